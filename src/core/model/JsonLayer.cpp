@@ -1,0 +1,179 @@
+#include "core/model/JsonLayer.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+class DepthExceeded : public std::runtime_error {
+public:
+    explicit DepthExceeded(int maxDepth)
+        : std::runtime_error("The JSON value is nested deeper than " + std::to_string(maxDepth) + " levels.")
+    {
+    }
+};
+
+}  // namespace
+
+Json ParseJson(const char* begin, const char* end, int maxDepth)
+{
+    const Json::parser_callback_t guard = [maxDepth](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
+            && depth >= maxDepth)
+            throw DepthExceeded(maxDepth);
+        return true;
+    };
+    return Json::parse(begin, end, guard, true, false);
+}
+
+std::string DumpJson(const Json& value)
+{
+    return value.dump(2, ' ', true, Json::error_handler_t::replace);
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+void ContractFailure(const std::string& path, const std::string& what)
+{
+    throw JsonContractError("The JSON value at '" + path + "' could not be read: " + what + ".");
+}
+
+QString FormatDateTime(const QDateTime& value)
+{
+    if (value.date() == QDate(1, 1, 1) && value.time() == QTime(0, 0)) return QStringLiteral("0001-01-01T00:00:00");
+    const QDateTime local = value.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("0000")
+           + (offset < 0 ? u'-' : u'+') + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDateTime> ParseDateTime(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:\.([0-9]{1,7}))?)?(Z|[+-][0-9]{2}:[0-9]{2})?$)"));
+    const auto m = pattern.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    QString fraction = m.captured(7);
+    const int ms = fraction.isEmpty() ? 0 : (fraction + QStringLiteral("00")).left(3).toInt();
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    const QString zone = m.captured(8);
+    if (zone.isEmpty()) return QDateTime(date, time);
+    int offset = 0;
+    if (zone != u"Z") {
+        const int hours = zone.mid(1, 2).toInt();
+        const int minutes = zone.mid(4, 2).toInt();
+        if (hours > 14 || minutes > 59) return std::nullopt;
+        offset = (hours * 60 + minutes) * 60 * (zone.front() == u'-' ? -1 : 1);
+    }
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+}
+
+void FromJson(const Json& j, int64_t& v, const std::string& path)
+{
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            ContractFailure(path, "the number is out of range");
+        v = static_cast<int64_t>(j.get<uint64_t>());
+        return;
+    }
+    if (!j.is_number_integer()) ContractFailure(path, "expected an integer");
+    v = j.get<int64_t>();
+}
+
+void FromJson(const Json& j, int32_t& v, const std::string& path)
+{
+    int64_t wide = 0;
+    FromJson(j, wide, path);
+    if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max())
+        ContractFailure(path, "the number is out of range");
+    v = static_cast<int32_t>(wide);
+}
+
+void FromJson(const Json& j, bool& v, const std::string& path)
+{
+    if (!j.is_boolean()) ContractFailure(path, "expected true or false");
+    v = j.get<bool>();
+}
+
+void FromJson(const Json& j, double& v, const std::string& path)
+{
+    if (!j.is_number()) ContractFailure(path, "expected a number");
+    v = j.get<double>();
+    if (!std::isfinite(v)) ContractFailure(path, "the number is out of range");
+}
+
+void FromJson(const Json& j, QString& v, const std::string& path)
+{
+    if (!j.is_string()) ContractFailure(path, "expected a text");
+    v = FromUtf8(j.get_ref<const std::string&>());
+}
+
+void FromJson(const Json& j, QChar& v, const std::string& path)
+{
+    QString text;
+    FromJson(j, text, path);
+    if (text.size() != 1) ContractFailure(path, "expected one character");
+    v = text.front();
+}
+
+void FromJson(const Json& j, QDateTime& v, const std::string& path)
+{
+    QString text;
+    FromJson(j, text, path);
+    const auto parsed = ParseDateTime(text);
+    if (!parsed) ContractFailure(path, "not an ISO 8601 date and time");
+    v = *parsed;
+}
+
+void FromJson(const Json& j, QByteArray& v, const std::string& path)
+{
+    if (!j.is_string()) ContractFailure(path, "expected a Base64 text");
+    const std::string& text = j.get_ref<const std::string&>();
+    if (text.size() % 4 != 0) ContractFailure(path, "not valid Base64");
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) ContractFailure(path, "not valid Base64");
+    v = std::move(*decoded);
+}
+
+void FromJson(const Json& j, QStringList& v, const std::string& path)
+{
+    if (!j.is_array()) ContractFailure(path, "expected an array");
+    QStringList items;
+    for (size_t i = 0; i < j.size(); ++i) {
+        QString s;
+        FromJson(j[i], s, path + "[" + std::to_string(i) + "]");
+        items.push_back(s);
+    }
+    v = std::move(items);
+}
+
+void FromJson(const Json& j, QList<QStringList>& v, const std::string& path)
+{
+    if (!j.is_array()) ContractFailure(path, "expected an array");
+    QList<QStringList> rows;
+    for (size_t i = 0; i < j.size(); ++i) {
+        QStringList row;
+        FromJson(j[i], row, path + "[" + std::to_string(i) + "]");
+        rows.push_back(row);
+    }
+    v = std::move(rows);
+}
+
+}  // namespace TarelBarcode::Core
