@@ -151,6 +151,17 @@ public:
         }
         out[name] = ToJson(value);
     }
+    // An optional member whose constructor default is not none: none is written as null,
+    // because an absent member would read back as that default.
+    template <class T>
+    void Nullable(const char* name, const T& value)
+    {
+        if (!value) {
+            out[name] = nullptr;
+            return;
+        }
+        out[name] = ToJson(value);
+    }
     // Information for readers of the file; never read back.
     template <class T>
     void WriteOnly(const char* name, const T& value)
@@ -173,6 +184,11 @@ public:
         const auto it = in_.find(name);
         if (it == in_.end()) return;
         FromJson(*it, value, path_ + "." + name);
+    }
+    template <class T>
+    void Nullable(const char* name, T& value)
+    {
+        (*this)(name, value);
     }
     template <class T>
     void WriteOnly(const char*, const T&)
@@ -200,8 +216,11 @@ template <JsonRecord T>
 void FromJson(const Json& j, T& record, const std::string& path)
 {
     if (!j.is_object()) ContractFailure(path, "expected an object");
+    // A nested record starts from its own constructor's values, not from its owner's.
+    T fresh{};
     JsonReader r(j, path);
-    VisitFields(r, record);
+    VisitFields(r, fresh);
+    record = std::move(fresh);
 }
 
 template <class T>

@@ -19,7 +19,7 @@ template <class V>
 void VisitFields(V& v, FontRef& f)
 {
     v("isPrinterFont", f.IsPrinterFont);
-    v("printerFontId", f.PrinterFontId);
+    v.Nullable("printerFontId", f.PrinterFontId);
     v("family", f.Family);
     v("sizePoints", f.SizePoints);
 }
@@ -216,7 +216,7 @@ template <class V>
 void VisitFields(V& v, DataSourceBinding& b)
 {
     v("provider", b.Provider);
-    v("connection", b.Connection);
+    v.Nullable("connection", b.Connection);
     v("commandKind", b.CommandKind);
     v("container", b.Container);
     v("table", b.Table);

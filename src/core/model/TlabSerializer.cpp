@@ -30,9 +30,9 @@ void VisitShape(V& v, ShapeObject& s)
 {
     v("outlineStyle", s.OutlineStyle);
     v("outlineThickness", s.OutlineThickness);
-    v("outlineColor", s.OutlineColor);
+    v.Nullable("outlineColor", s.OutlineColor);
     v("fill", s.Fill);
-    v("fillColor", s.FillColor);
+    v.Nullable("fillColor", s.FillColor);
     v("printOptimization", s.PrintOptimization);
     VisitObjectBase(v, s);
 }
@@ -46,7 +46,7 @@ void VisitKind(V& v, TextObject& t)
     v("italic", t.Italic);
     v("underline", t.Underline);
     v("strikeout", t.Strikeout);
-    v("color", t.Color);
+    v.Nullable("color", t.Color);
     v("widthScale", t.WidthScale);
     v("alignment", t.Alignment);
     v("lineSpacing", t.LineSpacing);
@@ -66,10 +66,10 @@ void VisitKind(V& v, BarcodeObject& b)
     v("barHeight", b.BarHeight);
     v("wideToNarrowRatio", b.WideToNarrowRatio);
     v("rowHeight", b.RowHeight);
-    v("color", b.Color);
-    v("checkDigit", b.CheckDigit);
-    v("humanReadable", b.HumanReadable);
-    v("bearerBar", b.BearerBar);
+    v.Nullable("color", b.Color);
+    v.Nullable("checkDigit", b.CheckDigit);
+    v.Nullable("humanReadable", b.HumanReadable);
+    v.Nullable("bearerBar", b.BearerBar);
     v("quietZone", b.QuietZone);
     v("details", b.Details);
     v("printOptimization", b.PrintOptimization);
@@ -109,7 +109,7 @@ void VisitKind(V& v, LineObject& l)
 {
     v("thickness", l.Thickness);
     v("style", l.Style);
-    v("color", l.Color);
+    v.Nullable("color", l.Color);
     v("printOptimization", l.PrintOptimization);
     VisitObjectBase(v, l);
 }
