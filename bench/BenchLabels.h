@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/model/LabelDocument.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Labels that each stress one thing, shared by every benchmark program.
+namespace TarelBarcode::Bench {
+
+Core::LabelDocument ManyTexts(int count = 500);
+Core::LabelDocument ManyBarcodes(int count = 200);
+Core::LabelDocument LargeImage(int side = 1200);
+Core::LabelDocument DeepGroups(int depth = 60);
+// A 4 x 6 in shipping label: a few texts, a Code 128 and a box.
+Core::LabelDocument TextAndBarcode();
+
+std::vector<std::pair<std::string, Core::LabelDocument>> StressLabels();
+
+}  // namespace TarelBarcode::Bench
