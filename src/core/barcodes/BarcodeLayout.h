@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/model/LabelObjects.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace TarelBarcode::Core {
+
+// Barcode geometry in micrometres shared by the compilers and the previews.
+class BarcodeLayout {
+public:
+    static int32_t HumanReadableHeight(const BarcodeObject& barcode);
+    static bool ShowsHumanReadable(const BarcodeObject& barcode);
+    static int32_t BearerThickness(const BarcodeObject& barcode);
+    // Distance from the object's top to the top of the bars.
+    static int32_t BarsTop(const BarcodeObject& barcode);
+    // Width that follows from the prepared data without encoding; none for symbologies where it doesn't.
+    static std::optional<int32_t> KnownWidth(const BarcodeObject& barcode, const QString& data);
+};
+
+}  // namespace TarelBarcode::Core
