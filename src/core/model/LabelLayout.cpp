@@ -1,0 +1,103 @@
+#include "core/model/LabelLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace TarelBarcode::Core {
+
+int32_t SaturateToInt32(double value)
+{
+    if (std::isnan(value)) return 0;
+    const double rounded = std::round(value);  // halves away from zero
+    if (rounded >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (rounded <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(rounded);
+}
+
+std::optional<FieldOrientation> LabelLayout::ToOrientation(int32_t degrees)
+{
+    const int32_t a = ((degrees % 360) + 360) % 360;
+    switch (a) {
+    case 0: return FieldOrientation::Normal;
+    case 90: return FieldOrientation::Rotated90;
+    case 180: return FieldOrientation::Inverted180;
+    case 270: return FieldOrientation::Rotated270;
+    default: return std::nullopt;
+    }
+}
+
+AnchorFractions LabelLayout::AnchorFactors(AnchorPoint anchor)
+{
+    switch (anchor) {
+    case AnchorPoint::TopLeft: return {0.0, 0.0};
+    case AnchorPoint::TopCenter: return {0.5, 0.0};
+    case AnchorPoint::TopRight: return {1.0, 0.0};
+    case AnchorPoint::MiddleLeft: return {0.0, 0.5};
+    case AnchorPoint::MiddleCenter: return {0.5, 0.5};
+    case AnchorPoint::MiddleRight: return {1.0, 0.5};
+    case AnchorPoint::BottomLeft: return {0.0, 1.0};
+    case AnchorPoint::BottomCenter: return {0.5, 1.0};
+    case AnchorPoint::BottomRight: return {1.0, 1.0};
+    }
+    return {0.0, 0.0};
+}
+
+LabelPoint LabelLayout::TopLeft(const LabelObject& object, FieldOrientation orientation)
+{
+    const auto f = AnchorFactors(object.Anchor);
+    const double w = object.Width;
+    const double h = object.Height;
+    const double left = -f.Horizontal * w;
+    const double top = -f.Vertical * h;
+    const double right = left + w;
+    const double bottom = top + h;
+
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
+        double tx = x, ty = y;
+        switch (orientation) {
+        case FieldOrientation::Normal: break;
+        case FieldOrientation::Rotated90: tx = -y; ty = x; break;
+        case FieldOrientation::Inverted180: tx = -x; ty = -y; break;
+        case FieldOrientation::Rotated270: tx = y; ty = -x; break;
+        }
+        minX = std::min(minX, tx);
+        minY = std::min(minY, ty);
+    }
+    return {SaturateToInt32(object.X + minX), SaturateToInt32(object.Y + minY)};
+}
+
+namespace {
+
+void CollectPrintable(const LabelObject& object, std::vector<const LabelObject*>& out)
+{
+    if (!object.Visible || object.NotPrintable) return;
+    if (const auto* group = ObjectAs<GroupObject>(&object)) {
+        for (const auto& child : group->Children)
+            if (child) CollectPrintable(*child, out);
+        return;
+    }
+    out.push_back(&object);
+}
+
+}  // namespace
+
+std::vector<const LabelObject*> LabelLayout::PrintableObjects(const ObjectList& objects)
+{
+    std::vector<const LabelObject*> out;
+    for (const auto& object : objects)
+        if (object) CollectPrintable(*object, out);
+    return out;
+}
+
+std::vector<const LabelObject*> LabelLayout::PrintableObjects(const std::vector<const LabelObject*>& objects)
+{
+    std::vector<const LabelObject*> out;
+    for (const auto* object : objects)
+        if (object) CollectPrintable(*object, out);
+    return out;
+}
+
+}  // namespace TarelBarcode::Core

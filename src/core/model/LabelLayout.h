@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/model/EnumNames.h"
+#include "core/model/LabelObjects.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+// The clockwise quarter turn of a printed field (the label's y axis points down).
+TAREL_ENUM(FieldOrientation, Normal, Rotated90, Inverted180, Rotated270)
+
+// Rounds half away from zero into int32: NaN gives 0, values past either end give that end.
+int32_t SaturateToInt32(double value);
+
+// Where an anchor sits in an object's box, as fractions of its width and height.
+struct AnchorFractions {
+    double Horizontal = 0.0;
+    double Vertical = 0.0;
+    bool operator==(const AnchorFractions&) const = default;
+};
+
+// A point on the label in micrometres.
+struct LabelPoint {
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const LabelPoint&) const = default;
+};
+
+// Object geometry that the design surface, editing, renderer, compilers and importers share.
+class LabelLayout {
+public:
+    // Negative angles fold into 0..359; anything but a quarter turn gives none.
+    static std::optional<FieldOrientation> ToOrientation(int32_t degrees);
+
+    static AnchorFractions AnchorFactors(AnchorPoint anchor);
+
+    // The top-left corner of the object's box once it is turned about its anchor point (X, Y).
+    static LabelPoint TopLeft(const LabelObject& object, FieldOrientation orientation);
+
+    // The objects that print, in drawing order; printable groups are replaced by their printable children.
+    static std::vector<const LabelObject*> PrintableObjects(const ObjectList& objects);
+    static std::vector<const LabelObject*> PrintableObjects(const std::vector<const LabelObject*>& objects);
+};
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/model/EnumNames.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace TarelBarcode::Core {
+
+TAREL_ENUM(WarningSeverity, Info, Warning, Error)
+
+TAREL_ENUM(WarningCode,
+           // Objects and graphic output
+           ObjectNotSupportedYet, FontStyleIgnored, StrokeStyleNotSupported, FillStyleNotSupported,
+           GraphicOutputNotAvailableYet, GraphicImage, GraphicRequested, GraphicRotation, GraphicSystemFont,
+           GraphicNoCommand, GraphicNoEncoder, ImageNotFound, GraphicEmpty, PrinterElementNotPossible,
+           SymbologyNotSupportedYet,
+           // Barcodes
+           QrVersionIgnored, ModuleSizeAdjusted, Code128SubsetCInvalidData, BarcodeDataEmpty,
+           BarcodeInvalidCharacters, BarcodeInvalidLength, BarcodeWrongCheckDigit, BarcodeInvalidGs1,
+           BearerBarsNotRotated, HumanReadableNotRotated,
+           // RFID and values
+           RfidPrinterWithoutRfid, RfidInvalid, VariableValueMissing, FormulaError, InverseTextNeedsSize,
+           // How the job is carried out
+           CounterByComputer, DataRecords, ColumnsConsecutive, ColumnsComputerValues, GraphicsStored,
+           StorageNotSupported, RfidNotSupported, TextSizeApproximated, DataNoRecords,
+           // Label check
+           ObjectOutsideLabel, ObjectPartlyOutside, ModuleBelowPrinter, TextTooSmall,
+           // Images drawn as rectangles
+           GraphicHeavy)
+
+// A code has one severity wherever it is raised.
+WarningSeverity SeverityOf(WarningCode code);
+
+// One finding of a compile or of the label check; equal when all four members are equal.
+struct PrintWarning {
+    WarningCode Code = WarningCode::ObjectNotSupportedYet;
+    WarningSeverity Severity = WarningSeverity::Warning;
+    std::optional<QString> ObjectName;  // the Name of the object concerned
+    std::optional<QString> Argument;    // meaning depends on the code
+
+    // A warning with the code's own severity.
+    static PrintWarning Of(WarningCode code, std::optional<QString> objectName = std::nullopt,
+                           std::optional<QString> argument = std::nullopt);
+
+    // The text key the user interface shows: "Warn" + the code's name.
+    QString TextKey() const;
+
+    bool operator==(const PrintWarning&) const = default;
+};
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/model/EnumNames.h"
+#include "core/model/LabelDocument.h"
+#include "core/model/LabelObjects.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+// The axis-aligned box of an object on the label, in micrometres.
+struct Box {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    int64_t Right() const { return int64_t{X} + Width; }
+    int64_t Bottom() const { return int64_t{Y} + Height; }
+    bool operator==(const Box&) const = default;
+};
+
+TAREL_ENUM(AlignMode, Left, Center, Right, Top, Middle, Bottom)
+
+// A selection or any other run of objects that live in some list of a document.
+using ObjectRefs = std::vector<LabelObject*>;
+
+// Stateless edits of objects and lists, in place. The caller records undo steps.
+class LabelEditing {
+public:
+    static Box Bounds(const LabelObject& object);
+
+    // Moves groups with all their children; Locked is the caller's business.
+    static void MoveBy(LabelObject& object, int32_t dx, int32_t dy);
+
+    // Innermost groups first; a group without children keeps its box.
+    static void UpdateGroupBounds(const ObjectRefs& objects);
+    static void UpdateGroupBounds(const ObjectList& objects);
+
+    // The first object is the reference and never moves; locked objects don't either.
+    static bool Align(const ObjectRefs& objects, AlignMode mode);
+    static bool Distribute(const ObjectRefs& objects, bool horizontal);
+
+    // The new group in the list, or null when fewer than two selected objects are in it.
+    static GroupObject* Group(ObjectList& list, const ObjectRefs& selected, const QString& name);
+    // The former children, now in the list; empty when the group is not in the list.
+    static ObjectRefs Ungroup(ObjectList& list, const GroupObject* group);
+    static bool Reorder(ObjectList& list, const ObjectRefs& selected, bool toFront);
+
+    // Clipboard bytes: a complete label file holding the objects and the resources their images use.
+    static QByteArray Copy(const ObjectRefs& objects, const std::vector<EmbeddedResource>& resources = {});
+    // The clipboard's objects with fresh ids. With a target, its resources gain those of the
+    // clipboard whose id it lacks. Bytes that are not a label file throw TlabFormatException.
+    static ObjectList Restore(const QByteArray& bytes, std::vector<EmbeddedResource>* targetResources = nullptr);
+
+    // base + 1, base + 2 ... : the first not used by any object of the document, ignoring case.
+    static QString UniqueName(const LabelDocument& document, const QString& base);
+    static void EnsureUniqueNames(const LabelDocument& document, const ObjectRefs& objects);
+
+    // Every object and, after each group, its children, depth first.
+    static ObjectRefs Flatten(const ObjectRefs& objects);
+    static ObjectRefs Flatten(const ObjectList& objects);
+
+    static ObjectRefs Refs(const ObjectList& objects);
+};
+
+// Scales a whole label, or one object, to a new size.
+class LabelScaler {
+public:
+    // Margins, gaps and the rest of the set-up keep their values.
+    static void Scale(LabelDocument& document, int32_t width, int32_t height);
+    static void Scale(LabelObject& object, double sx, double sy);
+    // After the box was scaled: module width by factor, then the sizes that follow from it.
+    static void ScaleBarcode(BarcodeObject& barcode, double sx, double sy, double factor);
+};
+
+TAREL_ENUM(NewObjectKind, Text, Dorivur, Image, Rectangle, Line, Ellipse, Inverse)
+
+// New objects with typical sizes.
+class ObjectFactory {
+public:
+    static std::unique_ptr<LabelObject> Create(NewObjectKind kind, int32_t x, int32_t y, const QString& name,
+                                               const QString& text = {});
+};
+
+}  // namespace TarelBarcode::Core
