@@ -1,0 +1,361 @@
+#include "core/barcodes/BarcodeEncoder.h"
+#include "core/barcodes/BarcodeEncoderParts.h"
+#include "core/barcodes/SymbologyInfo.h"
+
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <qrencode.h>
+#include <zint.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+namespace TarelBarcode::Core {
+
+using namespace EncoderParts;
+
+namespace {
+
+using ZXing::BarcodeFormat;
+
+bool NeedsUtf8(const QString& data)
+{
+    return std::any_of(data.begin(), data.end(), [](QChar c) { return c.unicode() > 0xFF; });
+}
+
+// One writer call: margin 0 and one matrix cell per module.
+ModuleMatrix Write(BarcodeFormat format, const QString& data, int eccLevel = -1)
+{
+    ZXing::MultiFormatWriter writer(format);
+    writer.setMargin(0);
+    if (eccLevel >= 0) writer.setEccLevel(eccLevel);
+    if (NeedsUtf8(data)) writer.setEncoding(ZXing::CharacterSet::UTF8);
+    const auto bits = writer.encode(data.toStdWString(), 0, 0);
+    ModuleMatrix modules(bits.height(), bits.width());
+    for (int y = 0; y < bits.height(); ++y)
+        for (int x = 0; x < bits.width(); ++x) modules.Set(y, x, bits.get(x, y));
+    return modules;
+}
+
+struct ZintRequest {
+    int Symbology = BARCODE_CODE128;
+    int InputMode = UNICODE_MODE;
+    int Option1 = -1;
+    int Option2 = 0;
+    int Option3 = 0;
+};
+
+ModuleMatrix Zint(const ZintRequest& request, const QByteArray& data)
+{
+    std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    if (!symbol) throw std::bad_alloc();
+    symbol->symbology = request.Symbology;
+    symbol->input_mode = request.InputMode;
+    symbol->option_1 = request.Option1;
+    symbol->option_2 = request.Option2;
+    symbol->option_3 = request.Option3;
+    const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                                   static_cast<int>(data.size()));
+    if (rc >= ZINT_ERROR) throw std::invalid_argument(symbol->errtxt);
+    ModuleMatrix modules(symbol->rows, symbol->width);
+    for (int r = 0; r < symbol->rows; ++r)
+        for (int c = 0; c < symbol->width; ++c) modules.Set(r, c, ((symbol->encoded_data[r][c >> 3] >> (c & 7)) & 1) != 0);
+    return modules;
+}
+
+// GS1 element strings for the library encoders, which insert FNC1 themselves: "[AI]value...".
+QByteArray BracketedGs1(const PreparedBarcode& prepared)
+{
+    QString text;
+    for (const auto& element : prepared.Gs1) text += QLatin1Char('[') + element.Ai + QLatin1Char(']') + element.Value;
+    return text.toLatin1();
+}
+
+double ClampedRatio(const BarcodeObject& barcode)
+{
+    return std::isnan(barcode.WideToNarrowRatio) ? 3.0 : std::clamp(barcode.WideToNarrowRatio, 2.0, 3.0);
+}
+
+// The first row cut into runs; with a ratio every run of two or more modules is one wide element.
+BarcodeSymbol Linear(const ModuleMatrix& modules, std::optional<double> ratio, const QString& text)
+{
+    BarcodeSymbol symbol;
+    symbol.Kind = BarcodeSymbolKind::Linear;
+    double x = 0;
+    for (int32_t i = 0; i < modules.Columns();) {
+        int32_t j = i + 1;
+        while (j < modules.Columns() && modules(0, j) == modules(0, i)) ++j;
+        const int32_t run = j - i;
+        const double width = ratio && run >= 2 ? *ratio : ratio ? 1.0 : static_cast<double>(run);
+        if (modules(0, i)) symbol.Bars.push_back({x, width, 0.0, 1.0});
+        x += width;
+        i = j;
+    }
+    symbol.Width = x;
+    symbol.Text = text;
+    return symbol;
+}
+
+BarcodeSymbol Matrix(ModuleMatrix modules)
+{
+    BarcodeSymbol symbol;
+    symbol.Kind = BarcodeSymbolKind::Matrix;
+    symbol.Width = modules.Columns();
+    symbol.Modules = std::move(modules);
+    return symbol;
+}
+
+BarcodeSymbol Gs1_128(const PreparedBarcode& prepared, Symbology symbology)
+{
+    // The writer reads U+00F1 as FNC1; a leading FNC1 marks the symbol as GS1-128.
+    const QString fnc1(QChar(241));
+    std::vector<Gs1Element> elements = prepared.Gs1;
+    if (symbology == Symbology::Sscc) elements = {{QStringLiteral("00"), prepared.Data}};
+    if (symbology == Symbology::Ean14) elements = {{QStringLiteral("01"), prepared.Data}};
+    const QString data = fnc1 + BarcodeData::Gs1Encoded(elements, QString(), fnc1);
+    return Linear(Write(BarcodeFormat::Code128, data), std::nullopt, prepared.Text);
+}
+
+BarcodeSymbol Code128(const BarcodeObject& barcode, const PreparedBarcode& prepared)
+{
+    const auto* details = DetailsAs<Code128Details>(barcode.Details);
+    const auto subset = details ? details->Subset : Code128Subset::Auto;
+    if (subset == Code128Subset::Auto) return Linear(Write(BarcodeFormat::Code128, prepared.Data), std::nullopt, prepared.Text);
+    return FromWidths(Code128Widths(prepared.Data, subset), prepared.Text);
+}
+
+BarcodeSymbol QrCode(const BarcodeObject& barcode, const PreparedBarcode& prepared, bool gs1)
+{
+    const auto* details = DetailsAs<QrCodeDetails>(barcode.Details);
+    const auto level = details ? details->ErrorCorrection : QrErrorCorrection::M;
+    const int32_t version = details && details->Version >= 1 && details->Version <= 40 ? details->Version : 0;
+    if (gs1 || version > 0) {
+        ZintRequest request;
+        request.Symbology = BARCODE_QRCODE;
+        request.InputMode = gs1 ? GS1_MODE | GS1NOCHECK_MODE : UNICODE_MODE;
+        request.Option1 = static_cast<int>(level) + 1;
+        request.Option2 = version;
+        auto modules = Zint(request, gs1 ? BracketedGs1(prepared) : prepared.Data.toUtf8());
+        // A forced version that cannot hold the data is refused, never silently enlarged.
+        if (version > 0 && modules.Columns() != 17 + 4 * version) throw std::invalid_argument("QR version too small");
+        return Matrix(std::move(modules));
+    }
+    // The writer's levels 0-8 map pairwise onto L, M, Q, H.
+    static constexpr std::array<int, 4> writerLevel{1, 3, 5, 7};
+    return Matrix(Write(BarcodeFormat::QRCode, prepared.Data, writerLevel[static_cast<size_t>(level)]));
+}
+
+BarcodeSymbol MicroQr(const QString& data)
+{
+    const QByteArray bytes = data.toUtf8();
+    const bool hasNul = bytes.contains('\0');
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(nullptr, QRcode_free);
+    for (int version = 1; version <= 4 && !code; ++version) {
+        code.reset(hasNul ? QRcode_encodeDataMQR(static_cast<int>(bytes.size()),
+                                                 reinterpret_cast<const unsigned char*>(bytes.constData()), version,
+                                                 QR_ECLEVEL_L)
+                          : QRcode_encodeStringMQR(bytes.constData(), version, QR_ECLEVEL_L, QR_MODE_8, 1));
+    }
+    if (!code) throw std::invalid_argument("Micro QR cannot hold the data");
+    const int n = 2 * code->version + 9;
+    const int offset = (code->width - n) / 2;
+    if (n > code->width || offset < 0) throw std::invalid_argument("Micro QR matrix");
+    ModuleMatrix modules(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            modules.Set(y, x, (code->data[(y + offset) * code->width + x + offset] & 1) != 0);
+    return Matrix(std::move(modules));
+}
+
+// Data Matrix sizes in the encoder's numbering: squares 1-24, rectangles 25-30.
+struct DataMatrixSize {
+    int32_t Rows, Columns;
+};
+constexpr std::array<DataMatrixSize, 30> DataMatrixSizes{{
+    {10, 10},  {12, 12},  {14, 14},   {16, 16},   {18, 18},   {20, 20},   {22, 22},   {24, 24},
+    {26, 26},  {32, 32},  {36, 36},   {40, 40},   {44, 44},   {48, 48},   {52, 52},   {64, 64},
+    {72, 72},  {80, 80},  {88, 88},   {96, 96},   {104, 104}, {120, 120}, {132, 132}, {144, 144},
+    {8, 18},   {8, 32},   {12, 26},   {12, 36},   {16, 36},   {16, 48},
+}};
+constexpr int FirstRectangle = 25;
+
+BarcodeSymbol DataMatrix(const BarcodeObject& barcode, const PreparedBarcode& prepared, bool gs1)
+{
+    const auto* details = DetailsAs<DataMatrixDetails>(barcode.Details);
+    const bool rectangle = details && details->Shape == DataMatrixShape::Rectangle;
+    ZintRequest request;
+    request.Symbology = BARCODE_DATAMATRIX;
+    request.InputMode = gs1 ? GS1_MODE | GS1NOCHECK_MODE : UNICODE_MODE;
+    const QByteArray data = gs1 ? BracketedGs1(prepared) : prepared.Data.toUtf8();
+
+    if (details && details->Rows > 0 && details->Columns > 0) {
+        // A fixed size must exist and be of the forced shape.
+        for (int i = 0; i < static_cast<int>(DataMatrixSizes.size()); ++i) {
+            const auto& size = DataMatrixSizes[static_cast<size_t>(i)];
+            if (size.Rows == details->Rows && size.Columns == details->Columns && (i + 1 >= FirstRectangle) == rectangle) {
+                request.Option2 = i + 1;
+                return Matrix(Zint(request, data));
+            }
+        }
+        throw std::invalid_argument("no Data Matrix symbol of that size and shape");
+    }
+    if (!rectangle) {
+        request.Option3 = DM_SQUARE;
+        return Matrix(Zint(request, data));
+    }
+    for (int size = FirstRectangle; size <= static_cast<int>(DataMatrixSizes.size()); ++size) {
+        request.Option2 = size;
+        try {
+            return Matrix(Zint(request, data));
+        } catch (const std::invalid_argument&) {
+            if (size == static_cast<int>(DataMatrixSizes.size())) throw;
+        }
+    }
+    throw std::invalid_argument("Data Matrix rectangle");
+}
+
+BarcodeSymbol Pdf417(const BarcodeObject& barcode, const PreparedBarcode& prepared)
+{
+    const auto* details = DetailsAs<Pdf417Details>(barcode.Details);
+    const Pdf417Details defaults;
+    const auto& d = details ? *details : defaults;
+    if (d.Columns > 30 || d.Rows > 90 || (d.Rows > 0 && d.Rows < 3))
+        throw std::invalid_argument("no PDF417 symbol of those dimensions");
+    ZintRequest request;
+    request.Symbology = d.Truncated ? BARCODE_PDF417COMP : BARCODE_PDF417;
+    request.Option1 = d.SecurityLevel >= 1 && d.SecurityLevel <= 8 ? d.SecurityLevel
+                                                                    : BarcodeData::Pdf417SecurityLevel(prepared.Data);
+    request.Option2 = std::max(d.Columns, 0);
+    request.Option3 = std::max(d.Rows, 0);
+    auto modules = Zint(request, prepared.Data.toUtf8());
+    // The encoder may widen a shape that cannot hold the data; a fixed shape is refused instead.
+    const int32_t overhead = d.Truncated ? 35 : 69;
+    if ((d.Columns > 0 && (modules.Columns() - overhead) / 17 != d.Columns) || (d.Rows > 0 && modules.Rows() != d.Rows))
+        throw std::invalid_argument("PDF417 data does not fit the fixed dimensions");
+    BarcodeSymbol symbol = Matrix(std::move(modules));
+    symbol.Kind = BarcodeSymbolKind::Stacked;
+    symbol.RowHeight = barcode.RowHeight > 0 ? barcode.RowHeight : 3;
+    return symbol;
+}
+
+BarcodeSymbol Aztec(const BarcodeObject& barcode, const PreparedBarcode& prepared)
+{
+    const auto* details = DetailsAs<AztecDetails>(barcode.Details);
+    int level = -1;
+    // The writer takes eighths; round up so the symbol carries at least the asked-for share.
+    if (details && details->ErrorCorrection >= 1 && details->ErrorCorrection <= 99)
+        level = (details->ErrorCorrection * 8 + 99) / 100;
+    return Matrix(Write(BarcodeFormat::Aztec, prepared.Data, level));
+}
+
+BarcodeSymbol Encoded(const BarcodeObject& barcode, const PreparedBarcode& prepared)
+{
+    const double r = ClampedRatio(barcode);
+    const QString& data = prepared.Data;
+    const QString& text = prepared.Text;
+    switch (barcode.Symbology) {
+    case Symbology::Codabar: return Linear(Write(BarcodeFormat::Codabar, data), r, text);
+    case Symbology::Code39:
+    case Symbology::Code39FullAscii:
+    case Symbology::Code32: return Linear(Write(BarcodeFormat::Code39, data), r, text);
+    case Symbology::Code93: return Linear(Write(BarcodeFormat::Code93, data), std::nullopt, text);
+    case Symbology::Code128: return Code128(barcode, prepared);
+    case Symbology::Gs1_128:
+    case Symbology::Sscc:
+    case Symbology::Ean14: return Gs1_128(prepared, barcode.Symbology);
+    case Symbology::Ean8: return Linear(Write(BarcodeFormat::EAN8, data), std::nullopt, text);
+    case Symbology::Ean13: return Linear(Write(BarcodeFormat::EAN13, data), std::nullopt, text);
+    case Symbology::UpcA: return Linear(Write(BarcodeFormat::UPCA, data), std::nullopt, text);
+    case Symbology::UpcE: return Linear(Write(BarcodeFormat::UPCE, data), std::nullopt, text);
+    case Symbology::Itf14:
+    case Symbology::Itf16:
+    case Symbology::Interleaved2Of5: return Linear(Write(BarcodeFormat::ITF, data), r, text);
+    case Symbology::Msi: {
+        ZintRequest request;
+        request.Symbology = BARCODE_MSI_PLESSEY;
+        request.Option2 = 0;  // the check digit, if any, is already in the prepared data
+        return Linear(Zint(request, data.toLatin1()), r, text);
+    }
+    case Symbology::Code11: return FromElements(Code11Elements(data), r, text);
+    case Symbology::Industrial2Of5: return FromElements(Industrial2Of5Elements(data), r, text);
+    case Symbology::Plessey: return FromElements(PlesseyElements(data, false), r, text);
+    case Symbology::Anker: return FromElements(PlesseyElements(data, true), r, text);
+    case Symbology::Postnet: return Postnet(data);
+    case Symbology::QrCode: return QrCode(barcode, prepared, false);
+    case Symbology::Gs1QrCode: return QrCode(barcode, prepared, true);
+    case Symbology::MicroQr: return MicroQr(data);
+    case Symbology::DataMatrix: return DataMatrix(barcode, prepared, false);
+    case Symbology::Gs1DataMatrix: return DataMatrix(barcode, prepared, true);
+    case Symbology::Pdf417: return Pdf417(barcode, prepared);
+    case Symbology::Aztec: return Aztec(barcode, prepared);
+    case Symbology::UspsIntelligentMail:
+    case Symbology::Gs1DataBarOmnidirectional:
+    case Symbology::Gs1DataBarTruncated:
+    case Symbology::Gs1DataBarStacked:
+    case Symbology::Gs1DataBarStackedOmnidirectional:
+    case Symbology::Gs1DataBarLimited:
+    case Symbology::Gs1DataBarExpanded:
+    case Symbology::Gs1DataBarExpandedStacked:
+    case Symbology::MicroPdf417:
+    case Symbology::MaxiCode: return Approximate(barcode, prepared);
+    }
+    throw std::invalid_argument("unknown symbology");
+}
+
+BarcodeSymbol Invalid(Symbology symbology, const PreparedBarcode& prepared)
+{
+    BarcodeSymbol symbol;
+    if (IsDefined(symbology) && SymbologyInfo::Get(symbology).IsTwoDimensional()) {
+        symbol = Matrix(ModuleMatrix(21, 21));
+    } else {
+        symbol.Kind = BarcodeSymbolKind::Linear;
+        symbol.Width = 70;
+    }
+    symbol.Invalid = prepared;
+    return symbol;
+}
+
+}  // namespace
+
+BarcodeSymbol BarcodeEncoder::Encode(const BarcodeObject& barcode, const QString& data)
+{
+    const auto prepared = BarcodeData::Prepare(barcode.Symbology, data, barcode.CheckDigit);
+    if (!prepared.IsValid()) return Invalid(barcode.Symbology, prepared);
+    try {
+        return Encoded(barcode, prepared);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        auto refused = prepared;
+        refused.Problem = BarcodeDataProblem::InvalidLength;
+        refused.Argument.reset();
+        return Invalid(barcode.Symbology, refused);
+    }
+}
+
+int32_t BarcodeEncoder::StableHash(QStringView text)
+{
+    uint32_t h = 2166136261u;
+    for (QChar c : text) h = (h ^ c.unicode()) * 16777619u;
+    return static_cast<int32_t>(h & 2147483647u);
+}
+
+int32_t BarcodeEncoder::Code11CheckValue(const std::vector<int32_t>& values, int32_t maxWeight)
+{
+    int64_t sum = 0;
+    int32_t weight = 1;
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+        sum += static_cast<int64_t>(weight) * *it;
+        weight = weight == maxWeight ? 1 : weight + 1;
+    }
+    return static_cast<int32_t>(sum % 11);
+}
+
+}  // namespace TarelBarcode::Core

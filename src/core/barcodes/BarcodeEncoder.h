@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/barcodes/BarcodeSymbol.h"
+#include "core/model/LabelObjects.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+// Turns a barcode object and its data into a symbol. Stateless; safe on any thread.
+class BarcodeEncoder {
+public:
+    // Never throws for data: a preparation problem or a writer's refusal gives the placeholder.
+    static BarcodeSymbol Encode(const BarcodeObject& barcode, const QString& data);
+
+    // The seed of the look-alikes: FNV-1a over the UTF-16 code units, top bit cleared.
+    static int32_t StableHash(QStringView text);
+
+    // Code 11 check value: weights 1..maxWeight repeating from the rightmost value, modulo 11.
+    static int32_t Code11CheckValue(const std::vector<int32_t>& values, int32_t maxWeight);
+};
+
+}  // namespace TarelBarcode::Core

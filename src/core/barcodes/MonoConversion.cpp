@@ -1,0 +1,142 @@
+#include "core/barcodes/MonoConversion.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+constexpr std::array<std::array<int, 4>, 4> OrderedMatrix{{
+    {0, 8, 2, 10},
+    {12, 4, 14, 6},
+    {3, 11, 1, 9},
+    {15, 7, 13, 5},
+}};
+
+enum class Rule { Ordered, Threshold, Otsu, Atkinson, FloydSteinberg };
+
+Rule RuleOf(DitheringMode mode)
+{
+    if (!IsDefined(mode)) return Rule::FloydSteinberg;
+    switch (mode) {
+    case DitheringMode::Ordered: return Rule::Ordered;
+    case DitheringMode::Threshold: return Rule::Threshold;
+    case DitheringMode::AutoThreshold: return Rule::Otsu;
+    case DitheringMode::Atkinson: return Rule::Atkinson;
+    case DitheringMode::DriverDefault:
+    case DitheringMode::FloydSteinberg: return Rule::FloydSteinberg;
+    }
+    return Rule::FloydSteinberg;
+}
+
+}  // namespace
+
+void MonoConversion::Adjust(std::vector<float>& values, int32_t brightness, int32_t contrast, bool invert)
+{
+    const float c = (static_cast<float>(std::clamp(contrast, -100, 100)) + 100.0f) / 100.0f;
+    const float k = c * c;
+    const float shift = static_cast<float>(std::clamp(brightness, -100, 100)) * 1.28f;
+    for (float& v : values) {
+        v = std::clamp((v - 128.0f) * k + 128.0f + shift, 0.0f, 255.0f);
+        if (invert) v = 255.0f - v;
+    }
+}
+
+int32_t MonoConversion::OtsuThreshold(const std::vector<float>& values)
+{
+    std::array<int64_t, 256> histogram{};
+    for (float v : values) ++histogram[static_cast<size_t>(std::clamp(v, 0.0f, 255.0f))];
+    const auto total = static_cast<int64_t>(values.size());
+    double sumAll = 0;
+    for (int i = 0; i < 256; ++i) sumAll += static_cast<double>(i) * static_cast<double>(histogram[i]);
+
+    int32_t threshold = 128;
+    double best = -1;
+    int64_t w0 = 0;
+    double sum0 = 0;
+    for (int i = 0; i < 256; ++i) {
+        w0 += histogram[i];
+        sum0 += static_cast<double>(i) * static_cast<double>(histogram[i]);
+        if (w0 == 0) continue;
+        const int64_t w1 = total - w0;
+        if (w1 == 0) break;
+        const double mu0 = sum0 / static_cast<double>(w0);
+        const double mu1 = (sumAll - sum0) / static_cast<double>(w1);
+        const double score = static_cast<double>(w0) * static_cast<double>(w1) * (mu0 - mu1) * (mu0 - mu1);
+        if (score > best) {
+            best = score;
+            threshold = i + 1;
+        }
+    }
+    return std::clamp(threshold, 1, 255);
+}
+
+std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, DitheringMode mode, int32_t threshold,
+                                                 int32_t brightness, int32_t contrast, bool invert)
+{
+    if (!MonoBitmap::FitsLimits(drawing.Width, drawing.Height)) return std::nullopt;
+    if (drawing.Bits == nullptr || drawing.BytesPerLine < drawing.Width * 4)
+        throw std::invalid_argument("drawing");
+
+    const int32_t w = drawing.Width;
+    const int32_t h = drawing.Height;
+    const int red = drawing.Order == ChannelOrder::Rgba ? 0 : 2;
+    const int blue = 2 - red;
+
+    std::vector<float> values(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* p = drawing.Bits + static_cast<size_t>(y) * static_cast<size_t>(drawing.BytesPerLine);
+        float* row = values.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int32_t x = 0; x < w; ++x, p += 4)
+            row[x] = static_cast<float>(299 * p[red] + 587 * p[1] + 114 * p[blue]) / 1000.0f;
+    }
+
+    if (brightness != 0 || contrast != 0 || invert) Adjust(values, brightness, contrast, invert);
+
+    const Rule rule = RuleOf(mode);
+    float cut = 128.0f;
+    if (rule == Rule::Threshold) cut = static_cast<float>(std::clamp(threshold, 1, 254));
+    if (rule == Rule::Otsu) cut = static_cast<float>(OtsuThreshold(values));
+
+    MonoBitmap bitmap(w, h);
+    auto spread = [&](int32_t x, int32_t y, float amount) {
+        if (x >= 0 && x < w && y < h) values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] += amount;
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const float v = values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            bool black = false;
+            switch (rule) {
+            case Rule::Ordered: black = v < (static_cast<float>(OrderedMatrix[y % 4][x % 4]) + 0.5f) * 16.0f; break;
+            case Rule::Threshold:
+            case Rule::Otsu: black = v < cut; break;
+            case Rule::Atkinson: {
+                black = v < 128.0f;
+                const float e = (black ? v : v - 255.0f) / 8.0f;
+                spread(x + 1, y, e);
+                spread(x + 2, y, e);
+                spread(x - 1, y + 1, e);
+                spread(x, y + 1, e);
+                spread(x + 1, y + 1, e);
+                spread(x, y + 2, e);
+                break;
+            }
+            case Rule::FloydSteinberg: {
+                black = v < 128.0f;
+                const float e = black ? v : v - 255.0f;
+                spread(x + 1, y, e * 7.0f / 16.0f);
+                spread(x - 1, y + 1, e * 3.0f / 16.0f);
+                spread(x, y + 1, e * 5.0f / 16.0f);
+                spread(x + 1, y + 1, e * 1.0f / 16.0f);
+                break;
+            }
+            }
+            if (black) bitmap.Set(x, y, true);
+        }
+    }
+    return bitmap;
+}
+
+}  // namespace TarelBarcode::Core

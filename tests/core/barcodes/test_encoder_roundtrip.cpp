@@ -1,0 +1,258 @@
+#define ZX_USE_UTF8
+#include "core/barcodes/BarcodeData.h"
+#include "core/barcodes/BarcodeEncoder.h"
+#include "core/barcodes/SymbologyInfo.h"
+
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+using namespace TarelBarcode::Core;
+
+namespace {
+
+constexpr int Scale = 3;  // pixels per module
+constexpr int Quiet = 12; // modules of quiet zone on every side
+
+struct Raster {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // 0 black, 255 white
+};
+
+// Draws a symbol the way a printer would see it: dark modules black on a white quiet zone.
+Raster Rasterise(const BarcodeSymbol& symbol)
+{
+    Raster r;
+    const int q = Quiet * Scale;
+    if (symbol.Modules) {
+        const auto& m = *symbol.Modules;
+        const int rowPixels = Scale * std::max(1, symbol.Kind == BarcodeSymbolKind::Stacked ? symbol.RowHeight : 1);
+        r.width = m.Columns() * Scale + 2 * q;
+        r.height = m.Rows() * rowPixels + 2 * q;
+        r.pixels.assign(static_cast<size_t>(r.width) * r.height, 255);
+        for (int row = 0; row < m.Rows(); ++row)
+            for (int col = 0; col < m.Columns(); ++col)
+                if (m(row, col))
+                    for (int y = 0; y < rowPixels; ++y)
+                        for (int x = 0; x < Scale; ++x)
+                            r.pixels[static_cast<size_t>(q + row * rowPixels + y) * r.width + q + col * Scale + x] = 0;
+        return r;
+    }
+    const int barHeight = 60;
+    r.width = static_cast<int>(std::ceil(symbol.Width * Scale)) + 2 * q;
+    r.height = barHeight + 2 * q;
+    r.pixels.assign(static_cast<size_t>(r.width) * r.height, 255);
+    for (const auto& bar : symbol.Bars) {
+        const int x0 = q + static_cast<int>(std::lround(bar.Start * Scale));
+        const int x1 = q + static_cast<int>(std::lround((bar.Start + bar.Width) * Scale));
+        for (int y = q; y < q + barHeight; ++y)
+            for (int x = x0; x < x1; ++x) r.pixels[static_cast<size_t>(y) * r.width + x] = 0;
+    }
+    return r;
+}
+
+ZXing::Result Decode(const BarcodeSymbol& symbol, ZXing::BarcodeFormat format)
+{
+    const auto raster = Rasterise(symbol);
+    ZXing::DecodeHints hints;
+    hints.setFormats(format);
+    hints.setTryHarder(true);
+    hints.setReturnCodabarStartEnd(true);
+    return ZXing::ReadBarcode({raster.pixels.data(), raster.width, raster.height, ZXing::ImageFormat::Lum}, hints);
+}
+
+// What a reader gives back: the prepared data, for GS1 as its element string with GS separators.
+QString CarriedData(Symbology symbology, const PreparedBarcode& prepared)
+{
+    const QString gs(QChar(29));
+    if (symbology == Symbology::Sscc) return BarcodeData::Gs1Encoded({{"00", prepared.Data}}, {}, gs);
+    if (symbology == Symbology::Ean14) return BarcodeData::Gs1Encoded({{"01", prepared.Data}}, {}, gs);
+    if (!prepared.Gs1.empty()) return BarcodeData::Gs1Encoded(prepared.Gs1, {}, gs);
+    return prepared.Data;
+}
+
+using Configure = std::function<void(BarcodeObject&)>;
+
+template <class D>
+Configure With(std::function<void(D&)> set)
+{
+    return [set](BarcodeObject& b) {
+        auto details = std::make_unique<D>();
+        set(*details);
+        b.Details = std::move(details);
+    };
+}
+
+}  // namespace
+
+TEST(EncoderRoundTrip, EverySymbolWithAWriterDecodesToThePreparedData)
+{
+    using F = ZXing::BarcodeFormat;
+    struct Case {
+        const char* name;
+        Symbology symbology;
+        QString data;
+        F format;
+        const char* identifier = nullptr;  // expected start of the symbology identifier
+        Configure configure = {};
+    };
+    const Case cases[] = {
+        {"Codabar", Symbology::Codabar, "A123456B", F::Codabar},
+        {"Code 39 with its check character", Symbology::Code39, "TAREL39", F::Code39},
+        {"Code 39 full ASCII, mapped", Symbology::Code39FullAscii, "Tarel-39", F::Code39},
+        {"Code 32 as Code 39", Symbology::Code32, "12345678", F::Code39},
+        {"Code 93", Symbology::Code93, "TAREL93", F::Code93},
+        {"Code 128", Symbology::Code128, "TAREL 128", F::Code128, "]C0"},
+        {"Code 128 forced to set A, control characters", Symbology::Code128, "TAREL\t128", F::Code128, "]C0",
+         With<Code128Details>([](auto& d) { d.Subset = Code128Subset::A; })},
+        {"Code 128 forced to set B, the whole set", Symbology::Code128,
+         QString::fromLatin1(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"),
+         F::Code128, "]C0", With<Code128Details>([](auto& d) { d.Subset = Code128Subset::B; })},
+        {"Code 128 forced to set C", Symbology::Code128, "0123456789", F::Code128, "]C0",
+         With<Code128Details>([](auto& d) { d.Subset = Code128Subset::C; })},
+        {"GS1-128", Symbology::Gs1_128, "(01)09501101530003(10)LOTE1(21)ABC", F::Code128, "]C1"},
+        {"SSCC-18", Symbology::Sscc, "01234567890000000", F::Code128, "]C1"},
+        {"EAN-14", Symbology::Ean14, "1750123456789", F::Code128, "]C1"},
+        {"EAN-8", Symbology::Ean8, "1234567", F::EAN8},
+        {"EAN-13", Symbology::Ean13, "750123456789", F::EAN13},
+        {"UPC-A", Symbology::UpcA, "01234567890", F::UPCA},
+        {"UPC-E", Symbology::UpcE, "0123456", F::UPCE},
+        {"ITF-14", Symbology::Itf14, "1750123456789", F::ITF},
+        {"ITF-16", Symbology::Itf16, "123456789012345", F::ITF},
+        {"Interleaved 2 of 5", Symbology::Interleaved2Of5, "123456", F::ITF},
+        {"QR Code", Symbology::QrCode, "TAREL Dorivur", F::QRCode},
+        {"QR Code beyond Latin-1", Symbology::QrCode, QString::fromUtf8("Größe 東京"), F::QRCode},
+        {"QR Code at a forced version", Symbology::QrCode, "TAREL", F::QRCode, nullptr,
+         With<QrCodeDetails>([](auto& d) { d.Version = 7; })},
+        {"GS1 QR Code", Symbology::Gs1QrCode, "(01)09501101530003(10)LOTE1", F::QRCode, "]Q3"},
+        {"Micro QR", Symbology::MicroQr, "TAREL", F::MicroQRCode},
+        {"Micro QR of digits", Symbology::MicroQr, "12345", F::MicroQRCode},
+        {"Data Matrix", Symbology::DataMatrix, "TAREL Dorivur", F::DataMatrix},
+        {"Data Matrix rectangle", Symbology::DataMatrix, "TAREL", F::DataMatrix, nullptr,
+         With<DataMatrixDetails>([](auto& d) { d.Shape = DataMatrixShape::Rectangle; })},
+        {"Data Matrix of a fixed size", Symbology::DataMatrix, "TAREL", F::DataMatrix, nullptr,
+         With<DataMatrixDetails>([](auto& d) { d.Rows = 24; d.Columns = 24; })},
+        {"GS1 DataMatrix", Symbology::Gs1DataMatrix, "(01)09501101530003(10)LOTE1", F::DataMatrix, "]d2"},
+        {"PDF417", Symbology::Pdf417, "TAREL Dorivur PDF417", F::PDF417},
+        {"PDF417 with forced columns and rows", Symbology::Pdf417, "TAREL Dorivur PDF417", F::PDF417, nullptr,
+         With<Pdf417Details>([](auto& d) { d.Columns = 4; d.Rows = 12; d.SecurityLevel = 2; })},
+        {"Aztec", Symbology::Aztec, "TAREL Dorivur", F::Aztec},
+        {"Aztec with half its words for correction", Symbology::Aztec, "TAREL Dorivur", F::Aztec, nullptr,
+         With<AztecDetails>([](auto& d) { d.ErrorCorrection = 50; })},
+    };
+    for (const auto& c : cases) {
+        BarcodeObject barcode;
+        barcode.Symbology = c.symbology;
+        if (c.configure) c.configure(barcode);
+        const auto prepared = BarcodeData::Prepare(c.symbology, c.data, barcode.CheckDigit);
+        ASSERT_TRUE(prepared.IsValid()) << c.name;
+        const auto symbol = BarcodeEncoder::Encode(barcode, c.data);
+        ASSERT_FALSE(symbol.Invalid) << c.name << ": " << EnumName(symbol.Invalid->Problem).toStdString();
+        EXPECT_FALSE(symbol.IsApproximate) << c.name;
+        const auto result = Decode(symbol, c.format);
+        ASSERT_TRUE(result.isValid()) << c.name;
+        EXPECT_EQ(result.text(), CarriedData(c.symbology, prepared).toStdString()) << c.name;
+        if (c.identifier) {
+            EXPECT_EQ(result.symbologyIdentifier(), c.identifier) << c.name;
+        }
+    }
+}
+
+TEST(EncoderRoundTrip, QrErrorCorrectionLevelReachesTheSymbol)
+{
+    for (auto level : {QrErrorCorrection::L, QrErrorCorrection::M, QrErrorCorrection::Q, QrErrorCorrection::H}) {
+        for (int32_t version : {0, 5}) {
+            BarcodeObject barcode;
+            barcode.Symbology = Symbology::QrCode;
+            auto details = std::make_unique<QrCodeDetails>();
+            details->ErrorCorrection = level;
+            details->Version = version;
+            barcode.Details = std::move(details);
+            const auto symbol = BarcodeEncoder::Encode(barcode, "TAREL Dorivur");
+            const auto result = Decode(symbol, ZXing::BarcodeFormat::QRCode);
+            ASSERT_TRUE(result.isValid()) << EnumName(level).toStdString() << " version " << version;
+            EXPECT_EQ(result.ecLevel(), EnumName(level).toStdString()) << "version " << version;
+            if (version > 0) {
+                EXPECT_EQ(symbol.Modules->Columns(), 17 + 4 * version);
+            }
+        }
+    }
+}
+
+// The reader's format for a symbology, none where the reader has no decoder for it.
+std::optional<ZXing::BarcodeFormat> ReaderFormat(Symbology symbology)
+{
+    using F = ZXing::BarcodeFormat;
+    switch (symbology) {
+    case Symbology::Codabar: return F::Codabar;
+    case Symbology::Code39:
+    case Symbology::Code39FullAscii:
+    case Symbology::Code32: return F::Code39;
+    case Symbology::Code93: return F::Code93;
+    case Symbology::Code128:
+    case Symbology::Gs1_128:
+    case Symbology::Sscc:
+    case Symbology::Ean14: return F::Code128;
+    case Symbology::Ean8: return F::EAN8;
+    case Symbology::Ean13: return F::EAN13;
+    case Symbology::UpcA: return F::UPCA;
+    case Symbology::UpcE: return F::UPCE;
+    case Symbology::Itf14:
+    case Symbology::Itf16:
+    case Symbology::Interleaved2Of5: return F::ITF;
+    case Symbology::QrCode:
+    case Symbology::Gs1QrCode: return F::QRCode;
+    case Symbology::MicroQr: return F::MicroQRCode;
+    case Symbology::DataMatrix:
+    case Symbology::Gs1DataMatrix: return F::DataMatrix;
+    case Symbology::Pdf417: return F::PDF417;
+    case Symbology::Aztec: return F::Aztec;
+    case Symbology::Anker:
+    case Symbology::Code11:
+    case Symbology::Industrial2Of5:
+    case Symbology::Msi:
+    case Symbology::Plessey:
+    case Symbology::Postnet:
+    case Symbology::UspsIntelligentMail:
+    case Symbology::Gs1DataBarOmnidirectional:
+    case Symbology::Gs1DataBarTruncated:
+    case Symbology::Gs1DataBarStacked:
+    case Symbology::Gs1DataBarStackedOmnidirectional:
+    case Symbology::Gs1DataBarLimited:
+    case Symbology::Gs1DataBarExpanded:
+    case Symbology::Gs1DataBarExpandedStacked:
+    case Symbology::MicroPdf417:
+    case Symbology::MaxiCode: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+TEST(EncoderRoundTrip, EveryCatalogueSampleEncodesAndOnlyLookAlikesFailToDecode)
+{
+    const std::set<Symbology> lookAlikes{
+        Symbology::UspsIntelligentMail,     Symbology::Gs1DataBarOmnidirectional,
+        Symbology::Gs1DataBarTruncated,     Symbology::Gs1DataBarStacked,
+        Symbology::Gs1DataBarStackedOmnidirectional, Symbology::Gs1DataBarLimited,
+        Symbology::Gs1DataBarExpanded,      Symbology::Gs1DataBarExpandedStacked,
+        Symbology::MicroPdf417,             Symbology::MaxiCode,
+    };
+    for (const auto& info : SymbologyInfo::All()) {
+        const auto name = info.Name.toStdString();
+        BarcodeObject barcode;
+        barcode.Symbology = info.Symbology;
+        const auto symbol = BarcodeEncoder::Encode(barcode, info.Sample);
+        ASSERT_FALSE(symbol.Invalid) << name;
+        EXPECT_EQ(symbol.IsApproximate, lookAlikes.count(info.Symbology) == 1) << name;
+        EXPECT_EQ(symbol.Modules.has_value(), symbol.Bars.empty()) << name;
+        if (const auto format = ReaderFormat(info.Symbology)) {
+            const auto result = Decode(symbol, *format);
+            ASSERT_TRUE(result.isValid()) << name;
+            const auto prepared = BarcodeData::Prepare(info.Symbology, info.Sample, barcode.CheckDigit);
+            EXPECT_EQ(result.text(), CarriedData(info.Symbology, prepared).toStdString()) << name;
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#include "core/barcodes/ZplGraphics.h"
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::Core;
+
+namespace {
+
+MonoBitmap WithRows(int32_t width, const std::vector<std::vector<uint8_t>>& rows)
+{
+    MonoBitmap bitmap(width, static_cast<int32_t>(rows.size()));
+    size_t i = 0;
+    for (const auto& row : rows)
+        for (uint8_t byte : row) bitmap.Data()[i++] = byte;
+    return bitmap;
+}
+
+}  // namespace
+
+TEST(ZplGraphics, RepeatCodeSpellsRunsThroughTheLargestLettersFirst)
+{
+    struct Case {
+        int32_t count;
+        const char* code;
+    };
+    const Case cases[] = {
+        {2, "H"}, {19, "Y"}, {20, "g"}, {45, "hK"}, {380, "y"}, {399, "yY"}, {400, "z"}, {420, "zg"}, {801, "zzG"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZplGraphics::RepeatCode(c.count), QString::fromLatin1(c.code)) << c.count;
+}
+
+TEST(ZplGraphics, CompressRowTrimsTrailingFillAndWritesRuns)
+{
+    struct Case {
+        const char* name;
+        QString row;
+        const char* compressed;
+    };
+    const Case cases[] = {
+        {"ones then zeros", "FFFF0000", "JF,"},
+        {"all ones", "FFFF", "!"},
+        {"zero, ones, zero", "0FF0", "0HF,"},
+        {"all zeros", "0000", ","},
+        {"zeros win over ones at the end", "F0F0", "F0F,"},
+        {"no fill and no runs", "A5A5", "A5A5"},
+        {"run inside a row", "1AAAB7", "1IAB7"},
+        {"run of 45", QString(45, QLatin1Char('C')) + "1", "hKC1"},
+        {"run of 420 before the fill", QString(420, QLatin1Char('E')) + "00", "zgE,"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZplGraphics::CompressRow(c.row), QString::fromLatin1(c.compressed)) << c.name;
+}
+
+TEST(ZplGraphics, GraphicFieldOfAWhiteBitmapIsOneCommaThenRepeats)
+{
+    EXPECT_EQ(ZplGraphics::GraphicField(MonoBitmap(16, 2)), QStringLiteral("^GFA,4,4,2,,:"));
+}
+
+TEST(ZplGraphics, OnlyARowEqualToTheOneBeforeItRepeats)
+{
+    const auto bitmap = WithRows(20, {{0xFF, 0xFF, 0xF0}, {0xFF, 0xFF, 0xF0}, {0x0F, 0x00, 0x00}, {0xFF, 0xFF, 0xF0}});
+    EXPECT_EQ(ZplGraphics::Compress(bitmap), QStringLiteral("KF,:0F,KF,"));
+    EXPECT_EQ(ZplGraphics::GraphicField(bitmap), QStringLiteral("^GFA,12,12,3,KF,:0F,KF,"));
+}
