@@ -1,0 +1,33 @@
+#include "core/languages/CompileResult.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace TarelBarcode::Core {
+
+bool CompileResult::HasErrors() const
+{
+    return std::any_of(Warnings.begin(), Warnings.end(),
+                       [](const PrintWarning& w) { return w.Severity == WarningSeverity::Error; });
+}
+
+bool PrintWarnings::Add(std::vector<PrintWarning>& list, const PrintWarning& warning)
+{
+    if (std::find(list.begin(), list.end(), warning) != list.end()) return false;
+    list.push_back(warning);
+    return true;
+}
+
+void PrintWarnings::Merge(std::vector<PrintWarning>& list, const std::vector<PrintWarning>& more)
+{
+    for (const auto& w : more) Add(list, w);
+}
+
+int32_t SaturatedCount(int64_t count)
+{
+    constexpr int64_t max = std::numeric_limits<int32_t>::max();
+    constexpr int64_t min = std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(std::clamp(count, min, max));
+}
+
+}  // namespace TarelBarcode::Core

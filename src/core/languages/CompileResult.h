@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/model/PrintWarning.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+// The printer code of one compile. Text is for showing only: it may name control bytes
+// ("<ESC>") and stand in for image bytes, so whatever saves or sends code uses Data.
+struct CompileResult {
+    QByteArray Data;
+    QString Text;
+    std::vector<PrintWarning> Warnings;
+    std::optional<QString> StoredFormat;  // the code that stores the format (ZPL storage mode)
+    std::optional<QString> Recall;        // the code that prints from the stored format
+
+    bool HasErrors() const;
+    bool operator==(const CompileResult&) const = default;
+};
+
+// Warning lists keep the order of first occurrence and hold each warning once.
+class PrintWarnings {
+public:
+    // False when an equal warning was already listed.
+    static bool Add(std::vector<PrintWarning>& list, const PrintWarning& warning);
+    static void Merge(std::vector<PrintWarning>& list, const std::vector<PrintWarning>& more);
+};
+
+// Label counts are worked out in 64 bits; an interface that returns 32 bits saturates
+// instead of wrapping to a negative count.
+int32_t SaturatedCount(int64_t count);
+
+}  // namespace TarelBarcode::Core

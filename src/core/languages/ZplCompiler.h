@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/languages/PrintLayout.h"
+#include "core/languages/PrinterLanguage.h"
+#include "core/model/EnumNames.h"
+#include "core/model/LabelLayout.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+class CounterVariable;
+struct PreparedBarcode;
+
+// Why an object is sent as a graphic; each reason has its own warning.
+TAREL_ENUM(GraphicReason, Image, Requested, Rotation, SystemFont, NoCommand)
+
+// ZPL II has its own pipeline: only it counts labels in the printer, stores formats,
+// encodes RFID tags and takes compressed graphics.
+class ZplCompiler final : public IPrinterLanguage {
+public:
+    QString Id() const override { return QStringLiteral("zpl"); }
+    QString DisplayName() const override { return QStringLiteral("ZPL II"); }
+    QString FileExtension() const override { return QStringLiteral(".zpl"); }
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job) const override;
+
+    // The state of one compile pass.
+    class Context {
+    public:
+        Context(const LabelDocument& document, const PrintJob& job);
+
+        const LabelDocument& Document;
+        const PrintJob& Job;
+        QString Output;
+        QString RecallFields;  // the field values of the current label in storage mode
+        QString StoredFormat;
+        QString Recall;
+        std::vector<PrintWarning> Warnings;
+        int32_t Dpi = 203;
+        int32_t LabelOffset = 0;
+        int32_t FieldCounter = 0;
+        bool NativeCounters = false;
+        bool NeedsComputerCount = false;
+        bool StorageMode = false;
+        bool TidRead = false;
+
+        void Warn(WarningCode code, const LabelObject* object = nullptr,
+                  std::optional<QString> argument = std::nullopt);
+        QString Resolve(const LabelObject* object, const ValueSource& source);
+        // The field data of one field: "^FD...", "^FN..." or the recall field in storage mode.
+        void FieldData(const ValueSource* source, const QString& text, bool serialAllowed, bool raw);
+        void BeginLabel();
+        CompileResult Result() const;
+        int32_t Dots(int32_t micrometres) const;
+        int32_t Dots(int64_t micrometres) const;
+    };
+
+    // One barcode being written, after its data was prepared.
+    struct BarcodeField {
+        Context& Ctx;
+        const BarcodeObject& Object;
+        FieldOrientation Orientation = FieldOrientation::Normal;
+        QString Value;
+        const PreparedBarcode& Prepared;
+        int32_t Module = 1;
+        int32_t BarHeight = 1;
+        LabelPoint TopLeft;
+    };
+
+    // Field text: needs "^FH" when it holds "^", "~", "_" or a control character.
+    static bool NeedsEscaping(const QString& text);
+    // "^FD" + text, or "^FH_^FD" + the text with those characters as "_" and two hex digits.
+    static QString EscapedFieldData(const QString& text);
+    static QString OrientationLetter(FieldOrientation orientation);
+
+    // Counters, stored formats and RFID.
+    static std::vector<const CounterVariable*> CountersInUse(const LabelDocument& document,
+                                                             const std::vector<const LabelObject*>& objects);
+    // A reason against counting in the printer, or none when it can.
+    static std::optional<QString> NativeCounterProblem(const LabelDocument& document, const PrintJob& job,
+                                                       const std::vector<const CounterVariable*>& counters,
+                                                       int32_t quantity);
+    // The "^SF" command of a field, or none.
+    static std::optional<QString> Serialization(const Context& context, const ValueSource& source);
+    static QString StoredPath(const FormatStorage& storage, const std::optional<QString>& documentName);
+    static CompileResult CompileStored(const LabelDocument& document, const PrintJob& job,
+                                       const PrintLayout::Page& page, int32_t quantity,
+                                       const std::vector<const CounterVariable*>& counters);
+    static std::unique_ptr<Context> BuildStored(const LabelDocument& document, const PrintJob& job,
+                                                const PrintLayout::Page& page, const QString& path,
+                                                int32_t quantity, const std::vector<const CounterVariable*>& counters,
+                                                bool printerCounting);
+    static void WriteRfid(Context& context);
+    static bool IsTidRead(const LabelDocument& document, const ValueSource& source);
+    static void WriteTidRead(Context& context);
+    // The antenna as printers take it (a letter and one or two digits), else none.
+    static std::optional<QString> AntennaParameter(const std::optional<QString>& antenna);
+
+    // Computer counting prints batches over which no counter changes.
+    static int32_t ComputerBatch(const std::vector<const CounterVariable*>& counters);
+
+    // Writers, also used by the storage-mode build.
+    static void WriteHeader(Context& context);
+    static void WriteSetup(Context& context, const PrintLayout::Page& page);
+    static void WriteObjects(Context& context, const PrintLayout::Page& page);
+    static void WriteFormat(Context& context, const PrintLayout::Page& page, int32_t labelOffset,
+                            const QString& quantityText);
+    static void WriteText(Context& context, const TextObject& text);
+    static void WriteRectangle(Context& context, const RectangleObject& rectangle);
+    static void WriteEllipse(Context& context, const EllipseObject& ellipse);
+    static void WriteLine(Context& context, const LineObject& line);
+    static void WriteInverse(Context& context, const InverseObject& inverse);
+    static void WriteBarcode(Context& context, const BarcodeObject& barcode);
+    static void WriteGraphic(Context& context, const LabelObject& object, GraphicReason reason);
+};
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,269 @@
+#include "core/barcodes/EpcEncoder.h"
+#include "core/barcodes/RfidData.h"
+#include "core/languages/ZplCompiler.h"
+#include "core/languages/ZplValues.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <numeric>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+QString N(int64_t v) { return QString::number(v); }
+
+int32_t RepetitionOf(const CounterVariable& c) { return std::max(c.Repetition, 1); }
+
+const CounterVariable* CounterOf(const LabelDocument& d, const ValueSource& s)
+{
+    if (s.Kind != ValueSourceKind::Variable) return nullptr;
+    return VariableAs<CounterVariable>(ZplValues::Find(d, s.VariableName));
+}
+
+QString QuantityText(int32_t quantity, const std::vector<const CounterVariable*>& counters, bool printerCounting)
+{
+    if (!printerCounting || counters.empty()) return N(quantity);
+    const int32_t r = RepetitionOf(*counters.front());
+    return r < 2 ? N(quantity) : N(quantity) + QStringLiteral(",0,") + N(r) + QStringLiteral(",N");
+}
+
+}  // namespace
+
+std::vector<const CounterVariable*> ZplCompiler::CountersInUse(const LabelDocument& document,
+                                                               const std::vector<const LabelObject*>& objects)
+{
+    std::vector<const ValueSource*> sources;
+    for (const LabelObject* o : objects) {
+        if (const auto* t = ObjectAs<TextObject>(o)) sources.push_back(&t->Source);
+        else if (const auto* b = ObjectAs<BarcodeObject>(o)) sources.push_back(&b->Source);
+        else if (const auto* i = ObjectAs<ImageObject>(o); i && i->Source.Kind == ValueSourceKind::Variable)
+            sources.push_back(&i->Source);
+    }
+    if (document.Rfid.Enabled) {
+        sources.push_back(&document.Rfid.Epc.Source);
+        sources.push_back(&document.Rfid.Epc.Serial);
+        sources.push_back(&document.Rfid.User.Source);
+    }
+    std::vector<const CounterVariable*> counters;
+    for (const ValueSource* s : sources) {
+        if (s->Kind != ValueSourceKind::Variable) continue;
+        for (const CounterVariable* c : ZplValues::CountersBehind(document, *s))
+            if (std::find(counters.begin(), counters.end(), c) == counters.end()) counters.push_back(c);
+    }
+    return counters;
+}
+
+std::optional<QString> ZplCompiler::NativeCounterProblem(const LabelDocument& document, const PrintJob& job,
+                                                         const std::vector<const CounterVariable*>& counters,
+                                                         int32_t quantity)
+{
+    for (const auto* c : counters)
+        if (RepetitionOf(*c) != RepetitionOf(*counters.front())) return QStringLiteral("repetition");
+    for (const auto* c : counters) {
+        if (c->Source == CounterSource::AlwaysComputer || c->IsGlobal()) return QStringLiteral("computer");
+        if (c->Reset != CounterReset::Never) return QStringLiteral("limits");
+        const int64_t first = ZplValues::StartOf(*c, job);
+        const int64_t last = ZplValues::CounterValue(*c, first, std::max(quantity, 1) - 1);
+        if (first < 0 || last < 0
+            || ZplValues::FormatCounter(*c, first).size() != ZplValues::FormatCounter(*c, last).size())
+            return QStringLiteral("length");
+    }
+    return std::nullopt;
+}
+
+int32_t ZplCompiler::ComputerBatch(const std::vector<const CounterVariable*>& counters)
+{
+    // Counters that repeat every 2 and every 3 labels both stay put only within blocks of their gcd.
+    int32_t batch = 0;
+    for (const auto* c : counters) batch = std::gcd(batch, RepetitionOf(*c));
+    return std::max(batch, 1);
+}
+
+std::optional<QString> ZplCompiler::Serialization(const Context& context, const ValueSource& source)
+{
+    if (!context.NativeCounters) return std::nullopt;
+    const CounterVariable* counter = CounterOf(context.Document, source);
+    if (!counter) return std::nullopt;
+    const QString digits = ZplValues::FormatCounter(*counter, ZplValues::StartOf(*counter, context.Job));
+    const QString mask = QString(counter->Output.Prefix.value_or(QString()).size(), u'%')
+                         + QString(digits.size(), u'd') + QString(counter->Output.Suffix.value_or(QString()).size(), u'%');
+    int64_t increment = std::max(counter->Step, 1);
+    if (counter->Direction == CounterDirection::Decrement) increment = -increment;
+    return QStringLiteral("^SF") + mask + u',' + N(increment);
+}
+
+QString ZplCompiler::StoredPath(const FormatStorage& storage, const std::optional<QString>& documentName)
+{
+    QString letter = QStringLiteral("R");
+    switch (storage.Memory) {
+    case PrinterMemory::Flash: letter = QStringLiteral("E"); break;
+    case PrinterMemory::Card: letter = QStringLiteral("B"); break;
+    case PrinterMemory::Dram: break;
+    }
+    const QString source = storage.Name ? *storage.Name : documentName.value_or(QStringLiteral("TAREL"));
+    const QString upper = source.normalized(QString::NormalizationForm_D).toUpper();
+    QString name;
+    for (const QChar c : upper) {
+        if (name.size() == 16) break;
+        if (c == u' ') name += u'_';
+        else if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_') name += c;
+    }
+    if (name.isEmpty()) name = QStringLiteral("TAREL");
+    return letter + u':' + name + QStringLiteral(".ZPL");
+}
+
+CompileResult ZplCompiler::CompileStored(const LabelDocument& document, const PrintJob& job,
+                                         const PrintLayout::Page& page, int32_t quantity,
+                                         const std::vector<const CounterVariable*>& counters)
+{
+    const QString path = StoredPath(document.Storage, document.Name);
+    const bool counting = !counters.empty() && quantity != 1;
+    if (!counting || !NativeCounterProblem(document, job, counters, quantity)) {
+        auto c = BuildStored(document, job, page, path, quantity, counters, counting);
+        if (!c->NeedsComputerCount) return c->Result();
+    }
+    auto c = BuildStored(document, job, page, path, quantity, counters, false);
+    for (const auto* counter : counters) c->Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
+    return c->Result();
+}
+
+std::unique_ptr<ZplCompiler::Context> ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job,
+                                                               const PrintLayout::Page& page, const QString& path,
+                                                               int32_t quantity,
+                                                               const std::vector<const CounterVariable*>& counters,
+                                                               bool printerCounting)
+{
+    auto c = std::make_unique<Context>(document, job);
+    c->StorageMode = true;
+    c->NativeCounters = printerCounting;
+
+    c->Output = QStringLiteral("^XA\n^DF") + path + QStringLiteral("^FS\n");
+    WriteSetup(*c, page);
+    c->LabelOffset = 0;
+    WriteObjects(*c, page);
+    c->Output += QStringLiteral("^XZ\n");
+    c->StoredFormat = c->Output;
+
+    c->Output.clear();
+    WriteHeader(*c);
+    QString recall = c->Output;
+    const auto block = [&](const QString& quantityText) {
+        return QStringLiteral("^XA\n^XF") + path + QStringLiteral("^FS\n") + c->RecallFields + QStringLiteral("^PQ")
+               + quantityText + QStringLiteral("\n^XZ\n");
+    };
+    if (counters.empty() || quantity == 1 || printerCounting) {
+        recall += block(QuantityText(quantity, counters, printerCounting));
+    } else {
+        const int64_t batch = ComputerBatch(counters);
+        for (int64_t start = 0; start < quantity; start += batch) {
+            if (start > 0) {
+                // Only to refill the recall fields with this label's values.
+                c->Output.clear();
+                c->LabelOffset = static_cast<int32_t>(start);
+                WriteObjects(*c, page);
+            }
+            recall += block(N(std::min<int64_t>(batch, quantity - start)));
+        }
+    }
+    c->Output.clear();
+    c->Recall = recall;
+    return c;
+}
+
+std::optional<QString> ZplCompiler::AntennaParameter(const std::optional<QString>& antenna)
+{
+    if (!antenna) return std::nullopt;
+    static const QRegularExpression form(QStringLiteral("\\A[A-Z][0-9]{1,2}\\z"));
+    const QString text = antenna->trimmed().toUpper();
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    return text;
+}
+
+void ZplCompiler::WriteRfid(Context& c)
+{
+    const RfidTag& tag = c.Document.Rfid;
+    if (!tag.Enabled) return;
+    if (c.Job.PrinterHasRfid() == false) {
+        c.Warn(WarningCode::RfidPrinterWithoutRfid);
+        return;
+    }
+    const RfidPlan plan = RfidData::Build(tag, [&](const ValueSource& s) {
+        return ZplValues::Resolve(s, c.Document, c.Job, c.LabelOffset).Text;
+    });
+    if (!plan.Problems.empty()) {
+        for (const auto& key : plan.Problems) c.Warn(WarningCode::RfidInvalid, nullptr, key);
+        return;
+    }
+    if (c.NativeCounters) {
+        for (const ValueSource* s : {&tag.Epc.Source, &tag.Epc.Serial, &tag.User.Source})
+            if (!ZplValues::CountersBehind(c.Document, *s).empty()) c.NeedsComputerCount = true;
+    }
+
+    const RfidPrinterSettings& st = tag.Settings;
+    QString position;
+    if (st.ProgramPosition) {
+        const int64_t p = *st.ProgramPosition;
+        position = p >= 0 ? QStringLiteral("F") + N(std::min<int64_t>(p, 999)) : QStringLiteral("B") + N(std::min<int64_t>(-p, 30));
+    }
+    const QString tries = st.Tries ? N(std::clamp(*st.Tries, 1, 10)) : QString();
+    QString handling;
+    if (st.ErrorHandling) {
+        switch (*st.ErrorHandling) {
+        case RfidErrorHandling::None: handling = QStringLiteral("N"); break;
+        case RfidErrorHandling::Pause: handling = QStringLiteral("P"); break;
+        case RfidErrorHandling::Error: handling = QStringLiteral("E"); break;
+        }
+    }
+    c.Output += QStringLiteral("^RS8");
+    if (!position.isEmpty() || !tries.isEmpty() || !handling.isEmpty())
+        c.Output += u',' + position + QStringLiteral(",,") + tries + u',' + handling;
+    c.Output += u'\n';
+
+    // The antenna comes from the label file: only the form printers take reaches the code.
+    const auto antenna = AntennaParameter(st.Antenna);
+    if (st.ReadPower || st.WritePower || antenna) {
+        const auto power = [](const std::optional<int32_t>& p) { return p ? N(std::clamp(*p, 0, 30)) : QString(); };
+        c.Output += QStringLiteral("^RW") + power(st.ReadPower) + u',' + power(st.WritePower);
+        if (antenna) c.Output += u',' + *antenna;
+        c.Output += u'\n';
+    }
+    if (tag.Security.CurrentAccessCode && !tag.Security.CurrentAccessCode->isEmpty()) {
+        const auto hex = EpcEncoder::NormalizeHex(*tag.Security.CurrentAccessCode);
+        if (hex && hex->size() == 8) c.Output += QStringLiteral("^RFS,H,P^FD") + *hex + QStringLiteral("^FS\n");
+    }
+    if (plan.EpcHex) {
+        c.Output += tag.EpcBits() == 96 ? QStringLiteral("^RFW,H") : QStringLiteral("^RFW,H,,,A");
+        c.FieldData(&tag.Epc.Source, *plan.EpcHex, false, true);
+        c.Output += QStringLiteral("^FS\n");
+    }
+    if (plan.UserHex) {
+        c.Output += QStringLiteral("^RFW,H,%1,%2,3").arg(std::max(tag.User.StartBlock, 0)).arg(plan.UserHex->size() / 2);
+        c.FieldData(&tag.User.Source, *plan.UserHex, false, true);
+        c.Output += QStringLiteral("^FS\n");
+    }
+    if (plan.AccessPassword || plan.KillPassword) {
+        c.Output += QStringLiteral("^RFW,H,P^FD") + plan.AccessPassword.value_or(QString());
+        if (plan.KillPassword) c.Output += u',' + *plan.KillPassword;
+        c.Output += QStringLiteral("^FS\n");
+    }
+    const RfidSecurity& sec = tag.Security;
+    if (sec.KillLock != RfidLockAction::Preserve || sec.AccessLock != RfidLockAction::Preserve
+        || sec.EpcLock != RfidLockAction::Preserve || sec.UserLock != RfidLockAction::Preserve) {
+        c.Output += QStringLiteral("^RLM,") + RfidData::LockLetter(sec.KillLock) + u','
+                    + RfidData::LockLetter(sec.AccessLock) + u',' + RfidData::LockLetter(sec.EpcLock) + u','
+                    + RfidData::LockLetter(sec.UserLock) + QStringLiteral("^FS\n");
+    }
+}
+
+bool ZplCompiler::IsTidRead(const LabelDocument& document, const ValueSource& source)
+{
+    if (source.Kind != ValueSourceKind::Variable) return false;
+    const auto* v = VariableAs<RfidVariable>(ZplValues::Find(document, source.VariableName));
+    return v && v->Content == RfidValue::TidRead;
+}
+
+void ZplCompiler::WriteTidRead(Context& context) { context.Output += QStringLiteral("^FN9990^RFR,H,0,8,2^FS\n"); }
+
+}  // namespace TarelBarcode::Core
