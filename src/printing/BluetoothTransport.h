@@ -1,0 +1,19 @@
+#pragma once
+
+#include "printing/PrinterTransport.h"
+
+#include <QString>
+
+namespace TarelBarcode::Printing {
+
+// Bluetooth profiles can be stored and checked, but nothing is sent to them on this platform.
+class BluetoothTransport : public IPrinterTransport {
+public:
+    // Fails with NotSupportedOnPlatform.
+    QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
+
+    // Six pairs of hexadecimal digits joined by colons, such as 00:22:58:3C:1A:7F.
+    static bool IsValidAddress(const QString& text);
+};
+
+}  // namespace TarelBarcode::Printing

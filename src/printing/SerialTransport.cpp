@@ -1,0 +1,294 @@
+#include "printing/SerialTransport.h"
+
+#include "printing/PosixWait.h"
+
+#include <QSerialPortInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <thread>
+
+namespace TarelBarcode::Printing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Speed {
+    int32_t rate;
+    speed_t code;
+};
+
+constexpr Speed Speeds[] = {
+    {50, B50},          {75, B75},          {110, B110},        {134, B134},        {150, B150},
+    {200, B200},        {300, B300},        {600, B600},        {1200, B1200},      {1800, B1800},
+    {2400, B2400},      {4800, B4800},      {9600, B9600},      {19200, B19200},    {38400, B38400},
+    {57600, B57600},    {115200, B115200},  {230400, B230400},  {460800, B460800},  {500000, B500000},
+    {576000, B576000},  {921600, B921600},  {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+};
+
+// Closes the port on every way out; output still queued is dropped first, so that close()
+// can't wait for a line that never drains.
+class Port {
+public:
+    explicit Port(int fd) : fd_(fd) {}
+    ~Port()
+    {
+        if (fd_ < 0) return;
+        if (dropOutput_) tcflush(fd_, TCOFLUSH);
+        ioctl(fd_, TIOCNXCL);
+        close(fd_);
+    }
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+    int Get() const { return fd_; }
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void DropOutputOnClose() { dropOutput_ = true; }
+
+private:
+    int fd_;
+    bool dropOutput_ = false;
+};
+
+QString Ascii(const char* data, ssize_t n)
+{
+    QString text;
+    text.reserve(n);
+    for (ssize_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        text.append(c < 0x80 ? QChar(c) : QChar(u'?'));
+    }
+    return text;
+}
+
+}  // namespace
+
+QString SerialTransport::DevicePath(const QString& port)
+{
+    return port.startsWith(u'/') ? port : QStringLiteral("/dev/") + port;
+}
+
+bool SerialTransport::IsTransient(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EBUSY:
+    case EIO:
+    case ENXIO:
+    case ETIMEDOUT:
+    case EHOSTUNREACH: return true;
+    default: return false;
+    }
+}
+
+bool SerialTransport::LineSettings(termios& t, const SerialSettings& s)
+{
+    const auto speed = std::find_if(std::begin(Speeds), std::end(Speeds), [&](const Speed& x) { return x.rate == s.BaudRate; });
+    if (speed == std::end(Speeds)) return false;
+    cfmakeraw(&t);
+    cfsetispeed(&t, speed->code);
+    cfsetospeed(&t, speed->code);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag |= s.DataBits == 7 ? CS7 : CS8;
+    t.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY);
+    switch (s.Parity) {
+    case SerialParity::None: break;
+    case SerialParity::Odd: t.c_cflag |= PARENB | PARODD; t.c_iflag |= INPCK; break;
+    case SerialParity::Even: t.c_cflag |= PARENB; t.c_iflag |= INPCK; break;
+    }
+    if (s.StopBits == 2) t.c_cflag |= CSTOPB;
+    switch (s.FlowControl) {
+    case SerialFlowControl::None: break;
+    case SerialFlowControl::Hardware: t.c_cflag |= CRTSCTS; break;
+    case SerialFlowControl::XonXoff: t.c_iflag |= IXON | IXOFF; break;
+    }
+    t.c_cc[VSTART] = 17;  // DC1
+    t.c_cc[VSTOP] = 19;   // DC3
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    return true;
+}
+
+PrintException SerialTransport::Failed(PrintError kind, int error) const
+{
+    return PrintException(kind, settings_.Port + DetailSeparator + SystemMessage(error));
+}
+
+int SerialTransport::Open(int access) const
+{
+    const QByteArray path = DevicePath(settings_.Port).toLocal8Bit();
+    // Only a terminal device is a port: a wrong setting must not write a job into a file.
+    struct stat info {};
+    if (stat(path.constData(), &info) == 0 && !S_ISCHR(info.st_mode)) throw Failed(PrintError::InvalidProfile, ENOTTY);
+
+    int fd = -1;
+    int error = 0;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        fd = open(path.constData(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            // No sharing: the lock keeps out other users of this program, TIOCEXCL everyone else
+            // except the super-user.
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                ioctl(fd, TIOCEXCL);
+                break;
+            }
+            error = errno == EWOULDBLOCK ? EBUSY : errno;
+            close(fd);
+            fd = -1;
+        } else {
+            error = errno;
+        }
+        if (attempt == 3 || !IsTransient(error)) break;
+        std::this_thread::sleep_for(attempt == 1 ? 600ms : 1200ms);
+    }
+    if (fd < 0) {
+        switch (error) {
+        case ENOENT:
+        case ENOTDIR: throw Failed(PrintError::PortNotFound, error);
+        case EACCES:
+        case EBUSY: throw Failed(PrintError::PortBusy, error);
+        default: throw Failed(PrintError::Unreachable, error);
+        }
+    }
+
+    Port port(fd);
+    if (!isatty(fd)) throw Failed(PrintError::InvalidProfile, ENOTTY);
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) throw Failed(PrintError::Unreachable, errno);
+    if (!LineSettings(t, settings_)) throw Failed(PrintError::InvalidProfile, EINVAL);
+    if (tcsetattr(fd, TCSANOW, &t) != 0) throw Failed(PrintError::InvalidProfile, errno);
+    // DTR on, and RTS unless the handshake drives it; not every device has the lines.
+    int lines = TIOCM_DTR | (settings_.FlowControl == SerialFlowControl::Hardware ? 0 : TIOCM_RTS);
+    ioctl(fd, TIOCMBIS, &lines);
+    return port.Release();
+}
+
+void SerialTransport::Write(int fd, const QByteArray& bytes) const
+{
+    // One deadline for the whole write and the drain after it, so a port held back by flow
+    // control ends in Timeout and never blocks the thread.
+    const auto limit = std::clamp<std::chrono::milliseconds>(timeout_, 1000ms, 120000ms);
+    const auto deadline = SteadyClock::now() + limit;
+    const CancellationToken none;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) throw Failed(PrintError::Unreachable, errno);
+        if (WaitFor(fd, POLLOUT, deadline, none) == WaitResult::TimedOut)
+            throw PrintException(PrintError::Timeout, settings_.Port);
+    }
+    for (;;) {
+        int queued = 0;
+        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued == 0) return;
+        if (SteadyClock::now() >= deadline) throw PrintException(PrintError::Timeout, settings_.Port);
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+void SerialTransport::Send(const QByteArray& bytes) const
+{
+    Port port(Open(O_WRONLY));
+    try {
+        Write(port.Get(), bytes);
+    } catch (...) {
+        port.DropOutputOnClose();
+        throw;
+    }
+}
+
+QString SerialTransport::Exchange(const QByteArray& request, const std::function<bool(const QString&)>& isComplete,
+                                  const CancellationToken& token) const
+{
+    Port port(Open(O_RDWR));
+    try {
+        Write(port.Get(), request);
+    } catch (...) {
+        port.DropOutputOnClose();
+        throw;
+    }
+    const auto deadline = SteadyClock::now() + timeout_;
+    QString text;
+    char buffer[256];
+    while (SteadyClock::now() < deadline && !token.IsCancellationRequested() && !isComplete(text)) {
+        // A read gives up after about 200 ms, so the test and the deadline are looked at often.
+        const auto slice = std::min(deadline, SteadyClock::now() + 200ms);
+        if (WaitFor(port.Get(), POLLIN, slice, token) != WaitResult::Ready) continue;
+        const ssize_t n = read(port.Get(), buffer, sizeof buffer);
+        if (n > 0) {
+            text += Ascii(buffer, n);
+        } else if (n == 0) {
+            std::this_thread::sleep_for(50ms);  // hung up: nothing more will come, wait out the time
+        } else if (errno != EAGAIN && errno != EINTR) {
+            throw Failed(PrintError::Unreachable, errno);
+        }
+    }
+    token.ThrowIfCancellationRequested();
+    return text;
+}
+
+QFuture<void> SerialTransport::SendAsync(QByteArrayView bytes, CancellationToken token)
+{
+    return QtConcurrent::run([self = *this, data = bytes.toByteArray(), token] {
+        if (!self.settings_.IsValid()) throw PrintException(PrintError::InvalidProfile);
+        token.ThrowIfCancellationRequested();
+        self.Send(data);
+    });
+}
+
+QFuture<QString> SerialTransport::ExchangeAsync(QByteArrayView request, std::function<bool(const QString&)> isComplete,
+                                                CancellationToken token)
+{
+    if (request.isNull()) throw std::invalid_argument("request");
+    if (!isComplete) throw std::invalid_argument("isComplete");
+    return QtConcurrent::run([self = *this, data = request.toByteArray(), isComplete = std::move(isComplete), token] {
+        if (!self.settings_.IsValid()) throw PrintException(PrintError::InvalidProfile);
+        token.ThrowIfCancellationRequested();
+        return self.Exchange(data, isComplete, token);
+    });
+}
+
+QStringList SerialTransport::OrderPorts(const QStringList& names)
+{
+    QStringList ports;
+    for (const auto& name : names) {
+        if (!ports.contains(name, Qt::CaseInsensitive)) ports.append(name);
+    }
+    std::stable_sort(ports.begin(), ports.end(), [](const QString& a, const QString& b) {
+        if (a.size() != b.size()) return a.size() < b.size();
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return ports;
+}
+
+QStringList SerialTransport::ListPorts()
+{
+    try {
+        QStringList names;
+        for (const auto& info : QSerialPortInfo::availablePorts()) names.append(info.systemLocation());
+        return OrderPorts(names);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace TarelBarcode::Printing

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "printing/PrintException.h"
+#include "printing/PrinterTransport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+
+namespace TarelBarcode::Printing {
+
+// A printer on a serial port (also USB and Bluetooth serial adapters), named by its device path.
+// Every operation opens the port, works and closes it again, on a pool thread.
+class SerialTransport : public IPrinterTransport {
+public:
+    SerialTransport(SerialSettings settings, std::chrono::milliseconds timeout)
+        : settings_(std::move(settings)), timeout_(timeout)
+    {
+    }
+
+    QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
+    // Writes the request, then collects the answer as text until isComplete holds or the time-out
+    // runs out, and gives it complete or not. A cancellation ends the reading and is reported as one.
+    QFuture<QString> ExchangeAsync(QByteArrayView request, std::function<bool(const QString&)> isComplete,
+                                   CancellationToken token = {});
+
+    // The device paths of the computer's serial ports, shortest first; empty when they can't be read.
+    static QStringList ListPorts();
+    // Drops names that differ only in case and orders by length, then by text ignoring case.
+    static QStringList OrderPorts(const QStringList& names);
+    // A name that is not a path names a device in /dev.
+    static QString DevicePath(const QString& port);
+    // The line settings written to the port: raw bytes, the profile's speed, size, parity, stop bits
+    // and flow control. False when the speed has no line setting.
+    static bool LineSettings(termios& t, const SerialSettings& settings);
+    // Open failures worth another attempt: the port may be released or come back in a moment.
+    static bool IsTransient(int error);
+
+    const SerialSettings& Settings() const { return settings_; }
+    std::chrono::milliseconds Timeout() const { return timeout_; }
+
+    // The blocking work, on the calling thread.
+    void Send(const QByteArray& bytes) const;
+    QString Exchange(const QByteArray& request, const std::function<bool(const QString&)>& isComplete,
+                     const CancellationToken& token) const;
+
+private:
+    int Open(int access) const;
+    void Write(int fd, const QByteArray& bytes) const;
+    PrintException Failed(PrintError kind, int error) const;
+
+    SerialSettings settings_;
+    std::chrono::milliseconds timeout_;
+};
+
+}  // namespace TarelBarcode::Printing

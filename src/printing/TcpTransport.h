@@ -1,0 +1,36 @@
+#pragma once
+
+#include "printing/PrinterTransport.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+
+namespace TarelBarcode::Printing {
+
+// Raw TCP to a printer's port: one connection per send, the whole job in one go.
+class TcpTransport : public IPrinterTransport {
+public:
+    TcpTransport(QString host, int32_t port, std::chrono::milliseconds timeout)
+        : host_(std::move(host)), port_(port), timeout_(timeout)
+    {
+    }
+
+    QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
+
+    // The host as stored in the profile, untrimmed; details name it so.
+    const QString& Host() const { return host_; }
+    int32_t Port() const { return port_; }
+    std::chrono::milliseconds Timeout() const { return timeout_; }
+
+    // The blocking work of a send, on the calling thread.
+    void Send(const QByteArray& bytes, const CancellationToken& token) const;
+
+private:
+    QString host_;
+    int32_t port_;
+    std::chrono::milliseconds timeout_;
+};
+
+}  // namespace TarelBarcode::Printing

@@ -1,0 +1,238 @@
+#include "printing/PrintException.h"
+#include "printing/PrinterTransport.h"
+#include "printing/SerialTransport.h"
+
+#include "support/SocatPair.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+using namespace TarelBarcode::Printing;
+using namespace TarelBarcode::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+SerialSettings Line(QString port, int32_t baud = 9600, int32_t dataBits = 8, SerialParity parity = SerialParity::None,
+                    int32_t stopBits = 1, SerialFlowControl flow = SerialFlowControl::None)
+{
+    return {std::move(port), baud, dataBits, parity, stopBits, flow};
+}
+
+std::optional<PrintException> SendFailure(SerialTransport& t, const QByteArray& bytes)
+{
+    try {
+        t.SendAsync(bytes).waitForFinished();
+    } catch (const PrintException& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// Reads from a device until n bytes came or the limit passed.
+QByteArray ReadBytes(int fd, qsizetype n, std::chrono::milliseconds limit = 5s)
+{
+    QByteArray bytes;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    while (bytes.size() < n && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+class SerialPtyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!SocatPair::Available()) GTEST_SKIP() << "socat is not installed (Debian package socat)";
+        ASSERT_TRUE(pty_.Ready()) << "socat did not make the pty pair";
+        printerEnd_ = open(pty_.B().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(printerEnd_, 0);
+    }
+    void TearDown() override
+    {
+        if (printerEnd_ >= 0) close(printerEnd_);
+    }
+    QString Port() const { return QString::fromStdString(pty_.A()); }
+
+    SocatPair pty_;
+    int printerEnd_ = -1;
+};
+
+}  // namespace
+
+TEST(SerialTransportNames, DevicePathAndPortOrder)
+{
+    EXPECT_EQ(SerialTransport::DevicePath(QStringLiteral("ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(SerialTransport::DevicePath(QStringLiteral("/dev/serial/by-id/usb-x")), QStringLiteral("/dev/serial/by-id/usb-x"));
+    const QStringList ports = SerialTransport::OrderPorts(
+        {QStringLiteral("/dev/ttyS3"), QStringLiteral("/dev/TTYS3"), QStringLiteral("/dev/ttyS10"), QStringLiteral("/dev/ttyS2")});
+    EXPECT_EQ(ports, (QStringList{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS3"), QStringLiteral("/dev/ttyS10")}));
+}
+
+TEST(SerialTransportLine, SettingsBecomeTheTerminalsLineSettings)
+{
+    struct Case {
+        const char* name;
+        SerialSettings settings;
+        tcflag_t cflagSet, cflagClear, iflagSet, iflagClear;
+        speed_t speed;
+    };
+    const Case cases[] = {
+        {"8N1 without flow control", Line(QStringLiteral("p")), CS8, PARENB | CSTOPB | CRTSCTS, 0, INPCK | IXON | IXOFF, B9600},
+        {"7E2 with XON/XOFF", Line(QStringLiteral("p"), 19200, 7, SerialParity::Even, 2, SerialFlowControl::XonXoff),
+         CS7 | PARENB | CSTOPB, PARODD | CRTSCTS, INPCK | IXON | IXOFF, 0, B19200},
+        {"8O1 with handshake", Line(QStringLiteral("p"), 115200, 8, SerialParity::Odd, 1, SerialFlowControl::Hardware),
+         CS8 | PARENB | PARODD | CRTSCTS, CSTOPB, INPCK, IXON | IXOFF, B115200},
+    };
+    for (const auto& c : cases) {
+        termios t{};
+        t.c_oflag = OPOST | ONLCR;  // what a fresh terminal may hold
+        t.c_lflag = ICANON | ECHO;
+        ASSERT_TRUE(SerialTransport::LineSettings(t, c.settings)) << c.name;
+        EXPECT_EQ(t.c_cflag & CSIZE, c.cflagSet & CSIZE) << c.name;
+        EXPECT_EQ(t.c_cflag & (c.cflagSet & ~CSIZE), c.cflagSet & ~CSIZE) << c.name;
+        EXPECT_EQ(t.c_cflag & c.cflagClear, 0u) << c.name;
+        EXPECT_EQ(t.c_iflag & c.iflagSet, c.iflagSet) << c.name;
+        EXPECT_EQ(t.c_iflag & c.iflagClear, 0u) << c.name;
+        EXPECT_EQ(cfgetospeed(&t), c.speed) << c.name;
+        EXPECT_EQ(t.c_oflag & OPOST, 0u) << c.name << ": bytes must go out unchanged";
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u) << c.name;
+        EXPECT_EQ(t.c_cc[VSTART], 17) << c.name;
+        EXPECT_EQ(t.c_cc[VSTOP], 19) << c.name;
+    }
+    termios t{};
+    EXPECT_FALSE(SerialTransport::LineSettings(t, Line(QStringLiteral("p"), 12345)));
+}
+
+TEST(SerialTransportOpen, WrongPortsAreRefused)
+{
+    TempFolder folder;
+    const auto file = folder.Path() / "not-a-port";
+    std::ofstream(file).put('x');
+    struct Case {
+        const char* name;
+        SerialSettings settings;
+        PrintError error;
+        bool detailed;
+    };
+    const Case cases[] = {
+        {"missing device path", Line(QString::fromStdString((folder.Path() / "ttyNone").string())), PrintError::PortNotFound, true},
+        {"missing device name", Line(QStringLiteral("ttyTarelNone")), PrintError::PortNotFound, true},
+        {"regular file", Line(QString::fromStdString(file.string())), PrintError::InvalidProfile, true},
+        {"a device that is no terminal", Line(QStringLiteral("/dev/null")), PrintError::InvalidProfile, true},
+        {"blank port", Line(QStringLiteral("")), PrintError::InvalidProfile, false},
+        {"6 data bits", Line(QStringLiteral("/dev/null"), 9600, 6), PrintError::InvalidProfile, false},
+    };
+    for (const auto& c : cases) {
+        SerialTransport t(c.settings, 1s);
+        const auto failure = SendFailure(t, "^XA^XZ");
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(failure->Error(), c.error) << c.name;
+        EXPECT_EQ(failure->Detail().has_value(), c.detailed) << c.name;
+        if (c.detailed) {
+            EXPECT_TRUE(failure->Detail()->startsWith(c.settings.Port + QStringLiteral(" \u2014 "))) << c.name;
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), 1u) << "the job was written into the file";
+}
+
+TEST_F(SerialPtyTest, JobCrossesThePairUnchangedWithTheProfilesLine)
+{
+    // Held open by the test, the terminal keeps the settings the send left on it.
+    const int watcher = open(pty_.A().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    QByteArray job("^XA^FDa\r\nb^FS^XZ", 16);
+    for (int i = 0; i < 256; ++i) job.append(static_cast<char>(i));
+
+    PrinterProfile profile;
+    profile.Connection = ConnectionKind::Serial;
+    profile.SerialPort = QStringLiteral("  ") + Port();
+    profile.BaudRate = 19200;
+    profile.StopBits = 2;
+    profile.FlowControl = SerialFlowControl::XonXoff;
+    PrinterTransports::Create(profile)->SendAsync(job).waitForFinished();
+    EXPECT_TRUE(ReadBytes(printerEnd_, job.size()) == job);
+
+    termios t{};
+    ASSERT_EQ(tcgetattr(watcher, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF), tcflag_t(IXON | IXOFF));
+    close(watcher);
+}
+
+TEST_F(SerialPtyTest, PortHeldByAnotherUserIsBusyAfterTheRetries)
+{
+    const int holder = open(pty_.A().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    SerialTransport t(Line(Port()), 1s);
+    const auto started = std::chrono::steady_clock::now();
+    const auto failure = SendFailure(t, "^XA^XZ");
+    const auto took = std::chrono::steady_clock::now() - started;
+    close(holder);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Error(), PrintError::PortBusy);
+    EXPECT_TRUE(failure->Detail()->startsWith(Port() + QStringLiteral(" \u2014 ")));
+    EXPECT_GE(took, 1800ms) << "three attempts, 600 ms and 1200 ms apart";
+
+    // Released, the port opens again.
+    EXPECT_FALSE(SendFailure(t, "^XA^XZ"));
+    EXPECT_EQ(ReadBytes(printerEnd_, 6), QByteArray("^XA^XZ"));
+}
+
+TEST_F(SerialPtyTest, PortThatNeverDrainsGivesTimeoutWithThePortName)
+{
+    // Nobody reads the printer's end, so the pair backs up and the send can't finish.
+    SerialTransport t(Line(Port(), 9600, 8, SerialParity::None, 1, SerialFlowControl::Hardware), 1s);
+    const auto failure = SendFailure(t, QByteArray(8 * 1024 * 1024, 'x'));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Error(), PrintError::Timeout);
+    EXPECT_EQ(failure->Detail(), Port());
+}
+
+TEST_F(SerialPtyTest, ExchangeReadsUntilTheAnswerIsComplete)
+{
+    std::thread printer([&] {
+        const QByteArray request = ReadBytes(printerEnd_, 3);
+        if (request != "~HS") return;
+        write(printerEnd_, "\x02" "030,0,0", 8);
+        std::this_thread::sleep_for(100ms);
+        write(printerEnd_, "\x03\r\n\x02" "more", 8);
+    });
+    SerialTransport t(Line(Port()), 10s);
+    const auto started = std::chrono::steady_clock::now();
+    const QString answer =
+        t.ExchangeAsync("~HS", [](const QString& text) { return text.contains(u'\x03'); }).result();
+    printer.join();
+    EXPECT_TRUE(answer.startsWith(QStringLiteral("\x02" "030,0,0\x03"))) << answer.toStdString();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "reading went on after the answer was complete";
+}
+
+TEST_F(SerialPtyTest, ExchangeWithoutAnswerGivesEmptyTextButCancellationIsReported)
+{
+    SerialTransport quick(Line(Port()), 300ms);
+    EXPECT_EQ(quick.ExchangeAsync("~HS", [](const QString&) { return false; }).result(), QString());
+
+    SerialTransport slow(Line(Port()), 30s);
+    CancellationSource cancel;
+    auto exchange = slow.ExchangeAsync("~HS", [](const QString&) { return false; }, cancel.Token());
+    std::this_thread::sleep_for(300ms);
+    cancel.Cancel();
+    EXPECT_THROW(exchange.waitForFinished(), OperationCanceledException);
+
+    EXPECT_THROW(slow.ExchangeAsync("~HS", {}), std::invalid_argument);
+}

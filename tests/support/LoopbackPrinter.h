@@ -1,0 +1,141 @@
+#pragma once
+
+// A raw network printer on 127.0.0.1 with a free port chosen by the system: it records every
+// connection's bytes until the sender closes, then closes its side.
+
+#include <QByteArray>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace TarelBarcode::Testing {
+
+class LoopbackPrinter {
+public:
+    struct Options {
+        bool neverRead = false;     // accept and hold the connection without reading a byte
+        QByteArray answer;          // sent as soon as a connection is accepted
+        std::chrono::milliseconds delayBeforeReading{0};
+        int receiveBuffer = 0;      // SO_RCVBUF of accepted connections; 0 keeps the system's
+    };
+
+    LoopbackPrinter() : LoopbackPrinter(Options{}) {}
+    explicit LoopbackPrinter(Options options) : options_(std::move(options))
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (options_.receiveBuffer > 0)
+            setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &options_.receiveBuffer, sizeof options_.receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 8);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~LoopbackPrinter()
+    {
+        stop_ = true;
+        thread_.join();
+        close(listener_);
+        for (int fd : held_) close(fd);
+    }
+    LoopbackPrinter(const LoopbackPrinter&) = delete;
+    LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
+
+    int Port() const { return port_; }
+
+    // The bytes of the next connection that ended, or nothing when none ended in time.
+    std::optional<QByteArray> NextJob(std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, limit, [this] { return !jobs_.empty(); })) return std::nullopt;
+        QByteArray job = jobs_.front();
+        jobs_.erase(jobs_.begin());
+        return job;
+    }
+    int Connections() const { return connections_; }
+
+    // A port on 127.0.0.1 where nothing listens.
+    static int ClosedPort()
+    {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+        close(s);
+        return ntohs(address.sin_port);
+    }
+
+private:
+    void Run()
+    {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            ++connections_;
+            if (!options_.answer.isEmpty()) send(fd, options_.answer.constData(), options_.answer.size(), MSG_NOSIGNAL);
+            if (options_.neverRead) {
+                held_.push_back(fd);
+                continue;
+            }
+            Receive(fd);
+        }
+    }
+
+    void Receive(int fd)
+    {
+        std::this_thread::sleep_for(options_.delayBeforeReading);
+        QByteArray job;
+        char buffer[65536];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 50) == 0) {
+                if (stop_) break;
+                continue;
+            }
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                if (n < 0) job.append("<reset>");
+                break;
+            }
+            job.append(buffer, n);
+        }
+        close(fd);
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(job);
+        changed_.notify_all();
+    }
+
+    Options options_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::vector<int> held_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<QByteArray> jobs_;
+    std::thread thread_;
+};
+
+}  // namespace TarelBarcode::Testing
