@@ -1,0 +1,244 @@
+#include "rendering/GraphicRenderer.h"
+
+#include "core/barcodes/BarcodeEncoder.h"
+#include "core/barcodes/MonoConversion.h"
+#include "core/model/LabelLayout.h"
+#include "core/model/Units.h"
+#include "rendering/RenderingSteps.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <numbers>
+
+namespace TarelBarcode::Rendering {
+
+using namespace Core;
+
+namespace Steps {
+
+QImage NewBitmap(int64_t width, int64_t height)
+{
+    width = std::max<int64_t>(width, 1);
+    height = std::max<int64_t>(height, 1);
+    if (!MonoBitmap::FitsLimits(width, height)) return {};
+    QImage image(static_cast<int>(width), static_cast<int>(height), DrawingFormat);
+    if (image.isNull()) return {};
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    image.fill(Qt::white);
+    return image;
+}
+
+int32_t RoundEven(double value)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+        throw ArithmeticOverflowError("Arithmetic operation resulted in an overflow.");
+    return static_cast<int32_t>(rounded);
+}
+
+int32_t Dots(int32_t micrometres, int32_t dpi) { return UnitConverter::ToDots(micrometres, dpi); }
+
+TurnedDrawing Rotate(const QImage& drawing, const LabelObject& object)
+{
+    const AnchorFractions f = LabelLayout::AnchorFactors(object.Anchor);
+    const int32_t w = drawing.width();
+    const int32_t h = drawing.height();
+    const double ax = f.Horizontal * w;
+    const double ay = f.Vertical * h;
+    const int32_t angle = ((object.Rotation % 360) + 360) % 360;
+    if (angle == 0) return {drawing, RoundEven(-ax), RoundEven(-ay)};
+
+    if (angle % 90 == 0) {
+        // Pixels are moved, not resampled, and the drawing keeps its exact size: sizing the
+        // bitmap from rounded corners would drop or add a row of an odd-sized drawing turned
+        // about its middle.
+        const bool sideways = angle != 180;
+        QImage turned = NewBitmap(sideways ? h : w, sideways ? w : h);
+        if (turned.isNull()) return {};
+        const QImage source = drawing.convertToFormat(DrawingFormat);
+        for (int32_t y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
+            for (int32_t x = 0; x < w; ++x) {
+                int32_t tx = x;
+                int32_t ty = y;
+                if (angle == 90) {
+                    tx = h - 1 - y;
+                    ty = x;
+                } else if (angle == 180) {
+                    tx = w - 1 - x;
+                    ty = h - 1 - y;
+                } else {
+                    tx = y;
+                    ty = w - 1 - x;
+                }
+                reinterpret_cast<uint32_t*>(turned.scanLine(ty))[tx] = row[x];
+            }
+        }
+        double minX = 0;
+        double minY = 0;
+        if (angle == 90) {
+            minX = ay - h;
+            minY = -ax;
+        } else if (angle == 180) {
+            minX = ax - w;
+            minY = ay - h;
+        } else {
+            minX = -ay;
+            minY = ax - w;
+        }
+        return {turned, RoundEven(minX), RoundEven(minY)};
+    }
+
+    const double theta = angle * std::numbers::pi / 180.0;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool first = true;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {double(w), 0.0}, {0.0, double(h)}, {double(w), double(h)}}) {
+        const double mx = (x - ax) * c - (y - ay) * s;
+        const double my = (x - ax) * s + (y - ay) * c;
+        minX = first ? mx : std::min(minX, mx);
+        maxX = first ? mx : std::max(maxX, mx);
+        minY = first ? my : std::min(minY, my);
+        maxY = first ? my : std::max(maxY, my);
+        first = false;
+    }
+    QImage turned = NewBitmap(int64_t{RoundEven(maxX)} - RoundEven(minX), int64_t{RoundEven(maxY)} - RoundEven(minY));
+    if (turned.isNull()) return {};
+    {
+        QPainter painter(&turned);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.translate(-minX, -minY);
+        painter.rotate(angle);
+        painter.translate(-ax, -ay);
+        painter.drawImage(QPointF(0, 0), drawing);
+    }
+    return {turned, RoundEven(minX), RoundEven(minY)};
+}
+
+}  // namespace Steps
+
+namespace {
+
+std::optional<MonoBitmap> ToMono(const QImage& drawing, DitheringMode mode, int32_t threshold, int32_t brightness,
+                                 int32_t contrast, bool invert)
+{
+    if (drawing.isNull()) return std::nullopt;
+    const QImage pixels = drawing.format() == Steps::DrawingFormat ? drawing
+                                                                   : drawing.convertToFormat(Steps::DrawingFormat);
+    if (pixels.isNull()) return std::nullopt;
+    const ColourPixels view{pixels.width(), pixels.height(), static_cast<int32_t>(pixels.bytesPerLine()),
+                            pixels.constBits(), ChannelOrder::Rgba};
+    return MonoConversion::ToMono(view, mode, threshold, brightness, contrast, invert);
+}
+
+// Cuts off the columns left of and the rows above the label's edge. None when nothing is left.
+std::optional<RenderedGraphic> CutAtLabelEdge(MonoBitmap bitmap, int32_t offsetX, int32_t offsetY, int64_t anchorX,
+                                              int64_t anchorY)
+{
+    const int64_t cutX = std::max<int64_t>(0, -(anchorX + offsetX));
+    const int64_t cutY = std::max<int64_t>(0, -(anchorY + offsetY));
+    if (cutX >= bitmap.Width() || cutY >= bitmap.Height()) return std::nullopt;
+    if (cutX == 0 && cutY == 0) return RenderedGraphic{std::make_shared<const MonoBitmap>(std::move(bitmap)), offsetX, offsetY};
+
+    MonoBitmap cut(bitmap.Width() - static_cast<int32_t>(cutX), bitmap.Height() - static_cast<int32_t>(cutY));
+    for (int32_t y = 0; y < cut.Height(); ++y)
+        for (int32_t x = 0; x < cut.Width(); ++x)
+            if (bitmap.Get(x + static_cast<int32_t>(cutX), y + static_cast<int32_t>(cutY))) cut.Set(x, y, true);
+    return RenderedGraphic{std::make_shared<const MonoBitmap>(std::move(cut)), offsetX + static_cast<int32_t>(cutX),
+                           offsetY + static_cast<int32_t>(cutY)};
+}
+
+}  // namespace
+
+const QStringList& GraphicRenderer::FallbackFamilies()
+{
+    static const QStringList families{QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
+                                      QStringLiteral("Roboto Condensed"), QStringLiteral("Arial"),
+                                      QStringLiteral("Liberation Sans")};
+    return families;
+}
+
+std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, const LabelDocument& document,
+                                                       const std::optional<QString>& value, int32_t dpi,
+                                                       GraphicProblem& problem) const
+{
+    problem = GraphicProblem::None;
+    const QString text = value.value_or(QString());
+    try {
+        QImage drawing;
+        switch (item.Kind()) {
+        case ObjectKind::Text: drawing = Steps::DrawText(*ObjectAs<TextObject>(&item), text, dpi); break;
+        case ObjectKind::Barcode: drawing = Steps::DrawBarcode(*ObjectAs<BarcodeObject>(&item), text, dpi, problem); break;
+        case ObjectKind::Image:
+            drawing = Steps::DrawImage(*ObjectAs<ImageObject>(&item), document, value, dpi, problem);
+            break;
+        case ObjectKind::Rectangle:
+        case ObjectKind::Ellipse:
+        case ObjectKind::Line: drawing = Steps::DrawShape(item, dpi); break;
+        case ObjectKind::Inverse:
+        case ObjectKind::Group: problem = GraphicProblem::NotSupported; return std::nullopt;
+        }
+        if (drawing.isNull()) {
+            if (problem == GraphicProblem::None) problem = GraphicProblem::Empty;
+            return std::nullopt;
+        }
+
+        Steps::TurnedDrawing turned = Steps::Rotate(drawing, item);
+        drawing = QImage();
+        std::optional<MonoBitmap> mono;
+        if (const auto* image = ObjectAs<ImageObject>(&item))
+            mono = ToMono(turned.Drawing, image->Dithering, image->Threshold, image->Brightness, image->Contrast,
+                          image->Invert);
+        else
+            mono = ToMono(turned.Drawing, DitheringMode::Threshold, 128, 0, 0, false);
+        turned.Drawing = QImage();
+        if (!mono) {
+            problem = GraphicProblem::Empty;
+            return std::nullopt;
+        }
+        auto graphic = CutAtLabelEdge(std::move(*mono), turned.OffsetX, turned.OffsetY, Steps::Dots(item.X, dpi),
+                                      Steps::Dots(item.Y, dpi));
+        if (!graphic) problem = GraphicProblem::Empty;
+        return graphic;
+    } catch (const ArithmeticOverflowError&) {
+        // A length whose dots don't fit draws nothing.
+        problem = GraphicProblem::Empty;
+        return std::nullopt;
+    }
+}
+
+Pdf417ShapeResult GraphicRenderer::Pdf417Shape(const BarcodeObject& barcode, const QString& data) const
+{
+    try {
+        const BarcodeSymbol symbol = BarcodeEncoder::Encode(barcode, data);
+        if (!symbol.Modules) return {};
+        const auto* details = DetailsAs<Pdf417Details>(barcode.Details);
+        const int32_t overhead = details && details->Truncated ? 35 : 69;
+        const int32_t columns = (symbol.Modules->Columns() - overhead) / 17;
+        const int32_t rows = symbol.Modules->Rows();
+        if (columns < 1 || columns > 30 || rows < 3 || rows > 90) return {};
+        return {true, columns, rows};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::optional<MonoBitmap> GraphicRenderer::PreviewImage(const ImageObject& image, const LabelDocument& document,
+                                                        int32_t dpi)
+{
+    GraphicProblem problem = GraphicProblem::None;
+    try {
+        const QImage drawing = Steps::DrawImage(image, document, std::nullopt, dpi, problem);
+        return ToMono(drawing, image.Dithering, image.Threshold, image.Brightness, image.Contrast, image.Invert);
+    } catch (const ArithmeticOverflowError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace TarelBarcode::Rendering

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/barcodes/GraphicOutput.h"
+#include "core/barcodes/MonoBitmap.h"
+#include "core/model/LabelDocument.h"
+#include "core/model/LabelObjects.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace TarelBarcode::Rendering {
+
+// Draws one label object into a monochrome bitmap at a printer resolution: text with a
+// desktop font, barcodes from their encoded symbol, images, rectangles, ellipses and lines.
+// Holds no state; one instance goes into GraphicOutput::Renderer at start.
+class GraphicRenderer final : public Core::IGraphicRenderer {
+public:
+    // Families tried, in order, for printer fonts and for text without a family.
+    static const QStringList& FallbackFamilies();
+
+    // Image files named by a label, a variable or a data row are read only up to this size.
+    static constexpr int64_t MaxImageFileBytes = int64_t{64} * 1024 * 1024;
+
+    Core::Pdf417ShapeResult Pdf417Shape(const Core::BarcodeObject& barcode, const QString& data) const override;
+
+    // Besides the object's own drawing, the part of a graphic that would lie left of or above
+    // the label's edge is cut away, so a compiler never has to shift it inward.
+    std::optional<Core::RenderedGraphic> Render(const Core::LabelObject& item, const Core::LabelDocument& document,
+                                                const std::optional<QString>& value, int32_t dpi,
+                                                Core::GraphicProblem& problem) const override;
+
+    // The black-and-white preview of an image object with its own settings, unturned; none
+    // without image bytes.
+    static std::optional<Core::MonoBitmap> PreviewImage(const Core::ImageObject& image,
+                                                        const Core::LabelDocument& document, int32_t dpi);
+
+    // The embedded resource's bytes, else those of the image file (the resolved value for a
+    // variable source, else FilePath); none when neither gives any. Only regular files up to
+    // MaxImageFileBytes are read.
+    static std::optional<QByteArray> ImageBytes(const Core::ImageObject& image, const Core::LabelDocument& document,
+                                                const std::optional<QString>& value);
+};
+
+}  // namespace TarelBarcode::Rendering

@@ -1,0 +1,66 @@
+#pragma once
+
+// The drawing steps of GraphicRenderer, shared by its files only.
+
+#include "core/barcodes/GraphicOutput.h"
+#include "core/model/LabelDocument.h"
+#include "core/model/LabelObjects.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace TarelBarcode::Rendering::Steps {
+
+// Working drawings are opaque RGBA at 72 dpi, so that a font's point size is its size in dots.
+constexpr QImage::Format DrawingFormat = QImage::Format_RGBA8888_Premultiplied;
+
+// A white drawing of at least 1 by 1; a null image past the size caps of MonoBitmap or when
+// the memory isn't there.
+QImage NewBitmap(int64_t width, int64_t height);
+
+// Nearest integer, halves to even; throws ArithmeticOverflowError outside int32 or for NaN.
+int32_t RoundEven(double value);
+
+// Micrometres to dots at dpi (UnitConverter::ToDots).
+int32_t Dots(int32_t micrometres, int32_t dpi);
+
+// Fonts need a GUI application; without one nothing with text is drawn.
+bool FontsAvailable();
+
+QFont Typeface(const Core::TextObject& text);
+// The font of a barcode's human-readable text.
+QFont BarcodeTextFont();
+// Sets the font's size in dots of a working drawing.
+void SetSizeInDots(QFont& font, double dots);
+
+QImage DrawText(const Core::TextObject& text, const QString& value, int32_t dpi);
+QImage DrawBarcode(const Core::BarcodeObject& barcode, const QString& value, int32_t dpi,
+                   Core::GraphicProblem& problem);
+QImage DrawImage(const Core::ImageObject& image, const Core::LabelDocument& document,
+                 const std::optional<QString>& value, int32_t dpi, Core::GraphicProblem& problem);
+QImage DrawShape(const Core::LabelObject& shape, int32_t dpi);
+
+// Decodes raster image bytes by their content alone; null for anything else or past the caps.
+QImage DecodeImage(const QByteArray& bytes);
+// The bytes of a regular file of at most maxBytes; none for anything else.
+std::optional<QByteArray> ReadRegularFile(const QString& path, int64_t maxBytes);
+// Draws the picture into the target's rectangle with Mitchell cubic resampling (B = C = 1/3),
+// over what the target holds.
+void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangle);
+
+struct TurnedDrawing {
+    QImage Drawing;
+    int32_t OffsetX = 0;
+    int32_t OffsetY = 0;
+};
+// Turns the drawing clockwise by the object's rotation about its anchor; offsets are where
+// the turned drawing's top-left corner lies relative to the anchor.
+TurnedDrawing Rotate(const QImage& drawing, const Core::LabelObject& object);
+
+}  // namespace TarelBarcode::Rendering::Steps

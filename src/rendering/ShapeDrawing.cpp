@@ -1,0 +1,51 @@
+#include "rendering/RenderingSteps.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+
+namespace TarelBarcode::Rendering::Steps {
+
+using namespace Core;
+
+QImage DrawShape(const LabelObject& shape, int32_t dpi)
+{
+    if (const auto* line = ObjectAs<LineObject>(&shape)) {
+        QImage drawing = NewBitmap(std::max(Dots(line->Width, dpi), 1), std::max(Dots(line->Thickness, dpi), 1));
+        if (!drawing.isNull()) drawing.fill(Qt::black);
+        return drawing;
+    }
+    const ShapeObject* outline = AsShape(&shape);
+    if (!outline) return {};
+    const int32_t w = Dots(shape.Width, dpi);
+    const int32_t h = Dots(shape.Height, dpi);
+    if (w <= 0 || h <= 0) return {};
+    QImage drawing = NewBitmap(w, h);
+    if (drawing.isNull()) return {};
+
+    const auto* rectangle = ObjectAs<RectangleObject>(&shape);
+    const double radius = rectangle ? std::max(Dots(rectangle->CornerRadius, dpi), 0) : 0.0;
+    QPainter painter(&drawing);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QRectF box(0, 0, w, h);
+    if (outline->Fill == FillStyle::Solid) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+    } else {
+        const double stroke = std::max(Dots(outline->OutlineThickness, dpi), 1);
+        painter.setPen(QPen(Qt::black, stroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        const double half = stroke / 2;
+        box = QRectF(half, half, std::max(w - stroke, 0.0), std::max(h - stroke, 0.0));
+    }
+    if (rectangle)
+        painter.drawRoundedRect(box, radius, radius, Qt::AbsoluteSize);
+    else
+        painter.drawEllipse(box);
+    painter.end();
+    return drawing;
+}
+
+}  // namespace TarelBarcode::Rendering::Steps

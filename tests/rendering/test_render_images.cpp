@@ -1,0 +1,228 @@
+#include "RenderSupport.h"
+#include "rendering/RenderingSteps.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Rendering;
+using namespace TarelBarcode::Rendering::Testing;
+
+namespace {
+
+class RenderImages : public ::testing::Test {
+protected:
+    // An image object of 40 by 40 dots at 203 dpi.
+    ImageObject Image() const
+    {
+        ImageObject image;
+        image.X = image.Y = Inside;
+        image.Width = image.Height = 5000;
+        image.Dithering = DitheringMode::Threshold;
+        return image;
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    LabelDocument WithResource(const QString& id, const QByteArray& data) const
+    {
+        LabelDocument document;
+        EmbeddedResource resource;
+        resource.Id = id;
+        resource.Data = data;
+        document.Resources.push_back(resource);
+        return document;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(RenderImages, BytesComeFromTheResourceFirstThenTheFile)
+{
+    const QByteArray black = Encoded(Filled(4, 4, Qt::black));
+    const QByteArray white = Encoded(Filled(4, 4, Qt::white));
+    const QString whiteFile = Write("white.png", white);
+
+    struct Case {
+        const char* name;
+        std::optional<QString> resourceId;
+        QByteArray resourceData;
+        std::optional<QString> filePath;
+        bool variable;
+        std::optional<QString> value;
+        std::optional<QByteArray> expected;
+    };
+    const Case cases[] = {
+        {"a present resource wins over an existing file", "R1", black, whiteFile, false, {}, black},
+        {"a resource without data falls back to the file", "R1", {}, whiteFile, false, {}, white},
+        {"an unknown resource falls back to the file", "R2", black, whiteFile, false, {}, white},
+        {"a variable source takes its path from the value", {}, {}, QStringLiteral("/nowhere.png"), true, whiteFile, white},
+        {"a variable source without a value has nothing", {}, {}, whiteFile, true, {}, {}},
+        {"a missing file", {}, {}, dir.filePath("missing.png"), false, {}, {}},
+        {"a blank path", {}, {}, QStringLiteral("   "), false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        ImageObject image = Image();
+        image.ResourceId = c.resourceId;
+        image.FilePath = c.filePath;
+        if (c.variable) image.Source = ValueSource::Variable("Picture");
+        const LabelDocument document = WithResource("R1", c.resourceData);
+        EXPECT_EQ(GraphicRenderer::ImageBytes(image, document, c.value), c.expected) << c.name;
+    }
+
+    ImageObject fromResource = Image();
+    fromResource.ResourceId = "R1";
+    fromResource.FilePath = whiteFile;
+    const auto r = RenderObject(fromResource, std::nullopt, 203, WithResource("R1", black));
+    ASSERT_TRUE(r.Graphic);
+    EXPECT_EQ(BlackCount(r.Bitmap()), 40 * 40);
+}
+
+TEST_F(RenderImages, PathsThatAreNoImageFileGiveImageNotFound)
+{
+    const QString fifo = dir.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = Write("huge.png", Encoded(Filled(4, 4, Qt::black)));
+    ASSERT_TRUE(QFile::resize(huge, GraphicRenderer::MaxImageFileBytes + 1));
+    const QString svg = Write("logo.png", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+                                          "<rect width='4' height='4'/></svg>");
+
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const Case cases[] = {
+        {"a FIFO is never opened for a blocking read", fifo},
+        {"a device", QStringLiteral("/dev/zero")},
+        {"a folder", dir.path()},
+        {"a file past the size cap", huge},
+        {"a text file", Write("notes.png", "just some text")},
+        {"an empty file", Write("empty.png", {})},
+        {"a vector image is not decoded", svg},
+    };
+    for (const Case& c : cases) {
+        ImageObject image = Image();
+        image.Source = ValueSource::Variable("Picture");
+        const auto r = RenderObject(image, c.path);
+        EXPECT_FALSE(r.Graphic) << c.name;
+        EXPECT_EQ(r.Problem, GraphicProblem::ImageNotFound) << c.name;
+    }
+}
+
+TEST_F(RenderImages, ResizeModesPlaceThePicture)
+{
+    // A black picture 10 by 20 pixels in a 40 by 40 dot object.
+    const LabelDocument document = WithResource("R", Encoded(Filled(10, 20, Qt::black)));
+    struct Case {
+        ImageResizeMode mode;
+        int32_t width, height;
+        int32_t blackLeft, blackRight;  // columns that are black on every row
+    };
+    const Case cases[] = {
+        {ImageResizeMode::KeepOriginal, 10, 20, 0, 10},
+        {ImageResizeMode::FitDesignedSize, 40, 40, 0, 40},
+        {ImageResizeMode::Proportional, 40, 40, 10, 30},
+        {static_cast<ImageResizeMode>(9), 40, 40, 10, 30},
+    };
+    for (const Case& c : cases) {
+        ImageObject image = Image();
+        image.ResourceId = "R";
+        image.ResizeMode = c.mode;
+        const auto r = RenderObject(image, std::nullopt, 203, document);
+        ASSERT_TRUE(r.Graphic) << static_cast<int>(c.mode);
+        const MonoBitmap& b = r.Bitmap();
+        EXPECT_EQ(b.Width(), c.width) << static_cast<int>(c.mode);
+        EXPECT_EQ(b.Height(), c.height) << static_cast<int>(c.mode);
+        EXPECT_EQ(BlackCount(b), int64_t{c.blackRight - c.blackLeft} * c.height) << static_cast<int>(c.mode);
+        EXPECT_EQ(BlackCount(b, c.blackLeft, 0, c.blackRight, c.height), int64_t{c.blackRight - c.blackLeft} * c.height)
+            << static_cast<int>(c.mode);
+    }
+}
+
+TEST_F(RenderImages, ImagesUseTheirOwnDitheringSettings)
+{
+    // Uniform grey 128: not below a threshold of 128, half black under error diffusion.
+    const LabelDocument document = WithResource("R", Encoded(Filled(8, 8, QColor(128, 128, 128))));
+    struct Case {
+        const char* name;
+        DitheringMode mode;
+        int32_t threshold;
+        bool invert;
+        int64_t minBlack, maxBlack;
+    };
+    const Case cases[] = {
+        {"threshold at 128", DitheringMode::Threshold, 128, false, 0, 0},
+        {"threshold at 200", DitheringMode::Threshold, 200, false, 1600, 1600},
+        {"threshold inverted", DitheringMode::Threshold, 128, true, 1600, 1600},
+        {"error diffusion", DitheringMode::FloydSteinberg, 128, false, 760, 840},
+        {"the driver's default diffuses errors", DitheringMode::DriverDefault, 128, false, 760, 840},
+        {"Atkinson diffusion", DitheringMode::Atkinson, 128, false, 1, 1599},
+        {"ordered: half of the 4 by 4 matrix", DitheringMode::Ordered, 128, false, 800, 800},
+        {"Otsu keeps 128 for one grey level", DitheringMode::AutoThreshold, 200, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ImageObject image = Image();
+        image.ResourceId = "R";
+        image.Dithering = c.mode;
+        image.Threshold = c.threshold;
+        image.Invert = c.invert;
+        const auto r = RenderObject(image, std::nullopt, 203, document);
+        ASSERT_TRUE(r.Graphic) << c.name;
+        EXPECT_GE(BlackCount(r.Bitmap()), c.minBlack) << c.name;
+        EXPECT_LE(BlackCount(r.Bitmap()), c.maxBlack) << c.name;
+
+        const auto preview = GraphicRenderer::PreviewImage(image, document, 203);
+        ASSERT_TRUE(preview) << c.name;
+        EXPECT_EQ(*preview, r.Bitmap()) << c.name;
+    }
+}
+
+TEST_F(RenderImages, PreviewIsUnturnedAndNeedsBytes)
+{
+    ImageObject image = Image();
+    image.ResourceId = "R";
+    image.Width = 10000;  // 80 by 40 dots
+    image.Rotation = 90;
+    const auto preview = GraphicRenderer::PreviewImage(image, WithResource("R", Encoded(Filled(2, 1, Qt::black))), 203);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->Width(), 80);
+    EXPECT_EQ(preview->Height(), 40);
+
+    EXPECT_FALSE(GraphicRenderer::PreviewImage(image, LabelDocument{}, 203));
+}
+
+TEST(MitchellResampling, KeepsUniformAreasAndSharpEdgesInPlace)
+{
+    // The weights of each target pixel add up to one: a uniform grey stays that grey.
+    QImage target = Steps::NewBitmap(30, 30);
+    Steps::DrawResampled(target, Filled(3, 3, QColor(100, 100, 100)), QRectF(0, 0, 30, 30));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_NEAR(qRed(target.pixel(x, y)), 100, 1) << x << "," << y;
+
+    // Left half black, right half white, enlarged four times: the edge stays in the middle.
+    QImage halves = Filled(4, 1, Qt::white);
+    halves.setPixelColor(0, 0, Qt::black);
+    halves.setPixelColor(1, 0, Qt::black);
+    QImage wide = Steps::NewBitmap(16, 1);
+    Steps::DrawResampled(wide, halves, QRectF(0, 0, 16, 1));
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(qRed(wide.pixel(x, 0)) < 128, x < 8) << x;
+
+    // A picture drawn into part of the target leaves the rest alone.
+    QImage framed = Steps::NewBitmap(10, 10);
+    Steps::DrawResampled(framed, Filled(2, 2, Qt::black), QRectF(2, 2, 5, 5));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(framed.pixelColor(i, i) == QColor(Qt::black), i >= 2 && i < 7) << i;
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "RenderSupport.h"
+#include "rendering/RenderingSteps.h"
+
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Rendering;
+using namespace TarelBarcode::Rendering::Testing;
+
+namespace {
+
+TextObject Text(double points = 10)
+{
+    TextObject t;
+    t.X = t.Y = Inside;
+    t.Font.IsPrinterFont = false;
+    t.Font.Family = QStringLiteral("DejaVu Sans");
+    t.Font.SizePoints = points;
+    return t;
+}
+
+struct InkColumns {
+    int32_t left = -1, right = -1;
+};
+
+InkColumns Ink(const MonoBitmap& b)
+{
+    InkColumns ink;
+    for (int32_t x = 0; x < b.Width(); ++x)
+        if (BlackCount(b, x, 0, x + 1, b.Height()) > 0) {
+            if (ink.left < 0) ink.left = x;
+            ink.right = x;
+        }
+    return ink;
+}
+
+TEST(RenderText, HeightIsLinesTimesFontSizePlusSpacingPlusOne)
+{
+    // 10 points at 203 dpi is 28 dots; 1 mm of line spacing is 8.
+    struct Case {
+        const char* name;
+        QString value;
+        int32_t lineSpacing;
+        int32_t height;
+    };
+    const Case cases[] = {
+        {"one line", "Label", 0, 29},
+        {"two lines with spacing", "Label\nText", 1000, 65},
+        {"CR LF is one break", "Label\r\nText", 1000, 65},
+        {"an empty last line counts", "Label\n", 0, 57},
+        {"no value draws an empty line", QString(), 0, 29},
+    };
+    for (const Case& c : cases) {
+        TextObject t = Text();
+        t.LineSpacing = c.lineSpacing;
+        const auto r = RenderObject(t, c.value.isNull() ? std::nullopt : std::optional<QString>(c.value));
+        ASSERT_TRUE(r.Graphic) << c.name;
+        EXPECT_EQ(r.Bitmap().Height(), c.height) << c.name;
+    }
+}
+
+TEST(RenderText, SizesThatCannotBeDrawnAreEmpty)
+{
+    for (double points : {1e6, std::nan(""), 1e300}) {
+        const auto r = RenderObject(Text(points), QStringLiteral("Label"));
+        EXPECT_FALSE(r.Graphic) << points;
+        EXPECT_EQ(r.Problem, GraphicProblem::Empty) << points;
+    }
+    TextObject longLine = Text();
+    const auto r = RenderObject(longLine, QString(20000, QLatin1Char('W')));
+    EXPECT_FALSE(r.Graphic);
+    EXPECT_EQ(r.Problem, GraphicProblem::Empty);
+}
+
+TEST(RenderText, AlignmentPlacesLinesInTheObjectsWidth)
+{
+    // The box is 320 dots wide (40 mm) for every alignment but Left.
+    struct Case {
+        TextAlignment alignment;
+        bool boxWide;
+    };
+    const Case cases[] = {{TextAlignment::Left, false},
+                          {TextAlignment::Justify, true},
+                          {TextAlignment::Center, true},
+                          {TextAlignment::Right, true}};
+    for (const Case& c : cases) {
+        TextObject t = Text();
+        t.Width = 40000;
+        t.Alignment = c.alignment;
+        const auto r = RenderObject(t, QStringLiteral("Wide\nW"));
+        ASSERT_TRUE(r.Graphic) << EnumName(c.alignment).toStdString();
+        const MonoBitmap& b = r.Bitmap();
+        EXPECT_EQ(b.Width() == 321, c.boxWide) << EnumName(c.alignment).toStdString();
+        // The second line, a single "W", shows where lines start.
+        const int32_t lineTop = b.Height() / 2 + 1;
+        int32_t left = -1, right = -1;
+        for (int32_t x = 0; x < b.Width(); ++x)
+            if (BlackCount(b, x, lineTop, x + 1, b.Height()) > 0) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        ASSERT_GE(left, 0) << EnumName(c.alignment).toStdString();
+        switch (c.alignment) {
+        case TextAlignment::Left:
+        case TextAlignment::Justify: EXPECT_LT(left, 4) << EnumName(c.alignment).toStdString(); break;
+        case TextAlignment::Center: EXPECT_NEAR(left, b.Width() - 1 - right, 3); break;
+        case TextAlignment::Right: EXPECT_GT(right, b.Width() - 6); break;
+        }
+    }
+}
+
+TEST(RenderText, InverseUnderlineStrikeoutAndWidthScale)
+{
+    TextObject plain = Text(20);
+    const auto base = RenderObject(plain, QStringLiteral("xxxx"));
+    ASSERT_TRUE(base.Graphic);
+
+    TextObject inverse = plain;
+    inverse.Inverse = true;
+    const auto inverted = RenderObject(inverse, QStringLiteral("xxxx"));
+    ASSERT_TRUE(inverted.Graphic);
+    EXPECT_TRUE(inverted.Bitmap().Get(0, 0));
+    EXPECT_GT(BlackCount(inverted.Bitmap()), int64_t{inverted.Bitmap().Width()} * inverted.Bitmap().Height() / 2);
+
+    // A bar joins the gaps between the letters: some row is black across the inked width.
+    auto hasFullRow = [](const MonoBitmap& b) {
+        const InkColumns ink = Ink(b);
+        for (int32_t y = 0; y < b.Height(); ++y)
+            if (BlackCount(b, ink.left + 1, y, ink.right, y + 1) == ink.right - ink.left - 1) return true;
+        return false;
+    };
+    EXPECT_FALSE(hasFullRow(base.Bitmap()));
+    for (bool strike : {false, true}) {
+        TextObject barred = plain;
+        (strike ? barred.Strikeout : barred.Underline) = true;
+        const auto r = RenderObject(barred, QStringLiteral("xxxx"));
+        ASSERT_TRUE(r.Graphic);
+        EXPECT_TRUE(hasFullRow(r.Bitmap())) << (strike ? "strikeout" : "underline");
+    }
+
+    struct Case {
+        int32_t scale;
+        double factor;
+    };
+    const Case cases[] = {{200, 2.0}, {500, 2.0}, {50, 0.5}, {10, 0.5}};
+    for (const Case& c : cases) {
+        TextObject scaled = plain;
+        scaled.WidthScale = c.scale;
+        const auto r = RenderObject(scaled, QStringLiteral("xxxx"));
+        ASSERT_TRUE(r.Graphic);
+        EXPECT_NEAR(r.Bitmap().Width() - 1, (base.Bitmap().Width() - 1) * c.factor, 2) << c.scale;
+        EXPECT_EQ(r.Bitmap().Height(), base.Bitmap().Height()) << c.scale;
+    }
+}
+
+TEST(RenderText, TypefaceTakesTheFirstInstalledCandidate)
+{
+    struct Case {
+        const char* name;
+        bool printerFont;
+        std::optional<QString> family;
+        bool bold;
+        QString expectedFamily;
+        bool expectedBold;
+    };
+    const Case cases[] = {
+        {"printer fonts stand in with a bold narrow family", true, QStringLiteral("DejaVu Serif"), false,
+         QStringLiteral("Liberation Sans Narrow"), true},
+        {"a desktop family is used as named", false, QStringLiteral("DejaVu Serif"), false, QStringLiteral("DejaVu Serif"),
+         false},
+        {"case of the family doesn't matter", false, QStringLiteral("dejavu serif"), true, QStringLiteral("DejaVu Serif"),
+         true},
+        {"a blank family takes the fallbacks", false, QStringLiteral("  "), false,
+         QStringLiteral("Liberation Sans Narrow"), false},
+    };
+    for (const Case& c : cases) {
+        TextObject t = Text();
+        t.Font.IsPrinterFont = c.printerFont;
+        t.Font.Family = c.family;
+        t.Bold = c.bold;
+        const QFontInfo info(Steps::Typeface(t));
+        EXPECT_EQ(info.family(), c.expectedFamily) << c.name;
+        EXPECT_EQ(info.bold(), c.expectedBold) << c.name;
+    }
+}
+
+}  // namespace
