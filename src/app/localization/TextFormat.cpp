@@ -1,0 +1,179 @@
+#include "app/localization/TextFormat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMetaType>
+
+#include <cmath>
+#include <optional>
+
+namespace TarelBarcode::UI::Localization {
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, qsizetype at)
+{
+    throw TextFormatError(std::string("The text could not be formatted: ") + what + " at position "
+                          + std::to_string(at) + ".");
+}
+
+bool IsInteger(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsFloating(int typeId)
+{
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
+
+QLocale WithOptions(const QLocale& culture, QLocale::NumberOptions options)
+{
+    QLocale copy = culture;
+    copy.setNumberOptions(options);
+    return copy;
+}
+
+QString Integer(const QVariant& value, const QLocale& culture)
+{
+    const int type = value.typeId();
+    if (type == QMetaType::ULongLong || type == QMetaType::ULong) return culture.toString(value.toULongLong());
+    return culture.toString(value.toLongLong());
+}
+
+QString Plain(const QVariant& value, const QLocale& culture)
+{
+    const int type = value.typeId();
+    if (!value.isValid() || value.isNull()) return {};
+    if (IsInteger(type)) return Integer(value, WithOptions(culture, QLocale::OmitGroupSeparator));
+    if (IsFloating(type))
+        return WithOptions(culture, QLocale::OmitGroupSeparator)
+            .toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (type == QMetaType::QDateTime) return culture.toString(value.toDateTime(), QLocale::ShortFormat);
+    if (type == QMetaType::QDate) return culture.toString(value.toDate(), QLocale::ShortFormat);
+    if (type == QMetaType::Bool) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+// "N<d>": whole part with group separators, d decimals (two when d is left out).
+std::optional<QString> Standard(QStringView format, double number, const QLocale& culture)
+{
+    if (format.isEmpty() || (format[0] != u'N' && format[0] != u'n')) return std::nullopt;
+    int decimals = 2;
+    if (format.size() > 1) {
+        bool ok = false;
+        decimals = format.mid(1).toInt(&ok);
+        if (!ok || decimals < 0 || decimals > 99) return std::nullopt;
+    }
+    return WithOptions(culture, QLocale::DefaultNumberOptions).toString(number, 'f', decimals);
+}
+
+// "0.0#"-style: at least as many decimals as zeros after the point, at most zeros plus hashes.
+std::optional<QString> Custom(QStringView format, double number, const QLocale& culture)
+{
+    qsizetype i = 0;
+    while (i < format.size() && format[i] == u'0') ++i;
+    if (i == 0) return std::nullopt;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    if (i < format.size()) {
+        if (format[i] != u'.') return std::nullopt;
+        ++i;
+        while (i < format.size() && format[i] == u'0') ++i, ++minDecimals;
+        maxDecimals = minDecimals;
+        while (i < format.size() && format[i] == u'#') ++i, ++maxDecimals;
+        if (i != format.size()) return std::nullopt;
+    }
+    const QLocale plain = WithOptions(culture, QLocale::OmitGroupSeparator);
+    QString text = plain.toString(number, 'f', maxDecimals);
+    const QString point = culture.decimalPoint();
+    const qsizetype pointAt = text.indexOf(point);
+    if (pointAt >= 0) {
+        qsizetype end = text.size();
+        while (end > pointAt + point.size() + minDecimals && text[end - 1] == u'0') --end;
+        if (end == pointAt + point.size()) end = pointAt;
+        text.truncate(end);
+    }
+    // A value that rounds to zero shows no sign.
+    if (text.startsWith(culture.negativeSign()) && plain.toDouble(text.mid(culture.negativeSign().size())) == 0)
+        text.remove(0, culture.negativeSign().size());
+    return text;
+}
+
+QString Item(const QVariant& value, QStringView format, const QLocale& culture, qsizetype at)
+{
+    if (format.isEmpty()) return Plain(value, culture);
+    const int type = value.typeId();
+    if (!IsInteger(type) && !IsFloating(type)) return Plain(value, culture);
+    const double number = value.toDouble();
+    // Whole numbers keep all their digits, beyond what a double holds.
+    if (IsInteger(type) && (format == u"N0" || format == u"n0"))
+        return Integer(value, WithOptions(culture, QLocale::DefaultNumberOptions));
+    if (auto text = Standard(format, number, culture)) return *text;
+    if (auto text = Custom(format, number, culture)) return *text;
+    Fail("an unknown number format", at);
+}
+
+}  // namespace
+
+QString FormatText(QStringView pattern, const QVariantList& arguments, const QLocale& culture)
+{
+    QString out;
+    out.reserve(pattern.size() + 16);
+    const qsizetype n = pattern.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = pattern[i];
+        if (c == u'}') {
+            if (i + 1 < n && pattern[i + 1] == u'}') {
+                out += u'}';
+                ++i;
+                continue;
+            }
+            Fail("a closing brace without its opening brace", i);
+        }
+        if (c != u'{') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < n && pattern[i + 1] == u'{') {
+            out += u'{';
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        qsizetype j = i + 1;
+        qint64 index = 0;
+        const qsizetype digitsAt = j;
+        while (j < n && pattern[j].isDigit() && pattern[j].unicode() < 128) {
+            index = index * 10 + (pattern[j].unicode() - u'0');
+            if (index > 1000000) Fail("a placeholder index that is too large", start);
+            ++j;
+        }
+        if (j == digitsAt) Fail("a placeholder without an index", start);
+        QStringView format;
+        if (j < n && pattern[j] == u':') {
+            const qsizetype formatAt = ++j;
+            while (j < n && pattern[j] != u'}' && pattern[j] != u'{') ++j;
+            format = pattern.mid(formatAt, j - formatAt);
+        }
+        if (j >= n || pattern[j] != u'}') Fail("a placeholder that is not closed", start);
+        if (index >= arguments.size()) Fail("a placeholder beyond the arguments given", start);
+        out += Item(arguments[static_cast<qsizetype>(index)], format, culture, start);
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace TarelBarcode::UI::Localization

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QVariantList>
+
+#include <stdexcept>
+
+namespace TarelBarcode::UI::Localization {
+
+// A pattern with a placeholder beyond the arguments given or with braces that are not well formed.
+class TextFormatError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Fills the items {n} and {n:format} of a table text in one pass: what an argument holds is
+// copied as it is, so a "{1}" or "%2" inside an argument is never expanded. "{{" and "}}"
+// stand for single braces. Formats: "N<d>" (group separators, d decimals) and custom
+// "0.#"-style patterns for numbers; other arguments ignore the format.
+QString FormatText(QStringView pattern, const QVariantList& arguments, const QLocale& culture);
+
+}  // namespace TarelBarcode::UI::Localization

@@ -1,0 +1,72 @@
+#include "app/localization/TextFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::UI::Localization;
+
+namespace {
+
+const QLocale english("en_US");
+
+TEST(TextFormat, FillsItemsInOnePass)
+{
+    struct Case {
+        const char* name;
+        QString pattern;
+        QVariantList arguments;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"in order", "{0}-{1}", {"a", "b"}, "a-b"},
+        {"out of order and repeated", "{1}{0}{1}", {"a", "b"}, "bab"},
+        {"unused argument", "{1}", {"a", "b"}, "b"},
+        {"doubled braces", "{{0}} {0}", {"x"}, "{0} x"},
+        {"argument holding placeholders", "{0}|{1}", {"{1}", "%1 %2"}, "{1}|%1 %2"},
+        {"percent in the pattern", "%1 {0}", {"x"}, "%1 x"},
+        {"null argument is empty", "[{0}]", {QVariant()}, "[]"},
+        {"whole number without separators", "{0}", {1234567}, "1234567"},
+        {"negative whole number", "{0}", {-42}, "-42"},
+        {"floating point", "{0}", {2.5}, "2.5"},
+        {"N0 groups", "{0:N0}", {1234567}, "1,234,567"},
+        {"N0 rounds a double", "{0:N0}", {1234.6}, "1,235"},
+        {"N2", "{0:N2}", {1234.5}, "1,234.50"},
+        {"0.# at most one decimal", "{0:0.#}", {12.34}, "12.3"},
+        {"0.# drops a zero decimal", "{0:0.#}", {12.0}, "12"},
+        {"0.# of a whole number", "{0:0.#}", {7}, "7"},
+        {"0.# of a tiny negative", "{0:0.#}", {-0.01}, "0"},
+        {"0.00 keeps two", "{0:0.00}", {3.1}, "3.10"},
+        {"format ignored for text", "{0:N0}", {"abc"}, "abc"},
+        {"non-ASCII text", QString::fromUtf8("«{0}»"), {QString::fromUtf8("Año")}, QString::fromUtf8("«Año»")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatText(c.pattern, c.arguments, english), c.expected) << c.name;
+}
+
+TEST(TextFormat, RefusesPatternsThatAreNotWellFormed)
+{
+    struct Case {
+        const char* name;
+        QString pattern;
+        QVariantList arguments;
+    };
+    const Case cases[] = {
+        {"index beyond the arguments", "{0} {2}", {"a", "b"}},
+        {"named item", "{Variable}", {"a"}},
+        {"unclosed item", "{0", {"a"}},
+        {"lone closing brace", "a } b", {"a"}},
+        {"empty item", "{}", {"a"}},
+        {"unknown number format", "{0:Q7}", {5}},
+        {"alignment is not used", "{0,5}", {"a"}},
+        {"huge index", "{99999999999}", {"a"}},
+    };
+    for (const auto& c : cases) EXPECT_THROW(FormatText(c.pattern, c.arguments, english), TextFormatError) << c.name;
+}
+
+TEST(TextFormat, NumbersFollowTheCulture)
+{
+    const QLocale spain("es_ES");
+    EXPECT_EQ(FormatText(u"{0:N0}", {123456}, spain), "123.456");
+    EXPECT_EQ(FormatText(u"{0:0.#}", {2.25}, spain), "2,3");
+    EXPECT_EQ(FormatText(u"{0}", {2.5}, spain), "2,5");
+}
+
+}  // namespace
