@@ -1,5 +1,7 @@
 #include "BenchLabels.h"
 
+#include "core/model/editing/StandardLabels.h"
+
 namespace TarelBarcode::Bench {
 
 using namespace Core;
@@ -102,6 +104,15 @@ std::vector<std::pair<std::string, LabelDocument>> StressLabels()
     labels.emplace_back("large_image", LargeImage());
     labels.emplace_back("deep_groups", DeepGroups());
     labels.emplace_back("text_and_barcode", TextAndBarcode());
+    return labels;
+}
+
+std::vector<std::pair<std::string, LabelDocument>> AllLabels()
+{
+    std::vector<std::pair<std::string, LabelDocument>> labels;
+    for (const auto& standard : StandardLabels::All())
+        labels.emplace_back("std/" + standard.Id.toStdString(), StandardLabels::Create(standard));
+    for (auto& stress : StressLabels()) labels.push_back(std::move(stress));
     return labels;
 }
 

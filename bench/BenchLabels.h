@@ -17,5 +17,7 @@ Core::LabelDocument DeepGroups(int depth = 60);
 Core::LabelDocument TextAndBarcode();
 
 std::vector<std::pair<std::string, Core::LabelDocument>> StressLabels();
+// Every standard label with its sample design, then the stress labels.
+std::vector<std::pair<std::string, Core::LabelDocument>> AllLabels();
 
 }  // namespace TarelBarcode::Bench

@@ -29,12 +29,16 @@ void Read(benchmark::State& state, Core::LabelDocument doc)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * data.size());
 }
 
-const int registered = [] {
-    for (auto& [name, doc] : Bench::StressLabels()) {
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (auto& [name, doc] : Bench::AllLabels()) {
         benchmark::RegisterBenchmark(("label_file/write/" + name).c_str(), Write, doc)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("label_file/read/" + name).c_str(), Read, doc)->Unit(benchmark::kMicrosecond);
     }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
-}();
-
-}  // namespace
+}
