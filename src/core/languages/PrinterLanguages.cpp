@@ -1,5 +1,7 @@
 #include "core/languages/PrinterLanguages.h"
 
+#include "core/languages/EplCompiler.h"
+#include "core/languages/TsplCompiler.h"
 #include "core/languages/ZplCompiler.h"
 
 namespace TarelBarcode::Core {
@@ -7,7 +9,9 @@ namespace TarelBarcode::Core {
 const std::vector<const IPrinterLanguage*>& PrinterLanguages::All()
 {
     static const ZplCompiler zpl;
-    static const std::vector<const IPrinterLanguage*> all{&zpl};
+    static const TsplCompiler tspl;
+    static const EplCompiler epl;
+    static const std::vector<const IPrinterLanguage*> all{&zpl, &tspl, &epl};
     return all;
 }
 

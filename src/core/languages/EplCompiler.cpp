@@ -1,0 +1,232 @@
+#include "core/languages/EplCompiler.h"
+
+#include "core/model/LabelLayout.h"
+#include "core/model/Units.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+QString N(int64_t v) { return QString::number(v); }
+
+QString Quoted(const QString& text) { return u'"' + EplCompiler::Escape(text) + u'"'; }
+
+struct ResidentFont {
+    int32_t Number;
+    int32_t Width;
+    int32_t Height;
+};
+
+// The heights hold at every resolution.
+constexpr std::array<ResidentFont, 5> Fonts{{{1, 8, 12}, {2, 10, 16}, {3, 12, 20}, {4, 14, 24}, {5, 32, 48}}};
+
+SimpleCompiler::DotPoint LineStart(SimpleCompiler::DotPoint start, FieldOrientation o, int64_t offset)
+{
+    const auto moved = [](int32_t v, int64_t by) { return SaturateToInt32(static_cast<double>(v + by)); };
+    switch (o) {
+    case FieldOrientation::Normal: return {start.X, moved(start.Y, offset)};
+    case FieldOrientation::Inverted180: return {start.X, moved(start.Y, -offset)};
+    case FieldOrientation::Rotated90: return {moved(start.X, -offset), start.Y};
+    case FieldOrientation::Rotated270: return {moved(start.X, offset), start.Y};
+    }
+    return start;
+}
+
+bool AutomaticCode128(const BarcodeObject& b)
+{
+    const auto* details = DetailsAs<Code128Details>(b.Details);
+    return !details || details->Subset == Code128Subset::Auto;
+}
+
+struct LinearCommand {
+    QString Type;
+    QString Data;
+};
+
+std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
+{
+    const QString& prepared = f.Prepared.Data;
+    switch (f.Barcode.Symbology) {
+    case Symbology::Codabar: return LinearCommand{QStringLiteral("K"), prepared};
+    case Symbology::Code39: return LinearCommand{QStringLiteral("3"), prepared};
+    case Symbology::Code93: return LinearCommand{QStringLiteral("9"), prepared};
+    case Symbology::Code128:
+        if (!AutomaticCode128(f.Barcode)) return std::nullopt;
+        return LinearCommand{QStringLiteral("1"), f.Value};
+    case Symbology::Ean8: return LinearCommand{QStringLiteral("E80"), prepared.left(7)};
+    case Symbology::Ean13: return LinearCommand{QStringLiteral("E30"), prepared.left(12)};
+    case Symbology::UpcA: return LinearCommand{QStringLiteral("UA0"), prepared.left(11)};
+    case Symbology::Itf14:
+    case Symbology::Interleaved2Of5: return LinearCommand{QStringLiteral("2"), prepared};
+    case Symbology::Anker:
+    case Symbology::Code11:
+    case Symbology::Code39FullAscii:
+    case Symbology::Code32:
+    case Symbology::Gs1_128:
+    case Symbology::Sscc:
+    case Symbology::Ean14:
+    case Symbology::UpcE:
+    case Symbology::Itf16:
+    case Symbology::Industrial2Of5:
+    case Symbology::Msi:
+    case Symbology::Plessey:
+    case Symbology::Postnet:
+    case Symbology::UspsIntelligentMail:
+    case Symbology::Gs1DataBarOmnidirectional:
+    case Symbology::Gs1DataBarTruncated:
+    case Symbology::Gs1DataBarStacked:
+    case Symbology::Gs1DataBarStackedOmnidirectional:
+    case Symbology::Gs1DataBarLimited:
+    case Symbology::Gs1DataBarExpanded:
+    case Symbology::Gs1DataBarExpandedStacked:
+    case Symbology::QrCode:
+    case Symbology::MicroQr:
+    case Symbology::Gs1QrCode:
+    case Symbology::DataMatrix:
+    case Symbology::Gs1DataMatrix:
+    case Symbology::Pdf417:
+    case Symbology::MicroPdf417:
+    case Symbology::Aztec:
+    case Symbology::MaxiCode: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString EplCompiler::Escape(const QString& text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x20) continue;
+        if (ch == u'\\' || ch == u'"') s += u'\\';
+        s += ch;
+    }
+    return s;
+}
+
+EplCompiler::FontChoice EplCompiler::ChooseFont(int32_t heightDots)
+{
+    FontChoice best;
+    int64_t bestDifference = -1;
+    for (const ResidentFont& font : Fonts)
+        for (int32_t m = 1; m <= 9; ++m) {
+            const int64_t difference = std::llabs(int64_t{font.Height} * m - heightDots);
+            if (bestDifference < 0 || difference < bestDifference) {
+                bestDifference = difference;
+                best = {font.Number, m, font.Height * m};
+            }
+        }
+    return best;
+}
+
+void EplCompiler::WriteJobHeader(Context& c) const
+{
+    const auto& defaults = c.Document.PrintDefaults;
+    c.Output.Line(QString());
+    c.Output.Line(QStringLiteral("I8,A,001"));
+    c.Output.Line(u'q' + N(c.Dots(c.Page.PageWidth)));
+    QString gap;
+    switch (defaults.Sensing.value_or(MediaSensing::Gap)) {
+    case MediaSensing::BlackMark: gap = QStringLiteral(",B24"); break;
+    case MediaSensing::Continuous: gap = QStringLiteral(",0"); break;
+    case MediaSensing::Gap: gap = QStringLiteral(",24"); break;
+    }
+    c.Output.Line(u'Q' + N(c.Dots(c.Page.PageLength)) + gap);
+    if (defaults.Speed) c.Output.Line(u'S' + N(std::clamp(*defaults.Speed, 1, 6)));
+    if (defaults.Darkness)
+        c.Output.Line(u'D' + N(std::clamp<int64_t>((int64_t{*defaults.Darkness} + 1) / 2, 0, 15)));
+    c.Output.Line(c.Document.Setup.Rotated180 ? QStringLiteral("ZB") : QStringLiteral("ZT"));
+}
+
+void EplCompiler::BeginLabel(Context& c, int32_t) const { c.Output.Line(QStringLiteral("N")); }
+
+void EplCompiler::EndLabel(Context& c, int32_t count) const { c.Output.Line(u'P' + N(count)); }
+
+bool EplCompiler::WriteText(Context& c, const TextField& f) const
+{
+    const TextObject& t = f.Text;
+    if (t.Alignment != TextAlignment::Left) return false;
+
+    const FontChoice font = ChooseFont(f.HeightDots);
+    const int32_t horizontal =
+        std::clamp(SaturateToInt32(font.Multiplier * std::clamp(t.WidthScale, 50, 200) / 100.0), 1, 6);
+    if (std::abs(font.Height - f.HeightDots) > f.HeightDots / 5)
+        c.Warn(WarningCode::TextSizeApproximated, &t, N(font.Height));
+
+    const int64_t step = int64_t{font.Height} + c.Dots(t.LineSpacing);
+    const DotPoint start = ClockwiseOrigin(f.Box, f.Orientation);
+    for (qsizetype i = 0; i < f.Lines.size(); ++i) {
+        const DotPoint p = LineStart(start, f.Orientation, step * i);
+        c.Output.Line(QStringLiteral("A%1,%2,%3,%4,%5,%6,N,")
+                          .arg(p.X)
+                          .arg(p.Y)
+                          .arg(Degrees(f.Orientation) / 90)
+                          .arg(font.Font)
+                          .arg(horizontal)
+                          .arg(font.Multiplier)
+                      + Quoted(f.Lines[i]));
+    }
+    return true;
+}
+
+bool EplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
+{
+    const auto& readable = f.Barcode.HumanReadable;
+    if (f.ShowText && readable && readable->Position == HumanReadablePosition::Above) return false;
+    const auto command = Linear(f);
+    if (!command) return false;
+
+    DotPoint p = ClockwiseOrigin(f.Box, f.Orientation);
+    p.Y = SaturateToInt32(static_cast<double>(int64_t{p.Y} + f.BarTop));
+    c.Output.Line(QStringLiteral("B%1,%2,%3,%4,%5,%6,%7,%8,")
+                      .arg(p.X)
+                      .arg(p.Y)
+                      .arg(Degrees(f.Orientation) / 90)
+                      .arg(command->Type)
+                      .arg(f.Module)
+                      .arg(SaturateToInt32(Ratio(f.Barcode) * f.Module))
+                      .arg(f.BarHeight)
+                      .arg(f.ShowText ? QStringLiteral("B") : QStringLiteral("N"))
+                  + Quoted(command->Data));
+    return true;
+}
+
+bool EplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
+                           int32_t radius) const
+{
+    if (radius > 0) return false;
+    if (t < std::min(w, h)) {
+        if (white) return false;
+        c.Output.Line(QStringLiteral("X%1,%2,%3,%4,%5").arg(x).arg(y).arg(t).arg(int64_t{x} + w).arg(int64_t{y} + h));
+        return true;
+    }
+    c.Output.Line((white ? QStringLiteral("LW") : QStringLiteral("LO")) + QStringLiteral("%1,%2,%3,%4").arg(x).arg(y).arg(w).arg(h));
+    return true;
+}
+
+bool EplCompiler::WriteDiagonal(Context& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t t) const
+{
+    c.Output.Line(QStringLiteral("LS%1,%2,%3,%4,%5").arg(x1).arg(y1).arg(t).arg(x2).arg(y2));
+    return true;
+}
+
+bool EplCompiler::WriteInverse(Context& c, int32_t x, int32_t y, int32_t w, int32_t h) const
+{
+    c.Output.Line(QStringLiteral("LE%1,%2,%3,%4").arg(x).arg(y).arg(w).arg(h));
+    return true;
+}
+
+void EplCompiler::WriteBitmap(Context& c, int32_t x, int32_t y, const MonoBitmap& bitmap) const
+{
+    c.Output.Append(QStringLiteral("GW%1,%2,%3,%4,").arg(x).arg(y).arg(bitmap.BytesPerRow()).arg(bitmap.Height()));
+    c.Output.Binary(InvertedRows(bitmap));
+    c.Output.Append(QStringLiteral("\r\n"));
+}
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,265 @@
+#include "core/languages/JobCompiler.h"
+
+#include "core/languages/PrintLayout.h"
+#include "core/languages/ZplStoredGraphics.h"
+#include "core/model/LabelLayout.h"
+#include "core/model/values/ValueResolver.h"
+
+#include <algorithm>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+bool HasCounters(const LabelDocument& document)
+{
+    return std::any_of(document.Variables.begin(), document.Variables.end(),
+                       [](const auto& v) { return VariableAs<CounterVariable>(v.get()) != nullptr; });
+}
+
+int64_t SelectedRecords(const PrintJob& job)
+{
+    if (!job.Records()) return 0;
+    return std::count_if(job.Records()->begin(), job.Records()->end(), [](const PrintRecord& r) { return r.Copies > 0; });
+}
+
+PrintRecord WithCopies(const PrintRecord& record, int64_t copies)
+{
+    PrintRecord r = record;
+    r.Copies = SaturatedCount(copies);
+    return r;
+}
+
+}  // namespace
+
+int32_t JobCompiler::Clamped(int32_t count) { return std::clamp(count, 1, 9999); }
+
+int64_t JobCompiler::Rows(int64_t labels, int64_t cells)
+{
+    if (cells < 2) cells = 1;
+    return labels > 0 ? (labels + cells - 1) / cells : 0;
+}
+
+CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job)
+{
+    const auto [expandedDocument, expandedJob] = Expand(document, job);
+    CompileResult result = CompileOnce(language, expandedDocument, expandedJob);
+    if (job.Sets() <= 1 || result.Text.isEmpty()) return result;
+
+    const int32_t sets = Clamped(job.Sets());
+    const QByteArray data = result.Data;
+    const QString text = result.Text;
+    result.Data = data.repeated(sets);
+    result.Text = text.repeated(sets);
+    if (result.Recall) result.Recall = result.Recall->repeated(sets);
+    return result;
+}
+
+std::pair<LabelDocument, PrintJob> JobCompiler::Expand(const LabelDocument& document, const PrintJob& job)
+{
+    const int64_t copies = Clamped(job.Copies());
+    PrintJobChange change;
+    change.Copies = 1;
+    change.Sets = 1;
+    if (copies == 1) {
+        change.KeepRecords = true;
+        return {document, job.With(std::move(change))};
+    }
+
+    LabelDocument expanded = document;
+    for (auto& v : expanded.Variables)
+        if (auto* c = VariableAs<CounterVariable>(v.get()))
+            c->Repetition = SaturatedCount(int64_t{std::max(c->Repetition, 1)} * copies);
+
+    if (RecordCompiler::IsRecordJob(document, job)) {
+        std::vector<PrintRecord> records;
+        for (const auto& r : *job.Records()) records.push_back(WithCopies(r, int64_t{r.Copies} * copies));
+        change.Records = std::move(records);
+    } else {
+        change.Quantity = SaturatedCount(int64_t{std::max(job.Quantity(), 1)} * copies);
+        change.KeepRecords = true;
+    }
+    return {std::move(expanded), job.With(std::move(change))};
+}
+
+int32_t JobCompiler::PrintedLabels(const LabelDocument& document, const PrintJob& job)
+{
+    return SaturatedCount(int64_t{RecordCompiler::TotalLabels(document, job)} * Clamped(job.Copies())
+                          * Clamped(job.Sets()));
+}
+
+CompileResult JobCompiler::CompileOnce(const IPrinterLanguage& language, const LabelDocument& document,
+                                       const PrintJob& job)
+{
+    const int32_t cells = PrintLayout::CellsPerPage(document.Setup);
+    if (cells == 1) return RecordCompiler::Compile(language, document, job);
+    const int64_t labels = RecordCompiler::TotalLabels(document, job);
+    const int64_t rows = Rows(labels, cells);
+    if (document.Setup.Grid.Fill == GridFill::Consecutive && Varies(document, job))
+        return CompileConsecutive(language, document, job, cells, labels, rows);
+    const PrintJob rowsJob = RowsJob(document, job);
+    return WithNote(RecordCompiler::Compile(language, document, rowsJob), labels,
+                    RecordCompiler::TotalLabels(document, rowsJob));
+}
+
+bool JobCompiler::IsConsecutive(const LabelDocument& document, const PrintJob& job)
+{
+    return PrintLayout::CellsPerPage(document.Setup) >= 2 && document.Setup.Grid.Fill == GridFill::Consecutive
+           && Varies(document, job);
+}
+
+bool JobCompiler::Varies(const LabelDocument& document, const PrintJob& job)
+{
+    if (RecordCompiler::IsRecordJob(document, job) && !job.Records()->empty()) return true;
+    if (!HasCounters(document)) return false;
+    for (const LabelObject* o : LabelLayout::PrintableObjects(document.Objects)) {
+        const ValueSource* source = nullptr;
+        if (const auto* t = ObjectAs<TextObject>(o)) source = &t->Source;
+        if (const auto* b = ObjectAs<BarcodeObject>(o)) source = &b->Source;
+        if (source && !ValueResolver::CountersBehind(document, *source).empty()) return true;
+    }
+    return false;
+}
+
+PrintJob JobCompiler::RowsJob(const LabelDocument& document, const PrintJob& job)
+{
+    const int32_t cells = PrintLayout::CellsPerPage(document.Setup);
+    PrintJobChange change;
+    if (RecordCompiler::IsRecordJob(document, job)) {
+        std::vector<PrintRecord> records;
+        for (const auto& r : *job.Records()) records.push_back(WithCopies(r, Rows(r.Copies, cells)));
+        change.Records = std::move(records);
+    } else {
+        change.Quantity = SaturatedCount(Rows(RecordCompiler::TotalLabels(document, job), cells));
+        change.KeepRecords = true;
+    }
+    return job.With(std::move(change));
+}
+
+int32_t JobCompiler::Pages(const LabelDocument& document, const PrintJob& job)
+{
+    const int32_t cells = PrintLayout::CellsPerPage(document.Setup);
+    if (cells == 1) return RecordCompiler::TotalLabels(document, job);
+    if (IsConsecutive(document, job)) return SaturatedCount(Rows(RecordCompiler::TotalLabels(document, job), cells));
+    return RecordCompiler::TotalLabels(document, RowsJob(document, job));
+}
+
+std::optional<RecordCompiler::LabelInJob> JobCompiler::CellLabel(const LabelDocument& document, const PrintJob& job,
+                                                                 int32_t page, int32_t column, int32_t row)
+{
+    if (PrintLayout::CellsPerPage(document.Setup) == 1) return RecordCompiler::LabelAt(document, job, page);
+    if (!IsConsecutive(document, job)) return RecordCompiler::LabelAt(document, RowsJob(document, job), page);
+    const int64_t index =
+        LabelInCell(document.Setup, RecordCompiler::TotalLabels(document, job), page, column, row);
+    if (index < 0) return std::nullopt;
+    return RecordCompiler::LabelAt(document, job, index);
+}
+
+int64_t JobCompiler::LabelInCell(const LabelSetup& setup, int64_t labels, int64_t page, int32_t column, int32_t row)
+{
+    const int64_t cells = PrintLayout::CellsPerPage(setup);
+    if (cells == 1 || setup.Grid.Fill == GridFill::SameInRow) return page >= 0 && page < Rows(labels, cells) ? page : -1;
+    const int64_t index = PrintLayout::CellSequence(setup, column, row) + page * cells;
+    return index >= 0 && index < labels ? index : -1;
+}
+
+CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, const LabelDocument& document,
+                                              const PrintJob& job, int32_t cells, int64_t labels, int64_t rows)
+{
+    const LabelSetup& setup = document.Setup;
+    const int32_t columns = std::max(setup.Grid.Columns, 1);
+    LabelDocument page = PageDocument(document);
+
+    PrintJobSettings pageSettings;
+    pageSettings.Values = job.Values();
+    pageSettings.FixedTime = job.FixedTime();
+    pageSettings.Dpi = job.Dpi();
+    pageSettings.PrinterHasRfid = job.PrinterHasRfid();
+    const PrintJob pageJob(pageSettings);
+
+    CompileResult result;
+    QStringList texts;
+    for (int64_t p = 0; p < rows; ++p) {
+        page.Objects.clear();
+        std::vector<PrintWarning> frozen;
+        for (int32_t e = 0; e < cells; ++e) {
+            const int32_t column = e % columns;
+            const int32_t row = e / columns;
+            const int64_t index = LabelInCell(setup, labels, p, column, row);
+            if (index < 0) continue;
+            const auto label = RecordCompiler::LabelAt(document, job, index);
+            if (!label) continue;
+            for (auto& o : PrintLayout::PlaceCell(document.Objects, setup, column, row)) {
+                Freeze(*o, document, *label, frozen);
+                page.Objects.push_back(std::move(o));
+            }
+        }
+        const CompileResult r = language.Compile(page, pageJob);
+        texts.push_back(r.Text);
+        result.Data += r.Data;
+        PrintWarnings::Merge(result.Warnings, frozen);
+        PrintWarnings::Merge(result.Warnings, r.Warnings);
+    }
+
+    auto& w = result.Warnings;
+    w.insert(w.begin(), PrintWarning::Of(WarningCode::ColumnsComputerValues, std::nullopt, QString::number(columns)));
+    if (RecordCompiler::IsRecordJob(document, job))
+        w.insert(w.begin(), PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job))));
+
+    if (language.Id().compare(QStringLiteral("zpl"), Qt::CaseInsensitive) == 0) {
+        int32_t stored = 0;
+        result.Text = ZplStoredGraphics::Hoist(texts, stored);
+        if (stored > 0) w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(stored)));
+        result.Data = result.Text.toUtf8();
+    } else {
+        result.Text = texts.join(QString());
+    }
+    return WithNote(std::move(result), labels, rows);
+}
+
+LabelDocument JobCompiler::PageDocument(const LabelDocument& document)
+{
+    LabelDocument page = document;
+    LabelSetup setup;
+    setup.Width = PrintLayout::PageWidth(document.Setup);
+    setup.Height = PrintLayout::PageLength(document.Setup);
+    setup.Orientation = LabelOrientation::Portrait;
+    setup.Rotated180 = document.Setup.Rotated180;
+    setup.Media = document.Setup.Media;
+    page.Setup = setup;
+    page.Storage = FormatStorage{};
+    page.DataSource.reset();
+    page.Objects.clear();
+    return page;
+}
+
+void JobCompiler::Freeze(LabelObject& object, const LabelDocument& document, const RecordCompiler::LabelInJob& label,
+                         std::vector<PrintWarning>& warnings)
+{
+    ValueSource* source = nullptr;
+    auto* image = ObjectAs<ImageObject>(&object);
+    if (auto* t = ObjectAs<TextObject>(&object)) source = &t->Source;
+    if (auto* b = ObjectAs<BarcodeObject>(&object)) source = &b->Source;
+    if (image) source = &image->Source;
+    if (!source || source->Kind != ValueSourceKind::Variable) return;
+
+    const ResolvedValue r = ValueResolver::Resolve(*source, document, label.Job, label.LabelIndex);
+    if (r.Error)
+        PrintWarnings::Add(warnings, PrintWarning::Of(WarningCode::FormulaError, object.Name, source->VariableName));
+    else if (r.Missing)
+        PrintWarnings::Add(warnings,
+                           PrintWarning::Of(WarningCode::VariableValueMissing, object.Name, source->VariableName));
+    *source = ValueSource::Fixed(r.Text);
+    // An image with a fixed source is read from its file path.
+    if (image) image->FilePath = r.Text;
+}
+
+CompileResult JobCompiler::WithNote(CompileResult result, int64_t labels, int64_t rows)
+{
+    result.Warnings.insert(result.Warnings.begin(),
+                           PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt,
+                                            QStringLiteral("%1 → %2").arg(labels).arg(rows)));
+    return result;
+}
+
+}  // namespace TarelBarcode::Core

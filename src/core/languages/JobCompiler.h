@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/languages/RecordCompiler.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+// The top of the compile pipeline: identical copies become ordinary labels, multi-cell media
+// are laid out page by page, and label sets repeat the whole output.
+class JobCompiler {
+public:
+    static CompileResult Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job);
+    // The document and job with identical copies applied (counters repeat instead).
+    static std::pair<LabelDocument, PrintJob> Expand(const LabelDocument& document, const PrintJob& job);
+    // Labels the job prints, copies and sets included; saturates at 32 bits.
+    static int32_t PrintedLabels(const LabelDocument& document, const PrintJob& job);
+    // Pages (rows of a roll, sheets, or single labels) the job fills.
+    static int32_t Pages(const LabelDocument& document, const PrintJob& job);
+    static std::optional<RecordCompiler::LabelInJob> CellLabel(const LabelDocument& document, const PrintJob& job,
+                                                               int32_t page, int32_t column, int32_t row);
+    // Whether consecutive labels differ on a multi-cell page, so that every page is its own compile.
+    static bool IsConsecutive(const LabelDocument& document, const PrintJob& job);
+
+    // Copies and sets as used: 1 to 9999.
+    static int32_t Clamped(int32_t count);
+    static int64_t Rows(int64_t labels, int64_t cells);
+    // The job's label index in a cell, or -1 for an empty cell.
+    static int64_t LabelInCell(const LabelSetup& setup, int64_t labels, int64_t page, int32_t column, int32_t row);
+    static bool Varies(const LabelDocument& document, const PrintJob& job);
+    static PrintJob RowsJob(const LabelDocument& document, const PrintJob& job);
+    // The document one page prints as: a single label the size of the whole page.
+    static LabelDocument PageDocument(const LabelDocument& document);
+    // Turns the object's value for that label into a fixed text; what went wrong goes to the warnings.
+    static void Freeze(LabelObject& object, const LabelDocument& document, const RecordCompiler::LabelInJob& label,
+                       std::vector<PrintWarning>& warnings);
+
+private:
+    static CompileResult CompileOnce(const IPrinterLanguage& language, const LabelDocument& document,
+                                     const PrintJob& job);
+    static CompileResult CompileConsecutive(const IPrinterLanguage& language, const LabelDocument& document,
+                                            const PrintJob& job, int32_t cells, int64_t labels, int64_t rows);
+    static CompileResult WithNote(CompileResult result, int64_t labels, int64_t rows);
+};
+
+}  // namespace TarelBarcode::Core

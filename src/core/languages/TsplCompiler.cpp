@@ -1,0 +1,284 @@
+#include "core/languages/TsplCompiler.h"
+
+#include "core/model/LabelLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+QString N(int64_t v) { return QString::number(v); }
+
+QString Quoted(const QString& text) { return u'"' + TsplCompiler::Escape(text) + u'"'; }
+
+// The point where line i of a field starts, one line step further along the field's own down.
+SimpleCompiler::DotPoint LineStart(SimpleCompiler::DotPoint start, FieldOrientation o, int64_t offset)
+{
+    const auto moved = [](int32_t v, int64_t by) { return SaturateToInt32(static_cast<double>(v + by)); };
+    switch (o) {
+    case FieldOrientation::Normal: return {start.X, moved(start.Y, offset)};
+    case FieldOrientation::Inverted180: return {start.X, moved(start.Y, -offset)};
+    case FieldOrientation::Rotated90: return {moved(start.X, -offset), start.Y};
+    case FieldOrientation::Rotated270: return {moved(start.X, offset), start.Y};
+    }
+    return start;
+}
+
+bool TextAbove(const BarcodeObject& b, bool shown)
+{
+    return shown && b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
+}
+
+bool AutomaticCode128(const BarcodeObject& b)
+{
+    const auto* details = DetailsAs<Code128Details>(b.Details);
+    return !details || details->Subset == Code128Subset::Auto;
+}
+
+struct LinearCommand {
+    QString Type;
+    QString Data;
+};
+
+// The type and data of a linear symbology, or none when TSPL has no command for it.
+std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
+{
+    const QString& prepared = f.Prepared.Data;
+    switch (f.Barcode.Symbology) {
+    case Symbology::Codabar: return LinearCommand{QStringLiteral("CODA"), prepared};
+    case Symbology::Code11: return LinearCommand{QStringLiteral("11"), prepared};
+    case Symbology::Code39: return LinearCommand{QStringLiteral("39S"), prepared};
+    case Symbology::Code39FullAscii: return LinearCommand{QStringLiteral("39"), f.Value};
+    case Symbology::Code93: return LinearCommand{QStringLiteral("93"), prepared};
+    case Symbology::Code128:
+        if (!AutomaticCode128(f.Barcode)) return std::nullopt;
+        return LinearCommand{QStringLiteral("128"), f.Value};
+    case Symbology::Ean8: return LinearCommand{QStringLiteral("EAN8"), prepared.left(7)};
+    case Symbology::Ean13: return LinearCommand{QStringLiteral("EAN13"), prepared.left(12)};
+    case Symbology::UpcA: return LinearCommand{QStringLiteral("UPCA"), prepared.left(11)};
+    case Symbology::Itf14:
+    case Symbology::Interleaved2Of5: return LinearCommand{QStringLiteral("25"), prepared};
+    case Symbology::Anker:
+    case Symbology::Code32:
+    case Symbology::Gs1_128:
+    case Symbology::Sscc:
+    case Symbology::Ean14:
+    case Symbology::UpcE:
+    case Symbology::Itf16:
+    case Symbology::Industrial2Of5:
+    case Symbology::Msi:
+    case Symbology::Plessey:
+    case Symbology::Postnet:
+    case Symbology::UspsIntelligentMail:
+    case Symbology::Gs1DataBarOmnidirectional:
+    case Symbology::Gs1DataBarTruncated:
+    case Symbology::Gs1DataBarStacked:
+    case Symbology::Gs1DataBarStackedOmnidirectional:
+    case Symbology::Gs1DataBarLimited:
+    case Symbology::Gs1DataBarExpanded:
+    case Symbology::Gs1DataBarExpandedStacked:
+    case Symbology::QrCode:
+    case Symbology::MicroQr:
+    case Symbology::Gs1QrCode:
+    case Symbology::DataMatrix:
+    case Symbology::Gs1DataMatrix:
+    case Symbology::Pdf417:
+    case Symbology::MicroPdf417:
+    case Symbology::Aztec:
+    case Symbology::MaxiCode: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString TsplCompiler::Mm(int64_t micrometres)
+{
+    // Hundredths of a millimetre, halves away from zero.
+    const int64_t magnitude = micrometres < 0 ? -micrometres : micrometres;
+    const int64_t hundredths = (magnitude + 5) / 10;
+    QString s = N(hundredths / 100);
+    if (const int64_t fraction = hundredths % 100; fraction != 0) {
+        s += u'.' + QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+        while (s.endsWith(u'0')) s.chop(1);
+    }
+    return micrometres < 0 && hundredths != 0 ? u'-' + s : s;
+}
+
+QString TsplCompiler::Escape(const QString& text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x20) continue;
+        if (ch == u'"')
+            s += QStringLiteral("\\[\"]");
+        else
+            s += ch;
+    }
+    return s;
+}
+
+void TsplCompiler::WriteJobHeader(Context& c) const
+{
+    const auto& defaults = c.Document.PrintDefaults;
+    c.Output.Line(QStringLiteral("SIZE ") + Mm(c.Page.PageWidth) + QStringLiteral(" mm,") + Mm(c.Page.PageLength)
+                  + QStringLiteral(" mm"));
+    const MediaSensing sensing = defaults.Sensing.value_or(MediaSensing::Gap);
+    switch (sensing) {
+    case MediaSensing::BlackMark: c.Output.Line(QStringLiteral("BLINE 3 mm,0 mm")); break;
+    case MediaSensing::Continuous: c.Output.Line(QStringLiteral("GAP 0 mm,0 mm")); break;
+    case MediaSensing::Gap: c.Output.Line(QStringLiteral("GAP 3 mm,0 mm")); break;
+    }
+    c.Output.Line(c.Document.Setup.Rotated180 ? QStringLiteral("DIRECTION 1") : QStringLiteral("DIRECTION 0"));
+    c.Output.Line(QStringLiteral("REFERENCE 0,0"));
+    if (defaults.Speed) c.Output.Line(QStringLiteral("SPEED ") + N(std::clamp(*defaults.Speed, 1, 14)));
+    if (defaults.Darkness)
+        c.Output.Line(QStringLiteral("DENSITY ") + N(std::clamp<int64_t>((int64_t{*defaults.Darkness} + 1) / 2, 0, 15)));
+    c.Output.Line(QStringLiteral("CODEPAGE UTF-8"));
+}
+
+void TsplCompiler::BeginLabel(Context& c, int32_t) const { c.Output.Line(QStringLiteral("CLS")); }
+
+void TsplCompiler::EndLabel(Context& c, int32_t count) const { c.Output.Line(QStringLiteral("PRINT ") + N(count)); }
+
+bool TsplCompiler::WriteText(Context& c, const TextField& f) const
+{
+    const TextObject& t = f.Text;
+    if (t.Alignment == TextAlignment::Justify) return false;
+    if (t.Alignment != TextAlignment::Left && f.Orientation != FieldOrientation::Normal) return false;
+
+    const int32_t heightMultiplier = std::max(SaturateToInt32(t.Font.SizePoints), 1);
+    const int32_t widthMultiplier =
+        std::max(SaturateToInt32(t.Font.SizePoints * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
+    const int64_t step = int64_t{f.HeightDots} + c.Dots(t.LineSpacing);
+    const DotPoint origin = ClockwiseOrigin(f.Box, f.Orientation);
+
+    QString alignment;
+    DotPoint start = origin;
+    switch (t.Alignment) {
+    case TextAlignment::Left:
+    case TextAlignment::Justify: break;
+    case TextAlignment::Center:
+        start.X = f.Box.X + f.Box.Width / 2;
+        alignment = QStringLiteral("2,");
+        break;
+    case TextAlignment::Right:
+        start.X = f.Box.X + f.Box.Width;
+        alignment = QStringLiteral("3,");
+        break;
+    }
+    for (qsizetype i = 0; i < f.Lines.size(); ++i) {
+        const DotPoint p = LineStart(start, f.Orientation, step * i);
+        c.Output.Line(QStringLiteral("TEXT %1,%2,\"0\",%3,%4,%5,")
+                          .arg(p.X)
+                          .arg(p.Y)
+                          .arg(Degrees(f.Orientation))
+                          .arg(widthMultiplier)
+                          .arg(heightMultiplier)
+                      + alignment + Quoted(f.Lines[i]));
+    }
+    return true;
+}
+
+bool TsplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
+{
+    if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
+    if (f.Barcode.Symbology == Symbology::DataMatrix) return WriteDataMatrix(c, f);
+    if (TextAbove(f.Barcode, f.ShowText)) return false;
+    const auto command = Linear(f);
+    if (!command) return false;
+
+    DotPoint p = ClockwiseOrigin(f.Box, f.Orientation);
+    p.Y = SaturateToInt32(static_cast<double>(int64_t{p.Y} + f.BarTop));
+    const int32_t wide = SaturateToInt32(Ratio(f.Barcode) * f.Module);
+    c.Output.Line(QStringLiteral("BARCODE %1,%2,\"%3\",%4,%5,%6,%7,%8,")
+                      .arg(p.X)
+                      .arg(p.Y)
+                      .arg(command->Type)
+                      .arg(f.BarHeight)
+                      .arg(f.ShowText ? 1 : 0)
+                      .arg(Degrees(f.Orientation))
+                      .arg(f.Module)
+                      .arg(wide)
+                  + Quoted(command->Data));
+    return true;
+}
+
+bool TsplCompiler::WriteQr(Context& c, const BarcodeField& f)
+{
+    const QrCodeDetails defaults;
+    const auto* details = DetailsAs<QrCodeDetails>(f.Barcode.Details);
+    if (!details) details = &defaults;
+    const DotPoint p = ClockwiseOrigin(f.Box, f.Orientation);
+    c.Output.Line(QStringLiteral("QRCODE %1,%2,%3,%4,A,%5,M%6,")
+                      .arg(p.X)
+                      .arg(p.Y)
+                      .arg(EnumName(details->ErrorCorrection))
+                      .arg(f.Module)
+                      .arg(Degrees(f.Orientation))
+                      .arg(details->Model == 1 ? 1 : 2)
+                  + Quoted(f.Value));
+    return true;
+}
+
+bool TsplCompiler::WriteDataMatrix(Context& c, const BarcodeField& f)
+{
+    if (f.Orientation != FieldOrientation::Normal) return false;
+    QString line = QStringLiteral("DMATRIX %1,%2,%3,%4,x%5,")
+                       .arg(f.Box.X)
+                       .arg(f.Box.Y)
+                       .arg(f.Box.Width)
+                       .arg(f.Box.Height)
+                       .arg(f.Module);
+    if (const auto* d = DetailsAs<DataMatrixDetails>(f.Barcode.Details); d && d->Rows > 0 && d->Columns > 0)
+        line += QStringLiteral("%1,%2,").arg(d->Rows).arg(d->Columns);
+    c.Output.Line(line + Quoted(f.Value));
+    return true;
+}
+
+bool TsplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
+                            int32_t radius) const
+{
+    if (t < std::min(w, h)) {
+        if (white) return false;
+        QString line = QStringLiteral("BOX %1,%2,%3,%4,%5")
+                           .arg(x)
+                           .arg(y)
+                           .arg(int64_t{x} + w)
+                           .arg(int64_t{y} + h)
+                           .arg(t);
+        if (radius > 0) line += u',' + N(radius);
+        c.Output.Line(line);
+        return true;
+    }
+    if (radius > 0) return false;
+    c.Output.Line(QStringLiteral("%1 %2,%3,%4,%5").arg(white ? QStringLiteral("ERASE") : QStringLiteral("BAR")).arg(x).arg(y).arg(w).arg(h));
+    return true;
+}
+
+bool TsplCompiler::WriteEllipse(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t) const
+{
+    if (w == h)
+        c.Output.Line(QStringLiteral("CIRCLE %1,%2,%3,%4").arg(x).arg(y).arg(h).arg(t));
+    else
+        c.Output.Line(QStringLiteral("ELLIPSE %1,%2,%3,%4,%5").arg(x).arg(y).arg(w).arg(h).arg(t));
+    return true;
+}
+
+bool TsplCompiler::WriteInverse(Context& c, int32_t x, int32_t y, int32_t w, int32_t h) const
+{
+    c.Output.Line(QStringLiteral("REVERSE %1,%2,%3,%4").arg(x).arg(y).arg(w).arg(h));
+    return true;
+}
+
+void TsplCompiler::WriteBitmap(Context& c, int32_t x, int32_t y, const MonoBitmap& bitmap) const
+{
+    c.Output.Append(QStringLiteral("BITMAP %1,%2,%3,%4,0,").arg(x).arg(y).arg(bitmap.BytesPerRow()).arg(bitmap.Height()));
+    c.Output.Binary(InvertedRows(bitmap));
+    c.Output.Append(QStringLiteral("\r\n"));
+}
+
+}  // namespace TarelBarcode::Core

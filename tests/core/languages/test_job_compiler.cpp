@@ -1,0 +1,306 @@
+#include "ZplTestSupport.h"
+
+#include "core/languages/JobCompiler.h"
+#include "core/languages/TsplCompiler.h"
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+// One line per pass: its quantity and how many objects its page holds.
+class PassLanguage : public IPrinterLanguage {
+public:
+    QString Id() const override { return QStringLiteral("pass"); }
+    QString DisplayName() const override { return QStringLiteral("Pass"); }
+    QString FileExtension() const override { return QStringLiteral(".txt"); }
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job) const override
+    {
+        CompileResult r;
+        r.Text = QStringLiteral("x%1/%2;").arg(job.Quantity()).arg(document.Objects.size());
+        r.Data = r.Text.toUtf8();
+        return r;
+    }
+};
+
+// Remembers every value it is asked to draw.
+class RecordingRenderer : public FakeRenderer {
+public:
+    mutable QStringList Values;
+    std::optional<RenderedGraphic> Render(const LabelObject& o, const LabelDocument& d,
+                                          const std::optional<QString>& value, int32_t dpi,
+                                          GraphicProblem& problem) const override
+    {
+        const auto* image = ObjectAs<ImageObject>(&o);
+        Values << value.value_or(image ? image->FilePath.value_or(QString()) : QString());
+        return FakeRenderer::Render(o, d, value, dpi, problem);
+    }
+};
+
+PrintRecord Record(const char* item, int32_t copies)
+{
+    PrintRecord r;
+    r.Fields[QStringLiteral("Item")] = QString::fromUtf8(item);
+    r.Copies = copies;
+    return r;
+}
+
+template <class V>
+V& AddVariable(LabelDocument& d, const char* name)
+{
+    auto v = std::make_unique<V>();
+    v->Name = QString::fromUtf8(name);
+    auto& ref = *v;
+    d.Variables.emplace_back(std::move(v));
+    return ref;
+}
+
+PrintJob Settings(int32_t quantity, int32_t copies, int32_t sets)
+{
+    PrintJobSettings s;
+    s.Quantity = quantity;
+    s.Copies = copies;
+    s.Sets = sets;
+    return Job(s);
+}
+
+std::vector<WarningCode> Codes(const CompileResult& r)
+{
+    std::vector<WarningCode> codes;
+    for (const auto& w : r.Warnings) codes.push_back(w.Code);
+    return codes;
+}
+
+// A 30 x 20 mm label on a three-column roll.
+LabelDocument ThreeColumns()
+{
+    LabelDocument d;
+    d.Setup.Width = 30000;
+    d.Setup.Height = 20000;
+    d.Setup.Grid.Columns = 3;
+    return d;
+}
+
+const PassLanguage pass;
+const TsplCompiler tspl;
+
+}  // namespace
+
+TEST(JobCompiler, CopiesBecomeLabelsWithRepeatingCounters)
+{
+    LabelDocument d;
+    auto& counter = AddVariable<CounterVariable>(d, "N");
+    const auto [document, job] = JobCompiler::Expand(d, Settings(4, 3, 2));
+    EXPECT_EQ(job.Quantity(), 12);
+    EXPECT_EQ(job.Copies(), 1);
+    EXPECT_EQ(job.Sets(), 1);
+    EXPECT_EQ(VariableAs<CounterVariable>(document.Variables[0].get())->Repetition, 3);
+    EXPECT_EQ(counter.Repetition, 1);
+    EXPECT_EQ(JobCompiler::Compile(pass, d, Settings(4, 3, 1)).Text, QStringLiteral("x12/0;"));
+}
+
+TEST(JobCompiler, CountsClampAndSaturate)
+{
+    struct Case {
+        const char* name;
+        int32_t quantity, copies, sets;
+        int32_t printed;
+        int32_t expandedQuantity;
+    };
+    const Case cases[] = {
+        {"copies 0 counts as 1", 2, 0, 3, 6, 2},
+        {"copies 20000 count as 9999", 1, 20000, 1, 9999, 9999},
+        {"negative quantity and sets", -4, 2, -1, 2, 2},
+        {"huge jobs saturate instead of wrapping", 2147483647, 9999, 9999, 2147483647, 2147483647},
+    };
+    const LabelDocument d;
+    for (const auto& c : cases) {
+        const PrintJob job = Settings(c.quantity, c.copies, c.sets);
+        EXPECT_EQ(JobCompiler::PrintedLabels(d, job), c.printed) << c.name;
+        EXPECT_EQ(JobCompiler::Expand(d, job).second.Quantity(), c.expandedQuantity) << c.name;
+    }
+}
+
+TEST(JobCompiler, SetsRepeatTheWholeOutput)
+{
+    LabelDocument d;
+    const auto r = JobCompiler::Compile(pass, d, Settings(2, 1, 2));
+    EXPECT_EQ(r.Text, QStringLiteral("x2/0;x2/0;"));
+    EXPECT_EQ(r.Data, QByteArray("x2/0;x2/0;"));
+
+    // An empty result stays as it is.
+    d.DataSource = DataSourceBinding{};
+    PrintJobSettings s;
+    s.Records = std::vector<PrintRecord>{Record("a", 0)};
+    s.Sets = 2;
+    const auto empty = JobCompiler::Compile(pass, d, Job(s));
+    EXPECT_TRUE(empty.Text.isEmpty());
+    EXPECT_EQ(Codes(empty), std::vector<WarningCode>{WarningCode::DataNoRecords});
+}
+
+TEST(JobCompiler, RecordCopiesPrintInTwoPasses)
+{
+    LabelDocument d;
+    d.DataSource = DataSourceBinding{};
+    PrintJobSettings s;
+    s.Records = std::vector<PrintRecord>{Record("a", 2), Record("b", 0), Record("c", 3)};
+    const PrintJob job = Job(s);
+    const auto r = JobCompiler::Compile(pass, d, job);
+    EXPECT_EQ(r.Text, QStringLiteral("x2/0;x3/0;"));
+    EXPECT_EQ(JobCompiler::PrintedLabels(d, job), 5);
+    EXPECT_EQ(JobCompiler::Pages(d, job), 5);
+
+    // Copies multiply each record's labels.
+    s.Copies = 2;
+    EXPECT_EQ(JobCompiler::Compile(pass, d, Job(s)).Text, QStringLiteral("x4/0;x6/0;"));
+}
+
+TEST(JobCompiler, RecordsOfALabelWithoutDataSourceCountNowhere)
+{
+    LabelDocument d;
+    PrintJobSettings s;
+    s.Quantity = 4;
+    s.Records = std::vector<PrintRecord>{Record("a", 20), Record("b", 30)};
+    s.Copies = 2;
+    const PrintJob job = Job(s);
+    EXPECT_EQ(JobCompiler::Compile(pass, d, job).Text, QStringLiteral("x8/0;"));
+    EXPECT_EQ(JobCompiler::PrintedLabels(d, job), 8);
+    EXPECT_EQ(JobCompiler::Pages(d, job), 4);
+}
+
+TEST(JobCompiler, EqualLabelsOnARollCompileOnce)
+{
+    LabelDocument d = ThreeColumns();
+    Add<TextObject>(d).Source = ValueSource::Fixed(QStringLiteral("fijo"));
+    const auto r = JobCompiler::Compile(pass, d, Quantity(10));
+    EXPECT_EQ(r.Text, QStringLiteral("x4/1;"));
+    EXPECT_EQ(r.Warnings, std::vector<PrintWarning>{PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt,
+                                                                       QStringLiteral("10 → 4"))});
+    EXPECT_EQ(JobCompiler::Pages(d, Quantity(10)), 4);
+    EXPECT_FALSE(JobCompiler::IsConsecutive(d, Quantity(10)));
+}
+
+TEST(JobCompiler, CountersOnARollCompileEveryRow)
+{
+    LabelDocument d = ThreeColumns();
+    AddVariable<CounterVariable>(d, "N");
+    Add<TextObject>(d).Source = ValueSource::Variable(QStringLiteral("N"));
+    const PrintJob job = Quantity(10);
+    ASSERT_TRUE(JobCompiler::IsConsecutive(d, job));
+    const auto r = JobCompiler::Compile(pass, d, job);
+    EXPECT_EQ(r.Text, QStringLiteral("x1/3;x1/3;x1/3;x1/1;"));
+    EXPECT_EQ(r.Warnings, (std::vector<PrintWarning>{
+                              PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt, QStringLiteral("10 → 4")),
+                              PrintWarning::Of(WarningCode::ColumnsComputerValues, std::nullopt, QStringLiteral("3")),
+                          }));
+    EXPECT_EQ(JobCompiler::Pages(d, job), 4);
+
+    // Each cell holds its own value.
+    const QString code = JobCompiler::Compile(tspl, d, job).Text;
+    EXPECT_EQ(code.count(QStringLiteral("CLS\r\n")), 4);
+    for (int n = 1; n <= 10; ++n) EXPECT_TRUE(code.contains(QStringLiteral("\"%1\"\r\n").arg(n))) << n;
+    EXPECT_FALSE(code.contains(QStringLiteral("\"11\"")));
+
+    const auto cell = JobCompiler::CellLabel(d, job, 1, 2, 0);
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->LabelIndex, 5);
+    EXPECT_FALSE(JobCompiler::CellLabel(d, job, 3, 1, 0).has_value());
+}
+
+TEST(JobCompiler, SameInRowRepeatsOneLabelPerRow)
+{
+    LabelDocument d = ThreeColumns();
+    d.Setup.Grid.Fill = GridFill::SameInRow;
+    AddVariable<CounterVariable>(d, "N");
+    Add<TextObject>(d).Source = ValueSource::Variable(QStringLiteral("N"));
+    EXPECT_EQ(JobCompiler::Compile(pass, d, Quantity(10)).Text, QStringLiteral("x4/1;"));
+    const auto cell = JobCompiler::CellLabel(d, Quantity(10), 2, 1, 0);
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->LabelIndex, 2);
+}
+
+// Values worked out per cell are reported like those of any other compile.
+TEST(JobCompiler, FrozenCellsReportTheirValueProblems)
+{
+    LabelDocument d = ThreeColumns();
+    d.DataSource = DataSourceBinding{};
+    AddVariable<FormulaVariable>(d, "Roto").Expression = QStringLiteral("1/0");
+    AddVariable<KeyboardInputVariable>(d, "Lote");
+    auto& broken = Add<TextObject>(d);
+    broken.Name = QStringLiteral("Precio");
+    broken.Source = ValueSource::Variable(QStringLiteral("Roto"));
+    auto& missing = Add<BarcodeObject>(d, 0, 5000, 20000, 8000);
+    missing.Name = QStringLiteral("Codigo");
+    missing.Source = ValueSource::Variable(QStringLiteral("Lote"));
+    PrintJobSettings s;
+    s.Records = std::vector<PrintRecord>{Record("a", 2), Record("b", 2)};
+    const auto r = JobCompiler::Compile(tspl, d, Job(s));
+    EXPECT_EQ(Codes(r), (std::vector<WarningCode>{WarningCode::ColumnsConsecutive, WarningCode::DataRecords,
+                                                  WarningCode::ColumnsComputerValues, WarningCode::FormulaError,
+                                                  WarningCode::VariableValueMissing, WarningCode::BarcodeDataEmpty}));
+    EXPECT_EQ(r.Warnings[3], PrintWarning::Of(WarningCode::FormulaError, QStringLiteral("Precio"), QStringLiteral("Roto")));
+    EXPECT_EQ(r.Warnings[4],
+              PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("Codigo"), QStringLiteral("Lote")));
+    EXPECT_EQ(r.Warnings[1].Argument, QStringLiteral("2"));
+    EXPECT_TRUE(r.HasErrors());
+}
+
+TEST(JobCompiler, ImagesNamingAVariableAreFrozenPerCell)
+{
+    LabelDocument d = ThreeColumns();
+    d.DataSource = DataSourceBinding{};
+    AddVariable<DatabaseFieldVariable>(d, "Foto").FieldName = QStringLiteral("Item");
+    Add<ImageObject>(d, 0, 0, 5000, 5000).Source = ValueSource::Variable(QStringLiteral("Foto"));
+    PrintJobSettings s;
+    s.Records = std::vector<PrintRecord>{Record("a.png", 1), Record("b.png", 2)};
+    auto renderer = std::make_shared<RecordingRenderer>();
+    const RendererSlot slot(renderer);
+    JobCompiler::Compile(tspl, d, Job(s));
+    EXPECT_EQ(renderer->Values.join(u' '), QStringLiteral("a.png b.png b.png"));
+}
+
+TEST(JobCompiler, CellFillHelpers)
+{
+    EXPECT_EQ(JobCompiler::Rows(10, 3), 4);
+    EXPECT_EQ(JobCompiler::Rows(0, 3), 0);
+    EXPECT_EQ(JobCompiler::Rows(5, 1), 5);
+    const LabelDocument d = ThreeColumns();
+    EXPECT_EQ(JobCompiler::LabelInCell(d.Setup, 10, 3, 0, 0), 9);
+    EXPECT_EQ(JobCompiler::LabelInCell(d.Setup, 10, 3, 1, 0), -1);
+    const PrintJob rows = JobCompiler::RowsJob(d, Quantity(10));
+    EXPECT_EQ(rows.Quantity(), 4);
+}
+
+TEST(JobCompiler, PageDocumentIsOneWholePage)
+{
+    LabelDocument d = ThreeColumns();
+    d.Setup.Grid.HorizontalGap = 2000;
+    d.Setup.Rotated180 = true;
+    d.Storage.Enabled = true;
+    d.DataSource = DataSourceBinding{};
+    AddVariable<CounterVariable>(d, "N");
+    const LabelDocument page = JobCompiler::PageDocument(d);
+    EXPECT_EQ(page.Setup.Width, PrintLayout::PageWidth(d.Setup));
+    EXPECT_EQ(page.Setup.Height, PrintLayout::PageLength(d.Setup));
+    EXPECT_EQ(PrintLayout::CellsPerPage(page.Setup), 1);
+    EXPECT_TRUE(page.Setup.Rotated180);
+    EXPECT_FALSE(page.Storage.Enabled);
+    EXPECT_FALSE(page.DataSource.has_value());
+    EXPECT_EQ(page.Variables.size(), 1u);
+}
+
+TEST(JobCompiler, ZplRowsShareOneStoredImage)
+{
+    LabelDocument d = ThreeColumns();
+    AddVariable<CounterVariable>(d, "N");
+    Add<TextObject>(d).Source = ValueSource::Variable(QStringLiteral("N"));
+    Add<ImageObject>(d, 10000, 0, 5000, 5000);
+    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const auto r = JobCompiler::Compile(ZplCompiler(), d, Quantity(6));
+    EXPECT_EQ(r.Text.count(QStringLiteral("~DGR")), 1) << r.Text.toStdString();
+    EXPECT_EQ(r.Text.count(QStringLiteral("^XG")), 6);  // every cell of both rows
+    EXPECT_EQ(r.Warnings.back(), PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QStringLiteral("1")));
+    EXPECT_EQ(r.Data, r.Text.toUtf8());
+}
