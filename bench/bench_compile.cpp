@@ -1,12 +1,15 @@
 #include "BenchLabels.h"
 
 #include "core/barcodes/GraphicOutput.h"
+#include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+
+#include <sys/resource.h>
 
 using namespace TarelBarcode;
 
@@ -30,6 +33,41 @@ void CompileLabel(benchmark::State& state, const Core::IPrinterLanguage* languag
     state.SetItemsProcessed(state.iterations());
 }
 
+// A text-and-barcode label bound to a data source, each record one label.
+void RecordJob(benchmark::State& state)
+{
+    Core::LabelDocument doc = Bench::TextAndBarcode();
+    doc.DataSource = Core::DataSourceBinding{};
+    auto field = std::make_unique<Core::DatabaseFieldVariable>();
+    field->Name = QStringLiteral("Codigo");
+    field->FieldName = QStringLiteral("Codigo");
+    doc.Variables.push_back(std::move(field));
+    Core::ObjectAs<Core::BarcodeObject>(doc.Objects[4].get())->Source = Core::ValueSource::Variable("Codigo");
+    Core::ObjectAs<Core::TextObject>(doc.Objects[0].get())->Source = Core::ValueSource::Variable("Codigo");
+
+    const int64_t records = state.range(0);
+    Core::PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    std::vector<Core::PrintRecord> rows;
+    rows.reserve(static_cast<size_t>(records));
+    for (int64_t i = 0; i < records; ++i) {
+        Core::PrintRecord record;
+        record.Fields[QStringLiteral("Codigo")] = QStringLiteral("TAREL%1").arg(100000 + i);
+        rows.push_back(std::move(record));
+    }
+    settings.Records = std::move(rows);
+    const Core::PrintJob job(settings);
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    for (auto _ : state) {
+        auto result = Core::JobCompiler::Compile(*zpl, doc, job);
+        benchmark::DoNotOptimize(result.Data.constData());
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -47,6 +85,9 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("compile/" + id + "/" + label).c_str(), CompileLabel, language, doc)
                 ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("compile/zpl/records_10000 (target_s_max=1)", RecordJob)
+        ->Arg(10000)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -23,15 +23,19 @@ bool PrintRecord::operator==(const PrintRecord& other) const
 
 PrintJob PrintJob::With(PrintJobChange change) const
 {
-    PrintJobSettings s = s_;
-    if (change.Quantity) s.Quantity = *change.Quantity;
-    if (change.Values) s.Values = std::move(*change.Values);
-    if (change.Fields) s.Fields = std::move(change.Fields);
-    if (change.IncludeStoredFormat) s.IncludeStoredFormat = *change.IncludeStoredFormat;
+    // Copy only what the change keeps: a pass job per record must not copy every record again.
+    PrintJobSettings s;
+    s.Quantity = change.Quantity.value_or(s_.Quantity);
+    s.Values = change.Values ? std::move(*change.Values) : s_.Values;
+    s.Fields = change.Fields ? std::move(change.Fields) : s_.Fields;
+    s.IncludeStoredFormat = change.IncludeStoredFormat.value_or(s_.IncludeStoredFormat);
     if (change.Records) s.Records = std::move(change.Records);
-    else if (!change.KeepRecords) s.Records.reset();
-    if (change.Copies) s.Copies = *change.Copies;
-    if (change.Sets) s.Sets = *change.Sets;
+    else if (change.KeepRecords) s.Records = s_.Records;
+    s.Copies = change.Copies.value_or(s_.Copies);
+    s.Sets = change.Sets.value_or(s_.Sets);
+    s.FixedTime = s_.FixedTime;
+    s.Dpi = s_.Dpi;
+    s.PrinterHasRfid = s_.PrinterHasRfid;
     return PrintJob(std::move(s));
 }
 
