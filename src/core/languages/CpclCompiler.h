@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/languages/SimpleCompiler.h"
+
+namespace TarelBarcode::Core {
+
+// CPCL: every label is a form opened by a "!" line and closed by PRINT; text in font 7 with
+// magnification, linear barcodes unrotated or turned 270 degrees.
+class CpclCompiler final : public SimpleCompiler {
+public:
+    QString Id() const override { return QStringLiteral("cpcl"); }
+    QString DisplayName() const override { return QStringLiteral("CPCL"); }
+    QString FileExtension() const override { return QStringLiteral(".cpcl"); }
+
+    // Control characters would end the command line early.
+    static QString Clean(const QString& text);
+
+protected:
+    QStringConverter::Encoding TextEncoding() const override { return QStringConverter::Latin1; }
+
+    void WriteJobHeader(Context& context) const override;
+    void BeginLabel(Context& context, int32_t count) const override;
+    void EndLabel(Context& context, int32_t count) const override;
+    bool WriteText(Context& context, const TextField& field) const override;
+    bool WriteBarcode(Context& context, const BarcodeField& field) const override;
+    bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness,
+                  bool white, int32_t radius) const override;
+    bool WriteInverse(Context& context, int32_t x, int32_t y, int32_t width, int32_t height) const override;
+    void WriteBitmap(Context& context, int32_t x, int32_t y, const MonoBitmap& bitmap) const override;
+
+private:
+    static bool WriteQr(Context& context, const BarcodeField& field);
+};
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,197 @@
+#include "core/languages/DplCompiler.h"
+
+#include "core/model/Units.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+int64_t HalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+
+bool TextAbove(const BarcodeObject& b, bool shown)
+{
+    return shown && b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
+}
+
+bool AutomaticCode128(const BarcodeObject& b)
+{
+    const auto* details = DetailsAs<Code128Details>(b.Details);
+    return !details || details->Subset == Code128Subset::Auto;
+}
+
+struct LinearCommand {
+    char Letter;
+    QString Data;
+};
+
+std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
+{
+    const QString& prepared = f.Prepared.Data;
+    switch (f.Barcode.Symbology) {
+    case Symbology::Codabar: return LinearCommand{'I', prepared};
+    case Symbology::Code39: return LinearCommand{'A', prepared};
+    case Symbology::Code93: return LinearCommand{'O', prepared};
+    case Symbology::Code128:
+        if (!AutomaticCode128(f.Barcode)) return std::nullopt;
+        return LinearCommand{'E', f.Value};
+    case Symbology::Ean8: return LinearCommand{'G', prepared.left(7)};
+    case Symbology::Ean13: return LinearCommand{'F', prepared.left(12)};
+    case Symbology::UpcA: return LinearCommand{'B', prepared.left(11)};
+    case Symbology::UpcE: return LinearCommand{'C', prepared};
+    case Symbology::Interleaved2Of5: return LinearCommand{'D', prepared};
+    case Symbology::Itf14:
+    case Symbology::Code11:
+    case Symbology::Code39FullAscii:
+    case Symbology::Anker:
+    case Symbology::Code32:
+    case Symbology::Gs1_128:
+    case Symbology::Sscc:
+    case Symbology::Ean14:
+    case Symbology::Itf16:
+    case Symbology::Industrial2Of5:
+    case Symbology::Msi:
+    case Symbology::Plessey:
+    case Symbology::Postnet:
+    case Symbology::UspsIntelligentMail:
+    case Symbology::Gs1DataBarOmnidirectional:
+    case Symbology::Gs1DataBarTruncated:
+    case Symbology::Gs1DataBarStacked:
+    case Symbology::Gs1DataBarStackedOmnidirectional:
+    case Symbology::Gs1DataBarLimited:
+    case Symbology::Gs1DataBarExpanded:
+    case Symbology::Gs1DataBarExpandedStacked:
+    case Symbology::QrCode:
+    case Symbology::MicroQr:
+    case Symbology::Gs1QrCode:
+    case Symbology::DataMatrix:
+    case Symbology::Gs1DataMatrix:
+    case Symbology::Pdf417:
+    case Symbology::MicroPdf417:
+    case Symbology::Aztec:
+    case Symbology::MaxiCode: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString DplCompiler::D(int64_t value, int digits)
+{
+    int64_t most = 1;
+    for (int i = 0; i < digits; ++i) most *= 10;
+    return QStringLiteral("%1").arg(std::clamp<int64_t>(value, 0, most - 1), digits, 10, QLatin1Char('0'));
+}
+
+QChar DplCompiler::Multiplier(int64_t n)
+{
+    if (n < 2) return u'1';
+    if (n <= 9) return QChar(u'0' + static_cast<char16_t>(n));
+    if (n <= 23) return QChar(static_cast<char16_t>(n + 55));
+    return u'O';
+}
+
+QString DplCompiler::Clean(const QString& text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x20) s += ch;
+    return s;
+}
+
+int64_t DplCompiler::Tenths(const Context& c, int64_t dots)
+{
+    const int32_t d = SaturateToInt32(static_cast<double>(dots));
+    return HalfEven(UnitConverter::FromDots(d, c.Dpi) / 100.0);
+}
+
+QString DplCompiler::Row(const Context& c, int64_t y) { return D(Tenths(c, int64_t{c.Dots(c.Page.PageLength)} - y), 4); }
+
+void DplCompiler::Record(Context& c, const QString& text) { c.Output.Append(text + u'\r'); }
+
+void DplCompiler::Filled(Context& c, int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    Record(c, QStringLiteral("1X11000") + Row(c, y + h) + D(Tenths(c, x), 4) + u'l' + D(Tenths(c, w), 4)
+                  + D(Tenths(c, h), 4));
+}
+
+void DplCompiler::WriteJobHeader(Context&) const {}
+
+void DplCompiler::BeginLabel(Context& c, int32_t) const
+{
+    c.Output.Control(QByteArray(1, '\x02'), QStringLiteral("<STX>"));
+    Record(c, QStringLiteral("L"));
+    Record(c, QStringLiteral("m"));
+    Record(c, QStringLiteral("D11"));
+    if (const auto darkness = c.Document.PrintDefaults.Darkness) Record(c, u'H' + D(*darkness, 2));
+}
+
+void DplCompiler::EndLabel(Context& c, int32_t count) const
+{
+    Record(c, u'Q' + D(count, 4));
+    Record(c, QStringLiteral("E"));
+}
+
+bool DplCompiler::WriteText(Context& c, const TextField& f) const
+{
+    const TextObject& t = f.Text;
+    if (f.Orientation != FieldOrientation::Normal || t.Alignment != TextAlignment::Left || t.Inverse) return false;
+    const double size = std::isfinite(t.Font.SizePoints) ? std::clamp(t.Font.SizePoints, -1e6, 1e6) : 0.0;
+    const int64_t height = std::clamp<int64_t>(HalfEven(size), 4, 999);
+    const int64_t width = std::clamp<int64_t>(HalfEven(height * std::clamp(t.WidthScale, 50, 200) / 100.0), 4, 999);
+    const int64_t step = int64_t{f.HeightDots} + c.Dots(t.LineSpacing);
+    for (qsizetype i = 0; i < f.Lines.size(); ++i)
+        Record(c, QStringLiteral("1911S01") + Row(c, f.Box.Y + i * step + f.HeightDots) + D(Tenths(c, f.Box.X), 4)
+                      + u'P' + D(height, 3) + u'P' + D(width, 3) + Clean(f.Lines[i]));
+    return true;
+}
+
+bool DplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
+{
+    if (f.Orientation != FieldOrientation::Normal) return false;
+    if (f.Barcode.Symbology == Symbology::QrCode) {
+        const QChar m = Multiplier(std::clamp(f.Module, 1, 24));
+        Record(c, QStringLiteral("1W1d") + m + m + QStringLiteral("000") + Row(c, int64_t{f.Box.Y} + f.Box.Height)
+                      + D(Tenths(c, f.Box.X), 4) + Clean(f.Value) + u'\r');
+        return true;
+    }
+    if (TextAbove(f.Barcode, f.ShowText)) return false;
+    const auto command = Linear(f);
+    if (!command) return false;
+    const QChar letter = f.ShowText ? QChar::fromLatin1(command->Letter) : QChar::fromLatin1(command->Letter).toLower();
+    const int64_t wide = std::llround(Ratio(f.Barcode) * f.Module);
+    Record(c, u'1' + QString(letter) + Multiplier(std::clamp<int64_t>(wide, 1, 24))
+                  + Multiplier(std::clamp(f.Module, 1, 24)) + D(Tenths(c, f.BarHeight), 3)
+                  + Row(c, int64_t{f.Box.Y} + f.BarTop + f.BarHeight) + D(Tenths(c, f.Box.X), 4)
+                  + Clean(command->Data));
+    return true;
+}
+
+bool DplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
+                           int32_t radius) const
+{
+    if (white || radius > 0) return false;
+    if (t >= std::min(w, h)) {
+        Filled(c, x, y, w, h);
+        return true;
+    }
+    Filled(c, x, y, w, t);
+    Filled(c, x, int64_t{y} + h - t, w, t);
+    Filled(c, x, y, t, h);
+    Filled(c, int64_t{x} + w - t, y, t, h);
+    return true;
+}
+
+bool DplCompiler::WriteInverse(Context&, int32_t, int32_t, int32_t, int32_t) const { return false; }
+
+void DplCompiler::WriteBitmap(Context& c, int32_t x, int32_t y, const MonoBitmap& bitmap) const
+{
+    const auto runs = BitmapRuns::Find(bitmap);
+    if (runs.size() > 2000) c.Warn(WarningCode::GraphicHeavy, nullptr, QString::number(runs.size()));
+    for (const auto& r : runs) Filled(c, int64_t{x} + r.X, int64_t{y} + r.Y, r.Width, r.Height);
+}
+
+}  // namespace TarelBarcode::Core

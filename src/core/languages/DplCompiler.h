@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/languages/SimpleCompiler.h"
+
+namespace TarelBarcode::Core {
+
+// DPL: STX opens a format, every field is one record of fixed-width columns ending in CR, in
+// tenths of a millimetre with rows counted from the bottom edge.
+class DplCompiler final : public SimpleCompiler {
+public:
+    QString Id() const override { return QStringLiteral("dpl"); }
+    QString DisplayName() const override { return QStringLiteral("DPL (Datamax/Honeywell)"); }
+    QString FileExtension() const override { return QStringLiteral(".dpl"); }
+
+    // The value within 0 to 10^digits - 1, zero-padded to exactly that many digits.
+    static QString D(int64_t value, int digits);
+    // One character: 1 to 9, then A (10) to N (23), O from 24.
+    static QChar Multiplier(int64_t n);
+    // Control characters would end the record early.
+    static QString Clean(const QString& text);
+
+protected:
+    QStringConverter::Encoding TextEncoding() const override { return QStringConverter::Latin1; }
+    int64_t MaxQuantity() const override { return 9999; }
+
+    void WriteJobHeader(Context& context) const override;
+    void BeginLabel(Context& context, int32_t count) const override;
+    void EndLabel(Context& context, int32_t count) const override;
+    bool WriteText(Context& context, const TextField& field) const override;
+    bool WriteBarcode(Context& context, const BarcodeField& field) const override;
+    bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness,
+                  bool white, int32_t radius) const override;
+    bool WriteInverse(Context& context, int32_t x, int32_t y, int32_t width, int32_t height) const override;
+    void WriteBitmap(Context& context, int32_t x, int32_t y, const MonoBitmap& bitmap) const override;
+
+private:
+    static int64_t Tenths(const Context& context, int64_t dots);
+    static QString Row(const Context& context, int64_t y);
+    static void Record(Context& context, const QString& text);
+    static void Filled(Context& context, int64_t x, int64_t y, int64_t width, int64_t height);
+};
+
+}  // namespace TarelBarcode::Core

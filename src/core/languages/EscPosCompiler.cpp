@@ -1,0 +1,135 @@
+#include "core/languages/EscPosCompiler.h"
+
+#include <algorithm>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<uint8_t> bytes)
+{
+    QByteArray b;
+    for (const uint8_t x : bytes) b += static_cast<char>(x);
+    return b;
+}
+
+}  // namespace
+
+void EscPosCompiler::Fill(MonoBitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h, bool value)
+{
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(x + w, bitmap.Width());
+    const int64_t bottom = std::min<int64_t>(y + h, bitmap.Height());
+    for (int64_t row = top; row < bottom; ++row)
+        for (int64_t col = left; col < right; ++col)
+            bitmap.Set(static_cast<int32_t>(col), static_cast<int32_t>(row), value);
+}
+
+void EscPosCompiler::Number(PrinterOutput& output, int64_t n)
+{
+    output.Control(Bytes({static_cast<uint8_t>(n & 255), static_cast<uint8_t>((n >> 8) & 255)}),
+                   u' ' + QString::number(n));
+}
+
+MonoBitmap* EscPosCompiler::PageOf(const Context& c) const
+{
+    const std::lock_guard guard(lock_);
+    const auto found = pages_.find(&c);
+    return found == pages_.end() ? nullptr : &found->second;
+}
+
+void EscPosCompiler::WriteJobHeader(Context& c) const
+{
+    c.Output.Control(Bytes({27, 64}), QStringLiteral("<ESC>@\n"));
+}
+
+void EscPosCompiler::BeginLabel(Context& c, int32_t) const
+{
+    // A label too large for a bitmap has no page: nothing is drawn or sent for it.
+    auto page = MonoBitmap::TryCreate(std::max(8, c.Dots(c.Page.PageWidth)), std::max(1, c.Dots(c.Page.PageLength)));
+    const std::lock_guard guard(lock_);
+    pages_.erase(&c);
+    if (page) pages_.emplace(&c, std::move(*page));
+}
+
+void EscPosCompiler::EndLabel(Context& c, int32_t count) const
+{
+    std::optional<MonoBitmap> page;
+    {
+        const std::lock_guard guard(lock_);
+        const auto found = pages_.find(&c);
+        if (found == pages_.end()) return;
+        page = std::move(found->second);
+        pages_.erase(found);
+    }
+    const int64_t perRow = page->BytesPerRow();
+    const auto& data = page->Data();
+    for (int32_t label = 0; label < std::max(count, 1); ++label) {
+        for (int64_t top = 0; top < page->Height(); top += 256) {
+            const int64_t rows = std::min<int64_t>(256, page->Height() - top);
+            c.Output.Control(Bytes({29, 'v', '0', 0}), QStringLiteral("<GS>v0 0"));
+            Number(c.Output, perRow);
+            Number(c.Output, rows);
+            c.Output.Binary(QByteArray(reinterpret_cast<const char*>(data.data()) + top * perRow,
+                                       static_cast<qsizetype>(rows * perRow)));
+            c.Output.Control({}, QStringLiteral("\n"));
+        }
+        c.Output.Control(Bytes({27, 'd', 3}), QStringLiteral("<ESC>d 3"));
+        c.Output.Control(Bytes({29, 'V', 66, 0}), QStringLiteral("<GS>V 66 0\n"));
+    }
+}
+
+bool EscPosCompiler::WriteText(Context&, const TextField&) const { return false; }
+
+bool EscPosCompiler::WriteBarcode(Context&, const BarcodeField&) const { return false; }
+
+bool EscPosCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
+                              int32_t radius) const
+{
+    if (radius > 0) return false;
+    MonoBitmap* page = PageOf(c);
+    if (!page) return false;
+    const bool black = !white;
+    if (t >= std::min(w, h)) {
+        Fill(*page, x, y, w, h, black);
+        return true;
+    }
+    Fill(*page, x, y, w, t, black);
+    Fill(*page, x, int64_t{y} + h - t, w, t, black);
+    Fill(*page, x, y, t, h, black);
+    Fill(*page, int64_t{x} + w - t, y, t, h, black);
+    return true;
+}
+
+bool EscPosCompiler::WriteInverse(Context& c, int32_t x, int32_t y, int32_t w, int32_t h) const
+{
+    MonoBitmap* page = PageOf(c);
+    if (!page) return false;
+    const int64_t right = std::min<int64_t>(int64_t{x} + w, page->Width());
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + h, page->Height());
+    for (int64_t row = std::max(y, 0); row < bottom; ++row)
+        for (int64_t col = std::max(x, 0); col < right; ++col) {
+            const auto cx = static_cast<int32_t>(col);
+            const auto cy = static_cast<int32_t>(row);
+            page->Set(cx, cy, !page->Get(cx, cy));
+        }
+    return true;
+}
+
+void EscPosCompiler::WriteBitmap(Context& c, int32_t x, int32_t y, const MonoBitmap& bitmap) const
+{
+    MonoBitmap* page = PageOf(c);
+    if (!page) return;
+    for (int32_t row = 0; row < bitmap.Height(); ++row) {
+        const int64_t py = int64_t{y} + row;
+        if (py < 0 || py >= page->Height()) continue;
+        for (int32_t col = 0; col < bitmap.Width(); ++col) {
+            const int64_t px = int64_t{x} + col;
+            if (px >= 0 && px < page->Width() && bitmap.Get(col, row))
+                page->Set(static_cast<int32_t>(px), static_cast<int32_t>(py), true);
+        }
+    }
+}
+
+}  // namespace TarelBarcode::Core
