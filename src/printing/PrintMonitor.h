@@ -1,0 +1,79 @@
+#pragma once
+
+#include "printing/Cancellation.h"
+#include "printing/PrinterProfile.h"
+#include "printing/PrinterStatus.h"
+
+#include <QByteArrayView>
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace TarelBarcode::Printing {
+
+// One step of a followed job.
+struct PrintProgress {
+    int32_t Printed = 0;
+    int32_t Total = 0;
+    QList<PrinterProblem> Problems;  // from the last answered poll
+    bool Done = false;
+    bool Lost = false;
+
+    int32_t Remaining() const { return Total > Printed ? Total - Printed : 0; }
+    bool operator==(const PrintProgress&) const = default;
+};
+
+// The monitor's sense of time: the start of a watch and the waits between polls.
+class MonitorClock {
+public:
+    virtual ~MonitorClock() = default;
+    virtual std::chrono::system_clock::time_point UtcNow() = 0;
+    // Throws OperationCanceledException when the token is cancelled meanwhile.
+    virtual void Wait(std::chrono::milliseconds duration, const CancellationToken& token) = 0;
+    // The wall clock and real waits.
+    static std::shared_ptr<MonitorClock> System();
+};
+
+// Follows one job on a ZPL printer by polling its host status; host commands sent through it
+// never share the printer link with a poll. Made for one job and discarded afterwards; the work
+// runs on pool threads and may outlive the object.
+class PrintMonitor {
+public:
+    // Labels is raised to 1; formats below 1 count as 1.
+    PrintMonitor(PrinterProfile profile, int32_t labels, int32_t formats,
+                 std::shared_ptr<MonitorClock> clock = MonitorClock::System());
+
+    const PrinterProfile& Profile() const;
+    int32_t Total() const;
+    int32_t LabelsPerFormat() const;
+
+    // The host commands the progress view sends.
+    static const QString PauseCommand;   // "~PP" CR LF
+    static const QString ResumeCommand;  // "~PS" CR LF
+    static const QString CancelCommand;  // "~JA" CR LF
+
+    // Occurrences of "^XZ" in any letter case; at least 1.
+    static int32_t CountFormats(QByteArrayView job);
+
+    // Polls until all labels are printed (a report with Done) or six polls in a row went
+    // unanswered (a report with Lost). An empty receiver is refused naming "progress".
+    // A cancellation ends the watch as cancelled, or without a report when seen between polls.
+    QFuture<void> RunAsync(std::function<void(const PrintProgress&)> progress, CancellationToken token = {});
+    // Sends a command once no poll uses the link; its PrintException reaches the caller.
+    QFuture<void> SendAsync(const QString& command, CancellationToken token = {});
+
+    // Interval between polls and the time-out of each, by connection.
+    static std::chrono::milliseconds PollInterval(ConnectionKind connection);
+    static std::chrono::milliseconds PollTimeout(ConnectionKind connection);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace TarelBarcode::Printing

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "printing/Cancellation.h"
+#include "printing/PrinterLink.h"
+#include "printing/PrinterProfile.h"
+
+#include <QFuture>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace TarelBarcode::Printing {
+
+// Named printer variables of a network ZPL printer, and what they say about the printer.
+class PrinterQuery {
+public:
+    // The variables identity detection asks for, in this order.
+    static const QStringList& IdentityVariables();
+
+    // "! U1 getvar" for each name in order on one connection. A variable left unanswered for
+    // 2 seconds reads as none; only the overall time-out (the profile's, clamped to 2..60 s)
+    // fails the call. Fails with PrintException; a cancellation of the caller passes through.
+    static QFuture<QMap<QString, std::optional<QString>>> GetVarsAsync(const PrinterProfile& profile,
+                                                                       const QStringList& names,
+                                                                       CancellationToken token = {});
+    static QMap<QString, std::optional<QString>> GetVars(const PrinterProfile& profile, const QStringList& names,
+                                                         const CancellationToken& token = {});
+
+    // RFID reader, resolution and print width.
+    static QFuture<PrinterInfo> DetectAsync(const PrinterProfile& profile, CancellationToken token = {});
+    // What the three identity variables say.
+    static PrinterInfo Interpret(const QMap<QString, std::optional<QString>>& values);
+
+    // One variable's answer: the text between the first two double quotes, or none when the
+    // printer stays silent for 2 seconds or closes. Bytes after the closing quote stay on the link.
+    // Throws the link's failures (see PrinterLink::Guard).
+    static std::optional<QString> ReadQuoted(PrinterLink& link, SteadyClock::time_point deadline,
+                                             const CancellationToken& token);
+};
+
+}  // namespace TarelBarcode::Printing

@@ -1,0 +1,139 @@
+#include "printing/PrinterStatus.h"
+
+#include "printing/PrintException.h"
+#include "printing/PrinterLink.h"
+#include "printing/SerialTransport.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace TarelBarcode::Printing {
+
+namespace {
+
+constexpr QChar Stx(u'\x02');
+constexpr QChar Etx(u'\x03');
+
+bool Flag(const QStringList& fields, int index)
+{
+    return fields[index].trimmed() == u"1";
+}
+
+int32_t Number(const QStringList& fields, int index)
+{
+    bool ok = false;
+    const int32_t value = fields[index].trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+std::chrono::milliseconds QueryTimeout(const PrinterProfile& profile, std::optional<std::chrono::milliseconds> given)
+{
+    if (given) return *given;
+    return std::chrono::seconds(std::clamp(profile.TimeoutSeconds, 2, 30));
+}
+
+PrinterStatus QuerySerial(const PrinterProfile& profile, std::chrono::milliseconds timeout,
+                          const CancellationToken& token)
+{
+    const SerialTransport transport(SerialSettings::From(profile), timeout);
+    if (!transport.Settings().IsValid()) throw PrintException(PrintError::InvalidProfile);
+    const QString answer = transport.Exchange(PrinterStatus::HostStatusRequest(), PrinterStatus::IsCompleteHostStatus, token);
+    const auto status = PrinterStatus::ParseZplHostStatus(answer);
+    if (!status) throw PrintException(PrintError::Timeout, profile.SerialPort);
+    return *status;
+}
+
+PrinterStatus QueryNetwork(const PrinterProfile& profile, std::chrono::milliseconds timeout,
+                           const CancellationToken& token)
+{
+    if (profile.Host.trimmed().isEmpty() || profile.Port < 1 || profile.Port > 65535)
+        throw PrintException(PrintError::InvalidProfile);
+    const QString endpoint = profile.Host + u':' + QString::number(profile.Port);
+    const auto deadline = SteadyClock::now() + timeout;
+    const QString answer = PrinterLink::Guard(endpoint, [&] {
+        PrinterLink link(profile.Host, profile.Port, deadline, token);
+        link.Write(PrinterStatus::HostStatusRequest(), deadline, token);
+        QString text;
+        while (!PrinterStatus::IsCompleteHostStatus(text)) {
+            const QByteArray bytes = link.Read(256, deadline, token);
+            if (bytes.isEmpty()) break;  // the printer closed the connection
+            text += AsciiText(bytes);
+        }
+        return text;
+    });
+    const auto status = PrinterStatus::ParseZplHostStatus(answer);
+    if (!status) throw PrintException(PrintError::Timeout, endpoint);
+    return *status;
+}
+
+}  // namespace
+
+const QByteArray& PrinterStatus::HostStatusRequest()
+{
+    static const QByteArray request("~HS\r\n");
+    return request;
+}
+
+bool PrinterStatus::CanQuery(const PrinterProfile* profile)
+{
+    return profile && profile->LanguageId.compare(u"zpl", Qt::CaseInsensitive) == 0
+           && (profile->Connection == ConnectionKind::Network || profile->Connection == ConnectionKind::Serial);
+}
+
+PrinterStatus PrinterStatus::Query(const PrinterProfile& profile, std::optional<std::chrono::milliseconds> timeout,
+                                   const CancellationToken& token)
+{
+    if (!CanQuery(profile)) throw PrintException(PrintError::NotSupportedOnPlatform);
+    token.ThrowIfCancellationRequested();
+    const auto limit = QueryTimeout(profile, timeout);
+    if (profile.Connection == ConnectionKind::Serial) return QuerySerial(profile, limit, token);
+    return QueryNetwork(profile, limit, token);
+}
+
+QFuture<PrinterStatus> PrinterStatus::QueryAsync(const PrinterProfile& profile,
+                                                 std::optional<std::chrono::milliseconds> timeout,
+                                                 CancellationToken token)
+{
+    if (!CanQuery(profile)) return QtFuture::makeExceptionalFuture<PrinterStatus>(PrintException(PrintError::NotSupportedOnPlatform));
+    return QtConcurrent::run([profile, timeout, token] { return Query(profile, timeout, token); });
+}
+
+bool PrinterStatus::IsCompleteHostStatus(const QString& text)
+{
+    return text.count(Etx) > 2;
+}
+
+std::optional<PrinterStatus> PrinterStatus::ParseZplHostStatus(const QString& response)
+{
+    if (response.isNull()) throw std::invalid_argument("response");
+    QStringList lines;
+    for (const QString& piece : response.split(Stx, Qt::SkipEmptyParts)) {
+        const qsizetype end = piece.indexOf(Etx);
+        const QString line = (end < 0 ? piece : piece.left(end)).trimmed();
+        if (!line.isEmpty()) lines.append(line);
+    }
+    if (lines.size() < 2) return std::nullopt;
+    const QStringList first = lines[0].split(u',');
+    const QStringList second = lines[1].split(u',');
+    if (first.size() < 12 || second.size() < 9) return std::nullopt;
+
+    PrinterStatus status;
+    const auto add = [&](PrinterProblem problem, bool on) {
+        if (on) status.Problems.append(problem);
+    };
+    add(PrinterProblem::PaperOut, Flag(first, 1));
+    add(PrinterProblem::Paused, Flag(first, 2));
+    add(PrinterProblem::HeadOpen, Flag(second, 2));
+    add(PrinterProblem::RibbonOut, Flag(second, 3) && Flag(second, 4));
+    add(PrinterProblem::BufferFull, Flag(first, 5));
+    add(PrinterProblem::OverTemperature, Flag(first, 11));
+    add(PrinterProblem::UnderTemperature, Flag(first, 10));
+    add(PrinterProblem::CorruptRam, Flag(first, 9));
+    status.FormatsInBuffer = Number(first, 4);
+    status.LabelsRemaining = Number(second, 8);
+    return status;
+}
+
+}  // namespace TarelBarcode::Printing

@@ -1,0 +1,202 @@
+#include "printing/PrintException.h"
+#include "printing/PrinterStatus.h"
+
+#include "ZplEmulator.h"
+#include "support/LoopbackPrinter.h"
+#include "support/SocatPair.h"
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::Printing;
+using namespace TarelBarcode::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+using P = PrinterProblem;
+
+PrinterProfile Network(int port)
+{
+    PrinterProfile p;
+    p.Name = "Office";
+    p.Host = " 127.0.0.1 ";
+    p.Port = port;
+    return p;
+}
+
+std::optional<PrintException> QueryFailure(const PrinterProfile& profile, std::optional<std::chrono::milliseconds> timeout = 2s)
+{
+    try {
+        PrinterStatus::QueryAsync(profile, timeout).waitForFinished();
+    } catch (const PrintException& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+TEST(PrinterStatusParse, ReadsFlagsAndCounters)
+{
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        std::optional<PrinterStatus> expected;
+    };
+    const QByteArray elevenFields = "\x02" "030,0,0,1245,000,0,0,0,000,0,0\x03\r\n\x02" "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n";
+    const Case cases[] = {
+        {"all clear", HostStatus(), PrinterStatus{{}, 0, 0}},
+        {"paper out and head open", HostStatus({1}, 0, {2}), PrinterStatus{{P::PaperOut, P::HeadOpen}, 0, 0}},
+        {"ribbon out without thermal transfer", HostStatus({}, 0, {3}), PrinterStatus{{}, 0, 0}},
+        {"ribbon out in thermal transfer", HostStatus({}, 0, {3, 4}), PrinterStatus{{P::RibbonOut}, 0, 0}},
+        {"every problem in enumeration order", HostStatus({1, 2, 5, 9, 10, 11}, 0, {2, 3, 4}),
+         PrinterStatus{{P::PaperOut, P::Paused, P::HeadOpen, P::RibbonOut, P::BufferFull, P::OverTemperature,
+                        P::UnderTemperature, P::CorruptRam},
+                       0, 0}},
+        {"counters", HostStatus({}, 3, {}, 17), PrinterStatus{{}, 3, 17}},
+        {"two lines are enough", HostStatus({}, 2).left(HostStatus({}, 2).lastIndexOf('\x02')), PrinterStatus{{}, 2, 0}},
+        {"first line with 11 fields", elevenFields, std::nullopt},
+        {"one line", "\x02" "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"flags need exactly 1, numbers read with sign and blanks",
+         "\x02" "030, 1 ,2,1245, +4 ,01,0,0,000,0,0,0\x03\r\n\x02" "000,0,0,0,0,2,4,0,junk\x03\r\n",
+         PrinterStatus{{P::PaperOut}, 4, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrinterStatus::ParseZplHostStatus(QString::fromLatin1(c.answer)), c.expected) << c.name;
+    EXPECT_THROW(PrinterStatus::ParseZplHostStatus(QString()), std::invalid_argument);
+}
+
+TEST(PrinterStatusParse, CompleteOnceThreeEtxArrived)
+{
+    const QString full = QString::fromLatin1(HostStatus());
+    EXPECT_TRUE(PrinterStatus::IsCompleteHostStatus(full));
+    EXPECT_FALSE(PrinterStatus::IsCompleteHostStatus(full.left(full.lastIndexOf(u'\x03'))));
+}
+
+TEST(PrinterStatusCanQuery, OnlyZplOnNetworkOrSerial)
+{
+    struct Case {
+        const char* name;
+        QString language;
+        ConnectionKind connection;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"ZPL on serial", "ZPL", ConnectionKind::Serial, true},
+        {"zpl on network", "zpl", ConnectionKind::Network, true},
+        {"zpl on a system queue", "zpl", ConnectionKind::SystemQueue, false},
+        {"zpl on bluetooth", "zpl", ConnectionKind::Bluetooth, false},
+        {"tspl on network", "tspl", ConnectionKind::Network, false},
+    };
+    for (const auto& c : cases) {
+        PrinterProfile p;
+        p.LanguageId = c.language;
+        p.Connection = c.connection;
+        EXPECT_EQ(PrinterStatus::CanQuery(p), c.expected) << c.name;
+    }
+    EXPECT_FALSE(PrinterStatus::CanQuery(nullptr));
+}
+
+TEST(PrinterStatusQuery, JoinsAnswersThatArriveInPieces)
+{
+    const QByteArray answer = HostStatus({1}, 2, {}, 5);
+    struct Case {
+        const char* name;
+        ZplEmulator::Reply reply;
+    };
+    const Case cases[] = {
+        {"in one piece", {{answer}}},
+        {"trickled byte groups", {{answer.left(3), answer.mid(3, 20), answer.mid(23, 30), answer.mid(53)}, 40ms}},
+        {"split inside a line", {{answer.left(answer.indexOf(',') + 1), answer.mid(answer.indexOf(',') + 1)}, 100ms}},
+        {"closed after the second line", {{answer.left(answer.lastIndexOf('\x02'))}, 0ms, true}},
+    };
+    for (const auto& c : cases) {
+        ZplEmulator printer;
+        printer.Script({c.reply});
+        PrinterStatus status;
+        ASSERT_NO_THROW(status = PrinterStatus::QueryAsync(Network(printer.Port()), 3s).result()) << c.name;
+        EXPECT_EQ(status, (PrinterStatus{{P::PaperOut}, 2, 5})) << c.name;
+        EXPECT_EQ(printer.Events().front(), "~HS") << c.name;
+    }
+}
+
+TEST(PrinterStatusQuery, FailuresNameTheEndpoint)
+{
+    ZplEmulator silent;
+    ZplEmulator garbled;
+    garbled.Script({{{"\x02" "030,0,0\x03\r\n"}, 0ms, true}});
+    const int closed = LoopbackPrinter::ClosedPort();
+    const QString at = QStringLiteral(" 127.0.0.1 :");
+    struct Case {
+        const char* name;
+        PrinterProfile profile;
+        PrintError error;
+        QString detail;
+    };
+    PrinterProfile blank = Network(9100);
+    blank.Host = "  ";
+    PrinterProfile noPort = Network(0);
+    PrinterProfile queue = Network(9100);
+    queue.Connection = ConnectionKind::SystemQueue;
+    const Case cases[] = {
+        {"silence", Network(silent.Port()), PrintError::Timeout, at + QString::number(silent.Port())},
+        {"an answer that doesn't parse", Network(garbled.Port()), PrintError::Timeout, at + QString::number(garbled.Port())},
+        {"nobody listening", Network(closed), PrintError::Unreachable, at + QString::number(closed) + DetailSeparator},
+        {"blank host", blank, PrintError::InvalidProfile, QString()},
+        {"port 0", noPort, PrintError::InvalidProfile, QString()},
+        {"system queue", queue, PrintError::NotSupportedOnPlatform, QString()},
+    };
+    for (const auto& c : cases) {
+        const auto failure = QueryFailure(c.profile, 500ms);
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(failure->Error(), c.error) << c.name;
+        if (c.detail.isEmpty()) EXPECT_FALSE(failure->Detail()) << c.name;
+        else EXPECT_TRUE(failure->Detail().value_or("").startsWith(c.detail)) << c.name << ": " << failure->Message().toStdString();
+    }
+}
+
+TEST(PrinterStatusQuery, CallerCancellationPassesThrough)
+{
+    ZplEmulator silent;
+    CancellationSource source;
+    auto future = PrinterStatus::QueryAsync(Network(silent.Port()), 5s, source.Token());
+    ASSERT_TRUE(silent.WaitForEvent("~HS"));
+    source.Cancel();
+    EXPECT_THROW(future.waitForFinished(), OperationCanceledException);
+}
+
+class PrinterStatusSerial : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!SocatPair::Available()) GTEST_SKIP() << "socat is not installed (Debian package socat)";
+        ASSERT_TRUE(pty_.Ready());
+    }
+    PrinterProfile Serial() const
+    {
+        PrinterProfile p;
+        p.Connection = ConnectionKind::Serial;
+        p.LanguageId = "ZPL";
+        p.SerialPort = QString::fromStdString(pty_.A());
+        return p;
+    }
+    SocatPair pty_;
+};
+
+TEST_F(PrinterStatusSerial, AnswersTrickledOverThePort)
+{
+    ZplEmulator printer(pty_.B());
+    const QByteArray answer = HostStatus({2}, 1, {}, 9);
+    printer.Script({{{answer.left(10), answer.mid(10, 30), answer.mid(40)}, 60ms}});
+    EXPECT_EQ(PrinterStatus::QueryAsync(Serial(), 3s).result(), (PrinterStatus{{P::Paused}, 1, 9}));
+}
+
+TEST_F(PrinterStatusSerial, IncompleteAnswerIsATimeoutNamingThePort)
+{
+    ZplEmulator printer(pty_.B());
+    printer.Script({{{"\x02" "030,0,0\x03\r\n"}}});
+    const auto failure = QueryFailure(Serial(), 600ms);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Error(), PrintError::Timeout);
+    EXPECT_EQ(failure->Detail(), Serial().SerialPort);
+}
+
+}  // namespace
