@@ -41,7 +41,7 @@ TEST_F(PrinterStoreTest, DefaultLastAndFind)
         {"no profiles", {}, "A", nullptr, nullptr},
         {"only B marked default", {Named("A"), Named("B", true)}, std::nullopt, "B", "B"},
         {"none marked: the first", {Named("A"), Named("B")}, std::nullopt, "A", "A"},
-        {"last found ignoring case", {Named("A"), Named("Office Zebra")}, "office zebra", "A", "Office Zebra"},
+        {"last found ignoring case", {Named("A"), Named("Office Printer")}, "office printer", "A", "Office Printer"},
         {"last removed falls back", {Named("A"), Named("B", true)}, "C", "B", "B"},
     };
     for (const auto& c : cases) {
@@ -52,10 +52,10 @@ TEST_F(PrinterStoreTest, DefaultLastAndFind)
         EXPECT_EQ(name(store.Default()), c.expectedDefault ? c.expectedDefault : "none") << c.name;
         EXPECT_EQ(name(store.Last()), c.expectedLast ? c.expectedLast : "none") << c.name;
     }
-    settings.Printers = {Named("Office Zebra")};
+    settings.Printers = {Named("Office Printer")};
     const PrinterStore store(settings, Path());
-    ASSERT_TRUE(store.Find("office zebra"));
-    EXPECT_EQ(store.Find("office zebra")->Name, "Office Zebra");
+    ASSERT_TRUE(store.Find("office printer"));
+    EXPECT_EQ(store.Find("office printer")->Name, "Office Printer");
     EXPECT_FALSE(store.Find(QString()));
     EXPECT_FALSE(store.Find("Office"));
 }
