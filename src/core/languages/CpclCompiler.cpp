@@ -11,21 +11,7 @@ QString N(int64_t v) { return QString::number(v); }
 
 int32_t Sat(int64_t v) { return SaturateToInt32(static_cast<double>(v)); }
 
-bool TextAbove(const BarcodeObject& b, bool shown)
-{
-    return shown && b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
-}
-
-bool AutomaticCode128(const BarcodeObject& b)
-{
-    const auto* details = DetailsAs<Code128Details>(b.Details);
-    return !details || details->Subset == Code128Subset::Auto;
-}
-
-struct LinearCommand {
-    QString Type;
-    QString Data;
-};
+using LinearCommand = SimpleCompiler::LinearCommand;
 
 std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
 {
@@ -36,7 +22,7 @@ std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
     case Symbology::Code39FullAscii: return LinearCommand{QStringLiteral("F39"), f.Value};
     case Symbology::Code93: return LinearCommand{QStringLiteral("93"), prepared};
     case Symbology::Code128:
-        if (!AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
         return LinearCommand{QStringLiteral("128"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("EAN8"), prepared.left(7)};
     case Symbology::Ean13: return LinearCommand{QStringLiteral("EAN13"), prepared.left(12)};
@@ -146,7 +132,7 @@ bool CpclCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
     const bool vertical = f.Orientation == FieldOrientation::Rotated270;
     if (f.Orientation != FieldOrientation::Normal && !vertical) return false;
-    if (TextAbove(f.Barcode, f.ShowText)) return false;
+    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
 

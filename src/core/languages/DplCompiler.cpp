@@ -11,37 +11,26 @@ namespace {
 
 int64_t HalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
-bool TextAbove(const BarcodeObject& b, bool shown)
-{
-    return shown && b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
-}
-
-bool AutomaticCode128(const BarcodeObject& b)
-{
-    const auto* details = DetailsAs<Code128Details>(b.Details);
-    return !details || details->Subset == Code128Subset::Auto;
-}
-
-struct LinearCommand {
+struct LetterCommand {
     char Letter;
     QString Data;
 };
 
-std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
+std::optional<LetterCommand> Linear(const SimpleCompiler::BarcodeField& f)
 {
     const QString& prepared = f.Prepared.Data;
     switch (f.Barcode.Symbology) {
-    case Symbology::Codabar: return LinearCommand{'I', prepared};
-    case Symbology::Code39: return LinearCommand{'A', prepared};
-    case Symbology::Code93: return LinearCommand{'O', prepared};
+    case Symbology::Codabar: return LetterCommand{'I', prepared};
+    case Symbology::Code39: return LetterCommand{'A', prepared};
+    case Symbology::Code93: return LetterCommand{'O', prepared};
     case Symbology::Code128:
-        if (!AutomaticCode128(f.Barcode)) return std::nullopt;
-        return LinearCommand{'E', f.Value};
-    case Symbology::Ean8: return LinearCommand{'G', prepared.left(7)};
-    case Symbology::Ean13: return LinearCommand{'F', prepared.left(12)};
-    case Symbology::UpcA: return LinearCommand{'B', prepared.left(11)};
-    case Symbology::UpcE: return LinearCommand{'C', prepared};
-    case Symbology::Interleaved2Of5: return LinearCommand{'D', prepared};
+        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
+        return LetterCommand{'E', f.Value};
+    case Symbology::Ean8: return LetterCommand{'G', prepared.left(7)};
+    case Symbology::Ean13: return LetterCommand{'F', prepared.left(12)};
+    case Symbology::UpcA: return LetterCommand{'B', prepared.left(11)};
+    case Symbology::UpcE: return LetterCommand{'C', prepared};
+    case Symbology::Interleaved2Of5: return LetterCommand{'D', prepared};
     case Symbology::Itf14:
     case Symbology::Code11:
     case Symbology::Code39FullAscii:
@@ -158,7 +147,7 @@ bool DplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
                       + D(Tenths(c, f.Box.X), 4) + Clean(f.Value) + u'\r');
         return true;
     }
-    if (TextAbove(f.Barcode, f.ShowText)) return false;
+    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
     const QChar letter = f.ShowText ? QChar::fromLatin1(command->Letter) : QChar::fromLatin1(command->Letter).toLower();

@@ -36,16 +36,7 @@ SimpleCompiler::DotPoint LineStart(SimpleCompiler::DotPoint start, FieldOrientat
     return start;
 }
 
-bool AutomaticCode128(const BarcodeObject& b)
-{
-    const auto* details = DetailsAs<Code128Details>(b.Details);
-    return !details || details->Subset == Code128Subset::Auto;
-}
-
-struct LinearCommand {
-    QString Type;
-    QString Data;
-};
+using LinearCommand = SimpleCompiler::LinearCommand;
 
 std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
 {
@@ -55,7 +46,7 @@ std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
     case Symbology::Code39: return LinearCommand{QStringLiteral("3"), prepared};
     case Symbology::Code93: return LinearCommand{QStringLiteral("9"), prepared};
     case Symbology::Code128:
-        if (!AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
         return LinearCommand{QStringLiteral("1"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("E80"), prepared.left(7)};
     case Symbology::Ean13: return LinearCommand{QStringLiteral("E30"), prepared.left(12)};
@@ -177,8 +168,7 @@ bool EplCompiler::WriteText(Context& c, const TextField& f) const
 
 bool EplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
-    const auto& readable = f.Barcode.HumanReadable;
-    if (f.ShowText && readable && readable->Position == HumanReadablePosition::Above) return false;
+    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
 

@@ -19,21 +19,7 @@ struct BitmapFont {
 constexpr std::array<BitmapFont, 8> Fonts{
     {{'A', 9}, {'B', 11}, {'C', 16}, {'D', 20}, {'E', 28}, {'F', 36}, {'G', 48}, {'H', 64}}};
 
-bool TextAbove(const BarcodeObject& b, bool shown)
-{
-    return shown && b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
-}
-
-bool AutomaticCode128(const BarcodeObject& b)
-{
-    const auto* details = DetailsAs<Code128Details>(b.Details);
-    return !details || details->Subset == Code128Subset::Auto;
-}
-
-struct LinearCommand {
-    QString Type;
-    QString Data;
-};
+using LinearCommand = SimpleCompiler::LinearCommand;
 
 std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
 {
@@ -43,7 +29,7 @@ std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
     case Symbology::Code39: return LinearCommand{QStringLiteral("A"), prepared};
     case Symbology::Code93: return LinearCommand{QStringLiteral("P"), prepared};
     case Symbology::Code128:
-        if (!AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
         return LinearCommand{QStringLiteral("Q"), f.Value};
     case Symbology::Gs1_128: return LinearCommand{QStringLiteral("U"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("B"), prepared.left(7)};
@@ -178,7 +164,7 @@ bool EzplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
         c.Output.Line(data);
         return true;
     }
-    if (TextAbove(f.Barcode, f.ShowText)) return false;
+    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
     const int64_t wide = std::llround(Ratio(f.Barcode) * f.Module);

@@ -23,11 +23,6 @@ struct BitmapFont {
 };
 constexpr std::array<BitmapFont, 4> Fonts{{{"XU", 5, 9}, {"XS", 17, 17}, {"XM", 24, 24}, {"XB", 48, 48}}};
 
-bool TextAbove(const BarcodeObject& b, bool shown)
-{
-    return shown && b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
-}
-
 qsizetype Latin1Count(const QString& text) { return text.toUcs4().size(); }
 
 }  // namespace
@@ -148,7 +143,7 @@ bool SbplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (f.Orientation != FieldOrientation::Normal) return false;
     if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
-    if (TextAbove(f.Barcode, f.ShowText)) return false;
+    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
 
     const double ratio = Ratio(f.Barcode);
     const QString prefix = ratio <= 2.0 ? QStringLiteral("D") : ratio < 3.0 ? QStringLiteral("BD") : QStringLiteral("B");

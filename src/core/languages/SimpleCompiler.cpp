@@ -397,4 +397,15 @@ void SimpleCompiler::WriteGraphic(Context& c, const LabelObject& o, WarningCode 
     c.Warn(failure, &o, argument);
 }
 
+bool SimpleCompiler::TextAbove(const BarcodeObject& barcode, bool shown)
+{
+    return shown && barcode.HumanReadable && barcode.HumanReadable->Position == HumanReadablePosition::Above;
+}
+
+bool SimpleCompiler::AutomaticCode128(const BarcodeObject& barcode)
+{
+    const auto* details = DetailsAs<Code128Details>(barcode.Details);
+    return !details || details->Subset == Code128Subset::Auto;
+}
+
 }  // namespace TarelBarcode::Core

@@ -125,6 +125,16 @@ public:
         int32_t BarTop = 0;  // from the top of the box; 0 unless unrotated
     };
 
+    // A linear symbology as a language's command names it: its type and the data it takes.
+    struct LinearCommand {
+        QString Type;
+        QString Data;
+    };
+    // The interpretation line is shown and set above the bars.
+    static bool TextAbove(const BarcodeObject& barcode, bool shown);
+    // No code set is forced, so the printer's automatic Code 128 serves.
+    static bool AutomaticCode128(const BarcodeObject& barcode);
+
     CompileResult Compile(const LabelDocument& document, const PrintJob& job) const final;
 
     // The value an object prints: a text's or barcode's source, an image's when it names a variable.

@@ -26,21 +26,7 @@ SimpleCompiler::DotPoint LineStart(SimpleCompiler::DotPoint start, FieldOrientat
     return start;
 }
 
-bool TextAbove(const BarcodeObject& b, bool shown)
-{
-    return shown && b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
-}
-
-bool AutomaticCode128(const BarcodeObject& b)
-{
-    const auto* details = DetailsAs<Code128Details>(b.Details);
-    return !details || details->Subset == Code128Subset::Auto;
-}
-
-struct LinearCommand {
-    QString Type;
-    QString Data;
-};
+using LinearCommand = SimpleCompiler::LinearCommand;
 
 // The type and data of a linear symbology, or none when TSPL has no command for it.
 std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
@@ -53,7 +39,7 @@ std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
     case Symbology::Code39FullAscii: return LinearCommand{QStringLiteral("39"), f.Value};
     case Symbology::Code93: return LinearCommand{QStringLiteral("93"), prepared};
     case Symbology::Code128:
-        if (!AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
         return LinearCommand{QStringLiteral("128"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("EAN8"), prepared.left(7)};
     case Symbology::Ean13: return LinearCommand{QStringLiteral("EAN13"), prepared.left(12)};
@@ -187,7 +173,7 @@ bool TsplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
     if (f.Barcode.Symbology == Symbology::DataMatrix) return WriteDataMatrix(c, f);
-    if (TextAbove(f.Barcode, f.ShowText)) return false;
+    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
 
