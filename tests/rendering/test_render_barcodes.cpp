@@ -5,6 +5,8 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/model/Units.h"
 
+#include "support/ReaderFormats.h"
+
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
@@ -198,55 +200,6 @@ TEST(RenderBarcodes, Pdf417ShapeGivesTheEncodersColumnsAndRows)
     }
 }
 
-std::optional<ZXing::BarcodeFormat> ReaderFormat(Symbology s)
-{
-    using F = ZXing::BarcodeFormat;
-    switch (s) {
-    case Symbology::Codabar: return F::Codabar;
-    case Symbology::Code39:
-    case Symbology::Code39FullAscii:
-    case Symbology::Code32: return F::Code39;
-    case Symbology::Code93: return F::Code93;
-    case Symbology::Code128:
-    case Symbology::Gs1_128:
-    case Symbology::Sscc:
-    case Symbology::Ean14: return F::Code128;
-    case Symbology::Ean8: return F::EAN8;
-    case Symbology::Ean13: return F::EAN13;
-    case Symbology::UpcA: return F::UPCA;
-    case Symbology::UpcE: return F::UPCE;
-    case Symbology::Itf14:
-    case Symbology::Itf16:
-    case Symbology::Interleaved2Of5: return F::ITF;
-    case Symbology::QrCode:
-    case Symbology::Gs1QrCode: return F::QRCode;
-    case Symbology::MicroQr: return F::MicroQRCode;
-    case Symbology::DataMatrix:
-    case Symbology::Gs1DataMatrix: return F::DataMatrix;
-    case Symbology::Pdf417: return F::PDF417;
-    case Symbology::Aztec: return F::Aztec;
-    // The reader knows no Code 11, 2 of 5 industrial, MSI, Plessey, Anker or POSTNET; the rest print
-    // only natively.
-    case Symbology::Anker:
-    case Symbology::Code11:
-    case Symbology::Industrial2Of5:
-    case Symbology::Msi:
-    case Symbology::Plessey:
-    case Symbology::Postnet:
-    case Symbology::UspsIntelligentMail:
-    case Symbology::Gs1DataBarOmnidirectional:
-    case Symbology::Gs1DataBarTruncated:
-    case Symbology::Gs1DataBarStacked:
-    case Symbology::Gs1DataBarStackedOmnidirectional:
-    case Symbology::Gs1DataBarLimited:
-    case Symbology::Gs1DataBarExpanded:
-    case Symbology::Gs1DataBarExpandedStacked:
-    case Symbology::MicroPdf417:
-    case Symbology::MaxiCode: return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 // What a reader gives back: the prepared data; GS1 as its element string with GS separators.
 QString CarriedData(Symbology symbology, const PreparedBarcode& prepared)
 {
@@ -278,7 +231,7 @@ ZXing::Result Read(const MonoBitmap& b, ZXing::BarcodeFormat format)
 TEST(RenderBarcodes, EveryDecodableSymbologyReadsBackAtEachQuarterTurn)
 {
     for (const SymbologyInfo& info : SymbologyInfo::All()) {
-        const auto format = ReaderFormat(info.Symbology);
+        const auto format = TarelBarcode::TestSupport::ReaderFormat(info.Symbology);
         if (!format) continue;
         BarcodeObject code = Barcode(info.Symbology);
         code.RowHeight = 3;

@@ -3,6 +3,8 @@
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/SymbologyInfo.h"
 
+#include "support/ReaderFormats.h"
+
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
@@ -183,54 +185,6 @@ TEST(EncoderRoundTrip, QrErrorCorrectionLevelReachesTheSymbol)
     }
 }
 
-// The reader's format for a symbology, none where the reader has no decoder for it.
-std::optional<ZXing::BarcodeFormat> ReaderFormat(Symbology symbology)
-{
-    using F = ZXing::BarcodeFormat;
-    switch (symbology) {
-    case Symbology::Codabar: return F::Codabar;
-    case Symbology::Code39:
-    case Symbology::Code39FullAscii:
-    case Symbology::Code32: return F::Code39;
-    case Symbology::Code93: return F::Code93;
-    case Symbology::Code128:
-    case Symbology::Gs1_128:
-    case Symbology::Sscc:
-    case Symbology::Ean14: return F::Code128;
-    case Symbology::Ean8: return F::EAN8;
-    case Symbology::Ean13: return F::EAN13;
-    case Symbology::UpcA: return F::UPCA;
-    case Symbology::UpcE: return F::UPCE;
-    case Symbology::Itf14:
-    case Symbology::Itf16:
-    case Symbology::Interleaved2Of5: return F::ITF;
-    case Symbology::QrCode:
-    case Symbology::Gs1QrCode: return F::QRCode;
-    case Symbology::MicroQr: return F::MicroQRCode;
-    case Symbology::DataMatrix:
-    case Symbology::Gs1DataMatrix: return F::DataMatrix;
-    case Symbology::Pdf417: return F::PDF417;
-    case Symbology::Aztec: return F::Aztec;
-    case Symbology::Anker:
-    case Symbology::Code11:
-    case Symbology::Industrial2Of5:
-    case Symbology::Msi:
-    case Symbology::Plessey:
-    case Symbology::Postnet:
-    case Symbology::UspsIntelligentMail:
-    case Symbology::Gs1DataBarOmnidirectional:
-    case Symbology::Gs1DataBarTruncated:
-    case Symbology::Gs1DataBarStacked:
-    case Symbology::Gs1DataBarStackedOmnidirectional:
-    case Symbology::Gs1DataBarLimited:
-    case Symbology::Gs1DataBarExpanded:
-    case Symbology::Gs1DataBarExpandedStacked:
-    case Symbology::MicroPdf417:
-    case Symbology::MaxiCode: return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 TEST(EncoderRoundTrip, EveryCatalogueSampleEncodesAndOnlyLookAlikesFailToDecode)
 {
     const std::set<Symbology> lookAlikes{
@@ -248,7 +202,7 @@ TEST(EncoderRoundTrip, EveryCatalogueSampleEncodesAndOnlyLookAlikesFailToDecode)
         ASSERT_FALSE(symbol.Invalid) << name;
         EXPECT_EQ(symbol.IsApproximate, lookAlikes.count(info.Symbology) == 1) << name;
         EXPECT_EQ(symbol.Modules.has_value(), symbol.Bars.empty()) << name;
-        if (const auto format = ReaderFormat(info.Symbology)) {
+        if (const auto format = TarelBarcode::TestSupport::ReaderFormat(info.Symbology)) {
             const auto result = Decode(symbol, *format);
             ASSERT_TRUE(result.isValid()) << name;
             const auto prepared = BarcodeData::Prepare(info.Symbology, info.Sample, barcode.CheckDigit);
