@@ -5,7 +5,8 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/barcodes/ZplGraphics.h"
 #include "core/languages/ZplInternal.h"
-#include "core/languages/ZplValues.h"
+#include "core/model/values/ValueResolver.h"
+#include "core/model/values/VariableEvaluator.h"
 #include "core/model/Units.h"
 
 #include <algorithm>
@@ -120,12 +121,12 @@ void ZplCompiler::Context::Warn(WarningCode code, const LabelObject* object, std
 
 QString ZplCompiler::Context::Resolve(const LabelObject* object, const ValueSource& source)
 {
-    const auto r = ZplValues::Resolve(source, Document, Job, LabelOffset);
+    const auto r = ValueResolver::Resolve(source, Document, Job, LabelOffset);
     if (r.Error)
         Warn(WarningCode::FormulaError, object, source.VariableName);
     else if (r.Missing)
         Warn(WarningCode::VariableValueMissing, object, source.VariableName);
-    if (NativeCounters && ZplValues::IsFormulaWithCounter(Document, source)) NeedsComputerCount = true;
+    if (NativeCounters && ValueResolver::IsFormulaWithCounter(Document, source)) NeedsComputerCount = true;
     return r.Text;
 }
 

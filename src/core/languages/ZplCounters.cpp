@@ -1,7 +1,8 @@
 #include "core/barcodes/EpcEncoder.h"
 #include "core/barcodes/RfidData.h"
 #include "core/languages/ZplCompiler.h"
-#include "core/languages/ZplValues.h"
+#include "core/model/values/ValueResolver.h"
+#include "core/model/values/VariableEvaluator.h"
 
 #include <QRegularExpression>
 
@@ -19,7 +20,7 @@ int32_t RepetitionOf(const CounterVariable& c) { return std::max(c.Repetition, 1
 const CounterVariable* CounterOf(const LabelDocument& d, const ValueSource& s)
 {
     if (s.Kind != ValueSourceKind::Variable) return nullptr;
-    return VariableAs<CounterVariable>(ZplValues::Find(d, s.VariableName));
+    return VariableAs<CounterVariable>(ValueResolver::Find(d, s.VariableName));
 }
 
 QString QuantityText(int32_t quantity, const std::vector<const CounterVariable*>& counters, bool printerCounting)
@@ -49,7 +50,7 @@ std::vector<const CounterVariable*> ZplCompiler::CountersInUse(const LabelDocume
     std::vector<const CounterVariable*> counters;
     for (const ValueSource* s : sources) {
         if (s->Kind != ValueSourceKind::Variable) continue;
-        for (const CounterVariable* c : ZplValues::CountersBehind(document, *s))
+        for (const CounterVariable* c : ValueResolver::CountersBehind(document, *s))
             if (std::find(counters.begin(), counters.end(), c) == counters.end()) counters.push_back(c);
     }
     return counters;
@@ -64,10 +65,10 @@ std::optional<QString> ZplCompiler::NativeCounterProblem(const LabelDocument& do
     for (const auto* c : counters) {
         if (c->Source == CounterSource::AlwaysComputer || c->IsGlobal()) return QStringLiteral("computer");
         if (c->Reset != CounterReset::Never) return QStringLiteral("limits");
-        const int64_t first = ZplValues::StartOf(*c, job);
-        const int64_t last = ZplValues::CounterValue(*c, first, std::max(quantity, 1) - 1);
+        const int64_t first = VariableEvaluator::StartOf(*c, job);
+        const int64_t last = VariableEvaluator::CounterValue(*c, first, std::max(quantity, 1) - 1);
         if (first < 0 || last < 0
-            || ZplValues::FormatCounter(*c, first).size() != ZplValues::FormatCounter(*c, last).size())
+            || VariableEvaluator::FormatCounter(*c, first).size() != VariableEvaluator::FormatCounter(*c, last).size())
             return QStringLiteral("length");
     }
     return std::nullopt;
@@ -86,7 +87,7 @@ std::optional<QString> ZplCompiler::Serialization(const Context& context, const 
     if (!context.NativeCounters) return std::nullopt;
     const CounterVariable* counter = CounterOf(context.Document, source);
     if (!counter) return std::nullopt;
-    const QString digits = ZplValues::FormatCounter(*counter, ZplValues::StartOf(*counter, context.Job));
+    const QString digits = VariableEvaluator::FormatCounter(*counter, VariableEvaluator::StartOf(*counter, context.Job));
     const QString mask = QString(counter->Output.Prefix.value_or(QString()).size(), u'%')
                          + QString(digits.size(), u'd') + QString(counter->Output.Suffix.value_or(QString()).size(), u'%');
     int64_t increment = std::max(counter->Step, 1);
@@ -190,7 +191,7 @@ void ZplCompiler::WriteRfid(Context& c)
         return;
     }
     const RfidPlan plan = RfidData::Build(tag, [&](const ValueSource& s) {
-        return ZplValues::Resolve(s, c.Document, c.Job, c.LabelOffset).Text;
+        return ValueResolver::Resolve(s, c.Document, c.Job, c.LabelOffset).Text;
     });
     if (!plan.Problems.empty()) {
         for (const auto& key : plan.Problems) c.Warn(WarningCode::RfidInvalid, nullptr, key);
@@ -198,7 +199,7 @@ void ZplCompiler::WriteRfid(Context& c)
     }
     if (c.NativeCounters) {
         for (const ValueSource* s : {&tag.Epc.Source, &tag.Epc.Serial, &tag.User.Source})
-            if (!ZplValues::CountersBehind(c.Document, *s).empty()) c.NeedsComputerCount = true;
+            if (!ValueResolver::CountersBehind(c.Document, *s).empty()) c.NeedsComputerCount = true;
     }
 
     const RfidPrinterSettings& st = tag.Settings;
@@ -260,7 +261,7 @@ void ZplCompiler::WriteRfid(Context& c)
 bool ZplCompiler::IsTidRead(const LabelDocument& document, const ValueSource& source)
 {
     if (source.Kind != ValueSourceKind::Variable) return false;
-    const auto* v = VariableAs<RfidVariable>(ZplValues::Find(document, source.VariableName));
+    const auto* v = VariableAs<RfidVariable>(ValueResolver::Find(document, source.VariableName));
     return v && v->Content == RfidValue::TidRead;
 }
 
