@@ -75,15 +75,14 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Core::GraphicOutput::Renderer = std::make_shared<const Rendering::GraphicRenderer>();
+    const auto labels = Bench::AllLabels();
     for (const auto* language : Core::PrinterLanguages::All()) {
         const std::string id = language->Id().toStdString();
-        std::string name = "compile/" + id + "/text_and_barcode";
-        if (id == "zpl") name += " (target_per_s_min=50000)";
-        benchmark::RegisterBenchmark(name.c_str(), CompileLabel, language, Bench::TextAndBarcode())
-            ->Unit(benchmark::kMicrosecond);
-        for (auto& [label, doc] : Bench::AllLabels())
-            benchmark::RegisterBenchmark(("compile/" + id + "/" + label).c_str(), CompileLabel, language, doc)
-                ->Unit(benchmark::kMicrosecond);
+        for (const auto& [label, doc] : labels) {
+            std::string name = "compile/" + id + "/" + label;
+            if (id == "zpl" && label == "text_and_barcode") name += " (target_per_s_min=50000)";
+            benchmark::RegisterBenchmark(name.c_str(), CompileLabel, language, doc)->Unit(benchmark::kMicrosecond);
+        }
     }
     benchmark::RegisterBenchmark("compile/zpl/records_10000 (target_s_max=1)", RecordJob)
         ->Arg(10000)
