@@ -104,9 +104,10 @@ QString ZplCompiler::StoredPath(const FormatStorage& storage, const std::optiona
     case PrinterMemory::Dram: break;
     }
     const QString source = storage.Name ? *storage.Name : documentName.value_or(QStringLiteral("TAREL"));
-    const QString upper = source.normalized(QString::NormalizationForm_D).toUpper();
     QString name;
-    for (const QChar c : upper) {
+    // Character by character: a whole-string upper-casing would turn "ß" into "SS".
+    for (const QChar original : source.normalized(QString::NormalizationForm_D)) {
+        const QChar c = original.toUpper();
         if (name.size() == 16) break;
         if (c == u' ') name += u'_';
         else if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_') name += c;

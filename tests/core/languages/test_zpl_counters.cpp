@@ -165,8 +165,8 @@ TEST(ZplStorage, StoredPath)
         {"no name", PrinterMemory::Dram, std::nullopt, std::nullopt, QStringLiteral("R:TAREL.ZPL")},
         {"symbols only", PrinterMemory::Dram, QStringLiteral("^XZ~JA\r\n"), std::nullopt, QStringLiteral("R:XZJA.ZPL")},
         {"nothing left", PrinterMemory::Dram, QStringLiteral("¿?"), std::nullopt, QStringLiteral("R:TAREL.ZPL")},
-        {"sharp s upper-cases to SS", PrinterMemory::Dram, QStringLiteral("Straße"), std::nullopt,
-         QStringLiteral("R:STRASSE.ZPL")},
+        {"sharp s has no single upper case and drops out", PrinterMemory::Dram, QStringLiteral("Straße"), std::nullopt,
+         QStringLiteral("R:STRAE.ZPL")},
     };
     for (const auto& c : cases) {
         FormatStorage s;
