@@ -247,26 +247,36 @@ PreparedBarcode Gs1String(const QString& input, const CheckDigitOptions& options
     }
 
     std::vector<Gs1Element> elements;
+    elements.reserve(matches.size());
+    qsizetype dataLength = 0;
     for (auto& element : matches) {
-        const QString label = QLatin1Char('(') + element.Ai + QLatin1Char(')');
+        // Built only on failure: most data is valid and this runs once per printed label.
+        const auto label = [&element] { return QLatin1Char('(') + element.Ai + QLatin1Char(')'); };
         for (QChar c : element.Value)
-            if (!IsGs1Character(c)) return Fail(P::InvalidCharacters, label);
+            if (!IsGs1Character(c)) return Fail(P::InvalidCharacters, label());
         if (const auto length = BarcodeData::Gs1FixedLength(element.Ai)) {
             if (element.Ai == u"00" || element.Ai == u"01" || element.Ai == u"02") {
                 const auto gtin = Gtin(element.Value, *length, options);
                 if (!gtin.IsValid())
-                    return Fail(gtin.Problem, label + QLatin1Char(' ') + gtin.Argument.value_or(QString()));
+                    return Fail(gtin.Problem, label() + QLatin1Char(' ') + gtin.Argument.value_or(QString()));
                 element.Value = gtin.Data;
             } else if (element.Value.size() != *length) {
-                return Fail(P::InvalidLength, label + QLatin1Char(' ') + QString::number(*length));
+                return Fail(P::InvalidLength, label() + QLatin1Char(' ') + QString::number(*length));
             }
         }
-        elements.push_back(element);
+        dataLength += element.Ai.size() + element.Value.size() + 2;
+        elements.push_back(std::move(element));
     }
     if (elements.empty() || pos != text.size()) return Fail(P::InvalidGs1, std::nullopt);
 
     QString data;
-    for (const auto& e : elements) data += QLatin1Char('(') + e.Ai + QLatin1Char(')') + e.Value;
+    data.reserve(dataLength);
+    for (const auto& e : elements) {
+        data += QLatin1Char('(');
+        data += e.Ai;
+        data += QLatin1Char(')');
+        data += e.Value;
+    }
     PreparedBarcode result = Ok(data, data);
     result.Gs1 = std::move(elements);
     return result;
@@ -407,7 +417,8 @@ QString BarcodeData::Gs1Encoded(const std::vector<Gs1Element>& elements, const Q
 {
     QString result = prefix;
     for (size_t i = 0; i < elements.size(); ++i) {
-        result += elements[i].Ai + elements[i].Value;
+        result += elements[i].Ai;
+        result += elements[i].Value;
         if (i + 1 < elements.size() && !elements[i].IsFixedLength()) result += separator;
     }
     return result;

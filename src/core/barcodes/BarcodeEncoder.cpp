@@ -2,10 +2,6 @@
 #include "core/barcodes/BarcodeEncoderParts.h"
 #include "core/barcodes/SymbologyInfo.h"
 
-#include <ZXing/BarcodeFormat.h>
-#include <ZXing/BitMatrix.h>
-#include <ZXing/CharacterSet.h>
-#include <ZXing/MultiFormatWriter.h>
 #include <qrencode.h>
 #include <zint.h>
 
@@ -23,25 +19,9 @@ using namespace EncoderParts;
 
 namespace {
 
-using ZXing::BarcodeFormat;
-
 bool NeedsUtf8(const QString& data)
 {
     return std::any_of(data.begin(), data.end(), [](QChar c) { return c.unicode() > 0xFF; });
-}
-
-// One writer call: margin 0 and one matrix cell per module.
-ModuleMatrix Write(BarcodeFormat format, const QString& data, int eccLevel = -1)
-{
-    ZXing::MultiFormatWriter writer(format);
-    writer.setMargin(0);
-    if (eccLevel >= 0) writer.setEccLevel(eccLevel);
-    if (NeedsUtf8(data)) writer.setEncoding(ZXing::CharacterSet::UTF8);
-    const auto bits = writer.encode(data.toStdWString(), 0, 0);
-    ModuleMatrix modules(bits.height(), bits.width());
-    for (int y = 0; y < bits.height(); ++y)
-        for (int x = 0; x < bits.width(); ++x) modules.Set(y, x, bits.get(x, y));
-    return modules;
 }
 
 struct ZintRequest {
@@ -50,6 +30,7 @@ struct ZintRequest {
     int Option1 = -1;
     int Option2 = 0;
     int Option3 = 0;
+    int Eci = 0;
 };
 
 ModuleMatrix Zint(const ZintRequest& request, const QByteArray& data)
@@ -61,6 +42,7 @@ ModuleMatrix Zint(const ZintRequest& request, const QByteArray& data)
     symbol->option_1 = request.Option1;
     symbol->option_2 = request.Option2;
     symbol->option_3 = request.Option3;
+    symbol->eci = request.Eci;
     const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
                                    static_cast<int>(data.size()));
     if (rc >= ZINT_ERROR) throw std::invalid_argument(symbol->errtxt);
@@ -76,31 +58,6 @@ QByteArray BracketedGs1(const PreparedBarcode& prepared)
     QString text;
     for (const auto& element : prepared.Gs1) text += QLatin1Char('[') + element.Ai + QLatin1Char(']') + element.Value;
     return text.toLatin1();
-}
-
-double ClampedRatio(const BarcodeObject& barcode)
-{
-    return std::isnan(barcode.WideToNarrowRatio) ? 3.0 : std::clamp(barcode.WideToNarrowRatio, 2.0, 3.0);
-}
-
-// The first row cut into runs; with a ratio every run of two or more modules is one wide element.
-BarcodeSymbol Linear(const ModuleMatrix& modules, std::optional<double> ratio, const QString& text)
-{
-    BarcodeSymbol symbol;
-    symbol.Kind = BarcodeSymbolKind::Linear;
-    double x = 0;
-    for (int32_t i = 0; i < modules.Columns();) {
-        int32_t j = i + 1;
-        while (j < modules.Columns() && modules(0, j) == modules(0, i)) ++j;
-        const int32_t run = j - i;
-        const double width = ratio && run >= 2 ? *ratio : ratio ? 1.0 : static_cast<double>(run);
-        if (modules(0, i)) symbol.Bars.push_back({x, width, 0.0, 1.0});
-        x += width;
-        i = j;
-    }
-    symbol.Width = x;
-    symbol.Text = text;
-    return symbol;
 }
 
 BarcodeSymbol Matrix(ModuleMatrix modules)
@@ -120,14 +77,13 @@ BarcodeSymbol Gs1_128(const PreparedBarcode& prepared, Symbology symbology)
     if (symbology == Symbology::Sscc) elements = {{QStringLiteral("00"), prepared.Data}};
     if (symbology == Symbology::Ean14) elements = {{QStringLiteral("01"), prepared.Data}};
     const QString data = fnc1 + BarcodeData::Gs1Encoded(elements, QString(), fnc1);
-    return Linear(Write(BarcodeFormat::Code128, data), std::nullopt, prepared.Text);
+    return FromWidths(Code128Widths(data, Code128Subset::Auto), prepared.Text);
 }
 
 BarcodeSymbol Code128(const BarcodeObject& barcode, const PreparedBarcode& prepared)
 {
     const auto* details = DetailsAs<Code128Details>(barcode.Details);
     const auto subset = details ? details->Subset : Code128Subset::Auto;
-    if (subset == Code128Subset::Auto) return Linear(Write(BarcodeFormat::Code128, prepared.Data), std::nullopt, prepared.Text);
     return FromWidths(Code128Widths(prepared.Data, subset), prepared.Text);
 }
 
@@ -136,20 +92,16 @@ BarcodeSymbol QrCode(const BarcodeObject& barcode, const PreparedBarcode& prepar
     const auto* details = DetailsAs<QrCodeDetails>(barcode.Details);
     const auto level = details ? details->ErrorCorrection : QrErrorCorrection::M;
     const int32_t version = details && details->Version >= 1 && details->Version <= 40 ? details->Version : 0;
-    if (gs1 || version > 0) {
-        ZintRequest request;
-        request.Symbology = BARCODE_QRCODE;
-        request.InputMode = gs1 ? GS1_MODE | GS1NOCHECK_MODE : UNICODE_MODE;
-        request.Option1 = static_cast<int>(level) + 1;
-        request.Option2 = version;
-        auto modules = Zint(request, gs1 ? BracketedGs1(prepared) : prepared.Data.toUtf8());
-        // A forced version that cannot hold the data is refused, never silently enlarged.
-        if (version > 0 && modules.Columns() != 17 + 4 * version) throw std::invalid_argument("QR version too small");
-        return Matrix(std::move(modules));
-    }
-    // The writer's levels 0-8 map pairwise onto L, M, Q, H.
-    static constexpr std::array<int, 4> writerLevel{1, 3, 5, 7};
-    return Matrix(Write(BarcodeFormat::QRCode, prepared.Data, writerLevel[static_cast<size_t>(level)]));
+    ZintRequest request;
+    request.Symbology = BARCODE_QRCODE;
+    request.InputMode = gs1 ? GS1_MODE | GS1NOCHECK_MODE : UNICODE_MODE;
+    request.Option1 = static_cast<int>(level) + 1;
+    request.Option2 = version;
+    if (!gs1 && NeedsUtf8(prepared.Data)) request.Eci = 26;
+    auto modules = Zint(request, gs1 ? BracketedGs1(prepared) : prepared.Data.toUtf8());
+    // A forced version that cannot hold the data is refused, never silently enlarged.
+    if (version > 0 && modules.Columns() != 17 + 4 * version) throw std::invalid_argument("QR version too small");
+    return Matrix(std::move(modules));
 }
 
 BarcodeSymbol MicroQr(const QString& data)
@@ -248,41 +200,41 @@ BarcodeSymbol Pdf417(const BarcodeObject& barcode, const PreparedBarcode& prepar
 BarcodeSymbol Aztec(const BarcodeObject& barcode, const PreparedBarcode& prepared)
 {
     const auto* details = DetailsAs<AztecDetails>(barcode.Details);
-    int level = -1;
-    // The writer takes eighths; round up so the symbol carries at least the asked-for share.
-    if (details && details->ErrorCorrection >= 1 && details->ErrorCorrection <= 99)
-        level = (details->ErrorCorrection * 8 + 99) / 100;
-    return Matrix(Write(BarcodeFormat::Aztec, prepared.Data, level));
+    const int32_t percent = details && details->ErrorCorrection >= 1 && details->ErrorCorrection <= 99
+                                ? details->ErrorCorrection
+                                : 0;
+    ZintRequest request;
+    request.Symbology = BARCODE_AZTEC;
+    // libzint's levels carry 10, 23, 36 and 50 per cent; the first that covers the request,
+    // and the highest beyond it.
+    if (percent > 0) request.Option1 = percent <= 10 ? 1 : percent <= 23 ? 2 : percent <= 36 ? 3 : 4;
+    if (NeedsUtf8(prepared.Data)) request.Eci = 26;
+    return Matrix(Zint(request, prepared.Data.toUtf8()));
 }
 
 BarcodeSymbol Encoded(const BarcodeObject& barcode, const PreparedBarcode& prepared)
 {
-    const double r = ClampedRatio(barcode);
+    const double r = barcode.WideToNarrowRatio;
     const QString& data = prepared.Data;
     const QString& text = prepared.Text;
     switch (barcode.Symbology) {
-    case Symbology::Codabar: return Linear(Write(BarcodeFormat::Codabar, data), r, text);
+    case Symbology::Codabar: return FromElements(CodabarElements(data), r, text);
     case Symbology::Code39:
     case Symbology::Code39FullAscii:
-    case Symbology::Code32: return Linear(Write(BarcodeFormat::Code39, data), r, text);
-    case Symbology::Code93: return Linear(Write(BarcodeFormat::Code93, data), std::nullopt, text);
+    case Symbology::Code32: return FromElements(Code39Elements(data), r, text);
+    case Symbology::Code93: return FromWidths(Code93Widths(data), text);
     case Symbology::Code128: return Code128(barcode, prepared);
     case Symbology::Gs1_128:
     case Symbology::Sscc:
     case Symbology::Ean14: return Gs1_128(prepared, barcode.Symbology);
-    case Symbology::Ean8: return Linear(Write(BarcodeFormat::EAN8, data), std::nullopt, text);
-    case Symbology::Ean13: return Linear(Write(BarcodeFormat::EAN13, data), std::nullopt, text);
-    case Symbology::UpcA: return Linear(Write(BarcodeFormat::UPCA, data), std::nullopt, text);
-    case Symbology::UpcE: return Linear(Write(BarcodeFormat::UPCE, data), std::nullopt, text);
+    case Symbology::Ean8:
+    case Symbology::Ean13:
+    case Symbology::UpcA:
+    case Symbology::UpcE: return FromWidths(EanUpcWidths(data, barcode.Symbology), text);
     case Symbology::Itf14:
     case Symbology::Itf16:
-    case Symbology::Interleaved2Of5: return Linear(Write(BarcodeFormat::ITF, data), r, text);
-    case Symbology::Msi: {
-        ZintRequest request;
-        request.Symbology = BARCODE_MSI_PLESSEY;
-        request.Option2 = 0;  // the check digit, if any, is already in the prepared data
-        return Linear(Zint(request, data.toLatin1()), r, text);
-    }
+    case Symbology::Interleaved2Of5: return FromElements(InterleavedElements(data), r, text);
+    case Symbology::Msi: return FromElements(MsiElements(data), r, text);
     case Symbology::Code11: return FromElements(Code11Elements(data), r, text);
     case Symbology::Industrial2Of5: return FromElements(Industrial2Of5Elements(data), r, text);
     case Symbology::Plessey: return FromElements(PlesseyElements(data, false), r, text);

@@ -8,23 +8,34 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace TarelBarcode::Core::EncoderParts {
 
 // Bars of alternating elements starting with a bar: '0' narrow (1 module), '1' wide (ratio modules).
-BarcodeSymbol FromElements(QStringView elements, double ratio, const QString& text);
+BarcodeSymbol FromElements(std::string_view elements, double ratio, const QString& text);
 
-// Bars from module widths alternating bar and space, starting with a bar.
-BarcodeSymbol FromWidths(const std::vector<int32_t>& widths, const QString& text);
+// Bars from module widths as digits, alternating bar and space, starting with a bar.
+BarcodeSymbol FromWidths(std::string_view widths, const QString& text);
 
-QString Code11Elements(QStringView data);
-QString Industrial2Of5Elements(QStringView digits);
-QString PlesseyElements(QStringView hexDigits, bool anker);
+// Narrow/wide elements; each throws std::invalid_argument for data it cannot hold.
+std::string Code11Elements(QStringView data);
+std::string Code39Elements(QStringView data);
+std::string CodabarElements(QStringView data);
+std::string InterleavedElements(QStringView digits);
+std::string Industrial2Of5Elements(QStringView digits);
+std::string MsiElements(QStringView digits);
+std::string PlesseyElements(QStringView hexDigits, bool anker);
 
-// Module widths of a Code 128 symbol held in one code set; throws std::invalid_argument
-// for data the set cannot hold.
-std::vector<int32_t> Code128Widths(QStringView data, Code128Subset subset);
+// Module widths as digits.
+std::string Code93Widths(QStringView data);
+std::string EanUpcWidths(QStringView digits, Symbology symbology);
+std::string Code128Widths(QStringView data, Code128Subset subset);
+
+// Code 128 symbol characters from the start character on, fewest first; U+00F1-U+00F4 are FNC1-FNC4.
+std::vector<int32_t> Code128AutoValues(QStringView data);
 
 BarcodeSymbol Postnet(QStringView digits);
 

@@ -16,9 +16,6 @@ constexpr std::array<const char*, 11> Code11Patterns{"00001", "10001", "01001", 
                                                       "01100", "00011", "10010", "10000", "00100"};
 constexpr const char* Code11StartStop = "00110";
 
-constexpr std::array<const char*, 10> Industrial2Of5Patterns{"00110", "10001", "01001", "11000", "00101",
-                                                              "10100", "01100", "00011", "10010", "01010"};
-
 constexpr std::array<const char*, 10> PostnetPatterns{"11000", "00011", "00101", "00110", "01001",
                                                        "01010", "01100", "10001", "10010", "10100"};
 
@@ -96,15 +93,16 @@ BarcodeSymbol DataBar(std::mt19937& random, int64_t wide, const std::vector<int3
 
 }  // namespace
 
-BarcodeSymbol FromElements(QStringView elements, double ratio, const QString& text)
+BarcodeSymbol FromElements(std::string_view elements, double ratio, const QString& text)
 {
     const double wide = ClampRatio(ratio);
     BarcodeSymbol symbol;
     symbol.Kind = BarcodeSymbolKind::Linear;
+    symbol.Bars.resize((elements.size() + 1) / 2);
     double x = 0;
-    for (qsizetype i = 0; i < elements.size(); ++i) {
-        const double w = elements[i] == QLatin1Char('1') ? wide : 1.0;
-        if (i % 2 == 0) symbol.Bars.push_back({x, w, 0.0, 1.0});
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const double w = elements[i] == '1' ? wide : 1.0;
+        if (i % 2 == 0) symbol.Bars[i / 2] = {x, w, 0.0, 1.0};
         x += w;
     }
     symbol.Width = x;
@@ -112,57 +110,49 @@ BarcodeSymbol FromElements(QStringView elements, double ratio, const QString& te
     return symbol;
 }
 
-BarcodeSymbol FromWidths(const std::vector<int32_t>& widths, const QString& text)
+BarcodeSymbol FromWidths(std::string_view widths, const QString& text)
 {
     BarcodeSymbol symbol;
     symbol.Kind = BarcodeSymbolKind::Linear;
-    double x = 0;
+    symbol.Bars.resize((widths.size() + 1) / 2);
+    // Whole-module positions in an integer: a running sum of doubles is a chain of slow adds.
+    int64_t x = 0;
     for (size_t i = 0; i < widths.size(); ++i) {
-        if (i % 2 == 0) symbol.Bars.push_back({x, static_cast<double>(widths[i]), 0.0, 1.0});
-        x += widths[i];
+        const int w = widths[i] - '0';
+        if (i % 2 == 0) symbol.Bars[i / 2] = {static_cast<double>(x), static_cast<double>(w), 0.0, 1.0};
+        x += w;
     }
-    symbol.Width = x;
+    symbol.Width = static_cast<double>(x);
     symbol.Text = text;
     return symbol;
 }
 
-QString Code11Elements(QStringView data)
+std::string Code11Elements(QStringView data)
 {
-    static const QString alphabet = QStringLiteral("0123456789-");
+    static constexpr std::string_view alphabet = "0123456789-";
     std::vector<int32_t> values;
+    values.reserve(static_cast<size_t>(data.size()) + 2);
     for (QChar c : data) {
-        const auto v = alphabet.indexOf(c);
-        if (v < 0) throw std::invalid_argument("Code 11 character");
+        const auto v = c.unicode() < 128 ? alphabet.find(static_cast<char>(c.unicode())) : std::string_view::npos;
+        if (v == std::string_view::npos) throw std::invalid_argument("Code 11 character");
         values.push_back(static_cast<int32_t>(v));
     }
     const bool twoChecks = values.size() >= 10;
     values.push_back(BarcodeEncoder::Code11CheckValue(values, 10));
     if (twoChecks) values.push_back(BarcodeEncoder::Code11CheckValue(values, 9));
 
-    QString elements = QLatin1String(Code11StartStop);
-    for (int32_t v : values) elements += QLatin1Char('0') + QLatin1String(Code11Patterns[static_cast<size_t>(v)]);
-    elements += QLatin1Char('0') + QLatin1String(Code11StartStop);
+    std::string elements = Code11StartStop;
+    elements.reserve((values.size() + 2) * 6);
+    for (int32_t v : values) {
+        elements += '0';
+        elements += Code11Patterns[static_cast<size_t>(v)];
+    }
+    elements += '0';
+    elements += Code11StartStop;
     return elements;
 }
 
-QString Industrial2Of5Elements(QStringView digits)
-{
-    QString bars = QStringLiteral("110");
-    for (QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) throw std::invalid_argument("Industrial 2 of 5 digit");
-        bars += QLatin1String(Industrial2Of5Patterns[static_cast<size_t>(c.unicode() - '0')]);
-    }
-    bars += QStringLiteral("101");
-    // Every bar is followed by a narrow space, except the last.
-    QString elements;
-    for (qsizetype i = 0; i < bars.size(); ++i) {
-        if (i > 0) elements += QLatin1Char('0');
-        elements += bars[i];
-    }
-    return elements;
-}
-
-QString PlesseyElements(QStringView hexDigits, bool anker)
+std::string PlesseyElements(QStringView hexDigits, bool anker)
 {
     std::vector<uint8_t> bits;
     for (QChar c : hexDigits) {
@@ -183,17 +173,18 @@ QString PlesseyElements(QStringView hexDigits, bool anker)
     std::vector<uint8_t> all{1, 1, 0, 1};
     all.insert(all.end(), bits.begin(), bits.end());
     all.insert(all.end(), check.begin(), check.end());
-    QString elements;
-    for (uint8_t b : all) elements += b != 0 ? QStringLiteral("10") : QStringLiteral("01");
-    elements += QLatin1Char('1');
+    std::string elements;
+    elements.reserve(all.size() * 2 + 1);
+    for (uint8_t b : all) elements += b != 0 ? "10" : "01";
+    elements += '1';
     return elements;
 }
 
-std::vector<int32_t> Code128Widths(QStringView data, Code128Subset subset)
+std::string Code128Widths(QStringView data, Code128Subset subset)
 {
     std::vector<int32_t> values;
     switch (subset) {
-    case Code128Subset::Auto:
+    case Code128Subset::Auto: values = Code128AutoValues(data); break;
     case Code128Subset::B:
         values.push_back(104);
         for (QChar c : data) {
@@ -224,9 +215,9 @@ std::vector<int32_t> Code128Widths(QStringView data, Code128Subset subset)
     values.push_back(static_cast<int32_t>(sum % 103));
     values.push_back(106);
 
-    std::vector<int32_t> widths;
-    for (int32_t v : values)
-        for (const char* p = Code128Patterns[static_cast<size_t>(v)]; *p != 0; ++p) widths.push_back(*p - '0');
+    std::string widths;
+    widths.reserve(values.size() * 6 + 1);
+    for (int32_t v : values) widths += Code128Patterns[static_cast<size_t>(v)];
     return widths;
 }
 

@@ -210,3 +210,83 @@ TEST(EncoderRoundTrip, EveryCatalogueSampleEncodesAndOnlyLookAlikesFailToDecode)
         }
     }
 }
+
+// The table-driven linear encoders over whole alphabets and every parity and code-set path.
+TEST(EncoderRoundTrip, LinearTablesReadBackOverTheirWholeAlphabets)
+{
+    using F = ZXing::BarcodeFormat;
+    struct Case {
+        const char* name;
+        Symbology symbology;
+        QString data;
+        F format;
+        double width = 0;  // modules, where the shortest encoding is known
+    };
+    std::vector<Case> cases = {
+        {"Code 39, every character", Symbology::Code39, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%", F::Code39},
+        {"Code 93, every character", Symbology::Code93, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%", F::Code93},
+        {"Codabar, every character and other guards", Symbology::Codabar, "C0123456789-$:/.+D", F::Codabar},
+        {"Interleaved 2 of 5, every digit", Symbology::Interleaved2Of5, "01234567890123456789", F::ITF},
+        {"Code 128, digits then letters", Symbology::Code128, "12345678ab", F::Code128, 112},
+        {"Code 128, an odd run of digits", Symbology::Code128, "1234567", F::Code128, 90},
+        {"Code 128, control characters among lower case", Symbology::Code128,
+         QStringLiteral("ab") + QChar(1) + QStringLiteral("cd") + QChar(2) + QChar(3) + QStringLiteral("efgh"), F::Code128},
+        {"Code 128, control characters first", Symbology::Code128, QChar(27) + QStringLiteral("AB12345678"), F::Code128},
+        {"Code 128, mixed letters and pairs", Symbology::Code128, "a1b22c333d4444e", F::Code128},
+    };
+    for (char first = '0'; first <= '9'; ++first)
+        cases.push_back({"EAN-13, each first digit", Symbology::Ean13, QString(QChar(first)) + "50123456789", F::EAN13});
+    std::set<QChar> upcEChecks;
+    for (int i = 0; i < 100; ++i) {
+        for (const char* system : {"0", "1"}) {
+            const QString data = QLatin1String(system) + QStringLiteral("%1").arg(123400 + i * 7, 6, 10, QLatin1Char('0'));
+            const auto prepared = BarcodeData::Prepare(Symbology::UpcE, data, std::nullopt);
+            ASSERT_TRUE(prepared.IsValid()) << data.toStdString();
+            upcEChecks.insert(prepared.Data.back());
+            cases.push_back({"UPC-E, each number system and check digit", Symbology::UpcE, data, F::UPCE});
+        }
+    }
+    EXPECT_EQ(upcEChecks.size(), 10u);
+
+    for (const auto& c : cases) {
+        const auto label = std::string(c.name) + " " + c.data.toStdString();
+        BarcodeObject barcode;
+        barcode.Symbology = c.symbology;
+        const auto symbol = BarcodeEncoder::Encode(barcode, c.data);
+        ASSERT_FALSE(symbol.Invalid) << label;
+        const auto result = Decode(symbol, c.format);
+        ASSERT_TRUE(result.isValid()) << label;
+        const auto prepared = BarcodeData::Prepare(c.symbology, c.data, barcode.CheckDigit);
+        EXPECT_EQ(result.text(), prepared.Data.toStdString()) << label;
+        if (c.width > 0) {
+            EXPECT_EQ(symbol.Width, c.width) << label;
+        }
+    }
+}
+
+// More correction never gives a smaller symbol; past half the words it stays at the highest level.
+TEST(EncoderRoundTrip, AztecCorrectionAcrossTheWholeRange)
+{
+    int previousSize = 0;
+    int halfSize = 0;
+    for (int32_t percent : {0, 5, 23, 36, 50, 51, 80, 99}) {
+        BarcodeObject barcode;
+        barcode.Symbology = Symbology::Aztec;
+        auto details = std::make_unique<AztecDetails>();
+        details->ErrorCorrection = percent;
+        barcode.Details = std::move(details);
+        const auto symbol = BarcodeEncoder::Encode(barcode, "TAREL Dorivur 0123456789 TAREL Dorivur");
+        ASSERT_FALSE(symbol.Invalid) << percent;
+        const auto result = Decode(symbol, ZXing::BarcodeFormat::Aztec);
+        ASSERT_TRUE(result.isValid()) << percent;
+        EXPECT_EQ(result.text(), "TAREL Dorivur 0123456789 TAREL Dorivur") << percent;
+        if (percent > 0) {
+            EXPECT_GE(symbol.Modules->Columns(), previousSize) << percent << "% must not shrink the symbol";
+            previousSize = symbol.Modules->Columns();
+        }
+        if (percent == 50) halfSize = symbol.Modules->Columns();
+        if (percent > 50) {
+            EXPECT_EQ(symbol.Modules->Columns(), halfSize) << percent;
+        }
+    }
+}

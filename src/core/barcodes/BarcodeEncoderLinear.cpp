@@ -1,0 +1,334 @@
+#include "core/barcodes/BarcodeEncoderParts.h"
+
+#include <array>
+#include <limits>
+#include <stdexcept>
+
+// The table-driven linear symbologies. Elements are built in one pass into a reserved string:
+// a general-purpose writer that renders to a matrix first cost most of the encoding time.
+namespace TarelBarcode::Core::EncoderParts {
+
+namespace {
+
+// Nine elements per character, most significant bit first, 1 = wide.
+constexpr std::string_view Code39Alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
+constexpr std::array<uint16_t, 44> Code39Patterns{
+    0x034, 0x121, 0x061, 0x160, 0x031, 0x130, 0x070, 0x025, 0x124, 0x064, 0x109, 0x049, 0x148, 0x019, 0x118,
+    0x058, 0x00D, 0x10C, 0x04C, 0x01C, 0x103, 0x043, 0x142, 0x013, 0x112, 0x052, 0x007, 0x106, 0x046, 0x016,
+    0x181, 0x0C1, 0x1C0, 0x091, 0x190, 0x0D0, 0x085, 0x184, 0x0C4, 0x0A8, 0x0A2, 0x08A, 0x02A, 0x094};
+
+// Nine modules per character, most significant bit first, 1 = dark; a-d are the shift characters.
+constexpr std::string_view Code93Alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%abcd*";
+constexpr std::array<uint16_t, 48> Code93Patterns{
+    0x114, 0x148, 0x144, 0x142, 0x128, 0x124, 0x122, 0x150, 0x112, 0x10A, 0x1A8, 0x1A4, 0x1A2, 0x194, 0x192, 0x18A,
+    0x168, 0x164, 0x162, 0x134, 0x11A, 0x158, 0x14C, 0x146, 0x12C, 0x116, 0x1B4, 0x1B2, 0x1AC, 0x1A6, 0x196, 0x19A,
+    0x16C, 0x166, 0x136, 0x13A, 0x12E, 0x1D4, 0x1D2, 0x1CA, 0x16E, 0x176, 0x1AE, 0x126, 0x1DA, 0x1D6, 0x132, 0x15E};
+
+// Seven elements per character, most significant bit first, 1 = wide.
+constexpr std::string_view CodabarAlphabet = "0123456789-$:/.+ABCD";
+constexpr std::array<uint8_t, 20> CodabarPatterns{0x03, 0x06, 0x09, 0x60, 0x12, 0x42, 0x21, 0x24, 0x30, 0x48,
+                                                  0x0C, 0x18, 0x45, 0x51, 0x54, 0x15, 0x1A, 0x29, 0x0B, 0x0E};
+
+// Five elements per digit, 1 = wide; shared by Interleaved 2 of 5 and Industrial 2 of 5.
+constexpr std::array<const char*, 10> TwoOfFivePatterns{"00110", "10001", "01001", "11000", "00101",
+                                                         "10100", "01100", "00011", "10010", "01010"};
+
+// EAN/UPC digit widths in the odd (L) set, space first; the even (G) set is the reverse and
+// the right-hand (R) set is the same widths starting with a bar.
+constexpr std::array<const char*, 10> EanWidths{"3211", "2221", "2122", "1411", "1132",
+                                                 "1231", "1114", "1312", "1213", "3112"};
+// Which of the six left digits of EAN-13 take the G set, by the first digit (bit 5 = second digit).
+constexpr std::array<uint8_t, 10> Ean13Parity{0x00, 0x0B, 0x0D, 0x0E, 0x13, 0x19, 0x1C, 0x15, 0x16, 0x1A};
+// Which of the six UPC-E digits take the G set, by the check digit, for number system 0.
+constexpr std::array<uint8_t, 10> UpcEParity{0x38, 0x34, 0x32, 0x31, 0x2C, 0x26, 0x23, 0x2A, 0x29, 0x25};
+
+int Digit(QChar c)
+{
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) throw std::invalid_argument("digit expected");
+    return c.unicode() - '0';
+}
+
+int IndexIn(std::string_view alphabet, QChar c)
+{
+    if (c.unicode() > 127) return -1;
+    const auto i = alphabet.find(static_cast<char>(c.unicode()));
+    return i == std::string_view::npos ? -1 : static_cast<int>(i);
+}
+
+void AppendBits(std::string& out, uint32_t pattern, int count)
+{
+    for (int b = count - 1; b >= 0; --b) out += ((pattern >> b) & 1u) != 0 ? '1' : '0';
+}
+
+// Dark and light module bits turned into run widths, appended as digits.
+void AppendModuleRuns(std::string& out, uint32_t modules, int count)
+{
+    int run = 1;
+    for (int b = count - 2; b >= -1; --b) {
+        const bool same = b >= 0 && (((modules >> b) & 1u) == ((modules >> (b + 1)) & 1u));
+        if (same) {
+            ++run;
+        } else {
+            out += static_cast<char>('0' + run);
+            run = 1;
+        }
+    }
+}
+
+void AppendEanDigit(std::string& out, int digit, bool reversed)
+{
+    const char* w = EanWidths[static_cast<size_t>(digit)];
+    if (reversed)
+        for (int i = 3; i >= 0; --i) out += w[i];
+    else
+        out.append(w, 4);
+}
+
+}  // namespace
+
+std::string Code39Elements(QStringView data)
+{
+    std::string elements;
+    elements.reserve(static_cast<size_t>(data.size() + 2) * 10);
+    AppendBits(elements, Code39Patterns[43], 9);
+    for (QChar c : data) {
+        const int v = IndexIn(Code39Alphabet, c);
+        if (v < 0 || v == 43) throw std::invalid_argument("Code 39 character");
+        elements += '0';
+        AppendBits(elements, Code39Patterns[static_cast<size_t>(v)], 9);
+    }
+    elements += '0';
+    AppendBits(elements, Code39Patterns[43], 9);
+    return elements;
+}
+
+std::string Code93Widths(QStringView data)
+{
+    std::vector<int> values;
+    values.reserve(static_cast<size_t>(data.size()) + 2);
+    for (QChar c : data) {
+        const int v = IndexIn(Code93Alphabet, c);
+        if (v < 0 || v == 47) throw std::invalid_argument("Code 93 character");
+        values.push_back(v);
+    }
+    // Two check characters, C over weights 1-20 and K over 1-15, each counted from the right.
+    for (int maxWeight : {20, 15}) {
+        int64_t sum = 0;
+        int weight = 1;
+        for (auto it = values.rbegin(); it != values.rend(); ++it) {
+            sum += static_cast<int64_t>(weight) * *it;
+            weight = weight == maxWeight ? 1 : weight + 1;
+        }
+        values.push_back(static_cast<int>(sum % 47));
+    }
+    std::string widths;
+    widths.reserve((values.size() + 2) * 6 + 1);
+    AppendModuleRuns(widths, Code93Patterns[47], 9);
+    for (int v : values) AppendModuleRuns(widths, Code93Patterns[static_cast<size_t>(v)], 9);
+    AppendModuleRuns(widths, Code93Patterns[47], 9);
+    widths += '1';  // the termination bar
+    return widths;
+}
+
+std::string CodabarElements(QStringView data)
+{
+    std::string elements;
+    elements.reserve(static_cast<size_t>(data.size()) * 8);
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const int v = IndexIn(CodabarAlphabet, data[i]);
+        if (v < 0) throw std::invalid_argument("Codabar character");
+        if (i > 0) elements += '0';
+        AppendBits(elements, CodabarPatterns[static_cast<size_t>(v)], 7);
+    }
+    return elements;
+}
+
+std::string InterleavedElements(QStringView digits)
+{
+    if (digits.size() % 2 != 0) throw std::invalid_argument("Interleaved 2 of 5 needs pairs of digits");
+    std::string elements = "0000";
+    elements.reserve(static_cast<size_t>(digits.size()) * 5 + 7);
+    for (qsizetype i = 0; i < digits.size(); i += 2) {
+        const char* bars = TwoOfFivePatterns[static_cast<size_t>(Digit(digits[i]))];
+        const char* spaces = TwoOfFivePatterns[static_cast<size_t>(Digit(digits[i + 1]))];
+        for (int k = 0; k < 5; ++k) {
+            elements += bars[k];
+            elements += spaces[k];
+        }
+    }
+    elements += "100";
+    return elements;
+}
+
+std::string Industrial2Of5Elements(QStringView digits)
+{
+    // Bars only, each followed by a narrow space except the last.
+    std::string bars = "110";
+    bars.reserve(static_cast<size_t>(digits.size()) * 5 + 6);
+    for (QChar c : digits) bars += TwoOfFivePatterns[static_cast<size_t>(Digit(c))];
+    bars += "101";
+    std::string elements;
+    elements.reserve(bars.size() * 2);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (i > 0) elements += '0';
+        elements += bars[i];
+    }
+    return elements;
+}
+
+std::string MsiElements(QStringView digits)
+{
+    // Four bits per digit, most significant first: 1 a wide bar and narrow space, 0 the opposite.
+    std::string elements = "10";
+    elements.reserve(static_cast<size_t>(digits.size()) * 8 + 5);
+    for (QChar c : digits) {
+        const int d = Digit(c);
+        for (int b = 3; b >= 0; --b) elements += ((d >> b) & 1) != 0 ? "10" : "01";
+    }
+    elements += "010";
+    return elements;
+}
+
+std::string EanUpcWidths(QStringView digits, Symbology symbology)
+{
+    std::string widths = "111";
+    widths.reserve(70);
+    auto digit = [&](qsizetype i) { return Digit(digits[i]); };
+    switch (symbology) {
+    case Symbology::Ean8:
+        if (digits.size() != 8) throw std::invalid_argument("EAN-8 length");
+        for (qsizetype i = 0; i < 4; ++i) AppendEanDigit(widths, digit(i), false);
+        widths += "11111";
+        for (qsizetype i = 4; i < 8; ++i) AppendEanDigit(widths, digit(i), false);
+        break;
+    case Symbology::Ean13:
+    case Symbology::UpcA: {
+        const qsizetype offset = symbology == Symbology::UpcA ? 0 : 1;
+        if (digits.size() != 12 + offset) throw std::invalid_argument("EAN-13 or UPC-A length");
+        const uint8_t parity = offset == 0 ? 0 : Ean13Parity[static_cast<size_t>(digit(0))];
+        for (int i = 0; i < 6; ++i)
+            AppendEanDigit(widths, digit(offset + i), ((parity >> (5 - i)) & 1) != 0);
+        widths += "11111";
+        for (int i = 6; i < 12; ++i) AppendEanDigit(widths, digit(offset + i), false);
+        break;
+    }
+    case Symbology::UpcE: {
+        if (digits.size() != 8) throw std::invalid_argument("UPC-E length");
+        const int system = digit(0);
+        if (system > 1) throw std::invalid_argument("UPC-E number system");
+        uint8_t parity = UpcEParity[static_cast<size_t>(digit(7))];
+        if (system == 1) parity ^= 0x3F;
+        for (int i = 0; i < 6; ++i) AppendEanDigit(widths, digit(1 + i), ((parity >> (5 - i)) & 1) != 0);
+        widths += "111111";
+        return widths;
+    }
+    default: throw std::logic_error("not an EAN or UPC symbology");
+    }
+    widths += "111";
+    return widths;
+}
+
+std::vector<int32_t> Code128AutoValues(QStringView data)
+{
+    // Symbol characters by the fewest symbol characters: a search over the position in the data
+    // and the code set in force, with code changes and single-character shifts between A and B.
+    enum Set { A = 0, B = 1, C = 2 };
+    constexpr int Unreachable = std::numeric_limits<int>::max() / 2;
+    const auto n = static_cast<size_t>(data.size());
+    // Each character classified once: its FNC number (0 if none) and which sets take it.
+    struct Kind {
+        uint8_t Fnc = 0;
+        bool InA = false, InB = false, Digit = false;
+    };
+    std::vector<Kind> kinds(n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t u = data[static_cast<qsizetype>(i)].unicode();
+        Kind& k = kinds[i];
+        k.Fnc = u >= 0xF1 && u <= 0xF4 ? static_cast<uint8_t>(u - 0xF0) : 0;
+        k.InA = k.Fnc != 0 || u < 96;
+        k.InB = k.Fnc != 0 || (u >= 32 && u < 128);
+        k.Digit = u >= '0' && u <= '9';
+        if (!k.InA && !k.InB) throw std::invalid_argument("Code 128 character");
+    }
+    auto fnc = [&](size_t i) -> int { return kinds[i].Fnc; };
+    auto inA = [&](size_t i) { return kinds[i].InA; };
+    auto inB = [&](size_t i) { return kinds[i].InB; };
+    auto isDigit = [&](size_t i) { return kinds[i].Digit; };
+
+    // cost[i][s]: fewest characters to encode data[i..] when set s is in force at i.
+    struct Step {
+        int Cost = Unreachable;
+        int8_t Next = -1;   // the set in force after this step
+        int8_t Width = 1;   // data characters consumed
+        bool Shift = false;
+    };
+    std::vector<std::array<Step, 3>> best(n + 1);
+    for (auto& s : best[n]) s.Cost = 0;
+    for (size_t i = n; i-- > 0;) {
+        // What finishing costs when the character (or digit pair) at i is taken in each set.
+        std::array<int, 3> via{Unreachable, Unreachable, Unreachable};
+        std::array<int8_t, 3> width{1, 1, 1};
+        if (inA(i)) via[A] = 1 + best[i + 1][A].Cost;
+        if (inB(i)) via[B] = 1 + best[i + 1][B].Cost;
+        if (fnc(i) == 1) {
+            via[C] = 1 + best[i + 1][C].Cost;
+        } else if (isDigit(i) && isDigit(i + 1)) {
+            via[C] = 1 + best[i + 2][C].Cost;
+            width[C] = 2;
+        }
+        for (int s = A; s <= C; ++s) {
+            // Stay in the set in force, or change set first.
+            Step step;
+            for (int t = A; t <= C; ++t) {
+                const int cost = via[static_cast<size_t>(t)] + (t == s ? 0 : 1);
+                if (cost < step.Cost) step = Step{cost, static_cast<int8_t>(t), width[static_cast<size_t>(t)], false};
+            }
+            // A single shifted character between A and B.
+            if (s == A && inB(i) && !inA(i) && 2 + best[i + 1][A].Cost < step.Cost)
+                step = Step{2 + best[i + 1][A].Cost, A, 1, true};
+            if (s == B && inA(i) && !inB(i) && 2 + best[i + 1][B].Cost < step.Cost)
+                step = Step{2 + best[i + 1][B].Cost, B, 1, true};
+            best[i][static_cast<size_t>(s)] = step;
+        }
+    }
+
+    int start = A;
+    for (int s = B; s <= C; ++s)
+        if (best[0][s].Cost < best[0][start].Cost) start = s;
+    if (n > 0 && best[0][start].Cost >= Unreachable) throw std::invalid_argument("Code 128 data");
+
+    auto valueIn = [&](int set, size_t i) -> int32_t {
+        const int f = fnc(i);
+        if (f == 1) return 102;
+        if (f == 2) return 97;
+        if (f == 3) return 96;
+        if (f == 4) return set == A ? 101 : 100;
+        const char16_t u = data[static_cast<qsizetype>(i)].unicode();
+        if (set == A) return u < 32 ? u + 64 : u - 32;
+        return u - 32;
+    };
+
+    std::vector<int32_t> values{103 + start};
+    int set = start;
+    for (size_t i = 0; i < n;) {
+        const Step& step = best[i][set];
+        if (step.Shift) {
+            values.push_back(98);
+            values.push_back(valueIn(set == A ? B : A, i));
+            i += 1;
+            continue;
+        }
+        if (step.Next != set) {
+            values.push_back(step.Next == A ? 101 : step.Next == B ? 100 : 99);
+            set = step.Next;
+        }
+        if (set == C && step.Width == 2)
+            values.push_back((data[static_cast<qsizetype>(i)].unicode() - '0') * 10 + (data[static_cast<qsizetype>(i) + 1].unicode() - '0'));
+        else
+            values.push_back(valueIn(set, i));
+        i += static_cast<size_t>(step.Width);
+    }
+    return values;
+}
+
+}  // namespace TarelBarcode::Core::EncoderParts
