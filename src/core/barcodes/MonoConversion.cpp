@@ -85,17 +85,43 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
     const int red = drawing.Order == ChannelOrder::Rgba ? 0 : 2;
     const int blue = 2 - red;
 
+    auto luminance = [&](const uint8_t* p) {
+        return static_cast<float>(299 * p[red] + 587 * p[1] + 114 * p[blue]) / 1000.0f;
+    };
+    const Rule rule = RuleOf(mode);
+    const bool adjusted = brightness != 0 || contrast != 0 || invert;
+    if (!adjusted && (rule == Rule::Threshold || rule == Rule::Ordered)) {
+        // Pixel by pixel: a whole-picture buffer of levels is needed only to spread errors,
+        // adjust levels or find a threshold, and on a label-sized drawing it doubles the memory.
+        // Levels stay in thousandths: level / 1000 < cut exactly when level < cut * 1000,
+        // as every cut here is a whole number.
+        const int32_t cut = 1000 * std::clamp(threshold, 1, 254);
+        MonoBitmap bitmap(w, h);
+        const int32_t bytesPerRow = bitmap.BytesPerRow();
+        uint8_t* out = bitmap.Data().data();
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* p = drawing.Bits + static_cast<size_t>(y) * static_cast<size_t>(drawing.BytesPerLine);
+            uint8_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(bytesPerRow);
+            const auto& ordered = OrderedMatrix[static_cast<size_t>(y % 4)];
+            for (int32_t x = 0; x < w; ++x, p += 4) {
+                const int32_t level = 299 * p[red] + 587 * p[1] + 114 * p[blue];
+                const int32_t limit = rule == Rule::Threshold ? cut : 1000 * (16 * ordered[static_cast<size_t>(x % 4)] + 8);
+                if (level < limit) row[x / 8] = static_cast<uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
+            }
+        }
+        return bitmap;
+    }
+
     std::vector<float> values(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* p = drawing.Bits + static_cast<size_t>(y) * static_cast<size_t>(drawing.BytesPerLine);
         float* row = values.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int32_t x = 0; x < w; ++x, p += 4)
-            row[x] = static_cast<float>(299 * p[red] + 587 * p[1] + 114 * p[blue]) / 1000.0f;
+            row[x] = luminance(p);
     }
 
-    if (brightness != 0 || contrast != 0 || invert) Adjust(values, brightness, contrast, invert);
+    if (adjusted) Adjust(values, brightness, contrast, invert);
 
-    const Rule rule = RuleOf(mode);
     float cut = 128.0f;
     if (rule == Rule::Threshold) cut = static_cast<float>(std::clamp(threshold, 1, 254));
     if (rule == Rule::Otsu) cut = static_cast<float>(OtsuThreshold(values));
