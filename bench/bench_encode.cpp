@@ -66,8 +66,16 @@ std::optional<ZintCase> ZintFor(Symbology s)
     return std::nullopt;
 }
 
-QByteArray ZintData(const PreparedBarcode& prepared, int inputMode)
+// The same data in the form libzint reads for that symbology (it adds its own check digits).
+QByteArray ZintData(Symbology symbology, const PreparedBarcode& prepared, int inputMode)
 {
+    switch (symbology) {
+    case Symbology::Code32: return prepared.Text.mid(1, 8).toLatin1();
+    case Symbology::Itf14:
+    case Symbology::Ean14: return prepared.Data.left(13).toLatin1();
+    case Symbology::Sscc: return ("[00]" + prepared.Data).toLatin1();
+    default: break;
+    }
     if (inputMode != GS1_MODE) return prepared.Data.toLatin1();
     QString text;
     for (const auto& element : prepared.Gs1) text += u'[' + element.Ai + u']' + element.Value;
@@ -82,7 +90,7 @@ void Encode(benchmark::State& state, Symbology symbology)
     barcode.Symbology = symbology;
     const auto zint = ZintFor(symbology);
     const PreparedBarcode prepared = BarcodeData::Prepare(symbology, info.Sample, barcode.CheckDigit);
-    const QByteArray zintData = zint ? ZintData(prepared, zint->InputMode) : QByteArray();
+    const QByteArray zintData = zint ? ZintData(symbology, prepared, zint->InputMode) : QByteArray();
 
     using Clock = std::chrono::steady_clock;
     double oursSeconds = 0;
