@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 
 using namespace TarelBarcode::Core;
@@ -288,5 +289,30 @@ TEST(EncoderRoundTrip, AztecCorrectionAcrossTheWholeRange)
         if (percent > 50) {
             EXPECT_EQ(symbol.Modules->Columns(), halfSize) << percent;
         }
+    }
+}
+
+// Automatic Code 128 over mixed data: runs of digits, both letter cases and control characters
+// make the encoder change and shift code sets in every order.
+TEST(EncoderRoundTrip, AutomaticCode128ReadsBackOverMixedData)
+{
+    const std::string pool[] = {"0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz",
+                                std::string("\x01\x02\x09\x1b\x1f", 5), " !#%&()*+,-./:;<=>?@[]_{|}~"};
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 300; ++round) {
+        QString data;
+        const int pieces = 1 + static_cast<int>(random() % 6);
+        for (int p = 0; p < pieces; ++p) {
+            const auto& kind = pool[random() % std::size(pool)];
+            const int length = 1 + static_cast<int>(random() % 7);
+            for (int i = 0; i < length; ++i) data += QChar(static_cast<char16_t>(kind[random() % kind.size()]));
+        }
+        BarcodeObject barcode;
+        barcode.Symbology = Symbology::Code128;
+        const auto symbol = BarcodeEncoder::Encode(barcode, data);
+        ASSERT_FALSE(symbol.Invalid) << data.toStdString();
+        const auto result = Decode(symbol, ZXing::BarcodeFormat::Code128);
+        ASSERT_TRUE(result.isValid()) << data.toStdString();
+        EXPECT_EQ(result.text(), data.toStdString());
     }
 }
