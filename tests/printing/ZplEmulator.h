@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -89,7 +90,7 @@ public:
         variables_[name] = std::move(reply);
     }
 
-    // What happened, in order: "~HS" when a request arrived, "answered" after its reply,
+    // What happened, in order: "~HS" when a request arrived, "answered" as its reply completes,
     // "getvar NAME" and any other command line as received.
     std::vector<std::string> Events()
     {
@@ -126,13 +127,16 @@ private:
         for (auto& t : connections) t.join();
     }
 
-    // Returns false when the reply hung up.
-    bool Answer(int fd, const Reply& reply)
+    // Returns false when the reply hung up. `beforeLast` runs just before the last chunk goes
+    // out, so whatever the client sends once it has the whole reply is noted after it.
+    bool Answer(int fd, const Reply& reply, const std::function<void()>& beforeLast = {})
     {
-        for (const auto& chunk : reply.chunks) {
+        for (size_t i = 0; i < reply.chunks.size(); ++i) {
             std::this_thread::sleep_for(reply.pause);
-            [[maybe_unused]] auto n = write(fd, chunk.constData(), chunk.size());
+            if (beforeLast && i + 1 == reply.chunks.size()) beforeLast();
+            [[maybe_unused]] auto n = write(fd, reply.chunks[i].constData(), reply.chunks[i].size());
         }
+        if (beforeLast && reply.chunks.empty()) beforeLast();
         return !reply.close;
     }
 
@@ -173,9 +177,7 @@ private:
                 else reply = script_[std::min(next_++, script_.size() - 1)];
             }
             if (silent) return true;
-            const bool open = Answer(fd, reply);
-            Note("answered");
-            return open;
+            return Answer(fd, reply, [this] { Note("answered"); });
         }
         if (line.startsWith("! U1 getvar \"")) {
             const QByteArray name = line.mid(13, line.size() - 14);
