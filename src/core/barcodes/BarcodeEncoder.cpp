@@ -301,13 +301,7 @@ int32_t BarcodeEncoder::StableHash(QStringView text)
 
 int32_t BarcodeEncoder::Code11CheckValue(const std::vector<int32_t>& values, int32_t maxWeight)
 {
-    int64_t sum = 0;
-    int32_t weight = 1;
-    for (auto it = values.rbegin(); it != values.rend(); ++it) {
-        sum += static_cast<int64_t>(weight) * *it;
-        weight = weight == maxWeight ? 1 : weight + 1;
-    }
-    return static_cast<int32_t>(sum % 11);
+    return static_cast<int32_t>(WeightedFromRight(values, maxWeight) % 11);
 }
 
 }  // namespace TarelBarcode::Core

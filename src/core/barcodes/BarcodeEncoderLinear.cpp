@@ -1,3 +1,4 @@
+#include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeEncoderParts.h"
 
 #include <array>
@@ -9,6 +10,12 @@
 namespace TarelBarcode::Core::EncoderParts {
 
 namespace {
+
+// Five elements per character, 1 = wide; start and stop "00110".
+constexpr std::string_view Code11Alphabet = "0123456789-";
+constexpr std::array<const char*, 11> Code11Patterns{"00001", "10001", "01001", "11000", "00101", "10100",
+                                                      "01100", "00011", "10010", "10000", "00100"};
+constexpr const char* Code11StartStop = "00110";
 
 // Nine elements per character, most significant bit first, 1 = wide.
 constexpr std::string_view Code39Alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
@@ -86,6 +93,41 @@ void AppendEanDigit(std::string& out, int digit, bool reversed)
 
 }  // namespace
 
+int64_t WeightedFromRight(const std::vector<int32_t>& values, int32_t maxWeight)
+{
+    int64_t sum = 0;
+    int32_t weight = 1;
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+        sum += static_cast<int64_t>(weight) * *it;
+        weight = weight == maxWeight ? 1 : weight + 1;
+    }
+    return sum;
+}
+
+std::string Code11Elements(QStringView data)
+{
+    std::vector<int32_t> values;
+    values.reserve(static_cast<size_t>(data.size()) + 2);
+    for (QChar c : data) {
+        const int v = IndexIn(Code11Alphabet, c);
+        if (v < 0) throw std::invalid_argument("Code 11 character");
+        values.push_back(v);
+    }
+    const bool twoChecks = values.size() >= 10;
+    values.push_back(BarcodeEncoder::Code11CheckValue(values, 10));
+    if (twoChecks) values.push_back(BarcodeEncoder::Code11CheckValue(values, 9));
+
+    std::string elements = Code11StartStop;
+    elements.reserve((values.size() + 2) * 6);
+    for (int32_t v : values) {
+        elements += '0';
+        elements += Code11Patterns[static_cast<size_t>(v)];
+    }
+    elements += '0';
+    elements += Code11StartStop;
+    return elements;
+}
+
 std::string Code39Elements(QStringView data)
 {
     std::string elements;
@@ -104,7 +146,7 @@ std::string Code39Elements(QStringView data)
 
 std::string Code93Widths(QStringView data)
 {
-    std::vector<int> values;
+    std::vector<int32_t> values;
     values.reserve(static_cast<size_t>(data.size()) + 2);
     for (QChar c : data) {
         const int v = IndexIn(Code93Alphabet, c);
@@ -112,19 +154,11 @@ std::string Code93Widths(QStringView data)
         values.push_back(v);
     }
     // Two check characters, C over weights 1-20 and K over 1-15, each counted from the right.
-    for (int maxWeight : {20, 15}) {
-        int64_t sum = 0;
-        int weight = 1;
-        for (auto it = values.rbegin(); it != values.rend(); ++it) {
-            sum += static_cast<int64_t>(weight) * *it;
-            weight = weight == maxWeight ? 1 : weight + 1;
-        }
-        values.push_back(static_cast<int>(sum % 47));
-    }
+    for (int32_t maxWeight : {20, 15}) values.push_back(static_cast<int32_t>(WeightedFromRight(values, maxWeight) % 47));
     std::string widths;
     widths.reserve((values.size() + 2) * 6 + 1);
     AppendModuleRuns(widths, Code93Patterns[47], 9);
-    for (int v : values) AppendModuleRuns(widths, Code93Patterns[static_cast<size_t>(v)], 9);
+    for (int32_t v : values) AppendModuleRuns(widths, Code93Patterns[static_cast<size_t>(v)], 9);
     AppendModuleRuns(widths, Code93Patterns[47], 9);
     widths += '1';  // the termination bar
     return widths;
@@ -250,12 +284,7 @@ std::vector<int32_t> Code128AutoValues(QStringView data)
         k.Digit = u >= '0' && u <= '9';
         if (!k.InA && !k.InB) throw std::invalid_argument("Code 128 character");
     }
-    auto fnc = [&](size_t i) -> int { return kinds[i].Fnc; };
-    auto inA = [&](size_t i) { return kinds[i].InA; };
-    auto inB = [&](size_t i) { return kinds[i].InB; };
-    auto isDigit = [&](size_t i) { return kinds[i].Digit; };
-
-    // cost[i][s]: fewest characters to encode data[i..] when set s is in force at i.
+    // best[i][s]: the fewest characters to encode data[i..] when set s is in force at i.
     struct Step {
         int Cost = Unreachable;
         int8_t Next = -1;   // the set in force after this step
@@ -268,11 +297,12 @@ std::vector<int32_t> Code128AutoValues(QStringView data)
         // What finishing costs when the character (or digit pair) at i is taken in each set.
         std::array<int, 3> via{Unreachable, Unreachable, Unreachable};
         std::array<int8_t, 3> width{1, 1, 1};
-        if (inA(i)) via[A] = 1 + best[i + 1][A].Cost;
-        if (inB(i)) via[B] = 1 + best[i + 1][B].Cost;
-        if (fnc(i) == 1) {
+        const Kind& k = kinds[i];
+        if (k.InA) via[A] = 1 + best[i + 1][A].Cost;
+        if (k.InB) via[B] = 1 + best[i + 1][B].Cost;
+        if (k.Fnc == 1) {
             via[C] = 1 + best[i + 1][C].Cost;
-        } else if (isDigit(i) && isDigit(i + 1)) {
+        } else if (k.Digit && kinds[i + 1].Digit) {
             via[C] = 1 + best[i + 2][C].Cost;
             width[C] = 2;
         }
@@ -284,9 +314,9 @@ std::vector<int32_t> Code128AutoValues(QStringView data)
                 if (cost < step.Cost) step = Step{cost, static_cast<int8_t>(t), width[static_cast<size_t>(t)], false};
             }
             // A single shifted character between A and B.
-            if (s == A && inB(i) && !inA(i) && 2 + best[i + 1][A].Cost < step.Cost)
+            if (s == A && k.InB && !k.InA && 2 + best[i + 1][A].Cost < step.Cost)
                 step = Step{2 + best[i + 1][A].Cost, A, 1, true};
-            if (s == B && inA(i) && !inB(i) && 2 + best[i + 1][B].Cost < step.Cost)
+            if (s == B && k.InA && !k.InB && 2 + best[i + 1][B].Cost < step.Cost)
                 step = Step{2 + best[i + 1][B].Cost, B, 1, true};
             best[i][static_cast<size_t>(s)] = step;
         }
@@ -295,10 +325,9 @@ std::vector<int32_t> Code128AutoValues(QStringView data)
     int start = A;
     for (int s = B; s <= C; ++s)
         if (best[0][s].Cost < best[0][start].Cost) start = s;
-    if (n > 0 && best[0][start].Cost >= Unreachable) throw std::invalid_argument("Code 128 data");
 
     auto valueIn = [&](int set, size_t i) -> int32_t {
-        const int f = fnc(i);
+        const int f = kinds[i].Fnc;
         if (f == 1) return 102;
         if (f == 2) return 97;
         if (f == 3) return 96;

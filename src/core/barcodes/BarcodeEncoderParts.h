@@ -34,6 +34,9 @@ std::string Code93Widths(QStringView data);
 std::string EanUpcWidths(QStringView digits, Symbology symbology);
 std::string Code128Widths(QStringView data, Code128Subset subset);
 
+// The sum of the values weighted 1, 2, ... maxWeight, 1, ... from the rightmost value on.
+int64_t WeightedFromRight(const std::vector<int32_t>& values, int32_t maxWeight);
+
 // Code 128 symbol characters from the start character on, fewest first; U+00F1-U+00F4 are FNC1-FNC4.
 std::vector<int32_t> Code128AutoValues(QStringView data);
 

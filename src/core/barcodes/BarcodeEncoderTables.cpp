@@ -12,10 +12,6 @@ namespace TarelBarcode::Core::EncoderParts {
 
 namespace {
 
-constexpr std::array<const char*, 11> Code11Patterns{"00001", "10001", "01001", "11000", "00101", "10100",
-                                                      "01100", "00011", "10010", "10000", "00100"};
-constexpr const char* Code11StartStop = "00110";
-
 constexpr std::array<const char*, 10> PostnetPatterns{"11000", "00011", "00101", "00110", "01001",
                                                        "01010", "01100", "10001", "10010", "10100"};
 
@@ -125,31 +121,6 @@ BarcodeSymbol FromWidths(std::string_view widths, const QString& text)
     symbol.Width = static_cast<double>(x);
     symbol.Text = text;
     return symbol;
-}
-
-std::string Code11Elements(QStringView data)
-{
-    static constexpr std::string_view alphabet = "0123456789-";
-    std::vector<int32_t> values;
-    values.reserve(static_cast<size_t>(data.size()) + 2);
-    for (QChar c : data) {
-        const auto v = c.unicode() < 128 ? alphabet.find(static_cast<char>(c.unicode())) : std::string_view::npos;
-        if (v == std::string_view::npos) throw std::invalid_argument("Code 11 character");
-        values.push_back(static_cast<int32_t>(v));
-    }
-    const bool twoChecks = values.size() >= 10;
-    values.push_back(BarcodeEncoder::Code11CheckValue(values, 10));
-    if (twoChecks) values.push_back(BarcodeEncoder::Code11CheckValue(values, 9));
-
-    std::string elements = Code11StartStop;
-    elements.reserve((values.size() + 2) * 6);
-    for (int32_t v : values) {
-        elements += '0';
-        elements += Code11Patterns[static_cast<size_t>(v)];
-    }
-    elements += '0';
-    elements += Code11StartStop;
-    return elements;
 }
 
 std::string PlesseyElements(QStringView hexDigits, bool anker)

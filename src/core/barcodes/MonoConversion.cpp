@@ -15,6 +15,12 @@ constexpr std::array<std::array<int, 4>, 4> OrderedMatrix{{
     {15, 7, 13, 5},
 }};
 
+// The grey level below which an ordered-dither cell is black: the middle of its sixteenth.
+int32_t OrderedLimit(int32_t x, int32_t y)
+{
+    return 16 * OrderedMatrix[static_cast<size_t>(y % 4)][static_cast<size_t>(x % 4)] + 8;
+}
+
 enum class Rule { Ordered, Threshold, Otsu, Atkinson, FloydSteinberg };
 
 Rule RuleOf(DitheringMode mode)
@@ -85,9 +91,8 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
     const int red = drawing.Order == ChannelOrder::Rgba ? 0 : 2;
     const int blue = 2 - red;
 
-    auto luminance = [&](const uint8_t* p) {
-        return static_cast<float>(299 * p[red] + 587 * p[1] + 114 * p[blue]) / 1000.0f;
-    };
+    // Grey level in thousandths.
+    auto level = [&](const uint8_t* p) { return 299 * p[red] + 587 * p[1] + 114 * p[blue]; };
     const Rule rule = RuleOf(mode);
     const bool adjusted = brightness != 0 || contrast != 0 || invert;
     if (!adjusted && (rule == Rule::Threshold || rule == Rule::Ordered)) {
@@ -102,11 +107,9 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
         for (int32_t y = 0; y < h; ++y) {
             const uint8_t* p = drawing.Bits + static_cast<size_t>(y) * static_cast<size_t>(drawing.BytesPerLine);
             uint8_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(bytesPerRow);
-            const auto& ordered = OrderedMatrix[static_cast<size_t>(y % 4)];
             for (int32_t x = 0; x < w; ++x, p += 4) {
-                const int32_t level = 299 * p[red] + 587 * p[1] + 114 * p[blue];
-                const int32_t limit = rule == Rule::Threshold ? cut : 1000 * (16 * ordered[static_cast<size_t>(x % 4)] + 8);
-                if (level < limit) row[x / 8] = static_cast<uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
+                const int32_t limit = rule == Rule::Threshold ? cut : 1000 * OrderedLimit(x, y);
+                if (level(p) < limit) row[x / 8] = static_cast<uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
             }
         }
         return bitmap;
@@ -117,7 +120,7 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
         const uint8_t* p = drawing.Bits + static_cast<size_t>(y) * static_cast<size_t>(drawing.BytesPerLine);
         float* row = values.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int32_t x = 0; x < w; ++x, p += 4)
-            row[x] = luminance(p);
+            row[x] = static_cast<float>(level(p)) / 1000.0f;
     }
 
     if (adjusted) Adjust(values, brightness, contrast, invert);
@@ -135,7 +138,7 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
             const float v = values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
             bool black = false;
             switch (rule) {
-            case Rule::Ordered: black = v < (static_cast<float>(OrderedMatrix[y % 4][x % 4]) + 0.5f) * 16.0f; break;
+            case Rule::Ordered: black = v < static_cast<float>(OrderedLimit(x, y)); break;
             case Rule::Threshold:
             case Rule::Otsu: black = v < cut; break;
             case Rule::Atkinson: {
