@@ -1,6 +1,6 @@
 #include "BenchLabels.h"
 
-#include "core/model/editing/StandardLabels.h"
+#include "core/editing/StandardLabels.h"
 
 namespace TarelBarcode::Bench {
 

@@ -4,7 +4,7 @@
 #include "app/services/AppSkin.h"
 #include "core/model/DataSourceBinding.h"
 #include "core/model/Units.h"
-#include "core/model/editing/Snapping.h"
+#include "core/editing/Snapping.h"
 #include "printing/PrinterProfile.h"
 
 #include <QMap>

@@ -3,7 +3,7 @@
 #include "core/languages/PrintLayout.h"
 #include "core/languages/ZplStoredGraphics.h"
 #include "core/model/LabelLayout.h"
-#include "core/model/values/ValueResolver.h"
+#include "core/values/ValueResolver.h"
 
 #include <algorithm>
 

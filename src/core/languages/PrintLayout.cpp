@@ -2,7 +2,7 @@
 
 #include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
-#include "core/model/editing/LabelEditing.h"
+#include "core/editing/LabelEditing.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "core/languages/RecordCompiler.h"
 
-#include "core/model/values/VariableEvaluator.h"
+#include "core/values/VariableEvaluator.h"
 
 #include <algorithm>
 #include <vector>

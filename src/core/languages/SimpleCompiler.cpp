@@ -5,7 +5,7 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/languages/ZplInternal.h"
 #include "core/model/Units.h"
-#include "core/model/values/ValueResolver.h"
+#include "core/values/ValueResolver.h"
 
 #include <algorithm>
 #include <cmath>

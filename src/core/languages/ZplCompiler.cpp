@@ -5,8 +5,8 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/barcodes/ZplGraphics.h"
 #include "core/languages/ZplInternal.h"
-#include "core/model/values/ValueResolver.h"
-#include "core/model/values/VariableEvaluator.h"
+#include "core/values/ValueResolver.h"
+#include "core/values/VariableEvaluator.h"
 #include "core/model/Units.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "core/barcodes/EpcEncoder.h"
 #include "core/barcodes/RfidData.h"
 #include "core/languages/ZplCompiler.h"
-#include "core/model/values/ValueResolver.h"
-#include "core/model/values/VariableEvaluator.h"
+#include "core/values/ValueResolver.h"
+#include "core/values/VariableEvaluator.h"
 
 #include <QRegularExpression>
 

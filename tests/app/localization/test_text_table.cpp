@@ -6,7 +6,7 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/model/DataSourceBinding.h"
 #include "core/model/PrintWarning.h"
-#include "core/model/values/FormulaError.h"
+#include "core/values/FormulaError.h"
 #include "printing/PrintException.h"
 #include "printing/PrintHistory.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/languages/EzplCompiler.h"
 #include "core/languages/PrinterLanguages.h"
-#include "core/model/editing/StandardLabels.h"
+#include "core/editing/StandardLabels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,80 @@
+#include "core/editing/LabelValidator.h"
+
+#include "core/model/LabelLayout.h"
+#include "core/model/Units.h"
+#include "core/editing/LabelEditing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+QString Tenths(int64_t tenths)
+{
+    if (tenths == 0) return QStringLiteral("0");
+    const bool negative = tenths < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - static_cast<uint64_t>(tenths) : static_cast<uint64_t>(tenths);
+    QString text = QString::number(magnitude / 10);
+    if (magnitude % 10 != 0) text += u'.' + QString::number(magnitude % 10);
+    return negative ? u'-' + text : text;
+}
+
+}  // namespace
+
+QString LabelValidator::Millimeters(int64_t micrometres)
+{
+    // Tenths of a millimetre, halves away from zero.
+    const int64_t tenths = micrometres >= 0 ? (micrometres + 50) / 100 : -((-micrometres + 50) / 100);
+    return Tenths(tenths);
+}
+
+QString LabelValidator::OneDecimal(double value)
+{
+    if (!std::isfinite(value)) return QString::number(value);
+    return Tenths(static_cast<int64_t>(std::round(value * 10.0)));
+}
+
+std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document, int32_t dpi)
+{
+    const int64_t width = document.Setup.Width;
+    const int64_t height = document.Setup.Height;
+    const int64_t dot = UnitConverter::FromDots(1, dpi < 2 ? 1 : dpi);
+
+    std::vector<PrintWarning> findings;
+    for (const LabelObject* object : LabelLayout::PrintableObjects(document.Objects)) {
+        if (object->Kind() != ObjectKind::Line && (object->Width < 1 || object->Height < 1)) continue;
+
+        const Box b = LabelEditing::Bounds(*object);
+        if (b.Right() > 0 && b.Bottom() > 0 && b.X < width && b.Y < height) {
+            const int64_t overshoot = std::max({-int64_t{b.X}, -int64_t{b.Y}, b.Right() - width, b.Bottom() - height});
+            if (overshoot > dot / 2)
+                findings.push_back(PrintWarning::Of(WarningCode::ObjectPartlyOutside, object->Name, Millimeters(overshoot)));
+        } else {
+            findings.push_back(PrintWarning::Of(WarningCode::ObjectOutsideLabel, object->Name));
+        }
+
+        if (const auto* barcode = ObjectAs<BarcodeObject>(object); barcode && barcode->XDimension < dot)
+            findings.push_back(PrintWarning::Of(WarningCode::ModuleBelowPrinter, object->Name, QString::number(dpi)));
+        if (const auto* text = ObjectAs<TextObject>(object); text && text->Font.SizePoints < 4.0)
+            findings.push_back(
+                PrintWarning::Of(WarningCode::TextTooSmall, object->Name, OneDecimal(text->Font.SizePoints)));
+    }
+    return findings;
+}
+
+std::vector<PrintWarning> LabelValidator::Merge(const std::vector<PrintWarning>& first,
+                                                const std::vector<PrintWarning>& second)
+{
+    std::vector<PrintWarning> merged;
+    for (const auto* list : {&first, &second})
+        for (const auto& warning : *list)
+            if (std::find(merged.begin(), merged.end(), warning) == merged.end()) merged.push_back(warning);
+    std::stable_sort(merged.begin(), merged.end(), [](const PrintWarning& a, const PrintWarning& b) {
+        return static_cast<int32_t>(a.Severity) > static_cast<int32_t>(b.Severity);
+    });
+    return merged;
+}
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,138 @@
+#include "core/editing/LabelValidator.h"
+
+#include "EditingFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+constexpr int32_t W = 100000;
+constexpr int32_t H = 50000;
+
+std::vector<PrintWarning> Check(std::unique_ptr<LabelObject> object, int32_t dpi)
+{
+    LabelDocument doc;
+    doc.Setup.Width = W;
+    doc.Setup.Height = H;
+    doc.Objects.push_back(std::move(object));
+    return LabelValidator::Validate(doc, dpi);
+}
+
+std::unique_ptr<LabelObject> Barcode(int32_t xDimension)
+{
+    auto b = std::make_unique<BarcodeObject>();
+    b->Name = "Codigo";
+    b->X = 1000;
+    b->Y = 1000;
+    b->Width = 20000;
+    b->Height = 10000;
+    b->XDimension = xDimension;
+    return b;
+}
+
+std::unique_ptr<LabelObject> Text(double points, int32_t width)
+{
+    auto t = std::make_unique<TextObject>();
+    t->Name = "Texto";
+    t->X = 1000;
+    t->Y = 1000;
+    t->Width = width;
+    t->Height = 3000;
+    t->Font.SizePoints = points;
+    return t;
+}
+
+template <class T>
+std::unique_ptr<LabelObject> With(std::unique_ptr<T> object, void (*change)(LabelObject&))
+{
+    change(*object);
+    return object;
+}
+
+PrintWarning Outside(const char* name) { return PrintWarning::Of(WarningCode::ObjectOutsideLabel, QString(name)); }
+PrintWarning Partly(const char* name, const char* mm)
+{
+    return PrintWarning::Of(WarningCode::ObjectPartlyOutside, QString(name), QString(mm));
+}
+
+}  // namespace
+
+TEST(LabelValidator, Findings)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<LabelObject> object;
+        int32_t dpi;
+        std::vector<PrintWarning> expected;
+    };
+    auto line = std::make_unique<LineObject>();
+    line->Name = "Linea";
+    line->X = 1000;
+    line->Y = H - 100;
+    line->Width = 10000;
+    line->Thickness = 500;
+    auto group = std::make_unique<GroupObject>();
+    group->Name = "Grupo";
+    group->Children.push_back(Rect("Hijo", W, 0, 1000, 1000));
+    group->Children.push_back(Text(3.0, 5000));
+
+    Case cases[] = {
+        {"inside", Rect("Caja", 0, 0, W, H), 203, {}},
+        {"half a dot past the edge is tolerated", Rect("Caja", W - 938, 0, 1000, 1000), 203, {}},
+        {"more than half a dot", Rect("Caja", W - 937, 0, 1000, 1000), 203, {Partly("Caja", "0.1")}},
+        {"past the left edge", Rect("Caja", -1500, 0, 3000, 1000), 203, {Partly("Caja", "1.5")}},
+        {"past the bottom, largest overshoot counts", Rect("Caja", -100, H - 500, 1000, 2500), 203,
+         {Partly("Caja", "2")}},
+        {"touching the right edge from outside", Rect("Caja", W, 0, 1000, 1000), 203, {Outside("Caja")}},
+        {"touching the top from outside", Rect("Caja", 0, -1000, 1000, 1000), 203, {Outside("Caja")}},
+        {"far away", Rect("Caja", 500000, 500000, 1000, 1000), 203, {Outside("Caja")}},
+        {"a line's box includes its thickness", std::move(line), 203, {Partly("Linea", "0.2")}},
+        {"empty box is skipped", Rect("Caja", -5000, -5000, 0, 1000), 203, {}},
+        {"module below a dot at 300 dpi", Barcode(80), 300,
+         {PrintWarning::Of(WarningCode::ModuleBelowPrinter, QString("Codigo"), QString("300"))}},
+        {"module of one dot at 300 dpi", Barcode(83), 300, {}},
+        {"module of one dot at 203 dpi", Barcode(125), 203, {}},
+        {"module below a dot at 203 dpi", Barcode(124), 203,
+         {PrintWarning::Of(WarningCode::ModuleBelowPrinter, QString("Codigo"), QString("203"))}},
+        // dpi 0 counts as 1 dpi: one dot is 25400 µm, half a dot of overshoot is tolerated.
+        {"dpi 0 still checks", With(Barcode(250), [](LabelObject& o) { o.X = W - 10000; }), 0,
+         {PrintWarning::Of(WarningCode::ModuleBelowPrinter, QString("Codigo"), QString("0"))}},
+        {"partly outside and module, in that order", With(Barcode(80), [](LabelObject& o) { o.X = W - 10000; }), 300,
+         {Partly("Codigo", "10"), PrintWarning::Of(WarningCode::ModuleBelowPrinter, QString("Codigo"), QString("300"))}},
+        {"small text", Text(3.5, 5000), 203,
+         {PrintWarning::Of(WarningCode::TextTooSmall, QString("Texto"), QString("3.5"))}},
+        {"small text without width is skipped", Text(3.5, 0), 203, {}},
+        {"four points is readable", Text(4.0, 5000), 203, {}},
+        {"hidden", With(Rect("Caja", W, 0, 10, 10), [](LabelObject& o) { o.Visible = false; }), 203, {}},
+        {"not printable", With(Rect("Caja", W, 0, 10, 10), [](LabelObject& o) { o.NotPrintable = true; }), 203, {}},
+        {"group findings carry the children's names", std::move(group), 203,
+         {Outside("Hijo"), PrintWarning::Of(WarningCode::TextTooSmall, QString("Texto"), QString("3"))}},
+    };
+    for (auto& c : cases) EXPECT_EQ(Check(std::move(c.object), c.dpi), c.expected) << c.name;
+}
+
+TEST(LabelValidator, MillimetresWithOneDecimal)
+{
+    struct Case {
+        int64_t micrometres;
+        const char* expected;
+    };
+    const Case cases[] = {{63, "0.1"}, {49, "0"}, {1500, "1.5"}, {2000, "2"}, {2049, "2"}, {2050, "2.1"},
+                          {123456, "123.5"}, {-1550, "-1.6"}};
+    for (const auto& c : cases) EXPECT_EQ(LabelValidator::Millimeters(c.micrometres), c.expected) << c.micrometres;
+}
+
+TEST(LabelValidator, MergeDropsRepeatsAndPutsErrorsFirst)
+{
+    const auto a = PrintWarning::Of(WarningCode::ObjectPartlyOutside, QString("A"), QString("1"));
+    const auto b = PrintWarning::Of(WarningCode::ObjectOutsideLabel, QString("B"));
+    const auto c = PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString("3"));
+    const auto d = PrintWarning::Of(WarningCode::ObjectPartlyOutside, QString("A"), QString("2"));
+    EXPECT_EQ(LabelValidator::Merge({a, b}, {b, c}), (std::vector<PrintWarning>{b, a, c}));
+    EXPECT_EQ(LabelValidator::Merge({c, d}, {a, c}), (std::vector<PrintWarning>{d, a, c}))
+        << "a different argument is a different warning; order within a severity is kept";
+    EXPECT_TRUE(LabelValidator::Merge({}, {}).empty());
+}
