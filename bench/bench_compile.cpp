@@ -1,6 +1,6 @@
 #include "BenchLabels.h"
 
-#include "core/barcodes/GraphicOutput.h"
+#include "core/languages/GraphicRenderer.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"

@@ -213,22 +213,6 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
     }
 }
 
-Pdf417ShapeResult GraphicRenderer::Pdf417Shape(const BarcodeObject& barcode, const QString& data) const
-{
-    try {
-        const BarcodeSymbol symbol = BarcodeEncoder::Encode(barcode, data);
-        if (!symbol.Modules) return {};
-        const auto* details = DetailsAs<Pdf417Details>(barcode.Details);
-        const int32_t overhead = details && details->Truncated ? 35 : 69;
-        const int32_t columns = (symbol.Modules->Columns() - overhead) / 17;
-        const int32_t rows = symbol.Modules->Rows();
-        if (columns < 1 || columns > 30 || rows < 3 || rows > 90) return {};
-        return {true, columns, rows};
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 std::optional<MonoBitmap> GraphicRenderer::PreviewImage(const ImageObject& image, const LabelDocument& document,
                                                         int32_t dpi)
 {

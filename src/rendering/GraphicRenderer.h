@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/barcodes/GraphicOutput.h"
 #include "core/barcodes/MonoBitmap.h"
+#include "core/languages/GraphicRenderer.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
 
@@ -24,8 +24,6 @@ public:
 
     // Image files named by a label, a variable or a data row are read only up to this size.
     static constexpr int64_t MaxImageFileBytes = int64_t{64} * 1024 * 1024;
-
-    Core::Pdf417ShapeResult Pdf417Shape(const Core::BarcodeObject& barcode, const QString& data) const override;
 
     // Besides the object's own drawing, the part of a graphic that would lie left of or above
     // the label's edge is cut away, so a compiler never has to shift it inward.

@@ -46,7 +46,7 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
     for (const LabelObject* object : LabelLayout::PrintableObjects(document.Objects)) {
         if (object->Kind() != ObjectKind::Line && (object->Width < 1 || object->Height < 1)) continue;
 
-        const Box b = LabelEditing::Bounds(*object);
+        const Box b = LabelLayout::Bounds(*object);
         if (b.Right() > 0 && b.Bottom() > 0 && b.X < width && b.Y < height) {
             const int64_t overshoot = std::max({-int64_t{b.X}, -int64_t{b.Y}, b.Right() - width, b.Bottom() - height});
             if (overshoot > dot / 2)

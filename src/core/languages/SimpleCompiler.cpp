@@ -1,8 +1,8 @@
 #include "core/languages/SimpleCompiler.h"
 
 #include "core/barcodes/BarcodeLayout.h"
-#include "core/barcodes/GraphicOutput.h"
 #include "core/barcodes/SymbologyInfo.h"
+#include "core/languages/GraphicRenderer.h"
 #include "core/languages/ZplInternal.h"
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"

@@ -1,7 +1,8 @@
 #include "core/barcodes/BarcodeData.h"
+#include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
-#include "core/barcodes/GraphicOutput.h"
 #include "core/barcodes/SymbologyInfo.h"
+#include "core/languages/GraphicRenderer.h"
 #include "core/languages/ZplCompiler.h"
 #include "core/languages/ZplInternal.h"
 
@@ -168,12 +169,10 @@ void Pdf417(Field& f)
     if (d && d->Columns >= 1 && d->Columns <= 30) columns = N(d->Columns);
     if (d && d->Rows >= 3 && d->Rows <= 90) rows = N(d->Rows);
     if (columns.isEmpty() || rows.isEmpty()) {
-        if (const auto renderer = GraphicOutput::Renderer) {
-            const Pdf417ShapeResult shape = renderer->Pdf417Shape(b, f.Value);
-            if (shape.Found) {
-                columns = N(shape.Columns);
-                rows = N(shape.Rows);
-            }
+        const Pdf417ShapeResult shape = BarcodeEncoder::Pdf417Shape(b, f.Value);
+        if (shape.Found) {
+            columns = N(shape.Columns);
+            rows = N(shape.Rows);
         }
     }
     const QString command = QStringLiteral("^BY%1^B7%2,%3,%4,%5,%6,%7")

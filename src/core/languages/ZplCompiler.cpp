@@ -1,13 +1,13 @@
 #include "core/languages/ZplCompiler.h"
 
 #include "core/barcodes/BarcodeData.h"
-#include "core/barcodes/GraphicOutput.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/barcodes/ZplGraphics.h"
+#include "core/languages/GraphicRenderer.h"
 #include "core/languages/ZplInternal.h"
+#include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 #include "core/values/VariableEvaluator.h"
-#include "core/model/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ namespace {
 QString N(int64_t v) { return QString::number(v); }
 
 // "^GB" box; the colour is written when it is not black or a rounding follows.
-QString Box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, QChar colour, int32_t rounding)
+QString GraphicBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, QChar colour, int32_t rounding)
 {
     QString s = QStringLiteral("^FO%1,%2^GB%3,%4,%5").arg(x).arg(y).arg(std::max(w, t)).arg(std::max(h, t)).arg(t);
     if (colour != u'B' || rounding > 0) s += u',' + QString(colour);
@@ -334,7 +334,7 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
 
     const bool inverse = t.Inverse && t.Width >= 1 && t.Height >= 1;
     if (t.Inverse && !inverse) c.Warn(WarningCode::InverseTextNeedsSize, &t);
-    if (inverse) c.Output += Box(box.X, box.Y, box.W, box.H, std::min(box.W, box.H), u'B', 0);
+    if (inverse) c.Output += GraphicBox(box.X, box.Y, box.W, box.H, std::min(box.W, box.H), u'B', 0);
 
     QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     const bool block = lines.size() >= 2 || t.Alignment != TextAlignment::Left;
@@ -368,7 +368,7 @@ void ZplCompiler::WriteRectangle(Context& c, const RectangleObject& r)
         r.CornerRadius <= 0 ? 0 : std::clamp(SaturateToInt32(c.Dots(r.CornerRadius) * 16.0 / m), 1, 8);
 
     if (r.Fill == FillStyle::Clear || r.Fill == FillStyle::Solid)
-        c.Output += Box(b.X, b.Y, b.W, b.H, m, r.Fill == FillStyle::Clear ? u'W' : u'B', rounding);
+        c.Output += GraphicBox(b.X, b.Y, b.W, b.H, m, r.Fill == FillStyle::Clear ? u'W' : u'B', rounding);
     else if (IsPatterned(r.Fill))
         c.Warn(WarningCode::FillStyleNotSupported, &r, EnumName(r.Fill));
 
@@ -376,7 +376,7 @@ void ZplCompiler::WriteRectangle(Context& c, const RectangleObject& r)
     if (r.OutlineStyle == StrokeStyle::Dot || r.OutlineStyle == StrokeStyle::Dash)
         c.Warn(WarningCode::StrokeStyleNotSupported, &r, EnumName(r.OutlineStyle));
     const int32_t t = OutlineDots(c, r, m);
-    c.Output += Box(b.X, b.Y, b.W, b.H, t, r.OutlineStyle == StrokeStyle::Clear ? u'W' : u'B', rounding);
+    c.Output += GraphicBox(b.X, b.Y, b.W, b.H, t, r.OutlineStyle == StrokeStyle::Clear ? u'W' : u'B', rounding);
 }
 
 void ZplCompiler::WriteEllipse(Context& c, const EllipseObject& e)
@@ -421,7 +421,7 @@ void ZplCompiler::WriteLine(Context& c, const LineObject& l)
     const int32_t h = std::max(dy, t);
     const QChar colour = l.Style == StrokeStyle::Clear ? u'W' : u'B';
     if (dx == 0 || dy == 0) {
-        c.Output += Box(left, top, w, h, t, colour, 0);
+        c.Output += GraphicBox(left, top, w, h, t, colour, 0);
         return;
     }
     c.Output += QStringLiteral("^FO%1,%2^GD%3,%4,%5,%6,%7^FS\n")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace TarelBarcode::Core {
 
@@ -14,6 +15,15 @@ int32_t SaturateToInt32(double value)
     if (rounded <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(rounded);
 }
+
+namespace {
+
+int32_t Clamp32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
 
 std::optional<FieldOrientation> LabelLayout::ToOrientation(int32_t degrees)
 {
@@ -98,6 +108,37 @@ std::vector<const LabelObject*> LabelLayout::PrintableObjects(const std::vector<
     for (const auto* object : objects)
         if (object) CollectPrintable(*object, out);
     return out;
+}
+
+Box LabelLayout::Bounds(const LabelObject& object)
+{
+    if (const auto* line = ObjectAs<LineObject>(&object)) {
+        const double theta = line->Rotation * std::numbers::pi / 180.0;
+        const double endX = line->X + std::cos(theta) * line->Width;
+        const double endY = line->Y + std::sin(theta) * line->Width;
+        const double t = std::max(line->Thickness, 1) / 2.0;
+        const int64_t left = SaturateToInt32(std::min<double>(line->X, endX) - t);
+        const int64_t top = SaturateToInt32(std::min<double>(line->Y, endY) - t);
+        const int64_t right = SaturateToInt32(std::max<double>(line->X, endX) + t);
+        const int64_t bottom = SaturateToInt32(std::max<double>(line->Y, endY) + t);
+        return {static_cast<int32_t>(left), static_cast<int32_t>(top), Clamp32(right - left), Clamp32(bottom - top)};
+    }
+    if (object.Kind() == ObjectKind::Group) return {object.X, object.Y, object.Width, object.Height};
+
+    const FieldOrientation orientation = LabelLayout::ToOrientation(object.Rotation).value_or(FieldOrientation::Normal);
+    const LabelPoint topLeft = LabelLayout::TopLeft(object, orientation);
+    const bool turned = orientation == FieldOrientation::Rotated90 || orientation == FieldOrientation::Rotated270;
+    return turned ? Box{topLeft.X, topLeft.Y, object.Height, object.Width}
+                  : Box{topLeft.X, topLeft.Y, object.Width, object.Height};
+}
+
+void LabelLayout::MoveBy(LabelObject& object, int32_t dx, int32_t dy)
+{
+    object.X = Clamp32(int64_t{object.X} + dx);
+    object.Y = Clamp32(int64_t{object.Y} + dy);
+    if (auto* group = ObjectAs<GroupObject>(&object))
+        for (const auto& child : group->Children)
+            if (child) MoveBy(*child, dx, dy);
 }
 
 }  // namespace TarelBarcode::Core

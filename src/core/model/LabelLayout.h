@@ -29,6 +29,18 @@ struct LabelPoint {
     bool operator==(const LabelPoint&) const = default;
 };
 
+// The axis-aligned box of an object on the label, in micrometres.
+struct Box {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    int64_t Right() const { return int64_t{X} + Width; }
+    int64_t Bottom() const { return int64_t{Y} + Height; }
+    bool operator==(const Box&) const = default;
+};
+
 // Object geometry that the design surface, editing, renderer, compilers and importers share.
 class LabelLayout {
 public:
@@ -39,6 +51,11 @@ public:
 
     // The top-left corner of the object's box once it is turned about its anchor point (X, Y).
     static LabelPoint TopLeft(const LabelObject& object, FieldOrientation orientation);
+
+    // The axis-aligned box the object covers once turned; a line's includes its thickness.
+    static Box Bounds(const LabelObject& object);
+    // Moves groups with all their children; Locked is the caller's business.
+    static void MoveBy(LabelObject& object, int32_t dx, int32_t dy);
 
     // The objects that print, in drawing order; printable groups are replaced by their printable children.
     static std::vector<const LabelObject*> PrintableObjects(const ObjectList& objects);

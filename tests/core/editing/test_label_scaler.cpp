@@ -93,7 +93,7 @@ TEST(LabelScaler, NothingHappensForInvalidOrUnchangedSizes)
         doc.Objects.push_back(Rect(10000, 10000, 10000, 10000));
         LabelScaler::Scale(doc, c.width, c.height);
         EXPECT_EQ(doc.Setup.Width, c.labelWidth) << c.name;
-        EXPECT_EQ(LabelEditing::Bounds(*doc.Objects[0]), (Box{10000, 10000, 10000, 10000})) << c.name;
+        EXPECT_EQ(LabelLayout::Bounds(*doc.Objects[0]), (Box{10000, 10000, 10000, 10000})) << c.name;
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/barcodes/GraphicOutput.h"
 #include "core/barcodes/MonoBitmap.h"
 #include "core/barcodes/SymbologyInfo.h"
+#include "core/languages/GraphicRenderer.h"
 #include "core/languages/ZplCompiler.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
@@ -69,13 +69,12 @@ inline bool Has(const CompileResult& r, WarningCode code)
     return false;
 }
 
-// Draws every object as one 8 x 2 black block at the anchor; PDF417 has 5 columns and 10 rows.
+// Draws every object as one 8 x 2 black block at the anchor.
 class FakeRenderer : public IGraphicRenderer {
 public:
     GraphicProblem Fail = GraphicProblem::None;
     mutable std::optional<QString> LastValue;
 
-    Pdf417ShapeResult Pdf417Shape(const BarcodeObject&, const QString&) const override { return {true, 5, 10}; }
     std::optional<RenderedGraphic> Render(const LabelObject&, const LabelDocument&, const std::optional<QString>& value,
                                           int32_t, GraphicProblem& problem) const override
     {

@@ -11,7 +11,6 @@
 
 namespace TarelBarcode::Core {
 
-class BarcodeObject;
 class LabelObject;
 struct LabelDocument;
 
@@ -27,21 +26,11 @@ struct RenderedGraphic {
     bool operator==(const RenderedGraphic&) const = default;
 };
 
-// The data columns and rows the encoder chooses for a PDF417 symbol.
-struct Pdf417ShapeResult {
-    bool Found = false;
-    int32_t Columns = 0;
-    int32_t Rows = 0;
-    bool operator==(const Pdf417ShapeResult&) const = default;
-};
-
-// What the compilers need of the renderer, without depending on it.
+// What the compilers need of a renderer for objects they send as bitmaps; the renderer
+// library implements it, so the compilers don't depend on Qt Gui.
 class IGraphicRenderer {
 public:
     virtual ~IGraphicRenderer() = default;
-
-    // Not found, with 0 and 0, when no symbol of 1-30 columns and 3-90 rows results.
-    virtual Pdf417ShapeResult Pdf417Shape(const BarcodeObject& barcode, const QString& data) const = 0;
 
     // The graphic, or none with the problem set.
     virtual std::optional<RenderedGraphic> Render(const LabelObject& item, const LabelDocument& document,
