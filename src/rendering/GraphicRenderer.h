@@ -16,7 +16,7 @@ namespace TarelBarcode::Rendering {
 
 // Draws one label object into a monochrome bitmap at a printer resolution: text with a
 // desktop font, barcodes from their encoded symbol, images, rectangles, ellipses and lines.
-// Holds no state; one instance goes into GraphicOutput::Renderer at start.
+// Holds no state; the application makes one at start and passes it to every compile.
 class GraphicRenderer final : public Core::IGraphicRenderer {
 public:
     // Families tried, in order, for printer fonts and for text without a family.

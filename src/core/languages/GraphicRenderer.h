@@ -38,10 +38,4 @@ public:
                                                   GraphicProblem& problem) const = 0;
 };
 
-// The renderer slot. Set once by the application at start, before any compile, then only
-// read; while it is empty the compilers leave graphics out with a warning.
-struct GraphicOutput {
-    static inline std::shared_ptr<const IGraphicRenderer> Renderer;
-};
-
 }  // namespace TarelBarcode::Core

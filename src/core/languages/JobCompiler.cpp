@@ -40,10 +40,11 @@ int64_t JobCompiler::Rows(int64_t labels, int64_t cells)
     return labels > 0 ? (labels + cells - 1) / cells : 0;
 }
 
-CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job)
+CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                                   const CompileOptions& options)
 {
     const auto [expandedDocument, expandedJob] = Expand(document, job);
-    CompileResult result = CompileOnce(language, expandedDocument, expandedJob);
+    CompileResult result = CompileOnce(language, expandedDocument, expandedJob, options);
     if (job.Sets() <= 1 || result.Text.isEmpty()) return result;
 
     const int32_t sets = Clamped(job.Sets());
@@ -89,16 +90,16 @@ int32_t JobCompiler::PrintedLabels(const LabelDocument& document, const PrintJob
 }
 
 CompileResult JobCompiler::CompileOnce(const IPrinterLanguage& language, const LabelDocument& document,
-                                       const PrintJob& job)
+                                       const PrintJob& job, const CompileOptions& options)
 {
     const int32_t cells = PrintLayout::CellsPerPage(document.Setup);
-    if (cells == 1) return RecordCompiler::Compile(language, document, job);
+    if (cells == 1) return RecordCompiler::Compile(language, document, job, options);
     const int64_t labels = RecordCompiler::TotalLabels(document, job);
     const int64_t rows = Rows(labels, cells);
     if (document.Setup.Grid.Fill == GridFill::Consecutive && Varies(document, job))
-        return CompileConsecutive(language, document, job, cells, labels, rows);
+        return CompileConsecutive(language, document, job, options, cells, labels, rows);
     const PrintJob rowsJob = RowsJob(document, job);
-    return WithNote(RecordCompiler::Compile(language, document, rowsJob), labels,
+    return WithNote(RecordCompiler::Compile(language, document, rowsJob, options), labels,
                     RecordCompiler::TotalLabels(document, rowsJob));
 }
 
@@ -164,7 +165,8 @@ int64_t JobCompiler::LabelInCell(const LabelSetup& setup, int64_t labels, int64_
 }
 
 CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, const LabelDocument& document,
-                                              const PrintJob& job, int32_t cells, int64_t labels, int64_t rows)
+                                              const PrintJob& job, const CompileOptions& options, int32_t cells,
+                                              int64_t labels, int64_t rows)
 {
     const LabelSetup& setup = document.Setup;
     const int32_t columns = std::max(setup.Grid.Columns, 1);
@@ -194,7 +196,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
                 page.Objects.push_back(std::move(o));
             }
         }
-        const CompileResult r = language.Compile(page, pageJob);
+        const CompileResult r = language.Compile(page, pageJob, options);
         texts.push_back(r.Text);
         result.Data += r.Data;
         PrintWarnings::Merge(result.Warnings, frozen);

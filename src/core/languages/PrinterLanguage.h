@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/languages/CompileOptions.h"
 #include "core/languages/CompileResult.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
@@ -19,7 +20,13 @@ public:
     // Extension of saved printer code, with the dot.
     virtual QString FileExtension() const = 0;
     // Label content never throws: every problem becomes a warning.
-    virtual CompileResult Compile(const LabelDocument& document, const PrintJob& job) const = 0;
+    virtual CompileResult Compile(const LabelDocument& document, const PrintJob& job,
+                                  const CompileOptions& options) const = 0;
+    // A compile without a renderer: objects that need a bitmap are left out with a warning.
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job) const
+    {
+        return Compile(document, job, CompileOptions{});
+    }
 };
 
 }  // namespace TarelBarcode::Core

@@ -118,9 +118,14 @@ std::vector<BitmapRuns::Run> BitmapRuns::Find(const MonoBitmap& bitmap)
 
 // ---- context ----
 
-SimpleCompiler::Context::Context(const LabelDocument& document, const PrintJob& job, const PrintLayout::Page& page,
-                                 PrinterOutput& output)
-    : Document(document), Job(job), Page(page), Output(output), Dpi(job.Dpi().value_or(document.Printer.Dpi))
+SimpleCompiler::Context::Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
+                                 const PrintLayout::Page& page, PrinterOutput& output)
+    : Document(document),
+      Job(job),
+      Options(options),
+      Page(page),
+      Output(output),
+      Dpi(job.Dpi().value_or(document.Printer.Dpi))
 {
 }
 
@@ -196,11 +201,12 @@ bool SimpleCompiler::WriteEllipse(Context&, int32_t, int32_t, int32_t, int32_t, 
 
 // ---- the compile ----
 
-CompileResult SimpleCompiler::Compile(const LabelDocument& document, const PrintJob& job) const
+CompileResult SimpleCompiler::Compile(const LabelDocument& document, const PrintJob& job,
+                                      const CompileOptions& options) const
 {
     const PrintLayout::Page page = PrintLayout::Prepare(document);
     PrinterOutput output(TextEncoding());
-    Context c(document, job, page, output);
+    Context c(document, job, options, page, output);
     const int64_t labels = std::max(job.Quantity(), 1);
 
     if (document.Storage.Enabled) c.Warn(WarningCode::StorageNotSupported, nullptr, DisplayName());
@@ -369,7 +375,7 @@ void SimpleCompiler::WriteGraphic(Context& c, const LabelObject& o, WarningCode 
         const PreparedBarcode prepared = BarcodeData::Prepare(barcode->Symbology, *value, barcode->CheckDigit);
         if (!prepared.IsValid()) return c.Warn(ZplInternal::ProblemCode(prepared.Problem), &o, prepared.Argument);
     }
-    const auto renderer = GraphicOutput::Renderer;
+    const auto& renderer = c.Options.Renderer;
     if (!renderer) return c.Warn(WarningCode::GraphicOutputNotAvailableYet, &o);
     if (source && !barcode) value = c.Resolve(&o, *source);
 

@@ -86,11 +86,12 @@ public:
     // One compile: what is being printed and where the code and warnings go.
     class Context {
     public:
-        Context(const LabelDocument& document, const PrintJob& job, const PrintLayout::Page& page,
-                PrinterOutput& output);
+        Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
+                const PrintLayout::Page& page, PrinterOutput& output);
 
         const LabelDocument& Document;
         const PrintJob& Job;
+        const CompileOptions& Options;
         const PrintLayout::Page& Page;
         PrinterOutput& Output;
         std::vector<PrintWarning> Warnings;
@@ -135,7 +136,9 @@ public:
     // No code set is forced, so the printer's automatic Code 128 serves.
     static bool AutomaticCode128(const BarcodeObject& barcode);
 
-    CompileResult Compile(const LabelDocument& document, const PrintJob& job) const final;
+    using IPrinterLanguage::Compile;
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job,
+                          const CompileOptions& options) const final;
 
     // The value an object prints: a text's or barcode's source, an image's when it names a variable.
     static const ValueSource* SourceOf(const LabelObject& object);

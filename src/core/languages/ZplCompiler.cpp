@@ -107,8 +107,11 @@ WarningCode ReasonCode(GraphicReason reason)
 
 // ---- context ----
 
-ZplCompiler::Context::Context(const LabelDocument& document, const PrintJob& job)
-    : Document(document), Job(job), Dpi(job.Dpi().value_or(document.Printer.Dpi))
+ZplCompiler::Context::Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options)
+    : Document(document),
+      Job(job),
+      Options(options),
+      Dpi(job.Dpi().value_or(document.Printer.Dpi))
 {
 }
 
@@ -223,23 +226,24 @@ QString ZplCompiler::OrientationLetter(FieldOrientation orientation)
 
 // ---- pipeline ----
 
-CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob& job) const
+CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob& job,
+                                   const CompileOptions& options) const
 {
     const PrintLayout::Page page = PrintLayout::Prepare(document);
     const int32_t quantity = std::max(job.Quantity(), 1);
     const auto counters = CountersInUse(document, page.Objects);
 
-    if (document.Storage.Enabled) return CompileStored(document, job, page, quantity, counters);
+    if (document.Storage.Enabled) return CompileStored(document, job, options, page, quantity, counters);
 
     if (counters.empty() || quantity == 1) {
-        Context c(document, job);
+        Context c(document, job, options);
         WriteHeader(c);
         WriteFormat(c, page, 0, N(quantity));
         return c.Result();
     }
 
     if (!NativeCounterProblem(document, job, counters, quantity)) {
-        Context c(document, job);
+        Context c(document, job, options);
         c.NativeCounters = true;
         WriteHeader(c);
         const int32_t r = std::max(counters.front()->Repetition, 1);
@@ -247,7 +251,7 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
         if (!c.NeedsComputerCount) return c.Result();
     }
 
-    Context c(document, job);
+    Context c(document, job, options);
     for (const auto* counter : counters) c.Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
     WriteHeader(c);
     const int64_t batch = ComputerBatch(counters);
@@ -454,7 +458,7 @@ void ZplCompiler::WriteGraphic(Context& c, const LabelObject& o, GraphicReason r
         c.Warn(WarningCode::PrinterElementNotPossible, &o);
         return;
     }
-    const auto renderer = GraphicOutput::Renderer;
+    const auto& renderer = c.Options.Renderer;
     if (!renderer) {
         c.Warn(WarningCode::GraphicOutputNotAvailableYet, &o);
         return;

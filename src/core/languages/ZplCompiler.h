@@ -27,15 +27,18 @@ public:
     QString Id() const override { return QStringLiteral("zpl"); }
     QString DisplayName() const override { return QStringLiteral("ZPL II"); }
     QString FileExtension() const override { return QStringLiteral(".zpl"); }
-    CompileResult Compile(const LabelDocument& document, const PrintJob& job) const override;
+    using IPrinterLanguage::Compile;
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job,
+                          const CompileOptions& options) const override;
 
     // The state of one compile pass.
     class Context {
     public:
-        Context(const LabelDocument& document, const PrintJob& job);
+        Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options);
 
         const LabelDocument& Document;
         const PrintJob& Job;
+        const CompileOptions& Options;
         QString Output;
         QString RecallFields;  // the field values of the current label in storage mode
         QString StoredFormat;
@@ -89,11 +92,12 @@ public:
     static std::optional<QString> Serialization(const Context& context, const ValueSource& source);
     static QString StoredPath(const FormatStorage& storage, const std::optional<QString>& documentName);
     static CompileResult CompileStored(const LabelDocument& document, const PrintJob& job,
-                                       const PrintLayout::Page& page, int32_t quantity,
+                                       const CompileOptions& options, const PrintLayout::Page& page, int32_t quantity,
                                        const std::vector<const CounterVariable*>& counters);
     static std::unique_ptr<Context> BuildStored(const LabelDocument& document, const PrintJob& job,
-                                                const PrintLayout::Page& page, const QString& path,
-                                                int32_t quantity, const std::vector<const CounterVariable*>& counters,
+                                                const CompileOptions& options, const PrintLayout::Page& page,
+                                                const QString& path, int32_t quantity,
+                                                const std::vector<const CounterVariable*>& counters,
                                                 bool printerCounting);
     static void WriteRfid(Context& context);
     static bool IsTidRead(const LabelDocument& document, const ValueSource& source);

@@ -117,27 +117,26 @@ QString ZplCompiler::StoredPath(const FormatStorage& storage, const std::optiona
 }
 
 CompileResult ZplCompiler::CompileStored(const LabelDocument& document, const PrintJob& job,
-                                         const PrintLayout::Page& page, int32_t quantity,
+                                         const CompileOptions& options, const PrintLayout::Page& page, int32_t quantity,
                                          const std::vector<const CounterVariable*>& counters)
 {
     const QString path = StoredPath(document.Storage, document.Name);
     const bool counting = !counters.empty() && quantity != 1;
     if (!counting || !NativeCounterProblem(document, job, counters, quantity)) {
-        auto c = BuildStored(document, job, page, path, quantity, counters, counting);
+        auto c = BuildStored(document, job, options, page, path, quantity, counters, counting);
         if (!c->NeedsComputerCount) return c->Result();
     }
-    auto c = BuildStored(document, job, page, path, quantity, counters, false);
+    auto c = BuildStored(document, job, options, page, path, quantity, counters, false);
     for (const auto* counter : counters) c->Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
     return c->Result();
 }
 
-std::unique_ptr<ZplCompiler::Context> ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job,
-                                                               const PrintLayout::Page& page, const QString& path,
-                                                               int32_t quantity,
-                                                               const std::vector<const CounterVariable*>& counters,
-                                                               bool printerCounting)
+std::unique_ptr<ZplCompiler::Context>
+ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
+                         const PrintLayout::Page& page, const QString& path, int32_t quantity,
+                         const std::vector<const CounterVariable*>& counters, bool printerCounting)
 {
-    auto c = std::make_unique<Context>(document, job);
+    auto c = std::make_unique<Context>(document, job, options);
     c->StorageMode = true;
     c->NativeCounters = printerCounting;
 

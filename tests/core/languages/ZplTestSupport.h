@@ -2,7 +2,7 @@
 
 #include "core/barcodes/MonoBitmap.h"
 #include "core/barcodes/SymbologyInfo.h"
-#include "core/languages/GraphicRenderer.h"
+#include "core/languages/CompileOptions.h"
 #include "core/languages/ZplCompiler.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
@@ -36,7 +36,10 @@ inline PrintJob Quantity(int32_t n)
     return Job(std::move(s));
 }
 
-inline CompileResult Compile(const LabelDocument& d, const PrintJob& job = Job()) { return ZplCompiler().Compile(d, job); }
+inline CompileResult Compile(const LabelDocument& d, const PrintJob& job = Job(), const CompileOptions& options = {})
+{
+    return ZplCompiler().Compile(d, job, options);
+}
 
 // The object lines of a one-format text: what lies between the set-up and "^PQ".
 inline QString Body(const QString& text)
@@ -96,19 +99,6 @@ public:
         }();
         return b;
     }
-};
-
-// Puts a renderer into the slot for one test and restores the slot afterwards.
-class RendererSlot {
-public:
-    explicit RendererSlot(std::shared_ptr<const IGraphicRenderer> r) : saved_(GraphicOutput::Renderer)
-    {
-        GraphicOutput::Renderer = std::move(r);
-    }
-    ~RendererSlot() { GraphicOutput::Renderer = saved_; }
-
-private:
-    std::shared_ptr<const IGraphicRenderer> saved_;
 };
 
 }  // namespace TarelBarcode::Core::Testing

@@ -133,19 +133,19 @@ TEST(Epl, Text)
         {"right-aligned text is a graphic", [](TextObject& t) { t.Alignment = TextAlignment::Right; },
          QStringLiteral("GW8,16,1,2,«2 bytes de imagen»\r\n")},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& t = Add<TextObject>(d, 1000, 2000, 40000, 10000);
         t.Source = ValueSource::Fixed(QStringLiteral("Hola"));
         t.Font.SizePoints = PointsFor(24);
         c.set(t);
-        EXPECT_EQ(EplBody(epl.Compile(d, Job()).Text), c.body) << c.name;
+        EXPECT_EQ(EplBody(epl.Compile(d, Job(), options).Text), c.body) << c.name;
     }
 
     LabelDocument d;
     Add<TextObject>(d).Source = ValueSource::Fixed(QStringLiteral("ñ€"));
-    EXPECT_TRUE(epl.Compile(d, Job()).Data.contains(QByteArray("N,\"\xF1?\"\r\n")));
+    EXPECT_TRUE(epl.Compile(d, Job(), options).Data.contains(QByteArray("N,\"\xF1?\"\r\n")));
 }
 
 TEST(Epl, Barcodes)
@@ -179,14 +179,14 @@ TEST(Epl, Barcodes)
         {"text above", Symbology::Code93, "AB",
          [](BarcodeObject& b) { b.HumanReadable = HumanReadableOptions{HumanReadablePosition::Above}; }, graphic},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& b = Add<BarcodeObject>(d, 1000, 2000, 30000, 10000);
         b.Symbology = c.symbology;
         b.Source = ValueSource::Fixed(QString::fromUtf8(c.value));
         c.set(b);
-        const auto r = epl.Compile(d, Job());
+        const auto r = epl.Compile(d, Job(), options);
         EXPECT_EQ(EplBody(r.Text), c.body) << c.name;
         EXPECT_FALSE(r.HasErrors()) << c.name;
     }
@@ -204,10 +204,10 @@ TEST(Epl, BitmapBytesAreInverted)
             return RenderedGraphic{b, 0, 0};
         }
     };
-    const RendererSlot slot(std::make_shared<HalfBlack>());
+    const CompileOptions options{std::make_shared<HalfBlack>()};
     LabelDocument d;
     Add<EllipseObject>(d, 0, 0, 1000, 1000);
-    const auto r = epl.Compile(d, Job());
+    const auto r = epl.Compile(d, Job(), options);
     EXPECT_TRUE(r.Data.contains(QByteArray("\r\nN\r\nGW0,0,1,1,\x0F\r\nP1\r\n")));
     EXPECT_EQ(r.Warnings, std::vector<PrintWarning>{
                               PrintWarning::Of(WarningCode::GraphicNoCommand, QStringLiteral("obj1"), QStringLiteral("1"))});

@@ -89,14 +89,14 @@ private:
 // Every standard label in every language, byte for byte, warnings included.
 TEST_F(GoldenLabels, EveryStandardLabelInEveryLanguage)
 {
-    const RendererSlot slot(std::make_shared<const Rendering::GraphicRenderer>());
+    const CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
     for (const auto* language : PrinterLanguages::All()) {
         const QString folder = GoldenFolder(*language);
         if (Updating()) QDir().mkpath(folder);
         QByteArray warnings;
         for (const auto& standard : StandardLabels::All()) {
             const LabelDocument document = StandardLabels::Create(standard);
-            const CompileResult r = JobCompiler::Compile(*language, document, Job());
+            const CompileResult r = JobCompiler::Compile(*language, document, Job(), options);
             const QString path = folder + u'/' + standard.Id + language->FileExtension();
             warnings += WarningLines(standard.Id, r);
             const bool digest = r.Data.size() > MaxStoredBytes;

@@ -197,12 +197,12 @@ TEST(SimpleCompilerFrame, NativeOrGraphicForEveryKind)
         {"image", [&](LabelDocument& d) { Add<ImageObject>(d, 1000, 2000, 10000, 5000); }, bitmapT, bitmapE,
          {W::GraphicImage}, {W::GraphicImage}},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         c.build(d);
-        const auto t = tspl.Compile(d, Job());
-        const auto e = epl.Compile(d, Job());
+        const auto t = tspl.Compile(d, Job(), options);
+        const auto e = epl.Compile(d, Job(), options);
         EXPECT_EQ(TsplBody(t.Text), c.tsplBody) << c.name;
         EXPECT_EQ(EplBody(e.Text), c.eplBody) << c.name;
         EXPECT_EQ(Codes(t), c.tsplCodes) << c.name;
@@ -214,8 +214,8 @@ TEST(SimpleCompilerFrame, GraphicWarningsNameTheObjectAndTheBitmapSize)
 {
     LabelDocument d;
     Add<ImageObject>(d, 1000, 2000, 10000, 5000).Name = QStringLiteral("Logo");
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
-    const auto r = tspl.Compile(d, Job());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
+    const auto r = tspl.Compile(d, Job(), options);
     ASSERT_EQ(r.Warnings.size(), 1u);
     EXPECT_EQ(r.Warnings[0], (PrintWarning{WarningCode::GraphicImage, WarningSeverity::Info, QStringLiteral("Logo"),
                                            QStringLiteral("2")}));
@@ -245,7 +245,7 @@ TEST(SimpleCompilerFrame, GraphicFailures)
     for (const auto& c : cases) {
         auto renderer = std::make_shared<FakeRenderer>();
         renderer->Fail = c.problem;
-        const RendererSlot slot(c.renderer ? renderer : nullptr);
+        const CompileOptions options{c.renderer ? renderer : nullptr};
         LabelDocument d;
         if (c.isBarcode) {
             auto& b = Add<BarcodeObject>(d, 1000, 2000, 10000, 5000);
@@ -256,7 +256,7 @@ TEST(SimpleCompilerFrame, GraphicFailures)
         }
         for (const SimpleCompiler* language : {static_cast<const SimpleCompiler*>(&tspl),
                                                static_cast<const SimpleCompiler*>(&epl)}) {
-            const auto r = language->Compile(d, Job());
+            const auto r = language->Compile(d, Job(), options);
             EXPECT_EQ(r.Warnings, std::vector<PrintWarning>{c.expected}) << c.name << " " << language->Id().toStdString();
             EXPECT_FALSE(r.Text.contains(QStringLiteral("bytes de imagen"))) << c.name;
         }
@@ -287,10 +287,10 @@ TEST(SimpleCompilerFrame, GraphicPositionAndImageValueFromAVariable)
     d.Variables.emplace_back(std::move(var));
     Add<ImageObject>(d, 1000, 2000, 10000, 5000).Source = ValueSource::Variable(QStringLiteral("Foto"));
     auto renderer = std::make_shared<OffsetRenderer>();
-    const RendererSlot slot(renderer);
+    const CompileOptions options{renderer};
     PrintJobSettings s;
     s.Values[QStringLiteral("foto")] = QStringLiteral("/tmp/a.png");
-    const auto r = tspl.Compile(d, Job(s));
+    const auto r = tspl.Compile(d, Job(s), options);
     EXPECT_EQ(TsplBody(r.Text), QStringLiteral("BITMAP 0,20,1,2,0,«2 bytes de imagen»\r\n"));
     EXPECT_EQ(renderer->LastValue, QStringLiteral("/tmp/a.png"));
 }

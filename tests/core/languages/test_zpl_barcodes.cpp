@@ -246,19 +246,19 @@ TEST(ZplBarcodes, GraphicPaths)
         {"any barcode at 45 degrees", Symbology::Code128, QStringLiteral("x"), 45, WarningCode::GraphicRotation},
     };
     for (const auto& c : cases) {
-        RendererSlot slot(std::make_shared<FakeRenderer>());
+        const CompileOptions options{std::make_shared<FakeRenderer>()};
         LabelDocument d;
         Barcode(d, c.symbology, c.value, 20000, 20000).Rotation = c.rotation;
-        const auto r = Compile(d);
+        const auto r = Compile(d, Job(), options);
         EXPECT_TRUE(Body(r.Text).contains(QStringLiteral("^GFA,"))) << c.name;
         ASSERT_EQ(r.Warnings.size(), 1u) << c.name;
         EXPECT_EQ(r.Warnings[0].Code, c.code) << c.name;
     }
     // A graphic barcode with bad data is not drawn either.
-    RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     LabelDocument d;
     Barcode(d, Symbology::Gs1QrCode, QStringLiteral("hola"));
-    const auto r = Compile(d);
+    const auto r = Compile(d, Job(), options);
     EXPECT_EQ(Body(r.Text), QString());
     EXPECT_TRUE(Has(r, WarningCode::BarcodeInvalidGs1));
 }
