@@ -114,9 +114,7 @@ bool JobCompiler::Varies(const LabelDocument& document, const PrintJob& job)
     if (RecordCompiler::IsRecordJob(document, job) && !job.Records()->empty()) return true;
     if (!HasCounters(document)) return false;
     for (const LabelObject* o : LabelLayout::PrintableObjects(document.Objects)) {
-        const ValueSource* source = nullptr;
-        if (const auto* t = ObjectAs<TextObject>(o)) source = &t->Source;
-        if (const auto* b = ObjectAs<BarcodeObject>(o)) source = &b->Source;
+        const ValueSource* source = o ? PrintedSource(*o) : nullptr;
         if (source && !ValueResolver::CountersBehind(document, *source).empty()) return true;
     }
     return false;
@@ -238,11 +236,8 @@ LabelDocument JobCompiler::PageDocument(const LabelDocument& document)
 void JobCompiler::Freeze(LabelObject& object, const LabelDocument& document, const RecordCompiler::LabelInJob& label,
                          std::vector<PrintWarning>& warnings)
 {
-    ValueSource* source = nullptr;
+    ValueSource* source = PrintedSource(object);
     auto* image = ObjectAs<ImageObject>(&object);
-    if (auto* t = ObjectAs<TextObject>(&object)) source = &t->Source;
-    if (auto* b = ObjectAs<BarcodeObject>(&object)) source = &b->Source;
-    if (image) source = &image->Source;
     if (!source || source->Kind != ValueSourceKind::Variable) return;
 
     const ResolvedValue r = ValueResolver::Resolve(*source, document, label.Job, label.LabelIndex);

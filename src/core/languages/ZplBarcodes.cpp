@@ -4,7 +4,6 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/languages/GraphicRenderer.h"
 #include "core/languages/ZplCompiler.h"
-#include "core/languages/ZplInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -288,19 +287,20 @@ void WriteBySymbology(Field& f)
 
 void ZplCompiler::WriteBarcode(Context& c, const BarcodeObject& b)
 {
-    if (b.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, b, GraphicReason::Requested);
+    if (b.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, b, WarningCode::GraphicRequested);
     const auto orientation = LabelLayout::ToOrientation(b.Rotation);
-    if (!orientation) return WriteGraphic(c, b, GraphicReason::Rotation);
+    if (!orientation) return WriteGraphic(c, b, WarningCode::GraphicRotation);
     // GS1 QR Code needs FNC1 in first position, which the printer's QR field data cannot carry.
     if (b.Symbology == Symbology::Anker || b.Symbology == Symbology::MicroQr || b.Symbology == Symbology::Gs1QrCode)
-        return WriteGraphic(c, b, GraphicReason::NoCommand);
+        return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
     if (b.Symbology == Symbology::QrCode && *orientation != FieldOrientation::Normal)
-        return WriteGraphic(c, b, GraphicReason::Rotation);
+        return WriteGraphic(c, b, WarningCode::GraphicRotation);
 
     const QString value = c.Resolve(&b, b.Source);
     const PreparedBarcode prepared = BarcodeData::Prepare(b.Symbology, value, b.CheckDigit);
     if (!prepared.IsValid()) {
-        c.Warn(ZplInternal::ProblemCode(prepared.Problem), &b, prepared.Argument);
+        c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
         return;
     }
     const int32_t dots = c.Dots(b.XDimension);

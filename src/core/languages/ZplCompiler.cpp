@@ -4,7 +4,6 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/barcodes/ZplGraphics.h"
 #include "core/languages/GraphicRenderer.h"
-#include "core/languages/ZplInternal.h"
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 #include "core/values/VariableEvaluator.h"
@@ -47,24 +46,6 @@ bool IsPatterned(FillStyle fill)
     return true;
 }
 
-bool IsSideways(FieldOrientation o) { return o == FieldOrientation::Rotated90 || o == FieldOrientation::Rotated270; }
-
-struct DotBox {
-    int32_t X = 0;
-    int32_t Y = 0;
-    int32_t W = 0;
-    int32_t H = 0;
-};
-
-// The object's turned box in dots.
-DotBox BoxOf(const ZplCompiler::Context& c, const LabelObject& o, FieldOrientation orientation)
-{
-    const LabelPoint tl = LabelLayout::TopLeft(o, orientation);
-    DotBox b{c.Dots(tl.X), c.Dots(tl.Y), c.Dots(o.Width), c.Dots(o.Height)};
-    if (IsSideways(orientation)) std::swap(b.W, b.H);
-    return b;
-}
-
 int32_t OutlineDots(const ZplCompiler::Context& c, const ShapeObject& s, int32_t m)
 {
     const int32_t dots = c.Dots(s.OutlineThickness);
@@ -82,55 +63,15 @@ QString Justification(TextAlignment a)
     return QStringLiteral("L");
 }
 
-PrintOptimization OptimizationOf(const LabelObject& o)
-{
-    if (const auto* t = ObjectAs<TextObject>(&o)) return t->PrintOptimization;
-    if (const auto* b = ObjectAs<BarcodeObject>(&o)) return b->PrintOptimization;
-    if (const auto* s = AsShape(&o)) return s->PrintOptimization;
-    if (const auto* l = ObjectAs<LineObject>(&o)) return l->PrintOptimization;
-    return PrintOptimization::PreferPrinterElement;
-}
-
-WarningCode ReasonCode(GraphicReason reason)
-{
-    switch (reason) {
-    case GraphicReason::Image: return WarningCode::GraphicImage;
-    case GraphicReason::Requested: return WarningCode::GraphicRequested;
-    case GraphicReason::Rotation: return WarningCode::GraphicRotation;
-    case GraphicReason::SystemFont: return WarningCode::GraphicSystemFont;
-    case GraphicReason::NoCommand: return WarningCode::GraphicNoCommand;
-    }
-    return WarningCode::GraphicImage;
-}
-
 }  // namespace
 
 // ---- context ----
 
-ZplCompiler::Context::Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options)
-    : Document(document),
-      Job(job),
-      Options(options),
-      Dpi(job.Dpi().value_or(document.Printer.Dpi))
-{
-}
-
-void ZplCompiler::Context::Warn(WarningCode code, const LabelObject* object, std::optional<QString> argument)
-{
-    std::optional<QString> name;
-    if (object) name = object->Name;
-    PrintWarnings::Add(Warnings, PrintWarning::Of(code, std::move(name), std::move(argument)));
-}
-
 QString ZplCompiler::Context::Resolve(const LabelObject* object, const ValueSource& source)
 {
-    const auto r = ValueResolver::Resolve(source, Document, Job, LabelOffset);
-    if (r.Error)
-        Warn(WarningCode::FormulaError, object, source.VariableName);
-    else if (r.Missing)
-        Warn(WarningCode::VariableValueMissing, object, source.VariableName);
+    const QString text = CompileContext::Resolve(object, source);
     if (NativeCounters && ValueResolver::IsFormulaWithCounter(Document, source)) NeedsComputerCount = true;
-    return r.Text;
+    return text;
 }
 
 void ZplCompiler::Context::FieldData(const ValueSource* source, const QString& text, bool serialAllowed, bool raw)
@@ -180,13 +121,6 @@ CompileResult ZplCompiler::Context::Result() const
     r.Data = r.Text.toUtf8();
     r.Warnings = Warnings;
     return r;
-}
-
-int32_t ZplCompiler::Context::Dots(int32_t micrometres) const { return UnitConverter::ToDots(micrometres, Dpi); }
-
-int32_t ZplCompiler::Context::Dots(int64_t micrometres) const
-{
-    return Dots(SaturateToInt32(static_cast<double>(micrometres)));
 }
 
 // ---- text helpers ----
@@ -254,7 +188,7 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
     Context c(document, job, options);
     for (const auto* counter : counters) c.Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
     WriteHeader(c);
-    const int64_t batch = ComputerBatch(counters);
+    const int64_t batch = CompileTools::CounterBatch(counters);
     for (int64_t start = 0; start < quantity; start += batch)
         WriteFormat(c, page, static_cast<int32_t>(start), N(std::min<int64_t>(batch, quantity - start)));
     return c.Result();
@@ -269,7 +203,7 @@ void ZplCompiler::WriteHeader(Context& c)
 void ZplCompiler::WriteFormat(Context& c, const PrintLayout::Page& page, int32_t labelOffset,
                               const QString& quantityText)
 {
-    c.LabelOffset = labelOffset;
+    c.LabelIndex = labelOffset;
     c.Output += QStringLiteral("^XA\n");
     WriteSetup(c, page);
     WriteObjects(c, page);
@@ -314,7 +248,9 @@ void ZplCompiler::WriteObjects(Context& c, const PrintLayout::Page& page)
         case ObjectKind::Line: WriteLine(c, *ObjectAs<LineObject>(o)); break;
         case ObjectKind::Ellipse: WriteEllipse(c, *ObjectAs<EllipseObject>(o)); break;
         case ObjectKind::Inverse: WriteInverse(c, *ObjectAs<InverseObject>(o)); break;
-        case ObjectKind::Image: WriteGraphic(c, *o, GraphicReason::Image); break;
+        case ObjectKind::Image:
+            WriteGraphic(c, *o, WarningCode::GraphicImage);
+            break;
         case ObjectKind::Group: c.Warn(WarningCode::ObjectNotSupportedYet, o, EnumName(o->Kind())); break;
         }
     }
@@ -325,20 +261,21 @@ void ZplCompiler::WriteObjects(Context& c, const PrintLayout::Page& page)
 
 void ZplCompiler::WriteText(Context& c, const TextObject& t)
 {
-    if (t.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, t, GraphicReason::Requested);
-    if (!t.Font.IsPrinterFont) return WriteGraphic(c, t, GraphicReason::SystemFont);
+    if (t.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, t, WarningCode::GraphicRequested);
+    if (!t.Font.IsPrinterFont) return WriteGraphic(c, t, WarningCode::GraphicSystemFont);
     const auto orientation = LabelLayout::ToOrientation(t.Rotation);
-    if (!orientation) return WriteGraphic(c, t, GraphicReason::Rotation);
+    if (!orientation) return WriteGraphic(c, t, WarningCode::GraphicRotation);
     if (t.Italic || t.Underline || t.Strikeout) c.Warn(WarningCode::FontStyleIgnored, &t);
 
     const QString value = c.Resolve(&t, t.Source);
     const int32_t h = std::max(c.Dots(SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0)), 1);
     const int32_t w = std::max(SaturateToInt32(static_cast<double>(h) * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
-    const DotBox box = BoxOf(c, t, *orientation);
+    const DotBox box = c.BoxOf(t, *orientation);
 
     const bool inverse = t.Inverse && t.Width >= 1 && t.Height >= 1;
     if (t.Inverse && !inverse) c.Warn(WarningCode::InverseTextNeedsSize, &t);
-    if (inverse) c.Output += GraphicBox(box.X, box.Y, box.W, box.H, std::min(box.W, box.H), u'B', 0);
+    if (inverse) c.Output += GraphicBox(box.X, box.Y, box.Width, box.Height, std::min(box.Width, box.Height), u'B', 0);
 
     QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     const bool block = lines.size() >= 2 || t.Alignment != TextAlignment::Left;
@@ -363,16 +300,17 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
 
 void ZplCompiler::WriteRectangle(Context& c, const RectangleObject& r)
 {
-    if (r.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, r, GraphicReason::Requested);
+    if (r.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, r, WarningCode::GraphicRequested);
     const auto orientation = LabelLayout::ToOrientation(r.Rotation);
-    if (!orientation) return WriteGraphic(c, r, GraphicReason::Rotation);
-    const DotBox b = BoxOf(c, r, *orientation);
-    const int32_t m = std::max(std::min(b.W, b.H), 1);
+    if (!orientation) return WriteGraphic(c, r, WarningCode::GraphicRotation);
+    const DotBox b = c.BoxOf(r, *orientation);
+    const int32_t m = std::max(std::min(b.Width, b.Height), 1);
     const int32_t rounding =
         r.CornerRadius <= 0 ? 0 : std::clamp(SaturateToInt32(c.Dots(r.CornerRadius) * 16.0 / m), 1, 8);
 
     if (r.Fill == FillStyle::Clear || r.Fill == FillStyle::Solid)
-        c.Output += GraphicBox(b.X, b.Y, b.W, b.H, m, r.Fill == FillStyle::Clear ? u'W' : u'B', rounding);
+        c.Output += GraphicBox(b.X, b.Y, b.Width, b.Height, m, r.Fill == FillStyle::Clear ? u'W' : u'B', rounding);
     else if (IsPatterned(r.Fill))
         c.Warn(WarningCode::FillStyleNotSupported, &r, EnumName(r.Fill));
 
@@ -380,22 +318,29 @@ void ZplCompiler::WriteRectangle(Context& c, const RectangleObject& r)
     if (r.OutlineStyle == StrokeStyle::Dot || r.OutlineStyle == StrokeStyle::Dash)
         c.Warn(WarningCode::StrokeStyleNotSupported, &r, EnumName(r.OutlineStyle));
     const int32_t t = OutlineDots(c, r, m);
-    c.Output += GraphicBox(b.X, b.Y, b.W, b.H, t, r.OutlineStyle == StrokeStyle::Clear ? u'W' : u'B', rounding);
+    c.Output +=
+        GraphicBox(b.X, b.Y, b.Width, b.Height, t, r.OutlineStyle == StrokeStyle::Clear ? u'W' : u'B', rounding);
 }
 
 void ZplCompiler::WriteEllipse(Context& c, const EllipseObject& e)
 {
-    if (e.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, e, GraphicReason::Requested);
+    if (e.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, e, WarningCode::GraphicRequested);
     const auto orientation = LabelLayout::ToOrientation(e.Rotation);
-    if (!orientation) return WriteGraphic(c, e, GraphicReason::Rotation);
+    if (!orientation) return WriteGraphic(c, e, WarningCode::GraphicRotation);
     if (IsPatterned(e.Fill)) c.Warn(WarningCode::FillStyleNotSupported, &e, EnumName(e.Fill));
     if (e.OutlineStyle == StrokeStyle::Dot || e.OutlineStyle == StrokeStyle::Dash)
         c.Warn(WarningCode::StrokeStyleNotSupported, &e, EnumName(e.OutlineStyle));
 
-    const DotBox b = BoxOf(c, e, *orientation);
-    const int32_t m = std::max(std::min(b.W, b.H), 1);
+    const DotBox b = c.BoxOf(e, *orientation);
+    const int32_t m = std::max(std::min(b.Width, b.Height), 1);
     const auto ellipse = [&](int32_t t, QChar colour) {
-        QString s = QStringLiteral("^FO%1,%2^GE%3,%4,%5").arg(b.X).arg(b.Y).arg(std::max(b.W, t)).arg(std::max(b.H, t)).arg(t);
+        QString s = QStringLiteral("^FO%1,%2^GE%3,%4,%5")
+                        .arg(b.X)
+                        .arg(b.Y)
+                        .arg(std::max(b.Width, t))
+                        .arg(std::max(b.Height, t))
+                        .arg(t);
         if (colour != u'B') s += u',' + QString(colour);
         c.Output += s + QStringLiteral("^FS\n");
     };
@@ -406,7 +351,8 @@ void ZplCompiler::WriteEllipse(Context& c, const EllipseObject& e)
 
 void ZplCompiler::WriteLine(Context& c, const LineObject& l)
 {
-    if (l.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, l, GraphicReason::Requested);
+    if (l.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, l, WarningCode::GraphicRequested);
     if (l.Style == StrokeStyle::Dot || l.Style == StrokeStyle::Dash)
         c.Warn(WarningCode::StrokeStyleNotSupported, &l, EnumName(l.Style));
     if (l.Style == StrokeStyle::None) return;
@@ -441,71 +387,39 @@ void ZplCompiler::WriteLine(Context& c, const LineObject& l)
 void ZplCompiler::WriteInverse(Context& c, const InverseObject& inv)
 {
     const auto orientation = LabelLayout::ToOrientation(inv.Rotation);
-    if (!orientation) return WriteGraphic(c, inv, GraphicReason::Rotation);
-    DotBox b = BoxOf(c, inv, *orientation);
-    if (b.W <= 0) b.W = 1;
-    if (b.H <= 0) b.H = 1;
-    c.Output += QStringLiteral("^FO%1,%2^FR^GB%3,%4,%5^FS\n").arg(b.X).arg(b.Y).arg(b.W).arg(b.H).arg(std::max(std::min(b.W, b.H), 1));
+    if (!orientation) return WriteGraphic(c, inv, WarningCode::GraphicRotation);
+    DotBox b = c.BoxOf(inv, *orientation);
+    if (b.Width <= 0) b.Width = 1;
+    if (b.Height <= 0) b.Height = 1;
+    c.Output += QStringLiteral("^FO%1,%2^FR^GB%3,%4,%5^FS\n")
+                    .arg(b.X)
+                    .arg(b.Y)
+                    .arg(b.Width)
+                    .arg(b.Height)
+                    .arg(std::max(std::min(b.Width, b.Height), 1));
 }
 
 // ---- graphic fallback ----
 
-void ZplCompiler::WriteGraphic(Context& c, const LabelObject& o, GraphicReason reason)
+void ZplCompiler::WriteGraphic(Context& c, const LabelObject& o, WarningCode reason)
 {
-    const bool printerOnly = reason == GraphicReason::Rotation || reason == GraphicReason::SystemFont
-                             || reason == GraphicReason::NoCommand;
-    if (printerOnly && OptimizationOf(o) == PrintOptimization::AlwaysPrinterElement) {
+    const bool printerOnly = reason == WarningCode::GraphicRotation || reason == WarningCode::GraphicSystemFont
+        || reason == WarningCode::GraphicNoCommand;
+    if (printerOnly && CompileTools::OptimizationOf(o) == PrintOptimization::AlwaysPrinterElement) {
         c.Warn(WarningCode::PrinterElementNotPossible, &o);
         return;
     }
-    const auto& renderer = c.Options.Renderer;
-    if (!renderer) {
-        c.Warn(WarningCode::GraphicOutputNotAvailableYet, &o);
-        return;
-    }
-    const auto* barcode = ObjectAs<BarcodeObject>(&o);
-    const ValueSource* source = nullptr;
-    if (const auto* t = ObjectAs<TextObject>(&o)) source = &t->Source;
-    if (barcode) source = &barcode->Source;
-    if (const auto* img = ObjectAs<ImageObject>(&o); img && img->Source.Kind == ValueSourceKind::Variable)
-        source = &img->Source;
-
-    std::optional<QString> value;
-    if (source) value = c.Resolve(&o, *source);
-    if (barcode) {
-        const PreparedBarcode prepared = BarcodeData::Prepare(barcode->Symbology, value.value_or(QString()), barcode->CheckDigit);
-        if (!prepared.IsValid()) {
-            c.Warn(ZplInternal::ProblemCode(prepared.Problem), &o, prepared.Argument);
-            return;
-        }
-    }
-    if (c.NativeCounters && source && Serialization(c, *source)) c.NeedsComputerCount = true;
-
-    GraphicProblem problem = GraphicProblem::None;
-    const auto graphic = renderer->Render(o, c.Document, value, c.Dpi, problem);
-    if (graphic && graphic->Bitmap) {
-        const QString field = ZplGraphics::GraphicField(*graphic->Bitmap);
-        const int64_t x = std::max<int64_t>(int64_t{c.Dots(o.X)} + graphic->OffsetX, 0);
-        const int64_t y = std::max<int64_t>(int64_t{c.Dots(o.Y)} + graphic->OffsetY, 0);
-        const QString line = QStringLiteral("^FO%1,%2").arg(x).arg(y) + field + QStringLiteral("^FS\n");
-        if (c.StorageMode && source && source->Kind == ValueSourceKind::Variable)
-            c.RecallFields += line;
-        else
-            c.Output += line;
-        c.Warn(ReasonCode(reason), &o, N(field.size()));
-        return;
-    }
-    std::optional<QString> argument;
-    if (barcode && IsDefined(barcode->Symbology)) argument = SymbologyInfo::Get(barcode->Symbology).Name;
-    WarningCode code = WarningCode::GraphicEmpty;
-    switch (problem) {
-    case GraphicProblem::ImageNotFound: code = WarningCode::ImageNotFound; break;
-    case GraphicProblem::NoEncoder: code = WarningCode::GraphicNoEncoder; break;
-    case GraphicProblem::NotSupported: code = WarningCode::ObjectNotSupportedYet; break;
-    case GraphicProblem::None:
-    case GraphicProblem::Empty: code = WarningCode::GraphicEmpty; break;
-    }
-    c.Warn(code, &o, argument);
+    const ValueSource* source = PrintedSource(o);
+    if (c.Options.Renderer && c.NativeCounters && source && Serialization(c, *source)) c.NeedsComputerCount = true;
+    const auto graphic = c.Graphic(o);
+    if (!graphic) return;
+    const QString field = ZplGraphics::GraphicField(*graphic->Bitmap);
+    const QString line = QStringLiteral("^FO%1,%2").arg(graphic->X).arg(graphic->Y) + field + QStringLiteral("^FS\n");
+    if (c.StorageMode && source && source->Kind == ValueSourceKind::Variable)
+        c.RecallFields += line;
+    else
+        c.Output += line;
+    c.Warn(reason, &o, N(field.size()));
 }
 
 }  // namespace TarelBarcode::Core

@@ -261,6 +261,19 @@ TEST(JobCompiler, ImagesNamingAVariableAreFrozenPerCell)
     EXPECT_EQ(renderer->Values.join(u' '), QStringLiteral("a.png b.png b.png"));
 }
 
+// An image whose file comes from a counter differs from cell to cell like a text would.
+TEST(JobCompiler, ImagesNamingACounterMakeTheLabelVary)
+{
+    LabelDocument d = ThreeColumns();
+    AddVariable<CounterVariable>(d, "N");
+    AddVariable<FormulaVariable>(d, "Foto").Expression = QStringLiteral("[N] & \".png\"");
+    Add<ImageObject>(d, 0, 0, 5000, 5000).Source = ValueSource::Variable(QStringLiteral("Foto"));
+    EXPECT_TRUE(JobCompiler::IsConsecutive(d, Quantity(4)));
+    auto renderer = std::make_shared<RecordingRenderer>();
+    JobCompiler::Compile(tspl, d, Quantity(4), CompileOptions{renderer});
+    EXPECT_EQ(renderer->Values.join(u' '), QStringLiteral("1.png 2.png 3.png 4.png"));
+}
+
 TEST(JobCompiler, CellFillHelpers)
 {
     EXPECT_EQ(JobCompiler::Rows(10, 3), 4);

@@ -2,6 +2,7 @@
 
 #include "core/barcodes/BarcodeData.h"
 #include "core/barcodes/MonoBitmap.h"
+#include "core/languages/CompileContext.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguage.h"
 #include "core/model/LabelLayout.h"
@@ -66,17 +67,8 @@ public:
 // The frame of the line-oriented languages: it walks the page, decides per object between the
 // language's own command and a bitmap, and collects the warnings. A language says what it can't
 // print by answering false; the frame then sends the object as a graphic.
-class SimpleCompiler : public IPrinterLanguage {
+class LineLanguageFrame : public IPrinterLanguage {
 public:
-    // A box in printer dots from the top-left corner of the page.
-    struct DotBox {
-        int32_t X = 0;
-        int32_t Y = 0;
-        int32_t Width = 0;
-        int32_t Height = 0;
-        bool operator==(const DotBox&) const = default;
-    };
-
     struct DotPoint {
         int32_t X = 0;
         int32_t Y = 0;
@@ -84,26 +76,17 @@ public:
     };
 
     // One compile: what is being printed and where the code and warnings go.
-    class Context {
+    class Context : public CompileContext {
     public:
         Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
-                const PrintLayout::Page& page, PrinterOutput& output);
+                const PrintLayout::Page& page, PrinterOutput& output)
+            : CompileContext(document, job, options),
+              Page(page),
+              Output(output)
+        {}
 
-        const LabelDocument& Document;
-        const PrintJob& Job;
-        const CompileOptions& Options;
         const PrintLayout::Page& Page;
         PrinterOutput& Output;
-        std::vector<PrintWarning> Warnings;
-        int32_t Dpi = 203;
-        int32_t LabelIndex = 0;  // the first label of the pass being written
-
-        // The value's text; formula errors and missing values become warnings of the object.
-        QString Resolve(const LabelObject* object, const ValueSource& source);
-        // Added once: an equal warning already listed is not repeated.
-        void Warn(WarningCode code, const LabelObject* object = nullptr,
-                  std::optional<QString> argument = std::nullopt);
-        int32_t Dots(int32_t micrometres) const;
     };
 
     struct TextField {
@@ -139,9 +122,6 @@ public:
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
                           const CompileOptions& options) const final;
-
-    // The value an object prints: a text's or barcode's source, an image's when it names a variable.
-    static const ValueSource* SourceOf(const LabelObject& object);
 
 protected:
     virtual QStringConverter::Encoding TextEncoding() const = 0;

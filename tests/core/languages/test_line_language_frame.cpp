@@ -1,7 +1,7 @@
 #include "ZplTestSupport.h"
 
 #include "core/languages/EplCompiler.h"
-#include "core/languages/SimpleCompiler.h"
+#include "core/languages/LineLanguageFrame.h"
 #include "core/languages/TsplCompiler.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ CounterVariable& AddCounter(LabelDocument& d, const QString& name, int32_t repet
 
 // Which objects each language prints with its own commands, and why the others become graphics.
 // Objects sit at 1 mm, 2 mm (8 and 16 dots at 203 dpi); the fake renderer draws an 8 x 2 block.
-TEST(SimpleCompilerFrame, NativeOrGraphicForEveryKind)
+TEST(LineLanguageFrame, NativeOrGraphicForEveryKind)
 {
     struct Case {
         const char* name;
@@ -102,100 +102,230 @@ TEST(SimpleCompilerFrame, NativeOrGraphicForEveryKind)
         return l;
     };
     const Case cases[] = {
-        {"left text", [&](LabelDocument& d) { text(d); },
-         Lines({"TEXT 8,16,\"0\",0,10,10,\"Hola\""}), Lines({"A8,16,0,1,2,2,N,\"Hola\""}), {}, {}},
-        {"always-graphic text", [&](LabelDocument& d) { text(d).PrintOptimization = PrintOptimization::AlwaysGraphic; },
-         bitmapT, bitmapE, {W::GraphicRequested}, {W::GraphicRequested}},
-        {"PC font", [&](LabelDocument& d) { text(d).Font.IsPrinterFont = false; }, bitmapT, bitmapE,
-         {W::GraphicSystemFont}, {W::GraphicSystemFont}},
-        {"text at 45 degrees", [&](LabelDocument& d) { text(d).Rotation = 45; }, bitmapT, bitmapE,
-         {W::GraphicRotation}, {W::GraphicRotation}},
-        {"inverse text", [&](LabelDocument& d) { text(d).Inverse = true; }, bitmapT, bitmapE,
-         {W::GraphicNoCommand}, {W::GraphicNoCommand}},
-        {"centred text", [&](LabelDocument& d) { text(d).Alignment = TextAlignment::Center; },
-         Lines({"TEXT 168,16,\"0\",0,10,10,2,\"Hola\""}), bitmapE, {}, {W::GraphicNoCommand}},
-        {"justified text", [&](LabelDocument& d) { text(d).Alignment = TextAlignment::Justify; }, bitmapT, bitmapE,
-         {W::GraphicNoCommand}, {W::GraphicNoCommand}},
-        {"bold text", [&](LabelDocument& d) { text(d).Bold = true; },
-         Lines({"TEXT 8,16,\"0\",0,10,10,\"Hola\""}), Lines({"A8,16,0,1,2,2,N,\"Hola\""}), {W::FontStyleIgnored},
+        {"left text",
+         [&](LabelDocument& d) { text(d); },
+         Lines({"TEXT 8,16,\"0\",0,10,10,\"Hola\""}),
+         Lines({"A8,16,0,1,2,2,N,\"Hola\""}),
+         {},
+         {}},
+        {"always-graphic text",
+         [&](LabelDocument& d) { text(d).PrintOptimization = PrintOptimization::AlwaysGraphic; },
+         bitmapT,
+         bitmapE,
+         {W::GraphicRequested},
+         {W::GraphicRequested}},
+        {"PC font",
+         [&](LabelDocument& d) { text(d).Font.IsPrinterFont = false; },
+         bitmapT,
+         bitmapE,
+         {W::GraphicSystemFont},
+         {W::GraphicSystemFont}},
+        {"text at 45 degrees",
+         [&](LabelDocument& d) { text(d).Rotation = 45; },
+         bitmapT,
+         bitmapE,
+         {W::GraphicRotation},
+         {W::GraphicRotation}},
+        {"inverse text",
+         [&](LabelDocument& d) { text(d).Inverse = true; },
+         bitmapT,
+         bitmapE,
+         {W::GraphicNoCommand},
+         {W::GraphicNoCommand}},
+        {"centred text",
+         [&](LabelDocument& d) { text(d).Alignment = TextAlignment::Center; },
+         Lines({"TEXT 168,16,\"0\",0,10,10,2,\"Hola\""}),
+         bitmapE,
+         {},
+         {W::GraphicNoCommand}},
+        {"justified text",
+         [&](LabelDocument& d) { text(d).Alignment = TextAlignment::Justify; },
+         bitmapT,
+         bitmapE,
+         {W::GraphicNoCommand},
+         {W::GraphicNoCommand}},
+        {"bold text",
+         [&](LabelDocument& d) { text(d).Bold = true; },
+         Lines({"TEXT 8,16,\"0\",0,10,10,\"Hola\""}),
+         Lines({"A8,16,0,1,2,2,N,\"Hola\""}),
+         {W::FontStyleIgnored},
          {W::FontStyleIgnored}},
-        {"Code 128", [&](LabelDocument& d) { barcode(d, Symbology::Code128, "AB12"); },
-         Lines({"BARCODE 8,16,\"128\",80,1,0,2,6,\"AB12\""}), Lines({"B8,16,0,1,2,6,80,B,\"AB12\""}), {}, {}},
-        {"Code 11", [&](LabelDocument& d) { barcode(d, Symbology::Code11, "123-4"); },
-         Lines({"BARCODE 8,16,\"11\",80,1,0,2,6,\"123-4\""}), bitmapE, {}, {W::GraphicNoCommand}},
-        {"QR Code", [&](LabelDocument& d) { barcode(d, Symbology::QrCode, "hola"); },
-         Lines({"QRCODE 8,16,M,2,A,0,M2,\"hola\""}), bitmapE, {}, {W::GraphicNoCommand}},
-        {"Data Matrix", [&](LabelDocument& d) { barcode(d, Symbology::DataMatrix, "hola"); },
-         Lines({"DMATRIX 8,16,240,80,x2,\"hola\""}), bitmapE, {}, {W::GraphicNoCommand}},
-        {"PDF417", [&](LabelDocument& d) { barcode(d, Symbology::Pdf417, "hola"); }, bitmapT, bitmapE,
-         {W::GraphicNoCommand}, {W::GraphicNoCommand}},
+        {"Code 128",
+         [&](LabelDocument& d) { barcode(d, Symbology::Code128, "AB12"); },
+         Lines({"BARCODE 8,16,\"128\",80,1,0,2,6,\"AB12\""}),
+         Lines({"B8,16,0,1,2,6,80,B,\"AB12\""}),
+         {},
+         {}},
+        {"Code 11",
+         [&](LabelDocument& d) { barcode(d, Symbology::Code11, "123-4"); },
+         Lines({"BARCODE 8,16,\"11\",80,1,0,2,6,\"123-4\""}),
+         bitmapE,
+         {},
+         {W::GraphicNoCommand}},
+        {"QR Code",
+         [&](LabelDocument& d) { barcode(d, Symbology::QrCode, "hola"); },
+         Lines({"QRCODE 8,16,M,2,A,0,M2,\"hola\""}),
+         bitmapE,
+         {},
+         {W::GraphicNoCommand}},
+        {"Data Matrix",
+         [&](LabelDocument& d) { barcode(d, Symbology::DataMatrix, "hola"); },
+         Lines({"DMATRIX 8,16,240,80,x2,\"hola\""}),
+         bitmapE,
+         {},
+         {W::GraphicNoCommand}},
+        {"PDF417",
+         [&](LabelDocument& d) { barcode(d, Symbology::Pdf417, "hola"); },
+         bitmapT,
+         bitmapE,
+         {W::GraphicNoCommand},
+         {W::GraphicNoCommand}},
         {"bearer bars",
          [&](LabelDocument& d) {
              barcode(d, Symbology::Interleaved2Of5, "1234").BearerBar = BearerBarOptions{BearerBarMode::Fixed, 500};
          },
-         bitmapT, bitmapE, {W::GraphicNoCommand}, {W::GraphicNoCommand}},
+         bitmapT,
+         bitmapE,
+         {W::GraphicNoCommand},
+         {W::GraphicNoCommand}},
         {"always-graphic barcode with a bad check digit",
          [&](LabelDocument& d) {
              auto& b = barcode(d, Symbology::Ean13, "4006381333932");
              b.CheckDigit = CheckDigitOptions{true, CheckDigitMode::Verify, true};
              b.PrintOptimization = PrintOptimization::AlwaysGraphic;
          },
-         QString(), QString(), {W::BarcodeWrongCheckDigit}, {W::BarcodeWrongCheckDigit}},
+         QString(),
+         QString(),
+         {W::BarcodeWrongCheckDigit},
+         {W::BarcodeWrongCheckDigit}},
         {"barcode at 30 degrees with no data",
-         [&](LabelDocument& d) { barcode(d, Symbology::Code128, "").Rotation = 30; }, QString(), QString(),
-         {W::BarcodeDataEmpty}, {W::BarcodeDataEmpty}},
-        {"outline rectangle", [&](LabelDocument& d) { rectangle(d); }, Lines({"BOX 8,16,88,56,2"}),
-         Lines({"X8,16,2,88,56"}), {}, {}},
-        {"solid rectangle", [&](LabelDocument& d) { rectangle(d).Fill = FillStyle::Solid; },
-         Lines({"BAR 8,16,80,40", "BOX 8,16,88,56,2"}), Lines({"LO8,16,80,40", "X8,16,2,88,56"}), {}, {}},
+         [&](LabelDocument& d) { barcode(d, Symbology::Code128, "").Rotation = 30; },
+         QString(),
+         QString(),
+         {W::BarcodeDataEmpty},
+         {W::BarcodeDataEmpty}},
+        {"outline rectangle",
+         [&](LabelDocument& d) { rectangle(d); },
+         Lines({"BOX 8,16,88,56,2"}),
+         Lines({"X8,16,2,88,56"}),
+         {},
+         {}},
+        {"solid rectangle",
+         [&](LabelDocument& d) { rectangle(d).Fill = FillStyle::Solid; },
+         Lines({"BAR 8,16,80,40", "BOX 8,16,88,56,2"}),
+         Lines({"LO8,16,80,40", "X8,16,2,88,56"}),
+         {},
+         {}},
         {"clear fill without outline",
          [&](LabelDocument& d) {
              auto& r = rectangle(d);
              r.Fill = FillStyle::Clear;
              r.OutlineStyle = StrokeStyle::None;
          },
-         Lines({"ERASE 8,16,80,40"}), Lines({"LW8,16,80,40"}), {}, {}},
-        {"rounded outline", [&](LabelDocument& d) { rectangle(d).CornerRadius = 1000; },
-         Lines({"BOX 8,16,88,56,2,8"}), bitmapE, {}, {W::GraphicNoCommand}},
+         Lines({"ERASE 8,16,80,40"}),
+         Lines({"LW8,16,80,40"}),
+         {},
+         {}},
+        {"rounded outline",
+         [&](LabelDocument& d) { rectangle(d).CornerRadius = 1000; },
+         Lines({"BOX 8,16,88,56,2,8"}),
+         bitmapE,
+         {},
+         {W::GraphicNoCommand}},
         {"rounded solid",
          [&](LabelDocument& d) {
              auto& r = rectangle(d);
              r.CornerRadius = 1000;
              r.Fill = FillStyle::Solid;
          },
-         bitmapT, bitmapE, {W::GraphicNoCommand}, {W::GraphicNoCommand}},
-        {"patterned fill", [&](LabelDocument& d) { rectangle(d).Fill = FillStyle::Percent50; }, bitmapT, bitmapE,
-         {W::GraphicNoCommand}, {W::GraphicNoCommand}},
-        {"white outline", [&](LabelDocument& d) { rectangle(d).OutlineStyle = StrokeStyle::Clear; }, bitmapT,
-         bitmapE, {W::GraphicNoCommand}, {W::GraphicNoCommand}},
-        {"dashed outline", [&](LabelDocument& d) { rectangle(d).OutlineStyle = StrokeStyle::Dash; },
-         Lines({"BOX 8,16,88,56,2"}), Lines({"X8,16,2,88,56"}), {W::StrokeStyleNotSupported},
+         bitmapT,
+         bitmapE,
+         {W::GraphicNoCommand},
+         {W::GraphicNoCommand}},
+        {"patterned fill",
+         [&](LabelDocument& d) { rectangle(d).Fill = FillStyle::Percent50; },
+         bitmapT,
+         bitmapE,
+         {W::GraphicNoCommand},
+         {W::GraphicNoCommand}},
+        {"white outline",
+         [&](LabelDocument& d) { rectangle(d).OutlineStyle = StrokeStyle::Clear; },
+         bitmapT,
+         bitmapE,
+         {W::GraphicNoCommand},
+         {W::GraphicNoCommand}},
+        {"dashed outline",
+         [&](LabelDocument& d) { rectangle(d).OutlineStyle = StrokeStyle::Dash; },
+         Lines({"BOX 8,16,88,56,2"}),
+         Lines({"X8,16,2,88,56"}),
+         {W::StrokeStyleNotSupported},
          {W::StrokeStyleNotSupported}},
         {"ellipse outline",
          [&](LabelDocument& d) { Add<EllipseObject>(d, 1000, 2000, 10000, 5000).OutlineThickness = 250; },
-         Lines({"ELLIPSE 8,16,80,40,2"}), bitmapE, {}, {W::GraphicNoCommand}},
+         Lines({"ELLIPSE 8,16,80,40,2"}),
+         bitmapE,
+         {},
+         {W::GraphicNoCommand}},
         {"circle outline",
          [&](LabelDocument& d) { Add<EllipseObject>(d, 1000, 2000, 5000, 5000).OutlineThickness = 250; },
-         Lines({"CIRCLE 8,16,40,2"}), bitmapE, {}, {W::GraphicNoCommand}},
+         Lines({"CIRCLE 8,16,40,2"}),
+         bitmapE,
+         {},
+         {W::GraphicNoCommand}},
         {"filled ellipse",
-         [&](LabelDocument& d) { Add<EllipseObject>(d, 1000, 2000, 10000, 5000).Fill = FillStyle::Solid; }, bitmapT,
-         bitmapE, {W::GraphicNoCommand}, {W::GraphicNoCommand}},
-        {"horizontal line", [&](LabelDocument& d) { line(d, 0); }, Lines({"BAR 8,16,80,2"}), Lines({"LO8,16,80,2"}),
-         {}, {}},
-        {"line pointing up", [&](LabelDocument& d) { line(d, 270); }, Lines({"BAR 8,-64,2,80"}),
-         Lines({"LO8,-64,2,80"}), {}, {}},
-        {"diagonal line", [&](LabelDocument& d) { line(d, 30); }, bitmapT, Lines({"LS8,16,2,77,56"}),
-         {W::GraphicNoCommand}, {}},
-        {"dotted diagonal line", [&](LabelDocument& d) { line(d, 30).Style = StrokeStyle::Dot; }, bitmapT,
-         Lines({"LS8,16,2,77,56"}), {W::StrokeStyleNotSupported, W::GraphicNoCommand}, {W::StrokeStyleNotSupported}},
-        {"white diagonal line", [&](LabelDocument& d) { line(d, 30).Style = StrokeStyle::Clear; }, bitmapT, bitmapE,
-         {W::GraphicNoCommand}, {W::GraphicNoCommand}},
-        {"line without style", [&](LabelDocument& d) { line(d, 30).Style = StrokeStyle::None; }, QString(), QString(),
-         {}, {}},
-        {"inverse area", [&](LabelDocument& d) { Add<InverseObject>(d, 1000, 2000, 10000, 5000); },
-         Lines({"REVERSE 8,16,80,40"}), Lines({"LE8,16,80,40"}), {}, {}},
-        {"image", [&](LabelDocument& d) { Add<ImageObject>(d, 1000, 2000, 10000, 5000); }, bitmapT, bitmapE,
-         {W::GraphicImage}, {W::GraphicImage}},
+         [&](LabelDocument& d) { Add<EllipseObject>(d, 1000, 2000, 10000, 5000).Fill = FillStyle::Solid; },
+         bitmapT,
+         bitmapE,
+         {W::GraphicNoCommand},
+         {W::GraphicNoCommand}},
+        {"horizontal line",
+         [&](LabelDocument& d) { line(d, 0); },
+         Lines({"BAR 8,16,80,2"}),
+         Lines({"LO8,16,80,2"}),
+         {},
+         {}},
+        {"line pointing up",
+         [&](LabelDocument& d) { line(d, 270); },
+         Lines({"BAR 8,-64,2,80"}),
+         Lines({"LO8,-64,2,80"}),
+         {},
+         {}},
+        {"diagonal line",
+         [&](LabelDocument& d) { line(d, 30); },
+         bitmapT,
+         Lines({"LS8,16,2,77,56"}),
+         {W::GraphicNoCommand},
+         {}},
+        {"dotted diagonal line",
+         [&](LabelDocument& d) { line(d, 30).Style = StrokeStyle::Dot; },
+         bitmapT,
+         Lines({"LS8,16,2,77,56"}),
+         {W::StrokeStyleNotSupported, W::GraphicNoCommand},
+         {W::StrokeStyleNotSupported}},
+        {"white diagonal line",
+         [&](LabelDocument& d) { line(d, 30).Style = StrokeStyle::Clear; },
+         bitmapT,
+         bitmapE,
+         {W::GraphicNoCommand},
+         {W::GraphicNoCommand}},
+        {"line without style",
+         [&](LabelDocument& d) { line(d, 30).Style = StrokeStyle::None; },
+         QString(),
+         QString(),
+         {},
+         {}},
+        {"inverse area",
+         [&](LabelDocument& d) { Add<InverseObject>(d, 1000, 2000, 10000, 5000); },
+         Lines({"REVERSE 8,16,80,40"}),
+         Lines({"LE8,16,80,40"}),
+         {},
+         {}},
+        {"image",
+         [&](LabelDocument& d) { Add<ImageObject>(d, 1000, 2000, 10000, 5000); },
+         bitmapT,
+         bitmapE,
+         {W::GraphicImage},
+         {W::GraphicImage}},
     };
     const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
@@ -210,18 +340,19 @@ TEST(SimpleCompilerFrame, NativeOrGraphicForEveryKind)
     }
 }
 
-TEST(SimpleCompilerFrame, GraphicWarningsNameTheObjectAndTheBitmapSize)
+TEST(LineLanguageFrame, GraphicWarningsNameTheObjectAndTheBitmapSize)
 {
     LabelDocument d;
     Add<ImageObject>(d, 1000, 2000, 10000, 5000).Name = QStringLiteral("Logo");
     const CompileOptions options{std::make_shared<FakeRenderer>()};
     const auto r = tspl.Compile(d, Job(), options);
     ASSERT_EQ(r.Warnings.size(), 1u);
-    EXPECT_EQ(r.Warnings[0], (PrintWarning{WarningCode::GraphicImage, WarningSeverity::Info, QStringLiteral("Logo"),
-                                           QStringLiteral("2")}));
+    EXPECT_EQ(
+        r.Warnings[0],
+        (PrintWarning{WarningCode::GraphicImage, WarningSeverity::Info, QStringLiteral("Logo"), QStringLiteral("2")}));
 }
 
-TEST(SimpleCompilerFrame, GraphicFailures)
+TEST(LineLanguageFrame, GraphicFailures)
 {
     struct Case {
         const char* name;
@@ -254,10 +385,11 @@ TEST(SimpleCompilerFrame, GraphicFailures)
         } else {
             Add<ImageObject>(d, 1000, 2000, 10000, 5000);
         }
-        for (const SimpleCompiler* language : {static_cast<const SimpleCompiler*>(&tspl),
-                                               static_cast<const SimpleCompiler*>(&epl)}) {
+        for (const LineLanguageFrame* language :
+             {static_cast<const LineLanguageFrame*>(&tspl), static_cast<const LineLanguageFrame*>(&epl)}) {
             const auto r = language->Compile(d, Job(), options);
-            EXPECT_EQ(r.Warnings, std::vector<PrintWarning>{c.expected}) << c.name << " " << language->Id().toStdString();
+            EXPECT_EQ(r.Warnings, std::vector<PrintWarning>{c.expected})
+                << c.name << " " << language->Id().toStdString();
             EXPECT_FALSE(r.Text.contains(QStringLiteral("bytes de imagen"))) << c.name;
         }
     }
@@ -279,7 +411,7 @@ public:
     }
 };
 
-TEST(SimpleCompilerFrame, GraphicPositionAndImageValueFromAVariable)
+TEST(LineLanguageFrame, GraphicPositionAndImageValueFromAVariable)
 {
     LabelDocument d;
     auto var = std::make_unique<KeyboardInputVariable>();
@@ -295,7 +427,7 @@ TEST(SimpleCompilerFrame, GraphicPositionAndImageValueFromAVariable)
     EXPECT_EQ(renderer->LastValue, QStringLiteral("/tmp/a.png"));
 }
 
-TEST(SimpleCompilerFrame, GeometryRules)
+TEST(LineLanguageFrame, GeometryRules)
 {
     struct Case {
         const char* name;
@@ -338,7 +470,7 @@ TEST(SimpleCompilerFrame, GeometryRules)
     }
 }
 
-TEST(SimpleCompilerFrame, CountersPrintInBatches)
+TEST(LineLanguageFrame, CountersPrintInBatches)
 {
     struct Case {
         const char* name;
@@ -351,7 +483,10 @@ TEST(SimpleCompilerFrame, CountersPrintInBatches)
         {"repetition 2 over 5 labels", {2}, 5, Lines({"PRINT 2", "PRINT 2", "PRINT 1"}), {QStringLiteral("C1")}},
         {"repetition 0 counts as 1", {0}, 3, Lines({"PRINT 1", "PRINT 1", "PRINT 1"}), {QStringLiteral("C1")}},
         // 2 and 3 only stay constant together over single labels.
-        {"repetitions 2 and 3", {2, 3}, 3, Lines({"PRINT 1", "PRINT 1", "PRINT 1"}),
+        {"repetitions 2 and 3",
+         {2, 3},
+         3,
+         Lines({"PRINT 1", "PRINT 1", "PRINT 1"}),
          {QStringLiteral("C1"), QStringLiteral("C2")}},
         {"repetitions 2 and 4", {2, 4}, 4, Lines({"PRINT 2", "PRINT 2"}), {QStringLiteral("C1"), QStringLiteral("C2")}},
         {"a single label is one pass", {1}, 0, Lines({"PRINT 1"}), {}},
@@ -375,7 +510,7 @@ TEST(SimpleCompilerFrame, CountersPrintInBatches)
     }
 }
 
-TEST(SimpleCompilerFrame, EachBatchResolvesItsOwnFirstLabel)
+TEST(LineLanguageFrame, EachBatchResolvesItsOwnFirstLabel)
 {
     LabelDocument d;
     AddCounter(d, QStringLiteral("N"), 2);
@@ -386,11 +521,11 @@ TEST(SimpleCompilerFrame, EachBatchResolvesItsOwnFirstLabel)
     EXPECT_EQ(text.count(QStringLiteral("\"3\"")), 1);
 }
 
-TEST(SimpleCompilerFrame, PassesSplitAtTheQuantityCommandsLimit)
+TEST(LineLanguageFrame, PassesSplitAtTheQuantityCommandsLimit)
 {
     struct Case {
         const char* name;
-        const SimpleCompiler* language;
+        const LineLanguageFrame* language;
         int32_t quantity;
         const char* prefix;
         QString passes;
@@ -413,7 +548,7 @@ TEST(SimpleCompilerFrame, PassesSplitAtTheQuantityCommandsLimit)
     }
 }
 
-TEST(SimpleCompilerFrame, WarningsAreListedOncePerObject)
+TEST(LineLanguageFrame, WarningsAreListedOncePerObject)
 {
     LabelDocument d;
     AddCounter(d, QStringLiteral("N"), 1);
@@ -433,16 +568,17 @@ TEST(SimpleCompilerFrame, WarningsAreListedOncePerObject)
     EXPECT_EQ(r.Text.count(QStringLiteral("\r\nP1\r\n")), 100);
 }
 
-TEST(SimpleCompilerFrame, StorageAndRfidAreNotedOnce)
+TEST(LineLanguageFrame, StorageAndRfidAreNotedOnce)
 {
     LabelDocument d;
     d.Storage.Enabled = true;
     d.Rfid.Enabled = true;
     const auto r = epl.Compile(d, Job());
-    EXPECT_EQ(r.Warnings, (std::vector<PrintWarning>{
-                              {WarningCode::StorageNotSupported, WarningSeverity::Info, std::nullopt, QStringLiteral("EPL2")},
-                              {WarningCode::RfidNotSupported, WarningSeverity::Warning, std::nullopt, QStringLiteral("EPL2")},
-                          }));
+    EXPECT_EQ(r.Warnings,
+              (std::vector<PrintWarning>{
+                  {WarningCode::StorageNotSupported, WarningSeverity::Info, std::nullopt, QStringLiteral("EPL2")},
+                  {WarningCode::RfidNotSupported, WarningSeverity::Warning, std::nullopt, QStringLiteral("EPL2")},
+              }));
     EXPECT_FALSE(r.StoredFormat.has_value());
     EXPECT_FALSE(r.Recall.has_value());
 }

@@ -1,9 +1,8 @@
-#include "core/languages/SimpleCompiler.h"
+#include "core/languages/LineLanguageFrame.h"
 
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/languages/GraphicRenderer.h"
-#include "core/languages/ZplInternal.h"
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 
@@ -15,43 +14,6 @@
 #include <stdexcept>
 
 namespace TarelBarcode::Core {
-
-namespace {
-
-PrintOptimization OptimizationOf(const LabelObject& o)
-{
-    if (const auto* t = ObjectAs<TextObject>(&o)) return t->PrintOptimization;
-    if (const auto* b = ObjectAs<BarcodeObject>(&o)) return b->PrintOptimization;
-    if (const auto* s = AsShape(&o)) return s->PrintOptimization;
-    if (const auto* l = ObjectAs<LineObject>(&o)) return l->PrintOptimization;
-    return PrintOptimization::PreferPrinterElement;
-}
-
-bool IsSideways(FieldOrientation o) { return o == FieldOrientation::Rotated90 || o == FieldOrientation::Rotated270; }
-
-std::vector<const CounterVariable*> CountersInUse(const LabelDocument& document,
-                                                  const std::vector<const LabelObject*>& objects)
-{
-    std::vector<const CounterVariable*> counters;
-    for (const LabelObject* o : objects) {
-        const ValueSource* source = o ? SimpleCompiler::SourceOf(*o) : nullptr;
-        if (!source || source->Kind != ValueSourceKind::Variable) continue;
-        for (const CounterVariable* c : ValueResolver::CountersBehind(document, *source))
-            if (std::find(counters.begin(), counters.end(), c) == counters.end()) counters.push_back(c);
-    }
-    return counters;
-}
-
-// Labels over which no counter changes: repetitions that don't divide each other (2 and 3)
-// only stay constant together over their greatest common divisor.
-int64_t CounterBatch(const std::vector<const CounterVariable*>& counters)
-{
-    int64_t batch = 0;
-    for (const CounterVariable* c : counters) batch = std::gcd(batch, int64_t{std::max(c->Repetition, 1)});
-    return std::max<int64_t>(batch, 1);
-}
-
-}  // namespace
 
 // ---- output ----
 
@@ -97,9 +59,8 @@ std::vector<BitmapRuns::Run> BitmapRuns::Find(const MonoBitmap& bitmap)
             }
             const int32_t start = x;
             while (x < bitmap.Width() && bitmap.Get(x, y)) ++x;
-            const auto same = std::find_if(open.begin(), open.end(), [&](const Run& r) {
-                return r.X == start && r.Width == x - start;
-            });
+            const auto same = std::find_if(open.begin(), open.end(),
+                                           [&](const Run& r) { return r.X == start && r.Width == x - start; });
             if (same != open.end()) {
                 Run grown = *same;
                 ++grown.Height;
@@ -116,69 +77,45 @@ std::vector<BitmapRuns::Run> BitmapRuns::Find(const MonoBitmap& bitmap)
     return done;
 }
 
-// ---- context ----
-
-SimpleCompiler::Context::Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
-                                 const PrintLayout::Page& page, PrinterOutput& output)
-    : Document(document),
-      Job(job),
-      Options(options),
-      Page(page),
-      Output(output),
-      Dpi(job.Dpi().value_or(document.Printer.Dpi))
-{
-}
-
-QString SimpleCompiler::Context::Resolve(const LabelObject* object, const ValueSource& source)
-{
-    const ResolvedValue r = ValueResolver::Resolve(source, Document, Job, LabelIndex);
-    if (r.Error)
-        Warn(WarningCode::FormulaError, object, source.VariableName);
-    else if (r.Missing)
-        Warn(WarningCode::VariableValueMissing, object, source.VariableName);
-    return r.Text;
-}
-
-void SimpleCompiler::Context::Warn(WarningCode code, const LabelObject* object, std::optional<QString> argument)
-{
-    std::optional<QString> name;
-    if (object) name = object->Name;
-    PrintWarnings::Add(Warnings, PrintWarning::Of(code, std::move(name), std::move(argument)));
-}
-
-int32_t SimpleCompiler::Context::Dots(int32_t micrometres) const { return UnitConverter::ToDots(micrometres, Dpi); }
-
 // ---- helpers for the languages ----
 
-SimpleCompiler::DotPoint SimpleCompiler::ClockwiseOrigin(const DotBox& b, FieldOrientation orientation)
+LineLanguageFrame::DotPoint LineLanguageFrame::ClockwiseOrigin(const DotBox& b, FieldOrientation orientation)
 {
     switch (orientation) {
-    case FieldOrientation::Normal: return {b.X, b.Y};
-    case FieldOrientation::Rotated90: return {b.X + b.Width, b.Y};
-    case FieldOrientation::Inverted180: return {b.X + b.Width, b.Y + b.Height};
-    case FieldOrientation::Rotated270: return {b.X, b.Y + b.Height};
+    case FieldOrientation::Normal:
+        return {b.X, b.Y};
+    case FieldOrientation::Rotated90:
+        return {b.X + b.Width, b.Y};
+    case FieldOrientation::Inverted180:
+        return {b.X + b.Width, b.Y + b.Height};
+    case FieldOrientation::Rotated270:
+        return {b.X, b.Y + b.Height};
     }
     return {b.X, b.Y};
 }
 
-int32_t SimpleCompiler::Degrees(FieldOrientation orientation)
+int32_t LineLanguageFrame::Degrees(FieldOrientation orientation)
 {
     switch (orientation) {
-    case FieldOrientation::Normal: return 0;
-    case FieldOrientation::Rotated90: return 90;
-    case FieldOrientation::Inverted180: return 180;
-    case FieldOrientation::Rotated270: return 270;
+    case FieldOrientation::Normal:
+        return 0;
+    case FieldOrientation::Rotated90:
+        return 90;
+    case FieldOrientation::Inverted180:
+        return 180;
+    case FieldOrientation::Rotated270:
+        return 270;
     }
     return 0;
 }
 
-double SimpleCompiler::Ratio(const BarcodeObject& barcode)
+double LineLanguageFrame::Ratio(const BarcodeObject& barcode)
 {
     const double halves = std::isfinite(barcode.WideToNarrowRatio) ? std::round(barcode.WideToNarrowRatio * 2.0) : 0.0;
     return std::clamp(halves / 2.0, 2.0, 3.0);
 }
 
-QByteArray SimpleCompiler::InvertedRows(const MonoBitmap& bitmap)
+QByteArray LineLanguageFrame::InvertedRows(const MonoBitmap& bitmap)
 {
     QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(bitmap.Data().size()));
@@ -186,23 +123,20 @@ QByteArray SimpleCompiler::InvertedRows(const MonoBitmap& bitmap)
     return bytes;
 }
 
-const ValueSource* SimpleCompiler::SourceOf(const LabelObject& object)
+bool LineLanguageFrame::WriteDiagonal(Context&, int32_t, int32_t, int32_t, int32_t, int32_t) const
 {
-    if (const auto* t = ObjectAs<TextObject>(&object)) return &t->Source;
-    if (const auto* b = ObjectAs<BarcodeObject>(&object)) return &b->Source;
-    if (const auto* i = ObjectAs<ImageObject>(&object); i && i->Source.Kind == ValueSourceKind::Variable)
-        return &i->Source;
-    return nullptr;
+    return false;
 }
 
-bool SimpleCompiler::WriteDiagonal(Context&, int32_t, int32_t, int32_t, int32_t, int32_t) const { return false; }
-
-bool SimpleCompiler::WriteEllipse(Context&, int32_t, int32_t, int32_t, int32_t, int32_t) const { return false; }
+bool LineLanguageFrame::WriteEllipse(Context&, int32_t, int32_t, int32_t, int32_t, int32_t) const
+{
+    return false;
+}
 
 // ---- the compile ----
 
-CompileResult SimpleCompiler::Compile(const LabelDocument& document, const PrintJob& job,
-                                      const CompileOptions& options) const
+CompileResult LineLanguageFrame::Compile(const LabelDocument& document, const PrintJob& job,
+                                         const CompileOptions& options) const
 {
     const PrintLayout::Page page = PrintLayout::Prepare(document);
     PrinterOutput output(TextEncoding());
@@ -213,11 +147,11 @@ CompileResult SimpleCompiler::Compile(const LabelDocument& document, const Print
     if (document.Rfid.Enabled) c.Warn(WarningCode::RfidNotSupported, nullptr, DisplayName());
     WriteJobHeader(c);
 
-    const auto counters = CountersInUse(document, page.Objects);
+    const auto counters = CompileTools::CountersIn(document, CompileTools::SourcesOf(page.Objects));
     int64_t batch = labels;
     if (!counters.empty() && labels > 1) {
         for (const CounterVariable* counter : counters) c.Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
-        batch = CounterBatch(counters);
+        batch = CompileTools::CounterBatch(counters);
     }
     // A pass never asks for more than the language's quantity command takes.
     const int64_t most = std::max<int64_t>(MaxQuantity(), 1);
@@ -234,7 +168,7 @@ CompileResult SimpleCompiler::Compile(const LabelDocument& document, const Print
     return r;
 }
 
-void SimpleCompiler::WriteLabel(Context& c, int32_t firstLabel, int32_t count) const
+void LineLanguageFrame::WriteLabel(Context& c, int32_t firstLabel, int32_t count) const
 {
     c.LabelIndex = firstLabel;
     BeginLabel(c, count);
@@ -243,35 +177,42 @@ void SimpleCompiler::WriteLabel(Context& c, int32_t firstLabel, int32_t count) c
     EndLabel(c, count);
 }
 
-void SimpleCompiler::WriteObject(Context& c, const LabelObject& o) const
+void LineLanguageFrame::WriteObject(Context& c, const LabelObject& o) const
 {
-    if (OptimizationOf(o) == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, o, WarningCode::GraphicRequested);
+    if (CompileTools::OptimizationOf(o) == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, o, WarningCode::GraphicRequested);
     if (const auto* line = ObjectAs<LineObject>(&o)) return WriteLine(c, *line);
     if (o.Kind() == ObjectKind::Image) return WriteGraphic(c, o, WarningCode::GraphicImage);
     const auto orientation = LabelLayout::ToOrientation(o.Rotation);
     if (!orientation) return WriteGraphic(c, o, WarningCode::GraphicRotation);
 
-    const LabelPoint topLeft = LabelLayout::TopLeft(o, *orientation);
-    DotBox box{c.Dots(topLeft.X), c.Dots(topLeft.Y), std::max(c.Dots(o.Width), 1), std::max(c.Dots(o.Height), 1)};
-    if (IsSideways(*orientation)) std::swap(box.Width, box.Height);
+    DotBox box = c.BoxOf(o, *orientation);
+    box.Width = std::max(box.Width, 1);
+    box.Height = std::max(box.Height, 1);
 
     switch (o.Kind()) {
-    case ObjectKind::Text: return WriteTextObject(c, *ObjectAs<TextObject>(&o), *orientation, box);
-    case ObjectKind::Barcode: return WriteBarcodeObject(c, *ObjectAs<BarcodeObject>(&o), *orientation, box);
-    case ObjectKind::Rectangle: return WriteRectangle(c, *ObjectAs<RectangleObject>(&o), box);
-    case ObjectKind::Ellipse: return WriteEllipseObject(c, *ObjectAs<EllipseObject>(&o), box);
+    case ObjectKind::Text:
+        return WriteTextObject(c, *ObjectAs<TextObject>(&o), *orientation, box);
+    case ObjectKind::Barcode:
+        return WriteBarcodeObject(c, *ObjectAs<BarcodeObject>(&o), *orientation, box);
+    case ObjectKind::Rectangle:
+        return WriteRectangle(c, *ObjectAs<RectangleObject>(&o), box);
+    case ObjectKind::Ellipse:
+        return WriteEllipseObject(c, *ObjectAs<EllipseObject>(&o), box);
     case ObjectKind::Inverse:
         if (!WriteInverse(c, box.X, box.Y, box.Width, box.Height))
             c.Warn(WarningCode::ObjectNotSupportedYet, &o, DisplayName());
         return;
     case ObjectKind::Image:
     case ObjectKind::Line:
-    case ObjectKind::Group: c.Warn(WarningCode::ObjectNotSupportedYet, &o, EnumName(o.Kind())); return;
+    case ObjectKind::Group:
+        c.Warn(WarningCode::ObjectNotSupportedYet, &o, EnumName(o.Kind()));
+        return;
     }
 }
 
-void SimpleCompiler::WriteTextObject(Context& c, const TextObject& t, FieldOrientation orientation,
-                                     const DotBox& box) const
+void LineLanguageFrame::WriteTextObject(Context& c, const TextObject& t, FieldOrientation orientation,
+                                        const DotBox& box) const
 {
     if (!t.Font.IsPrinterFont) return WriteGraphic(c, t, WarningCode::GraphicSystemFont);
     if (t.Inverse) return WriteGraphic(c, t, WarningCode::GraphicNoCommand);
@@ -284,12 +225,12 @@ void SimpleCompiler::WriteTextObject(Context& c, const TextObject& t, FieldOrien
     if (!WriteText(c, TextField{t, orientation, box, lines, height})) WriteGraphic(c, t, WarningCode::GraphicNoCommand);
 }
 
-void SimpleCompiler::WriteBarcodeObject(Context& c, const BarcodeObject& b, FieldOrientation orientation,
-                                        const DotBox& box) const
+void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, FieldOrientation orientation,
+                                           const DotBox& box) const
 {
     const QString value = c.Resolve(&b, b.Source);
     PreparedBarcode prepared = BarcodeData::Prepare(b.Symbology, value, b.CheckDigit);
-    if (!prepared.IsValid()) return c.Warn(ZplInternal::ProblemCode(prepared.Problem), &b, prepared.Argument);
+    if (!prepared.IsValid()) return c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
     if (BarcodeLayout::BearerThickness(b) > 0) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
 
     BarcodeField field{b, orientation, box, value, std::move(prepared)};
@@ -300,13 +241,14 @@ void SimpleCompiler::WriteBarcodeObject(Context& c, const BarcodeObject& b, Fiel
     if (!WriteBarcode(c, field)) WriteGraphic(c, b, WarningCode::GraphicNoCommand);
 }
 
-void SimpleCompiler::WriteRectangle(Context& c, const RectangleObject& r, const DotBox& b) const
+void LineLanguageFrame::WriteRectangle(Context& c, const RectangleObject& r, const DotBox& b) const
 {
     const int32_t g = std::max(std::min(b.Width, b.Height), 1);
     const int32_t radius = std::clamp(c.Dots(r.CornerRadius), 0, g / 2);
     bool written = true;
     switch (r.Fill) {
-    case FillStyle::None: break;
+    case FillStyle::None:
+        break;
     case FillStyle::Clear:
     case FillStyle::Solid:
         written = WriteBox(c, b.X, b.Y, b.Width, b.Height, g, r.Fill == FillStyle::Clear, radius);
@@ -319,7 +261,8 @@ void SimpleCompiler::WriteRectangle(Context& c, const RectangleObject& r, const 
     case FillStyle::DiagonalCross:
     case FillStyle::Percent25:
     case FillStyle::Percent50:
-    case FillStyle::Percent75: return WriteGraphic(c, r, WarningCode::GraphicNoCommand);
+    case FillStyle::Percent75:
+        return WriteGraphic(c, r, WarningCode::GraphicNoCommand);
     }
     if (written && r.OutlineStyle != StrokeStyle::None) {
         if (r.OutlineStyle == StrokeStyle::Dot || r.OutlineStyle == StrokeStyle::Dash)
@@ -331,7 +274,7 @@ void SimpleCompiler::WriteRectangle(Context& c, const RectangleObject& r, const 
     if (!written) WriteGraphic(c, r, WarningCode::GraphicNoCommand);
 }
 
-void SimpleCompiler::WriteEllipseObject(Context& c, const EllipseObject& e, const DotBox& b) const
+void LineLanguageFrame::WriteEllipseObject(Context& c, const EllipseObject& e, const DotBox& b) const
 {
     if (e.Fill == FillStyle::None && e.OutlineStyle == StrokeStyle::Solid) {
         const int32_t t = std::clamp(c.Dots(e.OutlineThickness), 1, std::max(std::min(b.Width, b.Height), 1));
@@ -340,7 +283,7 @@ void SimpleCompiler::WriteEllipseObject(Context& c, const EllipseObject& e, cons
     WriteGraphic(c, e, WarningCode::GraphicNoCommand);
 }
 
-void SimpleCompiler::WriteLine(Context& c, const LineObject& l) const
+void LineLanguageFrame::WriteLine(Context& c, const LineObject& l) const
 {
     if (l.Style == StrokeStyle::None) return;
     if (l.Style == StrokeStyle::Dot || l.Style == StrokeStyle::Dash)
@@ -364,51 +307,22 @@ void SimpleCompiler::WriteLine(Context& c, const LineObject& l) const
     if (!written) WriteGraphic(c, l, WarningCode::GraphicNoCommand);
 }
 
-void SimpleCompiler::WriteGraphic(Context& c, const LabelObject& o, WarningCode code) const
+void LineLanguageFrame::WriteGraphic(Context& c, const LabelObject& o, WarningCode code) const
 {
-    const auto* barcode = ObjectAs<BarcodeObject>(&o);
-    const ValueSource* source = SourceOf(o);
-    std::optional<QString> value;
-    // Data a barcode can't encode is an error whichever way it would print.
-    if (barcode) {
-        value = c.Resolve(&o, *source);
-        const PreparedBarcode prepared = BarcodeData::Prepare(barcode->Symbology, *value, barcode->CheckDigit);
-        if (!prepared.IsValid()) return c.Warn(ZplInternal::ProblemCode(prepared.Problem), &o, prepared.Argument);
-    }
-    const auto& renderer = c.Options.Renderer;
-    if (!renderer) return c.Warn(WarningCode::GraphicOutputNotAvailableYet, &o);
-    if (source && !barcode) value = c.Resolve(&o, *source);
-
-    GraphicProblem problem = GraphicProblem::None;
-    const auto graphic = renderer->Render(o, c.Document, value, c.Dpi, problem);
-    if (graphic && graphic->Bitmap) {
-        const MonoBitmap& bitmap = *graphic->Bitmap;
-        if (!CanWriteBitmap(bitmap)) return c.Warn(WarningCode::GraphicEmpty, &o);
-        const int64_t x = std::max<int64_t>(int64_t{c.Dots(o.X)} + graphic->OffsetX, 0);
-        const int64_t y = std::max<int64_t>(int64_t{c.Dots(o.Y)} + graphic->OffsetY, 0);
-        WriteBitmap(c, SaturateToInt32(static_cast<double>(x)), SaturateToInt32(static_cast<double>(y)), bitmap);
-        c.Warn(code, &o, QString::number(int64_t{bitmap.Height()} * bitmap.BytesPerRow()));
-        return;
-    }
-    std::optional<QString> argument;
-    if (barcode && IsDefined(barcode->Symbology)) argument = SymbologyInfo::Get(barcode->Symbology).Name;
-    WarningCode failure = WarningCode::GraphicEmpty;
-    switch (problem) {
-    case GraphicProblem::ImageNotFound: failure = WarningCode::ImageNotFound; break;
-    case GraphicProblem::NoEncoder: failure = WarningCode::GraphicNoEncoder; break;
-    case GraphicProblem::NotSupported: failure = WarningCode::ObjectNotSupportedYet; break;
-    case GraphicProblem::None:
-    case GraphicProblem::Empty: failure = WarningCode::GraphicEmpty; break;
-    }
-    c.Warn(failure, &o, argument);
+    const auto graphic = c.Graphic(o);
+    if (!graphic) return;
+    const MonoBitmap& bitmap = *graphic->Bitmap;
+    if (!CanWriteBitmap(bitmap)) return c.Warn(WarningCode::GraphicEmpty, &o);
+    WriteBitmap(c, graphic->X, graphic->Y, bitmap);
+    c.Warn(code, &o, QString::number(int64_t{bitmap.Height()} * bitmap.BytesPerRow()));
 }
 
-bool SimpleCompiler::TextAbove(const BarcodeObject& barcode, bool shown)
+bool LineLanguageFrame::TextAbove(const BarcodeObject& barcode, bool shown)
 {
     return shown && barcode.HumanReadable && barcode.HumanReadable->Position == HumanReadablePosition::Above;
 }
 
-bool SimpleCompiler::AutomaticCode128(const BarcodeObject& barcode)
+bool LineLanguageFrame::AutomaticCode128(const BarcodeObject& barcode)
 {
     const auto* details = DetailsAs<Code128Details>(barcode.Details);
     return !details || details->Subset == Code128Subset::Auto;
