@@ -37,7 +37,7 @@ int32_t RoundEven(double value)
 {
     const double rounded = std::nearbyint(value);
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-        throw ArithmeticOverflowError("Arithmetic operation resulted in an overflow.");
+        throw ArithmeticOverflowError("a length or size overflows its 32-bit range");
     return static_cast<int32_t>(rounded);
 }
 

@@ -254,7 +254,7 @@ void LabelEditing::EnsureUniqueNames(const LabelDocument& document, const Object
         }
         QString base = object->Name;
         while (!base.isEmpty() && base.back() >= u'0' && base.back() <= u'9') base.chop(1);
-        if (base.isEmpty()) base = QStringLiteral("Objeto");
+        if (base.isEmpty()) base = EnumName(object->Kind());
         object->Name = UniqueName(document, base);
     }
 }

@@ -62,7 +62,7 @@ public:
     static void ScaleBarcode(BarcodeObject& barcode, double sx, double sy, double factor);
 };
 
-TAREL_ENUM(NewObjectKind, Text, Dorivur, Image, Rectangle, Line, Ellipse, Inverse)
+TAREL_ENUM(NewObjectKind, Text, Barcode, Image, Rectangle, Line, Ellipse, Inverse)
 
 // New objects with typical sizes.
 class ObjectFactory {

@@ -40,7 +40,7 @@ PrinterOutput& PrinterOutput::Line(const QString& text)
 PrinterOutput& PrinterOutput::Binary(const QByteArray& bytes)
 {
     bytes_ += bytes;
-    text_ += QStringLiteral("«%1 bytes de imagen»").arg(bytes.size());
+    text_ += QStringLiteral("«%1 image bytes»").arg(bytes.size());
     return *this;
 }
 

@@ -334,8 +334,8 @@ TEST(LabelEditing, EnsureUniqueNames)
         {"taken name loses its digits", "Logo12", "Logo1"},
         {"taken name ignoring case", "LOGO12", "LOGO1"},
         {"free name stays", "Sello", "Sello"},
-        {"only digits", "123", "Objeto1"},
-        {"empty", "", "Objeto1"},
+        {"only digits take the kind's name", "123", "Rectangle1"},
+        {"empty takes the kind's name", "", "Rectangle1"},
     };
     for (const auto& c : cases) {
         LabelDocument doc;

@@ -118,9 +118,7 @@ TEST(Epl, Text)
              t.Font.SizePoints = PointsFor(48);
          },
          Lines({"A8,16,0,1,6,4,N,\"Hola\""})},
-        {"narrow text keeps 1",
-         [](TextObject& t) { t.WidthScale = 50; },
-         Lines({"A8,16,0,1,1,2,N,\"Hola\""})},
+        {"narrow text keeps 1", [](TextObject& t) { t.WidthScale = 50; }, Lines({"A8,16,0,1,1,2,N,\"Hola\""})},
         {"two lines turned 270 step right by height and spacing",
          [](TextObject& t) {
              t.Source = ValueSource::Fixed(QStringLiteral("a\r\nb"));
@@ -131,7 +129,7 @@ TEST(Epl, Text)
         {"non-Latin-1 text", [](TextObject& t) { t.Source = ValueSource::Fixed(QStringLiteral("ñ€")); },
          Lines({"A8,16,0,1,2,2,N,\"ñ€\""})},
         {"right-aligned text is a graphic", [](TextObject& t) { t.Alignment = TextAlignment::Right; },
-         QStringLiteral("GW8,16,1,2,«2 bytes de imagen»\r\n")},
+         QStringLiteral("GW8,16,1,2,«2 image bytes»\r\n")},
     };
     const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
@@ -158,7 +156,7 @@ TEST(Epl, Barcodes)
         QString body;
     };
     const auto none = [](BarcodeObject&) {};
-    const QString graphic = QStringLiteral("GW8,16,1,2,«2 bytes de imagen»\r\n");
+    const QString graphic = QStringLiteral("GW8,16,1,2,«2 image bytes»\r\n");
     const Case cases[] = {
         {"Codabar", Symbology::Codabar, "A123B", none, Lines({"B8,16,0,K,2,6,80,B,\"A123B\""})},
         {"Code 39", Symbology::Code39, "AB", [](BarcodeObject& b) { b.CheckDigit = CheckDigitOptions{false}; },

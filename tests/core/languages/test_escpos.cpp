@@ -45,7 +45,7 @@ TEST(EscPos, OneBandJobInBytes)
     const auto r = escpos.Compile(d, Job());
     EXPECT_EQ(r.Data, Bytes({27, 64, 29, 118, 48, 0, 1, 0, 8, 0}) + QByteArray(8, '\xff')
                           + Bytes({27, 100, 3, 29, 86, 66, 0}));
-    EXPECT_EQ(r.Text, QStringLiteral("<ESC>@\n<GS>v0 0 1 8«8 bytes de imagen»\n<ESC>d 3<GS>V 66 0\n"));
+    EXPECT_EQ(r.Text, QStringLiteral("<ESC>@\n<GS>v0 0 1 8«8 image bytes»\n<ESC>d 3<GS>V 66 0\n"));
     EXPECT_TRUE(r.Warnings.empty());
     EXPECT_EQ(PrinterLanguages::Find(QStringLiteral("ESCPOS")), PrinterLanguages::All().at(7));
     EXPECT_EQ(PrinterLanguages::All().size(), 8u);
@@ -58,8 +58,8 @@ TEST(EscPos, BandsAndRepeats)
     d.Setup.Width = 80000;
     d.Setup.Height = 74950;
     const QString text = escpos.Compile(d, Quantity(3)).Text;
-    const QString label = QStringLiteral("<GS>v0 0 80 256«20480 bytes de imagen»\n<GS>v0 0 80 256«20480 bytes de imagen»\n"
-                                         "<GS>v0 0 80 88«7040 bytes de imagen»\n<ESC>d 3<GS>V 66 0\n");
+    const QString label = QStringLiteral("<GS>v0 0 80 256«20480 image bytes»\n<GS>v0 0 80 256«20480 image bytes»\n"
+                                         "<GS>v0 0 80 88«7040 image bytes»\n<ESC>d 3<GS>V 66 0\n");
     EXPECT_EQ(text.toStdString(), (QStringLiteral("<ESC>@\n") + label + label + label).toStdString());
 }
 

@@ -76,8 +76,8 @@ TEST(LineLanguageFrame, NativeOrGraphicForEveryKind)
         std::vector<WarningCode> tsplCodes;
         std::vector<WarningCode> eplCodes;
     };
-    const QString bitmapT = QStringLiteral("BITMAP 8,16,1,2,0,«2 bytes de imagen»\r\n");
-    const QString bitmapE = QStringLiteral("GW8,16,1,2,«2 bytes de imagen»\r\n");
+    const QString bitmapT = QStringLiteral("BITMAP 8,16,1,2,0,«2 image bytes»\r\n");
+    const QString bitmapE = QStringLiteral("GW8,16,1,2,«2 image bytes»\r\n");
     using W = WarningCode;
     const auto text = [](LabelDocument& d) -> TextObject& {
         auto& t = Add<TextObject>(d, 1000, 2000, 40000, 5000);
@@ -423,7 +423,7 @@ TEST(LineLanguageFrame, GraphicPositionAndImageValueFromAVariable)
     PrintJobSettings s;
     s.Values[QStringLiteral("foto")] = QStringLiteral("/tmp/a.png");
     const auto r = tspl.Compile(d, Job(s), options);
-    EXPECT_EQ(TsplBody(r.Text), QStringLiteral("BITMAP 0,20,1,2,0,«2 bytes de imagen»\r\n"));
+    EXPECT_EQ(TsplBody(r.Text), QStringLiteral("BITMAP 0,20,1,2,0,«2 image bytes»\r\n"));
     EXPECT_EQ(renderer->LastValue, QStringLiteral("/tmp/a.png"));
 }
 
@@ -589,7 +589,7 @@ TEST(PrinterOutput, BytesAndDisplayText)
     latin.Line(QStringLiteral("Añ€😀"));
     latin.Binary(QByteArray(1024, '\x01'));
     EXPECT_EQ(latin.Bytes(), QByteArray("A\xF1??\r\n") + QByteArray(1024, '\x01'));
-    EXPECT_EQ(latin.ToString(), QStringLiteral("Añ€😀\r\n«1024 bytes de imagen»"));
+    EXPECT_EQ(latin.ToString(), QStringLiteral("Añ€😀\r\n«1024 image bytes»"));
 
     PrinterOutput utf8(QStringConverter::Utf8);
     utf8.Append(QStringLiteral("Añ"));

@@ -148,7 +148,7 @@ TEST(Tspl, Text)
              t.Alignment = TextAlignment::Center;
              t.Rotation = 90;
          },
-         QStringLiteral("BITMAP 8,16,1,2,0,«2 bytes de imagen»\r\n")},
+         QStringLiteral("BITMAP 8,16,1,2,0,«2 image bytes»\r\n")},
     };
     const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
@@ -170,7 +170,7 @@ TEST(Tspl, Barcodes)
         QString body;
     };
     const auto none = [](BarcodeObject&) {};
-    const QString graphic = QStringLiteral("BITMAP 8,16,1,2,0,«2 bytes de imagen»\r\n");
+    const QString graphic = QStringLiteral("BITMAP 8,16,1,2,0,«2 image bytes»\r\n");
     const Case cases[] = {
         {"Codabar", Symbology::Codabar, "A123B", none, Lines({"BARCODE 8,16,\"CODA\",80,1,0,2,6,\"A123B\""})},
         {"Code 39 without check digit", Symbology::Code39, "AB-1",
@@ -255,7 +255,7 @@ TEST(Tspl, BitmapBytesAreInverted)
     Add<ImageObject>(d, 0, 0, 1000, 1000);
     const auto r = tspl.Compile(d, Job(), options);
     EXPECT_TRUE(r.Data.contains(QByteArray("CLS\r\nBITMAP 0,0,2,1,0,\x0F\xEF\r\nPRINT 1\r\n")));
-    EXPECT_TRUE(r.Text.contains(QStringLiteral("BITMAP 0,0,2,1,0,«2 bytes de imagen»\r\nPRINT 1")));
+    EXPECT_TRUE(r.Text.contains(QStringLiteral("BITMAP 0,0,2,1,0,«2 image bytes»\r\nPRINT 1")));
 }
 
 // Values a data row or a keyboard could carry never end a command or start another one.
