@@ -206,7 +206,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     if (RecordCompiler::IsRecordJob(document, job))
         w.insert(w.begin(), PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job))));
 
-    if (language.Id().compare(QStringLiteral("zpl"), Qt::CaseInsensitive) == 0) {
+    if (language.Capabilities().StoredGraphics) {
         int32_t stored = 0;
         result.Text = ZplStoredGraphics::Hoist(texts, stored);
         if (stored > 0) w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(stored)));

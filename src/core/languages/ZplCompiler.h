@@ -24,6 +24,7 @@ public:
     QString Id() const override { return QStringLiteral("zpl"); }
     QString DisplayName() const override { return QStringLiteral("ZPL II"); }
     QString FileExtension() const override { return QStringLiteral(".zpl"); }
+    LanguageCapabilities Capabilities() const override { return {true, true, true}; }
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
                           const CompileOptions& options) const override;
