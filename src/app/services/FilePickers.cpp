@@ -18,8 +18,8 @@ namespace TarelBarcode::UI::Services {
 
 using Localization::Texts;
 
-// GCC 12 destroys some temporaries of a co_await expression twice, so the coroutines below take
-// their arguments from named locals built by plain functions.
+// GCC 12 mishandles braced lists and some temporaries inside a coroutine, so the coroutines below
+// take their arguments from named locals built by plain functions.
 namespace {
 
 QString Failure(const QString& path, int error)
