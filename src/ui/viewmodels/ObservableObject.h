@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <utility>
+
 namespace TarelBarcode::UI::ViewModels {
 
 // Base of the view models: every property announces its changes by name through PropertyChanged,
@@ -28,5 +31,17 @@ protected:
         return true;
     }
 };
+
+// Calls the observer now and after every change of the named property, until the context is
+// destroyed or the connection broken: the one way views follow a view model's properties.
+inline QMetaObject::Connection Observe(ObservableObject& source, const QString& propertyName, const QObject* context,
+                                       std::function<void()> observer)
+{
+    observer();
+    return QObject::connect(&source, &ObservableObject::PropertyChanged, context,
+                            [propertyName, observer = std::move(observer)](const QString& changed) {
+                                if (changed == propertyName) observer();
+                            });
+}
 
 }  // namespace TarelBarcode::UI::ViewModels

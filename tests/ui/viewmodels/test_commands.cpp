@@ -1,5 +1,6 @@
 #include "support/QtTestApp.h"
 #include "ui/viewmodels/Command.h"
+#include "ui/viewmodels/ObservableObject.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,28 @@ TEST_F(AsyncCommandTest, CodeCanStartItWhileItRunsAndSeesTheFailure)
     QCoro::waitFor(awaitDirect());
     EXPECT_TRUE(threw);
     EXPECT_FALSE(command.IsRunning());
+}
+
+}  // namespace
+
+namespace {
+
+class Counter : public UI::ViewModels::ObservableObject {
+public:
+    void Set(int v) { SetProperty(value, v, "Value"); }
+    int value = 0;
+};
+
+TEST(ObservableObject, ObserversSeeTheValueNowAndAfterEachRealChange)
+{
+    Counter counter;
+    QObject context;
+    std::vector<int> seen;
+    UI::ViewModels::Observe(counter, "Value", &context, [&] { seen.push_back(counter.value); });
+    counter.Set(1);
+    counter.Set(1);
+    counter.Set(2);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace
