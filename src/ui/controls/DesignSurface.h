@@ -4,6 +4,7 @@
 #include "core/model/LabelDocument.h"
 #include "ui/controls/SurfaceGeometry.h"
 
+#include <QColor>
 #include <QPointF>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +15,14 @@
 namespace TarelBarcode::UI::Controls {
 
 TAREL_ENUM(DragMode, None, Move, Resize, Pan, LineEnd, Rotate, Pinch)
+
+// One chip above an object: what it is called, how it prints, where its value comes from.
+struct MarkerChip {
+    QString Text;
+    QColor Fill;
+    QColor Ink;
+    bool operator==(const MarkerChip&) const = default;
+};
 
 // The label canvas: shows the document it is given and keeps only the selection and the view
 // (zoom, pan, view rotation). Edits made here change the objects in place; the host records them
@@ -74,6 +83,9 @@ public:
     QPointF ToModel(QPointF screen) const { return View().ToModel(screen); }
     QRectF ObjectBounds(const Core::LabelObject& object) const { return SurfaceGeometry::ObjectBounds(object); }
     Core::LabelObject* HitTest(QPointF model) const;
+
+    // The chips drawn above a selected or hovered object, left to right.
+    std::vector<MarkerChip> MarkerChips(const Core::LabelObject& object) const;
 
     bool IsTouch() const { return isTouch_; }
     Core::LabelObject* HoveredObject() const { return hovered_; }

@@ -141,14 +141,9 @@ void DesignSurface::DrawSelection(QPainter& painter) const
     painter.restore();
 }
 
-void DesignSurface::DrawMarkers(QPainter& painter, const LabelObject& object, const QRectF& rect) const
+std::vector<MarkerChip> DesignSurface::MarkerChips(const LabelObject& object) const
 {
-    struct Chip {
-        QString Text;
-        QColor Fill;
-        QColor Ink;
-    };
-    std::vector<Chip> chips;
+    std::vector<MarkerChip> chips;
     const auto& texts = Localization::Texts::Current();
     if (showObjectNames_)
         chips.push_back({object.Name.isEmpty() ? EnumName(object.Kind()) + QStringLiteral("Object") : object.Name,
@@ -169,10 +164,16 @@ void DesignSurface::DrawMarkers(QPainter& painter, const LabelObject& object, co
                     {texts[MarkerKey(variable)] + QStringLiteral(": ") + variable->Name, DataBlue, Qt::white});
         }
     }
+    return chips;
+}
+
+void DesignSurface::DrawMarkers(QPainter& painter, const LabelObject& object, const QRectF& rect) const
+{
+    const std::vector<MarkerChip> chips = MarkerChips(object);
     double x = rect.x();
     const double y = rect.y() - 18;
     const double th = SurfaceDrawing::InterfaceTextHeight(10.5);
-    for (const Chip& chip : chips) {
+    for (const MarkerChip& chip : chips) {
         const double tw = SurfaceDrawing::InterfaceTextWidth(chip.Text, 10.5);
         painter.setPen(Qt::NoPen);
         painter.setBrush(chip.Fill);

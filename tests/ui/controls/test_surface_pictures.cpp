@@ -1,3 +1,4 @@
+#include "app/localization/Texts.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "support/ReaderFormats.h"
 #include "ui/controls/DesignSurface.h"
@@ -309,4 +310,69 @@ TEST(SurfacePictures, PrintedLabelLeavesOutWhatDoesNotPrint)
     EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(90, 30), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(150, 30), QColor(Qt::white));
+}
+
+TEST(SurfaceMarkers, ChipsTellNamePrintingAndDataSource)
+{
+    LabelDocument document;
+    auto counter = std::make_unique<CounterVariable>();
+    counter->Name = QStringLiteral("Serie");
+    document.Variables.emplace_back(std::move(counter));
+    auto* bound = Add<TextObject>(document.Objects, 1000, 1000);
+    bound->Name = QStringLiteral("Lote");
+    bound->Source = ValueSource::Variable(QStringLiteral("serie"));
+    auto* unnamed = Add<TextObject>(document.Objects, 1000, 9000);
+    auto* group = Add<GroupObject>(document.Objects, 0, 0);
+    group->Name = QStringLiteral("G");
+    DesignSurface surface;
+    surface.SetDocument(&document);
+
+    const QColor night(0x0F, 0x1E, 0x3D), accent(0x22, 0xC3, 0xE6), gold(0xF2, 0xB3, 0x3D), blue(0x3D, 0x8B, 0xD4);
+    const QString native = UI::Localization::Texts::Current()[QStringLiteral("MarkerNative")];
+    const QString graphic = UI::Localization::Texts::Current()[QStringLiteral("MarkerGraphic")];
+    const QString counterKind = UI::Localization::Texts::Current()[QStringLiteral("MarkerCounter")];
+    EXPECT_EQ(surface.MarkerChips(*bound),
+              (std::vector<MarkerChip>{{QStringLiteral("Lote"), night, Qt::white},
+                                       {native, accent, night},
+                                       {counterKind + QStringLiteral(": Serie"), blue, Qt::white}}));
+    EXPECT_EQ(surface.MarkerChips(*unnamed).front().Text, QStringLiteral("TextObject"));
+    EXPECT_EQ(surface.MarkerChips(*group).size(), 1u) << "a group prints nothing of its own";
+
+    surface.SetGraphicObjects(QStringList{QStringLiteral("Lote")});
+    surface.SetShowObjectNames(false);
+    surface.SetShowDataSources(false);
+    EXPECT_EQ(surface.MarkerChips(*bound), (std::vector<MarkerChip>{{graphic, gold, night}}));
+}
+
+TEST(SurfaceDrawingGrid, LinesStartAtTheOffsetAndStayFiveScreenPixelsApart)
+{
+    struct Case {
+        const char* name;
+        int32_t spacing;
+        int32_t offset;
+        double scale;  // pixels per micrometre that the spacing is judged at
+        std::vector<int> majors;  // pixel columns at 100 µm a pixel
+        std::vector<int> minors;
+    };
+    const Case cases[] = {
+        {"offset 1500", 2000, 1500, 0.01, {15, 115}, {35, 55, 95, 135}},
+        {"100 µm at zoom 1 is drawn every 2 mm", 100, 0, 3.7795275590551185 / 1000, {100}, {20, 40, 60, 80, 120}},
+    };
+    for (const Case& c : cases) {
+        LabelSetup setup;
+        setup.Width = 20000;
+        setup.Height = 5000;
+        DesignStyle style;
+        style.GridSpacing = c.spacing;
+        style.GridOffsetX = c.offset;
+        QImage image(200, 50, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(0.01, 0.01);
+        SurfaceDrawing::DrawGrid(painter, setup, style, c.scale);
+        painter.end();
+        for (const int x : c.majors) EXPECT_EQ(image.pixelColor(x, 2), QColor(0xDC, 0xE2, 0xEB)) << c.name << " " << x;
+        for (const int x : c.minors) EXPECT_EQ(image.pixelColor(x, 2), QColor(0xEE, 0xF1, 0xF5)) << c.name << " " << x;
+        EXPECT_EQ(image.pixelColor(c.majors.front() + 5, 2), QColor(Qt::white)) << c.name;
+    }
 }
