@@ -2,6 +2,10 @@
 
 #include "data/FileProviders.h"
 
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 namespace TarelBarcode::Data {
 
 QString SqliteProvider::Quote(const QString& name) const
@@ -37,6 +41,17 @@ void SqliteProvider::Configure(QSqlDatabase& db, const Core::DataConnection& con
     db.setDatabaseName(FileProviders::RequireFile(connection.FilePath));
     db.setConnectOptions(
         QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_ENABLE_SHARED_CACHE;QSQLITE_BUSY_TIMEOUT=60000"));
+}
+
+void SqliteProvider::Prepare(QSqlDatabase& db, bool userSql) const
+{
+    if (userSql) return;  // a user's query keeps SQLite's usual reading
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
+    if (sqlite3* h = *static_cast<sqlite3* const*>(handle.constData())) {
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    }
 }
 
 DataSourceException SqliteProvider::Translate(const QSqlError& error) const

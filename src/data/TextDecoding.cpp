@@ -26,7 +26,7 @@ QString Normalised(const QString& name)
 
 QString WithQt(const QByteArray& bytes, QStringConverter::Encoding encoding, qsizetype skip)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder(QByteArrayView(bytes).sliced(skip));
 }
 
