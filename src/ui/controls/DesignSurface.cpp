@@ -18,6 +18,7 @@ DesignSurface::DesignSurface(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     connect(&SurfaceSkin::Instance(), &SurfaceSkin::Changed, this, qOverload<>(&QWidget::update));
 }
 
