@@ -178,6 +178,7 @@ private:
     void OpenContextMenu(QPointF position);
     Touch* FindTouch(int32_t id);
     bool IsEditingDrag() const;
+    void ForgetMissingObjects();
 
     void SetCursorPosition(std::optional<QPointF> position);
 

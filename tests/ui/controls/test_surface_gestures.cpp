@@ -424,3 +424,16 @@ TEST_F(Gestures, MiddleButtonPansWithoutEdits)
     EXPECT_EQ(surface->PanOffset(), pan + QPointF(40, -20));
     EXPECT_EQ(edited->count(), 0);
 }
+
+TEST_F(Gestures, RefreshAfterUndoForgetsObjectsThatAreGone)
+{
+    Drag(At(30000, 15000), At(30000, 15000) + QPoint(40, 0));
+    ASSERT_EQ(surface->Selection(), std::vector<LabelObject*>{rect});
+    QTest::mouseMove(surface, At(30000, 15000) + QPoint(40, 0));
+    ASSERT_TRUE(history.Undo(document));
+    surface->Refresh();
+    EXPECT_TRUE(surface->Selection().empty()) << "the undo made new objects";
+    EXPECT_EQ(surface->HoveredObject(), nullptr);
+    EXPECT_FALSE(surface->grab().isNull());
+    EXPECT_EQ(document.Objects.front()->X, 20000);
+}
