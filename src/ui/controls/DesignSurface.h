@@ -92,7 +92,8 @@ public:
 
     // Pixels per micrometre.
     double Scale() const { return View().Scale(); }
-    int32_t Dpi() const { return document_ ? document_->Printer.Dpi : 203; }
+    // A resolution that cannot convert (0 or less) counts as 203.
+    int32_t Dpi() const { return document_ && document_->Printer.Dpi > 0 ? document_->Printer.Dpi : 203; }
     QPointF PanOffset() const { return panOffset_; }
     void SetPanOffset(QPointF offset);
     SurfaceView View() const;

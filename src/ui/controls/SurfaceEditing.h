@@ -19,7 +19,7 @@ struct SnapContext {
     double Scale = 1.0;  // pixels per micrometre
     Core::SnapMode Mode = Core::SnapMode::Objects;
 
-    int32_t Dpi() const { return Document ? Document->Printer.Dpi : 203; }
+    int32_t Dpi() const { return Document && Document->Printer.Dpi > 0 ? Document->Printer.Dpi : 203; }
     int32_t GridX() const;
     int32_t GridY() const;
     int32_t GridOffsetX() const { return Document ? Document->Style.GridOffsetX : 0; }
