@@ -154,7 +154,10 @@ QImage Cached(ImageCacheMap& cache, const QString& key, Make make)
 }
 
 // A resolution that cannot convert (0 or less) counts as 203.
-int32_t DocumentDpi(const LabelDocument& document) { return document.Printer.Dpi > 0 ? document.Printer.Dpi : 203; }
+int32_t DocumentDpi(const LabelDocument& document)
+{
+    return document.Printer.Dpi > 0 ? document.Printer.Dpi : 203;
+}
 
 QRectF Shrunk(const QRectF& box, double by)
 {
