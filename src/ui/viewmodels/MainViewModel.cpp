@@ -3,7 +3,7 @@
 #include "app/localization/Texts.h"
 #include "app/services/AppSettingsStore.h"
 #include "core/languages/PrinterLanguages.h"
-#include "ui/viewmodels/PrinterCodeSniffer.h"
+#include "core/import/LabelImporter.h"
 
 #include <QCoreApplication>
 #include <QSet>

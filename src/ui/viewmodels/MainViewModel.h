@@ -40,7 +40,7 @@ struct MainViewModelParts {
     std::unique_ptr<IPropertiesPanel> Properties;  // none: a panel that shows nothing
     std::unique_ptr<ISkins> Skins;  // none: the settings' skin, applied nowhere
     std::optional<QString> SettingsPath;  // none: the settings store's default file
-    // The kind of printer code the bytes hold ("zpl", "tspl", "epl"), else none.
+    // The kind of printer code the bytes hold ("zpl", "tspl", "epl"), else none; none: the importer's.
     std::function<std::optional<QString>(const QByteArray&)> DetectPrinterCode;
     // The quiet update check: an offer only when a newer version is available or required.
     std::function<QCoro::Task<std::optional<UpdateOffer>>()> CheckForUpdate;

@@ -2,8 +2,8 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/FilePickers.h"
+#include "core/import/LabelImporter.h"
 #include "core/model/TlabSerializer.h"
-#include "ui/viewmodels/PrinterCodeSniffer.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -196,7 +196,8 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
 bool MainViewModel::IsZplFile(const QString& name, const QByteArray& content) const
 {
     if (name.size() >= 5 && name.endsWith(QLatin1String(".tlab"), Qt::CaseInsensitive)) return false;
-    const auto detected = parts_.DetectPrinterCode ? parts_.DetectPrinterCode(content) : SniffPrinterCode(content);
+    const auto detected =
+        parts_.DetectPrinterCode ? parts_.DetectPrinterCode(content) : Core::LabelImporter::Detect(content);
     return detected.has_value();
 }
 
