@@ -37,6 +37,7 @@ public:
     // Kinds: "AskSaveChanges" (SaveChoice), "LabelSetup" (optional<LabelSetupResult>),
     // "LabelProperties" (optional<LabelPropertiesResult>), "StandardGallery" and "ImportZpl"
     // (optional<LabelDocument>), "ManagePrinters", "OpenDataFile" (optional<QString>),
+    // "EditVariable" (optional<VariableEditResult>), "EditRfid" (optional<RfidTag>),
     // "ShowMessage", "Confirm" (bool), "OpenFile" and "SaveFile" (StorageFile).
     ScriptedDialogs& Then(QString kind, std::any value = {}, std::shared_ptr<QPromise<void>> gate = nullptr)
     {
@@ -60,6 +61,7 @@ public:
 
     std::deque<Answer> script;
     std::vector<Call> calls;
+    Core::ClonePtr<Core::Variable> lastVariable;  // what the variable editor was opened with
 
     UI::Services::IStorageProvider& Storage() override { return *this; }
 
@@ -90,6 +92,19 @@ public:
         const QString content = request.Content ? QString::fromUtf8(*request.Content) : QStringLiteral("<none>");
         co_return co_await Next<std::optional<Core::LabelDocument>>(
             "ImportZpl", Args(request.Name, content, QString::number(request.Dpi)), std::nullopt);
+    }
+    QCoro::Task<std::optional<UI::ViewModels::VariableEditResult>>
+    EditVariableAsync(UI::ViewModels::VariableEditRequest request) override
+    {
+        lastVariable = request.Variable;
+        co_return co_await Next<std::optional<UI::ViewModels::VariableEditResult>>(
+            "EditVariable", Args(request.Variable->Name, request.IsNew ? QStringLiteral("new") : QStringLiteral("old")),
+            std::nullopt);
+    }
+    QCoro::Task<std::optional<Core::RfidTag>> EditRfidAsync(UI::ViewModels::RfidEditRequest request) override
+    {
+        co_return co_await Next<std::optional<Core::RfidTag>>("EditRfid", Args(request.PrinterName.value_or("-")),
+                                                              std::nullopt);
     }
     QCoro::Task<> ManagePrintersAsync() override { co_await Next<bool>("ManagePrinters", Args(), false); }
     QCoro::Task<std::optional<QString>> OpenDataFileAsync(Core::DataProviderKind provider) override

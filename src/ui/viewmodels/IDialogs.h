@@ -45,6 +45,27 @@ struct ImportRequest {
     int32_t Dpi = 203;
 };
 
+// What the variable editor starts from: the label, a copy of the variable and whether it is new.
+struct VariableEditRequest {
+    Core::LabelDocument Document;
+    Core::ClonePtr<Core::Variable> Variable;
+    bool IsNew = false;
+};
+
+// An accepted variable editor: the final name, and the write of the edited variable into the label
+// (replacing the variable of the name it started with, else appending it, formulas following a rename).
+struct VariableEditResult {
+    QString Name;
+    std::function<void(Core::LabelDocument&)> CommitTo;
+};
+
+// What the RFID editor starts from.
+struct RfidEditRequest {
+    Core::LabelDocument Document;
+    std::optional<QString> PrinterName;
+    std::optional<bool> PrinterHasRfid;
+};
+
 // The host's dialog service: every screen the main view model opens goes through it, so the view
 // model never touches a widget. Each call completes when its screen closes; none means the screen
 // was cancelled (or, for import, produced no valid label).
@@ -63,6 +84,9 @@ public:
     virtual QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(ImportRequest request) = 0;
     // The printers screen; on save it has replaced the store's list.
     virtual QCoro::Task<> ManagePrintersAsync() = 0;
+    virtual QCoro::Task<std::optional<VariableEditResult>> EditVariableAsync(VariableEditRequest request) = 0;
+    // The new tag built by the editor.
+    virtual QCoro::Task<std::optional<Core::RfidTag>> EditRfidAsync(RfidEditRequest request) = 0;
     virtual QCoro::Task<std::optional<QString>> OpenDataFileAsync(Core::DataProviderKind kind) = 0;
     virtual QCoro::Task<> ShowMessageAsync(QString title, QString text) = 0;
     // True only for the first answer.

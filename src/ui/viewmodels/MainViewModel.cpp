@@ -2,8 +2,8 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/AppSettingsStore.h"
-#include "core/languages/PrinterLanguages.h"
 #include "core/import/LabelImporter.h"
+#include "core/languages/PrinterLanguages.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -29,8 +29,11 @@ public:
     const QByteArray& Bytes() const override { return bytes_; }
     void OnWarningsChanged(std::function<void()>) override {}
     void SetSendToPrinter(Command*) override {}
+    std::optional<bool> PrinterHasRfid() const override { return hasRfid_; }
+    void SetPrinterHasRfid(std::optional<bool> hasRfid) override { hasRfid_ = hasRfid; }
 
 private:
+    std::optional<bool> hasRfid_;
     const Core::IPrinterLanguage* language_ = Core::PrinterLanguages::All().front();
     std::vector<Core::PrintWarning> warnings_;
     QByteArray bytes_;
@@ -86,9 +89,10 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelParts
     properties_->SetHandlers({
         [this](const QString& key) { Commit(key, true); },
         [this](Core::ImageObject& image) { ChangeImageAsync(&image); },
-        {},  // new variables for a text belong to the variable commands
+        [this](const QString& kind, Core::TextObject& text) { CreateVariableAsync(kind, text.Id); },
     });
     codePanel_->OnWarningsChanged([this] { Notify("GraphicObjects"); });
+    RefreshVariables();
     history_.Reset(document_);
 
     skinOptions_ = skins_->All();
@@ -109,6 +113,7 @@ void MainViewModel::SetDocument(LabelDocument document)
     selection_.clear();
     SetDirty(false);
     codePanel_->Show(document_);
+    RefreshVariables();
     Notify("Document");
     Notify("LabelSizeText");
     Notify("DpiText");
@@ -191,6 +196,7 @@ void MainViewModel::AfterChange(bool refresh)
                   [&](LabelObject* o) { return std::find(present.begin(), present.end(), o) == present.end(); });
     if (refresh) emit SurfaceRefreshRequested();
     codePanel_->Recompile();
+    RefreshVariables();
     NotifyGrid();
     properties_->Refresh();
     NotifyCommands();
@@ -198,6 +204,7 @@ void MainViewModel::AfterChange(bool refresh)
 
 void MainViewModel::NotifyCommands()
 {
+    NotifyRfid();
     // Only commands that exist can have views bound to them.
     for (Command* command :
          {undoCommand_, redoCommand_, copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_,

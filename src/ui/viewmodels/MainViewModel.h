@@ -33,6 +33,22 @@ struct UpdateOffer {
     bool Required = false;
 };
 
+// One row of the variables panel, rebuilt after every change; it points into the document of the
+// moment it was built.
+struct VariableItem {
+    const Core::Variable* Variable = nullptr;
+    QString Summary;  // the sample value, or "—"
+    int32_t UseCount = 0;
+
+    QString Name() const { return Variable ? Variable->Name : QString(); }
+    // The kind's name in the current language.
+    QString TypeName() const;
+    // The summary, and " · n obj." when objects show the variable.
+    QString Details() const;
+    // The kind's text key: "VarKeyboard", "VarDate", … ; "VarDatabase" for any other kind.
+    static QString TypeKey(const Core::Variable* variable);
+};
+
 // What the main view model is built with besides the settings. Every member has a default, so a
 // test gives only what it looks at.
 struct MainViewModelParts {
@@ -95,6 +111,10 @@ class MainViewModel : public ObservableObject {
     Q_PROPERTY(bool ShowSplashOnStartup READ ShowSplashOnStartup WRITE SetShowSplashOnStartup)
     Q_PROPERTY(bool IsSpanish READ IsSpanish)
     Q_PROPERTY(bool IsEnglish READ IsEnglish)
+    Q_PROPERTY(bool HasVariables READ HasVariables)
+    Q_PROPERTY(bool IsRfidEnabled READ IsRfidEnabled)
+    Q_PROPERTY(bool CanEditRfid READ CanEditRfid)
+    Q_PROPERTY(QString RfidButtonTip READ RfidButtonTip)
 
 public:
     // The image picked for an image object, with the size it gets on the label.
@@ -332,6 +352,27 @@ public:
     void ZoomToObjects() { emit ZoomToObjectsRequested(); }
     void RotateView() { SetViewRotation(ViewRotation() + 1); }
 
+    // ---- Variables and RFID
+    const std::vector<VariableItem>& VariableItems() const { return variableItems_; }
+    bool HasVariables() const { return !document_.Variables.empty(); }
+    const VariableItem* FindVariableItem(const QString& name) const;
+    void RefreshVariables();
+    // Kinds: "Keyboard", "Date", "Time", "Counter", "Formula", "Rfid", "Rfid:<RfidValue>", "Database".
+    QCoro::Task<> AddVariableAsync(QString kind);
+    // With a text object (by Id) the accepted variable is bound to it in the same undo step.
+    QCoro::Task<> CreateVariableAsync(QString kind, std::optional<QString> textId);
+    QCoro::Task<> EditVariableAsync(QString variableName);
+    // The sources that show the variable become fixed texts of its sample value; one undo step.
+    void DeleteVariable(const QString& variableName);
+    // The next text placed shows the variable.
+    void InsertVariable(const QString& variableName);
+    QString UniqueVariableName(const QString& prefix) const;
+    bool IsRfidEnabled() const { return document_.Rfid.Enabled; }
+    bool CanEditRfid() const;
+    QString RfidButtonTip() const;
+    QCoro::Task<> EditRfidAsync();
+    void NotifyRfid();
+
     // ---- Active printer
     // Copies the profile's name, dpi and language into the document's target (one undo step when
     // that changes) and selects its language in the code panel.
@@ -380,6 +421,11 @@ public:
     Command* ZoomToObjectsCommand();
     Command* RotateViewCommand();
     Command* UseLanguageCommand();
+    AsyncCommand* AddVariableCommand();  // parameter: a kind text
+    AsyncCommand* EditVariableCommand();  // parameter: a variable's name
+    Command* DeleteVariableCommand();  // parameter: a variable's name
+    Command* InsertVariableCommand();  // parameter: a variable's name
+    AsyncCommand* EditRfidCommand();
     AsyncCommand* ManagePrintersCommand();
     AsyncCommand* PrintCommand();
 
@@ -408,6 +454,8 @@ private:
                  const std::function<void(int32_t)>& store);
     void SelectLanguageOf(const QString& languageId);
     void NotifyActivePrinter();
+    QCoro::Task<> EditVariableCoreAsync(Core::ClonePtr<Core::Variable> variable, bool isNew,
+                                        std::optional<QString> textId);
     QCoro::Task<> OpenCoreAsync(QString name, QByteArray content, Services::StorageFile file);
     QCoro::Task<> ShowMessageAsync(QString title, QString text);
     void PlaceObject(Core::NewObjectKind kind, QPointF at, std::optional<PickedImage> picked);
@@ -436,6 +484,7 @@ private:
     bool isDirty_ = false;
     QString selectionText_;
     std::vector<RecentFile> recentFiles_;
+    std::vector<VariableItem> variableItems_;
     int ribbonIndex_ = 1;
     int backstagePage_ = 0;
     std::optional<Core::NewObjectKind> activeTool_;
@@ -487,6 +536,11 @@ private:
     Command* zoomToObjectsCommand_ = nullptr;
     Command* rotateViewCommand_ = nullptr;
     Command* useLanguageCommand_ = nullptr;
+    AsyncCommand* addVariableCommand_ = nullptr;
+    AsyncCommand* editVariableCommand_ = nullptr;
+    Command* deleteVariableCommand_ = nullptr;
+    Command* insertVariableCommand_ = nullptr;
+    AsyncCommand* editRfidCommand_ = nullptr;
     AsyncCommand* managePrintersCommand_ = nullptr;
     AsyncCommand* printCommand_ = nullptr;
 };

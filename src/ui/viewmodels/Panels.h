@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace TarelBarcode::UI::ViewModels {
@@ -30,6 +31,9 @@ public:
     // Called after every change of Warnings.
     virtual void OnWarningsChanged(std::function<void()> observer) = 0;
     virtual void SetSendToPrinter(Command* command) = 0;
+    // The panel's copy of the active printer's RFID capability, which its compile uses.
+    virtual std::optional<bool> PrinterHasRfid() const = 0;
+    virtual void SetPrinterHasRfid(std::optional<bool> hasRfid) = 0;
 };
 
 // What the properties panel asks of its owner.

@@ -27,6 +27,9 @@ public:
     const QByteArray& Bytes() const override { return bytes; }
     void OnWarningsChanged(std::function<void()> observer) override { warningsChanged = std::move(observer); }
     void SetSendToPrinter(UI::ViewModels::Command*) override {}
+    std::optional<bool> PrinterHasRfid() const override { return hasRfid; }
+    void SetPrinterHasRfid(std::optional<bool> h) override { hasRfid = h; }
+    std::optional<bool> hasRfid;
 
     void SetWarnings(std::vector<Core::PrintWarning> w)
     {
