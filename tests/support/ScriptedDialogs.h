@@ -37,6 +37,7 @@ public:
     // Kinds: "AskSaveChanges" (SaveChoice), "LabelSetup" (optional<LabelSetupResult>),
     // "LabelProperties" (optional<LabelPropertiesResult>), "StandardGallery" and "ImportZpl"
     // (optional<LabelDocument>), "ManagePrinters", "OpenDataFile" (optional<QString>),
+    // "DataWizard" (optional<DataWizardResult>), "ViewData",
     // "EditVariable" (optional<VariableEditResult>), "EditRfid" (optional<RfidTag>),
     // "ShowMessage", "Confirm" (bool), "OpenFile" and "SaveFile" (StorageFile).
     ScriptedDialogs& Then(QString kind, std::any value = {}, std::shared_ptr<QPromise<void>> gate = nullptr)
@@ -111,6 +112,13 @@ public:
     {
         co_return co_await Next<std::optional<QString>>("OpenDataFile", Args(Core::EnumName(provider)), std::nullopt);
     }
+    QCoro::Task<std::optional<UI::ViewModels::DataWizardResult>> DataWizardAsync(Core::LabelDocument,
+                                                                                 Core::DataProviderKind kind) override
+    {
+        co_return co_await Next<std::optional<UI::ViewModels::DataWizardResult>>(
+            "DataWizard", Args(Core::EnumName(kind)), std::nullopt);
+    }
+    QCoro::Task<> ViewDataAsync(Core::LabelDocument) override { co_await Next<bool>("ViewData", Args(), false); }
     QCoro::Task<> ShowMessageAsync(QString title, QString text) override
     {
         co_await Next<bool>("ShowMessage", Args(title, text), false);

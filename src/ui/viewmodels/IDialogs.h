@@ -66,6 +66,12 @@ struct RfidEditRequest {
     std::optional<bool> PrinterHasRfid;
 };
 
+// An accepted data connection wizard: writes the binding, new variables, sample values and text
+// objects into the label.
+struct DataWizardResult {
+    std::function<void(Core::LabelDocument&)> ApplyTo;
+};
+
 // The host's dialog service: every screen the main view model opens goes through it, so the view
 // model never touches a widget. Each call completes when its screen closes; none means the screen
 // was cancelled (or, for import, produced no valid label).
@@ -88,6 +94,11 @@ public:
     // The new tag built by the editor.
     virtual QCoro::Task<std::optional<Core::RfidTag>> EditRfidAsync(RfidEditRequest request) = 0;
     virtual QCoro::Task<std::optional<QString>> OpenDataFileAsync(Core::DataProviderKind kind) = 0;
+    // The wizard for that kind over a copy of the label's binding; it picks files with OpenDataFileAsync.
+    virtual QCoro::Task<std::optional<DataWizardResult>> DataWizardAsync(Core::LabelDocument document,
+                                                                         Core::DataProviderKind kind) = 0;
+    // The read-only viewer of the label's rows.
+    virtual QCoro::Task<> ViewDataAsync(Core::LabelDocument document) = 0;
     virtual QCoro::Task<> ShowMessageAsync(QString title, QString text) = 0;
     // True only for the first answer.
     virtual QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText) = 0;

@@ -205,6 +205,7 @@ void MainViewModel::AfterChange(bool refresh)
 void MainViewModel::NotifyCommands()
 {
     NotifyRfid();
+    NotifyData();
     // Only commands that exist can have views bound to them.
     for (Command* command :
          {undoCommand_, redoCommand_, copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_,

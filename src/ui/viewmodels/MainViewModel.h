@@ -112,6 +112,10 @@ class MainViewModel : public ObservableObject {
     Q_PROPERTY(bool IsSpanish READ IsSpanish)
     Q_PROPERTY(bool IsEnglish READ IsEnglish)
     Q_PROPERTY(bool HasVariables READ HasVariables)
+    Q_PROPERTY(bool HasDataSource READ HasDataSource)
+    Q_PROPERTY(bool HasDataCopy READ HasDataCopy)
+    Q_PROPERTY(QString DataSourceText READ DataSourceText)
+    Q_PROPERTY(QString DataCopyTip READ DataCopyTip)
     Q_PROPERTY(bool IsRfidEnabled READ IsRfidEnabled)
     Q_PROPERTY(bool CanEditRfid READ CanEditRfid)
     Q_PROPERTY(QString RfidButtonTip READ RfidButtonTip)
@@ -373,6 +377,22 @@ public:
     QCoro::Task<> EditRfidAsync();
     void NotifyRfid();
 
+    // ---- Data source
+    bool HasDataSource() const { return document_.DataSource.has_value(); }
+    bool HasDataCopy() const { return HasDataSource() && document_.DataSource->Snapshot.has_value(); }
+    QString DataSourceText() const;
+    QString DataCopyTip() const;
+    void NotifyData();
+    // A DataProviderKind member name (case-sensitive) or number; anything else does nothing.
+    QCoro::Task<> NewDataSourceAsync(QString kind);
+    QCoro::Task<> EditDataSourceAsync();
+    QCoro::Task<> RunDataWizardAsync(Core::DataProviderKind kind);
+    QCoro::Task<> ViewDataAsync();
+    // Unbinds the label: sources showing its database fields become their sample values; one step.
+    void RemoveDataSource();
+    // A new database-field variable for the binding's first field, tied to the text (by Id).
+    QCoro::Task<> AddDatabaseFieldAsync(std::optional<QString> textId);
+
     // ---- Active printer
     // Copies the profile's name, dpi and language into the document's target (one undo step when
     // that changes) and selects its language in the code panel.
@@ -426,6 +446,10 @@ public:
     Command* DeleteVariableCommand();  // parameter: a variable's name
     Command* InsertVariableCommand();  // parameter: a variable's name
     AsyncCommand* EditRfidCommand();
+    AsyncCommand* NewDataSourceCommand();  // parameter: a provider kind's name
+    AsyncCommand* EditDataSourceCommand();
+    AsyncCommand* ViewDataCommand();
+    Command* RemoveDataSourceCommand();
     AsyncCommand* ManagePrintersCommand();
     AsyncCommand* PrintCommand();
 
@@ -541,6 +565,10 @@ private:
     Command* deleteVariableCommand_ = nullptr;
     Command* insertVariableCommand_ = nullptr;
     AsyncCommand* editRfidCommand_ = nullptr;
+    AsyncCommand* newDataSourceCommand_ = nullptr;
+    AsyncCommand* editDataSourceCommand_ = nullptr;
+    AsyncCommand* viewDataCommand_ = nullptr;
+    Command* removeDataSourceCommand_ = nullptr;
     AsyncCommand* managePrintersCommand_ = nullptr;
     AsyncCommand* printCommand_ = nullptr;
 };

@@ -155,8 +155,10 @@ QCoro::Task<> MainViewModel::CreateVariableAsync(QString kind, std::optional<QSt
         content = Core::ParseEnumName<Core::RfidValue>(QStringView(kind).mid(5));
         kind = QStringLiteral("Rfid");
     }
-    // Database fields come with the data-source commands.
-    if (kind == QLatin1String("Database")) co_return;
+    if (kind == QLatin1String("Database")) {
+        co_await AddDatabaseFieldAsync(textId);
+        co_return;
+    }
     NewVariable made = MakeVariable(kind, content);
     made.Made->Name = UniqueVariableName(Texts::Current()[made.PrefixKey]);
     if (auto* keyboard = dynamic_cast<Core::KeyboardInputVariable*>(made.Made.get()))

@@ -51,7 +51,8 @@ TEST_F(VariablesTest, NewVariablesGetANumberedNameAndTheirKindsDefaults)
         EXPECT_FALSE(vm->HasVariables());
         EXPECT_FALSE(vm->IsPlacing());
     }
-    Wait(vm->AddVariableAsync("Database"));  // comes with the data-source commands
+    dialogs.Then("DataWizard");  // without a data source a field asks for one first
+    Wait(vm->AddVariableAsync("Database"));
     dialogs.Then("EditVariable");
     Wait(vm->AddVariableAsync("Keyboard"));
     const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(dialogs.lastVariable.get());
