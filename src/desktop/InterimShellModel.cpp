@@ -26,7 +26,8 @@ InterimShellModel::InterimShellModel(UI::Services::AppSettings& settings) : sett
 QString InterimShellModel::WindowTitle() const
 {
     const QString name = document_.Name.value_or(Localization::Current()[QStringLiteral("Untitled")]);
-    return QStringLiteral("TAREL Dorivur — ") + name + QStringLiteral(".tlab") + (dirty_ ? QStringLiteral(" *") : QString());
+    return QStringLiteral("TAREL Dorivur — ") + name + QStringLiteral(".tlab")
+        + (dirty_ ? QStringLiteral(" *") : QString());
 }
 
 void InterimShellModel::SetDirty(bool dirty)
@@ -101,8 +102,8 @@ QCoro::Task<bool> InterimShellModel::ConfirmDiscardAsync()
 
 void InterimShellModel::UseLanguage(const QString& code)
 {
-    const auto language = code == QStringLiteral("en") ? UI::Localization::AppLanguage::English
-                                                       : UI::Localization::AppLanguage::Spanish;
+    const auto language =
+        code == QStringLiteral("en") ? UI::Localization::AppLanguage::English : UI::Localization::AppLanguage::Spanish;
     if (!Localization::Current().Use(language)) return;
     settings_.Language = language;
     UI::Services::AppSettingsStore::Save(settings_);

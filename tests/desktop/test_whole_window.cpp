@@ -1,5 +1,5 @@
-#include "core/editing/LabelEditing.h"
 #include "app/services/AppSettingsStore.h"
+#include "core/editing/LabelEditing.h"
 #include "core/model/TlabSerializer.h"
 #include "ui/styles/Skins.h"
 
@@ -41,20 +41,25 @@ QString XDo(const QStringList& arguments, int timeoutMs = 20000)
 QString WaitForWindow(const QString& titlePattern)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString ids = XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern});
+        const QString ids =
+            XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern});
         if (!ids.isEmpty()) return ids.split(QLatin1Char('\n')).first();
         QThread::msleep(100);
     }
     return {};
 }
 
-QString TitleOf(const QString& window) { return XDo({QStringLiteral("getwindowname"), window}); }
+QString TitleOf(const QString& window)
+{
+    return XDo({QStringLiteral("getwindowname"), window});
+}
 
 // The titles of every shown window, for a failure message.
 QString ShownTitles()
 {
     QStringList titles;
-    const QString ids = XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")});
+    const QString ids =
+        XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")});
     for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) titles << TitleOf(id);
     return titles.join(QStringLiteral(" | "));
 }
@@ -86,9 +91,9 @@ void SaveScreenshot(const QString& window, const QString& name)
         const auto parts = line.split(QLatin1Char('='));
         if (parts.size() == 2) geometry[parts[0]] = parts[1].toInt();
     }
-    const QPixmap shot = screen->grabWindow(0, geometry.value(QStringLiteral("X")), geometry.value(QStringLiteral("Y")),
-                                            geometry.value(QStringLiteral("WIDTH"), -1),
-                                            geometry.value(QStringLiteral("HEIGHT"), -1));
+    const QPixmap shot =
+        screen->grabWindow(0, geometry.value(QStringLiteral("X")), geometry.value(QStringLiteral("Y")),
+                           geometry.value(QStringLiteral("WIDTH"), -1), geometry.value(QStringLiteral("HEIGHT"), -1));
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(TAREL_ARTEFACTS));
     EXPECT_TRUE(shot.save(QStringLiteral(TAREL_ARTEFACTS "/") + name));
@@ -103,9 +108,12 @@ protected:
         // A label with three objects, named as the title will show it.
         Core::LabelDocument label;
         label.Name = QStringLiteral("Envio");
-        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Text, 2000, 2000, QStringLiteral("Titulo"), QStringLiteral("Hola")));
-        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Rectangle, 1000, 1000, QStringLiteral("Marco")));
-        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Line, 1000, 9000, QStringLiteral("Raya")));
+        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Text, 2000, 2000,
+                                                               QStringLiteral("Titulo"), QStringLiteral("Hola")));
+        label.Objects.emplace_back(
+            Core::ObjectFactory::Create(Core::NewObjectKind::Rectangle, 1000, 1000, QStringLiteral("Marco")));
+        label.Objects.emplace_back(
+            Core::ObjectFactory::Create(Core::NewObjectKind::Line, 1000, 9000, QStringLiteral("Raya")));
         path_ = home_.filePath(QStringLiteral("Envio.tlab"));
         QFile file(path_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

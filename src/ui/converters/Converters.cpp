@@ -17,8 +17,8 @@ bool ToolActive(std::optional<Core::NewObjectKind> activeTool, const QVariant& p
 
 Assets::IconKey FontIconKey(const QVariant& entry)
 {
-    const bool printerFont = entry.typeId() == QMetaType::QString &&
-                             entry.toString() == Texts::Current()[QStringLiteral("PrinterFontZero")];
+    const bool printerFont =
+        entry.typeId() == QMetaType::QString && entry.toString() == Texts::Current()[QStringLiteral("PrinterFontZero")];
     return printerFont ? Assets::IconKey::IconPrint : Assets::IconKey::IconText;
 }
 
@@ -36,8 +36,8 @@ QString WarningArgument(const Core::PrintWarning& warning)
 
 QString WarningText(const Core::PrintWarning& warning)
 {
-    return Texts::Current().Format(warning.TextKey(),
-                                   QVariantList{warning.ObjectName.value_or(QStringLiteral("—")), WarningArgument(warning)});
+    return Texts::Current().Format(
+        warning.TextKey(), QVariantList{warning.ObjectName.value_or(QStringLiteral("—")), WarningArgument(warning)});
 }
 
 QString WarningText(const QVariant& warning)

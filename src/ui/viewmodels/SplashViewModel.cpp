@@ -14,12 +14,16 @@ namespace TarelBarcode::UI::ViewModels {
 using Localization::Texts;
 
 SplashViewModel::SplashViewModel(std::vector<StartupStep> steps, QObject* parent)
-    : QObject(parent), steps_(std::move(steps))
+    : QObject(parent),
+      steps_(std::move(steps))
 {
     connect(&Texts::Current(), &Texts::PropertyChanged, this, [this] { emit StepTextChanged(); });
 }
 
-QString SplashViewModel::StepText() const { return stepKey_.isEmpty() ? QString() : Texts::Current()[stepKey_]; }
+QString SplashViewModel::StepText() const
+{
+    return stepKey_.isEmpty() ? QString() : Texts::Current()[stepKey_];
+}
 
 QString SplashViewModel::ProductVersion(const QString& applicationVersion)
 {

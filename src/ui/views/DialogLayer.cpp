@@ -48,7 +48,8 @@ DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : co
     barLayout->addWidget(back_);
     auto* caption = new QLabel;
     caption->setObjectName(QStringLiteral("DialogTitle"));
-    caption->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 16px; font-weight: 600; background: transparent; }"));
+    caption->setStyleSheet(
+        QStringLiteral("QLabel { color: white; font-size: 16px; font-weight: 600; background: transparent; }"));
     caption->setText(caption->fontMetrics().elidedText(title, Qt::ElideRight, 10000));
     caption->setTextFormat(Qt::PlainText);
     caption->setMinimumWidth(0);
@@ -96,7 +97,8 @@ QCoro::Task<> DialogLayer::ShowAsync(QWidget* content, QString title, bool card,
                                      std::function<void(std::function<void()>)> hook)
 {
     QPointer<DialogFrame> frame = new DialogFrame(content, title, card);
-    if (hook) hook([frame] {
+    if (hook)
+        hook([frame] {
             if (frame) frame->Close();
         });
     if (frame && !frame->IsClosed()) {
@@ -154,7 +156,10 @@ void DialogLayer::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), QColor(0, 0, 0, 0x66));
 }
 
-void DialogLayer::resizeEvent(QResizeEvent*) { Arrange(); }
+void DialogLayer::resizeEvent(QResizeEvent*)
+{
+    Arrange();
+}
 
 void DialogLayer::Arrange()
 {
@@ -166,10 +171,11 @@ void DialogLayer::Arrange()
         const QRect room = rect().adjusted(DialogFrame::CardMargin, DialogFrame::CardMargin, -DialogFrame::CardMargin,
                                            -DialogFrame::CardMargin);
         const int width = std::min(DialogFrame::CardMaxWidth, room.width());
-        const int height = std::min(frame->heightForWidth(width) > 0 ? frame->heightForWidth(width)
-                                                                     : frame->sizeHint().height(),
-                                    room.height());
-        frame->setGeometry(QRect(room.x() + (room.width() - width) / 2, room.y() + (room.height() - height) / 2, width, height));
+        const int height =
+            std::min(frame->heightForWidth(width) > 0 ? frame->heightForWidth(width) : frame->sizeHint().height(),
+                     room.height());
+        frame->setGeometry(
+            QRect(room.x() + (room.width() - width) / 2, room.y() + (room.height() - height) / 2, width, height));
     }
 }
 

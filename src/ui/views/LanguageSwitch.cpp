@@ -36,12 +36,15 @@ protected:
 }  // namespace
 
 LanguageSwitch::LanguageSwitch(std::function<void(const QString&)> use, QWidget* parent)
-    : QFrame(parent), use_(std::move(use))
+    : QFrame(parent),
+      use_(std::move(use))
 {
     setObjectName(QStringLiteral("LanguageSwitch"));
     setStyleSheet(QStringLiteral("QFrame#LanguageSwitch { border-radius: 12px; padding: 2px; "
                                  "background: rgba(127, 140, 165, 31); border: 1px solid rgba(127, 140, 165, 89); }"));
-    Texts::Current().Bind(QStringLiteral("LanguageTip")).Subscribe(this, [this](const QString& tip) { setToolTip(tip); });
+    Texts::Current().Bind(QStringLiteral("LanguageTip")).Subscribe(this, [this](const QString& tip) {
+        setToolTip(tip);
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);

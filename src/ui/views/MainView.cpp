@@ -115,10 +115,8 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
         QWidget* Page;
     };
     const Tab tabs[] = {
-        {IconKey::IconTabFile, "TabFile", BuildFileTab()},
-        {IconKey::IconTabHome, "TabHome", TabPage({})},
-        {IconKey::IconTabView, "TabView", BuildViewTab()},
-        {IconKey::IconDatabase, "TabData", TabPage({})},
+        {IconKey::IconTabFile, "TabFile", BuildFileTab()}, {IconKey::IconTabHome, "TabHome", TabPage({})},
+        {IconKey::IconTabView, "TabView", BuildViewTab()}, {IconKey::IconDatabase, "TabData", TabPage({})},
         {IconKey::IconTabHelp, "TabHelp", BuildHelpTab()},
     };
     for (const auto& tab : tabs) {
@@ -167,10 +165,11 @@ QWidget* MainView::BuildFileTab()
 
 QWidget* MainView::BuildHelpTab()
 {
-    return TabPage({Group(QStringLiteral("GroupInfo"),
-                          {BigButton(IconKey::IconInfo, QStringLiteral("CmdAbout"), [this] { model_.OpenAbout(); }),
-                           BigButton(IconKey::IconManual, QStringLiteral("CmdManual"), [this] { model_.OpenManual(); })},
-                          true)});
+    return TabPage(
+        {Group(QStringLiteral("GroupInfo"),
+               {BigButton(IconKey::IconInfo, QStringLiteral("CmdAbout"), [this] { model_.OpenAbout(); }),
+                BigButton(IconKey::IconManual, QStringLiteral("CmdManual"), [this] { model_.OpenManual(); })},
+               true)});
 }
 
 QWidget* MainView::BuildViewTab()

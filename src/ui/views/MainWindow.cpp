@@ -9,7 +9,9 @@
 
 namespace TarelBarcode::UI::Views {
 
-MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent) : QMainWindow(parent), model_(std::move(model))
+MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
+    : QMainWindow(parent),
+      model_(std::move(model))
 {
     setObjectName(QStringLiteral("MainWindow"));
     view_ = new MainView(*model_, this);
@@ -34,7 +36,8 @@ MainWindow::~MainWindow()
 
 QCoro::Task<int> MainWindow::AskAsync(QString title, QString text, QStringList buttons)
 {
-    co_return co_await MessageWindow::ShowAsync(this, title, text, buttons);
+    const int answer = co_await MessageWindow::ShowAsync(this, title, text, buttons);
+    co_return answer;
 }
 
 void MainWindow::FitToScreen()

@@ -16,7 +16,8 @@ QCoro::Task<SaveChoice> ShellDialogs::AskSaveChangesAsync(QString documentName)
     // The name is outside text: it goes in as an argument, filled in one pass.
     const QString text = texts.Format(QStringLiteral("FileSaveChanges"), documentName);
     QStringList buttons;
-    buttons << texts[QStringLiteral("CmdSave")] << texts[QStringLiteral("FileDontSave")] << texts[QStringLiteral("Cancel")];
+    buttons << texts[QStringLiteral("CmdSave")] << texts[QStringLiteral("FileDontSave")]
+            << texts[QStringLiteral("Cancel")];
     const int answer = co_await AskAsync(kProductTitle, text, buttons);
     switch (answer) {
     case 0:
@@ -32,7 +33,8 @@ QCoro::Task<bool> ShellDialogs::ConfirmAsync(QString title, QString text, QStrin
 {
     QStringList buttons;
     buttons << yesText << noText;
-    co_return co_await AskAsync(title, text, buttons) == 0;
+    const int answer = co_await AskAsync(title, text, buttons);
+    co_return answer == 0;
 }
 
 QCoro::Task<> ShellDialogs::ShowMessageAsync(QString title, QString text)

@@ -29,7 +29,10 @@ std::unique_ptr<SingleViewDialogs> SingleViewDialogs::Attach(MainView& view)
     return service;
 }
 
-DialogLayer& SingleViewDialogs::Layer() const { return *view_.Layer(); }
+DialogLayer& SingleViewDialogs::Layer() const
+{
+    return *view_.Layer();
+}
 
 void SingleViewDialogs::OnLoaded()
 {
@@ -44,7 +47,8 @@ QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QString text, QStrin
     body->setWordWrap(true);
     body->setTextFormat(Qt::PlainText);
     body->setContentsMargins(20, 18, 20, 18);
-    co_return co_await AskAsync(title, body, buttons);
+    const int answer = co_await AskAsync(title, body, buttons);
+    co_return answer;
 }
 
 QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QWidget* body, QStringList buttons)
@@ -72,12 +76,14 @@ QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QWidget* body, QStri
         bar->addWidget(button);
     }
     column->addLayout(bar);
-    co_await Layer().ShowAsync(content, title, true, [close](std::function<void()> action) { *close = std::move(action); });
+    co_await Layer().ShowAsync(content, title, true,
+                               [close](std::function<void()> action) { *close = std::move(action); });
     co_return *result;
 }
 
 SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool tablet, QWidget* parent)
-    : QWidget(parent), model_(std::move(model))
+    : QWidget(parent),
+      model_(std::move(model))
 {
     setObjectName(QStringLiteral("SingleViewWindow"));
     setWindowTitle(QStringLiteral("TAREL Dorivur (modo Android)"));
@@ -103,7 +109,8 @@ void SingleViewWindow::showEvent(QShowEvent* event)
 
 QCoro::Task<> SingleViewWindow::ExitAsync()
 {
-    if (!co_await model_->ConfirmDiscardAsync()) co_return;
+    const bool agreed = co_await model_->ConfirmDiscardAsync();
+    if (!agreed) co_return;
     if (Platform::ExitAction()) {
         Platform::ExitAction()();
         co_return;

@@ -25,8 +25,8 @@ const QColor kCyan(0x22, 0xC3, 0xE6);
 struct Bar {
     double X, Width;
 };
-const Bar kBars[] = {{34, 5.51},    {43.18, 1.84}, {48.69, 7.34},  {57.87, 3.67},  {67.05, 1.84},
-                     {70.72, 5.51}, {79.9, 3.67},  {85.41, 7.34},  {96.43, 1.84},  {103.77, 3.67},
+const Bar kBars[] = {{34, 5.51},     {43.18, 1.84},  {48.69, 7.34},  {57.87, 3.67},  {67.05, 1.84},
+                     {70.72, 5.51},  {79.9, 3.67},   {85.41, 7.34},  {96.43, 1.84},  {103.77, 3.67},
                      {109.28, 1.84}, {114.79, 5.51}, {122.13, 3.67}, {133.15, 1.84}, {138.66, 5.51}};
 
 struct Star {
@@ -119,7 +119,8 @@ QLabel* FadingLabel(const QString& text, const QString& style)
 }  // namespace
 
 SplashWindow::SplashWindow(ViewModels::SplashViewModel& model, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), model_(model)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+      model_(model)
 {
     setWindowTitle(QStringLiteral("TAREL Dorivur"));
     setFixedSize(640, 400);
@@ -174,8 +175,14 @@ SplashWindow::SplashWindow(ViewModels::SplashViewModel& model, QWidget* parent)
     Refresh();
 }
 
-QString SplashWindow::StepText() const { return step_->text(); }
-QString SplashWindow::PercentText() const { return percent_->text(); }
+QString SplashWindow::StepText() const
+{
+    return step_->text();
+}
+QString SplashWindow::PercentText() const
+{
+    return percent_->text();
+}
 
 void SplashWindow::Refresh()
 {

@@ -33,7 +33,8 @@ std::optional<QString> Platform::Variable(const QProcessEnvironment& environment
 
 bool Platform::IsTablet()
 {
-    static const bool tablet = FlagSet(Variable(QProcessEnvironment::systemEnvironment(), QStringLiteral("TAREL_TABLET")));
+    static const bool tablet =
+        FlagSet(Variable(QProcessEnvironment::systemEnvironment(), QStringLiteral("TAREL_TABLET")));
     return tablet;
 }
 
@@ -46,7 +47,7 @@ std::function<void()>& Platform::ExitAction()
 HostKind ChooseHost(const QProcessEnvironment& environment)
 {
     return Platform::FlagSet(Platform::Variable(environment, QStringLiteral("TAREL_SINGLEVIEW"))) ? HostKind::SingleView
-                                                                                                   : HostKind::Desktop;
+                                                                                                  : HostKind::Desktop;
 }
 
 bool IsOpenableExtension(const QString& path)
@@ -78,21 +79,18 @@ std::vector<StartupStep> DefaultStartupSteps()
              co_await QtConcurrent::run([] { Services::AppSettingsStore::Load(); });
          }},
         {QStringLiteral("SplashLanguages"),
-         []() -> QCoro::Task<> {
-             co_await QtConcurrent::run([] { return Core::PrinterLanguages::All().size(); });
-         }},
+         []() -> QCoro::Task<> { co_await QtConcurrent::run([] { return Core::PrinterLanguages::All().size(); }); }},
     };
 }
 
-DesktopStart::DesktopStart(bool showSplash, std::function<MainWindow*()> createMainWindow, std::vector<StartupStep> steps,
-                           ErrorLog log, QObject* parent)
+DesktopStart::DesktopStart(bool showSplash, std::function<MainWindow*()> createMainWindow,
+                           std::vector<StartupStep> steps, ErrorLog log, QObject* parent)
     : QObject(parent),
       showSplash_(showSplash),
       createMainWindow_(std::move(createMainWindow)),
       steps_(std::move(steps)),
       log_(std::move(log))
-{
-}
+{}
 
 DesktopStart::~DesktopStart() = default;
 

@@ -54,15 +54,18 @@ TEST_F(ConvertersTest, FontIconFollowsTheLanguageOfThePrinterFontsName)
 
 TEST_F(ConvertersTest, WarningTextFillsNameAndArgumentInOnePass)
 {
-    const PrintWarning unnamed = PrintWarning::Of(WarningCode::VariableValueMissing, std::nullopt, QStringLiteral("{0}"));
+    const PrintWarning unnamed =
+        PrintWarning::Of(WarningCode::VariableValueMissing, std::nullopt, QStringLiteral("{0}"));
     // No object name shows a dash; an argument that looks like a placeholder stays as it is.
     EXPECT_EQ(WarningText(QVariant::fromValue(unnamed)),
               QString::fromUtf8("—: la variable «{0}» no tiene valor; se imprime vacío."));
     EXPECT_TRUE(WarningText(QVariant(QStringLiteral("not a warning"))).isNull());
 
-    const PrintWarning rfid = PrintWarning::Of(WarningCode::RfidInvalid, QStringLiteral("Tag"), QStringLiteral("Accept"));
+    const PrintWarning rfid =
+        PrintWarning::Of(WarningCode::RfidInvalid, QStringLiteral("Tag"), QStringLiteral("Accept"));
     EXPECT_EQ(WarningArgument(rfid), QStringLiteral("Aceptar"));
-    const PrintWarning other = PrintWarning::Of(WarningCode::FormulaError, QStringLiteral("F"), QStringLiteral("Accept"));
+    const PrintWarning other =
+        PrintWarning::Of(WarningCode::FormulaError, QStringLiteral("F"), QStringLiteral("Accept"));
     EXPECT_EQ(WarningArgument(other), QStringLiteral("Accept"));
     EXPECT_EQ(WarningArgument(PrintWarning::Of(WarningCode::FormulaError)), QString());
 }
