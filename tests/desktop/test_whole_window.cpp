@@ -166,6 +166,10 @@ TEST_F(WholeWindow, DesktopHostOpensTheFileAsksBeforeClosingAndExitsCleanly)
 {
     Start(false);
     // The splash runs first; the main window follows with the file's name in its title.
+    const QString splash = WaitForWindow(QStringLiteral("^TAREL Dorivur$"));
+    ASSERT_FALSE(splash.isEmpty());
+    QThread::msleep(900);
+    SaveScreenshot(splash, QStringLiteral("splash.png"));
     const QString title = QString::fromUtf8("TAREL Dorivur — Envio.tlab");
     // xdotool's patterns are byte-wise: match the ASCII end of the title, then compare it whole.
     const QString window = WaitForWindow(QStringLiteral("Envio\\.tlab$"));

@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -312,6 +315,37 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWithChangesAndFollowsTheAnswer)
         EXPECT_EQ(model.dirty, !c.closes);
     }
     EXPECT_TRUE(window->CloseConfirmed());
+}
+
+TEST(MainViewTest, TheFileTabKeepsTheBrandColourAndFollowsASkinChange)
+{
+    ViewsApp();
+    ScriptedModel model;
+    MainView view(model);
+    view.resize(1000, 600);
+    view.show();
+    auto fileTabColour = [&] {
+        QApplication::processEvents();
+        QTabBar* bar = view.Ribbon()->tabBar();
+        const QRect tab = bar->tabRect(0);
+        return bar->grab().toImage().pixelColor(tab.left() + 3, tab.top() + 3);
+    };
+    using TarelBarcode::UI::Styles::AppSkin;
+    using TarelBarcode::UI::Styles::Skins;
+    EXPECT_EQ(fileTabColour(), Skins::Palette(AppSkin::TarelLight).Brand);
+    view.Ribbon()->setCurrentIndex(0);
+    EXPECT_EQ(fileTabColour(), Skins::Palette(AppSkin::TarelLight).Brand);
+    Skins::Apply(AppSkin::Ruby);
+    EXPECT_EQ(fileTabColour(), Skins::Palette(AppSkin::Ruby).Brand);
+    EXPECT_EQ(view.SkinChooser()->currentIndex(), static_cast<int>(AppSkin::Ruby));
+    Skins::Apply(AppSkin::TarelLight);
+    EXPECT_EQ(view.SkinChooser()->count(), 12);
+    EXPECT_EQ(view.SkinChooser()->itemText(1), QString::fromUtf8("Tarel noche"));
+    // The swatch: surface, brand and accent side by side.
+    const QImage swatch = view.SkinChooser()->itemIcon(1).pixmap(QSize(42, 16)).toImage();
+    EXPECT_EQ(swatch.pixelColor(7, 8), Skins::Palette(AppSkin::TarelNight).Surface);
+    EXPECT_EQ(swatch.pixelColor(21, 8), Skins::Palette(AppSkin::TarelNight).Brand);
+    EXPECT_EQ(swatch.pixelColor(35, 8), Skins::Palette(AppSkin::TarelNight).Accent);
 }
 
 TEST(LanguageSwitchTest, ClicksAskTheModelAndEverySwitchShowsTheLanguage)
