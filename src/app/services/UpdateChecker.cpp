@@ -38,14 +38,14 @@ QCoro::Task<UpdateOutcome> UpdateChecker::CheckAsync(AppVersion installed, Print
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&, r = reply.get()] {
         if (r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > options_.MaxManifestBytes) {
             tooLong = true;
-            r->abort();
+            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
                      [&, r = reply.get()](qint64 received, qint64) {
                          if (received > options_.MaxManifestBytes) {
                              tooLong = true;
-                             r->abort();
+                             QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
                          }
                      });
     co_await qCoro(reply.get()).waitForFinished();

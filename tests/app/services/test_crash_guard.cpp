@@ -99,7 +99,8 @@ TEST_F(CrashGuardTest, EntriesHaveHeaderDetailFailureAndDashesWithSecretsRedacte
     const QString dashes(80, u'-');
     ASSERT_GE(lines.size(), 10);
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" · Interfaz · versión "))) << lines[0].toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d · ")).match(lines[0]).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d · ")).match(lines[0]).hasMatch());
     EXPECT_EQ(lines[1], QStringLiteral("std::runtime_error: se cayó"));
     EXPECT_EQ(lines[2], dashes);
     EXPECT_TRUE(lines[3].contains(QStringLiteral(" · Inicio · ")));
@@ -109,7 +110,7 @@ TEST_F(CrashGuardTest, EntriesHaveHeaderDetailFailureAndDashesWithSecretsRedacte
     EXPECT_EQ(lines[8], QStringLiteral(" ---> std::out_of_range: inner"));
     EXPECT_FALSE(bytes.contains("hunter2"));
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(CrashGuard::LogPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600);
 }
@@ -121,7 +122,8 @@ TEST_F(CrashGuardTest, TheLogTurnsOverOnlyPastOneMebibyte)
         qsizetype size;
         bool rotated;
     };
-    const Case cases[] = {{"exactly 1 MiB is appended to", 1048576, false}, {"one byte more turns over", 1048577, true}};
+    const Case cases[] = {{"exactly 1 MiB is appended to", 1048576, false},
+                          {"one byte more turns over", 1048577, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir().mkpath(CrashGuard::Folder());
@@ -236,7 +238,8 @@ TEST_F(CrashGuardTest, AThrowingSlotIsLoggedShownOnceAndTheLoopGoesOn)
 // Ends this process through an unhandled failure on a thread (started by the test below).
 TEST(CrashGuardHelper, DieOnAThread)
 {
-    if (qgetenv("TAREL_DIE") != "1") GTEST_SKIP() << "runs inside CrashGuardTest.AFatalFailureIsLoggedAndShownByTheHelper";
+    if (qgetenv("TAREL_DIE") != "1")
+        GTEST_SKIP() << "runs inside CrashGuardTest.AFatalFailureIsLoggedAndShownByTheHelper";
     TarelBarcode::Testing::TestApp();
     CrashGuard::SetFolder(qEnvironmentVariable("TAREL_GUARD_FOLDER"));
     CrashGuard::Install(true, nullptr, std::make_shared<HelperFatalErrorBox>(qEnvironmentVariable("TAREL_BOX")));
