@@ -509,7 +509,7 @@ IbmiConnection::Result IbmiConnection::Query(const QString& sqlText, qsizetype m
 bool IbmiConnection::LearnNames(const QString& sql, Clock::time_point deadline, const Token& token)
 {
     static const QRegularExpression from(
-        QStringLiteral(R"re(\bFROM\s+((?:"[^"]+"|[^\s,()"]+)(?:\.(?:"[^"]+"|[^\s,()"]+))?)re"),
+        QStringLiteral(R"re(\bFROM\s+((?:"[^"]+"|[^\s,()"]+)(?:\.(?:"[^"]+"|[^\s,()"]+))?))re"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const auto match = from.match(sql);
     if (!match.hasMatch()) return false;
@@ -547,9 +547,9 @@ QString IbmiConnection::ToServerNames(const QString& host, const QString& sql)
     qsizetype at = 0;
     auto rewrite = [&](QString piece) {
         for (const QString& name : shown) {
-            const QRegularExpression word(QStringLiteral(R"re((?<![\p{L}\p{N}_#@$])re")
+            const QRegularExpression word(QStringLiteral(R"re((?<![\p{L}\p{N}_#@$]))re")
                                               + QRegularExpression::escape(name)
-                                              + QStringLiteral(R"re((?![\p{L}\p{N}_#@$])re"),
+                                              + QStringLiteral(R"re((?![\p{L}\p{N}_#@$]))re"),
                                           QRegularExpression::UseUnicodePropertiesOption);
             // Backslashes are the only special characters of a Qt replacement text.
             QString replacement = names.value(name);
