@@ -4,6 +4,8 @@
 
 #include <QSqlDatabase>
 
+#include <algorithm>
+
 namespace TarelBarcode::Data {
 
 namespace {
@@ -18,8 +20,13 @@ const QString MissingDriver = QStringLiteral("DataDb2iDriverMissing");
 // The driver name the ODBC route is trying on this thread.
 thread_local QString currentDriver;
 
+// A value that could end its pair or start another is braced, so it stays one value.
 QString Braced(const QString& value)
 {
+    const bool plain = !value.isEmpty() && value.trimmed() == value
+        && std::none_of(value.cbegin(), value.cend(),
+                        [](QChar c) { return c == u';' || c == u'{' || c == u'}' || c == u'='; });
+    if (plain) return value;
     QString v = value;
     v.replace(u'}', QStringLiteral("}}"));
     return u'{' + v + u'}';
@@ -218,8 +225,11 @@ DataSourceException Db2iProvider::Translate(const QSqlError& error) const
 {
     const QString native = error.nativeErrorCode();
     const std::optional<QString> detail = DetailOf(error);
-    // The driver manager's "data source name not found, no default driver": that driver is not installed.
-    if (native.contains(QStringLiteral("IM002")) || detail.value_or(QString()).contains(QStringLiteral("IM002")))
+    // The driver is not installed: "data source name not found, no default driver" (IM002), which
+    // unixODBC reports as a driver library it can't open.
+    const QString message = detail.value_or(QString());
+    if (native.contains(QStringLiteral("IM002")) || message.contains(QStringLiteral("IM002"))
+        || message.contains(QStringLiteral("Can't open lib")))
         return DataSourceException(MissingDriver, detail);
     const QString text = detail.value_or(QString());
     QString key = QStringLiteral("DataServerError");

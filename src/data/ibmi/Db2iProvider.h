@@ -32,7 +32,7 @@ public:
     static QString Inline(const QString& sql, const QStringList& values);
     // The own client's options for a connection.
     static IbmiOptions OptionsFor(const Core::DataConnection& connection, const std::optional<QString>& password);
-    // The ODBC connection string for one driver name; every value is braced.
+    // The ODBC connection string for one driver name; values with separators are braced.
     static QString OdbcConnectionString(const QString& driver, const Core::DataConnection& connection,
                                         const std::optional<QString>& password);
 

@@ -136,6 +136,9 @@ void Read(const IbmiReply& reply, const std::optional<IbmiFormat>& format, int s
     const qint64 indicators = count * columns * indicator;
     const qint64 records = item + 26 + indicators;
     if (!reply.Holds(item + 26, indicators)) throw std::out_of_range("The null indicators run past the reply");
+    // Every announced row must be in the reply, so a hostile count can't make rows out of nothing.
+    if (count > 0 && (rowSize < 1 || !reply.Holds(records, count * rowSize)))
+        throw std::out_of_range("The rows run past the reply");
     for (qint64 r = 0; r < count && rows.size() < maxRows; ++r) {
         QStringList row;
         qint64 position = records + r * rowSize;
