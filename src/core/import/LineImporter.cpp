@@ -64,6 +64,7 @@ QStringList LineImporter::Split(const QString& text, const std::function<QString
     QStringList tokens;
     QString current;
     bool quoted = false;
+    qsizetype close = -1;  // the next closing bracket, looked up again only once passed: one scan a line
     const auto take = [&]() {
         const QString token = current.trimmed();
         tokens << (transform ? transform(token) : token);
@@ -84,8 +85,11 @@ QStringList LineImporter::Split(const QString& text, const std::function<QString
             quoted = false;
         } else if (c == u'\\' && i + 1 < text.size()) {
             // Bracketed escapes survive whole; any other escaped character neither ends nor splits.
-            const qsizetype close = text[i + 1] == u'[' ? text.indexOf(u']', i + 2) : -1;
-            const qsizetype end = close >= 0 ? close : i + 1;
+            if (text[i + 1] == u'[' && close != -2 && close < i + 2) {
+                close = text.indexOf(u']', i + 2);
+                if (close < 0) close = -2;  // none left in the text
+            }
+            const qsizetype end = text[i + 1] == u'[' && close >= 0 ? close : i + 1;
             current += QStringView(text).mid(i, end - i + 1);
             i = end;
         } else {

@@ -179,3 +179,13 @@ TEST(Epl, Validation)
     EXPECT_TRUE(viaEntry.IsValid());
     EXPECT_EQ(viaEntry.Document->Printer.LanguageId, QStringLiteral("epl"));
 }
+
+TEST(Epl, GraphicClaimsPastTheCapsAreNotDecoded)
+{
+    // The sizes multiply in 64 bits, so a claim past 32 bits never wraps to a small one.
+    for (const QByteArray& header : {QByteArray("GW0,0,65536,65537,"), QByteArray("GW0,0,2147483647,2147483647,")}) {
+        const ZplImportResult r = Epl("N\nLO1,1,2,2\n" + header + QByteArray(70000, '\x00') + "\nP1\n");
+        EXPECT_EQ(r.Document->Objects.size(), 1u) << header.constData();
+        EXPECT_EQ(Codes(r.Notes), std::vector<ImportCode>{ImportCode::GraphicNotDecoded}) << header.constData();
+    }
+}

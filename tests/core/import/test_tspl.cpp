@@ -206,3 +206,25 @@ TEST(Tspl, ValidationAndResolution)
     for (int32_t dpi : {99, 1201})
         EXPECT_TRUE(LabelImporter::Import("SIZE 50 mm,25 mm\nCLS\nBAR 1,1,2,2\nPRINT 1\n", dpi, {}).IsValid()) << dpi;
 }
+
+TEST(Tspl, BitmapClaimsPastTheCapsAreNotDecoded)
+{
+    struct Case {
+        const char* name;
+        QByteArray header;
+        qsizetype data;
+    };
+    // The sizes multiply in 64 bits: 65536 x 65537 would wrap to 65536 in 32 and leave the rest of
+    // the data to be read as commands.
+    const Case cases[] = {
+        {"a product past 32 bits", "BITMAP 0,0,65536,65537,0,", 70000},
+        {"saturated sizes", "BITMAP 0,0,99999999999,99999999999,0,", 70000},
+        {"a row past the cap", "BITMAP 0,0,8193,1,0,", 8193},
+        {"rows past the cap", "BITMAP 0,0,1,65536,0,", 65536},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Tspl("CLS\nBAR 1,1,2,2\n" + c.header + QByteArray(c.data, '\xFF') + "\nPRINT 1\n");
+        EXPECT_EQ(r.Document->Objects.size(), 1u) << c.name;
+        EXPECT_EQ(Codes(r.Notes), std::vector<ImportCode>{ImportCode::GraphicNotDecoded}) << c.name;
+    }
+}
