@@ -1,48 +1,38 @@
-#include "InterimShellModel.h"
+#include "StandInDesignArea.h"
 
+#include "app/services/CrashGuard.h"
+#include "ui/views/MainViewModelShell.h"
 #include "ui/views/Startup.h"
 
 #include <QApplication>
-#include <QDebug>
+#include <QMessageBox>
 #include <QStyleFactory>
 
-#include <exception>
-
 using namespace TarelBarcode;
-
-namespace {
-
-// Until the crash guard joins the program, start-up failures go to the standard error stream.
-void LogToStandardError(const QString& area, std::exception_ptr error)
-{
-    QString detail;
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        detail = QString::fromUtf8(e.what());
-    } catch (...) {
-        detail = QStringLiteral("unknown error");
-    }
-    qWarning().noquote() << area << detail;
-}
-
-}  // namespace
+using UI::Services::CrashGuard;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    CrashGuard::InstallProcessHandlers();
+    UI::Services::GuardedApplication<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAREL Dorivur"));
     QApplication::setOrganizationName(QStringLiteral("TAREL"));
     QApplication::setApplicationVersion(QStringLiteral(TAREL_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
+    // The helper run that shows the box of a process about to end: that box is its only window.
+    if (const auto request = UI::Services::FatalErrorBoxRequest::FromArguments(QApplication::arguments())) {
+        QMessageBox box(QMessageBox::Critical, request->Title, request->Text, QMessageBox::Ok);
+        box.exec();
+        return 0;
+    }
+
     UI::Views::StartHooks hooks;
     hooks.CreateModel = [](UI::Services::AppSettings& settings) {
-        return std::make_unique<Desktop::InterimShellModel>(settings);
+        return std::make_unique<UI::Views::MainViewModelShell>(settings);
     };
     hooks.CreateDesignArea = [](UI::Views::ShellModel& model) -> QWidget* {
-        return new Desktop::InterimDesignArea(static_cast<Desktop::InterimShellModel&>(model));
+        return new Desktop::StandInDesignArea(static_cast<UI::Views::MainViewModelShell&>(model).ViewModel());
     };
-    hooks.Log = LogToStandardError;
     return UI::Views::RunApplication(app, QApplication::arguments(), std::move(hooks));
 }

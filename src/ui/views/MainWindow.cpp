@@ -22,6 +22,7 @@ MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
     connect(model_.get(), &ShellModel::WindowTitleChanged, this, [this] { setWindowTitle(model_->WindowTitle()); });
 
     model_->SetDialogs(this);
+    model_->SetHostWindow(this);
     connect(model_.get(), &ShellModel::AboutWindowRequested, this,
             [this] { ScreenNotAvailableAsync(QStringLiteral("AboutTitle")); });
     connect(model_.get(), &ShellModel::ManualRequested, this,

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -48,6 +49,8 @@ public:
     virtual void UseLanguage(const QString& code) = 0;
     virtual Services::AppSkin SelectedSkin() const = 0;
     virtual void SetSelectedSkin(Services::AppSkin skin) = 0;
+    // The window that holds the view, for the file dialogs; hosts call it once.
+    virtual void SetHostWindow(QWidget*) {}
 
     void OpenAbout() { emit AboutWindowRequested(); }
     void OpenManual() { emit ManualRequested(); }

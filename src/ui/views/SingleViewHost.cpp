@@ -93,6 +93,7 @@ SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool table
     view_ = new MainView(*model_, this);
     root->addWidget(view_);
     dialogs_ = SingleViewDialogs::Attach(*view_);
+    model_->SetHostWindow(this);
     connect(model_.get(), &ShellModel::ExitRequested, this, [this] { ExitAsync(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/AppSettingsStore.h"
+#include "app/services/CrashGuard.h"
 #include "core/barcodes/GraphicOutput.h"
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
@@ -138,18 +139,21 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
     Services::AppSettings settings = Services::AppSettingsStore::Load();
     Core::GraphicOutput::Renderer = std::make_shared<Rendering::GraphicRenderer>();
     Texts::Current().Use(settings.Language);
+    const bool desktopHost = ChooseHost(QProcessEnvironment::systemEnvironment()) == HostKind::Desktop;
+    Services::CrashGuard::Install(desktopHost);
     Styles::Skins::Apply(settings.Skin);
+    if (!hooks.Log)
+        hooks.Log = [](const QString& area, std::exception_ptr error) { Services::CrashGuard::Log(area, error); };
 
     auto makeView = [&](ShellModel& model, MainView& view) {
         if (hooks.CreateDesignArea)
             if (QWidget* area = hooks.CreateDesignArea(model)) view.SetDesignArea(area);
     };
 
-    const auto environment = QProcessEnvironment::systemEnvironment();
     std::unique_ptr<SingleViewWindow> single;
     std::unique_ptr<DesktopStart> desktop;
     std::unique_ptr<MainWindow> mainWindow;
-    if (ChooseHost(environment) == HostKind::SingleView) {
+    if (!desktopHost) {
         single = std::make_unique<SingleViewWindow>(hooks.CreateModel(settings), Platform::IsTablet());
         makeView(single->Model(), *single->View());
         single->show();
@@ -161,6 +165,9 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
                 mainWindow = std::make_unique<MainWindow>(hooks.CreateModel(settings));
                 mainWindow->SetStartupPath(startupFile);
                 makeView(mainWindow->Model(), *mainWindow->View());
+                // After the window's own opening: the notice about a run that ended abnormally.
+                QObject::connect(mainWindow.get(), &MainWindow::Opened, mainWindow.get(),
+                                 [] { Services::CrashGuard::ShowPreviousCrashNotice(); });
                 return mainWindow.get();
             },
             DefaultStartupSteps(), hooks.Log);
