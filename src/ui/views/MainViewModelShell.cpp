@@ -59,6 +59,11 @@ QCoro::Task<> MainViewModelShell::OpenFileAsync(QString path)
     if (file) co_await model_->OpenFileAsync(file);
 }
 
+QCoro::Task<> MainViewModelShell::OpenBytesAsync(QString name, QByteArray content)
+{
+    co_await model_->OpenBytesAsync(name, content);
+}
+
 QCoro::Task<> MainViewModelShell::OfferUpdateAsync()
 {
     co_await model_->OfferUpdateAsync();

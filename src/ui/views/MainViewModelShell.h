@@ -26,6 +26,7 @@ public:
     void SetDialogs(ShellDialogs* dialogs) override;
     QCoro::Task<bool> ConfirmDiscardAsync() override;
     QCoro::Task<> OpenFileAsync(QString path) override;
+    QCoro::Task<> OpenBytesAsync(QString name, QByteArray content) override;
     QCoro::Task<> OfferUpdateAsync() override;
     void UseLanguage(const QString& code) override { model_->UseLanguage(code); }
     Services::AppSkin SelectedSkin() const override { return model_->SelectedSkin(); }

@@ -44,6 +44,8 @@ public:
     // Asks to save unsaved changes; true when the document may go.
     virtual QCoro::Task<bool> ConfirmDiscardAsync() = 0;
     virtual QCoro::Task<> OpenFileAsync(QString path) = 0;
+    // A file handed over by the platform: a name and its bytes, read like any file from outside.
+    virtual QCoro::Task<> OpenBytesAsync(QString name, QByteArray content) = 0;
     virtual QCoro::Task<> OfferUpdateAsync() = 0;
     // "es" or "en".
     virtual void UseLanguage(const QString& code) = 0;

@@ -1,5 +1,6 @@
 #include "ui/views/SingleViewHost.h"
 
+#include "app/services/IncomingFiles.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/DialogLayer.h"
@@ -34,11 +35,25 @@ DialogLayer& SingleViewDialogs::Layer() const
     return *view_.Layer();
 }
 
-void SingleViewDialogs::OnLoaded()
+QCoro::Task<> SingleViewDialogs::OnLoaded()
 {
-    if (started_) return;
+    if (started_) co_return;
     started_ = true;
-    view_.Model().OfferUpdateAsync();
+    ShellModel& model = view_.Model();
+    co_await OpenIncomingAsync(model);
+    // Arrived may come from any thread: the drain runs on the view's thread.
+    QObject::connect(
+        &Services::IncomingFiles::Instance(), &Services::IncomingFiles::Arrived, &view_,
+        [&model] { OpenIncomingAsync(model); }, Qt::QueuedConnection);
+    model.OfferUpdateAsync();
+}
+
+QCoro::Task<> SingleViewDialogs::OpenIncomingAsync(ShellModel& model)
+{
+    while (auto entry = Services::IncomingFiles::TryDequeue()) {
+        const bool agreed = co_await model.ConfirmDiscardAsync();
+        if (agreed) co_await model.OpenBytesAsync(entry->Name, entry->Content);
+    }
 }
 
 QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QString text, QStringList buttons)

@@ -25,8 +25,12 @@ public:
     MainView& View() const { return view_; }
     DialogLayer& Layer() const;
     bool Started() const { return started_; }
-    // The first showing of the view: the start-up run, once.
-    void OnLoaded();
+    // The first showing of the view, once: the files handed over so far, then every later
+    // hand-over, then the update offer.
+    QCoro::Task<> OnLoaded();
+    // Opens the queued hand-overs one by one, each after its own question about unsaved changes;
+    // an entry whose question is refused is dropped.
+    static QCoro::Task<> OpenIncomingAsync(ShellModel& model);
 
 private:
     explicit SingleViewDialogs(MainView& view) : view_(view) {}

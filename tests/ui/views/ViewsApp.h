@@ -65,6 +65,12 @@ public:
         opened << path;
         co_return;
     }
+    QCoro::Task<> OpenBytesAsync(QString name, QByteArray) override
+    {
+        opened << name;
+        dirty = false;
+        co_return;
+    }
     QCoro::Task<> OfferUpdateAsync() override
     {
         ++updateOffers;

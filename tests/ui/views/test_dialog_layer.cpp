@@ -1,6 +1,7 @@
 #include "ViewsApp.h"
 
 #include "app/localization/Texts.h"
+#include "app/services/IncomingFiles.h"
 #include "ui/views/DialogLayer.h"
 #include "ui/views/MainView.h"
 #include "ui/views/SingleViewHost.h"
@@ -171,6 +172,31 @@ TEST_F(SingleViewQuestionTest, EnterChoosesNothingBackGivesMinusOneAndAButtonGiv
     buttons[1]->click();
     Settle();
     EXPECT_EQ(choice.Value, SaveChoice::Discard);
+}
+
+TEST_F(SingleViewQuestionTest, HandedOverFilesOpenInTurnEachWithItsOwnQuestion)
+{
+    using TarelBarcode::UI::Services::IncomingFiles;
+    IncomingFiles::Enqueue({{QStringLiteral("a.tlab"), "{}"}, {QStringLiteral("b.tlab"), "{}"}});
+    Outcome<bool> loaded;
+    Watch(dialogs->OnLoaded(), loaded);
+    Settle();
+    EXPECT_TRUE(loaded.Ready());
+    EXPECT_EQ(model.opened, (QStringList{QStringLiteral("a.tlab"), QStringLiteral("b.tlab")}));
+    EXPECT_EQ(model.updateOffers, 1);
+
+    // With unsaved changes each arrival asks; a refused question drops that file.
+    model.dirty = true;
+    IncomingFiles::Enqueue({{QStringLiteral("c.tlab"), "{}"}});
+    Settle();
+    DialogFrame* frame = view->Layer()->Top();
+    ASSERT_NE(frame, nullptr);
+    frame->findChildren<QPushButton*>()[2]->click();  // Cancel
+    Settle();
+    EXPECT_EQ(model.opened.size(), 2);
+    EXPECT_TRUE(IncomingFiles::IsEmpty());
+    Watch(dialogs->OnLoaded(), loaded);  // a second showing starts nothing again
+    EXPECT_EQ(model.updateOffers, 1);
 }
 
 TEST_F(SingleViewQuestionTest, TheExitAsksFirstAndCancelKeepsTheViewRunning)
