@@ -1,5 +1,6 @@
 #include "data/DbProvider.h"
 
+#include "data/ConnectionStrings.h"
 #include "data/FileProviders.h"
 #include "data/SqlParameters.h"
 
@@ -323,6 +324,25 @@ std::vector<std::pair<QString, QString>> DbProvider::ExtraOptions(const DataConn
         pairs.emplace_back(std::move(key), std::move(value));
     }
     return pairs;
+}
+
+std::vector<std::pair<QString, QString>> DbProvider::CheckedOptions(const DataConnection& connection)
+{
+    if (!connection.Options || IsBlank(*connection.Options)) return {};
+    std::vector<std::pair<QString, QString>> pairs;
+    try {
+        pairs = ParseOptions(*connection.Options);
+    } catch (const BadOptions& e) {
+        throw DataSourceException(QStringLiteral("DataBadOptions"), QString::fromUtf8(e.what()),
+                                  std::make_exception_ptr(e));
+    }
+    ConnectionStrings::RefuseEndpointKeys(pairs);
+    return pairs;
+}
+
+DataSourceException DbProvider::Translate(const QSqlError& error) const
+{
+    return DataSourceException(QStringLiteral("DataServerError"), DetailOf(error));
 }
 
 std::optional<QString> DbProvider::DetailOf(const QSqlError& error)
