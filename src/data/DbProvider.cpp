@@ -211,6 +211,7 @@ DataTableResult DbProvider::Query(const DataConnection& connection, const std::o
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(Precision());
         if (!query.prepare(command.Sql)) throw Translate(query.lastError());
         for (qsizetype i = 0; i < command.Parameters.size(); ++i) query.bindValue(int(i), command.Parameters[i]);
         if (!query.exec()) throw Translate(query.lastError());
@@ -224,7 +225,7 @@ DataTableResult DbProvider::Query(const DataConnection& connection, const std::o
             row.reserve(record.count());
             for (int i = 0; i < record.count(); ++i) {
                 const QVariant v = query.value(i);
-                row.append(v.isNull() ? QString() : Text(v));
+                row.append(v.isNull() ? QString() : CellText(record.field(i), v));
             }
             result.Rows.append(std::move(row));
         }

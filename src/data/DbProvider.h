@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -88,6 +89,10 @@ protected:
     // Work on the open connection before a query runs (read-only transactions, session settings).
     virtual void Prepare(QSqlDatabase& db, bool userSql) const {}
     virtual DataSourceException Translate(const QSqlError& error) const;
+    // How the client hands over numbers; decimals keep their scale where it can say so.
+    virtual QSql::NumericalPrecisionPolicy Precision() const { return QSql::LowPrecisionDouble; }
+    // A cell whose text the column's type decides beyond its value (bit columns).
+    virtual QString CellText(const QSqlField& field, const QVariant& value) const { return Text(value); }
     // A failure with the client's message as detail; passwords never travel in it.
     static std::optional<QString> DetailOf(const QSqlError& error);
 };

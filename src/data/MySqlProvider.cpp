@@ -100,6 +100,15 @@ void MySqlProvider::Prepare(QSqlDatabase& db, bool userSql) const
     if (!begin.exec(QStringLiteral("START TRANSACTION READ ONLY"))) throw Translate(begin.lastError());
 }
 
+QString MySqlProvider::CellText(const QSqlField& field, const QVariant& value) const
+{
+    if (field.typeID() != MYSQL_TYPE_BIT) return Text(value);
+    const QByteArray bytes = value.typeId() == QMetaType::QString ? value.toString().toLatin1() : value.toByteArray();
+    quint64 number = 0;
+    for (const char b : bytes) number = number << 8 | static_cast<unsigned char>(b);
+    return QString::number(number);
+}
+
 DataSourceException MySqlProvider::Translate(const QSqlError& error) const
 {
     bool ok = false;

@@ -26,6 +26,9 @@ protected:
     // One statement per call, and a user's query inside a read-only transaction.
     void Prepare(QSqlDatabase& db, bool userSql) const override;
     DataSourceException Translate(const QSqlError& error) const override;
+    QSql::NumericalPrecisionPolicy Precision() const override { return QSql::HighPrecision; }
+    // BIT columns arrive as raw bytes: read them as the number they hold.
+    QString CellText(const QSqlField& field, const QVariant& value) const override;
 };
 
 }  // namespace TarelBarcode::Data
