@@ -116,6 +116,8 @@ struct Api {
         if (lines.isEmpty())
             throw OdbcNativeException(QString(),
                                       QStringLiteral("ODBC devolvió el código ") + QString::number(rc) + u'.');
+        // unixODBC reports a driver library it can't load as a warning state; it is a missing driver.
+        if (firstState == u"01000" && lines.front().contains(u"Can't open lib")) firstState = QStringLiteral("IM002");
         throw OdbcNativeException(firstState, lines.join(QStringLiteral("\r\n")), firstNative);
     }
 };
