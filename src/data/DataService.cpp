@@ -44,6 +44,12 @@ DataReadRequest RequestFor(const LabelDocument& document, const PrintJob& job, s
 
 }  // namespace
 
+DataReadRequest DataService::Request(const LabelDocument& document, const PrintJob& job,
+                                     std::optional<QString> password, int32_t maxRows)
+{
+    return RequestFor(document, job, std::move(password), Filters(document, job), maxRows);
+}
+
 const IDataProvider& DataService::Provider(DataProviderKind kind)
 {
     for (const IDataProvider* p : Providers())

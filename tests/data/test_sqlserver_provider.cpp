@@ -42,8 +42,10 @@ public:
     void Execute(const QString& sql, const std::vector<QString>& p) override
     {
         Note(sql);
-        if (sql == SqlServerProvider::InsertSql) pending_[p.at(0)] = p.at(1).toLongLong();
-        else if (sql == SqlServerProvider::UpdateSql) pending_[p.at(2)] = p.at(0).toLongLong();
+        if (sql == SqlServerProvider::InsertSql)
+            pending_[p.at(0)] = p.at(1).toLongLong();
+        else if (sql == SqlServerProvider::UpdateSql)
+            pending_[p.at(2)] = p.at(0).toLongLong();
     }
     std::optional<QString> Scalar(const QString& sql, const std::vector<QString>& p) override
     {
@@ -73,7 +75,8 @@ private:
 
 SqlServerProvider::SessionFactory SessionsOn(CounterTable& table)
 {
-    return [&table](const DataConnection&, const std::optional<QString>&) { return std::make_unique<TestSession>(table); };
+    return
+        [&table](const DataConnection&, const std::optional<QString>&) { return std::make_unique<TestSession>(table); };
 }
 
 }  // namespace
@@ -95,7 +98,8 @@ TEST(SqlServerProvider, ConnectionStringOfTheTypedFields)
               "Dorivur;ClientCharset=UTF-8;Timeout=15")
         << "only a trusted certificate skips the checks; integrated security sends no user or password";
 
-    for (const char* refused : {"Encrypt=false", "Server=other", "Password=x", "TrustServerCertificate=true", "Address=1.2.3.4"}) {
+    for (const char* refused :
+         {"Encrypt=false", "Server=other", "Password=x", "TrustServerCertificate=true", "Address=1.2.3.4"}) {
         c.Options = QString::fromUtf8(refused);
         EXPECT_EQ(KeyOf([&] { sql.ConnectionString(c, std::nullopt); }), "DataBadOptions") << refused;
     }
@@ -111,14 +115,17 @@ TEST(SqlServerProvider, ErrorNumbersBecomeKeys)
         const char* key;
     };
     const Case cases[] = {
-        {18456, "28000", "DataLoginFailed"},     {18488, "", "DataLoginFailed"},     {4060, "42000", "DataDatabaseNotFound"},
-        {207, "42S22", "DataColumnNotFound"},    {208, "42S02", "DataTableNotFound"}, {20003, "HYT00", "DataTimeout"},
-        {20009, "08001", "DataServerUnreachable"}, {53, "", "DataServerUnreachable"}, {0, "08S01", "DataServerUnreachable"},
-        {0, "IM002", "DataDriverMissing"},       {50000, "42000", "DataServerError"},
+        {18456, "28000", "DataLoginFailed"},       {18488, "", "DataLoginFailed"},
+        {4060, "42000", "DataDatabaseNotFound"},   {207, "42S22", "DataColumnNotFound"},
+        {208, "42S02", "DataTableNotFound"},       {20003, "HYT00", "DataTimeout"},
+        {20009, "08001", "DataServerUnreachable"}, {53, "", "DataServerUnreachable"},
+        {0, "08S01", "DataServerUnreachable"},     {0, "IM002", "DataDriverMissing"},
+        {50000, "42000", "DataServerError"},
     };
     const SqlServerProvider sql;
     for (const Case& c : cases) {
-        const auto e = sql.TranslateNative(OdbcNativeException(QString::fromUtf8(c.state), QStringLiteral("m"), c.native));
+        const auto e =
+            sql.TranslateNative(OdbcNativeException(QString::fromUtf8(c.state), QStringLiteral("m"), c.native));
         EXPECT_EQ(e.Key(), c.key) << c.native << " " << c.state;
         EXPECT_EQ(e.Detail(), "m");
     }
@@ -129,7 +136,9 @@ TEST(SqlServerProvider, GlobalCountersReserveBlocksInOneTransaction)
     CounterTable table;
     const SqlServerProvider sql;
     const auto addTen = [](int64_t start) { return start + 10; };
-    EXPECT_EQ(sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("Lote"), 1, addTen, SessionsOn(table), QStringLiteral("PC1")), 1);
+    EXPECT_EQ(sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("Lote"), 1, addTen, SessionsOn(table),
+                                QStringLiteral("PC1")),
+              1);
     EXPECT_EQ(table.rows.at(QStringLiteral("Lote")), 11);
     EXPECT_EQ(table.log, Row({"if", "begin", "select", "insert", "commit"}));
 
@@ -142,20 +151,25 @@ TEST(SqlServerProvider, GlobalCountersReserveBlocksInOneTransaction)
     // A failure before the commit consumes nothing.
     table.log.clear();
     table.failAt = QStringLiteral("UPDATE");
-    EXPECT_EQ(KeyOf([&] { sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("Lote"), 1, addTen, SessionsOn(table)); }),
-              "DataServerUnreachable");
+    EXPECT_EQ(
+        KeyOf([&] { sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("Lote"), 1, addTen, SessionsOn(table)); }),
+        "DataServerUnreachable");
     EXPECT_EQ(table.rows.at(QStringLiteral("Lote")), 21);
     EXPECT_EQ(table.log.last(), "rollback");
 
     table.failAt.clear();
     const auto failing = [](int64_t) -> int64_t { throw DataSourceException(QStringLiteral("DataTimeout")); };
-    EXPECT_EQ(KeyOf([&] { sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("Nuevo"), 5, failing, SessionsOn(table)); }),
+    EXPECT_EQ(KeyOf([&] {
+                  sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("Nuevo"), 5, failing, SessionsOn(table));
+              }),
               "DataTimeout");
     EXPECT_EQ(table.rows.count(QStringLiteral("Nuevo")), 0u);
 
     table.log.clear();
-    EXPECT_THROW(sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("  "), 1, addTen, SessionsOn(table)), std::invalid_argument);
-    EXPECT_THROW(sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("x"), 1, {}, SessionsOn(table)), std::invalid_argument);
+    EXPECT_THROW(sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("  "), 1, addTen, SessionsOn(table)),
+                 std::invalid_argument);
+    EXPECT_THROW(sql.ReserveGlobal(Store(), std::nullopt, QStringLiteral("x"), 1, {}, SessionsOn(table)),
+                 std::invalid_argument);
     EXPECT_TRUE(table.log.isEmpty()) << "nothing is sent for bad arguments";
 
     table.failAt = QStringLiteral("IF OBJECT_ID");

@@ -56,7 +56,8 @@ TEST(GlobalCounters, StartsEnterTheJobAsValues)
     s.Values = {{QStringLiteral("LOTE"), QStringLiteral("old")}, {QStringLiteral("Otro"), QStringLiteral("x")}};
     s.Records = std::vector<PrintRecord>{{{}, 2}};
     s.Quantity = 4;
-    const PrintJob job = GlobalCounters::WithStarts(PrintJob(s), {{QStringLiteral("lote"), -3}, {QStringLiteral("Nuevo"), 12}});
+    const PrintJob job =
+        GlobalCounters::WithStarts(PrintJob(s), {{QStringLiteral("lote"), -3}, {QStringLiteral("Nuevo"), 12}});
     EXPECT_EQ(job.Values().size(), 3u);
     EXPECT_EQ(job.Values().at(QStringLiteral("Lote")), "-3");
     EXPECT_EQ(job.Values().at(QStringLiteral("nuevo")), "12");
