@@ -47,15 +47,25 @@ DataSourceException OdbcProvider::TranslateNative(const OdbcNativeException& fai
     return OdbcErrors::FromState(failure.State(), failure.Message(), std::make_exception_ptr(failure));
 }
 
+OdbcNativeException OdbcProvider::WithoutPassword(const OdbcNativeException& failure,
+                                                  const std::optional<QString>& password)
+{
+    if (!password || password->isEmpty()) return failure;
+    QString message = failure.Message();
+    message.replace(ConnectionStrings::QuoteValue(*password), QStringLiteral("********"));
+    message.replace(*password, QStringLiteral("********"));
+    return OdbcNativeException(failure.State(), message, failure.Native());
+}
+
 namespace {
 
 template <class F>
-auto Guarded(const OdbcProvider& provider, F&& work)
+auto Guarded(const OdbcProvider& provider, const std::optional<QString>& password, F&& work)
 {
     try {
         return work();
     } catch (const OdbcNativeException& e) {
-        throw provider.TranslateNative(e);
+        throw provider.TranslateNative(OdbcProvider::WithoutPassword(e, password));
     } catch (const OdbcLoadError& e) {
         throw DataSourceException(QStringLiteral("DataDriverMissing"), QString::fromUtf8(e.what()),
                                   std::make_exception_ptr(e));
@@ -68,7 +78,7 @@ QStringList OdbcProvider::Tables(const DataConnection& connection, const std::op
                                  const CancellationToken& token) const
 {
     const QString text = ConnectionString(connection, password);
-    return Guarded(*this, [&] { return OdbcClient::ListTables(text, MaxTables, LoginTimeout, token); });
+    return Guarded(*this, password, [&] { return OdbcClient::ListTables(text, MaxTables, LoginTimeout, token); });
 }
 
 DataTableResult OdbcProvider::Query(const DataConnection& connection, const std::optional<QString>& password,
@@ -77,8 +87,9 @@ DataTableResult OdbcProvider::Query(const DataConnection& connection, const std:
 {
     token.ThrowIfCancellationRequested();
     const QString text = ConnectionString(connection, password);
-    DataTableResult read = Guarded(
-        *this, [&] { return OdbcClient::Query(text, command.Sql, command.Parameters, maxRows, LoginTimeout, token); });
+    DataTableResult read = Guarded(*this, password, [&] {
+        return OdbcClient::Query(text, command.Sql, command.Parameters, maxRows, LoginTimeout, token);
+    });
     read.Columns = FileProviders::ColumnNames(read.Columns, read.Columns.size());
     return read;
 }

@@ -40,6 +40,10 @@ public:
                                      const std::optional<QString>& password) const;
     virtual DataSourceException TranslateNative(const OdbcNativeException& failure) const;
 
+    // Drivers may echo the connection string in their messages: the password never leaves.
+    static OdbcNativeException WithoutPassword(const OdbcNativeException& failure,
+                                               const std::optional<QString>& password);
+
     static constexpr std::chrono::seconds LoginTimeout{15};
     static constexpr int32_t MaxTables = 5000;
 };

@@ -128,8 +128,10 @@ namespace {
 
 class OdbcCounterSession : public GlobalCounterSession {
 public:
-    OdbcCounterSession(const SqlServerProvider& provider, const QString& connectionString)
+    OdbcCounterSession(const SqlServerProvider& provider, const QString& connectionString,
+                       std::optional<QString> password)
         : provider_(provider),
+          password_(std::move(password)),
           session_(Guard(
               [&] { return std::make_unique<OdbcClient::Session>(connectionString, OdbcProvider::LoginTimeout); }))
     {}
@@ -157,13 +159,14 @@ private:
         try {
             return work();
         } catch (const OdbcNativeException& e) {
-            throw provider_.TranslateNative(e);
+            throw provider_.TranslateNative(OdbcProvider::WithoutPassword(e, password_));
         } catch (const OdbcLoadError& e) {
             throw DataSourceException(QStringLiteral("DataDriverMissing"), QString::fromUtf8(e.what()),
                                       std::make_exception_ptr(e));
         }
     }
     const SqlServerProvider& provider_;
+    std::optional<QString> password_;
     std::unique_ptr<OdbcClient::Session> session_;
 };
 
@@ -172,7 +175,7 @@ private:
 SqlServerProvider::SessionFactory SqlServerProvider::OdbcSessions() const
 {
     return [this](const DataConnection& connection, const std::optional<QString>& password) {
-        return std::make_unique<OdbcCounterSession>(*this, ConnectionString(connection, password));
+        return std::make_unique<OdbcCounterSession>(*this, ConnectionString(connection, password), password);
     };
 }
 

@@ -244,3 +244,22 @@ TEST(AccessProvider, MissingDriverHasItsOwnKey)
     r.Binding.Table = QStringLiteral("Pedidos");
     EXPECT_EQ(KeyOf([&] { AccessProvider().Read(r, {}); }), "DataAccessDriverMissing");
 }
+
+TEST(OdbcProvider, DriverMessagesNeverCarryThePassword)
+{
+    OdbcConfig config;
+    // A data source whose driver finds no database and echoes what it was given.
+    config.UserSources(QStringLiteral("[Roto]\nDriver=MDBTools\n"));
+    DataReadRequest r = DsnRequest("Roto", "Pedidos");
+    r.Binding.Connection->User = QStringLiteral("u");
+    r.Password = QStringLiteral("Secreto;99");
+    std::optional<QString> detail;
+    EXPECT_NE(KeyOf([&] { OdbcProvider().Read(r, {}); }, &detail), "(none)");
+    EXPECT_FALSE(detail.value_or(QString()).contains(QStringLiteral("Secreto")))
+        << detail.value_or(QString()).toStdString();
+
+    const OdbcNativeException scrubbed = OdbcProvider::WithoutPassword(
+        OdbcNativeException(QStringLiteral("HY000"), QStringLiteral("in 'PWD={a;b}' and a;b")), QStringLiteral("a;b"));
+    EXPECT_EQ(scrubbed.Message(), "in 'PWD=********' and ********");
+    EXPECT_EQ(scrubbed.State(), "HY000");
+}
