@@ -97,14 +97,17 @@ private:
             return;
         }
         const auto data = folder_.Path() / "data";
+        // A temp folder of its own: servers of parallel tests would clash on the system's.
+        const auto tmp = folder_.Path() / "tmp";
+        std::filesystem::create_directories(tmp);
         const std::string log = (folder_.Path() / "server.log").string();
         socket_ = (folder_.Path() / "server.sock").string();
         // Root runs the server as root: a change of user would clear the parent-death signal.
-        if (RunProgram({install, "--no-defaults", "--datadir=" + data.string(), "--user=root",
-                        "--auth-root-authentication-method=normal", "--skip-test-db"},
+        if (RunProgram({install, "--no-defaults", "--datadir=" + data.string(), "--tmpdir=" + tmp.string(),
+                        "--user=root", "--auth-root-authentication-method=normal", "--skip-test-db"},
                        log)
             != 0) {
-            error_ = "mariadb-install-db failed; see " + log;
+            error_ = "mariadb-install-db failed: " + Tail(log);
             return;
         }
         port_ = FreeLoopbackPort();
@@ -115,6 +118,7 @@ private:
         const std::vector<std::string> argv{server,
                                             "--no-defaults",
                                             "--datadir=" + data.string(),
+                                            "--tmpdir=" + tmp.string(),
                                             "--socket=" + socket_,
                                             "--port=" + std::to_string(port_),
                                             "--bind-address=127.0.0.1",
@@ -148,13 +152,23 @@ private:
             },
             std::chrono::seconds(60));
         if (!up || died) {
-            error_ = "mariadbd did not start; see " + log;
+            error_ = "mariadbd did not start: " + Tail(log);
             if (!died) {
                 kill(pid_, SIGKILL);
                 waitpid(pid_, nullptr, 0);
             }
             pid_ = -1;
         }
+    }
+
+    // The end of a log, since the folder that holds it goes with the test.
+    static std::string Tail(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string text = s.str();
+        return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
     }
 
     TempFolder folder_;
