@@ -167,6 +167,9 @@ TEST(OdbcProvider, ReadsAndListsADataSource)
     EXPECT_EQ(odbc.Read(q, {}).Rows, (QList<QStringList>{Row({"Arandela"}), Row({"Tuerca"})}));
 
     EXPECT_EQ(odbc.GetTablesAsync(*r.Binding.Connection, std::nullopt).result(), Row({"Articulos", "ConStock"}));
+    EXPECT_EQ(OdbcClient::ListTables(QStringLiteral("DSN=Stock"), 1, OdbcProvider::LoginTimeout, {}),
+              Row({"Articulos"}))
+        << "the list stops at its cap";
 
     std::optional<QString> detail;
     EXPECT_EQ(KeyOf([&] { odbc.Read(DsnRequest("NoExiste", "Articulos"), {}); }, &detail), "DataDriverMissing");
