@@ -18,6 +18,7 @@ DesignSurface::DesignSurface(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     connect(&SurfaceSkin::Instance(), &SurfaceSkin::Changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -28,6 +29,11 @@ void DesignSurface::SetDocument(LabelDocument* document)
     document_ = document;
     selection_.clear();
     hovered_ = nullptr;
+    startPositions_.clear();
+    dragMode_ = DragMode::None;
+    angleReadout_.reset();
+    guideX_.reset();
+    guideY_.reset();
     if (document_) SurfaceDrawing::SyncSizes(*document_);
     fitPending_ = true;
     emit SelectionChanged();
@@ -118,7 +124,24 @@ void DesignSurface::Select(std::vector<LabelObject*> objects)
 void DesignSurface::Refresh()
 {
     if (document_) SurfaceDrawing::SyncSizes(*document_);
+    ForgetMissingObjects();
     update();
+}
+
+void DesignSurface::ForgetMissingObjects()
+{
+    // After an undo the document holds new objects; pointers to the old ones must not be drawn.
+    const auto present = [this](const LabelObject* object) {
+        if (!document_) return false;
+        return std::any_of(document_->Objects.begin(), document_->Objects.end(),
+                           [object](const auto& item) { return item.get() == object; });
+    };
+    std::erase_if(selection_, [&](const LabelObject* object) { return !present(object); });
+    if (hovered_ && !present(hovered_)) hovered_ = nullptr;
+    const size_t before = startPositions_.size();
+    std::erase_if(startPositions_, [&](const StartPosition& s) { return !present(s.Object); });
+    if (startPositions_.size() != before || (dragMode_ != DragMode::Move && IsEditingDrag() && selection_.size() != 1))
+        dragMode_ = DragMode::None;
 }
 
 void DesignSurface::FitRect(const QRectF& viewRect, double margin)

@@ -2,11 +2,16 @@
 
 #include "core/editing/Snapping.h"
 #include "core/model/LabelDocument.h"
+#include "ui/controls/SurfaceEditing.h"
 #include "ui/controls/SurfaceGeometry.h"
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QPointF>
 #include <QStringList>
+#include <QTimer>
+#include <QTouchEvent>
 #include <QWidget>
 
 #include <optional>
@@ -15,6 +20,19 @@
 namespace TarelBarcode::UI::Controls {
 
 TAREL_ENUM(DragMode, None, Move, Resize, Pan, LineEnd, Rotate, Pinch)
+
+TAREL_ENUM(PointerKind, Mouse, Pen, Touch)
+
+// One pointer event in device-neutral form: the mouse, a pen and every finger arrive as these.
+struct PointerInput {
+    int32_t Id = 0;
+    PointerKind Kind = PointerKind::Mouse;
+    QPointF Position;  // control pixels
+    Qt::MouseButton Button = Qt::NoButton;  // the button that went down or up
+    Qt::MouseButtons Buttons;
+    int32_t ClickCount = 1;
+    Qt::KeyboardModifiers Modifiers;
+};
 
 // One chip above an object: what it is called, how it prints, where its value comes from.
 struct MarkerChip {
@@ -74,7 +92,8 @@ public:
 
     // Pixels per micrometre.
     double Scale() const { return View().Scale(); }
-    int32_t Dpi() const { return document_ ? document_->Printer.Dpi : 203; }
+    // A resolution that cannot convert (0 or less) counts as 203.
+    int32_t Dpi() const { return document_ && document_->Printer.Dpi > 0 ? document_->Printer.Dpi : 203; }
     QPointF PanOffset() const { return panOffset_; }
     void SetPanOffset(QPointF offset);
     SurfaceView View() const;
@@ -87,9 +106,29 @@ public:
     // The chips drawn above a selected or hovered object, left to right.
     std::vector<MarkerChip> MarkerChips(const Core::LabelObject& object) const;
 
+    // The menu a right click or a long press opens; the caller keeps it.
+    void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
+    QMenu* ContextMenu() const { return contextMenu_; }
+
+    // The gestures, also driven directly by tests.
+    void PointerPressed(const PointerInput& pointer);
+    void PointerMoved(const PointerInput& pointer);
+    void PointerReleased(const PointerInput& pointer);
+    void PointerExited();
+    void PointerCaptureLost(int32_t id);
+    void DoubleTapped(QPointF position);
+    void SelectForContextMenu(QPointF position);
+
+    void ZoomAt(QPointF position, double factor);
+    void ZoomBy(double factor);
+
     bool IsTouch() const { return isTouch_; }
     Core::LabelObject* HoveredObject() const { return hovered_; }
     DragMode CurrentDragMode() const { return dragMode_; }
+    const std::optional<int32_t>& AngleReadout() const { return angleReadout_; }
+    const std::optional<double>& GuideX() const { return guideX_; }
+    const std::optional<double>& GuideY() const { return guideY_; }
+    bool LongPressArmed() const { return longPressTimer_ != nullptr; }
 
 signals:
     void ZoomChanged(double zoom);
@@ -103,8 +142,45 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    struct StartPosition {
+        Core::LabelObject* Object;
+        int32_t X;
+        int32_t Y;
+    };
+    struct Touch {
+        int32_t Id;
+        QPointF Position;
+        QPointF PressedAt;
+    };
+
+    bool HandlesKey(const QKeyEvent& event) const;
+    void Nudge(int key, Qt::KeyboardModifiers modifiers);
+    void OnMouse(QMouseEvent* event, int32_t clickCount);
+    void HandleTouchEvent(QTouchEvent* event);
+    SnapContext Snap() const;
+    void BeginMove();
+    void DragStep(const PointerInput& pointer);
+    bool BeginTouch(const PointerInput& pointer);
+    bool EndTouch(const PointerInput& pointer);
+    void UpdatePinch();
+    void OnLongPress();
+    void StopLongPress();
+    void OpenContextMenu(QPointF position);
+    Touch* FindTouch(int32_t id);
+    bool IsEditingDrag() const;
+    void ForgetMissingObjects();
+
     void SetCursorPosition(std::optional<QPointF> position);
 
     // Overlays in screen pixels.
@@ -134,6 +210,28 @@ private:
     std::optional<int32_t> angleReadout_;
     std::optional<double> guideX_;
     std::optional<double> guideY_;
+
+    QMenu* contextMenu_ = nullptr;
+    QPointF pressPoint_;
+    bool hasMoved_ = false;
+    QPointF panStart_;
+    std::vector<StartPosition> startPositions_;
+    QRectF moveBox_;
+    ResizeStart resizeStart_;
+    int32_t lineEndIndex_ = 0;
+    QPointF fixedLineEnd_;
+
+    std::vector<Touch> touches_;
+    QTimer* longPressTimer_ = nullptr;
+    QPointF longPressStart_;
+    double pinchStartDistance_ = 1;
+    double pinchStartZoom_ = 1;
+    QPointF pinchAnchor_;
+    bool pinchedSinceFirstFinger_ = false;
+    QElapsedTimer lastTap_;
+    QPointF lastTapAt_;
 };
 
 }  // namespace TarelBarcode::UI::Controls
+
+Q_DECLARE_METATYPE(TarelBarcode::Core::TextObject*)

@@ -153,6 +153,12 @@ QImage Cached(ImageCacheMap& cache, const QString& key, Make make)
     return image;
 }
 
+// A resolution that cannot convert (0 or less) counts as 203.
+int32_t DocumentDpi(const LabelDocument& document)
+{
+    return document.Printer.Dpi > 0 ? document.Printer.Dpi : 203;
+}
+
 QRectF Shrunk(const QRectF& box, double by)
 {
     return box.adjusted(by, by, -by, -by);
@@ -372,7 +378,7 @@ void SurfaceDrawing::DrawImage(QPainter& painter, const LabelDocument& document,
         QRectF target = box;
         switch (image.ResizeMode) {
         case ImageResizeMode::KeepOriginal: {
-            const int32_t dpi = document.Printer.Dpi;
+            const int32_t dpi = DocumentDpi(document);
             target = QRectF(box.left(), box.top(), UnitConverter::FromDots(picture.width(), dpi),
                             UnitConverter::FromDots(picture.height(), dpi));
             break;
@@ -410,9 +416,9 @@ void SurfaceDrawing::DrawPrintedImage(QPainter& painter, const LabelDocument& do
         + QString::number(image.Height) + sep + EnumName(image.Dithering) + sep + QString::number(image.Threshold) + sep
         + QString::number(image.Brightness) + sep + QString::number(image.Contrast) + sep
         + (image.Invert ? QStringLiteral("True") : QStringLiteral("False")) + sep + EnumName(image.ResizeMode) + sep
-        + QString::number(document.Printer.Dpi);
+        + QString::number(DocumentDpi(document));
     const QImage bitmap = Cached(PrintedImages(), reference.isEmpty() ? QString() : key, [&] {
-        const auto mono = Rendering::GraphicRenderer::PreviewImage(image, document, document.Printer.Dpi);
+        const auto mono = Rendering::GraphicRenderer::PreviewImage(image, document, DocumentDpi(document));
         return mono ? MonoImages::ToBitmap(*mono, false) : QImage();
     });
     if (bitmap.isNull()) return;
@@ -478,7 +484,7 @@ QFont SurfaceDrawing::TypefaceOf(const TextObject& text)
 
 int32_t SurfaceDrawing::TextHeight(const TextObject& text, const LabelDocument& document)
 {
-    const int32_t dpi = document.Printer.Dpi > 0 ? document.Printer.Dpi : 203;
+    const int32_t dpi = DocumentDpi(document);
     const int32_t micrometres = RoundLength(text.Font.SizePoints * 25400.0 / 72.0);
     try {
         const int32_t dots = std::max(1, UnitConverter::ToDots(micrometres, dpi));

@@ -82,10 +82,11 @@ TEST(SurfaceText, WidthFollowsAlignmentAndWidthScale)
         text.Width = c.width;
         text.WidthScale = c.widthScale;
         const int32_t width = SurfaceDrawing::MeasureText(text, document).first;
-        if (c.expected > 1000)
+        if (c.expected > 1000) {
             EXPECT_EQ(width, c.expected) << c.name;
-        else
+        } else {
             EXPECT_NEAR(width, natural * c.expected, 2) << c.name;
+        }
     }
 }
 

@@ -392,3 +392,36 @@ TEST(SurfaceGeometry, RulerScaleFollowsZoomAndUnit)
     };
     for (const Case& c : cases) EXPECT_EQ(SurfaceGeometry::RulerScaleFor(c.zoom, c.unit), c.expected) << c.name;
 }
+
+TEST(DesignSurface, FitAndZoomToObjectsAtEachViewRotation)
+{
+    LabelDocument document = Label();
+    auto* object = Add<RectangleObject>(document, 10000, 5000, 30000, 5000);
+    DesignSurface surface;
+    surface.show();
+    surface.resize(800, 600);
+    surface.SetDocument(&document);
+    struct Case {
+        int rotation;
+        double fitZoom;
+    };
+    const Case cases[] = {{0, 1.95}, {1, 1.4}, {2, 1.95}, {3, 1.4}};
+    for (const Case& c : cases) {
+        surface.SetViewRotation(c.rotation);
+        EXPECT_DOUBLE_EQ(surface.Zoom(), c.fitZoom) << c.rotation;
+        // The label's shown corners sit symmetrically in the area beyond the rulers.
+        const QRectF label = surface.View().ScreenBox(QRectF(0, 0, 100000, 50000));
+        EXPECT_NEAR(label.left() - 22, 800 - label.right(), 1e-6) << c.rotation;
+        EXPECT_NEAR(label.top() - 22, 600 - label.bottom(), 1e-6) << c.rotation;
+
+        surface.Select({object});
+        surface.ZoomToObjects();
+        const QRectF shown = surface.View().RotationMatrix().mapRect(SurfaceGeometry::ObjectBounds(*object));
+        const Fit expected = FitRect(QSizeF(800, 600), shown, 60);
+        EXPECT_DOUBLE_EQ(surface.Zoom(), expected.Zoom) << c.rotation;
+        const QRectF box = surface.View().ScreenBox(SurfaceGeometry::ObjectBounds(*object));
+        EXPECT_NEAR(box.center().x(), (800 + 22) / 2.0, 1e-6) << c.rotation;
+        EXPECT_NEAR(box.center().y(), (600 + 22) / 2.0, 1e-6) << c.rotation;
+        surface.Select({});
+    }
+}

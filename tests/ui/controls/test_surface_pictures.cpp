@@ -376,3 +376,24 @@ TEST(SurfaceDrawingGrid, LinesStartAtTheOffsetAndStayFiveScreenPixelsApart)
         EXPECT_EQ(image.pixelColor(c.majors.front() + 5, 2), QColor(Qt::white)) << c.name;
     }
 }
+
+TEST(SurfacePictures, ALabelWithoutAUsableResolutionStillDraws)
+{
+    LabelDocument document;
+    document.Printer.Dpi = 0;
+    Add<TextObject>(document.Objects, 1000, 1000)->Source = ValueSource::Fixed(QStringLiteral("A"));
+    EmbeddedResource picture;
+    picture.Data = Png(Qt::black, 8, 8);
+    auto* image = Add<ImageObject>(document.Objects, 20000, 1000, 5000, 5000);
+    image->ResourceId = picture.Id;
+    image->ResizeMode = ImageResizeMode::KeepOriginal;
+    document.Resources.push_back(picture);
+    DesignSurface surface;
+    surface.resize(400, 300);
+    surface.show();
+    surface.SetDocument(&document);
+    EXPECT_FALSE(Grab(surface).isNull());
+    EXPECT_EQ(surface.Dpi(), 203);
+    EXPECT_EQ(document.Objects.front()->Height,
+              SurfaceDrawing::TextHeight(*ObjectAs<TextObject>(document.Objects.front().get()), document));
+}
