@@ -1,9 +1,9 @@
-#include "data/DataAccess.h"
+#include "data/access/DataAccess.h"
 
 #include "app/localization/Texts.h"
 
-#include "DataTestSupport.h"
-#include "MariaDbFixture.h"
+#include "data/DataTestSupport.h"
+#include "data/MariaDbFixture.h"
 
 #include <QPromise>
 
@@ -18,7 +18,7 @@ namespace {
 
 class MemorySecrets : public ISecretStore {
 public:
-    std::optional<QString> Retrieve(const QString& name) const override
+    std::optional<QString> Retrieve(const QString& name) override
     {
         const auto it = values.find(name);
         return it == values.end() ? std::nullopt : std::optional(it->second);
@@ -157,14 +157,7 @@ TEST(DataAccess, NoticeOfTheCopy)
 {
     using namespace TarelBarcode::UI::Localization;
     Texts::Current().Use(AppLanguage::English);
-    DataAccess access(
-        nullptr, {},
-        [](const QString& key, const QStringList& args) {
-            QVariantList values;
-            for (const QString& a : args) values.append(a);
-            return Texts::Current().Format(key, values);
-        },
-        Texts::Current().Culture());
+    DataAccess access(nullptr, {});
     DataTableResult r;
     EXPECT_EQ(access.SnapshotNotice(r), std::nullopt);
     r.FromSnapshot = true;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/services/SecretStore.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
 #include "data/DataProvider.h"
 #include "data/DataTable.h"
 
 #include <QFuture>
-#include <QLocale>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -17,14 +17,7 @@
 
 namespace TarelBarcode::Data {
 
-// The per-user store of named secrets (kept protected by the application layer).
-class ISecretStore {
-public:
-    virtual ~ISecretStore() = default;
-    virtual std::optional<QString> Retrieve(const QString& name) const = 0;
-    // An empty or absent value removes the name.
-    virtual void Store(const QString& name, const std::optional<QString>& value) = 0;
-};
+using UI::Services::ISecretStore;
 
 struct PasswordAnswer {
     QString Password;
@@ -38,10 +31,8 @@ class DataAccess {
 public:
     // Asks the user; nothing when cancelled.
     using Prompt = std::function<QFuture<std::optional<PasswordAnswer>>(const Core::DataSourceBinding&)>;
-    // The text of a key in the current language, arguments filled in one pass.
-    using Format = std::function<QString(const QString& key, const QStringList& arguments)>;
 
-    DataAccess(ISecretStore* store, Prompt prompt, Format format = {}, QLocale culture = QLocale::c());
+    DataAccess(ISecretStore* store, Prompt prompt);
 
     // "db|provider|server|port|database|dsn|user", lower-cased.
     static QString SecretKey(const Core::DataSourceBinding& binding);
@@ -57,7 +48,7 @@ public:
                                        CancellationToken token = {});
     QFuture<Core::DataSnapshot> TakeSnapshotAsync(const Core::LabelDocument& document, const Core::PrintJob& job,
                                                   CancellationToken token = {});
-    // Why the rows shown come from the label's copy, or none when they don't.
+    // Why the rows shown come from the label's copy, in the current language; none when they don't.
     std::optional<QString> SnapshotNotice(const DataTableResult& result) const;
 
     static constexpr int32_t PrintRows = 100000;
@@ -66,8 +57,6 @@ public:
 private:
     ISecretStore* store_;
     Prompt prompt_;
-    Format format_;
-    QLocale culture_;
     // Continuations run on pool threads, so the cache has a lock of its own.
     mutable QMutex mutex_;
     std::map<QString, QString> cache_;

@@ -1,4 +1,6 @@
-#include "data/DataAccess.h"
+#include "data/access/DataAccess.h"
+
+#include "app/localization/Texts.h"
 
 #include "data/DataService.h"
 #include "data/DataSourceException.h"
@@ -35,11 +37,7 @@ QFuture<T> Failed(const E& failure)
 
 }  // namespace
 
-DataAccess::DataAccess(ISecretStore* store, Prompt prompt, Format format, QLocale culture)
-    : store_(store),
-      prompt_(std::move(prompt)),
-      format_(std::move(format)),
-      culture_(std::move(culture))
+DataAccess::DataAccess(ISecretStore* store, Prompt prompt) : store_(store), prompt_(std::move(prompt))
 {}
 
 QString DataAccess::SecretKey(const DataSourceBinding& binding)
@@ -165,13 +163,14 @@ QFuture<DataSnapshot> DataAccess::TakeSnapshotAsync(const LabelDocument& documen
 
 std::optional<QString> DataAccess::SnapshotNotice(const DataTableResult& result) const
 {
+    using UI::Localization::Texts;
     if (!result.FromSnapshot) return std::nullopt;
-    const QString time = culture_.toString(result.SnapshotTakenAt, QLocale::ShortFormat);
-    if (!format_) return time;
+    const Texts& texts = Texts::Current();
+    const QString time = texts.Culture().toString(result.SnapshotTakenAt, QLocale::ShortFormat);
     if (result.SnapshotReason)
-        return format_(QStringLiteral("DataUsingCopyOffline"),
-                       {time, format_(*result.SnapshotReason + QStringLiteral("Short"), QStringList())});
-    return format_(QStringLiteral("DataUsingCopy"), {time});
+        return texts.Format(QStringLiteral("DataUsingCopyOffline"), time,
+                            texts[*result.SnapshotReason + QStringLiteral("Short")]);
+    return texts.Format(QStringLiteral("DataUsingCopy"), time);
 }
 
 }  // namespace TarelBarcode::Data
