@@ -235,6 +235,17 @@ TEST_F(CrashGuardTest, AThrowingSlotIsLoggedShownOnceAndTheLoopGoesOn)
     EXPECT_EQ(dialogs->shown.size(), 2u);
 }
 
+TEST_F(CrashGuardTest, ANonTerminatingFailureIsOnlyLoggedAndAThrownTextIsItsDetail)
+{
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    CrashGuard::Install(true, dialogs);
+    CrashGuard::OnFatalException(std::make_exception_ptr(QStringLiteral("solo texto")), false);
+    EXPECT_TRUE(Log().contains(QStringLiteral(" · Error no controlado · ")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("\r\nsolo texto\r\n")));
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_TRUE(QFile::exists(CrashGuard::MarkerPath())) << "the marker stays";
+}
+
 // Ends this process through an unhandled failure on a thread (started by the test below).
 TEST(CrashGuardHelper, DieOnAThread)
 {

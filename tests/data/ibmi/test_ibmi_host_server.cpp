@@ -353,6 +353,18 @@ TEST(IbmiHostServer, SqlFailuresClosedPortsAndCancellation)
             << e.Message().toStdString();
     }
 
+    // With a port given the sign-on server is not asked; the level comes from the seed reply.
+    DoubleScript desLevel = Articles();
+    desLevel.PasswordLevel = 1;
+    desLevel.Password = QStringLiteral("clave");
+    HostServerDouble desHost(desLevel);
+    IbmiOptions withPort = OptionsFor(desLevel);
+    withPort.Port = desHost.DatabasePort();
+    auto signedOn = IbmiConnection::Open(withPort, {}, SeamsFor(desHost));
+    EXPECT_EQ(signedOn->PasswordLevel(), 1);
+    EXPECT_EQ(desHost.SignonRequests(), 0);
+    signedOn->Close();
+
     CancellationSource cancel;
     cancel.Cancel();
     EXPECT_THROW(IbmiConnection::Open(OptionsFor(Articles()), cancel.Token(), SeamsFor(host)),

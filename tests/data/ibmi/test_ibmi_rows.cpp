@@ -146,3 +146,22 @@ TEST(IbmiRows, FormatsAndRowsAreReadWithinTheReply)
     const IbmiReply far(QByteArray(40, '\0') + Item(0x3812, farName));
     EXPECT_EQ(IbmiRows::Format(far, 37)->Fields[1].Name, QString());
 }
+
+TEST(IbmiRows, TheExtendedFormatCarriesItsNamesInline)
+{
+    const auto e37 = *IbmiText::For(37);
+    QByteArray d(64, '\0');
+    d.replace(2, 2, Be16(484)).replace(4, 4, Be32(3)).replace(8, 2, Be16(2)).replace(10, 2, Be16(5));
+    d.replace(30, 2, Be16(40)).replace(32, 2, Be16(37)).replace(34, 30, e37.Encode(QString(30, u'N')));
+    QByteArray noName(64, '\0');
+    noName.replace(2, 2, Be16(496)).replace(4, 4, Be32(4));
+    const QByteArray data = QByteArray(4, '\0') + Be32(2) + QByteArray(4, '\0') + Be32(7) + d + noName;
+    const auto format = IbmiRows::Format(IbmiReply(QByteArray(40, '\0') + Item(0x380C, data)), 37);
+    ASSERT_TRUE(format);
+    ASSERT_EQ(format->Fields.size(), 2);
+    EXPECT_EQ(format->Fields[0].Name, QString(30, u'N')) << "a name length over 30 is taken as 30";
+    EXPECT_EQ(format->Fields[0].Scale, 2);
+    EXPECT_EQ(format->Fields[0].Precision, 5);
+    EXPECT_EQ(format->Fields[1].Name, QString());
+    EXPECT_EQ(format->RowSize, 7);
+}
