@@ -44,6 +44,12 @@ DataReadRequest RequestFor(const LabelDocument& document, const PrintJob& job, s
 
 }  // namespace
 
+DataReadRequest DataService::Request(const LabelDocument& document, const PrintJob& job,
+                                     std::optional<QString> password, int32_t maxRows)
+{
+    return RequestFor(document, job, std::move(password), Filters(document, job), maxRows);
+}
+
 const IDataProvider& DataService::Provider(DataProviderKind kind)
 {
     for (const IDataProvider* p : Providers())
@@ -138,14 +144,16 @@ DataSnapshot DataService::TakeSnapshot(const DataReadRequest& request, const QSt
     DataSnapshot copy;
     copy.TakenAt = QDateTime::currentDateTime();
     for (int32_t i : kept) copy.Columns.append(read.Columns[i]);
-    copy.Rows.reserve(read.Rows.size());
-    for (const QStringList& row : read.Rows) {
+    // Files hand over every row; a copy keeps as many as a database read would.
+    const qsizetype keptRows = std::min<qsizetype>(read.Rows.size(), request.MaxRows);
+    copy.Rows.reserve(keptRows);
+    for (const QStringList& row : read.Rows.first(keptRows)) {
         QStringList cells;
         cells.reserve(static_cast<qsizetype>(kept.size()));
         for (int32_t i : kept) cells.append(Cell(row, i));
         copy.Rows.append(std::move(cells));
     }
-    copy.Truncated = read.Truncated;
+    copy.Truncated = read.Truncated || read.Rows.size() > keptRows;
     return copy;
 }
 

@@ -54,6 +54,9 @@ public:
     static void ApplySample(Core::LabelDocument& document, const DataTableResult& table, const QStringList& fields);
     static QString UniqueName(const Core::LabelDocument& document, const QString& fieldName);
 
+    // The read request of a job: its binding, resolved filters and placeholder values.
+    static DataReadRequest Request(const Core::LabelDocument& document, const Core::PrintJob& job,
+                                   std::optional<QString> password, int32_t maxRows);
     // The blocking load behind LoadAsync, for callers already on a worker thread.
     static DataTableResult Load(const DataReadRequest& request, const CancellationToken& token);
     // The blocking copy behind TakeSnapshotAsync; needed: the columns to keep (empty: all).

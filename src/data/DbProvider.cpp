@@ -1,5 +1,6 @@
 #include "data/DbProvider.h"
 
+#include "data/ConnectionStrings.h"
 #include "data/FileProviders.h"
 #include "data/SqlParameters.h"
 
@@ -210,6 +211,7 @@ DataTableResult DbProvider::Query(const DataConnection& connection, const std::o
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(Precision());
         if (!query.prepare(command.Sql)) throw Translate(query.lastError());
         for (qsizetype i = 0; i < command.Parameters.size(); ++i) query.bindValue(int(i), command.Parameters[i]);
         if (!query.exec()) throw Translate(query.lastError());
@@ -223,7 +225,7 @@ DataTableResult DbProvider::Query(const DataConnection& connection, const std::o
             row.reserve(record.count());
             for (int i = 0; i < record.count(); ++i) {
                 const QVariant v = query.value(i);
-                row.append(v.isNull() ? QString() : Text(v));
+                row.append(v.isNull() ? QString() : CellText(record.field(i), v));
             }
             result.Rows.append(std::move(row));
         }
@@ -323,6 +325,25 @@ std::vector<std::pair<QString, QString>> DbProvider::ExtraOptions(const DataConn
         pairs.emplace_back(std::move(key), std::move(value));
     }
     return pairs;
+}
+
+std::vector<std::pair<QString, QString>> DbProvider::CheckedOptions(const DataConnection& connection)
+{
+    if (!connection.Options || IsBlank(*connection.Options)) return {};
+    std::vector<std::pair<QString, QString>> pairs;
+    try {
+        pairs = ParseOptions(*connection.Options);
+    } catch (const BadOptions& e) {
+        throw DataSourceException(QStringLiteral("DataBadOptions"), QString::fromUtf8(e.what()),
+                                  std::make_exception_ptr(e));
+    }
+    ConnectionStrings::RefuseEndpointKeys(pairs);
+    return pairs;
+}
+
+DataSourceException DbProvider::Translate(const QSqlError& error) const
+{
+    return DataSourceException(QStringLiteral("DataServerError"), DetailOf(error));
 }
 
 std::optional<QString> DbProvider::DetailOf(const QSqlError& error)

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -59,9 +60,9 @@ public:
 
     // Opens a connection of its own on the calling thread, runs the command and reads at most
     // maxRows rows. The connection is gone when this returns.
-    DataTableResult Query(const Core::DataConnection& connection, const std::optional<QString>& password,
-                          const SqlCommand& command, int64_t maxRows, const CancellationToken& token,
-                          bool userSql = false) const;
+    virtual DataTableResult Query(const Core::DataConnection& connection, const std::optional<QString>& password,
+                                  const SqlCommand& command, int64_t maxRows, const CancellationToken& token,
+                                  bool userSql = false) const;
 
     static QStringList ColumnsToRead(const Core::DataSourceBinding& binding);
     QString QuoteTable(const QString& name) const;
@@ -73,17 +74,25 @@ public:
     static std::vector<std::pair<QString, QString>> ParseOptions(const QString& text);
     // The connection's extra options without any password key.
     static std::vector<std::pair<QString, QString>> ExtraOptions(const Core::DataConnection& connection);
+    // The extra options a label may set: one that names the endpoint, the identity, the driver or
+    // transport security is a "DataBadOptions" failure, as is a text that can't be parsed.
+    static std::vector<std::pair<QString, QString>> CheckedOptions(const Core::DataConnection& connection);
 
 protected:
-    // The Qt SQL driver, e.g. "QSQLITE".
-    virtual QString DriverName() const = 0;
+    // The Qt SQL driver, e.g. "QSQLITE", for providers that read through Qt SQL.
+    virtual QString DriverName() const { return QString(); }
     // Checks the connection (DataSourceException before any network or file access) and sets the
     // driver's settings; BadOptions for options the client can't take.
     virtual void Configure(QSqlDatabase& db, const Core::DataConnection& connection,
-                           const std::optional<QString>& password) const = 0;
+                           const std::optional<QString>& password) const
+    {}
     // Work on the open connection before a query runs (read-only transactions, session settings).
     virtual void Prepare(QSqlDatabase& db, bool userSql) const {}
-    virtual DataSourceException Translate(const QSqlError& error) const = 0;
+    virtual DataSourceException Translate(const QSqlError& error) const;
+    // How the client hands over numbers; decimals keep their scale where it can say so.
+    virtual QSql::NumericalPrecisionPolicy Precision() const { return QSql::LowPrecisionDouble; }
+    // A cell whose text the column's type decides beyond its value (bit columns).
+    virtual QString CellText(const QSqlField& field, const QVariant& value) const { return Text(value); }
     // A failure with the client's message as detail; passwords never travel in it.
     static std::optional<QString> DetailOf(const QSqlError& error);
 };

@@ -313,6 +313,13 @@ TEST(DataService, SnapshotKeepsOnlyTheColumnsTheLabelUses)
     d.DataSource->Filters.clear();
     copy = DataService::TakeSnapshotAsync(d, PrintJob(), std::nullopt).result();
     EXPECT_EQ(copy.Columns, Row({"Id", "Name", "Extra"})) << "nothing named: every column";
+
+    QByteArray many = "Id\n";
+    for (int i = 0; i <= DataService::SnapshotRows; ++i) many += QByteArray::number(i) + '\n';
+    WriteFile(path, many);
+    copy = DataService::TakeSnapshotAsync(d, PrintJob(), std::nullopt).result();
+    EXPECT_EQ(copy.Rows.size(), DataService::SnapshotRows);
+    EXPECT_TRUE(copy.Truncated) << "a file's copy keeps at most as many rows as a database's";
 }
 
 TEST(DataService, CancelledLoadPassesAsCancellation)

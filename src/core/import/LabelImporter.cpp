@@ -1,5 +1,7 @@
 #include "core/import/LabelImporter.h"
 
+#include "core/import/EplImporter.h"
+#include "core/import/TsplImporter.h"
 #include "core/import/ZplImporter.h"
 
 #include <QRegularExpression>
@@ -32,6 +34,9 @@ std::optional<QString> LabelImporter::Detect(const QByteArray& bytes)
 
 ZplImportResult LabelImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name)
 {
+    const auto language = Detect(bytes);
+    if (language == u"tspl") return TsplImporter::Import(bytes, dpi, name);
+    if (language == u"epl") return EplImporter::Import(bytes, dpi, name);
     return ZplImporter::Import(bytes, dpi, name);
 }
 

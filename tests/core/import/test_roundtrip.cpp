@@ -74,25 +74,42 @@ std::map<std::string, int> ReadAll(const std::vector<const LabelObject*>& object
 
 }  // namespace
 
-TEST(ZplRoundTrip, EveryStandardLabelCompilesBackToTheSameCode)
+TEST(RoundTrip, EveryStandardLabelCompilesBackToTheSameCode)
 {
-    const IPrinterLanguage& zpl = *PrinterLanguages::Find(QStringLiteral("zpl"));
-    for (const int32_t dpi : {203, 300, 600}) {
-        for (const StandardLabel& standard : StandardLabels::All()) {
-            const std::string name = standard.Id.toStdString() + " at " + std::to_string(dpi);
-            LabelDocument original = StandardLabels::Create(standard);
-            original.Printer.Dpi = dpi;
-            const CompileResult first = JobCompiler::Compile(zpl, original, FixedClock());
-            const ZplImportResult imported = ZplImporter::Import(first.Data, dpi, standard.Id);
-            EXPECT_TRUE(imported.IsValid()) << name;
-            EXPECT_TRUE(imported.Notes.empty()) << name << ": " << imported.ToString().toStdString();
-            const CompileResult second = JobCompiler::Compile(zpl, *imported.Document, FixedClock());
-            EXPECT_EQ(second.Text, first.Text) << name;
+    // EPL2 text is always a bitmap font, so each text leaves its note; EPL2 font cells are read as
+    // 203-dpi dots whatever the resolution, so only 203 dpi comes back to the same code.
+    struct Case {
+        const char* language;
+        std::vector<int32_t> resolutions;
+        std::optional<ImportCode> everyNote;
+    };
+    const Case cases[] = {
+        {"zpl", {203, 300, 600}, std::nullopt},
+        {"tspl", {203, 300, 600}, std::nullopt},
+        {"epl", {203}, ImportCode::BitmapFontsScaled},
+    };
+    for (const Case& c : cases) {
+        const IPrinterLanguage& language = *PrinterLanguages::Find(QString::fromLatin1(c.language));
+        for (const int32_t dpi : c.resolutions) {
+            for (const StandardLabel& standard : StandardLabels::All()) {
+                const std::string name = standard.Id.toStdString() + " in " + c.language + " at " + std::to_string(dpi);
+                LabelDocument original = StandardLabels::Create(standard);
+                original.Printer.Dpi = dpi;
+                const CompileResult first = JobCompiler::Compile(language, original, FixedClock());
+                const ZplImportResult imported = LabelImporter::Import(first.Data, dpi, standard.Id);
+                EXPECT_TRUE(imported.IsValid()) << name;
+                EXPECT_EQ(imported.Document->Printer.LanguageId, language.Id()) << name;
+                for (const ImportNote& note : imported.Notes)
+                    EXPECT_EQ(note.Code, c.everyNote.value_or(ImportCode::ErrCrash))
+                        << name << ": " << note.ToString().toStdString();
+                const CompileResult second = JobCompiler::Compile(language, *imported.Document, FixedClock());
+                EXPECT_EQ(second.Data, first.Data) << name << "\n" << second.Text.toStdString();
+            }
         }
     }
 }
 
-TEST(ZplRoundTrip, ImportedBarcodesReadBackAsTheOriginals)
+TEST(RoundTrip, ImportedZplBarcodesReadBackAsTheOriginals)
 {
     const IPrinterLanguage& zpl = *PrinterLanguages::Find(QStringLiteral("zpl"));
     int read = 0;
