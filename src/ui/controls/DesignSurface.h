@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointF>
+#include <QRegion>
 #include <QStringList>
 #include <QTimer>
 #include <QTouchEvent>
@@ -171,6 +172,10 @@ private:
     SnapContext Snap() const;
     void BeginMove();
     void DragStep(const PointerInput& pointer);
+    // What a move of the dragged objects can change on screen: each one with its handles, knob and
+    // chips, and the guide lines. Taken before and after a step, so only that much is repainted.
+    QRegion MoveRegion() const;
+    void UpdateRulerMarks();
     bool BeginTouch(const PointerInput& pointer);
     bool EndTouch(const PointerInput& pointer);
     void UpdatePinch();

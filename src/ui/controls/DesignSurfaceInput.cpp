@@ -1,6 +1,7 @@
 #include "core/editing/LabelEditing.h"
 #include "core/model/Units.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/controls/SurfaceDrawing.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -316,6 +317,45 @@ void DesignSurface::PointerPressed(const PointerInput& pointer)
     update();
 }
 
+QRegion DesignSurface::MoveRegion() const
+{
+    const SurfaceView view = View();
+    QRegion region;
+    const double reach = SurfaceGeometry::RotateDistance(isTouch_) + SurfaceGeometry::RotateKnobRadius(isTouch_) + 4;
+    for (const StartPosition& s : startPositions_) {
+        const QRectF r = SurfaceGeometry::ScreenRect(*s.Object, view);
+        region += r.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+        double chips = 0;
+        for (const MarkerChip& chip : MarkerChips(*s.Object))
+            chips += SurfaceDrawing::InterfaceTextWidth(chip.Text, 10.5) + 13;
+        region += QRectF(r.x() - 2, r.y() - 20, chips + 4, 24).toAlignedRect();
+    }
+    if (document_) {
+        const double w = document_->Setup.Width;
+        const double h = document_->Setup.Height;
+        if (guideX_)
+            region += QRectF(view.ToScreen(*guideX_, -2000), view.ToScreen(*guideX_, h + 2000))
+                          .normalized()
+                          .adjusted(-3, -3, 3, 3)
+                          .toAlignedRect();
+        if (guideY_)
+            region += QRectF(view.ToScreen(-2000, *guideY_), view.ToScreen(w + 2000, *guideY_))
+                          .normalized()
+                          .adjusted(-3, -3, 3, 3)
+                          .toAlignedRect();
+    }
+    return region;
+}
+
+void DesignSurface::UpdateRulerMarks()
+{
+    if (!cursorPosition_) return;
+    const QPointF p = View().ToScreen(cursorPosition_->x(), cursorPosition_->y());
+    const int band = static_cast<int>(RulerBand) + 2;
+    update(QRect(static_cast<int>(p.x()) - 3, 0, 7, band));
+    update(QRect(0, static_cast<int>(p.y()) - 3, band, 7));
+}
+
 void DesignSurface::DragStep(const PointerInput& pointer)
 {
     const bool alt = pointer.Modifiers.testFlag(Qt::AltModifier);
@@ -333,6 +373,7 @@ void DesignSurface::DragStep(const PointerInput& pointer)
         }
         SurfaceEditing::Objects moved;
         for (const StartPosition& s : startPositions_) moved.push_back(s.Object);
+        QRegion dirty = MoveRegion();
         Guides guides;
         const QPointF snapped =
             SurfaceEditing::SnapMove(Snap(), moveBox_, moved, view.ScreenToModelDelta(d), alt, guides);
@@ -345,7 +386,8 @@ void DesignSurface::DragStep(const PointerInput& pointer)
                                  ToLength(static_cast<double>(y) - s.Object->Y));
         }
         if (!startPositions_.empty() && d != QPointF(0, 0)) hasMoved_ = true;
-        update();
+        dirty += MoveRegion();
+        update(dirty);
         return;
     }
     case DragMode::Resize:
@@ -403,8 +445,9 @@ void DesignSurface::PointerMoved(const PointerInput& pointer)
     const bool inside = p.x() > RulerBand && p.y() > RulerBand;
     const std::optional<QPointF> cursor = inside ? std::optional<QPointF>(ToModel(p)) : std::nullopt;
     if (cursor != cursorPosition_) {
+        UpdateRulerMarks();
         SetCursorPosition(cursor);
-        update();
+        UpdateRulerMarks();
     }
     if (pointer.Kind == PointerKind::Touch) {
         Touch* touch = FindTouch(pointer.Id);
