@@ -10,7 +10,7 @@ namespace TarelBarcode::UI::ViewModels {
 
 // The numbers of the media drawing beside the label properties; lengths in micrometres.
 struct LabelPreviewModel {
-    int32_t LabelWidth = 0;   // across the print head
+    int32_t LabelWidth = 0;  // across the print head
     int32_t LabelHeight = 0;  // along the feed
     int32_t Columns = 1;
     int32_t Rows = 1;

@@ -44,7 +44,8 @@ bool SameNumber(const std::optional<double>& a, const std::optional<double>& b)
 
 LabelPropertiesViewModel::LabelPropertiesViewModel(Services::PrinterStore& store, const Core::LabelDocument& document,
                                                    QObject* parent)
-    : ObservableObject(parent), store_(store)
+    : ObservableObject(parent),
+      store_(store)
 {
     sections_ = TextsOf({"LpSectionPrinter", "LpSectionDimensions", "LpSectionPaper", "LpSectionFormats",
                          "LpSectionStyle", "LpSectionInfo"});
@@ -114,8 +115,8 @@ void LabelPropertiesViewModel::SetSectionIndex(int index)
 const Printing::PrinterProfile* LabelPropertiesViewModel::Printer() const
 {
     return printerIndex_ >= 0 && printerIndex_ < static_cast<int>(printers_.size())
-               ? &printers_[static_cast<size_t>(printerIndex_)]
-               : nullptr;
+        ? &printers_[static_cast<size_t>(printerIndex_)]
+        : nullptr;
 }
 
 void LabelPropertiesViewModel::SetPrinterIndex(int index)
@@ -138,8 +139,14 @@ QString LabelPropertiesViewModel::PrinterDetails() const
     return printer ? SetupLengths::PrinterDetails(*printer) : Texts::Current()[QStringLiteral("WizardNoPrinter")];
 }
 
-void LabelPropertiesViewModel::SetUseSpeed(bool value) { SetProperty(useSpeed_, value, "UseSpeed"); }
-void LabelPropertiesViewModel::SetUseDarkness(bool value) { SetProperty(useDarkness_, value, "UseDarkness"); }
+void LabelPropertiesViewModel::SetUseSpeed(bool value)
+{
+    SetProperty(useSpeed_, value, "UseSpeed");
+}
+void LabelPropertiesViewModel::SetUseDarkness(bool value)
+{
+    SetProperty(useDarkness_, value, "UseDarkness");
+}
 
 void LabelPropertiesViewModel::SetSpeed(std::optional<double> value)
 {
@@ -179,7 +186,10 @@ QString LabelPropertiesViewModel::StoredPathText() const
                                    Core::ZplCompiler::StoredPath(storage, Trimmed(labelName_)));
 }
 
-const std::vector<LengthUnit>& LabelPropertiesViewModel::Units() const { return SetupLengths::Units(); }
+const std::vector<LengthUnit>& LabelPropertiesViewModel::Units() const
+{
+    return SetupLengths::Units();
+}
 
 void LabelPropertiesViewModel::SetUnit(LengthUnit unit)
 {
@@ -192,9 +202,18 @@ void LabelPropertiesViewModel::SetUnit(LengthUnit unit)
     RefreshNumbers();
 }
 
-QString LabelPropertiesViewModel::UnitSuffix() const { return SetupLengths::UnitSuffix(unit_); }
-double LabelPropertiesViewModel::Increment() const { return SetupLengths::Increment(unit_); }
-QString LabelPropertiesViewModel::NumberFormat() const { return SetupLengths::NumberFormat(unit_); }
+QString LabelPropertiesViewModel::UnitSuffix() const
+{
+    return SetupLengths::UnitSuffix(unit_);
+}
+double LabelPropertiesViewModel::Increment() const
+{
+    return SetupLengths::Increment(unit_);
+}
+QString LabelPropertiesViewModel::NumberFormat() const
+{
+    return SetupLengths::NumberFormat(unit_);
+}
 
 LabelPropertiesViewModel::Length LabelPropertiesViewModel::Show(int32_t micrometres) const
 {
@@ -219,21 +238,66 @@ void LabelPropertiesViewModel::TakeMargin(Length value, int32_t Core::Margins::*
     Refresh();
 }
 
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::LabelWidth() const { return Show(labelWidth_); }
-void LabelPropertiesViewModel::SetLabelWidth(Length value) { TakeLength(value, labelWidth_, 1000); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::LabelHeight() const { return Show(labelHeight_); }
-void LabelPropertiesViewModel::SetLabelHeight(Length value) { TakeLength(value, labelHeight_, 1000); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::PaperWidth() const { return Show(paperWidth_); }
-void LabelPropertiesViewModel::SetPaperWidth(Length value) { TakeLength(value, paperWidth_, 1000); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::PaperHeight() const { return Show(paperHeight_); }
-void LabelPropertiesViewModel::SetPaperHeight(Length value) { TakeLength(value, paperHeight_, 1000); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::GridSpacing() const { return Show(gridSpacing_); }
-void LabelPropertiesViewModel::SetGridSpacing(Length value) { TakeLength(value, gridSpacing_, 250); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::HorizontalGap() const { return Show(horizontalGap_); }
-void LabelPropertiesViewModel::SetHorizontalGap(Length value) { TakeLength(value, horizontalGap_, 0); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::VerticalGap() const { return Show(verticalGap_); }
-void LabelPropertiesViewModel::SetVerticalGap(Length value) { TakeLength(value, verticalGap_, 0); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::CornerRadius() const { return Show(cornerRadius_); }
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::LabelWidth() const
+{
+    return Show(labelWidth_);
+}
+void LabelPropertiesViewModel::SetLabelWidth(Length value)
+{
+    TakeLength(value, labelWidth_, 1000);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::LabelHeight() const
+{
+    return Show(labelHeight_);
+}
+void LabelPropertiesViewModel::SetLabelHeight(Length value)
+{
+    TakeLength(value, labelHeight_, 1000);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::PaperWidth() const
+{
+    return Show(paperWidth_);
+}
+void LabelPropertiesViewModel::SetPaperWidth(Length value)
+{
+    TakeLength(value, paperWidth_, 1000);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::PaperHeight() const
+{
+    return Show(paperHeight_);
+}
+void LabelPropertiesViewModel::SetPaperHeight(Length value)
+{
+    TakeLength(value, paperHeight_, 1000);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::GridSpacing() const
+{
+    return Show(gridSpacing_);
+}
+void LabelPropertiesViewModel::SetGridSpacing(Length value)
+{
+    TakeLength(value, gridSpacing_, 250);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::HorizontalGap() const
+{
+    return Show(horizontalGap_);
+}
+void LabelPropertiesViewModel::SetHorizontalGap(Length value)
+{
+    TakeLength(value, horizontalGap_, 0);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::VerticalGap() const
+{
+    return Show(verticalGap_);
+}
+void LabelPropertiesViewModel::SetVerticalGap(Length value)
+{
+    TakeLength(value, verticalGap_, 0);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::CornerRadius() const
+{
+    return Show(cornerRadius_);
+}
 
 void LabelPropertiesViewModel::SetCornerRadius(Length value)
 {
@@ -246,14 +310,38 @@ void LabelPropertiesViewModel::SetCornerRadius(Length value)
     Refresh();
 }
 
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginLeft() const { return Show(margins_.Left); }
-void LabelPropertiesViewModel::SetMarginLeft(Length value) { TakeMargin(value, &Core::Margins::Left); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginTop() const { return Show(margins_.Top); }
-void LabelPropertiesViewModel::SetMarginTop(Length value) { TakeMargin(value, &Core::Margins::Top); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginRight() const { return Show(margins_.Right); }
-void LabelPropertiesViewModel::SetMarginRight(Length value) { TakeMargin(value, &Core::Margins::Right); }
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginBottom() const { return Show(margins_.Bottom); }
-void LabelPropertiesViewModel::SetMarginBottom(Length value) { TakeMargin(value, &Core::Margins::Bottom); }
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginLeft() const
+{
+    return Show(margins_.Left);
+}
+void LabelPropertiesViewModel::SetMarginLeft(Length value)
+{
+    TakeMargin(value, &Core::Margins::Left);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginTop() const
+{
+    return Show(margins_.Top);
+}
+void LabelPropertiesViewModel::SetMarginTop(Length value)
+{
+    TakeMargin(value, &Core::Margins::Top);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginRight() const
+{
+    return Show(margins_.Right);
+}
+void LabelPropertiesViewModel::SetMarginRight(Length value)
+{
+    TakeMargin(value, &Core::Margins::Right);
+}
+LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginBottom() const
+{
+    return Show(margins_.Bottom);
+}
+void LabelPropertiesViewModel::SetMarginBottom(Length value)
+{
+    TakeMargin(value, &Core::Margins::Bottom);
+}
 
 void LabelPropertiesViewModel::SetLandscape(bool value)
 {
@@ -278,8 +366,14 @@ void LabelPropertiesViewModel::SetIsSheet(bool value)
     Refresh();
 }
 
-void LabelPropertiesViewModel::SetSensingIndex(int value) { SetProperty(sensingIndex_, value, "SensingIndex"); }
-void LabelPropertiesViewModel::SetMethodIndex(int value) { SetProperty(methodIndex_, value, "MethodIndex"); }
+void LabelPropertiesViewModel::SetSensingIndex(int value)
+{
+    SetProperty(sensingIndex_, value, "SensingIndex");
+}
+void LabelPropertiesViewModel::SetMethodIndex(int value)
+{
+    SetProperty(methodIndex_, value, "MethodIndex");
+}
 
 void LabelPropertiesViewModel::SetColumns(int value)
 {
@@ -296,7 +390,10 @@ void LabelPropertiesViewModel::SetStartCornerIndex(int value)
     SetProperty(startCornerIndex_, value, "StartCornerIndex");
 }
 
-void LabelPropertiesViewModel::SetDirectionIndex(int value) { SetProperty(directionIndex_, value, "DirectionIndex"); }
+void LabelPropertiesViewModel::SetDirectionIndex(int value)
+{
+    SetProperty(directionIndex_, value, "DirectionIndex");
+}
 
 const QStringList& LabelPropertiesViewModel::BackgroundOptions()
 {
@@ -310,21 +407,30 @@ void LabelPropertiesViewModel::SetBackground(const QString& value)
     if (SetProperty(background_, value, "Background")) Refresh();
 }
 
-void LabelPropertiesViewModel::SetShowGrid(bool value) { SetProperty(showGrid_, value, "ShowGrid"); }
+void LabelPropertiesViewModel::SetShowGrid(bool value)
+{
+    SetProperty(showGrid_, value, "ShowGrid");
+}
 
 void LabelPropertiesViewModel::SetLabelName(const QString& value)
 {
     if (SetProperty(labelName_, value, "LabelName")) Notify("StoredPathText");
 }
 
-void LabelPropertiesViewModel::SetDescription(const QString& value) { SetProperty(description_, value, "Description"); }
-void LabelPropertiesViewModel::SetAuthor(const QString& value) { SetProperty(author_, value, "Author"); }
+void LabelPropertiesViewModel::SetDescription(const QString& value)
+{
+    SetProperty(description_, value, "Description");
+}
+void LabelPropertiesViewModel::SetAuthor(const QString& value)
+{
+    SetProperty(author_, value, "Author");
+}
 
 void LabelPropertiesViewModel::RefreshNumbers()
 {
-    for (const char* name : {"LabelWidth", "LabelHeight", "PaperWidth", "PaperHeight", "MarginLeft", "MarginTop",
-                             "MarginRight", "MarginBottom", "HorizontalGap", "VerticalGap", "CornerRadius",
-                             "GridSpacing"})
+    for (const char* name :
+         {"LabelWidth", "LabelHeight", "PaperWidth", "PaperHeight", "MarginLeft", "MarginTop", "MarginRight",
+          "MarginBottom", "HorizontalGap", "VerticalGap", "CornerRadius", "GridSpacing"})
         Notify(name);
     Refresh();
 }
@@ -333,20 +439,11 @@ void LabelPropertiesViewModel::Refresh()
 {
     if (loading_) return;
     const Core::LabelSetup setup = BuildSetup();
-    LabelPreviewModel preview{labelWidth_,
-                              labelHeight_,
-                              std::max(1, columns_),
-                              std::max(1, rows_),
-                              horizontalGap_,
-                              verticalGap_,
-                              margins_,
-                              landscape_,
-                              rotated_,
-                              cornerRadius_,
-                              isSheet_,
-                              paperWidth_,
-                              paperHeight_,
-                              background_};
+    LabelPreviewModel preview{labelWidth_,        labelHeight_,   std::max(1, columns_),
+                              std::max(1, rows_), horizontalGap_, verticalGap_,
+                              margins_,           landscape_,     rotated_,
+                              cornerRadius_,      isSheet_,       paperWidth_,
+                              paperHeight_,       background_};
     SetProperty(preview_, std::move(preview), "Preview");
     QString text = Texts::Current().Format(
         QStringLiteral("LpPreviewSize"), SetupLengths::Size(labelWidth_, labelHeight_, unit_),
@@ -391,11 +488,11 @@ const Printing::PrinterProfile* LabelPropertiesViewModel::ApplyTo(Core::LabelDoc
     defaults.Darkness =
         useDarkness_ ? std::optional<int32_t>(clampTruncated(darkness_.value_or(15), 0, 30)) : std::nullopt;
     defaults.Sensing = sensingIndex_ >= 1 && sensingIndex_ <= 3
-                           ? std::optional<Core::MediaSensing>(static_cast<Core::MediaSensing>(sensingIndex_ - 1))
-                           : std::nullopt;
+        ? std::optional<Core::MediaSensing>(static_cast<Core::MediaSensing>(sensingIndex_ - 1))
+        : std::nullopt;
     defaults.Method = methodIndex_ >= 1 && methodIndex_ <= 2
-                          ? std::optional<Core::PrintMethod>(static_cast<Core::PrintMethod>(methodIndex_ - 1))
-                          : std::nullopt;
+        ? std::optional<Core::PrintMethod>(static_cast<Core::PrintMethod>(methodIndex_ - 1))
+        : std::nullopt;
 
     Core::FormatStorage storage;
     storage.Enabled = storageEnabled_;

@@ -12,7 +12,8 @@ using Core::LengthUnit;
 using Localization::Texts;
 
 NewLabelWizardViewModel::NewLabelWizardViewModel(Services::PrinterStore& store, LengthUnit unit, QObject* parent)
-    : ObservableObject(parent), store_(store)
+    : ObservableObject(parent),
+      store_(store)
 {
     printers_ = store_.Printers().Items();
     SelectPrinter(store_.Last());
@@ -21,7 +22,7 @@ NewLabelWizardViewModel::NewLabelWizardViewModel(Services::PrinterStore& store, 
     landscape_ = setup.Orientation == Core::LabelOrientation::Landscape;
     rotated_ = setup.Rotated180;
     mode_ = setup.Media == Core::MediaKind::Sheet ? PageSizeMode::Sheet
-            : setup.PredefinedRoll                ? PageSizeMode::Predefined
+        : setup.PredefinedRoll                    ? PageSizeMode::Predefined
                                                   : PageSizeMode::Roll;
     format_ = Formats().front();
     for (const LabelFormat& format : Formats())
@@ -47,18 +48,34 @@ LabelFormat NewLabelWizardViewModel::Mm(int width, int height)
 
 const std::vector<LabelFormat>& NewLabelWizardViewModel::Formats()
 {
-    static const std::vector<LabelFormat> formats{
-        {QStringLiteral("4 × 6 in"), 101600, 152400},   {QStringLiteral("4 × 4 in"), 101600, 101600},
-        {QStringLiteral("4 × 3 in"), 101600, 76200},    {QStringLiteral("4 × 2 in"), 101600, 50800},
-        {QStringLiteral("4 × 1 in"), 101600, 25400},    {QStringLiteral("3 × 2 in"), 76200, 50800},
-        {QStringLiteral("3 × 1 in"), 76200, 25400},     {QStringLiteral("2.25 × 1.25 in"), 57150, 31750},
-        {QStringLiteral("2 × 1 in"), 50800, 25400},     {QStringLiteral("1.5 × 1 in"), 38100, 25400},
-        Mm(100, 150), Mm(100, 100), Mm(100, 50), Mm(76, 38), Mm(60, 40), Mm(57, 32), Mm(50, 30), Mm(50, 25),
-        Mm(40, 30), Mm(38, 25), Mm(32, 25)};
+    static const std::vector<LabelFormat> formats{{QStringLiteral("4 × 6 in"), 101600, 152400},
+                                                  {QStringLiteral("4 × 4 in"), 101600, 101600},
+                                                  {QStringLiteral("4 × 3 in"), 101600, 76200},
+                                                  {QStringLiteral("4 × 2 in"), 101600, 50800},
+                                                  {QStringLiteral("4 × 1 in"), 101600, 25400},
+                                                  {QStringLiteral("3 × 2 in"), 76200, 50800},
+                                                  {QStringLiteral("3 × 1 in"), 76200, 25400},
+                                                  {QStringLiteral("2.25 × 1.25 in"), 57150, 31750},
+                                                  {QStringLiteral("2 × 1 in"), 50800, 25400},
+                                                  {QStringLiteral("1.5 × 1 in"), 38100, 25400},
+                                                  Mm(100, 150),
+                                                  Mm(100, 100),
+                                                  Mm(100, 50),
+                                                  Mm(76, 38),
+                                                  Mm(60, 40),
+                                                  Mm(57, 32),
+                                                  Mm(50, 30),
+                                                  Mm(50, 25),
+                                                  Mm(40, 30),
+                                                  Mm(38, 25),
+                                                  Mm(32, 25)};
     return formats;
 }
 
-QString NewLabelWizardViewModel::Title() const { return Texts::Current()[QStringLiteral("WizardTitle")]; }
+QString NewLabelWizardViewModel::Title() const
+{
+    return Texts::Current()[QStringLiteral("WizardTitle")];
+}
 
 QString NewLabelWizardViewModel::StepTitle() const
 {
@@ -83,8 +100,8 @@ void NewLabelWizardViewModel::SetStep(int step)
 const Printing::PrinterProfile* NewLabelWizardViewModel::Printer() const
 {
     return printerIndex_ >= 0 && printerIndex_ < static_cast<int>(printers_.size())
-               ? &printers_[static_cast<size_t>(printerIndex_)]
-               : nullptr;
+        ? &printers_[static_cast<size_t>(printerIndex_)]
+        : nullptr;
 }
 
 void NewLabelWizardViewModel::SetPrinterIndex(int index)
@@ -131,7 +148,10 @@ void NewLabelWizardViewModel::SetIsPredefined(bool value)
     if (value) SetMode(PageSizeMode::Predefined);
 }
 
-void NewLabelWizardViewModel::SetFormat(std::optional<LabelFormat> format) { SetProperty(format_, format, "Format"); }
+void NewLabelWizardViewModel::SetFormat(std::optional<LabelFormat> format)
+{
+    SetProperty(format_, format, "Format");
+}
 
 void NewLabelWizardViewModel::SetLandscape(bool value)
 {
@@ -147,7 +167,10 @@ void NewLabelWizardViewModel::SetRotated(bool value)
     if (SetProperty(rotated_, value, "Rotated")) RefreshSummary();
 }
 
-const std::vector<LengthUnit>& NewLabelWizardViewModel::Units() const { return SetupLengths::Units(); }
+const std::vector<LengthUnit>& NewLabelWizardViewModel::Units() const
+{
+    return SetupLengths::Units();
+}
 
 void NewLabelWizardViewModel::SetUnit(LengthUnit unit)
 {
@@ -157,9 +180,18 @@ void NewLabelWizardViewModel::SetUnit(LengthUnit unit)
     RefreshNumbers();
 }
 
-QString NewLabelWizardViewModel::UnitSuffix() const { return SetupLengths::UnitSuffix(unit_); }
-double NewLabelWizardViewModel::Increment() const { return SetupLengths::Increment(unit_); }
-QString NewLabelWizardViewModel::Format3() const { return SetupLengths::NumberFormat(unit_); }
+QString NewLabelWizardViewModel::UnitSuffix() const
+{
+    return SetupLengths::UnitSuffix(unit_);
+}
+double NewLabelWizardViewModel::Increment() const
+{
+    return SetupLengths::Increment(unit_);
+}
+QString NewLabelWizardViewModel::Format3() const
+{
+    return SetupLengths::NumberFormat(unit_);
+}
 
 void NewLabelWizardViewModel::TakeLength(Length value, int32_t& field, int32_t minimum)
 {
@@ -180,26 +212,86 @@ void NewLabelWizardViewModel::TakeMargin(Length value, int32_t Core::Margins::*s
 }
 
 using Wizard = NewLabelWizardViewModel;
-Wizard::Length Wizard::LabelWidth() const { return SetupLengths::Show(labelWidth_, unit_); }
-void Wizard::SetLabelWidth(Length value) { TakeLength(value, labelWidth_, 1000); }
-Wizard::Length Wizard::LabelHeight() const { return SetupLengths::Show(labelHeight_, unit_); }
-void Wizard::SetLabelHeight(Length value) { TakeLength(value, labelHeight_, 1000); }
-Wizard::Length Wizard::PaperWidth() const { return SetupLengths::Show(paperWidth_, unit_); }
-void Wizard::SetPaperWidth(Length value) { TakeLength(value, paperWidth_, 1000); }
-Wizard::Length Wizard::PaperHeight() const { return SetupLengths::Show(paperHeight_, unit_); }
-void Wizard::SetPaperHeight(Length value) { TakeLength(value, paperHeight_, 1000); }
-Wizard::Length Wizard::HorizontalGap() const { return SetupLengths::Show(horizontalGap_, unit_); }
-void Wizard::SetHorizontalGap(Length value) { TakeLength(value, horizontalGap_, 0); }
-Wizard::Length Wizard::VerticalGap() const { return SetupLengths::Show(verticalGap_, unit_); }
-void Wizard::SetVerticalGap(Length value) { TakeLength(value, verticalGap_, 0); }
-Wizard::Length Wizard::MarginLeft() const { return SetupLengths::Show(margins_.Left, unit_); }
-void Wizard::SetMarginLeft(Length value) { TakeMargin(value, &Core::Margins::Left); }
-Wizard::Length Wizard::MarginTop() const { return SetupLengths::Show(margins_.Top, unit_); }
-void Wizard::SetMarginTop(Length value) { TakeMargin(value, &Core::Margins::Top); }
-Wizard::Length Wizard::MarginRight() const { return SetupLengths::Show(margins_.Right, unit_); }
-void Wizard::SetMarginRight(Length value) { TakeMargin(value, &Core::Margins::Right); }
-Wizard::Length Wizard::MarginBottom() const { return SetupLengths::Show(margins_.Bottom, unit_); }
-void Wizard::SetMarginBottom(Length value) { TakeMargin(value, &Core::Margins::Bottom); }
+Wizard::Length Wizard::LabelWidth() const
+{
+    return SetupLengths::Show(labelWidth_, unit_);
+}
+void Wizard::SetLabelWidth(Length value)
+{
+    TakeLength(value, labelWidth_, 1000);
+}
+Wizard::Length Wizard::LabelHeight() const
+{
+    return SetupLengths::Show(labelHeight_, unit_);
+}
+void Wizard::SetLabelHeight(Length value)
+{
+    TakeLength(value, labelHeight_, 1000);
+}
+Wizard::Length Wizard::PaperWidth() const
+{
+    return SetupLengths::Show(paperWidth_, unit_);
+}
+void Wizard::SetPaperWidth(Length value)
+{
+    TakeLength(value, paperWidth_, 1000);
+}
+Wizard::Length Wizard::PaperHeight() const
+{
+    return SetupLengths::Show(paperHeight_, unit_);
+}
+void Wizard::SetPaperHeight(Length value)
+{
+    TakeLength(value, paperHeight_, 1000);
+}
+Wizard::Length Wizard::HorizontalGap() const
+{
+    return SetupLengths::Show(horizontalGap_, unit_);
+}
+void Wizard::SetHorizontalGap(Length value)
+{
+    TakeLength(value, horizontalGap_, 0);
+}
+Wizard::Length Wizard::VerticalGap() const
+{
+    return SetupLengths::Show(verticalGap_, unit_);
+}
+void Wizard::SetVerticalGap(Length value)
+{
+    TakeLength(value, verticalGap_, 0);
+}
+Wizard::Length Wizard::MarginLeft() const
+{
+    return SetupLengths::Show(margins_.Left, unit_);
+}
+void Wizard::SetMarginLeft(Length value)
+{
+    TakeMargin(value, &Core::Margins::Left);
+}
+Wizard::Length Wizard::MarginTop() const
+{
+    return SetupLengths::Show(margins_.Top, unit_);
+}
+void Wizard::SetMarginTop(Length value)
+{
+    TakeMargin(value, &Core::Margins::Top);
+}
+Wizard::Length Wizard::MarginRight() const
+{
+    return SetupLengths::Show(margins_.Right, unit_);
+}
+void Wizard::SetMarginRight(Length value)
+{
+    TakeMargin(value, &Core::Margins::Right);
+}
+Wizard::Length Wizard::MarginBottom() const
+{
+    return SetupLengths::Show(margins_.Bottom, unit_);
+}
+void Wizard::SetMarginBottom(Length value)
+{
+    TakeMargin(value, &Core::Margins::Bottom);
+}
 
 void NewLabelWizardViewModel::SetColumns(int value)
 {
@@ -257,13 +349,13 @@ void NewLabelWizardViewModel::RefreshSummary()
     working.Grid.HorizontalGap = horizontalGap_;
     working.Grid.VerticalGap = verticalGap_;
     SetSummary(summaryPaper_,
-               mode_ == PageSizeMode::Sheet
-                   ? SetupLengths::Size(paperWidth_, paperHeight_, unit_)
-                   : SetupLengths::Size(Core::PrintLayout::PageWidth(working), Core::PrintLayout::PageLength(working),
-                                        unit_),
+               mode_ == PageSizeMode::Sheet ? SetupLengths::Size(paperWidth_, paperHeight_, unit_)
+                                            : SetupLengths::Size(Core::PrintLayout::PageWidth(working),
+                                                                 Core::PrintLayout::PageLength(working), unit_),
                "SummaryPaper");
 
-    QString layout = Texts::Current()[landscape_ ? QStringLiteral("WizardLandscape") : QStringLiteral("WizardPortrait")];
+    QString layout =
+        Texts::Current()[landscape_ ? QStringLiteral("WizardLandscape") : QStringLiteral("WizardPortrait")];
     if (rotated_) layout += QStringLiteral(" · 180°");
     if (static_cast<int64_t>(columns_) * rows_ > 1)
         layout += QStringLiteral(" · ") + QString::number(columns_) + QStringLiteral(" × ") + QString::number(rows_);
@@ -281,7 +373,10 @@ void NewLabelWizardViewModel::ApplyPredefinedSize()
     labelHeight_ = format_->Height;
 }
 
-void NewLabelWizardViewModel::Back() { SetStep(step_ - 1); }
+void NewLabelWizardViewModel::Back()
+{
+    SetStep(step_ - 1);
+}
 
 void NewLabelWizardViewModel::Next()
 {
@@ -344,16 +439,16 @@ void NewLabelWizardViewModel::ReloadPrinters()
 Command* NewLabelWizardViewModel::BackCommand()
 {
     if (!backCommand_)
-        backCommand_ = new Command([this](const QVariant&) { Back(); },
-                                   [this](const QVariant&) { return CanGoBack(); }, this);
+        backCommand_ =
+            new Command([this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanGoBack(); }, this);
     return backCommand_;
 }
 
 Command* NewLabelWizardViewModel::NextCommand()
 {
     if (!nextCommand_)
-        nextCommand_ = new Command([this](const QVariant&) { Next(); },
-                                   [this](const QVariant&) { return CanGoNext(); }, this);
+        nextCommand_ =
+            new Command([this](const QVariant&) { Next(); }, [this](const QVariant&) { return CanGoNext(); }, this);
     return nextCommand_;
 }
 

@@ -103,16 +103,16 @@ QString Number(double value, int decimals)
 
 QString Size(int32_t width, int32_t length, LengthUnit unit)
 {
-    return Number(Core::UnitConverter::ToUnit(width, unit, Dpi)) + QStringLiteral(" × ") +
-           Number(Core::UnitConverter::ToUnit(length, unit, Dpi)) + QLatin1Char(' ') + UnitSuffix(unit);
+    return Number(Core::UnitConverter::ToUnit(width, unit, Dpi)) + QStringLiteral(" × ")
+        + Number(Core::UnitConverter::ToUnit(length, unit, Dpi)) + QLatin1Char(' ') + UnitSuffix(unit);
 }
 
 QString PrinterDetails(const Printing::PrinterProfile& printer)
 {
     const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(printer.LanguageId);
     const QString name = language ? language->DisplayName() : printer.LanguageId;
-    return name + QStringLiteral(" · ") + QString::number(printer.Dpi) + QStringLiteral(" dpi · ") +
-           printer.ConnectionText();
+    return name + QStringLiteral(" · ") + QString::number(printer.Dpi) + QStringLiteral(" dpi · ")
+        + printer.ConnectionText();
 }
 
 int IndexIn(const std::vector<Printing::PrinterProfile>& copy, const std::vector<Printing::PrinterProfile>& store,
@@ -128,9 +128,15 @@ int IndexIn(const std::vector<Printing::PrinterProfile>& copy, const std::vector
 
 namespace WizardConverters {
 
-QString StepNumber(int step) { return QString::number(step + 1); }
+QString StepNumber(int step)
+{
+    return QString::number(step + 1);
+}
 
-double RotatedAngle(bool rotated) { return rotated ? 180.0 : 0.0; }
+double RotatedAngle(bool rotated)
+{
+    return rotated ? 180.0 : 0.0;
+}
 
 QString UnitName(LengthUnit unit)
 {

@@ -34,9 +34,9 @@ QString SystemNumber(double value)
 }  // namespace
 
 StandardItem::StandardItem(StandardLabel label)
-    : label_(std::move(label)), name_(StandardGalleryViewModel::SizeText(label_))
-{
-}
+    : label_(std::move(label)),
+      name_(StandardGalleryViewModel::SizeText(label_))
+{}
 
 QString StandardItem::Details() const
 {
@@ -53,7 +53,10 @@ StandardGalleryViewModel::StandardGalleryViewModel(QObject* parent) : Observable
     SetSelectedCategory(categories_.front());
 }
 
-QString StandardGalleryViewModel::Title() const { return Texts::Current()[QStringLiteral("StdTitle")]; }
+QString StandardGalleryViewModel::Title() const
+{
+    return Texts::Current()[QStringLiteral("StdTitle")];
+}
 
 void StandardGalleryViewModel::SetSelectedCategory(std::optional<StandardCategoryItem> item)
 {
@@ -198,19 +201,19 @@ QString StandardGalleryViewModel::SizeText(const StandardLabel& entry)
         return SystemNumber(SetupLengths::RoundHalfEven(
             Core::UnitConverter::ToUnit(micrometres, entry.Unit, SetupLengths::Dpi), inch ? 3 : 1));
     };
-    const QString size = shown(entry.Width) + QStringLiteral(" × ") + shown(entry.Height) +
-                         (inch ? QStringLiteral(" in") : QStringLiteral(" mm"));
+    const QString size = shown(entry.Width) + QStringLiteral(" × ") + shown(entry.Height)
+        + (inch ? QStringLiteral(" in") : QStringLiteral(" mm"));
     if (!entry.Sheet) return size;
-    const QString key =
-        entry.Category == Core::StandardCategory::A4Sheet ? QStringLiteral("StdA4Name") : QStringLiteral("StdLetterName");
+    const QString key = entry.Category == Core::StandardCategory::A4Sheet ? QStringLiteral("StdA4Name")
+                                                                          : QStringLiteral("StdLetterName");
     return Texts::Current().Format(key, entry.Sheet->Columns * entry.Sheet->Rows, size);
 }
 
 Command* StandardGalleryViewModel::AcceptCommand()
 {
     if (!acceptCommand_)
-        acceptCommand_ = new Command([this](const QVariant&) { Accept(); },
-                                     [this](const QVariant&) { return CanAccept(); }, this);
+        acceptCommand_ =
+            new Command([this](const QVariant&) { Accept(); }, [this](const QVariant&) { return CanAccept(); }, this);
     return acceptCommand_;
 }
 
