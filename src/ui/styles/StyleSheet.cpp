@@ -16,6 +16,7 @@ constexpr QStringView kTemplate = uR"qss(
 QDialog { background: @TarelPanelBrush; }
 QFrame[class~="panel"] { background: @TarelPanelBrush; }
 QLabel[class~="muted"] { color: @TarelMutedBrush; }
+QFrame[class~="buttonBar"] { background: @TarelSurfaceBrush; border: none; border-top: 1px solid @TarelLineBrush; }
 
 QLabel[class~="icon"] { min-width: 18px; max-width: 18px; min-height: 18px; max-height: 18px; }
 QLabel[class~="icon"][class~="big"] { min-width: 28px; max-width: 28px; min-height: 28px; max-height: 28px; }
@@ -66,6 +67,10 @@ QTabWidget[class~="ribbon"] > QTabBar::tab {
 }
 QTabWidget[class~="ribbon"] > QTabBar::tab:hover { background: @TarelHoverBrush; }
 QTabWidget[class~="ribbon"] > QTabBar::tab:selected { background: @TarelRibbonBrush; border-bottom: 2px solid @TarelCyanBrush; }
+QTabWidget[class~="ribbon"] > QTabBar::tab:first, QTabWidget[class~="ribbon"] > QTabBar::tab:first:hover {
+    background: @TarelNightColor; color: #FFFFFF;
+}
+QTabWidget[class~="ribbon"] > QTabBar::tab:first:selected { background: @TarelNightColor; color: #FFFFFF; border-bottom: 2px solid @TarelGoldColor; }
 
 QPushButton[class~="accent"] {
     background: @TarelAccentFill; color: @AccentButtonForeground; border: 1px solid @SystemAccentColorDark1;
