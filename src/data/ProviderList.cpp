@@ -4,15 +4,33 @@
 #include "data/ExcelProvider.h"
 #include "data/SqliteProvider.h"
 
+#include <algorithm>
+
 namespace TarelBarcode::Data {
 
-const std::vector<const IDataProvider*>& Providers()
+namespace {
+
+std::vector<const IDataProvider*>& List()
 {
     static const CsvProvider csv;
     static const ExcelProvider excel;
     static const SqliteProvider sqlite;
-    static const std::vector<const IDataProvider*> list{&csv, &excel, &sqlite};
+    static std::vector<const IDataProvider*> list{&csv, &excel, &sqlite};
     return list;
+}
+
+}  // namespace
+
+const std::vector<const IDataProvider*>& Providers()
+{
+    return List();
+}
+
+void RegisterProvider(const IDataProvider& provider)
+{
+    auto& list = List();
+    const auto sameKind = [&provider](const IDataProvider* p) { return p->Kind() == provider.Kind(); };
+    if (std::ranges::none_of(list, sameKind)) list.push_back(&provider);
 }
 
 }  // namespace TarelBarcode::Data
