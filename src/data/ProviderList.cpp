@@ -8,9 +8,13 @@
 #include "data/SqlServerProvider.h"
 #include "data/SqliteProvider.h"
 
+#include <algorithm>
+
 namespace TarelBarcode::Data {
 
-const std::vector<const IDataProvider*>& Providers()
+namespace {
+
+std::vector<const IDataProvider*>& List()
 {
     static const CsvProvider csv;
     static const ExcelProvider excel;
@@ -19,9 +23,22 @@ const std::vector<const IDataProvider*>& Providers()
     static const SqlServerProvider sqlServer;
     static const MySqlProvider mySql;
     static const OdbcProvider odbc;
-    // IBM i sources have no provider on this system: they report DataProviderUnavailable.
-    static const std::vector<const IDataProvider*> list{&csv, &excel, &sqlite, &access, &sqlServer, &mySql, &odbc};
+    static std::vector<const IDataProvider*> list{&csv, &excel, &sqlite, &access, &sqlServer, &mySql, &odbc};
     return list;
+}
+
+}  // namespace
+
+const std::vector<const IDataProvider*>& Providers()
+{
+    return List();
+}
+
+void RegisterProvider(const IDataProvider& provider)
+{
+    auto& list = List();
+    const auto sameKind = [&provider](const IDataProvider* p) { return p->Kind() == provider.Kind(); };
+    if (std::ranges::none_of(list, sameKind)) list.push_back(&provider);
 }
 
 }  // namespace TarelBarcode::Data

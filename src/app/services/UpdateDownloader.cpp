@@ -194,7 +194,9 @@ QStringList DebPackageInstaller::CommandFor(const QString& packagePath) const
 
 bool DebPackageInstaller::Launch(const QString& packagePath)
 {
-    if (command_.isEmpty() || !QFileInfo(packagePath).isFile()) return false;
+    // Only a package file goes to the package installer; nothing else is ever started.
+    const QFileInfo file(packagePath);
+    if (command_.isEmpty() || !file.isFile() || file.suffix().compare(u"deb", Qt::CaseInsensitive) != 0) return false;
     const QStringList command = CommandFor(packagePath);
     return QProcess::startDetached(command.first(), command.mid(1));
 }

@@ -72,7 +72,8 @@ public:
     virtual bool Launch(const QString& packagePath) = 0;
 };
 
-// Starts the package installer with the package as one argument, without a shell.
+// Starts the package installer with the package as one argument, without a shell; only an existing
+// .deb file is handed over.
 class DebPackageInstaller : public IPackageInstaller {
 public:
     explicit DebPackageInstaller(QStringList command = {QStringLiteral("pkexec"), QStringLiteral("apt-get"),

@@ -1,10 +1,12 @@
 #include "data/ibmi/Db2iProvider.h"
 
 #include "data/FileProviders.h"
+#include "data/ProviderList.h"
 
 #include <QSqlDatabase>
 
 #include <algorithm>
+#include <mutex>
 
 namespace TarelBarcode::Data {
 
@@ -242,6 +244,15 @@ DataSourceException Db2iProvider::Translate(const QSqlError& error) const
     else if (text.contains(QStringLiteral("08001")) || text.contains(QStringLiteral("HYT00")))
         key = QStringLiteral("DataServerUnreachable");
     return DataSourceException(key, detail);
+}
+
+void RegisterIbmiProvider()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static const Db2iProvider provider;
+        RegisterProvider(provider);
+    });
 }
 
 }  // namespace TarelBarcode::Data

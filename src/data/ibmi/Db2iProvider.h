@@ -51,4 +51,7 @@ private:
     IbmiSeams seams_;
 };
 
+// Puts the IBM i provider into the data service's list (once; later calls do nothing).
+void RegisterIbmiProvider();
+
 }  // namespace TarelBarcode::Data

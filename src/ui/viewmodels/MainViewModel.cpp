@@ -4,6 +4,7 @@
 #include "app/services/AppSettingsStore.h"
 #include "core/import/LabelImporter.h"
 #include "core/languages/PrinterLanguages.h"
+#include "data/ibmi/Db2iProvider.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -80,6 +81,8 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelParts
       skins_(parts_.Skins ? std::move(parts_.Skins) : std::make_unique<SettingsSkins>(settings.Skin)),
       printerStore_(settings, parts_.SettingsPath)
 {
+    // Before any data work: the data service's list can't name providers of libraries above it.
+    Data::RegisterIbmiProvider();
     isTablet_ = parts_.IsTablet.value_or(IsTabletFromEnvironment());
     if (const auto* last = printerStore_.Last()) activePrinter_ = *last;
 

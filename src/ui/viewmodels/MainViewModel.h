@@ -3,6 +3,7 @@
 #include "app/services/AppSettings.h"
 #include "app/services/PrinterStore.h"
 #include "app/services/StorageFile.h"
+#include "app/services/UpdateChecker.h"
 #include "core/editing/LabelEditing.h"
 #include "core/editing/UndoHistory.h"
 #include "core/model/LabelDocument.h"
@@ -27,10 +28,12 @@
 
 namespace TarelBarcode::UI::ViewModels {
 
-// An update the user may install: the manifest's version text and whether it is required.
+// An update the user may install: the manifest's version text and whether it is required, with the
+// check's outcome that the about box installs from.
 struct UpdateOffer {
     QString Version;
     bool Required = false;
+    std::optional<Services::UpdateOutcome> Outcome;
 };
 
 // One row of the variables panel, rebuilt after every change; it points into the document of the

@@ -1,5 +1,9 @@
 #include "data/ibmi/Db2iProvider.h"
 
+#include "data/DataService.h"
+#include "data/DataSourceException.h"
+#include "data/ProviderList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -122,4 +126,24 @@ TEST(Db2iProvider, TheOdbcRouteFallsBackToTheOlderDriverName)
     } catch (const DataSourceException& e) {
         EXPECT_EQ(e.Key(), QStringLiteral("DataServerMissing"));
     }
+}
+
+TEST(Db2iProvider, TheDataServiceFindsItOnceRegistered)
+{
+    using TarelBarcode::Core::DataProviderKind;
+    try {
+        DataService::Provider(DataProviderKind::Db2i);
+        FAIL() << "found before registration";
+    } catch (const DataSourceException& e) {
+        EXPECT_EQ(e.Key(), QStringLiteral("DataProviderUnavailable"));
+    }
+
+    RegisterIbmiProvider();
+    RegisterIbmiProvider();
+    EXPECT_EQ(DataService::Provider(DataProviderKind::Db2i).Kind(), DataProviderKind::Db2i);
+    EXPECT_EQ(
+        std::ranges::count_if(Providers(), [](const IDataProvider* p) { return p->Kind() == DataProviderKind::Db2i; }),
+        1);
+    // The built-in providers stay where they were.
+    EXPECT_EQ(DataService::Provider(DataProviderKind::Csv).Kind(), DataProviderKind::Csv);
 }

@@ -1,6 +1,7 @@
 #include "ViewModelFixture.h"
 
 #include "core/model/TlabSerializer.h"
+#include "data/DataService.h"
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
@@ -10,6 +11,12 @@ using UI::ViewModels::MainViewModel;
 namespace {
 
 using PipelineTest = MainViewModelTest;
+
+TEST_F(PipelineTest, TheDataServiceReachesIbmiOnceAMainViewModelExists)
+{
+    using Core::DataProviderKind;
+    EXPECT_EQ(Data::DataService::Provider(DataProviderKind::Db2i).Kind(), DataProviderKind::Db2i);
+}
 
 TEST_F(PipelineTest, AnUnchangedDocumentRecordsNothingAndOnlyRedraws)
 {
