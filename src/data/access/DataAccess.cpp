@@ -83,7 +83,8 @@ void DataAccess::Remember(const DataSourceBinding& binding, const std::optional<
         return;
     }
     cache_[key] = *password;
-    if (store && store_) store_->Store(key, *password);
+    // Unticking "remember" also drops a password stored by an earlier run.
+    if (store_) store_->Store(key, store ? std::optional<QString>(*password) : std::nullopt);
 }
 
 void DataAccess::Forget(const DataSourceBinding& binding)
