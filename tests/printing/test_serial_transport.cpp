@@ -204,6 +204,19 @@ TEST_F(SerialPtyTest, PortThatNeverDrainsGivesTimeoutWithThePortName)
     EXPECT_EQ(failure->Detail(), Port());
 }
 
+TEST_F(SerialPtyTest, FailedSendDropsWhatIsStillQueued)
+{
+    // With socat held the line backs up; once the send gives up, only what the terminal had
+    // already taken in (its 4 KiB input buffer) may still reach the printer, not the queued rest.
+    pty_.Pause();
+    SerialTransport t(Line(Port()), 1s);
+    const auto failure = SendFailure(t, QByteArray(8 * 1024 * 1024, 'x'));
+    pty_.Resume();
+    ASSERT_TRUE(failure);
+    const QByteArray late = ReadBytes(printerEnd_, 8 * 1024 * 1024, 2s);
+    EXPECT_LE(late.size(), 4096);
+}
+
 TEST_F(SerialPtyTest, ExchangeReadsUntilTheAnswerIsComplete)
 {
     std::thread printer([&] {

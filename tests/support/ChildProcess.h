@@ -69,6 +69,7 @@ public:
     }
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
 
     // Waits for the exit and gives the exit code; -1 when it did not end in time (it is then stopped).
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(30))

@@ -29,6 +29,9 @@ public:
     const std::string& A() const { return a_; }
     const std::string& B() const { return b_; }
     const std::filesystem::path& Folder() const { return folder_.Path(); }
+    // Holds socat still, so nothing written to one end moves on to the other until Resume.
+    void Pause() { kill(process_.Pid(), SIGSTOP); }
+    void Resume() { kill(process_.Pid(), SIGCONT); }
 
 private:
     TempFolder folder_;
