@@ -8,6 +8,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using namespace TarelBarcode::UI::Services;
 
 namespace {
@@ -138,6 +142,30 @@ TEST_F(PrintHistoryTest, AddToAnUnwritablePlaceRecordsNothingAndRaisesNothing)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(PrintHistory::Load().empty());
     QFile::remove(folder);
+}
+
+TEST_F(PrintHistoryTest, WriteCutShortLeavesTheFileAsItWas)
+{
+    PrintHistory::Add(Entry("a"));
+    const QByteArray before = FileBytes();
+    // A file size limit just past the present end makes the next line stop part-way.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = static_cast<rlim_t>(before.size() + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    auto big = Entry("b");
+    big.Data = QString(64 * 1024, u'd');
+    PrintHistory::Add(big);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(FileBytes(), before);
+
+    PrintHistory::Add(Entry("c"));
+    const auto entries = PrintHistory::Load();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Label, "c");
+    EXPECT_EQ(entries[1].Label, "a");
 }
 
 TEST_F(PrintHistoryTest, CsvExport)
