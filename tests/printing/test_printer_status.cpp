@@ -165,11 +165,7 @@ TEST(PrinterStatusQuery, CallerCancellationPassesThrough)
 
 class PrinterStatusSerial : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!SocatPair::Available()) GTEST_SKIP() << "socat is not installed (Debian package socat)";
-        ASSERT_TRUE(pty_.Ready());
-    }
+    void SetUp() override { ASSERT_TRUE(pty_.Ready()) << pty_.WhyNot(); }
     PrinterProfile Serial() const
     {
         PrinterProfile p;

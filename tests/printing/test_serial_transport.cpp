@@ -56,8 +56,7 @@ class SerialPtyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SocatPair::Available()) GTEST_SKIP() << "socat is not installed (Debian package socat)";
-        ASSERT_TRUE(pty_.Ready()) << "socat did not make the pty pair";
+        ASSERT_TRUE(pty_.Ready()) << pty_.WhyNot();
         printerEnd_ = open(pty_.B().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(printerEnd_, 0);
     }

@@ -20,7 +20,7 @@ protected:
     {
         std::string whyNot;
         cups_ = PrivateCups::Instance(&whyNot);
-        if (!cups_) GTEST_SKIP() << whyNot;
+        ASSERT_TRUE(cups_) << whyNot;
         ASSERT_TRUE(cups_->AddRawQueue(Queue, printer_.Port())) << "lpadmin could not add the raw queue";
     }
 
