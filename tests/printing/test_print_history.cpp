@@ -103,6 +103,8 @@ TEST_F(PrintHistoryTest, DamagedLinesCostOnlyThemselves)
               "not json\n"
               "null\n"
               "{\"Label\":\"b\",\"Requested\":\"many\"}\n"
+              "{\"Seconds\":1e25}\n"
+              "{\"Label\":\"e\",\"Seconds\":-9.3e18}\n"
               "{\"Label\":\"c\",\"Outcome\":\"Sent\"}\n"
               "{\"Label\":\"cut sho");
     auto loaded = PrintHistory::Load();
