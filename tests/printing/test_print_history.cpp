@@ -215,3 +215,24 @@ TEST_F(PrintHistoryTest, CsvExport)
             << c.name;
     }
 }
+
+TEST_F(PrintHistoryTest, EntriesReadAreWrittenBackUnchanged)
+{
+    // Lines the reader accepts, at the edges of what it takes; written again they read the same.
+    // A date that turns into year 10000 in local time can't be written back: a damaged line.
+    WriteFile("{\"Label\":\"a\",\"When\":\"2026-12-15T10:30:05.2509999+14:00\",\"Seconds\":-0.0}\n"
+              "{\"Label\":\"b\",\"When\":\"2026-12-15T10:30-12:00\",\"Seconds\":1e-300,\"Printed\":null}\n"
+              "{\"Label\":\"c\",\"When\":\"9999-12-31T23:59:59Z\",\"Requested\":-2147483648,\"Outcome\":5}\n"
+              "{\"Label\":\"d\",\"When\":\"2026-12-15T10:30:00+14:59\",\"Data\":\"\\u0000\\ud83d\\ude00\"}\n"
+              "{\"Label\":\"e\",\"When\":\"9999-12-31T23:00-14:00\"}\n");
+    const auto read = PrintHistory::Load();
+    ASSERT_EQ(read.size(), 4u);
+    PrintHistory::Clear();
+    for (auto it = read.rbegin(); it != read.rend(); ++it) PrintHistory::Add(*it);
+    const auto again = PrintHistory::Load();
+    ASSERT_EQ(again.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(again[i], read[i]) << read[i].Label.toStdString();
+        EXPECT_TRUE(again[i].When.isValid()) << read[i].Label.toStdString();
+    }
+}
