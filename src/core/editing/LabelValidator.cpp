@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace TarelBarcode::Core {
 
@@ -21,7 +22,37 @@ QString Tenths(int64_t tenths)
     return negative ? u'-' + text : text;
 }
 
+// Whether a length in micrometres converts to the printer's dots within 32 bits, as the
+// compilers convert it.
+bool FitsInDots(int64_t micrometres, int32_t dpi)
+{
+    if (micrometres < std::numeric_limits<int32_t>::min() || micrometres > std::numeric_limits<int32_t>::max())
+        return false;
+    try {
+        UnitConverter::ToDots(static_cast<int32_t>(micrometres), dpi);
+        return true;
+    } catch (const ArithmeticOverflowError&) {
+        return false;
+    }
+}
+
+bool ObjectFits(const LabelObject& object, int32_t dpi)
+{
+    const Box b = LabelEditing::Bounds(object);
+    for (int64_t v : {int64_t{object.X}, int64_t{object.Y}, int64_t{object.Width}, int64_t{object.Height}, int64_t{b.X},
+                      int64_t{b.Y}, b.Right(), b.Bottom()})
+        if (!FitsInDots(v, dpi)) return false;
+    return true;
+}
+
 }  // namespace
+
+bool LabelValidator::SetupFits(const LabelSetup& setup, int32_t dpi)
+{
+    return dpi > 0 && LabelLayout::GridFitsAPage(setup) && FitsInDots(setup.Width, dpi) && FitsInDots(setup.Height, dpi)
+        && FitsInDots(int64_t{setup.Width} + setup.Margins.Left + setup.Margins.Right, dpi)
+        && FitsInDots(int64_t{setup.Height} + setup.Margins.Top + setup.Margins.Bottom, dpi);
+}
 
 QString LabelValidator::Millimeters(int64_t micrometres)
 {
@@ -42,8 +73,15 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
     const int64_t height = document.Setup.Height;
     const int64_t dot = UnitConverter::FromDots(1, dpi < 2 ? 1 : dpi);
 
+    // What the compilers refuse as beyond the printer's dots is reported here first.
+    if (!SetupFits(document.Setup, dpi)) return {PrintWarning::Of(WarningCode::SetupOutOfRange)};
+
     std::vector<PrintWarning> findings;
     for (const LabelObject* object : LabelLayout::PrintableObjects(document.Objects)) {
+        if (!ObjectFits(*object, dpi)) {
+            findings.push_back(PrintWarning::Of(WarningCode::ObjectOutOfRange, object->Name));
+            continue;
+        }
         if (object->Kind() != ObjectKind::Line && (object->Width < 1 || object->Height < 1)) continue;
 
         const Box b = LabelEditing::Bounds(*object);

@@ -1,5 +1,7 @@
 #include "core/model/LabelLayout.h"
 
+#include "core/model/LabelDocument.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -98,6 +100,23 @@ std::vector<const LabelObject*> LabelLayout::PrintableObjects(const std::vector<
     for (const auto* object : objects)
         if (object) CollectPrintable(*object, out);
     return out;
+}
+
+bool LabelLayout::GridFitsAPage(const LabelSetup& setup)
+{
+    const int64_t columns = std::max(setup.Grid.Columns, 1);
+    const int64_t rows = std::max(setup.Grid.Rows, 1);
+    if (columns == 1 && rows == 1) return true;
+    if (columns * rows > MaxCellsPerPage) return false;
+    const bool landscape = setup.Orientation == LabelOrientation::Landscape;
+    const int64_t printedWidth = landscape ? setup.Height : setup.Width;
+    const int64_t printedLength = landscape ? setup.Width : setup.Height;
+    const int64_t width = int64_t{setup.Margins.Left} + setup.Margins.Right + columns * printedWidth
+        + (columns - 1) * setup.Grid.HorizontalGap;
+    const int64_t length =
+        int64_t{setup.Margins.Top} + setup.Margins.Bottom + rows * printedLength + (rows - 1) * setup.Grid.VerticalGap;
+    constexpr int64_t most = std::numeric_limits<int32_t>::max();
+    return std::abs(width) <= most && std::abs(length) <= most;
 }
 
 }  // namespace TarelBarcode::Core
