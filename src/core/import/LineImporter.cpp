@@ -129,25 +129,8 @@ void LineImporter::AddText(int64_t x, int64_t y, int32_t rotation, double points
     Document.Objects.emplace_back(std::move(t));
 }
 
-void LineImporter::AddBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t narrow, double ratio,
-                              int64_t height, bool humanReadable, const QString& data)
-{
-    auto b = std::make_unique<BarcodeObject>();
-    b->Name = NextName(QStringLiteral("Codigo"));
-    b->Symbology = symbology;
-    b->X = Um(x);
-    b->Y = Um(y);
-    b->Rotation = rotation;
-    b->XDimension = Um(std::max<int64_t>(narrow, 1));
-    b->BarHeight = Um(std::max<int64_t>(height, 1));
-    b->WideToNarrowRatio = std::clamp(ratio, 2.0, 3.0);
-    b->Source = ValueSource::Fixed(data);
-    b->HumanReadable->Position = humanReadable ? HumanReadablePosition::Below : HumanReadablePosition::None;
-    Document.Objects.emplace_back(std::move(b));
-}
-
-void LineImporter::AddMatrix(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t module,
-                             const QString& data, ClonePtr<BarcodeDetails> details)
+std::unique_ptr<BarcodeObject> LineImporter::NewBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology,
+                                                        int64_t module, const QString& data) const
 {
     auto b = std::make_unique<BarcodeObject>();
     b->Name = NextName(QStringLiteral("Codigo"));
@@ -156,8 +139,25 @@ void LineImporter::AddMatrix(int64_t x, int64_t y, int32_t rotation, Symbology s
     b->Y = Um(y);
     b->Rotation = rotation;
     b->XDimension = Um(std::max<int64_t>(module, 1));
-    b->Details = std::move(details);
     b->Source = ValueSource::Fixed(data);
+    return b;
+}
+
+void LineImporter::AddBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t narrow, double ratio,
+                              int64_t height, bool humanReadable, const QString& data)
+{
+    auto b = NewBarcode(x, y, rotation, symbology, narrow, data);
+    b->BarHeight = Um(std::max<int64_t>(height, 1));
+    b->WideToNarrowRatio = std::clamp(ratio, 2.0, 3.0);
+    b->HumanReadable->Position = humanReadable ? HumanReadablePosition::Below : HumanReadablePosition::None;
+    Document.Objects.emplace_back(std::move(b));
+}
+
+void LineImporter::AddMatrix(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t module,
+                             const QString& data, ClonePtr<BarcodeDetails> details)
+{
+    auto b = NewBarcode(x, y, rotation, symbology, module, data);
+    b->Details = std::move(details);
     Document.Objects.emplace_back(std::move(b));
 }
 
