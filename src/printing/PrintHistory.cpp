@@ -36,6 +36,9 @@ void VisitFields(V& v, PrintHistoryEntry& e)
 
 namespace {
 
+// 2^63: the first duration whose whole seconds leave the 64-bit range of the export.
+constexpr double MaxSeconds = 9223372036854775808.0;
+
 QMutex& FileLock()
 {
     static QMutex lock;
@@ -132,6 +135,8 @@ std::vector<PrintHistoryEntry> PrintHistory::Load()
             if (json.is_null()) continue;
             PrintHistoryEntry entry;
             Core::FromJson(json, entry, "$");
+            // A duration no whole number of seconds can hold is a damaged line, not a value to export.
+            if (!(std::fabs(entry.Seconds) < MaxSeconds)) continue;
             entries.push_back(std::move(entry));
         } catch (const std::exception&) {
             // a damaged line costs only itself

@@ -21,11 +21,14 @@ bool Flag(const QStringList& fields, int index)
     return fields[index].trimmed() == u"1";
 }
 
-int32_t Number(const QStringList& fields, int index)
+// A count the printer sends unsigned; unreadable counts as 0, negative is none (a damaged answer).
+std::optional<int32_t> Count(const QStringList& fields, int index)
 {
     bool ok = false;
     const int32_t value = fields[index].trimmed().toInt(&ok, 10);
-    return ok ? value : 0;
+    if (!ok) return 0;
+    if (value < 0) return std::nullopt;
+    return value;
 }
 
 std::chrono::milliseconds QueryTimeout(const PrinterProfile& profile, std::optional<std::chrono::milliseconds> given)
@@ -131,8 +134,11 @@ std::optional<PrinterStatus> PrinterStatus::ParseZplHostStatus(const QString& re
     add(PrinterProblem::OverTemperature, Flag(first, 11));
     add(PrinterProblem::UnderTemperature, Flag(first, 10));
     add(PrinterProblem::CorruptRam, Flag(first, 9));
-    status.FormatsInBuffer = Number(first, 4);
-    status.LabelsRemaining = Number(second, 8);
+    const auto formats = Count(first, 4);
+    const auto remaining = Count(second, 8);
+    if (!formats || !remaining) return std::nullopt;
+    status.FormatsInBuffer = *formats;
+    status.LabelsRemaining = *remaining;
     return status;
 }
 

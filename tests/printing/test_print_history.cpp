@@ -8,6 +8,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using namespace TarelBarcode::UI::Services;
 
 namespace {
@@ -99,6 +103,8 @@ TEST_F(PrintHistoryTest, DamagedLinesCostOnlyThemselves)
               "not json\n"
               "null\n"
               "{\"Label\":\"b\",\"Requested\":\"many\"}\n"
+              "{\"Seconds\":1e25}\n"
+              "{\"Label\":\"e\",\"Seconds\":-9.3e18}\n"
               "{\"Label\":\"c\",\"Outcome\":\"Sent\"}\n"
               "{\"Label\":\"cut sho");
     auto loaded = PrintHistory::Load();
@@ -138,6 +144,30 @@ TEST_F(PrintHistoryTest, AddToAnUnwritablePlaceRecordsNothingAndRaisesNothing)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(PrintHistory::Load().empty());
     QFile::remove(folder);
+}
+
+TEST_F(PrintHistoryTest, WriteCutShortLeavesTheFileAsItWas)
+{
+    PrintHistory::Add(Entry("a"));
+    const QByteArray before = FileBytes();
+    // A file size limit just past the present end makes the next line stop part-way.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = static_cast<rlim_t>(before.size() + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    auto big = Entry("b");
+    big.Data = QString(64 * 1024, u'd');
+    PrintHistory::Add(big);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(FileBytes(), before);
+
+    PrintHistory::Add(Entry("c"));
+    const auto entries = PrintHistory::Load();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Label, "c");
+    EXPECT_EQ(entries[1].Label, "a");
 }
 
 TEST_F(PrintHistoryTest, CsvExport)
@@ -183,5 +213,26 @@ TEST_F(PrintHistoryTest, CsvExport)
         EXPECT_EQ(buffer.data(), "\xEF\xBB\xBF" "Date;User;Label;Printer;Language;Requested;Printed;Result;Data;Notes;Seconds\r\n"
                                      + c.line + "\r\n")
             << c.name;
+    }
+}
+
+TEST_F(PrintHistoryTest, EntriesReadAreWrittenBackUnchanged)
+{
+    // Lines the reader accepts, at the edges of what it takes; written again they read the same.
+    // A date that turns into year 10000 in local time can't be written back: a damaged line.
+    WriteFile("{\"Label\":\"a\",\"When\":\"2026-12-15T10:30:05.2509999+14:00\",\"Seconds\":-0.0}\n"
+              "{\"Label\":\"b\",\"When\":\"2026-12-15T10:30-12:00\",\"Seconds\":1e-300,\"Printed\":null}\n"
+              "{\"Label\":\"c\",\"When\":\"9999-12-31T23:59:59Z\",\"Requested\":-2147483648,\"Outcome\":5}\n"
+              "{\"Label\":\"d\",\"When\":\"2026-12-15T10:30:00+14:59\",\"Data\":\"\\u0000\\ud83d\\ude00\"}\n"
+              "{\"Label\":\"e\",\"When\":\"9999-12-31T23:00-14:00\"}\n");
+    const auto read = PrintHistory::Load();
+    ASSERT_EQ(read.size(), 4u);
+    PrintHistory::Clear();
+    for (auto it = read.rbegin(); it != read.rend(); ++it) PrintHistory::Add(*it);
+    const auto again = PrintHistory::Load();
+    ASSERT_EQ(again.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(again[i], read[i]) << read[i].Label.toStdString();
+        EXPECT_TRUE(again[i].When.isValid()) << read[i].Label.toStdString();
     }
 }

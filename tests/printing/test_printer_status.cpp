@@ -50,15 +50,32 @@ TEST(PrinterStatusParse, ReadsFlagsAndCounters)
         {"every problem in enumeration order", HostStatus({1, 2, 5, 9, 10, 11}, 0, {2, 3, 4}),
          PrinterStatus{{P::PaperOut, P::Paused, P::HeadOpen, P::RibbonOut, P::BufferFull, P::OverTemperature,
                         P::UnderTemperature, P::CorruptRam},
-                       0, 0}},
+                       0,
+                       0}},
         {"counters", HostStatus({}, 3, {}, 17), PrinterStatus{{}, 3, 17}},
-        {"two lines are enough", HostStatus({}, 2).left(HostStatus({}, 2).lastIndexOf('\x02')), PrinterStatus{{}, 2, 0}},
+        {"two lines are enough", HostStatus({}, 2).left(HostStatus({}, 2).lastIndexOf('\x02')),
+         PrinterStatus{{}, 2, 0}},
         {"first line with 11 fields", elevenFields, std::nullopt},
-        {"one line", "\x02" "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n", std::nullopt},
+        {"one line",
+         "\x02"
+         "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n",
+         std::nullopt},
         {"empty", "", std::nullopt},
         {"flags need exactly 1, numbers read with sign and blanks",
-         "\x02" "030, 1 ,2,1245, +4 ,01,0,0,000,0,0,0\x03\r\n\x02" "000,0,0,0,0,2,4,0,junk\x03\r\n",
+         "\x02"
+         "030, 1 ,2,1245, +4 ,01,0,0,000,0,0,0\x03\r\n\x02"
+         "000,0,0,0,0,2,4,0,junk\x03\r\n",
          PrinterStatus{{P::PaperOut}, 4, 0}},
+        {"negative formats count is a damaged answer",
+         "\x02"
+         "030,0,0,1245,-03,0,0,0,000,0,0,0\x03\r\n\x02"
+         "000,0,0,0,0,2,4,0,00000000\x03\r\n",
+         std::nullopt},
+        {"negative labels remaining is a damaged answer",
+         "\x02"
+         "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n\x02"
+         "000,0,0,0,0,2,4,0,-1\x03\r\n",
+         std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(PrinterStatus::ParseZplHostStatus(QString::fromLatin1(c.answer)), c.expected) << c.name;
     EXPECT_THROW(PrinterStatus::ParseZplHostStatus(QString()), std::invalid_argument);
@@ -165,11 +182,7 @@ TEST(PrinterStatusQuery, CallerCancellationPassesThrough)
 
 class PrinterStatusSerial : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!SocatPair::Available()) GTEST_SKIP() << "socat is not installed (Debian package socat)";
-        ASSERT_TRUE(pty_.Ready());
-    }
+    void SetUp() override { ASSERT_TRUE(pty_.Ready()) << pty_.WhyNot(); }
     PrinterProfile Serial() const
     {
         PrinterProfile p;

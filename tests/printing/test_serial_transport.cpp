@@ -56,8 +56,7 @@ class SerialPtyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SocatPair::Available()) GTEST_SKIP() << "socat is not installed (Debian package socat)";
-        ASSERT_TRUE(pty_.Ready()) << "socat did not make the pty pair";
+        ASSERT_TRUE(pty_.Ready()) << pty_.WhyNot();
         printerEnd_ = open(pty_.B().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(printerEnd_, 0);
     }
@@ -202,6 +201,19 @@ TEST_F(SerialPtyTest, PortThatNeverDrainsGivesTimeoutWithThePortName)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->Error(), PrintError::Timeout);
     EXPECT_EQ(failure->Detail(), Port());
+}
+
+TEST_F(SerialPtyTest, FailedSendDropsWhatIsStillQueued)
+{
+    // With socat held the line backs up; once the send gives up, only what the terminal had
+    // already taken in (its 4 KiB input buffer) may still reach the printer, not the queued rest.
+    pty_.Pause();
+    SerialTransport t(Line(Port()), 1s);
+    const auto failure = SendFailure(t, QByteArray(8 * 1024 * 1024, 'x'));
+    pty_.Resume();
+    ASSERT_TRUE(failure);
+    const QByteArray late = ReadBytes(printerEnd_, 8 * 1024 * 1024, 2s);
+    EXPECT_LE(late.size(), 4096);
 }
 
 TEST_F(SerialPtyTest, ExchangeReadsUntilTheAnswerIsComplete)

@@ -20,7 +20,7 @@ protected:
     {
         std::string whyNot;
         cups_ = PrivateCups::Instance(&whyNot);
-        if (!cups_) GTEST_SKIP() << whyNot;
+        ASSERT_TRUE(cups_) << whyNot;
         ASSERT_TRUE(cups_->AddRawQueue(Queue, printer_.Port())) << "lpadmin could not add the raw queue";
     }
 
@@ -57,6 +57,19 @@ TEST_F(SpoolerTransportTest, RawJobArrivesByteForByteOnTheTrimmedQueue)
     const auto received = printer_.NextJob(std::chrono::seconds(30));
     ASSERT_TRUE(received) << "the queue never reached the loopback printer";
     EXPECT_TRUE(*received == job) << "sizes " << received->size() << " and " << job.size();
+
+    // A raw queue passes any document through unchanged, so only the scheduler's record of the
+    // job tells whether it was sent as raw data or left for the scheduler to type.
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, Queue, 0, CUPS_WHICHJOBS_ALL);
+    std::string format = "no job";
+    for (int i = 0, newest = 0; i < count; ++i)
+        if (jobs[i].id > newest) {
+            newest = jobs[i].id;
+            format = jobs[i].format ? jobs[i].format : "";
+        }
+    cupsFreeJobs(count, jobs);
+    EXPECT_EQ(format, CUPS_FORMAT_RAW);
 }
 
 TEST_F(SpoolerTransportTest, RefusedDocumentFailsAndLeavesNoJobBehind)

@@ -161,6 +161,17 @@ TEST(TcpTransport, PrinterThatNeverReadsGivesTimeoutNamingTheStoredHost)
     EXPECT_FALSE(failure->Inner());
 }
 
+TEST(TcpTransport, PrinterThatHoldsTheConnectionWithBytesUnacknowledgedIsATimeout)
+{
+    // The whole job fits the sender's buffers and is written, but the printer neither reads nor
+    // closes: with bytes still unacknowledged the job has not arrived, so it is not a success.
+    LoopbackPrinter printer({.neverRead = true, .answer = {}, .receiveBuffer = 4096});
+    auto transport = PrinterTransports::Create(Network(QStringLiteral("127.0.0.1"), printer.Port(), 1));
+    const auto failure = SendFailure(*transport, Job(64 * 1024));
+    ASSERT_TRUE(failure) << "reported as sent";
+    EXPECT_EQ(failure->Error(), PrintError::Timeout);
+}
+
 TEST(TcpTransport, CallerCancellationIsNotATimeout)
 {
     LoopbackPrinter printer({.neverRead = true, .answer = {}, .receiveBuffer = 4096});

@@ -4,7 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +38,8 @@ inline std::string FindProgram(const std::string& name)
     }
 }
 
-// A child process, stopped and reaped when the object goes.
+// A child process, stopped and reaped when the object goes. It also dies with the thread that
+// started it (parent-death signal), so a test program that is killed leaves no service behind.
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -48,13 +49,30 @@ public:
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = getpid();
+        // A pipe closed by a successful exec tells a program that could not start from one that did.
+        int report[2];
+        if (pipe2(report, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec: the test program has threads.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (in >= 0 && out >= 0 && dup2(in, 0) >= 0 && dup2(out, 1) >= 0 && dup2(out, 2) >= 0)
+                execve(args[0], args.data(), environ);
+            const int error = errno;
+            [[maybe_unused]] auto n = write(report[1], &error, sizeof error);
+            _exit(127);
+        }
+        close(report[1]);
+        int error = 0;
+        if (pid_ > 0 && read(report[0], &error, sizeof error) > 0) {
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        close(report[0]);
     }
     ~ChildProcess() { Stop(); }
     ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
@@ -69,6 +87,15 @@ public:
     }
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    // True once the process has ended (it is then reaped).
+    bool Exited()
+    {
+        if (pid_ <= 0) return true;
+        if (waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
 
     // Waits for the exit and gives the exit code; -1 when it did not end in time (it is then stopped).
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(30))

@@ -1,7 +1,8 @@
 #pragma once
 
 // A private print scheduler in a temp folder for the whole test process, reached through its own
-// socket (CUPS_SERVER), with raw queues pointing at loopback printers. Started on first use.
+// socket (CUPS_SERVER), with raw queues pointing at loopback printers. Started on first use; a
+// scheduler that can't start is the tests' failure, with the reason.
 
 #include "support/ChildProcess.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -19,7 +21,7 @@ namespace TarelBarcode::Testing {
 
 class PrivateCups {
 public:
-    // The one scheduler of this process, or null with a reason when it can't run here.
+    // The one scheduler of this process, or null with the reason it did not start.
     static PrivateCups* Instance(std::string* whyNot = nullptr)
     {
         static std::unique_ptr<PrivateCups> instance(new PrivateCups());
@@ -61,17 +63,25 @@ private:
         }
         namespace fs = std::filesystem;
         const fs::path root = folder_.Path();
+        if (root.empty()) {
+            error_ = "no temp folder could be made in " + fs::temp_directory_path().string();
+            return;
+        }
+        socket_ = (root / "run" / "cups.sock").string();
+        if (socket_.size() >= sizeof(sockaddr_un{}.sun_path)) {
+            error_ = "the scheduler's socket path " + socket_ + " is longer than a local socket allows ("
+                + std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) + " bytes); set a shorter TMPDIR";
+            return;
+        }
         for (const char* dir : {"ppd", "ssl", "spool", "spool/tmp", "cache", "run", "log"}) fs::create_directories(root / dir);
         fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
                                   | fs::perms::others_exec);
         for (const char* dir : {"spool", "spool/tmp", "cache"})
-            if (chown((root / dir).c_str(), lp->pw_uid, lpGroup->gr_gid) != 0) {
-            }
-        socket_ = (root / "run" / "cups.sock").string();
-        const int port = FreePort();
+            if (chown((root / dir).c_str(), lp->pw_uid, lpGroup->gr_gid) != 0) {}
         {
+            // Only the local socket: a TCP port picked free and bound later could be taken meanwhile.
             std::ofstream conf(root / "cupsd.conf");
-            conf << "Listen 127.0.0.1:" << port << "\nListen " << socket_ << "\n"
+            conf << "Listen " << socket_ << "\n"
                  << "LogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
                  << "<Location />\n  Order allow,deny\n  Allow localhost\n</Location>\n"
                  << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
@@ -91,24 +101,27 @@ private:
         scheduler_ = ChildProcess({cupsd, "-f", "-c", (root / "cupsd.conf").string(), "-s",
                                    (root / "cups-files.conf").string()},
                                   (root / "log" / "cupsd.out").string());
-        if (!scheduler_.Started() || !WaitUntil([&] { return Answers(socket_); }, std::chrono::seconds(20))) {
-            error_ = "the private scheduler did not start; see " + (root / "log").string();
+        if (!scheduler_.Started()) {
+            error_ = cupsd + " could not be run";
+            return;
+        }
+        if (!WaitUntil([&] { return Answers(socket_) || scheduler_.Exited(); }, std::chrono::seconds(20))
+            || !Answers(socket_)) {
+            const std::string said = Tail(root / "log" / "cupsd.out") + Tail(root / "log" / "error_log");
+            error_ = std::string(scheduler_.Exited() ? "the private scheduler ended" : "the private scheduler hung")
+                + " before it answered on " + socket_ + "; " + (said.empty() ? "it logged nothing" : "it said:" + said);
             return;
         }
         setenv("CUPS_SERVER", socket_.c_str(), 1);
     }
 
-    static int FreePort()
+    // The last lines of a log, for a failure message.
+    static std::string Tail(const std::filesystem::path& file)
     {
-        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        close(s);
-        return ntohs(address.sin_port);
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.size() > 1500) text = "..." + text.substr(text.size() - 1500);
+        return text.empty() ? std::string() : "\n" + text;
     }
 
     static bool Answers(const std::string& path)

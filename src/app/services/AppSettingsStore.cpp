@@ -28,10 +28,9 @@ AppLanguage AppSettings::DefaultLanguage()
 
 QString AppSettingsStore::DefaultPath()
 {
-    static const QString path =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-            .filePath(QStringLiteral("TarelBarcode/settings.json"));
-    return path;
+    // Asked each time: the configuration folder can change while the program runs (tests do it).
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("TarelBarcode/settings.json"));
 }
 
 QByteArray AppSettingsStore::Serialize(const AppSettings& settings)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace TarelBarcode::Core {
 
@@ -19,6 +20,15 @@ QString Tenths(int64_t tenths)
     QString text = QString::number(magnitude / 10);
     if (magnitude % 10 != 0) text += u'.' + QString::number(magnitude % 10);
     return negative ? u'-' + text : text;
+}
+
+bool ObjectFits(const LabelObject& object, int32_t dpi)
+{
+    const Box b = LabelLayout::Bounds(object);
+    for (int64_t v : {int64_t{object.X}, int64_t{object.Y}, int64_t{object.Width}, int64_t{object.Height}, int64_t{b.X},
+                      int64_t{b.Y}, b.Right(), b.Bottom()})
+        if (!LabelLayout::FitsInDots(v, dpi)) return false;
+    return true;
 }
 
 }  // namespace
@@ -42,8 +52,15 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
     const int64_t height = document.Setup.Height;
     const int64_t dot = UnitConverter::FromDots(1, dpi < 2 ? 1 : dpi);
 
+    // What the compilers refuse as beyond the printer's dots is reported here first.
+    if (!LabelLayout::SetupFits(document.Setup, dpi)) return {PrintWarning::Of(WarningCode::SetupOutOfRange)};
+
     std::vector<PrintWarning> findings;
     for (const LabelObject* object : LabelLayout::PrintableObjects(document.Objects)) {
+        if (!ObjectFits(*object, dpi)) {
+            findings.push_back(PrintWarning::Of(WarningCode::ObjectOutOfRange, object->Name));
+            continue;
+        }
         if (object->Kind() != ObjectKind::Line && (object->Width < 1 || object->Height < 1)) continue;
 
         const Box b = LabelLayout::Bounds(*object);

@@ -43,17 +43,29 @@ int64_t JobCompiler::Rows(int64_t labels, int64_t cells)
 CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
                                    const CompileOptions& options)
 {
-    const auto [expandedDocument, expandedJob] = Expand(document, job);
-    CompileResult result = CompileOnce(language, expandedDocument, expandedJob, options);
-    if (job.Sets() <= 1 || result.Text.isEmpty()) return result;
+    // A compile never throws for what a document holds: a set-up the printer's dots or pages
+    // can't hold is refused before any work, and an overflow met on the way (objects have their
+    // own) ends in the same error without output.
+    CompileResult refused;
+    refused.Warnings.push_back(PrintWarning::Of(WarningCode::SetupOutOfRange));
+    if (!LabelLayout::SetupFits(document.Setup, job.Dpi().value_or(document.Printer.Dpi))) return refused;
+    try {
+        const auto [expandedDocument, expandedJob] = Expand(document, job);
+        CompileResult result = CompileOnce(language, expandedDocument, expandedJob, options);
+        if (job.Sets() <= 1 || result.Text.isEmpty()) return result;
 
-    const int32_t sets = Clamped(job.Sets());
-    const QByteArray data = result.Data;
-    const QString text = result.Text;
-    result.Data = data.repeated(sets);
-    result.Text = text.repeated(sets);
-    if (result.Recall) result.Recall = result.Recall->repeated(sets);
-    return result;
+        const int32_t sets = Clamped(job.Sets());
+        const QByteArray data = result.Data;
+        const QString text = result.Text;
+        result.Data = data.repeated(sets);
+        result.Text = text.repeated(sets);
+        if (result.Recall) result.Recall = result.Recall->repeated(sets);
+        return result;
+    } catch (const ArithmeticOverflowError&) {
+        return refused;
+    } catch (const ArgumentOutOfRangeError&) {
+        return refused;
+    }
 }
 
 std::pair<LabelDocument, PrintJob> JobCompiler::Expand(const LabelDocument& document, const PrintJob& job)

@@ -172,8 +172,17 @@ void LineLanguageFrame::WriteLabel(Context& c, int32_t firstLabel, int32_t count
 {
     c.LabelIndex = firstLabel;
     BeginLabel(c, count);
-    for (const LabelObject* o : c.Page.Objects)
-        if (o) WriteObject(c, *o);
+    for (const LabelObject* o : c.Page.Objects) {
+        if (!o) continue;
+        // Numbers beyond the printer's dots cost only their object, which leaves nothing behind.
+        const auto mark = c.Output.Position();
+        try {
+            WriteObject(c, *o);
+        } catch (const ArithmeticOverflowError&) {
+            c.Output.Rewind(mark);
+            c.Warn(WarningCode::ObjectOutOfRange, o);
+        }
+    }
     EndLabel(c, count);
 }
 

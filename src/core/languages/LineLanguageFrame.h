@@ -43,6 +43,18 @@ public:
     const QByteArray& Bytes() const { return bytes_; }
     QString ToString() const { return text_; }
 
+    // Where the output stands, to take back what was written after it.
+    struct Mark {
+        qsizetype Bytes = 0;
+        qsizetype Text = 0;
+    };
+    Mark Position() const { return {bytes_.size(), text_.size()}; }
+    void Rewind(Mark mark)
+    {
+        bytes_.truncate(mark.Bytes);
+        text_.truncate(mark.Text);
+    }
+
 private:
     QStringConverter::Encoding encoding_;
     QByteArray bytes_;

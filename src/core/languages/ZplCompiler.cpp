@@ -241,20 +241,46 @@ void ZplCompiler::WriteObjects(Context& c, const PrintLayout::Page& page)
     WriteRfid(c);
     for (const LabelObject* o : page.Objects) {
         if (!o) continue;
-        switch (o->Kind()) {
-        case ObjectKind::Text: WriteText(c, *ObjectAs<TextObject>(o)); break;
-        case ObjectKind::Barcode: WriteBarcode(c, *ObjectAs<BarcodeObject>(o)); break;
-        case ObjectKind::Rectangle: WriteRectangle(c, *ObjectAs<RectangleObject>(o)); break;
-        case ObjectKind::Line: WriteLine(c, *ObjectAs<LineObject>(o)); break;
-        case ObjectKind::Ellipse: WriteEllipse(c, *ObjectAs<EllipseObject>(o)); break;
-        case ObjectKind::Inverse: WriteInverse(c, *ObjectAs<InverseObject>(o)); break;
-        case ObjectKind::Image:
-            WriteGraphic(c, *o, WarningCode::GraphicImage);
-            break;
-        case ObjectKind::Group: c.Warn(WarningCode::ObjectNotSupportedYet, o, EnumName(o->Kind())); break;
+        // Numbers beyond the printer's dots cost only their object, which leaves nothing behind.
+        const qsizetype mark = c.Output.size();
+        try {
+            WriteObject(c, *o);
+        } catch (const ArithmeticOverflowError&) {
+            c.Output.truncate(mark);
+            c.Warn(WarningCode::ObjectOutOfRange, o);
         }
     }
     if (c.TidRead) WriteTidRead(c);
+}
+
+void ZplCompiler::WriteObject(Context& c, const LabelObject& o)
+{
+    switch (o.Kind()) {
+    case ObjectKind::Text:
+        WriteText(c, *ObjectAs<TextObject>(&o));
+        break;
+    case ObjectKind::Barcode:
+        WriteBarcode(c, *ObjectAs<BarcodeObject>(&o));
+        break;
+    case ObjectKind::Rectangle:
+        WriteRectangle(c, *ObjectAs<RectangleObject>(&o));
+        break;
+    case ObjectKind::Line:
+        WriteLine(c, *ObjectAs<LineObject>(&o));
+        break;
+    case ObjectKind::Ellipse:
+        WriteEllipse(c, *ObjectAs<EllipseObject>(&o));
+        break;
+    case ObjectKind::Inverse:
+        WriteInverse(c, *ObjectAs<InverseObject>(&o));
+        break;
+    case ObjectKind::Image:
+        WriteGraphic(c, o, WarningCode::GraphicImage);
+        break;
+    case ObjectKind::Group:
+        c.Warn(WarningCode::ObjectNotSupportedYet, &o, EnumName(o.Kind()));
+        break;
+    }
 }
 
 // ---- text and shapes ----

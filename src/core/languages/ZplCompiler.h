@@ -100,6 +100,7 @@ public:
     static void WriteHeader(Context& context);
     static void WriteSetup(Context& context, const PrintLayout::Page& page);
     static void WriteObjects(Context& context, const PrintLayout::Page& page);
+    static void WriteObject(Context& context, const LabelObject& object);
     static void WriteFormat(Context& context, const PrintLayout::Page& page, int32_t labelOffset,
                             const QString& quantityText);
     static void WriteText(Context& context, const TextObject& text);

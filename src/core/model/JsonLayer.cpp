@@ -81,7 +81,11 @@ std::optional<QDateTime> ParseDateTime(const QString& text)
         if (hours > 14 || minutes > 59) return std::nullopt;
         offset = (hours * 60 + minutes) * 60 * (zone.front() == u'-' ? -1 : 1);
     }
-    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+    const QDateTime local = QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+    // Kept in local time, it is written back with a four-digit year: refuse what could not be.
+    const int year = local.date().year();
+    if (!local.isValid() || year < 1 || year > 9999) return std::nullopt;
+    return local;
 }
 
 void FromJson(const Json& j, int64_t& v, const std::string& path)

@@ -1,5 +1,8 @@
 #include "core/model/LabelLayout.h"
 
+#include "core/model/LabelDocument.h"
+#include "core/model/Units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -139,6 +142,42 @@ void LabelLayout::MoveBy(LabelObject& object, int32_t dx, int32_t dy)
     if (auto* group = ObjectAs<GroupObject>(&object))
         for (const auto& child : group->Children)
             if (child) MoveBy(*child, dx, dy);
+}
+
+bool LabelLayout::GridFitsAPage(const LabelSetup& setup)
+{
+    const int64_t columns = std::max(setup.Grid.Columns, 1);
+    const int64_t rows = std::max(setup.Grid.Rows, 1);
+    if (columns == 1 && rows == 1) return true;
+    if (columns * rows > MaxCellsPerPage) return false;
+    const bool landscape = setup.Orientation == LabelOrientation::Landscape;
+    const int64_t printedWidth = landscape ? setup.Height : setup.Width;
+    const int64_t printedLength = landscape ? setup.Width : setup.Height;
+    const int64_t width = int64_t{setup.Margins.Left} + setup.Margins.Right + columns * printedWidth
+        + (columns - 1) * setup.Grid.HorizontalGap;
+    const int64_t length =
+        int64_t{setup.Margins.Top} + setup.Margins.Bottom + rows * printedLength + (rows - 1) * setup.Grid.VerticalGap;
+    constexpr int64_t most = std::numeric_limits<int32_t>::max();
+    return std::abs(width) <= most && std::abs(length) <= most;
+}
+
+bool LabelLayout::FitsInDots(int64_t micrometres, int32_t dpi)
+{
+    if (micrometres < std::numeric_limits<int32_t>::min() || micrometres > std::numeric_limits<int32_t>::max())
+        return false;
+    try {
+        UnitConverter::ToDots(static_cast<int32_t>(micrometres), dpi);
+        return true;
+    } catch (const ArithmeticOverflowError&) {
+        return false;
+    }
+}
+
+bool LabelLayout::SetupFits(const LabelSetup& setup, int32_t dpi)
+{
+    return dpi > 0 && GridFitsAPage(setup) && FitsInDots(setup.Width, dpi) && FitsInDots(setup.Height, dpi)
+        && FitsInDots(int64_t{setup.Width} + setup.Margins.Left + setup.Margins.Right, dpi)
+        && FitsInDots(int64_t{setup.Height} + setup.Margins.Top + setup.Margins.Bottom, dpi);
 }
 
 }  // namespace TarelBarcode::Core

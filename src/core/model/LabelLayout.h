@@ -9,6 +9,8 @@
 
 namespace TarelBarcode::Core {
 
+struct LabelSetup;
+
 // The clockwise quarter turn of a printed field (the label's y axis points down).
 TAREL_ENUM(FieldOrientation, Normal, Rotated90, Inverted180, Rotated270)
 
@@ -60,6 +62,18 @@ public:
     // The objects that print, in drawing order; printable groups are replaced by their printable children.
     static std::vector<const LabelObject*> PrintableObjects(const ObjectList& objects);
     static std::vector<const LabelObject*> PrintableObjects(const std::vector<const LabelObject*>& objects);
+
+    // More cells than this on one page is no printer's page (a hundred by a hundred labels).
+    static constexpr int64_t MaxCellsPerPage = 10000;
+    // Whether the set-up's grid fits one printer page: at most MaxCellsPerPage cells, and a page
+    // (cells, gaps and margins) whose width and length stay within 32 bits of micrometres.
+    // Counted, never laid out, so a hostile grid costs nothing.
+    static bool GridFitsAPage(const LabelSetup& setup);
+    // Whether a length in micrometres converts to the printer's dots within 32 bits, as the
+    // compilers convert it.
+    static bool FitsInDots(int64_t micrometres, int32_t dpi);
+    // Whether the set-up's sizes, margins and grid can be compiled at this resolution.
+    static bool SetupFits(const LabelSetup& setup, int32_t dpi);
 };
 
 }  // namespace TarelBarcode::Core

@@ -51,6 +51,10 @@ WarningSeverity SeverityOf(WarningCode code)
     case C::ModuleBelowPrinter: return S::Warning;
     case C::TextTooSmall: return S::Warning;
     case C::GraphicHeavy: return S::Info;
+    case C::ObjectOutOfRange:
+        return S::Error;
+    case C::SetupOutOfRange:
+        return S::Error;
     }
     return S::Warning;
 }

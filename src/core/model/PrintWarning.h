@@ -17,9 +17,9 @@ TAREL_ENUM(WarningCode,
            GraphicNoCommand, GraphicNoEncoder, ImageNotFound, GraphicEmpty, PrinterElementNotPossible,
            SymbologyNotSupportedYet,
            // Barcodes
-           QrVersionIgnored, ModuleSizeAdjusted, Code128SubsetCInvalidData, BarcodeDataEmpty,
-           BarcodeInvalidCharacters, BarcodeInvalidLength, BarcodeWrongCheckDigit, BarcodeInvalidGs1,
-           BearerBarsNotRotated, HumanReadableNotRotated,
+           QrVersionIgnored, ModuleSizeAdjusted, Code128SubsetCInvalidData, BarcodeDataEmpty, BarcodeInvalidCharacters,
+           BarcodeInvalidLength, BarcodeWrongCheckDigit, BarcodeInvalidGs1, BearerBarsNotRotated,
+           HumanReadableNotRotated,
            // RFID and values
            RfidPrinterWithoutRfid, RfidInvalid, VariableValueMissing, FormulaError, InverseTextNeedsSize,
            // How the job is carried out
@@ -28,7 +28,9 @@ TAREL_ENUM(WarningCode,
            // Label check
            ObjectOutsideLabel, ObjectPartlyOutside, ModuleBelowPrinter, TextTooSmall,
            // Images drawn as rectangles
-           GraphicHeavy)
+           GraphicHeavy,
+           // Sizes and positions beyond what the printer's dots can hold
+           ObjectOutOfRange, SetupOutOfRange)
 
 // A code has one severity wherever it is raised.
 WarningSeverity SeverityOf(WarningCode code);

@@ -121,13 +121,14 @@ std::optional<Decimal> Decimal::Parse(QStringView text)
     // non-zero tail, which is kept as one sticky digit.
     std::string digits;
     int scale = 0;
+    int64_t leadingZeros = 0;  // fraction zeros before the first significant digit
     bool anyDigit = false, sticky = false, inFraction = false;
     for (; i < end; ++i) {
         const QChar c = text[i];
         if (c >= u'0' && c <= u'9') {
             anyDigit = true;
             if (digits.empty() && c == u'0') {
-                if (inFraction) ++scale;
+                if (inFraction) ++leadingZeros;
                 continue;
             }
             if (digits.size() < 31) {
@@ -147,6 +148,10 @@ std::optional<Decimal> Decimal::Parse(QStringView text)
         }
     }
     if (!anyDigit) return std::nullopt;
+    // A first significant digit past the 29th place is below half the last place kept: the
+    // value rounds to zero, however many zeros led up to it.
+    if (leadingZeros > MaxScale) return FromParts(false, 0, MaxScale);
+    scale += static_cast<int>(leadingZeros);
     Big n = 0;
     if (!digits.empty()) n = Big(digits);
     if (sticky) {

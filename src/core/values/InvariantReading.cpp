@@ -67,7 +67,11 @@ std::optional<QDateTime> ReadExactDate(QStringView text, QStringView pattern)
         const qsizetype least = run, most = run == 1 ? 2 : run;
         qsizetype n = 0;
         int value = 0;
-        while (n < most && t + n < text.size() && IsDigit(text[t + n])) value = value * 10 + (text[t + n++].unicode() - u'0');
+        while (n < most && t + n < text.size() && IsDigit(text[t + n])) {
+            // No date or time field holds more than five digits; a longer run can't overflow.
+            if (value > 99999) return std::nullopt;
+            value = value * 10 + (text[t + n++].unicode() - u'0');
+        }
         if (n < least) return std::nullopt;
         *field = value;
         t += n;

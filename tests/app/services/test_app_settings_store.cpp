@@ -250,9 +250,12 @@ TEST(AppSettingsDefaults, LanguageFollowsTheUserInterfaceLocale)
 
 TEST(AppSettingsDefaults, DefaultPathIsInTheConfigurationFolder)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    EXPECT_EQ(AppSettingsStore::DefaultPath(), config.filePath("TarelBarcode/settings.json"));
+    // Twice in one process: the answer follows the folder, it is not kept from the first call.
+    for (int i = 0; i < 2; ++i) {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        EXPECT_EQ(AppSettingsStore::DefaultPath(), config.filePath("TarelBarcode/settings.json"));
+    }
 }
 
 }  // namespace

@@ -38,6 +38,29 @@ std::string PlesseyBits(const BarcodeSymbol& symbol)
     return bits;
 }
 
+// Narrow/wide elements of a ratio-3 linear symbol read from its bars and the gaps between them.
+std::string Elements(const BarcodeSymbol& symbol)
+{
+    std::string elements;
+    for (size_t i = 0; i < symbol.Bars.size(); ++i) {
+        if (i > 0) {
+            const double gap = symbol.Bars[i].Start - (symbol.Bars[i - 1].Start + symbol.Bars[i - 1].Width);
+            elements += gap > 1.5 ? '1' : '0';
+        }
+        elements += symbol.Bars[i].Width > 1.5 ? '1' : '0';
+    }
+    return elements;
+}
+
+// Elements written in groups: blanks only part them; '|' is a narrow space between bars.
+std::string Written(std::string_view text)
+{
+    std::string elements;
+    for (char c : text)
+        if (c != ' ') elements += c == '|' ? '0' : c;
+    return elements;
+}
+
 }  // namespace
 
 TEST(Encoder, PostnetFramesDigitsAndCheckDigitInFullAndShortBars)
@@ -84,6 +107,33 @@ TEST(Encoder, Code11AddsASecondCheckFromTenCharacters)
 
     EXPECT_EQ(BarcodeEncoder::Code11CheckValue({1, 2, 3, 10, 4, 5}, 10), 71 % 11);
     EXPECT_EQ(BarcodeEncoder::Code11CheckValue(std::vector<int32_t>(11, 1), 10), (55 + 1) % 11) << "weights wrap";
+}
+
+TEST(Encoder, TableSymbologiesDrawTheirStandardPatterns)
+{
+    // Elements as the symbologies' standards tabulate them (1 = wide), start and stop included.
+    struct Case {
+        const char* name;
+        Symbology symbology;
+        const char* data;
+        const char* elements;
+    };
+    const Case cases[] = {
+        // Start/stop 00110 and a narrow space after each character; check C = 71 mod 11 = 5.
+        {"Code 11 with its C check", Symbology::Code11, "123-45",
+         "00110 0 10001 0 01001 0 11000 0 00100 0 00101 0 10100 0  10100 0  00110"},
+        // From ten characters a K check follows C: C = 165 mod 11 = 0, K = 201 mod 11 = 3.
+        {"Code 11 with C and K checks", Symbology::Code11, "0123456789",
+         "00110 0 00001 0 10001 0 01001 0 11000 0 00101 0 10100 0 01100 0 00011 0 10010 0 10000 0  00001 0 11000 0  "
+         "00110"},
+        // Start 10, four bits a digit, most significant first (1 = wide bar and narrow space),
+        // Luhn check 4, stop 010.
+        {"MSI with its check digit", Symbology::Msi, "1234", "10  01010110 01011001 01011010 01100101  01100101  010"},
+        // Bars only: start wide-wide-narrow, stop wide-narrow-wide, every space narrow.
+        {"Industrial 2 of 5", Symbology::Industrial2Of5, "1234",
+         "1|1|0 | 1|0|0|0|1 | 0|1|0|0|1 | 1|1|0|0|0 | 0|0|1|0|1 | 1|0|1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Elements(Encode(c.symbology, c.data)), Written(c.elements)) << c.name;
 }
 
 TEST(Encoder, Industrial2Of5SeparatesEveryBarWithANarrowSpace)

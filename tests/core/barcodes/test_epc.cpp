@@ -38,6 +38,17 @@ TEST(EpcEncoder, Sgtin96)
          "urn:epc:tag:sgtin-96:2.234567.1890123.0"},
         {"EAN-8 from 7 digits", "1234567", 6, 1, "5", "3038000040E511C000000005",
          "urn:epc:tag:sgtin-96:1.000001.0234567.5"},
+        // One row per remaining partition, the same GTIN cut at each prefix length.
+        {"prefix length 8", "10614141812346", 8, 3, "6789", "30702EDAF50AF88000001A85",
+         "urn:epc:tag:sgtin-96:3.06141418.11234.6789"},
+        {"prefix length 9", "10614141812346", 9, 3, "6789", "306C3A91B251348000001A85",
+         "urn:epc:tag:sgtin-96:3.061414181.1234.6789"},
+        {"prefix length 10", "10614141812346", 10, 3, "6789", "3068249B0F74218000001A85",
+         "urn:epc:tag:sgtin-96:3.0614141812.134.6789"},
+        {"prefix length 11", "10614141812346", 11, 3, "6789", "30642DC1D351638000001A85",
+         "urn:epc:tag:sgtin-96:3.06141418123.14.6789"},
+        {"the tag data standard's own example", "80614141123458", 7, 3, "6789", "3074257BF7194E4000001A85",
+         "urn:epc:tag:sgtin-96:3.0614141.812345.6789"},
     };
     for (const auto& c : cases) {
         const auto r = EpcEncoder::Sgtin96(c.gtin, c.prefixLength, c.filter, c.serial);
@@ -66,6 +77,14 @@ TEST(EpcEncoder, Sscc96)
          "urn:epc:tag:sscc-96:1.061414112345.16789"},
         {"prefix length 6, filter clamps", "106141411234567897", 6, 10, "31F83BF98297027B15000000",
          "urn:epc:tag:sscc-96:7.061414.11123456789"},
+        {"prefix length 8", "106141411234567897", 8, 0, "31102EDAF1875BCD15000000",
+         "urn:epc:tag:sscc-96:0.06141411.123456789"},
+        {"prefix length 9", "106141411234567897", 9, 0, "310C3A91AE00CD5595000000",
+         "urn:epc:tag:sscc-96:0.061414112.13456789"},
+        {"prefix length 10", "106141411234567897", 10, 0, "3108249B0CC3163A95000000",
+         "urn:epc:tag:sscc-96:0.0614141123.1456789"},
+        {"prefix length 11", "106141411234567897", 11, 0, "31042DC1CFF4426475000000",
+         "urn:epc:tag:sscc-96:0.06141411234.156789"},
     };
     for (const auto& c : cases) {
         const auto r = EpcEncoder::Sscc96(c.sscc, c.prefixLength, c.filter);

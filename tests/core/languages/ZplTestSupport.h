@@ -15,11 +15,6 @@
 #include <memory>
 #include <utility>
 
-#include <ostream>
-
-// Readable failure output for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace TarelBarcode::Core::Testing {
 
 // A fixed clock so that every golden text stays the same.

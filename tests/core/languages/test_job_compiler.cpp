@@ -1,9 +1,14 @@
 #include "ZplTestSupport.h"
 
+#include "core/editing/LabelValidator.h"
 #include "core/languages/JobCompiler.h"
+#include "core/languages/PrinterLanguages.h"
 #include "core/languages/TsplCompiler.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Core::Testing;
@@ -316,4 +321,74 @@ TEST(JobCompiler, ZplRowsShareOneStoredImage)
     EXPECT_EQ(r.Text.count(QStringLiteral("^XG")), 6);  // every cell of both rows
     EXPECT_EQ(r.Warnings.back(), PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QStringLiteral("1")));
     EXPECT_EQ(r.Data, r.Text.toUtf8());
+}
+
+TEST(JobCompiler, SetupsBeyondThePrintersDotsAndPagesAreRefusedWithoutThrowing)
+{
+    // Read from files without a problem, these would overflow every compiler's arithmetic or
+    // lay out cells forever; each becomes one error and no output, and the label check says so.
+    struct Case {
+        const char* name;
+        std::function<void(LabelDocument&)> set;
+    };
+    const Case cases[] = {
+        {"resolution 0", [](LabelDocument& d) { d.Printer.Dpi = 0; }},
+        {"negative resolution", [](LabelDocument& d) { d.Printer.Dpi = -203; }},
+        {"a resolution no page size fits", [](LabelDocument& d) { d.Printer.Dpi = 2147483647; }},
+        {"more columns than any page holds", [](LabelDocument& d) { d.Setup.Grid.Columns = 2147483647; }},
+        {"a grid of 200 by 200",
+         [](LabelDocument& d) {
+             d.Setup.Grid.Columns = 200;
+             d.Setup.Grid.Rows = 200;
+         }},
+        {"a grid wider than 32 bits of micrometres",
+         [](LabelDocument& d) {
+             d.Setup.Grid.Columns = 30;
+             d.Setup.Width = 100000000;
+         }},
+    };
+    for (const auto& c : cases) {
+        LabelDocument document;
+        auto text = std::make_unique<TextObject>();
+        text->Name = QStringLiteral("Texto");
+        text->Source = ValueSource::Fixed(QStringLiteral("x"));
+        document.Objects.emplace_back(std::move(text));
+        c.set(document);
+        const auto check = LabelValidator::Validate(document, document.Printer.Dpi);
+        EXPECT_NE(std::find(check.begin(), check.end(), PrintWarning::Of(WarningCode::SetupOutOfRange)), check.end())
+            << c.name;
+        for (const IPrinterLanguage* language : PrinterLanguages::All()) {
+            CompileResult r;
+            ASSERT_NO_THROW(r = JobCompiler::Compile(*language, document, Job()))
+                << c.name << ", " << language->Id().toStdString();
+            EXPECT_TRUE(r.Data.isEmpty()) << c.name << ", " << language->Id().toStdString();
+            EXPECT_TRUE(Has(r, WarningCode::SetupOutOfRange)) << c.name << ", " << language->Id().toStdString();
+        }
+    }
+}
+
+TEST(JobCompiler, AnObjectBeyondThePrintersDotsCostsOnlyItself)
+{
+    // At a (made-up) fine resolution the page fits, but one object lies beyond 32 bits of dots.
+    LabelDocument document;
+    document.Printer.Dpi = 100000;
+    for (const char* name : {"Lejos", "Cerca"}) {
+        auto text = std::make_unique<TextObject>();
+        text->Name = QString::fromLatin1(name);
+        text->X = name[0] == 'L' ? 2000000000 : 1000;
+        text->Source = ValueSource::Fixed(QString::fromLatin1(name));
+        document.Objects.emplace_back(std::move(text));
+    }
+    const auto check = LabelValidator::Validate(document, document.Printer.Dpi);
+    EXPECT_NE(
+        std::find(check.begin(), check.end(), PrintWarning::Of(WarningCode::ObjectOutOfRange, QStringLiteral("Lejos"))),
+        check.end());
+    for (const IPrinterLanguage* language : PrinterLanguages::All()) {
+        CompileResult r;
+        ASSERT_NO_THROW(r = JobCompiler::Compile(*language, document, Job())) << language->Id().toStdString();
+        const auto far = PrintWarning::Of(WarningCode::ObjectOutOfRange, QStringLiteral("Lejos"));
+        EXPECT_NE(std::find(r.Warnings.begin(), r.Warnings.end(), far), r.Warnings.end())
+            << language->Id().toStdString();
+        EXPECT_FALSE(r.Text.contains(QStringLiteral("Lejos"))) << language->Id().toStdString();
+    }
 }

@@ -527,3 +527,27 @@ TEST(TlabSerializer, SerializeSetsTheSchemaVersion)
     TlabSerializer::Serialize(doc);
     EXPECT_EQ(doc.SchemaVersion, 1);
 }
+
+TEST(TlabSerializer, DatesThatReadWriteBackReadably)
+{
+    // Read dates are kept in local time; one that crosses into year 10000 (or before year 1)
+    // there could never be written back in four digits, so it must not read either.
+    const char* dates[] = {"9999-12-31T23:00-05:00", "9999-12-31T23:00-14:00", "0001-01-01T00:00+14:00",
+                           "9999-12-31T23:59:59.9999999Z", "0001-01-01T00:00:00Z"};
+    for (const char* date : dates) {
+        const QByteArray file = QByteArray(R"({"schemaVersion":1,"created":")") + date + "\"}";
+        LabelDocument read;
+        try {
+            read = TlabSerializer::Deserialize(file);
+        } catch (const TlabFormatException&) {
+            continue;
+        }
+        const QByteArray written = TlabSerializer::Serialize(read);
+        try {
+            const LabelDocument again = TlabSerializer::Deserialize(written);
+            EXPECT_EQ(again.Created, read.Created) << date;
+        } catch (const TlabFormatException& e) {
+            ADD_FAILURE() << date << " read, but its saved form can't be reopened: " << e.what();
+        }
+    }
+}

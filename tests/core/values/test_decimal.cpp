@@ -22,6 +22,10 @@ TEST(Decimal, ParseReadsTheInvariantForm)
         const char* text;
         const char* expected;  // ToString, or nullptr when refused
     };
+    const std::string manyZeros = "." + std::string(108, '0');
+    const std::string pastPrecision = "0." + std::string(29, '0') + "9";
+    const std::string atPrecision = "0." + std::string(28, '0') + "9";
+    const std::string zerosThenLetter = manyZeros + "x";
     const Case cases[] = {
         {"plain", "12.50", "12.50"},
         {"blanks around", "  7 ", "7"},
@@ -42,8 +46,13 @@ TEST(Decimal, ParseReadsTheInvariantForm)
         {"decimal comma is not read", "1,5", "15"},
         {"largest value", "79228162514264337593543950335", "79228162514264337593543950335"},
         {"one beyond the largest", "79228162514264337593543950336", nullptr},
-        {"fraction digits beyond the precision round", "0.33333333333333333333333333335", "0.3333333333333333333333333334"},
+        {"fraction digits beyond the precision round", "0.33333333333333333333333333335",
+         "0.3333333333333333333333333334"},
         {"a long tail still rounds up", "0.000000000000000000000000000050000001", "0.0000000000000000000000000001"},
+        {"108 zeros after the point round to zero", manyZeros.c_str(), "0.0000000000000000000000000000"},
+        {"a first digit past the 29th place rounds to zero", pastPrecision.c_str(), "0.0000000000000000000000000000"},
+        {"a first digit at the 29th place rounds up", atPrecision.c_str(), "0.0000000000000000000000000001"},
+        {"letters after many zeros are still refused", zerosThenLetter.c_str(), nullptr},
     };
     for (const auto& c : cases) {
         const auto d = Decimal::Parse(QString::fromUtf8(c.text));

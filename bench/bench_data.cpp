@@ -1,0 +1,87 @@
+#include "data/CsvProvider.h"
+#include "data/ExcelProvider.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace TarelBarcode;
+
+namespace {
+
+// Files come from the environment (scripts/bench makes them once, so the Python comparison reads
+// the very same bytes); without it the CSV is written here and the workbook is skipped.
+QString CsvPath()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QString path = qEnvironmentVariable("TAREL_BENCH_CSV");
+    if (!path.isEmpty()) return path;
+    dir = std::make_unique<QTemporaryDir>();
+    path = dir->filePath(QStringLiteral("rows.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return path;
+    QByteArray chunk;
+    chunk += "id,name,city,sku,qty,price,lot,date,weight,note\n";
+    for (int i = 0; i < 1000000; ++i) {
+        chunk += QByteArray::number(i) + ",Producto " + QByteArray::number(i % 977) + ",Ciudad "
+            + QByteArray::number(i % 31) + ",SKU-" + QByteArray::number(100000 + i) + "," + QByteArray::number(i % 50)
+            + "," + QByteArray::number((i % 10000) / 100.0, 'f', 2) + ",L" + QByteArray::number(i % 400) + ",2026-12-"
+            + QByteArray::number(10 + i % 18) + "," + QByteArray::number(i % 3000) + ",\"a, b\"\n";
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    return path;
+}
+
+void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, std::optional<QString> table)
+{
+    if (path.isEmpty() || !QFile::exists(path)) {
+        state.SkipWithError("no input file (scripts/bench makes it)");
+        return;
+    }
+    Data::DataReadRequest request;
+    request.Binding.Provider = kind;
+    Core::DataConnection connection;
+    connection.FilePath = path;
+    request.Binding.Connection = connection;
+    request.Binding.Table = table;
+    request.MaxRows = 2000000;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        Data::DataTableResult result;
+        if (kind == Core::DataProviderKind::Csv)
+            result = Data::CsvProvider().Read(request, {});
+        else
+            result = Data::ExcelProvider().Read(request, {});
+        rows = result.Rows.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("data/csv/1M_rows_10_columns (target_ms_max=1500)", Read, Core::DataProviderKind::Csv,
+                                 CsvPath(), std::nullopt)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("data/xlsx/100k_rows_10_columns (target_ms_max=1500)", Read,
+                                 Core::DataProviderKind::Excel, qEnvironmentVariable("TAREL_BENCH_XLSX"),
+                                 QStringLiteral("Sheet"))
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

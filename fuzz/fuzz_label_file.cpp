@@ -1,0 +1,40 @@
+// A label file read, written back and read again, checked, and compiled into every language:
+// reading may refuse the bytes, but nothing after a successful read may throw or change.
+
+#include "FuzzSupport.h"
+
+#include "core/editing/LabelValidator.h"
+#include "core/languages/JobCompiler.h"
+#include "core/languages/PrinterLanguages.h"
+#include "core/model/TlabSerializer.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+using namespace TarelBarcode::Core;
+using TarelBarcode::Fuzzing::Finding;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    LabelDocument document;
+    try {
+        document = TlabSerializer::Deserialize(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    } catch (const TlabFormatException&) {
+        return 0;
+    }
+
+    const QByteArray saved = TlabSerializer::Serialize(document);
+    try {
+        LabelDocument again = TlabSerializer::Deserialize(saved);
+        if (TlabSerializer::Serialize(again) != saved) Finding("a saved label reads back differently");
+    } catch (const TlabFormatException& e) {
+        Finding("a saved label can't be reopened:", e.Message());
+    }
+
+    LabelValidator::Validate(document, document.Printer.Dpi);
+    PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2024, 3, 5), QTime(10, 30), QTimeZone::utc());
+    const PrintJob job(settings);
+    for (const IPrinterLanguage* language : PrinterLanguages::All()) JobCompiler::Compile(*language, document, job);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#include "core/import/LabelImporter.h"
+
+#include "core/import/EplImporter.h"
+#include "core/import/TsplImporter.h"
+#include "core/import/ZplImporter.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+const QRegularExpression TsplSize(QStringLiteral("(?im)^\\s*SIZE\\s+[\\d.]+"));
+const QRegularExpression TsplCls(QStringLiteral("(?im)^\\s*CLS\\s*$"));
+const QRegularExpression TsplPrint(QStringLiteral("(?im)^\\s*PRINT\\s+\\d"));
+const QRegularExpression EplStart(QStringLiteral("(?m)^N\\s*$"));
+const QRegularExpression EplField(QStringLiteral("(?m)^(A|B|b|LO|X|GW)\\d+,\\d+,"));
+const QRegularExpression EplPrint(QStringLiteral("(?m)^P\\d+"));
+
+}  // namespace
+
+std::optional<QString> LabelImporter::Detect(const QByteArray& bytes)
+{
+    if (ZplImporter::LooksLikeZpl(bytes)) return QStringLiteral("zpl");
+    const QString sample = QString::fromLatin1(bytes.first(std::min<qsizetype>(bytes.size(), 16384)));
+    if (TsplSize.match(sample).hasMatch()) return QStringLiteral("tspl");
+    if (TsplCls.match(sample).hasMatch() && TsplPrint.match(sample).hasMatch()) return QStringLiteral("tspl");
+    if (!EplStart.match(sample).hasMatch()) return std::nullopt;
+    if (EplField.match(sample).hasMatch() || EplPrint.match(sample).hasMatch()) return QStringLiteral("epl");
+    return std::nullopt;
+}
+
+ZplImportResult LabelImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name)
+{
+    const auto language = Detect(bytes);
+    if (language == u"tspl") return TsplImporter::Import(bytes, dpi, name);
+    if (language == u"epl") return EplImporter::Import(bytes, dpi, name);
+    return ZplImporter::Import(bytes, dpi, name);
+}
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/import/ImportNote.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace TarelBarcode::Core {
+
+// The single entry of the import of printer code.
+class LabelImporter {
+public:
+    // "zpl", "tspl" or "epl" from the first bytes of the code, or none.
+    static std::optional<QString> Detect(const QByteArray& bytes);
+
+    // Hands the code to the importer of its language; code of no known language goes to the ZPL
+    // importer, whose result then says it is not ZPL. The importers' argument failures pass through.
+    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name);
+};
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/import/ImportNote.h"
+#include "core/model/LabelDocument.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <utility>
+
+namespace TarelBarcode::Core {
+
+// The base of the importers of line-command languages (TSPL, EPL2): one command a line with
+// comma-separated arguments and binary bitmap blocks inside the text. The builders decide what
+// each command means; every object goes through the makers here. Dot values passed in are
+// 64-bit; one whose micrometres do not fit 32 bits throws ArithmeticOverflowError.
+class LineImporter {
+public:
+    LineImporter(int32_t dpi, QString language);
+    virtual ~LineImporter() = default;
+
+    // A cursor over the whole code text, one character a byte.
+    class Reader {
+    public:
+        explicit Reader(const QString& text) : Input(text) {}
+        bool AtEnd() const { return Position >= Input.size(); }
+        // Up to the next line feed, trailing carriage returns removed.
+        QString NextLine();
+        // The header from start through the given number of commas, then count(header) raw bytes
+        // (fewer when the text ends, none when negative); reading goes on after them.
+        std::pair<QString, QByteArray> Binary(qsizetype start, int commas,
+                                              const std::function<int64_t(const QString&)>& count);
+
+        const QString Input;  // shared, not copied
+        qsizetype Position = 0;
+    };
+
+    QString NextName(const QString& prefix) const;
+    // Comma-separated tokens; quoted strings keep their commas and lose their quotes; each token trimmed.
+    static QStringList Split(const QString& text, const std::function<QString(const QString&)>& transform = {});
+    // The token read as a decimal number, rounded half to even and held within 32 bits; else the fallback.
+    static int32_t Int(const QStringList& tokens, qsizetype index, int32_t fallback);
+
+    void AddText(int64_t x, int64_t y, int32_t rotation, double points, int32_t widthScale, const QString& text,
+                 bool inverse, TextAlignment alignment);
+    // A barcode at a dot position with its module width and fixed data; the callers add the rest.
+    std::unique_ptr<BarcodeObject> NewBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t module,
+                                              const QString& data) const;
+    void AddBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t narrow, double ratio,
+                    int64_t height, bool humanReadable, const QString& data);
+    void AddMatrix(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t module, const QString& data,
+                   ClonePtr<BarcodeDetails> details);
+    void AddBox(const QString& prefix, int64_t x, int64_t y, int64_t width, int64_t height, int64_t thickness,
+                bool filled, int64_t radius);
+    void AddLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t thickness);
+    // invert: the language's data has 0 for a black dot.
+    void AddBitmap(int64_t x, int64_t y, int64_t bytesPerRow, int64_t rows, const QByteArray& data, bool invert);
+    void AddInverse(int64_t x, int64_t y, int64_t width, int64_t height);
+    ZplImportResult Finish(const QString& name, bool valid, ImportCode error);
+
+    QString Language;
+    LabelDocument Document;
+    std::vector<ImportNote> Notes;
+    std::set<QString> IgnoredCommands;
+    int32_t Dpi = 203;
+    int32_t Formats = 0;
+    bool SizeSet = false;
+
+protected:
+    int32_t Um(int64_t dots) const;
+    void Note(ImportCode code, std::optional<QString> argument = std::nullopt);
+};
+
+}  // namespace TarelBarcode::Core

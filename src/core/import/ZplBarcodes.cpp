@@ -1,0 +1,285 @@
+#include "core/import/ZplBuilder.h"
+
+#include "core/barcodes/BarcodeData.h"
+#include "core/import/ImportNumbers.h"
+
+#include <algorithm>
+
+namespace TarelBarcode::Core {
+
+using ImportNumbers::RoundEven;
+
+namespace {
+
+// What a barcode command sets besides its symbology.
+struct BarcodeCommand {
+    Symbology Kind = Symbology::Code128;
+    int HeightArg = -1;  // parameter of the height, -1 none
+    int LineArg = -1;  // first of the two interpretation-line parameters, -1 none
+};
+
+std::optional<BarcodeCommand> Simple(const QString& code)
+{
+    struct Row {
+        const char16_t* code;
+        BarcodeCommand command;
+    };
+    static const Row rows[] = {
+        {u"B1", {Symbology::Code11, 2, 3}},         {u"B3", {Symbology::Code39, 2, 3}},
+        {u"B8", {Symbology::Ean8, 1, 2}},           {u"B9", {Symbology::UpcE, 1, 2}},
+        {u"BA", {Symbology::Code93, 1, 2}},         {u"BE", {Symbology::Ean13, 1, 2}},
+        {u"BI", {Symbology::Industrial2Of5, 1, 2}}, {u"BM", {Symbology::Msi, 2, 3}},
+        {u"BP", {Symbology::Plessey, 2, 3}},        {u"BU", {Symbology::UpcA, 1, 2}},
+    };
+    for (const Row& r : rows)
+        if (code == QStringView(r.code)) return r.command;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void ZplImporter::Builder::AddBarcode(const Field& field)
+{
+    const QString& a = field.CommandArgs;
+    const QString& code = *field.Command;
+    const QChar orientation = Orientation(Arg(a, 0), DefaultOrientation);
+    QString data = field.Data ? Decode(*field.Data, field.HexIndicator) : QString();
+    int64_t height = BarHeight;
+    int64_t module = ModuleWidth;
+    bool line = false;
+    bool above = false;
+    ClonePtr<BarcodeDetails> details;
+    Symbology symbology = Symbology::Code128;
+
+    const auto readLine = [&](int first) {
+        line = Arg(a, first) != u"N";
+        above = Arg(a, first + 1) == u"Y";
+    };
+    const auto readHeight = [&](int index) { height = Int(a, index, BarHeight); };
+
+    if (const auto simple = Simple(code)) {
+        symbology = simple->Kind;
+        readHeight(simple->HeightArg);
+        readLine(simple->LineArg);
+    } else if (code == u"B0" || code == u"BO") {
+        symbology = Symbology::Aztec;
+        module = std::max(Int(a, 1, 2), 1);
+    } else if (code == u"B2") {
+        symbology = data.size() == 13 || data.size() == 14 ? Symbology::Itf14 : Symbology::Interleaved2Of5;
+        readHeight(1);
+        readLine(2);
+    } else if (code == u"B7") {
+        symbology = Symbology::Pdf417;
+        height = Int(a, 1, ImportNumbers::Checked32(3 * int64_t{ModuleWidth}));
+        auto d = std::make_unique<Pdf417Details>();
+        d->SecurityLevel = Int(a, 2, 0);
+        d->Columns = Int(a, 3, 0);
+        d->Rows = Int(a, 4, 0);
+        d->Truncated = Arg(a, 5) == u"Y";
+        details = std::move(d);
+    } else if (code == u"BC") {
+        const bool gs1 =
+            Arg(a, 5) == u"D" || data.startsWith(QStringLiteral(">;>8")) || data.startsWith(QStringLiteral(">8"));
+        symbology = gs1 ? Symbology::Gs1_128 : Symbology::Code128;
+        readHeight(1);
+        readLine(2);
+        auto [kept, subset] = Code128Data(data, symbology);
+        data = kept;
+        if (subset) {
+            auto d = std::make_unique<Code128Details>();
+            d->Subset = *subset;
+            details = std::move(d);
+        }
+    } else if (code == u"BD") {
+        symbology = Symbology::MaxiCode;
+    } else if (code == u"BF") {
+        symbology = Symbology::MicroPdf417;
+        auto d = std::make_unique<MicroPdf417Details>();
+        d->Mode = Int(a, 2, 0);
+        details = std::move(d);
+    } else if (code == u"BK") {
+        symbology = Symbology::Codabar;
+        readHeight(2);
+        readLine(3);
+        const QString start = Arg(a, 5);
+        const QString stop = Arg(a, 6);
+        data =
+            (start.size() == 1 ? start : QStringLiteral("A")) + data + (stop.size() == 1 ? stop : QStringLiteral("A"));
+    } else if (code == u"BQ") {
+        auto d = std::make_unique<QrCodeDetails>();
+        d->Model = Int(a, 1, 2);
+        module = std::max(Int(a, 2, 2), 1);
+        if (data.startsWith(QStringLiteral(">;>8"))) {
+            symbology = Symbology::Gs1QrCode;
+            d->ErrorCorrection = QrErrorCorrection::M;
+            const QString rest = data.mid(4);
+            data = Gs1Parenthesized(rest, QStringLiteral(">8")).value_or(rest);
+        } else {
+            symbology = Symbology::QrCode;
+            auto [kept, level] = QrData(data);
+            data = kept;
+            d->ErrorCorrection = level;
+        }
+        details = std::move(d);
+    } else if (code == u"BR") {
+        switch (Int(a, 1, 1)) {
+        case 2:
+            symbology = Symbology::Gs1DataBarTruncated;
+            break;
+        case 3:
+            symbology = Symbology::Gs1DataBarStacked;
+            break;
+        case 4:
+            symbology = Symbology::Gs1DataBarStackedOmnidirectional;
+            break;
+        case 5:
+            symbology = Symbology::Gs1DataBarLimited;
+            break;
+        case 6:
+            symbology = Int(a, 5, 22) < 22 ? Symbology::Gs1DataBarExpandedStacked : Symbology::Gs1DataBarExpanded;
+            break;
+        default:
+            symbology = Symbology::Gs1DataBarOmnidirectional;
+            break;
+        }
+        readHeight(4);
+        module = std::max(Int(a, 2, ModuleWidth), 1);
+    } else if (code == u"BX") {
+        const QString escapeArg = Arg(a, 6);
+        const QString escape = escapeArg.size() == 1 ? escapeArg : QStringLiteral("~");
+        module = std::max(Int(a, 1, 2), 1);
+        auto d = std::make_unique<DataMatrixDetails>();
+        d->Columns = Int(a, 3, 0);
+        d->Rows = Int(a, 4, 0);
+        details = std::move(d);
+        if (data.startsWith(escape + u'1')) {
+            symbology = Symbology::Gs1DataMatrix;
+            const QString rest = data.mid(2);
+            data = Gs1Parenthesized(rest, escape + u'1').value_or(rest);
+        } else {
+            symbology = Symbology::DataMatrix;
+        }
+    } else if (code == u"BZ") {
+        symbology = Arg(a, 4) == u"3" ? Symbology::UspsIntelligentMail : Symbology::Postnet;
+        readHeight(1);
+        readLine(2);
+    } else {
+        Note(ImportCode::BarcodeNotSupported, QStringLiteral("^") + code);
+        return;
+    }
+
+    auto b = std::make_unique<BarcodeObject>();
+    b->Name = Name(QStringLiteral("Código"));
+    b->Symbology = symbology;
+    b->XDimension = Um(module);
+    b->BarHeight = Um(std::max<int64_t>(height, 1));
+    b->RowHeight = symbology == Symbology::Pdf417
+        ? std::clamp(RoundEven(static_cast<double>(std::max<int64_t>(height, 1)) / static_cast<double>(module)), 1, 30)
+        : 0;
+    b->WideToNarrowRatio = std::clamp(BarRatio, 2.0, 3.0);
+    b->Details = std::move(details);
+    HumanReadableOptions text;
+    text.AutoScale = true;
+    text.Position = !line ? HumanReadablePosition::None
+        : above           ? HumanReadablePosition::Above
+                          : HumanReadablePosition::Below;
+    b->HumanReadable = text;
+    b->Source = Source(field, data);
+    b->Width = Um(std::max<int64_t>(module * 20, module * 11 * data.size()));
+    b->Height = b->BarHeight;
+
+    int64_t y = field.Y;
+    if (field.Typeset && orientation == u'N') y -= height;
+    Place(*b, field.X, y, orientation);
+    Document.Objects.emplace_back(std::move(b));
+}
+
+std::pair<QString, std::optional<Code128Subset>> ZplImporter::Builder::Code128Data(QString data, Symbology symbology)
+{
+    std::optional<Code128Subset> subset;
+    if (data.startsWith(QStringLiteral(">9")))
+        subset = Code128Subset::A;
+    else if (data.startsWith(QStringLiteral(">:")))
+        subset = Code128Subset::B;
+    else if (data.startsWith(QStringLiteral(">;")))
+        subset = Code128Subset::C;
+    if (subset) data.remove(0, 2);
+    if (data.startsWith(QStringLiteral(">8"))) data.remove(0, 2);
+    if (symbology == Symbology::Gs1_128) {
+        QString unescaped = data;
+        unescaped.replace(QStringLiteral(">0"), QStringLiteral(">"));
+        if (auto parenthesized = Gs1Parenthesized(unescaped, QStringLiteral(">8")))
+            return {*parenthesized, std::nullopt};
+        data.remove(QStringLiteral(">8"));
+    }
+    data.replace(QStringLiteral(">0"), QStringLiteral(">"));
+    if (symbology == Symbology::Code128 && subset) return {data, subset};
+    return {data, std::nullopt};
+}
+
+std::optional<QString> ZplImporter::Builder::Gs1Parenthesized(const QString& text, const QString& separator)
+{
+    QString out;
+    for (const QString& piece : text.split(separator, Qt::SkipEmptyParts)) {
+        QStringView rest(piece);
+        while (!rest.isEmpty()) {
+            const int32_t n = Gs1AiLength(rest);
+            if (n == 0 || rest.size() < n) return std::nullopt;
+            const QStringView ai = rest.first(n);
+            rest = rest.mid(n);
+            const int64_t length = BarcodeData::Gs1FixedLength(ai).value_or(static_cast<int32_t>(rest.size()));
+            if (length <= 0 || length > rest.size()) return std::nullopt;
+            out += u'(' + ai.toString() + u')' + rest.first(static_cast<qsizetype>(length)).toString();
+            rest = rest.mid(static_cast<qsizetype>(length));
+        }
+    }
+    if (out.isEmpty()) return std::nullopt;
+    return out;
+}
+
+int32_t ZplImporter::Builder::Gs1AiLength(QStringView c)
+{
+    if (c.size() < 2 || c[0] < u'0' || c[0] > u'9') return 0;
+    if (c[1] < u'0' || c[1] > u'9') return 0;
+    const int pair = (c[0].unicode() - u'0') * 10 + (c[1].unicode() - u'0');
+    switch (pair) {
+    case 23:
+    case 24:
+    case 25:
+    case 40:
+    case 41:
+    case 42:
+    case 71:
+        return 3;
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 39:
+    case 43:
+    case 70:
+    case 72:
+    case 80:
+    case 81:
+    case 82:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+std::pair<QString, QrErrorCorrection> ZplImporter::Builder::QrData(const QString& data)
+{
+    const qsizetype comma = data.indexOf(u',');
+    if (comma < 0 || comma >= 4) return {data, QrErrorCorrection::M};
+    const QChar level = data.isEmpty() ? QChar() : data[0].toUpper();
+    const QrErrorCorrection e = level == u'H' ? QrErrorCorrection::H
+        : level == u'L'                       ? QrErrorCorrection::L
+        : level == u'Q'                       ? QrErrorCorrection::Q
+                                              : QrErrorCorrection::M;
+    return {data.mid(comma + 1), e};
+}
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/import/ImportNote.h"
+#include "core/import/ZplGraphicDecoder.h"
+#include "core/import/ZplImporter.h"
+#include "core/model/LabelDocument.h"
+
+#include <QChar>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+namespace TarelBarcode::Core {
+
+// The commands of one field, between two ^FS. Dot values stay 64-bit until an object is made.
+struct ZplImporter::Field {
+    std::optional<QString> Font;
+    std::optional<QString> Data;  // as written, escapes still in it
+    std::optional<QString> Prompt;
+    std::optional<QString> Serial;
+    std::optional<QString> Command;  // GB, GC, GD, GE, GF, XG, IM or a barcode code
+    QString CommandArgs;
+    int64_t X = 0;
+    int64_t Y = 0;
+    int32_t BlockWidth = 0;
+    int32_t BlockLines = 1;
+    int32_t BlockSpacing = 0;
+    TextAlignment BlockAlignment = TextAlignment::Left;
+    bool HasOrigin = false;
+    bool Typeset = false;
+    bool Reverse = false;
+    bool Rfid = false;  // ^RF or ^HV: tag data and passwords, never printed
+    bool RfidMotion = false;  // ^RM: its data never prints, a placed field next to it does
+    std::optional<QChar> Orientation;
+    std::optional<int32_t> Height;
+    std::optional<int32_t> Width;
+    std::optional<QChar> HexIndicator;
+    std::optional<int32_t> Number;
+};
+
+// The state of one ZPL import, read command by command.
+class ZplImporter::Builder {
+public:
+    explicit Builder(int32_t dpi);
+
+    void Run(const QString& text);
+    LabelDocument Finish(const QString& name);
+    // The error of the finished document, none when the code is valid.
+    std::optional<ImportNote> Validate(const LabelDocument& document) const;
+
+    // Argument readers shared by every command.
+    static QString Arg(const QString& args, int index);
+    static int32_t Int(const QString& args, int index, int32_t fallback);
+    static double Dbl(const QString& args, int index, double fallback);
+    static QChar Orientation(const QString& text, QChar fallback);
+
+    // Field data with hexadecimal escapes and the code page of ^CI.
+    QString Decode(const QString& data, std::optional<QChar> hexIndicator) const;
+    static QString Clean(const QString& text);
+    static QString GraphicName(const QString& name);
+    static int32_t Gs1AiLength(QStringView characters);
+    static std::optional<QString> Gs1Parenthesized(const QString& text, const QString& separator);
+    static std::pair<QString, std::optional<Code128Subset>> Code128Data(QString data, Symbology symbology);
+    static std::pair<QString, QrErrorCorrection> QrData(const QString& data);
+
+    void Place(LabelObject& object, int64_t x, int64_t y, QChar orientation) const;
+    QString Name(const QString& prefix) const;
+    QString UniqueVariable(const QString& base);
+    std::pair<int32_t, int32_t> Extent() const;
+
+    LabelDocument Document;
+    std::vector<ImportNote> Notes;
+    std::set<QString> IgnoredCommands;
+    std::set<QString> BitmapFonts;
+    QHash<QString, GraphicBytes> StoredGraphics;  // keys upper-cased: names ignore case
+    std::map<int32_t, QString> FieldVariables;  // field number to variable name
+    std::map<int32_t, QString> RecalledData;
+    Field Current;
+    double BarRatio = 3.0;
+    int32_t Dpi = 203;
+    int32_t HomeX = 0;
+    int32_t HomeY = 0;
+    int32_t FontHeight = 9;
+    int32_t FontWidth = 5;
+    int32_t ModuleWidth = 2;
+    int32_t BarHeight = 10;
+    int32_t Formats = 0;
+    QChar Caret = u'^';
+    QChar Tilde = u'~';
+    QChar DefaultOrientation = u'N';
+    bool Utf8 = false;
+    bool InFormat = false;
+    bool SawFormat = false;
+    bool FormatAddedObjects = false;
+    bool FormatHasFields = false;
+    bool FirstFormatDone = false;
+    bool Recall = false;
+    std::optional<int32_t> PrintWidth;
+    std::optional<int32_t> LabelLength;
+
+private:
+    bool TryBinaryGraphic(const QString& text, qsizetype start, qsizetype& end) const;
+    void Execute(bool tilde, const QString& code, const QString& args);
+    void ExecuteTilde(const QString& code, const QString& args);
+    void SetFont(const QString& args);
+    void SetFieldNumber(const QString& args);
+    void Note(ImportCode code, std::optional<QString> argument = std::nullopt);
+
+    void EndField();
+    ValueSource Source(const Field& field, const QString& data);
+    int32_t Um(int64_t dots) const;  // dots to micrometres at the import's resolution
+
+    void AddText(const Field& field);
+    void ReverseOver(const TextObject& text);
+    void AddBox(const Field& field);
+    void AddEllipse(const Field& field, int32_t w, int32_t h, int32_t t, const QString& colour);
+    void AddDiagonal(const Field& field);
+    void AddGraphic(const Field& field);
+    void StoreGraphic(const QString& text);
+    void AddStoredGraphic(const Field& field);
+    void AddImage(const Field& field, const GraphicBytes& graphic, int64_t magnification);
+    void AddBarcode(const Field& field);
+
+    QSet<QString> variableNames_;  // case-folded
+    QHash<QString, int32_t> nextSuffix_;  // case-folded base to the next number to try
+};
+
+}  // namespace TarelBarcode::Core

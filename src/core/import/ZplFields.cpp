@@ -1,0 +1,243 @@
+#include "core/import/ZplBuilder.h"
+
+#include "core/import/ImportNumbers.h"
+#include "core/model/LabelLayout.h"
+#include "core/model/Units.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
+}
+
+QString Joined(const std::set<QString>& items, const QString& separator)
+{
+    QStringList list;
+    for (const QString& s : items) list << s;  // std::set<QString> orders ordinally
+    return list.join(separator);
+}
+
+}  // namespace
+
+int32_t ZplImporter::Builder::Um(int64_t dots) const
+{
+    return UnitConverter::FromDots(ImportNumbers::Checked32(dots), Dpi);
+}
+
+void ZplImporter::Builder::EndField()
+{
+    const Field field = std::move(Current);
+    Current = Field();
+    if (Recall) return;
+    if (field.Command || field.Data || field.Number || field.Serial) FormatHasFields = true;
+    if (FirstFormatDone) return;
+    if (!field.HasOrigin && !field.Command && !field.Data) return;
+    if (field.Rfid || (field.RfidMotion && !field.HasOrigin)) return;
+    const size_t before = Document.Objects.size();
+    const QString command = field.Command.value_or(QString());
+    const QString& args = field.CommandArgs;
+    if (!field.Command) {
+        if (field.Data || field.Number || field.Serial) AddText(field);
+    } else if (command == u"GB") {
+        AddBox(field);
+    } else if (command == u"GC") {
+        AddEllipse(field, Int(args, 0, 3), Int(args, 0, 3), Int(args, 1, 1), Arg(args, 2));
+    } else if (command == u"GE") {
+        AddEllipse(field, Int(args, 0, 3), Int(args, 1, 3), Int(args, 2, 1), Arg(args, 3));
+    } else if (command == u"GD") {
+        AddDiagonal(field);
+    } else if (command == u"GF") {
+        AddGraphic(field);
+    } else if (command == u"XG" || command == u"IM") {
+        AddStoredGraphic(field);
+    } else {
+        AddBarcode(field);
+    }
+    if (Document.Objects.size() > before) FormatAddedObjects = true;
+}
+
+QString ZplImporter::Builder::Decode(const QString& data, std::optional<QChar> hexIndicator) const
+{
+    QByteArray bytes;
+    bytes.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const QChar c = data[i];
+        if (hexIndicator && c == *hexIndicator && i + 2 < data.size()) {
+            const int hi = HexDigit(data[i + 1]);
+            const int lo = HexDigit(data[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                bytes.append(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    }
+    if (Utf8) {
+        QStringDecoder strict(QStringConverter::Utf8,
+                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QString text = strict(bytes);
+        if (!strict.hasError()) return text;
+    }
+    return QString::fromLatin1(bytes);
+}
+
+ValueSource ZplImporter::Builder::Source(const Field& field, const QString& data)
+{
+    if (field.Serial) {
+        const QString& serial = *field.Serial;
+        QString digits;
+        for (const QChar c : Arg(serial, 0))
+            if (c >= u'0' && c <= u'9') digits += c;
+        auto counter = std::make_unique<CounterVariable>();
+        const auto start = ImportNumbers::ParseInt64(digits);
+        counter->InitialValue = start.value_or(1);
+        const int32_t i = Int(serial, 1, 1);
+        // The magnitude of the smallest increment does not fit; it is held at the largest step.
+        counter->Step =
+            i == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : std::max(std::abs(i), 1);
+        counter->Direction = i < 0 ? CounterDirection::Decrement : CounterDirection::Increment;
+        if (Arg(serial, 2) == u"Y" && !digits.isEmpty()) counter->FixedLength = static_cast<int32_t>(digits.size());
+        counter->Repetition = 1;
+        counter->Name = UniqueVariable(QStringLiteral("Contador"));
+        const QString name = counter->Name;
+        Document.Variables.emplace_back(std::move(counter));
+        return ValueSource::Variable(name);
+    }
+    if (!field.Number) return ValueSource::Fixed(data);
+    if (const auto it = FieldVariables.find(*field.Number); it != FieldVariables.end())
+        return ValueSource::Variable(it->second);
+    const QString number = QString::number(*field.Number);
+    const bool noPrompt = !field.Prompt || field.Prompt->trimmed().isEmpty();
+    auto variable = std::make_unique<KeyboardInputVariable>();
+    variable->Name = UniqueVariable(noPrompt ? QStringLiteral("Campo") + number : Clean(*field.Prompt));
+    variable->PromptText = noPrompt ? QStringLiteral("Campo ") + number : *field.Prompt;
+    if (!data.isEmpty()) variable->InitialValue = data;
+    variable->PromptAtPrint = true;
+    const QString name = variable->Name;
+    FieldVariables[*field.Number] = name;
+    Document.Variables.emplace_back(std::move(variable));
+    return ValueSource::Variable(name);
+}
+
+QString ZplImporter::Builder::UniqueVariable(const QString& base)
+{
+    // Names only ever get added, so a number once found taken stays taken.
+    const QString key = base.toCaseFolded();
+    QString candidate = base;
+    if (variableNames_.contains(key)) {
+        int32_t& next = nextSuffix_[key];
+        if (next < 2) next = 2;
+        do candidate = base + QString::number(next++);
+        while (variableNames_.contains(candidate.toCaseFolded()));
+    }
+    variableNames_.insert(candidate.toCaseFolded());
+    return candidate;
+}
+
+QString ZplImporter::Builder::Clean(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c.isLetter() || (c.category() == QChar::Number_DecimalDigit) || c == u'_') out += c;
+    return out.isEmpty() ? QStringLiteral("Campo") : out;
+}
+
+QString ZplImporter::Builder::GraphicName(const QString& name)
+{
+    QString n = name.trimmed();
+    if (const qsizetype colon = n.indexOf(u':'); colon >= 0) n = n.mid(colon + 1);
+    if (!n.contains(u'.')) n += QStringLiteral(".GRF");
+    return n;
+}
+
+void ZplImporter::Builder::Place(LabelObject& object, int64_t x, int64_t y, QChar orientation) const
+{
+    object.X = Um(x);
+    object.Y = Um(y);
+    switch (orientation.unicode()) {
+    case u'R':
+        object.Rotation = 90;
+        object.Anchor = AnchorPoint::BottomLeft;
+        break;
+    case u'I':
+        object.Rotation = 180;
+        object.Anchor = AnchorPoint::BottomRight;
+        break;
+    case u'B':
+        object.Rotation = 270;
+        object.Anchor = AnchorPoint::TopRight;
+        break;
+    default:
+        object.Rotation = 0;
+        object.Anchor = AnchorPoint::TopLeft;
+        break;
+    }
+}
+
+QString ZplImporter::Builder::Name(const QString& prefix) const
+{
+    return prefix + QString::number(Document.Objects.size() + 1);
+}
+
+std::pair<int32_t, int32_t> ZplImporter::Builder::Extent() const
+{
+    int64_t right = 0;
+    int64_t bottom = 0;
+    for (const auto& object : Document.Objects) {
+        const LabelObject& o = *object;
+        const bool line = o.Kind() == ObjectKind::Line;
+        const auto orientation = LabelLayout::ToOrientation(o.Rotation);
+        const LabelPoint corner = orientation && !line ? LabelLayout::TopLeft(o, *orientation) : LabelPoint{o.X, o.Y};
+        const bool turned = (o.Rotation == 90 || o.Rotation == 270) && !line;
+        int64_t extra = 0;
+        if (const auto* b = ObjectAs<BarcodeObject>(&o);
+            b && b->HumanReadable && b->HumanReadable->Position != HumanReadablePosition::None)
+            extra = int64_t{12} * b->XDimension;
+        right = std::max(right, corner.X + (turned ? o.Height + extra : int64_t{o.Width}));
+        bottom = std::max(bottom, corner.Y + (turned ? int64_t{o.Width} : o.Height + extra));
+    }
+    return {ImportNumbers::Checked32(right), ImportNumbers::Checked32(bottom)};
+}
+
+LabelDocument ZplImporter::Builder::Finish(const QString& name)
+{
+    for (const auto& [number, text] : RecalledData) {
+        const auto it = FieldVariables.find(number);
+        if (it == FieldVariables.end()) continue;
+        for (auto& v : Document.Variables)
+            if (auto* k = VariableAs<KeyboardInputVariable>(v.get()); k && k->Name == it->second)
+                k->InitialValue = text;
+    }
+    Document.Name = name;
+    Document.Printer.Dpi = Dpi;
+    Document.Printer.LanguageId = QStringLiteral("zpl");
+    const auto [right, bottom] = Extent();
+    Document.Setup.Width = PrintWidth && *PrintWidth > 0
+        ? Um(*PrintWidth)
+        : std::max(Um(200), ImportNumbers::Checked32(int64_t{right} + Um(8)));
+    Document.Setup.Height = LabelLength && *LabelLength > 0
+        ? Um(*LabelLength)
+        : std::max(Um(100), ImportNumbers::Checked32(int64_t{bottom} + Um(8)));
+    if (!BitmapFonts.empty()) Note(ImportCode::BitmapFontsScaled, Joined(BitmapFonts, QStringLiteral(", ")));
+    if (!IgnoredCommands.empty()) Note(ImportCode::CommandsIgnored, Joined(IgnoredCommands, QStringLiteral(" ")));
+    if (Formats > 1) Note(ImportCode::OnlyFirstFormat, QString::number(Formats));
+    if (Document.Objects.empty()) Note(ImportCode::NothingImported);
+    return std::move(Document);
+}
+
+}  // namespace TarelBarcode::Core

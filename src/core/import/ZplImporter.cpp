@@ -1,0 +1,331 @@
+#include "core/import/ZplBuilder.h"
+
+#include "core/import/ImportNumbers.h"
+#include "core/model/Units.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <string>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+// Codes that only steer the printer: skipped without a note.
+const QSet<QString>& KnownCodes()
+{
+    static const QSet<QString> codes = [] {
+        QSet<QString> s;
+        for (const QString& c :
+             QStringLiteral(
+                 "XA XZ FS FX LT LS JM MM JU JZ JS JT PM PF PP PH PA PQ MF ML MP MU TA JA JB JC JD JE JF JG JH JI JJ "
+                 "JL JN JO JP JQ JR JW JX KD KL KN KP KV NC NI NN NP NS NT NW SC SE SL SO SP SQ SR SS ST SX SZ WD HH "
+                 "HM HS HQ HV HW HZ ID EG DY DN CM CO CV CW FL LR MW XS ZZ CD RS RF RW RR RT RB RU RM RN RI RQ RZ WT "
+                 "WV HR TO")
+                 .split(u' '))
+            s.insert(c);
+        return s;
+    }();
+    return codes;
+}
+
+// Tag data, access and kill passwords: a field that holds one of these never prints.
+bool IsRfidFieldCommand(const QString& code)
+{
+    return code == u"RF" || code == u"RM" || code == u"HV";
+}
+
+}  // namespace
+
+ZplImportResult ZplImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name)
+{
+    if (dpi < 100 || dpi > 1200) throw ArgumentOutOfRangeError("dpi", std::to_string(dpi));
+    Builder builder(dpi);
+    builder.Run(QString::fromLatin1(bytes));
+    ZplImportResult result;
+    result.Document = std::make_shared<LabelDocument>(builder.Finish(name));
+    result.Error = builder.Validate(*result.Document);
+    result.Notes = std::move(builder.Notes);
+    result.Formats = builder.Formats;
+    return result;
+}
+
+bool ZplImporter::LooksLikeZpl(const QByteArray& bytes)
+{
+    const QString sample = QString::fromLatin1(bytes.first(std::min<qsizetype>(bytes.size(), 8192)));
+    return sample.contains(QStringLiteral("^XA"), Qt::CaseInsensitive)
+        || sample.contains(QStringLiteral("~DG"), Qt::CaseInsensitive);
+}
+
+ZplImporter::Builder::Builder(int32_t dpi) : Dpi(dpi)
+{}
+
+std::optional<ImportNote> ZplImporter::Builder::Validate(const LabelDocument& document) const
+{
+    if (!SawFormat) return ImportNote{ImportCode::ErrNotZpl, std::nullopt};
+    if (InFormat) return ImportNote{ImportCode::ErrMissingEnd, std::nullopt};
+    if (document.Objects.empty()) return ImportNote{ImportCode::ErrEmpty, std::nullopt};
+    return std::nullopt;
+}
+
+void ZplImporter::Builder::Note(ImportCode code, std::optional<QString> argument)
+{
+    Notes.push_back(ImportNote{code, std::move(argument)});
+}
+
+// ---- reading ----
+
+void ZplImporter::Builder::Run(const QString& text)
+{
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    while (pos < n) {
+        const QChar c = text[pos];
+        if (c != Caret && c != Tilde) {
+            ++pos;
+            continue;
+        }
+        if (pos + 1 >= n) break;
+        const bool tilde = c != Caret;
+        const bool singleA = !tilde && text[pos + 1].toUpper() == u'A' && !(pos + 2 < n && text[pos + 2] == u'@');
+        const qsizetype codeLength = singleA ? 1 : 2;
+        const qsizetype argStart = pos + 1 + codeLength;
+        if (argStart > n) break;
+        if (text[pos + 1] == Caret || text[pos + 1] == Tilde) {
+            ++pos;
+            continue;
+        }
+        const QString code = text.mid(pos + 1, codeLength).toUpper();
+
+        // The new prefix is exactly the next character, so it never starts a command itself.
+        if (code == u"CC" || code == u"CT" || code == u"CD") {
+            const QString arg = argStart < n ? QString(text[argStart]) : QString();
+            Execute(tilde, code, arg);
+            pos = argStart + arg.size();
+            continue;
+        }
+        qsizetype end = 0;
+        if (code == u"GF" && TryBinaryGraphic(text, argStart, end)) {
+            Execute(tilde, code, text.mid(argStart, end - argStart));
+            pos = end;
+            continue;
+        }
+        end = argStart;
+        while (end < n && text[end] != Caret && text[end] != Tilde) ++end;
+        QString args = text.mid(argStart, end - argStart);
+        args.remove(u'\r');
+        args.remove(u'\n');
+        Execute(tilde, code, args);
+        pos = end;
+    }
+}
+
+bool ZplImporter::Builder::TryBinaryGraphic(const QString& text, qsizetype start, qsizetype& end) const
+{
+    if (start >= text.size() || text[start].toUpper() != u'B') return false;
+    qsizetype commas[4];
+    qsizetype from = start;
+    for (qsizetype& comma : commas) {
+        comma = text.indexOf(u',', from);
+        if (comma < 0) return false;
+        from = comma + 1;
+    }
+    const auto count = ImportNumbers::ParseInt64(QStringView(text).mid(commas[0] + 1, commas[1] - commas[0] - 1));
+    if (!count || *count < 0) return false;
+    const qsizetype dataStart = commas[3] + 1;
+    end = static_cast<qsizetype>(std::min<int64_t>(dataStart + std::min<int64_t>(*count, text.size()), text.size()));
+    return true;
+}
+
+// ---- argument readers ----
+
+QString ZplImporter::Builder::Arg(const QString& args, int index)
+{
+    if (args.isEmpty()) return {};
+    qsizetype start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = args.indexOf(u',', start);
+        if (start < 0) return {};
+        ++start;
+    }
+    const qsizetype comma = args.indexOf(u',', start);
+    return QStringView(args).mid(start, comma < 0 ? -1 : comma - start).trimmed().toString().toUpper();
+}
+
+int32_t ZplImporter::Builder::Int(const QString& args, int index, int32_t fallback)
+{
+    return ImportNumbers::ParseInt32(Arg(args, index)).value_or(fallback);
+}
+
+double ZplImporter::Builder::Dbl(const QString& args, int index, double fallback)
+{
+    return ImportNumbers::ParseDouble(Arg(args, index)).value_or(fallback);
+}
+
+QChar ZplImporter::Builder::Orientation(const QString& text, QChar fallback)
+{
+    if (text.isEmpty()) return fallback;
+    const QChar c = text[0].toUpper();
+    return c == u'N' || c == u'R' || c == u'I' || c == u'B' ? c : fallback;
+}
+
+// ---- dispatch ----
+
+void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QString& args)
+{
+    if (tilde) {
+        ExecuteTilde(code, args);
+        return;
+    }
+    Field& f = Current;
+    if (code == u"A") {
+        SetFont(args);
+    } else if (code == u"A@") {
+        f.Height = Int(args, 1, FontHeight);
+        f.Width = Int(args, 2, *f.Height);
+        f.Orientation = Orientation(Arg(args, 0), DefaultOrientation);
+        f.Font = QStringLiteral("0");
+        Note(ImportCode::DownloadedFont, Arg(args, 3));
+    } else if (code == u"XA") {
+        InFormat = SawFormat = true;
+        FormatAddedObjects = FormatHasFields = Recall = false;
+        Current = Field();
+    } else if (code == u"XZ") {
+        if (InFormat) {
+            if (Current.Data) EndField();  // a missing ^FS is forgiven only for data fields
+            if (FormatHasFields && !Recall) ++Formats;
+            if (FormatAddedObjects) FirstFormatDone = true;
+        }
+        InFormat = Recall = false;
+    } else if (code == u"FS") {
+        EndField();
+    } else if (code == u"FO" || code == u"FT") {
+        f.X = int64_t{Int(args, 0, 0)} + HomeX;
+        f.Y = int64_t{Int(args, 1, 0)} + HomeY;
+        f.HasOrigin = true;
+        f.Typeset = code == u"FT";
+    } else if (code == u"FD" || code == u"FV") {
+        f.Data = f.Data.value_or(QString()) + args;
+        if (Recall && f.Number) RecalledData[*f.Number] = Decode(args, f.HexIndicator);
+    } else if (code == u"FB" || code == u"TB") {
+        f.BlockWidth = Int(args, 0, 0);
+        f.BlockLines = Int(args, 1, 1);
+        f.BlockSpacing = Int(args, 2, 0);
+        const QString a = Arg(args, 3);
+        f.BlockAlignment = a == u"C" ? TextAlignment::Center
+            : a == u"R"              ? TextAlignment::Right
+            : a == u"J"              ? TextAlignment::Justify
+                                     : TextAlignment::Left;
+    } else if (code == u"FH") {
+        f.HexIndicator = args.isEmpty() ? QChar(u'_') : args[0];
+    } else if (code == u"FR") {
+        f.Reverse = true;
+    } else if (code == u"FN") {
+        SetFieldNumber(args);
+    } else if (code == u"SN") {
+        f.Serial = args;
+    } else if (code == u"SF") {
+        Note(ImportCode::SerialMaskIgnored, args);
+    } else if (code == u"FP") {
+        Note(ImportCode::FieldDirectionIgnored, args);
+    } else if (code == u"MD") {
+        Note(ImportCode::RelativeDarkness, args);
+    } else if (code == u"GB" || code == u"GC" || code == u"GD" || code == u"GE" || code == u"GF" || code == u"XG"
+               || code == u"IM" || (code.size() == 2 && code[0] == u'B' && code[1] != u'Y')) {
+        f.Command = code;
+        f.CommandArgs = args;
+    } else if (code == u"BY") {
+        ModuleWidth = std::max(Int(args, 0, ModuleWidth), 1);
+        BarRatio = Dbl(args, 1, BarRatio);
+        BarHeight = std::max(Int(args, 2, BarHeight), 1);
+    } else if (code == u"CF") {
+        FontHeight = Int(args, 1, FontHeight);
+        FontWidth = Int(args, 2, FontHeight);
+    } else if (code == u"FW") {
+        DefaultOrientation = Orientation(Arg(args, 0), u'N');
+    } else if (code == u"LH") {
+        HomeX = Int(args, 0, 0);
+        HomeY = Int(args, 1, 0);
+    } else if (code == u"CI") {
+        Utf8 = Int(args, 0, 0) == 28;
+    } else if (code == u"CC") {
+        Caret = args.isEmpty() ? QChar(u'^') : args[0];
+    } else if (code == u"CT") {
+        Tilde = args.isEmpty() ? QChar(u'~') : args[0];
+    } else if (code == u"PW") {
+        if (!FirstFormatDone) PrintWidth = Int(args, 0, 0);
+    } else if (code == u"LL") {
+        if (!FirstFormatDone) LabelLength = Int(args, 0, 0);
+    } else if (code == u"PO") {
+        if (!FirstFormatDone) Document.Setup.Rotated180 = args.startsWith(u'I');
+    } else if (code == u"PR") {
+        if (const int32_t speed = Int(args, 0, -1); speed >= 1) Document.PrintDefaults.Speed = speed;
+    } else if (code == u"MN") {
+        const QString a = Arg(args, 0);
+        if (a == u"N")
+            Document.PrintDefaults.Sensing = MediaSensing::Continuous;
+        else if (a == u"M")
+            Document.PrintDefaults.Sensing = MediaSensing::BlackMark;
+        else if (a == u"Y" || a == u"W" || a == u"A")
+            Document.PrintDefaults.Sensing = MediaSensing::Gap;
+    } else if (code == u"MT") {
+        Document.PrintDefaults.Method =
+            Arg(args, 0) == u"D" ? PrintMethod::DirectThermal : PrintMethod::ThermalTransfer;
+    } else if (code == u"XF") {
+        Recall = true;
+    } else if (code == u"DF") {
+        // The stored format's content is read as an ordinary format.
+    } else if (IsRfidFieldCommand(code)) {
+        (code == u"RM" ? f.RfidMotion : f.Rfid) = true;
+        IgnoredCommands.insert(QStringLiteral("^") + code);
+    } else if (!KnownCodes().contains(code)) {
+        IgnoredCommands.insert(QStringLiteral("^") + code);
+    }
+}
+
+void ZplImporter::Builder::ExecuteTilde(const QString& code, const QString& args)
+{
+    if (code == u"CC") {
+        Caret = args.isEmpty() ? QChar(u'^') : args[0];
+    } else if (code == u"CT") {
+        Tilde = args.isEmpty() ? QChar(u'~') : args[0];
+    } else if (code == u"SD") {
+        Document.PrintDefaults.Darkness = Int(args, 0, 0);
+    } else if (code == u"DG") {
+        StoreGraphic(args);
+    } else if (code == u"DY") {
+        Note(ImportCode::DownloadedObjectIgnored, Arg(args, 0));
+    } else if (!KnownCodes().contains(code) && code != u"PS") {
+        IgnoredCommands.insert(QStringLiteral("~") + code);
+    }
+}
+
+void ZplImporter::Builder::SetFont(const QString& args)
+{
+    if (args.isEmpty()) return;
+    const QString font = args.left(1).toUpper();
+    const QString rest = args.mid(1);
+    Field& f = Current;
+    f.Orientation = Orientation(Arg(rest, 0), DefaultOrientation);
+    const int32_t h = Int(rest, 1, -1);
+    const int32_t w = Int(rest, 2, -1);
+    f.Height = h > 0 ? h : FontHeight;
+    f.Width = w > 0 ? w : h > 0 ? h : FontWidth;
+    if (font != u"0") BitmapFonts.insert(font);
+    f.Font = QStringLiteral("0");
+}
+
+void ZplImporter::Builder::SetFieldNumber(const QString& args)
+{
+    const qsizetype quote = args.indexOf(u'"');
+    const auto number = ImportNumbers::ParseInt32(quote < 0 ? QStringView(args) : QStringView(args).first(quote));
+    if (!number) return;
+    Current.Number = number;
+    if (quote >= 0) {
+        const qsizetype close = args.indexOf(u'"', quote + 1);
+        Current.Prompt = args.mid(quote + 1, close < 0 ? -1 : close - quote - 1);
+    }
+}
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,260 @@
+#include "core/import/ZplBuilder.h"
+
+#include "core/import/ImportNumbers.h"
+#include "core/model/Units.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace TarelBarcode::Core {
+
+using ImportNumbers::RoundEven;
+
+void ZplImporter::Builder::AddText(const Field& field)
+{
+    const QChar orientation = field.Orientation.value_or(DefaultOrientation);
+    const int64_t h = std::max(field.Height.value_or(FontHeight), 1);
+    const int64_t w = std::max<int64_t>(field.Width.value_or(static_cast<int32_t>(h)), 1);
+    QString text = field.Data ? Decode(*field.Data, field.HexIndicator) : QString();
+    text.replace(QStringLiteral("\\&"), QStringLiteral("\n"));
+    const QStringList lines = text.split(u'\n');
+    qsizetype longest = 0;
+    for (const QString& line : lines) longest = std::max(longest, line.size());
+
+    auto t = std::make_unique<TextObject>();
+    t->Name = Name(QStringLiteral("Texto"));
+    t->Font = FontRef();
+    t->Font.IsPrinterFont = true;
+    t->Font.PrinterFontId = field.Font.value_or(QStringLiteral("0"));
+    // Through the unit converter, so that the size gives back the same dots at every resolution.
+    t->Font.SizePoints = ImportNumbers::RoundEvenTenths(UnitConverter::ToUnit(Um(h), LengthUnit::Point, Dpi));
+    t->WidthScale = std::clamp(RoundEven(static_cast<double>(w) * 100.0 / static_cast<double>(h)), 50, 200);
+    t->Alignment = field.BlockAlignment;
+    t->LineSpacing = Um(field.BlockSpacing);
+    t->Source = Source(field, text);
+
+    int64_t m = 0;
+    int64_t n = 1;
+    if (field.BlockWidth > 0) {
+        m = field.BlockWidth;
+        n = field.BlockLines;
+    } else {
+        m = std::max(RoundEven(static_cast<double>(w) * static_cast<double>(longest) * 0.6), 1);
+    }
+    const int64_t c = std::max<int64_t>(n, lines.size());
+    t->Width = Um(m);
+    t->Height = Um(h * c + int64_t{field.BlockSpacing} * (c - 1));
+
+    int64_t x = field.X;
+    int64_t y = field.Y;
+    if (field.Typeset) {
+        // ^FT gives the baseline; the object keeps its top left corner.
+        switch (orientation.unicode()) {
+        case u'R':
+            x -= h;
+            break;
+        case u'I':
+            x -= m;
+            break;
+        case u'B':
+            y -= m;
+            break;
+        default:
+            y -= h;
+            break;
+        }
+    }
+    Place(*t, x, y, orientation);
+    const TextObject& placed = *t;
+    Document.Objects.emplace_back(std::move(t));
+    if (field.Reverse) ReverseOver(placed);
+}
+
+void ZplImporter::Builder::ReverseOver(const TextObject& text)
+{
+    auto& objects = Document.Objects;
+    for (size_t i = objects.size() - 1; i-- > 0;) {
+        const auto* r = ObjectAs<RectangleObject>(objects[i].get());
+        if (!r || r->Fill != FillStyle::Solid) continue;
+        if (int64_t{r->X} <= text.X && text.X <= int64_t{r->X} + r->Width && int64_t{r->Y} <= text.Y
+            && text.Y <= int64_t{r->Y} + r->Height) {
+            auto inverse = std::make_unique<InverseObject>();
+            inverse->X = r->X;
+            inverse->Y = r->Y;
+            inverse->Width = r->Width;
+            inverse->Height = r->Height;
+            objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
+            inverse->Name = Name(QStringLiteral("Inverso"));
+            objects.emplace_back(std::move(inverse));
+            return;
+        }
+    }
+    Note(ImportCode::ReverseTextAlone, text.Name);
+}
+
+void ZplImporter::Builder::AddBox(const Field& field)
+{
+    const QString& a = field.CommandArgs;
+    const int64_t w = std::max(Int(a, 0, 1), 1);
+    const int64_t h = std::max(Int(a, 1, 1), 1);
+    int64_t t = Int(a, 2, 1);
+    const bool white = Arg(a, 3) == u"W";
+    const int64_t r = std::clamp(Int(a, 4, 0), 0, 8);
+
+    if (field.Reverse) {
+        auto inverse = std::make_unique<InverseObject>();
+        inverse->Name = Name(QStringLiteral("Inverso"));
+        inverse->X = Um(field.X);
+        inverse->Y = Um(field.Y);
+        inverse->Width = Um(w);
+        inverse->Height = Um(h);
+        Document.Objects.emplace_back(std::move(inverse));
+        return;
+    }
+    t = std::max<int64_t>(t, 1);
+    const bool upright = t >= w && t < h;
+    const bool flat = t >= h && t < w;
+    const int64_t shorter = std::min(w, h);
+    if (r == 0 && (upright || flat) && shorter <= std::max(8, Dpi / 25)) {
+        auto line = std::make_unique<LineObject>();
+        line->Name = Name(QStringLiteral("Línea"));
+        line->X = Um(field.X);
+        line->Y = Um(field.Y);
+        line->Width = Um(upright ? h : w);
+        line->Height = 0;
+        line->Rotation = upright ? 90 : 0;
+        line->Thickness = Um(upright ? w : h);
+        line->Style = white ? StrokeStyle::Clear : StrokeStyle::Solid;
+        Document.Objects.emplace_back(std::move(line));
+        return;
+    }
+    auto box = std::make_unique<RectangleObject>();
+    box->Name = Name(QStringLiteral("Rectángulo"));
+    box->X = Um(field.X);
+    box->Y = Um(field.Y);
+    box->Width = Um(w);
+    box->Height = Um(h);
+    if (2 * t < shorter) {
+        box->Fill = FillStyle::None;
+        box->OutlineStyle = white ? StrokeStyle::Clear : StrokeStyle::Solid;
+    } else {
+        box->Fill = white ? FillStyle::Clear : FillStyle::Solid;
+        box->OutlineStyle = StrokeStyle::None;
+    }
+    box->OutlineThickness = Um(t);
+    box->CornerRadius = Um(RoundEven(static_cast<double>(r * shorter) * 0.0625));
+    Document.Objects.emplace_back(std::move(box));
+}
+
+void ZplImporter::Builder::AddEllipse(const Field& field, int32_t w, int32_t h, int32_t t, const QString& colour)
+{
+    auto e = std::make_unique<EllipseObject>();
+    e->Name = Name(QStringLiteral("Elipse"));
+    e->X = Um(field.X);
+    e->Y = Um(field.Y);
+    e->Width = Um(std::max(w, 1));
+    e->Height = Um(std::max(h, 1));
+    const bool white = colour == u"W";
+    if (2 * int64_t{t} < std::min(w, h)) {
+        e->Fill = FillStyle::None;
+        e->OutlineStyle = white ? StrokeStyle::Clear : StrokeStyle::Solid;
+    } else {
+        e->Fill = white ? FillStyle::Clear : FillStyle::Solid;
+        e->OutlineStyle = StrokeStyle::None;
+    }
+    e->OutlineThickness = Um(std::max(t, 1));
+    Document.Objects.emplace_back(std::move(e));
+}
+
+void ZplImporter::Builder::AddDiagonal(const Field& field)
+{
+    const QString& a = field.CommandArgs;
+    const int64_t w = std::max(Int(a, 0, 3), 1);
+    const int64_t h = std::max(Int(a, 1, 3), 1);
+    const int32_t t = Int(a, 2, 1);
+    const bool white = Arg(a, 3) == u"W";
+    const bool rising = Arg(a, 4) == u"R";
+    const double angle = std::atan2(static_cast<double>(h), static_cast<double>(w)) * 180.0 / std::numbers::pi;
+
+    auto line = std::make_unique<LineObject>();
+    line->Name = Name(QStringLiteral("Línea"));
+    line->X = Um(field.X);
+    line->Y = Um(rising ? field.Y + h : field.Y);
+    line->Width = Um(RoundEven(std::sqrt(static_cast<double>(w * w + h * h))));
+    line->Rotation = RoundEven(rising ? 360.0 - angle : angle) % 360;
+    line->Thickness = Um(std::max(t, 1));
+    line->Style = white ? StrokeStyle::Clear : StrokeStyle::Solid;
+    Document.Objects.emplace_back(std::move(line));
+}
+
+void ZplImporter::Builder::AddGraphic(const Field& field)
+{
+    if (const auto graphic = ZplGraphicDecoder::DecodeGf(field.CommandArgs))
+        AddImage(field, *graphic, 1);
+    else
+        Note(ImportCode::GraphicNotDecoded, QStringLiteral("^GF"));
+}
+
+void ZplImporter::Builder::StoreGraphic(const QString& text)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype comma = text.indexOf(u',', start);
+        if (comma < 0) break;
+        parts << text.mid(start, comma - start);
+        start = comma + 1;
+    }
+    const auto perRow = parts.size() == 3 ? ImportNumbers::ParseInt32(parts[2]) : std::nullopt;
+    if (!perRow || *perRow <= 0) {
+        Note(ImportCode::GraphicNotDecoded, QStringLiteral("~DG"));
+        return;
+    }
+    const int32_t total = ImportNumbers::ParseInt32(parts[1]).value_or(0);
+    const auto bytes = ZplGraphicDecoder::DecodeData(QStringView(text).mid(start), total, *perRow);
+    if (!bytes || bytes->isEmpty()) {
+        Note(ImportCode::GraphicNotDecoded, parts[0]);
+        return;
+    }
+    StoredGraphics.insert(GraphicName(parts[0]).toUpper(), GraphicBytes{*bytes, *perRow});
+}
+
+void ZplImporter::Builder::AddStoredGraphic(const Field& field)
+{
+    const QString key = GraphicName(Arg(field.CommandArgs, 0));
+    const auto it = StoredGraphics.constFind(key.toUpper());
+    if (it == StoredGraphics.constEnd()) {
+        Note(ImportCode::GraphicNotInFile, key);
+        return;
+    }
+    // One magnification scales both ways; the y factor is not read.
+    const int64_t magnification = *field.Command == u"IM" ? 1 : std::max(Int(field.CommandArgs, 1, 1), 1);
+    AddImage(field, *it, magnification);
+}
+
+void ZplImporter::Builder::AddImage(const Field& field, const GraphicBytes& graphic, int64_t magnification)
+{
+    // A graphic smaller than one row is still one row high, as its picture is.
+    const int32_t rows = std::max<int32_t>(static_cast<int32_t>(graphic.Bytes.size() / graphic.BytesPerRow), 1);
+    EmbeddedResource resource;
+    resource.FileName = QStringLiteral("zpl") + QString::number(Document.Resources.size() + 1) + QStringLiteral(".png");
+    resource.MediaType = QStringLiteral("image/png");
+    resource.Data = ZplGraphicDecoder::ToPng(graphic.Bytes, graphic.BytesPerRow, rows);
+
+    auto image = std::make_unique<ImageObject>();
+    image->Name = Name(QStringLiteral("Imagen"));
+    image->X = Um(field.X);
+    image->Y = Um(field.Y);
+    image->Width = Um(int64_t{graphic.BytesPerRow} * 8 * magnification);
+    image->Height = Um(rows * magnification);
+    image->ResourceId = resource.Id;
+    image->Dithering = DitheringMode::Threshold;
+    image->ResizeMode = ImageResizeMode::FitDesignedSize;
+    Document.Resources.push_back(std::move(resource));
+    Document.Objects.emplace_back(std::move(image));
+}
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,31 @@
+#include "data/DataProvider.h"
+
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace TarelBarcode::Data {
+
+QThreadPool* DataThreadPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;  // lives for the process, like the global pool
+        p->setMaxThreadCount(8);
+        return p;
+    }();
+    return pool;
+}
+
+QFuture<QStringList> IDataProvider::GetTablesAsync(const Core::DataConnection& connection,
+                                                   const std::optional<QString>& password,
+                                                   CancellationToken token) const
+{
+    return QtConcurrent::run(DataThreadPool(),
+                             [this, connection, password, token] { return Tables(connection, password, token); });
+}
+
+QFuture<DataTableResult> IDataProvider::ReadAsync(const DataReadRequest& request, CancellationToken token) const
+{
+    return QtConcurrent::run(DataThreadPool(), [this, request, token] { return Read(request, token); });
+}
+
+}  // namespace TarelBarcode::Data

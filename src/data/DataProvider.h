@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/model/DataSourceBinding.h"
+#include "data/DataTable.h"
+#include "printing/Cancellation.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace TarelBarcode::Data {
+
+using Printing::CancellationToken;
+using Printing::OperationCanceledException;
+
+// One source kind behind the data service. The blocking Tables and Read run on a worker thread
+// (the async forms put them there); failures are DataSourceException, a cancellation
+// OperationCanceledException.
+class IDataProvider {
+public:
+    virtual ~IDataProvider() = default;
+
+    virtual Core::DataProviderKind Kind() const = 0;
+    virtual bool IsAvailable() const { return true; }
+    // Signs in with a user and a password.
+    virtual bool IsServer() const = 0;
+
+    virtual QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,
+                               const CancellationToken& token) const = 0;
+    virtual DataTableResult Read(const DataReadRequest& request, const CancellationToken& token) const = 0;
+
+    QFuture<QStringList> GetTablesAsync(const Core::DataConnection& connection, const std::optional<QString>& password,
+                                        CancellationToken token = {}) const;
+    QFuture<DataTableResult> ReadAsync(const DataReadRequest& request, CancellationToken token = {}) const;
+};
+
+// The pool that data reads run on: apart from the global pool, so that a slow server never holds
+// up other background work.
+class QThreadPool* DataThreadPool();
+
+}  // namespace TarelBarcode::Data

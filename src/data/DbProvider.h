@@ -1,0 +1,100 @@
+#pragma once
+
+#include "data/DataProvider.h"
+#include "data/DataSourceException.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace TarelBarcode::Data {
+
+// SQL text with its parameter values, one per marker in order.
+struct SqlCommand {
+    QString Sql;
+    QStringList Parameters;
+    bool operator==(const SqlCommand&) const = default;
+};
+
+// A connection string the client can't take (malformed, or an option it does not know).
+class BadOptions : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The base of every provider that reads a database through SQL. Values from labels and users
+// always travel as parameters; table and field names always pass through the dialect's Quote.
+class DbProvider : public IDataProvider {
+public:
+    bool IsServer() const override { return true; }
+    QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,
+                       const CancellationToken& token) const override;
+    DataTableResult Read(const DataReadRequest& request, const CancellationToken& token) const override;
+
+    // The dialect.
+    virtual QString Quote(const QString& name) const = 0;
+    virtual QString Marker(int index) const { return QStringLiteral("@p") + QString::number(index); }
+    virtual QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
+                          int64_t rows) const = 0;
+    virtual QString EscapeLike(const QString& value) const { return value; }
+    // Said after a LIKE's marker when the dialect needs its escape character named.
+    virtual QString LikeEscapeClause() const { return QString(); }
+    virtual SqlCommand TablesQuery(const Core::DataConnection& connection) const = 0;
+
+    // The statement a request reads with, and how many rows to read.
+    struct Statement {
+        SqlCommand Command;
+        int64_t RowsToRead = 0;
+        bool Pushing = false;
+    };
+    Statement Build(const DataReadRequest& request) const;
+
+    // Opens a connection of its own on the calling thread, runs the command and reads at most
+    // maxRows rows. The connection is gone when this returns.
+    virtual DataTableResult Query(const Core::DataConnection& connection, const std::optional<QString>& password,
+                                  const SqlCommand& command, int64_t maxRows, const CancellationToken& token,
+                                  bool userSql = false) const;
+
+    static QStringList ColumnsToRead(const Core::DataSourceBinding& binding);
+    QString QuoteTable(const QString& name) const;
+    QString Where(const std::vector<ResolvedFilter>& filters, QStringList& parameters) const;
+    QString Condition(const ResolvedFilter& filter, QStringList& parameters) const;
+    static QString Text(const QVariant& value);
+
+    // Key=value pairs separated by semicolons, values optionally quoted; BadOptions when malformed.
+    static std::vector<std::pair<QString, QString>> ParseOptions(const QString& text);
+    // The connection's extra options without any password key.
+    static std::vector<std::pair<QString, QString>> ExtraOptions(const Core::DataConnection& connection);
+    // The extra options a label may set: one that names the endpoint, the identity, the driver or
+    // transport security is a "DataBadOptions" failure, as is a text that can't be parsed.
+    static std::vector<std::pair<QString, QString>> CheckedOptions(const Core::DataConnection& connection);
+
+protected:
+    // The Qt SQL driver, e.g. "QSQLITE", for providers that read through Qt SQL.
+    virtual QString DriverName() const { return QString(); }
+    // Checks the connection (DataSourceException before any network or file access) and sets the
+    // driver's settings; BadOptions for options the client can't take.
+    virtual void Configure(QSqlDatabase& db, const Core::DataConnection& connection,
+                           const std::optional<QString>& password) const
+    {}
+    // Work on the open connection before a query runs (read-only transactions, session settings).
+    virtual void Prepare(QSqlDatabase& db, bool userSql) const {}
+    virtual DataSourceException Translate(const QSqlError& error) const;
+    // How the client hands over numbers; decimals keep their scale where it can say so.
+    virtual QSql::NumericalPrecisionPolicy Precision() const { return QSql::LowPrecisionDouble; }
+    // A cell whose text the column's type decides beyond its value (bit columns).
+    virtual QString CellText(const QSqlField& field, const QVariant& value) const { return Text(value); }
+    // A failure with the client's message as detail; passwords never travel in it.
+    static std::optional<QString> DetailOf(const QSqlError& error);
+};
+
+}  // namespace TarelBarcode::Data

@@ -1,0 +1,61 @@
+#include "data/FileProviders.h"
+
+#include "data/DataSourceException.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace TarelBarcode::Data {
+
+QString FileProviders::RequireFile(const std::optional<QString>& path)
+{
+    if (!path || path->trimmed().isEmpty()) throw DataSourceException(QStringLiteral("DataFileMissing"));
+    const QFileInfo info(*path);
+    if (!info.exists() || !info.isFile()) throw DataSourceException(QStringLiteral("DataFileNotFound"), *path);
+    return *path;
+}
+
+QStringList FileProviders::ColumnNames(const QStringList& header, qsizetype count)
+{
+    QStringList names;
+    const qsizetype n = std::max(count, header.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        QString name = i < header.size() ? header[i].trimmed() : QString();
+        if (name.isEmpty()) name = QStringLiteral("Campo ") + QString::number(i + 1);
+        if (names.contains(name, Qt::CaseInsensitive)) {
+            for (int k = 2;; ++k) {
+                const QString candidate = name + u'_' + QString::number(k);
+                if (!names.contains(candidate, Qt::CaseInsensitive)) {
+                    name = candidate;
+                    break;
+                }
+            }
+        }
+        names.append(name);
+    }
+    return names;
+}
+
+QStringList FileProviders::Pad(const QStringList& row, qsizetype count)
+{
+    if (row.size() >= count) return row.mid(0, count);
+    QStringList padded = row;
+    while (padded.size() < count) padded.append(QString());
+    return padded;
+}
+
+FileProviders::Table FileProviders::Shape(QList<QStringList> records, bool hasHeader)
+{
+    qsizetype width = 0;
+    for (const QStringList& r : records) width = std::max(width, r.size());
+    Table table;
+    const bool header = hasHeader && !records.isEmpty();
+    table.Columns = ColumnNames(header ? records.front() : QStringList(), width);
+    table.Rows.reserve(records.size());
+    for (qsizetype i = header ? 1 : 0; i < records.size(); ++i)
+        table.Rows.append(Pad(records[i], table.Columns.size()));
+    return table;
+}
+
+}  // namespace TarelBarcode::Data

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace TarelBarcode::Data {
+
+// Steps the file providers share.
+class FileProviders {
+public:
+    // "DataFileMissing" for no path, "DataFileNotFound" (with the path) for a missing file.
+    static QString RequireFile(const std::optional<QString>& path);
+    // Trimmed, non-empty ("Campo n") and unique ignoring case ("Precio_2"); exactly
+    // max(count, header size) names.
+    static QStringList ColumnNames(const QStringList& header, qsizetype count);
+    // The row cut or padded with empty texts to exactly count cells.
+    static QStringList Pad(const QStringList& row, qsizetype count);
+    // Header, columns and padded rows of records that already lost their blank ones.
+    struct Table {
+        QStringList Columns;
+        QList<QStringList> Rows;
+    };
+    static Table Shape(QList<QStringList> records, bool hasHeader);
+};
+
+}  // namespace TarelBarcode::Data

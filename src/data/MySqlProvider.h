@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/DbProvider.h"
+
+namespace TarelBarcode::Data {
+
+// MySQL and MariaDB through Qt's MariaDB client.
+class MySqlProvider : public DbProvider {
+public:
+    Core::DataProviderKind Kind() const override { return Core::DataProviderKind::MySql; }
+    QString Quote(const QString& name) const override;
+    // The client's prepared statements take positional markers.
+    QString Marker(int) const override { return QStringLiteral("?"); }
+    QString EscapeLike(const QString& value) const override;
+    QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
+                  int64_t rows) const override;
+    SqlCommand TablesQuery(const Core::DataConnection& connection) const override;
+
+    // Extra options the client takes, by the names a user of such a connection types.
+    static QString ClientOptions(const Core::DataConnection& connection);
+
+protected:
+    QString DriverName() const override { return QStringLiteral("QMYSQL"); }
+    void Configure(QSqlDatabase& db, const Core::DataConnection& connection,
+                   const std::optional<QString>& password) const override;
+    // One statement per call, and a user's query inside a read-only transaction.
+    void Prepare(QSqlDatabase& db, bool userSql) const override;
+    DataSourceException Translate(const QSqlError& error) const override;
+    QSql::NumericalPrecisionPolicy Precision() const override { return QSql::HighPrecision; }
+    // BIT columns arrive as raw bytes: read them as the number they hold.
+    QString CellText(const QSqlField& field, const QVariant& value) const override;
+};
+
+}  // namespace TarelBarcode::Data

@@ -1,0 +1,455 @@
+#include "data/OdbcClient.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <dlfcn.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+
+namespace TarelBarcode::Data {
+
+namespace {
+
+QString FromWide(const SQLWCHAR* text, qsizetype units)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), std::max<qsizetype>(0, units));
+}
+
+// A UTF-16 copy that stays put while a call uses it.
+struct Wide {
+    explicit Wide(const QString& s) : units(s.utf16(), s.utf16() + s.size() + 1) {}
+    SQLWCHAR* data() { return reinterpret_cast<SQLWCHAR*>(units.data()); }
+    std::vector<char16_t> units;
+};
+
+bool Ok(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// The bound functions of the driver manager; every one must be there.
+struct Api {
+    Api()
+    {
+        lib = dlopen(OdbcClient::Library, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) throw OdbcLoadError(std::string("cannot load the ODBC driver manager: ") + dlerror());
+        try {
+            Bind(AllocHandle, "SQLAllocHandle");
+            Bind(SetEnvAttr, "SQLSetEnvAttr");
+            Bind(FreeHandle, "SQLFreeHandle");
+            Bind(DriverConnect, "SQLDriverConnectW");
+            Bind(Disconnect, "SQLDisconnect");
+            Bind(Tables, "SQLTablesW");
+            Bind(Columns, "SQLColumnsW");
+            Bind(Fetch, "SQLFetch");
+            Bind(GetData, "SQLGetData");
+            Bind(GetDiagRec, "SQLGetDiagRecW");
+            Bind(DataSources, "SQLDataSourcesW");
+            Bind(SetConnectAttr, "SQLSetConnectAttrW");
+            Bind(Prepare, "SQLPrepareW");
+            Bind(BindParameter, "SQLBindParameter");
+            Bind(Execute, "SQLExecute");
+            Bind(NumResultCols, "SQLNumResultCols");
+            Bind(DescribeCol, "SQLDescribeColW");
+            Bind(EndTran, "SQLEndTran");
+        } catch (...) {
+            dlclose(lib);
+            throw;
+        }
+    }
+    ~Api() { dlclose(lib); }
+    Api(const Api&) = delete;
+    Api& operator=(const Api&) = delete;
+
+    template <class F>
+    void Bind(F& f, const char* name)
+    {
+        f = reinterpret_cast<F>(dlsym(lib, name));
+        if (!f) throw OdbcLoadError(std::string("the ODBC driver manager lacks ") + name);
+    }
+
+    void* lib = nullptr;
+    decltype(&::SQLAllocHandle) AllocHandle{};
+    decltype(&::SQLSetEnvAttr) SetEnvAttr{};
+    decltype(&::SQLFreeHandle) FreeHandle{};
+    decltype(&::SQLDriverConnectW) DriverConnect{};
+    decltype(&::SQLDisconnect) Disconnect{};
+    decltype(&::SQLTablesW) Tables{};
+    decltype(&::SQLColumnsW) Columns{};
+    decltype(&::SQLFetch) Fetch{};
+    decltype(&::SQLGetData) GetData{};
+    decltype(&::SQLGetDiagRecW) GetDiagRec{};
+    decltype(&::SQLDataSourcesW) DataSources{};
+    decltype(&::SQLSetConnectAttrW) SetConnectAttr{};
+    decltype(&::SQLPrepareW) Prepare{};
+    decltype(&::SQLBindParameter) BindParameter{};
+    decltype(&::SQLExecute) Execute{};
+    decltype(&::SQLNumResultCols) NumResultCols{};
+    decltype(&::SQLDescribeColW) DescribeCol{};
+    decltype(&::SQLEndTran) EndTran{};
+
+    // Success passes; anything else raises with up to five diagnostic records.
+    void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) const
+    {
+        if (Ok(rc)) return;
+        QStringList lines;
+        QString firstState;
+        SQLINTEGER firstNative = 0;
+        for (SQLSMALLINT record = 1; record <= 5; ++record) {
+            SQLWCHAR state[6] = {};
+            SQLWCHAR message[1024] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            if (!Ok(GetDiagRec(handleType, handle, record, state, &native, message, 1024, &length))) break;
+            const QString s = FromWide(state, 5);
+            if (record == 1) {
+                firstState = s;
+                firstNative = native;
+            }
+            lines.append(QStringLiteral("ERROR [") + s + QStringLiteral("] ")
+                         + FromWide(message, std::clamp<qsizetype>(length, 0, 1023)));
+        }
+        if (lines.isEmpty())
+            throw OdbcNativeException(QString(),
+                                      QStringLiteral("ODBC devolvió el código ") + QString::number(rc) + u'.');
+        // unixODBC reports a driver library it can't load as a warning state; it is a missing driver.
+        if (firstState == u"01000" && lines.front().contains(u"Can't open lib")) firstState = QStringLiteral("IM002");
+        throw OdbcNativeException(firstState, lines.join(QStringLiteral("\r\n")), firstNative);
+    }
+};
+
+// Environment, connection and statement, released in reverse order on every path.
+struct Handles {
+    Handles(const Api& api, const QString& connectionString, std::chrono::seconds loginTimeout) : api(api)
+    {
+        api.Check(api.AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_HANDLE_ENV, env);
+        api.Check(api.SetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+                  SQL_HANDLE_ENV, env);
+        api.Check(api.AllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env);
+        api.SetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout.count())), 0);
+        Wide text(connectionString);
+        api.Check(api.DriverConnect(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+                  SQL_HANDLE_DBC, dbc);
+        connected = true;
+    }
+    ~Handles()
+    {
+        if (stmt) api.FreeHandle(SQL_HANDLE_STMT, stmt);
+        if (connected) api.Disconnect(dbc);
+        if (dbc) api.FreeHandle(SQL_HANDLE_DBC, dbc);
+        if (env) api.FreeHandle(SQL_HANDLE_ENV, env);
+    }
+    Handles(const Handles&) = delete;
+    Handles& operator=(const Handles&) = delete;
+
+    SQLHSTMT Statement()
+    {
+        if (stmt) {
+            api.FreeHandle(SQL_HANDLE_STMT, stmt);
+            stmt = SQL_NULL_HANDLE;
+        }
+        api.Check(api.AllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc);
+        return stmt;
+    }
+
+    const Api& api;
+    SQLHENV env = SQL_NULL_HANDLE;
+    SQLHDBC dbc = SQL_NULL_HANDLE;
+    SQLHSTMT stmt = SQL_NULL_HANDLE;
+    bool connected = false;
+};
+
+// Binds text parameters; the buffers live as long as this does.
+struct Parameters {
+    Parameters(const Api& api, SQLHSTMT stmt, const std::vector<QString>& values)
+    {
+        buffers.reserve(values.size());
+        indicators.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            buffers.emplace_back(values[i]);
+            const SQLLEN bytes = SQLLEN(values[i].size()) * SQLLEN(sizeof(SQLWCHAR));
+            indicators[i] = bytes;
+            api.Check(api.BindParameter(stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                        SQLULEN(std::max<qsizetype>(1, values[i].size())), 0, buffers.back().data(),
+                                        bytes + SQLLEN(sizeof(SQLWCHAR)), &indicators[i]),
+                      SQL_HANDLE_STMT, stmt);
+        }
+    }
+    std::vector<Wide> buffers;
+    std::vector<SQLLEN> indicators;
+};
+
+// A whole column of the current row as UTF-16 text, or none for null.
+std::optional<QString> WideColumn(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    QString text;
+    SQLWCHAR buffer[2048];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = api.GetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) return text;
+        api.Check(rc, SQL_HANDLE_STMT, stmt);
+        if (indicator == SQL_NULL_DATA) return std::nullopt;
+        const qsizetype room = qsizetype(sizeof buffer / sizeof(SQLWCHAR)) - 1;
+        const bool more = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator / 2 > room);
+        text += FromWide(buffer, more ? room : std::clamp<qsizetype>(indicator / 2, 0, room));
+        if (!more) return text;
+    }
+}
+
+std::optional<QString> BinaryColumn(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = api.GetData(stmt, column, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        api.Check(rc, SQL_HANDLE_STMT, stmt);
+        if (indicator == SQL_NULL_DATA) return std::nullopt;
+        const bool more =
+            rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof buffer));
+        bytes.append(buffer,
+                     more ? qsizetype(sizeof buffer) : qsizetype(std::clamp<SQLLEN>(indicator, 0, sizeof buffer)));
+        if (!more) break;
+    }
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+template <class T>
+std::optional<T> FixedColumn(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType)
+{
+    T value{};
+    SQLLEN indicator = 0;
+    api.Check(api.GetData(stmt, column, cType, &value, sizeof value, &indicator), SQL_HANDLE_STMT, stmt);
+    if (indicator == SQL_NULL_DATA) return std::nullopt;
+    return value;
+}
+
+// The cell as text by the column's type, following the rules of every other database read.
+QString Cell(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: {
+        const auto v = FixedColumn<SQL_TIMESTAMP_STRUCT>(api, stmt, column, SQL_C_TYPE_TIMESTAMP);
+        if (!v) return {};
+        const QDateTime at(QDate(v->year, v->month, v->day), QTime(v->hour, v->minute, v->second));
+        return at.time() == QTime(0, 0) && v->fraction == 0 ? at.toString(QStringLiteral("yyyy-MM-dd"))
+                                                            : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case SQL_TYPE_DATE:
+    case SQL_DATE: {
+        const auto v = FixedColumn<SQL_DATE_STRUCT>(api, stmt, column, SQL_C_TYPE_DATE);
+        return v ? QDate(v->year, v->month, v->day).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    }
+    case SQL_TYPE_TIME:
+    case SQL_TIME: {
+        const auto v = FixedColumn<SQL_TIME_STRUCT>(api, stmt, column, SQL_C_TYPE_TIME);
+        return v ? QTime(v->hour, v->minute, v->second).toString(QStringLiteral("HH:mm:ss")) : QString();
+    }
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return BinaryColumn(api, stmt, column).value_or(QString());
+    case SQL_FLOAT:
+    case SQL_DOUBLE: {
+        const auto v = FixedColumn<double>(api, stmt, column, SQL_C_DOUBLE);
+        return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
+    }
+    case SQL_REAL: {
+        const auto v = FixedColumn<float>(api, stmt, column, SQL_C_FLOAT);
+        return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
+    }
+    default:
+        return WideColumn(api, stmt, column).value_or(QString()).trimmed();
+    }
+}
+
+}  // namespace
+
+DataTableResult OdbcClient::Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
+                                  int64_t maxRows, std::chrono::seconds loginTimeout, const CancellationToken& token)
+{
+    const Api api;
+    Handles h(api, connectionString, loginTimeout);
+    // A hint only: drivers that can't open read-only ignore it.
+    api.SetConnectAttr(h.dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    SQLHSTMT stmt = h.Statement();
+    Wide text(sql);
+    api.Check(api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+    const Parameters bound(api, stmt, std::vector<QString>(parameters.begin(), parameters.end()));
+    api.Check(api.Execute(stmt), SQL_HANDLE_STMT, stmt);
+
+    SQLSMALLINT count = 0;
+    api.Check(api.NumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt);
+    DataTableResult result;
+    std::vector<SQLSMALLINT> types(count);
+    for (SQLSMALLINT c = 1; c <= count; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        api.Check(api.DescribeCol(stmt, SQLUSMALLINT(c), name, 256, &length, &type, &size, &digits, &nullable),
+                  SQL_HANDLE_STMT, stmt);
+        result.Columns.append(FromWide(name, std::clamp<qsizetype>(length, 0, 255)));
+        types[c - 1] = type;
+    }
+    while (result.Rows.size() < maxRows) {
+        token.ThrowIfCancellationRequested();
+        const SQLRETURN rc = api.Fetch(stmt);
+        if (rc == SQL_NO_DATA) break;
+        api.Check(rc, SQL_HANDLE_STMT, stmt);
+        QStringList row;
+        row.reserve(count);
+        for (SQLSMALLINT c = 1; c <= count; ++c) row.append(Cell(api, stmt, SQLUSMALLINT(c), types[c - 1]));
+        result.Rows.append(std::move(row));
+    }
+    return result;
+}
+
+QStringList OdbcClient::ListTables(const QString& connectionString, int32_t maxNames, std::chrono::seconds loginTimeout,
+                                   const CancellationToken& token)
+{
+    const Api api;
+    Handles h(api, connectionString, loginTimeout);
+    SQLHSTMT stmt = h.Statement();
+    Wide types(QStringLiteral("TABLE,VIEW"));
+    api.Check(api.Tables(stmt, nullptr, 0, nullptr, 0, nullptr, 0, types.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+    // One column of the catalogue, cut at 1023 characters as the catalogue's names never reach.
+    const auto text = [&](SQLUSMALLINT column) -> std::optional<QString> {
+        SQLWCHAR buffer[1024];
+        SQLLEN indicator = 0;
+        if (!Ok(api.GetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator))) return std::nullopt;
+        if (indicator == SQL_NULL_DATA) return std::nullopt;
+        return FromWide(buffer, std::clamp<qsizetype>(indicator / 2, 0, 1023));
+    };
+    QStringList names;
+    while (names.size() < maxNames) {
+        token.ThrowIfCancellationRequested();
+        const SQLRETURN rc = api.Fetch(stmt);
+        if (rc == SQL_NO_DATA) break;
+        api.Check(rc, SQL_HANDLE_STMT, stmt);
+        const QString schema = text(2).value_or(QString()).trimmed();
+        const QString name = text(3).value_or(QString()).trimmed();
+        const QString type = text(4).value_or(QString()).trimmed();
+        if (name.isEmpty() || type == u"SYSTEM TABLE" || type == u"ACCESS TABLE") continue;
+        const QString entry = schema.isEmpty() ? name : schema + u'.' + name;
+        if (!names.contains(entry, Qt::CaseInsensitive)) names.append(entry);
+    }
+    return names;
+}
+
+std::vector<OdbcDataSource> OdbcClient::ListDataSources()
+{
+    std::vector<OdbcDataSource> sources;
+    try {
+        const Api api;
+        SQLHENV env = SQL_NULL_HANDLE;
+        if (!Ok(api.AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return sources;
+        api.SetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        for (const auto& [first, system] :
+             {std::pair{SQL_FETCH_FIRST_USER, false}, std::pair{SQL_FETCH_FIRST_SYSTEM, true}}) {
+            SQLUSMALLINT direction = first;
+            for (;;) {
+                SQLWCHAR name[256] = {}, driver[512] = {};
+                SQLSMALLINT nameLength = 0, driverLength = 0;
+                if (!Ok(api.DataSources(env, direction, name, 256, &nameLength, driver, 512, &driverLength))) break;
+                direction = SQL_FETCH_NEXT;
+                const QString n = FromWide(name, std::clamp<qsizetype>(nameLength, 0, 255));
+                if (n.isEmpty() || std::any_of(sources.begin(), sources.end(), [&](const OdbcDataSource& s) {
+                        return s.Name.compare(n, Qt::CaseInsensitive) == 0;
+                    }))
+                    continue;
+                sources.push_back({n, FromWide(driver, std::clamp<qsizetype>(driverLength, 0, 511)), system});
+            }
+        }
+        api.FreeHandle(SQL_HANDLE_ENV, env);
+    } catch (const OdbcLoadError&) {
+        return {};
+    }
+    std::sort(sources.begin(), sources.end(), [](const OdbcDataSource& a, const OdbcDataSource& b) {
+        return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+    });
+    return sources;
+}
+
+struct OdbcClient::Session::State {
+    State(const QString& connectionString, std::chrono::seconds loginTimeout)
+        : handles(api, connectionString, loginTimeout)
+    {}
+    Api api;
+    Handles handles;
+    bool inTransaction = false;
+};
+
+OdbcClient::Session::Session(const QString& connectionString, std::chrono::seconds loginTimeout)
+    : state_(std::make_unique<State>(connectionString, loginTimeout))
+{}
+
+OdbcClient::Session::~Session()
+{
+    // Closing without a commit gives the reservation back.
+    if (state_ && state_->inTransaction) {
+        try {
+            Rollback();
+        } catch (...) {}
+    }
+}
+
+void OdbcClient::Session::BeginSerializable()
+{
+    auto& s = *state_;
+    s.api.Check(s.api.SetConnectAttr(s.handles.dbc, SQL_ATTR_TXN_ISOLATION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_TXN_SERIALIZABLE), 0),
+                SQL_HANDLE_DBC, s.handles.dbc);
+    s.api.Check(
+        s.api.SetConnectAttr(s.handles.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        SQL_HANDLE_DBC, s.handles.dbc);
+    s.inTransaction = true;
+}
+
+void OdbcClient::Session::Commit()
+{
+    auto& s = *state_;
+    s.api.Check(s.api.EndTran(SQL_HANDLE_DBC, s.handles.dbc, SQL_COMMIT), SQL_HANDLE_DBC, s.handles.dbc);
+    s.inTransaction = false;
+}
+
+void OdbcClient::Session::Rollback()
+{
+    auto& s = *state_;
+    s.inTransaction = false;
+    s.api.Check(s.api.EndTran(SQL_HANDLE_DBC, s.handles.dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, s.handles.dbc);
+}
+
+void OdbcClient::Session::Execute(const QString& sql, const std::vector<QString>& parameters)
+{
+    auto& s = *state_;
+    SQLHSTMT stmt = s.handles.Statement();
+    Wide text(sql);
+    s.api.Check(s.api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+    const Parameters bound(s.api, stmt, parameters);
+    const SQLRETURN rc = s.api.Execute(stmt);
+    if (rc != SQL_NO_DATA) s.api.Check(rc, SQL_HANDLE_STMT, stmt);  // no rows touched is no failure
+}
+
+std::optional<QString> OdbcClient::Session::Scalar(const QString& sql, const std::vector<QString>& parameters)
+{
+    auto& s = *state_;
+    SQLHSTMT stmt = s.handles.Statement();
+    Wide text(sql);
+    s.api.Check(s.api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+    const Parameters bound(s.api, stmt, parameters);
+    s.api.Check(s.api.Execute(stmt), SQL_HANDLE_STMT, stmt);
+    const SQLRETURN rc = s.api.Fetch(stmt);
+    if (rc == SQL_NO_DATA) return std::nullopt;
+    s.api.Check(rc, SQL_HANDLE_STMT, stmt);
+    return WideColumn(s.api, stmt, 1);
+}
+
+}  // namespace TarelBarcode::Data

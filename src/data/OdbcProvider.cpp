@@ -1,0 +1,97 @@
+#include "data/OdbcProvider.h"
+
+namespace TarelBarcode::Data {
+
+using namespace Core;
+
+DataSourceException OdbcErrors::FromState(const QString& state, const QString& detail, std::exception_ptr inner)
+{
+    static const std::pair<const char*, const char*> map[] = {
+        {"08001", "DataServerUnreachable"}, {"08004", "DataServerUnreachable"}, {"08S01", "DataServerUnreachable"},
+        {"HYT00", "DataServerUnreachable"}, {"HYT01", "DataServerUnreachable"}, {"28000", "DataLoginFailed"},
+        {"42S02", "DataTableNotFound"},     {"42704", "DataTableNotFound"},     {"42S22", "DataColumnNotFound"},
+        {"42703", "DataColumnNotFound"},    {"IM002", "DataDriverMissing"},
+    };
+    for (const auto& [s, key] : map)
+        if (state == QLatin1String(s)) return DataSourceException(QString::fromLatin1(key), detail, inner);
+    return DataSourceException(QStringLiteral("DataServerError"), detail, inner);
+}
+
+QString OdbcProvider::Quote(const QString& name) const
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString OdbcProvider::Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
+                            int64_t) const
+{
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + where + order;
+}
+
+QString OdbcProvider::ConnectionString(const DataConnection& connection, const std::optional<QString>& password) const
+{
+    const QString dsn = connection.Dsn.value_or(QString());
+    if (dsn.trimmed().isEmpty()) throw DataSourceException(QStringLiteral("DataDsnMissing"));
+    ConnectionStrings::Pairs pairs{{QStringLiteral("DSN"), dsn}};
+    const QString user = connection.User.value_or(QString());
+    if (!user.trimmed().isEmpty()) {
+        pairs.emplace_back(QStringLiteral("UID"), user);
+        pairs.emplace_back(QStringLiteral("PWD"), password.value_or(QString()));
+    }
+    for (auto& option : CheckedOptions(connection)) pairs.push_back(std::move(option));
+    return ConnectionStrings::Build(pairs);
+}
+
+DataSourceException OdbcProvider::TranslateNative(const OdbcNativeException& failure) const
+{
+    return OdbcErrors::FromState(failure.State(), failure.Message(), std::make_exception_ptr(failure));
+}
+
+OdbcNativeException OdbcProvider::WithoutPassword(const OdbcNativeException& failure,
+                                                  const std::optional<QString>& password)
+{
+    if (!password || password->isEmpty()) return failure;
+    QString message = failure.Message();
+    message.replace(ConnectionStrings::QuoteValue(*password), QStringLiteral("********"));
+    message.replace(*password, QStringLiteral("********"));
+    return OdbcNativeException(failure.State(), message, failure.Native());
+}
+
+namespace {
+
+template <class F>
+auto Guarded(const OdbcProvider& provider, const std::optional<QString>& password, F&& work)
+{
+    try {
+        return work();
+    } catch (const OdbcNativeException& e) {
+        throw provider.TranslateNative(OdbcProvider::WithoutPassword(e, password));
+    } catch (const OdbcLoadError& e) {
+        throw DataSourceException(QStringLiteral("DataDriverMissing"), QString::fromUtf8(e.what()),
+                                  std::make_exception_ptr(e));
+    }
+}
+
+}  // namespace
+
+QStringList OdbcProvider::Tables(const DataConnection& connection, const std::optional<QString>& password,
+                                 const CancellationToken& token) const
+{
+    const QString text = ConnectionString(connection, password);
+    return Guarded(*this, password, [&] { return OdbcClient::ListTables(text, MaxTables, LoginTimeout, token); });
+}
+
+DataTableResult OdbcProvider::Query(const DataConnection& connection, const std::optional<QString>& password,
+                                    const SqlCommand& command, int64_t maxRows, const CancellationToken& token,
+                                    bool) const
+{
+    token.ThrowIfCancellationRequested();
+    const QString text = ConnectionString(connection, password);
+    DataTableResult read = Guarded(*this, password, [&] {
+        return OdbcClient::Query(text, command.Sql, command.Parameters, maxRows, LoginTimeout, token);
+    });
+    read.Columns = FileProviders::ColumnNames(read.Columns, read.Columns.size());
+    return read;
+}
+
+}  // namespace TarelBarcode::Data

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/ConnectionStrings.h"
+#include "data/DbProvider.h"
+#include "data/FileProviders.h"
+#include "data/OdbcClient.h"
+
+#include <chrono>
+
+namespace TarelBarcode::Data {
+
+// ODBC states to the data layer's keys.
+class OdbcErrors {
+public:
+    static bool Available() { return true; }  // the driver manager is a system library
+    static DataSourceException FromState(const QString& state, const QString& detail, std::exception_ptr inner);
+};
+
+// A configured ODBC data source (DSN), read through the driver manager.
+class OdbcProvider : public DbProvider {
+public:
+    Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Odbc; }
+    bool IsAvailable() const override { return OdbcErrors::Available(); }
+    QString Quote(const QString& name) const override;
+    QString Marker(int) const override { return QStringLiteral("?"); }
+    // The row count is not written: the reader stops after it.
+    QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
+                  int64_t rows) const override;
+    SqlCommand TablesQuery(const Core::DataConnection&) const override { return {}; }
+
+    QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,
+                       const CancellationToken& token) const override;
+    DataTableResult Query(const Core::DataConnection& connection, const std::optional<QString>& password,
+                          const SqlCommand& command, int64_t maxRows, const CancellationToken& token,
+                          bool userSql = false) const override;
+
+    // Every value comes from the typed fields, quoted; extra options may add settings but never
+    // name the endpoint, the identity, the driver or transport security.
+    virtual QString ConnectionString(const Core::DataConnection& connection,
+                                     const std::optional<QString>& password) const;
+    virtual DataSourceException TranslateNative(const OdbcNativeException& failure) const;
+
+    // Drivers may echo the connection string in their messages: the password never leaves.
+    static OdbcNativeException WithoutPassword(const OdbcNativeException& failure,
+                                               const std::optional<QString>& password);
+
+    static constexpr std::chrono::seconds LoginTimeout{15};
+    static constexpr int32_t MaxTables = 5000;
+};
+
+}  // namespace TarelBarcode::Data

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/OdbcProvider.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TarelBarcode::Data {
+
+// One connection to the global-counter store with a transaction; the real one is an ODBC
+// session, tests use one of their own.
+class GlobalCounterSession {
+public:
+    virtual ~GlobalCounterSession() = default;
+    virtual void Execute(const QString& sql, const std::vector<QString>& parameters) = 0;
+    virtual std::optional<QString> Scalar(const QString& sql, const std::vector<QString>& parameters) = 0;
+    virtual void BeginSerializable() = 0;
+    virtual void Commit() = 0;
+    // Destroying a session without a commit rolls its transaction back.
+};
+
+// SQL Server through the FreeTDS ODBC driver; it also keeps the shared table of global counters.
+class SqlServerProvider : public OdbcProvider {
+public:
+    static inline const QString DriverName = QStringLiteral("FreeTDS");
+    static inline const QString ApplicationName = QStringLiteral("TAREL Dorivur");
+
+    Core::DataProviderKind Kind() const override { return Core::DataProviderKind::SqlServer; }
+    QString Quote(const QString& name) const override;
+    QString EscapeLike(const QString& value) const override;
+    QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
+                  int64_t rows) const override;
+    SqlCommand TablesQuery(const Core::DataConnection& connection) const override;
+    QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,
+                       const CancellationToken& token) const override;
+    QString ConnectionString(const Core::DataConnection& connection,
+                             const std::optional<QString>& password) const override;
+    // By SQL Server's error number first, then by the ODBC state.
+    DataSourceException TranslateNative(const OdbcNativeException& failure) const override;
+
+    // The global-counter table.
+    static inline const QString GlobalTable = QStringLiteral("dbo.TarelBarcodeGlobalCounters");
+    static const QString CreateGlobalTableSql;
+    static const QString ReadAndLockSql;
+    static const QString InsertSql;
+    static const QString UpdateSql;
+
+    using SessionFactory = std::function<std::unique_ptr<GlobalCounterSession>(const Core::DataConnection&,
+                                                                               const std::optional<QString>&)>;
+    // Opens a real session on the store (failures already translated).
+    SessionFactory OdbcSessions() const;
+
+    static void EnsureGlobalTable(GlobalCounterSession& session);
+    void TestGlobalStore(const Core::DataConnection& connection, const std::optional<QString>& password,
+                         const SessionFactory& sessions = {}) const;
+    // The start reserved for this job; the row then holds next(start). One serializable
+    // transaction: a failure before the commit consumes nothing.
+    int64_t ReserveGlobal(const Core::DataConnection& connection, const std::optional<QString>& password,
+                          const QString& name, int64_t initial, const std::function<int64_t(int64_t)>& next,
+                          const SessionFactory& sessions = {}, const QString& station = {}) const;
+};
+
+}  // namespace TarelBarcode::Data

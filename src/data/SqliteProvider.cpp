@@ -1,0 +1,76 @@
+#include "data/SqliteProvider.h"
+
+#include "data/FileProviders.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace TarelBarcode::Data {
+
+QString SqliteProvider::Quote(const QString& name) const
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString SqliteProvider::EscapeLike(const QString& value) const
+{
+    return QString(value)
+        .replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+}
+
+QString SqliteProvider::Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
+                              int64_t rows) const
+{
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + where + order
+        + QStringLiteral(" LIMIT ") + QString::number(rows);
+}
+
+SqlCommand SqliteProvider::TablesQuery(const Core::DataConnection&) const
+{
+    return {QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE "
+                           "'sqlite_%' ORDER BY name"),
+            {}};
+}
+
+void SqliteProvider::Configure(QSqlDatabase& db, const Core::DataConnection& connection,
+                               const std::optional<QString>&) const
+{
+    db.setDatabaseName(FileProviders::RequireFile(connection.FilePath));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_ENABLE_SHARED_CACHE;QSQLITE_BUSY_TIMEOUT=60000"));
+}
+
+void SqliteProvider::Prepare(QSqlDatabase& db, bool userSql) const
+{
+    if (userSql) return;  // a user's query keeps SQLite's usual reading
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
+    if (sqlite3* h = *static_cast<sqlite3* const*>(handle.constData())) {
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    }
+}
+
+DataSourceException SqliteProvider::Translate(const QSqlError& error) const
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    const QString message = DetailOf(error).value_or(QString());
+    QString key = QStringLiteral("DataServerError");
+    if (ok && (code == 5 || code == 6))
+        key = QStringLiteral("DataTimeout");
+    else if (ok && code == 14)
+        key = QStringLiteral("DataFileNotFound");
+    else if (ok && code == 26)
+        key = QStringLiteral("DataNotSqlite");
+    else if (message.contains(u"no such table", Qt::CaseInsensitive))
+        key = QStringLiteral("DataTableNotFound");
+    else if (message.contains(u"no such column", Qt::CaseInsensitive))
+        key = QStringLiteral("DataColumnNotFound");
+    return DataSourceException(key, message);
+}
+
+}  // namespace TarelBarcode::Data

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/DbProvider.h"
+
+namespace TarelBarcode::Data {
+
+// SQLite files, always opened read-only.
+class SqliteProvider : public DbProvider {
+public:
+    Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Sqlite; }
+    bool IsServer() const override { return false; }
+    QString Quote(const QString& name) const override;
+    // Backslash escapes the wildcards; the condition carries ESCAPE '\' so SQLite honours it.
+    QString EscapeLike(const QString& value) const override;
+    QString LikeEscapeClause() const override { return QStringLiteral(" ESCAPE '\\'"); }
+    QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
+                  int64_t rows) const override;
+    SqlCommand TablesQuery(const Core::DataConnection& connection) const override;
+
+protected:
+    QString DriverName() const override { return QStringLiteral("QSQLITE"); }
+    void Configure(QSqlDatabase& db, const Core::DataConnection& connection,
+                   const std::optional<QString>& password) const override;
+    // Our own SQL quotes names with double quotes; SQLite would read a missing column so quoted
+    // as a text literal, so that fallback is turned off for it.
+    void Prepare(QSqlDatabase& db, bool userSql) const override;
+    DataSourceException Translate(const QSqlError& error) const override;
+};
+
+}  // namespace TarelBarcode::Data

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace TarelBarcode::Data {
+
+namespace TextDecoding {
+
+// Bytes of a text file. Without a name: a UTF-8 or UTF-16LE byte-order mark decides, else strict
+// UTF-8, else Windows-1252. A named encoding decodes every byte; for the UTF encodings one
+// leading byte-order mark is dropped so that it does not end up in the first column's name.
+// An unknown name is a DataSourceException.
+QString Decode(const QByteArray& bytes, const std::optional<QString>& encoding);
+
+QString FromWindows1252(const QByteArray& bytes);
+
+}  // namespace TextDecoding
+
+}  // namespace TarelBarcode::Data

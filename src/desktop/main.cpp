@@ -1,0 +1,43 @@
+#include "StandInDesignArea.h"
+
+#include "app/services/CrashGuard.h"
+#include "rendering/GraphicRenderer.h"
+#include "ui/views/MainViewModelShell.h"
+#include "ui/views/Startup.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyleFactory>
+
+using namespace TarelBarcode;
+using UI::Services::CrashGuard;
+
+int main(int argc, char** argv)
+{
+    CrashGuard::InstallProcessHandlers();
+    UI::Services::GuardedApplication<QApplication> app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TAREL Dorivur"));
+    QApplication::setOrganizationName(QStringLiteral("TAREL"));
+    QApplication::setApplicationVersion(QStringLiteral(TAREL_VERSION));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // The helper run that shows the box of a process about to end: that box is its only window.
+    if (const auto request = UI::Services::FatalErrorBoxRequest::FromArguments(QApplication::arguments())) {
+        QMessageBox box(QMessageBox::Critical, request->Title, request->Text, QMessageBox::Ok);
+        box.exec();
+        return 0;
+    }
+
+    UI::Views::StartHooks hooks;
+    // One renderer for every compile of the program's screens.
+    auto renderer = std::make_shared<Rendering::GraphicRenderer>();
+    hooks.CreateModel = [renderer](UI::Services::AppSettings& settings) {
+        UI::ViewModels::MainViewModelParts parts;
+        parts.Compile.Renderer = renderer;
+        return std::make_unique<UI::Views::MainViewModelShell>(settings, std::move(parts));
+    };
+    hooks.CreateDesignArea = [](UI::Views::ShellModel& model) -> QWidget* {
+        return new Desktop::StandInDesignArea(static_cast<UI::Views::MainViewModelShell&>(model).ViewModel());
+    };
+    return UI::Views::RunApplication(app, QApplication::arguments(), std::move(hooks));
+}

@@ -1,0 +1,674 @@
+#include "ui/controls/SurfaceDrawing.h"
+
+#include "app/localization/Texts.h"
+#include "core/barcodes/BarcodeEncoder.h"
+#include "core/barcodes/BarcodeLayout.h"
+#include "core/editing/LabelEditing.h"
+#include "core/model/LabelLayout.h"
+#include "core/model/Units.h"
+#include "core/values/ValueResolver.h"
+#include "rendering/GraphicRenderer.h"
+#include "ui/controls/MonoImages.h"
+#include "ui/controls/SurfaceGeometry.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPainterPath>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace TarelBarcode::UI::Controls {
+
+using namespace Core;
+
+namespace {
+
+// Fonts are laid out at this pixel size and scaled to the em size wanted.
+constexpr double ReferenceEm = 100.0;
+
+QColor Argb(uint32_t argb)
+{
+    return QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
+}
+
+QFont AtReferenceSize(QFont font)
+{
+    font.setPixelSize(static_cast<int>(ReferenceEm));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+QString WithoutTrailingSpace(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace()) --end;
+    return text.left(end);
+}
+
+// Width of a line at the reference size, trailing white space left out.
+double LayoutWidth(const QFont& font, const QString& line)
+{
+    return QFontMetricsF(font).horizontalAdvance(WithoutTrailingSpace(line));
+}
+
+QStringList LinesOf(QString value)
+{
+    value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return value.split(QLatin1Char('\n'));
+}
+
+// Draws one line with its top-left corner at (x, y), em size `em`, stretched horizontally by sx.
+void DrawTextLine(QPainter& painter, const QFont& font, const QString& line, double x, double y, double em, double sx)
+{
+    painter.save();
+    painter.translate(x, y);
+    painter.scale(sx * em / ReferenceEm, em / ReferenceEm);
+    painter.setFont(font);
+    painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), line);
+    painter.restore();
+}
+
+// Draws a text centred in a box by its layout width and height.
+void DrawCentred(QPainter& painter, const QFont& font, const QString& text, const QRectF& box, double em)
+{
+    const QFontMetricsF metrics(font);
+    const double k = em / ReferenceEm;
+    const double w = LayoutWidth(font, text) * k;
+    const double h = metrics.height() * k;
+    DrawTextLine(painter, font, text, box.x() + (box.width() - w) / 2, box.y() + (box.height() - h) / 2, em, 1.0);
+}
+
+QPen FlatPen(const QColor& colour, double width)
+{
+    QPen pen(colour, width);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+QPen CosmeticPen(const QColor& colour)
+{
+    QPen pen(colour, 1.0);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+void ApplyDashes(QPen& pen, StrokeStyle style)
+{
+    if (style == StrokeStyle::Dot) pen.setDashPattern({1, 1});
+    if (style == StrokeStyle::Dash) pen.setDashPattern({3, 2});
+}
+
+// --- image caches -------------------------------------------------------------------------
+
+using ImageCacheMap = QHash<QString, QImage>;  // a null image remembers a failure
+
+ImageCacheMap& DecodedImages()
+{
+    static ImageCacheMap cache;
+    return cache;
+}
+
+ImageCacheMap& PrintedImages()
+{
+    static ImageCacheMap cache;
+    return cache;
+}
+
+void EvictIfFull(ImageCacheMap& cache)
+{
+    if (cache.size() > 48) cache.clear();
+}
+
+// The embedded resource's id, else the file path with its size and modification time, so a
+// picture changed on disk is read again; "" when the image names nothing.
+QString ImageReference(const ImageObject& image)
+{
+    if (image.ResourceId && !image.ResourceId->isEmpty()) return QStringLiteral("res:") + *image.ResourceId;
+    if (image.FilePath && !image.FilePath->isEmpty()) {
+        const QFileInfo info(*image.FilePath);
+        const QString sep = QStringLiteral("|");
+        return QStringLiteral("file:") + *image.FilePath + sep + QString::number(info.exists() ? info.size() : -1) + sep
+            + QString::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1);
+    }
+    return {};
+}
+
+template <class Make>
+QImage Cached(ImageCacheMap& cache, const QString& key, Make make)
+{
+    if (!key.isEmpty()) {
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd()) return *found;
+    }
+    EvictIfFull(cache);
+    QImage image = make();
+    if (!key.isEmpty()) cache.insert(key, image);
+    return image;
+}
+
+// A resolution that cannot convert (0 or less) counts as 203.
+int32_t DocumentDpi(const LabelDocument& document)
+{
+    return document.Printer.Dpi > 0 ? document.Printer.Dpi : 203;
+}
+
+QRectF Shrunk(const QRectF& box, double by)
+{
+    return box.adjusted(by, by, -by, -by);
+}
+
+}  // namespace
+
+// --- label -----------------------------------------------------------------------------------
+
+void SurfaceDrawing::DrawLabel(QPainter& painter, const LabelDocument& document, const DrawContext& context)
+{
+    const double w = document.Setup.Width;
+    const double h = document.Setup.Height;
+    const double px = context.Pixel();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(QRectF(-3000, -6000, w + 6000, h + 12000), context.Palette.Paper);
+
+    const double r = std::max(document.Setup.CornerRadiusX, 1000);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Argb(0x280F1E3D));
+    painter.drawRoundedRect(QRectF(0, 600, w, h), r, r);
+    QColor face(document.Style.Background);
+    if (!face.isValid()) face = Qt::white;
+    painter.setBrush(face);
+    painter.drawRoundedRect(QRectF(0, 0, w, h), r, r);
+
+    if (context.ShowGrid && document.Style.ShowGrid) DrawGrid(painter, document.Setup, document.Style, context.Scale);
+
+    const Margins& m = document.Setup.Margins;
+    QPen margin = CosmeticPen(QColor(0xE5, 0x48, 0x4D));
+    margin.setDashPattern({4, 3});
+    margin.setDashOffset(0);
+    painter.setPen(margin);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawRect(Shrunk(QRectF(m.Left, m.Top, w - m.Left - m.Right, h - m.Top - m.Bottom), 1.5 * px));
+    painter.restore();
+}
+
+void SurfaceDrawing::DrawGrid(QPainter& painter, const LabelSetup& setup, const DesignStyle& style, double scale)
+{
+    double sx = std::max(style.GridSpacing, 250);
+    double sy = std::max(style.GridSpacingY.value_or(style.GridSpacing), 250);
+    while (scale * sx < 5) sx *= 2;
+    while (scale * sy < 5) sy *= 2;
+    const double w = setup.Width;
+    const double h = setup.Height;
+    const QPen minor = CosmeticPen(QColor(0xEE, 0xF1, 0xF5));
+    const QPen major = CosmeticPen(QColor(0xDC, 0xE2, 0xEB));
+    const auto isMajor = [](double distance) { return std::fmod(std::abs(distance), 10000.0) == 0.0; };
+    const auto start = [](double offset, double step) {
+        const double s = std::fmod(std::fmod(offset, step) + step, step);
+        return s == 0 ? step : s;
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (double x = start(style.GridOffsetX, sx); x < w; x += sx) {
+        painter.setPen(isMajor(x - style.GridOffsetX) ? major : minor);
+        painter.drawLine(QPointF(x, 0), QPointF(x, h));
+    }
+    for (double y = start(style.GridOffsetY, sy); y < h; y += sy) {
+        painter.setPen(isMajor(y - style.GridOffsetY) ? major : minor);
+        painter.drawLine(QPointF(0, y), QPointF(w, y));
+    }
+    painter.restore();
+}
+
+// --- objects ---------------------------------------------------------------------------------
+
+void SurfaceDrawing::DrawObject(QPainter& painter, const LabelDocument& document, const LabelObject& object,
+                                const DrawContext& context)
+{
+    if (const auto* line = ObjectAs<LineObject>(&object)) {
+        DrawLine(painter, *line);
+        return;
+    }
+    const QPointF topLeft = SurfaceGeometry::UnrotatedTopLeft(object);
+    const QRectF box(topLeft.x(), topLeft.y(), object.Width > 0 ? object.Width : 1,
+                     object.Height > 0 ? object.Height : 1);
+    painter.save();
+    painter.translate(object.X, object.Y);
+    painter.rotate(object.Rotation);
+    painter.translate(-object.X, -object.Y);
+    if (object.NotPrintable) painter.setOpacity(painter.opacity() * 0.45);
+    switch (object.Kind()) {
+    case ObjectKind::Text:
+        DrawText(painter, document, static_cast<const TextObject&>(object), box, context);
+        break;
+    case ObjectKind::Barcode:
+        DrawBarcode(painter, document, static_cast<const BarcodeObject&>(object), box, context);
+        break;
+    case ObjectKind::Rectangle: {
+        const auto& rectangle = static_cast<const RectangleObject&>(object);
+        DrawShape(painter, rectangle, box, rectangle.CornerRadius, false);
+        break;
+    }
+    case ObjectKind::Ellipse:
+        DrawShape(painter, static_cast<const EllipseObject&>(object), box, 0, true);
+        break;
+    case ObjectKind::Inverse:
+        // Difference with white turns whatever lies beneath around; later objects are untouched.
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.fillRect(box, Qt::white);
+        break;
+    case ObjectKind::Image:
+        DrawImage(painter, document, static_cast<const ImageObject&>(object), box, context);
+        break;
+    case ObjectKind::Line:
+    case ObjectKind::Group:
+        break;
+    }
+    painter.restore();
+}
+
+void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, const TextObject& text,
+                              const QRectF& box, const DrawContext& context)
+{
+    const QStringList lines = LinesOf(Preview(text.Source, document, &context));
+    const double size = TextHeight(text, document);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (text.Inverse) painter.fillRect(box, Qt::black);
+    painter.setPen(text.Inverse ? Qt::white : Qt::black);
+    QFont font = AtReferenceSize(TypefaceOf(text));
+    if (!text.Font.IsPrinterFont) {
+        font.setUnderline(text.Underline);
+        font.setStrikeOut(!text.Underline && text.Strikeout);
+    }
+    const double sx = std::clamp(text.WidthScale, 50, 200) / 100.0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const double lw = sx * LayoutWidth(font, lines[i]) * size / ReferenceEm;
+        double x = box.left();
+        if (text.Alignment == TextAlignment::Center) x = box.left() + (box.width() - lw) / 2;
+        if (text.Alignment == TextAlignment::Right) x = box.left() + box.width() - lw;
+        const double y = box.top() + static_cast<double>(i) * (size + text.LineSpacing);
+        DrawTextLine(painter, font, lines[i], x, y, size, sx);
+    }
+    painter.restore();
+}
+
+void SurfaceDrawing::DrawShape(QPainter& painter, const ShapeObject& shape, const QRectF& box, double radius,
+                               bool ellipse)
+{
+    QBrush fill = Qt::NoBrush;
+    switch (shape.Fill) {
+    case FillStyle::None:
+        break;
+    case FillStyle::Clear:
+        fill = Qt::white;
+        break;
+    case FillStyle::Solid:
+        fill = Qt::black;
+        break;
+    case FillStyle::DiagonalRight:
+    case FillStyle::DiagonalLeft:
+    case FillStyle::Vertical:
+    case FillStyle::Horizontal:
+    case FillStyle::Cross:
+    case FillStyle::DiagonalCross:
+    case FillStyle::Percent25:
+    case FillStyle::Percent50:
+    case FillStyle::Percent75:
+        fill = Argb(0x6E000000);
+        break;
+    }
+    const double t = shape.OutlineThickness > 0 ? shape.OutlineThickness : 1;
+    QPen pen = Qt::NoPen;
+    if (shape.OutlineStyle != StrokeStyle::None) {
+        pen = FlatPen(shape.OutlineStyle == StrokeStyle::Clear ? Qt::white : Qt::black, t);
+        pen.setJoinStyle(Qt::MiterJoin);
+        ApplyDashes(pen, shape.OutlineStyle);
+    }
+    const QRectF r = Shrunk(box, t / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(pen);
+    painter.setBrush(fill);
+    if (ellipse) {
+        if (fill.style() != Qt::NoBrush || pen.style() != Qt::NoPen) painter.drawEllipse(r);
+    } else {
+        painter.drawRoundedRect(r, radius, radius);
+    }
+    painter.restore();
+}
+
+void SurfaceDrawing::DrawLine(QPainter& painter, const LineObject& line)
+{
+    if (line.Style == StrokeStyle::None) return;
+    const auto [a, b] = SurfaceGeometry::LineEnds(line);
+    QPen pen =
+        FlatPen(line.Style == StrokeStyle::Clear ? Qt::white : Qt::black, line.Thickness > 0 ? line.Thickness : 1);
+    ApplyDashes(pen, line.Style);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(pen);
+    painter.drawLine(a, b);
+    painter.restore();
+}
+
+void SurfaceDrawing::DrawImage(QPainter& painter, const LabelDocument& document, const ImageObject& image,
+                               const QRectF& box, const DrawContext& context)
+{
+    if (context.Printing()) {
+        DrawPrintedImage(painter, document, image, box);
+        return;
+    }
+    const QImage picture = Cached(DecodedImages(), ImageReference(image), [&] {
+        const auto bytes = Rendering::GraphicRenderer::ImageBytes(image, document, std::nullopt);
+        return bytes ? QImage::fromData(*bytes) : QImage();
+    });
+    painter.save();
+    if (!picture.isNull()) {
+        const double pw = picture.width();
+        const double ph = picture.height();
+        QRectF target = box;
+        switch (image.ResizeMode) {
+        case ImageResizeMode::KeepOriginal: {
+            const int32_t dpi = DocumentDpi(document);
+            target = QRectF(box.left(), box.top(), UnitConverter::FromDots(picture.width(), dpi),
+                            UnitConverter::FromDots(picture.height(), dpi));
+            break;
+        }
+        case ImageResizeMode::Proportional: {
+            const double k = std::min(box.width() / pw, box.height() / ph);
+            target = QRectF(box.left() + (box.width() - pw * k) / 2, box.top() + (box.height() - ph * k) / 2, pw * k,
+                            ph * k);
+            break;
+        }
+        case ImageResizeMode::FitDesignedSize:
+            break;
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(target, picture);
+    } else {
+        painter.fillRect(box, Argb(0x140F1E3D));
+        QPen pen = CosmeticPen(QColor(0x80, 0x80, 0x80));
+        pen.setDashPattern({4, 3});
+        painter.setPen(pen);
+        painter.drawRect(box);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        DrawCentred(painter, AtReferenceSize(InterfaceTypeface()), QStringLiteral("?"), box,
+                    std::max(500.0, 0.6 * std::min(box.width(), box.height())));
+    }
+    painter.restore();
+}
+
+void SurfaceDrawing::DrawPrintedImage(QPainter& painter, const LabelDocument& document, const ImageObject& image,
+                                      const QRectF& box)
+{
+    const QString sep = QStringLiteral("|");
+    const QString reference = ImageReference(image);
+    const QString key = reference + sep + QString::number(image.Width) + QStringLiteral("x")
+        + QString::number(image.Height) + sep + EnumName(image.Dithering) + sep + QString::number(image.Threshold) + sep
+        + QString::number(image.Brightness) + sep + QString::number(image.Contrast) + sep
+        + (image.Invert ? QStringLiteral("True") : QStringLiteral("False")) + sep + EnumName(image.ResizeMode) + sep
+        + QString::number(DocumentDpi(document));
+    const QImage bitmap = Cached(PrintedImages(), reference.isEmpty() ? QString() : key, [&] {
+        const auto mono = Rendering::GraphicRenderer::PreviewImage(image, document, DocumentDpi(document));
+        return mono ? MonoImages::ToBitmap(*mono, false) : QImage();
+    });
+    if (bitmap.isNull()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(box, bitmap);
+    painter.restore();
+}
+
+void SurfaceDrawing::DrawPrintedLabel(QPainter& painter, const LabelDocument& document, const PrintJob& job,
+                                      int32_t index, double scale)
+{
+    DrawContext context;
+    context.Scale = scale;
+    context.ShowGrid = false;
+    context.Job = &job;
+    context.LabelIndex = index;
+    // The same objects the printer-language compilers print: hidden or not-printable groups drop their children.
+    for (const LabelObject* object : LabelLayout::PrintableObjects(document.Objects))
+        DrawObject(painter, document, *object, context);
+}
+
+// --- values and text -------------------------------------------------------------------------
+
+QString SurfaceDrawing::Preview(const ValueSource& source, const LabelDocument& document, const DrawContext* context)
+{
+    const PrintJob designJob;
+    const bool printing = context && context->Printing();
+    const ResolvedValue value = ValueResolver::Resolve(source, document, printing ? *context->Job : designJob,
+                                                       printing ? context->LabelIndex : 0);
+    if (value.Missing) return QStringLiteral("«") + source.VariableName.value_or(QString()) + QStringLiteral("»");
+    return value.Text;
+}
+
+QFont SurfaceDrawing::PrinterTypeface()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
+                      QStringLiteral("Roboto Condensed"), QStringLiteral("Arial"), QStringLiteral("sans-serif")});
+    font.setWeight(QFont::Bold);
+    font.setStretch(QFont::Condensed);
+    return font;
+}
+
+QFont SurfaceDrawing::InterfaceTypeface()
+{
+    QFont font;
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    font.setStretch(QFont::Unstretched);
+    return font;
+}
+
+QFont SurfaceDrawing::TypefaceOf(const TextObject& text)
+{
+    if (text.Font.IsPrinterFont || !text.Font.Family || text.Font.Family->trimmed().isEmpty()) return PrinterTypeface();
+    QFont font(*text.Font.Family);
+    font.setItalic(text.Italic);
+    font.setWeight(text.Bold ? QFont::Bold : QFont::Normal);
+    font.setStretch(QFont::Unstretched);
+    return font;
+}
+
+int32_t SurfaceDrawing::TextHeight(const TextObject& text, const LabelDocument& document)
+{
+    const int32_t dpi = DocumentDpi(document);
+    const int32_t micrometres = RoundLength(text.Font.SizePoints * 25400.0 / 72.0);
+    try {
+        const int32_t dots = std::max(1, UnitConverter::ToDots(micrometres, dpi));
+        return UnitConverter::FromDots(dots, dpi);
+    } catch (const std::exception&) {
+        // A size beyond what dots can hold stays in micrometres.
+        return std::max(micrometres, 1);
+    }
+}
+
+Measured SurfaceDrawing::MeasureText(const TextObject& text, const LabelDocument& document)
+{
+    const double size = TextHeight(text, document);
+    const QStringList lines = LinesOf(Preview(text.Source, document));
+    const QFont font = AtReferenceSize(TypefaceOf(text));
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, LayoutWidth(font, line.isEmpty() ? QStringLiteral(" ") : line));
+    const double w = widest / ReferenceEm * size * std::clamp(text.WidthScale, 50, 200) / 100.0;
+    const int32_t width = text.Alignment == TextAlignment::Left || text.Width < 1 ? ToLength(std::ceil(w)) : text.Width;
+    const double n = static_cast<double>(lines.size());
+    return {width, ToLength(std::ceil(n * size + (n - 1) * text.LineSpacing))};
+}
+
+void SurfaceDrawing::SyncSizes(LabelDocument& document)
+{
+    for (LabelObject* object : SurfaceGeometry::Flatten(document.Objects)) {
+        Measured size{object->Width, object->Height};
+        if (const auto* text = ObjectAs<TextObject>(object))
+            size = MeasureText(*text, document);
+        else if (const auto* barcode = ObjectAs<BarcodeObject>(object))
+            size = MeasureBarcode(*barcode, document);
+        object->Width = size.first;
+        object->Height = size.second;
+    }
+    LabelEditing::UpdateGroupBounds(document.Objects);
+}
+
+// --- barcodes ---------------------------------------------------------------------------------
+
+namespace {
+
+// Dark modules one rectangle each, without antialiasing so neighbours leave no seam.
+void DrawModules(QPainter& painter, const BarcodeSymbol& symbol, double x, double y, double mw, double mh)
+{
+    if (!symbol.Modules) return;
+    const ModuleMatrix& grid = *symbol.Modules;
+    for (int32_t i = 0; i < grid.Rows(); ++i)
+        for (int32_t j = 0; j < grid.Columns(); ++j)
+            if (grid(i, j)) painter.fillRect(QRectF(x + j * mw, y + i * mh, mw, mh), Qt::black);
+}
+
+void DrawInvalid(QPainter& painter, const BarcodeObject& barcode, const QRectF& box)
+{
+    const QColor red(0xC6, 0x28, 0x28);
+    painter.fillRect(box, Argb(0x28DC3C3C));
+    QPen pen(red, std::max(barcode.XDimension, 200));
+    pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    painter.setPen(red);
+    DrawCentred(painter, AtReferenceSize(SurfaceDrawing::PrinterTypeface()),
+                Localization::Texts::Current()[QStringLiteral("BarcodeInvalidPreview")], box,
+                std::clamp(box.height() * 0.22, 1200.0, 3000.0));
+}
+
+}  // namespace
+
+void SurfaceDrawing::DrawBarcode(QPainter& painter, const LabelDocument& document, const BarcodeObject& barcode,
+                                 const QRectF& box, const DrawContext& context)
+{
+    const BarcodeSymbol symbol = BarcodeEncoder::Encode(barcode, Preview(barcode.Source, document, &context));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (symbol.Invalid) {
+        DrawInvalid(painter, barcode, box);
+        painter.restore();
+        return;
+    }
+    const double m = barcode.XDimension;
+    const double left = box.left();
+    switch (symbol.Kind) {
+    case BarcodeSymbolKind::Linear: {
+        const double bh = barcode.BarHeight;
+        const double top = box.top() + BarcodeLayout::BarsTop(barcode);
+        for (const Bar& bar : symbol.Bars)
+            painter.fillRect(
+                QRectF(left + bar.Start * m, top + bar.Top * bh, bar.Width * m, (bar.Bottom - bar.Top) * bh),
+                Qt::black);
+        const double t = BarcodeLayout::BearerThickness(barcode);
+        if (t > 0) {
+            const double sw = m * symbol.Width;
+            painter.fillRect(QRectF(left, top - t, sw, t), Qt::black);
+            painter.fillRect(QRectF(left, top + bh, sw, t), Qt::black);
+            if (barcode.BearerBar && barcode.BearerBar->ShowVerticalBars) {
+                painter.fillRect(QRectF(left, top - t, t, bh + 2 * t), Qt::black);
+                painter.fillRect(QRectF(left + sw - t, top - t, t, bh + 2 * t), Qt::black);
+            }
+        }
+        if (BarcodeLayout::ShowsHumanReadable(barcode) && !symbol.Text.isEmpty()) {
+            const double fs = BarcodeLayout::HumanReadableHeight(barcode) * 0.85;
+            const QFont font = AtReferenceSize(PrinterTypeface());
+            const double width = LayoutWidth(font, symbol.Text) * fs / ReferenceEm;
+            const bool above = barcode.HumanReadable && barcode.HumanReadable->Position == HumanReadablePosition::Above;
+            const double y = above ? box.top() : top + bh + t + 0.1 * fs;
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::black);
+            DrawTextLine(painter, font, symbol.Text, left + (box.width() - width) / 2, y, fs, 1.0);
+        }
+        break;
+    }
+    case BarcodeSymbolKind::Matrix:
+    case BarcodeSymbolKind::Stacked:
+        DrawModules(painter, symbol, left, box.top(), m, symbol.RowHeight * m);
+        break;
+    case BarcodeSymbolKind::MaxiCode: {
+        const int32_t rows = symbol.Modules ? symbol.Modules->Rows() : 1;
+        DrawModules(painter, symbol, left, box.top(), box.width() / std::max(symbol.Columns(), 1),
+                    box.height() / std::max(rows, 1));
+        const QPointF c = box.center();
+        const double u = box.width() / 30.0;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(c, 5 * u, 5 * u);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::black, 0.7 * u));
+        for (const double radius : {4.2 * u, 2.8 * u, 1.4 * u}) painter.drawEllipse(c, radius, radius);
+        break;
+    }
+    }
+    if (symbol.IsApproximate) {
+        QPen pen(QColor(0x8A, 0x94, 0xA6), std::max(barcode.XDimension / 2, 100));
+        pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+    }
+    painter.restore();
+}
+
+Measured SurfaceDrawing::MeasureBarcode(const BarcodeObject& barcode, const LabelDocument& document)
+{
+    const BarcodeSymbol symbol = BarcodeEncoder::Encode(barcode, Preview(barcode.Source, document));
+    const int64_t m = barcode.XDimension;
+    const int64_t rows = symbol.Modules ? symbol.Modules->Rows() : 1;
+    const auto clamp32 = [](int64_t v) { return ToLength(static_cast<double>(v)); };
+    const Measured matrix{clamp32(symbol.Columns() * m), clamp32(rows * m)};
+    switch (symbol.Kind) {
+    case BarcodeSymbolKind::Linear: {
+        const int64_t height = int64_t{barcode.BarHeight} + 2 * int64_t{BarcodeLayout::BearerThickness(barcode)}
+            + (BarcodeLayout::ShowsHumanReadable(barcode) ? BarcodeLayout::HumanReadableHeight(barcode) : 0);
+        return {ToLength(std::ceil(static_cast<double>(m) * symbol.Width)), clamp32(height)};
+    }
+    case BarcodeSymbolKind::Matrix:
+        return matrix;
+    case BarcodeSymbolKind::Stacked:
+        return {matrix.first, clamp32(rows * symbol.RowHeight * m)};
+    case BarcodeSymbolKind::MaxiCode:
+        return symbol.FixedSize ? Measured{symbol.FixedSize->Width, symbol.FixedSize->Height} : matrix;
+    }
+    return matrix;
+}
+
+double SurfaceDrawing::InterfaceTextWidth(const QString& text, double size)
+{
+    return LayoutWidth(AtReferenceSize(InterfaceTypeface()), text) * size / ReferenceEm;
+}
+
+double SurfaceDrawing::InterfaceTextHeight(double size)
+{
+    return QFontMetricsF(AtReferenceSize(InterfaceTypeface())).height() * size / ReferenceEm;
+}
+
+void SurfaceDrawing::DrawInterfaceText(QPainter& painter, const QString& text, QPointF topLeft, double size)
+{
+    DrawTextLine(painter, AtReferenceSize(InterfaceTypeface()), text, topLeft.x(), topLeft.y(), size, 1.0);
+}
+
+void SurfaceDrawing::ClearImageCaches()
+{
+    DecodedImages().clear();
+    PrintedImages().clear();
+}
+
+}  // namespace TarelBarcode::UI::Controls

@@ -1,0 +1,164 @@
+#include "ui/styles/StyleSheet.h"
+
+#include <QRegularExpression>
+#include <QStyle>
+#include <QWidget>
+
+#include <cmath>
+
+namespace TarelBarcode::UI::Styles {
+
+namespace {
+
+// Qt has no opacity for a whole widget in a style sheet: disabled ribbon text takes the ink at
+// 45 %; disabled icons are faded by the icon engine itself.
+constexpr QStringView kTemplate = uR"qss(
+QDialog { background: @TarelPanelBrush; }
+QFrame[class~="panel"] { background: @TarelPanelBrush; }
+QLabel[class~="muted"] { color: @TarelMutedBrush; }
+QFrame[class~="buttonBar"] { background: @TarelSurfaceBrush; border: none; border-top: 1px solid @TarelLineBrush; }
+
+QLabel[class~="icon"] { min-width: 18px; max-width: 18px; min-height: 18px; max-height: 18px; }
+QLabel[class~="icon"][class~="big"] { min-width: 28px; max-width: 28px; min-height: 28px; max-height: 28px; }
+
+QToolButton[class~="ribbon"], QPushButton[class~="ribbon"] {
+    background: transparent; border: none; padding: 1px 6px 1px 6px; min-height: 22px;
+    border-radius: 5px; font-size: 12px; color: @TarelInkBrush; icon-size: 16px; qproperty-iconSize: 16px 16px;
+}
+QToolButton[class~="ribbon"]:hover, QPushButton[class~="ribbon"]:hover { background: @TarelHoverBrush; }
+QToolButton[class~="ribbon"]:pressed, QPushButton[class~="ribbon"]:pressed { background: @TarelSelectedBrush; }
+QToolButton[class~="ribbon"]:checked, QPushButton[class~="ribbon"]:checked {
+    background: rgba(34, 195, 230, 51); color: @TarelCheckedInk;
+}
+QToolButton[class~="ribbon"]:disabled, QPushButton[class~="ribbon"]:disabled {
+    background: transparent; color: @TarelInkBrush/45;
+}
+QToolButton[class~="big"], QPushButton[class~="big"] {
+    min-width: 58px; padding: 4px 6px 4px 6px; icon-size: 28px; qproperty-iconSize: 28px 28px;
+}
+
+QFrame[class~="group"] { background: transparent; border: none; border-right: 1px solid @TarelLineBrush; padding: 0px 8px 0px 8px; }
+QLabel[class~="groupLabel"] { font-size: 11px; color: @TarelMutedBrush; margin: 2px 0px 4px 0px; qproperty-alignment: AlignCenter; }
+QFrame[class~="ribbonBar"] { background: @TarelRibbonBrush; min-height: 100px; max-height: 100px; margin: 4px 6px 0px 6px; }
+
+QFrame[class~="panelHeader"] {
+    background: @TarelSurfaceBrush; border: none; border-bottom: 1px solid @TarelLineBrush;
+    min-height: 32px; max-height: 32px; padding: 0px 12px 0px 12px;
+}
+QToolButton[class~="panelToggle"], QPushButton[class~="panelToggle"] {
+    background: @TarelSurfaceBrush; border: none; border-bottom: 1px solid @TarelLineBrush; border-radius: 0px;
+    min-height: 32px; max-height: 32px; padding: 0px 12px 0px 12px; text-align: left; color: @TarelInkBrush;
+}
+QToolButton[class~="panelToggle"]:hover, QPushButton[class~="panelToggle"]:hover { background: @TarelSelectedBrush; }
+QLabel[class~="chevron"] { font-size: 13px; color: @TarelMutedBrush; background: transparent; }
+QLabel[class~="panelTitle"] { font-size: 12px; font-weight: 600; color: @TarelInkBrush; background: transparent; }
+
+QToolButton[class~="lang"], QPushButton[class~="lang"] {
+    padding: 2px 10px 2px 10px; min-width: 38px; font-size: 12px; font-weight: 600; border-radius: 10px;
+    background: transparent; border: none;
+}
+QToolButton[class~="lang"]:checked, QPushButton[class~="lang"]:checked { background: @TarelAccentFill; color: @TarelOnAccentBrush; }
+
+QTabWidget[class~="ribbon"]::pane { border: none; padding: 0px; background: @TarelRibbonBrush; }
+QTabWidget[class~="ribbon"] > QTabBar { background: @TarelRibbonBrush; }
+QTabWidget[class~="ribbon"] > QTabBar::tab {
+    font-size: 13px; min-height: 32px; padding: 0px 14px 0px 14px; color: @TarelInkBrush;
+    background: transparent; border: none; border-bottom: 2px solid transparent;
+}
+QTabWidget[class~="ribbon"] > QTabBar::tab:hover { background: @TarelHoverBrush; }
+QTabWidget[class~="ribbon"] > QTabBar::tab:selected { background: @TarelRibbonBrush; border-bottom: 2px solid @TarelCyanBrush; }
+QTabWidget[class~="ribbon"] > QTabBar::tab:first, QTabWidget[class~="ribbon"] > QTabBar::tab:first:hover {
+    background: @TarelNightColor; color: #FFFFFF;
+}
+QTabWidget[class~="ribbon"] > QTabBar::tab:first:selected { background: @TarelNightColor; color: #FFFFFF; border-bottom: 2px solid @TarelGoldColor; }
+
+QPushButton[class~="accent"] {
+    background: @TarelAccentFill; color: @AccentButtonForeground; border: 1px solid @SystemAccentColorDark1;
+    border-radius: 4px; padding: 4px 12px 4px 12px;
+}
+QPushButton[class~="accent"]:hover { border-color: @TarelInkBrush; color: @AccentButtonForegroundPointerOver; }
+QPushButton[class~="accent"]:pressed { background: @SystemAccentColorDark1; color: @AccentButtonForegroundPressed; }
+QPushButton[class~="accent"]:disabled { background: @TarelSurfaceBrush; color: @TarelMutedBrush; border-color: @TarelLineBrush; }
+
+QPlainTextEdit[class~="code"], QTextEdit[class~="code"] {
+    background: @TarelCodeBrush; color: @TarelCodeInkBrush; font-family: "DejaVu Sans Mono", "Liberation Mono", monospace;
+}
+)qss";
+
+}  // namespace
+
+QStringView StyleSheetTemplate()
+{
+    return kTemplate;
+}
+
+QString RenderStyleSheet(const QHash<QString, QColor>& resources)
+{
+    static const QRegularExpression reference(QStringLiteral(R"(@([A-Za-z0-9]+)(?:/(\d+))?)"));
+    QString sheet;
+    qsizetype last = 0;
+    const QString source = kTemplate.toString();
+    for (auto it = reference.globalMatch(source); it.hasNext();) {
+        const auto match = it.next();
+        sheet += QStringView(source).mid(last, match.capturedStart() - last);
+        last = match.capturedEnd();
+        const auto found = resources.constFind(match.captured(1));
+        if (found == resources.constEnd()) {
+            sheet += match.captured();
+            continue;
+        }
+        const QColor& c = *found;
+        if (match.hasCaptured(2)) {
+            const int alpha = static_cast<int>(std::lround(match.captured(2).toInt() * 2.55));
+            sheet += QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+        } else {
+            sheet += c.name(QColor::HexRgb);
+        }
+    }
+    sheet += QStringView(source).mid(last);
+    return sheet;
+}
+
+namespace {
+
+QStringList Classes(const QWidget* widget)
+{
+    return widget->property("class").toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void Repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+}  // namespace
+
+void SetStyleClasses(QWidget* widget, const QString& classes)
+{
+    widget->setProperty("class", classes.simplified());
+    Repolish(widget);
+}
+
+void AddStyleClass(QWidget* widget, const QString& name)
+{
+    QStringList classes = Classes(widget);
+    if (classes.contains(name)) return;
+    classes << name;
+    SetStyleClasses(widget, classes.join(QLatin1Char(' ')));
+}
+
+void RemoveStyleClass(QWidget* widget, const QString& name)
+{
+    QStringList classes = Classes(widget);
+    if (classes.removeAll(name) == 0) return;
+    SetStyleClasses(widget, classes.join(QLatin1Char(' ')));
+}
+
+bool HasStyleClass(const QWidget* widget, const QString& name)
+{
+    return Classes(widget).contains(name);
+}
+
+}  // namespace TarelBarcode::UI::Styles

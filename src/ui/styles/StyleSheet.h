@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+class QWidget;
+
+namespace TarelBarcode::UI::Styles {
+
+// The application style sheet with every "@Key" replaced by that resource's colour ("@Key/45"
+// gives the colour at 45 % opacity). A key the resources lack stays as written.
+QString RenderStyleSheet(const QHash<QString, QColor>& resources);
+// The template itself, for tests that check every key it names exists.
+QStringView StyleSheetTemplate();
+
+// Style classes are the space-separated dynamic property "class", matched as [class~="name"].
+// Changing them re-polishes the widget so the sheet's rules follow at once.
+void SetStyleClasses(QWidget* widget, const QString& classes);
+void AddStyleClass(QWidget* widget, const QString& name);
+void RemoveStyleClass(QWidget* widget, const QString& name);
+bool HasStyleClass(const QWidget* widget, const QString& name);
+
+}  // namespace TarelBarcode::UI::Styles

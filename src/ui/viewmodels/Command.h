@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+
+namespace TarelBarcode::UI::ViewModels {
+
+// A command of a screen: buttons and actions bind to CanExecute and CanExecuteChanged and call
+// Execute. The parameter is what the view passes (a tool name, an entry), or nothing.
+class Command : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QVariant&)>;
+    using Predicate = std::function<bool(const QVariant&)>;
+
+    // Without a predicate the command is always enabled.
+    explicit Command(Handler handler, Predicate canExecute = {}, QObject* parent = nullptr);
+
+    virtual bool CanExecute(const QVariant& parameter = {}) const;
+    // Runs the handler only when CanExecute holds.
+    virtual void Execute(const QVariant& parameter = {});
+    // Asks bound views to read CanExecute again.
+    void NotifyCanExecuteChanged() { emit CanExecuteChanged(); }
+
+signals:
+    void CanExecuteChanged();
+
+protected:
+    Predicate canExecute_;
+
+private:
+    Handler handler_;
+};
+
+// A command whose handler is a coroutine. While one of its runs is under way it reports that it
+// cannot execute, so its buttons can't start it twice; code may still start it with ExecuteAsync.
+class AsyncCommand : public Command {
+    Q_OBJECT
+public:
+    using AsyncHandler = std::function<QCoro::Task<>(QVariant)>;
+    // Where failures of runs that nobody awaits go; the crash guard installs its own.
+    using FailureSink = std::function<void(std::exception_ptr)>;
+
+    explicit AsyncCommand(AsyncHandler handler, Predicate canExecute = {}, QObject* parent = nullptr);
+
+    bool IsRunning() const { return running_ > 0; }
+    bool CanExecute(const QVariant& parameter = {}) const override;
+    // Starts a run when CanExecute holds and returns at the handler's first wait; a failure goes
+    // to the failure sink.
+    void Execute(const QVariant& parameter = {}) override;
+    // Starts a run whatever CanExecute says; the awaiting caller sees its failure.
+    QCoro::Task<> ExecuteAsync(QVariant parameter = {});
+
+    static void SetFailureSink(FailureSink sink);
+
+signals:
+    void IsRunningChanged();
+
+private:
+    QCoro::Task<> RunReportingAsync(QVariant parameter);
+    void Begin();
+    void End();
+
+    AsyncHandler handler_;
+    int running_ = 0;
+};
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/services/AppSkin.h"
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+namespace TarelBarcode::UI::Views {
+
+// The answer to the question before unsaved changes are lost; closing the question is Cancel.
+enum class SaveChoice { Save, Discard, Cancel };
+
+// The questions and messages the hosts answer themselves (desktop: message boxes; single view:
+// cards on the dialog layer), and the stand-in for screens that are not built yet.
+class ShellDialogs {
+public:
+    virtual ~ShellDialogs() = default;
+
+    // Index of the pressed button counted from 0, or −1 when the question was closed without one.
+    virtual QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) = 0;
+
+    QCoro::Task<SaveChoice> AskSaveChangesAsync(QString documentName);
+    // True only for the first answer.
+    QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText);
+    QCoro::Task<> ShowMessageAsync(QString title, QString text);
+    // Says that the screen (named by its title key) is not available yet.
+    QCoro::Task<> ScreenNotAvailableAsync(QString titleKey);
+};
+
+// What the shell needs of the main view model, and no more: its title, whether it has unsaved
+// changes, the discard question, opening the start-up file, the update offer, the language and
+// skin choices and the requests it raises for the host.
+class ShellModel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual QString WindowTitle() const = 0;
+    virtual bool IsDirty() const = 0;
+    virtual void SetDialogs(ShellDialogs* dialogs) = 0;
+    // Asks to save unsaved changes; true when the document may go.
+    virtual QCoro::Task<bool> ConfirmDiscardAsync() = 0;
+    virtual QCoro::Task<> OpenFileAsync(QString path) = 0;
+    // A file handed over by the platform: a name and its bytes, read like any file from outside.
+    virtual QCoro::Task<> OpenBytesAsync(QString name, QByteArray content) = 0;
+    virtual QCoro::Task<> OfferUpdateAsync() = 0;
+    // "es" or "en".
+    virtual void UseLanguage(const QString& code) = 0;
+    virtual Services::AppSkin SelectedSkin() const = 0;
+    virtual void SetSelectedSkin(Services::AppSkin skin) = 0;
+    // The window that holds the view, for the file dialogs; hosts call it once.
+    virtual void SetHostWindow(QWidget*) {}
+
+    void OpenAbout() { emit AboutWindowRequested(); }
+    void OpenManual() { emit ManualRequested(); }
+    void Exit() { emit ExitRequested(); }
+
+signals:
+    void WindowTitleChanged();
+    void AboutWindowRequested();
+    void ManualRequested();
+    void ExitRequested();
+};
+
+}  // namespace TarelBarcode::UI::Views

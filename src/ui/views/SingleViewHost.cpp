@@ -1,0 +1,138 @@
+#include "ui/views/SingleViewHost.h"
+
+#include "app/services/IncomingFiles.h"
+#include "ui/styles/ButtonIcon.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/views/DialogLayer.h"
+#include "ui/views/MainView.h"
+#include "ui/views/Startup.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace TarelBarcode::UI::Views {
+
+std::unique_ptr<SingleViewDialogs> SingleViewDialogs::Attach(MainView& view)
+{
+    std::unique_ptr<SingleViewDialogs> service(new SingleViewDialogs(view));
+    auto* raw = service.get();
+    ShellModel& model = view.Model();
+    model.SetDialogs(raw);
+    QObject::connect(&model, &ShellModel::AboutWindowRequested, &view,
+                     [raw] { raw->ScreenNotAvailableAsync(QStringLiteral("AboutTitle")); });
+    QObject::connect(&model, &ShellModel::ManualRequested, &view,
+                     [raw] { raw->ScreenNotAvailableAsync(QStringLiteral("CmdManual")); });
+    return service;
+}
+
+DialogLayer& SingleViewDialogs::Layer() const
+{
+    return *view_.Layer();
+}
+
+QCoro::Task<> SingleViewDialogs::OnLoaded()
+{
+    if (started_) co_return;
+    started_ = true;
+    ShellModel& model = view_.Model();
+    co_await OpenIncomingAsync(model);
+    // Arrived may come from any thread: the drain runs on the view's thread.
+    QObject::connect(
+        &Services::IncomingFiles::Instance(), &Services::IncomingFiles::Arrived, &view_,
+        [&model] { OpenIncomingAsync(model); }, Qt::QueuedConnection);
+    model.OfferUpdateAsync();
+}
+
+QCoro::Task<> SingleViewDialogs::OpenIncomingAsync(ShellModel& model)
+{
+    while (auto entry = Services::IncomingFiles::TryDequeue()) {
+        const bool agreed = co_await model.ConfirmDiscardAsync();
+        if (agreed) co_await model.OpenBytesAsync(entry->Name, entry->Content);
+    }
+}
+
+QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QString text, QStringList buttons)
+{
+    auto* body = new QLabel(text);
+    body->setWordWrap(true);
+    body->setTextFormat(Qt::PlainText);
+    body->setContentsMargins(20, 18, 20, 18);
+    const int answer = co_await AskAsync(title, body, buttons);
+    co_return answer;
+}
+
+QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QWidget* body, QStringList buttons)
+{
+    auto result = std::make_shared<int>(-1);
+    auto close = std::make_shared<std::function<void()>>();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 4, 16, 14);
+    bar->setSpacing(8);
+    bar->addStretch();
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto* button = new QPushButton(buttons[i]);
+        button->setMinimumSize(90, 40);
+        button->setAutoDefault(false);
+        Controls::ButtonIcon::SetForText(button, buttons[i]);
+        if (i == 0) Styles::AddStyleClass(button, QStringLiteral("accent"));
+        QObject::connect(button, &QPushButton::clicked, button, [result, close, i] {
+            *result = i;
+            if (*close) (*close)();
+        });
+        bar->addWidget(button);
+    }
+    column->addLayout(bar);
+    co_await Layer().ShowAsync(content, title, true,
+                               [close](std::function<void()> action) { *close = std::move(action); });
+    co_return *result;
+}
+
+SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool tablet, QWidget* parent)
+    : QWidget(parent),
+      model_(std::move(model))
+{
+    setObjectName(QStringLiteral("SingleViewWindow"));
+    setWindowTitle(QStringLiteral("TAREL Dorivur (modo Android)"));
+    resize(SizeFor(tablet));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    view_ = new MainView(*model_, this);
+    root->addWidget(view_);
+    dialogs_ = SingleViewDialogs::Attach(*view_);
+    model_->SetHostWindow(this);
+    connect(model_.get(), &ShellModel::ExitRequested, this, [this] { ExitAsync(); });
+}
+
+SingleViewWindow::~SingleViewWindow()
+{
+    if (model_) model_->SetDialogs(nullptr);
+}
+
+void SingleViewWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    dialogs_->OnLoaded();
+}
+
+QCoro::Task<> SingleViewWindow::ExitAsync()
+{
+    const bool agreed = co_await model_->ConfirmDiscardAsync();
+    if (!agreed) co_return;
+    if (Platform::ExitAction()) {
+        Platform::ExitAction()();
+        co_return;
+    }
+    // Ends the run at once: every window closes without a question.
+    QCoreApplication::exit(0);
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,219 @@
+#include "ServicesTestSupport.h"
+
+#include "app/services/SecretStore.h"
+#include "support/ChildProcess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::UI::Services;
+using TarelBarcode::Testing::ReadAll;
+using TarelBarcode::Testing::WriteAll;
+
+namespace {
+
+// Reversible, with the owner's mark, so another owner's blob can't be opened.
+class FakeProtector : public ISecretProtector {
+public:
+    explicit FakeProtector(QByteArray owner = "me") : owner_(std::move(owner)) {}
+    QByteArray Protect(const QByteArray& plain) override { return owner_ + ':' + plain; }
+    std::optional<QByteArray> Unprotect(const QByteArray& blob) override
+    {
+        if (!blob.startsWith(owner_ + ':')) return std::nullopt;
+        return blob.mid(owner_.size() + 1);
+    }
+
+private:
+    QByteArray owner_;
+};
+
+int Mode(const QString& path)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return st.st_mode & 0777;
+}
+
+class SecretStoreTest : public ::testing::Test {
+protected:
+    FileSecretStore Make(QByteArray owner = "me") const
+    {
+        return FileSecretStore(path, std::make_shared<FakeProtector>(std::move(owner)));
+    }
+    QTemporaryDir dir;
+    QString path = QDir(dir.path()).filePath(QStringLiteral("TarelBarcode/secretos.dat"));
+};
+
+}  // namespace
+
+TEST_F(SecretStoreTest, RoundTripIsCaseSensitiveAndTheFileIsOneCompactPrivateObject)
+{
+    auto store = Make();
+    store.Store(QStringLiteral("db|a"), QStringLiteral("contraseña 1"));
+    store.Store(QStringLiteral("global|srv|db|user"), QStringLiteral("x"));
+    EXPECT_EQ(store.Retrieve(QStringLiteral("db|a")), QStringLiteral("contraseña 1"));
+    EXPECT_EQ(store.Retrieve(QStringLiteral("DB|A")), std::nullopt);
+
+    const QByteArray bytes = ReadAll(path);
+    EXPECT_FALSE(bytes.contains('\n'));
+    const auto json = nlohmann::json::parse(bytes.toStdString());
+    ASSERT_TRUE(json.is_object());
+    EXPECT_EQ(json.size(), 2u);
+    EXPECT_FALSE(bytes.contains("contrase"));
+    EXPECT_EQ(Mode(path), 0600);
+    EXPECT_EQ(Mode(QFileInfo(path).path()), 0700);
+
+    EXPECT_EQ(Make().Retrieve(QStringLiteral("db|a")), QStringLiteral("contraseña 1"));
+}
+
+TEST_F(SecretStoreTest, EmptyValuesRemoveAndWriteOnlyWhenSomethingWasRemoved)
+{
+    auto store = Make();
+    store.Store(QStringLiteral("db|absent"), QString());
+    EXPECT_FALSE(QFile::exists(path));
+
+    store.Store(QStringLiteral("db|a"), QStringLiteral("1"));
+    store.Store(QStringLiteral("db|b"), QStringLiteral("2"));
+    store.Store(QStringLiteral("db|a"), std::nullopt);
+    EXPECT_EQ(store.Retrieve(QStringLiteral("db|a")), std::nullopt);
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(path).toStdString()).size(), 1u);
+
+    EXPECT_THROW(store.Store(QString(), QStringLiteral("v")), std::invalid_argument);
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(path).toStdString()).size(), 1u);
+}
+
+TEST_F(SecretStoreTest, UnusableFilesStartEmptyAndTheFirstStoreRewritesThem)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"json null", "null"},
+        {"array", "[\"a\"]"},
+        {"broken", "{\"db|x\": \"YQ"},
+        {"not strings", "{\"db|x\": 3}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(QFileInfo(path).path());
+        WriteAll(path, c.content);
+        auto store = Make();
+        EXPECT_EQ(store.Retrieve(QStringLiteral("db|x")), std::nullopt);
+        store.Store(QStringLiteral("db|new"), QStringLiteral("v"));
+        const auto json = nlohmann::json::parse(ReadAll(path).toStdString());
+        ASSERT_TRUE(json.is_object());
+        EXPECT_EQ(json.size(), 1u);
+        EXPECT_TRUE(json.contains("db|new"));
+    }
+}
+
+TEST_F(SecretStoreTest, AnotherUsersEntryReadsAsAbsentWhileTheOthersRead)
+{
+    Make("other").Store(QStringLiteral("db|theirs"), QStringLiteral("t"));
+    auto mine = Make();
+    mine.Store(QStringLiteral("db|mine"), QStringLiteral("m"));
+    EXPECT_EQ(mine.Retrieve(QStringLiteral("db|theirs")), std::nullopt);
+    EXPECT_EQ(mine.Retrieve(QStringLiteral("db|mine")), QStringLiteral("m"));
+}
+
+TEST_F(SecretStoreTest, TwoStoreObjectsNeverLoseEachOthersEntries)
+{
+    auto first = Make();
+    auto second = Make();
+    first.Store(QStringLiteral("db|one"), QStringLiteral("1"));
+    second.Store(QStringLiteral("db|two"), QStringLiteral("2"));
+    second.Store(QStringLiteral("db|gone"), QString());
+    auto third = Make();
+    EXPECT_EQ(third.Retrieve(QStringLiteral("db|one")), QStringLiteral("1"));
+    EXPECT_EQ(third.Retrieve(QStringLiteral("db|two")), QStringLiteral("2"));
+}
+
+TEST_F(SecretStoreTest, AFailedWriteReachesTheCallerAndKeepsTheChangeInMemory)
+{
+    // A folder where the file should be: nothing can be renamed over it.
+    ASSERT_TRUE(QDir().mkpath(path));
+    auto store = Make();
+    EXPECT_ANY_THROW(store.Store(QStringLiteral("db|b"), QStringLiteral("2")));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(store.Retrieve(QStringLiteral("db|b")), QStringLiteral("2"));
+    EXPECT_EQ(
+        QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("secretos.dat.")),
+        QStringList())
+        << "no temporary file is left";
+}
+
+TEST_F(SecretStoreTest, AesGcmWithAKeyFileRoundTripsAndRefusesTamperedOrForeignBlobs)
+{
+    const QString keyPath = QDir(dir.path()).filePath(QStringLiteral("TarelBarcode/secretos.key"));
+    auto protector = std::make_shared<AesGcmProtector>(std::make_shared<KeyFileKeySource>(keyPath));
+    FileSecretStore store(path, protector);
+    store.Store(QStringLiteral("db|a"), QStringLiteral("s3creto"));
+    EXPECT_EQ(Mode(keyPath), 0600);
+    EXPECT_EQ(FileSecretStore(path, protector).Retrieve(QStringLiteral("db|a")), QStringLiteral("s3creto"));
+
+    const QByteArray blob = protector->Protect("s3creto");
+    EXPECT_EQ(blob[0], 1) << "version byte";
+    EXPECT_NE(protector->Protect("s3creto"), blob) << "a fresh nonce per value";
+    QByteArray tampered = blob;
+    tampered[tampered.size() - 20] ^= 1;
+    EXPECT_EQ(protector->Unprotect(tampered), std::nullopt);
+
+    const QString otherKey = QDir(dir.path()).filePath(QStringLiteral("other/secretos.key"));
+    AesGcmProtector other(std::make_shared<KeyFileKeySource>(otherKey));
+    EXPECT_EQ(other.Unprotect(blob), std::nullopt);
+
+    // A key file that others can read is not used.
+    chmod(QFile::encodeName(keyPath).constData(), 0644);
+    EXPECT_EQ(protector->Unprotect(blob), std::nullopt);
+    EXPECT_ANY_THROW(protector->Protect("x"));
+}
+
+// Runs inside a private session bus with an unlocked keyring (started by the test below).
+TEST(SecretStoreKeyring, InsideSession)
+{
+    if (qgetenv("TAREL_KEYRING_SESSION") != "1") GTEST_SKIP() << "runs inside SecretStoreKeyring.RealKeyring";
+    ASSERT_TRUE(KeyringKeySource::Available());
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("secretos.dat"));
+    auto protector = std::make_shared<AesGcmProtector>(std::make_shared<KeyringKeySource>());
+    FileSecretStore(path, protector).Store(QStringLiteral("db|k"), QStringLiteral("valor"));
+    EXPECT_EQ(FileSecretStore(path, protector).Retrieve(QStringLiteral("db|k")), QStringLiteral("valor"));
+    // The key lives in the keyring, not beside the file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("secretos.dat")});
+    EXPECT_EQ(FileSecretStore(path, std::make_shared<AesGcmProtector>(std::make_shared<KeyringKeySource>()))
+                  .Retrieve(QStringLiteral("db|k")),
+              QStringLiteral("valor"));
+}
+
+TEST(SecretStoreKeyring, RealKeyring)
+{
+    using TarelBarcode::Testing::FindProgram;
+    if (qgetenv("TAREL_KEYRING_SESSION") == "1") GTEST_SKIP();
+    const std::string session = FindProgram("dbus-run-session");
+    const std::string keyring = FindProgram("gnome-keyring-daemon");
+    if (session.empty() || keyring.empty()) GTEST_SKIP() << "no session bus or keyring here; the key file is used";
+    QTemporaryDir home;
+    const QString script =
+        QStringLiteral("export HOME='%1' XDG_DATA_HOME='%1/data' XDG_RUNTIME_DIR='%1/run' TAREL_KEYRING_SESSION=1; "
+                       "mkdir -p \"$XDG_RUNTIME_DIR\" && chmod 700 \"$XDG_RUNTIME_DIR\"; "
+                       "printf pw | %2 --unlock --components=secrets >/dev/null 2>&1; "
+                       "exec /proc/%3/exe --gtest_filter=SecretStoreKeyring.InsideSession")
+            .arg(home.path(), QString::fromStdString(keyring), QString::number(getpid()));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QString::fromStdString(session),
+                  {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}

@@ -1,0 +1,179 @@
+#include "ImportSupport.h"
+
+#include "core/import/ZplBuilder.h"
+
+#include <functional>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+template <class D>
+const D* DetailsOf(const BarcodeObject* b)
+{
+    return b ? DetailsAs<D>(b->Details) : nullptr;
+}
+
+}  // namespace
+
+TEST(ZplBarcodes, EveryBarcodeCommand)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        Symbology symbology;
+        QString data;
+        std::function<void(const BarcodeObject&)> check = {};
+    };
+    const Case cases[] = {
+        {"Code 128 subset C", "^BY2^BCN,100,Y,N,N^FD>;1234", Symbology::Code128, "1234",
+         [](const BarcodeObject& b) {
+             const auto* d = DetailsAs<Code128Details>(b.Details);
+             ASSERT_TRUE(d);
+             EXPECT_EQ(d->Subset, Code128Subset::C);
+             EXPECT_EQ(b.BarHeight, Um(100));
+             EXPECT_EQ(b.XDimension, Um(2));
+             EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::Below);
+             EXPECT_EQ(b.Width, Um(88));
+             EXPECT_EQ(b.Name, QStringLiteral("Código1"));
+         }},
+        {"Code 128 without its line", "^BCN,100,N^FD123", Symbology::Code128, "123",
+         [](const BarcodeObject& b) {
+             EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::None);
+             EXPECT_FALSE(b.Details);
+         }},
+        {"Code 128 with its line above", "^BCN,100,Y,Y^FD123", Symbology::Code128, "123",
+         [](const BarcodeObject& b) { EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::Above); }},
+        {"Code 128 keeps FNC1 and unescapes >0", "^BCN,100^FD>:A>8B>0C", Symbology::Code128, "A>8B>C",
+         [](const BarcodeObject& b) { EXPECT_EQ(DetailsAs<Code128Details>(b.Details)->Subset, Code128Subset::B); }},
+        {"GS1-128 from FNC1 start", "^BCN,100,Y,N,N^FD>;>8011234567890123117260101>810ABC12", Symbology::Gs1_128,
+         "(01)12345678901231(17)260101(10)ABC12", [](const BarcodeObject& b) { EXPECT_FALSE(b.Details); }},
+        {"GS1-128 mode D keeps parentheses", "^BCN,100,Y,N,N,D^FD(01)12345678901231", Symbology::Gs1_128,
+         "(01)12345678901231"},
+        {"GS1-128 cut short", "^BCN,100^FD>80112345", Symbology::Gs1_128, "0112345"},
+        {"QR Code", "^BQN,2,5^FDQA,Hello", Symbology::QrCode, "Hello",
+         [](const BarcodeObject& b) {
+             const auto* d = DetailsAs<QrCodeDetails>(b.Details);
+             ASSERT_TRUE(d);
+             EXPECT_EQ(d->ErrorCorrection, QrErrorCorrection::Q);
+             EXPECT_EQ(d->Model, 2);
+             EXPECT_EQ(b.XDimension, Um(5));
+             EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::None);
+         }},
+        {"QR Code manual mode", "^BQN,2,5^FDHM,N123", Symbology::QrCode, "N123",
+         [](const BarcodeObject& b) {
+             EXPECT_EQ(DetailsAs<QrCodeDetails>(b.Details)->ErrorCorrection, QrErrorCorrection::H);
+         }},
+        {"QR Code data with a late comma", "^BQN,2,5^FDHello, world", Symbology::QrCode, "Hello, world",
+         [](const BarcodeObject& b) {
+             EXPECT_EQ(DetailsAs<QrCodeDetails>(b.Details)->ErrorCorrection, QrErrorCorrection::M);
+         }},
+        {"GS1 QR Code", "^BQN,2,4^FD>;>80112345678901231>810ABC", Symbology::Gs1QrCode, "(01)12345678901231(10)ABC"},
+        {"GS1 Data Matrix", "^CT|^BXN,10,200^FD~10112345678901231~110ABC", Symbology::Gs1DataMatrix,
+         "(01)12345678901231(10)ABC", [](const BarcodeObject& b) { EXPECT_EQ(b.XDimension, Um(10)); }},
+        {"Data Matrix with its own escape", "^BXN,4,200,12,12,,_^FD_1xyz", Symbology::Gs1DataMatrix, "xyz",
+         [](const BarcodeObject& b) {
+             const auto* d = DetailsAs<DataMatrixDetails>(b.Details);
+             ASSERT_TRUE(d);
+             EXPECT_EQ(d->Columns, 12);
+             EXPECT_EQ(d->Rows, 12);
+         }},
+        {"Data Matrix", "^BXN,5,200^FDTAREL", Symbology::DataMatrix, "TAREL"},
+        {"DataBar expanded stacked", "^BRN,6,3,1,100,8^FD0112345678901231", Symbology::Gs1DataBarExpandedStacked,
+         "0112345678901231",
+         [](const BarcodeObject& b) {
+             EXPECT_EQ(b.XDimension, Um(3));
+             EXPECT_EQ(b.BarHeight, Um(100));
+         }},
+        {"DataBar expanded", "^BRN,6,3,1,100,22^FD01", Symbology::Gs1DataBarExpanded, "01"},
+        {"DataBar limited", "^BRN,5,2,1,50^FD1", Symbology::Gs1DataBarLimited, "1"},
+        {"DataBar omnidirectional", "^BRN,1,2,1,50^FD1", Symbology::Gs1DataBarOmnidirectional, "1"},
+        {"ITF-14", "^B2N,100^FD1234567890123", Symbology::Itf14, "1234567890123"},
+        {"Interleaved 2 of 5", "^B2N,100^FD123456789012", Symbology::Interleaved2Of5, "123456789012"},
+        {"Codabar with its start and stop", "^BKN,N,100,Y,N,B,D^FD1234", Symbology::Codabar, "B1234D"},
+        {"Codabar framed with A", "^BKN,N,100^FD1234", Symbology::Codabar, "A1234A"},
+        {"PDF417 rows from the height", "^BY3^B7N,12,5,4^FDTAREL", Symbology::Pdf417, "TAREL",
+         [](const BarcodeObject& b) {
+             EXPECT_EQ(b.RowHeight, 4);
+             const auto* d = DetailsAs<Pdf417Details>(b.Details);
+             ASSERT_TRUE(d);
+             EXPECT_EQ(d->SecurityLevel, 5);
+             EXPECT_EQ(d->Columns, 4);
+         }},
+        {"PDF417 row height held at 30", "^BY2^B7N,200^FDTAREL", Symbology::Pdf417, "TAREL",
+         [](const BarcodeObject& b) { EXPECT_EQ(b.RowHeight, 30); }},
+        {"PDF417 default height", "^BY2^B7N^FDTAREL", Symbology::Pdf417, "TAREL",
+         [](const BarcodeObject& b) { EXPECT_EQ(b.BarHeight, Um(6)); }},
+        {"MaxiCode", "^BD^FDTAREL", Symbology::MaxiCode, "TAREL",
+         [](const BarcodeObject& b) { EXPECT_FALSE(b.Details); }},
+        {"MaxiCode takes the default orientation", "^FWR^BD2^FDTAREL", Symbology::MaxiCode, "TAREL",
+         [](const BarcodeObject& b) { EXPECT_EQ(b.Rotation, 90); }},
+        {"MicroPDF417", "^BFN,10,3^FDTAREL", Symbology::MicroPdf417, "TAREL",
+         [](const BarcodeObject& b) { EXPECT_EQ(DetailsAs<MicroPdf417Details>(b.Details)->Mode, 3); }},
+        {"Aztec", "^B0N,4^FDTAREL", Symbology::Aztec, "TAREL",
+         [](const BarcodeObject& b) { EXPECT_EQ(b.XDimension, Um(4)); }},
+        {"Code 11", "^B1N,N,60^FD123", Symbology::Code11, "123",
+         [](const BarcodeObject& b) { EXPECT_EQ(b.BarHeight, Um(60)); }},
+        {"Code 39", "^B3N,N,60,N^FDABC", Symbology::Code39, "ABC",
+         [](const BarcodeObject& b) { EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::None); }},
+        {"EAN-8", "^B8N,60^FD1234567", Symbology::Ean8, "1234567"},
+        {"UPC-E", "^B9N,60^FD0123456", Symbology::UpcE, "0123456"},
+        {"Code 93", "^BAN,60^FDABC", Symbology::Code93, "ABC"},
+        {"EAN-13", "^BEN,60,Y,N^FD770123456789", Symbology::Ean13, "770123456789"},
+        {"Industrial 2 of 5", "^BIN,60^FD123", Symbology::Industrial2Of5, "123"},
+        {"MSI", "^BMN,N,60^FD123", Symbology::Msi, "123"},
+        {"Plessey", "^BPN,N,60^FD123", Symbology::Plessey, "123"},
+        {"UPC-A", "^BUN,60^FD01234567890", Symbology::UpcA, "01234567890"},
+        {"POSTNET", "^BZN,30^FD12345", Symbology::Postnet, "12345"},
+        {"Intelligent Mail", "^BZN,30,N,N,3^FD0123", Symbology::UspsIntelligentMail, "0123"},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl("^XA^FO10,10" + c.code + "^FS^XZ");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b) << c.name;
+        EXPECT_EQ(b->Symbology, c.symbology) << c.name;
+        EXPECT_EQ(FixedOf(b), c.data) << c.name;
+        EXPECT_TRUE(r.Notes.empty()) << c.name;
+        if (c.check) {
+            SCOPED_TRACE(c.name);
+            c.check(*b);
+        }
+    }
+}
+
+TEST(ZplBarcodes, CommandsWithoutCounterpartAreSkippedWithANote)
+{
+    for (const char* code : {"B4", "B5", "BB", "BJ", "BL", "BS", "BT"}) {
+        const ZplImportResult r = Zpl(QStringLiteral("^XA^FO10,10^") + code + "N,100^FD123^FS^XZ");
+        EXPECT_TRUE(r.Document->Objects.empty()) << code;
+        ASSERT_TRUE(NoteOf(r, ImportCode::BarcodeNotSupported)) << code;
+        EXPECT_EQ(NoteOf(r, ImportCode::BarcodeNotSupported)->Argument, QStringLiteral("^") + code);
+    }
+}
+
+TEST(ZplBarcodes, TypesetOriginAndOrientation)
+{
+    const ZplImportResult upright = Zpl("^XA^FT10,110^BCN,100^FD1^FS^XZ");
+    const auto* up = Only<BarcodeObject>(upright);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->Y, Um(10));
+    const ZplImportResult sideways = Zpl("^XA^FT10,110^BCR,100^FD1^FS^XZ");
+    const auto* turned = Only<BarcodeObject>(sideways);
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->Y, Um(110));
+    EXPECT_EQ(turned->Rotation, 90);
+    EXPECT_EQ(turned->Anchor, AnchorPoint::BottomLeft);
+}
+
+TEST(ZplBarcodes, Gs1ApplicationIdentifierLengths)
+{
+    struct Case {
+        const char* text;
+        int32_t length;
+    };
+    const Case cases[] = {{"7103", 3}, {"7230", 4}, {"0112", 2}, {"2345", 3}, {"3103", 4},
+                          {"8005", 4}, {"1", 0},    {"A1", 0},   {"1A", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZplImporter::Builder::Gs1AiLength(QString::fromLatin1(c.text)), c.length) << c.text;
+}

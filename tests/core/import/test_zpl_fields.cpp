@@ -1,0 +1,196 @@
+#include "ImportSupport.h"
+
+#include "core/import/ZplBuilder.h"
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+const Variable* VariableNamed(const ZplImportResult& r, const QString& name)
+{
+    for (const auto& v : r.Document->Variables)
+        if (v->Name == name) return v.get();
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ZplFields, NumberedFieldsShareOneKeyboardVariable)
+{
+    const ZplImportResult r = Zpl("^XA^FO10,10^FN1^FS^FO10,60^FN1^FS^XZ");
+    ASSERT_EQ(r.Document->Objects.size(), 2u);
+    ASSERT_EQ(r.Document->Variables.size(), 1u);
+    const auto* v = VariableAs<KeyboardInputVariable>(r.Document->Variables[0].get());
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Name, QStringLiteral("Campo1"));
+    EXPECT_EQ(v->PromptText, QStringLiteral("Campo 1"));
+    EXPECT_FALSE(v->InitialValue);
+    EXPECT_TRUE(v->PromptAtPrint);
+    for (const auto& o : r.Document->Objects) EXPECT_EQ(VariableOf(o.get()), QStringLiteral("Campo1"));
+}
+
+TEST(ZplFields, VariableNamesComeFromThePromptAndStayUnique)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        QString variable;
+        QString prompt;
+    };
+    const Case cases[] = {
+        {"a prompt with blanks", "^FO1,1^FN3\"Nombre del cliente\"^FDAna^FS", "Nombredelcliente", "Nombre del cliente"},
+        {"a prompt of punctuation only", "^FO1,1^FN3\"--?--\"^FS", "Campo", "--?--"},
+        {"names compare without case", "^FO1,1^FN2\"CAMPO1\"^FS^FO1,9^FN1^FS", "Campo12", "Campo 1"},
+        {"letters beyond ASCII stay", "^FO1,1^FN4\"Año_2\"^FS", QString::fromUtf8("Año_2"), QString::fromUtf8("Año_2")},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl("^XA" + c.code + "^XZ");
+        const auto* v = VariableAs<KeyboardInputVariable>(r.Document->Variables.back().get());
+        ASSERT_TRUE(v) << c.name;
+        EXPECT_EQ(v->Name, c.variable) << c.name;
+        EXPECT_EQ(v->PromptText, c.prompt) << c.name;
+    }
+    const ZplImportResult ana = Zpl("^XA^FO1,1^FN3\"Nombre del cliente\"^FDAna^FS^XZ");
+    EXPECT_EQ(VariableAs<KeyboardInputVariable>(ana.Document->Variables[0].get())->InitialValue, QStringLiteral("Ana"));
+}
+
+TEST(ZplFields, SerialFieldsBecomeCounters)
+{
+    struct Case {
+        const char* name;
+        QString serial;
+        int64_t start;
+        int32_t step;
+        CounterDirection direction;
+        std::optional<int32_t> fixedLength;
+    };
+    const Case cases[] = {
+        {"padded, counting up", "001,1,Y", 1, 1, CounterDirection::Increment, 3},
+        {"counting down by 5", "100,-5,N", 100, 5, CounterDirection::Decrement, std::nullopt},
+        {"no digits and step 0", "ABC,0", 1, 1, CounterDirection::Increment, std::nullopt},
+        {"digits among letters", "A1B2,2,Y", 12, 2, CounterDirection::Increment, 2},
+        {"a start beyond 64 bits", "99999999999999999999,1", 1, 1, CounterDirection::Increment, std::nullopt},
+        {"the smallest increment", "5,-2147483648", 5, 2147483647, CounterDirection::Decrement, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl("^XA^FO1,1^SN" + c.serial + "^FS^XZ");
+        ASSERT_EQ(r.Document->Variables.size(), 1u) << c.name;
+        const auto* v = VariableAs<CounterVariable>(r.Document->Variables[0].get());
+        ASSERT_TRUE(v) << c.name;
+        EXPECT_EQ(v->Name, QStringLiteral("Contador")) << c.name;
+        EXPECT_EQ(v->InitialValue, c.start) << c.name;
+        EXPECT_EQ(v->Step, c.step) << c.name;
+        EXPECT_EQ(v->Direction, c.direction) << c.name;
+        EXPECT_EQ(v->FixedLength, c.fixedLength) << c.name;
+        EXPECT_EQ(v->Repetition, 1) << c.name;
+    }
+    // Every serial field has its own counter; one with a number as well is still a counter.
+    const ZplImportResult r = Zpl("^XA^FO1,1^SN1,1^FS^FO1,20^FN1^SN5,1^FS^XZ");
+    ASSERT_EQ(r.Document->Variables.size(), 2u);
+    EXPECT_TRUE(VariableAs<CounterVariable>(VariableNamed(r, QStringLiteral("Contador2"))));
+    EXPECT_EQ(VariableOf(r.Document->Objects[1].get()), QStringLiteral("Contador2"));
+}
+
+TEST(ZplFields, FieldDataEscapesAndCodePage)
+{
+    struct Case {
+        const char* name;
+        QByteArray code;
+        QString text;
+    };
+    const Case cases[] = {
+        {"hexadecimal escapes", "^FH^FD_41_42", "AB"},
+        {"an escape cut short stays", "^FH^FD_4", "_4"},
+        {"an escape with no hex digit stays", "^FH^FD_4G", "_4G"},
+        {"another indicator", "^FH\\^FD\\7E", "~"},
+        {"no ^FH, no escapes", "^FD_41", "_41"},
+        {"UTF-8 under ^CI28", "^CI28^FH^FD_C3_A9", QString::fromUtf8("é")},
+        {"raw UTF-8 bytes under ^CI28", "^CI28^FD\xC3\xA9", QString::fromUtf8("é")},
+        {"Latin-1 without ^CI28", "^FH^FD_C3_A9", QString::fromLatin1("\xC3\xA9")},
+        {"invalid UTF-8 falls back to Latin-1", "^CI28^FH^FD_E9", QString::fromUtf8("é")},
+        {"another code page is Latin-1", "^CI28^CI13^FH^FD_C3_A9", QString::fromLatin1("\xC3\xA9")},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = ZplImporter::Import("^XA^FO1,1" + c.code + "^FS^XZ", 203, {});
+        const auto* t = Only<TextObject>(r);
+        ASSERT_TRUE(t) << c.name;
+        EXPECT_EQ(FixedOf(t), c.text) << c.name;
+    }
+}
+
+TEST(ZplFields, RecalledDataBecomesTheInitialValue)
+{
+    const ZplImportResult r = Zpl("^XA^DFR:ETIQ.ZPL^FS^FO10,10^FN1^FDdefault^FS^XZ"
+                                  "^XA^XFR:ETIQ.ZPL^FS^FN1^FDJuan^FS^XZ");
+    ASSERT_EQ(r.Document->Variables.size(), 1u);
+    const auto* v = VariableAs<KeyboardInputVariable>(r.Document->Variables[0].get());
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Name, QStringLiteral("Campo1"));
+    EXPECT_EQ(v->InitialValue, QStringLiteral("Juan"));
+    EXPECT_EQ(r.Formats, 1);
+    EXPECT_EQ(r.Document->Objects.size(), 1u);
+}
+
+TEST(ZplFields, LabelSizeAndPrinter)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        int32_t width, height;  // dots at 203 dpi
+    };
+    const Case cases[] = {
+        {"^PW and ^LL", "^PW812^LL406^FO1,1^FDA^FS", 812, 406},
+        {"an empty label", "", 200, 100},
+        {"a text reaching 500 dots", "^FO410,10^A0N,30,30^FDHELLO^FS", 508, 100},
+        {"the human-readable line counts 12 modules", "^BY2^FO10,10^BCN,100,Y^FD1234^FS", 200, 10 + 100 + 24 + 8},
+        {"no human-readable line", "^BY2^FO10,10^BCN,100,N^FD1234^FS", 200, 118},
+        {"a turned text counts its height as width", "^FO300,10^A0R,50,50^FDABCDEFGHIJ^FS", 358, 318},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl("^XA" + c.code + "^XZ");
+        EXPECT_EQ(r.Document->Setup.Width, Um(c.width)) << c.name;
+        EXPECT_EQ(r.Document->Setup.Height, Um(c.height)) << c.name;
+    }
+    const ZplImportResult r = Zpl("^XA^PW812^LL406^FO1,1^FDA^FS^XZ", 300);
+    EXPECT_EQ(r.Document->Printer.Dpi, 300);
+    EXPECT_EQ(r.Document->Printer.LanguageId, QStringLiteral("zpl"));
+    EXPECT_EQ(r.Document->Name, QStringLiteral("Prueba"));
+    EXPECT_EQ(r.Document->Setup.Width, Um(812, 300));
+}
+
+TEST(ZplFields, ClosingNotesStandLastInTheirOrder)
+{
+    const ZplImportResult r = Zpl("^XA^MD5^FO1,1^ADN^FDa^FS^FO1,30^ABN^FDb^FS^ZQ~AB^XZ^XA^FO1,1^FDc^FS^XZ");
+    EXPECT_EQ(Codes(r.Notes),
+              (std::vector<ImportCode>{ImportCode::RelativeDarkness, ImportCode::BitmapFontsScaled,
+                                       ImportCode::CommandsIgnored, ImportCode::OnlyFirstFormat}));
+    EXPECT_EQ(r.Notes[1].Argument, QStringLiteral("B, D"));
+    EXPECT_EQ(r.Notes[2].Argument, QStringLiteral("^ZQ ~AB"));
+}
+
+TEST(ZplFields, PlaceAndGraphicNames)
+{
+    ZplImporter::Builder b(203);
+    struct Case {
+        QChar letter;
+        int32_t rotation;
+        AnchorPoint anchor;
+    };
+    const Case cases[] = {{u'N', 0, AnchorPoint::TopLeft},
+                          {u'R', 90, AnchorPoint::BottomLeft},
+                          {u'I', 180, AnchorPoint::BottomRight},
+                          {u'B', 270, AnchorPoint::TopRight},
+                          {u'Q', 0, AnchorPoint::TopLeft}};
+    for (const Case& c : cases) {
+        TextObject t;
+        b.Place(t, 20, 30, c.letter);
+        EXPECT_EQ(t.X, Um(20));
+        EXPECT_EQ(t.Y, Um(30));
+        EXPECT_EQ(t.Rotation, c.rotation) << QString(c.letter).toStdString();
+        EXPECT_EQ(t.Anchor, c.anchor) << QString(c.letter).toStdString();
+    }
+    EXPECT_EQ(ZplImporter::Builder::GraphicName(QStringLiteral("R:LOGO")), QStringLiteral("LOGO.GRF"));
+    EXPECT_EQ(ZplImporter::Builder::GraphicName(QStringLiteral(" LOGO ")), QStringLiteral("LOGO.GRF"));
+    EXPECT_EQ(ZplImporter::Builder::GraphicName(QStringLiteral("E:LOGO.PNG")), QStringLiteral("LOGO.PNG"));
+}

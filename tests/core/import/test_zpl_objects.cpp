@@ -1,0 +1,251 @@
+#include "ImportSupport.h"
+
+#include "core/import/ZplGraphicDecoder.h"
+
+#include <QImage>
+
+#include <functional>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+const LabelObject* At(const ZplImportResult& r, size_t i)
+{
+    return i < r.Document->Objects.size() ? r.Document->Objects[i].get() : nullptr;
+}
+
+}  // namespace
+
+TEST(ZplObjects, TextFields)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        int32_t dpi;
+        double points;
+        int32_t widthScale;
+        int32_t x, y, width, height;  // dots
+    };
+    const Case cases[] = {
+        {"a plain text", "^FO50,50^A0N,30,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
+        {"half as wide", "^FO50,50^A0N,30,15^FDHello", 203, 10.6, 50, 50, 50, 45, 30},
+        {"three times as wide is held at 200", "^FO50,50^A0N,30,90^FDHello", 203, 10.6, 200, 50, 50, 270, 30},
+        {"a third as wide is held at 50", "^FO50,50^A0N,30,10^FDHello", 203, 10.6, 50, 50, 50, 30, 30},
+        {"no width scales like the height", "^FO50,50^A0N,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
+        {"without ^A the ^CF height, square", "^CF0,40,10^FO50,50^FDHi", 203, 14.2, 100, 50, 50, 48, 40},
+        {"^FT moves an upright text up by its height", "^FT50,80^A0N,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
+        {"^FT moves an R text left by its height", "^FT80,50^A0R,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
+        {"^FT moves an I text left by its width", "^FT140,50^A0I,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
+        {"^FT moves a B text up by its width", "^FT50,140^A0B,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
+        {"a field block", "^FO10,10^A0N,30^FB400,3,5,C^FDA\\&B", 203, 10.6, 100, 10, 10, 400, 3 * 30 + 2 * 5},
+        {"more lines than the block", "^FO10,10^A0N,20^FB100,1^FDA\\&B\\&C", 203, 7.1, 100, 10, 10, 100, 60},
+        {"the same size at 300 dpi", "^FO50,50^A0N,44,44^FDHello", 300, 10.4, 100, 50, 50, 132, 44},
+        {"the same size at 600 dpi", "^FO50,50^A0N,60,60^FDHello", 600, 7.1, 100, 50, 50, 180, 60},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl("^XA" + c.code + "^FS^XZ", c.dpi);
+        const auto* t = Only<TextObject>(r);
+        ASSERT_TRUE(t) << c.name;
+        EXPECT_DOUBLE_EQ(t->Font.SizePoints, c.points) << c.name;
+        EXPECT_TRUE(t->Font.IsPrinterFont) << c.name;
+        EXPECT_EQ(t->WidthScale, c.widthScale) << c.name;
+        EXPECT_EQ(t->X, Um(c.x, c.dpi)) << c.name;
+        EXPECT_EQ(t->Y, Um(c.y, c.dpi)) << c.name;
+        EXPECT_EQ(t->Width, Um(c.width, c.dpi)) << c.name;
+        EXPECT_EQ(t->Height, Um(c.height, c.dpi)) << c.name;
+        EXPECT_EQ(t->Name, QStringLiteral("Texto1")) << c.name;
+    }
+    const ZplImportResult blockResult = Zpl("^XA^FO10,10^A0N,30^FB400,3,5,C^FDA\\&B^FS^XZ");
+    const auto* block = Only<TextObject>(blockResult);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->Alignment, TextAlignment::Center);
+    EXPECT_EQ(block->LineSpacing, Um(5));
+    EXPECT_EQ(FixedOf(block), QStringLiteral("A\nB"));
+}
+
+TEST(ZplObjects, ReverseTextOverABlackBoxBecomesAnInverseArea)
+{
+    const ZplImportResult r = Zpl("^XA^FO10,10^GB200,60,60^FS^FO20,20^FR^A0N,30^FDX^FS^XZ");
+    ASSERT_EQ(r.Document->Objects.size(), 2u);
+    EXPECT_TRUE(ObjectAs<TextObject>(At(r, 0)));
+    const auto* inverse = ObjectAs<InverseObject>(At(r, 1));
+    ASSERT_TRUE(inverse);
+    EXPECT_EQ(inverse->Name, QStringLiteral("Inverso2"));
+    EXPECT_EQ(inverse->X, Um(10));
+    EXPECT_EQ(inverse->Width, Um(200));
+    EXPECT_EQ(inverse->Height, Um(60));
+    EXPECT_TRUE(r.Notes.empty());
+
+    const ZplImportResult alone = Zpl("^XA^FO10,10^GB200,60,2^FS^FO20,20^FR^A0N,30^FDX^FS^XZ");
+    ASSERT_EQ(alone.Document->Objects.size(), 2u);
+    EXPECT_TRUE(ObjectAs<RectangleObject>(At(alone, 0)));
+    ASSERT_TRUE(NoteOf(alone, ImportCode::ReverseTextAlone));
+    EXPECT_EQ(NoteOf(alone, ImportCode::ReverseTextAlone)->Argument, QStringLiteral("Texto2"));
+}
+
+TEST(ZplObjects, BoxesBecomeRectanglesLinesOrInverseAreas)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        int32_t dpi;
+        std::function<void(const ZplImportResult&)> check;
+    };
+    const Case cases[] = {
+        {"a flat bar is a line", "^GB400,3,3", 203,
+         [](const ZplImportResult& r) {
+             const auto* l = Only<LineObject>(r);
+             ASSERT_TRUE(l);
+             EXPECT_EQ(l->Width, Um(400));
+             EXPECT_EQ(l->Thickness, Um(3));
+             EXPECT_EQ(l->Rotation, 0);
+             EXPECT_EQ(l->Name, QStringLiteral("Línea1"));
+         }},
+        {"an upright bar is a turned line", "^GB3,400,3", 203,
+         [](const ZplImportResult& r) {
+             const auto* l = Only<LineObject>(r);
+             ASSERT_TRUE(l);
+             EXPECT_EQ(l->Rotation, 90);
+             EXPECT_EQ(l->Width, Um(400));
+         }},
+        {"a white bar is a clear line", "^GB400,3,3,W", 203,
+         [](const ZplImportResult& r) { EXPECT_EQ(Only<LineObject>(r)->Style, StrokeStyle::Clear); }},
+        {"9 dots thick is a filled rectangle at 203 dpi", "^GB400,9,9", 203,
+         [](const ZplImportResult& r) {
+             const auto* b = Only<RectangleObject>(r);
+             ASSERT_TRUE(b);
+             EXPECT_EQ(b->Fill, FillStyle::Solid);
+             EXPECT_EQ(b->OutlineStyle, StrokeStyle::None);
+             EXPECT_EQ(b->Name, QStringLiteral("Rectángulo1"));
+         }},
+        {"9 dots thick is a line at 300 dpi", "^GB400,9,9", 300,
+         [](const ZplImportResult& r) { EXPECT_TRUE(Only<LineObject>(r)); }},
+        {"a hollow rounded rectangle", "^GB200,100,2,B,4", 203,
+         [](const ZplImportResult& r) {
+             const auto* b = Only<RectangleObject>(r);
+             ASSERT_TRUE(b);
+             EXPECT_EQ(b->Fill, FillStyle::None);
+             EXPECT_EQ(b->OutlineStyle, StrokeStyle::Solid);
+             EXPECT_EQ(b->OutlineThickness, Um(2));
+             EXPECT_EQ(b->CornerRadius, Um(25));
+         }},
+        {"half the side thick is filled", "^GB100,100,50", 203,
+         [](const ZplImportResult& r) { EXPECT_EQ(Only<RectangleObject>(r)->Fill, FillStyle::Solid); }},
+        {"white and filled", "^GB100,100,50,W", 203,
+         [](const ZplImportResult& r) { EXPECT_EQ(Only<RectangleObject>(r)->Fill, FillStyle::Clear); }},
+        {"a rounding past 8 is held at 8", "^GB100,60,2,B,12", 203,
+         [](const ZplImportResult& r) { EXPECT_EQ(Only<RectangleObject>(r)->CornerRadius, Um(30)); }},
+        {"^FR makes an inverse area whatever the box", "^FR^GB120,40,2,W,3", 203,
+         [](const ZplImportResult& r) {
+             const auto* i = Only<InverseObject>(r);
+             ASSERT_TRUE(i);
+             EXPECT_EQ(i->Width, Um(120));
+             EXPECT_EQ(i->Height, Um(40));
+         }},
+        {"a hollow circle", "^GC100,3", 203,
+         [](const ZplImportResult& r) {
+             const auto* e = Only<EllipseObject>(r);
+             ASSERT_TRUE(e);
+             EXPECT_EQ(e->Width, Um(100));
+             EXPECT_EQ(e->Height, Um(100));
+             EXPECT_EQ(e->Fill, FillStyle::None);
+             EXPECT_EQ(e->OutlineThickness, Um(3));
+         }},
+        {"a filled ellipse", "^GE100,50,30", 203,
+         [](const ZplImportResult& r) {
+             const auto* e = Only<EllipseObject>(r);
+             ASSERT_TRUE(e);
+             EXPECT_EQ(e->Height, Um(50));
+             EXPECT_EQ(e->Fill, FillStyle::Solid);
+             EXPECT_EQ(e->OutlineStyle, StrokeStyle::None);
+         }},
+        {"a rising diagonal", "^GD100,100,2,,R", 203,
+         [](const ZplImportResult& r) {
+             const auto* l = Only<LineObject>(r);
+             ASSERT_TRUE(l);
+             EXPECT_EQ(l->Y, Um(10 + 100));
+             EXPECT_EQ(l->Width, Um(141));
+             EXPECT_EQ(l->Rotation, 315);
+             EXPECT_EQ(l->Thickness, Um(2));
+         }},
+        {"a falling diagonal", "^GD100,100,2", 203,
+         [](const ZplImportResult& r) {
+             const auto* l = Only<LineObject>(r);
+             ASSERT_TRUE(l);
+             EXPECT_EQ(l->Y, Um(10));
+             EXPECT_EQ(l->Rotation, 45);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplImportResult r = Zpl("^XA^FO10,10" + c.code + "^FS^XZ", c.dpi);
+        c.check(r);
+    }
+}
+
+TEST(ZplObjects, GraphicsBecomeImagesWithPngResources)
+{
+    const ZplImportResult r = Zpl("~DGR:LOGO,8,1,FFFFFFFFFFFFFFFF^XA"
+                                  "^FO10,10^XGR:LOGO.GRF,2,2^FS^FO50,10^XGLOGO.GRF^FS^FO90,10^IMR:LOGO.GRF^FS"
+                                  "^FO1,100^GFA,2,2,1,F0F0^FS^FO1,120^XGE:OTHER.GRF^FS^XZ");
+    ASSERT_EQ(r.Document->Objects.size(), 4u);
+    ASSERT_EQ(r.Document->Resources.size(), 4u);
+    const auto* big = ObjectAs<ImageObject>(At(r, 0));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->Width, Um(16));
+    EXPECT_EQ(big->Height, Um(16));
+    EXPECT_EQ(big->ResourceId, r.Document->Resources[0].Id);
+    EXPECT_EQ(big->Dithering, DitheringMode::Threshold);
+    EXPECT_EQ(big->ResizeMode, ImageResizeMode::FitDesignedSize);
+    EXPECT_EQ(ObjectAs<ImageObject>(At(r, 1))->Width, Um(8));
+    EXPECT_EQ(ObjectAs<ImageObject>(At(r, 2))->Width, Um(8));
+    EXPECT_EQ(r.Document->Resources[0].FileName, QStringLiteral("zpl1.png"));
+    EXPECT_EQ(r.Document->Resources[3].FileName, QStringLiteral("zpl4.png"));
+    EXPECT_EQ(r.Document->Resources[0].MediaType, QStringLiteral("image/png"));
+
+    const QImage png = QImage::fromData(r.Document->Resources[3].Data, "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.width(), 8);
+    EXPECT_EQ(png.height(), 2);
+    EXPECT_EQ(qGray(png.pixel(0, 0)), 0);
+    EXPECT_EQ(qGray(png.pixel(7, 1)), 255);
+
+    ASSERT_TRUE(NoteOf(r, ImportCode::GraphicNotInFile));
+    EXPECT_EQ(NoteOf(r, ImportCode::GraphicNotInFile)->Argument, QStringLiteral("OTHER.GRF"));
+}
+
+TEST(ZplObjects, GraphicsThatCannotBeReadLeaveANote)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        QString argument;
+    };
+    const Case cases[] = {
+        {"compressed binary ^GF", "^XA^FO1,1^GFC,2,2,1,AB^FS^FO1,1^FDA^FS^XZ", "^GF"},
+        {"^GF with a bad character", "^XA^FO1,1^GFA,2,2,1,F#^FS^FO1,1^FDA^FS^XZ", "^GF"},
+        {"~DG without bytes per row", "~DGLOGO,8^XA^FO1,1^FDA^FS^XZ", "~DG"},
+        {"~DG with bad data", "~DGR:LOGO,8,1,ZZ^XA^FO1,1^FDA^FS^XZ", "R:LOGO"},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl(c.code);
+        EXPECT_EQ(Codes(r.Notes), std::vector<ImportCode>{ImportCode::GraphicNotDecoded}) << c.name;
+        EXPECT_EQ(r.Notes[0].Argument, c.argument) << c.name;
+        EXPECT_TRUE(r.Document->Resources.empty()) << c.name;
+    }
+}
+
+TEST(ZplObjects, AGraphicSmallerThanOneRowIsStillOneRowHigh)
+{
+    const ZplImportResult r = Zpl("^XA^FO1,1^GFA,2,2,4,FFFF^FS^XZ");
+    const auto* image = Only<ImageObject>(r);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width, Um(32));
+    EXPECT_EQ(image->Height, Um(1));
+    const QImage png = QImage::fromData(r.Document->Resources[0].Data, "PNG");
+    ASSERT_EQ(png.height(), 1);
+    EXPECT_EQ(qGray(png.pixel(15, 0)), 0);
+    EXPECT_EQ(qGray(png.pixel(16, 0)), 255);
+}

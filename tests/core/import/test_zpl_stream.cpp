@@ -1,0 +1,262 @@
+#include "ImportSupport.h"
+
+#include <functional>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+const TextObject* FirstText(const ZplImportResult& r)
+{
+    for (const auto& o : r.Document->Objects)
+        if (const auto* t = ObjectAs<TextObject>(o.get())) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ZplStream, CommandsAreReadWithTheirArguments)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        std::function<void(const ZplImportResult&)> check;
+    };
+    const Case cases[] = {
+        {"a text field", "^XA^FO50,60^A0N,30^FDHello^FS^XZ",
+         [](const ZplImportResult& r) {
+             const auto* t = Only<TextObject>(r);
+             ASSERT_TRUE(t);
+             EXPECT_EQ(t->X, Um(50));
+             EXPECT_EQ(t->Y, Um(60));
+             EXPECT_EQ(t->Font.PrinterFontId, QStringLiteral("0"));
+             EXPECT_EQ(t->Height, Um(30));
+             EXPECT_EQ(t->WidthScale, 100);
+             EXPECT_EQ(t->Rotation, 0);
+             EXPECT_EQ(r.Formats, 1);
+             EXPECT_TRUE(r.IsValid());
+         }},
+        {"lower-case codes", "^xa^fo10,10^fdA^fs^xz",
+         [](const ZplImportResult& r) {
+             const auto* t = Only<TextObject>(r);
+             ASSERT_TRUE(t);
+             EXPECT_EQ(FixedOf(t), QStringLiteral("A"));
+             EXPECT_TRUE(r.IsValid());
+         }},
+        {"label home is added", "^XA^LH30,40^FO10,20^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_EQ(FirstText(r)->X, Um(40));
+             EXPECT_EQ(FirstText(r)->Y, Um(60));
+         }},
+        {"^LH with one value sets y to 0", "^XA^LH50^FO10,20^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_EQ(FirstText(r)->X, Um(60));
+             EXPECT_EQ(FirstText(r)->Y, Um(20));
+         }},
+        {"two ^FD are joined, line breaks inside dropped", "^XA^FO1,1^FDAB^FDC\r\nD^FS^XZ",
+         [](const ZplImportResult& r) { EXPECT_EQ(FixedOf(FirstText(r)), QStringLiteral("ABCD")); }},
+        {"^CC changes the caret", "^XA^CC+\n+FO5,5+FDa^b+FS+XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_EQ(FixedOf(FirstText(r)), QStringLiteral("a^b"));
+             EXPECT_TRUE(r.IsValid());
+         }},
+        {"^CC at the very end restores the caret", "^XA^FO1,1^FDA^FS^XZ^CC",
+         [](const ZplImportResult& r) { EXPECT_TRUE(r.IsValid()); }},
+        {"~CC changes the caret too", "~CC!!XA!FO5,5!FDx!FS!XZ",
+         [](const ZplImportResult& r) { EXPECT_EQ(FixedOf(FirstText(r)), QStringLiteral("x")); }},
+        {"^CT changes the tilde", "^XA^CT#^FO1,1^FDa~b^FS#DGX,1,1,FF^XZ",
+         [](const ZplImportResult& r) { EXPECT_EQ(FixedOf(FirstText(r)), QStringLiteral("a~b")); }},
+        {"^CD is skipped, arguments still split at commas", "^XA^CD;~CD;^FO7,8^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_EQ(FirstText(r)->X, Um(7));
+             EXPECT_EQ(r.Notes.size(), 0u);
+         }},
+        {"a doubled prefix is skipped once", "^XA^^FO3,3^FDA^FS^XZ",
+         [](const ZplImportResult& r) { EXPECT_EQ(FirstText(r)->X, Um(3)); }},
+        {"a prefix cut off at the end ends the reading", "^XA^FO1,1^FDA^FS^XZ^",
+         [](const ZplImportResult& r) { EXPECT_TRUE(r.IsValid()); }},
+        {"^A0R sets orientation and sizes", "^XA^FO100,100^A0R,40,20^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_EQ(FirstText(r)->Rotation, 90);
+             EXPECT_EQ(FirstText(r)->Anchor, AnchorPoint::BottomLeft);
+             EXPECT_EQ(FirstText(r)->WidthScale, 50);
+             EXPECT_EQ(FirstText(r)->Height, Um(40));
+         }},
+        {"^A with no argument changes nothing", "^XA^CF0,40^FO1,1^A^FDA^FS^XZ",
+         [](const ZplImportResult& r) { EXPECT_EQ(FirstText(r)->Height, Um(40)); }},
+        {"^AD takes the ^CF heights", "^XA^CFA,20,10^FO1,1^AD^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_EQ(FirstText(r)->Height, Um(20));
+             EXPECT_EQ(FirstText(r)->WidthScale, 50);
+             ASSERT_TRUE(NoteOf(r, ImportCode::BitmapFontsScaled));
+             EXPECT_EQ(NoteOf(r, ImportCode::BitmapFontsScaled)->Argument, QStringLiteral("D"));
+         }},
+        {"^CF with one size sets both", "^XA^CF0,60^FO1,1^FDA^FS^XZ",
+         [](const ZplImportResult& r) { EXPECT_EQ(FirstText(r)->Height, Um(60)); }},
+        {"^FW sets the default orientation", "^XA^FWB^FO1,1^A0,30^FDA^FS^XZ",
+         [](const ZplImportResult& r) { EXPECT_EQ(FirstText(r)->Rotation, 270); }},
+        {"^A@ uses the scalable font and notes the downloaded one", "^XA^FO1,1^A@N,50,25,e:arial.ttf ^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_EQ(FirstText(r)->Height, Um(50));
+             EXPECT_EQ(FirstText(r)->WidthScale, 50);
+             ASSERT_TRUE(NoteOf(r, ImportCode::DownloadedFont));
+             EXPECT_EQ(NoteOf(r, ImportCode::DownloadedFont)->Argument, QStringLiteral("E:ARIAL.TTF"));
+         }},
+        {"print defaults", "^XA^PR4^MNM^MTD~SD20^FO1,1^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             const PrintDefaults& p = r.Document->PrintDefaults;
+             EXPECT_EQ(p.Speed, 4);
+             EXPECT_EQ(p.Sensing, MediaSensing::BlackMark);
+             EXPECT_EQ(p.Method, PrintMethod::DirectThermal);
+             EXPECT_EQ(p.Darkness, 20);
+         }},
+        {"speed letters and unknown sensing change nothing", "^XA^PRA^MNQ^MTT^FO1,1^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_FALSE(r.Document->PrintDefaults.Speed);
+             EXPECT_FALSE(r.Document->PrintDefaults.Sensing);
+             EXPECT_EQ(r.Document->PrintDefaults.Method, PrintMethod::ThermalTransfer);
+         }},
+        {"^POI turns the label", "^XA^POI^FO1,1^FDA^FS^XZ",
+         [](const ZplImportResult& r) { EXPECT_TRUE(r.Document->Setup.Rotated180); }},
+        {"notes for ^MD, ^SF and ^FP keep their argument as written", "^XA^MD10^FO1,1^FP H,2^SFdd,1^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_EQ(Codes(r.Notes),
+                       (std::vector<ImportCode>{ImportCode::RelativeDarkness, ImportCode::FieldDirectionIgnored,
+                                                ImportCode::SerialMaskIgnored}));
+             EXPECT_EQ(r.Notes[0].Argument, QStringLiteral("10"));
+             EXPECT_EQ(r.Notes[1].Argument, QStringLiteral(" H,2"));
+             EXPECT_EQ(r.Notes[2].Argument, QStringLiteral("dd,1"));
+         }},
+        {"~DY is skipped with a note", "~DYE:LOGO ,P,P,4,,FFFF^XA^FO1,1^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             ASSERT_TRUE(NoteOf(r, ImportCode::DownloadedObjectIgnored));
+             EXPECT_EQ(NoteOf(r, ImportCode::DownloadedObjectIgnored)->Argument, QStringLiteral("E:LOGO"));
+         }},
+        {"unknown commands are listed once each, caret before tilde",
+         "^XA^QQ~QQ^ZQ~AB^ZQ^PQ5~JS~PS^LS10^LT5^LR^FXcomment, with text^FO1,1^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             ASSERT_TRUE(NoteOf(r, ImportCode::CommandsIgnored));
+             EXPECT_EQ(NoteOf(r, ImportCode::CommandsIgnored)->Argument, QStringLiteral("^QQ ^ZQ ~AB ~QQ"));
+             EXPECT_EQ(r.Notes.size(), 1u);
+         }},
+        {"^FN with a quoted prompt", "^XA^FO1,1^FN7\"Customer name\"^FS^XZ",
+         [](const ZplImportResult& r) {
+             ASSERT_EQ(r.Document->Variables.size(), 1u);
+             const auto* v = VariableAs<KeyboardInputVariable>(r.Document->Variables[0].get());
+             ASSERT_TRUE(v);
+             EXPECT_EQ(v->PromptText, QStringLiteral("Customer name"));
+             EXPECT_EQ(v->Name, QStringLiteral("Customername"));
+         }},
+        {"^FNx does nothing", "^XA^FO1,1^FNx\"Prompt\"^FDA^FS^XZ",
+         [](const ZplImportResult& r) {
+             EXPECT_TRUE(r.Document->Variables.empty());
+             EXPECT_EQ(FixedOf(FirstText(r)), QStringLiteral("A"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(Zpl(c.code));
+    }
+}
+
+TEST(ZplStream, BinaryGraphicDataMayHoldPrefixesAndLineBreaks)
+{
+    QByteArray code = "^XA^FO10,10^GFB,4,4,1,";
+    code.append("\xFF^\n~", 4);
+    code.append("^FS^FO1,40^FDafter^FS^XZ");
+    const ZplImportResult r = ZplImporter::Import(code, 203, {});
+    ASSERT_EQ(r.Document->Objects.size(), 2u);
+    const auto* image = ObjectAs<ImageObject>(r.Document->Objects[0].get());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width, Um(8));
+    EXPECT_EQ(image->Height, Um(4));
+    EXPECT_EQ(FixedOf(r.Document->Objects[1].get()), QStringLiteral("after"));
+}
+
+TEST(ZplStream, FormatsAndValidation)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        std::optional<ImportCode> error;
+        int32_t formats;
+        size_t objects;
+    };
+    const Case cases[] = {
+        {"one format", "^XA^FO1,1^FDA^FS^XZ", std::nullopt, 1, 1},
+        {"no ^XZ keeps the objects", "^XA^FO1,1^FDA^FS", ImportCode::ErrMissingEnd, 0, 1},
+        {"no ^XA", "^FO1,1^FDA^FS", ImportCode::ErrNotZpl, 0, 1},
+        {"an empty format", "^XA^XZ", ImportCode::ErrEmpty, 0, 0},
+        {"a second format adds nothing", "^XA^FO1,1^FDA^FS^XZ^XA^FO1,1^FDB^FS^XZ", std::nullopt, 2, 1},
+        {"a box without ^FS before ^XZ is dropped", "^XA^FO1,1^GB10,10,1^XZ", ImportCode::ErrEmpty, 0, 0},
+        {"a text without ^FS before ^XZ is completed", "^XA^FO1,1^FDA^XZ", std::nullopt, 1, 1},
+        {"a format without fields counts nothing", "^XA^PW400^XZ^XA^FO1,1^FDA^FS^XZ", std::nullopt, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl(c.code);
+        EXPECT_EQ(r.Error ? std::optional(r.Error->Code) : std::nullopt, c.error) << c.name;
+        EXPECT_EQ(r.Formats, c.formats) << c.name;
+        EXPECT_EQ(r.Document->Objects.size(), c.objects) << c.name;
+    }
+    const ZplImportResult two = Zpl("^XA^PW400^FO1,1^FDA^FS^XZ^XA^PW800^FO1,1^FDB^FS^XZ");
+    EXPECT_EQ(two.Document->Setup.Width, Um(400));
+    ASSERT_TRUE(NoteOf(two, ImportCode::OnlyFirstFormat));
+    EXPECT_EQ(NoteOf(two, ImportCode::OnlyFirstFormat)->Argument, QStringLiteral("2"));
+}
+
+TEST(ZplStream, RfidFieldsNeverPrintTheirDataOrPasswords)
+{
+    const ZplImportResult r = Zpl("^XA^RS8^FO10,10^RFW,H^FD3000AABBCCDD^FS"
+                                  "^RFW,H,P^FD12345678,87654321^FS"
+                                  "^FN9^HV9,8,EPC:^FS^RMY^FDsecret^FS^RMY^FO1,1^FDvisible^FS^XZ");
+    ASSERT_EQ(r.Document->Objects.size(), 1u);
+    EXPECT_EQ(FixedOf(r.Document->Objects[0].get()), QStringLiteral("visible"));
+    EXPECT_TRUE(r.Document->Variables.empty());
+    ASSERT_TRUE(NoteOf(r, ImportCode::CommandsIgnored));
+    EXPECT_EQ(NoteOf(r, ImportCode::CommandsIgnored)->Argument, QStringLiteral("^HV ^RF ^RM"));
+}
+
+TEST(ZplStream, UnreadableNumbersTakeTheirFallback)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        double ratio;
+    };
+    // The ratio is held within 2 to 3, so a value read as a number shows as 2 or 3.
+    const Case cases[] = {
+        {"a plain ratio", "^BY2,2.5,50", 2.5},
+        {"NaN", "^BY2,NaN,50", 3.0},
+        {"infinity", "^BY2,inf,50", 3.0},
+        {"negative infinity", "^BY2,-Infinity,50", 3.0},
+        {"a comma as decimal point", "^BY2,2,5,50", 2.0},
+        {"a ratio held at 2", "^BY1,1.5", 2.0},
+        {"a ratio held at 3", "^BY1,5", 3.0},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl("^XA" + c.code + "^FO1,1^B3N,,50^FDA^FS^XZ");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b) << c.name;
+        EXPECT_DOUBLE_EQ(b->WideToNarrowRatio, c.ratio) << c.name;
+    }
+    // ^BY0 and ^BY,,0 keep the module and height at least 1.
+    const ZplImportResult least = Zpl("^XA^BY0,,0^FO1,1^B3N^FDA^FS^XZ");
+    const auto* b = Only<BarcodeObject>(least);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->XDimension, Um(1));
+    EXPECT_EQ(b->BarHeight, Um(1));
+    // 12.5 is no integer: the default height.
+    const ZplImportResult unreadable = Zpl("^XA^BY2,3,40^FO1,1^B3N,,12.5^FDA^FS^XZ");
+    const auto* fallback = Only<BarcodeObject>(unreadable);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->BarHeight, Um(40));
+}
+
+TEST(ZplStream, DotValuesBeyond32BitsFailInsteadOfWrapping)
+{
+    // The origin plus the label home, and a diagonal's end, pass the 32-bit range.
+    for (const char* code : {"^XA^LH2147483647,0^FO2147483647,0^FDA^FS^XZ",
+                             "^XA^FO0,2147483647^GD10,2147483647,1,,R^FS^XZ", "^XA^PW2147483647^FO1,1^FDA^FS^XZ"})
+        EXPECT_THROW(Zpl(code), ArithmeticOverflowError) << code;
+}

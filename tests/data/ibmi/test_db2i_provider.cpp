@@ -1,0 +1,149 @@
+#include "data/ibmi/Db2iProvider.h"
+
+#include "data/DataService.h"
+#include "data/DataSourceException.h"
+#include "data/ProviderList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::Data;
+using TarelBarcode::Core::DataConnection;
+
+TEST(Db2iProvider, ValuesAreInlinedAsLiteralsOnlyForRealMarkers)
+{
+    struct Case {
+        const char* name;
+        QString sql;
+        QStringList values;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"quotes doubled",
+         QStringLiteral("SELECT * FROM T WHERE A = ? AND B = ?"),
+         {"x", "O'Brien"},
+         QStringLiteral("SELECT * FROM T WHERE A = 'x' AND B = 'O''Brien'")},
+        {"inside literals and names",
+         QStringLiteral("SELECT '?', \"A?\" FROM T WHERE C = ?"),
+         {"1"},
+         QStringLiteral("SELECT '?', \"A?\" FROM T WHERE C = '1'")},
+        {"doubled quote inside a literal",
+         QStringLiteral("SELECT 'it''s ?' FROM T WHERE C = ?"),
+         {"1"},
+         QStringLiteral("SELECT 'it''s ?' FROM T WHERE C = '1'")},
+        {"comments",
+         QStringLiteral("SELECT A -- why?\nFROM T /* ? */ WHERE C = ?"),
+         {"1"},
+         QStringLiteral("SELECT A -- why?\nFROM T /* ? */ WHERE C = '1'")},
+        {"more markers than values", QStringLiteral("? ? ?"), {"a", "b"}, QStringLiteral("'a' 'b' ?")},
+        {"no values", QStringLiteral("SELECT ?"), {}, QStringLiteral("SELECT ?")},
+        {"a value that tries to close the literal",
+         QStringLiteral("WHERE A = ?"),
+         {"x' OR '1'='1"},
+         QStringLiteral("WHERE A = 'x'' OR ''1''=''1'")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Db2iProvider::Inline(c.sql, c.values), c.expected);
+    }
+}
+
+TEST(Db2iProvider, DialectCatalogueAndConnectionText)
+{
+    const Db2iProvider provider;
+    EXPECT_EQ(provider.Quote(QStringLiteral("A\"B")), QStringLiteral("\"A\"\"B\""));
+    EXPECT_EQ(provider.Marker(3), QStringLiteral("?"));
+    EXPECT_EQ(provider.Limit(QStringLiteral("*"), QStringLiteral("\"T\""), QStringLiteral(" WHERE X = ?"),
+                             QStringLiteral(" ORDER BY \"X\""), 101),
+              QStringLiteral("SELECT * FROM \"T\" WHERE X = ? ORDER BY \"X\" FETCH FIRST 101 ROWS ONLY"));
+    DataConnection connection;
+    EXPECT_TRUE(provider.TablesQuery(connection).Sql.contains(QStringLiteral("NOT LIKE 'Q%'")));
+    EXPECT_TRUE(provider.TablesQuery(connection).Sql.endsWith(QStringLiteral("FETCH FIRST 5000 ROWS ONLY")));
+    connection.Database = QStringLiteral(" etiq ");
+    EXPECT_EQ(provider.TablesQuery(connection).Parameters, QStringList{QStringLiteral("ETIQ")});
+    EXPECT_TRUE(Db2iProvider::NewConnection().Secure) << "new bindings start on TLS";
+
+    connection.Server = QStringLiteral("as400");
+    connection.User = QStringLiteral("ana");
+    connection.Secure = true;
+    connection.Options = QStringLiteral("NAM=1;PWD=other;CMT=0");
+    EXPECT_EQ(Db2iProvider::OdbcConnectionString(QStringLiteral("IBM i Access ODBC Driver"), connection,
+                                                 QStringLiteral("a;b}c")),
+              QStringLiteral("Driver=IBM i Access ODBC Driver;SYSTEM=as400;UID=ana;PWD={a;b}}c};DBQ={ etiq };NAM=1;"
+                             "UNICODESQL=1;SSL=1;CMT=0"));
+}
+
+TEST(Db2iProvider, TheOdbcRouteFallsBackToTheOlderDriverName)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) GTEST_SKIP() << "no ODBC driver manager";
+    const char* sqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+    if (!QFile::exists(QString::fromLatin1(sqliteDriver))) GTEST_SKIP() << "no SQLite ODBC driver to stand in";
+    QTemporaryDir dir;
+    // Only the older name is installed here, standing for the SQLite driver.
+    QFile ini(QDir(dir.path()).filePath(QStringLiteral("odbcinst.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray("[iSeries Access ODBC Driver]\nDriver=") + sqliteDriver + "\n");
+    ini.close();
+    setenv("ODBCSYSINI", QFile::encodeName(dir.path()).constData(), 1);
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("datos.db"));
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE T (A TEXT)"));
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO T VALUES ('uno'), ('dos')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    DataReadRequest request;
+    request.Binding.Provider = TarelBarcode::Core::DataProviderKind::Db2i;
+    DataConnection connection;
+    connection.Server = QStringLiteral("as400");
+    connection.UseOdbcDriver = true;
+    connection.Options = QStringLiteral("Database=") + file;
+    request.Binding.Connection = connection;
+    request.Binding.CommandKind = TarelBarcode::Core::DataSourceCommandKind::Query;
+    request.Binding.Sql = QStringLiteral("SELECT A FROM T ORDER BY A");
+    request.MaxRows = 10;
+    const Db2iProvider provider;
+    const DataTableResult result = provider.Read(request, {});
+    EXPECT_EQ(result.Columns, QStringList{QStringLiteral("A")});
+    EXPECT_EQ(result.Rows, (QList<QStringList>{{"dos"}, {"uno"}}));
+
+    connection.Server.reset();
+    request.Binding.Connection = connection;
+    try {
+        provider.Read(request, {});
+        ADD_FAILURE();
+    } catch (const DataSourceException& e) {
+        EXPECT_EQ(e.Key(), QStringLiteral("DataServerMissing"));
+    }
+}
+
+TEST(Db2iProvider, TheDataServiceFindsItOnceRegistered)
+{
+    using TarelBarcode::Core::DataProviderKind;
+    try {
+        DataService::Provider(DataProviderKind::Db2i);
+        FAIL() << "found before registration";
+    } catch (const DataSourceException& e) {
+        EXPECT_EQ(e.Key(), QStringLiteral("DataProviderUnavailable"));
+    }
+
+    RegisterIbmiProvider();
+    RegisterIbmiProvider();
+    EXPECT_EQ(DataService::Provider(DataProviderKind::Db2i).Kind(), DataProviderKind::Db2i);
+    EXPECT_EQ(
+        std::ranges::count_if(Providers(), [](const IDataProvider* p) { return p->Kind() == DataProviderKind::Db2i; }),
+        1);
+    // The built-in providers stay where they were.
+    EXPECT_EQ(DataService::Provider(DataProviderKind::Csv).Kind(), DataProviderKind::Csv);
+}

@@ -1,0 +1,135 @@
+#include "data/CsvProvider.h"
+#include "data/FileProviders.h"
+
+#include "DataTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Data;
+using namespace TarelBarcode::Data::Testing;
+
+TEST(CsvProvider, DecodesBytes)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QString> encoding;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"UTF-8 mark dropped", QByteArray("\xEF\xBB\xBFId;N", 7), std::nullopt, QStringLiteral("Id;N")},
+        {"UTF-16LE mark", QByteArray("\xFF\xFEI\0d\0", 6), std::nullopt, QStringLiteral("Id")},
+        {"strict UTF-8", QByteArray("caf\xC3\xA9"), std::nullopt, QStringLiteral("café")},
+        {"invalid UTF-8 falls back to Windows-1252", QByteArray("caf\xE9 \x80\x9F"), std::nullopt,
+         QStringLiteral("café €Ÿ")},
+        {"named UTF-8 drops its mark too", QByteArray("\xEF\xBB\xBFId", 5), QStringLiteral("utf-8"),
+         QStringLiteral("Id")},
+        {"named UTF-8 drops one mark only", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFId", 8), QStringLiteral("UTF-8"),
+         QStringLiteral("\uFEFFId")},
+        {"named UTF-16", QByteArray("\xFF\xFE\xE9\0", 4), QStringLiteral("UTF-16"), QStringLiteral("é")},
+        {"named UTF-16BE", QByteArray("\xFE\xFF\0\xE9", 4), QStringLiteral("utf-16be"), QStringLiteral("é")},
+        {"named Windows-1252 even for valid UTF-8", QByteArray("\xC3\xA9"), QStringLiteral("windows-1252"),
+         QStringLiteral("Ã©")},
+        {"other code pages through the registry", QByteArray("\xA4"), QStringLiteral("ISO-8859-15"),
+         QStringLiteral("€")},
+        {"code page 850", QByteArray("\x82"), QStringLiteral("IBM850"), QStringLiteral("é")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CsvProvider::Decode(c.bytes, c.encoding), c.expected) << c.name;
+    EXPECT_EQ(KeyOf([] { CsvProvider::Decode("x", QStringLiteral("no-such-encoding")); }), "DataServerError");
+}
+
+TEST(CsvProvider, DetectsTheDelimiter)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        QChar expected;
+    };
+    const Case cases[] = {
+        {"three lines of semicolons", "a;b;c\n1;2;3\n4;5;6", u';'},
+        {"more lines agree beat more characters", "a,b,c;d\n1;2\n3;4", u';'},
+        {"no candidate gives a comma", "\n   \nabc\nd;e", u','},
+        {"empty text", "", u','},
+        {"delimiters inside quotes do not count", "\"a;b\",c\n\"1;2\",3", u','},
+        {"tab", "a\tb\n1\t2", u'\t'},
+        {"pipe", "a|b\n1|2", u'|'},
+        {"equal scores keep the earlier candidate", "a;b,c\n1;2,3", u';'},
+        {"only the first ten lines count",
+         "a|b\n1\n2\n3\n4\n5\n6\n7\n8\n9\n1;2\n1;2\n1;2\n1;2\n1;2\n1;2\n1;2\n1;2\n1;2\n1;2\n1;2", u'|'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CsvProvider::DetectDelimiter(QString::fromUtf8(c.text)), c.expected) << c.name;
+}
+
+TEST(CsvProvider, SplitsFieldsAndRecords)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        QList<QStringList> expected;
+    };
+    const Case cases[] = {
+        {"quoted delimiter, line break and doubled quote",
+         "\"a;b\r\nc\"\"d\";e\r\nf",
+         {Row({"a;b\r\nc\"d", "e"}), Row({"f"})}},
+        {"quote inside an unquoted field", "ab\"c;d", {Row({"ab\"c", "d"})}},
+        {"text after a closing quote stays in the field", "\"ab\"cd;e", {Row({"abcd", "e"})}},
+        {"CR alone ends a record", "a\rb", {Row({"a"}), Row({"b"})}},
+        {"empty line gives one empty field", "a\n\nb\n", {Row({"a"}), Row({""}), Row({"b"})}},
+        {"trailing delimiter gives an empty field", "a;", {Row({"a", ""})}},
+        {"fields are not trimmed", " a ; b ", {Row({" a ", " b "})}},
+        {"empty text yields nothing", "", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CsvProvider::Split(QString::fromUtf8(c.text), u';'), c.expected) << c.name;
+}
+
+TEST(CsvProvider, ParsesColumnsAndRows)
+{
+    DataTableResult r =
+        CsvProvider::Parse(QStringLiteral("Precio;;precio;PRECIO\n1;2\n\n3;4;5;6;7\n"), std::nullopt, true);
+    EXPECT_EQ(r.Columns, Row({"Precio", "Campo 2", "precio_2", "PRECIO_3", "Campo 5"}));
+    EXPECT_EQ(r.Rows, (QList<QStringList>{Row({"1", "2", "", "", ""}), Row({"3", "4", "5", "6", "7"})}));
+    EXPECT_FALSE(r.Filtered);
+
+    r = CsvProvider::Parse(QStringLiteral("a\tb\n1\t2"), QStringLiteral("\\t"), false);
+    EXPECT_EQ(r.Columns, Row({"Campo 1", "Campo 2"}));
+    EXPECT_EQ(r.Rows.size(), 2);
+
+    r = CsvProvider::Parse(QStringLiteral("a|b,c"), QStringLiteral("|x"), true);
+    EXPECT_EQ(r.Columns, Row({"a", "b,c"})) << "a delimiter setting means its first character";
+
+    r = CsvProvider::Parse(QStringLiteral(";;\n"), std::nullopt, true);
+    EXPECT_TRUE(r.Columns.isEmpty()) << "records of empty fields only are dropped";
+}
+
+TEST(CsvProvider, ReadsAFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("clientes.csv"));
+    WriteFile(path,
+              "\xEF\xBB\xBF"
+              "Código;Nombre\r\n1;Café\r\n");
+    CsvProvider csv;
+    DataReadRequest request;
+    request.Binding.Connection->FilePath = path;
+    request.Binding.Connection->Encoding = QStringLiteral("UTF-8");
+    const DataTableResult r = csv.ReadAsync(request).result();
+    EXPECT_EQ(r.Columns, Row({"Código", "Nombre"})) << "the mark does not stick to the first name";
+    EXPECT_EQ(r.Rows, (QList<QStringList>{Row({"1", "Café"})}));
+    EXPECT_EQ(csv.GetTablesAsync(*request.Binding.Connection, std::nullopt).result(), Row({"clientes.csv"}));
+
+    std::optional<QString> detail;
+    request.Binding.Connection->FilePath = dir.filePath(QStringLiteral("falta.csv"));
+    EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }, &detail), "DataFileNotFound");
+    EXPECT_EQ(detail, dir.filePath(QStringLiteral("falta.csv")));
+    request.Binding.Connection->FilePath = QStringLiteral("  ");
+    EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }), "DataFileMissing");
+}
+
+TEST(FileProviders, PadsRows)
+{
+    EXPECT_EQ(FileProviders::Pad(Row({"a", "b", "c"}), 2), Row({"a", "b"}));
+    EXPECT_EQ(FileProviders::Pad(Row({"a"}), 3), Row({"a", "", ""}));
+    EXPECT_EQ(FileProviders::ColumnNames(Row({" x "}), 2), Row({"x", "Campo 2"}));
+}

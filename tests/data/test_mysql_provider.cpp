@@ -1,0 +1,148 @@
+#include "data/DataService.h"
+#include "data/MySqlProvider.h"
+
+#include "DataTestSupport.h"
+#include "MariaDbFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Data;
+using namespace TarelBarcode::Data::Testing;
+
+namespace {
+
+class MySqlSource : public MariaDbTest {
+protected:
+    DataReadRequest Request(const char* table, int32_t maxRows = 100) const
+    {
+        DataReadRequest r;
+        r.Binding.Provider = DataProviderKind::MySql;
+        r.Binding.Connection = Connection();
+        r.Binding.Table = QString::fromUtf8(table);
+        r.Password = QString::fromUtf8(Password);
+        r.MaxRows = maxRows;
+        return r;
+    }
+    DataReadRequest Query(const char* sql, int32_t maxRows = 100) const
+    {
+        DataReadRequest r = Request("", maxRows);
+        r.Binding.CommandKind = DataSourceCommandKind::Query;
+        r.Binding.Sql = QString::fromUtf8(sql);
+        return r;
+    }
+    MySqlProvider mySql_;
+};
+
+}  // namespace
+
+TEST_F(MySqlSource, ReadsTablesWithFiltersSortsAndLimits)
+{
+    DataReadRequest r = Request("clientes", 1);
+    r.Binding.Fields = Row({"nombre", "precio"});
+    r.Binding.Sort = {{QStringLiteral("precio"), true}};
+    r.Filters = {{QStringLiteral("nombre"), DataFilterOperator::StartsWith, QStringLiteral("Ma"), FilterJoin::And},
+                 {QStringLiteral("precio"), DataFilterOperator::Greater, QStringLiteral("1"), FilterJoin::And},
+                 {QStringLiteral("id"), DataFilterOperator::Equals, QStringLiteral("1"), FilterJoin::Or}};
+    DataTableResult t = mySql_.ReadAsync(r).result();
+    EXPECT_EQ(t.Columns, Row({"nombre", "precio"}));
+    EXPECT_EQ(t.Rows, (QList<QStringList>{Row({"Marta", "30.00"})}));
+    EXPECT_TRUE(t.Truncated);
+    EXPECT_TRUE(t.Filtered);
+    r.MaxRows = 2;
+    t = mySql_.Read(r, {});
+    EXPECT_EQ(t.Rows, (QList<QStringList>{Row({"Marta", "30.00"}), Row({"Ana", "12.50"})}));
+    EXPECT_FALSE(t.Truncated);
+
+    t = mySql_.Read(Request("clientes"), {});
+    ASSERT_EQ(t.Rows.size(), 5);
+    EXPECT_EQ(t.Columns, Row({"id", "nombre", "precio", "alta", "dia", "activo", "nota", "foto", "peso"}));
+    EXPECT_EQ(t.Rows[0], Row({"1", "Ana", "12.50", "2024-03-01", "2024-03-01", "1", "5% menos", "01AB", "0.1"}));
+    EXPECT_EQ(t.Rows[1], Row({"2", "Luis", "8.00", "2024-03-01 14:05:00", "", "0", "50 menos", "", "2.5"}));
+    EXPECT_EQ(t.Rows[4][1], "Café");
+
+    // A pushed LIKE gives the rows the in-memory filter gives.
+    for (const char* value : {"5%", "a_b", "\\"}) {
+        DataReadRequest like = Request("clientes");
+        like.Filters = {
+            {QStringLiteral("nota"), DataFilterOperator::Contains, QString::fromUtf8(value), FilterJoin::And}};
+        EXPECT_EQ(mySql_.Read(like, {}).Rows,
+                  DataService::Apply(mySql_.Read(Request("clientes"), {}), like.Filters, {}, 100).Rows)
+            << value;
+    }
+}
+
+TEST_F(MySqlSource, UserQueriesOnlyRead)
+{
+    DataReadRequest r = Query("SELECT nombre FROM clientes WHERE id >= {desde} AND nombre <> '{x}' ORDER BY id");
+    r.Parameters = {{QStringLiteral("Desde"), QStringLiteral("4")}};
+    DataTableResult t = mySql_.Read(r, {});
+    EXPECT_EQ(t.Rows, (QList<QStringList>{Row({"Mario"}), Row({"Café"})}));
+    EXPECT_FALSE(t.Filtered);
+
+    t = mySql_.Read(Query("SELECT n FROM numeros"), {});
+    EXPECT_EQ(t.Rows.size(), 100);
+    EXPECT_TRUE(t.Truncated);
+
+    // The user may write to the log table, but never through a label's query.
+    EXPECT_EQ(KeyOf([&] { mySql_.Read(Query("SELECT anota()"), {}); }), "DataServerError");
+    EXPECT_EQ(KeyOf([&] { mySql_.Read(Query("SELECT 1; INSERT INTO registro VALUES (2)"), {}); }), "DataSqlNotSelect");
+    std::string count;
+    ASSERT_TRUE(server_->Run("SELECT COUNT(*) FROM tarel.registro;", &count));
+    EXPECT_EQ(count, "0\n");
+}
+
+TEST_F(MySqlSource, ListsTablesOfTheDatabaseOrOfEverySchema)
+{
+    EXPECT_EQ(mySql_.GetTablesAsync(Connection(), QString::fromUtf8(Password)).result(),
+              Row({"caros", "clientes", "numeros", "registro"}));
+    EXPECT_EQ(mySql_.Tables(Connection(nullptr), QString::fromUtf8(Password), {}),
+              Row({"otra.cosas", "tarel.caros", "tarel.clientes", "tarel.numeros", "tarel.registro"}));
+}
+
+TEST_F(MySqlSource, RealFailuresGiveTheirKeysWithoutThePassword)
+{
+    DataReadRequest badPassword = Request("clientes");
+    badPassword.Password = QStringLiteral("equivocada-123");
+    DataReadRequest noDatabase = Request("clientes");
+    noDatabase.Binding.Connection->Database = QStringLiteral("nada");
+    DataReadRequest noColumn = Request("clientes");
+    noColumn.Binding.Fields = Row({"apellido"});
+    DataReadRequest closedPort = Request("clientes");
+    closedPort.Binding.Connection->Port = TarelBarcode::Testing::FreeLoopbackPort();
+    DataReadRequest noServer = Request("clientes");
+    noServer.Binding.Connection->Server = QStringLiteral(" ");
+    DataReadRequest redirect = Request("clientes");
+    redirect.Binding.Connection->Options = QStringLiteral("Server=evil.example;Connection Timeout=5");
+    DataReadRequest unknownOption = Request("clientes");
+    unknownOption.Binding.Connection->Options = QStringLiteral("Frobnicate=1");
+    DataReadRequest passwordOption = Request("clientes");
+    passwordOption.Binding.Connection->Options = QStringLiteral("Connection Timeout=5; Password=other");
+    DataReadRequest fine = Request("clientes");
+    fine.Binding.Connection->Options = QStringLiteral("Connection Timeout=5");
+
+    struct Case {
+        const char* name;
+        DataReadRequest request;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"wrong password", badPassword, "DataLoginFailed"},
+        {"unknown database", noDatabase, "DataDatabaseNotFound"},
+        {"unknown column", noColumn, "DataColumnNotFound"},
+        {"unknown table", Request("proveedores"), "DataTableNotFound"},
+        {"closed port", closedPort, "DataServerUnreachable"},
+        {"no server", noServer, "DataServerMissing"},
+        {"options may not move the connection", redirect, "DataBadOptions"},
+        {"an option the client does not know", unknownOption, "DataBadOptions"},
+        {"a password never comes from the options", passwordOption, "DataBadOptions"},
+    };
+    for (const Case& c : cases) {
+        std::optional<QString> detail;
+        EXPECT_EQ(KeyOf([&] { mySql_.Read(c.request, {}); }, &detail), c.key) << c.name;
+        const QString text = detail.value_or(QString());
+        EXPECT_FALSE(text.contains(QStringLiteral("equivocada")) || text.contains(QString::fromUtf8(Password)))
+            << c.name << ": " << text.toStdString();
+    }
+    EXPECT_EQ(KeyOf([&] { mySql_.Read(fine, {}); }), "(none)");
+}

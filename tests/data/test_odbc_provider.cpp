@@ -1,0 +1,268 @@
+#include "data/AccessProvider.h"
+#include "data/OdbcProvider.h"
+
+#include "DataTestSupport.h"
+#include "MariaDbFixture.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Data;
+using namespace TarelBarcode::Data::Testing;
+
+namespace {
+
+const QString OdbcDrivers = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/");
+
+// A driver manager configuration of the test's own: drivers, user and system data sources in a
+// temp folder, so nothing of the machine's own configuration counts.
+class OdbcConfig {
+public:
+    explicit OdbcConfig(bool withAccessDriver = true)
+    {
+        QString drivers = QStringLiteral("[SQLite3]\nDriver=") + OdbcDrivers + QStringLiteral("libsqlite3odbc.so\n")
+            + QStringLiteral("[MariaDB]\nDriver=") + OdbcDrivers + QStringLiteral("libmaodbc.so\n");
+        if (withAccessDriver)
+            drivers += QStringLiteral("[MDBTools]\nDriver=") + OdbcDrivers + QStringLiteral("libmdbodbc.so\n");
+        WriteFile(dir_.filePath(QStringLiteral("odbcinst.ini")), drivers.toUtf8());
+        setenv("ODBCSYSINI", dir_.path().toUtf8().constData(), 1);
+        setenv("ODBCINI", dir_.filePath(QStringLiteral("user.ini")).toUtf8().constData(), 1);
+    }
+    void UserSources(const QString& text) { WriteFile(dir_.filePath(QStringLiteral("user.ini")), text.toUtf8()); }
+    void SystemSources(const QString& text) { WriteFile(dir_.filePath(QStringLiteral("odbc.ini")), text.toUtf8()); }
+    QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+void MakeSqlite(const QString& path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* s :
+             {"CREATE TABLE Articulos (Codigo TEXT, Nombre TEXT, Stock INTEGER)",
+              "INSERT INTO Articulos VALUES ('A1', 'Tornillo', 10), ('A2', 'Tuerca', 0), ('B1', 'Arandela', 7)",
+              "CREATE VIEW ConStock AS SELECT * FROM Articulos WHERE Stock > 0"})
+            ASSERT_TRUE(q.exec(QString::fromUtf8(s))) << s;
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+}
+
+DataReadRequest DsnRequest(const char* dsn, const char* table)
+{
+    DataReadRequest r;
+    r.Binding.Provider = DataProviderKind::Odbc;
+    r.Binding.Connection->Dsn = QString::fromUtf8(dsn);
+    r.Binding.Table = QString::fromUtf8(table);
+    r.MaxRows = 100;
+    return r;
+}
+
+}  // namespace
+
+TEST(OdbcProvider, ConnectionStringsComeFromTheTypedFields)
+{
+    const OdbcProvider odbc;
+    DataConnection c;
+    c.Dsn = QStringLiteral("Stock");
+    c.Options = QStringLiteral("Timeout=5");
+    EXPECT_EQ(odbc.ConnectionString(c, QStringLiteral("p")), "DSN=Stock;Timeout=5") << "no user, no password sent";
+    c.User = QStringLiteral("u");
+    EXPECT_EQ(odbc.ConnectionString(c, QStringLiteral("p")), "DSN=Stock;UID=u;PWD=p;Timeout=5");
+    c.Options.reset();
+    EXPECT_EQ(odbc.ConnectionString(c, QStringLiteral("a;DSN=x}")), "DSN=Stock;UID=u;PWD={a;DSN=x}}}")
+        << "a value can't end its pair";
+    EXPECT_EQ(odbc.ConnectionString(c, std::nullopt), "DSN=Stock;UID=u;PWD={}");
+
+    struct Case {
+        const char* options;
+        const char* key;
+    };
+    const Case cases[] = {{"Driver=/tmp/evil.so", "DataBadOptions"},
+                          {"DSN=other", "DataBadOptions"},
+                          {"uid=admin", "DataBadOptions"},
+                          {"FileDSN=/tmp/x.dsn", "DataBadOptions"},
+                          {"SaveFile=/tmp/x", "DataBadOptions"},
+                          {"Trusted_Connection=yes", "DataBadOptions"},
+                          {"PWD=x", "DataBadOptions"},
+                          {"a='open", "DataBadOptions"},
+                          {"Encrypt=no", "DataBadOptions"},
+                          {"Readonly=1", "(none)"}};
+    for (const Case& k : cases) {
+        c.Options = QString::fromUtf8(k.options);
+        EXPECT_EQ(KeyOf([&] { odbc.ConnectionString(c, QStringLiteral("p")); }), k.key) << k.options;
+    }
+    c.Dsn = QStringLiteral("  ");
+    EXPECT_EQ(KeyOf([&] { odbc.ConnectionString(c, std::nullopt); }), "DataDsnMissing");
+}
+
+TEST(OdbcProvider, StatesBecomeKeys)
+{
+    struct Case {
+        const char* state;
+        const char* key;
+    };
+    const Case cases[] = {{"08001", "DataServerUnreachable"}, {"08S01", "DataServerUnreachable"},
+                          {"HYT00", "DataServerUnreachable"}, {"28000", "DataLoginFailed"},
+                          {"42S02", "DataTableNotFound"},     {"42704", "DataTableNotFound"},
+                          {"42S22", "DataColumnNotFound"},    {"IM002", "DataDriverMissing"},
+                          {"HY000", "DataServerError"},       {"", "DataServerError"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(OdbcErrors::FromState(QString::fromUtf8(c.state), QStringLiteral("d"), nullptr).Key(), c.key)
+            << c.state;
+    EXPECT_EQ(AccessProvider().TranslateNative(OdbcNativeException(QStringLiteral("IM002"), QStringLiteral("m"))).Key(),
+              "DataAccessDriverMissing");
+}
+
+TEST(OdbcProvider, ListsDataSourcesOnceEach)
+{
+    OdbcConfig config;
+    config.UserSources(QStringLiteral("[Stock]\nDriver=SQLite3\n[Ventas]\nDriver=MariaDB\n"));
+    config.SystemSources(QStringLiteral("[STOCK]\nDriver=MariaDB\n[Almacen]\nDriver=SQLite3\n"));
+    const auto sources = OdbcClient::ListDataSources();
+    const std::vector<OdbcDataSource> expected{{QStringLiteral("Almacen"), QStringLiteral("SQLite3"), true},
+                                               {QStringLiteral("Stock"), QStringLiteral("SQLite3"), false},
+                                               {QStringLiteral("Ventas"), QStringLiteral("MariaDB"), false}};
+    ASSERT_EQ(sources.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(sources[i].Name, expected[i].Name);
+        EXPECT_EQ(sources[i].Driver, expected[i].Driver);
+        EXPECT_EQ(sources[i].IsSystem, expected[i].IsSystem) << sources[i].Name.toStdString();
+    }
+}
+
+TEST(OdbcProvider, ReadsAndListsADataSource)
+{
+    OdbcConfig config;
+    const QString file = config.Path("stock.sqlite");
+    MakeSqlite(file);
+    config.UserSources(QStringLiteral("[Stock]\nDriver=SQLite3\nDatabase=") + file + u'\n');
+    const OdbcProvider odbc;
+
+    DataReadRequest r = DsnRequest("Stock", "Articulos");
+    r.Binding.Fields = Row({"Nombre"});
+    r.Binding.Filters = {{FilterJoin::And, QStringLiteral("Codigo"), DataFilterOperator::StartsWith, {}}};
+    r.Binding.Sort = {{QStringLiteral("Stock"), true}};
+    r.Filters = {{QStringLiteral("Codigo"), DataFilterOperator::StartsWith, QStringLiteral("A"), FilterJoin::And},
+                 {QStringLiteral("Codigo"), DataFilterOperator::Equals, QStringLiteral("B1"), FilterJoin::Or}};
+    r.MaxRows = 2;
+    DataTableResult t = odbc.ReadAsync(r).result();
+    EXPECT_EQ(t.Columns, Row({"Nombre", "Codigo", "Stock"}));
+    EXPECT_EQ(t.Rows, (QList<QStringList>{Row({"Tornillo", "A1", "10"}), Row({"Arandela", "B1", "7"})}));
+    EXPECT_TRUE(t.Truncated) << "the reader stops after the limit; the SQL has none";
+
+    DataReadRequest q = DsnRequest("Stock", "");
+    q.Binding.CommandKind = DataSourceCommandKind::Query;
+    q.Binding.Sql = QStringLiteral("SELECT Nombre FROM Articulos WHERE Stock < {max} ORDER BY Nombre");
+    q.Parameters = {{QStringLiteral("MAX"), QStringLiteral("8")}};
+    EXPECT_EQ(odbc.Read(q, {}).Rows, (QList<QStringList>{Row({"Arandela"}), Row({"Tuerca"})}));
+
+    EXPECT_EQ(odbc.GetTablesAsync(*r.Binding.Connection, std::nullopt).result(), Row({"Articulos", "ConStock"}));
+    EXPECT_EQ(OdbcClient::ListTables(QStringLiteral("DSN=Stock"), 1, OdbcProvider::LoginTimeout, {}),
+              Row({"Articulos"}))
+        << "the list stops at its cap";
+
+    std::optional<QString> detail;
+    EXPECT_EQ(KeyOf([&] { odbc.Read(DsnRequest("NoExiste", "Articulos"), {}); }, &detail), "DataDriverMissing");
+    EXPECT_TRUE(detail.value_or(QString()).startsWith(QStringLiteral("ERROR [IM002] ")))
+        << detail.value_or(QString()).toStdString();
+    EXPECT_EQ(KeyOf([&] { odbc.Read(DsnRequest("Stock", "Nada"), {}); }), "DataServerError");
+}
+
+class OdbcOnMariaDb : public MariaDbTest {};
+
+TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)
+{
+    OdbcConfig config;
+    config.UserSources(QStringLiteral("[Ventas]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=tarel\nPort=")
+                       + QString::number(server_->Port()) + u'\n');
+    const OdbcProvider odbc;
+    DataReadRequest r = DsnRequest("Ventas", "clientes");
+    r.Binding.Connection->User = QStringLiteral("lector");
+    r.Password = QString::fromUtf8(Password);  // holds ; { } and =
+    r.Binding.Fields = Row({"nombre", "precio", "alta"});
+    r.Filters = {{QStringLiteral("precio"), DataFilterOperator::GreaterOrEqual, QStringLiteral("10"), FilterJoin::And}};
+    r.Binding.Sort = {{QStringLiteral("id"), false}};
+    // MariaDB wants backticks unless told otherwise; the data source sets ANSI quotes.
+    r.Binding.Connection->Options = QStringLiteral("InitStmt=SET SQL_MODE='ANSI_QUOTES'");
+    const DataTableResult t = odbc.Read(r, {});
+    EXPECT_EQ(t.Rows,
+              (QList<QStringList>{Row({"Ana", "12.50", "2024-03-01", "1"}), Row({"Marta", "30.00", "", "3"}),
+                                  Row({"Café", "10.00", "", "5"})}));
+    EXPECT_EQ(t.Columns, Row({"nombre", "precio", "alta", "id"}));
+
+    r.Password = QStringLiteral("equivocada-123");
+    std::optional<QString> detail;
+    EXPECT_EQ(KeyOf([&] { odbc.Read(r, {}); }, &detail), "DataLoginFailed");
+    EXPECT_TRUE(detail.value_or(QString()).startsWith(QStringLiteral("ERROR [28000] ")));
+    EXPECT_FALSE(detail.value_or(QString()).contains(QStringLiteral("equivocada")));
+}
+
+TEST(AccessProvider, OpensFilesThroughTheAccessDriver)
+{
+    OdbcConfig config;
+    const AccessProvider access;
+    const QString notMdb = config.Path("pedidos.mdb");
+    WriteFile(notMdb, QByteArray(4096, '\0'));
+    DataConnection c;
+    c.FilePath = notMdb;
+    EXPECT_EQ(access.ConnectionString(c, QString()), "Driver=MDBTools;DBQ=" + notMdb + ";ReadOnly=1");
+    EXPECT_EQ(access.ConnectionString(c, QStringLiteral("x;y")),
+              "Driver=MDBTools;DBQ=" + notMdb + ";ReadOnly=1;PWD={x;y}");
+
+    DataReadRequest r;
+    r.Binding.Provider = DataProviderKind::Access;
+    r.Binding.Connection = c;
+    r.Binding.Table = QStringLiteral("Pedidos");
+    r.Filters = {{QStringLiteral("Cliente"), DataFilterOperator::Contains, QStringLiteral("5%"), FilterJoin::And}};
+    const auto statement = access.Build(r);
+    EXPECT_EQ(statement.Command.Sql, "SELECT TOP 2 * FROM [Pedidos] WHERE [Cliente] LIKE ?");
+    EXPECT_EQ(statement.Command.Parameters, Row({"%5%%"}));
+    EXPECT_FALSE(access.IsServer());
+
+    EXPECT_EQ(KeyOf([&] { access.Read(r, {}); }), "DataServerError")
+        << "the real driver refuses a file that is no database";
+    DataReadRequest missing = r;
+    missing.Binding.Connection->FilePath = config.Path("falta.accdb");
+    EXPECT_EQ(KeyOf([&] { access.Read(missing, {}); }), "DataFileNotFound");
+}
+
+TEST(AccessProvider, MissingDriverHasItsOwnKey)
+{
+    OdbcConfig config(false);
+    const QString file = config.Path("pedidos.mdb");
+    WriteFile(file, "x");
+    DataReadRequest r;
+    r.Binding.Provider = DataProviderKind::Access;
+    r.Binding.Connection->FilePath = file;
+    r.Binding.Table = QStringLiteral("Pedidos");
+    EXPECT_EQ(KeyOf([&] { AccessProvider().Read(r, {}); }), "DataAccessDriverMissing");
+}
+
+TEST(OdbcProvider, DriverMessagesNeverCarryThePassword)
+{
+    OdbcConfig config;
+    // A data source whose driver finds no database and echoes what it was given.
+    config.UserSources(QStringLiteral("[Roto]\nDriver=MDBTools\n"));
+    DataReadRequest r = DsnRequest("Roto", "Pedidos");
+    r.Binding.Connection->User = QStringLiteral("u");
+    r.Password = QStringLiteral("Secreto;99");
+    std::optional<QString> detail;
+    EXPECT_NE(KeyOf([&] { OdbcProvider().Read(r, {}); }, &detail), "(none)");
+    EXPECT_FALSE(detail.value_or(QString()).contains(QStringLiteral("Secreto")))
+        << detail.value_or(QString()).toStdString();
+
+    const OdbcNativeException scrubbed = OdbcProvider::WithoutPassword(
+        OdbcNativeException(QStringLiteral("HY000"), QStringLiteral("in 'PWD={a;b}' and a;b")), QStringLiteral("a;b"));
+    EXPECT_EQ(scrubbed.Message(), "in 'PWD=********' and ********");
+    EXPECT_EQ(scrubbed.State(), "HY000");
+}

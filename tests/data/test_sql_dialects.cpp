@@ -1,0 +1,140 @@
+#include "data/AccessProvider.h"
+#include "data/MySqlProvider.h"
+#include "data/OdbcProvider.h"
+#include "data/SqlServerProvider.h"
+#include "data/SqliteProvider.h"
+
+#include "DataTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Data;
+using namespace TarelBarcode::Data::Testing;
+
+namespace {
+
+DataReadRequest ClientsRequest()
+{
+    DataReadRequest r;
+    r.Binding.Table = QStringLiteral("dbo.Clients");
+    r.Binding.Fields = Row({"Code", "Name"});
+    r.Binding.Sort = {{QStringLiteral("Name"), true}};
+    r.Filters = {{QStringLiteral("Code"), DataFilterOperator::Equals, QStringLiteral("5"), FilterJoin::And},
+                 {QStringLiteral("Name"), DataFilterOperator::StartsWith, QStringLiteral("Ma"), FilterJoin::Or}};
+    r.MaxRows = 100;
+    return r;
+}
+
+}  // namespace
+
+TEST(SqlDialects, SelectTextOfEachDialect)
+{
+    const SqlServerProvider sqlServer;
+    const MySqlProvider mySql;
+    const SqliteProvider sqlite;
+    const AccessProvider access;
+    const OdbcProvider odbc;
+    struct Case {
+        const DbProvider* provider;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {&sqlServer,
+         "SELECT TOP (101) [Code], [Name] FROM [dbo].[Clients] WHERE ([Code] = ?) OR ([Name] LIKE ?) ORDER BY [Name] "
+         "DESC"},
+        {&mySql,
+         "SELECT `Code`, `Name` FROM `dbo`.`Clients` WHERE (`Code` = ?) OR (`Name` LIKE ?) ORDER BY `Name` DESC LIMIT "
+         "101"},
+        {&sqlite,
+         "SELECT \"Code\", \"Name\" FROM \"dbo\".\"Clients\" WHERE (\"Code\" = @p0) OR (\"Name\" LIKE @p1 ESCAPE '\\') "
+         "ORDER BY \"Name\" DESC LIMIT 101"},
+        {&access,
+         "SELECT TOP 101 [Code], [Name] FROM [dbo].[Clients] WHERE ([Code] = ?) OR ([Name] LIKE ?) ORDER BY [Name] "
+         "DESC"},
+        {&odbc,
+         "SELECT \"Code\", \"Name\" FROM \"dbo\".\"Clients\" WHERE (\"Code\" = ?) OR (\"Name\" LIKE ?) ORDER BY "
+         "\"Name\" DESC"},
+    };
+    for (const Case& c : cases) {
+        const auto statement = c.provider->Build(ClientsRequest());
+        EXPECT_EQ(statement.Command.Sql, c.sql) << EnumName(c.provider->Kind()).toStdString();
+        EXPECT_EQ(statement.Command.Parameters, Row({"5", "Ma%"}));
+        EXPECT_EQ(statement.RowsToRead, 101);
+    }
+}
+
+TEST(SqlDialects, QuotingAndLikeEscapes)
+{
+    const SqlServerProvider sqlServer;
+    const MySqlProvider mySql;
+    const SqliteProvider sqlite;
+    const AccessProvider access;
+    struct Case {
+        const DbProvider* provider;
+        const char* quoted;
+        const char* contains;
+    };
+    // The name a]b`c"d and a Contains filter of 5%_[\ on each dialect.
+    const Case cases[] = {
+        {&sqlServer, "[a]]b`c\"d]", "%5[%][_][[]\\%"},
+        {&mySql, "`a]b``c\"d`", "%5\\%\\_[\\\\%"},
+        {&sqlite, "\"a]b`c\"\"d\"", "%5\\%\\_[\\\\%"},
+        {&access, "[a]]b`c\"d]", "%5%_[\\%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EnumName(c.provider->Kind()).toStdString());
+        EXPECT_EQ(c.provider->Quote(QStringLiteral("a]b`c\"d")), c.quoted);
+        QStringList parameters;
+        c.provider->Condition(
+            {QStringLiteral("F"), DataFilterOperator::Contains, QStringLiteral("5%_[\\"), FilterJoin::And}, parameters);
+        EXPECT_EQ(parameters, QStringList{QString::fromUtf8(c.contains)});
+    }
+    QStringList parameters;
+    EXPECT_EQ(sqlServer.Where(
+                  {{QStringLiteral("A"), DataFilterOperator::NotEquals, QStringLiteral("1"), FilterJoin::Or},
+                   {QStringLiteral("B"), DataFilterOperator::GreaterOrEqual, QStringLiteral("2"), FilterJoin::And},
+                   {QStringLiteral("C"), DataFilterOperator::Less, QStringLiteral("3"), FilterJoin::And}},
+                  parameters),
+              " WHERE [A] <> ? AND [B] >= ? AND [C] < ?")
+        << "one group needs no parentheses";
+}
+
+TEST(SqlDialects, CatalogueQueries)
+{
+    DataConnection withDatabase;
+    withDatabase.Database = QStringLiteral("stock");
+    EXPECT_EQ(MySqlProvider().TablesQuery(withDatabase).Sql,
+              "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME");
+    EXPECT_TRUE(MySqlProvider()
+                    .TablesQuery(DataConnection{})
+                    .Sql.contains("TABLE_SCHEMA NOT IN ('mysql','information_schema','performance_schema','sys')"));
+    EXPECT_EQ(SqlServerProvider().TablesQuery({}).Sql,
+              "SELECT TABLE_SCHEMA, TABLE_NAME FROM INFORMATION_SCHEMA.TABLES ORDER BY TABLE_SCHEMA, TABLE_NAME");
+}
+
+TEST(SqlDialects, ColumnsToReadAddFilterSortAndQuantityFields)
+{
+    DataSourceBinding b;
+    b.Fields = Row({"Name", "", "code"});
+    b.Filters = {{FilterJoin::And, QStringLiteral("CODE"), DataFilterOperator::Equals, {}},
+                 {FilterJoin::And, QStringLiteral("Zone"), DataFilterOperator::Equals, {}}};
+    b.Sort = {{QStringLiteral("Date"), false}};
+    b.QuantityField = QStringLiteral("Qty");
+    EXPECT_EQ(DbProvider::ColumnsToRead(b), Row({"Name", "code", "Zone", "Date", "Qty"}));
+}
+
+TEST(SqlDialects, ExtraOptions)
+{
+    DataConnection c;
+    c.Options = QStringLiteral(" Encrypt=false ; App Name = 'x;y' ;Password=x; pwd = y;;Key==Name=\"a\"\"b\"");
+    const auto pairs = DbProvider::ExtraOptions(c);
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0], std::pair(QStringLiteral("Encrypt"), QStringLiteral("false")));
+    EXPECT_EQ(pairs[1], std::pair(QStringLiteral("App Name"), QStringLiteral("x;y")));
+    EXPECT_EQ(pairs[2], std::pair(QStringLiteral("Key=Name"), QStringLiteral("a\"b")));
+    for (const char* bad : {"novalue", "a='open", "='x'", "a='x' y"}) {
+        c.Options = QString::fromUtf8(bad);
+        EXPECT_THROW(DbProvider::ExtraOptions(c), BadOptions) << bad;
+    }
+}

@@ -1,0 +1,241 @@
+#include "app/services/AppSettingsStore.h"
+#include "core/editing/LabelEditing.h"
+#include "core/model/TlabSerializer.h"
+#include "ui/styles/Skins.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace TarelBarcode;
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "tests_desktop";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Runs xdotool and gives its output; empty when it failed.
+QString XDo(const QStringList& arguments, int timeoutMs = 20000)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(timeoutMs) || tool.exitCode() != 0) return {};
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// The first window whose title matches the pattern, waiting for it to appear.
+QString WaitForWindow(const QString& titlePattern)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString ids =
+            XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern});
+        if (!ids.isEmpty()) return ids.split(QLatin1Char('\n')).first();
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+QString TitleOf(const QString& window)
+{
+    return XDo({QStringLiteral("getwindowname"), window});
+}
+
+// The titles of every shown window, for a failure message.
+QString ShownTitles()
+{
+    QStringList titles;
+    const QString ids =
+        XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")});
+    for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) titles << TitleOf(id);
+    return titles.join(QStringLiteral(" | "));
+}
+
+void Keys(const QString& window, const QString& keys)
+{
+    XDo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    XDo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+bool WaitForTitle(const QString& window, const QString& title)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (TitleOf(window) == title) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+void SaveScreenshot(const QString& window, const QString& name)
+{
+    App();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    // The window's place on the screen, then that part of the whole screen.
+    QMap<QString, int> geometry;
+    const QString shell = XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    for (const QString& line : shell.split(QLatin1Char('\n'))) {
+        const auto parts = line.split(QLatin1Char('='));
+        if (parts.size() == 2) geometry[parts[0]] = parts[1].toInt();
+    }
+    const QPixmap shot =
+        screen->grabWindow(0, geometry.value(QStringLiteral("X")), geometry.value(QStringLiteral("Y")),
+                           geometry.value(QStringLiteral("WIDTH"), -1), geometry.value(QStringLiteral("HEIGHT"), -1));
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(TAREL_ARTEFACTS));
+    EXPECT_TRUE(shot.save(QStringLiteral(TAREL_ARTEFACTS "/") + name));
+}
+
+class WholeWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        ASSERT_TRUE(home_.isValid());
+        // A label with three objects, named as the title will show it.
+        Core::LabelDocument label;
+        label.Name = QStringLiteral("Envio");
+        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Text, 2000, 2000,
+                                                               QStringLiteral("Titulo"), QStringLiteral("Hola")));
+        label.Objects.emplace_back(
+            Core::ObjectFactory::Create(Core::NewObjectKind::Rectangle, 1000, 1000, QStringLiteral("Marco")));
+        label.Objects.emplace_back(
+            Core::ObjectFactory::Create(Core::NewObjectKind::Line, 1000, 9000, QStringLiteral("Raya")));
+        path_ = home_.filePath(QStringLiteral("Envio.tlab"));
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Core::TlabSerializer::Serialize(label));
+    }
+
+    void Start(bool singleView)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Settings and logs of this run stay in its own folder.
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (singleView) environment.insert(QStringLiteral("TAREL_SINGLEVIEW"), QStringLiteral("1"));
+        program_.setProcessEnvironment(environment);
+        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program_.start(QStringLiteral(TAREL_PROGRAM), {path_});
+        ASSERT_TRUE(program_.waitForStarted());
+    }
+
+    void WriteSettings(UI::Services::AppSettings settings)
+    {
+        const QString folder = home_.filePath(QStringLiteral("config/TarelBarcode"));
+        QDir().mkpath(folder);
+        UI::Services::AppSettingsStore::Save(settings, folder + QStringLiteral("/settings.json"));
+    }
+
+    void TearDown() override
+    {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished();
+        }
+    }
+
+    qsizetype ObjectsInFile() const
+    {
+        QFile file(path_);
+        if (!file.open(QIODevice::ReadOnly)) return -1;
+        return static_cast<qsizetype>(Core::TlabSerializer::Deserialize(file.readAll()).Objects.size());
+    }
+
+    QTemporaryDir home_;
+    QString path_;
+    QProcess program_;
+};
+
+TEST_F(WholeWindow, DesktopHostOpensTheFileAsksBeforeClosingAndExitsCleanly)
+{
+    Start(false);
+    // The splash runs first; the main window follows with the file's name in its title.
+    const QString splash = WaitForWindow(QStringLiteral("^TAREL Dorivur$"));
+    ASSERT_FALSE(splash.isEmpty());
+    QThread::msleep(900);
+    SaveScreenshot(splash, QStringLiteral("splash.png"));
+    const QString title = QString::fromUtf8("TAREL Dorivur — Envio.tlab");
+    // xdotool's patterns are byte-wise: match the ASCII end of the title, then compare it whole.
+    const QString window = WaitForWindow(QStringLiteral("Envio\\.tlab$"));
+    ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
+    EXPECT_EQ(TitleOf(window), title);
+    QThread::msleep(500);
+    SaveScreenshot(window, QStringLiteral("main-window.png"));
+
+    Keys(window, QStringLiteral("Delete"));  // the change
+    ASSERT_TRUE(WaitForTitle(window, title + QStringLiteral(" *")));
+
+    Keys(window, QStringLiteral("ctrl+q"));
+    QString box = WaitForWindow(QStringLiteral("^TAREL Dorivur$"));
+    ASSERT_FALSE(box.isEmpty());
+    QThread::msleep(300);
+    SaveScreenshot(box, QStringLiteral("main-window-save-question.png"));
+    Keys(box, QStringLiteral("Escape"));  // Cancel: the window stays with its change
+    QThread::msleep(500);
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(TitleOf(window), title + QStringLiteral(" *"));
+    EXPECT_EQ(ObjectsInFile(), 3);
+
+    Keys(window, QStringLiteral("ctrl+q"));
+    box = WaitForWindow(QStringLiteral("^TAREL Dorivur$"));
+    ASSERT_FALSE(box.isEmpty());
+    Keys(box, QStringLiteral("Return"));  // Save
+    ASSERT_TRUE(program_.waitForFinished(15000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_EQ(ObjectsInFile(), 2);
+}
+
+TEST_F(WholeWindow, SingleViewHostShowsItsOneWindowAndExitsCleanly)
+{
+    Start(true);
+    // The single view opens no start-up file: its document is a new, clean one.
+    const QString window = WaitForWindow(QStringLiteral("^TAREL Dorivur \\(modo Android\\)$"));
+    ASSERT_FALSE(window.isEmpty());
+    QThread::msleep(500);
+    SaveScreenshot(window, QStringLiteral("single-view.png"));
+    Keys(window, QStringLiteral("ctrl+q"));  // nothing to save: the exit asks nothing
+    ASSERT_TRUE(program_.waitForFinished(15000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_EQ(ObjectsInFile(), 3);
+}
+
+TEST_F(WholeWindow, MainWindowInEverySkin)
+{
+    for (auto skin : UI::Styles::Skins::All()) {
+        const QString name = Core::EnumName(skin);
+        SCOPED_TRACE(name.toStdString());
+        UI::Services::AppSettings settings;
+        settings.Skin = skin;
+        settings.ShowSplash = false;
+        settings.Language = UI::Localization::AppLanguage::Spanish;
+        WriteSettings(settings);
+        Start(false);
+        const QString window = WaitForWindow(QStringLiteral("Envio\\.tlab$"));
+        ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
+        QThread::msleep(400);
+        SaveScreenshot(window, QStringLiteral("main-window-") + name + QStringLiteral(".png"));
+        Keys(window, QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(program_.waitForFinished(15000));
+        EXPECT_EQ(program_.exitCode(), 0);
+    }
+}
+
+}  // namespace

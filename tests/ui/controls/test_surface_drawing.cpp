@@ -1,0 +1,217 @@
+#include "core/barcodes/BarcodeEncoder.h"
+#include "core/barcodes/SymbologyInfo.h"
+#include "ui/controls/MonoImages.h"
+#include "ui/controls/SurfaceDrawing.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::UI::Controls;
+
+namespace {
+
+TextObject Text(const QString& value, double points = 12)
+{
+    TextObject text;
+    text.Source = ValueSource::Fixed(value);
+    text.Font.SizePoints = points;
+    return text;
+}
+
+BarcodeObject Barcode(Symbology symbology, int32_t module)
+{
+    BarcodeObject barcode;
+    barcode.Symbology = symbology;
+    barcode.XDimension = module;
+    barcode.Source = ValueSource::Fixed(SymbologyInfo::Get(symbology).Sample);
+    return barcode;
+}
+
+}  // namespace
+
+TEST(SurfaceText, HeightSnapsToWholeDotsAndLinesStack)
+{
+    LabelDocument document;
+    EXPECT_EQ(SurfaceDrawing::TextHeight(Text("A", 12), document), 4250) << "4233 µm is 34 dots at 203 dpi";
+    EXPECT_EQ(SurfaceDrawing::TextHeight(Text("A", 0.01), document), 125) << "never below one dot";
+    document.Printer.Dpi = 300;
+    EXPECT_EQ(SurfaceDrawing::TextHeight(Text("A", 12), document), 4250) << "50 dots at 300 dpi";
+    document.Printer.Dpi = 203;
+
+    TextObject three = Text("one\r\ntwo\nthree");
+    three.LineSpacing = 500;
+    EXPECT_EQ(SurfaceDrawing::MeasureText(three, document).second, 13750);
+    EXPECT_EQ(SurfaceDrawing::MeasureText(Text("one\n\n"), document).second, 3 * 4250) << "empty lines count";
+}
+
+TEST(SurfaceText, WidthFollowsAlignmentAndWidthScale)
+{
+    LabelDocument document;
+    const TextObject plain = Text("TAREL 128");
+    const int32_t natural = SurfaceDrawing::MeasureText(plain, document).first;
+    EXPECT_GT(natural, 10000);
+    EXPECT_LT(natural, 40000);
+    struct Case {
+        const char* name;
+        TextAlignment alignment;
+        int32_t width;
+        int32_t widthScale;
+        double expected;  // in natural widths, or a stored width when > 1000
+    };
+    const Case cases[] = {
+        {"left-aligned gets its measure", TextAlignment::Left, 30000, 100, 1.0},
+        {"right-aligned keeps its width", TextAlignment::Right, 30000, 100, 30000},
+        {"centred keeps its width", TextAlignment::Center, 30000, 100, 30000},
+        {"right-aligned without a width is measured", TextAlignment::Right, 0, 100, 1.0},
+        {"300 % counts as 200", TextAlignment::Left, 0, 300, 2.0},
+        {"10 % counts as 50", TextAlignment::Left, 0, 10, 0.5},
+    };
+    for (const Case& c : cases) {
+        TextObject text = plain;
+        text.Alignment = c.alignment;
+        text.Width = c.width;
+        text.WidthScale = c.widthScale;
+        const int32_t width = SurfaceDrawing::MeasureText(text, document).first;
+        if (c.expected > 1000) {
+            EXPECT_EQ(width, c.expected) << c.name;
+        } else {
+            EXPECT_NEAR(width, natural * c.expected, 2) << c.name;
+        }
+    }
+}
+
+TEST(SurfaceText, MissingVariableShowsItsNameInGuillemets)
+{
+    LabelDocument document;
+    EXPECT_EQ(SurfaceDrawing::Preview(ValueSource::Variable(QStringLiteral("Lote")), document),
+              QStringLiteral("«Lote»"));
+    EXPECT_EQ(SurfaceDrawing::Preview(ValueSource::Fixed(QStringLiteral("abc")), document), QStringLiteral("abc"));
+}
+
+TEST(SurfaceBarcodes, MeasureFollowsTheEncodedSymbol)
+{
+    LabelDocument document;
+    {
+        const BarcodeObject code128 = Barcode(Symbology::Code128, 250);
+        const auto symbol = BarcodeEncoder::Encode(code128, code128.Source.FixedValue.value());
+        const auto size = SurfaceDrawing::MeasureBarcode(code128, document);
+        EXPECT_EQ(size.first, static_cast<int32_t>(std::ceil(250 * symbol.Width)));
+        EXPECT_EQ(size.second, 12500) << "bars plus ten modules of text, at least 2 mm";
+    }
+    {
+        BarcodeObject itf = Barcode(Symbology::Itf14, 250);
+        itf.BearerBar->Mode = BearerBarMode::Fixed;
+        itf.BearerBar->Thickness = 1000;
+        EXPECT_EQ(SurfaceDrawing::MeasureBarcode(itf, document).second, 10000 + 2000 + 2500);
+    }
+    {
+        BarcodeObject qr = Barcode(Symbology::QrCode, 500);
+        qr.Source = ValueSource::Fixed(QStringLiteral("1"));
+        const auto symbol = BarcodeEncoder::Encode(qr, QStringLiteral("1"));
+        ASSERT_EQ(symbol.Modules->Rows(), 21);
+        EXPECT_EQ(SurfaceDrawing::MeasureBarcode(qr, document), (Measured{10500, 10500}));
+    }
+    {
+        BarcodeObject pdf = Barcode(Symbology::Pdf417, 250);
+        pdf.RowHeight = 3;
+        const auto symbol = BarcodeEncoder::Encode(pdf, pdf.Source.FixedValue.value());
+        EXPECT_EQ(SurfaceDrawing::MeasureBarcode(pdf, document).second, symbol.Modules->Rows() * 3 * 250);
+    }
+    EXPECT_EQ(SurfaceDrawing::MeasureBarcode(Barcode(Symbology::MaxiCode, 999), document), (Measured{28140, 26910}));
+    {
+        BarcodeObject bad = Barcode(Symbology::Ean13, 250);
+        bad.Source = ValueSource::Fixed(QStringLiteral("ABC"));
+        EXPECT_EQ(SurfaceDrawing::MeasureBarcode(bad, document).first, 70 * 250) << "the placeholder keeps a box";
+    }
+}
+
+TEST(SurfaceBarcodes, InvalidDataDrawsTheRedBox)
+{
+    LabelDocument document;
+    BarcodeObject bad = Barcode(Symbology::Ean13, 250);
+    bad.Source = ValueSource::Fixed(QStringLiteral("ABC"));
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(0.01, 0.01);  // 1 px = 100 µm
+    DrawContext context;
+    context.Scale = 0.01;
+    SurfaceDrawing::DrawBarcode(painter, document, bad, QRectF(0, 0, 20000, 10000), context);
+    painter.end();
+    const QColor tint = image.pixelColor(30, 20);
+    EXPECT_GT(tint.red(), tint.green() + 20) << "reddish fill";
+    EXPECT_GT(tint.green(), 150) << "only a tint";
+}
+
+TEST(MonoImages, DotsBecomePixelsOpaqueOrTransparent)
+{
+    MonoBitmap one(1, 1);
+    one.Set(0, 0, true);
+    for (const bool opaque : {false, true}) {
+        const QImage image = MonoImages::ToBitmap(one, opaque);
+        EXPECT_EQ(image.pixel(0, 0), 0xFF000000u) << opaque;
+    }
+    MonoBitmap blank(13, 3);
+    blank.Set(12, 2, true);
+    const QImage clear = MonoImages::ToBitmap(blank, false);
+    const QImage white = MonoImages::ToBitmap(blank, true);
+    EXPECT_EQ(clear.size(), QSize(13, 3)) << "width not a multiple of eight stays";
+    EXPECT_EQ(clear.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(clear.pixel(0, 0), 0x00000000u);
+    EXPECT_EQ(white.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(white.pixel(12, 2), 0xFF000000u);
+    EXPECT_EQ(white.pixel(11, 2), 0xFFFFFFFFu) << "padding bits never show";
+}
+
+TEST(SurfaceImages, AFileChangedOnDiskIsReadAgain)
+{
+    SurfaceDrawing::ClearImageCaches();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const auto png = [](QColor colour, int side) {
+        QImage picture(side, side, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes;
+    };
+    LabelDocument document;
+    ImageObject image;
+    image.FilePath = path;
+    image.ResizeMode = ImageResizeMode::FitDesignedSize;
+    const auto centre = [&] {
+        QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        painter.scale(0.01, 0.01);
+        DrawContext context;
+        context.Scale = 0.01;
+        SurfaceDrawing::DrawImage(painter, document, image, QRectF(0, 0, 10000, 10000), context);
+        painter.end();
+        return target.pixelColor(50, 50);
+    };
+
+    write("not a picture");
+    EXPECT_NE(centre(), QColor(Qt::red)) << "placeholder";
+    write(png(Qt::red, 4));
+    EXPECT_EQ(centre(), QColor(Qt::red)) << "a failed read is retried once the file changed";
+    write(png(Qt::green, 5));
+    EXPECT_EQ(centre(), QColor(Qt::green)) << "the new picture shows";
+}

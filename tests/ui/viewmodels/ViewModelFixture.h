@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/localization/Texts.h"
+#include "app/services/AppSettingsStore.h"
+#include "support/QtTestApp.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/viewmodels/MainViewModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+namespace TarelBarcode::Testing {
+
+// A code panel that compiles nothing: a test sets the warnings it reports.
+class FakeCodePanel final : public UI::ViewModels::ICodePanel {
+public:
+    void Show(const Core::LabelDocument&) override { ++shows; }
+    void Recompile() override { ++recompiles; }
+    const Core::IPrinterLanguage* SelectedLanguage() const override { return language; }
+    void SetSelectedLanguage(const Core::IPrinterLanguage* l) override { language = l; }
+    const std::vector<Core::PrintWarning>& Warnings() const override { return warnings; }
+    const QByteArray& Bytes() const override { return bytes; }
+    void OnWarningsChanged(std::function<void()> observer) override { warningsChanged = std::move(observer); }
+    void SetSendToPrinter(UI::ViewModels::Command*) override {}
+    std::optional<bool> PrinterHasRfid() const override { return hasRfid; }
+    void SetPrinterHasRfid(std::optional<bool> h) override { hasRfid = h; }
+    std::optional<bool> hasRfid;
+
+    void SetWarnings(std::vector<Core::PrintWarning> w)
+    {
+        warnings = std::move(w);
+        if (warningsChanged) warningsChanged();
+    }
+
+    int shows = 0;
+    int recompiles = 0;
+    const Core::IPrinterLanguage* language = nullptr;
+    std::vector<Core::PrintWarning> warnings;
+    QByteArray bytes;
+    std::function<void()> warningsChanged;
+};
+
+class FakePropertiesPanel final : public UI::ViewModels::IPropertiesPanel {
+public:
+    void SetHandlers(UI::ViewModels::PropertiesPanelHandlers h) override { handlers = std::move(h); }
+    void Show(Core::LabelDocument&, const std::vector<Core::LabelObject*>& selection) override { shown = selection; }
+    void Refresh() override { ++refreshes; }
+    void RefreshTexts() override { ++textRefreshes; }
+
+    UI::ViewModels::PropertiesPanelHandlers handlers;
+    std::vector<Core::LabelObject*> shown;
+    int refreshes = 0;
+    int textRefreshes = 0;
+};
+
+// A main view model over settings in a temporary folder, with scripted dialogs attached and its
+// events recorded.
+class MainViewModelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureCoreApplication(); }
+
+    void SetUp() override
+    {
+        UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::Spanish);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Make();
+    }
+
+    void TearDown() override { EXPECT_TRUE(dialogs.Done()) << "dialogs left in the script"; }
+
+    void Make()
+    {
+        UI::ViewModels::MainViewModelParts parts;
+        auto code = std::make_unique<FakeCodePanel>();
+        auto props = std::make_unique<FakePropertiesPanel>();
+        codePanel = code.get();
+        properties = props.get();
+        parts.CodePanel = std::move(code);
+        parts.Properties = std::move(props);
+        parts.SettingsPath = SettingsPath();
+        parts.UserName = [] { return QStringLiteral("ana"); };
+        parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
+        parts.InstalledVersion = QStringLiteral("1.2.3");
+        parts.CheckForUpdate = [this]() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> {
+            co_return updateOffer;
+        };
+        vm = std::make_unique<UI::ViewModels::MainViewModel>(settings, std::move(parts));
+        vm->SetDialogs(&dialogs);
+        QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::SurfaceRefreshRequested, [this] { ++refreshes; });
+        QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::FitRequested, [this] { ++fits; });
+        QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::AboutWindowRequested, [this] { ++abouts; });
+        QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::SelectRequested,
+                         [this](const Core::ObjectRefs& objects) {
+                             selectRequests.push_back(objects);
+                             vm->OnSelectionChanged(objects);  // as the design surface would
+                         });
+    }
+
+    QString SettingsPath() const { return dir.filePath("settings.json"); }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    template <class T>
+    static T Wait(QCoro::Task<T> task)
+    {
+        return QCoro::waitFor(std::move(task));
+    }
+
+    Core::LabelObject* Add(Core::NewObjectKind kind, int32_t x, int32_t y, const QString& name)
+    {
+        vm->Document().Objects.emplace_back(Core::ObjectFactory::Create(kind, x, y, name, QStringLiteral("t")));
+        Core::LabelObject* object = vm->Document().Objects.back().get();
+        vm->Commit();
+        return object;
+    }
+
+    void Select(Core::ObjectRefs objects) { vm->OnSelectionChanged(objects); }
+
+    QTemporaryDir dir;
+    UI::Services::AppSettings settings;
+    ScriptedDialogs dialogs;
+    FakeCodePanel* codePanel = nullptr;
+    FakePropertiesPanel* properties = nullptr;
+    std::optional<UI::ViewModels::UpdateOffer> updateOffer;
+    std::unique_ptr<UI::ViewModels::MainViewModel> vm;
+    int refreshes = 0;
+    int fits = 0;
+    int abouts = 0;
+    std::vector<Core::ObjectRefs> selectRequests;
+};
+
+}  // namespace TarelBarcode::Testing

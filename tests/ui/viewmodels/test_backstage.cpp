@@ -1,0 +1,109 @@
+#include "ViewModelFixture.h"
+
+#include <QTest>
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Testing;
+using UI::ViewModels::MainViewModel;
+using UI::ViewModels::SaveChoice;
+using UI::ViewModels::UpdateOffer;
+
+namespace {
+
+using BackstageTest = MainViewModelTest;
+
+TEST_F(BackstageTest, ActionsOtherThanPrintAndStoreCloseTheBackstageFirst)
+{
+    vm->Document().Setup.Width = 1234;
+    vm->Commit();
+    vm->SetRibbonIndex(0);
+    int ribbonWhenAsked = -1;
+    dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
+    QObject::connect(vm.get(), &MainViewModel::PropertyChanged, [&](const QString& n) {
+        if (n == "RibbonIndex") ribbonWhenAsked = vm->RibbonIndex();
+    });
+    Wait(vm->BackstageActionAsync("Open"));
+    EXPECT_EQ(ribbonWhenAsked, 1);
+    EXPECT_EQ(dialogs.Kinds(), QStringList{"AskSaveChanges"});
+
+    for (const char* name : {"Print", "Store"}) {
+        vm->SetRibbonIndex(0);
+        Wait(vm->BackstageActionAsync(name));
+        EXPECT_TRUE(vm->IsBackstageOpen()) << name;
+    }
+    Wait(vm->BackstageActionAsync("Unknown"));
+    EXPECT_FALSE(vm->IsBackstageOpen());
+
+    int exits = 0;
+    QObject::connect(vm.get(), &MainViewModel::ExitRequested, [&] { ++exits; });
+    Wait(vm->BackstageActionAsync("Exit"));
+    Wait(vm->BackstageActionAsync("About"));
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(abouts, 1);
+}
+
+TEST_F(BackstageTest, StoreSetsTheFlagAsOneStepOnlyOnce)
+{
+    Wait(vm->StoreLabelAsync());
+    EXPECT_TRUE(vm->Document().Storage.Enabled);
+    EXPECT_TRUE(vm->IsDirty());
+    EXPECT_EQ(vm->History().UndoCount(), 1);
+    Wait(vm->StoreLabelAsync());
+    EXPECT_EQ(vm->History().UndoCount(), 1);
+}
+
+TEST_F(BackstageTest, UpdateOfferNamesBothVersionsAndAcceptingOpensAbout)
+{
+    Wait(vm->OfferUpdateAsync());
+    EXPECT_TRUE(dialogs.calls.empty()) << "no update, no question";
+
+    updateOffer = UpdateOffer{"2.0.0", true};
+    dialogs.Then("Confirm", false);
+    Wait(vm->OfferUpdateAsync());
+    ASSERT_EQ(dialogs.calls.back().Arguments.size(), 4);
+    EXPECT_EQ(dialogs.calls.back().Arguments[0], "TAREL Dorivur");
+    EXPECT_TRUE(dialogs.calls.back().Arguments[1].startsWith(
+        QString::fromUtf8("La versión 2.0.0 de TAREL Dorivur es obligatoria: la 1.2.3 ya no se admite.")));
+    EXPECT_EQ(dialogs.calls.back().Arguments[2], "Actualizar");
+    EXPECT_EQ(dialogs.calls.back().Arguments[3], "Ahora no");
+    EXPECT_FALSE(vm->PendingUpdate());
+    EXPECT_EQ(abouts, 0);
+
+    updateOffer = UpdateOffer{"2.1.0", false};
+    dialogs.Then("Confirm", true);
+    Wait(vm->OfferUpdateAsync());
+    EXPECT_EQ(abouts, 1);
+    ASSERT_TRUE(vm->PendingUpdate());
+    EXPECT_EQ(vm->TakePendingUpdate()->Version, "2.1.0");
+    EXPECT_FALSE(vm->PendingUpdate()) << "a second about window installs nothing";
+}
+
+TEST_F(BackstageTest, CommandsWithoutDialogsDoNothing)
+{
+    vm->SetDialogs(nullptr);
+    vm->Document().Setup.Width = 1234;
+    vm->Commit();
+    Wait(vm->NewAsync());
+    Wait(vm->OpenAsync());
+    EXPECT_FALSE(Wait(vm->SaveCoreAsync(false)));
+    EXPECT_TRUE(Wait(vm->ConfirmDiscardAsync())) << "nobody to ask";
+    EXPECT_EQ(vm->Document().Setup.Width, 1234);
+}
+
+TEST_F(BackstageTest, AnAsyncCommandIsDisabledWhileItsDialogIsOpen)
+{
+    vm->Document().Setup.Width = 1234;
+    vm->Commit();
+    auto gate = ScriptedDialogs::NewGate();
+    dialogs.Then("AskSaveChanges", SaveChoice::Cancel, gate);
+    UI::ViewModels::AsyncCommand* open = vm->OpenCommand();
+    EXPECT_TRUE(open->CanExecute());
+    open->Execute();
+    EXPECT_FALSE(open->CanExecute());
+    open->Execute();  // a second press while the question is open starts nothing
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+    gate->finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open->CanExecute(); }, 2000));
+}
+
+}  // namespace

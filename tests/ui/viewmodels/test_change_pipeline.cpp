@@ -1,0 +1,169 @@
+#include "ViewModelFixture.h"
+
+#include "core/model/TlabSerializer.h"
+#include "data/DataService.h"
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Testing;
+using Core::NewObjectKind;
+using UI::ViewModels::MainViewModel;
+
+namespace {
+
+using PipelineTest = MainViewModelTest;
+
+TEST_F(PipelineTest, TheDataServiceReachesIbmiOnceAMainViewModelExists)
+{
+    using Core::DataProviderKind;
+    EXPECT_EQ(Data::DataService::Provider(DataProviderKind::Db2i).Kind(), DataProviderKind::Db2i);
+}
+
+TEST_F(PipelineTest, AnUnchangedDocumentRecordsNothingAndOnlyRedraws)
+{
+    vm->Commit();
+    EXPECT_EQ(vm->History().UndoCount(), 0);
+    EXPECT_FALSE(vm->IsDirty());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(codePanel->recompiles, 0);
+}
+
+TEST_F(PipelineTest, ConsecutiveStepsOfOneKeyMerge)
+{
+    using Core::Decimal;
+    vm->SetGridSizeX(Decimal(3));
+    vm->SetGridSizeX(Decimal(4));
+    EXPECT_EQ(vm->History().UndoCount(), 1);
+    Core::LabelObject* box = Add(NewObjectKind::Rectangle, 0, 0, "R");
+    box->X += 1000;
+    vm->Commit();
+    vm->SetGridOffsetX(Decimal(1));
+    EXPECT_EQ(vm->History().UndoCount(), 4);  // grid, add, move, grid
+    EXPECT_TRUE(vm->IsDirty());
+    EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — sin_titulo.tlab *"));
+}
+
+TEST_F(PipelineTest, HistoryKeepsAtMostTwoHundredSteps)
+{
+    for (int i = 0; i < 201; ++i) {
+        vm->Document().Setup.Width = 10000 + i;
+        vm->Commit();
+    }
+    EXPECT_EQ(vm->History().UndoCount(), MainViewModel::UndoCapacity);
+    int undone = 0;
+    while (vm->CanUndo()) {
+        vm->Undo();
+        ++undone;
+    }
+    EXPECT_EQ(undone, 200);
+    EXPECT_EQ(vm->Document().Setup.Width, 10000);
+}
+
+TEST_F(PipelineTest, UndoWithNothingToUndoRaisesNothing)
+{
+    vm->Undo();
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(selectRequests.empty());
+    EXPECT_FALSE(vm->IsDirty());
+    EXPECT_FALSE(vm->UndoCommand()->CanExecute());
+}
+
+TEST_F(PipelineTest, UndoKeepsSelectedObjectsThatStillExist)
+{
+    Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "A");
+    Core::LabelObject* b = Add(NewObjectKind::Ellipse, 5000, 0, "B");
+    Select({a, b});
+    vm->Group();
+    auto* group = Core::ObjectAs<Core::GroupObject>(vm->Document().Objects.back().get());
+    ASSERT_NE(group, nullptr);
+    Core::LabelObject* child = group->Children.front().get();
+    Select({child});
+    child->X += 250;
+    vm->Commit();
+    const QString childId = child->Id;
+
+    vm->Undo();  // the move goes; the child stays selected in the restored group
+    ASSERT_EQ(selectRequests.back().size(), 1u);
+    EXPECT_EQ(selectRequests.back().front()->Id, childId);
+    EXPECT_TRUE(vm->UndoCommand()->CanExecute());
+    EXPECT_TRUE(vm->RedoCommand()->CanExecute());
+
+    Core::LabelObject* c = Add(NewObjectKind::Line, 0, 9000, "C");
+    Select({c});
+    vm->Undo();  // the selected object disappears with its step
+    EXPECT_TRUE(selectRequests.back().empty());
+    EXPECT_EQ(Core::LabelEditing::Flatten(vm->Document().Objects).size(), 3u);
+}
+
+TEST_F(PipelineTest, TitleFollowsNameLanguageAndDirtyFlag)
+{
+    QStringList notices;
+    QObject::connect(vm.get(), &MainViewModel::PropertyChanged, [&](const QString& n) { notices << n; });
+    EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — sin_titulo.tlab"));
+    vm->UseLanguage("en");
+    EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — untitled.tlab"));
+    EXPECT_TRUE(notices.contains("WindowTitle"));
+    Core::LabelDocument named;
+    named.Name = QStringLiteral("caja %2 {1}");
+    vm->SetDocument(named);
+    EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — caja %2 {1}.tlab"));
+}
+
+TEST_F(PipelineTest, SelectionTextCountsTheSelection)
+{
+    Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "Caja {0}");
+    Core::LabelObject* b = Add(NewObjectKind::Rectangle, 0, 0, "B");
+    Select({a});
+    EXPECT_EQ(vm->SelectionText(), "Seleccionado: Caja {0}");
+    EXPECT_EQ(properties->shown, (Core::ObjectRefs{a}));
+    Select({a, b});
+    EXPECT_EQ(vm->SelectionText(), "2 objetos seleccionados");
+    Select({});
+    EXPECT_EQ(vm->SelectionText(), "");
+}
+
+TEST_F(PipelineTest, PropertiesPanelEditsCommitUnderTheirKey)
+{
+    Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "A");
+    const int before = vm->History().UndoCount();
+    for (int32_t w : {1000, 2000, 3000}) {
+        a->Width = w;
+        properties->handlers.Changed(a->Id + ":Width");
+    }
+    EXPECT_EQ(vm->History().UndoCount(), before + 1);
+    EXPECT_GT(properties->refreshes, 0);
+}
+
+TEST_F(PipelineTest, BackstageOpensOnHomeAndNamedPagesSwitch)
+{
+    vm->SetBackstagePage(1);
+    vm->SetRibbonIndex(0);
+    EXPECT_TRUE(vm->IsBackstageOpen());
+    EXPECT_TRUE(vm->IsBackstageHome());
+    struct Case {
+        const char* name;
+        int page;
+    };
+    for (const Case& c : {Case{"Options", 1}, Case{"History", 3}, Case{"Print", 0}, Case{"options", 0}}) {
+        vm->ShowBackstagePage(c.name);
+        EXPECT_EQ(vm->BackstagePage(), c.page) << c.name;
+    }
+    vm->CloseBackstageCommand()->Execute();
+    EXPECT_EQ(vm->RibbonIndex(), 1);
+}
+
+TEST_F(PipelineTest, NewDocumentFollowsTheActivePrinter)
+{
+    Printing::PrinterProfile p;
+    p.Name = "Bodega";
+    p.LanguageId = "tspl";
+    p.Dpi = 300;
+    settings.Printers = {p};
+    Make();
+    ASSERT_TRUE(vm->ActivePrinter());
+    EXPECT_EQ(vm->Document().Printer.ProfileName, "Bodega");
+    EXPECT_EQ(vm->Document().Printer.Dpi, 300);
+    EXPECT_EQ(vm->DpiText(), "300 dpi");
+    EXPECT_FALSE(vm->CanUndo());
+}
+
+}  // namespace

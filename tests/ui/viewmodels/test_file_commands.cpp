@@ -1,0 +1,260 @@
+#include "ViewModelFixture.h"
+
+#include "core/model/TlabSerializer.h"
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Testing;
+using Core::NewObjectKind;
+using UI::Services::LocalStorageFile;
+using UI::Services::StorageFile;
+using UI::ViewModels::LabelSetupResult;
+using UI::ViewModels::SaveChoice;
+
+namespace {
+
+using FileCommandsTest = MainViewModelTest;
+
+QByteArray LabelBytes(std::optional<QString> name = std::nullopt)
+{
+    Core::LabelDocument d;
+    d.Name = std::move(name);
+    d.Setup.Width = 60000;
+    return Core::TlabSerializer::Serialize(d);
+}
+
+LabelSetupResult WizardResult(std::optional<QString> printer = std::nullopt)
+{
+    LabelSetupResult r;
+    r.Setup.Width = 80000;
+    r.Setup.DisplayUnit = Core::LengthUnit::Inch;
+    r.PrinterName = std::move(printer);
+    r.LanguageId = "epl";
+    r.Dpi = 300;
+    return r;
+}
+
+void MakeDirty(UI::ViewModels::MainViewModel& vm)
+{
+    vm.Document().Setup.Width += 1000;
+    vm.Commit();
+}
+
+TEST_F(FileCommandsTest, NewAsksOnlyForADirtyLabelAndStopsWhenTheQuestionSaysSo)
+{
+    struct Case {
+        const char* name;
+        bool dirty;
+        std::vector<ScriptedDialogs::Answer> script;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"clean asks nothing", false, {{"LabelSetup", std::optional(WizardResult())}}, true},
+        {"cancel stops", true, {{"AskSaveChanges", SaveChoice::Cancel}}, false},
+        {"save cancelled in the picker stops",
+         true,
+         {{"AskSaveChanges", SaveChoice::Save}, {"SaveFile", StorageFile()}},
+         false},
+        {"discard goes on",
+         true,
+         {{"AskSaveChanges", SaveChoice::Discard}, {"LabelSetup", std::optional(WizardResult())}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm->SetDocument({});
+        if (c.dirty) MakeDirty(*vm);
+        dialogs.script.assign(c.script.begin(), c.script.end());
+        Wait(vm->NewAsync());
+        EXPECT_TRUE(dialogs.Done());
+        EXPECT_EQ(vm->Document().Setup.Width == 80000, c.replaced);
+    }
+}
+
+TEST_F(FileCommandsTest, NewLabelTakesTheWizardsPrinterAndStartsClean)
+{
+    Printing::PrinterProfile p;
+    p.Name = "Bodega";
+    p.LanguageId = "zpl";
+    p.Dpi = 203;
+    settings.Printers = {p};
+    Make();
+    dialogs.Then("LabelSetup", std::optional(WizardResult("bodega")));
+    Wait(vm->NewAsync());
+    const Core::LabelDocument& d = vm->Document();
+    EXPECT_EQ(d.Author, "ana");
+    EXPECT_EQ(d.Created, QDateTime(QDate(2026, 3, 4), QTime(10, 30)));
+    EXPECT_EQ(d.Setup.Width, 80000);
+    // The store's profile wins over the wizard's language and resolution.
+    EXPECT_EQ(d.Printer.ProfileName, "Bodega");
+    EXPECT_EQ(d.Printer.Dpi, 203);
+    EXPECT_FALSE(vm->IsDirty());
+    EXPECT_FALSE(vm->CanUndo());
+    EXPECT_EQ(settings.Unit, Core::LengthUnit::Inch);
+    EXPECT_EQ(UI::Services::AppSettingsStore::Load(SettingsPath()).Unit, Core::LengthUnit::Inch);
+    EXPECT_EQ(fits, 1);
+}
+
+TEST_F(FileCommandsTest, CancelledWizardKeepsTheLabel)
+{
+    MakeDirty(*vm);
+    const int32_t width = vm->Document().Setup.Width;
+    dialogs.Then("AskSaveChanges", SaveChoice::Discard).Then("LabelSetup");
+    Wait(vm->NewAsync());
+    EXPECT_EQ(vm->Document().Setup.Width, width);
+    EXPECT_TRUE(vm->IsDirty());
+}
+
+TEST_F(FileCommandsTest, OpenReadsLabelsAndHandsPrinterCodeToTheImport)
+{
+    const QByteArray zpl = "^XA^FO10,10^FDHola^FS^XZ";
+    Write(Path("a.zpl"), zpl);
+    Write(Path("b.tlab"), zpl);
+    Write(Path("c.txt"), LabelBytes());
+
+    dialogs.Then("ImportZpl");
+    Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("a.zpl"))));
+    ASSERT_EQ(dialogs.calls.back().Arguments.value(0), "a");
+    EXPECT_EQ(dialogs.calls.back().Arguments.value(1), QString::fromUtf8(zpl));
+
+    dialogs.Then("ShowMessage");
+    Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("b.tlab"))));
+    EXPECT_EQ(dialogs.calls.back().Arguments.value(0), "Abrir");
+    EXPECT_TRUE(dialogs.calls.back().Arguments.value(1).startsWith(QString::fromUtf8("No se pudo abrir «b.tlab».\n")));
+
+    Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("c.txt"))));
+    EXPECT_EQ(vm->Document().Name, "c");
+    EXPECT_EQ(vm->Document().Setup.Width, 60000);
+    EXPECT_EQ(vm->CurrentFile()->LocalPath(), Path("c.txt"));
+    EXPECT_EQ(settings.RecentFiles, QStringList{Path("c.txt")});
+}
+
+TEST_F(FileCommandsTest, FailureMessagesTakeOutsideTextAsItIs)
+{
+    Write(Path("{1} %2.tlab"), "no es json");
+    dialogs.Then("ShowMessage");
+    Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("{1} %2.tlab"))));
+    EXPECT_TRUE(
+        dialogs.calls.back().Arguments.value(1).startsWith(QString::fromUtf8("No se pudo abrir «{1} %2.tlab».")));
+
+    dialogs.Then("ShowMessage");
+    Wait(vm->OpenBytesAsync("x%1.tlab", "{"));
+    EXPECT_TRUE(dialogs.calls.back().Arguments.value(1).startsWith(QString::fromUtf8("No se pudo abrir «x%1.tlab».")));
+    EXPECT_EQ(vm->CurrentFile(), nullptr);
+}
+
+TEST_F(FileCommandsTest, SaveAsksOnceSaveAsAlwaysAndUnusedPicturesGo)
+{
+    auto& d = vm->Document();
+    Core::EmbeddedResource used, unused;
+    used.Data = "png";
+    unused.Data = "old";
+    auto image = Core::ObjectFactory::Create(NewObjectKind::Image, 0, 0, "I");
+    Core::ObjectAs<Core::ImageObject>(image.get())->ResourceId = used.Id;
+    auto group = std::make_unique<Core::GroupObject>();
+    group->Children.emplace_back(std::move(image));
+    d.Objects.emplace_back(std::move(group));
+    d.Resources = {used, unused};
+    vm->Commit();
+
+    dialogs.Then("SaveFile", LocalStorageFile::Of(Path("caja.tlab")));
+    Wait(vm->SaveAsync());
+    EXPECT_EQ(dialogs.calls.back().Picker.SuggestedName, "sin_titulo.tlab");
+    EXPECT_FALSE(vm->IsDirty());
+    EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — caja.tlab"));
+    const Core::LabelDocument saved = Core::TlabSerializer::Deserialize(Read(Path("caja.tlab")));
+    EXPECT_EQ(saved.Name, "caja");
+    ASSERT_EQ(saved.Resources.size(), 1u);
+    EXPECT_EQ(saved.Resources[0].Id, used.Id);
+
+    MakeDirty(*vm);
+    Wait(vm->SaveAsync());  // no picker: the same file
+    EXPECT_FALSE(vm->IsDirty());
+    dialogs.Then("SaveFile", LocalStorageFile::Of(Path("otra.tlab")));
+    Wait(vm->SaveAsAsync());
+    EXPECT_TRUE(QFileInfo::exists(Path("otra.tlab")));
+    EXPECT_EQ(settings.RecentFiles, (QStringList{Path("otra.tlab"), Path("caja.tlab")}));
+}
+
+TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileTheNameAndTheDirtyFlag)
+{
+    Write(Path("viejo.tlab"), LabelBytes(QStringLiteral("viejo")));
+    Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("viejo.tlab"))));
+    MakeDirty(*vm);
+    QFile::setPermissions(Path("viejo.tlab"), QFile::ReadOwner);
+    dialogs.Then("SaveFile", LocalStorageFile::Of(Path("viejo.tlab"))).Then("ShowMessage");
+    vm->Document().Name = QStringLiteral("nuevo");
+    Wait(vm->SaveAsAsync());
+    EXPECT_EQ(dialogs.calls.back().Arguments.value(0), "Guardar");
+    EXPECT_TRUE(
+        dialogs.calls.back().Arguments.value(1).startsWith(QString::fromUtf8("No se pudo guardar «viejo.tlab».")));
+    EXPECT_TRUE(vm->IsDirty());
+    EXPECT_EQ(vm->Document().Name, "nuevo");
+    EXPECT_FALSE(vm->Document().Modified);
+    EXPECT_EQ(Read(Path("viejo.tlab")), LabelBytes(QStringLiteral("viejo")));
+    EXPECT_EQ(vm->CurrentFile()->LocalPath(), Path("viejo.tlab"));
+}
+
+TEST_F(FileCommandsTest, RecentFilesAreCappedCaseSensitiveAndPrunedWhenMissing)
+{
+    for (int i = 0; i < 12; ++i) {
+        const QString path = Path(QString("r%1.tlab").arg(i));
+        Write(path, LabelBytes());
+        vm->RememberRecent(LocalStorageFile::Of(path));
+    }
+    EXPECT_EQ(settings.RecentFiles.size(), 10);
+    EXPECT_EQ(settings.RecentFiles.front(), Path("r11.tlab"));
+    Write(Path("R11.tlab"), LabelBytes());
+    vm->RememberRecent(LocalStorageFile::Of(Path("R11.tlab")));
+    EXPECT_EQ(settings.RecentFiles.mid(0, 2), (QStringList{Path("R11.tlab"), Path("r11.tlab")}));
+    vm->RememberRecent(LocalStorageFile::Of(Path("r5.tlab")));
+    EXPECT_EQ(settings.RecentFiles.count(Path("r5.tlab")), 1);
+    EXPECT_EQ(settings.RecentFiles.front(), Path("r5.tlab"));
+
+    // 12 stored, 3 of them gone: the first 9 that exist.
+    settings.RecentFiles.clear();
+    for (int i = 0; i < 12; ++i) settings.RecentFiles << Path(QString("r%1.tlab").arg(i));
+    for (int i : {1, 4, 7}) QFile::remove(Path(QString("r%1.tlab").arg(i)));
+    vm->LoadRecent();
+    ASSERT_EQ(vm->RecentFiles().size(), 9u);
+    EXPECT_EQ(vm->RecentFiles()[1].Name(), "r2");
+    EXPECT_EQ(vm->RecentFiles()[1].Folder(), dir.path());
+
+    dialogs.Then("ShowMessage");
+    Wait(vm->OpenRecentAsync({Path("r4.tlab")}));
+    EXPECT_EQ(dialogs.calls.back().Arguments.value(1),
+              QString::fromUtf8("El archivo ya no existe: ") + Path("r4.tlab"));
+    EXPECT_FALSE(settings.RecentFiles.contains(Path("r4.tlab")));
+    EXPECT_FALSE(UI::Services::AppSettingsStore::Load(SettingsPath()).RecentFiles.contains(Path("r4.tlab")));
+    EXPECT_EQ(vm->RecentFiles().size(), 9u) << "the list shown changes when the backstage opens again";
+}
+
+TEST_F(FileCommandsTest, ImportFromTheRibbonStartsEmptyAndTheResultStartsClean)
+{
+    Core::LabelDocument imported;
+    imported.Printer.LanguageId = "tspl";
+    imported.Setup.Width = 44000;
+    dialogs.Then("ImportZpl", std::optional(imported));
+    Wait(vm->ImportZplAsync());
+    ASSERT_EQ(dialogs.calls.back().Arguments, (QStringList{"Etiqueta importada", "<none>", "203"}));
+    EXPECT_EQ(vm->Document().Setup.Width, 44000);
+    EXPECT_FALSE(vm->IsDirty());
+    EXPECT_FALSE(vm->CanUndo());
+    ASSERT_NE(codePanel->language, nullptr);
+    EXPECT_EQ(codePanel->language->Id(), "tspl");
+    EXPECT_EQ(vm->CurrentFile(), nullptr);
+}
+
+TEST_F(FileCommandsTest, CloseAsksAndGivesAFreshLabel)
+{
+    MakeDirty(*vm);
+    dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
+    Wait(vm->CloseLabelAsync());
+    EXPECT_TRUE(vm->IsDirty());
+    dialogs.Then("AskSaveChanges", SaveChoice::Discard);
+    Wait(vm->CloseLabelAsync());
+    EXPECT_FALSE(vm->IsDirty());
+    EXPECT_EQ(vm->Document().Setup.Width, 100000);
+    EXPECT_EQ(dialogs.calls.front().Arguments, QStringList{"sin_titulo"});
+}
+
+}  // namespace
