@@ -2,6 +2,13 @@
 
 #include "ui/platform/DialogStorageProvider.h"
 #include "ui/styles/Skins.h"
+#include "ui/viewmodels/DataViewerViewModel.h"
+#include "ui/viewmodels/DataWizardViewModel.h"
+#include "ui/views/DataViewerView.h"
+#include "ui/views/DataWizardView.h"
+#include "ui/views/PasswordPromptWindow.h"
+
+#include <qcoro/qcorosignal.h>
 
 namespace TarelBarcode::UI::Views {
 
@@ -44,6 +51,17 @@ void MainViewModelShell::SetDialogs(ShellDialogs* dialogs)
 void MainViewModelShell::SetHostWindow(QWidget* window)
 {
     storage_ = std::make_unique<Platform::DialogStorageProvider>(window);
+    host_ = window;
+}
+
+Data::DataAccess& MainViewModelShell::DataAccess()
+{
+    if (!dataAccess_) {
+        secrets_ = std::make_unique<Services::FileSecretStore>();
+        dataAccess_ = std::make_unique<Data::DataAccess>(
+            secrets_.get(), DataPasswordWindow::Prompt([this]() -> QWidget* { return host_.data(); }));
+    }
+    return *dataAccess_;
 }
 
 QCoro::Task<bool> MainViewModelShell::ConfirmDiscardAsync()
@@ -141,6 +159,58 @@ QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::
 {
     co_await NotAvailable("TabData");
     co_return std::nullopt;
+}
+
+namespace {
+
+// A screen's view model whose window closed while it still reads goes once the read is over.
+template <class Model>
+void Release(Model* model, bool busy, const char* busyName)
+{
+    if (!busy) {
+        delete model;
+        return;
+    }
+    QObject::connect(model, &ViewModels::ObservableObject::PropertyChanged, model,
+                     [model, name = QString::fromLatin1(busyName)](const QString& changed) {
+                         if (changed == name) model->deleteLater();
+                     });
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<ViewModels::DataWizardResult>>
+MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProviderKind kind)
+{
+    // The wizard reads the label it was opened over, so the copy lives as long as the wizard.
+    auto shown = std::make_shared<Core::LabelDocument>(std::move(document));
+    auto* model = new ViewModels::DataWizardViewModel(
+        *shown, kind, DataAccess(), [this](Core::DataProviderKind k) { return OpenDataFileAsync(k); });
+    QPointer<DataWizardWindow> window = new DataWizardWindow(*model, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!model->Accepted()) {
+        // Closed by its title bar: the read under way is cancelled and nothing is applied.
+        model->Cancel();
+        Release(model, model->IsBusy(), "IsBusy");
+        co_return std::nullopt;
+    }
+    std::shared_ptr<ViewModels::DataWizardViewModel> kept(model);
+    co_return ViewModels::DataWizardResult{[kept, shown](Core::LabelDocument& d) { kept->ApplyTo(d); }};
+}
+
+QCoro::Task<> MainViewModelShell::ViewDataAsync(Core::LabelDocument document)
+{
+    auto* model = new ViewModels::DataViewerViewModel(std::move(document), DataAccess());
+    model->LoadCommand()->Execute();
+    QPointer<DataViewerWindow> window = new DataViewerWindow(*model, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    Release(model, model->IsLoading(), "IsLoading");
 }
 
 }  // namespace TarelBarcode::UI::Views
