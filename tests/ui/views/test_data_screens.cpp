@@ -578,7 +578,9 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     QTest::qWaitFor([&] { return viewer->View().Grid->rowCount() == 2; }, 5000);
     EXPECT_EQ(viewer->View().Grid->rowCount(), 2);
     viewer->View().CloseButton->click();
-    QTest::qWaitFor([&] { return !viewer->isVisible(); }, 5000);
+    // The view model goes with the shell: the screens' runs end first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.ViewDataCommand()->IsRunning(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.NewDataSourceCommand()->IsRunning(); }, 5000));
 }
 
 }  // namespace
