@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ QLabel* Label(const QString& cls)
     auto* label = new QLabel;
     Styles::SetStyleClasses(label, cls);
     label->setTextFormat(Qt::PlainText);
+    label->setIndent(0);
     if (cls == u"hint") label->setWordWrap(true);
     return label;
 }
@@ -194,6 +196,84 @@ QWidget* Indented(QWidget* widget, int indent)
 
 namespace {
 
+// Shows at most the box's decimals, without trailing zeros, in the text service's culture.
+class NumberField : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QString textFromValue(double value) const override
+    {
+        QString text = locale().toString(value, 'f', decimals());
+        const QString point = locale().decimalPoint();
+        if (decimals() > 0 && text.contains(point)) {
+            while (text.endsWith(u'0')) text.chop(1);
+            if (text.endsWith(point)) text.chop(point.size());
+        }
+        return text;
+    }
+};
+
+}  // namespace
+
+QDoubleSpinBox* NumberBox(ObservableObject& vm, const char* name, std::function<std::optional<double>()> get,
+                          std::function<void(std::optional<double>)> set, double minimum, double maximum, double step,
+                          int decimals)
+{
+    auto* box = new NumberField;
+    box->setLocale(Texts::Current().Culture());
+    box->setGroupSeparatorShown(false);
+    box->setDecimals(decimals);
+    box->setRange(minimum, maximum);
+    box->setSingleStep(step);
+    box->setKeyboardTracking(false);
+    box->setAccelerated(true);
+    Follow(vm, {name}, box, [box, get] {
+        const std::optional<double> value = get();
+        const QSignalBlocker block(box);
+        if (value) box->setValue(*value);
+    });
+    QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [set](double value) { set(value); });
+    return box;
+}
+
+int Decimals(const QString& format)
+{
+    const qsizetype point = format.indexOf(u'.');
+    return point < 0 ? 0 : static_cast<int>(format.size() - point - 1);
+}
+
+void FollowUnit(QDoubleSpinBox* box, ObservableObject& vm, std::initializer_list<const char*> names,
+                std::function<double()> step, std::function<QString()> format)
+{
+    Follow(vm, names, box, [box, step, format] {
+        const QSignalBlocker block(box);
+        box->setSingleStep(step());
+        box->setDecimals(Decimals(format()));
+    });
+}
+
+QLabel* UnitCaption(ObservableObject& vm, const QString& key, const char* suffixName, std::function<QString()> suffix)
+{
+    QLabel* label = Label(QStringLiteral("label"));
+    auto update = [label, key, suffix] {
+        label->setText(Texts::Current()[key] + QStringLiteral(" (") + suffix() + QStringLiteral(")"));
+    };
+    Follow(vm, {suffixName}, label, update);
+    BindKey(label, key, [update](const QString&) { update(); });
+    return label;
+}
+
+QComboBox* PrinterCombo(ObservableObject& vm, std::function<QStringList()> names, std::function<int()> index,
+                        std::function<void(int)> setIndex)
+{
+    auto* box = new QComboBox;
+    BindKey(box, QStringLiteral("WizardNoPrinter"), [box](const QString& t) { box->setPlaceholderText(t); });
+    Follow(vm, {"Printers", "Printer", "PrinterIndex"}, box, [box, names, index] { SetItems(box, names(), index()); });
+    QObject::connect(box, &QComboBox::activated, box, [setIndex](int i) { setIndex(i); });
+    return box;
+}
+
+namespace {
+
 QString Colour(const char* key)
 {
     return Styles::Skins::Resource(QString::fromLatin1(key)).name(QColor::HexRgb);
@@ -213,8 +293,9 @@ QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { font-size: 12.5px; }
     sheet.replace(QStringLiteral("@Cyan"), Colour("TarelCyanBrush"));
     sheet.replace(QStringLiteral("@Muted"), Colour("TarelMutedBrush"));
     QString more = extra;
-    for (const char* key : {"TarelPanelBrush", "TarelSurfaceBrush", "TarelLineBrush", "TarelMutedBrush",
-                            "TarelCyanBrush", "TarelGoldBrush", "TarelInkBrush", "TarelSelectedBrush"})
+    for (const char* key :
+         {"TarelPanelBrush", "TarelSurfaceBrush", "TarelLineBrush", "TarelMutedBrush", "TarelCyanBrush",
+          "TarelGoldBrush", "TarelInkBrush", "TarelSelectedBrush", "TarelWindowBrush"})
         more.replace(QStringLiteral("@") + QString::fromLatin1(key), Colour(key));
     return sheet + more;
 }

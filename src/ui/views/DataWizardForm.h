@@ -14,6 +14,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -66,6 +67,22 @@ QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing = nullp
 QWidget* Row(QLabel* label, QWidget* editor, QWidget* trailing = nullptr);
 // The widget moved right so that it lines up with the editors of the rows.
 QWidget* Indented(QWidget* widget, int indent = 150);
+
+// A number field over an optional decimal: bounds fixed, the step and decimals as the caller sets
+// them. It writes back when the user finishes an entry or steps it; trailing zeros are not shown.
+QDoubleSpinBox* NumberBox(ObservableObject& vm, const char* name, std::function<std::optional<double>()> get,
+                          std::function<void(std::optional<double>)> set, double minimum, double maximum,
+                          double step = 1, int decimals = 0);
+// Decimals of a number format such as "0.00", "0.###" or "0".
+int Decimals(const QString& format);
+// Step and decimals of a length field that follow the view model's unit.
+void FollowUnit(QDoubleSpinBox* box, ObservableObject& vm, std::initializer_list<const char*> names,
+                std::function<double()> step, std::function<QString()> format);
+// A caption "Width (mm)": the key's text, the unit suffix in parentheses.
+QLabel* UnitCaption(ObservableObject& vm, const QString& key, const char* suffixName, std::function<QString()> suffix);
+// A combo box over the printers' names whose index is bound; the placeholder while none is chosen.
+QComboBox* PrinterCombo(ObservableObject& vm, std::function<QStringList()> names, std::function<int()> index,
+                        std::function<void(int)> setIndex);
 
 // The screens' own look over the skin's colours, re-applied on a skin change.
 void ApplyScreenStyle(QWidget* root, const QString& extra = {});

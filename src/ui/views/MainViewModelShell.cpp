@@ -6,7 +6,10 @@
 #include "ui/viewmodels/DataWizardViewModel.h"
 #include "ui/views/DataViewerView.h"
 #include "ui/views/DataWizardView.h"
+#include "ui/views/LabelPropertiesView.h"
+#include "ui/views/NewLabelWizardView.h"
 #include "ui/views/PasswordPromptWindow.h"
+#include "ui/views/StandardGalleryView.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -124,24 +127,58 @@ QCoro::Task<> MainViewModelShell::NotAvailable(const char* titleKey)
     if (dialogs_) co_await dialogs_->ScreenNotAvailableAsync(QString::fromLatin1(titleKey));
 }
 
-QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
-MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest)
+QCoro::Task<> MainViewModelShell::ManagePrintersThen(QPointer<QObject> screen, std::function<void()> reload)
 {
-    co_await NotAvailable("CmdNew");
-    co_return std::nullopt;
+    co_await ManagePrintersAsync();
+    if (screen) reload();
+}
+
+QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
+MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
+{
+    auto model = std::make_unique<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
+    ViewModels::NewLabelWizardViewModel* vm = model.get();
+    connect(vm, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, vm,
+            [this, vm] { ManagePrintersThen(vm, [vm] { vm->ReloadPrinters(); }); });
+    QPointer<NewLabelWindow> window = new NewLabelWindow(*vm, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    co_return vm->Result();
 }
 
 QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>>
-MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument)
+MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
 {
-    co_await NotAvailable("LpTitle");
-    co_return std::nullopt;
+    auto vm = std::make_shared<ViewModels::LabelPropertiesViewModel>(model_->PrinterStore(), document);
+    ViewModels::LabelPropertiesViewModel* raw = vm.get();
+    connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw,
+            [this, raw] { ManagePrintersThen(raw, [raw] { raw->ReloadPrinters(); }); });
+    QPointer<LabelPropertiesWindow> window = new LabelPropertiesWindow(*vm, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!vm->Accepted()) co_return std::nullopt;
+    ViewModels::LabelPropertiesResult result;
+    result.ApplyTo = [vm](Core::LabelDocument& d) -> std::optional<QString> {
+        const Printing::PrinterProfile* printer = vm->ApplyTo(d);
+        return printer ? std::optional<QString>(printer->Name) : std::nullopt;
+    };
+    co_return result;
 }
 
 QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::StandardGalleryAsync()
 {
-    co_await NotAvailable("StdTitle");
-    co_return std::nullopt;
+    auto vm = std::make_unique<ViewModels::StandardGalleryViewModel>();
+    QPointer<StandardGalleryWindow> window = new StandardGalleryWindow(*vm, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!vm->Accepted()) co_return std::nullopt;
+    co_return vm->Result();
 }
 
 QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsync(ViewModels::ImportRequest)
@@ -198,7 +235,9 @@ MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProv
         co_return std::nullopt;
     }
     std::shared_ptr<ViewModels::DataWizardViewModel> kept(model);
-    co_return ViewModels::DataWizardResult{[kept, shown](Core::LabelDocument& d) { kept->ApplyTo(d); }};
+    ViewModels::DataWizardResult result;
+    result.ApplyTo = [kept, shown](Core::LabelDocument& d) { kept->ApplyTo(d); };
+    co_return result;
 }
 
 QCoro::Task<> MainViewModelShell::ViewDataAsync(Core::LabelDocument document)

@@ -53,6 +53,8 @@ private:
     QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText) override;
 
     QCoro::Task<> NotAvailable(const char* titleKey);
+    // The printers screen over a set-up screen, then that screen's re-read of the printers.
+    QCoro::Task<> ManagePrintersThen(QPointer<QObject> screen, std::function<void()> reload);
 
     std::unique_ptr<ViewModels::MainViewModel> model_;
     ShellDialogs* dialogs_ = nullptr;

@@ -534,7 +534,7 @@ template <class Window>
 Window* OpenWindow()
 {
     Window* found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) found = window;
@@ -557,7 +557,7 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     DataWizardWindow* cancelled = OpenWindow<DataWizardWindow>();
     ASSERT_TRUE(cancelled);
     cancelled->View().CancelButton->click();
-    QTest::qWaitFor([&] { return !cancelled->isVisible(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cancelled->isVisible(); }, 5000));
     Settle();
     EXPECT_FALSE(main.Document().DataSource);
 
@@ -568,14 +568,14 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     Next(window->View());
     ASSERT_TRUE(window->View().FinishButton->isEnabled());
     window->View().FinishButton->click();
-    QTest::qWaitFor([&] { return main.Document().DataSource.has_value(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.Document().DataSource.has_value(); }, 5000));
     ASSERT_TRUE(main.Document().DataSource);
     EXPECT_EQ(main.Document().DataSource->Fields, (QStringList{QStringLiteral("code"), QStringLiteral("name")}));
 
     main.ViewDataCommand()->Execute();
     DataViewerWindow* viewer = OpenWindow<DataViewerWindow>();
     ASSERT_TRUE(viewer);
-    QTest::qWaitFor([&] { return viewer->View().Grid->rowCount() == 2; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->View().Grid->rowCount() == 2; }, 5000));
     EXPECT_EQ(viewer->View().Grid->rowCount(), 2);
     viewer->View().CloseButton->click();
     // The view model goes with the shell: the screens' runs end first.
