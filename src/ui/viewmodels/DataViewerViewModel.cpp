@@ -63,6 +63,11 @@ void DataViewerViewModel::Refill()
     emit ListsChanged();
 }
 
+std::optional<QString> DataViewerViewModel::KnownPassword() const
+{
+    return document_.DataSource ? access_.KnownPassword(*document_.DataSource) : std::nullopt;
+}
+
 Core::PrintJob DataViewerViewModel::PromptJob(const Core::LabelDocument& document)
 {
     Core::PrintJobSettings settings;
@@ -88,9 +93,10 @@ QCoro::Task<> DataViewerViewModel::LoadAsync()
     } catch (const Data::OperationCanceledException&) {
         failure = texts[QStringLiteral("DataPasswordCanceled")];
     } catch (const DataSourceException& e) {
-        failure = DataErrors::Describe(e);
+        failure = DataErrors::Describe(e, KnownPassword());
     } catch (const std::exception& e) {
-        failure = texts.Format(QStringLiteral("DataErrorGeneric"), QString::fromUtf8(e.what()));
+        failure = DataErrors::Scrub(texts.Format(QStringLiteral("DataErrorGeneric"), QString::fromUtf8(e.what())),
+                                    KnownPassword());
     }
     if (read) {
         columns_ = read->Columns;

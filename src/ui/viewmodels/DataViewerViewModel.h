@@ -47,6 +47,8 @@ signals:
 
 private:
     void Refill();
+    // Driver messages may echo the connection string: the password they would carry is scrubbed.
+    std::optional<QString> KnownPassword() const;
     void SetStatus(const QString& v) { SetProperty(status_, v, "Status"); }
     void SetIsError(bool v) { SetProperty(isError_, v, "IsError"); }
     void SetIsLoading(bool v) { SetProperty(isLoading_, v, "IsLoading"); }

@@ -262,6 +262,21 @@ TEST_F(DataViewerTest, CancelledPasswordAndLaterFailuresKeepEarlierRows)
     EXPECT_FALSE(csv.Status().isEmpty());
 }
 
+TEST_F(DataViewerTest, FailureTextsNeverCarryAKnownPassword)
+{
+    LabelDocument label = CsvLabel("code\nA1\n");
+    const QString path = dir_.filePath(QStringLiteral("s3cret-items.csv"));
+    ASSERT_TRUE(QFile::rename(*label.DataSource->Connection->FilePath, path));
+    label.DataSource->Connection->FilePath = path;
+    access_.Remember(*label.DataSource, QStringLiteral("s3cret"), false);
+    ASSERT_TRUE(QFile::remove(path));
+    DataViewerViewModel viewer(label, access_);
+    Load(viewer);
+    EXPECT_TRUE(viewer.IsError());
+    EXPECT_FALSE(viewer.Status().contains(QStringLiteral("s3cret"))) << viewer.Status().toStdString();
+    EXPECT_TRUE(viewer.Status().contains(QStringLiteral("***"))) << viewer.Status().toStdString();
+}
+
 TEST(DataViewerPrompts, InitialValuesOfKeyboardVariablesOnly)
 {
     LabelDocument document;
