@@ -18,7 +18,7 @@ QString DataErrors::Describe(const Data::DataSourceException& failure, const std
     const QString detail = Scrub(failure.Detail().value_or(QString()), password);
     QString text = texts.Format(failure.Key(), detail);
     // A key without {0} still shows its detail, so no server message is lost.
-    if (!detail.isEmpty() && !text.contains(detail)) text += QStringLiteral(" ") + detail;
+    if (!detail.isEmpty() && !text.contains(detail)) text += QStringLiteral(" (") + detail + QStringLiteral(")");
     return Scrub(text, password);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/viewmodels/Command.h"
 #include "ui/viewmodels/DataWizardRows.h"
 #include "ui/viewmodels/ObservableObject.h"
+#include "ui/viewmodels/RecordRows.h"
 
 #include <QList>
 #include <QString>
@@ -23,27 +24,6 @@
 #include <vector>
 
 namespace TarelBarcode::UI::ViewModels {
-
-// One data record as a grid shows it.
-class RecordRow : public ObservableObject {
-    Q_OBJECT
-public:
-    RecordRow(int index, QStringList cells, bool selected, QObject* parent = nullptr)
-        : ObservableObject(parent),
-          index_(index),
-          cells_(std::move(cells)),
-          selected_(selected)
-    {}
-    int Index() const { return index_; }
-    const QStringList& Cells() const { return cells_; }
-    bool IsSelected() const { return selected_; }
-    void SetIsSelected(bool value) { SetProperty(selected_, value, "IsSelected"); }
-
-private:
-    int index_;
-    QStringList cells_;
-    bool selected_;
-};
 
 // The database wizard: binds a label to one data source. It never touches the document while
 // open; ApplyTo writes the result after an accepted Finish.

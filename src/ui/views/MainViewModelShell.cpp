@@ -2,6 +2,16 @@
 
 #include "ui/platform/DialogStorageProvider.h"
 #include "ui/styles/Skins.h"
+#include "ui/viewmodels/DataViewerViewModel.h"
+#include "ui/viewmodels/DataWizardViewModel.h"
+#include "ui/views/DataViewerView.h"
+#include "ui/views/DataWizardView.h"
+#include "ui/views/LabelPropertiesView.h"
+#include "ui/views/NewLabelWizardView.h"
+#include "ui/views/PasswordPromptWindow.h"
+#include "ui/views/StandardGalleryView.h"
+
+#include <qcoro/qcorosignal.h>
 
 namespace TarelBarcode::UI::Views {
 
@@ -44,6 +54,17 @@ void MainViewModelShell::SetDialogs(ShellDialogs* dialogs)
 void MainViewModelShell::SetHostWindow(QWidget* window)
 {
     storage_ = std::make_unique<Platform::DialogStorageProvider>(window);
+    host_ = window;
+}
+
+Data::DataAccess& MainViewModelShell::DataAccess()
+{
+    if (!dataAccess_) {
+        secrets_ = std::make_unique<Services::FileSecretStore>();
+        dataAccess_ = std::make_unique<Data::DataAccess>(
+            secrets_.get(), DataPasswordWindow::Prompt([this]() -> QWidget* { return host_.data(); }));
+    }
+    return *dataAccess_;
 }
 
 QCoro::Task<bool> MainViewModelShell::ConfirmDiscardAsync()
@@ -106,24 +127,58 @@ QCoro::Task<> MainViewModelShell::NotAvailable(const char* titleKey)
     if (dialogs_) co_await dialogs_->ScreenNotAvailableAsync(QString::fromLatin1(titleKey));
 }
 
-QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
-MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest)
+QCoro::Task<> MainViewModelShell::ManagePrintersThen(QPointer<QObject> screen, std::function<void()> reload)
 {
-    co_await NotAvailable("CmdNew");
-    co_return std::nullopt;
+    co_await ManagePrintersAsync();
+    if (screen) reload();
+}
+
+QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
+MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
+{
+    auto model = std::make_unique<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
+    ViewModels::NewLabelWizardViewModel* vm = model.get();
+    connect(vm, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, vm,
+            [this, vm] { ManagePrintersThen(vm, [vm] { vm->ReloadPrinters(); }); });
+    QPointer<NewLabelWindow> window = new NewLabelWindow(*vm, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    co_return vm->Result();
 }
 
 QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>>
-MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument)
+MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
 {
-    co_await NotAvailable("LpTitle");
-    co_return std::nullopt;
+    auto vm = std::make_shared<ViewModels::LabelPropertiesViewModel>(model_->PrinterStore(), document);
+    ViewModels::LabelPropertiesViewModel* raw = vm.get();
+    connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw,
+            [this, raw] { ManagePrintersThen(raw, [raw] { raw->ReloadPrinters(); }); });
+    QPointer<LabelPropertiesWindow> window = new LabelPropertiesWindow(*vm, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!vm->Accepted()) co_return std::nullopt;
+    ViewModels::LabelPropertiesResult result;
+    result.ApplyTo = [vm](Core::LabelDocument& d) -> std::optional<QString> {
+        const Printing::PrinterProfile* printer = vm->ApplyTo(d);
+        return printer ? std::optional<QString>(printer->Name) : std::nullopt;
+    };
+    co_return result;
 }
 
 QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::StandardGalleryAsync()
 {
-    co_await NotAvailable("StdTitle");
-    co_return std::nullopt;
+    auto vm = std::make_unique<ViewModels::StandardGalleryViewModel>();
+    QPointer<StandardGalleryWindow> window = new StandardGalleryWindow(*vm, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!vm->Accepted()) co_return std::nullopt;
+    co_return vm->Result();
 }
 
 QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsync(ViewModels::ImportRequest)
@@ -141,6 +196,60 @@ QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::
 {
     co_await NotAvailable("TabData");
     co_return std::nullopt;
+}
+
+namespace {
+
+// A screen's view model whose window closed while it still reads goes once the read is over.
+template <class Model>
+void Release(Model* model, bool busy, const char* busyName)
+{
+    if (!busy) {
+        delete model;
+        return;
+    }
+    QObject::connect(model, &ViewModels::ObservableObject::PropertyChanged, model,
+                     [model, name = QString::fromLatin1(busyName)](const QString& changed) {
+                         if (changed == name) model->deleteLater();
+                     });
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<ViewModels::DataWizardResult>>
+MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProviderKind kind)
+{
+    // The wizard reads the label it was opened over, so the copy lives as long as the wizard.
+    auto shown = std::make_shared<Core::LabelDocument>(std::move(document));
+    auto* model = new ViewModels::DataWizardViewModel(
+        *shown, kind, DataAccess(), [this](Core::DataProviderKind k) { return OpenDataFileAsync(k); });
+    QPointer<DataWizardWindow> window = new DataWizardWindow(*model, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!model->Accepted()) {
+        // Closed by its title bar: the read under way is cancelled and nothing is applied.
+        model->Cancel();
+        Release(model, model->IsBusy(), "IsBusy");
+        co_return std::nullopt;
+    }
+    std::shared_ptr<ViewModels::DataWizardViewModel> kept(model);
+    ViewModels::DataWizardResult result;
+    result.ApplyTo = [kept, shown](Core::LabelDocument& d) { kept->ApplyTo(d); };
+    co_return result;
+}
+
+QCoro::Task<> MainViewModelShell::ViewDataAsync(Core::LabelDocument document)
+{
+    auto* model = new ViewModels::DataViewerViewModel(std::move(document), DataAccess());
+    model->LoadCommand()->Execute();
+    QPointer<DataViewerWindow> window = new DataViewerWindow(*model, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    Release(model, model->IsLoading(), "IsLoading");
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/access/DataAccess.h"
 #include "ui/viewmodels/IDialogs.h"
 #include "ui/viewmodels/MainViewModel.h"
 #include "ui/views/ShellModel.h"
@@ -33,6 +34,8 @@ public:
     void SetSelectedSkin(Services::AppSkin skin) override { model_->SetSelectedSkin(skin); }
 
     void SetHostWindow(QWidget* window) override;
+    // The data access of the screens, made on first use; it asks for passwords over the host's window.
+    Data::DataAccess& DataAccess();
 
 private:
     Services::IStorageProvider& Storage() override;
@@ -43,14 +46,22 @@ private:
     QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(ViewModels::ImportRequest) override;
     QCoro::Task<> ManagePrintersAsync() override;
     QCoro::Task<std::optional<QString>> OpenDataFileAsync(Core::DataProviderKind) override;
+    QCoro::Task<std::optional<ViewModels::DataWizardResult>> DataWizardAsync(Core::LabelDocument document,
+                                                                             Core::DataProviderKind kind) override;
+    QCoro::Task<> ViewDataAsync(Core::LabelDocument document) override;
     QCoro::Task<> ShowMessageAsync(QString title, QString text) override;
     QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText) override;
 
     QCoro::Task<> NotAvailable(const char* titleKey);
+    // The printers screen over a set-up screen, then that screen's re-read of the printers.
+    QCoro::Task<> ManagePrintersThen(QPointer<QObject> screen, std::function<void()> reload);
 
     std::unique_ptr<ViewModels::MainViewModel> model_;
     ShellDialogs* dialogs_ = nullptr;
     std::unique_ptr<Services::IStorageProvider> storage_;
+    QPointer<QWidget> host_;
+    std::unique_ptr<Services::ISecretStore> secrets_;
+    std::unique_ptr<Data::DataAccess> dataAccess_;
 };
 
 }  // namespace TarelBarcode::UI::Views
