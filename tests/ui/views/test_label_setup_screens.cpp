@@ -429,7 +429,7 @@ protected:
 TEST_F(SetupScreenshots, EveryStepSectionAndTheGallery)
 {
     Texts::Current().Use(AppLanguage::Spanish);
-    auto& store = Store({Network(QStringLiteral("Almacén ZT410"), QStringLiteral("10.0.0.5"))});
+    auto& store = Store({Network(QStringLiteral("Almacén muelle 2"), QStringLiteral("10.0.0.5"))});
     {
         NewLabelWizardViewModel vm(store, LengthUnit::Millimeter);
         NewLabelWindow window(vm);
