@@ -9,11 +9,17 @@ using UI::ViewModels::PropertiesTables::SystemFontNames;
 
 namespace {
 
-class PropertiesText : public PropertiesTest {
+class PropertiesText : public PropertiesTest {};
+
+// Tests that need installed fonts.
+class PropertiesFonts : public PropertiesTest {
 protected:
     void SetUp() override
     {
         PropertiesTest::SetUp();
+        // Only when the whole program runs in one process, after a suite made a console application.
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            GTEST_SKIP() << "the font list needs a GUI application; run this test on its own";
         ASSERT_FALSE(SystemFontNames().isEmpty()) << "no fonts installed";
         font = SystemFontNames().front();
     }
@@ -27,7 +33,7 @@ protected:
     QString font;
 };
 
-TEST_F(PropertiesText, SystemFontsAreUniqueIgnoringCaseAndSorted)
+TEST_F(PropertiesFonts, SystemFontsAreUniqueIgnoringCaseAndSorted)
 {
     const QStringList& names = SystemFontNames();
     QStringList folded;
@@ -39,7 +45,7 @@ TEST_F(PropertiesText, SystemFontsAreUniqueIgnoringCaseAndSorted)
             << names[i - 1].toStdString() << " " << names[i].toStdString();
 }
 
-TEST_F(PropertiesText, TheFontListShowsThePrinterEntryUntilAPcFontIsLoaded)
+TEST_F(PropertiesFonts, TheFontListShowsThePrinterEntryUntilAPcFontIsLoaded)
 {
     EXPECT_TRUE(vm->PrinterFontsOnly());
     EXPECT_EQ(vm->FontChoices(), QStringList{PropertiesViewModel::PrinterEntry()});
@@ -60,7 +66,7 @@ TEST_F(PropertiesText, TheFontListShowsThePrinterEntryUntilAPcFontIsLoaded)
     EXPECT_TRUE(vm->IsPrinterFontText());
 }
 
-TEST_F(PropertiesText, AFontThatIsNotInstalledShowsThePrinterEntryAndStaysInTheText)
+TEST_F(PropertiesFonts, AFontThatIsNotInstalledShowsThePrinterEntryAndStaysInTheText)
 {
     struct Case {
         const char* name;
@@ -82,7 +88,7 @@ TEST_F(PropertiesText, AFontThatIsNotInstalledShowsThePrinterEntryAndStaysInTheT
     }
 }
 
-TEST_F(PropertiesText, PrinterFontsOnlyConvertsAPcFontTextAndClearsItsStyles)
+TEST_F(PropertiesFonts, PrinterFontsOnlyConvertsAPcFontTextAndClearsItsStyles)
 {
     auto& t = PcText(font);
     t.Bold = t.Underline = t.Strikeout = true;
@@ -99,7 +105,7 @@ TEST_F(PropertiesText, PrinterFontsOnlyConvertsAPcFontTextAndClearsItsStyles)
     EXPECT_EQ(keys.size(), 1u);
 }
 
-TEST_F(PropertiesText, ChoosingThePrinterEntryClearsEveryStyleInOneEdit)
+TEST_F(PropertiesFonts, ChoosingThePrinterEntryClearsEveryStyleInOneEdit)
 {
     auto& t = PcText(font);
     t.Bold = t.Underline = true;
@@ -114,7 +120,7 @@ TEST_F(PropertiesText, ChoosingThePrinterEntryClearsEveryStyleInOneEdit)
     EXPECT_EQ(t.Font.Family, font);
 }
 
-TEST_F(PropertiesText, StylesExistOnlyForPcFonts)
+TEST_F(PropertiesFonts, StylesExistOnlyForPcFonts)
 {
     auto& printer = Add<TextObject>();
     Select(printer);
@@ -219,7 +225,7 @@ TEST_F(PropertiesText, TheSizeListFollowsWholeStandardSizes)
     EXPECT_FALSE(vm->SelectedFontSize().has_value());
 }
 
-TEST_F(PropertiesText, TheFontSearchFiltersWithoutChangingTheChoice)
+TEST_F(PropertiesFonts, TheFontSearchFiltersWithoutChangingTheChoice)
 {
     auto& t = PcText(font);
     Select(t);
@@ -238,7 +244,7 @@ TEST_F(PropertiesText, TheFontSearchFiltersWithoutChangingTheChoice)
     EXPECT_TRUE(t.Font.IsPrinterFont);
 }
 
-TEST_F(PropertiesText, ALanguageSwitchRebuildsThePrinterEntryAndKeepsAPcFont)
+TEST_F(PropertiesFonts, ALanguageSwitchRebuildsThePrinterEntryAndKeepsAPcFont)
 {
     auto& pc = PcText(font);
     Select(pc);
