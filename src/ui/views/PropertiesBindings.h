@@ -74,6 +74,9 @@ template <class Items, class Read, class Write>
 void Combo(QComboBox* combo, PropertiesViewModel& vm, const char* listProperty, Items items, const char* indexProperty,
            Read read, Write write)
 {
+    // Long entries must not widen the panel; the drop-down shows them whole.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(6);
     auto select = [combo, &vm, read] {
         const QSignalBlocker block(combo);
         combo->setCurrentIndex(read(vm));

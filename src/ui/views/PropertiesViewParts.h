@@ -62,6 +62,7 @@ inline QWidget* Row(QWidget* caption, QWidget* editor, int captionWidth = 118)
     grid->setColumnMinimumWidth(0, captionWidth);
     grid->setColumnStretch(1, 1);
     caption->setFixedWidth(captionWidth);
+    if (auto* label = qobject_cast<QLabel*>(caption)) label->setWordWrap(true);
     grid->addWidget(caption, 0, 0);
     grid->addWidget(editor, 0, 1);
     return row;

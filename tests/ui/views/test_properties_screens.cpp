@@ -86,7 +86,8 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
         SCOPED_TRACE(s.file);
         Select(s.make());
         if (s.tab >= 0) view->TextTabs()->setCurrentIndex(s.tab);
-        QApplication::processEvents();
+        // Rows shown and hidden by the new object settle in a few passes of layout requests.
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
         const QImage shot = view->grab().toImage();
         EXPECT_EQ(shot.size(), view->size());
         if (!dir.isEmpty()) shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(s.file) + ".png");

@@ -324,7 +324,10 @@ TEST_F(PropertiesViewPickers, ASpecialCharacterReplacesTheSelectionAndTheCaretFo
         cursor.setPosition(c.selectionStart);
         cursor.setPosition(c.selectionEnd, QTextCursor::KeepAnchor);
         box->setTextCursor(cursor);
-        view->InsertSpecialCharacter(gs);
+        // Through the menu, as the user picks it.
+        QMenu* insert = view->SpecialCharMenu()->actions().front()->menu();
+        for (QAction* action : insert->actions())
+            if (action->text() == gs.Text()) action->trigger();
         EXPECT_EQ(box->toPlainText(), c.shown);
         EXPECT_EQ(box->textCursor().position(), c.caret);
         EXPECT_EQ(t.Source.FixedValue, UI::ViewModels::PropertiesViewModel::FromDisplay(c.shown));
