@@ -103,9 +103,4 @@ void OptionalDecimalBox::Commit(const Value& value, bool rewriteText)
     if (changed) emit ValueEdited(value_);
 }
 
-void OptionalDecimalBox::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractSpinBox::focusOutEvent(event);
-}
-
 }  // namespace TarelBarcode::UI::Controls

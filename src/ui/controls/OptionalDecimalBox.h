@@ -44,7 +44,6 @@ signals:
 
 protected:
     StepEnabled stepEnabled() const override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString Shown(const Value& value) const;

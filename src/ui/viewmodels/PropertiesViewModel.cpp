@@ -103,6 +103,13 @@ void PropertiesViewModel::Refresh()
     }
 }
 
+void PropertiesViewModel::NotifyUnitTexts()
+{
+    for (const char* name : {"Unit", "UnitSuffix", "UnitStep", "UnitFormat", "LabelX", "LabelY", "LabelWidth",
+                             "LabelHeight", "LabelLength", "LabelBarHeight", "LabelThickness", "LabelCornerRadius"})
+        Notify(name);
+}
+
 void PropertiesViewModel::RefreshTexts()
 {
     {
@@ -117,6 +124,8 @@ void PropertiesViewModel::RefreshTexts()
         RefreshBarcodeTexts();
         RefreshMediaTexts();
     }
+    // The captions with units are words too: a view that shows them follows the switch.
+    NotifyUnitTexts();
     Refresh();
 }
 
@@ -240,9 +249,7 @@ void PropertiesViewModel::SetUnit(Core::LengthUnit unit)
 {
     unit_ =
         unit == Core::LengthUnit::Centimeter || unit == Core::LengthUnit::Inch ? unit : Core::LengthUnit::Millimeter;
-    for (const char* name : {"Unit", "UnitSuffix", "UnitStep", "UnitFormat", "LabelX", "LabelY", "LabelWidth",
-                             "LabelHeight", "LabelLength", "LabelBarHeight", "LabelThickness", "LabelCornerRadius"})
-        Notify(name);
+    NotifyUnitTexts();
 }
 
 QString PropertiesViewModel::UnitSuffix() const

@@ -360,6 +360,7 @@ private:
         return true;
     }
     void NotifyKindFlags();
+    void NotifyUnitTexts();
     void NotifyAnchors();
     void ApplyBarcode(const char* property, const std::function<bool(Core::BarcodeObject&)>& rule);
     void ApplyText(const char* property, const std::function<bool(Core::TextObject&)>& rule);

@@ -305,6 +305,17 @@ TEST_F(PropertiesCommon, LengthsShowInTheDocumentUnitRoundedHalfToEven)
     EXPECT_EQ(r.X, 25400);
 }
 
+TEST_F(PropertiesCommon, ALanguageSwitchAnnouncesTheCaptionsWithUnits)
+{
+    auto& r = Add<Core::RectangleObject>();
+    Select(r);
+    UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::Spanish);
+    vm->RefreshTexts();
+    EXPECT_EQ(Count(QStringLiteral("LabelWidth")), 1);
+    EXPECT_EQ(vm->LabelWidth(), QStringLiteral("Ancho (mm)"));
+    EXPECT_EQ(vm->TypeName(), QStringLiteral("Rectángulo"));
+}
+
 TEST_F(PropertiesCommon, ChoosingFixedKeepsWhatAVariableShowedNow)
 {
     auto date = std::make_unique<Core::CurrentDateVariable>();
