@@ -1,0 +1,360 @@
+#include "PropertiesViewFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Testing;
+using Core::Symbology;
+using UI::Controls::OptionalDecimalBox;
+
+namespace {
+
+class PropertiesViewRows : public PropertiesViewTest {};
+
+TEST_F(PropertiesViewRows, OnlyOneStateShowsAtATime)
+{
+    EXPECT_TRUE(Shown("ObjectList") == false);
+    EXPECT_FALSE(Find("TextTabs")->isVisibleTo(view.get()));
+    auto& a = Add<Core::RectangleObject>();
+    auto& b = Add<Core::RectangleObject>();
+    vm->Show(doc, {&a, &b});
+    EXPECT_FALSE(Shown("ObjectList"));
+    EXPECT_FALSE(Find("TextTabs")->isVisibleTo(view.get()));
+    bool countShown = false;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("2 objects selected")) && label->isVisibleTo(view.get()))
+            countShown = true;
+    EXPECT_TRUE(countShown);
+    Select(a);
+    EXPECT_TRUE(Shown("ObjectList"));
+    auto& t = Add<Core::TextObject>();
+    Select(t);
+    EXPECT_FALSE(Shown("ObjectList"));
+    EXPECT_TRUE(Shown("TextTabs"));
+}
+
+TEST_F(PropertiesViewRows, RowsFollowTheObjectKindAndSymbology)
+{
+    struct Case {
+        const char* name;
+        std::function<Core::LabelObject&()> make;
+        std::vector<const char*> shown;
+        std::vector<const char*> hidden;
+    } cases[] = {
+        {"a line shows its length and no height",
+         [this]() -> Core::LabelObject& { return Add<Core::LineObject>(); },
+         {"WidthBox", "AngleBox", "LineGroup"},
+         {"HeightBox", "ShapeGroup", "BarcodeGroup", "ImageGroup"}},
+        {"a rectangle",
+         [this]() -> Core::LabelObject& { return Add<Core::RectangleObject>(); },
+         {"WidthBox", "HeightBox", "ShapeGroup", "CornerRadiusRow", "FilledBox"},
+         {"LineGroup"}},
+        {"an ellipse has no corner radius",
+         [this]() -> Core::LabelObject& { return Add<Core::EllipseObject>(); },
+         {"ShapeGroup", "FilledBox"},
+         {"CornerRadiusRow"}},
+        {"a group can't turn",
+         [this]() -> Core::LabelObject& { return Add<Core::GroupObject>(); },
+         {},
+         {"AngleBox", "WidthBox"}},
+        {"Code 128",
+         [this]() -> Core::LabelObject& { return Add<Core::BarcodeObject>(); },
+         {"BarcodeGroup", "ModuleRow", "BarHeightRow", "HumanReadableRow", "SubsetRow"},
+         {"WidthBox", "HeightBox", "RatioRow", "QrGroup", "MaxiModeRow", "Gs1Hint"}},
+        {"MaxiCode",
+         [this]() -> Core::LabelObject& {
+             auto& b = Add<Core::BarcodeObject>();
+             b.Symbology = Symbology::MaxiCode;
+             return b;
+         },
+         {"MaxiModeRow", "ApproximateNote"},
+         {"ModuleRow", "BarHeightRow", "HumanReadableRow", "SubsetRow", "RowHeightRow"}},
+        {"GS1 DataBar Expanded Stacked shows both notes",
+         [this]() -> Core::LabelObject& {
+             auto& b = Add<Core::BarcodeObject>();
+             b.Symbology = Symbology::Gs1DataBarExpandedStacked;
+             return b;
+         },
+         {"SegmentsRow", "Gs1Hint", "ApproximateNote", "CheckModeRow"},
+         {"BarHeightRow"}},
+        {"ITF-14 hides the bearer options while the bars are off",
+         [this]() -> Core::LabelObject& {
+             auto& b = Add<Core::BarcodeObject>();
+             b.Symbology = Symbology::Itf14;
+             return b;
+         },
+         {"BearerGroup", "RatioRow"},
+         {"BearerOptions"}},
+        {"an image",
+         [this]() -> Core::LabelObject& { return Add<Core::ImageObject>(); },
+         {"ImageGroup", "ChangeImageButton", "HeightBox"},
+         {"ThresholdRow", "PreviewFrame"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.make());
+        for (const char* name : c.shown) EXPECT_TRUE(Shown(name)) << name;
+        for (const char* name : c.hidden) EXPECT_FALSE(Shown(name)) << name;
+    }
+    auto& line = Add<Core::LineObject>();
+    Select(line);
+    bool lengthCaption = false;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Length (mm)") && label->isVisibleTo(view.get())) lengthCaption = true;
+    EXPECT_TRUE(lengthCaption);
+}
+
+TEST_F(PropertiesViewRows, TheModuleBoxShowsModulesUpToThirtyDots)
+{
+    auto& b = Add<Core::BarcodeObject>();
+    b.XDimension = 1500;  // 12 dots at 203 dpi
+    Select(b);
+    auto* box = Find("ModuleRow")->findChild<OptionalDecimalBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("12"));
+    EXPECT_EQ(box->Maximum(), Core::Decimal(30));
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("25"));
+    EXPECT_EQ(b.XDimension, Core::UnitConverter::FromDots(25, 203));
+}
+
+TEST_F(PropertiesViewRows, ALockedObjectDisablesAllButTheLock)
+{
+    auto& r = Add<Core::RectangleObject>();
+    r.Locked = true;
+    Select(r);
+    EXPECT_FALSE(Find("PositionGroup")->isEnabled());
+    EXPECT_FALSE(Find("ShapeGroup")->isEnabled());
+    EXPECT_FALSE(Find("NotPrintableBox")->isEnabled());
+    EXPECT_TRUE(Find("LockedBox")->isEnabled());
+    Find<QCheckBox>("LockedBox")->click();
+    EXPECT_FALSE(r.Locked);
+    EXPECT_TRUE(Find("PositionGroup")->isEnabled());
+    EXPECT_TRUE(Find("NotPrintableBox")->isEnabled());
+
+    auto& t = Add<Core::TextObject>();
+    t.Locked = true;
+    Select(t);
+    EXPECT_FALSE(Find("TextPositionFields")->isEnabled());
+    EXPECT_FALSE(Find("TextValueBox")->isEnabledTo(view.get()));
+    EXPECT_TRUE(Find("TextLockBox")->isEnabledTo(view.get()));
+    EXPECT_FALSE(Find("TextSizeFields")->isEnabled());
+}
+
+TEST_F(PropertiesViewRows, TheDecimalBoxTakesEmptyValuesAndMoreDecimalsThanItShows)
+{
+    auto& r = Add<Core::RectangleObject>();
+    r.X = 12000;
+    Select(r);
+    auto* x = Find<OptionalDecimalBox>("XBox");
+    EXPECT_EQ(x->text(), QStringLiteral("12"));
+    x->selectAll();
+    QTest::keyClicks(x, QStringLiteral("2.125"));
+    EXPECT_EQ(r.X, 2125);  // the box shows two decimals, the edit keeps three
+    x->selectAll();
+    QTest::keyClick(x, Qt::Key_Backspace);
+    EXPECT_FALSE(x->CurrentValue().has_value());
+    EXPECT_EQ(r.X, 2125);
+    QTest::keyClicks(x, QStringLiteral("20000"));
+    EXPECT_EQ(x->CurrentValue(), Core::Decimal(10000));
+    EXPECT_EQ(r.X, 10000000);
+    x->selectAll();
+    QTest::keyClicks(x, QStringLiteral("-5000"));
+    emit x->editingFinished();
+    EXPECT_EQ(r.X, -1000000);
+
+    auto& b = Add<Core::BarcodeObject>();
+    Select(b);
+    auto* module = Find("ModuleRow")->findChild<OptionalDecimalBox*>();
+    module->selectAll();
+    QTest::keyClicks(module, QStringLiteral("2.5"));
+    // The box passed 2.5 on (the panel rounds it half to even); a whole-number box would have sent 3.
+    EXPECT_EQ(b.XDimension, Core::UnitConverter::FromDots(2, 203));
+}
+
+TEST_F(PropertiesViewRows, SourceAndProblemLinesFollowTheBarcode)
+{
+    auto v = std::make_unique<Core::KeyboardInputVariable>();
+    v->Name = QStringLiteral("Code");
+    doc.Variables.emplace_back(std::move(v));
+    auto& b = Add<Core::BarcodeObject>();
+    b.Symbology = Symbology::Ean13;
+    b.Source = Core::ValueSource::Fixed(QStringLiteral("750123456789"));
+    Select(b);
+    EXPECT_TRUE(Shown("BarcodeValueBox"));
+    EXPECT_FALSE(Shown("BarcodeProblem"));
+    auto* value = Find<QLineEdit>("BarcodeValueBox");
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("12"));
+    EXPECT_TRUE(Shown("BarcodeProblem"));
+    EXPECT_EQ(Find<QLabel>("BarcodeProblem")->text(), vm->BarcodeProblem());
+
+    auto* source = Find<QComboBox>("BarcodeSourceBox");
+    ASSERT_EQ(source->count(), 2);
+    source->setCurrentIndex(1);
+    emit source->activated(1);
+    EXPECT_EQ(b.Source.Kind, Core::ValueSourceKind::Variable);
+    EXPECT_FALSE(Shown("BarcodeValueBox"));
+    EXPECT_TRUE(Shown("BarcodeSample"));
+    EXPECT_TRUE(Find<QLabel>("BarcodeSample")->text().startsWith(QStringLiteral("= ")));
+}
+
+TEST_F(PropertiesViewRows, TheThresholdRowFollowsTheDitheringChoice)
+{
+    auto& image = Add<Core::ImageObject>();
+    Select(image);
+    auto* dithering = Find<QComboBox>("DitheringBox");
+    dithering->setCurrentIndex(4);
+    emit dithering->activated(4);
+    EXPECT_EQ(image.Dithering, Core::DitheringMode::Threshold);
+    EXPECT_TRUE(Shown("ThresholdRow"));
+    dithering->setCurrentIndex(2);
+    emit dithering->activated(2);
+    EXPECT_FALSE(Shown("ThresholdRow"));
+}
+
+class PropertiesViewPickers : public PropertiesViewTest {
+protected:
+    void Settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(PropertiesViewPickers, TheSymbologyPickerOpensEmptyAndEnterPicksTheFirstSymbology)
+{
+    auto& b = Add<Core::BarcodeObject>();
+    b.Source = Core::ValueSource::Fixed(QStringLiteral("ABC"));
+    Select(b);
+    vm->SetSymbologySearch(QStringLiteral("qr"));
+    auto* picker = view->SymbologyPicker();
+    view->SymbologyButton()->click();
+    Settle();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->Search()->text(), QString());
+    EXPECT_EQ(picker->List()->count(), 44);
+    EXPECT_EQ(QApplication::focusWidget(), picker->Search());
+
+    QTest::keyClicks(picker->Search(), QStringLiteral("nothing like it"));
+    QTest::keyClick(picker->Search(), Qt::Key_Return);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(b.Symbology, Symbology::Code128);
+
+    picker->Search()->clear();
+    QTest::keyClicks(picker->Search(), QStringLiteral("ean"));
+    QTest::keyClick(picker->Search(), Qt::Key_Return);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(b.Symbology, Symbology::Ean13);
+    EXPECT_EQ(keys, std::vector<QString>{b.Id + QStringLiteral(":Symbology")});
+}
+
+TEST_F(PropertiesViewPickers, AHeaderRowPicksNothingAndTheListKeepsNoSelection)
+{
+    auto& b = Add<Core::BarcodeObject>();
+    Select(b);
+    auto* picker = view->SymbologyPicker();
+    view->SymbologyButton()->click();
+    Settle();
+    QListWidget* list = picker->List();
+    emit list->itemClicked(list->item(0));
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_TRUE(keys.empty());
+    // "Code 39" sits under the first caption, after "Code 128".
+    emit list->itemClicked(list->item(2));
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(b.Symbology, Symbology::Code39);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+}
+
+TEST_F(PropertiesViewPickers, TheDataPickerAsksForANewVariable)
+{
+    std::vector<QString> requested;
+    UI::ViewModels::PropertiesPanelHandlers handlers;
+    handlers.Changed = [this](const QString& key) {
+        keys.push_back(key);
+        vm->Refresh();
+    };
+    handlers.NewVariableRequested = [&](const QString& kind, Core::TextObject&) { requested.push_back(kind); };
+    vm->SetHandlers(handlers);
+    auto& t = Add<Core::TextObject>();
+    Select(t);
+    vm->SetDataSearch(QStringLiteral("zzz"));
+    view->DataButton()->click();
+    Settle();
+    auto* picker = view->DataPicker();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->Search()->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), picker->Search());
+    QTest::keyClicks(picker->Search(), T("VarCounter"));
+    QTest::keyClick(picker->Search(), Qt::Key_Enter);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(requested, std::vector<QString>{QStringLiteral("Counter")});
+}
+
+TEST_F(PropertiesViewPickers, ASpecialCharacterReplacesTheSelectionAndTheCaretFollowsIt)
+{
+    const auto& characters = UI::ViewModels::PropertiesViewModel::SpecialCharacters();
+    const auto gs = *std::find_if(characters.begin(), characters.end(), [](const auto& c) { return c.Code == 29; });
+    struct Case {
+        const char* name;
+        QString value;
+        int selectionStart, selectionEnd;
+        QString shown;
+        int caret;
+    } cases[] = {
+        {"the middle two replaced", QStringLiteral("ABCD"), 1, 3, QStringLiteral("A<GS>D"), 5},
+        {"appended at the end", QStringLiteral("AB"), 2, 2, QStringLiteral("AB<GS>"), 6},
+        {"into an empty value", QString(), 0, 0, QStringLiteral("<GS>"), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& t = Add<Core::TextObject>();
+        t.Source = Core::ValueSource::Fixed(c.value);
+        Select(t);
+        QPlainTextEdit* box = view->TextValueBox();
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(c.selectionStart);
+        cursor.setPosition(c.selectionEnd, QTextCursor::KeepAnchor);
+        box->setTextCursor(cursor);
+        // Through the menu, as the user picks it.
+        QMenu* insert = view->SpecialCharMenu()->actions().front()->menu();
+        for (QAction* action : insert->actions())
+            if (action->text() == gs.Text()) action->trigger();
+        EXPECT_EQ(box->toPlainText(), c.shown);
+        EXPECT_EQ(box->textCursor().position(), c.caret);
+        EXPECT_EQ(t.Source.FixedValue, UI::ViewModels::PropertiesViewModel::FromDisplay(c.shown));
+    }
+    // The menu offers the 29 characters under one item.
+    QMenu* menu = view->SpecialCharMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->menu()->actions().size(), 29);
+}
+
+TEST_F(PropertiesViewPickers, FocusFirstFieldSelectsTheNameOrTheValue)
+{
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto& r = Add<Core::RectangleObject>();
+    Select(r);
+    view->FocusFirstField();
+    EXPECT_TRUE(view->NameBox()->hasFocus());
+    EXPECT_EQ(view->NameBox()->selectedText(), r.Name);
+
+    auto& t = Add<Core::TextObject>();
+    t.Source = Core::ValueSource::Fixed(QStringLiteral("Hello"));
+    Select(t);
+    view->TextTabs()->setCurrentIndex(0);
+    view->FocusFirstField();
+    EXPECT_TRUE(view->TextValueBox()->hasFocus());
+    EXPECT_EQ(view->TextValueBox()->textCursor().selectedText(), QStringLiteral("Hello"));
+}
+
+}  // namespace
