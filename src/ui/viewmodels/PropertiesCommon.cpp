@@ -39,7 +39,7 @@ int32_t Saturated(int64_t value)
 // Moving keeps a group's children with it.
 void MoveObject(LabelObject& object, int32_t dx, int32_t dy)
 {
-    Core::LabelEditing::MoveBy(object, dx, dy);
+    Core::LabelLayout::MoveBy(object, dx, dy);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "PropertiesViewFixture.h"
 
 #include "app/services/AppSettingsStore.h"
-#include "core/barcodes/GraphicOutput.h"
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
 #include "ui/viewmodels/CodePanelViewModel.h"
@@ -50,8 +49,8 @@ protected:
     {
         EnsureViewsApp();
         UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
-        Core::GraphicOutput::Renderer = std::make_shared<Rendering::GraphicRenderer>();
         code = std::make_unique<CodePanelViewModel>(Core::PrinterLanguages::All(), false);
+        code->SetCompileOptions(Core::CompileOptions{std::make_shared<Rendering::GraphicRenderer>()});
         UI::ViewModels::MainViewModelParts parts;
         parts.CodePanel = std::make_unique<CodePanelOver>(*code);
         auto panel = std::make_unique<PropertiesViewModel>();
