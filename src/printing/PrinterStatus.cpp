@@ -1,5 +1,6 @@
 #include "printing/PrinterStatus.h"
 
+#include "core/languages/PrinterLanguages.h"
 #include "printing/PrintException.h"
 #include "printing/PrinterLink.h"
 #include "printing/SerialTransport.h"
@@ -81,8 +82,10 @@ const QByteArray& PrinterStatus::HostStatusRequest()
 
 bool PrinterStatus::CanQuery(const PrinterProfile* profile)
 {
-    return profile && profile->LanguageId.compare(u"zpl", Qt::CaseInsensitive) == 0
-           && (profile->Connection == ConnectionKind::Network || profile->Connection == ConnectionKind::Serial);
+    if (!profile || (profile->Connection != ConnectionKind::Network && profile->Connection != ConnectionKind::Serial))
+        return false;
+    const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(profile->LanguageId);
+    return language && language->Capabilities().StatusQueries;
 }
 
 PrinterStatus PrinterStatus::Query(const PrinterProfile& profile, std::optional<std::chrono::milliseconds> timeout,
