@@ -3,6 +3,7 @@
 #include "printing/Cancellation.h"
 #include "printing/PrinterProfile.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QFuture>
 #include <QStringList>
@@ -16,8 +17,10 @@ namespace TarelBarcode::Printing {
 class IPrinterTransport {
 public:
     virtual ~IPrinterTransport() = default;
-    // Completes when every byte was handed to the printer or the queue; fails with PrintException,
-    // or with OperationCanceledException when the caller's token was cancelled.
+    // The blocking work of SendAsync, on the calling thread; fails the same way.
+    virtual void Send(const QByteArray& bytes, const CancellationToken& token) const = 0;
+    // Send on the printer thread pool. Completes when every byte was handed to the printer or the queue; fails with
+    // PrintException, or with OperationCanceledException when the caller's token was cancelled.
     virtual QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) = 0;
 };
 
