@@ -3,7 +3,7 @@
 #include "printing/PosixWait.h"
 #include "printing/PrintException.h"
 #include "printing/PrinterThreadPool.h"
-#include "printing/PrinterTransport.h"
+#include "printing/PrinterTransports.h"
 
 #include <algorithm>
 #include <cmath>

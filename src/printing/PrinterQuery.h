@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/Cancellation.h"
+#include "printing/PrinterInfo.h"
 #include "printing/PrinterProfile.h"
 #include "printing/TcpConnection.h"
 

@@ -2,6 +2,7 @@
 
 #include "printing/PrintException.h"
 #include "printing/PrinterTransport.h"
+#include "printing/SerialSettings.h"
 
 #include <QString>
 #include <QStringList>
