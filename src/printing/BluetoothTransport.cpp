@@ -1,14 +1,18 @@
 #include "printing/BluetoothTransport.h"
 
 #include "printing/PrintException.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "printing/PrinterThreadPool.h"
 
 namespace TarelBarcode::Printing {
 
-QFuture<void> BluetoothTransport::SendAsync(QByteArrayView, CancellationToken)
+void BluetoothTransport::Send(const QByteArray&, const CancellationToken&) const
 {
-    return QtConcurrent::run([] { throw PrintException(PrintError::NotSupportedOnPlatform); });
+    throw PrintException(PrintError::NotSupportedOnPlatform);
+}
+
+QFuture<void> BluetoothTransport::SendAsync(QByteArrayView bytes, CancellationToken token)
+{
+    return SendOnPrinterPool(*this, bytes, token);
 }
 
 bool BluetoothTransport::IsValidAddress(const QString& text)

@@ -2,9 +2,8 @@
 
 #include "printing/PosixWait.h"
 #include "printing/PrintException.h"
-#include "printing/PrinterTransport.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "printing/PrinterThreadPool.h"
+#include "printing/PrinterTransports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,14 +191,15 @@ void PrintMonitor::State::Run(const std::function<void(const PrintProgress&)>& p
 QFuture<void> PrintMonitor::RunAsync(std::function<void(const PrintProgress&)> progress, CancellationToken token)
 {
     if (!progress) throw std::invalid_argument("progress");
-    return QtConcurrent::run([state = state_, progress = std::move(progress), token] { state->Run(progress, token); });
+    return QtConcurrent::run(PrinterThreadPool(),
+                             [state = state_, progress = std::move(progress), token] { state->Run(progress, token); });
 }
 
 QFuture<void> PrintMonitor::SendAsync(const QString& command, CancellationToken token)
 {
-    return QtConcurrent::run([state = state_, bytes = command.toLatin1(), token] {
+    return QtConcurrent::run(PrinterThreadPool(), [state = state_, bytes = command.toLatin1(), token] {
         Held held(state->lock, token);
-        PrinterTransports::Create(state->profile)->SendAsync(bytes, token).waitForFinished();
+        PrinterTransports::Create(state->profile)->Send(bytes, token);
     });
 }
 

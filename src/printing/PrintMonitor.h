@@ -41,7 +41,7 @@ public:
 
 // Follows one job on a ZPL printer by polling its host status; host commands sent through it
 // never share the printer link with a poll. Made for one job and discarded afterwards; the work
-// runs on pool threads and may outlive the object.
+// runs on the printer thread pool (PrinterThreadPool) and may outlive the object.
 class PrintMonitor {
 public:
     // Labels is raised to 1; formats below 1 count as 1.
@@ -63,6 +63,9 @@ public:
     // Polls until all labels are printed (a report with Done) or six polls in a row went
     // unanswered (a report with Lost). An empty receiver is refused naming "progress".
     // A cancellation ends the watch as cancelled, or without a report when seen between polls.
+    // The receiver is called on the pool thread that runs the watch, never on the caller's: a
+    // receiver that touches objects of another thread (widgets, view models) posts to that thread.
+    // Reports come one at a time, in order; the future finishes after the last.
     QFuture<void> RunAsync(std::function<void(const PrintProgress&)> progress, CancellationToken token = {});
     // Sends a command once no poll uses the link; its PrintException reaches the caller.
     QFuture<void> SendAsync(const QString& command, CancellationToken token = {});

@@ -1,14 +1,16 @@
 #include "printing/PrinterCommands.h"
 
+#include "core/languages/PrinterLanguages.h"
+
 namespace TarelBarcode::Printing {
 
 std::optional<QByteArray> PrinterCommands::Calibrate(const QString& languageId)
 {
-    const QString id = languageId.toLower();
-    if (id == u"zpl") return QByteArray("~JC\r\n");
-    if (id == u"tspl") return QByteArray("GAPDETECT\r\n");
-    if (id == u"epl") return QByteArray("\r\nxa\r\n");
-    return std::nullopt;
+    const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(languageId);
+    if (!language) return std::nullopt;
+    QByteArray command = language->Capabilities().CalibrationCommand;
+    if (command.isEmpty()) return std::nullopt;
+    return command;
 }
 
 }  // namespace TarelBarcode::Printing

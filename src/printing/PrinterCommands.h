@@ -10,7 +10,7 @@ namespace TarelBarcode::Printing {
 // The fixed media calibration command of the languages that have one.
 class PrinterCommands {
 public:
-    // None for a language without one; the id is compared in lower case.
+    // None for an unknown language or one without a calibration command; the id is compared ignoring case.
     static std::optional<QByteArray> Calibrate(const QString& languageId);
 };
 

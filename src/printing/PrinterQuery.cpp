@@ -1,8 +1,8 @@
 #include "printing/PrinterQuery.h"
 
+#include "printing/AsciiText.h"
 #include "printing/PrintException.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "printing/PrinterThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,7 @@ const QStringList& PrinterQuery::IdentityVariables()
     return names;
 }
 
-std::optional<QString> PrinterQuery::ReadQuoted(PrinterLink& link, SteadyClock::time_point deadline,
+std::optional<QString> PrinterQuery::ReadQuoted(TcpConnection& connection, SteadyClock::time_point deadline,
                                                 const CancellationToken& token)
 {
     QByteArray collected;
@@ -42,8 +42,8 @@ std::optional<QString> PrinterQuery::ReadQuoted(PrinterLink& link, SteadyClock::
         const auto readDeadline = std::min(deadline, SteadyClock::now() + VariableWait);
         QByteArray bytes;
         try {
-            bytes = link.Read(512, readDeadline, token);
-        } catch (const PrinterLink::TimedOut&) {
+            bytes = connection.Read(512, readDeadline, token);
+        } catch (const TcpConnection::TimedOut&) {
             if (SteadyClock::now() >= deadline) throw;  // the whole query ran out of time
             return std::nullopt;
         }
@@ -53,7 +53,7 @@ std::optional<QString> PrinterQuery::ReadQuoted(PrinterLink& link, SteadyClock::
         if (open < 0) continue;
         const qsizetype close = collected.indexOf('"', open + 1);
         if (close < 0) continue;
-        if (close + 1 < collected.size()) link.Unread(collected.mid(close + 1));
+        if (close + 1 < collected.size()) connection.Unread(collected.mid(close + 1));
         return AsciiText(collected.mid(open + 1, close - open - 1));
     }
 }
@@ -63,18 +63,16 @@ QMap<QString, std::optional<QString>> PrinterQuery::GetVars(const PrinterProfile
 {
     if (profile.Connection != ConnectionKind::Network)
         throw PrintException(PrintError::NotSupportedOnPlatform, profile.QueueName);
-    if (profile.Host.trimmed().isEmpty() || profile.Port < 1 || profile.Port > 65535)
-        throw PrintException(PrintError::InvalidProfile);
+    TcpConnection::CheckEndpoint(profile.Host, profile.Port);
     token.ThrowIfCancellationRequested();
-    const QString endpoint = profile.Host + u':' + QString::number(profile.Port);
     const auto deadline = SteadyClock::now() + std::chrono::seconds(std::clamp(profile.TimeoutSeconds, 2, 60));
-    return PrinterLink::Guard(endpoint, [&] {
+    return TcpConnection::Guard(TcpConnection::Endpoint(profile.Host, profile.Port), [&] {
         QMap<QString, std::optional<QString>> values;
-        PrinterLink link(profile.Host, profile.Port, deadline, token);
+        TcpConnection connection(profile.Host, profile.Port, deadline, token);
         for (const QString& name : names) {
             const QString query = QStringLiteral("! U1 getvar \"") + name + QStringLiteral("\"\r\n");
-            link.Write(query.toLatin1(), deadline, token);
-            values.insert(name, ReadQuoted(link, deadline, token));
+            connection.Write(query.toLatin1(), deadline, token);
+            values.insert(name, ReadQuoted(connection, deadline, token));
         }
         return values;
     });
@@ -84,7 +82,7 @@ QFuture<QMap<QString, std::optional<QString>>> PrinterQuery::GetVarsAsync(const 
                                                                           const QStringList& names,
                                                                           CancellationToken token)
 {
-    return QtConcurrent::run([profile, names, token] { return GetVars(profile, names, token); });
+    return QtConcurrent::run(PrinterThreadPool(), [profile, names, token] { return GetVars(profile, names, token); });
 }
 
 PrinterInfo PrinterQuery::Interpret(const QMap<QString, std::optional<QString>>& values)
@@ -111,7 +109,8 @@ PrinterInfo PrinterQuery::Interpret(const QMap<QString, std::optional<QString>>&
 
 QFuture<PrinterInfo> PrinterQuery::DetectAsync(const PrinterProfile& profile, CancellationToken token)
 {
-    return QtConcurrent::run([profile, token] { return Interpret(GetVars(profile, IdentityVariables(), token)); });
+    return QtConcurrent::run(PrinterThreadPool(),
+                             [profile, token] { return Interpret(GetVars(profile, IdentityVariables(), token)); });
 }
 
 }  // namespace TarelBarcode::Printing

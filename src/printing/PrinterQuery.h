@@ -1,8 +1,9 @@
 #pragma once
 
 #include "printing/Cancellation.h"
-#include "printing/PrinterLink.h"
+#include "printing/PrinterInfo.h"
 #include "printing/PrinterProfile.h"
+#include "printing/TcpConnection.h"
 
 #include <QFuture>
 #include <QMap>
@@ -34,9 +35,9 @@ public:
     static PrinterInfo Interpret(const QMap<QString, std::optional<QString>>& values);
 
     // One variable's answer: the text between the first two double quotes, or none when the
-    // printer stays silent for 2 seconds or closes. Bytes after the closing quote stay on the link.
-    // Throws the link's failures (see PrinterLink::Guard).
-    static std::optional<QString> ReadQuoted(PrinterLink& link, SteadyClock::time_point deadline,
+    // printer stays silent for 2 seconds or closes. Bytes after the closing quote stay on the
+    // connection. Throws the connection's failures (see TcpConnection::Guard).
+    static std::optional<QString> ReadQuoted(TcpConnection& connection, SteadyClock::time_point deadline,
                                              const CancellationToken& token);
 };
 

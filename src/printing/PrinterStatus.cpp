@@ -1,10 +1,11 @@
 #include "printing/PrinterStatus.h"
 
+#include "core/languages/PrinterLanguages.h"
+#include "printing/AsciiText.h"
 #include "printing/PrintException.h"
-#include "printing/PrinterLink.h"
+#include "printing/PrinterThreadPool.h"
 #include "printing/SerialTransport.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "printing/TcpConnection.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -51,16 +52,15 @@ PrinterStatus QuerySerial(const PrinterProfile& profile, std::chrono::millisecon
 PrinterStatus QueryNetwork(const PrinterProfile& profile, std::chrono::milliseconds timeout,
                            const CancellationToken& token)
 {
-    if (profile.Host.trimmed().isEmpty() || profile.Port < 1 || profile.Port > 65535)
-        throw PrintException(PrintError::InvalidProfile);
-    const QString endpoint = profile.Host + u':' + QString::number(profile.Port);
+    TcpConnection::CheckEndpoint(profile.Host, profile.Port);
+    const QString endpoint = TcpConnection::Endpoint(profile.Host, profile.Port);
     const auto deadline = SteadyClock::now() + timeout;
-    const QString answer = PrinterLink::Guard(endpoint, [&] {
-        PrinterLink link(profile.Host, profile.Port, deadline, token);
-        link.Write(PrinterStatus::HostStatusRequest(), deadline, token);
+    const QString answer = TcpConnection::Guard(endpoint, [&] {
+        TcpConnection connection(profile.Host, profile.Port, deadline, token);
+        connection.Write(PrinterStatus::HostStatusRequest(), deadline, token);
         QString text;
         while (!PrinterStatus::IsCompleteHostStatus(text)) {
-            const QByteArray bytes = link.Read(256, deadline, token);
+            const QByteArray bytes = connection.Read(256, deadline, token);
             if (bytes.isEmpty()) break;  // the printer closed the connection
             text += AsciiText(bytes);
         }
@@ -81,8 +81,10 @@ const QByteArray& PrinterStatus::HostStatusRequest()
 
 bool PrinterStatus::CanQuery(const PrinterProfile* profile)
 {
-    return profile && profile->LanguageId.compare(u"zpl", Qt::CaseInsensitive) == 0
-           && (profile->Connection == ConnectionKind::Network || profile->Connection == ConnectionKind::Serial);
+    if (!profile || (profile->Connection != ConnectionKind::Network && profile->Connection != ConnectionKind::Serial))
+        return false;
+    const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(profile->LanguageId);
+    return language && language->Capabilities().StatusQueries;
 }
 
 PrinterStatus PrinterStatus::Query(const PrinterProfile& profile, std::optional<std::chrono::milliseconds> timeout,
@@ -100,7 +102,7 @@ QFuture<PrinterStatus> PrinterStatus::QueryAsync(const PrinterProfile& profile,
                                                  CancellationToken token)
 {
     if (!CanQuery(profile)) return QtFuture::makeExceptionalFuture<PrinterStatus>(PrintException(PrintError::NotSupportedOnPlatform));
-    return QtConcurrent::run([profile, timeout, token] { return Query(profile, timeout, token); });
+    return QtConcurrent::run(PrinterThreadPool(), [profile, timeout, token] { return Query(profile, timeout, token); });
 }
 
 bool PrinterStatus::IsCompleteHostStatus(const QString& text)

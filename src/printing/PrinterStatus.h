@@ -31,7 +31,8 @@ struct PrinterStatus {
     // "~HS" CR LF.
     static const QByteArray& HostStatusRequest();
 
-    // Only ZPL printers on a network or serial link are asked; queues and Bluetooth never.
+    // Only printers whose language answers status requests, on a network or serial link, are asked;
+    // queues and Bluetooth never.
     static bool CanQuery(const PrinterProfile* profile);
     static bool CanQuery(const PrinterProfile& profile) { return CanQuery(&profile); }
 

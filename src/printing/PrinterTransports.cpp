@@ -1,4 +1,4 @@
-#include "printing/PrinterTransport.h"
+#include "printing/PrinterTransports.h"
 
 #include "printing/PrintException.h"
 #include "printing/SerialTransport.h"

@@ -1,9 +1,10 @@
 #include "printing/SerialTransport.h"
 
+#include "printing/AsciiText.h"
 #include "printing/PosixWait.h"
+#include "printing/PrinterThreadPool.h"
 
 #include <QSerialPortInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -64,17 +65,6 @@ private:
     int fd_;
     bool dropOutput_ = false;
 };
-
-QString Ascii(const char* data, ssize_t n)
-{
-    QString text;
-    text.reserve(n);
-    for (ssize_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
-        text.append(c < 0x80 ? QChar(c) : QChar(u'?'));
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -205,8 +195,10 @@ void SerialTransport::Write(int fd, const QByteArray& bytes) const
     }
 }
 
-void SerialTransport::Send(const QByteArray& bytes) const
+void SerialTransport::Send(const QByteArray& bytes, const CancellationToken& token) const
 {
+    if (!settings_.IsValid()) throw PrintException(PrintError::InvalidProfile);
+    token.ThrowIfCancellationRequested();
     Port port(Open(O_WRONLY));
     try {
         Write(port.Get(), bytes);
@@ -235,7 +227,7 @@ QString SerialTransport::Exchange(const QByteArray& request, const std::function
         if (WaitFor(port.Get(), POLLIN, slice, token) != WaitResult::Ready) continue;
         const ssize_t n = read(port.Get(), buffer, sizeof buffer);
         if (n > 0) {
-            text += Ascii(buffer, n);
+            text += AsciiText(QByteArrayView(buffer, n));
         } else if (n == 0) {
             std::this_thread::sleep_for(50ms);  // hung up: nothing more will come, wait out the time
         } else if (errno != EAGAIN && errno != EINTR) {
@@ -248,11 +240,7 @@ QString SerialTransport::Exchange(const QByteArray& request, const std::function
 
 QFuture<void> SerialTransport::SendAsync(QByteArrayView bytes, CancellationToken token)
 {
-    return QtConcurrent::run([self = *this, data = bytes.toByteArray(), token] {
-        if (!self.settings_.IsValid()) throw PrintException(PrintError::InvalidProfile);
-        token.ThrowIfCancellationRequested();
-        self.Send(data);
-    });
+    return SendOnPrinterPool(*this, bytes, token);
 }
 
 QFuture<QString> SerialTransport::ExchangeAsync(QByteArrayView request, std::function<bool(const QString&)> isComplete,
@@ -260,11 +248,12 @@ QFuture<QString> SerialTransport::ExchangeAsync(QByteArrayView request, std::fun
 {
     if (request.isNull()) throw std::invalid_argument("request");
     if (!isComplete) throw std::invalid_argument("isComplete");
-    return QtConcurrent::run([self = *this, data = request.toByteArray(), isComplete = std::move(isComplete), token] {
-        if (!self.settings_.IsValid()) throw PrintException(PrintError::InvalidProfile);
-        token.ThrowIfCancellationRequested();
-        return self.Exchange(data, isComplete, token);
-    });
+    return QtConcurrent::run(PrinterThreadPool(),
+                             [self = *this, data = request.toByteArray(), isComplete = std::move(isComplete), token] {
+                                 if (!self.settings_.IsValid()) throw PrintException(PrintError::InvalidProfile);
+                                 token.ThrowIfCancellationRequested();
+                                 return self.Exchange(data, isComplete, token);
+                             });
 }
 
 QStringList SerialTransport::OrderPorts(const QStringList& names)

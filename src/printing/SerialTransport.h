@@ -2,6 +2,7 @@
 
 #include "printing/PrintException.h"
 #include "printing/PrinterTransport.h"
+#include "printing/SerialSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,7 @@
 namespace TarelBarcode::Printing {
 
 // A printer on a serial port (also USB and Bluetooth serial adapters), named by its device path.
-// Every operation opens the port, works and closes it again, on a pool thread.
+// Every operation opens the port, works and closes it again, on the printer thread pool.
 class SerialTransport : public IPrinterTransport {
 public:
     SerialTransport(SerialSettings settings, std::chrono::milliseconds timeout)
@@ -22,6 +23,8 @@ public:
     {
     }
 
+    // The token is looked at before the port is opened; a write under way ends only at the time-out.
+    void Send(const QByteArray& bytes, const CancellationToken& token) const override;
     QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
     // Writes the request, then collects the answer as text until isComplete holds or the time-out
     // runs out, and gives it complete or not. A cancellation ends the reading and is reported as one.
@@ -43,8 +46,7 @@ public:
     const SerialSettings& Settings() const { return settings_; }
     std::chrono::milliseconds Timeout() const { return timeout_; }
 
-    // The blocking work, on the calling thread.
-    void Send(const QByteArray& bytes) const;
+    // The blocking work of ExchangeAsync, on the calling thread.
     QString Exchange(const QByteArray& request, const std::function<bool(const QString&)>& isComplete,
                      const CancellationToken& token) const;
 

@@ -2,8 +2,7 @@
 
 #include "printing/PosixWait.h"
 #include "printing/PrintException.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "printing/PrinterThreadPool.h"
 
 #include <cups/cups.h>
 
@@ -87,13 +86,16 @@ QStringList SpoolerTransport::ListPrinters()
     return names;
 }
 
+void SpoolerTransport::Send(const QByteArray& bytes, const CancellationToken& token) const
+{
+    if (queueName_.trimmed().isEmpty()) throw PrintException(PrintError::InvalidProfile);
+    token.ThrowIfCancellationRequested();
+    Write(queueName_.trimmed(), bytes);
+}
+
 QFuture<void> SpoolerTransport::SendAsync(QByteArrayView bytes, CancellationToken token)
 {
-    return QtConcurrent::run([queue = queueName_, data = bytes.toByteArray(), token] {
-        if (queue.trimmed().isEmpty()) throw PrintException(PrintError::InvalidProfile);
-        token.ThrowIfCancellationRequested();
-        Write(queue.trimmed(), data);
-    });
+    return SendOnPrinterPool(*this, bytes, token);
 }
 
 }  // namespace TarelBarcode::Printing

@@ -17,15 +17,13 @@ public:
     {
     }
 
+    void Send(const QByteArray& bytes, const CancellationToken& token) const override;
     QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
 
     // The host as stored in the profile, untrimmed; details name it so.
     const QString& Host() const { return host_; }
     int32_t Port() const { return port_; }
     std::chrono::milliseconds Timeout() const { return timeout_; }
-
-    // The blocking work of a send, on the calling thread.
-    void Send(const QByteArray& bytes, const CancellationToken& token) const;
 
 private:
     QString host_;

@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <future>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace TarelBarcode::Printing;
 using namespace TarelBarcode::Testing;
@@ -152,6 +158,30 @@ TEST(PrintMonitorSend, FailureReachesTheCaller)
     } catch (const PrintException& e) {
         EXPECT_EQ(e.Error(), PrintError::Unreachable);
     }
+}
+
+TEST(PrintMonitorSend, WorksWhileQtsGlobalPoolIsBusy)
+{
+    // Printer work has threads of its own: other work holding every global pool thread can't hold
+    // up a command, nor a command wait on a task that never gets a thread.
+    ZplEmulator printer;
+    PrintMonitor monitor(Network(printer.Port()), 1, 1, std::make_shared<FakeClock>());
+    QThreadPool& global = *QThreadPool::globalInstance();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::vector<QFuture<void>> blockers;
+    for (int i = 0; i < global.maxThreadCount(); ++i)
+        blockers.push_back(QtConcurrent::run(&global, [released] { released.wait(); }));
+
+    auto send = monitor.SendAsync(PrintMonitor::PauseCommand);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!send.isFinished() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+    const bool finished = send.isFinished();
+    release.set_value();
+    for (auto& b : blockers) b.waitForFinished();
+    EXPECT_TRUE(finished);
+    send.waitForFinished();
+    EXPECT_TRUE(printer.WaitForEvent("~PP"));
 }
 
 TEST(PrintMonitorSetup, CountsFormatsAndLabelsPerFormat)

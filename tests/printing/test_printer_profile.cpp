@@ -1,5 +1,7 @@
 #include "printing/PrintException.h"
 #include "printing/PrinterProfile.h"
+#include "printing/PrinterProfileFields.h"
+#include "printing/SerialSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "printing/PrintException.h"
-#include "printing/PrinterTransport.h"
+#include "printing/PrinterTransports.h"
 #include "printing/SpoolerTransport.h"
 
 #include "support/LoopbackPrinter.h"

@@ -1,6 +1,6 @@
 #include "printing/BluetoothTransport.h"
 #include "printing/PrintException.h"
-#include "printing/PrinterTransport.h"
+#include "printing/PrinterTransports.h"
 #include "printing/SerialTransport.h"
 #include "printing/SpoolerTransport.h"
 #include "printing/TcpTransport.h"

@@ -4,6 +4,7 @@
 
 #include "app/services/AppSettings.h"
 #include "core/model/JsonLayer.h"
+#include "printing/PrinterProfileFields.h"
 
 #include <type_traits>
 

@@ -11,6 +11,10 @@ public:
     QString Id() const override { return QStringLiteral("epl"); }
     QString DisplayName() const override { return QStringLiteral("EPL2"); }
     QString FileExtension() const override { return QStringLiteral(".epl"); }
+    LanguageCapabilities Capabilities() const override
+    {
+        return {.CalibrationCommand = QByteArrayLiteral("\r\nxa\r\n")};
+    }
 
     // Control characters go, a backslash is doubled and a double quote gets a backslash.
     static QString Escape(const QString& text);

@@ -1,6 +1,7 @@
 #include "core/languages/EscPosCompiler.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace TarelBarcode::Core {
 
@@ -13,7 +14,16 @@ QByteArray Bytes(std::initializer_list<uint8_t> bytes)
     return b;
 }
 
+struct PageState : LineLanguageFrame::CompileState {
+    std::optional<MonoBitmap> Page;
+};
+
 }  // namespace
+
+std::unique_ptr<LineLanguageFrame::CompileState> EscPosCompiler::NewState() const
+{
+    return std::make_unique<PageState>();
+}
 
 void EscPosCompiler::Fill(MonoBitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h, bool value)
 {
@@ -32,11 +42,10 @@ void EscPosCompiler::Number(PrinterOutput& output, int64_t n)
                    u' ' + QString::number(n));
 }
 
-MonoBitmap* EscPosCompiler::PageOf(const Context& c) const
+MonoBitmap* EscPosCompiler::PageOf(const Context& c)
 {
-    const std::lock_guard guard(lock_);
-    const auto found = pages_.find(&c);
-    return found == pages_.end() ? nullptr : &found->second;
+    auto& page = c.StateAs<PageState>().Page;
+    return page ? &*page : nullptr;
 }
 
 void EscPosCompiler::WriteJobHeader(Context& c) const
@@ -47,22 +56,14 @@ void EscPosCompiler::WriteJobHeader(Context& c) const
 void EscPosCompiler::BeginLabel(Context& c, int32_t) const
 {
     // A label too large for a bitmap has no page: nothing is drawn or sent for it.
-    auto page = MonoBitmap::TryCreate(std::max(8, c.Dots(c.Page.PageWidth)), std::max(1, c.Dots(c.Page.PageLength)));
-    const std::lock_guard guard(lock_);
-    pages_.erase(&c);
-    if (page) pages_.emplace(&c, std::move(*page));
+    c.StateAs<PageState>().Page =
+        MonoBitmap::TryCreate(std::max(8, c.Dots(c.Page.PageWidth)), std::max(1, c.Dots(c.Page.PageLength)));
 }
 
 void EscPosCompiler::EndLabel(Context& c, int32_t count) const
 {
-    std::optional<MonoBitmap> page;
-    {
-        const std::lock_guard guard(lock_);
-        const auto found = pages_.find(&c);
-        if (found == pages_.end()) return;
-        page = std::move(found->second);
-        pages_.erase(found);
-    }
+    const std::optional<MonoBitmap> page = std::exchange(c.StateAs<PageState>().Page, std::nullopt);
+    if (!page) return;
     const int64_t perRow = page->BytesPerRow();
     const auto& data = page->Data();
     for (int32_t label = 0; label < std::max(count, 1); ++label) {

@@ -2,8 +2,7 @@
 
 #include "core/languages/LineLanguageFrame.h"
 
-#include <map>
-#include <mutex>
+#include <optional>
 
 namespace TarelBarcode::Core {
 
@@ -20,6 +19,7 @@ public:
 
 protected:
     QStringConverter::Encoding TextEncoding() const override { return QStringConverter::Latin1; }
+    std::unique_ptr<CompileState> NewState() const override;
 
     void WriteJobHeader(Context& context) const override;
     void BeginLabel(Context& context, int32_t count) const override;
@@ -34,12 +34,9 @@ protected:
 private:
     // 16 bits, low byte first; the display text gets the number.
     static void Number(PrinterOutput& output, int64_t n);
-    MonoBitmap* PageOf(const Context& context) const;
-
-    // The one shared instance serves concurrent compiles: each compile's page is found by its context,
-    // made by BeginLabel and dropped once EndLabel has sent it.
-    mutable std::mutex lock_;
-    mutable std::map<const Context*, MonoBitmap> pages_;
+    // The page of the label being written, made by BeginLabel and dropped once EndLabel has sent it;
+    // null outside a label and for a label too large for a bitmap.
+    static MonoBitmap* PageOf(const Context& context);
 };
 
 }  // namespace TarelBarcode::Core

@@ -140,7 +140,7 @@ CompileResult LineLanguageFrame::Compile(const LabelDocument& document, const Pr
 {
     const PrintLayout::Page page = PrintLayout::Prepare(document);
     PrinterOutput output(TextEncoding());
-    Context c(document, job, options, page, output);
+    Context c(document, job, options, page, output, NewState());
     const int64_t labels = std::max(job.Quantity(), 1);
 
     if (document.Storage.Enabled) c.Warn(WarningCode::StorageNotSupported, nullptr, DisplayName());

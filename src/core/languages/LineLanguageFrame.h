@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,18 +88,35 @@ public:
         bool operator==(const DotPoint&) const = default;
     };
 
+    // What a language keeps for the length of one compile (see NewState).
+    class CompileState {
+    public:
+        virtual ~CompileState() = default;
+    };
+
     // One compile: what is being printed and where the code and warnings go.
     class Context : public CompileContext {
     public:
         Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
-                const PrintLayout::Page& page, PrinterOutput& output)
+                const PrintLayout::Page& page, PrinterOutput& output, std::unique_ptr<CompileState> state)
             : CompileContext(document, job, options),
               Page(page),
-              Output(output)
+              Output(output),
+              state_(std::move(state))
         {}
 
         const PrintLayout::Page& Page;
         PrinterOutput& Output;
+
+        // The language's own state of this compile, of the type its NewState makes.
+        template <class State>
+        State& StateAs() const
+        {
+            return static_cast<State&>(*state_);
+        }
+
+    private:
+        std::unique_ptr<CompileState> state_;
     };
 
     struct TextField {
@@ -137,6 +155,9 @@ public:
 
 protected:
     virtual QStringConverter::Encoding TextEncoding() const = 0;
+    // The state a language keeps per compile, made once before the job header; none by default.
+    // The one shared instance of a language serves concurrent compiles, so state lives here.
+    virtual std::unique_ptr<CompileState> NewState() const { return nullptr; }
     // The largest label count one label pass can print; larger passes are split.
     virtual int64_t MaxQuantity() const { return std::numeric_limits<int32_t>::max(); }
 

@@ -5,6 +5,7 @@
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace TarelBarcode::Core {
@@ -12,8 +13,8 @@ namespace TarelBarcode::Core {
 // What a language can do beyond printing a label; callers ask this instead of comparing ids.
 struct LanguageCapabilities {
     bool StoredGraphics = false;  // an image sent once and recalled by name on later labels
-    bool StatusQueries = false;   // the printer answers status requests in this language
-    bool Calibration = false;     // a media calibration command exists
+    bool StatusQueries = false;  // the printer answers status requests in this language
+    QByteArray CalibrationCommand;  // the fixed media calibration command; empty: the language has none
 };
 
 // One printer language. Implementations keep no state between compiles.

@@ -24,7 +24,10 @@ public:
     QString Id() const override { return QStringLiteral("zpl"); }
     QString DisplayName() const override { return QStringLiteral("ZPL II"); }
     QString FileExtension() const override { return QStringLiteral(".zpl"); }
-    LanguageCapabilities Capabilities() const override { return {true, true, true}; }
+    LanguageCapabilities Capabilities() const override
+    {
+        return {.StoredGraphics = true, .StatusQueries = true, .CalibrationCommand = QByteArrayLiteral("~JC\r\n")};
+    }
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
                           const CompileOptions& options) const override;

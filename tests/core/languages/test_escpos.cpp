@@ -1,12 +1,14 @@
 #include "ZplTestSupport.h"
 
+#include "core/editing/StandardLabels.h"
 #include "core/languages/EscPosCompiler.h"
 #include "core/languages/PrinterLanguages.h"
-#include "core/editing/StandardLabels.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Core::Testing;
@@ -124,4 +126,33 @@ TEST(EscPos, EveryStandardLabelCompiles)
         EXPECT_TRUE(r.Data.endsWith(Bytes({29, 86, 66, 0}))) << entry.Id.toStdString();
         EXPECT_TRUE(Has(r, WarningCode::GraphicNoCommand)) << entry.Id.toStdString();
     }
+}
+
+TEST(EscPos, ConcurrentCompilesKeepTheirOwnPage)
+{
+    // The one registered instance serves every compile: a page shared between them would mix drawings.
+    const auto& shared = *PrinterLanguages::Find(QStringLiteral("escpos"));
+    const auto document = [](int32_t x) {
+        LabelDocument d = Tiny();
+        Add<ImageObject>(d, x, 0, 1000, 1000);
+        return d;
+    };
+    const LabelDocument left = document(0);
+    const LabelDocument right = document(500);
+    const QByteArray expectedLeft = shared.Compile(left, Quantity(3), {std::make_shared<FakeRenderer>()}).Data;
+    const QByteArray expectedRight = shared.Compile(right, Quantity(3), {std::make_shared<FakeRenderer>()}).Data;
+    ASSERT_NE(expectedLeft, expectedRight);
+
+    std::vector<QByteArray> results(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] {
+            const CompileOptions options{std::make_shared<FakeRenderer>()};
+            for (int round = 0; round < 50; ++round) {
+                const QByteArray data = shared.Compile(i % 2 ? right : left, Quantity(3), options).Data;
+                if (data != (i % 2 ? expectedRight : expectedLeft)) results[i] = data;
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (size_t i = 0; i < results.size(); ++i) EXPECT_TRUE(results[i].isEmpty()) << "thread " << i;
 }

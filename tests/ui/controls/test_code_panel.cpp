@@ -1,6 +1,6 @@
 #include "app/localization/Texts.h"
 #include "core/languages/PrinterLanguages.h"
-#include "printing/PrinterTransport.h"
+#include "printing/PrinterTransports.h"
 #include "support/LoopbackPrinter.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/styles/Skins.h"

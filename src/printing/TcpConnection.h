@@ -11,19 +11,20 @@
 
 namespace TarelBarcode::Printing {
 
-// One TCP connection to a printer for a question and its answer: opened, used and closed within
-// one query. Waits end at a deadline or at the caller's token; failures are mapped to
-// PrintException by the caller through Guard.
-class PrinterLink {
+// One TCP connection to a printer, for a job or for a question and its answer: opened, used and
+// closed by one call. Every wait ends at the caller's deadline or when its token is cancelled; the
+// failures are the nested types, which Guard turns into PrintException.
+class TcpConnection {
 public:
     struct TimedOut {};
     struct Cancelled {};
     class SocketError : public std::runtime_error {
     public:
         SocketError(int code, const QString& message)
-            : std::runtime_error(message.toStdString()), code_(code), message_(message)
-        {
-        }
+            : std::runtime_error(message.toStdString()),
+              code_(code),
+              message_(message)
+        {}
         int Code() const { return code_; }
         const QString& Message() const { return message_; }
 
@@ -32,11 +33,16 @@ public:
         QString message_;
     };
 
-    // Connects with no-delay on to the trimmed host.
-    PrinterLink(const QString& host, int32_t port, SteadyClock::time_point deadline, const CancellationToken& token);
-    ~PrinterLink();
-    PrinterLink(const PrinterLink&) = delete;
-    PrinterLink& operator=(const PrinterLink&) = delete;
+    // InvalidProfile for an empty host or a port outside 1..65535.
+    static void CheckEndpoint(const QString& host, int32_t port);
+    // host ":" port, the host as stored: failures name the endpoint so.
+    static QString Endpoint(const QString& host, int32_t port);
+
+    // Looks the trimmed host up and connects to the first address that answers, with no-delay on.
+    TcpConnection(const QString& host, int32_t port, SteadyClock::time_point deadline, const CancellationToken& token);
+    ~TcpConnection();
+    TcpConnection(const TcpConnection&) = delete;
+    TcpConnection& operator=(const TcpConnection&) = delete;
 
     void Write(const QByteArray& bytes, SteadyClock::time_point deadline, const CancellationToken& token);
     // Bytes kept back from an earlier read first, else one read of at most size bytes;
@@ -44,9 +50,12 @@ public:
     QByteArray Read(qsizetype size, SteadyClock::time_point deadline, const CancellationToken& token);
     // Gives bytes back, to be read first by the next Read.
     void Unread(const QByteArray& bytes) { pending_ = bytes + pending_; }
+    // Ends a job: half-closes, then reads and drops what the printer sends until it closes its side.
+    // A printer that keeps its side open is fine once it has acknowledged every byte.
+    void Finish(SteadyClock::time_point deadline, const CancellationToken& token);
 
-    // Runs work, turning the link's failures into PrintException for the endpoint host ":" port:
-    // Timeout, Unreachable with the system's message, or a cancellation of the caller.
+    // Runs work, turning the connection's failures into PrintException for the endpoint: Timeout,
+    // Unreachable with the system's message, or OperationCanceledException for the caller's token.
     template <class F>
     static auto Guard(const QString& endpoint, F&& work) -> decltype(work());
 
@@ -57,7 +66,7 @@ private:
 };
 
 template <class F>
-auto PrinterLink::Guard(const QString& endpoint, F&& work) -> decltype(work())
+auto TcpConnection::Guard(const QString& endpoint, F&& work) -> decltype(work())
 {
     try {
         return work();
@@ -69,8 +78,5 @@ auto PrinterLink::Guard(const QString& endpoint, F&& work) -> decltype(work())
         Fail(endpoint, std::current_exception());
     }
 }
-
-// Bytes as ASCII text; bytes above 127 become "?".
-QString AsciiText(const QByteArray& bytes);
 
 }  // namespace TarelBarcode::Printing

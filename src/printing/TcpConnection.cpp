@@ -1,0 +1,239 @@
+#include "printing/TcpConnection.h"
+
+#include "printing/PrintException.h"
+
+#include <linux/sockios.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace TarelBarcode::Printing {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void ThrowErrno(int error)
+{
+    throw TcpConnection::SocketError(error, SystemMessage(error));
+}
+
+void Wait(int fd, short events, SteadyClock::time_point deadline, const CancellationToken& token)
+{
+    switch (WaitFor(fd, events, deadline, token)) {
+    case WaitResult::Ready:
+        return;
+    case WaitResult::TimedOut:
+        throw TcpConnection::TimedOut{};
+    case WaitResult::Cancelled:
+        throw TcpConnection::Cancelled{};
+    }
+}
+
+// Name look-ups can't be cancelled, so one runs on a thread of its own that may outlive the
+// call; the call stops waiting for it at the deadline or at the token. The eventfd wakes the wait.
+struct Lookup {
+    std::mutex mutex;
+    addrinfo* result = nullptr;
+    int status = 0;
+    int savedErrno = 0;
+    bool done = false;
+    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~Lookup()
+    {
+        if (result) freeaddrinfo(result);
+        if (fd >= 0) close(fd);
+    }
+};
+
+std::shared_ptr<Lookup> Resolve(const std::string& host, const std::string& port, SteadyClock::time_point deadline,
+                                const CancellationToken& token)
+{
+    auto lookup = std::make_shared<Lookup>();
+    if (lookup->fd < 0) ThrowErrno(errno);
+    std::thread([lookup, host, port] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* result = nullptr;
+        const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &result);
+        const int savedErrno = errno;
+        std::lock_guard lock(lookup->mutex);
+        lookup->result = result;
+        lookup->status = status;
+        lookup->savedErrno = savedErrno;
+        lookup->done = true;
+        const uint64_t one = 1;
+        [[maybe_unused]] auto n = write(lookup->fd, &one, sizeof one);
+    }).detach();
+    Wait(lookup->fd, POLLIN, deadline, token);
+    std::lock_guard lock(lookup->mutex);
+    if (!lookup->done) throw TcpConnection::TimedOut{};
+    if (lookup->status != 0) {
+        const QString message = lookup->status == EAI_SYSTEM ? SystemMessage(lookup->savedErrno)
+                                                             : QString::fromLocal8Bit(gai_strerror(lookup->status));
+        throw TcpConnection::SocketError(lookup->status, message);
+    }
+    return lookup;
+}
+
+int Connect(const addrinfo* list, SteadyClock::time_point deadline, const CancellationToken& token)
+{
+    int lastError = EHOSTUNREACH;
+    for (const addrinfo* a = list; a; a = a->ai_next) {
+        Descriptor s(socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
+        if (s.Get() < 0) {
+            lastError = errno;
+            continue;
+        }
+        const int one = 1;
+        setsockopt(s.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (connect(s.Get(), a->ai_addr, a->ai_addrlen) < 0) {
+            if (errno != EINPROGRESS) {
+                lastError = errno;
+                continue;
+            }
+            Wait(s.Get(), POLLOUT, deadline, token);
+            int error = 0;
+            socklen_t length = sizeof error;
+            getsockopt(s.Get(), SOL_SOCKET, SO_ERROR, &error, &length);
+            if (error != 0) {
+                lastError = error;
+                continue;
+            }
+        }
+        return s.Release();
+    }
+    ThrowErrno(lastError);
+}
+
+}  // namespace
+
+void TcpConnection::CheckEndpoint(const QString& host, int32_t port)
+{
+    if (host.trimmed().isEmpty() || port < 1 || port > 65535) throw PrintException(PrintError::InvalidProfile);
+}
+
+QString TcpConnection::Endpoint(const QString& host, int32_t port)
+{
+    return host + u':' + QString::number(port);
+}
+
+TcpConnection::TcpConnection(const QString& host, int32_t port, SteadyClock::time_point deadline,
+                             const CancellationToken& token)
+{
+    const auto lookup = Resolve(host.trimmed().toStdString(), std::to_string(port), deadline, token);
+    fd_ = Connect(lookup->result, deadline, token);
+}
+
+TcpConnection::~TcpConnection()
+{
+    if (fd_ >= 0) close(fd_);
+}
+
+void TcpConnection::Write(const QByteArray& bytes, SteadyClock::time_point deadline, const CancellationToken& token)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        Wait(fd_, POLLOUT, deadline, token);
+        const ssize_t n = send(fd_, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+        sent += n;
+    }
+}
+
+QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline, const CancellationToken& token)
+{
+    if (!pending_.isEmpty()) {
+        QByteArray head = pending_.left(size);
+        pending_.remove(0, head.size());
+        return head;
+    }
+    QByteArray buffer(size, Qt::Uninitialized);
+    for (;;) {
+        Wait(fd_, POLLIN, deadline, token);
+        const ssize_t n = recv(fd_, buffer.data(), static_cast<size_t>(size), MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+        buffer.truncate(n);
+        return buffer;
+    }
+}
+
+// Closing with unread data would reset the connection and could lose the end of the job at the
+// printer, hence the reading after the half-close.
+void TcpConnection::Finish(SteadyClock::time_point deadline, const CancellationToken& token)
+{
+    if (shutdown(fd_, SHUT_WR) < 0) ThrowErrno(errno);
+    char buffer[4096];
+    for (;;) {
+        switch (WaitFor(fd_, POLLIN, deadline, token)) {
+        case WaitResult::Cancelled:
+            throw Cancelled{};
+        case WaitResult::TimedOut: {
+            while (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {}
+            int unacknowledged = 0;
+            if (ioctl(fd_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) throw TimedOut{};
+            return;
+        }
+        case WaitResult::Ready:
+            break;
+        }
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0) return;
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+    }
+}
+
+void TcpConnection::Fail(const QString& endpoint, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TimedOut&) {
+        throw PrintException(PrintError::Timeout, endpoint);
+    } catch (const Cancelled&) {
+        throw OperationCanceledException();
+    } catch (const SocketError& e) {
+        throw PrintException(PrintError::Unreachable, endpoint + DetailSeparator + e.Message(), error);
+    }
+}
+
+}  // namespace TarelBarcode::Printing
