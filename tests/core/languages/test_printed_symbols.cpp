@@ -35,7 +35,10 @@ namespace {
 
 const QString Gs = QString(QChar(29));
 
-std::string S(const QString& s) { return s.toStdString(); }
+std::string S(const QString& s)
+{
+    return s.toStdString();
+}
 
 // Dark modules black on a white quiet zone, three pixels a module.
 ZXing::Result Read(const BarcodeSymbol& symbol, ZXing::BarcodeFormat format)
@@ -55,7 +58,8 @@ ZXing::Result Read(const BarcodeSymbol& symbol, ZXing::BarcodeFormat format)
         pixels.assign(static_cast<size_t>(width) * height, 255);
         for (int r = 0; r < m.Rows(); ++r)
             for (int c = 0; c < m.Columns(); ++c)
-                if (m(r, c)) paint(quiet + c * scale, quiet + r * scale, quiet + (c + 1) * scale, quiet + (r + 1) * scale);
+                if (m(r, c))
+                    paint(quiet + c * scale, quiet + r * scale, quiet + (c + 1) * scale, quiet + (r + 1) * scale);
     } else {
         width = static_cast<int>(std::ceil(symbol.Width * scale)) + 2 * quiet;
         height = 60 + 2 * quiet;
@@ -241,8 +245,8 @@ TEST_F(PrintedSymbols, UpcETakesEachLanguagesOwnDataForm)
     struct Case {
         const char* name;
         QString value;
-        const char* zpl;   // ^B9: the ten digits of the UPC-A body
-        const char* dpl;   // six digits and the check digit
+        const char* zpl;  // ^B9: the ten digits of the UPC-A body
+        const char* dpl;  // six digits and the check digit
         const char* sbpl;  // six digits
     };
     const Case cases[] = {
@@ -258,12 +262,14 @@ TEST_F(PrintedSymbols, UpcETakesEachLanguagesOwnDataForm)
         EXPECT_EQ(S(FieldData(zpl.Text, QStringLiteral("^B9"))), c.zpl) << c.name;
         const QString dpl = JobCompiler::Compile(Language(QStringLiteral("dpl")), d, Job(), options).Text;
         EXPECT_TRUE(QRegularExpression(QStringLiteral("\\r1C\\d{13}") + c.dpl + u'\r').match(dpl).hasMatch())
-            << c.name << "\n" << S(dpl);
+            << c.name << "\n"
+            << S(dpl);
         const QString sbpl = JobCompiler::Compile(Language(QStringLiteral("sbpl")), d, Job(), options).Text;
         EXPECT_TRUE(QRegularExpression(QStringLiteral("BE\\d{5}") + c.sbpl + QStringLiteral("(\\r|<ESC>)"))
                         .match(sbpl)
                         .hasMatch())
-            << c.name << "\n" << S(sbpl);
+            << c.name << "\n"
+            << S(sbpl);
     }
 
     // Number system 1 has no form in these commands: the encoder's drawing goes instead.
@@ -344,7 +350,8 @@ TEST_F(PrintedSymbols, GraphicFieldsSpellOutRunsOfOnesAndStillScan)
     };
     const Case cases[] = {
         {"Micro QR", Symbology::MicroQr, "TAREL 2026", 0, ZXing::BarcodeFormat::MicroQRCode},
-        {"QR Code turned", Symbology::QrCode, "https://example.com/tarel?lote=L2611A", 90, ZXing::BarcodeFormat::QRCode},
+        {"QR Code turned", Symbology::QrCode, "https://example.com/tarel?lote=L2611A", 90,
+         ZXing::BarcodeFormat::QRCode},
         {"Code 128 of Latin-1 text", Symbology::Code128, "camión", 0, ZXing::BarcodeFormat::Code128},
     };
     for (const auto& c : cases) {
@@ -459,7 +466,8 @@ TEST_F(PrintedSymbols, EveryStandardLabelsZplScansAsItsPreparedData)
         // A sheet repeats its label in every cell: each field must read as one of the label's barcodes.
         const std::vector<std::string> read = ReadFields(r.Text);
         EXPECT_EQ(read.size() % std::max<size_t>(expected.size(), 1), 0u) << S(standard.Id);
-        EXPECT_EQ(std::set<std::string>(read.begin(), read.end()), std::set<std::string>(expected.begin(), expected.end()))
+        EXPECT_EQ(std::set<std::string>(read.begin(), read.end()),
+                  std::set<std::string>(expected.begin(), expected.end()))
             << S(standard.Id);
     }
 }
