@@ -1,5 +1,7 @@
 #include "core/barcodes/BarcodeData.h"
 
+#include <algorithm>
+
 namespace TarelBarcode::Core {
 
 namespace {
@@ -156,6 +158,25 @@ PreparedBarcode Gtin(const QString& digits, int32_t length, const CheckDigitOpti
     return Ok(number, prefix + number);
 }
 
+// The eleven digits of the UPC-A number that the number system and six digits of a UPC-E compress.
+QString UpcABody(QStringView seven)
+{
+    // A B C D E F are the six digits after the number system.
+    const QString s = seven.mid(1, 6).toString();
+    const QString zeros4(4, QLatin1Char('0'));
+    const QString zeros5(5, QLatin1Char('0'));
+    QString body;
+    switch (s[5].unicode()) {
+    case u'0':
+    case u'1':
+    case u'2': body = s.left(2) + s[5] + zeros4 + s.mid(2, 3); break;
+    case u'3': body = s.left(3) + zeros5 + s.mid(3, 2); break;
+    case u'4': body = s.left(4) + zeros5 + s[4]; break;
+    default: body = s.left(5) + zeros4 + s[5]; break;
+    }
+    return seven[0] + body;
+}
+
 PreparedBarcode UpcE(const QString& input, const CheckDigitOptions& options)
 {
     if (auto bad = OnlyFrom(input, Digits)) return *bad;
@@ -168,20 +189,7 @@ PreparedBarcode UpcE(const QString& input, const CheckDigitOptions& options)
         return Fail(P::InvalidLength, QStringLiteral("6, 7, 8"));
     if (seven[0] != u'0' && seven[0] != u'1') return Fail(P::InvalidCharacters, QString(seven[0]));
 
-    // A B C D E F are the six digits after the number system.
-    const QString s = seven.mid(1);
-    const QString zeros4(4, QLatin1Char('0'));
-    const QString zeros5(5, QLatin1Char('0'));
-    QString body;
-    switch (s[5].unicode()) {
-    case u'0':
-    case u'1':
-    case u'2': body = s.left(2) + s[5] + zeros4 + s.mid(2, 3); break;
-    case u'3': body = s.left(3) + zeros5 + s.mid(3, 2); break;
-    case u'4': body = s.left(4) + zeros5 + s[4]; break;
-    default: body = s.left(5) + zeros4 + s[5]; break;
-    }
-    const QString upcA = seven[0] + body;
+    const QString upcA = UpcABody(seven);
     const QChar check = DigitChar(BarcodeData::Gs1CheckDigit(upcA));
     if (input.size() == 8 && input[7] != check && options.Mode == CheckDigitMode::Verify)
         return Fail(P::WrongCheckDigit, QString(check));
@@ -299,6 +307,13 @@ PreparedBarcode AsGiven(const QString& input, const QString& allowed)
 
 }  // namespace
 
+QString BarcodeData::UpcEExpanded(const QString& prepared)
+{
+    if (prepared.size() < 7 || !std::all_of(prepared.begin(), prepared.end(), IsAsciiDigit)) return QString();
+    const QString upcA = UpcABody(prepared);
+    return upcA + DigitChar(Gs1CheckDigit(upcA));
+}
+
 bool Gs1Element::IsFixedLength() const { return BarcodeData::Gs1FixedLength(Ai).has_value(); }
 
 PreparedBarcode BarcodeData::Prepare(Core::Symbology symbology, const QString& data,
@@ -324,7 +339,12 @@ PreparedBarcode BarcodeData::Prepare(Core::Symbology symbology, const QString& d
     }
     case Symbology::Code32: return Code32(data);
     case Symbology::Code93: return AsGiven(data, Code39Set);
-    case Symbology::Code128:
+    case Symbology::Code128: {
+        // Every Latin-1 character is data (the upper half through FNC4); nothing beyond it has a code.
+        for (qsizetype i = 0; i < data.size(); ++i)
+            if (data[i].unicode() > 0xFF) return Fail(P::InvalidCharacters, CharacterAt(data, i));
+        return Ok(data, data);
+    }
     case Symbology::QrCode:
     case Symbology::MicroQr:
     case Symbology::DataMatrix:

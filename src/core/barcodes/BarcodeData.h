@@ -53,6 +53,9 @@ public:
     static QString Gs1Encoded(const std::vector<Gs1Element>& elements, const QString& prefix,
                               const QString& separator);
 
+    // The twelve-digit UPC-A number of a prepared UPC-E ("01234565" gives "012345000065"); "" for other text.
+    static QString UpcEExpanded(const QString& prepared);
+
     // The GS1 modulo-10 check digit of ASCII digits (weight 3 on the rightmost).
     static int32_t Gs1CheckDigit(QStringView digits);
 };

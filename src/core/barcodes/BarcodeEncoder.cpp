@@ -77,7 +77,7 @@ BarcodeSymbol Gs1_128(const PreparedBarcode& prepared, Symbology symbology)
     if (symbology == Symbology::Sscc) elements = {{QStringLiteral("00"), prepared.Data}};
     if (symbology == Symbology::Ean14) elements = {{QStringLiteral("01"), prepared.Data}};
     const QString data = fnc1 + BarcodeData::Gs1Encoded(elements, QString(), fnc1);
-    return FromWidths(Code128Widths(data, Code128Subset::Auto), prepared.Text);
+    return FromWidths(Code128Widths(data, Code128Subset::Auto, true), prepared.Text);
 }
 
 BarcodeSymbol Code128(const BarcodeObject& barcode, const PreparedBarcode& prepared)
@@ -106,7 +106,9 @@ BarcodeSymbol QrCode(const BarcodeObject& barcode, const PreparedBarcode& prepar
 
 BarcodeSymbol MicroQr(const QString& data)
 {
-    const QByteArray bytes = data.toUtf8();
+    // Readers take byte data as ISO 8859-1 and Micro QR has no ECI to say otherwise; UTF-8 is
+    // only the last resort for text beyond Latin-1.
+    const QByteArray bytes = NeedsUtf8(data) ? data.toUtf8() : data.toLatin1();
     const bool hasNul = bytes.contains('\0');
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(nullptr, QRcode_free);
     for (int version = 1; version <= 4 && !code; ++version) {

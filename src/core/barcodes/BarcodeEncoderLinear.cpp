@@ -262,25 +262,28 @@ std::string EanUpcWidths(QStringView digits, Symbology symbology)
     return widths;
 }
 
-std::vector<int32_t> Code128AutoValues(QStringView data)
+std::vector<int32_t> Code128AutoValues(QStringView data, bool gs1)
 {
     // Symbol characters by the fewest symbol characters: a search over the position in the data
     // and the code set in force, with code changes and single-character shifts between A and B.
     enum Set { A = 0, B = 1, C = 2 };
     constexpr int Unreachable = std::numeric_limits<int>::max() / 2;
     const auto n = static_cast<size_t>(data.size());
-    // Each character classified once: its FNC number (0 if none) and which sets take it.
+    // Each character classified once: its FNC number (0 if none), which sets take it, and whether
+    // it is an upper-half Latin-1 character that goes out as FNC4 and its lower-half partner.
     struct Kind {
         uint8_t Fnc = 0;
-        bool InA = false, InB = false, Digit = false;
+        bool InA = false, InB = false, Digit = false, Extended = false;
     };
     std::vector<Kind> kinds(n + 1);
     for (size_t i = 0; i < n; ++i) {
         const char16_t u = data[static_cast<qsizetype>(i)].unicode();
         Kind& k = kinds[i];
-        k.Fnc = u >= 0xF1 && u <= 0xF4 ? static_cast<uint8_t>(u - 0xF0) : 0;
-        k.InA = k.Fnc != 0 || u < 96;
-        k.InB = k.Fnc != 0 || (u >= 32 && u < 128);
+        k.Fnc = gs1 && u >= 0xF1 && u <= 0xF4 ? static_cast<uint8_t>(u - 0xF0) : 0;
+        k.Extended = k.Fnc == 0 && u >= 128 && u <= 255;
+        const char16_t low = k.Extended ? static_cast<char16_t>(u - 128) : u;
+        k.InA = k.Fnc != 0 || low < 96;
+        k.InB = k.Fnc != 0 || (low >= 32 && low < 128);
         k.Digit = u >= '0' && u <= '9';
         if (!k.InA && !k.InB) throw std::invalid_argument("Code 128 character");
     }
@@ -298,8 +301,9 @@ std::vector<int32_t> Code128AutoValues(QStringView data)
         std::array<int, 3> via{Unreachable, Unreachable, Unreachable};
         std::array<int8_t, 3> width{1, 1, 1};
         const Kind& k = kinds[i];
-        if (k.InA) via[A] = 1 + best[i + 1][A].Cost;
-        if (k.InB) via[B] = 1 + best[i + 1][B].Cost;
+        const int symbols = k.Extended ? 2 : 1;
+        if (k.InA) via[A] = symbols + best[i + 1][A].Cost;
+        if (k.InB) via[B] = symbols + best[i + 1][B].Cost;
         if (k.Fnc == 1) {
             via[C] = 1 + best[i + 1][C].Cost;
         } else if (k.Digit && kinds[i + 1].Digit) {
@@ -313,7 +317,11 @@ std::vector<int32_t> Code128AutoValues(QStringView data)
                 const int cost = via[static_cast<size_t>(t)] + (t == s ? 0 : 1);
                 if (cost < step.Cost) step = Step{cost, static_cast<int8_t>(t), width[static_cast<size_t>(t)], false};
             }
-            // A single shifted character between A and B.
+            // A single shifted character between A and B (a shift cannot carry FNC4 and its partner).
+            if (k.Extended) {
+                best[i][static_cast<size_t>(s)] = step;
+                continue;
+            }
             if (s == A && k.InB && !k.InA && 2 + best[i + 1][A].Cost < step.Cost)
                 step = Step{2 + best[i + 1][A].Cost, A, 1, true};
             if (s == B && k.InA && !k.InB && 2 + best[i + 1][B].Cost < step.Cost)
@@ -332,7 +340,8 @@ std::vector<int32_t> Code128AutoValues(QStringView data)
         if (f == 2) return 97;
         if (f == 3) return 96;
         if (f == 4) return set == A ? 101 : 100;
-        const char16_t u = data[static_cast<qsizetype>(i)].unicode();
+        char16_t u = data[static_cast<qsizetype>(i)].unicode();
+        if (kinds[i].Extended) u -= 128;
         if (set == A) return u < 32 ? u + 64 : u - 32;
         return u - 32;
     };
@@ -353,8 +362,10 @@ std::vector<int32_t> Code128AutoValues(QStringView data)
         }
         if (set == C && step.Width == 2)
             values.push_back((data[static_cast<qsizetype>(i)].unicode() - '0') * 10 + (data[static_cast<qsizetype>(i) + 1].unicode() - '0'));
-        else
+        else {
+            if (kinds[i].Extended) values.push_back(set == A ? 101 : 100);
             values.push_back(valueIn(set, i));
+        }
         i += static_cast<size_t>(step.Width);
     }
     return values;

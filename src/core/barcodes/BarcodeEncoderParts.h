@@ -32,13 +32,15 @@ std::string PlesseyElements(QStringView hexDigits, bool anker);
 // Module widths as digits.
 std::string Code93Widths(QStringView data);
 std::string EanUpcWidths(QStringView digits, Symbology symbology);
-std::string Code128Widths(QStringView data, Code128Subset subset);
+// gs1: U+00F1-U+00F4 are FNC1-FNC4 (the GS1 paths only); otherwise every Latin-1 character is data,
+// the upper half through FNC4.
+std::string Code128Widths(QStringView data, Code128Subset subset, bool gs1 = false);
 
 // The sum of the values weighted 1, 2, ... maxWeight, 1, ... from the rightmost value on.
 int64_t WeightedFromRight(const std::vector<int32_t>& values, int32_t maxWeight);
 
-// Code 128 symbol characters from the start character on, fewest first; U+00F1-U+00F4 are FNC1-FNC4.
-std::vector<int32_t> Code128AutoValues(QStringView data);
+// Code 128 symbol characters from the start character on, fewest first; gs1 as for Code128Widths.
+std::vector<int32_t> Code128AutoValues(QStringView data, bool gs1 = false);
 
 BarcodeSymbol Postnet(QStringView digits);
 

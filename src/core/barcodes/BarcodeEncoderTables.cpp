@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -151,24 +152,37 @@ std::string PlesseyElements(QStringView hexDigits, bool anker)
     return elements;
 }
 
-std::string Code128Widths(QStringView data, Code128Subset subset)
+std::string Code128Widths(QStringView data, Code128Subset subset, bool gs1)
 {
     std::vector<int32_t> values;
-    switch (subset) {
-    case Code128Subset::Auto: values = Code128AutoValues(data); break;
-    case Code128Subset::B:
-        values.push_back(104);
+    // An upper-half Latin-1 character is FNC4 (101 in set A, 100 in set B) and its lower-half partner.
+    const auto forced = [&](int32_t start, int32_t fnc4, auto valueOf) {
+        values.push_back(start);
         for (QChar c : data) {
-            if (c.unicode() < 32 || c.unicode() > 127) throw std::invalid_argument("Code 128 set B character");
-            values.push_back(c.unicode() - 32);
+            char16_t u = c.unicode();
+            if (u > 255) throw std::invalid_argument("Code 128 character");
+            if (u >= 128) {
+                values.push_back(fnc4);
+                u -= 128;
+            }
+            const auto value = valueOf(u);
+            if (!value) throw std::invalid_argument("Code 128 character outside the forced set");
+            values.push_back(*value);
         }
+    };
+    switch (subset) {
+    case Code128Subset::Auto: values = Code128AutoValues(data, gs1); break;
+    case Code128Subset::B:
+        forced(104, 100, [](char16_t u) -> std::optional<int32_t> {
+            if (u < 32) return std::nullopt;
+            return u - 32;
+        });
         break;
     case Code128Subset::A:
-        values.push_back(103);
-        for (QChar c : data) {
-            if (c.unicode() > 95) throw std::invalid_argument("Code 128 set A character");
-            values.push_back(c.unicode() < 32 ? c.unicode() + 64 : c.unicode() - 32);
-        }
+        forced(103, 101, [](char16_t u) -> std::optional<int32_t> {
+            if (u > 95) return std::nullopt;
+            return u < 32 ? u + 64 : u - 32;
+        });
         break;
     case Code128Subset::C:
         values.push_back(105);

@@ -1,6 +1,8 @@
 #include "core/barcodes/BarcodeLayout.h"
 
+#include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/SymbologyInfo.h"
+#include "core/model/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +69,48 @@ std::optional<int32_t> BarcodeLayout::KnownWidth(const BarcodeObject& barcode, c
     if (width >= static_cast<double>(MaxLength)) return static_cast<int32_t>(MaxLength);
     if (width <= static_cast<double>(MinLength)) return static_cast<int32_t>(MinLength);
     return static_cast<int32_t>(width);
+}
+
+std::optional<BarcodeLayout::DotBox> BarcodeLayout::DrawingBox(const BarcodeObject& b, const QString& value,
+                                                               int32_t dpi, FieldOrientation orientation)
+{
+    // The drawing's size as the renderer makes it: whole modules, then bars, bearers and text.
+    const BarcodeSymbol symbol = BarcodeEncoder::Encode(b, value);
+    if (symbol.Invalid || symbol.IsApproximate) return std::nullopt;
+    const auto dots = [dpi](int32_t micrometres) { return int64_t{UnitConverter::ToDots(micrometres, dpi)}; };
+    const int64_t m = std::max<int64_t>(dots(b.XDimension), 1);
+    int64_t w = 0;
+    int64_t h = 0;
+    if (symbol.Modules) {
+        const int64_t row = symbol.Kind == BarcodeSymbolKind::Stacked ? m * std::max(symbol.RowHeight, 1) : m;
+        w = m * symbol.Modules->Columns();
+        h = row * symbol.Modules->Rows();
+    } else {
+        const bool text = ShowsHumanReadable(b) && !symbol.Text.isEmpty();
+        w = static_cast<int64_t>(std::ceil(static_cast<double>(m) * symbol.Width));
+        h = std::max<int64_t>(dots(b.BarHeight), 1) + (text ? dots(HumanReadableHeight(b)) : 0)
+            + 2 * dots(BearerThickness(b));
+    }
+    // Turned about the anchor as the renderer turns it.
+    const AnchorFractions a = LabelLayout::AnchorFactors(b.Anchor);
+    const double dw = static_cast<double>(w);
+    const double dh = static_cast<double>(h);
+    const double ax = a.Horizontal * dw;
+    const double ay = a.Vertical * dh;
+    double x = -ax, y = -ay;
+    bool sideways = false;
+    switch (orientation) {
+    case FieldOrientation::Normal: break;
+    case FieldOrientation::Rotated90: x = ay - dh, y = -ax, sideways = true; break;
+    case FieldOrientation::Inverted180: x = ax - dw, y = ay - dh; break;
+    case FieldOrientation::Rotated270: x = -ay, y = ax - dw, sideways = true; break;
+    }
+    DotBox box;
+    box.X = Saturated(dots(b.X) + static_cast<int64_t>(std::nearbyint(x)));
+    box.Y = Saturated(dots(b.Y) + static_cast<int64_t>(std::nearbyint(y)));
+    box.Width = Saturated(sideways ? h : w);
+    box.Height = Saturated(sideways ? w : h);
+    return box;
 }
 
 }  // namespace TarelBarcode::Core

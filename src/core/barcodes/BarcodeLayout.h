@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/LabelLayout.h"
 #include "core/model/LabelObjects.h"
 
 #include <QString>
@@ -19,6 +20,17 @@ public:
     static int32_t BarsTop(const BarcodeObject& barcode);
     // Width that follows from the prepared data without encoding; none for symbologies where it doesn't.
     static std::optional<int32_t> KnownWidth(const BarcodeObject& barcode, const QString& data);
+
+    // Where the renderer lays a barcode's drawing turned by the orientation, in label dots (the
+    // size as turned); none where it draws nothing. Printed fields start there to match the preview.
+    struct DotBox {
+        int32_t X = 0;
+        int32_t Y = 0;
+        int32_t Width = 0;
+        int32_t Height = 0;
+    };
+    static std::optional<DotBox> DrawingBox(const BarcodeObject& barcode, const QString& value, int32_t dpi,
+                                            FieldOrientation orientation);
 };
 
 }  // namespace TarelBarcode::Core

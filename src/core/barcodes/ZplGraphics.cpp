@@ -13,15 +13,12 @@ void AppendRepeatCode(QString& out, int32_t count)
 
 void AppendCompressedRow(QString& out, QStringView row)
 {
+    // A row ending in zeros closes with ","; a run of ones is spelled out, since printers and
+    // renderers disagree on what "!" fills a row with.
     qsizetype end = row.size();
     QChar marker;
     while (end > 0 && row[end - 1] == QLatin1Char('0')) --end;
-    if (end < row.size()) {
-        marker = QLatin1Char(',');
-    } else {
-        while (end > 0 && row[end - 1] == QLatin1Char('F')) --end;
-        if (end < row.size()) marker = QLatin1Char('!');
-    }
+    if (end < row.size()) marker = QLatin1Char(',');
     for (qsizetype i = 0; i < end;) {
         qsizetype j = i + 1;
         while (j < end && row[j] == row[i]) ++j;

@@ -16,8 +16,8 @@ public:
     // Every row in upper-case hexadecimal; a row equal to the one before is ":" alone.
     static QString Compress(const MonoBitmap& bitmap);
 
-    // One row's hexadecimal text: trailing zeros become ",", else trailing "F"s become "!",
-    // and runs of a repeated digit are written with their repeat letters.
+    // One row's hexadecimal text: trailing zeros become ","; runs of a repeated digit (trailing
+    // "F"s too, never "!") are written with their repeat letters.
     static QString CompressRow(QStringView hexRow);
 
     // The count letters of a run of n >= 2: "z" per 400, then "g"-"y" per 20, then "G"-"Y".

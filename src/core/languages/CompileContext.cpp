@@ -161,4 +161,16 @@ int32_t CompileTools::CounterBatch(const std::vector<const CounterVariable*>& co
     return std::max(batch, 1);
 }
 
+bool CompileTools::AsciiOnly(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+}
+
+bool CompileTools::NeedsGs1Separator(const PreparedBarcode& prepared)
+{
+    for (size_t i = 0; i + 1 < prepared.Gs1.size(); ++i)
+        if (!prepared.Gs1[i].IsFixedLength()) return true;
+    return false;
+}
+
 }  // namespace TarelBarcode::Core

@@ -73,6 +73,10 @@ public:
     static WarningCode ProblemCode(BarcodeDataProblem problem);
     // The warning when the renderer drew nothing.
     static WarningCode GraphicFailure(GraphicProblem problem);
+    // Printers' own Code 128 commands take ASCII only: Latin-1 beyond it goes as a graphic.
+    static bool AsciiOnly(const QString& text);
+    // A GS1 element follows a variable-length one, so the symbol needs an FNC1 between them.
+    static bool NeedsGs1Separator(const PreparedBarcode& prepared);
     // The counters behind the values, each once, in order of first use.
     static std::vector<const CounterVariable*> CountersIn(const LabelDocument& document,
                                                           const std::vector<const ValueSource*>& sources);

@@ -22,7 +22,7 @@ std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
     case Symbology::Code39FullAscii: return LinearCommand{QStringLiteral("F39"), f.Value};
     case Symbology::Code93: return LinearCommand{QStringLiteral("93"), prepared};
     case Symbology::Code128:
-        if (!LineLanguageFrame::AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!LineLanguageFrame::AutomaticCode128(f.Barcode, f.Value)) return std::nullopt;
         return LinearCommand{QStringLiteral("128"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("EAN8"), prepared.left(7)};
     case Symbology::Ean13: return LinearCommand{QStringLiteral("EAN13"), prepared.left(12)};

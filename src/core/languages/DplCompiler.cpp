@@ -24,12 +24,15 @@ std::optional<LetterCommand> Linear(const LineLanguageFrame::BarcodeField& f)
     case Symbology::Code39: return LetterCommand{'A', prepared};
     case Symbology::Code93: return LetterCommand{'O', prepared};
     case Symbology::Code128:
-        if (!LineLanguageFrame::AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!LineLanguageFrame::AutomaticCode128(f.Barcode, f.Value)) return std::nullopt;
         return LetterCommand{'E', f.Value};
     case Symbology::Ean8: return LetterCommand{'G', prepared.left(7)};
     case Symbology::Ean13: return LetterCommand{'F', prepared.left(12)};
     case Symbology::UpcA: return LetterCommand{'B', prepared.left(11)};
-    case Symbology::UpcE: return LetterCommand{'C', prepared};
+    case Symbology::UpcE:
+        // Six digits and the check digit; the printer assumes number system 0.
+        if (!prepared.startsWith(u'0')) return std::nullopt;
+        return LetterCommand{'C', prepared.mid(1)};
     case Symbology::Interleaved2Of5: return LetterCommand{'D', prepared};
     case Symbology::Itf14:
     case Symbology::Code11:

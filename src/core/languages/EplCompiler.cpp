@@ -46,7 +46,7 @@ std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
     case Symbology::Code39: return LinearCommand{QStringLiteral("3"), prepared};
     case Symbology::Code93: return LinearCommand{QStringLiteral("9"), prepared};
     case Symbology::Code128:
-        if (!LineLanguageFrame::AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!LineLanguageFrame::AutomaticCode128(f.Barcode, f.Value)) return std::nullopt;
         return LinearCommand{QStringLiteral("1"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("E80"), prepared.left(7)};
     case Symbology::Ean13: return LinearCommand{QStringLiteral("E30"), prepared.left(12)};

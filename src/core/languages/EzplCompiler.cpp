@@ -29,9 +29,13 @@ std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
     case Symbology::Code39: return LinearCommand{QStringLiteral("A"), prepared};
     case Symbology::Code93: return LinearCommand{QStringLiteral("P"), prepared};
     case Symbology::Code128:
-        if (!LineLanguageFrame::AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!LineLanguageFrame::AutomaticCode128(f.Barcode, f.Value)) return std::nullopt;
         return LinearCommand{QStringLiteral("Q"), f.Value};
-    case Symbology::Gs1_128: return LinearCommand{QStringLiteral("U"), f.Value};
+    case Symbology::Gs1_128:
+        // The command takes the element string as written, with no way to place an FNC1 after a
+        // variable-length element: such data goes as a graphic.
+        if (CompileTools::NeedsGs1Separator(f.Prepared)) return std::nullopt;
+        return LinearCommand{QStringLiteral("U"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("B"), prepared.left(7)};
     case Symbology::Ean13: return LinearCommand{QStringLiteral("E"), prepared.left(12)};
     case Symbology::UpcA: return LinearCommand{QStringLiteral("H"), prepared.left(11)};

@@ -146,8 +146,8 @@ public:
     };
     // The interpretation line is shown and set above the bars.
     static bool TextAbove(const BarcodeObject& barcode, bool shown);
-    // No code set is forced, so the printer's automatic Code 128 serves.
-    static bool AutomaticCode128(const BarcodeObject& barcode);
+    // No code set is forced and the value is ASCII, so the printer's automatic Code 128 serves.
+    static bool AutomaticCode128(const BarcodeObject& barcode, const QString& value);
 
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,

@@ -39,7 +39,7 @@ QString SbplCompiler::Clean(const QString& text)
 std::optional<QString> SbplCompiler::Code128(const BarcodeObject& barcode, const QString& value)
 {
     const QString v = Clean(value);
-    if (v.contains(u'>')) return std::nullopt;
+    if (v.contains(u'>') || !CompileTools::AsciiOnly(v)) return std::nullopt;
     const bool numeric = !v.isEmpty() && v.size() % 2 == 0
                          && std::all_of(v.begin(), v.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
     const auto* details = DetailsAs<Code128Details>(barcode.Details);
@@ -171,7 +171,11 @@ bool SbplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     case Symbology::Ean8: code = QStringLiteral("B4"), data = prepared.left(7); break;
     case Symbology::Ean13: code = QStringLiteral("B3"), data = prepared.left(12); break;
     case Symbology::UpcA: code = QStringLiteral("BH"), data = prepared.left(11); break;
-    case Symbology::UpcE: code = QStringLiteral("BE"), data = prepared; break;
+    case Symbology::UpcE:
+        // The printer takes the six digits of number system 0 and adds the check digit itself.
+        if (!prepared.startsWith(u'0')) return false;
+        code = QStringLiteral("BE"), data = prepared.mid(1, 6);
+        break;
     case Symbology::Code11:
     case Symbology::Code39FullAscii:
     case Symbology::Code93:

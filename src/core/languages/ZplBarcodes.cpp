@@ -71,10 +71,13 @@ void Linear(Field& f, const QString& pattern, const QString& data, bool rowSeria
     const bool above = b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
     const bool drawn = ownText && shows && f.Orientation == FieldOrientation::Normal;
     if (ownText && shows && !drawn) c.Warn(WarningCode::HumanReadableNotRotated, &b);
-    int64_t offset = 0;
-    if (f.Orientation == FieldOrientation::Normal)
-        offset = int64_t{BarcodeLayout::BearerThickness(b)} + (drawn && above ? BarcodeLayout::HumanReadableHeight(b) : 0);
-    c.Output += QStringLiteral("^FO%1,%2").arg(c.Dots(f.TopLeft.X)).arg(c.Dots(int64_t{f.TopLeft.Y} + offset));
+    if (f.Orientation == FieldOrientation::Normal) {
+        const int64_t offset = int64_t{BarcodeLayout::BearerThickness(b)}
+                               + (drawn && above ? BarcodeLayout::HumanReadableHeight(b) : 0);
+        c.Output += QStringLiteral("^FO%1,%2").arg(c.Dots(f.TopLeft.X)).arg(c.Dots(int64_t{f.TopLeft.Y} + offset));
+    } else {
+        c.Output += QStringLiteral("^FO%1,%2").arg(f.OriginX).arg(f.OriginY);
+    }
     c.Output += Fill(f, pattern);
     const bool serial = rowSerial && data == f.Value && !ZplCompiler::NeedsEscaping(data);
     c.FieldData(&b.Source, data, serial, false);
@@ -85,7 +88,7 @@ void Linear(Field& f, const QString& pattern, const QString& data, bool rowSeria
 void Matrix(Field& f, const QString& command, const QString& data, bool raw)
 {
     auto& c = f.Ctx;
-    c.Output += QStringLiteral("^FO%1,%2").arg(c.Dots(f.TopLeft.X)).arg(c.Dots(f.TopLeft.Y)) + command;
+    c.Output += QStringLiteral("^FO%1,%2").arg(f.OriginX).arg(f.OriginY) + command;
     c.FieldData(&f.Object.Source, data, false, raw);
     c.Output += QStringLiteral("^FS\n");
 }
@@ -115,6 +118,32 @@ void Code128(Field& f)
         break;
     }
     Linear(f, QStringLiteral("^BY{m},{r},{h}^BC{o},{h},{f},{g},N,") + mode, data, mode == u"A");
+}
+
+// Mode D writes only the leading FNC1: every element after a variable-length one needs its own (">8").
+QString Gs1ModeD(const Field& f)
+{
+    const auto& p = f.Prepared;
+    if (p.Gs1.empty()) return p.Text;  // SSCC and EAN-14: one fixed-length element
+    QString data;
+    for (size_t i = 0; i < p.Gs1.size(); ++i) {
+        if (i > 0 && !p.Gs1[i - 1].IsFixedLength()) data += QStringLiteral(">8");
+        data += u'(' + p.Gs1[i].Ai + u')' + p.Gs1[i].Value;
+    }
+    return data;
+}
+
+// A turned field starts where the renderer puts the turned drawing, so the print matches the preview.
+void PlaceTurned(Field& f)
+{
+    if (f.Orientation == FieldOrientation::Normal) return;
+    const auto box = BarcodeLayout::DrawingBox(f.Object, f.Value, f.Ctx.Dpi, f.Orientation);
+    if (!box) return;
+    // The printer draws no bearer bars turned: its bars still sit where the renderer's do.
+    const int32_t bearer = f.Ctx.Dots(BarcodeLayout::BearerThickness(f.Object));
+    const bool sideways = CompileTools::IsSideways(f.Orientation);
+    f.OriginX = std::max(box->X + (sideways ? bearer : 0), 0);
+    f.OriginY = std::max(box->Y + (sideways ? 0 : bearer), 0);
 }
 
 void Interleaved(Field& f)
@@ -208,11 +237,15 @@ void WriteBySymbology(Field& f)
     case Symbology::Code128: Code128(f); return;
     case Symbology::Gs1_128:
     case Symbology::Sscc:
-    case Symbology::Ean14: Linear(f, QStringLiteral("^BY{m},{r},{h}^BC{o},{h},{f},{g},N,D"), p.Text, false); return;
+    case Symbology::Ean14: Linear(f, QStringLiteral("^BY{m},{r},{h}^BC{o},{h},{f},{g},N,D"), Gs1ModeD(f), false); return;
     case Symbology::Ean8: Linear(f, QStringLiteral("^BY{m},{r},{h}^B8{o},{h},{f},{g}"), p.Data.left(7), true); return;
     case Symbology::Ean13: Linear(f, QStringLiteral("^BY{m},{r},{h}^BE{o},{h},{f},{g}"), p.Data.left(12), true); return;
     case Symbology::UpcA: Linear(f, QStringLiteral("^BY{m},{r},{h}^BU{o},{h},{f},{g},Y"), p.Data.left(11), true); return;
-    case Symbology::UpcE: Linear(f, QStringLiteral("^BY{m},{r},{h}^B9{o},{h},{f},{g},Y"), p.Data, false); return;
+    case Symbology::UpcE:
+        // The printer takes the manufacturer and product codes of the UPC-A body and compresses them itself.
+        Linear(f, QStringLiteral("^BY{m},{r},{h}^B9{o},{h},{f},{g},Y"), BarcodeData::UpcEExpanded(p.Data).mid(1, 10),
+               false);
+        return;
     case Symbology::Itf14:
     case Symbology::Itf16:
     case Symbology::Interleaved2Of5: Interleaved(f); return;
@@ -265,7 +298,7 @@ void WriteBySymbology(Field& f)
     }
     case Symbology::Aztec: {
         const auto* d = DetailsAs<AztecDetails>(f.Object.Details);
-        Matrix(f, QStringLiteral("^B0%1,%2,N,%3,N,1").arg(o, m).arg(std::clamp(d ? d->ErrorCorrection : 0, 0, 99)),
+        Matrix(f, QStringLiteral("^BO%1,%2,N,%3,N,1").arg(o, m).arg(std::clamp(d ? d->ErrorCorrection : 0, 0, 99)),
                p.Data, false);
         return;
     }
@@ -303,11 +336,18 @@ void ZplCompiler::WriteBarcode(Context& c, const BarcodeObject& b)
         c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
         return;
     }
+    // The printer's Code 128 takes no Latin-1 upper half as data, and its UPC-E only number system 0.
+    if (b.Symbology == Symbology::Code128 && !CompileTools::AsciiOnly(value))
+        return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+    if (b.Symbology == Symbology::UpcE && !prepared.Data.startsWith(u'0'))
+        return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
     const int32_t dots = c.Dots(b.XDimension);
     const int32_t module = std::clamp(dots, 1, 10);
     if (module != dots) c.Warn(WarningCode::ModuleSizeAdjusted, &b, N(module));
-    Field f{c, b, *orientation, value, prepared, module, std::max(c.Dots(b.BarHeight), 1),
-            LabelLayout::TopLeft(b, *orientation)};
+    const LabelPoint topLeft = LabelLayout::TopLeft(b, *orientation);
+    Field f{c,      b, *orientation, value, prepared, module, std::max(c.Dots(b.BarHeight), 1), topLeft,
+            c.Dots(topLeft.X), c.Dots(topLeft.Y)};
+    PlaceTurned(f);
     WriteBySymbology(f);
 }
 

@@ -67,6 +67,9 @@ public:
         int32_t Module = 1;
         int32_t BarHeight = 1;
         LabelPoint TopLeft;
+        // The field origin in dots: where the renderer puts the top-left corner of the drawing.
+        int32_t OriginX = 0;
+        int32_t OriginY = 0;
     };
 
     // Field text: needs "^FH" when it holds "^", "~", "_" or a control character.

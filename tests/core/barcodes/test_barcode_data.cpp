@@ -114,7 +114,7 @@ TEST(BarcodeData, CodabarCode32PostalAndPlessey)
          "0123456709498765432101234567891", "0123456709498765432101234567891"},
         {"Plessey upper-cases hex letters", Symbology::Plessey, "12ab", def, "12AB", "12AB"},
         {"Code 11 digits and dash", Symbology::Code11, "12-3", def, "12-3", "12-3"},
-        {"Code 128 takes anything", Symbology::Code128, " ñ é ", def, " ñ é ", " ñ é "},
+        {"Code 128 takes Latin-1 as it is", Symbology::Code128, " ñ é ", def, " ñ é ", " ñ é "},
     };
     for (const auto& c : cases) ExpectPrepared(c);
 }
@@ -169,6 +169,9 @@ TEST(BarcodeData, RefusalsCarryTheirProblemAndArgument)
         {"Codabar start without stop", Symbology::Codabar, "A12", def, P::InvalidCharacters, "A"},
         {"Codabar letter inside", Symbology::Codabar, "A1E2B", def, P::InvalidCharacters, "E"},
         {"Code 39 lower case", Symbology::Code39, "abc", def, P::InvalidCharacters, "a"},
+        {"Code 128 beyond Latin-1", Symbology::Code128, "ab€", def, P::InvalidCharacters, "€"},
+        {"Code 128 astral character named whole", Symbology::Code128, "😀", def, P::InvalidCharacters,
+         "😀"},
         {"Code 39 Full ASCII beyond 127", Symbology::Code39FullAscii, "ab\u00e9", def, P::InvalidCharacters, "\u00e9"},
         {"whole astral character named", Symbology::Code39FullAscii, "a\U0001F600", def, P::InvalidCharacters,
          "\U0001F600"},

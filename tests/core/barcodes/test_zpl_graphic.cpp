@@ -38,7 +38,8 @@ TEST(ZplGraphics, CompressRowTrimsTrailingFillAndWritesRuns)
     };
     const Case cases[] = {
         {"ones then zeros", "FFFF0000", "JF,"},
-        {"all ones", "FFFF", "!"},
+        {"all ones, spelled out", "FFFF", "JF"},
+        {"trailing ones, spelled out", "0FFF", "0IF"},
         {"zero, ones, zero", "0FF0", "0HF,"},
         {"all zeros", "0000", ","},
         {"zeros win over ones at the end", "F0F0", "F0F,"},

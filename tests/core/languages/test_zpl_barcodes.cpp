@@ -75,7 +75,7 @@ TEST(ZplBarcodes, NativeCommands)
              b.X = 20000;
              b.HumanReadable->Position = HumanReadablePosition::None;
          },
-         QStringLiteral("^FO40,0^BY2,3.0,80^BMR,A,80,N,N,N^FD12344^FS\n")},
+         QStringLiteral("^FO80,0^BY2,3.0,80^BMR,A,80,N,N,N^FD12344^FS\n")},
         {"Postnet", Symbology::Postnet, QStringLiteral("12345"), none,
          QStringLiteral("^FO0,0^BY2,3.0,80^BZN,80,N,N,0^FD12345^FS\n")},
         {"DataBar omnidirectional", Symbology::Gs1DataBarOmnidirectional, QStringLiteral("07501234567893"), none,
@@ -120,7 +120,7 @@ TEST(ZplBarcodes, NativeCommands)
          QStringLiteral("^FO0,0^BY2^BFN,4,33^FDhola^FS\n")},
         {"Aztec", Symbology::Aztec, QStringLiteral("hola"),
          [](BarcodeObject& b) { Details<AztecDetails>(b).ErrorCorrection = 23; },
-         QStringLiteral("^FO0,0^B0N,2,N,23,N,1^FDhola^FS\n")},
+         QStringLiteral("^FO0,0^BON,2,N,23,N,1^FDhola^FS\n")},
         {"MaxiCode", Symbology::MaxiCode, QStringLiteral("hola"),
          [](BarcodeObject& b) { Details<MaxiCodeDetails>(b).Mode = 9; }, QStringLiteral("^FO0,0^BD6,1,1^FDhola^FS\n")},
     };
@@ -207,7 +207,7 @@ TEST(ZplBarcodes, InterleavedBearerBars)
 
     b.Rotation = 180;
     const auto turned = Compile(d);
-    EXPECT_EQ(Body(turned.Text), QStringLiteral("^FO80,40^BY2,3.0,80^B2I,80,Y,N,N^FD07501234567893^FS\n"));
+    EXPECT_EQ(Body(turned.Text), QStringLiteral("^FO130,52^BY2,3.0,80^B2I,80,Y,N,N^FD07501234567893^FS\n"));
     EXPECT_EQ(turned.Warnings, (std::vector{PrintWarning::Of(WarningCode::BearerBarsNotRotated, QStringLiteral("obj1"))}));
 }
 
