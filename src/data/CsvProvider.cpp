@@ -49,10 +49,18 @@ int CsvProvider::CountOutsideQuotes(QStringView line, QChar c)
 
 QChar CsvProvider::DetectDelimiter(const QString& text)
 {
+    // Only the first ten lines count; splitting the whole text would cost a view per line of a
+    // million-row file.
     QList<QStringView> lines;
-    const auto parts = QStringView(text).split(u'\n');
-    for (qsizetype i = 0; i < parts.size() && i < 10; ++i)
-        if (!parts[i].trimmed().isEmpty()) lines.append(parts[i]);
+    const QStringView all(text);
+    qsizetype start = 0;
+    for (int i = 0; i < 10 && start <= all.size(); ++i) {
+        qsizetype end = all.indexOf(u'\n', start);
+        if (end < 0) end = all.size();
+        const QStringView line = all.sliced(start, end - start);
+        if (!line.trimmed().isEmpty()) lines.append(line);
+        start = end + 1;
+    }
     static constexpr char16_t candidates[] = {u';', u',', u'\t', u'|'};
     QChar best = u',';
     long bestScore = 0;
@@ -73,51 +81,65 @@ QChar CsvProvider::DetectDelimiter(const QString& text)
 
 QList<QStringList> CsvProvider::Split(const QString& text, QChar delimiter)
 {
+    // Each cell is made once from its span of the text; only a field that opens with a quote is
+    // put together piece by piece. A quote opens quoting wherever the field is still empty, a
+    // lone quote inside closes it and the field goes on; a delimiter or a line break outside
+    // quotes ends the field (the delimiter is looked at first, so it may be a quote or a break).
     QList<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false, fieldStarted = false;
-    const auto endField = [&] {
-        record.append(field);
-        field.clear();
-        fieldStarted = false;
-    };
-    const auto endRecord = [&] {
-        endField();
-        records.append(record);
-        record.clear();
-    };
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
+    if (n == 0) return records;
+    records.reserve(text.count(u'\n') + 1);
+    const char16_t* const s = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t d = delimiter.unicode();
+    QStringList record;
+    qsizetype width = 0;
+    qsizetype i = 0;
+    for (;;) {
+        if (i < n && s[i] == u'"') {
+            QString field;
+            bool quoted = false;
+            while (i < n) {
+                const char16_t c = s[i];
+                if (quoted) {
+                    qsizetype j = i;
+                    while (j < n && s[j] != u'"') ++j;
+                    field.append(reinterpret_cast<const QChar*>(s + i), j - i);
+                    if (j + 1 < n && s[j + 1] == u'"') {
+                        field += u'"';
+                        i = j + 2;
+                    } else {
+                        quoted = false;
+                        i = j + 1;
+                    }
+                    continue;
                 }
-            } else {
-                field += c;
+                if (c == u'"' && field.isEmpty())
+                    quoted = true;
+                else if (c == d || c == u'\r' || c == u'\n')
+                    break;
+                else
+                    field += QChar(c);
+                ++i;
             }
-            continue;
-        }
-        if (c == u'"' && field.isEmpty()) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == delimiter) {
-            endField();
-            fieldStarted = true;  // the next field has begun, even if it stays empty
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-            endRecord();
+            if (i > n) i = n;
+            record.append(std::move(field));
         } else {
-            field += c;
-            fieldStarted = true;
+            const qsizetype start = i;
+            while (i < n && s[i] != d && s[i] != u'\r' && s[i] != u'\n') ++i;
+            record.append(QString(reinterpret_cast<const QChar*>(s + start), i - start));
         }
+        if (i < n && s[i] == d) {
+            ++i;
+            continue;  // the next field has begun, even if the text ends here
+        }
+        width = std::max(width, record.size());
+        records.append(std::move(record));
+        record = QStringList();
+        record.reserve(width);
+        if (i >= n) break;
+        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
+        if (++i >= n) break;
     }
-    if (fieldStarted || !field.isEmpty() || !record.isEmpty()) endRecord();
     return records;
 }
 
@@ -128,10 +150,10 @@ DataTableResult CsvProvider::Parse(const QString& text, const std::optional<QStr
         c = *delimiter == u"\\t" ? QChar(u'\t') : delimiter->front();
     else
         c = DetectDelimiter(text);
-    QList<QStringList> records;
-    for (QStringList& r : Split(text, c))
-        if (std::any_of(r.begin(), r.end(), [](const QString& f) { return !f.isEmpty(); }))
-            records.append(std::move(r));
+    QList<QStringList> records = Split(text, c);
+    records.removeIf([](const QStringList& r) {
+        return std::all_of(r.begin(), r.end(), [](const QString& f) { return f.isEmpty(); });
+    });
     FileProviders::Table table = FileProviders::Shape(std::move(records), hasHeader);
     DataTableResult result;
     result.Columns = std::move(table.Columns);

@@ -52,9 +52,12 @@ FileProviders::Table FileProviders::Shape(QList<QStringList> records, bool hasHe
     Table table;
     const bool header = hasHeader && !records.isEmpty();
     table.Columns = ColumnNames(header ? records.front() : QStringList(), width);
-    table.Rows.reserve(records.size());
-    for (qsizetype i = header ? 1 : 0; i < records.size(); ++i)
-        table.Rows.append(Pad(records[i], table.Columns.size()));
+    if (header) records.removeFirst();
+    // Rows are padded where they are: copying a million rows costs more than reading them.
+    const qsizetype count = table.Columns.size();
+    for (QStringList& row : records)
+        if (row.size() != count) row.resize(count);
+    table.Rows = std::move(records);
     return table;
 }
 
