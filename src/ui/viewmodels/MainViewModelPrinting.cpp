@@ -26,9 +26,8 @@ void MainViewModel::RememberCounters(const Core::PrintJob& job)
 QCoro::Task<Services::StorageFile> MainViewModel::PickPrintFileAsync(QString suggestedName, QString extension)
 {
     if (!dialogs_) co_return Services::StorageFile();
-    Services::StorageFile file =
-        co_await Services::FilePickers::SavePrintFileAsync(dialogs_->Storage(), std::move(suggestedName),
-                                                           std::move(extension));
+    Services::StorageFile file = co_await Services::FilePickers::SavePrintFileAsync(
+        dialogs_->Storage(), std::move(suggestedName), std::move(extension));
     co_return file;
 }
 

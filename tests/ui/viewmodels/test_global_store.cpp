@@ -121,8 +121,7 @@ protected:
                     std::rethrow_exception(e.Cause());
                 } catch (const DataSourceException&) {
                     out.causeIsDataFailure = true;
-                } catch (...) {
-                }
+                } catch (...) {}
             }
         }
         co_return out;
