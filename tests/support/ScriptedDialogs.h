@@ -37,7 +37,7 @@ public:
     // Kinds: "AskSaveChanges" (SaveChoice), "LabelSetup" (optional<LabelSetupResult>),
     // "LabelProperties" (optional<LabelPropertiesResult>), "StandardGallery" and "ImportZpl"
     // (optional<LabelDocument>), "ManagePrinters", "OpenDataFile" (optional<QString>),
-    // "DataWizard" (optional<DataWizardResult>), "ViewData",
+    // "DataWizard" (optional<DataWizardResult>), "ViewData", "DataPassword" (optional<PasswordAnswer>),
     // "EditVariable" (optional<VariableEditResult>), "EditRfid" (optional<RfidTag>),
     // "ShowMessage", "Confirm" (bool), "OpenFile" and "SaveFile" (StorageFile).
     ScriptedDialogs& Then(QString kind, std::any value = {}, std::shared_ptr<QPromise<void>> gate = nullptr)
@@ -119,6 +119,11 @@ public:
             "DataWizard", Args(Core::EnumName(kind)), std::nullopt);
     }
     QCoro::Task<> ViewDataAsync(Core::LabelDocument) override { co_await Next<bool>("ViewData", Args(), false); }
+    QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) override
+    {
+        co_return co_await Next<std::optional<Data::PasswordAnswer>>("DataPassword", Args(binding.DisplayName()),
+                                                                     std::nullopt);
+    }
     QCoro::Task<> ShowMessageAsync(QString title, QString text) override
     {
         co_await Next<bool>("ShowMessage", Args(title, text), false);

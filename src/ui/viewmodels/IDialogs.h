@@ -3,6 +3,7 @@
 #include "app/services/StorageFile.h"
 #include "core/model/DataSourceBinding.h"
 #include "core/model/LabelDocument.h"
+#include "data/access/DataAccess.h"
 #include "printing/PrinterProfile.h"
 
 #include <QByteArray>
@@ -106,6 +107,11 @@ public:
     }
     // The read-only viewer of the label's rows.
     virtual QCoro::Task<> ViewDataAsync(Core::LabelDocument document) { co_return; }
+    // The database password prompt for the binding; none when cancelled.
+    virtual QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding)
+    {
+        co_return std::nullopt;
+    }
     virtual QCoro::Task<> ShowMessageAsync(QString title, QString text) = 0;
     // True only for the first answer.
     virtual QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText) = 0;

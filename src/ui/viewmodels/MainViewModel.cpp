@@ -95,7 +95,9 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelParts
         [this](const QString& kind, Core::TextObject& text) { CreateVariableAsync(kind, text.Id); },
     });
     codePanel_->OnWarningsChanged([this] { Notify("GraphicObjects"); });
+    codePanel_->SetSendToPrinter(SendToPrinterCommand());
     RefreshVariables();
+    LoadGlobalStore();
     history_.Reset(document_);
 
     skinOptions_ = skins_->All();
@@ -210,10 +212,10 @@ void MainViewModel::NotifyCommands()
     NotifyRfid();
     NotifyData();
     // Only commands that exist can have views bound to them.
-    for (Command* command :
-         {undoCommand_, redoCommand_, copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_,
-          alignCommand_, distributeHorizontallyCommand_, distributeVerticallyCommand_, bringToFrontCommand_,
-          sendToBackCommand_, groupCommand_, ungroupCommand_, toggleLockCommand_})
+    for (Command* command : {undoCommand_, redoCommand_, copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_,
+                             deleteCommand_, alignCommand_, distributeHorizontallyCommand_,
+                             distributeVerticallyCommand_, bringToFrontCommand_, sendToBackCommand_, groupCommand_,
+                             ungroupCommand_, toggleLockCommand_, static_cast<Command*>(sendToPrinterCommand_)})
         if (command) command->NotifyCanExecuteChanged();
 }
 
@@ -320,6 +322,8 @@ Core::PrinterTarget MainViewModel::TargetOf(const Printing::PrinterProfile& prof
 void MainViewModel::NotifyActivePrinter()
 {
     Notify("ActivePrinter");
+    if (sendToPrinterCommand_) sendToPrinterCommand_->NotifyCanExecuteChanged();
+    NotifyRfid();
 }
 
 void MainViewModel::SetActivePrinter(const Printing::PrinterProfile* profile)

@@ -9,6 +9,9 @@
 #include "core/languages/CompileOptions.h"
 #include "core/model/LabelDocument.h"
 #include "core/values/Decimal.h"
+#include "core/values/GlobalCounters.h"
+#include "data/SqlServerProvider.h"
+#include "data/access/DataAccess.h"
 #include "ui/viewmodels/Command.h"
 #include "ui/viewmodels/IDialogs.h"
 #include "ui/viewmodels/ObservableObject.h"
@@ -25,9 +28,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace TarelBarcode::UI::ViewModels {
+
+// A refused reservation of global counters: the text to show, and the data failure behind it.
+class GlobalReservationError : public std::runtime_error {
+public:
+    explicit GlobalReservationError(QString text, std::exception_ptr cause = nullptr);
+    const QString& Text() const { return text_; }
+    std::exception_ptr Cause() const { return cause_; }
+
+private:
+    QString text_;
+    std::exception_ptr cause_;
+};
 
 // An update the user may install: the manifest's version text and whether it is required, with the
 // check's outcome that the about box installs from.
@@ -70,6 +86,9 @@ struct MainViewModelParts {
     std::optional<bool> IsTablet;  // none: TAREL_TABLET is "1"
     // What the compiles of the screens may use (the renderer made at start-up); none: graphics are left out.
     Core::CompileOptions Compile;
+    std::optional<QString> SecretsPath;  // none: the secret store's default file
+    // Sessions on the global-counter store; none: ODBC to the stored server.
+    Data::SqlServerProvider::SessionFactory GlobalSessions;
 };
 
 // The controller of the one open label: its undo history, the selection, the active printer,
@@ -125,6 +144,16 @@ class MainViewModel : public ObservableObject {
     Q_PROPERTY(bool IsRfidEnabled READ IsRfidEnabled)
     Q_PROPERTY(bool CanEditRfid READ CanEditRfid)
     Q_PROPERTY(QString RfidButtonTip READ RfidButtonTip)
+    Q_PROPERTY(QString GlobalServerName READ GlobalServerName WRITE SetGlobalServerName)
+    Q_PROPERTY(QString GlobalDatabase READ GlobalDatabase WRITE SetGlobalDatabase)
+    Q_PROPERTY(bool GlobalWindowsAuth READ GlobalWindowsAuth WRITE SetGlobalWindowsAuth)
+    Q_PROPERTY(
+        bool GlobalTrustServerCertificate READ GlobalTrustServerCertificate WRITE SetGlobalTrustServerCertificate)
+    Q_PROPERTY(QString GlobalUser READ GlobalUser WRITE SetGlobalUser)
+    Q_PROPERTY(QString GlobalPassword READ GlobalPassword WRITE SetGlobalPassword)
+    Q_PROPERTY(QString GlobalStatus READ GlobalStatus)
+    Q_PROPERTY(bool GlobalStatusIsError READ GlobalStatusIsError)
+    Q_PROPERTY(bool GlobalBusy READ GlobalBusy)
 
 public:
     // The image picked for an image object, with the size it gets on the label.
@@ -398,6 +427,40 @@ public:
     void RemoveDataSource();
     // A new database-field variable for the binding's first field, tied to the text (by Id).
     QCoro::Task<> AddDatabaseFieldAsync(std::optional<QString> textId);
+    // Reads the source again into the label's offline copy; one undo step.
+    QCoro::Task<> RefreshDataCopyAsync();
+    // The data access service shared by the print page, the wizard and the viewer; made on first use.
+    Data::DataAccess& Data();
+
+    // ---- Global counter store (the options page's form)
+    const QString& GlobalServerName() const { return globalServerName_; }
+    void SetGlobalServerName(const QString& v) { SetProperty(globalServerName_, v, "GlobalServerName"); }
+    const QString& GlobalDatabase() const { return globalDatabase_; }
+    void SetGlobalDatabase(const QString& v) { SetProperty(globalDatabase_, v, "GlobalDatabase"); }
+    bool GlobalWindowsAuth() const { return globalWindowsAuth_; }
+    void SetGlobalWindowsAuth(bool v) { SetProperty(globalWindowsAuth_, v, "GlobalWindowsAuth"); }
+    // Off unless the user opts out of checking the server's certificate; the link is encrypted anyway.
+    bool GlobalTrustServerCertificate() const { return globalTrustServerCertificate_; }
+    void SetGlobalTrustServerCertificate(bool v)
+    {
+        SetProperty(globalTrustServerCertificate_, v, "GlobalTrustServerCertificate");
+    }
+    const QString& GlobalUser() const { return globalUser_; }
+    void SetGlobalUser(const QString& v) { SetProperty(globalUser_, v, "GlobalUser"); }
+    const QString& GlobalPassword() const { return globalPassword_; }
+    void SetGlobalPassword(const QString& v) { SetProperty(globalPassword_, v, "GlobalPassword"); }
+    const QString& GlobalStatus() const { return globalStatus_; }
+    bool GlobalStatusIsError() const { return globalStatusIsError_; }
+    bool GlobalBusy() const { return globalBusy_; }
+    // Fills the form from the settings and the secret store.
+    void LoadGlobalStore();
+    // "global|server|database|user", lower-cased.
+    static QString GlobalSecretKey(const Core::DataConnection& connection);
+    // Tests the form's connection (creating the table) and stores it; an empty server removes it.
+    QCoro::Task<> SaveGlobalStoreAsync();
+    // One reservation per global counter of the label, one after the other: counter name -> start.
+    // Fails with GlobalReservationError; starts reserved before a failure stay taken.
+    QCoro::Task<Core::CounterStarts> ReserveGlobalsAsync(Core::PrintJob job);
 
     // ---- Active printer
     // Copies the profile's name, dpi and language into the document's target (one undo step when
@@ -409,6 +472,14 @@ public:
     // Leaves the print page, when one is shown.
     void FinishPrint();
     QCoro::Task<> PrintAsync();
+    // After a printed job: counters that remember their last value start after it; one undo step.
+    void RememberCounters(const Core::PrintJob& job);
+    // The print page's save hook: the file chosen for the job's bytes, or none when cancelled. The page
+    // writes it whole (IStorageFile::WriteAll), so a failed write leaves the old file as it was.
+    QCoro::Task<Services::StorageFile> PickPrintFileAsync(QString suggestedName, QString extension);
+    bool CanSendToPrinter() const;
+    // The code panel's bytes straight to the active printer, when its language is the printer's.
+    QCoro::Task<> SendToPrinterAsync();
 
     // ---- Commands, made on first read and kept
     Command* CloseBackstageCommand();
@@ -456,8 +527,11 @@ public:
     AsyncCommand* EditDataSourceCommand();
     AsyncCommand* ViewDataCommand();
     Command* RemoveDataSourceCommand();
+    AsyncCommand* RefreshDataCopyCommand();
+    AsyncCommand* SaveGlobalStoreCommand();
     AsyncCommand* ManagePrintersCommand();
     AsyncCommand* PrintCommand();
+    AsyncCommand* SendToPrinterCommand();
 
 signals:
     void SurfaceRefreshRequested();
@@ -490,6 +564,9 @@ private:
     QCoro::Task<> ShowMessageAsync(QString title, QString text);
     void PlaceObject(Core::NewObjectKind kind, QPointF at, std::optional<PickedImage> picked);
     std::optional<PickedImage> ReadPicture(Services::IStorageFile& file) const;
+    std::unique_ptr<Services::ISecretStore> NewSecretStore() const;
+    void SetGlobalStatus(const QString& status, bool isError);
+    void SetGlobalBusy(bool busy) { SetProperty(globalBusy_, busy, "GlobalBusy"); }
 
     template <class C, class... Args>
     C* Make(C*& slot, Args&&... args)
@@ -529,6 +606,17 @@ private:
     bool isTablet_ = false;
     std::vector<Services::AppSkin> skinOptions_;
     Services::AppSkin selectedSkin_ = Services::AppSkin::TarelLight;
+    std::unique_ptr<Services::ISecretStore> dataSecrets_;
+    std::unique_ptr<Data::DataAccess> data_;
+    QString globalServerName_;
+    QString globalDatabase_;
+    bool globalWindowsAuth_ = false;
+    bool globalTrustServerCertificate_ = false;
+    QString globalUser_;
+    QString globalPassword_;
+    QString globalStatus_;
+    bool globalStatusIsError_ = false;
+    bool globalBusy_ = false;
 
     Command* closeBackstageCommand_ = nullptr;
     Command* showBackstagePageCommand_ = nullptr;
@@ -575,8 +663,11 @@ private:
     AsyncCommand* editDataSourceCommand_ = nullptr;
     AsyncCommand* viewDataCommand_ = nullptr;
     Command* removeDataSourceCommand_ = nullptr;
+    AsyncCommand* refreshDataCopyCommand_ = nullptr;
+    AsyncCommand* saveGlobalStoreCommand_ = nullptr;
     AsyncCommand* managePrintersCommand_ = nullptr;
     AsyncCommand* printCommand_ = nullptr;
+    AsyncCommand* sendToPrinterCommand_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

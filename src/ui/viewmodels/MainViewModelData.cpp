@@ -1,7 +1,14 @@
 #include "ui/viewmodels/MainViewModel.h"
 
 #include "app/localization/Texts.h"
+#include "app/services/SecretStore.h"
 #include "data/DataService.h"
+#include "ui/viewmodels/DataErrors.h"
+
+#include <QFuture>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -56,6 +63,33 @@ void Freeze(Core::ValueSource& source, const QString& value)
     source.VariableName.reset();
 }
 
+using PasswordPromise = QPromise<std::optional<Data::PasswordAnswer>>;
+
+// Hands the host's answer to the data service, which waits on a future.
+QCoro::Task<> RelayPasswordPrompt(IDialogs* dialogs, Core::DataSourceBinding binding,
+                                  std::shared_ptr<PasswordPromise> promise)
+{
+    std::optional<Data::PasswordAnswer> answer;
+    try {
+        answer = co_await dialogs->AskDataPasswordAsync(std::move(binding));
+    } catch (...) {
+        promise->setException(std::current_exception());
+        promise->finish();
+        co_return;
+    }
+    promise->addResult(answer);
+    promise->finish();
+}
+
+Core::PrintJob KeyboardValuesJob(const Core::LabelDocument& document)
+{
+    Core::PrintJobSettings settings;
+    for (const auto& variable : document.Variables)
+        if (const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(variable.get()))
+            if (keyboard->InitialValue) settings.Values[keyboard->Name] = *keyboard->InitialValue;
+    return Core::PrintJob(std::move(settings));
+}
+
 }  // namespace
 
 QString MainViewModel::DataSourceText() const
@@ -80,6 +114,7 @@ void MainViewModel::NotifyData()
     for (Command* command : {static_cast<Command*>(editDataSourceCommand_), removeDataSourceCommand_,
                              static_cast<Command*>(viewDataCommand_)})
         if (command) command->NotifyCanExecuteChanged();
+    if (refreshDataCopyCommand_) refreshDataCopyCommand_->NotifyCanExecuteChanged();
     Notify("HasDataCopy");
     Notify("DataCopyTip");
 }
@@ -154,6 +189,69 @@ QCoro::Task<> MainViewModel::AddDatabaseFieldAsync(std::optional<QString> textId
     variable->Name = Data::DataService::UniqueName(document_, field);
     Core::ClonePtr<Core::Variable> made(std::move(variable));
     co_await EditVariableCoreAsync(made, true, textId);
+}
+
+Data::DataAccess& MainViewModel::Data()
+{
+    if (!data_) {
+        dataSecrets_ = NewSecretStore();
+        data_ = std::make_unique<Data::DataAccess>(dataSecrets_.get(), [this](const Core::DataSourceBinding& binding) {
+            auto promise = std::make_shared<PasswordPromise>();
+            promise->start();
+            QFuture<std::optional<Data::PasswordAnswer>> future = promise->future();
+            if (!dialogs_) {
+                // No host to ask: the same as a cancelled prompt.
+                promise->addResult(std::optional<Data::PasswordAnswer>());
+                promise->finish();
+            } else {
+                RelayPasswordPrompt(dialogs_, binding, promise);
+            }
+            return future;
+        });
+    }
+    return *data_;
+}
+
+QCoro::Task<> MainViewModel::RefreshDataCopyAsync()
+{
+    if (!dialogs_ || !document_.DataSource) co_return;
+    // The read works on the label as it was asked for; edits meanwhile don't change what is read.
+    const Core::LabelDocument asked = document_;
+    const Core::PrintJob job = KeyboardValuesJob(asked);
+    const QString title = Texts::Current()["CmdRefreshDataCopy"];
+    std::optional<Core::DataSnapshot> copy;
+    QString failure;
+    try {
+        Core::DataSnapshot taken = co_await Data().TakeSnapshotAsync(asked, job);
+        copy = std::move(taken);
+    } catch (const Data::OperationCanceledException&) {
+        co_return;
+    } catch (const Data::DataSourceException& e) {
+        failure = DataErrors::Describe(e);
+    }
+    if (!copy) {
+        co_await ShowMessageAsync(title, failure);
+        co_return;
+    }
+    // The binding may have been removed or replaced while the rows were read.
+    if (!document_.DataSource || document_.DataSource->Provider != asked.DataSource->Provider
+        || document_.DataSource->Connection != asked.DataSource->Connection)
+        co_return;
+    const qlonglong rows = copy->Rows.size();
+    const bool truncated = copy->Truncated;
+    document_.DataSource->Snapshot = std::move(*copy);
+    Commit(std::nullopt, true);
+    NotifyData();
+    const QString text = Texts::Current().Format(truncated ? "DataCopyRefreshedTruncated" : "DataCopyRefreshed", rows,
+                                                 static_cast<qlonglong>(Data::DataService::SnapshotRows));
+    co_await ShowMessageAsync(title, text);
+}
+
+AsyncCommand* MainViewModel::RefreshDataCopyCommand()
+{
+    return Make(
+        refreshDataCopyCommand_, [this](QVariant) { return RefreshDataCopyAsync(); },
+        [this](const QVariant&) { return HasDataCopy(); });
 }
 
 AsyncCommand* MainViewModel::NewDataSourceCommand()

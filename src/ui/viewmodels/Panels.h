@@ -34,6 +34,8 @@ public:
     // The panel's copy of the active printer's RFID capability, which its compile uses.
     virtual std::optional<bool> PrinterHasRfid() const = 0;
     virtual void SetPrinterHasRfid(std::optional<bool> hasRfid) = 0;
+    // The status line of the panel's send.
+    virtual void SetSendStatus(const QString& /*status*/, bool /*isError*/) {}
 };
 
 // What the properties panel asks of its owner.

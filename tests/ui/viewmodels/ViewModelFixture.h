@@ -29,7 +29,14 @@ public:
     void SetSendToPrinter(UI::ViewModels::Command*) override {}
     std::optional<bool> PrinterHasRfid() const override { return hasRfid; }
     void SetPrinterHasRfid(std::optional<bool> h) override { hasRfid = h; }
+    void SetSendStatus(const QString& status, bool isError) override
+    {
+        sendStatus = status;
+        sendIsError = isError;
+    }
     std::optional<bool> hasRfid;
+    QString sendStatus;
+    bool sendIsError = false;
 
     void SetWarnings(std::vector<Core::PrintWarning> w)
     {
@@ -86,6 +93,8 @@ protected:
         parts.UserName = [] { return QStringLiteral("ana"); };
         parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
         parts.InstalledVersion = QStringLiteral("1.2.3");
+        parts.SecretsPath = Path("secretos.dat");
+        parts.GlobalSessions = globalSessions;
         parts.CheckForUpdate = [this]() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> {
             co_return updateOffer;
         };
@@ -138,6 +147,8 @@ protected:
     FakeCodePanel* codePanel = nullptr;
     FakePropertiesPanel* properties = nullptr;
     std::optional<UI::ViewModels::UpdateOffer> updateOffer;
+    // Set before Make: the global-counter store the view model talks to.
+    Data::SqlServerProvider::SessionFactory globalSessions;
     std::unique_ptr<UI::ViewModels::MainViewModel> vm;
     int refreshes = 0;
     int fits = 0;

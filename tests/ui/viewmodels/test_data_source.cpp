@@ -83,4 +83,101 @@ TEST_F(DataSourceTest, RemovingTheSourceFreezesItsFieldsInOneStep)
     EXPECT_TRUE(vm->HasDataSource());
 }
 
+// A label bound to a CSV file of the given rows, showing its "Codigo" field, with an old offline copy.
+class DataCopyTest : public MainViewModelTest {
+protected:
+    void Bind(Core::DataSourceBinding binding)
+    {
+        Core::DataSnapshot old;
+        old.Columns = QStringList{"Codigo"};
+        old.Rows = {QStringList{"viejo"}};
+        binding.Snapshot = old;
+        binding.Fields = {"Codigo"};
+        vm->Document().DataSource = std::move(binding);
+        auto field = std::make_unique<Core::DatabaseFieldVariable>();
+        field->Name = "Codigo";
+        field->FieldName = "Codigo";
+        vm->Document().Variables.emplace_back(std::move(field));
+        vm->Commit();
+    }
+    void BindCsvFile(int rows)
+    {
+        QByteArray csv = "Codigo;Precio\n";
+        for (int i = 0; i < rows; ++i) csv += "C" + QByteArray::number(i) + ";1\n";
+        Write(Path("datos.csv"), csv);
+        Core::DataSourceBinding binding;
+        binding.Provider = Core::DataProviderKind::Csv;
+        Core::DataConnection connection;
+        connection.FilePath = Path("datos.csv");
+        connection.Delimiter = ";";
+        binding.Connection = connection;
+        Bind(std::move(binding));
+    }
+    const Core::DataSnapshot& Copy() const { return *vm->Document().DataSource->Snapshot; }
+};
+
+TEST_F(DataCopyTest, RefreshingStoresAtMostTheCopyLimitInOneStep)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        qsizetype kept;
+        const char* textStart;
+    };
+    const Case cases[] = {
+        {"small", 3, 3, "Copia actualizada: 3 registros"},
+        {"over the limit", 12000, 10000, "Copia actualizada con los primeros 10000 registros"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make();
+        EXPECT_FALSE(vm->RefreshDataCopyCommand()->CanExecute()) << "no copy to refresh yet";
+        BindCsvFile(c.rows);
+        EXPECT_TRUE(vm->RefreshDataCopyCommand()->CanExecute());
+        const int steps = vm->History().UndoCount();
+        dialogs.Then("ShowMessage");
+        Wait(vm->RefreshDataCopyAsync());
+        ASSERT_EQ(Copy().Rows.size(), c.kept);
+        EXPECT_EQ(Copy().Rows.front(), QStringList{"C0"});
+        EXPECT_EQ(Copy().Truncated, c.rows > c.kept);
+        EXPECT_EQ(vm->History().UndoCount(), steps + 1);
+        EXPECT_EQ(dialogs.calls.back().Arguments.value(0), "Actualizar copia");
+        EXPECT_TRUE(dialogs.calls.back().Arguments.value(1).startsWith(c.textStart))
+            << dialogs.calls.back().Arguments.value(1).toStdString();
+        EXPECT_TRUE(vm->DataCopyTip().contains(QString::number(c.kept))) << vm->DataCopyTip().toStdString();
+        vm->Undo();
+        EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});
+    }
+}
+
+TEST_F(DataCopyTest, ACancelledPasswordOrAFailedReadKeepsTheOldCopy)
+{
+    Core::DataSourceBinding binding;
+    binding.Provider = Core::DataProviderKind::MySql;
+    Core::DataConnection connection;
+    connection.Server = "127.0.0.1";
+    connection.Port = 1;
+    connection.Database = "etiquetas";
+    connection.User = "operador";
+    binding.Connection = connection;
+    binding.Table = "productos";
+    Bind(binding);
+    const int steps = vm->History().UndoCount();
+    dialogs.Then("DataPassword");
+    Wait(vm->RefreshDataCopyAsync());
+    EXPECT_EQ(dialogs.Kinds(), QStringList{"DataPassword"}) << "a cancelled prompt shows nothing";
+    EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});
+
+    // A file that is gone: the data failure's text, and the copy stays.
+    Make();
+    BindCsvFile(2);
+    QFile::remove(Path("datos.csv"));
+    dialogs.Then("ShowMessage");
+    Wait(vm->RefreshDataCopyAsync());
+    EXPECT_EQ(dialogs.calls.back().Kind, "ShowMessage");
+    EXPECT_FALSE(dialogs.calls.back().Arguments.value(1).isEmpty());
+    EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});
+    EXPECT_EQ(vm->History().UndoCount(), steps);
+}
+
 }  // namespace
