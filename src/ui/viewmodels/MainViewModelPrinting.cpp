@@ -4,7 +4,7 @@
 #include "app/services/FilePickers.h"
 #include "app/services/PrintErrors.h"
 #include "core/languages/RecordCompiler.h"
-#include "printing/PrinterTransport.h"
+#include "printing/PrinterTransports.h"
 
 #include <qcoro/qcorofuture.h>
 
