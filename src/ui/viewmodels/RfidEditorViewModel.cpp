@@ -102,16 +102,16 @@ RfidViewModel::RfidViewModel(Core::LabelDocument document, std::optional<QString
 
     const QString printer = printerName.value_or(Dash);
     printerNote_ = !printerHasRfid ? Texts::Current()[QStringLiteral("RfidPrinterUnknown")]
-                   : *printerHasRfid ? Texts::Current().Format(QStringLiteral("RfidPrinterOk"), printer)
-                                     : Texts::Current().Format(QStringLiteral("RfidPrinterNo"), printer);
+        : *printerHasRfid          ? Texts::Current().Format(QStringLiteral("RfidPrinterOk"), printer)
+                                   : Texts::Current().Format(QStringLiteral("RfidPrinterNo"), printer);
 
     SetEnabled(tag.Enabled);
     SetTagTypeIndex(static_cast<int>(tag.TagType));
     SetEpcEnabled(tag.Epc.Enabled);
-    SetEpcFormatIndex(tag.Epc.Format == Core::RfidDataFormat::Ascii ? 3
-                      : tag.Epc.Format == Core::RfidDataFormat::Hex ? 2
-                      : tag.Epc.Scheme == Core::EpcScheme::Sscc96   ? 1
-                                                                    : 0);
+    SetEpcFormatIndex(tag.Epc.Format == Core::RfidDataFormat::Ascii     ? 3
+                          : tag.Epc.Format == Core::RfidDataFormat::Hex ? 2
+                          : tag.Epc.Scheme == Core::EpcScheme::Sscc96   ? 1
+                                                                        : 0);
     epcSource_ = new SourceEditor(names, tag.Epc.Source, this);
     epcSerial_ = new SourceEditor(names, tag.Epc.Serial, this);
     SetCompanyPrefixLength(tag.Epc.CompanyPrefixLength);
@@ -245,9 +245,9 @@ Core::RfidTag RfidViewModel::Build() const
     tag.Enabled = f.Enabled;
     tag.TagType = static_cast<Core::RfidTagType>(std::clamp(f.TagTypeIndex, 0, 3));
     tag.Epc.Enabled = f.EpcEnabled;
-    tag.Epc.Format = f.EpcFormatIndex == 2   ? Core::RfidDataFormat::Hex
-                     : f.EpcFormatIndex == 3 ? Core::RfidDataFormat::Ascii
-                                             : Core::RfidDataFormat::Epc;
+    tag.Epc.Format = f.EpcFormatIndex == 2 ? Core::RfidDataFormat::Hex
+        : f.EpcFormatIndex == 3            ? Core::RfidDataFormat::Ascii
+                                           : Core::RfidDataFormat::Epc;
     tag.Epc.Scheme = f.EpcFormatIndex == 1 ? Core::EpcScheme::Sscc96 : Core::EpcScheme::Sgtin96;
     tag.Epc.Source = epcSource_->ToSource();
     tag.Epc.Serial = epcSerial_->ToSource();
@@ -274,7 +274,8 @@ Core::RfidTag RfidViewModel::Build() const
         s.ProgramPosition = f.PositionBackward ? -mm : mm;
     }
     if (!f.AutoTries) s.Tries = Limited(f.Tries, 3, 1, 10);
-    if (!f.AutoErrorHandling) s.ErrorHandling = static_cast<Core::RfidErrorHandling>(std::clamp(f.ErrorHandlingIndex, 0, 2));
+    if (!f.AutoErrorHandling)
+        s.ErrorHandling = static_cast<Core::RfidErrorHandling>(std::clamp(f.ErrorHandlingIndex, 0, 2));
     return tag;
 }
 

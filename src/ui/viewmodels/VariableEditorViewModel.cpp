@@ -24,8 +24,7 @@ namespace {
 
 const QString Dash = QStringLiteral("\u2014");
 const QString OnlyDigits = QStringLiteral("0123456789");
-const QString LettersAndDigits =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+const QString LettersAndDigits = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
 
 std::unique_ptr<Core::Variable> CloneThroughFile(const Core::Variable& variable)
 {
@@ -153,16 +152,18 @@ void VariableEditorViewModel::Load()
     SetCulture(v.Output.Culture.value_or(QStringLiteral("es-419")));
     if (const auto* k = Core::VariableAs<Core::KeyboardInputVariable>(&v)) {
         SetPromptText(k->PromptText.value_or(QString()));
-        SetDataTypeIndex(k->DataType == Core::InputDataType::Decimal    ? 1
-                         : k->DataType == Core::InputDataType::Currency ? 2
-                                                                        : 0);
+        SetDataTypeIndex(k->DataType == Core::InputDataType::Decimal        ? 1
+                             : k->DataType == Core::InputDataType::Currency ? 2
+                                                                            : 0);
         SetInitialText(k->InitialValue.value_or(QString()));
         SetRequired(k->Required);
         SetPromptAtPrint(k->PromptAtPrint);
         SetLimitLength(k->Input.MaxLength.has_value());
         SetMaxLength(k->Input.MaxLength.value_or(20));
         SetFixedLength(k->Input.FixedLength);
-        SetAllowedIndex(k->Input.AllowedCharacters == OnlyDigits ? 1 : k->Input.AllowedCharacters == LettersAndDigits ? 2 : 0);
+        SetAllowedIndex(k->Input.AllowedCharacters == OnlyDigits             ? 1
+                            : k->Input.AllowedCharacters == LettersAndDigits ? 2
+                                                                             : 0);
     } else if (const auto* d = Core::VariableAs<Core::CurrentDateVariable>(&v)) {
         SetFormat(d->Output.Format.value_or(QStringLiteral("dd/MM/yyyy")));
         SetOffsetDays(d->OffsetDays);
@@ -192,7 +193,8 @@ void VariableEditorViewModel::Load()
     } else if (const auto* formula = Core::VariableAs<Core::FormulaVariable>(&v)) {
         SetExpression(formula->Expression);
         SetFormat(formula->Output.Format.value_or(QString()));
-        for (const Core::LookupTable& table : document_.LookupTables) tables_.push_back(Track(LookupTableEdit::From(table, this)));
+        for (const Core::LookupTable& table : document_.LookupTables)
+            tables_.push_back(Track(LookupTableEdit::From(table, this)));
         Notify("Tables");
         SetSelectedTable(tables_.empty() ? nullptr : tables_.front());
     } else if (const auto* r = Core::VariableAs<Core::RfidVariable>(&v)) {
@@ -210,8 +212,8 @@ void VariableEditorViewModel::Changed(const char* name)
     if (changed == QLatin1String("FormatPreset") && fields_.FormatPreset) SetFormat(*fields_.FormatPreset);
     if (changed == QLatin1String("RfidContentIndex")) Notify("IsTidRead");
     if (loading_) return;
-    if (changed == QLatin1String("Sample") || changed == QLatin1String("Error") || changed == QLatin1String("FormatPreset")
-        || changed == QLatin1String("FormulaStatus"))
+    if (changed == QLatin1String("Sample") || changed == QLatin1String("Error")
+        || changed == QLatin1String("FormatPreset") || changed == QLatin1String("FormulaStatus"))
         return;
     Apply();
     RefreshSample();
@@ -240,21 +242,22 @@ void VariableEditorViewModel::Apply()
     if (auto* k = Core::VariableAs<Core::KeyboardInputVariable>(&v)) {
         if (touched(&Fields::PromptText)) k->PromptText = NoneWhenEmpty(f.PromptText);
         if (touched(&Fields::DataTypeIndex))
-            k->DataType = f.DataTypeIndex == 1   ? Core::InputDataType::Decimal
-                          : f.DataTypeIndex == 2 ? Core::InputDataType::Currency
-                                                 : Core::InputDataType::Text;
+            k->DataType = f.DataTypeIndex == 1 ? Core::InputDataType::Decimal
+                : f.DataTypeIndex == 2         ? Core::InputDataType::Currency
+                                               : Core::InputDataType::Text;
         if (touched(&Fields::InitialText)) k->InitialValue = NoneWhenEmpty(f.InitialText);
         if (touched(&Fields::Required)) k->Required = f.Required;
         if (touched(&Fields::PromptAtPrint)) k->PromptAtPrint = f.PromptAtPrint;
         const bool limit = touched(&Fields::LimitLength);
         if (limit || touched(&Fields::MaxLength))
-            k->Input.MaxLength = f.LimitLength ? std::optional<int32_t>(std::clamp(Whole<int32_t>(f.MaxLength, 20), 1, 4000))
-                                               : std::nullopt;
+            k->Input.MaxLength = f.LimitLength
+                ? std::optional<int32_t>(std::clamp(Whole<int32_t>(f.MaxLength, 20), 1, 4000))
+                : std::nullopt;
         if (limit || touched(&Fields::FixedLength)) k->Input.FixedLength = f.LimitLength && f.FixedLength;
         if (touched(&Fields::AllowedIndex))
-            k->Input.AllowedCharacters = f.AllowedIndex == 1   ? std::optional<QString>(OnlyDigits)
-                                         : f.AllowedIndex == 2 ? std::optional<QString>(LettersAndDigits)
-                                                               : std::nullopt;
+            k->Input.AllowedCharacters = f.AllowedIndex == 1 ? std::optional<QString>(OnlyDigits)
+                : f.AllowedIndex == 2                        ? std::optional<QString>(LettersAndDigits)
+                                                             : std::nullopt;
     } else if (auto* d = Core::VariableAs<Core::CurrentDateVariable>(&v)) {
         if (format) d->Output.Format = f.Format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : f.Format;
         if (culture) d->Output.Culture = f.Culture;
@@ -270,7 +273,8 @@ void VariableEditorViewModel::Apply()
         if (touched(&Fields::CounterStart)) c->InitialValue = Whole<int64_t>(f.CounterStart, 1);
         if (touched(&Fields::Step)) c->Step = std::max(1, Whole<int32_t>(f.Step, 1));
         if (touched(&Fields::DirectionIndex))
-            c->Direction = f.DirectionIndex == 1 ? Core::CounterDirection::Decrement : Core::CounterDirection::Increment;
+            c->Direction =
+                f.DirectionIndex == 1 ? Core::CounterDirection::Decrement : Core::CounterDirection::Increment;
         if (touched(&Fields::Repetition)) c->Repetition = std::max(1, Whole<int32_t>(f.Repetition, 1));
         if (touched(&Fields::UseFixedDigits) || touched(&Fields::Digits))
             c->FixedLength = f.UseFixedDigits ? std::optional<int32_t>(std::clamp(Whole<int32_t>(f.Digits, 6), 1, 18))
@@ -283,7 +287,8 @@ void VariableEditorViewModel::Apply()
             c->Maximum = f.UseLimits ? std::optional<int64_t>(Whole<int64_t>(f.Maximum, 999999)) : std::nullopt;
         if (touched(&Fields::Remember)) c->RememberLastValue = f.Remember;
         if (touched(&Fields::CounterSourceIndex))
-            c->Source = f.CounterSourceIndex == 1 ? Core::CounterSource::AlwaysComputer : Core::CounterSource::PreferPrinter;
+            c->Source =
+                f.CounterSourceIndex == 1 ? Core::CounterSource::AlwaysComputer : Core::CounterSource::PreferPrinter;
         if (touched(&Fields::GlobalName)) c->GlobalName = NoneWhenEmpty(f.GlobalName.trimmed());
     } else if (auto* db = Core::VariableAs<Core::DatabaseFieldVariable>(&v)) {
         if (touched(&Fields::FieldName)) db->FieldName = f.FieldName.trimmed();
@@ -295,7 +300,8 @@ void VariableEditorViewModel::Apply()
         if (format) formula->Output.Format = NoneWhenEmpty(f.Format.trimmed());
         if (culture) formula->Output.Culture = f.Culture;
     } else if (auto* r = Core::VariableAs<Core::RfidVariable>(&v)) {
-        if (touched(&Fields::RfidContentIndex)) r->Content = static_cast<Core::RfidValue>(std::clamp(f.RfidContentIndex, 0, 2));
+        if (touched(&Fields::RfidContentIndex))
+            r->Content = static_cast<Core::RfidValue>(std::clamp(f.RfidContentIndex, 0, 2));
     }
 }
 
@@ -314,9 +320,10 @@ QString VariableEditorViewModel::Preview()
     const Core::PrintJob job;
     if (const auto* r = Core::VariableAs<Core::RfidVariable>(edited_.get())) {
         if (r->Content == Core::RfidValue::TidRead) return Core::ValueResolver::SampleTid;
-        const Core::RfidPlan plan = Core::RfidData::Build(document_.Rfid, [this, &job](const Core::ValueSource& source) {
-            return Core::ValueResolver::Resolve(source, document_, job, 0).Text;
-        });
+        const Core::RfidPlan plan =
+            Core::RfidData::Build(document_.Rfid, [this, &job](const Core::ValueSource& source) {
+                return Core::ValueResolver::Resolve(source, document_, job, 0).Text;
+            });
         const std::optional<QString>& value = r->Content == Core::RfidValue::EpcUri ? plan.EpcUri : plan.EpcHex;
         return value ? *value : Texts::Current()[QStringLiteral("VarRfidNoEpc")];
     }
@@ -413,7 +420,8 @@ QStringList VariableEditorViewModel::ReferenceOptions() const
 {
     QStringList list;
     for (const auto& variable : document_.Variables)
-        if (!openingName_ || !Matches(openingName_, variable->Name)) list << QLatin1Char('[') + variable->Name + QLatin1Char(']');
+        if (!openingName_ || !Matches(openingName_, variable->Name))
+            list << QLatin1Char('[') + variable->Name + QLatin1Char(']');
     return list;
 }
 
@@ -544,7 +552,8 @@ void VariableEditorViewModel::CommitTo(Core::LabelDocument& document) const
     auto& variables = document.Variables;
     auto place = variables.end();
     if (openingName_)
-        place = std::find_if(variables.begin(), variables.end(), [&](const auto& v) { return Matches(openingName_, v->Name); });
+        place = std::find_if(variables.begin(), variables.end(),
+                             [&](const auto& v) { return Matches(openingName_, v->Name); });
     Core::ClonePtr<Core::Variable> copy(Core::CloneOf(*edited_));
     if (place != variables.end())
         *place = std::move(copy);
@@ -571,8 +580,8 @@ void VariableEditorViewModel::RenameReferences(Core::LabelDocument& document, co
         if (auto* image = Core::ObjectAs<Core::ImageObject>(object)) Rename(image->Source, oldName, newName);
     }
     Core::RfidTag& tag = document.Rfid;
-    for (Core::ValueSource* source : {&tag.Epc.Source, &tag.Epc.Serial, &tag.User.Source, &tag.Security.AccessCode,
-                                      &tag.Security.KillCode})
+    for (Core::ValueSource* source :
+         {&tag.Epc.Source, &tag.Epc.Serial, &tag.User.Source, &tag.Security.AccessCode, &tag.Security.KillCode})
         Rename(*source, oldName, newName);
     if (document.DataSource)
         for (Core::DataFilter& filter : document.DataSource->Filters) Rename(filter.Value, oldName, newName);

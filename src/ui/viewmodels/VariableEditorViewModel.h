@@ -18,9 +18,15 @@ namespace TarelBarcode::UI::ViewModels {
 using OptionalNumber = std::optional<double>;
 
 // Getter and announcing setter of one editor field kept in the class's Fields record.
-#define TAREL_EDITOR_FIELD(Type, Name)                      \
-    const Type& Name() const { return fields_.Name; }       \
-    void Set##Name(const Type& value) { Change(fields_.Name, value, #Name); }
+#define TAREL_EDITOR_FIELD(Type, Name)                                                                                 \
+    const Type& Name() const                                                                                           \
+    {                                                                                                                  \
+        return fields_.Name;                                                                                           \
+    }                                                                                                                  \
+    void Set##Name(const Type& value)                                                                                  \
+    {                                                                                                                  \
+        Change(fields_.Name, value, #Name);                                                                            \
+    }
 
 // One lookup table as editable text: one row a line, key and value split at the first tab, else
 // at the first "=".

@@ -2,6 +2,10 @@
 
 #include "ui/platform/DialogStorageProvider.h"
 #include "ui/styles/Skins.h"
+#include "ui/views/RfidView.h"
+#include "ui/views/VariableView.h"
+
+#include <qcoro/qcorosignal.h>
 
 namespace TarelBarcode::UI::Views {
 
@@ -44,6 +48,7 @@ void MainViewModelShell::SetDialogs(ShellDialogs* dialogs)
 void MainViewModelShell::SetHostWindow(QWidget* window)
 {
     storage_ = std::make_unique<Platform::DialogStorageProvider>(window);
+    window_ = window;
 }
 
 QCoro::Task<bool> MainViewModelShell::ConfirmDiscardAsync()
@@ -141,6 +146,42 @@ QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::
 {
     co_await NotAvailable("TabData");
     co_return std::nullopt;
+}
+
+}  // namespace TarelBarcode::UI::Views
+
+namespace TarelBarcode::UI::Views {
+
+QCoro::Task<std::optional<ViewModels::VariableEditResult>>
+MainViewModelShell::EditVariableAsync(ViewModels::VariableEditRequest request)
+{
+    if (!request.Variable) co_return std::nullopt;
+    auto editor = std::make_shared<ViewModels::VariableEditorViewModel>(std::move(request.Document), *request.Variable,
+                                                                        request.IsNew);
+    QPointer<VariableWindow> window = new VariableWindow(*editor, window_);
+    // The view holds the editor by reference: the editor lives until the window is gone.
+    connect(window.data(), &QObject::destroyed, editor.get(), [editor] {});
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!editor->Accepted()) co_return std::nullopt;
+    ViewModels::VariableEditResult result;
+    result.Name = editor->EditedVariable().Name;
+    result.CommitTo = [editor](Core::LabelDocument& document) { editor->CommitTo(document); };
+    co_return result;
+}
+
+QCoro::Task<std::optional<Core::RfidTag>> MainViewModelShell::EditRfidAsync(ViewModels::RfidEditRequest request)
+{
+    auto editor = std::make_shared<ViewModels::RfidViewModel>(std::move(request.Document), request.PrinterName,
+                                                              request.PrinterHasRfid);
+    QPointer<RfidWindow> window = new RfidWindow(*editor, window_);
+    connect(window.data(), &QObject::destroyed, editor.get(), [editor] {});
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!editor->Accepted()) co_return std::nullopt;
+    co_return editor->Build();
 }
 
 }  // namespace TarelBarcode::UI::Views

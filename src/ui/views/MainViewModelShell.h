@@ -42,6 +42,8 @@ private:
     QCoro::Task<std::optional<Core::LabelDocument>> StandardGalleryAsync() override;
     QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(ViewModels::ImportRequest) override;
     QCoro::Task<> ManagePrintersAsync() override;
+    QCoro::Task<std::optional<ViewModels::VariableEditResult>> EditVariableAsync(ViewModels::VariableEditRequest) override;
+    QCoro::Task<std::optional<Core::RfidTag>> EditRfidAsync(ViewModels::RfidEditRequest) override;
     QCoro::Task<std::optional<QString>> OpenDataFileAsync(Core::DataProviderKind) override;
     QCoro::Task<> ShowMessageAsync(QString title, QString text) override;
     QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText) override;
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<ViewModels::MainViewModel> model_;
     ShellDialogs* dialogs_ = nullptr;
     std::unique_ptr<Services::IStorageProvider> storage_;
+    QPointer<QWidget> window_;  // the owner of the screens' windows
 };
 
 }  // namespace TarelBarcode::UI::Views

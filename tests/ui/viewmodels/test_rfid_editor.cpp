@@ -112,9 +112,10 @@ TEST_F(RfidEditorTest, ProblemsListOnlyWhileTheTagIsEnabledAndNeverShowAPassword
 
     editor.SetAccessCode(QStringLiteral("SECRET99"));
     editor.SetAccessLockIndex(1);
-    EXPECT_EQ(editor.Problems(), QStringLiteral("\u2022 Passwords must have 8 hex digits.\n"
-                                                "\u2022 Locking with a password requires an access password other than "
-                                                "00000000."));
+    EXPECT_EQ(editor.Problems(),
+              QStringLiteral("\u2022 Passwords must have 8 hex digits.\n"
+                             "\u2022 Locking with a password requires an access password other than "
+                             "00000000."));
     EXPECT_FALSE(editor.Problems().contains(QStringLiteral("SECRET")));
     editor.SetEnabled(false);
     EXPECT_TRUE(editor.Problems().isEmpty());
@@ -147,12 +148,16 @@ TEST_F(RfidEditorTest, BuildHoldsEveryValueInsideItsRange)
              EXPECT_EQ(e.DirectionIndex(), 1);
          },
          [](const RfidTag& t) { EXPECT_EQ(t.Settings.ProgramPosition, -30); }},
-        {"forward position builds at most 999", [](RfidTag& t) { t.Settings.ProgramPosition = 1200; }, {},
+        {"forward position builds at most 999",
+         [](RfidTag& t) { t.Settings.ProgramPosition = 1200; },
+         {},
          [](const RfidTag& t) { EXPECT_EQ(t.Settings.ProgramPosition, 999); }},
-        {"automatic position builds none", {},
+        {"automatic position builds none",
+         {},
          [](RfidViewModel& e) { e.SetPositionMm(12); },
          [](const RfidTag& t) { EXPECT_FALSE(t.Settings.ProgramPosition); }},
-        {"powers and tries truncated and held", {},
+        {"powers and tries truncated and held",
+         {},
          [](RfidViewModel& e) {
              e.SetAutoReadPower(false);
              e.SetReadPower(30.9);
@@ -166,7 +171,8 @@ TEST_F(RfidEditorTest, BuildHoldsEveryValueInsideItsRange)
              EXPECT_EQ(t.Settings.WritePower, 29);
              EXPECT_EQ(t.Settings.Tries, 1);
          }},
-        {"emptied tries and start block", {},
+        {"emptied tries and start block",
+         {},
          [](RfidViewModel& e) {
              e.SetAutoTries(false);
              e.SetTries(std::nullopt);
@@ -183,7 +189,8 @@ TEST_F(RfidEditorTest, BuildHoldsEveryValueInsideItsRange)
              e.SetAutoAntenna(false);
          },
          [](const RfidTag& t) { EXPECT_EQ(t.Settings.Antenna, QStringLiteral("  ")); }},
-        {"typed passwords are trimmed, a blank current one is none", {},
+        {"typed passwords are trimmed, a blank current one is none",
+         {},
          [](RfidViewModel& e) {
              e.SetAccessCode(QStringLiteral("  a1b2C3d4 "));
              e.SetCurrentAccessCode(QStringLiteral("   "));
@@ -192,7 +199,8 @@ TEST_F(RfidEditorTest, BuildHoldsEveryValueInsideItsRange)
              EXPECT_EQ(t.Security.AccessCode, ValueSource::Fixed(QStringLiteral("a1b2C3d4")));
              EXPECT_FALSE(t.Security.CurrentAccessCode);
          }},
-        {"lock indices stay among the actions", {},
+        {"lock indices stay among the actions",
+         {},
          [](RfidViewModel& e) {
              e.SetKillLockIndex(-2);
              e.SetUserLockIndex(9);
@@ -201,7 +209,8 @@ TEST_F(RfidEditorTest, BuildHoldsEveryValueInsideItsRange)
              EXPECT_EQ(t.Security.KillLock, RfidLockAction::Preserve);
              EXPECT_EQ(t.Security.UserLock, RfidLockAction::PermanentUnlock);
          }},
-        {"disabling keeps every other setting", [](RfidTag& t) {
+        {"disabling keeps every other setting",
+         [](RfidTag& t) {
              t.Enabled = true;
              t.TagType = RfidTagType::Gen2Epc128;
              t.Settings.Tries = 5;

@@ -89,8 +89,9 @@ TEST_F(VariableEditorTest, AnUntouchedOkChangesNothingTheEditorCannotShow)
     field.FieldName = QStringLiteral(" Precio ");
     auto& formula = Add<FormulaVariable>(document, QStringLiteral("Calc"));
     formula.Expression = QStringLiteral("LOOKUP(\"a=b\", \"T\")");
-    document.LookupTables.push_back({QStringLiteral("T"), {{QStringLiteral("a=b"), QStringLiteral("uno")},
-                                                           {QStringLiteral(" x "), QStringLiteral("dos ")}}});
+    document.LookupTables.push_back(
+        {QStringLiteral("T"),
+         {{QStringLiteral("a=b"), QStringLiteral("uno")}, {QStringLiteral(" x "), QStringLiteral("dos ")}}});
 
     const QByteArray before = FileOf(document);
     for (const auto& variable : document.Variables) {
@@ -140,13 +141,31 @@ TEST_F(VariableEditorTest, TheWriteBackNarrowsEditedFieldsToTheirRanges)
     const auto keyboard = [](const Variable& v) { return *VariableAs<KeyboardInputVariable>(&v); };
     const auto counter = [](const Variable& v) { return *VariableAs<CounterVariable>(&v); };
     const Case cases[] = {
-        {"max length above 4000", {}, [](E& e) { e.SetLimitLength(true); e.SetMaxLength(5000); },
+        {"max length above 4000",
+         {},
+         [](E& e) {
+             e.SetLimitLength(true);
+             e.SetMaxLength(5000);
+         },
          [&](const Variable& v) { EXPECT_EQ(keyboard(v).Input.MaxLength, 4000); }},
-        {"max length 0", {}, [](E& e) { e.SetLimitLength(true); e.SetMaxLength(0); },
+        {"max length 0",
+         {},
+         [](E& e) {
+             e.SetLimitLength(true);
+             e.SetMaxLength(0);
+         },
          [&](const Variable& v) { EXPECT_EQ(keyboard(v).Input.MaxLength, 1); }},
-        {"max length emptied", {}, [](E& e) { e.SetLimitLength(true); e.SetMaxLength(std::nullopt); },
+        {"max length emptied",
+         {},
+         [](E& e) {
+             e.SetLimitLength(true);
+             e.SetMaxLength(std::nullopt);
+         },
          [&](const Variable& v) { EXPECT_EQ(keyboard(v).Input.MaxLength, 20); }},
-        {"limit switched off", [](Variable& v) { VariableAs<KeyboardInputVariable>(&v)->Input = {8, true}; },
+        {"limit switched off",
+         [](Variable& v) {
+             VariableAs<KeyboardInputVariable>(&v)->Input = {8, true};
+         },
          [](E& e) { e.SetLimitLength(false); },
          [&](const Variable& v) {
              EXPECT_FALSE(keyboard(v).Input.MaxLength);
@@ -164,12 +183,23 @@ TEST_F(VariableEditorTest, TheWriteBackNarrowsEditedFieldsToTheirRanges)
 
     const Case counterCases[] = {
         {"step 0", {}, [](E& e) { e.SetStep(0); }, [&](const Variable& v) { EXPECT_EQ(counter(v).Step, 1); }},
-        {"step emptied", {}, [](E& e) { e.SetStep(std::nullopt); }, [&](const Variable& v) { EXPECT_EQ(counter(v).Step, 1); }},
-        {"repetition emptied", {}, [](E& e) { e.SetRepetition(std::nullopt); },
+        {"step emptied",
+         {},
+         [](E& e) { e.SetStep(std::nullopt); },
+         [&](const Variable& v) { EXPECT_EQ(counter(v).Step, 1); }},
+        {"repetition emptied",
+         {},
+         [](E& e) { e.SetRepetition(std::nullopt); },
          [&](const Variable& v) { EXPECT_EQ(counter(v).Repetition, 1); }},
-        {"25 digits", {}, [](E& e) { e.SetUseFixedDigits(true); e.SetDigits(25); },
+        {"25 digits",
+         {},
+         [](E& e) {
+             e.SetUseFixedDigits(true);
+             e.SetDigits(25);
+         },
          [&](const Variable& v) { EXPECT_EQ(counter(v).FixedLength, 18); }},
-        {"limits off", [](Variable& v) {
+        {"limits off",
+         [](Variable& v) {
              auto* c = VariableAs<CounterVariable>(&v);
              c->Reset = CounterReset::OnLimit;
              c->Minimum = 3;
@@ -184,7 +214,9 @@ TEST_F(VariableEditorTest, TheWriteBackNarrowsEditedFieldsToTheirRanges)
         {"blank global name", [](Variable& v) { VariableAs<CounterVariable>(&v)->GlobalName = QStringLiteral("G"); },
          [](E& e) { e.SetGlobalName(QStringLiteral("   ")); },
          [&](const Variable& v) { EXPECT_FALSE(counter(v).GlobalName); }},
-        {"start 999999999999", {}, [](E& e) { e.SetCounterStart(999999999999.0); },
+        {"start 999999999999",
+         {},
+         [](E& e) { e.SetCounterStart(999999999999.0); },
          [&](const Variable& v) { EXPECT_EQ(counter(v).InitialValue, 999999999999LL); }},
     };
     for (const Case& c : counterCases) {
@@ -216,7 +248,7 @@ TEST_F(VariableEditorTest, ARenameReachesEveryReferenceInTheLabel)
     document.Rfid.Security.KillCode = ValueSource::Variable(QStringLiteral("Lote"));
     document.DataSource.emplace();
     document.DataSource->Filters.push_back({FilterJoin::And, QStringLiteral("LOT"), DataFilterOperator::Equals,
-                                           ValueSource::Variable(QStringLiteral("lote"))});
+                                            ValueSource::Variable(QStringLiteral("lote"))});
 
     for (const QString newName : {QStringLiteral("Partida"), QStringLiteral("LOTE")}) {
         SCOPED_TRACE(newName.toStdString());
@@ -231,9 +263,9 @@ TEST_F(VariableEditorTest, ARenameReachesEveryReferenceInTheLabel)
         EXPECT_EQ(ObjectAs<BarcodeObject>(after.Objects[1].get())->Source.VariableName, newName);
         EXPECT_EQ(ObjectAs<ImageObject>(after.Objects[2].get())->Source.VariableName, newName);
         EXPECT_EQ(ObjectAs<TextObject>(after.Objects[3].get())->Source.VariableName, QStringLiteral("Otro"));
-        for (const ValueSource* source : {&after.Rfid.Epc.Source, &after.Rfid.Epc.Serial, &after.Rfid.User.Source,
-                                          &after.Rfid.Security.AccessCode, &after.Rfid.Security.KillCode,
-                                          &after.DataSource->Filters[0].Value})
+        for (const ValueSource* source :
+             {&after.Rfid.Epc.Source, &after.Rfid.Epc.Serial, &after.Rfid.User.Source, &after.Rfid.Security.AccessCode,
+              &after.Rfid.Security.KillCode, &after.DataSource->Filters[0].Value})
             EXPECT_EQ(source->VariableName, newName);
     }
 }
@@ -245,8 +277,8 @@ TEST_F(VariableEditorTest, CommitReplacesTheFirstVariableOfTheOpeningNameOrAppen
     Add<KeyboardInputVariable>(document, QStringLiteral("Precio"));
     Add<KeyboardInputVariable>(document, QStringLiteral("PRECIO"));
 
-    const LabelDocument after = EditAndCommit(document, QStringLiteral("PRECIO"),
-                                              [](VariableEditorViewModel& e) { e.SetInitialText(QStringLiteral("9")); });
+    const LabelDocument after = EditAndCommit(
+        document, QStringLiteral("PRECIO"), [](VariableEditorViewModel& e) { e.SetInitialText(QStringLiteral("9")); });
     ASSERT_EQ(after.Variables.size(), 3u);
     EXPECT_EQ(VariableAs<KeyboardInputVariable>(after.Variables[1].get())->InitialValue, QStringLiteral("9"));
     EXPECT_FALSE(VariableAs<KeyboardInputVariable>(after.Variables[2].get())->InitialValue);
@@ -317,7 +349,8 @@ TEST_F(VariableEditorTest, FormulaErrorsShowInTheStatusAndOnlyStructuralOnesStop
         {"valid lookup", QStringLiteral("LOOKUP(\"l1\", \"labs\")"), QStringLiteral("Uno"), QString(), true},
         {"syntax", QStringLiteral("1 +* 2"), QStringLiteral("\u2014"), QStringLiteral("Unexpected “*” (position 4)"),
          false},
-        {"division by zero", QStringLiteral("1 / 0"), QStringLiteral("\u2014"), QStringLiteral("Division by zero (position 3)"), true},
+        {"division by zero", QStringLiteral("1 / 0"), QStringLiteral("\u2014"),
+         QStringLiteral("Division by zero (position 3)"), true},
         {"not a number", QStringLiteral("[Precio] * 2"), QStringLiteral("\u2014"),
          QStringLiteral("“abc” is not a number (position 10)"), true},
         {"unknown table", QStringLiteral("LOOKUP(\"l1\", \"Old\")"), QStringLiteral("\u2014"),
