@@ -245,7 +245,8 @@ QComboBox* ListWithPlaceholder(const QString& placeholderKey)
     return list;
 }
 
-ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept, QWidget* besides)
+ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept, QWidget* besides,
+                        const QString& acceptKey)
 {
     ButtonBar bar;
     bar.Bar = new QFrame;

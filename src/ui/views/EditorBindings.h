@@ -100,6 +100,7 @@ struct ButtonBar {
     QPushButton* Cancel = nullptr;
     QPushButton* Accept = nullptr;
 };
-ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept, QWidget* besides = nullptr);
+ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept, QWidget* besides = nullptr,
+                        const QString& acceptKey = QStringLiteral("Accept"));
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,7 +1,9 @@
 #include "ui/views/MainViewModelShell.h"
 
+#include "ui/controls/SurfaceDrawing.h"
 #include "ui/platform/DialogStorageProvider.h"
 #include "ui/styles/Skins.h"
+#include "ui/views/ImportZplView.h"
 #include "ui/views/RfidView.h"
 #include "ui/views/VariableView.h"
 
@@ -131,10 +133,20 @@ QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::StandardGall
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsync(ViewModels::ImportRequest)
+QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsync(ViewModels::ImportRequest request)
 {
-    co_await NotAvailable("CmdImportZpl");
-    co_return std::nullopt;
+    ViewModels::ImportZplParts parts;
+    parts.SyncSizes = &Controls::SurfaceDrawing::SyncSizes;
+    auto importer = std::make_shared<ViewModels::ImportZplViewModel>(request.Name, request.Content, request.Dpi,
+                                                                     std::move(parts));
+    QPointer<ImportZplWindow> window = new ImportZplWindow(*importer, window_);
+    connect(window.data(), &QObject::destroyed, importer.get(), [importer] {});
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    const auto& result = importer->Result();
+    if (!importer->Accepted() || !importer->IsValid() || !result || !result->Document) co_return std::nullopt;
+    co_return *result->Document;
 }
 
 QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
