@@ -1,6 +1,5 @@
 #include "BenchLabels.h"
 
-#include "core/barcodes/GraphicOutput.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
@@ -15,6 +14,13 @@ using namespace TarelBarcode;
 
 namespace {
 
+// The renderer every compile here may use for its graphics.
+Core::CompileOptions Options()
+{
+    static const Core::CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
+    return options;
+}
+
 Core::PrintJob FixedJob()
 {
     Core::PrintJobSettings settings;
@@ -26,8 +32,9 @@ Core::PrintJob FixedJob()
 void CompileLabel(benchmark::State& state, const Core::IPrinterLanguage* language, Core::LabelDocument doc)
 {
     const Core::PrintJob job = FixedJob();
+    const Core::CompileOptions options = Options();
     for (auto _ : state) {
-        auto result = language->Compile(doc, job);
+        auto result = language->Compile(doc, job, options);
         benchmark::DoNotOptimize(result.Data.constData());
     }
     state.SetItemsProcessed(state.iterations());
@@ -58,8 +65,9 @@ void RecordJob(benchmark::State& state)
     settings.Records = std::move(rows);
     const Core::PrintJob job(settings);
     const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    const Core::CompileOptions options = Options();
     for (auto _ : state) {
-        auto result = Core::JobCompiler::Compile(*zpl, doc, job);
+        auto result = Core::JobCompiler::Compile(*zpl, doc, job, options);
         benchmark::DoNotOptimize(result.Data.constData());
     }
     state.SetItemsProcessed(state.iterations() * records);
@@ -74,7 +82,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    Core::GraphicOutput::Renderer = std::make_shared<const Rendering::GraphicRenderer>();
     const auto labels = Bench::AllLabels();
     for (const auto* language : Core::PrinterLanguages::All()) {
         const std::string id = language->Id().toStdString();

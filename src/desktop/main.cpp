@@ -1,6 +1,7 @@
 #include "StandInDesignArea.h"
 
 #include "app/services/CrashGuard.h"
+#include "rendering/GraphicRenderer.h"
 #include "ui/views/MainViewModelShell.h"
 #include "ui/views/Startup.h"
 
@@ -28,8 +29,12 @@ int main(int argc, char** argv)
     }
 
     UI::Views::StartHooks hooks;
-    hooks.CreateModel = [](UI::Services::AppSettings& settings) {
-        return std::make_unique<UI::Views::MainViewModelShell>(settings);
+    // One renderer for every compile of the program's screens.
+    auto renderer = std::make_shared<Rendering::GraphicRenderer>();
+    hooks.CreateModel = [renderer](UI::Services::AppSettings& settings) {
+        UI::ViewModels::MainViewModelParts parts;
+        parts.Compile.Renderer = renderer;
+        return std::make_unique<UI::Views::MainViewModelShell>(settings, std::move(parts));
     };
     hooks.CreateDesignArea = [](UI::Views::ShellModel& model) -> QWidget* {
         return new Desktop::StandInDesignArea(static_cast<UI::Views::MainViewModelShell&>(model).ViewModel());

@@ -37,7 +37,7 @@ int32_t RoundEven(double value)
 {
     const double rounded = std::nearbyint(value);
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-        throw ArithmeticOverflowError("Arithmetic operation resulted in an overflow.");
+        throw ArithmeticOverflowError("a length or size overflows its 32-bit range");
     return static_cast<int32_t>(rounded);
 }
 
@@ -210,22 +210,6 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
         // A length whose dots don't fit draws nothing.
         problem = GraphicProblem::Empty;
         return std::nullopt;
-    }
-}
-
-Pdf417ShapeResult GraphicRenderer::Pdf417Shape(const BarcodeObject& barcode, const QString& data) const
-{
-    try {
-        const BarcodeSymbol symbol = BarcodeEncoder::Encode(barcode, data);
-        if (!symbol.Modules) return {};
-        const auto* details = DetailsAs<Pdf417Details>(barcode.Details);
-        const int32_t overhead = details && details->Truncated ? 35 : 69;
-        const int32_t columns = (symbol.Modules->Columns() - overhead) / 17;
-        const int32_t rows = symbol.Modules->Rows();
-        if (columns < 1 || columns > 30 || rows < 3 || rows > 90) return {};
-        return {true, columns, rows};
-    } catch (const std::exception&) {
-        return {};
     }
 }
 

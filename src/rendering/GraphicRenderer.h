@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/barcodes/GraphicOutput.h"
 #include "core/barcodes/MonoBitmap.h"
+#include "core/languages/GraphicRenderer.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
 
@@ -16,7 +16,7 @@ namespace TarelBarcode::Rendering {
 
 // Draws one label object into a monochrome bitmap at a printer resolution: text with a
 // desktop font, barcodes from their encoded symbol, images, rectangles, ellipses and lines.
-// Holds no state; one instance goes into GraphicOutput::Renderer at start.
+// Holds no state; the application makes one at start and passes it to every compile.
 class GraphicRenderer final : public Core::IGraphicRenderer {
 public:
     // Families tried, in order, for printer fonts and for text without a family.
@@ -24,8 +24,6 @@ public:
 
     // Image files named by a label, a variable or a data row are read only up to this size.
     static constexpr int64_t MaxImageFileBytes = int64_t{64} * 1024 * 1024;
-
-    Core::Pdf417ShapeResult Pdf417Shape(const Core::BarcodeObject& barcode, const QString& data) const override;
 
     // Besides the object's own drawing, the part of a graphic that would lie left of or above
     // the label's edge is cut away, so a compiler never has to shift it inward.

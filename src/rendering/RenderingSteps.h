@@ -2,7 +2,7 @@
 
 // The drawing steps of GraphicRenderer, shared by its files only.
 
-#include "core/barcodes/GraphicOutput.h"
+#include "core/languages/GraphicRenderer.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
 

@@ -175,7 +175,6 @@ TEST(RenderBarcodes, Pdf417ShapeGivesTheEncodersColumnsAndRows)
         {"four columns, truncated", "TAREL Dorivur PDF417", 4, true, true},
         {"no data", "", 0, false, false},
     };
-    const GraphicRenderer renderer;
     for (const Case& c : cases) {
         BarcodeObject pdf = Barcode(Symbology::Pdf417);
         pdf.RowHeight = 3;
@@ -183,7 +182,7 @@ TEST(RenderBarcodes, Pdf417ShapeGivesTheEncodersColumnsAndRows)
         details->Columns = c.columns;
         details->Truncated = c.truncated;
         pdf.Details = ClonePtr<BarcodeDetails>(std::move(details));
-        const Pdf417ShapeResult shape = renderer.Pdf417Shape(pdf, c.value);
+        const Pdf417ShapeResult shape = BarcodeEncoder::Pdf417Shape(pdf, c.value);
         EXPECT_EQ(shape.Found, c.found) << c.name;
         if (!c.found) {
             EXPECT_EQ(shape, Pdf417ShapeResult{}) << c.name;

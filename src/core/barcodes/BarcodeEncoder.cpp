@@ -304,4 +304,20 @@ int32_t BarcodeEncoder::Code11CheckValue(const std::vector<int32_t>& values, int
     return static_cast<int32_t>(WeightedFromRight(values, maxWeight) % 11);
 }
 
+Pdf417ShapeResult BarcodeEncoder::Pdf417Shape(const BarcodeObject& barcode, const QString& data)
+{
+    try {
+        const BarcodeSymbol symbol = Encode(barcode, data);
+        if (!symbol.Modules) return {};
+        const auto* details = DetailsAs<Pdf417Details>(barcode.Details);
+        const int32_t overhead = details && details->Truncated ? 35 : 69;
+        const int32_t columns = (symbol.Modules->Columns() - overhead) / 17;
+        const int32_t rows = symbol.Modules->Rows();
+        if (columns < 1 || columns > 30 || rows < 3 || rows > 90) return {};
+        return {true, columns, rows};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 }  // namespace TarelBarcode::Core

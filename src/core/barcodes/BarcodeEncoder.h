@@ -11,11 +11,22 @@
 
 namespace TarelBarcode::Core {
 
+// The data columns and rows the encoder chooses for a PDF417 symbol.
+struct Pdf417ShapeResult {
+    bool Found = false;
+    int32_t Columns = 0;
+    int32_t Rows = 0;
+    bool operator==(const Pdf417ShapeResult&) const = default;
+};
+
 // Turns a barcode object and its data into a symbol. Stateless; safe on any thread.
 class BarcodeEncoder {
 public:
     // Never throws for data: a preparation problem or a writer's refusal gives the placeholder.
     static BarcodeSymbol Encode(const BarcodeObject& barcode, const QString& data);
+
+    // Not found, with 0 and 0, when no symbol of 1-30 columns and 3-90 rows results.
+    static Pdf417ShapeResult Pdf417Shape(const BarcodeObject& barcode, const QString& data);
 
     // The seed of the look-alikes: FNV-1a over the UTF-16 code units, top bit cleared.
     static int32_t StableHash(QStringView text);

@@ -33,8 +33,8 @@ public:
     void Write(uint64_t value, int32_t bits)
     {
         if (bits < 0 || bits > 64 || (bits < 64 && value >= (uint64_t{1} << bits)))
-            throw std::out_of_range("No cabe en los bits del campo.");
-        if (count_ + bits > 128) throw std::out_of_range("No cabe en los bits del campo.");
+            throw std::out_of_range("the value does not fit the bits of its field");
+        if (count_ + bits > 128) throw std::out_of_range("the value does not fit the bits of its field");
         accumulator_ = (accumulator_ << bits) | value;
         count_ += bits;
     }

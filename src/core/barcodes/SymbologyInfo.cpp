@@ -1,5 +1,6 @@
 #include "core/barcodes/SymbologyInfo.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace TarelBarcode::Core {
@@ -18,9 +19,12 @@ constexpr F LinOptional = LinRatio | F::OptionalCheckDigit;
 const QString Gs1Sample = QStringLiteral("(01)09501101530003(10)LOTE1");
 const QString DataBarSample = QStringLiteral("0950110153000");
 
-std::vector<SymbologyInfo> BuildCatalogue()
+using Rows = std::array<SymbologyInfo, EnumSize<Symbology>>;
+
+// In the order the screens list them.
+Rows BuildCatalogue()
 {
-    return {
+    const SymbologyInfo rows[] = {
         {S::Code128, "Code 128", Fam::Linear, Lin, "TAREL 128", 2},
         {S::Code39, "Code 39", Fam::Linear, LinOptional, "TAREL39", 2},
         {S::Code39FullAscii, "Code 39 Full ASCII", Fam::Linear, LinOptional, "Tarel-39", 2},
@@ -62,16 +66,25 @@ std::vector<SymbologyInfo> BuildCatalogue()
         {S::Aztec, "Aztec", Fam::TwoD, F::Matrix, "TAREL Dorivur", 5},
         {S::MaxiCode, "MaxiCode", Fam::TwoD, F::FixedSize, "TAREL Dorivur", 1},
     };
+    static_assert(std::size(rows) == EnumSize<Symbology>, "one row per symbology");
+    Rows catalogue;
+    std::copy(std::begin(rows), std::end(rows), catalogue.begin());
+    return catalogue;
 }
 
 struct Catalogue {
-    std::vector<SymbologyInfo> rows = BuildCatalogue();
-    std::vector<const SymbologyInfo*> bySymbology = Index(rows);
+    Rows rows = BuildCatalogue();
+    std::array<const SymbologyInfo*, EnumSize<Symbology>> bySymbology = Index(rows);
 
-    static std::vector<const SymbologyInfo*> Index(const std::vector<SymbologyInfo>& rows)
+    // With as many rows as symbologies, a symbology listed twice leaves another without a row.
+    static std::array<const SymbologyInfo*, EnumSize<Symbology>> Index(const Rows& rows)
     {
-        std::vector<const SymbologyInfo*> index(static_cast<size_t>(EnumNamesOf(Symbology{}).Count()), nullptr);
-        for (const auto& row : rows) index[static_cast<size_t>(row.Symbology)] = &row;
+        std::array<const SymbologyInfo*, EnumSize<Symbology>> index{};
+        for (const auto& row : rows) {
+            if (!IsDefined(row.Symbology) || index[static_cast<size_t>(row.Symbology)])
+                throw std::logic_error("a symbology has two rows");
+            index[static_cast<size_t>(row.Symbology)] = &row;
+        }
         return index;
     }
 };
@@ -84,15 +97,15 @@ const Catalogue& TheCatalogue()
 
 }  // namespace
 
-const std::vector<SymbologyInfo>& SymbologyInfo::All() { return TheCatalogue().rows; }
+const Rows& SymbologyInfo::All()
+{
+    return TheCatalogue().rows;
+}
 
 const SymbologyInfo& SymbologyInfo::Get(Core::Symbology symbology)
 {
-    const auto& index = TheCatalogue().bySymbology;
-    const auto i = static_cast<int32_t>(symbology);
-    if (i < 0 || i >= static_cast<int32_t>(index.size()) || index[static_cast<size_t>(i)] == nullptr)
-        throw std::out_of_range("symbology");
-    return *index[static_cast<size_t>(i)];
+    if (!IsDefined(symbology)) throw std::out_of_range("symbology");
+    return *TheCatalogue().bySymbology[static_cast<size_t>(symbology)];
 }
 
 }  // namespace TarelBarcode::Core

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <array>
+
 #include <cstdint>
 #include <vector>
 
@@ -56,7 +58,7 @@ struct SymbologyInfo {
     bool operator==(const SymbologyInfo&) const = default;
 
     // Every symbology once, in display order.
-    static const std::vector<SymbologyInfo>& All();
+    static const std::array<SymbologyInfo, EnumSize<Core::Symbology>>& All();
     // The row of a symbology; a value outside the enumeration throws std::out_of_range.
     static const SymbologyInfo& Get(Core::Symbology symbology);
 };

@@ -38,7 +38,7 @@ void UpdateGroup(GroupObject& group)
     int64_t minX = 0, minY = 0, maxRight = 0, maxBottom = 0;
     for (const auto& child : group.Children) {
         if (!child) continue;
-        const Box b = LabelEditing::Bounds(*child);
+        const Box b = LabelLayout::Bounds(*child);
         if (!any) {
             minX = b.X;
             minY = b.Y;
@@ -67,37 +67,6 @@ bool Contains(const ObjectRefs& refs, const LabelObject* object)
 
 }  // namespace
 
-Box LabelEditing::Bounds(const LabelObject& object)
-{
-    if (const auto* line = ObjectAs<LineObject>(&object)) {
-        const double theta = line->Rotation * std::numbers::pi / 180.0;
-        const double endX = line->X + std::cos(theta) * line->Width;
-        const double endY = line->Y + std::sin(theta) * line->Width;
-        const double t = std::max(line->Thickness, 1) / 2.0;
-        const int64_t left = SaturateToInt32(std::min<double>(line->X, endX) - t);
-        const int64_t top = SaturateToInt32(std::min<double>(line->Y, endY) - t);
-        const int64_t right = SaturateToInt32(std::max<double>(line->X, endX) + t);
-        const int64_t bottom = SaturateToInt32(std::max<double>(line->Y, endY) + t);
-        return {static_cast<int32_t>(left), static_cast<int32_t>(top), Clamp32(right - left), Clamp32(bottom - top)};
-    }
-    if (object.Kind() == ObjectKind::Group) return {object.X, object.Y, object.Width, object.Height};
-
-    const FieldOrientation orientation = LabelLayout::ToOrientation(object.Rotation).value_or(FieldOrientation::Normal);
-    const LabelPoint topLeft = LabelLayout::TopLeft(object, orientation);
-    const bool turned = orientation == FieldOrientation::Rotated90 || orientation == FieldOrientation::Rotated270;
-    return turned ? Box{topLeft.X, topLeft.Y, object.Height, object.Width}
-                  : Box{topLeft.X, topLeft.Y, object.Width, object.Height};
-}
-
-void LabelEditing::MoveBy(LabelObject& object, int32_t dx, int32_t dy)
-{
-    object.X = Clamp32(int64_t{object.X} + dx);
-    object.Y = Clamp32(int64_t{object.Y} + dy);
-    if (auto* group = ObjectAs<GroupObject>(&object))
-        for (const auto& child : group->Children)
-            if (child) MoveBy(*child, dx, dy);
-}
-
 void LabelEditing::UpdateGroupBounds(const ObjectRefs& objects)
 {
     for (auto* object : objects)
@@ -109,12 +78,12 @@ void LabelEditing::UpdateGroupBounds(const ObjectList& objects) { UpdateGroupBou
 bool LabelEditing::Align(const ObjectRefs& objects, AlignMode mode)
 {
     if (objects.size() < 2 || !objects.front()) return false;
-    const Box ref = Bounds(*objects.front());
+    const Box ref = LabelLayout::Bounds(*objects.front());
     bool moved = false;
     for (size_t i = 1; i < objects.size(); ++i) {
         LabelObject* object = objects[i];
         if (!object || object->Locked) continue;
-        const Box box = Bounds(*object);
+        const Box box = LabelLayout::Bounds(*object);
         int64_t dx = 0, dy = 0;
         switch (mode) {
         case AlignMode::Left: dx = int64_t{ref.X} - box.X; break;
@@ -125,7 +94,7 @@ bool LabelEditing::Align(const ObjectRefs& objects, AlignMode mode)
         case AlignMode::Bottom: dy = ref.Bottom() - box.Bottom(); break;
         }
         if (dx == 0 && dy == 0) continue;
-        MoveBy(*object, Clamp32(dx), Clamp32(dy));
+        LabelLayout::MoveBy(*object, Clamp32(dx), Clamp32(dy));
         moved = true;
     }
     return moved;
@@ -141,7 +110,7 @@ bool LabelEditing::Distribute(const ObjectRefs& objects, bool horizontal)
     std::vector<Item> items;
     for (auto* object : objects) {
         if (!object) continue;
-        const Box b = Bounds(*object);
+        const Box b = LabelLayout::Bounds(*object);
         items.push_back({object, horizontal ? b.X : b.Y, horizontal ? b.Width : b.Height});
     }
     if (items.size() < 3) return false;
@@ -162,9 +131,9 @@ bool LabelEditing::Distribute(const ObjectRefs& objects, bool horizontal)
         if (target != item.Start && !item.Object->Locked) {
             const int32_t delta = Clamp32(target - item.Start);
             if (horizontal)
-                MoveBy(*item.Object, delta, 0);
+                LabelLayout::MoveBy(*item.Object, delta, 0);
             else
-                MoveBy(*item.Object, 0, delta);
+                LabelLayout::MoveBy(*item.Object, 0, delta);
             moved = true;
         }
         position = static_cast<double>(target) + static_cast<double>(item.Size);
@@ -285,7 +254,7 @@ void LabelEditing::EnsureUniqueNames(const LabelDocument& document, const Object
         }
         QString base = object->Name;
         while (!base.isEmpty() && base.back() >= u'0' && base.back() <= u'9') base.chop(1);
-        if (base.isEmpty()) base = QStringLiteral("Objeto");
+        if (base.isEmpty()) base = EnumName(object->Kind());
         object->Name = UniqueName(document, base);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/model/EnumNames.h"
 #include "core/model/LabelDocument.h"
+#include "core/model/LabelLayout.h"
 #include "core/model/LabelObjects.h"
 
 #include <QByteArray>
@@ -12,18 +13,6 @@
 
 namespace TarelBarcode::Core {
 
-// The axis-aligned box of an object on the label, in micrometres.
-struct Box {
-    int32_t X = 0;
-    int32_t Y = 0;
-    int32_t Width = 0;
-    int32_t Height = 0;
-
-    int64_t Right() const { return int64_t{X} + Width; }
-    int64_t Bottom() const { return int64_t{Y} + Height; }
-    bool operator==(const Box&) const = default;
-};
-
 TAREL_ENUM(AlignMode, Left, Center, Right, Top, Middle, Bottom)
 
 // A selection or any other run of objects that live in some list of a document.
@@ -32,11 +21,6 @@ using ObjectRefs = std::vector<LabelObject*>;
 // Stateless edits of objects and lists, in place. The caller records undo steps.
 class LabelEditing {
 public:
-    static Box Bounds(const LabelObject& object);
-
-    // Moves groups with all their children; Locked is the caller's business.
-    static void MoveBy(LabelObject& object, int32_t dx, int32_t dy);
-
     // Innermost groups first; a group without children keeps its box.
     static void UpdateGroupBounds(const ObjectRefs& objects);
     static void UpdateGroupBounds(const ObjectList& objects);
@@ -78,7 +62,7 @@ public:
     static void ScaleBarcode(BarcodeObject& barcode, double sx, double sy, double factor);
 };
 
-TAREL_ENUM(NewObjectKind, Text, Dorivur, Image, Rectangle, Line, Ellipse, Inverse)
+TAREL_ENUM(NewObjectKind, Text, Barcode, Image, Rectangle, Line, Ellipse, Inverse)
 
 // New objects with typical sizes.
 class ObjectFactory {

@@ -22,37 +22,16 @@ QString Tenths(int64_t tenths)
     return negative ? u'-' + text : text;
 }
 
-// Whether a length in micrometres converts to the printer's dots within 32 bits, as the
-// compilers convert it.
-bool FitsInDots(int64_t micrometres, int32_t dpi)
-{
-    if (micrometres < std::numeric_limits<int32_t>::min() || micrometres > std::numeric_limits<int32_t>::max())
-        return false;
-    try {
-        UnitConverter::ToDots(static_cast<int32_t>(micrometres), dpi);
-        return true;
-    } catch (const ArithmeticOverflowError&) {
-        return false;
-    }
-}
-
 bool ObjectFits(const LabelObject& object, int32_t dpi)
 {
-    const Box b = LabelEditing::Bounds(object);
+    const Box b = LabelLayout::Bounds(object);
     for (int64_t v : {int64_t{object.X}, int64_t{object.Y}, int64_t{object.Width}, int64_t{object.Height}, int64_t{b.X},
                       int64_t{b.Y}, b.Right(), b.Bottom()})
-        if (!FitsInDots(v, dpi)) return false;
+        if (!LabelLayout::FitsInDots(v, dpi)) return false;
     return true;
 }
 
 }  // namespace
-
-bool LabelValidator::SetupFits(const LabelSetup& setup, int32_t dpi)
-{
-    return dpi > 0 && LabelLayout::GridFitsAPage(setup) && FitsInDots(setup.Width, dpi) && FitsInDots(setup.Height, dpi)
-        && FitsInDots(int64_t{setup.Width} + setup.Margins.Left + setup.Margins.Right, dpi)
-        && FitsInDots(int64_t{setup.Height} + setup.Margins.Top + setup.Margins.Bottom, dpi);
-}
 
 QString LabelValidator::Millimeters(int64_t micrometres)
 {
@@ -74,7 +53,7 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
     const int64_t dot = UnitConverter::FromDots(1, dpi < 2 ? 1 : dpi);
 
     // What the compilers refuse as beyond the printer's dots is reported here first.
-    if (!SetupFits(document.Setup, dpi)) return {PrintWarning::Of(WarningCode::SetupOutOfRange)};
+    if (!LabelLayout::SetupFits(document.Setup, dpi)) return {PrintWarning::Of(WarningCode::SetupOutOfRange)};
 
     std::vector<PrintWarning> findings;
     for (const LabelObject* object : LabelLayout::PrintableObjects(document.Objects)) {
@@ -84,7 +63,7 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
         }
         if (object->Kind() != ObjectKind::Line && (object->Width < 1 || object->Height < 1)) continue;
 
-        const Box b = LabelEditing::Bounds(*object);
+        const Box b = LabelLayout::Bounds(*object);
         if (b.Right() > 0 && b.Bottom() > 0 && b.X < width && b.Y < height) {
             const int64_t overshoot = std::max({-int64_t{b.X}, -int64_t{b.Y}, b.Right() - width, b.Bottom() - height});
             if (overshoot > dot / 2)

@@ -14,9 +14,6 @@ namespace TarelBarcode::Core {
 class LabelValidator {
 public:
     static std::vector<PrintWarning> Validate(const LabelDocument& document, int32_t dpi);
-    // Whether the set-up converts to the printer's dots and its grid fits one page; the job
-    // compiler refuses what this refuses.
-    static bool SetupFits(const LabelSetup& setup, int32_t dpi);
     // Both lists without repeats, errors first, then warnings, then information; otherwise in order.
     static std::vector<PrintWarning> Merge(const std::vector<PrintWarning>& first,
                                            const std::vector<PrintWarning>& second);

@@ -16,7 +16,7 @@ std::unique_ptr<LabelObject> Make(NewObjectKind kind, const QString& text)
         object->Source = ValueSource::Fixed(text);
         return object;
     }
-    case NewObjectKind::Dorivur: {
+    case NewObjectKind::Barcode: {
         auto object = std::make_unique<BarcodeObject>();
         object->Source = ValueSource::Fixed(QStringLiteral("123456789012"));
         object->XDimension = 250;

@@ -76,7 +76,7 @@ double RoundEvenTenths(double value)
 int32_t Checked32(int64_t value)
 {
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        throw ArithmeticOverflowError("Arithmetic operation resulted in an overflow.");
+        throw ArithmeticOverflowError("a length or size overflows its 32-bit range");
     return static_cast<int32_t>(value);
 }
 

@@ -11,9 +11,9 @@ QString N(int64_t v) { return QString::number(v); }
 
 int32_t Sat(int64_t v) { return SaturateToInt32(static_cast<double>(v)); }
 
-using LinearCommand = SimpleCompiler::LinearCommand;
+using LinearCommand = LineLanguageFrame::LinearCommand;
 
-std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
+std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
 {
     const QString& prepared = f.Prepared.Data;
     switch (f.Barcode.Symbology) {
@@ -22,7 +22,7 @@ std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
     case Symbology::Code39FullAscii: return LinearCommand{QStringLiteral("F39"), f.Value};
     case Symbology::Code93: return LinearCommand{QStringLiteral("93"), prepared};
     case Symbology::Code128:
-        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!LineLanguageFrame::AutomaticCode128(f.Barcode)) return std::nullopt;
         return LinearCommand{QStringLiteral("128"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("EAN8"), prepared.left(7)};
     case Symbology::Ean13: return LinearCommand{QStringLiteral("EAN13"), prepared.left(12)};
@@ -132,7 +132,7 @@ bool CpclCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
     const bool vertical = f.Orientation == FieldOrientation::Rotated270;
     if (f.Orientation != FieldOrientation::Normal && !vertical) return false;
-    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
+    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
 

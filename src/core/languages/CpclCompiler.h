@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/languages/SimpleCompiler.h"
+#include "core/languages/LineLanguageFrame.h"
 
 namespace TarelBarcode::Core {
 
 // CPCL: every label is a form opened by a "!" line and closed by PRINT; text in font 7 with
 // magnification, linear barcodes unrotated or turned 270 degrees.
-class CpclCompiler final : public SimpleCompiler {
+class CpclCompiler final : public LineLanguageFrame {
 public:
     QString Id() const override { return QStringLiteral("cpcl"); }
     QString DisplayName() const override { return QStringLiteral("CPCL"); }

@@ -16,7 +16,7 @@ struct LetterCommand {
     QString Data;
 };
 
-std::optional<LetterCommand> Linear(const SimpleCompiler::BarcodeField& f)
+std::optional<LetterCommand> Linear(const LineLanguageFrame::BarcodeField& f)
 {
     const QString& prepared = f.Prepared.Data;
     switch (f.Barcode.Symbology) {
@@ -24,7 +24,7 @@ std::optional<LetterCommand> Linear(const SimpleCompiler::BarcodeField& f)
     case Symbology::Code39: return LetterCommand{'A', prepared};
     case Symbology::Code93: return LetterCommand{'O', prepared};
     case Symbology::Code128:
-        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!LineLanguageFrame::AutomaticCode128(f.Barcode)) return std::nullopt;
         return LetterCommand{'E', f.Value};
     case Symbology::Ean8: return LetterCommand{'G', prepared.left(7)};
     case Symbology::Ean13: return LetterCommand{'F', prepared.left(12)};
@@ -147,7 +147,7 @@ bool DplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
                       + D(Tenths(c, f.Box.X), 4) + Clean(f.Value) + u'\r');
         return true;
     }
-    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
+    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
     const QChar letter = f.ShowText ? QChar::fromLatin1(command->Letter) : QChar::fromLatin1(command->Letter).toLower();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/languages/SimpleCompiler.h"
+#include "core/languages/LineLanguageFrame.h"
 
 namespace TarelBarcode::Core {
 
 // DPL: STX opens a format, every field is one record of fixed-width columns ending in CR, in
 // tenths of a millimetre with rows counted from the bottom edge.
-class DplCompiler final : public SimpleCompiler {
+class DplCompiler final : public LineLanguageFrame {
 public:
     QString Id() const override { return QStringLiteral("dpl"); }
     QString DisplayName() const override { return QStringLiteral("DPL (Datamax/Honeywell)"); }

@@ -24,7 +24,7 @@ struct ResidentFont {
 // The heights hold at every resolution.
 constexpr std::array<ResidentFont, 5> Fonts{{{1, 8, 12}, {2, 10, 16}, {3, 12, 20}, {4, 14, 24}, {5, 32, 48}}};
 
-SimpleCompiler::DotPoint LineStart(SimpleCompiler::DotPoint start, FieldOrientation o, int64_t offset)
+LineLanguageFrame::DotPoint LineStart(LineLanguageFrame::DotPoint start, FieldOrientation o, int64_t offset)
 {
     const auto moved = [](int32_t v, int64_t by) { return SaturateToInt32(static_cast<double>(v + by)); };
     switch (o) {
@@ -36,9 +36,9 @@ SimpleCompiler::DotPoint LineStart(SimpleCompiler::DotPoint start, FieldOrientat
     return start;
 }
 
-using LinearCommand = SimpleCompiler::LinearCommand;
+using LinearCommand = LineLanguageFrame::LinearCommand;
 
-std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
+std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
 {
     const QString& prepared = f.Prepared.Data;
     switch (f.Barcode.Symbology) {
@@ -46,7 +46,7 @@ std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
     case Symbology::Code39: return LinearCommand{QStringLiteral("3"), prepared};
     case Symbology::Code93: return LinearCommand{QStringLiteral("9"), prepared};
     case Symbology::Code128:
-        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!LineLanguageFrame::AutomaticCode128(f.Barcode)) return std::nullopt;
         return LinearCommand{QStringLiteral("1"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("E80"), prepared.left(7)};
     case Symbology::Ean13: return LinearCommand{QStringLiteral("E30"), prepared.left(12)};
@@ -168,7 +168,7 @@ bool EplCompiler::WriteText(Context& c, const TextField& f) const
 
 bool EplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
-    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
+    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/languages/SimpleCompiler.h"
+#include "core/languages/LineLanguageFrame.h"
 
 namespace TarelBarcode::Core {
 
 // EPL2: letter commands with comma-separated parameters; five resident fonts with multipliers.
 // The only language of the family that draws diagonal lines itself.
-class EplCompiler final : public SimpleCompiler {
+class EplCompiler final : public LineLanguageFrame {
 public:
     QString Id() const override { return QStringLiteral("epl"); }
     QString DisplayName() const override { return QStringLiteral("EPL2"); }

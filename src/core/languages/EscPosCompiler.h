@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/languages/SimpleCompiler.h"
+#include "core/languages/LineLanguageFrame.h"
 
 #include <map>
 #include <mutex>
@@ -9,7 +9,7 @@ namespace TarelBarcode::Core {
 
 // ESC/POS ticket printers: every object is drawn into one page bitmap per label, sent as raster
 // bands, then a feed and a cut.
-class EscPosCompiler final : public SimpleCompiler {
+class EscPosCompiler final : public LineLanguageFrame {
 public:
     QString Id() const override { return QStringLiteral("escpos"); }
     QString DisplayName() const override { return QStringLiteral("ESC/POS (ticket)"); }

@@ -19,9 +19,9 @@ struct BitmapFont {
 constexpr std::array<BitmapFont, 8> Fonts{
     {{'A', 9}, {'B', 11}, {'C', 16}, {'D', 20}, {'E', 28}, {'F', 36}, {'G', 48}, {'H', 64}}};
 
-using LinearCommand = SimpleCompiler::LinearCommand;
+using LinearCommand = LineLanguageFrame::LinearCommand;
 
-std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
+std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
 {
     const QString& prepared = f.Prepared.Data;
     switch (f.Barcode.Symbology) {
@@ -29,7 +29,7 @@ std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
     case Symbology::Code39: return LinearCommand{QStringLiteral("A"), prepared};
     case Symbology::Code93: return LinearCommand{QStringLiteral("P"), prepared};
     case Symbology::Code128:
-        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!LineLanguageFrame::AutomaticCode128(f.Barcode)) return std::nullopt;
         return LinearCommand{QStringLiteral("Q"), f.Value};
     case Symbology::Gs1_128: return LinearCommand{QStringLiteral("U"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("B"), prepared.left(7)};
@@ -164,7 +164,7 @@ bool EzplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
         c.Output.Line(data);
         return true;
     }
-    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
+    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
     const int64_t wide = std::llround(Ratio(f.Barcode) * f.Module);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/languages/SimpleCompiler.h"
+#include "core/languages/LineLanguageFrame.h"
 
 namespace TarelBarcode::Core {
 
 // EZPL: "^" set-up lines and one-letter field commands; fields print unrotated, graphics as
 // filled rectangles.
-class EzplCompiler final : public SimpleCompiler {
+class EzplCompiler final : public LineLanguageFrame {
 public:
     QString Id() const override { return QStringLiteral("ezpl"); }
     QString DisplayName() const override { return QStringLiteral("EZPL (Godex)"); }

@@ -1,6 +1,5 @@
 #include "core/languages/JobCompiler.h"
 
-#include "core/editing/LabelValidator.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/ZplStoredGraphics.h"
 #include "core/model/LabelLayout.h"
@@ -41,17 +40,18 @@ int64_t JobCompiler::Rows(int64_t labels, int64_t cells)
     return labels > 0 ? (labels + cells - 1) / cells : 0;
 }
 
-CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job)
+CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                                   const CompileOptions& options)
 {
     // A compile never throws for what a document holds: a set-up the printer's dots or pages
     // can't hold is refused before any work, and an overflow met on the way (objects have their
     // own) ends in the same error without output.
     CompileResult refused;
     refused.Warnings.push_back(PrintWarning::Of(WarningCode::SetupOutOfRange));
-    if (!LabelValidator::SetupFits(document.Setup, job.Dpi().value_or(document.Printer.Dpi))) return refused;
+    if (!LabelLayout::SetupFits(document.Setup, job.Dpi().value_or(document.Printer.Dpi))) return refused;
     try {
         const auto [expandedDocument, expandedJob] = Expand(document, job);
-        CompileResult result = CompileOnce(language, expandedDocument, expandedJob);
+        CompileResult result = CompileOnce(language, expandedDocument, expandedJob, options);
         if (job.Sets() <= 1 || result.Text.isEmpty()) return result;
 
         const int32_t sets = Clamped(job.Sets());
@@ -102,16 +102,16 @@ int32_t JobCompiler::PrintedLabels(const LabelDocument& document, const PrintJob
 }
 
 CompileResult JobCompiler::CompileOnce(const IPrinterLanguage& language, const LabelDocument& document,
-                                       const PrintJob& job)
+                                       const PrintJob& job, const CompileOptions& options)
 {
     const int32_t cells = PrintLayout::CellsPerPage(document.Setup);
-    if (cells == 1) return RecordCompiler::Compile(language, document, job);
+    if (cells == 1) return RecordCompiler::Compile(language, document, job, options);
     const int64_t labels = RecordCompiler::TotalLabels(document, job);
     const int64_t rows = Rows(labels, cells);
     if (document.Setup.Grid.Fill == GridFill::Consecutive && Varies(document, job))
-        return CompileConsecutive(language, document, job, cells, labels, rows);
+        return CompileConsecutive(language, document, job, options, cells, labels, rows);
     const PrintJob rowsJob = RowsJob(document, job);
-    return WithNote(RecordCompiler::Compile(language, document, rowsJob), labels,
+    return WithNote(RecordCompiler::Compile(language, document, rowsJob, options), labels,
                     RecordCompiler::TotalLabels(document, rowsJob));
 }
 
@@ -126,9 +126,7 @@ bool JobCompiler::Varies(const LabelDocument& document, const PrintJob& job)
     if (RecordCompiler::IsRecordJob(document, job) && !job.Records()->empty()) return true;
     if (!HasCounters(document)) return false;
     for (const LabelObject* o : LabelLayout::PrintableObjects(document.Objects)) {
-        const ValueSource* source = nullptr;
-        if (const auto* t = ObjectAs<TextObject>(o)) source = &t->Source;
-        if (const auto* b = ObjectAs<BarcodeObject>(o)) source = &b->Source;
+        const ValueSource* source = o ? PrintedSource(*o) : nullptr;
         if (source && !ValueResolver::CountersBehind(document, *source).empty()) return true;
     }
     return false;
@@ -177,7 +175,8 @@ int64_t JobCompiler::LabelInCell(const LabelSetup& setup, int64_t labels, int64_
 }
 
 CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, const LabelDocument& document,
-                                              const PrintJob& job, int32_t cells, int64_t labels, int64_t rows)
+                                              const PrintJob& job, const CompileOptions& options, int32_t cells,
+                                              int64_t labels, int64_t rows)
 {
     const LabelSetup& setup = document.Setup;
     const int32_t columns = std::max(setup.Grid.Columns, 1);
@@ -207,7 +206,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
                 page.Objects.push_back(std::move(o));
             }
         }
-        const CompileResult r = language.Compile(page, pageJob);
+        const CompileResult r = language.Compile(page, pageJob, options);
         texts.push_back(r.Text);
         result.Data += r.Data;
         PrintWarnings::Merge(result.Warnings, frozen);
@@ -219,7 +218,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     if (RecordCompiler::IsRecordJob(document, job))
         w.insert(w.begin(), PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job))));
 
-    if (language.Id().compare(QStringLiteral("zpl"), Qt::CaseInsensitive) == 0) {
+    if (language.Capabilities().StoredGraphics) {
         int32_t stored = 0;
         result.Text = ZplStoredGraphics::Hoist(texts, stored);
         if (stored > 0) w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(stored)));
@@ -249,11 +248,8 @@ LabelDocument JobCompiler::PageDocument(const LabelDocument& document)
 void JobCompiler::Freeze(LabelObject& object, const LabelDocument& document, const RecordCompiler::LabelInJob& label,
                          std::vector<PrintWarning>& warnings)
 {
-    ValueSource* source = nullptr;
+    ValueSource* source = PrintedSource(object);
     auto* image = ObjectAs<ImageObject>(&object);
-    if (auto* t = ObjectAs<TextObject>(&object)) source = &t->Source;
-    if (auto* b = ObjectAs<BarcodeObject>(&object)) source = &b->Source;
-    if (image) source = &image->Source;
     if (!source || source->Kind != ValueSourceKind::Variable) return;
 
     const ResolvedValue r = ValueResolver::Resolve(*source, document, label.Job, label.LabelIndex);

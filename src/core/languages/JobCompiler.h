@@ -13,7 +13,8 @@ namespace TarelBarcode::Core {
 // are laid out page by page, and label sets repeat the whole output.
 class JobCompiler {
 public:
-    static CompileResult Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job);
+    static CompileResult Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                                 const CompileOptions& options = {});
     // The document and job with identical copies applied (counters repeat instead).
     static std::pair<LabelDocument, PrintJob> Expand(const LabelDocument& document, const PrintJob& job);
     // Labels the job prints, copies and sets included; saturates at 32 bits.
@@ -40,9 +41,10 @@ public:
 
 private:
     static CompileResult CompileOnce(const IPrinterLanguage& language, const LabelDocument& document,
-                                     const PrintJob& job);
+                                     const PrintJob& job, const CompileOptions& options);
     static CompileResult CompileConsecutive(const IPrinterLanguage& language, const LabelDocument& document,
-                                            const PrintJob& job, int32_t cells, int64_t labels, int64_t rows);
+                                            const PrintJob& job, const CompileOptions& options, int32_t cells,
+                                            int64_t labels, int64_t rows);
     static CompileResult WithNote(CompileResult result, int64_t labels, int64_t rows);
 };
 

@@ -2,7 +2,6 @@
 
 #include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
-#include "core/editing/LabelEditing.h"
 
 #include <algorithm>
 
@@ -126,7 +125,7 @@ LabelObject& PrintLayout::Rotate(LabelObject& object, int32_t labelHeight)
         object.Rotation = (object.Rotation + 90) % 360;
         return object;
     }
-    const Box b = LabelEditing::Bounds(object);
+    const Box b = LabelLayout::Bounds(object);
     const auto* barcode = ObjectAs<BarcodeObject>(&object);
     if (!barcode || barcode->Symbology != Symbology::QrCode) object.Rotation = (object.Rotation + 90) % 360;
     object.Anchor = AnchorPoint::TopLeft;
@@ -149,7 +148,7 @@ ObjectList PrintLayout::PlaceCell(const std::vector<const LabelObject*>& objects
 {
     ObjectList copies = BaseCopies(LabelLayout::PrintableObjects(objects), setup);
     const CellOffset d = OffsetOf(setup, column, row);
-    for (auto& o : copies) LabelEditing::MoveBy(*o, d.Dx, d.Dy);
+    for (auto& o : copies) LabelLayout::MoveBy(*o, d.Dx, d.Dy);
     return copies;
 }
 
@@ -174,7 +173,7 @@ PrintLayout::Page PrintLayout::Prepare(const LabelDocument& document)
             ObjectList cell = Copy(basePointers);
             const CellOffset d = OffsetOf(setup, column, row);
             for (auto& o : cell) {
-                LabelEditing::MoveBy(*o, d.Dx, d.Dy);
+                LabelLayout::MoveBy(*o, d.Dx, d.Dy);
                 all.push_back(std::move(o));
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/languages/CompileOptions.h"
 #include "core/languages/CompileResult.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
@@ -7,6 +8,13 @@
 #include <QString>
 
 namespace TarelBarcode::Core {
+
+// What a language can do beyond printing a label; callers ask this instead of comparing ids.
+struct LanguageCapabilities {
+    bool StoredGraphics = false;  // an image sent once and recalled by name on later labels
+    bool StatusQueries = false;   // the printer answers status requests in this language
+    bool Calibration = false;     // a media calibration command exists
+};
 
 // One printer language. Implementations keep no state between compiles.
 class IPrinterLanguage {
@@ -18,8 +26,15 @@ public:
     virtual QString DisplayName() const = 0;
     // Extension of saved printer code, with the dot.
     virtual QString FileExtension() const = 0;
+    virtual LanguageCapabilities Capabilities() const { return {}; }
     // Label content never throws: every problem becomes a warning.
-    virtual CompileResult Compile(const LabelDocument& document, const PrintJob& job) const = 0;
+    virtual CompileResult Compile(const LabelDocument& document, const PrintJob& job,
+                                  const CompileOptions& options) const = 0;
+    // A compile without a renderer: objects that need a bitmap are left out with a warning.
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job) const
+    {
+        return Compile(document, job, CompileOptions{});
+    }
 };
 
 }  // namespace TarelBarcode::Core

@@ -58,9 +58,9 @@ bool RecordCompiler::IsRecordJob(const LabelDocument& document, const PrintJob& 
 }
 
 CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const LabelDocument& document,
-                                      const PrintJob& job)
+                                      const PrintJob& job, const CompileOptions& options)
 {
-    if (!IsRecordJob(document, job)) return language.Compile(document, job);
+    if (!IsRecordJob(document, job)) return language.Compile(document, job, options);
     const auto selected = Selected(job);
     if (selected.empty()) {
         CompileResult empty;
@@ -75,7 +75,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     for (size_t i = 0; i < selected.size(); ++i) {
         const PrintRecord& record = *selected[i];
         const CompileResult r =
-            language.Compile(document, PassJob(job, record, starts, job.IncludeStoredFormat() && i == 0));
+            language.Compile(document, PassJob(job, record, starts, job.IncludeStoredFormat() && i == 0), options);
         if (r.Recall) {
             if (!storedFormat) storedFormat = r.StoredFormat;
             recall += *r.Recall;

@@ -24,7 +24,8 @@ public:
     // so previews, confirmations and the history agree with what prints.
     static bool IsRecordJob(const LabelDocument& document, const PrintJob& job);
 
-    static CompileResult Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job);
+    static CompileResult Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                                 const CompileOptions& options = {});
     // None when the index is outside the job.
     static std::optional<LabelInJob> LabelAt(const LabelDocument& document, const PrintJob& job, int64_t index);
     // Saturates at the largest 32-bit count.

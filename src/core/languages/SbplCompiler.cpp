@@ -143,7 +143,7 @@ bool SbplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (f.Orientation != FieldOrientation::Normal) return false;
     if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
-    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
+    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
 
     const double ratio = Ratio(f.Barcode);
     const QString prefix = ratio <= 2.0 ? QStringLiteral("D") : ratio < 3.0 ? QStringLiteral("BD") : QStringLiteral("B");

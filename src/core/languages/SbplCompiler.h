@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/languages/SimpleCompiler.h"
+#include "core/languages/LineLanguageFrame.h"
 
 namespace TarelBarcode::Core {
 
 // SBPL: every command is ESC and a code; fields print unrotated, text in bitmap or outline fonts.
-class SbplCompiler final : public SimpleCompiler {
+class SbplCompiler final : public LineLanguageFrame {
 public:
     QString Id() const override { return QStringLiteral("sbpl"); }
     QString DisplayName() const override { return QStringLiteral("SBPL (SATO)"); }

@@ -14,7 +14,7 @@ QString N(int64_t v) { return QString::number(v); }
 QString Quoted(const QString& text) { return u'"' + TsplCompiler::Escape(text) + u'"'; }
 
 // The point where line i of a field starts, one line step further along the field's own down.
-SimpleCompiler::DotPoint LineStart(SimpleCompiler::DotPoint start, FieldOrientation o, int64_t offset)
+LineLanguageFrame::DotPoint LineStart(LineLanguageFrame::DotPoint start, FieldOrientation o, int64_t offset)
 {
     const auto moved = [](int32_t v, int64_t by) { return SaturateToInt32(static_cast<double>(v + by)); };
     switch (o) {
@@ -26,10 +26,10 @@ SimpleCompiler::DotPoint LineStart(SimpleCompiler::DotPoint start, FieldOrientat
     return start;
 }
 
-using LinearCommand = SimpleCompiler::LinearCommand;
+using LinearCommand = LineLanguageFrame::LinearCommand;
 
 // The type and data of a linear symbology, or none when TSPL has no command for it.
-std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
+std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
 {
     const QString& prepared = f.Prepared.Data;
     switch (f.Barcode.Symbology) {
@@ -39,7 +39,7 @@ std::optional<LinearCommand> Linear(const SimpleCompiler::BarcodeField& f)
     case Symbology::Code39FullAscii: return LinearCommand{QStringLiteral("39"), f.Value};
     case Symbology::Code93: return LinearCommand{QStringLiteral("93"), prepared};
     case Symbology::Code128:
-        if (!SimpleCompiler::AutomaticCode128(f.Barcode)) return std::nullopt;
+        if (!LineLanguageFrame::AutomaticCode128(f.Barcode)) return std::nullopt;
         return LinearCommand{QStringLiteral("128"), f.Value};
     case Symbology::Ean8: return LinearCommand{QStringLiteral("EAN8"), prepared.left(7)};
     case Symbology::Ean13: return LinearCommand{QStringLiteral("EAN13"), prepared.left(12)};
@@ -173,7 +173,7 @@ bool TsplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
     if (f.Barcode.Symbology == Symbology::DataMatrix) return WriteDataMatrix(c, f);
-    if (SimpleCompiler::TextAbove(f.Barcode, f.ShowText)) return false;
+    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
     const auto command = Linear(f);
     if (!command) return false;
 

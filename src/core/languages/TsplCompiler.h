@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/languages/SimpleCompiler.h"
+#include "core/languages/LineLanguageFrame.h"
 
 namespace TarelBarcode::Core {
 
 // TSPL / TSPL2: one command per line, sizes in millimetres, a scalable font at any quarter turn.
-class TsplCompiler final : public SimpleCompiler {
+class TsplCompiler final : public LineLanguageFrame {
 public:
     QString Id() const override { return QStringLiteral("tspl"); }
     QString DisplayName() const override { return QStringLiteral("TSPL / TSPL2"); }

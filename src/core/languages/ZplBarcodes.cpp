@@ -1,9 +1,9 @@
 #include "core/barcodes/BarcodeData.h"
+#include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
-#include "core/barcodes/GraphicOutput.h"
 #include "core/barcodes/SymbologyInfo.h"
+#include "core/languages/GraphicRenderer.h"
 #include "core/languages/ZplCompiler.h"
-#include "core/languages/ZplInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,12 +168,10 @@ void Pdf417(Field& f)
     if (d && d->Columns >= 1 && d->Columns <= 30) columns = N(d->Columns);
     if (d && d->Rows >= 3 && d->Rows <= 90) rows = N(d->Rows);
     if (columns.isEmpty() || rows.isEmpty()) {
-        if (const auto renderer = GraphicOutput::Renderer) {
-            const Pdf417ShapeResult shape = renderer->Pdf417Shape(b, f.Value);
-            if (shape.Found) {
-                columns = N(shape.Columns);
-                rows = N(shape.Rows);
-            }
+        const Pdf417ShapeResult shape = BarcodeEncoder::Pdf417Shape(b, f.Value);
+        if (shape.Found) {
+            columns = N(shape.Columns);
+            rows = N(shape.Rows);
         }
     }
     const QString command = QStringLiteral("^BY%1^B7%2,%3,%4,%5,%6,%7")
@@ -289,19 +287,20 @@ void WriteBySymbology(Field& f)
 
 void ZplCompiler::WriteBarcode(Context& c, const BarcodeObject& b)
 {
-    if (b.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, b, GraphicReason::Requested);
+    if (b.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, b, WarningCode::GraphicRequested);
     const auto orientation = LabelLayout::ToOrientation(b.Rotation);
-    if (!orientation) return WriteGraphic(c, b, GraphicReason::Rotation);
+    if (!orientation) return WriteGraphic(c, b, WarningCode::GraphicRotation);
     // GS1 QR Code needs FNC1 in first position, which the printer's QR field data cannot carry.
     if (b.Symbology == Symbology::Anker || b.Symbology == Symbology::MicroQr || b.Symbology == Symbology::Gs1QrCode)
-        return WriteGraphic(c, b, GraphicReason::NoCommand);
+        return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
     if (b.Symbology == Symbology::QrCode && *orientation != FieldOrientation::Normal)
-        return WriteGraphic(c, b, GraphicReason::Rotation);
+        return WriteGraphic(c, b, WarningCode::GraphicRotation);
 
     const QString value = c.Resolve(&b, b.Source);
     const PreparedBarcode prepared = BarcodeData::Prepare(b.Symbology, value, b.CheckDigit);
     if (!prepared.IsValid()) {
-        c.Warn(ZplInternal::ProblemCode(prepared.Problem), &b, prepared.Argument);
+        c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
         return;
     }
     const int32_t dots = c.Dots(b.XDimension);

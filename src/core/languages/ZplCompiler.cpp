@@ -1,13 +1,12 @@
 #include "core/languages/ZplCompiler.h"
 
 #include "core/barcodes/BarcodeData.h"
-#include "core/barcodes/GraphicOutput.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/barcodes/ZplGraphics.h"
-#include "core/languages/ZplInternal.h"
+#include "core/languages/GraphicRenderer.h"
+#include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 #include "core/values/VariableEvaluator.h"
-#include "core/model/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +19,7 @@ namespace {
 QString N(int64_t v) { return QString::number(v); }
 
 // "^GB" box; the colour is written when it is not black or a rounding follows.
-QString Box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, QChar colour, int32_t rounding)
+QString GraphicBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, QChar colour, int32_t rounding)
 {
     QString s = QStringLiteral("^FO%1,%2^GB%3,%4,%5").arg(x).arg(y).arg(std::max(w, t)).arg(std::max(h, t)).arg(t);
     if (colour != u'B' || rounding > 0) s += u',' + QString(colour);
@@ -47,24 +46,6 @@ bool IsPatterned(FillStyle fill)
     return true;
 }
 
-bool IsSideways(FieldOrientation o) { return o == FieldOrientation::Rotated90 || o == FieldOrientation::Rotated270; }
-
-struct DotBox {
-    int32_t X = 0;
-    int32_t Y = 0;
-    int32_t W = 0;
-    int32_t H = 0;
-};
-
-// The object's turned box in dots.
-DotBox BoxOf(const ZplCompiler::Context& c, const LabelObject& o, FieldOrientation orientation)
-{
-    const LabelPoint tl = LabelLayout::TopLeft(o, orientation);
-    DotBox b{c.Dots(tl.X), c.Dots(tl.Y), c.Dots(o.Width), c.Dots(o.Height)};
-    if (IsSideways(orientation)) std::swap(b.W, b.H);
-    return b;
-}
-
 int32_t OutlineDots(const ZplCompiler::Context& c, const ShapeObject& s, int32_t m)
 {
     const int32_t dots = c.Dots(s.OutlineThickness);
@@ -82,52 +63,15 @@ QString Justification(TextAlignment a)
     return QStringLiteral("L");
 }
 
-PrintOptimization OptimizationOf(const LabelObject& o)
-{
-    if (const auto* t = ObjectAs<TextObject>(&o)) return t->PrintOptimization;
-    if (const auto* b = ObjectAs<BarcodeObject>(&o)) return b->PrintOptimization;
-    if (const auto* s = AsShape(&o)) return s->PrintOptimization;
-    if (const auto* l = ObjectAs<LineObject>(&o)) return l->PrintOptimization;
-    return PrintOptimization::PreferPrinterElement;
-}
-
-WarningCode ReasonCode(GraphicReason reason)
-{
-    switch (reason) {
-    case GraphicReason::Image: return WarningCode::GraphicImage;
-    case GraphicReason::Requested: return WarningCode::GraphicRequested;
-    case GraphicReason::Rotation: return WarningCode::GraphicRotation;
-    case GraphicReason::SystemFont: return WarningCode::GraphicSystemFont;
-    case GraphicReason::NoCommand: return WarningCode::GraphicNoCommand;
-    }
-    return WarningCode::GraphicImage;
-}
-
 }  // namespace
 
 // ---- context ----
 
-ZplCompiler::Context::Context(const LabelDocument& document, const PrintJob& job)
-    : Document(document), Job(job), Dpi(job.Dpi().value_or(document.Printer.Dpi))
-{
-}
-
-void ZplCompiler::Context::Warn(WarningCode code, const LabelObject* object, std::optional<QString> argument)
-{
-    std::optional<QString> name;
-    if (object) name = object->Name;
-    PrintWarnings::Add(Warnings, PrintWarning::Of(code, std::move(name), std::move(argument)));
-}
-
 QString ZplCompiler::Context::Resolve(const LabelObject* object, const ValueSource& source)
 {
-    const auto r = ValueResolver::Resolve(source, Document, Job, LabelOffset);
-    if (r.Error)
-        Warn(WarningCode::FormulaError, object, source.VariableName);
-    else if (r.Missing)
-        Warn(WarningCode::VariableValueMissing, object, source.VariableName);
+    const QString text = CompileContext::Resolve(object, source);
     if (NativeCounters && ValueResolver::IsFormulaWithCounter(Document, source)) NeedsComputerCount = true;
-    return r.Text;
+    return text;
 }
 
 void ZplCompiler::Context::FieldData(const ValueSource* source, const QString& text, bool serialAllowed, bool raw)
@@ -179,13 +123,6 @@ CompileResult ZplCompiler::Context::Result() const
     return r;
 }
 
-int32_t ZplCompiler::Context::Dots(int32_t micrometres) const { return UnitConverter::ToDots(micrometres, Dpi); }
-
-int32_t ZplCompiler::Context::Dots(int64_t micrometres) const
-{
-    return Dots(SaturateToInt32(static_cast<double>(micrometres)));
-}
-
 // ---- text helpers ----
 
 bool ZplCompiler::NeedsEscaping(const QString& text)
@@ -223,23 +160,24 @@ QString ZplCompiler::OrientationLetter(FieldOrientation orientation)
 
 // ---- pipeline ----
 
-CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob& job) const
+CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob& job,
+                                   const CompileOptions& options) const
 {
     const PrintLayout::Page page = PrintLayout::Prepare(document);
     const int32_t quantity = std::max(job.Quantity(), 1);
     const auto counters = CountersInUse(document, page.Objects);
 
-    if (document.Storage.Enabled) return CompileStored(document, job, page, quantity, counters);
+    if (document.Storage.Enabled) return CompileStored(document, job, options, page, quantity, counters);
 
     if (counters.empty() || quantity == 1) {
-        Context c(document, job);
+        Context c(document, job, options);
         WriteHeader(c);
         WriteFormat(c, page, 0, N(quantity));
         return c.Result();
     }
 
     if (!NativeCounterProblem(document, job, counters, quantity)) {
-        Context c(document, job);
+        Context c(document, job, options);
         c.NativeCounters = true;
         WriteHeader(c);
         const int32_t r = std::max(counters.front()->Repetition, 1);
@@ -247,10 +185,10 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
         if (!c.NeedsComputerCount) return c.Result();
     }
 
-    Context c(document, job);
+    Context c(document, job, options);
     for (const auto* counter : counters) c.Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
     WriteHeader(c);
-    const int64_t batch = ComputerBatch(counters);
+    const int64_t batch = CompileTools::CounterBatch(counters);
     for (int64_t start = 0; start < quantity; start += batch)
         WriteFormat(c, page, static_cast<int32_t>(start), N(std::min<int64_t>(batch, quantity - start)));
     return c.Result();
@@ -265,7 +203,7 @@ void ZplCompiler::WriteHeader(Context& c)
 void ZplCompiler::WriteFormat(Context& c, const PrintLayout::Page& page, int32_t labelOffset,
                               const QString& quantityText)
 {
-    c.LabelOffset = labelOffset;
+    c.LabelIndex = labelOffset;
     c.Output += QStringLiteral("^XA\n");
     WriteSetup(c, page);
     WriteObjects(c, page);
@@ -337,7 +275,7 @@ void ZplCompiler::WriteObject(Context& c, const LabelObject& o)
         WriteInverse(c, *ObjectAs<InverseObject>(&o));
         break;
     case ObjectKind::Image:
-        WriteGraphic(c, o, GraphicReason::Image);
+        WriteGraphic(c, o, WarningCode::GraphicImage);
         break;
     case ObjectKind::Group:
         c.Warn(WarningCode::ObjectNotSupportedYet, &o, EnumName(o.Kind()));
@@ -349,20 +287,21 @@ void ZplCompiler::WriteObject(Context& c, const LabelObject& o)
 
 void ZplCompiler::WriteText(Context& c, const TextObject& t)
 {
-    if (t.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, t, GraphicReason::Requested);
-    if (!t.Font.IsPrinterFont) return WriteGraphic(c, t, GraphicReason::SystemFont);
+    if (t.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, t, WarningCode::GraphicRequested);
+    if (!t.Font.IsPrinterFont) return WriteGraphic(c, t, WarningCode::GraphicSystemFont);
     const auto orientation = LabelLayout::ToOrientation(t.Rotation);
-    if (!orientation) return WriteGraphic(c, t, GraphicReason::Rotation);
+    if (!orientation) return WriteGraphic(c, t, WarningCode::GraphicRotation);
     if (t.Italic || t.Underline || t.Strikeout) c.Warn(WarningCode::FontStyleIgnored, &t);
 
     const QString value = c.Resolve(&t, t.Source);
     const int32_t h = std::max(c.Dots(SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0)), 1);
     const int32_t w = std::max(SaturateToInt32(static_cast<double>(h) * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
-    const DotBox box = BoxOf(c, t, *orientation);
+    const DotBox box = c.BoxOf(t, *orientation);
 
     const bool inverse = t.Inverse && t.Width >= 1 && t.Height >= 1;
     if (t.Inverse && !inverse) c.Warn(WarningCode::InverseTextNeedsSize, &t);
-    if (inverse) c.Output += Box(box.X, box.Y, box.W, box.H, std::min(box.W, box.H), u'B', 0);
+    if (inverse) c.Output += GraphicBox(box.X, box.Y, box.Width, box.Height, std::min(box.Width, box.Height), u'B', 0);
 
     QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     const bool block = lines.size() >= 2 || t.Alignment != TextAlignment::Left;
@@ -387,16 +326,17 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
 
 void ZplCompiler::WriteRectangle(Context& c, const RectangleObject& r)
 {
-    if (r.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, r, GraphicReason::Requested);
+    if (r.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, r, WarningCode::GraphicRequested);
     const auto orientation = LabelLayout::ToOrientation(r.Rotation);
-    if (!orientation) return WriteGraphic(c, r, GraphicReason::Rotation);
-    const DotBox b = BoxOf(c, r, *orientation);
-    const int32_t m = std::max(std::min(b.W, b.H), 1);
+    if (!orientation) return WriteGraphic(c, r, WarningCode::GraphicRotation);
+    const DotBox b = c.BoxOf(r, *orientation);
+    const int32_t m = std::max(std::min(b.Width, b.Height), 1);
     const int32_t rounding =
         r.CornerRadius <= 0 ? 0 : std::clamp(SaturateToInt32(c.Dots(r.CornerRadius) * 16.0 / m), 1, 8);
 
     if (r.Fill == FillStyle::Clear || r.Fill == FillStyle::Solid)
-        c.Output += Box(b.X, b.Y, b.W, b.H, m, r.Fill == FillStyle::Clear ? u'W' : u'B', rounding);
+        c.Output += GraphicBox(b.X, b.Y, b.Width, b.Height, m, r.Fill == FillStyle::Clear ? u'W' : u'B', rounding);
     else if (IsPatterned(r.Fill))
         c.Warn(WarningCode::FillStyleNotSupported, &r, EnumName(r.Fill));
 
@@ -404,22 +344,29 @@ void ZplCompiler::WriteRectangle(Context& c, const RectangleObject& r)
     if (r.OutlineStyle == StrokeStyle::Dot || r.OutlineStyle == StrokeStyle::Dash)
         c.Warn(WarningCode::StrokeStyleNotSupported, &r, EnumName(r.OutlineStyle));
     const int32_t t = OutlineDots(c, r, m);
-    c.Output += Box(b.X, b.Y, b.W, b.H, t, r.OutlineStyle == StrokeStyle::Clear ? u'W' : u'B', rounding);
+    c.Output +=
+        GraphicBox(b.X, b.Y, b.Width, b.Height, t, r.OutlineStyle == StrokeStyle::Clear ? u'W' : u'B', rounding);
 }
 
 void ZplCompiler::WriteEllipse(Context& c, const EllipseObject& e)
 {
-    if (e.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, e, GraphicReason::Requested);
+    if (e.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, e, WarningCode::GraphicRequested);
     const auto orientation = LabelLayout::ToOrientation(e.Rotation);
-    if (!orientation) return WriteGraphic(c, e, GraphicReason::Rotation);
+    if (!orientation) return WriteGraphic(c, e, WarningCode::GraphicRotation);
     if (IsPatterned(e.Fill)) c.Warn(WarningCode::FillStyleNotSupported, &e, EnumName(e.Fill));
     if (e.OutlineStyle == StrokeStyle::Dot || e.OutlineStyle == StrokeStyle::Dash)
         c.Warn(WarningCode::StrokeStyleNotSupported, &e, EnumName(e.OutlineStyle));
 
-    const DotBox b = BoxOf(c, e, *orientation);
-    const int32_t m = std::max(std::min(b.W, b.H), 1);
+    const DotBox b = c.BoxOf(e, *orientation);
+    const int32_t m = std::max(std::min(b.Width, b.Height), 1);
     const auto ellipse = [&](int32_t t, QChar colour) {
-        QString s = QStringLiteral("^FO%1,%2^GE%3,%4,%5").arg(b.X).arg(b.Y).arg(std::max(b.W, t)).arg(std::max(b.H, t)).arg(t);
+        QString s = QStringLiteral("^FO%1,%2^GE%3,%4,%5")
+                        .arg(b.X)
+                        .arg(b.Y)
+                        .arg(std::max(b.Width, t))
+                        .arg(std::max(b.Height, t))
+                        .arg(t);
         if (colour != u'B') s += u',' + QString(colour);
         c.Output += s + QStringLiteral("^FS\n");
     };
@@ -430,7 +377,8 @@ void ZplCompiler::WriteEllipse(Context& c, const EllipseObject& e)
 
 void ZplCompiler::WriteLine(Context& c, const LineObject& l)
 {
-    if (l.PrintOptimization == PrintOptimization::AlwaysGraphic) return WriteGraphic(c, l, GraphicReason::Requested);
+    if (l.PrintOptimization == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, l, WarningCode::GraphicRequested);
     if (l.Style == StrokeStyle::Dot || l.Style == StrokeStyle::Dash)
         c.Warn(WarningCode::StrokeStyleNotSupported, &l, EnumName(l.Style));
     if (l.Style == StrokeStyle::None) return;
@@ -449,7 +397,7 @@ void ZplCompiler::WriteLine(Context& c, const LineObject& l)
     const int32_t h = std::max(dy, t);
     const QChar colour = l.Style == StrokeStyle::Clear ? u'W' : u'B';
     if (dx == 0 || dy == 0) {
-        c.Output += Box(left, top, w, h, t, colour, 0);
+        c.Output += GraphicBox(left, top, w, h, t, colour, 0);
         return;
     }
     c.Output += QStringLiteral("^FO%1,%2^GD%3,%4,%5,%6,%7^FS\n")
@@ -465,71 +413,39 @@ void ZplCompiler::WriteLine(Context& c, const LineObject& l)
 void ZplCompiler::WriteInverse(Context& c, const InverseObject& inv)
 {
     const auto orientation = LabelLayout::ToOrientation(inv.Rotation);
-    if (!orientation) return WriteGraphic(c, inv, GraphicReason::Rotation);
-    DotBox b = BoxOf(c, inv, *orientation);
-    if (b.W <= 0) b.W = 1;
-    if (b.H <= 0) b.H = 1;
-    c.Output += QStringLiteral("^FO%1,%2^FR^GB%3,%4,%5^FS\n").arg(b.X).arg(b.Y).arg(b.W).arg(b.H).arg(std::max(std::min(b.W, b.H), 1));
+    if (!orientation) return WriteGraphic(c, inv, WarningCode::GraphicRotation);
+    DotBox b = c.BoxOf(inv, *orientation);
+    if (b.Width <= 0) b.Width = 1;
+    if (b.Height <= 0) b.Height = 1;
+    c.Output += QStringLiteral("^FO%1,%2^FR^GB%3,%4,%5^FS\n")
+                    .arg(b.X)
+                    .arg(b.Y)
+                    .arg(b.Width)
+                    .arg(b.Height)
+                    .arg(std::max(std::min(b.Width, b.Height), 1));
 }
 
 // ---- graphic fallback ----
 
-void ZplCompiler::WriteGraphic(Context& c, const LabelObject& o, GraphicReason reason)
+void ZplCompiler::WriteGraphic(Context& c, const LabelObject& o, WarningCode reason)
 {
-    const bool printerOnly = reason == GraphicReason::Rotation || reason == GraphicReason::SystemFont
-                             || reason == GraphicReason::NoCommand;
-    if (printerOnly && OptimizationOf(o) == PrintOptimization::AlwaysPrinterElement) {
+    const bool printerOnly = reason == WarningCode::GraphicRotation || reason == WarningCode::GraphicSystemFont
+        || reason == WarningCode::GraphicNoCommand;
+    if (printerOnly && CompileTools::OptimizationOf(o) == PrintOptimization::AlwaysPrinterElement) {
         c.Warn(WarningCode::PrinterElementNotPossible, &o);
         return;
     }
-    const auto renderer = GraphicOutput::Renderer;
-    if (!renderer) {
-        c.Warn(WarningCode::GraphicOutputNotAvailableYet, &o);
-        return;
-    }
-    const auto* barcode = ObjectAs<BarcodeObject>(&o);
-    const ValueSource* source = nullptr;
-    if (const auto* t = ObjectAs<TextObject>(&o)) source = &t->Source;
-    if (barcode) source = &barcode->Source;
-    if (const auto* img = ObjectAs<ImageObject>(&o); img && img->Source.Kind == ValueSourceKind::Variable)
-        source = &img->Source;
-
-    std::optional<QString> value;
-    if (source) value = c.Resolve(&o, *source);
-    if (barcode) {
-        const PreparedBarcode prepared = BarcodeData::Prepare(barcode->Symbology, value.value_or(QString()), barcode->CheckDigit);
-        if (!prepared.IsValid()) {
-            c.Warn(ZplInternal::ProblemCode(prepared.Problem), &o, prepared.Argument);
-            return;
-        }
-    }
-    if (c.NativeCounters && source && Serialization(c, *source)) c.NeedsComputerCount = true;
-
-    GraphicProblem problem = GraphicProblem::None;
-    const auto graphic = renderer->Render(o, c.Document, value, c.Dpi, problem);
-    if (graphic && graphic->Bitmap) {
-        const QString field = ZplGraphics::GraphicField(*graphic->Bitmap);
-        const int64_t x = std::max<int64_t>(int64_t{c.Dots(o.X)} + graphic->OffsetX, 0);
-        const int64_t y = std::max<int64_t>(int64_t{c.Dots(o.Y)} + graphic->OffsetY, 0);
-        const QString line = QStringLiteral("^FO%1,%2").arg(x).arg(y) + field + QStringLiteral("^FS\n");
-        if (c.StorageMode && source && source->Kind == ValueSourceKind::Variable)
-            c.RecallFields += line;
-        else
-            c.Output += line;
-        c.Warn(ReasonCode(reason), &o, N(field.size()));
-        return;
-    }
-    std::optional<QString> argument;
-    if (barcode && IsDefined(barcode->Symbology)) argument = SymbologyInfo::Get(barcode->Symbology).Name;
-    WarningCode code = WarningCode::GraphicEmpty;
-    switch (problem) {
-    case GraphicProblem::ImageNotFound: code = WarningCode::ImageNotFound; break;
-    case GraphicProblem::NoEncoder: code = WarningCode::GraphicNoEncoder; break;
-    case GraphicProblem::NotSupported: code = WarningCode::ObjectNotSupportedYet; break;
-    case GraphicProblem::None:
-    case GraphicProblem::Empty: code = WarningCode::GraphicEmpty; break;
-    }
-    c.Warn(code, &o, argument);
+    const ValueSource* source = PrintedSource(o);
+    if (c.Options.Renderer && c.NativeCounters && source && Serialization(c, *source)) c.NeedsComputerCount = true;
+    const auto graphic = c.Graphic(o);
+    if (!graphic) return;
+    const QString field = ZplGraphics::GraphicField(*graphic->Bitmap);
+    const QString line = QStringLiteral("^FO%1,%2").arg(graphic->X).arg(graphic->Y) + field + QStringLiteral("^FS\n");
+    if (c.StorageMode && source && source->Kind == ValueSourceKind::Variable)
+        c.RecallFields += line;
+    else
+        c.Output += line;
+    c.Warn(reason, &o, N(field.size()));
 }
 
 }  // namespace TarelBarcode::Core

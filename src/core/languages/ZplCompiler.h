@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/languages/CompileContext.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguage.h"
-#include "core/model/EnumNames.h"
 #include "core/model/LabelLayout.h"
 
 #include <QString>
@@ -17,9 +17,6 @@ namespace TarelBarcode::Core {
 class CounterVariable;
 struct PreparedBarcode;
 
-// Why an object is sent as a graphic; each reason has its own warning.
-TAREL_ENUM(GraphicReason, Image, Requested, Rotation, SystemFont, NoCommand)
-
 // ZPL II has its own pipeline: only it counts labels in the printer, stores formats,
 // encodes RFID tags and takes compressed graphics.
 class ZplCompiler final : public IPrinterLanguage {
@@ -27,37 +24,34 @@ public:
     QString Id() const override { return QStringLiteral("zpl"); }
     QString DisplayName() const override { return QStringLiteral("ZPL II"); }
     QString FileExtension() const override { return QStringLiteral(".zpl"); }
-    CompileResult Compile(const LabelDocument& document, const PrintJob& job) const override;
+    LanguageCapabilities Capabilities() const override { return {true, true, true}; }
+    using IPrinterLanguage::Compile;
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job,
+                          const CompileOptions& options) const override;
 
     // The state of one compile pass.
-    class Context {
+    class Context : public CompileContext {
     public:
-        Context(const LabelDocument& document, const PrintJob& job);
+        Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options)
+            : CompileContext(document, job, options)
+        {}
 
-        const LabelDocument& Document;
-        const PrintJob& Job;
         QString Output;
         QString RecallFields;  // the field values of the current label in storage mode
         QString StoredFormat;
         QString Recall;
-        std::vector<PrintWarning> Warnings;
-        int32_t Dpi = 203;
-        int32_t LabelOffset = 0;
         int32_t FieldCounter = 0;
         bool NativeCounters = false;
         bool NeedsComputerCount = false;
         bool StorageMode = false;
         bool TidRead = false;
 
-        void Warn(WarningCode code, const LabelObject* object = nullptr,
-                  std::optional<QString> argument = std::nullopt);
-        QString Resolve(const LabelObject* object, const ValueSource& source);
+        // A formula over a counter can't be counted in the printer.
+        QString Resolve(const LabelObject* object, const ValueSource& source) override;
         // The field data of one field: "^FD...", "^FN..." or the recall field in storage mode.
         void FieldData(const ValueSource* source, const QString& text, bool serialAllowed, bool raw);
         void BeginLabel();
         CompileResult Result() const;
-        int32_t Dots(int32_t micrometres) const;
-        int32_t Dots(int64_t micrometres) const;
     };
 
     // One barcode being written, after its data was prepared.
@@ -89,20 +83,18 @@ public:
     static std::optional<QString> Serialization(const Context& context, const ValueSource& source);
     static QString StoredPath(const FormatStorage& storage, const std::optional<QString>& documentName);
     static CompileResult CompileStored(const LabelDocument& document, const PrintJob& job,
-                                       const PrintLayout::Page& page, int32_t quantity,
+                                       const CompileOptions& options, const PrintLayout::Page& page, int32_t quantity,
                                        const std::vector<const CounterVariable*>& counters);
     static std::unique_ptr<Context> BuildStored(const LabelDocument& document, const PrintJob& job,
-                                                const PrintLayout::Page& page, const QString& path,
-                                                int32_t quantity, const std::vector<const CounterVariable*>& counters,
+                                                const CompileOptions& options, const PrintLayout::Page& page,
+                                                const QString& path, int32_t quantity,
+                                                const std::vector<const CounterVariable*>& counters,
                                                 bool printerCounting);
     static void WriteRfid(Context& context);
     static bool IsTidRead(const LabelDocument& document, const ValueSource& source);
     static void WriteTidRead(Context& context);
     // The antenna as printers take it (a letter and one or two digits), else none.
     static std::optional<QString> AntennaParameter(const std::optional<QString>& antenna);
-
-    // Computer counting prints batches over which no counter changes.
-    static int32_t ComputerBatch(const std::vector<const CounterVariable*>& counters);
 
     // Writers, also used by the storage-mode build.
     static void WriteHeader(Context& context);
@@ -117,7 +109,7 @@ public:
     static void WriteLine(Context& context, const LineObject& line);
     static void WriteInverse(Context& context, const InverseObject& inverse);
     static void WriteBarcode(Context& context, const BarcodeObject& barcode);
-    static void WriteGraphic(Context& context, const LabelObject& object, GraphicReason reason);
+    static void WriteGraphic(Context& context, const LabelObject& object, WarningCode reason);
 };
 
 }  // namespace TarelBarcode::Core

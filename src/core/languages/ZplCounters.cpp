@@ -35,25 +35,13 @@ QString QuantityText(int32_t quantity, const std::vector<const CounterVariable*>
 std::vector<const CounterVariable*> ZplCompiler::CountersInUse(const LabelDocument& document,
                                                                const std::vector<const LabelObject*>& objects)
 {
-    std::vector<const ValueSource*> sources;
-    for (const LabelObject* o : objects) {
-        if (const auto* t = ObjectAs<TextObject>(o)) sources.push_back(&t->Source);
-        else if (const auto* b = ObjectAs<BarcodeObject>(o)) sources.push_back(&b->Source);
-        else if (const auto* i = ObjectAs<ImageObject>(o); i && i->Source.Kind == ValueSourceKind::Variable)
-            sources.push_back(&i->Source);
-    }
+    std::vector<const ValueSource*> sources = CompileTools::SourcesOf(objects);
     if (document.Rfid.Enabled) {
         sources.push_back(&document.Rfid.Epc.Source);
         sources.push_back(&document.Rfid.Epc.Serial);
         sources.push_back(&document.Rfid.User.Source);
     }
-    std::vector<const CounterVariable*> counters;
-    for (const ValueSource* s : sources) {
-        if (s->Kind != ValueSourceKind::Variable) continue;
-        for (const CounterVariable* c : ValueResolver::CountersBehind(document, *s))
-            if (std::find(counters.begin(), counters.end(), c) == counters.end()) counters.push_back(c);
-    }
-    return counters;
+    return CompileTools::CountersIn(document, sources);
 }
 
 std::optional<QString> ZplCompiler::NativeCounterProblem(const LabelDocument& document, const PrintJob& job,
@@ -72,14 +60,6 @@ std::optional<QString> ZplCompiler::NativeCounterProblem(const LabelDocument& do
             return QStringLiteral("length");
     }
     return std::nullopt;
-}
-
-int32_t ZplCompiler::ComputerBatch(const std::vector<const CounterVariable*>& counters)
-{
-    // Counters that repeat every 2 and every 3 labels both stay put only within blocks of their gcd.
-    int32_t batch = 0;
-    for (const auto* c : counters) batch = std::gcd(batch, RepetitionOf(*c));
-    return std::max(batch, 1);
 }
 
 std::optional<QString> ZplCompiler::Serialization(const Context& context, const ValueSource& source)
@@ -117,33 +97,32 @@ QString ZplCompiler::StoredPath(const FormatStorage& storage, const std::optiona
 }
 
 CompileResult ZplCompiler::CompileStored(const LabelDocument& document, const PrintJob& job,
-                                         const PrintLayout::Page& page, int32_t quantity,
+                                         const CompileOptions& options, const PrintLayout::Page& page, int32_t quantity,
                                          const std::vector<const CounterVariable*>& counters)
 {
     const QString path = StoredPath(document.Storage, document.Name);
     const bool counting = !counters.empty() && quantity != 1;
     if (!counting || !NativeCounterProblem(document, job, counters, quantity)) {
-        auto c = BuildStored(document, job, page, path, quantity, counters, counting);
+        auto c = BuildStored(document, job, options, page, path, quantity, counters, counting);
         if (!c->NeedsComputerCount) return c->Result();
     }
-    auto c = BuildStored(document, job, page, path, quantity, counters, false);
+    auto c = BuildStored(document, job, options, page, path, quantity, counters, false);
     for (const auto* counter : counters) c->Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
     return c->Result();
 }
 
-std::unique_ptr<ZplCompiler::Context> ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job,
-                                                               const PrintLayout::Page& page, const QString& path,
-                                                               int32_t quantity,
-                                                               const std::vector<const CounterVariable*>& counters,
-                                                               bool printerCounting)
+std::unique_ptr<ZplCompiler::Context>
+ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
+                         const PrintLayout::Page& page, const QString& path, int32_t quantity,
+                         const std::vector<const CounterVariable*>& counters, bool printerCounting)
 {
-    auto c = std::make_unique<Context>(document, job);
+    auto c = std::make_unique<Context>(document, job, options);
     c->StorageMode = true;
     c->NativeCounters = printerCounting;
 
     c->Output = QStringLiteral("^XA\n^DF") + path + QStringLiteral("^FS\n");
     WriteSetup(*c, page);
-    c->LabelOffset = 0;
+    c->LabelIndex = 0;
     WriteObjects(*c, page);
     c->Output += QStringLiteral("^XZ\n");
     c->StoredFormat = c->Output;
@@ -158,12 +137,12 @@ std::unique_ptr<ZplCompiler::Context> ZplCompiler::BuildStored(const LabelDocume
     if (counters.empty() || quantity == 1 || printerCounting) {
         recall += block(QuantityText(quantity, counters, printerCounting));
     } else {
-        const int64_t batch = ComputerBatch(counters);
+        const int64_t batch = CompileTools::CounterBatch(counters);
         for (int64_t start = 0; start < quantity; start += batch) {
             if (start > 0) {
                 // Only to refill the recall fields with this label's values.
                 c->Output.clear();
-                c->LabelOffset = static_cast<int32_t>(start);
+                c->LabelIndex = static_cast<int32_t>(start);
                 WriteObjects(*c, page);
             }
             recall += block(N(std::min<int64_t>(batch, quantity - start)));
@@ -191,9 +170,8 @@ void ZplCompiler::WriteRfid(Context& c)
         c.Warn(WarningCode::RfidPrinterWithoutRfid);
         return;
     }
-    const RfidPlan plan = RfidData::Build(tag, [&](const ValueSource& s) {
-        return ValueResolver::Resolve(s, c.Document, c.Job, c.LabelOffset).Text;
-    });
+    const RfidPlan plan = RfidData::Build(
+        tag, [&](const ValueSource& s) { return ValueResolver::Resolve(s, c.Document, c.Job, c.LabelIndex).Text; });
     if (!plan.Problems.empty()) {
         for (const auto& key : plan.Problems) c.Warn(WarningCode::RfidInvalid, nullptr, key);
         return;

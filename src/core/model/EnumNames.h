@@ -21,20 +21,48 @@ private:
     std::vector<QString> names_;
 };
 
-// Declares `enum class Name : int32_t` and the list of its member names, found by ADL.
-#define TAREL_ENUM(Name, ...)                                                     \
-    enum class Name : int32_t { __VA_ARGS__ };                                    \
-    inline const ::TarelBarcode::Core::EnumNameList& EnumNamesOf(Name)             \
-    {                                                                             \
-        static const ::TarelBarcode::Core::EnumNameList list(#__VA_ARGS__);        \
-        return list;                                                              \
+// The members of a declaration list "A, B, C" (a trailing comma allowed), counted at compile time.
+constexpr int32_t CountEnumMembers(std::string_view declaration)
+{
+    int32_t count = 0;
+    bool inMember = false;
+    for (const char c : declaration) {
+        if (c == ',') {
+            inMember = false;
+        } else if (c != ' ' && c != '\n' && c != '\t' && !inMember) {
+            inMember = true;
+            ++count;
+        }
     }
+    return count;
+}
+
+// Declares `enum class Name : int32_t`, its member count and the list of its member names,
+// found by ADL.
+#define TAREL_ENUM(Name, ...)                                                                                          \
+    enum class Name : int32_t { __VA_ARGS__ };                                                                         \
+    constexpr int32_t EnumCountOf(Name)                                                                                \
+    {                                                                                                                  \
+        return ::TarelBarcode::Core::CountEnumMembers(#__VA_ARGS__);                                                   \
+    }                                                                                                                  \
+    inline const ::TarelBarcode::Core::EnumNameList& EnumNamesOf(Name)                                                 \
+    {                                                                                                                  \
+        static const ::TarelBarcode::Core::EnumNameList list(#__VA_ARGS__);                                            \
+        return list;                                                                                                   \
+    }
+
+// How many members the enumeration has; tables with one row per member are checked against it.
+template <class E>
+inline constexpr int32_t EnumCount = EnumCountOf(E{});
+
+template <class E>
+inline constexpr size_t EnumSize = static_cast<size_t>(EnumCount<E>);
 
 template <class E>
 bool IsDefined(E value)
 {
     const auto v = static_cast<int32_t>(value);
-    return v >= 0 && v < EnumNamesOf(E{}).Count();
+    return v >= 0 && v < EnumCount<E>;
 }
 
 // The member's name; a value outside the enumeration gives its number.
@@ -56,7 +84,7 @@ std::optional<E> ParseEnumName(QStringView name)
 template <class E>
 std::optional<E> EnumFromValue(int64_t value)
 {
-    if (value < 0 || value >= EnumNamesOf(E{}).Count()) return std::nullopt;
+    if (value < 0 || value >= EnumCount<E>) return std::nullopt;
     return static_cast<E>(value);
 }
 

@@ -1,10 +1,12 @@
 #include "core/model/LabelLayout.h"
 
 #include "core/model/LabelDocument.h"
+#include "core/model/Units.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace TarelBarcode::Core {
 
@@ -16,6 +18,15 @@ int32_t SaturateToInt32(double value)
     if (rounded <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(rounded);
 }
+
+namespace {
+
+int32_t Clamp32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
 
 std::optional<FieldOrientation> LabelLayout::ToOrientation(int32_t degrees)
 {
@@ -102,6 +113,37 @@ std::vector<const LabelObject*> LabelLayout::PrintableObjects(const std::vector<
     return out;
 }
 
+Box LabelLayout::Bounds(const LabelObject& object)
+{
+    if (const auto* line = ObjectAs<LineObject>(&object)) {
+        const double theta = line->Rotation * std::numbers::pi / 180.0;
+        const double endX = line->X + std::cos(theta) * line->Width;
+        const double endY = line->Y + std::sin(theta) * line->Width;
+        const double t = std::max(line->Thickness, 1) / 2.0;
+        const int64_t left = SaturateToInt32(std::min<double>(line->X, endX) - t);
+        const int64_t top = SaturateToInt32(std::min<double>(line->Y, endY) - t);
+        const int64_t right = SaturateToInt32(std::max<double>(line->X, endX) + t);
+        const int64_t bottom = SaturateToInt32(std::max<double>(line->Y, endY) + t);
+        return {static_cast<int32_t>(left), static_cast<int32_t>(top), Clamp32(right - left), Clamp32(bottom - top)};
+    }
+    if (object.Kind() == ObjectKind::Group) return {object.X, object.Y, object.Width, object.Height};
+
+    const FieldOrientation orientation = LabelLayout::ToOrientation(object.Rotation).value_or(FieldOrientation::Normal);
+    const LabelPoint topLeft = LabelLayout::TopLeft(object, orientation);
+    const bool turned = orientation == FieldOrientation::Rotated90 || orientation == FieldOrientation::Rotated270;
+    return turned ? Box{topLeft.X, topLeft.Y, object.Height, object.Width}
+                  : Box{topLeft.X, topLeft.Y, object.Width, object.Height};
+}
+
+void LabelLayout::MoveBy(LabelObject& object, int32_t dx, int32_t dy)
+{
+    object.X = Clamp32(int64_t{object.X} + dx);
+    object.Y = Clamp32(int64_t{object.Y} + dy);
+    if (auto* group = ObjectAs<GroupObject>(&object))
+        for (const auto& child : group->Children)
+            if (child) MoveBy(*child, dx, dy);
+}
+
 bool LabelLayout::GridFitsAPage(const LabelSetup& setup)
 {
     const int64_t columns = std::max(setup.Grid.Columns, 1);
@@ -117,6 +159,25 @@ bool LabelLayout::GridFitsAPage(const LabelSetup& setup)
         int64_t{setup.Margins.Top} + setup.Margins.Bottom + rows * printedLength + (rows - 1) * setup.Grid.VerticalGap;
     constexpr int64_t most = std::numeric_limits<int32_t>::max();
     return std::abs(width) <= most && std::abs(length) <= most;
+}
+
+bool LabelLayout::FitsInDots(int64_t micrometres, int32_t dpi)
+{
+    if (micrometres < std::numeric_limits<int32_t>::min() || micrometres > std::numeric_limits<int32_t>::max())
+        return false;
+    try {
+        UnitConverter::ToDots(static_cast<int32_t>(micrometres), dpi);
+        return true;
+    } catch (const ArithmeticOverflowError&) {
+        return false;
+    }
+}
+
+bool LabelLayout::SetupFits(const LabelSetup& setup, int32_t dpi)
+{
+    return dpi > 0 && GridFitsAPage(setup) && FitsInDots(setup.Width, dpi) && FitsInDots(setup.Height, dpi)
+        && FitsInDots(int64_t{setup.Width} + setup.Margins.Left + setup.Margins.Right, dpi)
+        && FitsInDots(int64_t{setup.Height} + setup.Margins.Top + setup.Margins.Bottom, dpi);
 }
 
 }  // namespace TarelBarcode::Core

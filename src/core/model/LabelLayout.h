@@ -31,6 +31,18 @@ struct LabelPoint {
     bool operator==(const LabelPoint&) const = default;
 };
 
+// The axis-aligned box of an object on the label, in micrometres.
+struct Box {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    int64_t Right() const { return int64_t{X} + Width; }
+    int64_t Bottom() const { return int64_t{Y} + Height; }
+    bool operator==(const Box&) const = default;
+};
+
 // Object geometry that the design surface, editing, renderer, compilers and importers share.
 class LabelLayout {
 public:
@@ -42,6 +54,11 @@ public:
     // The top-left corner of the object's box once it is turned about its anchor point (X, Y).
     static LabelPoint TopLeft(const LabelObject& object, FieldOrientation orientation);
 
+    // The axis-aligned box the object covers once turned; a line's includes its thickness.
+    static Box Bounds(const LabelObject& object);
+    // Moves groups with all their children; Locked is the caller's business.
+    static void MoveBy(LabelObject& object, int32_t dx, int32_t dy);
+
     // The objects that print, in drawing order; printable groups are replaced by their printable children.
     static std::vector<const LabelObject*> PrintableObjects(const ObjectList& objects);
     static std::vector<const LabelObject*> PrintableObjects(const std::vector<const LabelObject*>& objects);
@@ -52,6 +69,11 @@ public:
     // (cells, gaps and margins) whose width and length stay within 32 bits of micrometres.
     // Counted, never laid out, so a hostile grid costs nothing.
     static bool GridFitsAPage(const LabelSetup& setup);
+    // Whether a length in micrometres converts to the printer's dots within 32 bits, as the
+    // compilers convert it.
+    static bool FitsInDots(int64_t micrometres, int32_t dpi);
+    // Whether the set-up's sizes, margins and grid can be compiled at this resolution.
+    static bool SetupFits(const LabelSetup& setup, int32_t dpi);
 };
 
 }  // namespace TarelBarcode::Core

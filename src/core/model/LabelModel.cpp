@@ -2,6 +2,19 @@
 
 namespace TarelBarcode::Core {
 
+const ValueSource* PrintedSource(const LabelObject& object)
+{
+    return PrintedSource(const_cast<LabelObject&>(object));
+}
+
+ValueSource* PrintedSource(LabelObject& object)
+{
+    if (auto* t = ObjectAs<TextObject>(&object)) return &t->Source;
+    if (auto* b = ObjectAs<BarcodeObject>(&object)) return &b->Source;
+    if (auto* i = ObjectAs<ImageObject>(&object); i && i->Source.Kind == ValueSourceKind::Variable) return &i->Source;
+    return nullptr;
+}
+
 std::unique_ptr<LabelObject> CloneOf(const LabelObject& object)
 {
     switch (object.Kind()) {

@@ -191,4 +191,9 @@ inline const ShapeObject* AsShape(const LabelObject* object)
     return AsShape(const_cast<LabelObject*>(object));
 }
 
+// The value the object prints: a text's or barcode's source, an image's when it names a
+// variable (a fixed image source is its file path); null for every other kind.
+const ValueSource* PrintedSource(const LabelObject& object);
+ValueSource* PrintedSource(LabelObject& object);
+
 }  // namespace TarelBarcode::Core

@@ -273,52 +273,57 @@ KindEntry<Base> Entry(const char* discriminator)
             [](JsonReader& r, Base& b) { VisitKind(r, static_cast<T&>(b)); }};
 }
 
-// Indexed by the kind enumeration's value.
-const std::vector<KindEntry<LabelObject>>& ObjectKinds()
+// One row per kind, in the order of the kind enumeration, so a kind's value is its row.
+template <class Kind, class Base, class... Rows>
+std::array<KindEntry<Base>, sizeof...(Rows)> KindTable(Rows... rows)
 {
-    static const std::vector<KindEntry<LabelObject>> kinds{
-        Entry<LabelObject, TextObject>("text"),         Entry<LabelObject, BarcodeObject>("barcode"),
-        Entry<LabelObject, ImageObject>("image"),       Entry<LabelObject, RectangleObject>("rectangle"),
-        Entry<LabelObject, EllipseObject>("ellipse"),   Entry<LabelObject, LineObject>("line"),
-        Entry<LabelObject, InverseObject>("inverse"),   Entry<LabelObject, GroupObject>("group"),
-    };
+    static_assert(sizeof...(Rows) == EnumSize<Kind>, "one row per kind");
+    return {rows...};
+}
+
+const auto& ObjectKinds()
+{
+    static const auto kinds = KindTable<ObjectKind, LabelObject>(
+        Entry<LabelObject, TextObject>("text"), Entry<LabelObject, BarcodeObject>("barcode"),
+        Entry<LabelObject, ImageObject>("image"), Entry<LabelObject, RectangleObject>("rectangle"),
+        Entry<LabelObject, EllipseObject>("ellipse"), Entry<LabelObject, LineObject>("line"),
+        Entry<LabelObject, InverseObject>("inverse"), Entry<LabelObject, GroupObject>("group"));
     return kinds;
 }
 
-const std::vector<KindEntry<Variable>>& VariableKinds()
+const auto& VariableKinds()
 {
-    static const std::vector<KindEntry<Variable>> kinds{
+    static const auto kinds = KindTable<VariableKind, Variable>(
         Entry<Variable, KeyboardInputVariable>("keyboard"), Entry<Variable, CurrentDateVariable>("date"),
-        Entry<Variable, CurrentTimeVariable>("time"),       Entry<Variable, CounterVariable>("counter"),
+        Entry<Variable, CurrentTimeVariable>("time"), Entry<Variable, CounterVariable>("counter"),
         Entry<Variable, DatabaseFieldVariable>("dbField"), Entry<Variable, RfidVariable>("rfid"),
-        Entry<Variable, FormulaVariable>("formula"),
-    };
+        Entry<Variable, FormulaVariable>("formula"));
     return kinds;
 }
 
-const std::vector<KindEntry<BarcodeDetails>>& DetailsKinds()
+const auto& DetailsKinds()
 {
-    static const std::vector<KindEntry<BarcodeDetails>> kinds{
-        Entry<BarcodeDetails, Code128Details>("code128"),        Entry<BarcodeDetails, QrCodeDetails>("qr"),
-        Entry<BarcodeDetails, DataMatrixDetails>("datamatrix"),  Entry<BarcodeDetails, Pdf417Details>("pdf417"),
+    static const auto kinds = KindTable<BarcodeDetailsKind, BarcodeDetails>(
+        Entry<BarcodeDetails, Code128Details>("code128"), Entry<BarcodeDetails, QrCodeDetails>("qr"),
+        Entry<BarcodeDetails, DataMatrixDetails>("datamatrix"), Entry<BarcodeDetails, Pdf417Details>("pdf417"),
         Entry<BarcodeDetails, MicroPdf417Details>("micropdf417"), Entry<BarcodeDetails, AztecDetails>("aztec"),
-        Entry<BarcodeDetails, MaxiCodeDetails>("maxicode"),      Entry<BarcodeDetails, DataBarDetails>("databar"),
-    };
+        Entry<BarcodeDetails, MaxiCodeDetails>("maxicode"), Entry<BarcodeDetails, DataBarDetails>("databar"));
     return kinds;
 }
 
-template <class Base>
-Json WritePolymorphic(const std::vector<KindEntry<Base>>& kinds, Base& value)
+template <class Base, size_t N>
+Json WritePolymorphic(const std::array<KindEntry<Base>, N>& kinds, Base& value)
 {
-    const auto& entry = kinds[static_cast<size_t>(value.Kind())];
+    const auto& entry = kinds.at(static_cast<size_t>(value.Kind()));
     JsonWriter w;
     w.Type(entry.Discriminator);
     entry.Write(w, value);
     return w.out;
 }
 
-template <class Base>
-std::unique_ptr<Base> ReadPolymorphic(const std::vector<KindEntry<Base>>& kinds, const Json& j, const std::string& path)
+template <class Base, size_t N>
+std::unique_ptr<Base> ReadPolymorphic(const std::array<KindEntry<Base>, N>& kinds, const Json& j,
+                                      const std::string& path)
 {
     if (!j.is_object()) ContractFailure(path, "expected an object");
     const auto type = j.find("$type");

@@ -10,14 +10,14 @@ namespace {
 int64_t CheckedAdd(int64_t a, int64_t b)
 {
     int64_t r = 0;
-    if (__builtin_add_overflow(a, b, &r)) throw ArithmeticOverflowError("Arithmetic operation resulted in an overflow.");
+    if (__builtin_add_overflow(a, b, &r)) throw ArithmeticOverflowError("a length or size overflows its 32-bit range");
     return r;
 }
 
 int64_t CheckedMul(int64_t a, int64_t b)
 {
     int64_t r = 0;
-    if (__builtin_mul_overflow(a, b, &r)) throw ArithmeticOverflowError("Arithmetic operation resulted in an overflow.");
+    if (__builtin_mul_overflow(a, b, &r)) throw ArithmeticOverflowError("a length or size overflows its 32-bit range");
     return r;
 }
 
@@ -36,8 +36,7 @@ std::string FormatDouble(double value)
 }  // namespace
 
 ArgumentOutOfRangeError::ArgumentOutOfRangeError(std::string parameter, std::string value)
-    : std::out_of_range("Specified argument was out of the range of valid values. (Parameter '" + parameter
-                        + "')\nActual value was " + value + "."),
+    : std::out_of_range(parameter + " is out of range: " + value),
       parameter_(std::move(parameter)),
       value_(std::move(value))
 {
@@ -70,7 +69,7 @@ int32_t UnitConverter::RoundHalfUp(int64_t n, int64_t d)
     const int64_t twoD = CheckedMul(d, 2);
     const int64_t q = FloorDiv(numerator, twoD);
     if (q < std::numeric_limits<int32_t>::min() || q > std::numeric_limits<int32_t>::max())
-        throw ArithmeticOverflowError("Arithmetic operation resulted in an overflow.");
+        throw ArithmeticOverflowError("a length or size overflows its 32-bit range");
     return static_cast<int32_t>(q);
 }
 
@@ -103,7 +102,7 @@ int32_t UnitConverter::RoundAwayToInt32(double value)
 {
     const double rounded = std::trunc(value + std::copysign(0.49999999999999994, value));
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-        throw ArithmeticOverflowError("Arithmetic operation resulted in an overflow.");
+        throw ArithmeticOverflowError("a length or size overflows its 32-bit range");
     return static_cast<int32_t>(rounded);
 }
 

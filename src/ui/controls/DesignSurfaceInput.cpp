@@ -382,7 +382,7 @@ void DesignSurface::DragStep(const PointerInput& pointer)
         for (const StartPosition& s : startPositions_) {
             const int32_t x = RoundLength(s.X + snapped.x());
             const int32_t y = RoundLength(s.Y + snapped.y());
-            LabelEditing::MoveBy(*s.Object, ToLength(static_cast<double>(x) - s.Object->X),
+            LabelLayout::MoveBy(*s.Object, ToLength(static_cast<double>(x) - s.Object->X),
                                  ToLength(static_cast<double>(y) - s.Object->Y));
         }
         if (!startPositions_.empty() && d != QPointF(0, 0)) hasMoved_ = true;
@@ -594,7 +594,7 @@ void DesignSurface::OnLongPress()
     if (!document_ || dragMode_ == DragMode::Pinch || touches_.size() != 1) return;
     if (dragMode_ == DragMode::Move)
         for (const StartPosition& s : startPositions_)
-            LabelEditing::MoveBy(*s.Object, ToLength(static_cast<double>(s.X) - s.Object->X),
+            LabelLayout::MoveBy(*s.Object, ToLength(static_cast<double>(s.X) - s.Object->X),
                                  ToLength(static_cast<double>(s.Y) - s.Object->Y));
     startPositions_.clear();
     dragMode_ = DragMode::None;

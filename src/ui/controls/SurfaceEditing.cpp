@@ -256,7 +256,7 @@ void SurfaceEditing::Nudge(const std::vector<LabelObject*>& objects, int32_t h, 
     for (LabelObject* object : objects) {
         if (!object || object->Locked) continue;
         if (!resize) {
-            LabelEditing::MoveBy(*object, h, v);
+            LabelLayout::MoveBy(*object, h, v);
             continue;
         }
         if (!SurfaceGeometry::IsResizable(*object)) continue;

@@ -117,7 +117,7 @@ void CodePanelViewModel::Recompile()
     }
     SetSendStatus(QString());
     const PrintJob job = CompileJob();
-    CompileResult result = selectedLanguage_->Compile(*document_, job);
+    CompileResult result = selectedLanguage_->Compile(*document_, job, compileOptions_);
     bytes_ = std::move(result.Data);
     SetCode(result.Text);
     SetByteCount(static_cast<int>(bytes_.size()));

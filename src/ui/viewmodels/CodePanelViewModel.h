@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/languages/CompileOptions.h"
 #include "core/languages/PrinterLanguage.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
@@ -69,6 +70,8 @@ public:
     // The document stays the caller's; a null document is an invalid_argument naming "document".
     void Show(const Core::LabelDocument* document, std::optional<Core::PrintJob> job = std::nullopt);
     void Recompile();
+    // The renderer the compiles may use for what a language draws as a bitmap.
+    void SetCompileOptions(Core::CompileOptions options) { compileOptions_ = std::move(options); }
     void ToggleExpanded() { SetIsExpanded(!isExpanded_); }
 
     // The save dialog of an export, or none when there are no bytes or no language.
@@ -91,6 +94,7 @@ private:
 
     std::vector<const Core::IPrinterLanguage*> languages_;
     const Core::IPrinterLanguage* selectedLanguage_ = nullptr;
+    Core::CompileOptions compileOptions_;
     QString code_;
     int byteCount_ = 0;
     PrintWarningList warnings_;

@@ -6,6 +6,7 @@
 #include "app/services/UpdateChecker.h"
 #include "core/editing/LabelEditing.h"
 #include "core/editing/UndoHistory.h"
+#include "core/languages/CompileOptions.h"
 #include "core/model/LabelDocument.h"
 #include "core/values/Decimal.h"
 #include "ui/viewmodels/Command.h"
@@ -67,6 +68,8 @@ struct MainViewModelParts {
     std::function<QDateTime()> Now;  // none: the local clock
     std::function<QString()> UserName;  // none: the operating system's user
     std::optional<bool> IsTablet;  // none: TAREL_TABLET is "1"
+    // What the compiles of the screens may use (the renderer made at start-up); none: graphics are left out.
+    Core::CompileOptions Compile;
 };
 
 // The controller of the one open label: its undo history, the selection, the active printer,

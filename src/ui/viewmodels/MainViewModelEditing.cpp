@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/FilePickers.h"
+#include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
 #include "ui/viewmodels/Rounding.h"
 
@@ -15,6 +16,7 @@
 namespace TarelBarcode::UI::ViewModels {
 
 using Core::LabelEditing;
+using Core::LabelLayout;
 using Core::LabelObject;
 using Core::NewObjectKind;
 using Core::ObjectRefs;
@@ -35,7 +37,7 @@ QString NamePrefixKey(NewObjectKind kind)
     switch (kind) {
     case NewObjectKind::Text:
         return QStringLiteral("NamePrefixText");
-    case NewObjectKind::Dorivur:
+    case NewObjectKind::Barcode:
         return QStringLiteral("NamePrefixBarcode");
     case NewObjectKind::Image:
         return QStringLiteral("NamePrefixImage");
@@ -189,7 +191,7 @@ void MainViewModel::AddCopies(Core::ObjectList copies, int32_t offset)
     ObjectRefs added;
     for (auto& copy : copies) {
         copy->Locked = false;
-        LabelEditing::MoveBy(*copy, offset, offset);
+        LabelLayout::MoveBy(*copy, offset, offset);
         added.push_back(copy.get());
         document_.Objects.push_back(std::move(copy));
     }

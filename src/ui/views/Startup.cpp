@@ -3,9 +3,7 @@
 #include "app/localization/Texts.h"
 #include "app/services/AppSettingsStore.h"
 #include "app/services/CrashGuard.h"
-#include "core/barcodes/GraphicOutput.h"
 #include "core/languages/PrinterLanguages.h"
-#include "rendering/GraphicRenderer.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/SplashViewModel.h"
 #include "ui/views/MainView.h"
@@ -137,7 +135,6 @@ void DesktopStart::ShowMain()
 int RunApplication(QApplication& app, const QStringList& arguments, StartHooks hooks)
 {
     Services::AppSettings settings = Services::AppSettingsStore::Load();
-    Core::GraphicOutput::Renderer = std::make_shared<Rendering::GraphicRenderer>();
     Texts::Current().Use(settings.Language);
     const bool desktopHost = ChooseHost(QProcessEnvironment::systemEnvironment()) == HostKind::Desktop;
     Services::CrashGuard::Install(desktopHost);

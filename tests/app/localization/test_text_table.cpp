@@ -97,3 +97,20 @@ TEST(TextTable, ServerHintsOfFileSourcesAreEmptyRows)
 }
 
 }  // namespace
+
+// The barcode tool and its objects use the generic word in English, as in Spanish.
+TEST(TextTable, BarcodeTextsUseTheGenericWord)
+{
+    struct Case {
+        const char* key;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"ToolBarcode", "Barcode"},
+        {"TypeBarcode", "Barcode"},
+        {"NamePrefixBarcode", "Barcode"},
+        {"PropSectionBarcode", "Barcode"},
+        {"ImpBarcodeNotSupported", "Barcode {0}: not recognized and was skipped."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Texts::Get(c.key, AppLanguage::English), QString(c.english)) << c.key;
+}

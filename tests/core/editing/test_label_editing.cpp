@@ -64,7 +64,7 @@ TEST(LabelEditing, Bounds)
         {"centred anchor", turned(0, AnchorPoint::MiddleCenter), {-5000, 0, 20000, 10000}},
         {"group keeps its stored box", std::move(group), {1, 2, 3, 4}},
     };
-    for (const auto& c : cases) EXPECT_EQ(LabelEditing::Bounds(*c.object), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(LabelLayout::Bounds(*c.object), c.expected) << c.name;
 }
 
 TEST(LabelEditing, MoveByCarriesGroupChildren)
@@ -75,7 +75,7 @@ TEST(LabelEditing, MoveByCarriesGroupChildren)
     group->Children.push_back(Rect(0, 0, 5, 5));
     group->Children.push_back(std::move(inner));
     group->Locked = true;  // moving is not refused for locked objects
-    LabelEditing::MoveBy(*group, 100, -50);
+    LabelLayout::MoveBy(*group, 100, -50);
 
     EXPECT_EQ(group->X, 100);
     EXPECT_EQ(group->Y, -50);
@@ -103,10 +103,10 @@ TEST(LabelEditing, UpdateGroupBoundsInnermostFirst)
     list.push_back(std::move(empty));
     LabelEditing::UpdateGroupBounds(list);
 
-    EXPECT_EQ(LabelEditing::Bounds(*list[0]), (Box{1000, 2000, 59000, 43000}));
+    EXPECT_EQ(LabelLayout::Bounds(*list[0]), (Box{1000, 2000, 59000, 43000}));
     EXPECT_EQ(list[0]->Rotation, 0);
-    EXPECT_EQ(LabelEditing::Bounds(*static_cast<GroupObject&>(*list[0]).Children[1]), (Box{50000, 40000, 10000, 5000}));
-    EXPECT_EQ(LabelEditing::Bounds(*list[1]), (Box{7, 0, 9, 0})) << "a group without children keeps its box";
+    EXPECT_EQ(LabelLayout::Bounds(*static_cast<GroupObject&>(*list[0]).Children[1]), (Box{50000, 40000, 10000, 5000}));
+    EXPECT_EQ(LabelLayout::Bounds(*list[1]), (Box{7, 0, 9, 0})) << "a group without children keeps its box";
 }
 
 TEST(LabelEditing, Align)
@@ -134,7 +134,7 @@ TEST(LabelEditing, Align)
         EXPECT_EQ(LabelEditing::Align({ref.get(), object.get()}, c.mode), c.moves) << c.name;
         EXPECT_EQ(object->X, c.x) << c.name;
         EXPECT_EQ(object->Y, c.y) << c.name;
-        EXPECT_EQ(LabelEditing::Bounds(*ref), c.reference) << c.name << ": the reference never moves";
+        EXPECT_EQ(LabelLayout::Bounds(*ref), c.reference) << c.name << ": the reference never moves";
     }
 }
 
@@ -201,7 +201,7 @@ TEST(LabelEditing, GroupPutsTheGroupWhereTheTopmostMemberWas)
     EXPECT_EQ(NamesOf(list), (std::vector<QString>{"a", "c", "Grupo1", "e"}));
     EXPECT_EQ(list[2].get(), group);
     EXPECT_EQ(NamesOf(group->Children), (std::vector<QString>{"b", "d"})) << "children keep list order";
-    EXPECT_EQ(LabelEditing::Bounds(*group), (Box{100, 0, 210, 30}));
+    EXPECT_EQ(LabelLayout::Bounds(*group), (Box{100, 0, 210, 30}));
     EXPECT_EQ(group->Children[1]->X, 300) << "children keep absolute coordinates";
 }
 
@@ -334,8 +334,8 @@ TEST(LabelEditing, EnsureUniqueNames)
         {"taken name loses its digits", "Logo12", "Logo1"},
         {"taken name ignoring case", "LOGO12", "LOGO1"},
         {"free name stays", "Sello", "Sello"},
-        {"only digits", "123", "Objeto1"},
-        {"empty", "", "Objeto1"},
+        {"only digits take the kind's name", "123", "Rectangle1"},
+        {"empty takes the kind's name", "", "Rectangle1"},
     };
     for (const auto& c : cases) {
         LabelDocument doc;

@@ -93,7 +93,7 @@ TEST(LabelScaler, NothingHappensForInvalidOrUnchangedSizes)
         doc.Objects.push_back(Rect(10000, 10000, 10000, 10000));
         LabelScaler::Scale(doc, c.width, c.height);
         EXPECT_EQ(doc.Setup.Width, c.labelWidth) << c.name;
-        EXPECT_EQ(LabelEditing::Bounds(*doc.Objects[0]), (Box{10000, 10000, 10000, 10000})) << c.name;
+        EXPECT_EQ(LabelLayout::Bounds(*doc.Objects[0]), (Box{10000, 10000, 10000, 10000})) << c.name;
     }
 }
 
@@ -167,7 +167,7 @@ TEST(ObjectFactory, CreatesEachKindWithItsTypicalSize)
     };
     const Case cases[] = {
         {NewObjectKind::Text, ObjectKind::Text, 0, 0},
-        {NewObjectKind::Dorivur, ObjectKind::Barcode, 0, 0},
+        {NewObjectKind::Barcode, ObjectKind::Barcode, 0, 0},
         {NewObjectKind::Image, ObjectKind::Image, 20000, 20000},
         {NewObjectKind::Rectangle, ObjectKind::Rectangle, 25000, 12000},
         {NewObjectKind::Line, ObjectKind::Line, 25000, 0},
@@ -193,7 +193,7 @@ TEST(ObjectFactory, CreatesEachKindWithItsTypicalSize)
     EXPECT_EQ(t->Font.PrinterFontId, QString("0"));
     EXPECT_DOUBLE_EQ(t->Font.SizePoints, 12.0);
 
-    const auto barcode = ObjectFactory::Create(NewObjectKind::Dorivur, 0, 0, "B", "Hola");
+    const auto barcode = ObjectFactory::Create(NewObjectKind::Barcode, 0, 0, "B", "Hola");
     const auto* b = ObjectAs<BarcodeObject>(barcode.get());
     EXPECT_EQ(b->Source, ValueSource::Fixed("123456789012")) << "the text argument is not used";
     EXPECT_EQ(b->XDimension, 250);

@@ -1,6 +1,3 @@
-#include "core/barcodes/GraphicOutput.h"
-#include "rendering/GraphicRenderer.h"
-
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -9,8 +6,7 @@
 
 namespace {
 
-// Fonts need a GUI application; the tests run on the offscreen platform. The compilers draw
-// what a language has no command for with the renderer, as the program does.
+// Fonts need a GUI application; the tests run on the offscreen platform.
 class GuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -19,11 +15,9 @@ public:
         static char name[] = "tests_core_import";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QGuiApplication>(argc, argv);
-        TarelBarcode::Core::GraphicOutput::Renderer = std::make_shared<TarelBarcode::Rendering::GraphicRenderer>();
     }
     void TearDown() override
     {
-        TarelBarcode::Core::GraphicOutput::Renderer.reset();
         app_.reset();
     }
 

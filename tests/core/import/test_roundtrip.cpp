@@ -29,6 +29,13 @@ PrintJob FixedClock()
     return PrintJob(std::move(s));
 }
 
+// The compilers draw what a language has no command for with the renderer, as the program does.
+const CompileOptions& Options()
+{
+    static const CompileOptions options{std::make_shared<TarelBarcode::Rendering::GraphicRenderer>()};
+    return options;
+}
+
 // The text zxing-cpp reads from a barcode drawn by the renderer, or none.
 std::optional<std::string> ReadBack(const BarcodeObject& barcode, const LabelDocument& document, int32_t dpi)
 {
@@ -95,14 +102,14 @@ TEST(RoundTrip, EveryStandardLabelCompilesBackToTheSameCode)
                 const std::string name = standard.Id.toStdString() + " in " + c.language + " at " + std::to_string(dpi);
                 LabelDocument original = StandardLabels::Create(standard);
                 original.Printer.Dpi = dpi;
-                const CompileResult first = JobCompiler::Compile(language, original, FixedClock());
+                const CompileResult first = JobCompiler::Compile(language, original, FixedClock(), Options());
                 const ZplImportResult imported = LabelImporter::Import(first.Data, dpi, standard.Id);
                 EXPECT_TRUE(imported.IsValid()) << name;
                 EXPECT_EQ(imported.Document->Printer.LanguageId, language.Id()) << name;
                 for (const ImportNote& note : imported.Notes)
                     EXPECT_EQ(note.Code, c.everyNote.value_or(ImportCode::ErrCrash))
                         << name << ": " << note.ToString().toStdString();
-                const CompileResult second = JobCompiler::Compile(language, *imported.Document, FixedClock());
+                const CompileResult second = JobCompiler::Compile(language, *imported.Document, FixedClock(), Options());
                 EXPECT_EQ(second.Data, first.Data) << name << "\n" << second.Text.toStdString();
             }
         }
@@ -115,7 +122,7 @@ TEST(RoundTrip, ImportedZplBarcodesReadBackAsTheOriginals)
     int read = 0;
     for (const StandardLabel& standard : StandardLabels::All()) {
         const LabelDocument original = StandardLabels::Create(standard);
-        const CompileResult code = JobCompiler::Compile(zpl, original, FixedClock());
+        const CompileResult code = JobCompiler::Compile(zpl, original, FixedClock(), Options());
         const ZplImportResult imported = ZplImporter::Import(code.Data, 203, standard.Id);
         const auto expected = ReadAll(LabelLayout::PrintableObjects(original.Objects), original, 203);
         auto got = ReadAll(LabelLayout::PrintableObjects(imported.Document->Objects), *imported.Document, 203);

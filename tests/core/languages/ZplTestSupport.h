@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/barcodes/GraphicOutput.h"
 #include "core/barcodes/MonoBitmap.h"
 #include "core/barcodes/SymbologyInfo.h"
+#include "core/languages/CompileOptions.h"
 #include "core/languages/ZplCompiler.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
@@ -31,7 +31,10 @@ inline PrintJob Quantity(int32_t n)
     return Job(std::move(s));
 }
 
-inline CompileResult Compile(const LabelDocument& d, const PrintJob& job = Job()) { return ZplCompiler().Compile(d, job); }
+inline CompileResult Compile(const LabelDocument& d, const PrintJob& job = Job(), const CompileOptions& options = {})
+{
+    return ZplCompiler().Compile(d, job, options);
+}
 
 // The object lines of a one-format text: what lies between the set-up and "^PQ".
 inline QString Body(const QString& text)
@@ -64,13 +67,12 @@ inline bool Has(const CompileResult& r, WarningCode code)
     return false;
 }
 
-// Draws every object as one 8 x 2 black block at the anchor; PDF417 has 5 columns and 10 rows.
+// Draws every object as one 8 x 2 black block at the anchor.
 class FakeRenderer : public IGraphicRenderer {
 public:
     GraphicProblem Fail = GraphicProblem::None;
     mutable std::optional<QString> LastValue;
 
-    Pdf417ShapeResult Pdf417Shape(const BarcodeObject&, const QString&) const override { return {true, 5, 10}; }
     std::optional<RenderedGraphic> Render(const LabelObject&, const LabelDocument&, const std::optional<QString>& value,
                                           int32_t, GraphicProblem& problem) const override
     {
@@ -92,19 +94,6 @@ public:
         }();
         return b;
     }
-};
-
-// Puts a renderer into the slot for one test and restores the slot afterwards.
-class RendererSlot {
-public:
-    explicit RendererSlot(std::shared_ptr<const IGraphicRenderer> r) : saved_(GraphicOutput::Renderer)
-    {
-        GraphicOutput::Renderer = std::move(r);
-    }
-    ~RendererSlot() { GraphicOutput::Renderer = saved_; }
-
-private:
-    std::shared_ptr<const IGraphicRenderer> saved_;
 };
 
 }  // namespace TarelBarcode::Core::Testing

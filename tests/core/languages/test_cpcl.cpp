@@ -138,13 +138,13 @@ TEST(Cpcl, Text)
         {"centred text is a graphic", [](TextObject& t) { t.Alignment = TextAlignment::Center; }, graphic,
          std::nullopt},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& t = Add<TextObject>(d, 1000, 2000, 30000, 10000);
         t.Source = ValueSource::Fixed(QStringLiteral("x"));
         c.set(t);
-        const auto r = cpcl.Compile(d, Job());
+        const auto r = cpcl.Compile(d, Job(), options);
         EXPECT_EQ(Form(r.Text), c.body) << c.name;
         std::optional<QString> approximated;
         for (const auto& w : r.Warnings)
@@ -154,7 +154,7 @@ TEST(Cpcl, Text)
 
     LabelDocument d;
     Add<TextObject>(d, 1000, 2000, 30000, 10000).Source = ValueSource::Fixed(QStringLiteral("5 €"));
-    EXPECT_TRUE(cpcl.Compile(d, Job()).Data.contains("TEXT 7 0 8 16 5 ?\r\n"));
+    EXPECT_TRUE(cpcl.Compile(d, Job(), options).Data.contains("TEXT 7 0 8 16 5 ?\r\n"));
 }
 
 TEST(Cpcl, Barcodes)
@@ -218,14 +218,14 @@ TEST(Cpcl, Barcodes)
          Lines({"BARCODE QR 8 16 M 1 U 2", "HA,ab", "ENDQR"})},
         {"turned QR Code is a graphic", Symbology::QrCode, "a", [](BarcodeObject& b) { b.Rotation = 180; }, graphic},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& b = Add<BarcodeObject>(d, 1000, 2000, 30000, 10000);
         b.Symbology = c.symbology;
         b.Source = ValueSource::Fixed(QString::fromUtf8(c.value));
         c.set(b);
-        const auto r = cpcl.Compile(d, Job());
+        const auto r = cpcl.Compile(d, Job(), options);
         EXPECT_EQ(Form(r.Text), c.body) << c.name;
         EXPECT_FALSE(r.HasErrors()) << c.name;
     }
@@ -259,18 +259,18 @@ TEST(Cpcl, ShapesAndBitmaps)
         {"diagonal line is a graphic",
          [](LabelDocument& d) { Add<LineObject>(d, 1000, 2000, 10000, 0).Rotation = 45; }, graphic},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         c.add(d);
-        EXPECT_EQ(Form(cpcl.Compile(d, Job()).Text), c.body) << c.name;
+        EXPECT_EQ(Form(cpcl.Compile(d, Job(), options).Text), c.body) << c.name;
     }
 
     // 10 pixels wide: two bytes per row, upper-case hexadecimal, set bits black.
-    const RendererSlot bitmaps(std::make_shared<BitmapRenderer>(10, 2, std::vector<uint8_t>{0xFF, 0xC0, 0x0a, 0x40}));
+    const CompileOptions bitmaps{std::make_shared<BitmapRenderer>(10, 2, std::vector<uint8_t>{0xFF, 0xC0, 0x0a, 0x40})};
     LabelDocument d;
     Add<ImageObject>(d, 1000, 2000, 1000, 1000);
-    EXPECT_EQ(Form(cpcl.Compile(d, Job()).Text), Lines({"EG 2 2 8 16 FFC00A40"}));
+    EXPECT_EQ(Form(cpcl.Compile(d, Job(), bitmaps).Text), Lines({"EG 2 2 8 16 FFC00A40"}));
 }
 
 // Values a data row or a keyboard could carry never end a command or start another one.
@@ -313,9 +313,9 @@ TEST(Cpcl, HostileValuesStayOnTheirLine)
 
 TEST(Cpcl, EveryStandardLabelCompiles)
 {
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& entry : StandardLabels::All()) {
-        const auto r = cpcl.Compile(StandardLabels::Create(entry), Job());
+        const auto r = cpcl.Compile(StandardLabels::Create(entry), Job(), options);
         EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
         EXPECT_TRUE(r.Text.endsWith(QStringLiteral("PRINT\r\n"))) << entry.Id.toStdString();
     }

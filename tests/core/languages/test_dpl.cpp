@@ -117,18 +117,18 @@ TEST(Dpl, Fields)
         {"ITF-14 is a graphic", barcode(Symbology::Itf14, "1234567890123", hidden), graphic},
         {"QR Code ends with two CRs", barcode(Symbology::QrCode, "hel\rlo"), Records({"1W1d2200003800010hello", ""})},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         c.add(d);
-        const auto r = dpl.Compile(d, Job());
+        const auto r = dpl.Compile(d, Job(), options);
         EXPECT_EQ(Fields(r.Text).toStdString(), c.fields.toStdString()) << c.name;
         EXPECT_FALSE(r.HasErrors()) << c.name;
     }
 
     LabelDocument d;
     Add<InverseObject>(d, 1000, 2000, 10000, 5000);
-    const auto r = dpl.Compile(d, Job());
+    const auto r = dpl.Compile(d, Job(), options);
     EXPECT_EQ(Fields(r.Text), QString());
     ASSERT_TRUE(Has(r, WarningCode::ObjectNotSupportedYet));
     EXPECT_EQ(r.Warnings[0].Argument, QStringLiteral("DPL (Datamax/Honeywell)"));
@@ -165,9 +165,9 @@ TEST(Dpl, HostileValuesStayInTheirRecord)
 
 TEST(Dpl, EveryStandardLabelCompiles)
 {
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& entry : StandardLabels::All()) {
-        const auto r = dpl.Compile(StandardLabels::Create(entry), Job());
+        const auto r = dpl.Compile(StandardLabels::Create(entry), Job(), options);
         EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
         EXPECT_TRUE(r.Data.endsWith("\rE\r")) << entry.Id.toStdString();
     }

@@ -118,9 +118,7 @@ TEST(Epl, Text)
              t.Font.SizePoints = PointsFor(48);
          },
          Lines({"A8,16,0,1,6,4,N,\"Hola\""})},
-        {"narrow text keeps 1",
-         [](TextObject& t) { t.WidthScale = 50; },
-         Lines({"A8,16,0,1,1,2,N,\"Hola\""})},
+        {"narrow text keeps 1", [](TextObject& t) { t.WidthScale = 50; }, Lines({"A8,16,0,1,1,2,N,\"Hola\""})},
         {"two lines turned 270 step right by height and spacing",
          [](TextObject& t) {
              t.Source = ValueSource::Fixed(QStringLiteral("a\r\nb"));
@@ -131,21 +129,21 @@ TEST(Epl, Text)
         {"non-Latin-1 text", [](TextObject& t) { t.Source = ValueSource::Fixed(QStringLiteral("ñ€")); },
          Lines({"A8,16,0,1,2,2,N,\"ñ€\""})},
         {"right-aligned text is a graphic", [](TextObject& t) { t.Alignment = TextAlignment::Right; },
-         QStringLiteral("GW8,16,1,2,«2 bytes de imagen»\r\n")},
+         QStringLiteral("GW8,16,1,2,«2 image bytes»\r\n")},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& t = Add<TextObject>(d, 1000, 2000, 40000, 10000);
         t.Source = ValueSource::Fixed(QStringLiteral("Hola"));
         t.Font.SizePoints = PointsFor(24);
         c.set(t);
-        EXPECT_EQ(EplBody(epl.Compile(d, Job()).Text), c.body) << c.name;
+        EXPECT_EQ(EplBody(epl.Compile(d, Job(), options).Text), c.body) << c.name;
     }
 
     LabelDocument d;
     Add<TextObject>(d).Source = ValueSource::Fixed(QStringLiteral("ñ€"));
-    EXPECT_TRUE(epl.Compile(d, Job()).Data.contains(QByteArray("N,\"\xF1?\"\r\n")));
+    EXPECT_TRUE(epl.Compile(d, Job(), options).Data.contains(QByteArray("N,\"\xF1?\"\r\n")));
 }
 
 TEST(Epl, Barcodes)
@@ -158,7 +156,7 @@ TEST(Epl, Barcodes)
         QString body;
     };
     const auto none = [](BarcodeObject&) {};
-    const QString graphic = QStringLiteral("GW8,16,1,2,«2 bytes de imagen»\r\n");
+    const QString graphic = QStringLiteral("GW8,16,1,2,«2 image bytes»\r\n");
     const Case cases[] = {
         {"Codabar", Symbology::Codabar, "A123B", none, Lines({"B8,16,0,K,2,6,80,B,\"A123B\""})},
         {"Code 39", Symbology::Code39, "AB", [](BarcodeObject& b) { b.CheckDigit = CheckDigitOptions{false}; },
@@ -179,14 +177,14 @@ TEST(Epl, Barcodes)
         {"text above", Symbology::Code93, "AB",
          [](BarcodeObject& b) { b.HumanReadable = HumanReadableOptions{HumanReadablePosition::Above}; }, graphic},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& b = Add<BarcodeObject>(d, 1000, 2000, 30000, 10000);
         b.Symbology = c.symbology;
         b.Source = ValueSource::Fixed(QString::fromUtf8(c.value));
         c.set(b);
-        const auto r = epl.Compile(d, Job());
+        const auto r = epl.Compile(d, Job(), options);
         EXPECT_EQ(EplBody(r.Text), c.body) << c.name;
         EXPECT_FALSE(r.HasErrors()) << c.name;
     }
@@ -204,10 +202,10 @@ TEST(Epl, BitmapBytesAreInverted)
             return RenderedGraphic{b, 0, 0};
         }
     };
-    const RendererSlot slot(std::make_shared<HalfBlack>());
+    const CompileOptions options{std::make_shared<HalfBlack>()};
     LabelDocument d;
     Add<EllipseObject>(d, 0, 0, 1000, 1000);
-    const auto r = epl.Compile(d, Job());
+    const auto r = epl.Compile(d, Job(), options);
     EXPECT_TRUE(r.Data.contains(QByteArray("\r\nN\r\nGW0,0,1,1,\x0F\r\nP1\r\n")));
     EXPECT_EQ(r.Warnings, std::vector<PrintWarning>{
                               PrintWarning::Of(WarningCode::GraphicNoCommand, QStringLiteral("obj1"), QStringLiteral("1"))});

@@ -45,7 +45,7 @@ TEST(EscPos, OneBandJobInBytes)
     const auto r = escpos.Compile(d, Job());
     EXPECT_EQ(r.Data, Bytes({27, 64, 29, 118, 48, 0, 1, 0, 8, 0}) + QByteArray(8, '\xff')
                           + Bytes({27, 100, 3, 29, 86, 66, 0}));
-    EXPECT_EQ(r.Text, QStringLiteral("<ESC>@\n<GS>v0 0 1 8«8 bytes de imagen»\n<ESC>d 3<GS>V 66 0\n"));
+    EXPECT_EQ(r.Text, QStringLiteral("<ESC>@\n<GS>v0 0 1 8«8 image bytes»\n<ESC>d 3<GS>V 66 0\n"));
     EXPECT_TRUE(r.Warnings.empty());
     EXPECT_EQ(PrinterLanguages::Find(QStringLiteral("ESCPOS")), PrinterLanguages::All().at(7));
     EXPECT_EQ(PrinterLanguages::All().size(), 8u);
@@ -58,8 +58,8 @@ TEST(EscPos, BandsAndRepeats)
     d.Setup.Width = 80000;
     d.Setup.Height = 74950;
     const QString text = escpos.Compile(d, Quantity(3)).Text;
-    const QString label = QStringLiteral("<GS>v0 0 80 256«20480 bytes de imagen»\n<GS>v0 0 80 256«20480 bytes de imagen»\n"
-                                         "<GS>v0 0 80 88«7040 bytes de imagen»\n<ESC>d 3<GS>V 66 0\n");
+    const QString label = QStringLiteral("<GS>v0 0 80 256«20480 image bytes»\n<GS>v0 0 80 256«20480 image bytes»\n"
+                                         "<GS>v0 0 80 88«7040 image bytes»\n<ESC>d 3<GS>V 66 0\n");
     EXPECT_EQ(text.toStdString(), (QStringLiteral("<ESC>@\n") + label + label + label).toStdString());
 }
 
@@ -96,11 +96,11 @@ TEST(EscPos, DrawingIntoThePage)
         {"an outline", [](LabelDocument& d) { Add<RectangleObject>(d, 0, 0, 1000, 1000).OutlineThickness = 125; },
          Bytes({0xFF, 0x81})},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d = Tiny();
         c.add(d);
-        const auto r = escpos.Compile(d, Job());
+        const auto r = escpos.Compile(d, Job(), options);
         EXPECT_EQ(Page(r, 2), c.page) << c.name;
         EXPECT_EQ(r.Data.size(), 2 + 8 + 8 + 7) << c.name;
     }
@@ -109,7 +109,7 @@ TEST(EscPos, DrawingIntoThePage)
     LabelDocument d = Tiny();
     Add<TextObject>(d, 0, 0, 1000, 1000).Source = ValueSource::Fixed(QStringLiteral("a"));
     Add<BarcodeObject>(d, 0, 0, 1000, 1000).Source = ValueSource::Fixed(QStringLiteral("1"));
-    const auto r = escpos.Compile(d, Job());
+    const auto r = escpos.Compile(d, Job(), options);
     ASSERT_EQ(r.Warnings.size(), 2u);
     for (const auto& w : r.Warnings) EXPECT_EQ(w.Code, WarningCode::GraphicNoCommand);
     EXPECT_EQ(Page(r, 2), Bytes({0xFF, 0xFF}));
@@ -117,9 +117,9 @@ TEST(EscPos, DrawingIntoThePage)
 
 TEST(EscPos, EveryStandardLabelCompiles)
 {
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& entry : StandardLabels::All()) {
-        const auto r = escpos.Compile(StandardLabels::Create(entry), Job());
+        const auto r = escpos.Compile(StandardLabels::Create(entry), Job(), options);
         EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
         EXPECT_TRUE(r.Data.endsWith(Bytes({29, 86, 66, 0}))) << entry.Id.toStdString();
         EXPECT_TRUE(Has(r, WarningCode::GraphicNoCommand)) << entry.Id.toStdString();

@@ -116,11 +116,11 @@ TEST(Ezpl, TextAndBarcodes)
         {"Data Matrix", barcode(Symbology::DataMatrix, "abc"), Lines({"XRB8,16,2,0,3", "abc"})},
         {"Code 11 is a graphic", barcode(Symbology::Code11, "123"), graphic},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         c.add(d);
-        const auto r = ezpl.Compile(d, Job());
+        const auto r = ezpl.Compile(d, Job(), options);
         EXPECT_EQ(Fields(r.Text).toStdString(), c.fields.toStdString()) << c.name;
         EXPECT_FALSE(r.HasErrors()) << c.name;
     }
@@ -149,11 +149,11 @@ TEST(Ezpl, ShapesAndGraphics)
         {"inverse area", [](LabelDocument& d) { Add<InverseObject>(d, 1000, 2000, 12500, 6250); },
          Lines({"Lx,8,16,108,66"})},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         c.add(d);
-        EXPECT_EQ(Fields(ezpl.Compile(d, Job()).Text), c.fields) << c.name;
+        EXPECT_EQ(Fields(ezpl.Compile(d, Job(), options).Text), c.fields) << c.name;
     }
 
     // A checkerboard of 100 x 41 dots is 2050 one-dot rectangles: heavy, and every one is written.
@@ -168,10 +168,10 @@ TEST(Ezpl, ShapesAndGraphics)
             return RenderedGraphic{b, 0, 0};
         }
     };
-    const RendererSlot board(std::make_shared<Checkerboard>());
+    const CompileOptions board{std::make_shared<Checkerboard>()};
     LabelDocument d;
     Add<ImageObject>(d, 0, 0, 1000, 1000);
-    const auto r = ezpl.Compile(d, Job());
+    const auto r = ezpl.Compile(d, Job(), board);
     EXPECT_EQ(Fields(r.Text).count(QStringLiteral("Lo,")), 2050);
     ASSERT_TRUE(Has(r, WarningCode::GraphicHeavy));
     for (const auto& w : r.Warnings)
@@ -206,9 +206,9 @@ TEST(Ezpl, HostileValuesStayOnTheirLine)
 
 TEST(Ezpl, EveryStandardLabelCompiles)
 {
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& entry : StandardLabels::All()) {
-        const auto r = ezpl.Compile(StandardLabels::Create(entry), Job());
+        const auto r = ezpl.Compile(StandardLabels::Create(entry), Job(), options);
         EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
         EXPECT_TRUE(r.Text.endsWith(QStringLiteral("\r\nE\r\n"))) << entry.Id.toStdString();
     }

@@ -21,7 +21,7 @@ public:
     QString Id() const override { return QStringLiteral("pass"); }
     QString DisplayName() const override { return QStringLiteral("Pass"); }
     QString FileExtension() const override { return QStringLiteral(".txt"); }
-    CompileResult Compile(const LabelDocument& document, const PrintJob& job) const override
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job, const CompileOptions&) const override
     {
         CompileResult r;
         r.Text = QStringLiteral("x%1/%2;").arg(job.Quantity()).arg(document.Objects.size());
@@ -261,9 +261,22 @@ TEST(JobCompiler, ImagesNamingAVariableAreFrozenPerCell)
     PrintJobSettings s;
     s.Records = std::vector<PrintRecord>{Record("a.png", 1), Record("b.png", 2)};
     auto renderer = std::make_shared<RecordingRenderer>();
-    const RendererSlot slot(renderer);
-    JobCompiler::Compile(tspl, d, Job(s));
+    const CompileOptions options{renderer};
+    JobCompiler::Compile(tspl, d, Job(s), options);
     EXPECT_EQ(renderer->Values.join(u' '), QStringLiteral("a.png b.png b.png"));
+}
+
+// An image whose file comes from a counter differs from cell to cell like a text would.
+TEST(JobCompiler, ImagesNamingACounterMakeTheLabelVary)
+{
+    LabelDocument d = ThreeColumns();
+    AddVariable<CounterVariable>(d, "N");
+    AddVariable<FormulaVariable>(d, "Foto").Expression = QStringLiteral("[N] & \".png\"");
+    Add<ImageObject>(d, 0, 0, 5000, 5000).Source = ValueSource::Variable(QStringLiteral("Foto"));
+    EXPECT_TRUE(JobCompiler::IsConsecutive(d, Quantity(4)));
+    auto renderer = std::make_shared<RecordingRenderer>();
+    JobCompiler::Compile(tspl, d, Quantity(4), CompileOptions{renderer});
+    EXPECT_EQ(renderer->Values.join(u' '), QStringLiteral("1.png 2.png 3.png 4.png"));
 }
 
 TEST(JobCompiler, CellFillHelpers)
@@ -302,8 +315,8 @@ TEST(JobCompiler, ZplRowsShareOneStoredImage)
     AddVariable<CounterVariable>(d, "N");
     Add<TextObject>(d).Source = ValueSource::Variable(QStringLiteral("N"));
     Add<ImageObject>(d, 10000, 0, 5000, 5000);
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
-    const auto r = JobCompiler::Compile(ZplCompiler(), d, Quantity(6));
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
+    const auto r = JobCompiler::Compile(ZplCompiler(), d, Quantity(6), options);
     EXPECT_EQ(r.Text.count(QStringLiteral("~DGR")), 1) << r.Text.toStdString();
     EXPECT_EQ(r.Text.count(QStringLiteral("^XG")), 6);  // every cell of both rows
     EXPECT_EQ(r.Warnings.back(), PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QStringLiteral("1")));

@@ -19,7 +19,7 @@ public:
     QString Id() const override { return QStringLiteral("pass"); }
     QString DisplayName() const override { return QStringLiteral("Pass"); }
     QString FileExtension() const override { return QStringLiteral(".txt"); }
-    CompileResult Compile(const LabelDocument&, const PrintJob& job) const override
+    CompileResult Compile(const LabelDocument&, const PrintJob& job, const CompileOptions&) const override
     {
         CompileResult r;
         const auto n = job.Values().find(QStringLiteral("n"));

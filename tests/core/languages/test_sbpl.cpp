@@ -119,13 +119,13 @@ TEST(Sbpl, Text)
         {"centred is a graphic", [](TextObject& t) { t.Alignment = TextAlignment::Center; }, graphic, std::nullopt},
         {"turned is a graphic", [](TextObject& t) { t.Rotation = 90; }, graphic, std::nullopt},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& t = Add<TextObject>(d, 1000, 2000, 30000, 10000);
         t.Source = ValueSource::Fixed(QStringLiteral("x"));
         c.set(t);
-        const auto r = sbpl.Compile(d, Job());
+        const auto r = sbpl.Compile(d, Job(), options);
         EXPECT_EQ(Fields(r.Text), c.body) << c.name;
         std::optional<QString> approximated;
         for (const auto& w : r.Warnings)
@@ -192,14 +192,14 @@ TEST(Sbpl, Barcodes)
          },
          graphic},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& b = Add<BarcodeObject>(d, 1000, 2000, 30000, 10000);
         b.Symbology = c.symbology;
         b.Source = ValueSource::Fixed(QString::fromUtf8(c.value));
         c.set(b);
-        const auto r = sbpl.Compile(d, Job());
+        const auto r = sbpl.Compile(d, Job(), options);
         EXPECT_EQ(Fields(r.Text).toStdString(), c.body.toStdString()) << c.name;
         EXPECT_FALSE(r.HasErrors()) << c.name;
     }
@@ -209,8 +209,8 @@ TEST(Sbpl, Barcodes)
     auto& q = Add<BarcodeObject>(d, 1000, 2000, 30000, 10000);
     q.Symbology = Symbology::QrCode;
     q.Source = ValueSource::Fixed(QString(2954, u'1'));
-    const RendererSlot again(std::make_shared<FakeRenderer>());
-    EXPECT_EQ(Fields(sbpl.Compile(d, Job()).Text), graphic);
+    const CompileOptions again{std::make_shared<FakeRenderer>()};
+    EXPECT_EQ(Fields(sbpl.Compile(d, Job(), again).Text), graphic);
 }
 
 TEST(Sbpl, Shapes)
@@ -241,21 +241,21 @@ TEST(Sbpl, Shapes)
          T("~V16~H8~(80,40\r\n")},
         {"ellipse is a graphic", [](LabelDocument& d) { Add<EllipseObject>(d, 1000, 2000, 10000, 5000); }, graphic},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         c.add(d);
-        EXPECT_EQ(Fields(sbpl.Compile(d, Job()).Text), c.body) << c.name;
+        EXPECT_EQ(Fields(sbpl.Compile(d, Job(), options).Text), c.body) << c.name;
     }
 
     LabelDocument d;
     Add<RectangleObject>(d, 1000, 2000, 10000, 5000).OutlineThickness = 125;
-    EXPECT_TRUE(Has(sbpl.Compile(d, Job()), WarningCode::StrokeStyleNotSupported));
+    EXPECT_TRUE(Has(sbpl.Compile(d, Job(), options), WarningCode::StrokeStyleNotSupported));
 
     // An inverse area under 8 dots has no command: the frame reports it and prints nothing.
     LabelDocument narrow;
     Add<InverseObject>(narrow, 1000, 2000, 875, 5000);
-    const auto r = sbpl.Compile(narrow, Job());
+    const auto r = sbpl.Compile(narrow, Job(), options);
     EXPECT_EQ(Fields(r.Text), QString());
     EXPECT_TRUE(Has(r, WarningCode::ObjectNotSupportedYet));
 }
@@ -264,12 +264,12 @@ TEST(Sbpl, Bitmaps)
 {
     {
         // 10 x 10: two bytes a row, two blocks of eight rows; the last six rows are padded with zeros.
-        const RendererSlot slot(std::make_shared<BitmapRenderer>(10, 10));
+        const CompileOptions options{std::make_shared<BitmapRenderer>(10, 10)};
         LabelDocument d;
         Add<ImageObject>(d, 1000, 2000, 1000, 1000);
-        EXPECT_EQ(Fields(sbpl.Compile(d, Job()).Text),
-                  T("~V16~H8~GH002002") + QStringLiteral("A5").repeated(20)
-                      + QString(24, u'0') + QStringLiteral("\r\n"));
+        EXPECT_EQ(Fields(sbpl.Compile(d, Job(), options).Text),
+                  T("~V16~H8~GH002002") + QStringLiteral("A5").repeated(20) + QString(24, u'0')
+                      + QStringLiteral("\r\n"));
     }
     struct Case {
         const char* name;
@@ -279,10 +279,10 @@ TEST(Sbpl, Bitmaps)
     // The graphic command counts bytes per row and blocks in three digits.
     const Case cases[] = {{"1000 bytes a row", 8000, 1}, {"1000 blocks", 8, 7993}};
     for (const auto& c : cases) {
-        const RendererSlot slot(std::make_shared<BitmapRenderer>(c.width, c.height));
+        const CompileOptions options{std::make_shared<BitmapRenderer>(c.width, c.height)};
         LabelDocument d;
         Add<ImageObject>(d, 1000, 2000, 1000, 1000);
-        const auto r = sbpl.Compile(d, Job());
+        const auto r = sbpl.Compile(d, Job(), options);
         EXPECT_EQ(Fields(r.Text), QString()) << c.name;
         ASSERT_EQ(r.Warnings.size(), 1u) << c.name;
         EXPECT_EQ(r.Warnings[0].Code, WarningCode::GraphicEmpty) << c.name;
@@ -290,10 +290,10 @@ TEST(Sbpl, Bitmaps)
         EXPECT_EQ(r.Warnings[0].ObjectName, QStringLiteral("obj1")) << c.name;
     }
     // Just under both limits it prints.
-    const RendererSlot slot(std::make_shared<BitmapRenderer>(7992, 7992));
+    const CompileOptions options{std::make_shared<BitmapRenderer>(7992, 7992)};
     LabelDocument d;
     Add<ImageObject>(d, 1000, 2000, 1000, 1000);
-    EXPECT_TRUE(sbpl.Compile(d, Job()).Text.contains(QStringLiteral("GH999999")));
+    EXPECT_TRUE(sbpl.Compile(d, Job(), options).Text.contains(QStringLiteral("GH999999")));
 }
 
 // Values a data row or a keyboard could carry never start a command: every ESC in the bytes is
@@ -314,8 +314,8 @@ TEST(Sbpl, HostileValuesNeverStartACommand)
         auto& q = Add<BarcodeObject>(d, 0, 20000, 10000, 5000);
         q.Symbology = Symbology::QrCode;
         q.Source = ValueSource::Fixed(value);
-        const RendererSlot slot(std::make_shared<FakeRenderer>());
-        const auto r = sbpl.Compile(d, Job());
+        const CompileOptions options{std::make_shared<FakeRenderer>()};
+        const auto r = sbpl.Compile(d, Job(), options);
         const QList<QByteArray> parts = r.Data.split('\x1b');
         ASSERT_TRUE(parts.first().isEmpty());
         for (qsizetype i = 1; i < parts.size(); ++i) {
@@ -336,9 +336,9 @@ TEST(Sbpl, HostileValuesNeverStartACommand)
 
 TEST(Sbpl, EveryStandardLabelCompiles)
 {
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& entry : StandardLabels::All()) {
-        const auto r = sbpl.Compile(StandardLabels::Create(entry), Job());
+        const auto r = sbpl.Compile(StandardLabels::Create(entry), Job(), options);
         EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
         EXPECT_TRUE(r.Data.endsWith("\x1bZ\r\n")) << entry.Id.toStdString();
     }

@@ -148,15 +148,15 @@ TEST(Tspl, Text)
              t.Alignment = TextAlignment::Center;
              t.Rotation = 90;
          },
-         QStringLiteral("BITMAP 8,16,1,2,0,«2 bytes de imagen»\r\n")},
+         QStringLiteral("BITMAP 8,16,1,2,0,«2 image bytes»\r\n")},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& t = Add<TextObject>(d, 1000, 2000, 40000, 10000);
         t.Source = ValueSource::Fixed(QStringLiteral("Hola"));
         c.set(t);
-        EXPECT_EQ(TsplBody(tspl.Compile(d, Job()).Text), c.body) << c.name;
+        EXPECT_EQ(TsplBody(tspl.Compile(d, Job(), options).Text), c.body) << c.name;
     }
 }
 
@@ -170,7 +170,7 @@ TEST(Tspl, Barcodes)
         QString body;
     };
     const auto none = [](BarcodeObject&) {};
-    const QString graphic = QStringLiteral("BITMAP 8,16,1,2,0,«2 bytes de imagen»\r\n");
+    const QString graphic = QStringLiteral("BITMAP 8,16,1,2,0,«2 image bytes»\r\n");
     const Case cases[] = {
         {"Codabar", Symbology::Codabar, "A123B", none, Lines({"BARCODE 8,16,\"CODA\",80,1,0,2,6,\"A123B\""})},
         {"Code 39 without check digit", Symbology::Code39, "AB-1",
@@ -225,14 +225,14 @@ TEST(Tspl, Barcodes)
         {"turned Data Matrix", Symbology::DataMatrix, "abc", [](BarcodeObject& b) { b.Rotation = 90; }, graphic},
         {"GS1-128", Symbology::Gs1_128, "(01)09501101530003", none, graphic},
     };
-    const RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
         LabelDocument d;
         auto& b = Add<BarcodeObject>(d, 1000, 2000, 30000, 10000);
         b.Symbology = c.symbology;
         b.Source = ValueSource::Fixed(QString::fromUtf8(c.value));
         c.set(b);
-        const auto r = tspl.Compile(d, Job());
+        const auto r = tspl.Compile(d, Job(), options);
         EXPECT_EQ(TsplBody(r.Text), c.body) << c.name;
         EXPECT_FALSE(r.HasErrors()) << c.name;
     }
@@ -250,12 +250,12 @@ TEST(Tspl, BitmapBytesAreInverted)
             return RenderedGraphic{b, 0, 0};
         }
     };
-    const RendererSlot slot(std::make_shared<HalfBlack>());
+    const CompileOptions options{std::make_shared<HalfBlack>()};
     LabelDocument d;
     Add<ImageObject>(d, 0, 0, 1000, 1000);
-    const auto r = tspl.Compile(d, Job());
+    const auto r = tspl.Compile(d, Job(), options);
     EXPECT_TRUE(r.Data.contains(QByteArray("CLS\r\nBITMAP 0,0,2,1,0,\x0F\xEF\r\nPRINT 1\r\n")));
-    EXPECT_TRUE(r.Text.contains(QStringLiteral("BITMAP 0,0,2,1,0,«2 bytes de imagen»\r\nPRINT 1")));
+    EXPECT_TRUE(r.Text.contains(QStringLiteral("BITMAP 0,0,2,1,0,«2 image bytes»\r\nPRINT 1")));
 }
 
 // Values a data row or a keyboard could carry never end a command or start another one.

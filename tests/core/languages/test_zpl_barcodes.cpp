@@ -1,6 +1,7 @@
 #include "ZplTestSupport.h"
 
 #include "core/barcodes/BarcodeData.h"
+#include "core/barcodes/BarcodeEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ TEST(ZplBarcodes, NativeCommands)
          QStringLiteral("^FO0,0^BY2,3.0,80^BEN,80,Y,N^FD750123456789^FS\n")},
         {"EAN-13 with its check digit", Symbology::Ean13, QStringLiteral("7501234567893"), none,
          QStringLiteral("^FO0,0^BY2,3.0,80^BEN,80,Y,N^FD750123456789^FS\n")},
-        {"EAN-8", Symbology::Ean8, QStringLiteral("9638507"), none, QStringLiteral("^FO0,0^BY2,3.0,80^B8N,80,Y,N^FD9638507^FS\n")},
+        {"EAN-8", Symbology::Ean8, QStringLiteral("9638507"), none,
+         QStringLiteral("^FO0,0^BY2,3.0,80^B8N,80,Y,N^FD9638507^FS\n")},
         {"UPC-A", Symbology::UpcA, QStringLiteral("03600029145"), none,
          QStringLiteral("^FO0,0^BY2,3.0,80^BUN,80,Y,N,Y^FD03600029145^FS\n")},
         {"Codabar start and stop go into the command", Symbology::Codabar, QStringLiteral("C1234D"), none,
@@ -99,10 +101,10 @@ TEST(ZplBarcodes, NativeCommands)
              m.Rows = 8;
          },
          QStringLiteral("^FO0,0^BXN,2,200,32,8,,,2^FDhola^FS\n")},
-        {"GS1 Data Matrix uses FNC1 escapes", Symbology::Gs1DataMatrix, QStringLiteral("(10)LOT1(01)07501234567893"), none,
-         QStringLiteral("^FO0,0^BXN,2,200,,,,_,1^FD_110LOT1_10107501234567893^FS\n")},
-        {"PDF417 with the shape left to the printer", Symbology::Pdf417, QStringLiteral("hola"), none,
-         QStringLiteral("^FO0,0^BY2^B7N,6,") + pdfLevel + QStringLiteral(",,,N^FDhola^FS\n")},
+        {"GS1 Data Matrix uses FNC1 escapes", Symbology::Gs1DataMatrix, QStringLiteral("(10)LOT1(01)07501234567893"),
+         none, QStringLiteral("^FO0,0^BXN,2,200,,,,_,1^FD_110LOT1_10107501234567893^FS\n")},
+        {"PDF417 with the encoder's shape", Symbology::Pdf417, QStringLiteral("hola"), none,
+         QStringLiteral("^FO0,0^BY2^B7N,6,") + pdfLevel + QStringLiteral(",2,6,N^FDhola^FS\n")},
         {"PDF417 with its own options", Symbology::Pdf417, QStringLiteral("hola"),
          [](BarcodeObject& b) {
              auto& p = Details<Pdf417Details>(b);
@@ -116,10 +118,11 @@ TEST(ZplBarcodes, NativeCommands)
         {"MicroPDF417", Symbology::MicroPdf417, QStringLiteral("hola"),
          [](BarcodeObject& b) { Details<MicroPdf417Details>(b).Mode = 40; },
          QStringLiteral("^FO0,0^BY2^BFN,4,33^FDhola^FS\n")},
-        {"Aztec", Symbology::Aztec, QStringLiteral("hola"), [](BarcodeObject& b) { Details<AztecDetails>(b).ErrorCorrection = 23; },
+        {"Aztec", Symbology::Aztec, QStringLiteral("hola"),
+         [](BarcodeObject& b) { Details<AztecDetails>(b).ErrorCorrection = 23; },
          QStringLiteral("^FO0,0^B0N,2,N,23,N,1^FDhola^FS\n")},
-        {"MaxiCode", Symbology::MaxiCode, QStringLiteral("hola"), [](BarcodeObject& b) { Details<MaxiCodeDetails>(b).Mode = 9; },
-         QStringLiteral("^FO0,0^BD6,1,1^FDhola^FS\n")},
+        {"MaxiCode", Symbology::MaxiCode, QStringLiteral("hola"),
+         [](BarcodeObject& b) { Details<MaxiCodeDetails>(b).Mode = 9; }, QStringLiteral("^FO0,0^BD6,1,1^FDhola^FS\n")},
     };
     for (const auto& c : cases) {
         LabelDocument d;
@@ -243,27 +246,30 @@ TEST(ZplBarcodes, GraphicPaths)
         {"any barcode at 45 degrees", Symbology::Code128, QStringLiteral("x"), 45, WarningCode::GraphicRotation},
     };
     for (const auto& c : cases) {
-        RendererSlot slot(std::make_shared<FakeRenderer>());
+        const CompileOptions options{std::make_shared<FakeRenderer>()};
         LabelDocument d;
         Barcode(d, c.symbology, c.value, 20000, 20000).Rotation = c.rotation;
-        const auto r = Compile(d);
+        const auto r = Compile(d, Job(), options);
         EXPECT_TRUE(Body(r.Text).contains(QStringLiteral("^GFA,"))) << c.name;
         ASSERT_EQ(r.Warnings.size(), 1u) << c.name;
         EXPECT_EQ(r.Warnings[0].Code, c.code) << c.name;
     }
     // A graphic barcode with bad data is not drawn either.
-    RendererSlot slot(std::make_shared<FakeRenderer>());
+    const CompileOptions options{std::make_shared<FakeRenderer>()};
     LabelDocument d;
     Barcode(d, Symbology::Gs1QrCode, QStringLiteral("hola"));
-    const auto r = Compile(d);
+    const auto r = Compile(d, Job(), options);
     EXPECT_EQ(Body(r.Text), QString());
     EXPECT_TRUE(Has(r, WarningCode::BarcodeInvalidGs1));
 }
 
-TEST(ZplBarcodes, Pdf417AsksTheRendererForItsShape)
+// The printer's own choice of shape may differ from the preview's; the encoder's is sent.
+TEST(ZplBarcodes, Pdf417TakesTheEncodersShape)
 {
-    RendererSlot slot(std::make_shared<FakeRenderer>());
     LabelDocument d;
     Barcode(d, Symbology::Pdf417, QStringLiteral("hola"));
-    EXPECT_TRUE(Compile(d).Text.contains(QStringLiteral(",5,10,N^FDhola")));
+    const Pdf417ShapeResult shape =
+        BarcodeEncoder::Pdf417Shape(*ObjectAs<BarcodeObject>(d.Objects[0].get()), QStringLiteral("hola"));
+    ASSERT_TRUE(shape.Found);
+    EXPECT_TRUE(Compile(d).Text.contains(QStringLiteral(",%1,%2,N^FDhola").arg(shape.Columns).arg(shape.Rows)));
 }

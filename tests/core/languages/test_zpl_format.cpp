@@ -270,10 +270,10 @@ TEST(ZplGraphicFallback, ReasonsAndSlot)
          QStringLiteral("^FO0,0") + block + QStringLiteral("^FS\n"), PrintWarning::Of(WarningCode::GraphicImage, obj, length)},
     };
     for (const auto& c : cases) {
-        RendererSlot slot(c.withRenderer ? std::make_shared<FakeRenderer>() : nullptr);
+        const CompileOptions options{c.withRenderer ? std::make_shared<FakeRenderer>() : nullptr};
         LabelDocument d;
         c.build(d);
-        const auto r = Compile(d);
+        const auto r = Compile(d, Job(), options);
         EXPECT_EQ(Body(r.Text), c.body) << c.name;
         EXPECT_EQ(r.Warnings, std::vector{c.warning}) << c.name;
     }
@@ -292,12 +292,12 @@ TEST(ZplGraphicFallback, RendererProblems)
     for (const auto& c : cases) {
         auto renderer = std::make_shared<FakeRenderer>();
         renderer->Fail = c.problem;
-        RendererSlot slot(renderer);
+        const CompileOptions options{renderer};
         LabelDocument d;
         auto& b = Add<BarcodeObject>(d, 0, 0, 10000, 10000);
         b.Symbology = Symbology::MicroQr;
         b.Source = ValueSource::Fixed(QStringLiteral("12345"));
-        const auto r = Compile(d);
+        const auto r = Compile(d, Job(), options);
         EXPECT_EQ(Body(r.Text), QString()) << EnumName(c.problem).toStdString();
         EXPECT_EQ(r.Warnings, (std::vector{PrintWarning::Of(c.code, QStringLiteral("obj1"), SymbologyInfo::Get(Symbology::MicroQr).Name)}))
             << EnumName(c.problem).toStdString();

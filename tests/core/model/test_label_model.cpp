@@ -1,4 +1,5 @@
 #include "core/model/LabelDocument.h"
+#include "core/model/PrintWarning.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +154,15 @@ TEST(LabelModel, CopiesAreDeep)
     ASSERT_NE(DetailsAs<QrCodeDetails>(ObjectAs<BarcodeObject>(copy.Objects[1].get())->Details), nullptr);
     EXPECT_EQ(ObjectAs<GroupObject>(doc.Objects[0].get())->Children[0]->X, 0);
     EXPECT_NE(copy.Objects[0].get(), doc.Objects[0].get());
+}
+
+// The compile-time count that sizes the kind tables agrees with the member names.
+TEST(EnumNames, CountIsKnownAtCompileTime)
+{
+    static_assert(EnumCount<ObjectKind> == 8);
+    static_assert(CountEnumMembers("A, B,\n C,") == 3);
+    EXPECT_EQ(EnumCount<ObjectKind>, EnumNamesOf(ObjectKind{}).Count());
+    EXPECT_EQ(EnumCount<VariableKind>, EnumNamesOf(VariableKind{}).Count());
+    EXPECT_EQ(EnumCount<Symbology>, EnumNamesOf(Symbology{}).Count());
+    EXPECT_EQ(EnumCount<WarningCode>, EnumNamesOf(WarningCode{}).Count());
 }

@@ -58,9 +58,11 @@ public:
     QString Id() const override { return QStringLiteral("echo"); }
     QString DisplayName() const override { return QStringLiteral("Echo"); }
     QString FileExtension() const override { return QStringLiteral("..ech"); }
-    CompileResult Compile(const LabelDocument& document, const PrintJob& job) const override
+    using IPrinterLanguage::Compile;
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job,
+                          const CompileOptions& options) const override
     {
-        CompileResult result = Language("zpl").Compile(document, job);
+        CompileResult result = Language("zpl").Compile(document, job, options);
         result.Warnings = {PrintWarning::Of(WarningCode::GraphicImage, QStringLiteral("Logo"), QStringLiteral("10")),
                            PrintWarning::Of(WarningCode::ObjectOutsideLabel, QStringLiteral("Far"))};
         return result;

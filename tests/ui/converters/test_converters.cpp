@@ -34,7 +34,7 @@ TEST_F(ConvertersTest, ToolActiveComparesTheToolNameExactly)
         {"other tool", NewObjectKind::Line, QStringLiteral("Text"), false},
         {"no tool", std::nullopt, QStringLiteral("Text"), false},
         {"parameter not a text", NewObjectKind::Text, QVariant(3), false},
-        {"barcode tool", NewObjectKind::Dorivur, QStringLiteral("Dorivur"), true},
+        {"barcode tool", NewObjectKind::Barcode, QStringLiteral("Barcode"), true},
     };
     for (const auto& c : cases) EXPECT_EQ(ToolActive(c.tool, c.parameter), c.expected) << c.name;
 }

@@ -62,7 +62,7 @@ TEST_F(DataSourceTest, RemovingTheSourceFreezesItsFieldsInOneStep)
     vm->Document().Variables.emplace_back(std::move(field));
     auto text = Core::ObjectFactory::Create(NewObjectKind::Text, 0, 0, "T");
     Core::ObjectAs<Core::TextObject>(text.get())->Source = Core::ValueSource::Variable("Codigo");
-    auto barcode = Core::ObjectFactory::Create(NewObjectKind::Dorivur, 0, 0, "B");
+    auto barcode = Core::ObjectFactory::Create(NewObjectKind::Barcode, 0, 0, "B");
     Core::ObjectAs<Core::BarcodeObject>(barcode.get())->Source = Core::ValueSource::Variable("CODIGO");
     vm->Document().Objects.emplace_back(std::move(text));
     vm->Document().Objects.emplace_back(std::move(barcode));

@@ -43,15 +43,15 @@ TEST_F(EditingTest, PlacedObjectsLandOnTheNearestMultipleOf250WithHalvesToEven)
 
 TEST_F(EditingTest, ToolsSwitchAndToggle)
 {
-    vm->SelectTool("Dorivur");
+    vm->SelectTool("Barcode");
     EXPECT_TRUE(vm->IsPlacing());
     EXPECT_EQ(vm->SelectionText(), "Haga clic en la etiqueta para colocar el objeto (Esc cancela)");
-    vm->SelectTool("Dorivur");
+    vm->SelectTool("Barcode");
     EXPECT_FALSE(vm->IsPlacing());
     EXPECT_EQ(vm->SelectionText(), "");
     vm->SelectTool("Text");
-    vm->SelectTool("Dorivur");
-    EXPECT_EQ(vm->ActiveTool(), NewObjectKind::Dorivur);
+    vm->SelectTool("Barcode");
+    EXPECT_EQ(vm->ActiveTool(), NewObjectKind::Barcode);
     Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
     EXPECT_EQ(vm->Document().Objects.back()->Name, "CodigoBarras1");
     EXPECT_FALSE(vm->CancelTool());

@@ -101,7 +101,7 @@ TEST_F(ImportDialogTest, StatusesAndNotes)
         {"a dot value too large",
          "^XA^PW2147483647^FO1,1^FDA^FS^XZ",
          false,
-         "Not valid code: Arithmetic operation resulted in an overflow.",
+         "Not valid code: a length or size overflows its 32-bit range",
          {}},
     };
     for (const Case& c : cases) {

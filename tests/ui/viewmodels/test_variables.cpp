@@ -102,7 +102,7 @@ TEST_F(VariablesTest, ItemsCountUsesAndDeletingTurnsSourcesIntoFixedValues)
     empty->Name = "Vacio";
     vm->Document().Variables.emplace_back(std::move(lote));
     vm->Document().Variables.emplace_back(std::move(empty));
-    for (NewObjectKind kind : {NewObjectKind::Text, NewObjectKind::Text, NewObjectKind::Dorivur}) {
+    for (NewObjectKind kind : {NewObjectKind::Text, NewObjectKind::Text, NewObjectKind::Barcode}) {
         auto object = Core::ObjectFactory::Create(kind, 0, 0, "o");
         if (auto* t = Core::ObjectAs<Core::TextObject>(object.get())) t->Source = Core::ValueSource::Variable("lote");
         if (auto* b = Core::ObjectAs<Core::BarcodeObject>(object.get()))

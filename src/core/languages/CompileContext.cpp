@@ -1,0 +1,164 @@
+#include "core/languages/CompileContext.h"
+
+#include "core/barcodes/SymbologyInfo.h"
+#include "core/model/Units.h"
+#include "core/model/Variables.h"
+#include "core/values/ValueResolver.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace TarelBarcode::Core {
+
+CompileContext::CompileContext(const LabelDocument& document, const PrintJob& job, const CompileOptions& options)
+    : Document(document),
+      Job(job),
+      Options(options),
+      Dpi(job.Dpi().value_or(document.Printer.Dpi))
+{}
+
+QString CompileContext::Resolve(const LabelObject* object, const ValueSource& source)
+{
+    const ResolvedValue r = ValueResolver::Resolve(source, Document, Job, LabelIndex);
+    if (r.Error)
+        Warn(WarningCode::FormulaError, object, source.VariableName);
+    else if (r.Missing)
+        Warn(WarningCode::VariableValueMissing, object, source.VariableName);
+    return r.Text;
+}
+
+void CompileContext::Warn(WarningCode code, const LabelObject* object, std::optional<QString> argument)
+{
+    std::optional<QString> name;
+    if (object) name = object->Name;
+    PrintWarnings::Add(Warnings, PrintWarning::Of(code, std::move(name), std::move(argument)));
+}
+
+int32_t CompileContext::Dots(int32_t micrometres) const
+{
+    return UnitConverter::ToDots(micrometres, Dpi);
+}
+
+int32_t CompileContext::Dots(int64_t micrometres) const
+{
+    return Dots(SaturateToInt32(static_cast<double>(micrometres)));
+}
+
+DotBox CompileContext::BoxOf(const LabelObject& object, FieldOrientation orientation) const
+{
+    const LabelPoint topLeft = LabelLayout::TopLeft(object, orientation);
+    DotBox box{Dots(topLeft.X), Dots(topLeft.Y), Dots(object.Width), Dots(object.Height)};
+    if (CompileTools::IsSideways(orientation)) std::swap(box.Width, box.Height);
+    return box;
+}
+
+std::optional<PlacedGraphic> CompileContext::Graphic(const LabelObject& o)
+{
+    const auto* barcode = ObjectAs<BarcodeObject>(&o);
+    const ValueSource* source = PrintedSource(o);
+    std::optional<QString> value;
+    if (barcode) {
+        value = Resolve(&o, *source);
+        const PreparedBarcode prepared = BarcodeData::Prepare(barcode->Symbology, *value, barcode->CheckDigit);
+        if (!prepared.IsValid()) {
+            Warn(CompileTools::ProblemCode(prepared.Problem), &o, prepared.Argument);
+            return std::nullopt;
+        }
+    }
+    const auto& renderer = Options.Renderer;
+    if (!renderer) {
+        Warn(WarningCode::GraphicOutputNotAvailableYet, &o);
+        return std::nullopt;
+    }
+    if (source && !barcode) value = Resolve(&o, *source);
+
+    GraphicProblem problem = GraphicProblem::None;
+    const auto graphic = renderer->Render(o, Document, value, Dpi, problem);
+    if (graphic && graphic->Bitmap) {
+        const int64_t x = std::max<int64_t>(int64_t{Dots(o.X)} + graphic->OffsetX, 0);
+        const int64_t y = std::max<int64_t>(int64_t{Dots(o.Y)} + graphic->OffsetY, 0);
+        return PlacedGraphic{graphic->Bitmap, SaturateToInt32(static_cast<double>(x)),
+                             SaturateToInt32(static_cast<double>(y))};
+    }
+    std::optional<QString> argument;
+    if (barcode && IsDefined(barcode->Symbology)) argument = SymbologyInfo::Get(barcode->Symbology).Name;
+    Warn(CompileTools::GraphicFailure(problem), &o, argument);
+    return std::nullopt;
+}
+
+PrintOptimization CompileTools::OptimizationOf(const LabelObject& o)
+{
+    if (const auto* t = ObjectAs<TextObject>(&o)) return t->PrintOptimization;
+    if (const auto* b = ObjectAs<BarcodeObject>(&o)) return b->PrintOptimization;
+    if (const auto* s = AsShape(&o)) return s->PrintOptimization;
+    if (const auto* l = ObjectAs<LineObject>(&o)) return l->PrintOptimization;
+    return PrintOptimization::PreferPrinterElement;
+}
+
+bool CompileTools::IsSideways(FieldOrientation o)
+{
+    return o == FieldOrientation::Rotated90 || o == FieldOrientation::Rotated270;
+}
+
+WarningCode CompileTools::ProblemCode(BarcodeDataProblem problem)
+{
+    switch (problem) {
+    case BarcodeDataProblem::Empty:
+        return WarningCode::BarcodeDataEmpty;
+    case BarcodeDataProblem::InvalidCharacters:
+        return WarningCode::BarcodeInvalidCharacters;
+    case BarcodeDataProblem::InvalidLength:
+        return WarningCode::BarcodeInvalidLength;
+    case BarcodeDataProblem::WrongCheckDigit:
+        return WarningCode::BarcodeWrongCheckDigit;
+    case BarcodeDataProblem::None:
+    case BarcodeDataProblem::InvalidGs1:
+        return WarningCode::BarcodeInvalidGs1;
+    }
+    return WarningCode::BarcodeInvalidGs1;
+}
+
+WarningCode CompileTools::GraphicFailure(GraphicProblem problem)
+{
+    switch (problem) {
+    case GraphicProblem::ImageNotFound:
+        return WarningCode::ImageNotFound;
+    case GraphicProblem::NoEncoder:
+        return WarningCode::GraphicNoEncoder;
+    case GraphicProblem::NotSupported:
+        return WarningCode::ObjectNotSupportedYet;
+    case GraphicProblem::None:
+    case GraphicProblem::Empty:
+        return WarningCode::GraphicEmpty;
+    }
+    return WarningCode::GraphicEmpty;
+}
+
+std::vector<const CounterVariable*> CompileTools::CountersIn(const LabelDocument& document,
+                                                             const std::vector<const ValueSource*>& sources)
+{
+    std::vector<const CounterVariable*> counters;
+    for (const ValueSource* s : sources) {
+        if (!s || s->Kind != ValueSourceKind::Variable) continue;
+        for (const CounterVariable* c : ValueResolver::CountersBehind(document, *s))
+            if (std::find(counters.begin(), counters.end(), c) == counters.end()) counters.push_back(c);
+    }
+    return counters;
+}
+
+std::vector<const ValueSource*> CompileTools::SourcesOf(const std::vector<const LabelObject*>& objects)
+{
+    std::vector<const ValueSource*> sources;
+    for (const LabelObject* o : objects)
+        if (const ValueSource* s = o ? PrintedSource(*o) : nullptr) sources.push_back(s);
+    return sources;
+}
+
+int32_t CompileTools::CounterBatch(const std::vector<const CounterVariable*>& counters)
+{
+    int32_t batch = 0;
+    for (const CounterVariable* c : counters) batch = std::gcd(batch, std::max(c->Repetition, 1));
+    return std::max(batch, 1);
+}
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/barcodes/BarcodeData.h"
+#include "core/barcodes/MonoBitmap.h"
+#include "core/languages/CompileOptions.h"
+#include "core/languages/CompileResult.h"
+#include "core/model/LabelDocument.h"
+#include "core/model/LabelLayout.h"
+#include "core/model/PrintJob.h"
+#include "core/model/PrintWarning.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+class CounterVariable;
+
+// A box in printer dots from the top-left corner of the page.
+struct DotBox {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool operator==(const DotBox&) const = default;
+};
+
+// An object drawn as a bitmap, placed on the page in dots.
+struct PlacedGraphic {
+    std::shared_ptr<const MonoBitmap> Bitmap;
+    int32_t X = 0;
+    int32_t Y = 0;
+};
+
+// What one compile of any language shares: the label, the job, the warnings, the value of each
+// object and the way to a bitmap for what the language can't draw itself.
+class CompileContext {
+public:
+    CompileContext(const LabelDocument& document, const PrintJob& job, const CompileOptions& options);
+    virtual ~CompileContext() = default;
+
+    const LabelDocument& Document;
+    const PrintJob& Job;
+    const CompileOptions& Options;
+    std::vector<PrintWarning> Warnings;
+    int32_t Dpi = 203;
+    int32_t LabelIndex = 0;  // the first label of the pass being written
+
+    // The value's text; formula errors and missing values become warnings of the object.
+    virtual QString Resolve(const LabelObject* object, const ValueSource& source);
+    // Added once: an equal warning already listed is not repeated.
+    void Warn(WarningCode code, const LabelObject* object = nullptr, std::optional<QString> argument = std::nullopt);
+    int32_t Dots(int32_t micrometres) const;
+    int32_t Dots(int64_t micrometres) const;
+    // The object's box turned by the orientation, in dots; sideways boxes swap width and height.
+    DotBox BoxOf(const LabelObject& object, FieldOrientation orientation) const;
+
+    // The object drawn by the renderer and placed on the page, or none with the reason warned.
+    // Data a barcode can't encode is an error whichever way it would print.
+    std::optional<PlacedGraphic> Graphic(const LabelObject& object);
+};
+
+// Helpers every language frame uses the same way.
+class CompileTools {
+public:
+    static PrintOptimization OptimizationOf(const LabelObject& object);
+    static bool IsSideways(FieldOrientation orientation);
+    // The warning of a barcode data problem.
+    static WarningCode ProblemCode(BarcodeDataProblem problem);
+    // The warning when the renderer drew nothing.
+    static WarningCode GraphicFailure(GraphicProblem problem);
+    // The counters behind the values, each once, in order of first use.
+    static std::vector<const CounterVariable*> CountersIn(const LabelDocument& document,
+                                                          const std::vector<const ValueSource*>& sources);
+    // The values the objects print.
+    static std::vector<const ValueSource*> SourcesOf(const std::vector<const LabelObject*>& objects);
+    // Labels over which no counter changes: repetitions that don't divide each other (2 and 3)
+    // only stay constant together over their greatest common divisor.
+    static int32_t CounterBatch(const std::vector<const CounterVariable*>& counters);
+};
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,340 @@
+#include "core/languages/LineLanguageFrame.h"
+
+#include "core/barcodes/BarcodeLayout.h"
+#include "core/barcodes/SymbologyInfo.h"
+#include "core/languages/GraphicRenderer.h"
+#include "core/model/Units.h"
+#include "core/values/ValueResolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <numeric>
+#include <stdexcept>
+
+namespace TarelBarcode::Core {
+
+// ---- output ----
+
+PrinterOutput& PrinterOutput::Append(const QString& text)
+{
+    text_ += text;
+    if (encoding_ == QStringConverter::Utf8) {
+        bytes_ += text.toUtf8();
+    } else if (encoding_ == QStringConverter::Latin1) {
+        for (const char32_t cp : text.toUcs4()) bytes_ += cp < 256 ? static_cast<char>(cp) : '?';
+    } else {
+        QStringEncoder encoder(encoding_);
+        bytes_ += QByteArray(encoder(text));
+    }
+    return *this;
+}
+
+PrinterOutput& PrinterOutput::Line(const QString& text)
+{
+    Append(text);
+    return Append(QStringLiteral("\r\n"));
+}
+
+PrinterOutput& PrinterOutput::Binary(const QByteArray& bytes)
+{
+    bytes_ += bytes;
+    text_ += QStringLiteral("«%1 image bytes»").arg(bytes.size());
+    return *this;
+}
+
+// ---- bitmap runs ----
+
+std::vector<BitmapRuns::Run> BitmapRuns::Find(const MonoBitmap& bitmap)
+{
+    std::vector<Run> done;
+    std::vector<Run> open;  // rectangles whose last row is the previous row
+    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+        std::vector<Run> next;
+        for (int32_t x = 0; x < bitmap.Width();) {
+            if (!bitmap.Get(x, y)) {
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            while (x < bitmap.Width() && bitmap.Get(x, y)) ++x;
+            const auto same = std::find_if(open.begin(), open.end(),
+                                           [&](const Run& r) { return r.X == start && r.Width == x - start; });
+            if (same != open.end()) {
+                Run grown = *same;
+                ++grown.Height;
+                open.erase(same);
+                next.push_back(grown);
+            } else {
+                next.push_back({start, y, x - start, 1});
+            }
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        open = std::move(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    return done;
+}
+
+// ---- helpers for the languages ----
+
+LineLanguageFrame::DotPoint LineLanguageFrame::ClockwiseOrigin(const DotBox& b, FieldOrientation orientation)
+{
+    switch (orientation) {
+    case FieldOrientation::Normal:
+        return {b.X, b.Y};
+    case FieldOrientation::Rotated90:
+        return {b.X + b.Width, b.Y};
+    case FieldOrientation::Inverted180:
+        return {b.X + b.Width, b.Y + b.Height};
+    case FieldOrientation::Rotated270:
+        return {b.X, b.Y + b.Height};
+    }
+    return {b.X, b.Y};
+}
+
+int32_t LineLanguageFrame::Degrees(FieldOrientation orientation)
+{
+    switch (orientation) {
+    case FieldOrientation::Normal:
+        return 0;
+    case FieldOrientation::Rotated90:
+        return 90;
+    case FieldOrientation::Inverted180:
+        return 180;
+    case FieldOrientation::Rotated270:
+        return 270;
+    }
+    return 0;
+}
+
+double LineLanguageFrame::Ratio(const BarcodeObject& barcode)
+{
+    const double halves = std::isfinite(barcode.WideToNarrowRatio) ? std::round(barcode.WideToNarrowRatio * 2.0) : 0.0;
+    return std::clamp(halves / 2.0, 2.0, 3.0);
+}
+
+QByteArray LineLanguageFrame::InvertedRows(const MonoBitmap& bitmap)
+{
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(bitmap.Data().size()));
+    for (const uint8_t b : bitmap.Data()) bytes += static_cast<char>(~b);
+    return bytes;
+}
+
+bool LineLanguageFrame::WriteDiagonal(Context&, int32_t, int32_t, int32_t, int32_t, int32_t) const
+{
+    return false;
+}
+
+bool LineLanguageFrame::WriteEllipse(Context&, int32_t, int32_t, int32_t, int32_t, int32_t) const
+{
+    return false;
+}
+
+// ---- the compile ----
+
+CompileResult LineLanguageFrame::Compile(const LabelDocument& document, const PrintJob& job,
+                                         const CompileOptions& options) const
+{
+    const PrintLayout::Page page = PrintLayout::Prepare(document);
+    PrinterOutput output(TextEncoding());
+    Context c(document, job, options, page, output);
+    const int64_t labels = std::max(job.Quantity(), 1);
+
+    if (document.Storage.Enabled) c.Warn(WarningCode::StorageNotSupported, nullptr, DisplayName());
+    if (document.Rfid.Enabled) c.Warn(WarningCode::RfidNotSupported, nullptr, DisplayName());
+    WriteJobHeader(c);
+
+    const auto counters = CompileTools::CountersIn(document, CompileTools::SourcesOf(page.Objects));
+    int64_t batch = labels;
+    if (!counters.empty() && labels > 1) {
+        for (const CounterVariable* counter : counters) c.Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
+        batch = CompileTools::CounterBatch(counters);
+    }
+    // A pass never asks for more than the language's quantity command takes.
+    const int64_t most = std::max<int64_t>(MaxQuantity(), 1);
+    for (int64_t start = 0; start < labels; start += batch) {
+        const int64_t count = std::min(batch, labels - start);
+        for (int64_t done = 0; done < count; done += most)
+            WriteLabel(c, static_cast<int32_t>(start + done), static_cast<int32_t>(std::min(most, count - done)));
+    }
+
+    CompileResult r;
+    r.Data = output.Bytes();
+    r.Text = output.ToString();
+    r.Warnings = std::move(c.Warnings);
+    return r;
+}
+
+void LineLanguageFrame::WriteLabel(Context& c, int32_t firstLabel, int32_t count) const
+{
+    c.LabelIndex = firstLabel;
+    BeginLabel(c, count);
+    for (const LabelObject* o : c.Page.Objects) {
+        if (!o) continue;
+        // Numbers beyond the printer's dots cost only their object, which leaves nothing behind.
+        const auto mark = c.Output.Position();
+        try {
+            WriteObject(c, *o);
+        } catch (const ArithmeticOverflowError&) {
+            c.Output.Rewind(mark);
+            c.Warn(WarningCode::ObjectOutOfRange, o);
+        }
+    }
+    EndLabel(c, count);
+}
+
+void LineLanguageFrame::WriteObject(Context& c, const LabelObject& o) const
+{
+    if (CompileTools::OptimizationOf(o) == PrintOptimization::AlwaysGraphic)
+        return WriteGraphic(c, o, WarningCode::GraphicRequested);
+    if (const auto* line = ObjectAs<LineObject>(&o)) return WriteLine(c, *line);
+    if (o.Kind() == ObjectKind::Image) return WriteGraphic(c, o, WarningCode::GraphicImage);
+    const auto orientation = LabelLayout::ToOrientation(o.Rotation);
+    if (!orientation) return WriteGraphic(c, o, WarningCode::GraphicRotation);
+
+    DotBox box = c.BoxOf(o, *orientation);
+    box.Width = std::max(box.Width, 1);
+    box.Height = std::max(box.Height, 1);
+
+    switch (o.Kind()) {
+    case ObjectKind::Text:
+        return WriteTextObject(c, *ObjectAs<TextObject>(&o), *orientation, box);
+    case ObjectKind::Barcode:
+        return WriteBarcodeObject(c, *ObjectAs<BarcodeObject>(&o), *orientation, box);
+    case ObjectKind::Rectangle:
+        return WriteRectangle(c, *ObjectAs<RectangleObject>(&o), box);
+    case ObjectKind::Ellipse:
+        return WriteEllipseObject(c, *ObjectAs<EllipseObject>(&o), box);
+    case ObjectKind::Inverse:
+        if (!WriteInverse(c, box.X, box.Y, box.Width, box.Height))
+            c.Warn(WarningCode::ObjectNotSupportedYet, &o, DisplayName());
+        return;
+    case ObjectKind::Image:
+    case ObjectKind::Line:
+    case ObjectKind::Group:
+        c.Warn(WarningCode::ObjectNotSupportedYet, &o, EnumName(o.Kind()));
+        return;
+    }
+}
+
+void LineLanguageFrame::WriteTextObject(Context& c, const TextObject& t, FieldOrientation orientation,
+                                        const DotBox& box) const
+{
+    if (!t.Font.IsPrinterFont) return WriteGraphic(c, t, WarningCode::GraphicSystemFont);
+    if (t.Inverse) return WriteGraphic(c, t, WarningCode::GraphicNoCommand);
+    if (t.Bold || t.Italic || t.Underline || t.Strikeout) c.Warn(WarningCode::FontStyleIgnored, &t);
+
+    const QString value = c.Resolve(&t, t.Source);
+    const int32_t micrometres = SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0);
+    const int32_t height = std::max(c.Dots(micrometres), 1);
+    const QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    if (!WriteText(c, TextField{t, orientation, box, lines, height})) WriteGraphic(c, t, WarningCode::GraphicNoCommand);
+}
+
+void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, FieldOrientation orientation,
+                                           const DotBox& box) const
+{
+    const QString value = c.Resolve(&b, b.Source);
+    PreparedBarcode prepared = BarcodeData::Prepare(b.Symbology, value, b.CheckDigit);
+    if (!prepared.IsValid()) return c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
+    if (BarcodeLayout::BearerThickness(b) > 0) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+
+    BarcodeField field{b, orientation, box, value, std::move(prepared)};
+    field.Module = std::clamp(c.Dots(b.XDimension), 1, 10);
+    field.BarHeight = std::max(c.Dots(b.BarHeight), 1);
+    field.ShowText = BarcodeLayout::ShowsHumanReadable(b);
+    field.BarTop = orientation == FieldOrientation::Normal ? c.Dots(BarcodeLayout::BarsTop(b)) : 0;
+    if (!WriteBarcode(c, field)) WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+}
+
+void LineLanguageFrame::WriteRectangle(Context& c, const RectangleObject& r, const DotBox& b) const
+{
+    const int32_t g = std::max(std::min(b.Width, b.Height), 1);
+    const int32_t radius = std::clamp(c.Dots(r.CornerRadius), 0, g / 2);
+    bool written = true;
+    switch (r.Fill) {
+    case FillStyle::None:
+        break;
+    case FillStyle::Clear:
+    case FillStyle::Solid:
+        written = WriteBox(c, b.X, b.Y, b.Width, b.Height, g, r.Fill == FillStyle::Clear, radius);
+        break;
+    case FillStyle::DiagonalRight:
+    case FillStyle::DiagonalLeft:
+    case FillStyle::Vertical:
+    case FillStyle::Horizontal:
+    case FillStyle::Cross:
+    case FillStyle::DiagonalCross:
+    case FillStyle::Percent25:
+    case FillStyle::Percent50:
+    case FillStyle::Percent75:
+        return WriteGraphic(c, r, WarningCode::GraphicNoCommand);
+    }
+    if (written && r.OutlineStyle != StrokeStyle::None) {
+        if (r.OutlineStyle == StrokeStyle::Dot || r.OutlineStyle == StrokeStyle::Dash)
+            c.Warn(WarningCode::StrokeStyleNotSupported, &r, EnumName(r.OutlineStyle));
+        const int32_t t = std::clamp(c.Dots(r.OutlineThickness), 1, g);
+        written = WriteBox(c, b.X, b.Y, b.Width, b.Height, t, r.OutlineStyle == StrokeStyle::Clear, radius);
+    }
+    // A fill already written stays; the graphic is drawn over it.
+    if (!written) WriteGraphic(c, r, WarningCode::GraphicNoCommand);
+}
+
+void LineLanguageFrame::WriteEllipseObject(Context& c, const EllipseObject& e, const DotBox& b) const
+{
+    if (e.Fill == FillStyle::None && e.OutlineStyle == StrokeStyle::Solid) {
+        const int32_t t = std::clamp(c.Dots(e.OutlineThickness), 1, std::max(std::min(b.Width, b.Height), 1));
+        if (WriteEllipse(c, b.X, b.Y, b.Width, b.Height, t)) return;
+    }
+    WriteGraphic(c, e, WarningCode::GraphicNoCommand);
+}
+
+void LineLanguageFrame::WriteLine(Context& c, const LineObject& l) const
+{
+    if (l.Style == StrokeStyle::None) return;
+    if (l.Style == StrokeStyle::Dot || l.Style == StrokeStyle::Dash)
+        c.Warn(WarningCode::StrokeStyleNotSupported, &l, EnumName(l.Style));
+
+    const int32_t t = std::max(c.Dots(l.Thickness), 1);
+    const double a = l.Rotation * std::numbers::pi / 180.0;
+    const int32_t x1 = c.Dots(l.X);
+    const int32_t y1 = c.Dots(l.Y);
+    const int32_t x2 = c.Dots(SaturateToInt32(l.X + std::cos(a) * l.Width));
+    const int32_t y2 = c.Dots(SaturateToInt32(l.Y + std::sin(a) * l.Width));
+    const bool white = l.Style == StrokeStyle::Clear;
+    bool written = false;
+    if (x1 == x2 || y1 == y2) {
+        const int32_t w = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{x2} - x1), t)));
+        const int32_t h = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{y2} - y1), t)));
+        written = WriteBox(c, std::min(x1, x2), std::min(y1, y2), w, h, std::min(w, h), white, 0);
+    } else if (!white) {
+        written = WriteDiagonal(c, x1, y1, x2, y2, t);
+    }
+    if (!written) WriteGraphic(c, l, WarningCode::GraphicNoCommand);
+}
+
+void LineLanguageFrame::WriteGraphic(Context& c, const LabelObject& o, WarningCode code) const
+{
+    const auto graphic = c.Graphic(o);
+    if (!graphic) return;
+    const MonoBitmap& bitmap = *graphic->Bitmap;
+    if (!CanWriteBitmap(bitmap)) return c.Warn(WarningCode::GraphicEmpty, &o);
+    WriteBitmap(c, graphic->X, graphic->Y, bitmap);
+    c.Warn(code, &o, QString::number(int64_t{bitmap.Height()} * bitmap.BytesPerRow()));
+}
+
+bool LineLanguageFrame::TextAbove(const BarcodeObject& barcode, bool shown)
+{
+    return shown && barcode.HumanReadable && barcode.HumanReadable->Position == HumanReadablePosition::Above;
+}
+
+bool LineLanguageFrame::AutomaticCode128(const BarcodeObject& barcode)
+{
+    const auto* details = DetailsAs<Code128Details>(barcode.Details);
+    return !details || details->Subset == Code128Subset::Auto;
+}
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "core/barcodes/BarcodeData.h"
+#include "core/barcodes/MonoBitmap.h"
+#include "core/languages/CompileContext.h"
+#include "core/languages/PrintLayout.h"
+#include "core/languages/PrinterLanguage.h"
+#include "core/model/LabelLayout.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+class CounterVariable;
+
+// The code of one compile, kept twice: the bytes to send and a text to show.
+class PrinterOutput {
+public:
+    explicit PrinterOutput(QStringConverter::Encoding encoding) : encoding_(encoding) {}
+
+    // A character the encoding lacks becomes one "?" per code point in single-byte encodings.
+    PrinterOutput& Append(const QString& text);
+    // Append followed by CR LF.
+    PrinterOutput& Line(const QString& text);
+    // Raw bytes; the display text only says how many.
+    PrinterOutput& Binary(const QByteArray& bytes);
+    // Control bytes go out as they are; the display text names them ("<ESC>").
+    PrinterOutput& Control(const QByteArray& bytes, const QString& shown)
+    {
+        bytes_ += bytes;
+        text_ += shown;
+        return *this;
+    }
+
+    const QByteArray& Bytes() const { return bytes_; }
+    QString ToString() const { return text_; }
+
+    // Where the output stands, to take back what was written after it.
+    struct Mark {
+        qsizetype Bytes = 0;
+        qsizetype Text = 0;
+    };
+    Mark Position() const { return {bytes_.size(), text_.size()}; }
+    void Rewind(Mark mark)
+    {
+        bytes_.truncate(mark.Bytes);
+        text_.truncate(mark.Text);
+    }
+
+private:
+    QStringConverter::Encoding encoding_;
+    QByteArray bytes_;
+    QString text_;
+};
+
+// Breaks a bitmap into filled black rectangles, for languages that draw images as boxes.
+class BitmapRuns {
+public:
+    struct Run {
+        int32_t X = 0;
+        int32_t Y = 0;
+        int32_t Width = 0;
+        int32_t Height = 0;
+        bool operator==(const Run&) const = default;
+    };
+
+    // Maximal vertical stacks of equal horizontal runs; together they cover exactly the black pixels.
+    static std::vector<Run> Find(const MonoBitmap& bitmap);
+};
+
+// The frame of the line-oriented languages: it walks the page, decides per object between the
+// language's own command and a bitmap, and collects the warnings. A language says what it can't
+// print by answering false; the frame then sends the object as a graphic.
+class LineLanguageFrame : public IPrinterLanguage {
+public:
+    struct DotPoint {
+        int32_t X = 0;
+        int32_t Y = 0;
+        bool operator==(const DotPoint&) const = default;
+    };
+
+    // One compile: what is being printed and where the code and warnings go.
+    class Context : public CompileContext {
+    public:
+        Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
+                const PrintLayout::Page& page, PrinterOutput& output)
+            : CompileContext(document, job, options),
+              Page(page),
+              Output(output)
+        {}
+
+        const PrintLayout::Page& Page;
+        PrinterOutput& Output;
+    };
+
+    struct TextField {
+        const TextObject& Text;
+        FieldOrientation Orientation = FieldOrientation::Normal;
+        DotBox Box;
+        QStringList Lines;
+        int32_t HeightDots = 1;
+    };
+
+    struct BarcodeField {
+        const BarcodeObject& Barcode;
+        FieldOrientation Orientation = FieldOrientation::Normal;
+        DotBox Box;
+        QString Value;  // as resolved, before preparation
+        PreparedBarcode Prepared;
+        int32_t Module = 1;  // 1 to 10 dots
+        int32_t BarHeight = 1;
+        bool ShowText = false;
+        int32_t BarTop = 0;  // from the top of the box; 0 unless unrotated
+    };
+
+    // A linear symbology as a language's command names it: its type and the data it takes.
+    struct LinearCommand {
+        QString Type;
+        QString Data;
+    };
+    // The interpretation line is shown and set above the bars.
+    static bool TextAbove(const BarcodeObject& barcode, bool shown);
+    // No code set is forced, so the printer's automatic Code 128 serves.
+    static bool AutomaticCode128(const BarcodeObject& barcode);
+
+    using IPrinterLanguage::Compile;
+    CompileResult Compile(const LabelDocument& document, const PrintJob& job,
+                          const CompileOptions& options) const final;
+
+protected:
+    virtual QStringConverter::Encoding TextEncoding() const = 0;
+    // The largest label count one label pass can print; larger passes are split.
+    virtual int64_t MaxQuantity() const { return std::numeric_limits<int32_t>::max(); }
+
+    virtual void WriteJobHeader(Context& context) const = 0;
+    virtual void BeginLabel(Context& context, int32_t count) const = 0;
+    virtual void EndLabel(Context& context, int32_t count) const = 0;
+    virtual bool WriteText(Context& context, const TextField& field) const = 0;
+    virtual bool WriteBarcode(Context& context, const BarcodeField& field) const = 0;
+    // thickness equal to the smaller side is a solid block; white clears instead of blackening.
+    virtual bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness,
+                          bool white, int32_t radius) const = 0;
+    virtual bool WriteDiagonal(Context& context, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                               int32_t thickness) const;
+    virtual bool WriteEllipse(Context& context, int32_t x, int32_t y, int32_t width, int32_t height,
+                              int32_t thickness) const;
+    virtual bool WriteInverse(Context& context, int32_t x, int32_t y, int32_t width, int32_t height) const = 0;
+    virtual void WriteBitmap(Context& context, int32_t x, int32_t y, const MonoBitmap& bitmap) const = 0;
+    // False for a bitmap the language's graphic command can't carry; the frame reports it and writes nothing.
+    virtual bool CanWriteBitmap(const MonoBitmap&) const { return true; }
+
+    // The corner where a field turned clockwise by the orientation starts.
+    static DotPoint ClockwiseOrigin(const DotBox& box, FieldOrientation orientation);
+    static int32_t Degrees(FieldOrientation orientation);
+    // The wide-to-narrow ratio to the nearest half, within 2.0 to 3.0.
+    static double Ratio(const BarcodeObject& barcode);
+    // Rows of the bitmap with every byte inverted: these languages send black as 0 bits.
+    static QByteArray InvertedRows(const MonoBitmap& bitmap);
+
+private:
+    void WriteLabel(Context& context, int32_t firstLabel, int32_t count) const;
+    void WriteObject(Context& context, const LabelObject& object) const;
+    void WriteTextObject(Context& context, const TextObject& text, FieldOrientation orientation,
+                         const DotBox& box) const;
+    void WriteBarcodeObject(Context& context, const BarcodeObject& barcode, FieldOrientation orientation,
+                            const DotBox& box) const;
+    void WriteRectangle(Context& context, const RectangleObject& rectangle, const DotBox& box) const;
+    void WriteEllipseObject(Context& context, const EllipseObject& ellipse, const DotBox& box) const;
+    void WriteLine(Context& context, const LineObject& line) const;
+    void WriteGraphic(Context& context, const LabelObject& object, WarningCode code) const;
+};
+
+}  // namespace TarelBarcode::Core

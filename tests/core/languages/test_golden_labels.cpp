@@ -1,0 +1,116 @@
+#include "ZplTestSupport.h"
+
+#include "core/editing/StandardLabels.h"
+#include "core/languages/JobCompiler.h"
+#include "core/languages/PrinterLanguages.h"
+#include "rendering/GraphicRenderer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+// TAREL_UPDATE_GOLDEN=1 writes the files instead of comparing; only for a deliberate change
+// of printed output, with the reason in the commit.
+bool Updating()
+{
+    return qEnvironmentVariableIntValue("TAREL_UPDATE_GOLDEN") == 1;
+}
+
+QString GoldenFolder(const IPrinterLanguage& language)
+{
+    return QStringLiteral(TAREL_TEST_DATA "/golden/") + language.Id();
+}
+
+QByteArray WarningLines(const QString& id, const CompileResult& r)
+{
+    QByteArray lines;
+    for (const auto& w : r.Warnings)
+        lines += (id + u' ' + EnumName(w.Code) + u' ' + w.ObjectName.value_or(QStringLiteral("-")) + u' '
+                  + w.Argument.value_or(QStringLiteral("-")) + u'\n')
+                     .toUtf8();
+    return lines;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Raster output (whole pages as bitmaps) is kept as its digest; everything else as it goes out.
+constexpr qsizetype MaxStoredBytes = 64 * 1024;
+
+QByteArray Digest(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+class GoldenLabels : public ::testing::Test {
+protected:
+    // Fonts of the graphic fallback need a GUI application.
+    static void SetUpTestSuite()
+    {
+        if (QGuiApplication::instance()) return;
+        static int argc = 1;
+        static char name[] = "tests_core_languages";
+        static char* argv[] = {name, nullptr};
+        app_ = new QGuiApplication(argc, argv);
+    }
+    static void TearDownTestSuite()
+    {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    static inline QGuiApplication* app_ = nullptr;
+};
+
+}  // namespace
+
+// Every standard label in every language, byte for byte, warnings included.
+TEST_F(GoldenLabels, EveryStandardLabelInEveryLanguage)
+{
+    const CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
+    for (const auto* language : PrinterLanguages::All()) {
+        const QString folder = GoldenFolder(*language);
+        if (Updating()) QDir().mkpath(folder);
+        QByteArray warnings;
+        for (const auto& standard : StandardLabels::All()) {
+            const LabelDocument document = StandardLabels::Create(standard);
+            const CompileResult r = JobCompiler::Compile(*language, document, Job(), options);
+            const QString path = folder + u'/' + standard.Id + language->FileExtension();
+            warnings += WarningLines(standard.Id, r);
+            const bool digest = r.Data.size() > MaxStoredBytes;
+            const QString stored = digest ? path + QStringLiteral(".sha256") : path;
+            const QByteArray expected = digest ? Digest(r.Data) : r.Data;
+            if (Updating())
+                WriteAll(stored, expected);
+            else
+                EXPECT_TRUE(expected == ReadAll(stored)) << stored.toStdString();
+        }
+        const QString warningsPath = folder + QStringLiteral("/warnings.txt");
+        if (Updating())
+            WriteAll(warningsPath, warnings);
+        else
+            EXPECT_EQ(warnings.toStdString(), ReadAll(warningsPath).toStdString()) << language->Id().toStdString();
+    }
+}

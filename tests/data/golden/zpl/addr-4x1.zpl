@@ -1,0 +1,11 @@
+^XA
+^CI28
+^PW813
+^LL203
+^LH0,0
+^FO41,20^A0N,37,37^FDSra. Nombre Apellido^FS
+^FO41,77^A0N,22,22^FDAvenida Central #123, Col. Escalón^FS
+^FO41,114^A0N,24,24^FDSan Salvador, El Salvador^FS
+^FO41,154^A0N,20,20^FDTel. 2200-0000^FS
+^PQ1
+^XZ

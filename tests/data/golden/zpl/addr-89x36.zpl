@@ -1,0 +1,11 @@
+^XA
+^CI28
+^PW712
+^LL288
+^LH0,0
+^FO36,29^A0N,52,52^FDSra. Nombre Apellido^FS
+^FO36,109^A0N,32,32^FDAvenida Central #123, Col. Escalón^FS
+^FO36,161^A0N,34,34^FDSan Salvador, El Salvador^FS
+^FO36,219^A0N,29,29^FDTel. 2200-0000^FS
+^PQ1
+^XZ
