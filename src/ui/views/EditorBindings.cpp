@@ -260,11 +260,13 @@ ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept
         row->addStretch(1);
     bar.Cancel = new QPushButton;
     bar.Accept = new QPushButton;
-    for (auto [button, key, icon] :
-         {std::tuple{bar.Cancel, "Cancel", "IconCancel"}, std::tuple{bar.Accept, "Accept", "IconCheck"}}) {
+    const std::pair<QPushButton*, QString> buttons[] = {{bar.Cancel, QStringLiteral("Cancel")},
+                                                        {bar.Accept, acceptKey}};
+    for (const auto& [button, key] : buttons) {
         button->setMinimumWidth(90);
-        Controls::ButtonIcon::Set(button, QString::fromLatin1(icon));
-        Bind::Key(button, QString::fromLatin1(key), [button](const QString& text) { button->setText(text); });
+        Controls::ButtonIcon::Set(button,
+                                  button == bar.Cancel ? QStringLiteral("IconCancel") : QStringLiteral("IconCheck"));
+        Bind::Key(button, key, [button](const QString& text) { button->setText(text); });
         row->addWidget(button);
     }
     Styles::SetStyleClasses(bar.Accept, QStringLiteral("accent"));

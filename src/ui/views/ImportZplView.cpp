@@ -50,9 +50,7 @@ void Repolish(QWidget* widget)
 
 }  // namespace
 
-ImportZplView::ImportZplView(ImportZplViewModel& model, QWidget* parent)
-    : QWidget(parent),
-      model_(model)
+ImportZplView::ImportZplView(ImportZplViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
     setObjectName(QStringLiteral("ImportZplView"));
     setAttribute(Qt::WA_StyledBackground);
@@ -78,7 +76,8 @@ ImportZplView::ImportZplView(ImportZplViewModel& model, QWidget* parent)
     QLabel* footer = Bind::KeyLabel(QStringLiteral("ImpFooter"), QStringLiteral("footer"));
     footer->setWordWrap(true);
     footer->setContentsMargins(0, 0, 16, 0);
-    const ButtonBar bar = MakeButtonBar(model.CancelCommand(), model.AcceptCommand(), footer, QStringLiteral("ImpAccept"));
+    const ButtonBar bar =
+        MakeButtonBar(model.CancelCommand(), model.AcceptCommand(), footer, QStringLiteral("ImpAccept"));
     bar.Accept->setMinimumWidth(110);
     // Enter in the code adds a line; the import runs only from its button.
     bar.Accept->setDefault(false);
@@ -102,8 +101,9 @@ QWidget* ImportZplView::BuildCodePane()
     DpiList = new QComboBox;
     DpiList->setMinimumWidth(100);
     DpiList->addItems(model_.DpiNames());
-    Bind::Index(DpiList, model_, QStringLiteral("DpiIndex"), [m = &model_] { return m->DpiIndex(); },
-                [m = &model_](int v) { m->SetDpiIndex(v); });
+    Bind::Index(
+        DpiList, model_, QStringLiteral("DpiIndex"), [m = &model_] { return m->DpiIndex(); },
+        [m = &model_](int v) { m->SetDpiIndex(v); });
     header->addWidget(DpiList);
     stack->addLayout(header);
 
@@ -115,8 +115,9 @@ QWidget* ImportZplView::BuildCodePane()
     CodeBox->setLineWrapMode(QPlainTextEdit::NoWrap);
     CodeBox->setTabChangesFocus(true);
     Bind::Key(CodeBox, QStringLiteral("ImpPasteHint"), [this](const QString& t) { CodeBox->setPlaceholderText(t); });
-    Bind::PlainText(CodeBox, model_, QStringLiteral("Code"), [m = &model_] { return m->Code(); },
-                    [m = &model_](const QString& v) { m->SetCode(v); });
+    Bind::PlainText(
+        CodeBox, model_, QStringLiteral("Code"), [m = &model_] { return m->Code(); },
+        [m = &model_](const QString& v) { m->SetCode(v); });
     stack->addWidget(CodeBox, 1);
     return pane;
 }
@@ -130,6 +131,8 @@ QWidget* ImportZplView::BuildPreviewPane()
     stack->setSpacing(0);
     QLabel* caption = Bind::KeyLabel(QStringLiteral("ImpPreviewCaption"), QStringLiteral("caption"));
     caption->setContentsMargins(0, 0, 0, 10);
+    // Level with the code pane's caption, whose row also holds the resolution list.
+    caption->setMinimumHeight(DpiList->sizeHint().height() + 10);
     stack->addWidget(caption);
 
     StatusBox = new QFrame;
@@ -174,7 +177,8 @@ QWidget* ImportZplView::BuildPreviewPane()
         EmptyPreview->setVisible(!valid);
         EmptyPreview->setText(model_.EmptyPreviewText());
     });
-    Bind::Label(EmptyPreview, model_, QStringLiteral("EmptyPreviewText"), [m = &model_] { return m->EmptyPreviewText(); });
+    Bind::Label(EmptyPreview, model_, QStringLiteral("EmptyPreviewText"),
+                [m = &model_] { return m->EmptyPreviewText(); });
     stack->addWidget(area, 1);
 
     NotesPane = new QWidget;
@@ -247,7 +251,8 @@ ImportZplWindow::ImportZplWindow(ImportZplViewModel& model, QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
-    Bind::Key(this, QStringLiteral("ImpWindowTitle"), [this, m = &model](const QString&) { setWindowTitle(m->Title()); });
+    Bind::Key(this, QStringLiteral("ImpWindowTitle"),
+              [this, m = &model](const QString&) { setWindowTitle(m->Title()); });
     setMinimumSize(820, 480);
     resize(1180, 720);
     connect(&model, &ImportZplViewModel::CloseRequested, this, [this] { done(QDialog::Accepted); });

@@ -137,8 +137,8 @@ QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsy
 {
     ViewModels::ImportZplParts parts;
     parts.SyncSizes = &Controls::SurfaceDrawing::SyncSizes;
-    auto importer = std::make_shared<ViewModels::ImportZplViewModel>(request.Name, request.Content, request.Dpi,
-                                                                     std::move(parts));
+    auto importer =
+        std::make_shared<ViewModels::ImportZplViewModel>(request.Name, request.Content, request.Dpi, std::move(parts));
     QPointer<ImportZplWindow> window = new ImportZplWindow(*importer, window_);
     connect(window.data(), &QObject::destroyed, importer.get(), [importer] {});
     window->open();

@@ -42,7 +42,8 @@ private:
     QCoro::Task<std::optional<Core::LabelDocument>> StandardGalleryAsync() override;
     QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(ViewModels::ImportRequest) override;
     QCoro::Task<> ManagePrintersAsync() override;
-    QCoro::Task<std::optional<ViewModels::VariableEditResult>> EditVariableAsync(ViewModels::VariableEditRequest) override;
+    QCoro::Task<std::optional<ViewModels::VariableEditResult>>
+        EditVariableAsync(ViewModels::VariableEditRequest) override;
     QCoro::Task<std::optional<Core::RfidTag>> EditRfidAsync(ViewModels::RfidEditRequest) override;
     QCoro::Task<std::optional<QString>> OpenDataFileAsync(Core::DataProviderKind) override;
     QCoro::Task<> ShowMessageAsync(QString title, QString text) override;
