@@ -117,6 +117,11 @@ QByteArray ImportZplViewModel::Bytes() const
 void ImportZplViewModel::Refresh()
 {
     timer_.stop();
+    // Announced once the preview's document and job are in place, whichever way Refresh ends.
+    struct Announce {
+        ImportZplViewModel* model;
+        ~Announce() { model->Notify("PreviewDocument"); }
+    } announce{this};
     if (!HasCode()) {
         SetResult(std::nullopt, false);
         previewDocument_.reset();

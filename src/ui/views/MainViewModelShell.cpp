@@ -1,5 +1,6 @@
 #include "ui/views/MainViewModelShell.h"
 
+#include "ui/controls/SurfaceDrawing.h"
 #include "ui/platform/DialogStorageProvider.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/DataViewerViewModel.h"
@@ -10,6 +11,9 @@
 #include "ui/views/NewLabelWizardView.h"
 #include "ui/views/PasswordPromptWindow.h"
 #include "ui/views/StandardGalleryView.h"
+#include "ui/views/ImportZplView.h"
+#include "ui/views/RfidView.h"
+#include "ui/views/VariableView.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -181,10 +185,20 @@ QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::StandardGall
     co_return vm->Result();
 }
 
-QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsync(ViewModels::ImportRequest)
+QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsync(ViewModels::ImportRequest request)
 {
-    co_await NotAvailable("CmdImportZpl");
-    co_return std::nullopt;
+    ViewModels::ImportZplParts parts;
+    parts.SyncSizes = &Controls::SurfaceDrawing::SyncSizes;
+    auto importer =
+        std::make_shared<ViewModels::ImportZplViewModel>(request.Name, request.Content, request.Dpi, std::move(parts));
+    QPointer<ImportZplWindow> window = new ImportZplWindow(*importer, host_);
+    connect(window.data(), &QObject::destroyed, importer.get(), [importer] {});
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    const auto& result = importer->Result();
+    if (!importer->Accepted() || !importer->IsValid() || !result || !result->Document) co_return std::nullopt;
+    co_return *result->Document;
 }
 
 QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
@@ -250,6 +264,42 @@ QCoro::Task<> MainViewModelShell::ViewDataAsync(Core::LabelDocument document)
     co_await qCoro(window.data(), &QDialog::finished);
     if (window) window->deleteLater();
     Release(model, model->IsLoading(), "IsLoading");
+}
+
+}  // namespace TarelBarcode::UI::Views
+
+namespace TarelBarcode::UI::Views {
+
+QCoro::Task<std::optional<ViewModels::VariableEditResult>>
+MainViewModelShell::EditVariableAsync(ViewModels::VariableEditRequest request)
+{
+    if (!request.Variable) co_return std::nullopt;
+    auto editor = std::make_shared<ViewModels::VariableEditorViewModel>(std::move(request.Document), *request.Variable,
+                                                                        request.IsNew);
+    QPointer<VariableWindow> window = new VariableWindow(*editor, host_);
+    // The view holds the editor by reference: the editor lives until the window is gone.
+    connect(window.data(), &QObject::destroyed, editor.get(), [editor] {});
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!editor->Accepted()) co_return std::nullopt;
+    ViewModels::VariableEditResult result;
+    result.Name = editor->EditedVariable().Name;
+    result.CommitTo = [editor](Core::LabelDocument& document) { editor->CommitTo(document); };
+    co_return result;
+}
+
+QCoro::Task<std::optional<Core::RfidTag>> MainViewModelShell::EditRfidAsync(ViewModels::RfidEditRequest request)
+{
+    auto editor = std::make_shared<ViewModels::RfidViewModel>(std::move(request.Document), request.PrinterName,
+                                                              request.PrinterHasRfid);
+    QPointer<RfidWindow> window = new RfidWindow(*editor, host_);
+    connect(window.data(), &QObject::destroyed, editor.get(), [editor] {});
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+    if (!editor->Accepted()) co_return std::nullopt;
+    co_return editor->Build();
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -45,6 +45,9 @@ private:
     QCoro::Task<std::optional<Core::LabelDocument>> StandardGalleryAsync() override;
     QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(ViewModels::ImportRequest) override;
     QCoro::Task<> ManagePrintersAsync() override;
+    QCoro::Task<std::optional<ViewModels::VariableEditResult>>
+        EditVariableAsync(ViewModels::VariableEditRequest) override;
+    QCoro::Task<std::optional<Core::RfidTag>> EditRfidAsync(ViewModels::RfidEditRequest) override;
     QCoro::Task<std::optional<QString>> OpenDataFileAsync(Core::DataProviderKind) override;
     QCoro::Task<std::optional<ViewModels::DataWizardResult>> DataWizardAsync(Core::LabelDocument document,
                                                                              Core::DataProviderKind kind) override;
