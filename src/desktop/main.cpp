@@ -1,5 +1,3 @@
-#include "StandInDesignArea.h"
-
 #include "app/services/CrashGuard.h"
 #include "ui/views/MainViewModelShell.h"
 #include "ui/views/Startup.h"
@@ -30,9 +28,6 @@ int main(int argc, char** argv)
     UI::Views::StartHooks hooks;
     hooks.CreateModel = [](UI::Services::AppSettings& settings) {
         return std::make_unique<UI::Views::MainViewModelShell>(settings);
-    };
-    hooks.CreateDesignArea = [](UI::Views::ShellModel& model) -> QWidget* {
-        return new Desktop::StandInDesignArea(static_cast<UI::Views::MainViewModelShell&>(model).ViewModel());
     };
     return UI::Views::RunApplication(app, QApplication::arguments(), std::move(hooks));
 }
