@@ -1,5 +1,3 @@
-#include "StandInDesignArea.h"
-
 #include "app/services/CrashGuard.h"
 #include "rendering/GraphicRenderer.h"
 #include "ui/views/MainViewModelShell.h"
@@ -35,9 +33,6 @@ int main(int argc, char** argv)
         UI::ViewModels::MainViewModelParts parts;
         parts.Compile.Renderer = renderer;
         return std::make_unique<UI::Views::MainViewModelShell>(settings, std::move(parts));
-    };
-    hooks.CreateDesignArea = [](UI::Views::ShellModel& model) -> QWidget* {
-        return new Desktop::StandInDesignArea(static_cast<UI::Views::MainViewModelShell&>(model).ViewModel());
     };
     return UI::Views::RunApplication(app, QApplication::arguments(), std::move(hooks));
 }

@@ -178,7 +178,9 @@ TEST_F(WholeWindow, DesktopHostOpensTheFileAsksBeforeClosingAndExitsCleanly)
     QThread::msleep(500);
     SaveScreenshot(window, QStringLiteral("main-window.png"));
 
-    Keys(window, QStringLiteral("Delete"));  // the change
+    // The change: the surface has the focus; select everything and delete it.
+    Keys(window, QStringLiteral("ctrl+a"));
+    Keys(window, QStringLiteral("Delete"));
     ASSERT_TRUE(WaitForTitle(window, title + QStringLiteral(" *")));
 
     Keys(window, QStringLiteral("ctrl+q"));
@@ -199,7 +201,7 @@ TEST_F(WholeWindow, DesktopHostOpensTheFileAsksBeforeClosingAndExitsCleanly)
     ASSERT_TRUE(program_.waitForFinished(15000));
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program_.exitCode(), 0);
-    EXPECT_EQ(ObjectsInFile(), 2);
+    EXPECT_EQ(ObjectsInFile(), 0);
 }
 
 TEST_F(WholeWindow, SingleViewHostShowsItsOneWindowAndExitsCleanly)

@@ -94,10 +94,15 @@ QStringView StyleSheetTemplate()
 
 QString RenderStyleSheet(const QHash<QString, QColor>& resources)
 {
+    return RenderStyleSheet(resources, kTemplate);
+}
+
+QString RenderStyleSheet(const QHash<QString, QColor>& resources, QStringView sheetTemplate)
+{
     static const QRegularExpression reference(QStringLiteral(R"(@([A-Za-z0-9]+)(?:/(\d+))?)"));
     QString sheet;
     qsizetype last = 0;
-    const QString source = kTemplate.toString();
+    const QString source = sheetTemplate.toString();
     for (auto it = reference.globalMatch(source); it.hasNext();) {
         const auto match = it.next();
         sheet += QStringView(source).mid(last, match.capturedStart() - last);

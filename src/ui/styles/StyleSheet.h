@@ -12,6 +12,8 @@ namespace TarelBarcode::UI::Styles {
 // The application style sheet with every "@Key" replaced by that resource's colour ("@Key/45"
 // gives the colour at 45 % opacity). A key the resources lack stays as written.
 QString RenderStyleSheet(const QHash<QString, QColor>& resources);
+// The same for a sheet of a view's own.
+QString RenderStyleSheet(const QHash<QString, QColor>& resources, QStringView sheetTemplate);
 // The template itself, for tests that check every key it names exists.
 QStringView StyleSheetTemplate();
 

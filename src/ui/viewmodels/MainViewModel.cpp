@@ -292,9 +292,16 @@ void MainViewModel::SetBackstagePage(int page)
     if (page == backstagePage_) return;
     if (page != 2) FinishPrint();
     backstagePage_ = page;
+    if (page == 3) HistoryPage().Reload();
     for (const char* name :
          {"BackstagePage", "IsBackstageHome", "IsBackstageOptions", "IsBackstagePrint", "IsBackstageHistory"})
         Notify(name);
+}
+
+PrintHistoryViewModel& MainViewModel::HistoryPage()
+{
+    if (!historyPage_) historyPage_ = std::make_unique<PrintHistoryViewModel>([this] { return dialogs_; }, parts_.LoadHistory);
+    return *historyPage_;
 }
 
 void MainViewModel::ShowBackstagePage(const QString& name)

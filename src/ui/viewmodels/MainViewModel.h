@@ -16,6 +16,7 @@
 #include "ui/viewmodels/IDialogs.h"
 #include "ui/viewmodels/ObservableObject.h"
 #include "ui/viewmodels/Panels.h"
+#include "ui/viewmodels/PrintHistoryViewModel.h"
 #include "ui/viewmodels/RecentFile.h"
 
 #include <QDateTime>
@@ -89,6 +90,7 @@ struct MainViewModelParts {
     std::optional<QString> SecretsPath;  // none: the secret store's default file
     // Sessions on the global-counter store; none: ODBC to the stored server.
     Data::SqlServerProvider::SessionFactory GlobalSessions;
+    PrintHistoryViewModel::Loader LoadHistory;  // none: the print history file
 };
 
 // The controller of the one open label: its undo history, the selection, the active printer,
@@ -209,6 +211,8 @@ public:
     // "Options" and "History" show their pages; any other name the home page.
     void ShowBackstagePage(const QString& name);
     void CloseBackstage() { SetRibbonIndex(1); }
+    // The history page's view model, made on first use; it reloads each time its page is shown.
+    PrintHistoryViewModel& HistoryPage();
 
     // ---- Change pipeline and selection
     // Records one change: an undo step (merged with the previous one of the same key), dirty
@@ -370,6 +374,8 @@ public:
     bool ShowToolbox() const { return isToolboxVisible_ && !isCompact_; }
     bool ShowProperties() const { return isPropertiesVisible_ && !isCompact_; }
     bool ShowPanelEdges() const { return isTablet_ && !isCompact_; }
+    // The tablet layout is on (TAREL_TABLET is "1" unless the parts said otherwise).
+    bool IsTablet() const { return isTablet_; }
     static bool IsCompactSize(bool tablet, double width, double height);
     std::vector<Services::AppSkin> SkinOptions() const { return skinOptions_; }
     Services::AppSkin SelectedSkin() const { return selectedSkin_; }
@@ -417,6 +423,8 @@ public:
     bool HasDataCopy() const { return HasDataSource() && document_.DataSource->Snapshot.has_value(); }
     QString DataSourceText() const;
     QString DataCopyTip() const;
+    // The data service's Access provider works on this machine.
+    bool AccessAvailable() const;
     void NotifyData();
     // A DataProviderKind member name (case-sensitive) or number; anything else does nothing.
     QCoro::Task<> NewDataSourceAsync(QString kind);
@@ -580,6 +588,7 @@ private:
     std::unique_ptr<ICodePanel> codePanel_;
     std::unique_ptr<IPropertiesPanel> properties_;
     std::unique_ptr<ISkins> skins_;
+    std::unique_ptr<PrintHistoryViewModel> historyPage_;
     Services::PrinterStore printerStore_;
     Core::UndoHistory history_{UndoCapacity};
     Core::LabelDocument document_;

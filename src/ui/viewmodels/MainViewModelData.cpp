@@ -99,6 +99,11 @@ QString MainViewModel::DataSourceText() const
     return Texts::Current().Format("StatusDataSource", kind, document_.DataSource->DisplayName());
 }
 
+bool MainViewModel::AccessAvailable() const
+{
+    return Data::DataService::Provider(Core::DataProviderKind::Access).IsAvailable();
+}
+
 QString MainViewModel::DataCopyTip() const
 {
     if (!HasDataCopy()) return Texts::Current()["DataTipRefreshCopyNone"];

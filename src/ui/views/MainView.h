@@ -2,43 +2,113 @@
 
 #include <QWidget>
 
-class QTabWidget;
 class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QToolButton;
 class QVBoxLayout;
+
+namespace TarelBarcode::Core {
+class TextObject;
+}
+
+namespace TarelBarcode::UI::Controls {
+class CodePanelView;
+class DesignSurface;
+}  // namespace TarelBarcode::UI::Controls
+
+namespace TarelBarcode::UI::ViewModels {
+class MainViewModel;
+}
 
 namespace TarelBarcode::UI::Views {
 
+class BackstageView;
 class DialogLayer;
 class LanguageSwitch;
+class Ribbon;
 class ShellModel;
 
-// The main view of both hosts: the ribbon frame with its tabs and language switch, the design
-// area (a stand-in until the design surface exists) and the dialog layer over everything.
+// The whole main screen of both hosts: the ribbon, the left column (tools, new variables, the
+// label's variables), the design surface with its inline text editor, the properties column, the
+// code panel, the status bar, the backstage over all of it and the dialog layer on top. It forwards
+// the surface's events to the main view model and the view model's requests to the surface, keeps
+// the compact flag in step with its size and maps the screen's keyboard shortcuts.
 class MainView : public QWidget {
     Q_OBJECT
 public:
     explicit MainView(ShellModel& model, QWidget* parent = nullptr);
+    ~MainView() override;
 
     ShellModel& Model() const { return model_; }
+    ViewModels::MainViewModel& ViewModel() const { return vm_; }
     DialogLayer* Layer() const { return layer_; }
-    QTabWidget* Ribbon() const { return ribbon_; }
-    QComboBox* SkinChooser() const { return skins_; }
-    LanguageSwitch* Languages() const { return languages_; }
-    // Replaces the design area's content; the view takes ownership.
-    void SetDesignArea(QWidget* area);
+    Views::Ribbon* RibbonFrame() const { return ribbon_; }
+    QTabWidget* Ribbon() const;
+    QComboBox* SkinChooser() const;
+    LanguageSwitch* Languages() const;
+    BackstageView* Backstage() const { return backstage_; }
+    Controls::DesignSurface* Surface() const { return surface_; }
+    Controls::CodePanelView* CodePanel() const { return codePanel_; }
+    QLineEdit* InlineEditor() const { return inlineEditor_; }
+    QMenu* SurfaceMenu() const { return surfaceMenu_; }
+    QWidget* LeftColumn() const { return leftColumn_; }
+    QWidget* PropertiesColumn() const { return propertiesColumn_; }
+    QWidget* StatusBar() const { return statusBar_; }
+    // The properties panel's widget in its column; the view takes ownership and drops the one before.
+    void SetPropertiesPanel(QWidget* panel);
+    QWidget* PropertiesPanel() const { return propertiesPanel_; }
+
+    void BeginInlineEdit(Core::TextObject* text);
+    void EndInlineEdit(bool commit);
+    Core::TextObject* EditedText() const { return editedText_; }
+    // The unit menu of the rulers, built afresh for the current unit; the caller may show it.
+    QMenu* BuildRulerUnitMenu();
+    void ShowRulerUnitMenu();
+    // F4 and the surface menu's Properties: the first field of the properties panel.
+    void FocusProperties();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* BuildFileTab();
-    QWidget* BuildViewTab();
-    QWidget* BuildHelpTab();
-    void RefreshSkinNames();
+    QWidget* BuildWorkArea();
+    QWidget* BuildLeftColumn();
+    QWidget* BuildToolPalette();
+    QWidget* BuildNewVariables();
+    QWidget* BuildVariables();
+    void FillVariables();
+    QWidget* BuildDesignArea();
+    QWidget* BuildPropertiesColumn();
+    QWidget* BuildStatusBar();
+    void BuildSurfaceMenu();
+    void WireSurface();
+    void BuildShortcuts();
+    void LayOverlays();
 
     ShellModel& model_;
-    QTabWidget* ribbon_ = nullptr;
-    QComboBox* skins_ = nullptr;
-    LanguageSwitch* languages_ = nullptr;
-    QVBoxLayout* designArea_ = nullptr;
+    ViewModels::MainViewModel& vm_;
+    Views::Ribbon* ribbon_ = nullptr;
+    BackstageView* backstage_ = nullptr;
     DialogLayer* layer_ = nullptr;
+    QWidget* grid_ = nullptr;
+    QWidget* statusBar_ = nullptr;
+    QWidget* leftColumn_ = nullptr;
+    QWidget* propertiesColumn_ = nullptr;
+    QVBoxLayout* propertiesSlot_ = nullptr;
+    QWidget* propertiesPanel_ = nullptr;
+    QVBoxLayout* variableRows_ = nullptr;
+    Controls::DesignSurface* surface_ = nullptr;
+    Controls::CodePanelView* codePanel_ = nullptr;
+    QLineEdit* inlineEditor_ = nullptr;
+    QMenu* surfaceMenu_ = nullptr;
+    Core::TextObject* editedText_ = nullptr;
+    bool focusedOnce_ = false;
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -14,6 +14,8 @@
 #include "ui/views/ImportZplView.h"
 #include "ui/views/RfidView.h"
 #include "ui/views/VariableView.h"
+#include "ui/viewmodels/UpdateViewModel.h"
+#include "ui/views/CodePanelBridge.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -34,6 +36,8 @@ public:
 MainViewModelShell::MainViewModelShell(Services::AppSettings& settings, ViewModels::MainViewModelParts parts)
 {
     if (!parts.Skins) parts.Skins = std::make_unique<ThemeSkins>();
+    if (!parts.CodePanel) parts.CodePanel = std::make_unique<CodePanelBridge>();
+    if (!parts.CheckForUpdate) parts.CheckForUpdate = &ViewModels::UpdateViewModel::QuietOfferAsync;
     model_ = std::make_unique<ViewModels::MainViewModel>(settings, std::move(parts));
     model_->SetDialogs(this);
     storage_ = std::make_unique<Platform::DialogStorageProvider>(nullptr);

@@ -21,6 +21,7 @@ public:
     ~MainViewModelShell() override;
 
     ViewModels::MainViewModel& ViewModel() const { return *model_; }
+    ViewModels::MainViewModel& Main() const override { return *model_; }
 
     QString WindowTitle() const override { return model_->WindowTitle(); }
     bool IsDirty() const override { return model_->IsDirty(); }

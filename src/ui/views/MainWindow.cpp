@@ -1,5 +1,6 @@
 #include "ui/views/MainWindow.h"
 
+#include "ui/views/AboutView.h"
 #include "ui/views/MainView.h"
 #include "ui/views/MessageWindow.h"
 
@@ -23,8 +24,7 @@ MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
 
     model_->SetDialogs(this);
     model_->SetHostWindow(this);
-    connect(model_.get(), &ShellModel::AboutWindowRequested, this,
-            [this] { ScreenNotAvailableAsync(QStringLiteral("AboutTitle")); });
+    connect(model_.get(), &ShellModel::AboutWindowRequested, this, &MainWindow::OpenAbout);
     connect(model_.get(), &ShellModel::ManualRequested, this,
             [this] { ScreenNotAvailableAsync(QStringLiteral("CmdManual")); });
     connect(model_.get(), &ShellModel::ExitRequested, this, &QWidget::close);
@@ -32,6 +32,9 @@ MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // The view reads the model to its end: it goes first.
+    delete view_;
+    view_ = nullptr;
     if (model_) model_->SetDialogs(nullptr);
 }
 
@@ -39,6 +42,15 @@ QCoro::Task<int> MainWindow::AskAsync(QString title, QString text, QStringList b
 {
     const int answer = co_await MessageWindow::ShowAsync(this, title, text, buttons);
     co_return answer;
+}
+
+void MainWindow::OpenAbout()
+{
+    // Window-modal and awaited by nobody: the box closes itself.
+    auto* about = new AboutWindow(AboutWindow::DesktopParts(), this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->View().SetContext(&model_->Main());
+    about->open();
 }
 
 void MainWindow::FitToScreen()

@@ -30,6 +30,8 @@ public:
 
     QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) override;
 
+    // The about box over this window, showing the open label's context.
+    void OpenAbout();
     // Keeps the minimum size within the screen's working area, and a normal window inside it.
     void FitToScreen();
 

@@ -8,6 +8,10 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace TarelBarcode::UI::ViewModels {
+class MainViewModel;
+}
+
 namespace TarelBarcode::UI::Views {
 
 // The answer to the question before unsaved changes are lost; closing the question is Cancel.
@@ -51,6 +55,8 @@ public:
     virtual void UseLanguage(const QString& code) = 0;
     virtual Services::AppSkin SelectedSkin() const = 0;
     virtual void SetSelectedSkin(Services::AppSkin skin) = 0;
+    // The controller of the open label that the main view shows.
+    virtual ViewModels::MainViewModel& Main() const = 0;
     // The window that holds the view, for the file dialogs; hosts call it once.
     virtual void SetHostWindow(QWidget*) {}
 

@@ -3,6 +3,8 @@
 #include "app/services/IncomingFiles.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
+#include "app/localization/Texts.h"
+#include "ui/views/AboutView.h"
 #include "ui/views/DialogLayer.h"
 #include "ui/views/MainView.h"
 #include "ui/views/Startup.h"
@@ -23,11 +25,21 @@ std::unique_ptr<SingleViewDialogs> SingleViewDialogs::Attach(MainView& view)
     auto* raw = service.get();
     ShellModel& model = view.Model();
     model.SetDialogs(raw);
-    QObject::connect(&model, &ShellModel::AboutWindowRequested, &view,
-                     [raw] { raw->ScreenNotAvailableAsync(QStringLiteral("AboutTitle")); });
+    QObject::connect(&model, &ShellModel::AboutWindowRequested, &view, [raw] { raw->ShowAboutAsync(); });
     QObject::connect(&model, &ShellModel::ManualRequested, &view,
                      [raw] { raw->ScreenNotAvailableAsync(QStringLiteral("CmdManual")); });
     return service;
+}
+
+QCoro::Task<> SingleViewDialogs::ShowAboutAsync()
+{
+    auto* about = new AboutView();
+    about->setObjectName(QStringLiteral("AboutView"));
+    about->SetContext(&view_.Model().Main());
+    co_await Layer().ShowAsync(about, Localization::Texts::Current()[QStringLiteral("AboutTitle")], false,
+                               [about](std::function<void()> close) {
+                                   QObject::connect(about, &AboutView::CloseRequested, about, close);
+                               });
 }
 
 DialogLayer& SingleViewDialogs::Layer() const
@@ -114,6 +126,10 @@ SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool table
 
 SingleViewWindow::~SingleViewWindow()
 {
+    // The view reads the model to its end: it goes first.
+    dialogs_.reset();
+    delete view_;
+    view_ = nullptr;
     if (model_) model_->SetDialogs(nullptr);
 }
 

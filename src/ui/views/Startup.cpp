@@ -143,8 +143,8 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
         hooks.Log = [](const QString& area, std::exception_ptr error) { Services::CrashGuard::Log(area, error); };
 
     auto makeView = [&](ShellModel& model, MainView& view) {
-        if (hooks.CreateDesignArea)
-            if (QWidget* area = hooks.CreateDesignArea(model)) view.SetDesignArea(area);
+        if (hooks.CreatePropertiesPanel)
+            if (QWidget* panel = hooks.CreatePropertiesPanel(model)) view.SetPropertiesPanel(panel);
     };
 
     std::unique_ptr<SingleViewWindow> single;

@@ -86,8 +86,8 @@ private:
 // What the program plugs into the shell.
 struct StartHooks {
     std::function<std::unique_ptr<ShellModel>(Services::AppSettings&)> CreateModel;
-    // The content of the design area; none keeps it empty.
-    std::function<QWidget*(ShellModel&)> CreateDesignArea;
+    // The properties panel of the main view's right column; none keeps the column's stand-in.
+    std::function<QWidget*(ShellModel&)> CreatePropertiesPanel;
     ErrorLog Log;
 };
 

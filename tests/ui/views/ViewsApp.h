@@ -1,7 +1,11 @@
 #pragma once
 
 #include "ui/styles/Skins.h"
+#include "ui/viewmodels/MainViewModel.h"
+#include "ui/views/CodePanelBridge.h"
 #include "ui/views/ShellModel.h"
+
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -43,6 +47,17 @@ inline void Watch(QCoro::Task<>&& task, Outcome<bool>& outcome)
     std::move(task).then([&outcome]() { outcome.Value = true; });
 }
 
+// The theme's skins, applied to the application, as the program's model has them.
+class AppliedSkins final : public TarelBarcode::UI::ViewModels::ISkins {
+public:
+    std::vector<TarelBarcode::UI::Services::AppSkin> All() const override
+    {
+        return TarelBarcode::UI::Styles::Skins::All();
+    }
+    TarelBarcode::UI::Services::AppSkin Current() const override { return TarelBarcode::UI::Styles::Skins::Current(); }
+    void Apply(TarelBarcode::UI::Services::AppSkin skin) override { TarelBarcode::UI::Styles::Skins::Apply(skin); }
+};
+
 // A model that does what the test tells it: dirty or clean, and a discard answer taken from the
 // host's own save question.
 class ScriptedModel : public TarelBarcode::UI::Views::ShellModel {
@@ -82,10 +97,29 @@ public:
         return TarelBarcode::UI::Services::AppSkin::TarelLight;
     }
     void SetSelectedSkin(TarelBarcode::UI::Services::AppSkin) override {}
+    // Made on first use, so a test can fill parts (a properties panel, the tablet flag) before.
+    TarelBarcode::UI::ViewModels::MainViewModel& Main() const override
+    {
+        if (!main) {
+            parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
+            if (!parts.IsTablet) parts.IsTablet = false;
+            if (!parts.CodePanel) parts.CodePanel = std::make_unique<TarelBarcode::UI::Views::CodePanelBridge>();
+            if (!parts.Skins) parts.Skins = std::make_unique<AppliedSkins>();
+            if (!parts.LoadHistory) parts.LoadHistory = [this] { return history; };
+            main = std::make_unique<TarelBarcode::UI::ViewModels::MainViewModel>(settingsStore, std::move(parts));
+        }
+        return *main;
+    }
 
     QString title = QStringLiteral("TAREL Dorivur — Envio.tlab");
     bool dirty = false;
     TarelBarcode::UI::Views::ShellDialogs* dialogs = nullptr;
     int discardQuestions = 0, saves = 0, updateOffers = 0;
     QStringList opened, languages;
+    // The controller the main view shows; its settings stay in a folder of the test's own.
+    QTemporaryDir home;
+    std::vector<TarelBarcode::UI::Services::PrintHistoryEntry> history;  // what the history page loads
+    mutable TarelBarcode::UI::ViewModels::MainViewModelParts parts;
+    mutable TarelBarcode::UI::Services::AppSettings settingsStore;
+    mutable std::unique_ptr<TarelBarcode::UI::ViewModels::MainViewModel> main;
 };

@@ -335,10 +335,10 @@ TEST(MainViewTest, TheFileTabKeepsTheBrandColourAndFollowsASkinChange)
     EXPECT_EQ(fileTabColour(), Skins::Palette(AppSkin::TarelLight).Brand);
     view.Ribbon()->setCurrentIndex(0);
     EXPECT_EQ(fileTabColour(), Skins::Palette(AppSkin::TarelLight).Brand);
-    Skins::Apply(AppSkin::Ruby);
+    model.Main().SetSelectedSkin(AppSkin::Ruby);
     EXPECT_EQ(fileTabColour(), Skins::Palette(AppSkin::Ruby).Brand);
     EXPECT_EQ(view.SkinChooser()->currentIndex(), static_cast<int>(AppSkin::Ruby));
-    Skins::Apply(AppSkin::TarelLight);
+    model.Main().SetSelectedSkin(AppSkin::TarelLight);
     EXPECT_EQ(view.SkinChooser()->count(), 12);
     EXPECT_EQ(view.SkinChooser()->itemText(1), QString::fromUtf8("Tarel noche"));
     // The swatch: surface, brand and accent side by side.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace TarelBarcode::UI::ViewModels {
+class MainViewModel;
+}
+
+namespace TarelBarcode::UI::Views {
+
+// The full-window file menu of the ribbon's File tab: a dark menu column and one of four pages
+// (home, options, print, history) chosen by the view model's backstage page. It is built once and
+// only shown and hidden; Escape anywhere in it closes it.
+class BackstageView : public QWidget {
+    Q_OBJECT
+public:
+    enum Page { Home = 0, Options = 1, Print = 2, History = 3 };
+
+    explicit BackstageView(ViewModels::MainViewModel& model, QWidget* parent = nullptr);
+
+    QStackedWidget* Pages() const { return pages_; }
+    QWidget* PageWidget(Page page) const;
+    // The print page's view; the backstage takes ownership and drops the placeholder or the one before.
+    void SetPrintPage(QWidget* view);
+    // The menu entry of a name ("Home", "Print", "History", "Exit", ...).
+    QWidget* MenuEntry(const QString& name) const;
+
+    // The badge colours of a history row.
+    static QColor BadgeColour(bool problem) { return problem ? QColor(0xFF, 0xED, 0xD5) : QColor(0xDC, 0xFC, 0xE7); }
+    static QColor ErrorColour() { return QColor(0xD6, 0x45, 0x45); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* BuildMenu();
+    QWidget* BuildHomePage();
+    QWidget* BuildOptionsPage();
+    QWidget* BuildHistoryPage();
+    void FillRecent();
+    void FillHistory();
+
+    ViewModels::MainViewModel& model_;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* menu_ = nullptr;
+    QVBoxLayout* recentRows_ = nullptr;
+    QVBoxLayout* historyRows_ = nullptr;
+};
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/assets/Icons.h"
+
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace TarelBarcode::UI::Views::BackstageParts {
+
+// A rounded card of the backstage with its inner column.
+QFrame* Card(QVBoxLayout*& column, int spacing);
+QLabel* CardTitle(const QString& key);
+QLabel* Muted(const QString& key = {});
+QLabel* PageTitle(const QString& key, int size, int weight);
+QLabel* IconImage(Assets::IconKey icon, int size);
+
+}  // namespace TarelBarcode::UI::Views::BackstageParts

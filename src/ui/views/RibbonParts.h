@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/assets/Icons.h"
+
+#include <QList>
+#include <QString>
+
+class QFrame;
+class QToolButton;
+class QWidget;
+
+namespace TarelBarcode::UI::Views::RibbonParts {
+
+// The shared building rules of the ribbon's tabs. Object names are the caption or tip keys, so
+// tests and hosts find a control by the key it shows.
+QToolButton* BigButton(Assets::IconKey icon, const QString& captionKey, int wrapWidth = 0);
+QToolButton* SmallButton(Assets::IconKey icon, const QString& captionKey);
+// Only the icon; the label key is its tip.
+QToolButton* IconButton(Assets::IconKey icon, const QString& tipKey);
+// A tip shown as written in every language ("Ctrl+N").
+void LiteralTip(QWidget* widget, const QString& tip);
+
+enum class Stack { Horizontal, Vertical };
+// The widgets in a row or a column; alignment is that of each widget inside the box.
+QWidget* Box(Stack direction, int spacing, const QList<QWidget*>& widgets, Qt::Alignment align = {});
+// The group label at the bottom, the content above it, aligned to the top; the last group of a
+// tab has no separator.
+QFrame* Group(const QString& labelKey, QWidget* content, bool border = true);
+// The scrolling page of a tab with its groups left to right.
+QWidget* TabPage(const QList<QWidget*>& groups);
+
+}  // namespace TarelBarcode::UI::Views::RibbonParts
