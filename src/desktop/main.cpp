@@ -1,6 +1,8 @@
 #include "app/services/CrashGuard.h"
 #include "rendering/GraphicRenderer.h"
+#include "ui/viewmodels/PropertiesViewModel.h"
 #include "ui/views/MainViewModelShell.h"
+#include "ui/views/PropertiesView.h"
 #include "ui/views/Startup.h"
 
 #include <QApplication>
@@ -32,7 +34,12 @@ int main(int argc, char** argv)
     hooks.CreateModel = [renderer](UI::Services::AppSettings& settings) {
         UI::ViewModels::MainViewModelParts parts;
         parts.Compile.Renderer = renderer;
+        parts.Properties = std::make_unique<UI::ViewModels::PropertiesViewModel>();
         return std::make_unique<UI::Views::MainViewModelShell>(settings, std::move(parts));
+    };
+    hooks.CreatePropertiesPanel = [](UI::Views::ShellModel& model) -> QWidget* {
+        auto& main = static_cast<UI::Views::MainViewModelShell&>(model).ViewModel();
+        return new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(main.Properties()));
     };
     return UI::Views::RunApplication(app, QApplication::arguments(), std::move(hooks));
 }

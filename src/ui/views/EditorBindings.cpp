@@ -187,11 +187,6 @@ void Label(QLabel* label, Model& model, const QString& name, std::function<QStri
     Observe(model, name, label, [label, get] { label->setText(get()); });
 }
 
-void Visible(QWidget* widget, Model& model, const QString& name, std::function<bool()> get)
-{
-    Observe(model, name, widget, [widget, get] { widget->setVisible(get()); });
-}
-
 void Enabled(QWidget* widget, Model& model, const QString& name, std::function<bool()> get)
 {
     Observe(model, name, widget, [widget, get] { widget->setEnabled(get()); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/views/ViewBindings.h"
+
 #include "ui/viewmodels/Command.h"
 #include "ui/viewmodels/ObservableObject.h"
 
@@ -79,7 +81,6 @@ void Item(QComboBox* list, Model& model, const QString& name, std::function<QStr
 void Number(NumberBox* box, Model& model, const QString& name, std::function<OptionalNumber()> get,
             std::function<void(OptionalNumber)> set);
 void Label(QLabel* label, Model& model, const QString& name, std::function<QString()> get);
-void Visible(QWidget* widget, Model& model, const QString& name, std::function<bool()> get);
 void Enabled(QWidget* widget, Model& model, const QString& name, std::function<bool()> get);
 void Command(QPushButton* button, ViewModels::Command* command);
 

@@ -172,21 +172,21 @@ QWidget* TabPage(const QList<QWidget*>& groups)
 
 // ---- Number box
 
-NumberBox::NumberBox(int decimals, QWidget* parent) : QDoubleSpinBox(parent)
+RibbonNumberBox::RibbonNumberBox(int decimals, QWidget* parent) : QDoubleSpinBox(parent)
 {
     setDecimals(decimals);
     setKeyboardTracking(false);
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] { emit Edited(OptionalValue()); });
 }
 
-void NumberBox::keyPressEvent(QKeyEvent* event)
+void RibbonNumberBox::keyPressEvent(QKeyEvent* event)
 {
     // Typing fills an empty box again.
     if (!event->text().isEmpty()) empty_ = false;
     QDoubleSpinBox::keyPressEvent(event);
 }
 
-QString NumberBox::textFromValue(double value) const
+QString RibbonNumberBox::textFromValue(double value) const
 {
     if (empty_) return QString();
     QString text = locale().toString(value, 'f', decimals());
@@ -198,7 +198,7 @@ QString NumberBox::textFromValue(double value) const
     return text;
 }
 
-void NumberBox::SetOptionalValue(std::optional<double> value)
+void RibbonNumberBox::SetOptionalValue(std::optional<double> value)
 {
     const QSignalBlocker block(this);
     empty_ = !value;
@@ -206,7 +206,7 @@ void NumberBox::SetOptionalValue(std::optional<double> value)
     lineEdit()->setText(empty_ ? QString() : textFromValue(this->value()) + suffix());
 }
 
-std::optional<double> NumberBox::OptionalValue() const
+std::optional<double> RibbonNumberBox::OptionalValue() const
 {
     QString text = lineEdit()->text();
     if (!suffix().isEmpty() && text.endsWith(suffix())) text.chop(suffix().size());

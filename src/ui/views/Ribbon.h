@@ -18,10 +18,10 @@ namespace TarelBarcode::UI::Views {
 class LanguageSwitch;
 
 // A number box that shows its value without trailing zeros ("12", "12.5") and may be empty.
-class NumberBox : public QDoubleSpinBox {
+class RibbonNumberBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
-    explicit NumberBox(int decimals, QWidget* parent = nullptr);
+    explicit RibbonNumberBox(int decimals, QWidget* parent = nullptr);
     void SetOptionalValue(std::optional<double> value);
     std::optional<double> OptionalValue() const;
     QString textFromValue(double value) const override;

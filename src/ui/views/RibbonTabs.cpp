@@ -171,7 +171,7 @@ QWidget* Ribbon::BuildFontGroup()
     choice->setStyleSheet(QStringLiteral("font-size: 12px;"));
     choice->setMaxVisibleItems(18);  // about 420 pixels of list
     Bind::Tip(choice, QStringLiteral("PropFont"));
-    auto* size = new NumberBox(1);
+    auto* size = new RibbonNumberBox(1);
     size->setObjectName(QStringLiteral("FontSize"));
     size->setFixedWidth(64);
     size->setStyleSheet(QStringLiteral("font-size: 12px;"));
@@ -234,7 +234,7 @@ QWidget* Ribbon::BuildFontGroup()
     });
     connect(choice, &QComboBox::activated, group,
             [font, choice](int index) { font->SetFontChoice(choice->itemText(index)); });
-    connect(size, &NumberBox::Edited, group, [font](std::optional<double> points) { font->SetFontSize(points); });
+    connect(size, &RibbonNumberBox::Edited, group, [font](std::optional<double> points) { font->SetFontSize(points); });
     connect(bold, &QToolButton::toggled, group, [font](bool on) { font->SetBold(on); });
     connect(italic, &QToolButton::toggled, group, [font](bool on) { font->SetItalic(on); });
     connect(underline, &QToolButton::toggled, group, [font](bool on) { font->SetUnderline(on); });
@@ -426,7 +426,7 @@ QWidget* Ribbon::BuildGridButton()
         auto* label = new QLabel;
         label->setStyleSheet(QStringLiteral("font-size: 12px;"));
         Bind::Text(label, QString::fromLatin1(row.Key));
-        auto* box = new NumberBox(2);
+        auto* box = new RibbonNumberBox(2);
         box->setObjectName(QString::fromLatin1(row.Property));
         box->setStyleSheet(QStringLiteral("font-size: 12px;"));
         box->setRange(row.Minimum, 100);
@@ -443,7 +443,7 @@ QWidget* Ribbon::BuildGridButton()
             (model_.*write)(exact);
             box->SetOptionalValue((model_.*read)().ToPlainString().toDouble());
         };
-        connect(box, &NumberBox::Edited, box, store);
+        connect(box, &RibbonNumberBox::Edited, box, store);
         connect(box, &QDoubleSpinBox::valueChanged, box, [store](double value) { store(value); });
         gridLayout->addWidget(label, r, 0, Qt::AlignVCenter);
         gridLayout->addWidget(box, r, 1);
