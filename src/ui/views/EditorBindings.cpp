@@ -240,6 +240,27 @@ QComboBox* ListWithPlaceholder(const QString& placeholderKey)
     return list;
 }
 
+namespace Editor {
+
+QLabel* Heading(const char* key)
+{
+    return Bind::KeyLabel(QString::fromLatin1(key), QStringLiteral("heading"));
+}
+
+QLabel* FieldLabel(const char* key)
+{
+    return Bind::KeyLabel(QString::fromLatin1(key), QStringLiteral("fieldLabel"));
+}
+
+QCheckBox* CheckBox(const char* key)
+{
+    auto* box = new QCheckBox;
+    Bind::Key(box, QString::fromLatin1(key), [box](const QString& text) { box->setText(text); });
+    return box;
+}
+
+}  // namespace Editor
+
 ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept, QWidget* besides,
                         const QString& acceptKey)
 {

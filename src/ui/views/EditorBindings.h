@@ -95,6 +95,13 @@ void FollowSkin(QWidget* widget, const QString& sheet);
 // A drop-down list that shows a placeholder text while nothing is selected.
 QComboBox* ListWithPlaceholder(const QString& placeholderKey);
 
+// The editors' section heading, field caption and check box, each with its text key.
+namespace Editor {
+QLabel* Heading(const char* key);
+QLabel* FieldLabel(const char* key);
+QCheckBox* CheckBox(const char* key);
+}  // namespace Editor
+
 // The bottom bar of the editor screens: Cancel (Escape) and the main button (Enter) at the right.
 struct ButtonBar {
     QFrame* Bar = nullptr;

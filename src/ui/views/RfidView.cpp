@@ -44,6 +44,10 @@ using ViewModels::SourceEditor;
 #define TAREL_VISIBLE(widget, Prop)                                                                                    \
     Bind::Visible(widget, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); })
 
+using Editor::CheckBox;
+using Editor::FieldLabel;
+using Editor::Heading;
+
 namespace {
 
 const char* const kStyle = R"(
@@ -63,22 +67,12 @@ QLabel#RfidEpcUri { font-size: 11px; color: @TarelMutedBrush; }
 QLineEdit, QComboBox, QAbstractSpinBox { font-size: 12.5px; }
 )";
 
-QLabel* Heading(const char* key)
-{
-    return Bind::KeyLabel(QString::fromLatin1(key), QStringLiteral("heading"));
-}
-
 QLabel* Hint(const char* key, int left = 0, int top = 0, int bottom = 0)
 {
     QLabel* label = Bind::KeyLabel(QString::fromLatin1(key), QStringLiteral("hint"));
     label->setWordWrap(true);
     label->setContentsMargins(left, top, 0, bottom);
     return label;
-}
-
-QLabel* FieldLabel(const char* key)
-{
-    return Bind::KeyLabel(QString::fromLatin1(key), QStringLiteral("fieldLabel"));
 }
 
 QVBoxLayout* Stack(QWidget* owner, int left = 0, int top = 0)
@@ -102,13 +96,6 @@ QGridLayout* Row(QWidget* owner, std::initializer_list<int> columns)
         ++c;
     }
     return grid;
-}
-
-QCheckBox* CheckBox(const char* key)
-{
-    auto* box = new QCheckBox;
-    Bind::Key(box, QString::fromLatin1(key), [box](const QString& text) { box->setText(text); });
-    return box;
 }
 
 QComboBox* ListOf(const QStringList& items)

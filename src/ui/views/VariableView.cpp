@@ -45,6 +45,10 @@ using ViewModels::VariableEditorViewModel;
         box, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); },                                       \
         [m = &model_](ViewModels::OptionalNumber v) { m->Set##Prop(v); })
 
+using Editor::CheckBox;
+using Editor::FieldLabel;
+using Editor::Heading;
+
 namespace {
 
 const char* const kStyle = R"(
@@ -97,16 +101,6 @@ public:
     }
 };
 
-QLabel* Heading(const char* key)
-{
-    return Bind::KeyLabel(QString::fromLatin1(key), QStringLiteral("heading"));
-}
-
-QLabel* FieldLabel(const char* key)
-{
-    return Bind::KeyLabel(QString::fromLatin1(key), QStringLiteral("fieldLabel"));
-}
-
 QLabel* Hint(const char* key, const char* cls = "hint", int top = 6)
 {
     QLabel* label = Bind::KeyLabel(QString::fromLatin1(key), QString::fromLatin1(cls));
@@ -146,13 +140,6 @@ QComboBox* ListOf(const QStringList& items, const char* placeholderKey = nullptr
     QComboBox* list = placeholderKey ? ListWithPlaceholder(QString::fromLatin1(placeholderKey)) : new QComboBox;
     list->addItems(items);
     return list;
-}
-
-QCheckBox* CheckBox(const char* key)
-{
-    auto* box = new QCheckBox;
-    Bind::Key(box, QString::fromLatin1(key), [box](const QString& text) { box->setText(text); });
-    return box;
 }
 
 QLineEdit* LineWithPlaceholder(const QString& fixed)
