@@ -112,3 +112,25 @@ ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept
                         const QString& acceptKey = QStringLiteral("Accept"));
 
 }  // namespace TarelBarcode::UI::Views
+
+// Two-way bindings of one field of an editor view whose view model is `model_`, named once.
+#define TAREL_CHECK(box, Prop)                                                                                         \
+    Bind::Check(                                                                                                       \
+        box, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); },                                       \
+        [m = &model_](bool v) { m->Set##Prop(v); })
+#define TAREL_INDEX(list, Prop)                                                                                        \
+    Bind::Index(                                                                                                       \
+        list, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); },                                      \
+        [m = &model_](int v) { m->Set##Prop(v); })
+#define TAREL_NUMBER(box, Prop)                                                                                        \
+    Bind::Number(                                                                                                      \
+        box, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); },                                       \
+        [m = &model_](ViewModels::OptionalNumber v) { m->Set##Prop(v); })
+#define TAREL_TEXT(box, Prop)                                                                                          \
+    Bind::Text(                                                                                                        \
+        box, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); },                                       \
+        [m = &model_](const QString& v) { m->Set##Prop(v); })
+#define TAREL_ENABLED(widget, Prop)                                                                                    \
+    Bind::Enabled(widget, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); })
+#define TAREL_VISIBLE(widget, Prop)                                                                                    \
+    Bind::Visible(widget, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); })

@@ -27,24 +27,6 @@ using Localization::Texts;
 using ViewModels::LookupTableEdit;
 using ViewModels::VariableEditorViewModel;
 
-// Two-way bindings of one editor field, named once.
-#define TAREL_TEXT(box, Prop)                                                                                          \
-    Bind::Text(                                                                                                        \
-        box, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); },                                       \
-        [m = &model_](const QString& v) { m->Set##Prop(v); })
-#define TAREL_CHECK(box, Prop)                                                                                         \
-    Bind::Check(                                                                                                       \
-        box, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); },                                       \
-        [m = &model_](bool v) { m->Set##Prop(v); })
-#define TAREL_INDEX(list, Prop)                                                                                        \
-    Bind::Index(                                                                                                       \
-        list, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); },                                      \
-        [m = &model_](int v) { m->Set##Prop(v); })
-#define TAREL_NUMBER(box, Prop)                                                                                        \
-    Bind::Number(                                                                                                      \
-        box, model_, QStringLiteral(#Prop), [m = &model_] { return m->Prop(); },                                       \
-        [m = &model_](ViewModels::OptionalNumber v) { m->Set##Prop(v); })
-
 using Editor::CheckBox;
 using Editor::FieldLabel;
 using Editor::Heading;
