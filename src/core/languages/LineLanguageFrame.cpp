@@ -172,17 +172,7 @@ void LineLanguageFrame::WriteLabel(Context& c, int32_t firstLabel, int32_t count
 {
     c.LabelIndex = firstLabel;
     BeginLabel(c, count);
-    for (const LabelObject* o : c.Page.Objects) {
-        if (!o) continue;
-        // Numbers beyond the printer's dots cost only their object, which leaves nothing behind.
-        const auto mark = c.Output.Position();
-        try {
-            WriteObject(c, *o);
-        } catch (const ArithmeticOverflowError&) {
-            c.Output.Rewind(mark);
-            c.Warn(WarningCode::ObjectOutOfRange, o);
-        }
-    }
+    CompileTools::WriteEach(c, c.Page.Objects, c.Output, [&](const LabelObject& o) { WriteObject(c, o); });
     EndLabel(c, count);
 }
 
