@@ -1,4 +1,5 @@
-#include "core/editing/LabelEditing.h"
+#include "core/editing/LabelScaler.h"
+#include "core/editing/ObjectFactory.h"
 
 #include "EditingFixtures.h"
 
