@@ -1,5 +1,6 @@
 #include "core/editing/LabelScaler.h"
 #include "core/editing/ObjectFactory.h"
+#include "core/model/LabelLayout.h"
 
 #include "EditingFixtures.h"
 
