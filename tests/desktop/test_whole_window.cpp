@@ -1,5 +1,5 @@
 #include "app/services/AppSettingsStore.h"
-#include "core/editing/LabelEditing.h"
+#include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "ui/styles/Skins.h"
 

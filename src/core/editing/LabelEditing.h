@@ -52,23 +52,4 @@ public:
     static ObjectRefs Refs(const ObjectList& objects);
 };
 
-// Scales a whole label, or one object, to a new size.
-class LabelScaler {
-public:
-    // Margins, gaps and the rest of the set-up keep their values.
-    static void Scale(LabelDocument& document, int32_t width, int32_t height);
-    static void Scale(LabelObject& object, double sx, double sy);
-    // After the box was scaled: module width by factor, then the sizes that follow from it.
-    static void ScaleBarcode(BarcodeObject& barcode, double sx, double sy, double factor);
-};
-
-TAREL_ENUM(NewObjectKind, Text, Barcode, Image, Rectangle, Line, Ellipse, Inverse)
-
-// New objects with typical sizes.
-class ObjectFactory {
-public:
-    static std::unique_ptr<LabelObject> Create(NewObjectKind kind, int32_t x, int32_t y, const QString& name,
-                                               const QString& text = {});
-};
-
 }  // namespace TarelBarcode::Core

@@ -1,7 +1,8 @@
+#include "core/editing/LabelScaler.h"
+
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/model/LabelLayout.h"
-#include "core/editing/LabelEditing.h"
 
 #include <algorithm>
 #include <cmath>

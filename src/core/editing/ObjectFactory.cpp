@@ -1,4 +1,4 @@
-#include "core/editing/LabelEditing.h"
+#include "core/editing/ObjectFactory.h"
 
 namespace TarelBarcode::Core {
 

@@ -1,7 +1,7 @@
 #include "core/editing/StandardLabels.h"
 
 #include "core/barcodes/BarcodeLayout.h"
-#include "core/editing/LabelEditing.h"
+#include "core/editing/LabelScaler.h"
 
 #include <QDateTime>
 

@@ -8,12 +8,14 @@
 #include "core/model/LabelLayout.h"
 #include "core/model/PrintJob.h"
 #include "core/model/PrintWarning.h"
+#include "core/model/Units.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace TarelBarcode::Core {
@@ -85,6 +87,33 @@ public:
     // Labels over which no counter changes: repetitions that don't divide each other (2 and 3)
     // only stay constant together over their greatest common divisor.
     static int32_t CounterBatch(const std::vector<const CounterVariable*>& counters);
+
+    // Writes each object with write(object). Numbers beyond the printer's dots cost only their
+    // object: what it wrote is taken back and it is reported.
+    template <class Output, class Write>
+    static void WriteEach(CompileContext& context, const std::vector<const LabelObject*>& objects, Output& output,
+                          Write&& write)
+    {
+        constexpr bool text = std::is_same_v<Output, QString>;
+        for (const LabelObject* o : objects) {
+            if (!o) continue;
+            const auto mark = [&] {
+                if constexpr (text)
+                    return output.size();
+                else
+                    return output.Position();
+            }();
+            try {
+                write(*o);
+            } catch (const ArithmeticOverflowError&) {
+                if constexpr (text)
+                    output.truncate(mark);
+                else
+                    output.Rewind(mark);
+                context.Warn(WarningCode::ObjectOutOfRange, o);
+            }
+        }
+    }
 };
 
 }  // namespace TarelBarcode::Core

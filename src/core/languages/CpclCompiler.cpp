@@ -7,59 +7,14 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v) { return QString::number(v); }
-
-int32_t Sat(int64_t v) { return SaturateToInt32(static_cast<double>(v)); }
-
-using LinearCommand = LineLanguageFrame::LinearCommand;
-
-std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
+QString N(int64_t v)
 {
-    const QString& prepared = f.Prepared.Data;
-    switch (f.Barcode.Symbology) {
-    case Symbology::Codabar: return LinearCommand{QStringLiteral("CODABAR"), prepared};
-    case Symbology::Code39: return LinearCommand{QStringLiteral("39"), prepared};
-    case Symbology::Code39FullAscii: return LinearCommand{QStringLiteral("F39"), f.Value};
-    case Symbology::Code93: return LinearCommand{QStringLiteral("93"), prepared};
-    case Symbology::Code128:
-        if (!LineLanguageFrame::AutomaticCode128(f.Barcode, f.Value)) return std::nullopt;
-        return LinearCommand{QStringLiteral("128"), f.Value};
-    case Symbology::Ean8: return LinearCommand{QStringLiteral("EAN8"), prepared.left(7)};
-    case Symbology::Ean13: return LinearCommand{QStringLiteral("EAN13"), prepared.left(12)};
-    case Symbology::UpcA: return LinearCommand{QStringLiteral("UPCA"), prepared.left(11)};
-    case Symbology::Itf14:
-    case Symbology::Interleaved2Of5: return LinearCommand{QStringLiteral("I2OF5"), prepared};
-    case Symbology::Code11:
-    case Symbology::Anker:
-    case Symbology::Code32:
-    case Symbology::Gs1_128:
-    case Symbology::Sscc:
-    case Symbology::Ean14:
-    case Symbology::UpcE:
-    case Symbology::Itf16:
-    case Symbology::Industrial2Of5:
-    case Symbology::Msi:
-    case Symbology::Plessey:
-    case Symbology::Postnet:
-    case Symbology::UspsIntelligentMail:
-    case Symbology::Gs1DataBarOmnidirectional:
-    case Symbology::Gs1DataBarTruncated:
-    case Symbology::Gs1DataBarStacked:
-    case Symbology::Gs1DataBarStackedOmnidirectional:
-    case Symbology::Gs1DataBarLimited:
-    case Symbology::Gs1DataBarExpanded:
-    case Symbology::Gs1DataBarExpandedStacked:
-    case Symbology::QrCode:
-    case Symbology::MicroQr:
-    case Symbology::Gs1QrCode:
-    case Symbology::DataMatrix:
-    case Symbology::Gs1DataMatrix:
-    case Symbology::Pdf417:
-    case Symbology::MicroPdf417:
-    case Symbology::Aztec:
-    case Symbology::MaxiCode: return std::nullopt;
-    }
-    return std::nullopt;
+    return QString::number(v);
+}
+
+int32_t Sat(int64_t v)
+{
+    return SaturateToInt32(static_cast<double>(v));
 }
 
 }  // namespace
@@ -73,7 +28,8 @@ QString CpclCompiler::Clean(const QString& text)
     return s;
 }
 
-void CpclCompiler::WriteJobHeader(Context&) const {}
+void CpclCompiler::WriteJobHeader(Context&) const
+{}
 
 void CpclCompiler::BeginLabel(Context& c, int32_t count) const
 {
@@ -99,15 +55,22 @@ bool CpclCompiler::WriteText(Context& c, const TextField& f) const
     const int32_t widthMag =
         std::clamp(static_cast<int32_t>(std::round(std::clamp(t.WidthScale, 50, 200) * heightMag / 100.0)), 1, 16);
     const int32_t printed = heightMag * 24;
-    if (std::abs(printed - f.HeightDots) > f.HeightDots / 5)
-        c.Warn(WarningCode::TextSizeApproximated, &t, N(printed));
+    if (std::abs(printed - f.HeightDots) > f.HeightDots / 5) c.Warn(WarningCode::TextSizeApproximated, &t, N(printed));
 
     QString word;
     switch (f.Orientation) {
-    case FieldOrientation::Normal: word = QStringLiteral("TEXT"); break;
-    case FieldOrientation::Rotated90: word = QStringLiteral("TEXT270"); break;
-    case FieldOrientation::Inverted180: word = QStringLiteral("TEXT180"); break;
-    case FieldOrientation::Rotated270: word = QStringLiteral("TEXT90"); break;
+    case FieldOrientation::Normal:
+        word = QStringLiteral("TEXT");
+        break;
+    case FieldOrientation::Rotated90:
+        word = QStringLiteral("TEXT270");
+        break;
+    case FieldOrientation::Inverted180:
+        word = QStringLiteral("TEXT180");
+        break;
+    case FieldOrientation::Rotated270:
+        word = QStringLiteral("TEXT90");
+        break;
     }
     c.Output.Line(QStringLiteral("SETMAG ") + N(widthMag) + u' ' + N(heightMag));
     const int64_t step = int64_t{printed} * 10 / 9 + c.Dots(t.LineSpacing);
@@ -116,10 +79,18 @@ bool CpclCompiler::WriteText(Context& c, const TextField& f) const
         const int64_t by = step * i;
         DotPoint p = start;
         switch (f.Orientation) {
-        case FieldOrientation::Normal: p.Y = Sat(p.Y + by); break;
-        case FieldOrientation::Inverted180: p.Y = Sat(p.Y - by); break;
-        case FieldOrientation::Rotated90: p.X = Sat(p.X - by); break;
-        case FieldOrientation::Rotated270: p.X = Sat(p.X + by); break;
+        case FieldOrientation::Normal:
+            p.Y = Sat(p.Y + by);
+            break;
+        case FieldOrientation::Inverted180:
+            p.Y = Sat(p.Y - by);
+            break;
+        case FieldOrientation::Rotated90:
+            p.X = Sat(p.X - by);
+            break;
+        case FieldOrientation::Rotated270:
+            p.X = Sat(p.X + by);
+            break;
         }
         c.Output.Line(word + QStringLiteral(" 7 0 ") + N(p.X) + u' ' + N(p.Y) + u' ' + Clean(f.Lines[i]));
     }
@@ -129,33 +100,31 @@ bool CpclCompiler::WriteText(Context& c, const TextField& f) const
 
 bool CpclCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
-    if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
+    if (f.Command.Writer == SymbolWriter::QrCode) return WriteQr(c, f);
     const bool vertical = f.Orientation == FieldOrientation::Rotated270;
     if (f.Orientation != FieldOrientation::Normal && !vertical) return false;
     if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
-    const auto command = Linear(f);
-    if (!command) return false;
 
     const double ratio = Ratio(f.Barcode);
     const int32_t ratioCode = ratio >= 3.0 ? 3 : ratio >= 2.5 ? 2 : 1;
     const int64_t y = vertical ? int64_t{f.Box.Y} + f.Box.Height : int64_t{f.Box.Y} + f.BarTop;
     if (f.ShowText) c.Output.Line(QStringLiteral("BARCODE-TEXT 7 0 5"));
-    c.Output.Line((vertical ? QStringLiteral("VBARCODE ") : QStringLiteral("BARCODE ")) + command->Type + u' '
+    c.Output.Line((vertical ? QStringLiteral("VBARCODE ") : QStringLiteral("BARCODE ")) + f.Command.Text() + u' '
                   + N(f.Module) + u' ' + N(ratioCode) + u' ' + N(f.BarHeight) + u' ' + N(f.Box.X) + u' ' + N(Sat(y))
-                  + u' ' + Clean(command->Data));
+                  + u' ' + Clean(f.Data));
     if (f.ShowText) c.Output.Line(QStringLiteral("BARCODE-TEXT OFF"));
     return true;
 }
 
 bool CpclCompiler::WriteQr(Context& c, const BarcodeField& f)
 {
-    if (f.Orientation != FieldOrientation::Normal) return false;
     const QrCodeDetails defaults;
     const auto* details = DetailsAs<QrCodeDetails>(f.Barcode.Details);
     if (!details) details = &defaults;
-    c.Output.Line(QStringLiteral("BARCODE QR ") + N(f.Box.X) + u' ' + N(f.Box.Y) + QStringLiteral(" M ")
-                  + N(details->Model == 1 ? 1 : 2) + QStringLiteral(" U ") + N(std::clamp(f.Module, 1, 32)));
-    c.Output.Line(EnumName(details->ErrorCorrection) + QStringLiteral("A,") + Clean(f.Value));
+    c.Output.Line(QStringLiteral("BARCODE ") + f.Command.Text() + u' ' + N(f.Box.X) + u' ' + N(f.Box.Y)
+                  + QStringLiteral(" M ") + N(details->Model == 1 ? 1 : 2) + QStringLiteral(" U ")
+                  + N(std::clamp(f.Module, 1, 32)));
+    c.Output.Line(EnumName(details->ErrorCorrection) + QStringLiteral("A,") + Clean(f.Data));
     c.Output.Line(QStringLiteral("ENDQR"));
     return true;
 }
@@ -165,8 +134,8 @@ bool CpclCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t
 {
     if (white || radius > 0) return false;
     if (t < std::min(w, h))
-        c.Output.Line(QStringLiteral("BOX ") + N(x) + u' ' + N(y) + u' ' + N(int64_t{x} + w) + u' '
-                      + N(int64_t{y} + h) + u' ' + N(t));
+        c.Output.Line(QStringLiteral("BOX ") + N(x) + u' ' + N(y) + u' ' + N(int64_t{x} + w) + u' ' + N(int64_t{y} + h)
+                      + u' ' + N(t));
     else
         c.Output.Line(QStringLiteral("LINE ") + N(x) + u' ' + N(y) + u' ' + N(int64_t{x} + w) + u' ' + N(y) + u' '
                       + N(h));
@@ -175,8 +144,8 @@ bool CpclCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t
 
 bool CpclCompiler::WriteInverse(Context& c, int32_t x, int32_t y, int32_t w, int32_t h) const
 {
-    c.Output.Line(QStringLiteral("INVERSE-LINE ") + N(x) + u' ' + N(y) + u' ' + N(int64_t{x} + w) + u' ' + N(y)
-                  + u' ' + N(h));
+    c.Output.Line(QStringLiteral("INVERSE-LINE ") + N(x) + u' ' + N(y) + u' ' + N(int64_t{x} + w) + u' ' + N(y) + u' '
+                  + N(h));
     return true;
 }
 

@@ -9,63 +9,9 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-int64_t HalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
-
-struct LetterCommand {
-    char Letter;
-    QString Data;
-};
-
-std::optional<LetterCommand> Linear(const LineLanguageFrame::BarcodeField& f)
+int64_t HalfEven(double v)
 {
-    const QString& prepared = f.Prepared.Data;
-    switch (f.Barcode.Symbology) {
-    case Symbology::Codabar: return LetterCommand{'I', prepared};
-    case Symbology::Code39: return LetterCommand{'A', prepared};
-    case Symbology::Code93: return LetterCommand{'O', prepared};
-    case Symbology::Code128:
-        if (!LineLanguageFrame::AutomaticCode128(f.Barcode, f.Value)) return std::nullopt;
-        return LetterCommand{'E', f.Value};
-    case Symbology::Ean8: return LetterCommand{'G', prepared.left(7)};
-    case Symbology::Ean13: return LetterCommand{'F', prepared.left(12)};
-    case Symbology::UpcA: return LetterCommand{'B', prepared.left(11)};
-    case Symbology::UpcE:
-        // Six digits and the check digit; the printer assumes number system 0.
-        if (!prepared.startsWith(u'0')) return std::nullopt;
-        return LetterCommand{'C', prepared.mid(1)};
-    case Symbology::Interleaved2Of5: return LetterCommand{'D', prepared};
-    case Symbology::Itf14:
-    case Symbology::Code11:
-    case Symbology::Code39FullAscii:
-    case Symbology::Anker:
-    case Symbology::Code32:
-    case Symbology::Gs1_128:
-    case Symbology::Sscc:
-    case Symbology::Ean14:
-    case Symbology::Itf16:
-    case Symbology::Industrial2Of5:
-    case Symbology::Msi:
-    case Symbology::Plessey:
-    case Symbology::Postnet:
-    case Symbology::UspsIntelligentMail:
-    case Symbology::Gs1DataBarOmnidirectional:
-    case Symbology::Gs1DataBarTruncated:
-    case Symbology::Gs1DataBarStacked:
-    case Symbology::Gs1DataBarStackedOmnidirectional:
-    case Symbology::Gs1DataBarLimited:
-    case Symbology::Gs1DataBarExpanded:
-    case Symbology::Gs1DataBarExpandedStacked:
-    case Symbology::QrCode:
-    case Symbology::MicroQr:
-    case Symbology::Gs1QrCode:
-    case Symbology::DataMatrix:
-    case Symbology::Gs1DataMatrix:
-    case Symbology::Pdf417:
-    case Symbology::MicroPdf417:
-    case Symbology::Aztec:
-    case Symbology::MaxiCode: return std::nullopt;
-    }
-    return std::nullopt;
+    return static_cast<int64_t>(std::nearbyint(v));
 }
 
 }  // namespace
@@ -100,17 +46,25 @@ int64_t DplCompiler::Tenths(const Context& c, int64_t dots)
     return HalfEven(UnitConverter::FromDots(d, c.Dpi) / 100.0);
 }
 
-QString DplCompiler::Row(const Context& c, int64_t y) { return D(Tenths(c, int64_t{c.Dots(c.Page.PageLength)} - y), 4); }
+QString DplCompiler::Row(const Context& c, int64_t y)
+{
+    return D(Tenths(c, int64_t{c.Dots(c.Page.PageLength)} - y), 4);
+}
 
-void DplCompiler::Record(Context& c, const QString& text) { c.Output.Append(text + u'\r'); }
+void DplCompiler::Record(Context& c, const QString& text)
+{
+    c.Output.Append(text + u'\r');
+}
 
 void DplCompiler::Filled(Context& c, int64_t x, int64_t y, int64_t w, int64_t h)
 {
-    Record(c, QStringLiteral("1X11000") + Row(c, y + h) + D(Tenths(c, x), 4) + u'l' + D(Tenths(c, w), 4)
-                  + D(Tenths(c, h), 4));
+    Record(c,
+           QStringLiteral("1X11000") + Row(c, y + h) + D(Tenths(c, x), 4) + u'l' + D(Tenths(c, w), 4)
+               + D(Tenths(c, h), 4));
 }
 
-void DplCompiler::WriteJobHeader(Context&) const {}
+void DplCompiler::WriteJobHeader(Context&) const
+{}
 
 void DplCompiler::BeginLabel(Context& c, int32_t) const
 {
@@ -136,29 +90,29 @@ bool DplCompiler::WriteText(Context& c, const TextField& f) const
     const int64_t width = std::clamp<int64_t>(HalfEven(height * std::clamp(t.WidthScale, 50, 200) / 100.0), 4, 999);
     const int64_t step = int64_t{f.HeightDots} + c.Dots(t.LineSpacing);
     for (qsizetype i = 0; i < f.Lines.size(); ++i)
-        Record(c, QStringLiteral("1911S01") + Row(c, f.Box.Y + i * step + f.HeightDots) + D(Tenths(c, f.Box.X), 4)
-                      + u'P' + D(height, 3) + u'P' + D(width, 3) + Clean(f.Lines[i]));
+        Record(c,
+               QStringLiteral("1911S01") + Row(c, f.Box.Y + i * step + f.HeightDots) + D(Tenths(c, f.Box.X), 4) + u'P'
+                   + D(height, 3) + u'P' + D(width, 3) + Clean(f.Lines[i]));
     return true;
 }
 
 bool DplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (f.Orientation != FieldOrientation::Normal) return false;
-    if (f.Barcode.Symbology == Symbology::QrCode) {
+    if (f.Command.Writer == SymbolWriter::QrCode) {
         const QChar m = Multiplier(std::clamp(f.Module, 1, 24));
-        Record(c, QStringLiteral("1W1d") + m + m + QStringLiteral("000") + Row(c, int64_t{f.Box.Y} + f.Box.Height)
-                      + D(Tenths(c, f.Box.X), 4) + Clean(f.Value) + u'\r');
+        Record(c,
+               u'1' + f.Command.Text() + m + m + QStringLiteral("000") + Row(c, int64_t{f.Box.Y} + f.Box.Height)
+                   + D(Tenths(c, f.Box.X), 4) + Clean(f.Data) + u'\r');
         return true;
     }
     if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
-    const auto command = Linear(f);
-    if (!command) return false;
-    const QChar letter = f.ShowText ? QChar::fromLatin1(command->Letter) : QChar::fromLatin1(command->Letter).toLower();
+    const QString letter = f.ShowText ? f.Command.Text() : f.Command.Text().toLower();
     const int64_t wide = std::llround(Ratio(f.Barcode) * f.Module);
-    Record(c, u'1' + QString(letter) + Multiplier(std::clamp<int64_t>(wide, 1, 24))
-                  + Multiplier(std::clamp(f.Module, 1, 24)) + D(Tenths(c, f.BarHeight), 3)
-                  + Row(c, int64_t{f.Box.Y} + f.BarTop + f.BarHeight) + D(Tenths(c, f.Box.X), 4)
-                  + Clean(command->Data));
+    Record(c,
+           u'1' + letter + Multiplier(std::clamp<int64_t>(wide, 1, 24)) + Multiplier(std::clamp(f.Module, 1, 24))
+               + D(Tenths(c, f.BarHeight), 3) + Row(c, int64_t{f.Box.Y} + f.BarTop + f.BarHeight)
+               + D(Tenths(c, f.Box.X), 4) + Clean(f.Data));
     return true;
 }
 
@@ -177,7 +131,10 @@ bool DplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t 
     return true;
 }
 
-bool DplCompiler::WriteInverse(Context&, int32_t, int32_t, int32_t, int32_t) const { return false; }
+bool DplCompiler::WriteInverse(Context&, int32_t, int32_t, int32_t, int32_t) const
+{
+    return false;
+}
 
 void DplCompiler::WriteBitmap(Context& c, int32_t x, int32_t y, const MonoBitmap& bitmap) const
 {

@@ -11,9 +11,15 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v) { return QString::number(v); }
+QString N(int64_t v)
+{
+    return QString::number(v);
+}
 
-QString Quoted(const QString& text) { return u'"' + EplCompiler::Escape(text) + u'"'; }
+QString Quoted(const QString& text)
+{
+    return u'"' + EplCompiler::Escape(text) + u'"';
+}
 
 struct ResidentFont {
     int32_t Number;
@@ -28,63 +34,16 @@ LineLanguageFrame::DotPoint LineStart(LineLanguageFrame::DotPoint start, FieldOr
 {
     const auto moved = [](int32_t v, int64_t by) { return SaturateToInt32(static_cast<double>(v + by)); };
     switch (o) {
-    case FieldOrientation::Normal: return {start.X, moved(start.Y, offset)};
-    case FieldOrientation::Inverted180: return {start.X, moved(start.Y, -offset)};
-    case FieldOrientation::Rotated90: return {moved(start.X, -offset), start.Y};
-    case FieldOrientation::Rotated270: return {moved(start.X, offset), start.Y};
+    case FieldOrientation::Normal:
+        return {start.X, moved(start.Y, offset)};
+    case FieldOrientation::Inverted180:
+        return {start.X, moved(start.Y, -offset)};
+    case FieldOrientation::Rotated90:
+        return {moved(start.X, -offset), start.Y};
+    case FieldOrientation::Rotated270:
+        return {moved(start.X, offset), start.Y};
     }
     return start;
-}
-
-using LinearCommand = LineLanguageFrame::LinearCommand;
-
-std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
-{
-    const QString& prepared = f.Prepared.Data;
-    switch (f.Barcode.Symbology) {
-    case Symbology::Codabar: return LinearCommand{QStringLiteral("K"), prepared};
-    case Symbology::Code39: return LinearCommand{QStringLiteral("3"), prepared};
-    case Symbology::Code93: return LinearCommand{QStringLiteral("9"), prepared};
-    case Symbology::Code128:
-        if (!LineLanguageFrame::AutomaticCode128(f.Barcode, f.Value)) return std::nullopt;
-        return LinearCommand{QStringLiteral("1"), f.Value};
-    case Symbology::Ean8: return LinearCommand{QStringLiteral("E80"), prepared.left(7)};
-    case Symbology::Ean13: return LinearCommand{QStringLiteral("E30"), prepared.left(12)};
-    case Symbology::UpcA: return LinearCommand{QStringLiteral("UA0"), prepared.left(11)};
-    case Symbology::Itf14:
-    case Symbology::Interleaved2Of5: return LinearCommand{QStringLiteral("2"), prepared};
-    case Symbology::Anker:
-    case Symbology::Code11:
-    case Symbology::Code39FullAscii:
-    case Symbology::Code32:
-    case Symbology::Gs1_128:
-    case Symbology::Sscc:
-    case Symbology::Ean14:
-    case Symbology::UpcE:
-    case Symbology::Itf16:
-    case Symbology::Industrial2Of5:
-    case Symbology::Msi:
-    case Symbology::Plessey:
-    case Symbology::Postnet:
-    case Symbology::UspsIntelligentMail:
-    case Symbology::Gs1DataBarOmnidirectional:
-    case Symbology::Gs1DataBarTruncated:
-    case Symbology::Gs1DataBarStacked:
-    case Symbology::Gs1DataBarStackedOmnidirectional:
-    case Symbology::Gs1DataBarLimited:
-    case Symbology::Gs1DataBarExpanded:
-    case Symbology::Gs1DataBarExpandedStacked:
-    case Symbology::QrCode:
-    case Symbology::MicroQr:
-    case Symbology::Gs1QrCode:
-    case Symbology::DataMatrix:
-    case Symbology::Gs1DataMatrix:
-    case Symbology::Pdf417:
-    case Symbology::MicroPdf417:
-    case Symbology::Aztec:
-    case Symbology::MaxiCode: return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -124,20 +83,31 @@ void EplCompiler::WriteJobHeader(Context& c) const
     c.Output.Line(u'q' + N(c.Dots(c.Page.PageWidth)));
     QString gap;
     switch (defaults.Sensing.value_or(MediaSensing::Gap)) {
-    case MediaSensing::BlackMark: gap = QStringLiteral(",B24"); break;
-    case MediaSensing::Continuous: gap = QStringLiteral(",0"); break;
-    case MediaSensing::Gap: gap = QStringLiteral(",24"); break;
+    case MediaSensing::BlackMark:
+        gap = QStringLiteral(",B24");
+        break;
+    case MediaSensing::Continuous:
+        gap = QStringLiteral(",0");
+        break;
+    case MediaSensing::Gap:
+        gap = QStringLiteral(",24");
+        break;
     }
     c.Output.Line(u'Q' + N(c.Dots(c.Page.PageLength)) + gap);
     if (defaults.Speed) c.Output.Line(u'S' + N(std::clamp(*defaults.Speed, 1, 6)));
-    if (defaults.Darkness)
-        c.Output.Line(u'D' + N(std::clamp<int64_t>((int64_t{*defaults.Darkness} + 1) / 2, 0, 15)));
+    if (defaults.Darkness) c.Output.Line(u'D' + N(std::clamp<int64_t>((int64_t{*defaults.Darkness} + 1) / 2, 0, 15)));
     c.Output.Line(c.Document.Setup.Rotated180 ? QStringLiteral("ZB") : QStringLiteral("ZT"));
 }
 
-void EplCompiler::BeginLabel(Context& c, int32_t) const { c.Output.Line(QStringLiteral("N")); }
+void EplCompiler::BeginLabel(Context& c, int32_t) const
+{
+    c.Output.Line(QStringLiteral("N"));
+}
 
-void EplCompiler::EndLabel(Context& c, int32_t count) const { c.Output.Line(u'P' + N(count)); }
+void EplCompiler::EndLabel(Context& c, int32_t count) const
+{
+    c.Output.Line(u'P' + N(count));
+}
 
 bool EplCompiler::WriteText(Context& c, const TextField& f) const
 {
@@ -169,8 +139,6 @@ bool EplCompiler::WriteText(Context& c, const TextField& f) const
 bool EplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
-    const auto command = Linear(f);
-    if (!command) return false;
 
     DotPoint p = ClockwiseOrigin(f.Box, f.Orientation);
     p.Y = SaturateToInt32(static_cast<double>(int64_t{p.Y} + f.BarTop));
@@ -178,12 +146,12 @@ bool EplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
                       .arg(p.X)
                       .arg(p.Y)
                       .arg(Degrees(f.Orientation) / 90)
-                      .arg(command->Type)
+                      .arg(f.Command.Text())
                       .arg(f.Module)
                       .arg(SaturateToInt32(Ratio(f.Barcode) * f.Module))
                       .arg(f.BarHeight)
                       .arg(f.ShowText ? QStringLiteral("B") : QStringLiteral("N"))
-                  + Quoted(command->Data));
+                  + Quoted(f.Data));
     return true;
 }
 
@@ -196,7 +164,8 @@ bool EplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t 
         c.Output.Line(QStringLiteral("X%1,%2,%3,%4,%5").arg(x).arg(y).arg(t).arg(int64_t{x} + w).arg(int64_t{y} + h));
         return true;
     }
-    c.Output.Line((white ? QStringLiteral("LW") : QStringLiteral("LO")) + QStringLiteral("%1,%2,%3,%4").arg(x).arg(y).arg(w).arg(h));
+    c.Output.Line((white ? QStringLiteral("LW") : QStringLiteral("LO"))
+                  + QStringLiteral("%1,%2,%3,%4").arg(x).arg(y).arg(w).arg(h));
     return true;
 }
 

@@ -29,6 +29,7 @@ public:
     static FontChoice ChooseFont(int32_t heightDots);
 
 protected:
+    std::optional<SymbologyColumn> CommandColumn() const override { return SymbologyColumn::Epl; }
     QStringConverter::Encoding TextEncoding() const override { return QStringConverter::Latin1; }
     int64_t MaxQuantity() const override { return 65'535; }
 
@@ -37,8 +38,8 @@ protected:
     void EndLabel(Context& context, int32_t count) const override;
     bool WriteText(Context& context, const TextField& field) const override;
     bool WriteBarcode(Context& context, const BarcodeField& field) const override;
-    bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness,
-                  bool white, int32_t radius) const override;
+    bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness, bool white,
+                  int32_t radius) const override;
     bool WriteDiagonal(Context& context, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                        int32_t thickness) const override;
     bool WriteInverse(Context& context, int32_t x, int32_t y, int32_t width, int32_t height) const override;

@@ -8,9 +8,15 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v) { return QString::number(v); }
+QString N(int64_t v)
+{
+    return QString::number(v);
+}
 
-int64_t HalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+int64_t HalfEven(double v)
+{
+    return static_cast<int64_t>(std::nearbyint(v));
+}
 
 struct BitmapFont {
     char Letter;
@@ -19,66 +25,17 @@ struct BitmapFont {
 constexpr std::array<BitmapFont, 8> Fonts{
     {{'A', 9}, {'B', 11}, {'C', 16}, {'D', 20}, {'E', 28}, {'F', 36}, {'G', 48}, {'H', 64}}};
 
-using LinearCommand = LineLanguageFrame::LinearCommand;
-
-std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
+qsizetype Latin1Count(const QString& text)
 {
-    const QString& prepared = f.Prepared.Data;
-    switch (f.Barcode.Symbology) {
-    case Symbology::Codabar: return LinearCommand{QStringLiteral("O"), prepared};
-    case Symbology::Code39: return LinearCommand{QStringLiteral("A"), prepared};
-    case Symbology::Code93: return LinearCommand{QStringLiteral("P"), prepared};
-    case Symbology::Code128:
-        if (!LineLanguageFrame::AutomaticCode128(f.Barcode, f.Value)) return std::nullopt;
-        return LinearCommand{QStringLiteral("Q"), f.Value};
-    case Symbology::Gs1_128:
-        // The command takes the element string as written, with no way to place an FNC1 after a
-        // variable-length element: such data goes as a graphic.
-        if (CompileTools::NeedsGs1Separator(f.Prepared)) return std::nullopt;
-        return LinearCommand{QStringLiteral("U"), f.Value};
-    case Symbology::Ean8: return LinearCommand{QStringLiteral("B"), prepared.left(7)};
-    case Symbology::Ean13: return LinearCommand{QStringLiteral("E"), prepared.left(12)};
-    case Symbology::UpcA: return LinearCommand{QStringLiteral("H"), prepared.left(11)};
-    case Symbology::UpcE: return LinearCommand{QStringLiteral("K"), prepared};
-    case Symbology::Itf14:
-    case Symbology::Interleaved2Of5: return LinearCommand{QStringLiteral("N"), prepared};
-    case Symbology::Code11:
-    case Symbology::Code39FullAscii:
-    case Symbology::Anker:
-    case Symbology::Code32:
-    case Symbology::Sscc:
-    case Symbology::Ean14:
-    case Symbology::Itf16:
-    case Symbology::Industrial2Of5:
-    case Symbology::Msi:
-    case Symbology::Plessey:
-    case Symbology::Postnet:
-    case Symbology::UspsIntelligentMail:
-    case Symbology::Gs1DataBarOmnidirectional:
-    case Symbology::Gs1DataBarTruncated:
-    case Symbology::Gs1DataBarStacked:
-    case Symbology::Gs1DataBarStackedOmnidirectional:
-    case Symbology::Gs1DataBarLimited:
-    case Symbology::Gs1DataBarExpanded:
-    case Symbology::Gs1DataBarExpandedStacked:
-    case Symbology::QrCode:
-    case Symbology::MicroQr:
-    case Symbology::Gs1QrCode:
-    case Symbology::DataMatrix:
-    case Symbology::Gs1DataMatrix:
-    case Symbology::Pdf417:
-    case Symbology::MicroPdf417:
-    case Symbology::Aztec:
-    case Symbology::MaxiCode: return std::nullopt;
-    }
-    return std::nullopt;
+    return text.toUcs4().size();
 }
-
-qsizetype Latin1Count(const QString& text) { return text.toUcs4().size(); }
 
 }  // namespace
 
-QString EzplCompiler::Mm(int64_t micrometres) { return N(std::max<int64_t>(HalfEven(micrometres / 1000.0), 1)); }
+QString EzplCompiler::Mm(int64_t micrometres)
+{
+    return N(std::max<int64_t>(HalfEven(micrometres / 1000.0), 1));
+}
 
 QString EzplCompiler::Clean(const QString& text)
 {
@@ -113,7 +70,10 @@ void EzplCompiler::BeginLabel(Context& c, int32_t count) const
     c.Output.Line(QStringLiteral("^L"));
 }
 
-void EzplCompiler::EndLabel(Context& c, int32_t) const { c.Output.Line(QStringLiteral("E")); }
+void EzplCompiler::EndLabel(Context& c, int32_t) const
+{
+    c.Output.Line(QStringLiteral("E"));
+}
 
 bool EzplCompiler::WriteText(Context& c, const TextField& f) const
 {
@@ -150,31 +110,30 @@ bool EzplCompiler::WriteText(Context& c, const TextField& f) const
 bool EzplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (f.Orientation != FieldOrientation::Normal) return false;
-    if (f.Barcode.Symbology == Symbology::QrCode) {
+    if (f.Command.Writer == SymbolWriter::QrCode) {
         const QrCodeDetails defaults;
         const auto* details = DetailsAs<QrCodeDetails>(f.Barcode.Details);
         if (!details) details = &defaults;
-        const QString data = Clean(f.Value);
-        c.Output.Line(u'W' + N(f.Box.X) + u',' + N(f.Box.Y) + QStringLiteral(",5,") + N(details->Model == 1 ? 1 : 2)
-                      + u',' + EnumName(details->ErrorCorrection) + QStringLiteral(",8,")
-                      + N(std::clamp(f.Module, 1, 8)) + u',' + N(Latin1Count(data)) + QStringLiteral(",0"));
+        const QString data = Clean(f.Data);
+        c.Output.Line(f.Command.Text() + N(f.Box.X) + u',' + N(f.Box.Y) + QStringLiteral(",5,")
+                      + N(details->Model == 1 ? 1 : 2) + u',' + EnumName(details->ErrorCorrection)
+                      + QStringLiteral(",8,") + N(std::clamp(f.Module, 1, 8)) + u',' + N(Latin1Count(data))
+                      + QStringLiteral(",0"));
         c.Output.Line(data);
         return true;
     }
-    if (f.Barcode.Symbology == Symbology::DataMatrix) {
-        const QString data = Clean(f.Value);
-        c.Output.Line(QStringLiteral("XRB") + N(f.Box.X) + u',' + N(f.Box.Y) + u',' + N(std::clamp(f.Module, 1, 20))
+    if (f.Command.Writer == SymbolWriter::DataMatrix) {
+        const QString data = Clean(f.Data);
+        c.Output.Line(f.Command.Text() + N(f.Box.X) + u',' + N(f.Box.Y) + u',' + N(std::clamp(f.Module, 1, 20))
                       + QStringLiteral(",0,") + N(Latin1Count(data)));
         c.Output.Line(data);
         return true;
     }
     if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
-    const auto command = Linear(f);
-    if (!command) return false;
     const int64_t wide = std::llround(Ratio(f.Barcode) * f.Module);
-    c.Output.Line(u'B' + command->Type + u',' + N(f.Box.X) + u',' + N(int64_t{f.Box.Y} + f.BarTop) + u','
+    c.Output.Line(u'B' + f.Command.Text() + u',' + N(f.Box.X) + u',' + N(int64_t{f.Box.Y} + f.BarTop) + u','
                   + N(f.Module) + u',' + N(wide) + u',' + N(f.BarHeight) + QStringLiteral(",0,")
-                  + (f.ShowText ? u'1' : u'0') + u',' + Clean(command->Data));
+                  + (f.ShowText ? u'1' : u'0') + u',' + Clean(f.Data));
     return true;
 }
 

@@ -172,17 +172,7 @@ void LineLanguageFrame::WriteLabel(Context& c, int32_t firstLabel, int32_t count
 {
     c.LabelIndex = firstLabel;
     BeginLabel(c, count);
-    for (const LabelObject* o : c.Page.Objects) {
-        if (!o) continue;
-        // Numbers beyond the printer's dots cost only their object, which leaves nothing behind.
-        const auto mark = c.Output.Position();
-        try {
-            WriteObject(c, *o);
-        } catch (const ArithmeticOverflowError&) {
-            c.Output.Rewind(mark);
-            c.Warn(WarningCode::ObjectOutOfRange, o);
-        }
-    }
+    CompileTools::WriteEach(c, c.Page.Objects, c.Output, [&](const LabelObject& o) { WriteObject(c, o); });
     EndLabel(c, count);
 }
 
@@ -241,13 +231,20 @@ void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, F
     PreparedBarcode prepared = BarcodeData::Prepare(b.Symbology, value, b.CheckDigit);
     if (!prepared.IsValid()) return c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
     if (BarcodeLayout::BearerThickness(b) > 0) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+    const auto column = CommandColumn();
+    if (!column) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+    const SymbologyCommand& command = SymbologyCommands::Of(*column, b.Symbology);
+    if (!SymbologyCommands::TakesOrientation(command, orientation))
+        return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+    auto data = SymbologyCommands::DataFor(command, b, value, prepared);
+    if (!data) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
 
     // A turned field starts at the corner of the renderer's turned drawing, so the print matches the preview.
     DotBox fieldBox = box;
     if (orientation != FieldOrientation::Normal)
         if (const auto drawn = BarcodeLayout::DrawingBox(b, value, c.Dpi, orientation))
             fieldBox = DotBox{drawn->X, drawn->Y, drawn->Width, drawn->Height};
-    BarcodeField field{b, orientation, fieldBox, value, std::move(prepared)};
+    BarcodeField field{b, orientation, fieldBox, value, std::move(prepared), command, std::move(*data)};
     field.Module = std::clamp(c.Dots(b.XDimension), 1, 10);
     field.BarHeight = std::max(c.Dots(b.BarHeight), 1);
     field.ShowText = BarcodeLayout::ShowsHumanReadable(b);
@@ -334,12 +331,6 @@ void LineLanguageFrame::WriteGraphic(Context& c, const LabelObject& o, WarningCo
 bool LineLanguageFrame::TextAbove(const BarcodeObject& barcode, bool shown)
 {
     return shown && barcode.HumanReadable && barcode.HumanReadable->Position == HumanReadablePosition::Above;
-}
-
-bool LineLanguageFrame::AutomaticCode128(const BarcodeObject& barcode, const QString& value)
-{
-    const auto* details = DetailsAs<Code128Details>(barcode.Details);
-    return (!details || details->Subset == Code128Subset::Auto) && CompileTools::AsciiOnly(value);
 }
 
 }  // namespace TarelBarcode::Core

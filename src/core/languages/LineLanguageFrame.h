@@ -5,6 +5,7 @@
 #include "core/languages/CompileContext.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguage.h"
+#include "core/languages/SymbologyCommands.h"
 #include "core/model/LabelLayout.h"
 
 #include <QByteArray>
@@ -133,21 +134,16 @@ public:
         DotBox Box;
         QString Value;  // as resolved, before preparation
         PreparedBarcode Prepared;
+        const SymbologyCommand& Command;  // the language's own, from the symbology table
+        QString Data;  // in the command's form
         int32_t Module = 1;  // 1 to 10 dots
         int32_t BarHeight = 1;
         bool ShowText = false;
         int32_t BarTop = 0;  // from the top of the box; 0 unless unrotated
     };
 
-    // A linear symbology as a language's command names it: its type and the data it takes.
-    struct LinearCommand {
-        QString Type;
-        QString Data;
-    };
     // The interpretation line is shown and set above the bars.
     static bool TextAbove(const BarcodeObject& barcode, bool shown);
-    // No code set is forced and the value is ASCII, so the printer's automatic Code 128 serves.
-    static bool AutomaticCode128(const BarcodeObject& barcode, const QString& value);
 
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
@@ -155,6 +151,8 @@ public:
 
 protected:
     virtual QStringConverter::Encoding TextEncoding() const = 0;
+    // The language's column of the symbology table; none: every symbol goes as a graphic.
+    virtual std::optional<SymbologyColumn> CommandColumn() const { return std::nullopt; }
     // The state a language keeps per compile, made once before the job header; none by default.
     // The one shared instance of a language serves concurrent compiles, so state lives here.
     virtual std::unique_ptr<CompileState> NewState() const { return nullptr; }
@@ -165,6 +163,7 @@ protected:
     virtual void BeginLabel(Context& context, int32_t count) const = 0;
     virtual void EndLabel(Context& context, int32_t count) const = 0;
     virtual bool WriteText(Context& context, const TextField& field) const = 0;
+    // Called only for a symbology with a command in the language's column that takes the data.
     virtual bool WriteBarcode(Context& context, const BarcodeField& field) const = 0;
     // thickness equal to the smaller side is a solid block; white clears instead of blackening.
     virtual bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness,

@@ -8,11 +8,20 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v) { return QString::number(v); }
+QString N(int64_t v)
+{
+    return QString::number(v);
+}
 
-QString Digits(int64_t v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); }
+QString Digits(int64_t v, int width)
+{
+    return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
+}
 
-int64_t HalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+int64_t HalfEven(double v)
+{
+    return static_cast<int64_t>(std::nearbyint(v));
+}
 
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -23,7 +32,10 @@ struct BitmapFont {
 };
 constexpr std::array<BitmapFont, 4> Fonts{{{"XU", 5, 9}, {"XS", 17, 17}, {"XM", 24, 24}, {"XB", 48, 48}}};
 
-qsizetype Latin1Count(const QString& text) { return text.toUcs4().size(); }
+qsizetype Latin1Count(const QString& text)
+{
+    return text.toUcs4().size();
+}
 
 }  // namespace
 
@@ -41,16 +53,19 @@ std::optional<QString> SbplCompiler::Code128(const BarcodeObject& barcode, const
     const QString v = Clean(value);
     if (v.contains(u'>') || !CompileTools::AsciiOnly(v)) return std::nullopt;
     const bool numeric = !v.isEmpty() && v.size() % 2 == 0
-                         && std::all_of(v.begin(), v.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+        && std::all_of(v.begin(), v.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
     const auto* details = DetailsAs<Code128Details>(barcode.Details);
     const Code128Subset subset = details ? details->Subset : Code128Subset::Auto;
     switch (subset) {
-    case Code128Subset::A: return QStringLiteral(">G") + v;
-    case Code128Subset::B: return QStringLiteral(">H") + v;
+    case Code128Subset::A:
+        return QStringLiteral(">G") + v;
+    case Code128Subset::B:
+        return QStringLiteral(">H") + v;
     case Code128Subset::C:
         if (!numeric) return std::nullopt;
         return QStringLiteral(">I") + v;
-    case Code128Subset::Auto: return (numeric ? QStringLiteral(">I") : QStringLiteral(">H")) + v;
+    case Code128Subset::Auto:
+        return (numeric ? QStringLiteral(">I") : QStringLiteral(">H")) + v;
     }
     return std::nullopt;
 }
@@ -67,16 +82,21 @@ void SbplCompiler::Position(Context& c, int64_t x, int64_t y)
     Command(c, u'H' + N(std::max<int64_t>(1, x)));
 }
 
-double SbplCompiler::FontScale(const Context& c) { return c.Dpi / 203.0; }
+double SbplCompiler::FontScale(const Context& c)
+{
+    return c.Dpi / 203.0;
+}
 
-void SbplCompiler::WriteJobHeader(Context&) const {}
+void SbplCompiler::WriteJobHeader(Context&) const
+{}
 
 void SbplCompiler::BeginLabel(Context& c, int32_t) const
 {
     const auto& defaults = c.Document.PrintDefaults;
     Command(c, QStringLiteral("A"));
-    Command(c, QStringLiteral("A1") + Digits(std::clamp(c.Dots(c.Page.PageLength), 1, 9999), 4)
-                   + Digits(std::clamp(c.Dots(c.Page.PageWidth), 1, 9999), 4));
+    Command(c,
+            QStringLiteral("A1") + Digits(std::clamp(c.Dots(c.Page.PageLength), 1, 9999), 4)
+                + Digits(std::clamp(c.Dots(c.Page.PageWidth), 1, 9999), 4));
     if (defaults.Speed) Command(c, QStringLiteral("CS") + N(std::clamp(*defaults.Speed, 1, 14)));
     if (defaults.Darkness)
         Command(c, QStringLiteral("#E") + N(std::clamp<int64_t>(std::llround(*defaults.Darkness / 7.5) + 1, 1, 5)));
@@ -142,69 +162,19 @@ bool SbplCompiler::WriteText(Context& c, const TextField& f) const
 bool SbplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (f.Orientation != FieldOrientation::Normal) return false;
-    if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
+    if (f.Command.Writer == SymbolWriter::QrCode) return WriteQr(c, f);
     if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
 
     const double ratio = Ratio(f.Barcode);
-    const QString prefix = ratio <= 2.0 ? QStringLiteral("D") : ratio < 3.0 ? QStringLiteral("BD") : QStringLiteral("B");
-    const QString& prepared = f.Prepared.Data;
-    QString code;
-    QString data;
-    switch (f.Barcode.Symbology) {
-    case Symbology::Codabar: code = prefix + u'0', data = prepared; break;
-    case Symbology::Code39: {
-        QString bare = prepared;
-        while (bare.startsWith(u'*')) bare.remove(0, 1);
-        while (bare.endsWith(u'*')) bare.chop(1);
-        code = prefix + u'1', data = u'*' + bare + u'*';
-        break;
-    }
-    case Symbology::Itf14:
-    case Symbology::Interleaved2Of5: code = prefix + u'2', data = prepared; break;
-    case Symbology::Industrial2Of5: code = prefix + u'5', data = prepared; break;
-    case Symbology::Code128: {
-        const auto value = Code128(f.Barcode, f.Value);
+    const QString prefix = ratio <= 2.0 ? QStringLiteral("D")
+        : ratio < 3.0                   ? QStringLiteral("BD")
+                                        : QStringLiteral("B");
+    const QString code = f.Command.Text().replace(QStringLiteral("{r}"), prefix);
+    QString data = f.Data;
+    if (f.Command.Writer == SymbolWriter::Code128) {
+        const auto value = Code128(f.Barcode, f.Data);
         if (!value) return false;
-        code = QStringLiteral("BG"), data = *value;
-        break;
-    }
-    case Symbology::Ean8: code = QStringLiteral("B4"), data = prepared.left(7); break;
-    case Symbology::Ean13: code = QStringLiteral("B3"), data = prepared.left(12); break;
-    case Symbology::UpcA: code = QStringLiteral("BH"), data = prepared.left(11); break;
-    case Symbology::UpcE:
-        // The printer takes the six digits of number system 0 and adds the check digit itself.
-        if (!prepared.startsWith(u'0')) return false;
-        code = QStringLiteral("BE"), data = prepared.mid(1, 6);
-        break;
-    case Symbology::Code11:
-    case Symbology::Code39FullAscii:
-    case Symbology::Code93:
-    case Symbology::Anker:
-    case Symbology::Code32:
-    case Symbology::Gs1_128:
-    case Symbology::Sscc:
-    case Symbology::Ean14:
-    case Symbology::Itf16:
-    case Symbology::Msi:
-    case Symbology::Plessey:
-    case Symbology::Postnet:
-    case Symbology::UspsIntelligentMail:
-    case Symbology::Gs1DataBarOmnidirectional:
-    case Symbology::Gs1DataBarTruncated:
-    case Symbology::Gs1DataBarStacked:
-    case Symbology::Gs1DataBarStackedOmnidirectional:
-    case Symbology::Gs1DataBarLimited:
-    case Symbology::Gs1DataBarExpanded:
-    case Symbology::Gs1DataBarExpandedStacked:
-    case Symbology::QrCode:
-    case Symbology::MicroQr:
-    case Symbology::Gs1QrCode:
-    case Symbology::DataMatrix:
-    case Symbology::Gs1DataMatrix:
-    case Symbology::Pdf417:
-    case Symbology::MicroPdf417:
-    case Symbology::Aztec:
-    case Symbology::MaxiCode: return false;
+        data = *value;
     }
 
     const int64_t module = std::clamp(f.Module, 1, 12);
@@ -238,13 +208,14 @@ bool SbplCompiler::WriteQr(Context& c, const BarcodeField& f)
     if (!details) details = &defaults;
     if (details->Model == 1) return false;
     // The value goes out counted, so line breaks in it are data; only ESC would start a command.
-    const qsizetype bytes = Latin1Count(f.Value);
-    if (bytes == 0 || bytes > 2953 || f.Value.contains(QChar(0x1B))) return false;
+    const qsizetype bytes = Latin1Count(f.Data);
+    if (bytes == 0 || bytes > 2953 || f.Data.contains(QChar(0x1B))) return false;
     Position(c, f.Box.X, f.Box.Y);
-    Command(c, QStringLiteral("2D30,") + EnumName(details->ErrorCorrection) + u','
-                   + Digits(std::clamp(f.Module, 1, 32), 2) + QStringLiteral(",1,0"));
+    Command(c,
+            f.Command.Text() + EnumName(details->ErrorCorrection) + u',' + Digits(std::clamp(f.Module, 1, 32), 2)
+                + QStringLiteral(",1,0"));
     Command(c, QStringLiteral("DN") + Digits(bytes, 4) + u',');
-    c.Output.Append(f.Value + CrLf);
+    c.Output.Append(f.Data + CrLf);
     return true;
 }
 
@@ -266,8 +237,9 @@ bool SbplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t
                 Position(c, int64_t{x} + offset, y);
             else
                 Position(c, x, int64_t{y} + offset);
-            Command(c, QStringLiteral("FW") + Digits(strip, 2)
-                           + (vertical ? u'V' + N(std::max(h, 1)) : u'H' + N(std::max(w, 1))));
+            Command(c,
+                    QStringLiteral("FW") + Digits(strip, 2)
+                        + (vertical ? u'V' + N(std::max(h, 1)) : u'H' + N(std::max(w, 1))));
             c.Output.Append(CrLf);
         }
         return true;

@@ -9,73 +9,31 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v) { return QString::number(v); }
+QString N(int64_t v)
+{
+    return QString::number(v);
+}
 
-QString Quoted(const QString& text) { return u'"' + TsplCompiler::Escape(text) + u'"'; }
+QString Quoted(const QString& text)
+{
+    return u'"' + TsplCompiler::Escape(text) + u'"';
+}
 
 // The point where line i of a field starts, one line step further along the field's own down.
 LineLanguageFrame::DotPoint LineStart(LineLanguageFrame::DotPoint start, FieldOrientation o, int64_t offset)
 {
     const auto moved = [](int32_t v, int64_t by) { return SaturateToInt32(static_cast<double>(v + by)); };
     switch (o) {
-    case FieldOrientation::Normal: return {start.X, moved(start.Y, offset)};
-    case FieldOrientation::Inverted180: return {start.X, moved(start.Y, -offset)};
-    case FieldOrientation::Rotated90: return {moved(start.X, -offset), start.Y};
-    case FieldOrientation::Rotated270: return {moved(start.X, offset), start.Y};
+    case FieldOrientation::Normal:
+        return {start.X, moved(start.Y, offset)};
+    case FieldOrientation::Inverted180:
+        return {start.X, moved(start.Y, -offset)};
+    case FieldOrientation::Rotated90:
+        return {moved(start.X, -offset), start.Y};
+    case FieldOrientation::Rotated270:
+        return {moved(start.X, offset), start.Y};
     }
     return start;
-}
-
-using LinearCommand = LineLanguageFrame::LinearCommand;
-
-// The type and data of a linear symbology, or none when TSPL has no command for it.
-std::optional<LinearCommand> Linear(const LineLanguageFrame::BarcodeField& f)
-{
-    const QString& prepared = f.Prepared.Data;
-    switch (f.Barcode.Symbology) {
-    case Symbology::Codabar: return LinearCommand{QStringLiteral("CODA"), prepared};
-    case Symbology::Code11: return LinearCommand{QStringLiteral("11"), prepared};
-    case Symbology::Code39: return LinearCommand{QStringLiteral("39S"), prepared};
-    case Symbology::Code39FullAscii: return LinearCommand{QStringLiteral("39"), f.Value};
-    case Symbology::Code93: return LinearCommand{QStringLiteral("93"), prepared};
-    case Symbology::Code128:
-        if (!LineLanguageFrame::AutomaticCode128(f.Barcode, f.Value)) return std::nullopt;
-        return LinearCommand{QStringLiteral("128"), f.Value};
-    case Symbology::Ean8: return LinearCommand{QStringLiteral("EAN8"), prepared.left(7)};
-    case Symbology::Ean13: return LinearCommand{QStringLiteral("EAN13"), prepared.left(12)};
-    case Symbology::UpcA: return LinearCommand{QStringLiteral("UPCA"), prepared.left(11)};
-    case Symbology::Itf14:
-    case Symbology::Interleaved2Of5: return LinearCommand{QStringLiteral("25"), prepared};
-    case Symbology::Anker:
-    case Symbology::Code32:
-    case Symbology::Gs1_128:
-    case Symbology::Sscc:
-    case Symbology::Ean14:
-    case Symbology::UpcE:
-    case Symbology::Itf16:
-    case Symbology::Industrial2Of5:
-    case Symbology::Msi:
-    case Symbology::Plessey:
-    case Symbology::Postnet:
-    case Symbology::UspsIntelligentMail:
-    case Symbology::Gs1DataBarOmnidirectional:
-    case Symbology::Gs1DataBarTruncated:
-    case Symbology::Gs1DataBarStacked:
-    case Symbology::Gs1DataBarStackedOmnidirectional:
-    case Symbology::Gs1DataBarLimited:
-    case Symbology::Gs1DataBarExpanded:
-    case Symbology::Gs1DataBarExpandedStacked:
-    case Symbology::QrCode:
-    case Symbology::MicroQr:
-    case Symbology::Gs1QrCode:
-    case Symbology::DataMatrix:
-    case Symbology::Gs1DataMatrix:
-    case Symbology::Pdf417:
-    case Symbology::MicroPdf417:
-    case Symbology::Aztec:
-    case Symbology::MaxiCode: return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -114,21 +72,34 @@ void TsplCompiler::WriteJobHeader(Context& c) const
                   + QStringLiteral(" mm"));
     const MediaSensing sensing = defaults.Sensing.value_or(MediaSensing::Gap);
     switch (sensing) {
-    case MediaSensing::BlackMark: c.Output.Line(QStringLiteral("BLINE 3 mm,0 mm")); break;
-    case MediaSensing::Continuous: c.Output.Line(QStringLiteral("GAP 0 mm,0 mm")); break;
-    case MediaSensing::Gap: c.Output.Line(QStringLiteral("GAP 3 mm,0 mm")); break;
+    case MediaSensing::BlackMark:
+        c.Output.Line(QStringLiteral("BLINE 3 mm,0 mm"));
+        break;
+    case MediaSensing::Continuous:
+        c.Output.Line(QStringLiteral("GAP 0 mm,0 mm"));
+        break;
+    case MediaSensing::Gap:
+        c.Output.Line(QStringLiteral("GAP 3 mm,0 mm"));
+        break;
     }
     c.Output.Line(c.Document.Setup.Rotated180 ? QStringLiteral("DIRECTION 1") : QStringLiteral("DIRECTION 0"));
     c.Output.Line(QStringLiteral("REFERENCE 0,0"));
     if (defaults.Speed) c.Output.Line(QStringLiteral("SPEED ") + N(std::clamp(*defaults.Speed, 1, 14)));
     if (defaults.Darkness)
-        c.Output.Line(QStringLiteral("DENSITY ") + N(std::clamp<int64_t>((int64_t{*defaults.Darkness} + 1) / 2, 0, 15)));
+        c.Output.Line(QStringLiteral("DENSITY ")
+                      + N(std::clamp<int64_t>((int64_t{*defaults.Darkness} + 1) / 2, 0, 15)));
     c.Output.Line(QStringLiteral("CODEPAGE UTF-8"));
 }
 
-void TsplCompiler::BeginLabel(Context& c, int32_t) const { c.Output.Line(QStringLiteral("CLS")); }
+void TsplCompiler::BeginLabel(Context& c, int32_t) const
+{
+    c.Output.Line(QStringLiteral("CLS"));
+}
 
-void TsplCompiler::EndLabel(Context& c, int32_t count) const { c.Output.Line(QStringLiteral("PRINT ") + N(count)); }
+void TsplCompiler::EndLabel(Context& c, int32_t count) const
+{
+    c.Output.Line(QStringLiteral("PRINT ") + N(count));
+}
 
 bool TsplCompiler::WriteText(Context& c, const TextField& f) const
 {
@@ -146,7 +117,8 @@ bool TsplCompiler::WriteText(Context& c, const TextField& f) const
     DotPoint start = origin;
     switch (t.Alignment) {
     case TextAlignment::Left:
-    case TextAlignment::Justify: break;
+    case TextAlignment::Justify:
+        break;
     case TextAlignment::Center:
         start.X = f.Box.X + f.Box.Width / 2;
         alignment = QStringLiteral("2,");
@@ -171,11 +143,9 @@ bool TsplCompiler::WriteText(Context& c, const TextField& f) const
 
 bool TsplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
-    if (f.Barcode.Symbology == Symbology::QrCode) return WriteQr(c, f);
-    if (f.Barcode.Symbology == Symbology::DataMatrix) return WriteDataMatrix(c, f);
+    if (f.Command.Writer == SymbolWriter::QrCode) return WriteQr(c, f);
+    if (f.Command.Writer == SymbolWriter::DataMatrix) return WriteDataMatrix(c, f);
     if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
-    const auto command = Linear(f);
-    if (!command) return false;
 
     DotPoint p = ClockwiseOrigin(f.Box, f.Orientation);
     p.Y = SaturateToInt32(static_cast<double>(int64_t{p.Y} + f.BarTop));
@@ -183,13 +153,13 @@ bool TsplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     c.Output.Line(QStringLiteral("BARCODE %1,%2,\"%3\",%4,%5,%6,%7,%8,")
                       .arg(p.X)
                       .arg(p.Y)
-                      .arg(command->Type)
+                      .arg(f.Command.Text())
                       .arg(f.BarHeight)
                       .arg(f.ShowText ? 1 : 0)
                       .arg(Degrees(f.Orientation))
                       .arg(f.Module)
                       .arg(wide)
-                  + Quoted(command->Data));
+                  + Quoted(f.Data));
     return true;
 }
 
@@ -199,29 +169,30 @@ bool TsplCompiler::WriteQr(Context& c, const BarcodeField& f)
     const auto* details = DetailsAs<QrCodeDetails>(f.Barcode.Details);
     if (!details) details = &defaults;
     const DotPoint p = ClockwiseOrigin(f.Box, f.Orientation);
-    c.Output.Line(QStringLiteral("QRCODE %1,%2,%3,%4,A,%5,M%6,")
-                      .arg(p.X)
-                      .arg(p.Y)
-                      .arg(EnumName(details->ErrorCorrection))
-                      .arg(f.Module)
-                      .arg(Degrees(f.Orientation))
-                      .arg(details->Model == 1 ? 1 : 2)
-                  + Quoted(f.Value));
+    c.Output.Line(f.Command.Text()
+                  + QStringLiteral(" %1,%2,%3,%4,A,%5,M%6,")
+                        .arg(p.X)
+                        .arg(p.Y)
+                        .arg(EnumName(details->ErrorCorrection))
+                        .arg(f.Module)
+                        .arg(Degrees(f.Orientation))
+                        .arg(details->Model == 1 ? 1 : 2)
+                  + Quoted(f.Data));
     return true;
 }
 
 bool TsplCompiler::WriteDataMatrix(Context& c, const BarcodeField& f)
 {
-    if (f.Orientation != FieldOrientation::Normal) return false;
-    QString line = QStringLiteral("DMATRIX %1,%2,%3,%4,x%5,")
-                       .arg(f.Box.X)
-                       .arg(f.Box.Y)
-                       .arg(f.Box.Width)
-                       .arg(f.Box.Height)
-                       .arg(f.Module);
+    QString line = f.Command.Text()
+        + QStringLiteral(" %1,%2,%3,%4,x%5,")
+              .arg(f.Box.X)
+              .arg(f.Box.Y)
+              .arg(f.Box.Width)
+              .arg(f.Box.Height)
+              .arg(f.Module);
     if (const auto* d = DetailsAs<DataMatrixDetails>(f.Barcode.Details); d && d->Rows > 0 && d->Columns > 0)
         line += QStringLiteral("%1,%2,").arg(d->Rows).arg(d->Columns);
-    c.Output.Line(line + Quoted(f.Value));
+    c.Output.Line(line + Quoted(f.Data));
     return true;
 }
 
@@ -230,18 +201,19 @@ bool TsplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t
 {
     if (t < std::min(w, h)) {
         if (white) return false;
-        QString line = QStringLiteral("BOX %1,%2,%3,%4,%5")
-                           .arg(x)
-                           .arg(y)
-                           .arg(int64_t{x} + w)
-                           .arg(int64_t{y} + h)
-                           .arg(t);
+        QString line =
+            QStringLiteral("BOX %1,%2,%3,%4,%5").arg(x).arg(y).arg(int64_t{x} + w).arg(int64_t{y} + h).arg(t);
         if (radius > 0) line += u',' + N(radius);
         c.Output.Line(line);
         return true;
     }
     if (radius > 0) return false;
-    c.Output.Line(QStringLiteral("%1 %2,%3,%4,%5").arg(white ? QStringLiteral("ERASE") : QStringLiteral("BAR")).arg(x).arg(y).arg(w).arg(h));
+    c.Output.Line(QStringLiteral("%1 %2,%3,%4,%5")
+                      .arg(white ? QStringLiteral("ERASE") : QStringLiteral("BAR"))
+                      .arg(x)
+                      .arg(y)
+                      .arg(w)
+                      .arg(h));
     return true;
 }
 
@@ -262,7 +234,8 @@ bool TsplCompiler::WriteInverse(Context& c, int32_t x, int32_t y, int32_t w, int
 
 void TsplCompiler::WriteBitmap(Context& c, int32_t x, int32_t y, const MonoBitmap& bitmap) const
 {
-    c.Output.Append(QStringLiteral("BITMAP %1,%2,%3,%4,0,").arg(x).arg(y).arg(bitmap.BytesPerRow()).arg(bitmap.Height()));
+    c.Output.Append(
+        QStringLiteral("BITMAP %1,%2,%3,%4,0,").arg(x).arg(y).arg(bitmap.BytesPerRow()).arg(bitmap.Height()));
     c.Output.Binary(InvertedRows(bitmap));
     c.Output.Append(QStringLiteral("\r\n"));
 }

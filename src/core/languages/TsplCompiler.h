@@ -21,6 +21,7 @@ public:
     static QString Escape(const QString& text);
 
 protected:
+    std::optional<SymbologyColumn> CommandColumn() const override { return SymbologyColumn::Tspl; }
     QStringConverter::Encoding TextEncoding() const override { return QStringConverter::Utf8; }
     int64_t MaxQuantity() const override { return 999'999'999; }
 
@@ -29,8 +30,8 @@ protected:
     void EndLabel(Context& context, int32_t count) const override;
     bool WriteText(Context& context, const TextField& field) const override;
     bool WriteBarcode(Context& context, const BarcodeField& field) const override;
-    bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness,
-                  bool white, int32_t radius) const override;
+    bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness, bool white,
+                  int32_t radius) const override;
     bool WriteEllipse(Context& context, int32_t x, int32_t y, int32_t width, int32_t height,
                       int32_t thickness) const override;
     bool WriteInverse(Context& context, int32_t x, int32_t y, int32_t width, int32_t height) const override;

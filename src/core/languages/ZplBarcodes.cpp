@@ -1,7 +1,6 @@
 #include "core/barcodes/BarcodeData.h"
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
-#include "core/barcodes/SymbologyInfo.h"
 #include "core/languages/GraphicRenderer.h"
 #include "core/languages/ZplCompiler.h"
 
@@ -14,7 +13,10 @@ namespace {
 
 using Field = ZplCompiler::BarcodeField;
 
-QString N(int64_t v) { return QString::number(v); }
+QString N(int64_t v)
+{
+    return QString::number(v);
+}
 
 QString RatioText(double ratio)
 {
@@ -51,7 +53,7 @@ void OwnText(Field& f, const QString& text, bool above)
     const int32_t size = c.Dots(t) * 85 / 100;
     const int64_t top = above ? int64_t{f.TopLeft.Y}
                               : int64_t{f.TopLeft.Y} + BarcodeLayout::BarsTop(b) + b.BarHeight
-                                    + BarcodeLayout::BearerThickness(b) + t * 10 / 100;
+            + BarcodeLayout::BearerThickness(b) + t * 10 / 100;
     c.Output += QStringLiteral("^FO%1,%2^A0N,%3,%3^FB%4,1,0,C")
                     .arg(c.Dots(f.TopLeft.X))
                     .arg(c.Dots(top))
@@ -72,8 +74,8 @@ void Linear(Field& f, const QString& pattern, const QString& data, bool rowSeria
     const bool drawn = ownText && shows && f.Orientation == FieldOrientation::Normal;
     if (ownText && shows && !drawn) c.Warn(WarningCode::HumanReadableNotRotated, &b);
     if (f.Orientation == FieldOrientation::Normal) {
-        const int64_t offset = int64_t{BarcodeLayout::BearerThickness(b)}
-                               + (drawn && above ? BarcodeLayout::HumanReadableHeight(b) : 0);
+        const int64_t offset =
+            int64_t{BarcodeLayout::BearerThickness(b)} + (drawn && above ? BarcodeLayout::HumanReadableHeight(b) : 0);
         c.Output += QStringLiteral("^FO%1,%2").arg(c.Dots(f.TopLeft.X)).arg(c.Dots(int64_t{f.TopLeft.Y} + offset));
     } else {
         c.Output += QStringLiteral("^FO%1,%2").arg(f.OriginX).arg(f.OriginY);
@@ -101,10 +103,15 @@ void Code128(Field& f)
     QString data;
     QString mode = QStringLiteral("N");
     switch (subset) {
-    case Code128Subset::A: data = QStringLiteral(">9") + escaped; break;
-    case Code128Subset::B: data = QStringLiteral(">:") + escaped; break;
+    case Code128Subset::A:
+        data = QStringLiteral(">9") + escaped;
+        break;
+    case Code128Subset::B:
+        data = QStringLiteral(">:") + escaped;
+        break;
     case Code128Subset::C: {
-        const bool digits = std::all_of(f.Value.begin(), f.Value.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+        const bool digits =
+            std::all_of(f.Value.begin(), f.Value.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
         if (f.Value.size() % 2 != 0 || !digits) {
             f.Ctx.Warn(WarningCode::Code128SubsetCInvalidData, &f.Object, f.Value);
             return;
@@ -117,7 +124,7 @@ void Code128(Field& f)
         mode = QStringLiteral("A");
         break;
     }
-    Linear(f, QStringLiteral("^BY{m},{r},{h}^BC{o},{h},{f},{g},N,") + mode, data, mode == u"A");
+    Linear(f, f.Command.Text() + mode, data, mode == u"A");
 }
 
 // Mode D writes only the leading FNC1: every element after a variable-length one needs its own (">8").
@@ -153,10 +160,12 @@ void Interleaved(Field& f)
     const int32_t t = c.Dots(BarcodeLayout::BearerThickness(b));
     if (t > 0 && f.Orientation != FieldOrientation::Normal) c.Warn(WarningCode::BearerBarsNotRotated, &b);
     if (t == 0 || f.Orientation != FieldOrientation::Normal) {
-        Linear(f, QStringLiteral("^BY{m},{r},{h}^B2{o},{h},{f},{g},N"), f.Prepared.Data, true);
+        Linear(f, f.Command.Text(), f.Data, true);
         return;
     }
-    Linear(f, QStringLiteral("^BY{m},{r},{h}^B2{o},{h},N,N,N"), f.Prepared.Data, false, f.Prepared.Text);
+    // The bars alone: the interpretation line goes as a text field above the bearer bar.
+    Linear(f, f.Command.Text().replace(QStringLiteral("{f},{g}"), QStringLiteral("N,N")), f.Data, false,
+           f.Prepared.Text);
     const int32_t x = c.Dots(f.TopLeft.X);
     const int32_t y0 = c.Dots(int64_t{f.TopLeft.Y} + BarcodeLayout::BarsTop(b)) - t;
     const int32_t w = c.Dots(WidthOf(f));
@@ -169,28 +178,20 @@ void Interleaved(Field& f)
     }
 }
 
-void DataBar(Field& f, int32_t type)
+void DataBar(Field& f)
 {
-    int32_t segments = 22;
-    if (f.Object.Symbology == Symbology::Gs1DataBarExpandedStacked) {
-        const auto* d = DetailsAs<DataBarDetails>(f.Object.Details);
-        segments = std::clamp(d ? d->SegmentsPerRow : 4, 2, 20) / 2 * 2;
-    }
-    const QString command = QStringLiteral("^BR%1,%2,%3,1,%4,%5")
-                                .arg(ZplCompiler::OrientationLetter(f.Orientation))
-                                .arg(type)
-                                .arg(f.Module)
-                                .arg(std::max(f.BarHeight, 1))
-                                .arg(segments);
-    Matrix(f, command, type <= 5 ? f.Prepared.Data.left(13) : f.Prepared.Data, false);
+    const auto* d = DetailsAs<DataBarDetails>(f.Object.Details);
+    const int32_t segments = std::clamp(d ? d->SegmentsPerRow : 4, 2, 20) / 2 * 2;
+    Matrix(f, Fill(f, f.Command.Text()).replace(QStringLiteral("{s}"), N(segments)), f.Data, false);
 }
 
 void Pdf417(Field& f)
 {
     const auto& b = f.Object;
     const auto* d = DetailsAs<Pdf417Details>(b.Details);
-    const int32_t level = d && d->SecurityLevel >= 1 && d->SecurityLevel <= 8 ? d->SecurityLevel
-                                                                              : BarcodeData::Pdf417SecurityLevel(f.Value);
+    const int32_t level = d && d->SecurityLevel >= 1 && d->SecurityLevel <= 8
+        ? d->SecurityLevel
+        : BarcodeData::Pdf417SecurityLevel(f.Value);
     const int32_t rowHeight = b.RowHeight < 1 ? 3 : b.RowHeight;
     QString columns;
     QString rows;
@@ -203,117 +204,105 @@ void Pdf417(Field& f)
             rows = N(shape.Rows);
         }
     }
-    const QString command = QStringLiteral("^BY%1^B7%2,%3,%4,%5,%6,%7")
-                                .arg(f.Module)
-                                .arg(ZplCompiler::OrientationLetter(f.Orientation))
-                                .arg(int64_t{f.Module} * rowHeight)
-                                .arg(level)
-                                .arg(columns, rows)
-                                .arg(d && d->Truncated ? QStringLiteral("Y") : QStringLiteral("N"));
-    Matrix(f, command, f.Value, false);
+    const QString command = QStringLiteral("^BY%1").arg(f.Module) + f.Command.Text()
+        + QStringLiteral("%1,%2,%3,%4,%5,%6")
+              .arg(ZplCompiler::OrientationLetter(f.Orientation))
+              .arg(int64_t{f.Module} * rowHeight)
+              .arg(level)
+              .arg(columns, rows)
+              .arg(d && d->Truncated ? QStringLiteral("Y") : QStringLiteral("N"));
+    Matrix(f, command, f.Data, false);
 }
 
-void WriteBySymbology(Field& f)
+void WriteField(Field& f)
 {
     const auto& p = f.Prepared;
     const QString o = ZplCompiler::OrientationLetter(f.Orientation);
     const QString m = N(f.Module);
-    switch (f.Object.Symbology) {
-    case Symbology::Codabar: {
-        const QString first = p.Data.left(1);
-        const QString last = p.Data.size() >= 2 ? p.Data.right(1) : QString();
-        Linear(f, QStringLiteral("^BY{m},{r},{h}^BK{o},N,{h},{f},{g},") + first + u',' + last,
-               p.Data.size() >= 2 ? p.Data.mid(1, p.Data.size() - 2) : QString(), true);
+    const QString command = f.Command.Text();
+    const bool counted = f.Command.Option == SymbolOption::PrinterCounts;
+    switch (f.Command.Writer) {
+    case SymbolWriter::Linear:
+        if (f.Command.Option == SymbolOption::OwnText)
+            Linear(f, command, f.Data, false, p.Text);
+        else
+            Linear(f, command, f.Data, counted);
+        return;
+    case SymbolWriter::Codabar: {
+        const QString& data = f.Data;
+        const QString first = data.left(1);
+        const QString last = data.size() >= 2 ? data.right(1) : QString();
+        Linear(f, command + first + u',' + last, data.size() >= 2 ? data.mid(1, data.size() - 2) : QString(), counted);
         return;
     }
-    case Symbology::Code11:
-        Linear(f, QStringLiteral("^BY{m},{r},{h}^B1{o},") + (p.Data.size() < 10 ? u'Y' : u'N') + QStringLiteral(",{h},{f},{g}"),
-               p.Data, true);
+    case SymbolWriter::Code11:
+        Linear(f,
+               QString(command).replace(QStringLiteral("{c}"),
+                                        f.Data.size() < 10 ? QStringLiteral("Y") : QStringLiteral("N")),
+               f.Data, counted);
         return;
-    case Symbology::Code39: Linear(f, QStringLiteral("^BY{m},{r},{h}^B3{o},N,{h},{f},{g}"), p.Data, true); return;
-    case Symbology::Code39FullAscii:
-    case Symbology::Code32: Linear(f, QStringLiteral("^BY{m},{r},{h}^B3{o},N,{h},N,N"), p.Data, false, p.Text); return;
-    case Symbology::Code93: Linear(f, QStringLiteral("^BY{m},{r},{h}^BA{o},{h},{f},{g},N"), p.Data, true); return;
-    case Symbology::Code128: Code128(f); return;
-    case Symbology::Gs1_128:
-    case Symbology::Sscc:
-    case Symbology::Ean14: Linear(f, QStringLiteral("^BY{m},{r},{h}^BC{o},{h},{f},{g},N,D"), Gs1ModeD(f), false); return;
-    case Symbology::Ean8: Linear(f, QStringLiteral("^BY{m},{r},{h}^B8{o},{h},{f},{g}"), p.Data.left(7), true); return;
-    case Symbology::Ean13: Linear(f, QStringLiteral("^BY{m},{r},{h}^BE{o},{h},{f},{g}"), p.Data.left(12), true); return;
-    case Symbology::UpcA: Linear(f, QStringLiteral("^BY{m},{r},{h}^BU{o},{h},{f},{g},Y"), p.Data.left(11), true); return;
-    case Symbology::UpcE:
-        // The printer takes the manufacturer and product codes of the UPC-A body and compresses them itself.
-        Linear(f, QStringLiteral("^BY{m},{r},{h}^B9{o},{h},{f},{g},Y"), BarcodeData::UpcEExpanded(p.Data).mid(1, 10),
-               false);
+    case SymbolWriter::Code128:
+        Code128(f);
         return;
-    case Symbology::Itf14:
-    case Symbology::Itf16:
-    case Symbology::Interleaved2Of5: Interleaved(f); return;
-    case Symbology::Industrial2Of5: Linear(f, QStringLiteral("^BY{m},{r},{h}^BI{o},{h},{f},{g}"), p.Data, true); return;
-    case Symbology::Msi: Linear(f, QStringLiteral("^BY{m},{r},{h}^BM{o},A,{h},{f},{g},N"), p.Data, true); return;
-    case Symbology::Plessey: Linear(f, QStringLiteral("^BY{m},{r},{h}^BP{o},N,{h},{f},{g}"), p.Data, true); return;
-    case Symbology::Postnet: Linear(f, QStringLiteral("^BY{m},{r},{h}^BZ{o},{h},{f},{g},0"), p.Data, false); return;
-    case Symbology::UspsIntelligentMail:
-        Linear(f, QStringLiteral("^BY{m},{r},{h}^BZ{o},{h},{f},{g},3"), p.Data, false);
+    case SymbolWriter::Gs1:
+        Linear(f, command, Gs1ModeD(f), false);
         return;
-    case Symbology::Gs1DataBarOmnidirectional: DataBar(f, 1); return;
-    case Symbology::Gs1DataBarTruncated: DataBar(f, 2); return;
-    case Symbology::Gs1DataBarStacked: DataBar(f, 3); return;
-    case Symbology::Gs1DataBarStackedOmnidirectional: DataBar(f, 4); return;
-    case Symbology::Gs1DataBarLimited: DataBar(f, 5); return;
-    case Symbology::Gs1DataBarExpanded:
-    case Symbology::Gs1DataBarExpandedStacked: DataBar(f, 6); return;
-    case Symbology::QrCode: {
+    case SymbolWriter::Interleaved:
+        Interleaved(f);
+        return;
+    case SymbolWriter::DataBar:
+        DataBar(f);
+        return;
+    case SymbolWriter::QrCode: {
         const auto* d = DetailsAs<QrCodeDetails>(f.Object.Details);
         if (d && d->Version != 0) f.Ctx.Warn(WarningCode::QrVersionIgnored, &f.Object);
         const QString model = d && d->Model == 1 ? QStringLiteral("1") : QStringLiteral("2");
         const QString level = EnumName(d ? d->ErrorCorrection : QrErrorCorrection::M);
-        Matrix(f, QStringLiteral("^BY2,2,1^BQN,") + model + u',' + m, level + QStringLiteral("A,") + f.Value, false);
+        Matrix(f, command + model + u',' + m, level + QStringLiteral("A,") + f.Data, false);
         return;
     }
-    case Symbology::DataMatrix:
-    case Symbology::Gs1DataMatrix: {
+    case SymbolWriter::DataMatrix:
+    case SymbolWriter::Gs1DataMatrix: {
         const auto* d = DetailsAs<DataMatrixDetails>(f.Object.Details);
         const bool sized = d && d->Columns >= 1 && d->Rows >= 1;
         const QString columns = sized ? N(d->Columns) : QString();
         const QString rows = sized ? N(d->Rows) : QString();
         const QString aspect = d && d->Shape == DataMatrixShape::Rectangle ? QStringLiteral("2") : QStringLiteral("1");
-        const bool gs1 = f.Object.Symbology == Symbology::Gs1DataMatrix;
-        const QString command = QStringLiteral("^BX") + o + u',' + m + QStringLiteral(",200,") + columns + u',' + rows
-                                + (gs1 ? QStringLiteral(",,_,") : QStringLiteral(",,,")) + aspect;
+        const bool gs1 = f.Command.Writer == SymbolWriter::Gs1DataMatrix;
+        const QString fields = command + o + u',' + m + QStringLiteral(",200,") + columns + u',' + rows
+            + (gs1 ? QStringLiteral(",,_,") : QStringLiteral(",,,")) + aspect;
         if (gs1)
-            Matrix(f, command, BarcodeData::Gs1Encoded(p.Gs1, QStringLiteral("_1"), QStringLiteral("_1")), true);
+            Matrix(f, fields, BarcodeData::Gs1Encoded(p.Gs1, QStringLiteral("_1"), QStringLiteral("_1")), true);
         else
-            Matrix(f, command, f.Value, false);
+            Matrix(f, fields, f.Data, false);
         return;
     }
-    case Symbology::Pdf417: Pdf417(f); return;
-    case Symbology::MicroPdf417: {
+    case SymbolWriter::Pdf417:
+        Pdf417(f);
+        return;
+    case SymbolWriter::MicroPdf417: {
         const auto* d = DetailsAs<MicroPdf417Details>(f.Object.Details);
         const int32_t rowHeight = f.Object.RowHeight <= 0 ? 2 : f.Object.RowHeight;
         const int32_t mode = std::clamp(d ? d->Mode : 0, 0, 33);
-        Matrix(f, QStringLiteral("^BY%1^BF%2,%3,%4").arg(f.Module).arg(o).arg(int64_t{f.Module} * rowHeight).arg(mode),
-               p.Data, false);
+        Matrix(f,
+               QStringLiteral("^BY%1").arg(f.Module) + command
+                   + QStringLiteral("%1,%2,%3").arg(o).arg(int64_t{f.Module} * rowHeight).arg(mode),
+               f.Data, false);
         return;
     }
-    case Symbology::Aztec: {
+    case SymbolWriter::Aztec: {
         const auto* d = DetailsAs<AztecDetails>(f.Object.Details);
-        Matrix(f, QStringLiteral("^BO%1,%2,N,%3,N,1").arg(o, m).arg(std::clamp(d ? d->ErrorCorrection : 0, 0, 99)),
-               p.Data, false);
+        Matrix(f,
+               command + QStringLiteral("%1,%2,N,%3,N,1").arg(o, m).arg(std::clamp(d ? d->ErrorCorrection : 0, 0, 99)),
+               f.Data, false);
         return;
     }
-    case Symbology::MaxiCode: {
+    case SymbolWriter::MaxiCode: {
         const auto* d = DetailsAs<MaxiCodeDetails>(f.Object.Details);
-        Matrix(f, QStringLiteral("^BD%1,1,1").arg(std::clamp(d ? d->Mode : 4, 2, 6)), p.Data, false);
+        Matrix(f, command + QStringLiteral("%1,1,1").arg(std::clamp(d ? d->Mode : 4, 2, 6)), f.Data, false);
         return;
     }
-    case Symbology::Anker:
-    case Symbology::MicroQr:
-    case Symbology::Gs1QrCode: break;  // drawn as graphics before getting here
     }
-    std::optional<QString> name;
-    if (IsDefined(f.Object.Symbology)) name = SymbologyInfo::Get(f.Object.Symbology).Name;
-    f.Ctx.Warn(WarningCode::SymbologyNotSupportedYet, &f.Object, name.value_or(EnumName(f.Object.Symbology)));
 }
 
 }  // namespace
@@ -324,10 +313,9 @@ void ZplCompiler::WriteBarcode(Context& c, const BarcodeObject& b)
         return WriteGraphic(c, b, WarningCode::GraphicRequested);
     const auto orientation = LabelLayout::ToOrientation(b.Rotation);
     if (!orientation) return WriteGraphic(c, b, WarningCode::GraphicRotation);
-    // GS1 QR Code needs FNC1 in first position, which the printer's QR field data cannot carry.
-    if (b.Symbology == Symbology::Anker || b.Symbology == Symbology::MicroQr || b.Symbology == Symbology::Gs1QrCode)
-        return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
-    if (b.Symbology == Symbology::QrCode && *orientation != FieldOrientation::Normal)
+    const SymbologyCommand& command = SymbologyCommands::Of(SymbologyColumn::Zpl, b.Symbology);
+    if (!command) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+    if (!SymbologyCommands::TakesOrientation(command, *orientation))
         return WriteGraphic(c, b, WarningCode::GraphicRotation);
 
     const QString value = c.Resolve(&b, b.Source);
@@ -336,19 +324,26 @@ void ZplCompiler::WriteBarcode(Context& c, const BarcodeObject& b)
         c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
         return;
     }
-    // The printer's Code 128 takes no Latin-1 upper half as data, and its UPC-E only number system 0.
-    if (b.Symbology == Symbology::Code128 && !CompileTools::AsciiOnly(value))
-        return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
-    if (b.Symbology == Symbology::UpcE && !prepared.Data.startsWith(u'0'))
-        return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+    auto data = SymbologyCommands::DataFor(command, b, value, prepared);
+    if (!data) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
     const int32_t dots = c.Dots(b.XDimension);
     const int32_t module = std::clamp(dots, 1, 10);
     if (module != dots) c.Warn(WarningCode::ModuleSizeAdjusted, &b, N(module));
     const LabelPoint topLeft = LabelLayout::TopLeft(b, *orientation);
-    Field f{c,      b, *orientation, value, prepared, module, std::max(c.Dots(b.BarHeight), 1), topLeft,
-            c.Dots(topLeft.X), c.Dots(topLeft.Y)};
+    Field f{c,
+            b,
+            *orientation,
+            value,
+            prepared,
+            command,
+            std::move(*data),
+            module,
+            std::max(c.Dots(b.BarHeight), 1),
+            topLeft,
+            c.Dots(topLeft.X),
+            c.Dots(topLeft.Y)};
     PlaceTurned(f);
-    WriteBySymbology(f);
+    WriteField(f);
 }
 
 }  // namespace TarelBarcode::Core

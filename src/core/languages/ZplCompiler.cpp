@@ -239,17 +239,7 @@ void ZplCompiler::WriteObjects(Context& c, const PrintLayout::Page& page)
 {
     c.BeginLabel();
     WriteRfid(c);
-    for (const LabelObject* o : page.Objects) {
-        if (!o) continue;
-        // Numbers beyond the printer's dots cost only their object, which leaves nothing behind.
-        const qsizetype mark = c.Output.size();
-        try {
-            WriteObject(c, *o);
-        } catch (const ArithmeticOverflowError&) {
-            c.Output.truncate(mark);
-            c.Warn(WarningCode::ObjectOutOfRange, o);
-        }
-    }
+    CompileTools::WriteEach(c, page.Objects, c.Output, [&](const LabelObject& o) { WriteObject(c, o); });
     if (c.TidRead) WriteTidRead(c);
 }
 

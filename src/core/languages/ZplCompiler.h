@@ -3,6 +3,7 @@
 #include "core/languages/CompileContext.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguage.h"
+#include "core/languages/SymbologyCommands.h"
 #include "core/model/LabelLayout.h"
 
 #include <QString>
@@ -64,6 +65,8 @@ public:
         FieldOrientation Orientation = FieldOrientation::Normal;
         QString Value;
         const PreparedBarcode& Prepared;
+        const SymbologyCommand& Command;  // ZPL's own, from the symbology table
+        QString Data;  // in the command's form
         int32_t Module = 1;
         int32_t BarHeight = 1;
         LabelPoint TopLeft;

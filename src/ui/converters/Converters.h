@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/editing/LabelEditing.h"
+#include "core/editing/ObjectFactory.h"
 #include "core/model/PrintWarning.h"
 #include "ui/assets/IconKeys.h"
 

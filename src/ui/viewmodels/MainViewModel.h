@@ -5,6 +5,7 @@
 #include "app/services/StorageFile.h"
 #include "app/services/UpdateChecker.h"
 #include "core/editing/LabelEditing.h"
+#include "core/editing/ObjectFactory.h"
 #include "core/editing/UndoHistory.h"
 #include "core/languages/CompileOptions.h"
 #include "core/model/LabelDocument.h"

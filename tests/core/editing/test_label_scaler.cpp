@@ -1,4 +1,6 @@
-#include "core/editing/LabelEditing.h"
+#include "core/editing/LabelScaler.h"
+#include "core/editing/ObjectFactory.h"
+#include "core/model/LabelLayout.h"
 
 #include "EditingFixtures.h"
 

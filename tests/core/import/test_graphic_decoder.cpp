@@ -64,6 +64,20 @@ int64_t PeakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
+// Under AddressSanitizer the peak holds its shadow memory and quarantine too: it no longer
+// measures what the decoder allocates.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool PeakMeasuresTheProgram = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool PeakMeasuresTheProgram = false;
+#else
+constexpr bool PeakMeasuresTheProgram = true;
+#endif
+#else
+constexpr bool PeakMeasuresTheProgram = true;
+#endif
+
 }  // namespace
 
 TEST(GraphicDecoder, GraphicFields)
@@ -198,5 +212,5 @@ TEST(GraphicDecoder, HostileGraphicsStayWithinMemory)
         EXPECT_EQ(r.Document->Objects.size(), c.image ? 1u : 0u) << c.name;
         EXPECT_EQ(NoteOf(r, ImportCode::GraphicNotDecoded) != nullptr, !c.image) << c.name;
     }
-    EXPECT_LT(PeakMegabytes(), 100);
+    if (PeakMeasuresTheProgram) EXPECT_LT(PeakMegabytes(), 100);
 }

@@ -2,6 +2,7 @@
 
 #include "core/languages/EplCompiler.h"
 #include "core/languages/LineLanguageFrame.h"
+#include "core/languages/PrinterLanguages.h"
 #include "core/languages/TsplCompiler.h"
 
 #include <gtest/gtest.h>
@@ -616,5 +617,23 @@ TEST(BitmapRuns, RectanglesCoverTheBlackPixels)
         for (int32_t y = 0; y < b.Height(); ++y)
             for (int32_t x = 0; x < b.Width(); ++x) b.Set(x, y, c.rows[y][x] == '#');
         EXPECT_EQ(BitmapRuns::Find(b), c.expected) << c.name;
+    }
+}
+
+// A symbology number from a damaged file reaches no command table: every language reports the
+// data and prints nothing for the object.
+TEST(LineLanguageFrame, SymbologyOutsideTheEnumerationPrintsNothing)
+{
+    for (const IPrinterLanguage* language : PrinterLanguages::All()) {
+        LabelDocument d;
+        auto& b = Add<BarcodeObject>(d, 1000, 2000, 30000, 10000);
+        b.Symbology = static_cast<Symbology>(EnumCount<Symbology>);
+        b.Source = ValueSource::Fixed(QStringLiteral("12345"));
+        LabelDocument empty;
+        const CompileResult r = language->Compile(d, Job(), CompileOptions{});
+        const CompileResult none = language->Compile(empty, Job(), CompileOptions{});
+        EXPECT_EQ(Codes(r), std::vector<WarningCode>{WarningCode::BarcodeInvalidCharacters})
+            << language->Id().toStdString();
+        EXPECT_EQ(r.Data, none.Data) << language->Id().toStdString();
     }
 }

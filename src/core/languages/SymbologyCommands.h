@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/barcodes/BarcodeData.h"
+#include "core/model/BarcodeOptions.h"
+#include "core/model/EnumNames.h"
+#include "core/model/LabelLayout.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace TarelBarcode::Core {
+
+class BarcodeObject;
+
+// The languages with barcode commands of their own: one column each of the symbology table.
+// ESC/POS has none; it prints every symbol in its page bitmap.
+TAREL_ENUM(SymbologyColumn, Zpl, Epl, Tspl, Cpcl, Dpl, Ezpl, Sbpl)
+
+// Which of a language's barcode writers takes the command; most are plain linear fields.
+enum class SymbolWriter {
+    Linear,
+    Codabar,  // start and stop characters apart from the data
+    Code11,  // one check digit or two by the data's length
+    Code128,  // the code set chosen by the language's own start codes
+    Gs1,  // GS1 element strings with the language's FNC1
+    Interleaved,  // bearer bars of the printer's own
+    DataBar,
+    QrCode,
+    DataMatrix,
+    Gs1DataMatrix,  // the elements with the language's FNC1
+    Pdf417,
+    MicroPdf417,
+    Aztec,
+    MaxiCode,
+};
+
+// The data the command takes, shaped from the resolved value and the prepared data.
+enum class SymbolData {
+    Prepared,  // as prepared for the symbology
+    Value,  // the value as resolved: the printer prepares it itself
+    WithoutCheckDigit,  // the printer adds the check digit
+    UpcEAsUpcA,  // the ten digits of the UPC-A number after its number system; the printer compresses them
+    UpcESixAndCheck,  // the six digits and the check digit, without the number system
+    UpcESix,  // the six digits alone; the printer adds the check digit
+    StartStopStars,  // between one start and one stop "*"
+};
+
+// When the command can take the symbol; otherwise it goes as a graphic.
+enum class SymbolCondition {
+    Always,
+    Upright,  // the field can't be turned
+    AsciiOnly,  // the value has no Latin-1 upper half
+    AutomaticAscii,  // no code set forced and the value is ASCII: the printer's automatic Code 128 serves
+    NumberSystemZero,  // UPC-E of number system 0 only
+    NoGs1Separator,  // no GS1 element follows a variable-length one
+};
+
+// What else a language does with the field.
+enum class SymbolOption {
+    None,
+    PrinterCounts,  // the printer may count the data up itself
+    OwnText,  // the interpretation line is a text field of its own
+};
+
+// One cell of the table: a language's own command for a symbology.
+struct SymbologyCommand {
+    const char* Name = nullptr;  // the command, its type code or its pattern; none: drawn as a graphic
+    SymbolWriter Writer = SymbolWriter::Linear;
+    SymbolData Data = SymbolData::Prepared;
+    SymbolCondition When = SymbolCondition::Always;
+    SymbolOption Option = SymbolOption::None;
+
+    constexpr explicit operator bool() const { return Name != nullptr; }
+    QString Text() const { return QString::fromLatin1(Name); }
+};
+
+class SymbologyCommands {
+public:
+    // The language's command for the symbology; an empty one when it has none, also for a value
+    // outside the enumeration.
+    static const SymbologyCommand& Of(SymbologyColumn language, Symbology symbology);
+    static bool TakesOrientation(const SymbologyCommand& command, FieldOrientation orientation);
+    // The data in the command's form, or none when the command can't take this value.
+    static std::optional<QString> DataFor(const SymbologyCommand& command, const BarcodeObject& barcode,
+                                          const QString& value, const PreparedBarcode& prepared);
+};
+
+}  // namespace TarelBarcode::Core
