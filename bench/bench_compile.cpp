@@ -6,7 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRadialGradient>
 
 #include <sys/resource.h>
 
@@ -28,6 +32,101 @@ Core::PrintJob FixedJob()
     return Core::PrintJob(settings);
 }
 
+// A fixed 1632 x 1224 (2 megapixel) photo-like JPEG: soft gradients, shapes and fine grain.
+QByteArray Photo()
+{
+    QImage photo(1632, 1224, QImage::Format_RGB32);
+    QRadialGradient sky(QPointF(500, 300), 1400);
+    sky.setColorAt(0, QColor(250, 240, 220));
+    sky.setColorAt(1, QColor(40, 60, 110));
+    QPainter painter(&photo);
+    painter.fillRect(photo.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 40; ++i) {
+        painter.setBrush(QColor((i * 53) % 256, (i * 97) % 256, (i * 31) % 256, 160));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF((i * 389) % 1632, (i * 211) % 1224), 40 + (i * 7) % 160, 30 + (i * 11) % 120);
+    }
+    painter.end();
+    uint32_t seed = 12345;
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(seed >> 28) - 8;
+            const QRgb p = line[x];
+            line[x] = qRgb(std::clamp(qRed(p) + grain, 0, 255), std::clamp(qGreen(p) + grain, 0, 255),
+                           std::clamp(qBlue(p) + grain, 0, 255));
+        }
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG", 85);
+    return buffer.data();
+}
+
+// A 4 x 3 in product label: the photo embedded, 2.5 x 2 in, Floyd-Steinberg dithered, with a
+// name, and a code that a record job takes from its data.
+Core::LabelDocument PhotoLabel()
+{
+    static const QByteArray photo = Photo();
+    Core::LabelDocument doc;
+    doc.Setup.Width = 101600;
+    doc.Setup.Height = 76200;
+    Core::EmbeddedResource picture;
+    picture.FileName = QStringLiteral("foto.jpg");
+    picture.MediaType = QStringLiteral("image/jpeg");
+    picture.Data = photo;
+    auto image = std::make_unique<Core::ImageObject>();
+    image->ResourceId = picture.Id;
+    image->X = 3000;
+    image->Y = 3000;
+    image->Width = 63500;
+    image->Height = 50800;
+    image->Dithering = Core::DitheringMode::FloydSteinberg;
+    doc.Resources.push_back(std::move(picture));
+    doc.Objects.push_back(std::move(image));
+    for (int i = 0; i < 2; ++i) {
+        auto text = std::make_unique<Core::TextObject>();
+        text->Name = QStringLiteral("Texto%1").arg(i);
+        text->Source =
+            Core::ValueSource::Fixed(i == 0 ? QStringLiteral("Manzana roja") : QStringLiteral("TAREL100000"));
+        text->X = 3000 + i * 50000;
+        text->Y = 60000;
+        text->Width = 45000;
+        text->Height = 6000;
+        doc.Objects.push_back(std::move(text));
+    }
+    return doc;
+}
+
+// The photo label once its graphic is cached (the first compile, made before timing, fills it).
+void PhotoCompile(benchmark::State& state)
+{
+    const Core::LabelDocument doc = PhotoLabel();
+    const Core::PrintJob job = FixedJob();
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    const Core::CompileOptions options = Options();
+    zpl->Compile(doc, job, options);
+    for (auto _ : state) {
+        auto result = zpl->Compile(doc, job, options);
+        benchmark::DoNotOptimize(result.Data.constData());
+    }
+}
+
+// The photo label with a renderer of its own each time: decoding, scaling and dithering included.
+void PhotoCompileFirst(benchmark::State& state)
+{
+    const Core::LabelDocument doc = PhotoLabel();
+    const Core::PrintJob job = FixedJob();
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    for (auto _ : state) {
+        const Core::CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
+        auto result = zpl->Compile(doc, job, options);
+        benchmark::DoNotOptimize(result.Data.constData());
+    }
+}
+
 // One label compiled into one language; labels per second.
 void CompileLabel(benchmark::State& state, const Core::IPrinterLanguage* language, Core::LabelDocument doc)
 {
@@ -40,18 +139,19 @@ void CompileLabel(benchmark::State& state, const Core::IPrinterLanguage* languag
     state.SetItemsProcessed(state.iterations());
 }
 
-// A text-and-barcode label bound to a data source, each record one label.
-void RecordJob(benchmark::State& state)
+// Binds the label to a data source with the field "Codigo".
+void BindCode(Core::LabelDocument& doc)
 {
-    Core::LabelDocument doc = Bench::TextAndBarcode();
     doc.DataSource = Core::DataSourceBinding{};
     auto field = std::make_unique<Core::DatabaseFieldVariable>();
     field->Name = QStringLiteral("Codigo");
     field->FieldName = QStringLiteral("Codigo");
     doc.Variables.push_back(std::move(field));
-    Core::ObjectAs<Core::BarcodeObject>(doc.Objects[4].get())->Source = Core::ValueSource::Variable("Codigo");
-    Core::ObjectAs<Core::TextObject>(doc.Objects[0].get())->Source = Core::ValueSource::Variable("Codigo");
+}
 
+// A text-and-barcode label bound to a data source, each record one label.
+void RecordJob(benchmark::State& state, Core::LabelDocument doc)
+{
     const int64_t records = state.range(0);
     Core::PrintJobSettings settings;
     settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
@@ -71,6 +171,8 @@ void RecordJob(benchmark::State& state)
         benchmark::DoNotOptimize(result.Data.constData());
     }
     state.SetItemsProcessed(state.iterations() * records);
+    state.counters["out_mib"] =
+        static_cast<double>(Core::JobCompiler::Compile(*zpl, doc, job, options).Data.size()) / (1024.0 * 1024.0);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -91,7 +193,25 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(name.c_str(), CompileLabel, language, doc)->Unit(benchmark::kMicrosecond);
         }
     }
-    benchmark::RegisterBenchmark("compile/zpl/records_10000 (target_s_max=1)", RecordJob)
+    Core::LabelDocument codes = Bench::TextAndBarcode();
+    BindCode(codes);
+    Core::ObjectAs<Core::BarcodeObject>(codes.Objects[4].get())->Source = Core::ValueSource::Variable("Codigo");
+    Core::ObjectAs<Core::TextObject>(codes.Objects[0].get())->Source = Core::ValueSource::Variable("Codigo");
+    benchmark::RegisterBenchmark("compile/zpl/records_10000 (target_s_max=1)", RecordJob, codes)
+        ->Arg(10000)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("compile/zpl/photo_2mp_cached (target_ms_max=2)", PhotoCompile)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("compile/zpl/photo_2mp_first", PhotoCompileFirst)->Unit(benchmark::kMillisecond);
+    Core::LabelDocument photo = PhotoLabel();
+    BindCode(photo);
+    Core::ObjectAs<Core::TextObject>(photo.Objects[2].get())->Source = Core::ValueSource::Variable("Codigo");
+    benchmark::RegisterBenchmark("compile/zpl/photo_records_10000 (target_s_max=1)", RecordJob, photo)
+        ->Arg(10000)
+        ->Unit(benchmark::kMillisecond);
+    // The same job with the label kept as a stored format: the photo goes once, each record recalls it.
+    photo.Storage.Enabled = true;
+    benchmark::RegisterBenchmark("compile/zpl/photo_records_10000_stored_format (target_s_max=1)", RecordJob, photo)
         ->Arg(10000)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -41,7 +41,10 @@ int32_t RoundEven(double value)
     return static_cast<int32_t>(rounded);
 }
 
-int32_t Dots(int32_t micrometres, int32_t dpi) { return UnitConverter::ToDots(micrometres, dpi); }
+int32_t Dots(int32_t micrometres, int32_t dpi)
+{
+    return UnitConverter::ToDots(micrometres, dpi);
+}
 
 TurnedDrawing Rotate(const QImage& drawing, const LabelObject& object)
 {
@@ -129,8 +132,8 @@ std::optional<MonoBitmap> ToMono(const QImage& drawing, DitheringMode mode, int3
                                  int32_t contrast, bool invert)
 {
     if (drawing.isNull()) return std::nullopt;
-    const QImage pixels = drawing.format() == Steps::DrawingFormat ? drawing
-                                                                   : drawing.convertToFormat(Steps::DrawingFormat);
+    const QImage pixels =
+        drawing.format() == Steps::DrawingFormat ? drawing : drawing.convertToFormat(Steps::DrawingFormat);
     if (pixels.isNull()) return std::nullopt;
     const ColourPixels view{pixels.width(), pixels.height(), static_cast<int32_t>(pixels.bytesPerLine()),
                             pixels.constBits(), ChannelOrder::Rgba};
@@ -138,18 +141,18 @@ std::optional<MonoBitmap> ToMono(const QImage& drawing, DitheringMode mode, int3
 }
 
 // Cuts off the columns left of and the rows above the label's edge. None when nothing is left.
-std::optional<RenderedGraphic> CutAtLabelEdge(MonoBitmap bitmap, int32_t offsetX, int32_t offsetY, int64_t anchorX,
-                                              int64_t anchorY)
+std::optional<RenderedGraphic> CutAtLabelEdge(std::shared_ptr<const MonoBitmap> bitmap, int32_t offsetX,
+                                              int32_t offsetY, int64_t anchorX, int64_t anchorY)
 {
     const int64_t cutX = std::max<int64_t>(0, -(anchorX + offsetX));
     const int64_t cutY = std::max<int64_t>(0, -(anchorY + offsetY));
-    if (cutX >= bitmap.Width() || cutY >= bitmap.Height()) return std::nullopt;
-    if (cutX == 0 && cutY == 0) return RenderedGraphic{std::make_shared<const MonoBitmap>(std::move(bitmap)), offsetX, offsetY};
+    if (cutX >= bitmap->Width() || cutY >= bitmap->Height()) return std::nullopt;
+    if (cutX == 0 && cutY == 0) return RenderedGraphic{std::move(bitmap), offsetX, offsetY};
 
-    MonoBitmap cut(bitmap.Width() - static_cast<int32_t>(cutX), bitmap.Height() - static_cast<int32_t>(cutY));
+    MonoBitmap cut(bitmap->Width() - static_cast<int32_t>(cutX), bitmap->Height() - static_cast<int32_t>(cutY));
     for (int32_t y = 0; y < cut.Height(); ++y)
         for (int32_t x = 0; x < cut.Width(); ++x)
-            if (bitmap.Get(x + static_cast<int32_t>(cutX), y + static_cast<int32_t>(cutY))) cut.Set(x, y, true);
+            if (bitmap->Get(x + static_cast<int32_t>(cutX), y + static_cast<int32_t>(cutY))) cut.Set(x, y, true);
     return RenderedGraphic{std::make_shared<const MonoBitmap>(std::move(cut)), offsetX + static_cast<int32_t>(cutX),
                            offsetY + static_cast<int32_t>(cutY)};
 }
@@ -173,16 +176,23 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
     try {
         QImage drawing;
         switch (item.Kind()) {
-        case ObjectKind::Text: drawing = Steps::DrawText(*ObjectAs<TextObject>(&item), text, dpi); break;
-        case ObjectKind::Barcode: drawing = Steps::DrawBarcode(*ObjectAs<BarcodeObject>(&item), text, dpi, problem); break;
-        case ObjectKind::Image:
-            drawing = Steps::DrawImage(*ObjectAs<ImageObject>(&item), document, value, dpi, problem);
+        case ObjectKind::Text:
+            drawing = Steps::DrawText(*ObjectAs<TextObject>(&item), text, dpi);
             break;
+        case ObjectKind::Barcode:
+            drawing = Steps::DrawBarcode(*ObjectAs<BarcodeObject>(&item), text, dpi, problem);
+            break;
+        case ObjectKind::Image:
+            return RenderImage(*ObjectAs<ImageObject>(&item), document, value, dpi, problem);
         case ObjectKind::Rectangle:
         case ObjectKind::Ellipse:
-        case ObjectKind::Line: drawing = Steps::DrawShape(item, dpi); break;
+        case ObjectKind::Line:
+            drawing = Steps::DrawShape(item, dpi);
+            break;
         case ObjectKind::Inverse:
-        case ObjectKind::Group: problem = GraphicProblem::NotSupported; return std::nullopt;
+        case ObjectKind::Group:
+            problem = GraphicProblem::NotSupported;
+            return std::nullopt;
         }
         if (drawing.isNull()) {
             if (problem == GraphicProblem::None) problem = GraphicProblem::Empty;
@@ -191,19 +201,14 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
 
         Steps::TurnedDrawing turned = Steps::Rotate(drawing, item);
         drawing = QImage();
-        std::optional<MonoBitmap> mono;
-        if (const auto* image = ObjectAs<ImageObject>(&item))
-            mono = ToMono(turned.Drawing, image->Dithering, image->Threshold, image->Brightness, image->Contrast,
-                          image->Invert);
-        else
-            mono = ToMono(turned.Drawing, DitheringMode::Threshold, 128, 0, 0, false);
+        std::optional<MonoBitmap> mono = ToMono(turned.Drawing, DitheringMode::Threshold, 128, 0, 0, false);
         turned.Drawing = QImage();
         if (!mono) {
             problem = GraphicProblem::Empty;
             return std::nullopt;
         }
-        auto graphic = CutAtLabelEdge(std::move(*mono), turned.OffsetX, turned.OffsetY, Steps::Dots(item.X, dpi),
-                                      Steps::Dots(item.Y, dpi));
+        auto graphic = CutAtLabelEdge(std::make_shared<const MonoBitmap>(std::move(*mono)), turned.OffsetX,
+                                      turned.OffsetY, Steps::Dots(item.X, dpi), Steps::Dots(item.Y, dpi));
         if (!graphic) problem = GraphicProblem::Empty;
         return graphic;
     } catch (const ArithmeticOverflowError&) {
@@ -211,6 +216,54 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
         problem = GraphicProblem::Empty;
         return std::nullopt;
     }
+}
+
+// Decoding, scaling, turning and dithering happen once per source and settings; only the cut
+// at the label's edge depends on where the image stands.
+std::optional<RenderedGraphic> GraphicRenderer::RenderImage(const ImageObject& image, const LabelDocument& document,
+                                                            const std::optional<QString>& value, int32_t dpi,
+                                                            GraphicProblem& problem) const
+{
+    const auto source = ImageCache::SourceOf(image, document, value, MaxImageFileBytes);
+    if (!source) {
+        problem = GraphicProblem::ImageNotFound;
+        return std::nullopt;
+    }
+    const ImageGraphicSettings settings = ImageGraphicSettings::Of(image, dpi);
+    auto graphic = images_->FindGraphic(*source, settings);
+    if (!graphic) {
+        const QImage picture = images_->Decoded(*source, [&source] {
+            if (!source->Path.isEmpty()) {
+                const auto bytes = Steps::ReadRegularFile(source->Path, MaxImageFileBytes);
+                return bytes ? Steps::DecodeImage(*bytes) : QImage();
+            }
+            return Steps::DecodeImage(source->Embedded);
+        });
+        if (picture.isNull()) {
+            problem = GraphicProblem::ImageNotFound;
+            return std::nullopt;
+        }
+        QImage drawing = Steps::DrawPicture(image, picture, dpi);
+        if (drawing.isNull()) {
+            problem = GraphicProblem::Empty;
+            return std::nullopt;
+        }
+        Steps::TurnedDrawing turned = Steps::Rotate(drawing, image);
+        drawing = QImage();
+        auto mono =
+            ToMono(turned.Drawing, image.Dithering, image.Threshold, image.Brightness, image.Contrast, image.Invert);
+        if (!mono) {
+            problem = GraphicProblem::Empty;
+            return std::nullopt;
+        }
+        graphic =
+            CachedImageGraphic{std::make_shared<const MonoBitmap>(std::move(*mono)), turned.OffsetX, turned.OffsetY};
+        images_->StoreGraphic(*source, settings, *graphic);
+    }
+    auto placed = CutAtLabelEdge(graphic->Bitmap, graphic->OffsetX, graphic->OffsetY, Steps::Dots(image.X, dpi),
+                                 Steps::Dots(image.Y, dpi));
+    if (!placed) problem = GraphicProblem::Empty;
+    return placed;
 }
 
 std::optional<MonoBitmap> GraphicRenderer::PreviewImage(const ImageObject& image, const LabelDocument& document,

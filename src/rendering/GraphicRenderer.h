@@ -4,21 +4,27 @@
 #include "core/languages/GraphicRenderer.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
+#include "rendering/ImageCache.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace TarelBarcode::Rendering {
 
 // Draws one label object into a monochrome bitmap at a printer resolution: text with a
 // desktop font, barcodes from their encoded symbol, images, rectangles, ellipses and lines.
-// Holds no state; the application makes one at start and passes it to every compile.
+// Its only state is the cache of image graphics (copies share it); the application makes one
+// at start and passes it to every compile.
 class GraphicRenderer final : public Core::IGraphicRenderer {
 public:
+    GraphicRenderer() : GraphicRenderer(ImageCache::Limits{}) {}
+    explicit GraphicRenderer(ImageCache::Limits limits) : images_(std::make_shared<ImageCache>(limits)) {}
+
     // Families tried, in order, for printer fonts and for text without a family.
     static const QStringList& FallbackFamilies();
 
@@ -41,6 +47,17 @@ public:
     // MaxImageFileBytes are read.
     static std::optional<QByteArray> ImageBytes(const Core::ImageObject& image, const Core::LabelDocument& document,
                                                 const std::optional<QString>& value);
+
+    // Decoded pictures and image graphics kept between renders.
+    const ImageCache& Images() const { return *images_; }
+
+private:
+    std::optional<Core::RenderedGraphic> RenderImage(const Core::ImageObject& image,
+                                                     const Core::LabelDocument& document,
+                                                     const std::optional<QString>& value, int32_t dpi,
+                                                     Core::GraphicProblem& problem) const;
+
+    std::shared_ptr<ImageCache> images_;
 };
 
 }  // namespace TarelBarcode::Rendering

@@ -166,6 +166,11 @@ QImage DrawImage(const ImageObject& image, const LabelDocument& document, const 
         problem = GraphicProblem::ImageNotFound;
         return {};
     }
+    return DrawPicture(image, picture, dpi);
+}
+
+QImage DrawPicture(const ImageObject& image, const QImage& picture, int32_t dpi)
+{
     const int32_t w = std::max(Dots(image.Width, dpi), 1);
     const int32_t h = std::max(Dots(image.Height, dpi), 1);
     const double pw = picture.width();

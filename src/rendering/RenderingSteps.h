@@ -44,6 +44,8 @@ QImage DrawBarcode(const Core::BarcodeObject& barcode, const QString& value, int
                    Core::GraphicProblem& problem);
 QImage DrawImage(const Core::ImageObject& image, const Core::LabelDocument& document,
                  const std::optional<QString>& value, int32_t dpi, Core::GraphicProblem& problem);
+// The decoded picture scaled into the image object's size by its resize mode.
+QImage DrawPicture(const Core::ImageObject& image, const QImage& picture, int32_t dpi);
 QImage DrawShape(const Core::LabelObject& shape, int32_t dpi);
 
 // Decodes raster image bytes by their content alone; null for anything else or past the caps.

@@ -1,8 +1,58 @@
 #include "core/barcodes/ZplGraphics.h"
 
+#include <deque>
+#include <mutex>
+#include <vector>
+
 namespace TarelBarcode::Core {
 
 namespace {
+
+// Record jobs and repeated labels write the same picture again and again; the fields of the
+// last few large bitmaps are kept, found by the bitmap's content.
+class FieldMemo {
+public:
+    static constexpr size_t MinBytes = 4096;
+
+    std::optional<QString> Find(const MonoBitmap& bitmap)
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->Width != bitmap.Width() || it->Height != bitmap.Height() || it->Data != bitmap.Data()) continue;
+            QString field = it->Field;
+            if (it != entries_.begin()) {
+                Entry entry = std::move(*it);
+                entries_.erase(it);
+                entries_.push_front(std::move(entry));
+            }
+            return field;
+        }
+        return std::nullopt;
+    }
+
+    void Store(const MonoBitmap& bitmap, const QString& field)
+    {
+        std::lock_guard lock(mutex_);
+        entries_.push_front({bitmap.Width(), bitmap.Height(), bitmap.Data(), field});
+        if (entries_.size() > 8) entries_.pop_back();
+    }
+
+private:
+    struct Entry {
+        int32_t Width;
+        int32_t Height;
+        std::vector<uint8_t> Data;
+        QString Field;
+    };
+    std::mutex mutex_;
+    std::deque<Entry> entries_;
+};
+
+FieldMemo& Memo()
+{
+    static FieldMemo memo;
+    return memo;
+}
 
 void AppendRepeatCode(QString& out, int32_t count)
 {
@@ -74,9 +124,15 @@ QString ZplGraphics::Compress(const MonoBitmap& bitmap)
 
 QString ZplGraphics::GraphicField(const MonoBitmap& bitmap)
 {
+    const bool large = bitmap.Data().size() >= FieldMemo::MinBytes;
+    if (large) {
+        if (auto field = Memo().Find(bitmap)) return *std::move(field);
+    }
     const QString total = QString::number(static_cast<int64_t>(bitmap.Height()) * bitmap.BytesPerRow());
-    return QStringLiteral("^GFA,") + total + QLatin1Char(',') + total + QLatin1Char(',') +
-           QString::number(bitmap.BytesPerRow()) + QLatin1Char(',') + Compress(bitmap);
+    QString field = QStringLiteral("^GFA,") + total + QLatin1Char(',') + total + QLatin1Char(',')
+        + QString::number(bitmap.BytesPerRow()) + QLatin1Char(',') + Compress(bitmap);
+    if (large) Memo().Store(bitmap, field);
+    return field;
 }
 
 }  // namespace TarelBarcode::Core

@@ -62,3 +62,33 @@ TEST(ZplGraphics, OnlyARowEqualToTheOneBeforeItRepeats)
     EXPECT_EQ(ZplGraphics::Compress(bitmap), QStringLiteral("KF,:0F,KF,"));
     EXPECT_EQ(ZplGraphics::GraphicField(bitmap), QStringLiteral("^GFA,12,12,3,KF,:0F,KF,"));
 }
+
+// Large fields are kept for reuse; a bitmap one dot apart, or of the same bytes in another shape,
+// must still get its own.
+TEST(ZplGraphics, AFieldWrittenAgainFollowsItsBitmap)
+{
+    MonoBitmap wide(400, 100);
+    for (size_t i = 0; i < wide.Data().size(); ++i) wide.Data()[i] = static_cast<uint8_t>(i * 37 % 251);
+    MonoBitmap dot = wide;
+    dot.Set(399, 99, !dot.Get(399, 99));
+    MonoBitmap narrow(200, 200);
+    narrow.Data() = wide.Data();
+
+    struct Case {
+        const char* name;
+        const MonoBitmap* bitmap;
+    };
+    const Case cases[] = {{"first", &wide},
+                          {"one dot apart", &dot},
+                          {"first again", &wide},
+                          {"same bytes, other shape", &narrow},
+                          {"one dot apart again", &dot}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MonoBitmap& b = *c.bitmap;
+        const QString total = QString::number(b.Data().size());
+        EXPECT_EQ(ZplGraphics::GraphicField(b),
+                  QStringLiteral("^GFA,") + total + u',' + total + u',' + QString::number(b.BytesPerRow()) + u','
+                      + ZplGraphics::Compress(b));
+    }
+}

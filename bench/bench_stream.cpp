@@ -1,0 +1,157 @@
+#include "BenchLabels.h"
+
+#include "core/languages/JobStream.h"
+#include "core/languages/PrinterLanguages.h"
+#include "printing/TcpConnection.h"
+#include "rendering/GraphicRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace TarelBarcode;
+
+namespace {
+
+// A raw printer on 127.0.0.1 that reads every job to its end and keeps only the byte count, so
+// that the memory measured is the sender's.
+class DiscardingPrinter {
+public:
+    DiscardingPrinter()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 4);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~DiscardingPrinter()
+    {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        thread_.join();
+    }
+    int Port() const { return port_; }
+    int64_t Received() const { return received_; }
+
+private:
+    void Run()
+    {
+        std::vector<char> buffer(1 << 18);
+        for (;;) {
+            const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            for (;;) {
+                const ssize_t n = read(fd, buffer.data(), buffer.size());
+                if (n <= 0) break;
+                received_ += n;
+            }
+            close(fd);
+        }
+    }
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int64_t> received_{0};
+    std::thread thread_;
+};
+
+Core::CompileOptions Options()
+{
+    static const Core::CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
+    return options;
+}
+
+// The 4 x 6 in text-and-barcode label, its first text and its barcode from the record.
+Core::LabelDocument BoundLabel(bool storedFormat)
+{
+    Core::LabelDocument doc = Bench::TextAndBarcode();
+    doc.DataSource = Core::DataSourceBinding{};
+    auto field = std::make_unique<Core::DatabaseFieldVariable>();
+    field->Name = QStringLiteral("Codigo");
+    field->FieldName = QStringLiteral("Codigo");
+    doc.Variables.push_back(std::move(field));
+    Core::ObjectAs<Core::BarcodeObject>(doc.Objects[4].get())->Source = Core::ValueSource::Variable("Codigo");
+    Core::ObjectAs<Core::TextObject>(doc.Objects[0].get())->Source = Core::ValueSource::Variable("Codigo");
+    doc.Storage.Enabled = storedFormat;
+    return doc;
+}
+
+// A job of range(0) records made as they are asked for, as a data source reads them, compiled
+// slice by slice and written to the loopback printer over one connection.
+void StreamJob(benchmark::State& state, bool storedFormat)
+{
+    const int64_t total = state.range(0);
+    const Core::LabelDocument doc = BoundLabel(storedFormat);
+    Core::PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    const Core::PrintJob job(settings);
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    const Core::CompileOptions options = Options();
+    DiscardingPrinter printer;
+    const QString host = QStringLiteral("127.0.0.1");
+    const Printing::CancellationToken token;
+    int64_t sent = 0;
+    for (auto _ : state) {
+        const auto deadline = Printing::SteadyClock::now() + std::chrono::minutes(10);
+        Printing::TcpConnection connection(host, printer.Port(), deadline, token);
+        int64_t next = 0;
+        const auto records = [&next, total](int32_t max) {
+            std::vector<Core::PrintRecord> slice;
+            slice.reserve(static_cast<size_t>(max));
+            for (; next < total && static_cast<int32_t>(slice.size()) < max; ++next) {
+                Core::PrintRecord record;
+                record.Fields[QStringLiteral("Codigo")] = QStringLiteral("TAREL") + QString::number(100000 + next);
+                slice.push_back(std::move(record));
+            }
+            return slice;
+        };
+        const auto result = Core::JobStream::Compile(
+            *zpl, doc, job, records,
+            [&](const QByteArray& bytes) {
+                connection.Write(bytes, deadline, token);
+                sent += bytes.size();
+            },
+            options);
+        connection.Finish(deadline, token);
+        if (result.Stopped) state.SkipWithError("the job stopped with errors");
+    }
+    state.SetItemsProcessed(state.iterations() * total);
+    state.counters["out_mib"] = static_cast<double>(sent) / static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // Smallest first: the peak is the process's, so equal figures across the sizes show it flat.
+    for (const bool stored : {false, true}) {
+        const std::string name = std::string("stream/zpl/records") + (stored ? "_stored_format" : "")
+            + " (target_per_s_min=200000 target_peak_mib_max=150)";
+        auto* b = benchmark::RegisterBenchmark(name.c_str(), StreamJob, stored);
+        b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

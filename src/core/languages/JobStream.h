@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/languages/PrinterLanguage.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+// A data-bound job compiled a slice of records at a time, each slice's bytes handed on before
+// the next one is made, so that a job of a million records holds neither all its records nor
+// all its output. The bytes and warnings are those JobCompiler::Compile gives for the whole job.
+class JobStream {
+public:
+    // The next records of the job, at most max of them; fewer than max ends the job.
+    using RecordSource = std::function<std::vector<PrintRecord>(int32_t max)>;
+    // Takes one slice's bytes in order; what it throws ends the job and goes on to the caller.
+    using Sink = std::function<void(const QByteArray& bytes)>;
+
+    struct Result {
+        std::vector<PrintWarning> Warnings;
+        int64_t Records = 0;  // records printed (those with copies)
+        // A slice had errors: it and what follows were not compiled or sent.
+        bool Stopped = false;
+    };
+
+    static constexpr int32_t DefaultSlice = 2000;
+
+    // The job's own records are not read; records gives them. A label without a data source is
+    // one slice. Pages of several cells and repeated sets need the whole job, so their records
+    // are gathered first and compiled at once.
+    static Result Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                          const RecordSource& records, const Sink& sink, const CompileOptions& options = {},
+                          int32_t sliceRecords = DefaultSlice);
+};
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,144 @@
+#include "ZplTestSupport.h"
+
+#include "core/languages/JobCompiler.h"
+#include "core/languages/JobStream.h"
+#include "core/languages/TsplCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+// A label with a field-bound text and a counter, bound to a data source.
+LabelDocument BoundLabel()
+{
+    LabelDocument d;
+    d.DataSource = DataSourceBinding{};
+    auto field = std::make_unique<DatabaseFieldVariable>();
+    field->Name = field->FieldName = QStringLiteral("Item");
+    d.Variables.emplace_back(std::move(field));
+    auto counter = std::make_unique<CounterVariable>();
+    counter->Name = QStringLiteral("N");
+    counter->InitialValue = 10;
+    counter->Repetition = 2;
+    d.Variables.emplace_back(std::move(counter));
+    Add<TextObject>(d, 1000, 1000, 30000, 5000).Source = ValueSource::Variable("Item");
+    Add<TextObject>(d, 1000, 8000, 30000, 5000).Source = ValueSource::Variable("N");
+    Add<RectangleObject>(d, 500, 500, 40000, 20000);
+    return d;
+}
+
+std::vector<PrintRecord> Records()
+{
+    std::vector<PrintRecord> records;
+    const int32_t copies[] = {1, 2, 0, 3, 1, 1, 0, 2};
+    for (int i = 0; i < 8; ++i) {
+        PrintRecord r;
+        if (i != 5) r.Fields[QStringLiteral("Item")] = QStringLiteral("item %1").arg(i);
+        r.Copies = copies[i];
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+struct Streamed {
+    QByteArray Bytes;
+    int32_t Slices = 0;
+    JobStream::Result Result;
+};
+
+Streamed Stream(const IPrinterLanguage& language, const LabelDocument& d, const PrintJob& job,
+                const std::vector<PrintRecord>& records, int32_t slice)
+{
+    Streamed s;
+    size_t next = 0;
+    const auto source = [&](int32_t max) {
+        std::vector<PrintRecord> part;
+        while (next < records.size() && static_cast<int32_t>(part.size()) < max) part.push_back(records[next++]);
+        return part;
+    };
+    s.Result = JobStream::Compile(
+        language, d, job, source,
+        [&](const QByteArray& bytes) {
+            s.Bytes += bytes;
+            ++s.Slices;
+        },
+        {}, slice);
+    return s;
+}
+
+}  // namespace
+
+// Whatever the slice size, the streamed job is byte for byte and warning for warning the job
+// compiled at once.
+TEST(JobStream, SlicesJoinToTheWholeJob)
+{
+    const ZplCompiler zpl;
+    const TsplCompiler tspl;
+    struct Case {
+        const char* name;
+        const IPrinterLanguage* language;
+        std::function<void(LabelDocument&, PrintJobSettings&, std::vector<PrintRecord>&)> change;
+    };
+    const Case cases[] = {
+        {"records with copies, a skipped one and a missing field", &zpl, {}},
+        {"another language", &tspl, {}},
+        {"a counter start given by the job", &zpl,
+         [](LabelDocument&, PrintJobSettings& s, auto&) { s.Values[QStringLiteral("N")] = QStringLiteral("500"); }},
+        {"copies of the whole job", &zpl, [](LabelDocument&, PrintJobSettings& s, auto&) { s.Copies = 2; }},
+        {"a stored format sent with the first label", &zpl,
+         [](LabelDocument& d, PrintJobSettings& s, auto&) {
+             d.Storage.Enabled = true;
+             s.IncludeStoredFormat = true;
+         }},
+        {"a stored format already in the printer", &zpl,
+         [](LabelDocument& d, PrintJobSettings& s, auto&) {
+             d.Storage.Enabled = true;
+             s.IncludeStoredFormat = false;
+         }},
+        {"two labels across, gathered", &zpl,
+         [](LabelDocument& d, PrintJobSettings&, auto&) {
+             d.Setup.Grid.Columns = 2;
+             d.Setup.Width = 100000;
+         }},
+        {"sets, gathered", &zpl, [](LabelDocument&, PrintJobSettings& s, auto&) { s.Sets = 2; }},
+        {"no record prints", &zpl,
+         [](LabelDocument&, PrintJobSettings&, std::vector<PrintRecord>& r) {
+             for (auto& record : r) record.Copies = 0;
+         }},
+        {"no records at all", &zpl, [](LabelDocument&, PrintJobSettings&, std::vector<PrintRecord>& r) { r.clear(); }},
+        {"no data source", &zpl, [](LabelDocument& d, PrintJobSettings&, auto&) { d.DataSource.reset(); }},
+        {"a set-up the printer can't hold", &zpl,
+         [](LabelDocument& d, PrintJobSettings&, auto&) { d.Setup.Width = 2'000'000'000; }},
+    };
+    for (const Case& c : cases) {
+        LabelDocument d = BoundLabel();
+        PrintJobSettings settings;
+        std::vector<PrintRecord> records = Records();
+        if (c.change) c.change(d, settings, records);
+        PrintJobSettings whole = settings;
+        whole.Records = records;
+        const CompileResult expected = JobCompiler::Compile(*c.language, d, Job(whole));
+        for (const int32_t slice : {1, 2, 3, 1000}) {
+            SCOPED_TRACE(std::string(c.name) + ", slices of " + std::to_string(slice));
+            const Streamed s = Stream(*c.language, d, Job(settings), records, slice);
+            EXPECT_EQ(s.Bytes, expected.Data);
+            EXPECT_EQ(s.Result.Warnings, expected.Warnings);
+            EXPECT_EQ(s.Result.Stopped, expected.HasErrors());
+        }
+    }
+}
+
+TEST(JobStream, EachSliceIsHandedOnAsItIsMade)
+{
+    const ZplCompiler zpl;
+    std::vector<PrintRecord> records;
+    for (int i = 0; i < 10; ++i) records.push_back(Records()[0]);
+    const Streamed s = Stream(zpl, BoundLabel(), Job(), records, 3);
+    EXPECT_EQ(s.Slices, 4);
+    EXPECT_EQ(s.Result.Records, 10);
+}
