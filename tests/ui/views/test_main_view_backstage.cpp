@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -55,8 +57,7 @@ TEST_F(MainViewBackstage, ThePageAndTheHighlightFollowTheBackstagePage)
         };
     };
     const Case cases[] = {
-        {"opening on the home page", [](BackstageView&, MainViewModel& m) { m.SetRibbonIndex(0); }, BackstageView::Home,
-         "MenuHome"},
+        {"the File tab, chosen by the user", nullptr, BackstageView::Home, "MenuHome"},
         {"the Options entry", click("Options"), BackstageView::Options, "MenuOptions"},
         {"the History entry", click("History"), BackstageView::History, "MenuHistory"},
         {"the Home entry", click("Home"), BackstageView::Home, "MenuHome"},
@@ -73,8 +74,14 @@ TEST_F(MainViewBackstage, ThePageAndTheHighlightFollowTheBackstagePage)
     EXPECT_FALSE(Backstage().isVisible());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.choose(Backstage(), vm());
+        if (c.choose) {
+            c.choose(Backstage(), vm());
+        } else {
+            QTabBar* bar = view->Ribbon()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        }
         Pump();
+        EXPECT_EQ(vm().RibbonIndex(), 0);
         EXPECT_TRUE(Backstage().isVisible());
         EXPECT_EQ(Backstage().Pages()->currentIndex(), c.page);
         EXPECT_TRUE(Backstage().PageWidget(c.page)->isVisible());
@@ -82,6 +89,16 @@ TEST_F(MainViewBackstage, ThePageAndTheHighlightFollowTheBackstagePage)
     }
     // The backstage lies over the whole view, ribbon and status bar included.
     EXPECT_EQ(Backstage().geometry(), view->rect());
+    // The back button returns to Home, not to the tab chosen before File.
+    vm().SetRibbonIndex(3);
+    vm().SetRibbonIndex(0);
+    Pump();
+    QTest::mouseClick(qobject_cast<QPushButton*>(Backstage().findChild<QWidget*>(QStringLiteral("MenuBack"))),
+                      Qt::LeftButton);
+    Pump();
+    EXPECT_FALSE(Backstage().isVisible());
+    EXPECT_EQ(vm().RibbonIndex(), 1);
+    EXPECT_EQ(view->Ribbon()->currentIndex(), 1);
 }
 
 // Without recent files the hint shows; each recent file is a row with its name, its folder
