@@ -12,6 +12,7 @@
 #include "ui/views/ShellModel.h"
 #include "ui/views/ViewBindings.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -45,6 +46,17 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
 
     backstage_ = new BackstageView(vm_, this);
     Bind::Visible(backstage_, vm_, QStringLiteral("IsBackstageOpen"), [this] { return vm_.IsBackstageOpen(); });
+    // The keys follow what is shown: into the backstage when it opens (so Escape there closes it,
+    // wherever the focus was), back to the label when it closes.
+    backstage_->setFocusPolicy(Qt::ClickFocus);
+    Bind::Property(vm_, QStringLiteral("IsBackstageOpen"), backstage_, [this, open = false]() mutable {
+        if (vm_.IsBackstageOpen() == open) return;
+        open = vm_.IsBackstageOpen();
+        if (open && !backstage_->isAncestorOf(QApplication::focusWidget()))
+            backstage_->setFocus(Qt::OtherFocusReason);
+        else if (!open)
+            surface_->setFocus(Qt::OtherFocusReason);
+    });
 
     layer_ = new DialogLayer(this);
     WireSurface();

@@ -430,6 +430,8 @@ QWidget* Ribbon::BuildGridButton()
         box->setObjectName(QString::fromLatin1(row.Property));
         box->setStyleSheet(QStringLiteral("font-size: 12px;"));
         box->setRange(row.Minimum, 100);
+        // A value typed outside the range is held at its nearest end, not dropped.
+        box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
         box->setSingleStep(0.5);
         box->setSuffix(QStringLiteral(" mm"));
         box->setFixedWidth(130);

@@ -1,0 +1,154 @@
+#include "MainViewFixture.h"
+
+#include "core/model/Variables.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/styles/StyleSheet.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using TarelBarcode::Core::NewObjectKind;
+using TarelBarcode::Testing::ScriptedDialogs;
+using TarelBarcode::UI::Localization::Texts;
+using TarelBarcode::UI::Styles::HasStyleClass;
+
+class MainViewColumn : public MainViewFixture {};
+
+// Each tool shows its own caption and picks its own kind; only the chosen one is marked, and
+// leaving placing mode marks none.
+TEST_F(MainViewColumn, EachToolPicksItsKindAndOnlyTheActiveOneIsMarked)
+{
+    struct Case {
+        const char* button;
+        const char* captionKey;
+        NewObjectKind kind;
+    };
+    const Case cases[] = {
+        {"ToolText", "ToolText", NewObjectKind::Text},
+        {"ToolBarcode", "ToolBarcode", NewObjectKind::Barcode},
+        {"ToolImage", "ToolImage", NewObjectKind::Image},
+        {"ToolRectangle", "ToolRectangle", NewObjectKind::Rectangle},
+        {"ToolLine", "ToolLine", NewObjectKind::Line},
+        {"ToolEllipse", "ToolEllipse", NewObjectKind::Ellipse},
+        {"ToolInverse", "ToolInverse", NewObjectKind::Inverse},
+    };
+    Show();
+    auto marked = [&] {
+        QStringList names;
+        for (const Case& c : cases)
+            if (HasStyleClass(Find<QToolButton>(QString::fromLatin1(c.button)), QStringLiteral("active")))
+                names << QString::fromLatin1(c.button);
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = Find<QToolButton>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                  Texts::Current()[QString::fromLatin1(c.captionKey)]);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(vm().ActiveTool().has_value());
+        EXPECT_EQ(*vm().ActiveTool(), c.kind);
+        EXPECT_EQ(marked(), QStringList{QString::fromLatin1(c.button)});
+    }
+    EXPECT_TRUE(vm().CancelTool());
+    EXPECT_TRUE(marked().isEmpty());
+    // A second click on the chosen tool leaves placing mode too.
+    auto* text = Find<QToolButton>(QStringLiteral("ToolText"));
+    QTest::mouseClick(text, Qt::LeftButton);
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_FALSE(vm().ActiveTool().has_value());
+    EXPECT_TRUE(marked().isEmpty());
+}
+
+// Each new-variable button opens the variable editor on a new variable of its own kind, shows its
+// own tip, and the database field without a data source starts the data wizard instead.
+TEST_F(MainViewColumn, EachVariableKindOpensTheEditorOnANewVariableOfThatKind)
+{
+    struct Case {
+        const char* button;
+        const char* captionKey;
+        const char* tipKey;
+        const char* expectedCall;  // what the dialogs are asked
+        std::function<bool(const TarelBarcode::Core::Variable*)> isKind;
+    };
+    using namespace TarelBarcode::Core;
+    const Case cases[] = {
+        {"VarKeyboard", "VarKeyboard", "VarAddTip", "EditVariable",
+         [](const Variable* v) { return dynamic_cast<const KeyboardInputVariable*>(v) != nullptr; }},
+        {"VarDate", "VarDate", "VarAddTip", "EditVariable",
+         [](const Variable* v) { return dynamic_cast<const CurrentDateVariable*>(v) != nullptr; }},
+        {"VarTime", "VarTime", "VarAddTip", "EditVariable",
+         [](const Variable* v) { return dynamic_cast<const CurrentTimeVariable*>(v) != nullptr; }},
+        {"VarCounter", "VarCounter", "VarAddTip", "EditVariable",
+         [](const Variable* v) { return dynamic_cast<const CounterVariable*>(v) != nullptr; }},
+        {"VarFormula", "VarFormula", "VarFormulaTip", "EditVariable",
+         [](const Variable* v) { return dynamic_cast<const FormulaVariable*>(v) != nullptr; }},
+        {"VarRfid", "VarRfid", "VarRfidTip", "EditVariable",
+         [](const Variable* v) { return dynamic_cast<const RfidVariable*>(v) != nullptr; }},
+        {"VarDatabase", "VarDatabase", "VarDatabaseTip", "DataWizard", nullptr},
+    };
+    ScriptedDialogs dialogs;
+    vm().SetDialogs(&dialogs);
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = Find<QToolButton>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), Texts::Current()[QString::fromLatin1(c.captionKey)]);
+        EXPECT_EQ(button->toolTip(), Texts::Current()[QString::fromLatin1(c.tipKey)]);
+        dialogs.lastVariable = {};
+        dialogs.Then(QString::fromLatin1(c.expectedCall));  // cancelled
+        QTest::mouseClick(button, Qt::LeftButton);
+        Pump();
+        EXPECT_TRUE(dialogs.Done());
+        ASSERT_FALSE(dialogs.calls.empty());
+        EXPECT_EQ(dialogs.calls.back().Kind, QString::fromLatin1(c.expectedCall));
+        if (c.isKind) {
+            ASSERT_TRUE(dialogs.lastVariable);
+            EXPECT_TRUE(c.isKind(dialogs.lastVariable.get()));
+            EXPECT_EQ(dialogs.calls.back().Arguments.value(1), QStringLiteral("new"));
+        }
+    }
+    // Nothing was accepted: the label still has no variables.
+    EXPECT_FALSE(vm().HasVariables());
+    vm().SetDialogs(nullptr);
+}
+
+// The hint stands in for the list until the label has a variable; a row then shows it and a
+// double click on the row edits that variable.
+TEST_F(MainViewColumn, TheHintGivesWayToARowThatEditsItsVariable)
+{
+    Show();
+    auto* hint = Find<QLabel>(QStringLiteral("VarNone"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("Click a type above to create a variable."));
+    EXPECT_EQ(Find<QFrame>(QStringLiteral("VarRow:Lote")), nullptr);
+
+    auto label = SampleLabel();
+    auto lot = std::make_unique<TarelBarcode::Core::KeyboardInputVariable>();
+    lot->Name = QStringLiteral("Lote");
+    label.Variables.emplace_back(std::move(lot));
+    vm().SetDocument(std::move(label));
+    Pump();
+    EXPECT_FALSE(hint->isVisible());
+    auto* row = Find<QFrame>(QStringLiteral("VarRow:Lote"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+
+    ScriptedDialogs dialogs;
+    vm().SetDialogs(&dialogs);
+    dialogs.Then(QStringLiteral("EditVariable"));
+    QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    Pump();
+    EXPECT_TRUE(dialogs.Done());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].Arguments, (QStringList{QStringLiteral("Lote"), QStringLiteral("old")}));
+    vm().SetDialogs(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "MainViewFixture.h"
+
+#include "core/model/LabelObjects.h"
+#include "core/model/Units.h"
+#include "ui/controls/DesignSurface.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+using TarelBarcode::Core::LengthUnit;
+using TarelBarcode::Core::TextObject;
+
+class MainViewSurface : public MainViewFixture {
+protected:
+    void SetUp() override
+    {
+        MainViewFixture::SetUp();
+        vm().SetDocument(SampleLabel());
+        auto& v = Show();
+        v.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    }
+    TextObject& Text() { return *TarelBarcode::Core::ObjectAs<TextObject>(vm().Document().Objects[0].get()); }
+    QRectF OnScreen() { return view->Surface()->WorldMatrix().mapRect(view->Surface()->ObjectBounds(Text())); }
+    QLineEdit& Editor() { return *view->InlineEditor(); }
+};
+
+// The editor lies over the text with its font and size taken from the text's box on screen,
+// clamped for very small and very large boxes.
+TEST_F(MainViewSurface, TheInlineEditorIsSizedFromTheTextOnScreen)
+{
+    struct Case {
+        const char* name;
+        double zoom;
+        bool small;  // below the smallest font: 11 and 26 high; else as large as the box allows
+    };
+    const Case cases[] = {{"a small box", 0.25, true}, {"a large box", 8.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().SetZoom(c.zoom);
+        Pump();
+        const QRectF box = OnScreen();
+        // The premise of the row: the box really is that small or that large.
+        if (c.small)
+            ASSERT_LT(box.height() * 0.7, 11.0);
+        else
+            ASSERT_GT(box.height() * 0.7, 72.0);
+        view->BeginInlineEdit(&Text());
+        Pump();
+        EXPECT_TRUE(Editor().isVisible());
+        EXPECT_TRUE(Editor().hasFocus());
+        EXPECT_EQ(Editor().selectedText(), QStringLiteral("Hola"));
+        EXPECT_EQ(Editor().font().pixelSize(), c.small ? 11 : 72);
+        EXPECT_EQ(Editor().height(), c.small ? 26 : static_cast<int>(std::round(box.height() + 6)));
+        EXPECT_EQ(Editor().width(), static_cast<int>(std::round(std::max(120.0, box.width() + 24))));
+        EXPECT_EQ(Editor().pos(),
+                  QPoint(static_cast<int>(std::round(box.x() - 4)), static_cast<int>(std::round(box.y() - 3))));
+        view->EndInlineEdit(false);
+    }
+}
+
+// Enter and a loss of focus apply the typed text, Escape drops it and also leaves placing mode;
+// the keys go back to the surface each time, and control characters travel as their tokens.
+TEST_F(MainViewSurface, TheInlineEditorAppliesOrDropsTheTypedText)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QLineEdit& editor, QWidget& elsewhere)> end;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"Enter", [](QLineEdit& editor, QWidget&) { QTest::keyClick(&editor, Qt::Key_Return); }, true},
+        {"Escape", [](QLineEdit& editor, QWidget&) { QTest::keyClick(&editor, Qt::Key_Escape); }, false},
+        {"the focus moving away", [](QLineEdit&, QWidget& elsewhere) { elsewhere.setFocus(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Text().Source.FixedValue = QStringLiteral("Hola");
+        // A double click on the text opens the editor over it.
+        QTest::mouseDClick(view->Surface(), Qt::LeftButton, {}, OnScreen().center().toPoint());
+        Pump();
+        vm().SelectTool(QStringLiteral("Rectangle"));
+        ASSERT_TRUE(Editor().hasFocus());
+        QTest::keyClicks(&Editor(), QStringLiteral("Caja<GS>12"));
+        c.end(Editor(), *view->Ribbon());
+        Pump();
+        EXPECT_FALSE(Editor().isVisible());
+        EXPECT_EQ(view->EditedText(), nullptr);
+        EXPECT_EQ(Text().Source.FixedValue.value_or(QString()),
+                  c.applied ? QStringLiteral("Caja\x1D"
+                                             "12")
+                            : QStringLiteral("Hola"));
+        EXPECT_TRUE(view->Surface()->hasFocus());
+        EXPECT_EQ(vm().ActiveTool().has_value(), c.applied);
+        vm().CancelTool();
+    }
+    // A text with a control character shows it as its token.
+    Text().Source.FixedValue = QStringLiteral("A\x1D"
+                                              "B");
+    view->BeginInlineEdit(&Text());
+    EXPECT_EQ(Editor().text(), QStringLiteral("A<GS>B"));
+    view->EndInlineEdit(false);
+}
+
+// The unit menu offers millimetres, centimetres and inches, marks the unit in use (none for
+// points and dots) and sets the unit picked.
+TEST_F(MainViewSurface, TheRulerUnitMenuMarksAndSetsTheDisplayUnit)
+{
+    struct Case {
+        LengthUnit current;
+        const char* marked;  // none: no item
+        const char* pick;
+        LengthUnit picked;
+    };
+    const Case cases[] = {
+        {LengthUnit::Millimeter, "UnitMm", "UnitCm", LengthUnit::Centimeter},
+        {LengthUnit::Centimeter, "UnitCm", "UnitIn", LengthUnit::Inch},
+        {LengthUnit::Inch, "UnitIn", "UnitMm", LengthUnit::Millimeter},
+        {LengthUnit::Point, nullptr, "UnitIn", LengthUnit::Inch},
+        {LengthUnit::Dot, nullptr, "UnitMm", LengthUnit::Millimeter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(TarelBarcode::Core::EnumName(c.current).toStdString());
+        vm().SetDisplayUnit(c.current);
+        ASSERT_EQ(vm().Document().Setup.DisplayUnit, c.current);
+        QMenu* menu = view->BuildRulerUnitMenu();
+        QStringList names, checked;
+        for (QAction* action : menu->actions()) {
+            names << action->objectName();
+            EXPECT_EQ(action->text(), TarelBarcode::UI::Localization::Texts::Current()[action->objectName()]);
+            if (action->isChecked()) checked << action->objectName();
+        }
+        EXPECT_EQ(names, (QStringList{QStringLiteral("UnitMm"), QStringLiteral("UnitCm"), QStringLiteral("UnitIn")}));
+        EXPECT_EQ(checked, c.marked ? QStringList{QString::fromLatin1(c.marked)} : QStringList{});
+        menu->findChild<QAction*>(QString::fromLatin1(c.pick))->trigger();
+        EXPECT_EQ(vm().Document().Setup.DisplayUnit, c.picked);
+        delete menu;
+    }
+}
+
+}  // namespace
