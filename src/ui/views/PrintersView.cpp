@@ -36,7 +36,7 @@ namespace {
 const char* const kPrintersStyle = R"(
 #PrintersView { background: @TarelPanelBrush; }
 #PrintersFooter { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
-#PrintersListPane { border-right: 1px solid @TarelLineBrush; }
+#PrintersListPane { background: transparent; border: none; border-right: 1px solid @TarelLineBrush; }
 #PrintersList { background: transparent; border: none; }
 #PrintersList::item { border: none; border-bottom: 1px solid @TarelLineBrush; }
 #PrintersList::item:selected { background: @TarelSelectedBrush; }
@@ -83,6 +83,34 @@ QWidget* FieldRow(const char* labelKey, QWidget* control)
 QWidget* Unlabelled(QWidget* control)
 {
     return FieldRow(static_cast<QWidget*>(nullptr), control);
+}
+
+// A row across both columns, for the serial line settings that don't fit beside the labels.
+QWidget* Spanning(QWidget* control)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(control, 1);
+    return row;
+}
+
+// A box narrower than its column, kept at the column's left edge.
+QWidget* LeftAligned(QWidget* control)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(control);
+    layout->addStretch(1);
+    return holder;
+}
+
+// The list pane is narrow: long titles and endpoints end in an ellipsis and show whole as a tip.
+void SetElided(QLabel* label, const QString& text, int width)
+{
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, width));
+    label->setToolTip(text);
 }
 
 // The control with a button docked to its right, 6 between.
@@ -190,8 +218,10 @@ QWidget* ItemCell(PrinterItem* item)
     subtitle->setObjectName(QStringLiteral("ItemSubtitle"));
     layout->addWidget(subtitle);
     Follow(*item, {"Title", "Subtitle", "IsDefault"}, cell, [item, title, star, subtitle] {
-        title->setText(item->Title());
-        subtitle->setText(item->Subtitle());
+        title->ensurePolished();
+        subtitle->ensurePolished();
+        SetElided(title, item->Title(), 200);
+        SetElided(subtitle, item->Subtitle(), 224);
         star->setVisible(item->IsDefault());
     });
     return cell;
@@ -417,8 +447,8 @@ QWidget* PrintersView::BuildEditor()
     TimeoutBox = DecimalBox(
         vm, "TimeoutSeconds", [&vm] { return vm.TimeoutSeconds(); },
         [&vm](const PrintersViewModel::OptionalDecimal& v) { vm.SetTimeoutSeconds(v); }, 1, 120, QStringLiteral("0"));
-    TimeoutBox->setMaximumWidth(110);
-    fields->addWidget(FieldRow("PrinterTimeout", TimeoutBox));
+    TimeoutBox->setFixedWidth(110);
+    fields->addWidget(FieldRow("PrinterTimeout", LeftAligned(TimeoutBox)));
 
     DefaultBox = CheckBox(
         vm, QStringLiteral("PrinterDefault"), "IsDefault", [&vm] { return vm.IsDefault(); },
@@ -481,8 +511,8 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     PortBox = DecimalBox(
         vm, "Port", [&vm] { return vm.Port(); }, [&vm](const PrintersViewModel::OptionalDecimal& v) { vm.SetPort(v); },
         1, 65535, QStringLiteral("0"));
-    PortBox->setMaximumWidth(110);
-    NetworkRows = {FieldRow("PrinterHost", HostBox), FieldRow("PrinterPort", PortBox)};
+    PortBox->setFixedWidth(110);
+    NetworkRows = {FieldRow("PrinterHost", HostBox), FieldRow("PrinterPort", LeftAligned(PortBox))};
 
     QueueBox = new QComboBox;
     PlaceholderKey(QueueBox, "PrinterQueuePick");
@@ -495,6 +525,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     });
     RefreshQueuesButton = new QPushButton(QStringLiteral("\u21bb"));
     RefreshQueuesButton->setAutoDefault(false);
+    RefreshQueuesButton->setFixedWidth(36);
     TipKey(RefreshQueuesButton, "PrinterRefresh");
     BindCommand(RefreshQueuesButton, vm.RefreshQueuesCommand());
     QueueRows = {FieldRow("PrinterQueue", WithButton(QueueBox, RefreshQueuesButton)),
@@ -566,8 +597,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     stopFlow->addStretch();
     moreLayout->addLayout(stopFlow);
     moreLayout->addWidget(Hint("SerialHint"));
-    SerialRows = {FieldRow("SerialPort", WithButton(SerialPortBox, DetectPortsButton)), Unlabelled(line),
-                  Unlabelled(more)};
+    SerialRows = {FieldRow("SerialPort", WithButton(SerialPortBox, DetectPortsButton)), Spanning(line), Spanning(more)};
 
     BluetoothBox = new QComboBox;
     PlaceholderKey(BluetoothBox, "BluetoothPick");

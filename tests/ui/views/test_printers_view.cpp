@@ -167,7 +167,7 @@ TEST_F(PrintersScreen, TheListShowsTitlesSubtitlesAndTheDefaultStar)
     auto cell = [&view](int row, const char* name) {
         return view.List->itemWidget(view.List->item(row))->findChild<QLabel*>(QString::fromLatin1(name));
     };
-    EXPECT_EQ(cell(1, "ItemSubtitle")->text(), QStringLiteral("TSPL / TSPL2 · 203 dpi · /dev/ttyUSB0 · 9600 8N1"));
+    EXPECT_EQ(cell(1, "ItemSubtitle")->toolTip(), QStringLiteral("TSPL / TSPL2 · 203 dpi · /dev/ttyUSB0 · 9600 8N1"));
     EXPECT_FALSE(cell(0, "ItemStar")->isVisible());
 
     view.List->setCurrentRow(1);
@@ -179,7 +179,7 @@ TEST_F(PrintersScreen, TheListShowsTitlesSubtitlesAndTheDefaultStar)
     EXPECT_FALSE(cell(0, "ItemStar")->isVisible());
     view.LanguageBox->setCurrentIndex(0);
     emit view.LanguageBox->activated(0);
-    EXPECT_EQ(cell(1, "ItemSubtitle")->text(), QStringLiteral("ZPL II · 203 dpi · /dev/ttyUSB0 · 9600 8N1"));
+    EXPECT_EQ(cell(1, "ItemSubtitle")->toolTip(), QStringLiteral("ZPL II · 203 dpi · /dev/ttyUSB0 · 9600 8N1"));
 }
 
 TEST_F(PrintersScreen, TheConnectionButtonsSwapTheRowsOfEachKind)
