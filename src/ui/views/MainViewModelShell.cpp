@@ -10,6 +10,7 @@
 #include "ui/views/LabelPropertiesView.h"
 #include "ui/views/NewLabelWizardView.h"
 #include "ui/views/PasswordPromptWindow.h"
+#include "ui/views/PrintersView.h"
 #include "ui/views/StandardGalleryView.h"
 #include "ui/views/ImportZplView.h"
 #include "ui/views/RfidView.h"
@@ -207,7 +208,27 @@ QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsy
 
 QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
 {
-    co_await NotAvailable("PrintersTitle");
+    auto* model = new ViewModels::PrintersViewModel(model_->PrinterStore());
+    QPointer<PrintersWindow> window = new PrintersWindow(*model, host_);
+    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    // The model outlives its view, and a test or status query under way finishes before it goes.
+    auto release = [model] {
+        if (!model->IsBusy()) {
+            model->deleteLater();
+            return;
+        }
+        QObject::connect(model, &ViewModels::ObservableObject::PropertyChanged, model, [model](const QString& name) {
+            if (name == QStringLiteral("IsBusy")) model->deleteLater();
+        });
+    };
+    if (!window) {
+        release();
+        co_return;
+    }
+    connect(window.data(), &QObject::destroyed, model, release);
+    window->deleteLater();
 }
 
 QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::DataProviderKind)
