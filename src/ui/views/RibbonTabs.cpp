@@ -178,6 +178,7 @@ QWidget* Ribbon::BuildFontGroup()
     size->setStyleSheet(QStringLiteral("font-size: 12px;"));
     size->setButtonSymbols(QAbstractSpinBox::NoButtons);
     size->setRange(2, 400);
+    size->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);  // a typed "1" is held at 2
     size->setSingleStep(1);
     size->setToolTip(QStringLiteral("pt"));
     auto* bold = Toggle(QStringLiteral("Bold"), QStringLiteral("FontBoldLetter"));

@@ -117,6 +117,11 @@ TEST_F(RibbonFontGroup, EachEditIsOneUndoStepOnTheSelectedText)
     QTest::keyClick(Size(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(StyledText().Font.SizePoints, 14.0);
     EXPECT_EQ(Steps(), ++steps);
+    Size()->selectAll();
+    QTest::keyClicks(Size(), QStringLiteral("1"));  // below the smallest size
+    QTest::keyClick(Size(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(StyledText().Font.SizePoints, 2.0);
+    EXPECT_EQ(Steps(), steps);  // one step with the 14: the same field of the same object
 
     const QString other = SystemFontNames()[1];
     const int index = Choice()->findText(other);
