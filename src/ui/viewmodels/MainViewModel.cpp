@@ -197,13 +197,17 @@ void MainViewModel::AfterChange(bool refresh)
 {
     // A change may have removed selected objects; the surface's next report replaces the rest.
     const ObjectRefs present = Core::LabelEditing::Flatten(document_.Objects);
-    std::erase_if(selection_,
-                  [&](LabelObject* o) { return std::find(present.begin(), present.end(), o) == present.end(); });
+    const auto dropped = std::erase_if(
+        selection_, [&](LabelObject* o) { return std::find(present.begin(), present.end(), o) == present.end(); });
     if (refresh) emit SurfaceRefreshRequested();
     codePanel_->Recompile();
     RefreshVariables();
     NotifyGrid();
-    properties_->Refresh();
+    // The panel must not reload an object that is gone: it gets the remaining selection instead.
+    if (dropped > 0)
+        properties_->Show(document_, selection_);
+    else
+        properties_->Refresh();
     NotifyCommands();
 }
 
@@ -262,8 +266,9 @@ void MainViewModel::StepHistory(bool (Core::UndoHistory::*step)(LabelDocument&))
     QSet<QString> selectedIds;
     for (const LabelObject* object : selection_) selectedIds.insert(object->Id);
     if (!(history_.*step)(document_)) return;
-    // The restore rebuilt every object, so the old pointers are gone.
+    // The restore rebuilt every object, so the old pointers are gone, also the panel's.
     selection_.clear();
+    properties_->Show(document_, selection_);
     SetDirty(true);
     AfterChange(true);
     ObjectRefs reselected;
@@ -300,7 +305,8 @@ void MainViewModel::SetBackstagePage(int page)
 
 PrintHistoryViewModel& MainViewModel::HistoryPage()
 {
-    if (!historyPage_) historyPage_ = std::make_unique<PrintHistoryViewModel>([this] { return dialogs_; }, parts_.LoadHistory);
+    if (!historyPage_)
+        historyPage_ = std::make_unique<PrintHistoryViewModel>([this] { return dialogs_; }, parts_.LoadHistory);
     return *historyPage_;
 }
 

@@ -43,6 +43,17 @@ bool PropertiesViewModel::SetStyle(Core::LabelObject& object, const std::functio
     return true;
 }
 
+void PropertiesViewModel::OnFontChanged(const QObject* context, std::function<void()> observer)
+{
+    connect(this, &ObservableObject::PropertyChanged, context, [observer = std::move(observer)](const QString& name) {
+        static const QStringList watched{
+            QStringLiteral("IsText"),     QStringLiteral("IsSystemFontText"), QStringLiteral("FontChoices"),
+            QStringLiteral("FontChoice"), QStringLiteral("FontSize"),         QStringLiteral("Bold"),
+            QStringLiteral("Italic"),     QStringLiteral("Underline"),        QStringLiteral("PrinterFontsOnly")};
+        if (watched.contains(name)) observer();
+    });
+}
+
 // ---- Loading
 
 void PropertiesViewModel::LoadTextTabs(Core::LabelObject& object)

@@ -4,6 +4,7 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/Units.h"
+#include "ui/viewmodels/FontProperties.h"
 #include "ui/viewmodels/ObservableObject.h"
 #include "ui/viewmodels/Panels.h"
 #include "ui/viewmodels/PropertiesTables.h"
@@ -42,7 +43,7 @@ struct DataChoice {
 // owner records it as an undo step and refreshes the panel, which reloads every field under its
 // loading flag. Edits while loading, with none or several objects selected, or on a locked object
 // (but for Locked itself) are dropped. User-interface thread only.
-class PropertiesViewModel : public ObservableObject, public IPropertiesPanel {
+class PropertiesViewModel : public ObservableObject, public IPropertiesPanel, public IFontProperties {
     Q_OBJECT
 public:
     explicit PropertiesViewModel(std::function<void(const QString&)> changed = {}, QObject* parent = nullptr);
@@ -67,7 +68,7 @@ public:
     bool IsEmpty() const { return !shown_ && selectionCount_ == 0; }
     bool IsMany() const { return selectionCount_ > 1; }
     QString ManyText() const;
-    bool IsText() const;
+    bool IsText() const override;
     bool IsBarcode() const;
     bool IsImage() const;
     bool IsNotText() const { return shown_ && !IsText(); }
@@ -248,8 +249,8 @@ public:
     // ---- Text and font group
     const QString& TextValue() const { return textValue_; }
     void SetTextValue(const QString& value);
-    const OptionalDecimal& FontSize() const { return fontSize_; }
-    void SetFontSize(const OptionalDecimal& value);
+    const OptionalDecimal& FontSize() const override { return fontSize_; }
+    void SetFontSize(const OptionalDecimal& value) override;
     int AlignmentIndex() const { return alignmentIndex_; }
     void SetAlignmentIndex(int value);
     bool AlignLeft() const { return alignmentIndex_ == 0; }
@@ -260,11 +261,11 @@ public:
     void SetAlignRight(bool value);
     bool Inverse() const { return inverse_; }
     void SetInverse(bool value);
-    const QStringList& FontChoices() const { return fontChoices_; }
-    const std::optional<QString>& FontChoice() const { return fontChoice_; }
-    void SetFontChoice(const std::optional<QString>& value);
-    bool PrinterFontsOnly() const { return printerFontsOnly_; }
-    void SetPrinterFontsOnly(bool value);
+    const QStringList& FontChoices() const override { return fontChoices_; }
+    const std::optional<QString>& FontChoice() const override { return fontChoice_; }
+    void SetFontChoice(const std::optional<QString>& value) override;
+    bool PrinterFontsOnly() const override { return printerFontsOnly_; }
+    void SetPrinterFontsOnly(bool value) override;
     const QString& FontSearch() const { return fontSearch_; }
     void SetFontSearch(const QString& value);
     const QStringList& FilteredFonts() const { return filteredFonts_; }
@@ -272,12 +273,12 @@ public:
     void SetSelectedFont(const std::optional<QString>& value);
     const std::optional<int32_t>& SelectedFontSize() const { return selectedFontSize_; }
     void SetSelectedFontSize(const std::optional<int32_t>& value);
-    bool Bold() const { return bold_; }
-    void SetBold(bool value);
-    bool Italic() const { return italic_; }
-    void SetItalic(bool value);
-    bool Underline() const { return underline_; }
-    void SetUnderline(bool value);
+    bool Bold() const override { return bold_; }
+    void SetBold(bool value) override;
+    bool Italic() const override { return italic_; }
+    void SetItalic(bool value) override;
+    bool Underline() const override { return underline_; }
+    void SetUnderline(bool value) override;
     bool Strikeout() const { return strikeout_; }
     void SetStrikeout(bool value);
     const OptionalDecimal& WidthScale() const { return widthScale_; }
@@ -288,8 +289,9 @@ public:
     void SetCharacterSpacing(const OptionalDecimal& value);
     bool RightToLeft() const { return rightToLeft_; }
     void SetRightToLeft(bool value);
-    bool IsSystemFontText() const;
+    bool IsSystemFontText() const override;
     bool IsPrinterFontText() const;
+    void OnFontChanged(const QObject* context, std::function<void()> observer) override;
     // The printer's own font as the font list names it in the current language.
     static QString PrinterEntry();
 

@@ -69,6 +69,104 @@ QScrollArea* PageScroll(QWidget* body)
     return scroll;
 }
 
+// A text box bound both ways to a text property of the model.
+QLineEdit* BoundLine(MainViewModel& model, const char* name, const char* property,
+                     const QString& (MainViewModel::*read)() const, void (MainViewModel::*write)(const QString&))
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromLatin1(name));
+    Bind::Property(model, QString::fromLatin1(property), box, [box, &model, read] {
+        if (box->text() != (model.*read)()) box->setText((model.*read)());
+    });
+    QObject::connect(box, &QLineEdit::textEdited, box, [&model, write](const QString& text) { (model.*write)(text); });
+    return box;
+}
+
+// The connection to the shared table of global counters.
+QFrame* GlobalStoreCard(MainViewModel& model)
+{
+    QVBoxLayout* column = nullptr;
+    auto* card = Card(column, 10);
+    card->setObjectName(QStringLiteral("OptGlobalCard"));
+    column->addWidget(CardTitle(QStringLiteral("OptGlobalTitle")));
+    column->addWidget(Muted(QStringLiteral("OptGlobalHint")));
+
+    auto* form = new QWidget;
+    auto* grid = new QGridLayout(form);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(8);
+    grid->setColumnMinimumWidth(0, 200);
+    grid->setColumnStretch(1, 1);
+    auto addRow = [grid](const char* labelKey, QWidget* field) {
+        const int row = grid->rowCount();
+        QLabel* label = nullptr;
+        if (labelKey) {
+            label = new QLabel;
+            Bind::Text(label, QString::fromLatin1(labelKey));
+            label->setFixedWidth(200);
+            grid->addWidget(label, row, 0, Qt::AlignVCenter);
+        }
+        grid->addWidget(field, row, 1, Qt::AlignVCenter);
+        return label;
+    };
+    auto* server = BoundLine(model, "OptGlobalServer", "GlobalServerName", &MainViewModel::GlobalServerName,
+                             &MainViewModel::SetGlobalServerName);
+    server->setPlaceholderText(QStringLiteral("SERVIDOR\\SQLEXPRESS"));
+    addRow("OptGlobalServer", server);
+    addRow("OptGlobalDatabase",
+           BoundLine(model, "OptGlobalDatabase", "GlobalDatabase", &MainViewModel::GlobalDatabase,
+                     &MainViewModel::SetGlobalDatabase));
+    auto* windows = BoundChoice<QCheckBox>(model, "OptGlobalWindowsAuth", "GlobalWindowsAuth",
+                                           &MainViewModel::GlobalWindowsAuth, &MainViewModel::SetGlobalWindowsAuth);
+    windows->setObjectName(QStringLiteral("OptGlobalWindowsAuth"));
+    addRow(nullptr, windows);
+    // Off by default: the certificate is checked unless the user opts out.
+    auto* trust = BoundChoice<QCheckBox>(model, "DataTrustCert", "GlobalTrustServerCertificate",
+                                         &MainViewModel::GlobalTrustServerCertificate,
+                                         &MainViewModel::SetGlobalTrustServerCertificate);
+    trust->setObjectName(QStringLiteral("OptGlobalTrustCert"));
+    addRow(nullptr, trust);
+    auto* user =
+        BoundLine(model, "OptGlobalUser", "GlobalUser", &MainViewModel::GlobalUser, &MainViewModel::SetGlobalUser);
+    QLabel* userLabel = addRow("OptGlobalUser", user);
+    auto* password = BoundLine(model, "OptGlobalPassword", "GlobalPassword", &MainViewModel::GlobalPassword,
+                               &MainViewModel::SetGlobalPassword);
+    password->setEchoMode(QLineEdit::Password);
+    password->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;"));  // U+25CF
+    QLabel* passwordLabel = addRow("OptGlobalPassword", password);
+    Bind::Property(model, QStringLiteral("GlobalWindowsAuth"), form, [=, &model] {
+        const bool own = !model.GlobalWindowsAuth();
+        for (QWidget* w : {static_cast<QWidget*>(user), static_cast<QWidget*>(userLabel),
+                           static_cast<QWidget*>(password), static_cast<QWidget*>(passwordLabel)})
+            w->setEnabled(own);
+    });
+    column->addWidget(form);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    auto* save = new QPushButton;
+    save->setObjectName(QStringLiteral("OptGlobalSave"));
+    Bind::Text(save, QStringLiteral("OptGlobalSave"));
+    ViewModels::Command* command = model.SaveGlobalStoreCommand();
+    Bind::Command(save, command);
+    Bind::Property(model, QStringLiteral("GlobalBusy"), save,
+                   [save, command, &model] { save->setEnabled(!model.GlobalBusy() && command->CanExecute({})); });
+    actions->addWidget(save, 0, Qt::AlignVCenter);
+    auto* status = new QLabel;
+    status->setObjectName(QStringLiteral("OptGlobalStatus"));
+    status->setWordWrap(true);
+    status->setMaximumWidth(400);
+    Bind::LocalStyle(status, QStringLiteral("QLabel[class~=\"error\"] { color: #D64545; }"));
+    Bind::Property(model, QStringLiteral("GlobalStatus"), status,
+                   [status, &model] { status->setText(model.GlobalStatus()); });
+    Bind::Property(model, QStringLiteral("GlobalStatusIsError"), status, [status, &model] {
+        Styles::SetStyleClasses(status, model.GlobalStatusIsError() ? QStringLiteral("error") : QString());
+    });
+    actions->addWidget(status, 1, Qt::AlignVCenter);
+    column->addLayout(actions);
+    return card;
+}
+
 }  // namespace
 
 QWidget* BackstageView::BuildOptionsPage()
@@ -134,6 +232,7 @@ QWidget* BackstageView::BuildOptionsPage()
     snapRow->addStretch();
     design->addWidget(snaps);
     column->addWidget(designCard);
+    column->addWidget(GlobalStoreCard(model_));
     column->addStretch();
 
     outer->addWidget(content, 1, Qt::AlignLeft | Qt::AlignTop);

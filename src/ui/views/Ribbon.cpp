@@ -54,16 +54,30 @@ protected:
             for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
             widget()->adjustSize();
         }
+        FitHeight();
     }
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);
+        FitHeight();
+    }
+    // The content's width changes with the language and the font; the room for the bar follows.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) FitHeight();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void FitHeight()
+    {
+        // A page not shown yet has no width of its own: it would claim the bar for every tab.
+        if (!isVisible()) return;
         const bool overflow = widget() && widget()->minimumSizeHint().width() > width();
         const int height = BarHeight + (overflow ? horizontalScrollBar()->sizeHint().height() : 0);
         if (height != this->height()) setFixedHeight(height);
     }
 
-private:
     bool measured_ = false;
 };
 
@@ -155,15 +169,32 @@ QWidget* TabPage(const QList<QWidget*>& groups)
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (QWidget* g : groups) row->addWidget(g);
+    for (QWidget* g : groups) {
+        // Groups keep their natural width and the page scrolls instead: squeezed, the buttons
+        // would fall back to the style's minimum width and elide their captions.
+        g->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        row->addWidget(g);
+    }
     row->addStretch();
     auto* scroll = new PageScroll;
     scroll->setObjectName(QStringLiteral("RibbonPage"));
+    // A thin bar in the skin's colours, not the platform's light one.
+    Bind::LocalStyle(
+        scroll,
+        QStringLiteral("QScrollBar:horizontal { height: 8px; background: transparent; border: none; "
+                       "margin: 0px 6px 0px 6px; }"
+                       "QScrollBar::handle:horizontal { background: @TarelLineBrush; border-radius: 4px; "
+                       "min-width: 40px; }"
+                       "QScrollBar::handle:horizontal:hover { background: @TarelMutedBrush; }"
+                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; "
+                       "border: none; background: none; }"
+                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setWidget(bar);
+    bar->installEventFilter(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }

@@ -21,7 +21,9 @@ QToolButton* IconButton(Assets::IconKey icon, const QString& tipKey);
 void LiteralTip(QWidget* widget, const QString& tip);
 
 enum class Stack { Horizontal, Vertical };
-// The widgets in a row or a column; alignment is that of each widget inside the box.
+// The widgets in a row or a column; alignment is that of each widget inside the box. A row of big
+// buttons whose captions take different numbers of lines needs Qt::AlignTop: unaligned fixed-size
+// widgets cap the row at the shortest of them, clipping the taller captions.
 QWidget* Box(Stack direction, int spacing, const QList<QWidget*>& widgets, Qt::Alignment align = {});
 // The group label at the bottom, the content above it, aligned to the top; the last group of a
 // tab has no separator.

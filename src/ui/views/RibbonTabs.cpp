@@ -5,6 +5,7 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/FontProperties.h"
 #include "ui/viewmodels/MainViewModel.h"
+#include "ui/viewmodels/PropertiesTables.h"
 #include "ui/views/Ribbon.h"
 #include "ui/views/RibbonParts.h"
 #include "ui/views/ViewBindings.h"
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,8 +91,9 @@ QWidget* Ribbon::BuildHomeTab()
     auto* copyFormat = SmallButton(IconKey::IconBrush, QStringLiteral("CmdCopyFormat"));
     copyFormat->setEnabled(false);
     Bind::Tip(copyFormat, QStringLiteral("ComingLater"));
-    auto* clipboard = Group(QStringLiteral("GroupClipboard"),
-                            Box(Stack::Horizontal, 2, {paste, Box(Stack::Vertical, 0, {cut, copy, copyFormat})}));
+    auto* clipboard =
+        Group(QStringLiteral("GroupClipboard"),
+              Box(Stack::Horizontal, 2, {paste, Box(Stack::Vertical, 0, {cut, copy, copyFormat})}, Qt::AlignTop));
 
     auto* undo = SmallButton(IconKey::IconUndo, QStringLiteral("CmdUndo"));
     Bind::Command(undo, model_.UndoCommand());
@@ -115,7 +116,7 @@ QWidget* Ribbon::BuildHomeTab()
     LiteralTip(print, QStringLiteral("Ctrl+P"));
     auto* properties = BigButton(IconKey::IconLabel, QStringLiteral("CmdLabelProperties"), 90);
     Bind::Command(properties, model_.LabelPropertiesCommand());
-    auto* action = Group(QStringLiteral("GroupAction"), Box(Stack::Horizontal, 2, {print, properties}));
+    auto* action = Group(QStringLiteral("GroupAction"), Box(Stack::Horizontal, 2, {print, properties}, Qt::AlignTop));
 
     struct AlignEntry {
         IconKey Icon;
@@ -177,6 +178,7 @@ QWidget* Ribbon::BuildFontGroup()
     size->setStyleSheet(QStringLiteral("font-size: 12px;"));
     size->setButtonSymbols(QAbstractSpinBox::NoButtons);
     size->setRange(2, 400);
+    size->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);  // a typed "1" is held at 2
     size->setSingleStep(1);
     size->setToolTip(QStringLiteral("pt"));
     auto* bold = Toggle(QStringLiteral("Bold"), QStringLiteral("FontBoldLetter"));
@@ -207,16 +209,18 @@ QWidget* Ribbon::BuildFontGroup()
         }
         {
             const QSignalBlocker block(choice);
-            const QStringList choices = font->FontChoices();
+            const QStringList& choices = font->FontChoices();
             bool same = choice->count() == choices.size();
             for (int i = 0; same && i < choices.size(); ++i) same = choice->itemText(i) == choices[i];
             if (!same) {
                 choice->clear();
                 choice->addItems(choices);
             }
-            choice->setCurrentIndex(choices.indexOf(font->FontChoice()));
+            choice->setCurrentIndex(font->FontChoice() ? choices.indexOf(*font->FontChoice()) : -1);
         }
-        size->SetOptionalValue(font->FontSize());
+        const auto& points = font->FontSize();
+        size->SetOptionalValue(points ? std::optional<double>(ViewModels::PropertiesNumbers::ToDouble(*points))
+                                      : std::nullopt);
         const std::pair<QToolButton*, bool> states[] = {
             {bold, font->Bold()}, {italic, font->Italic()}, {underline, font->Underline()}};
         for (const auto& [button, on] : states) {
@@ -228,13 +232,13 @@ QWidget* Ribbon::BuildFontGroup()
     };
     show();
     if (!font) return group;
-    QPointer<QFrame> alive(group);
-    font->OnFontChanged([alive, show] {
-        if (alive) show();
-    });
+    font->OnFontChanged(group, show);
     connect(choice, &QComboBox::activated, group,
             [font, choice](int index) { font->SetFontChoice(choice->itemText(index)); });
-    connect(size, &RibbonNumberBox::Edited, group, [font](std::optional<double> points) { font->SetFontSize(points); });
+    connect(size, &RibbonNumberBox::Edited, group, [font](std::optional<double> points) {
+        font->SetFontSize(points ? std::optional<Core::Decimal>(ViewModels::PropertiesNumbers::FromDouble(*points))
+                                 : std::nullopt);
+    });
     connect(bold, &QToolButton::toggled, group, [font](bool on) { font->SetBold(on); });
     connect(italic, &QToolButton::toggled, group, [font](bool on) { font->SetItalic(on); });
     connect(underline, &QToolButton::toggled, group, [font](bool on) { font->SetUnderline(on); });
@@ -281,7 +285,8 @@ QWidget* Ribbon::BuildViewTab()
     connect(entry->lineEdit(), &QLineEdit::editingFinished, entry, [entry, take] { take(entry->currentText()); });
     auto* zoomColumn = Box(Stack::Vertical, 1, {zoomIn, zoomOut, entry});
     zoomColumn->layout()->setContentsMargins(4, 0, 0, 0);
-    auto* zoom = Group(QStringLiteral("GroupZoom"), Box(Stack::Horizontal, 2, {fit, objects, zoomColumn}));
+    auto* zoom =
+        Group(QStringLiteral("GroupZoom"), Box(Stack::Horizontal, 2, {fit, objects, zoomColumn}, Qt::AlignTop));
 
     struct Marker {
         const char* Key;
@@ -507,7 +512,7 @@ QWidget* Ribbon::BuildDataTab()
         }
         sourceButtons << button;
     }
-    auto* sources = Group(QStringLiteral("GroupDataWizard"), Box(Stack::Horizontal, 2, sourceButtons));
+    auto* sources = Group(QStringLiteral("GroupDataWizard"), Box(Stack::Horizontal, 2, sourceButtons, Qt::AlignTop));
 
     auto* view = BigButton(IconKey::IconDbView, QStringLiteral("CmdViewData"), 80);
     Bind::Command(view, model_.ViewDataCommand());
@@ -524,7 +529,8 @@ QWidget* Ribbon::BuildDataTab()
     auto* remove = BigButton(IconKey::IconDbRemove, QStringLiteral("CmdRemoveDataSource"), 80);
     Bind::Command(remove, model_.RemoveDataSourceCommand());
     Bind::Tip(remove, QStringLiteral("DataTipRemove"));
-    auto* admin = Group(QStringLiteral("GroupDataAdmin"), Box(Stack::Horizontal, 2, {view, edit, refresh, remove}));
+    auto* admin =
+        Group(QStringLiteral("GroupDataAdmin"), Box(Stack::Horizontal, 2, {view, edit, refresh, remove}, Qt::AlignTop));
 
     auto* rfid = BigButton(IconKey::IconRfid, QStringLiteral("CmdRfidTag"));
     Bind::Command(rfid, model_.EditRfidCommand());

@@ -2,11 +2,14 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/AppSettingsStore.h"
+#include "core/editing/LabelEditing.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/viewmodels/MainViewModel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QFile>
 #include <QLocale>
@@ -55,13 +58,26 @@ public:
 class FakePropertiesPanel final : public UI::ViewModels::IPropertiesPanel {
 public:
     void SetHandlers(UI::ViewModels::PropertiesPanelHandlers h) override { handlers = std::move(h); }
-    void Show(Core::LabelDocument&, const std::vector<Core::LabelObject*>& selection) override { shown = selection; }
-    void Refresh() override { ++refreshes; }
+    void Show(Core::LabelDocument& d, const std::vector<Core::LabelObject*>& selection) override
+    {
+        document = &d;
+        shown = selection;
+    }
+    void Refresh() override
+    {
+        ++refreshes;
+        // A real panel reads its object here: one that left the document would be a dangling pointer.
+        const auto present = document ? Core::LabelEditing::Flatten(document->Objects) : Core::ObjectRefs{};
+        for (Core::LabelObject* object : shown)
+            if (std::find(present.begin(), present.end(), object) == present.end()) ++staleRefreshes;
+    }
     void RefreshTexts() override { ++textRefreshes; }
 
     UI::ViewModels::PropertiesPanelHandlers handlers;
     std::vector<Core::LabelObject*> shown;
+    Core::LabelDocument* document = nullptr;
     int refreshes = 0;
+    int staleRefreshes = 0;  // refreshes while showing an object that is no longer in the document
     int textRefreshes = 0;
 };
 

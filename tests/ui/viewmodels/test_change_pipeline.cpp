@@ -166,4 +166,56 @@ TEST_F(PipelineTest, NewDocumentFollowsTheActivePrinter)
     EXPECT_FALSE(vm->CanUndo());
 }
 
+// Undo keeps the label dirty even when it returns to the opened state: the history does not
+// track which step was saved, so the title keeps its mark until the next save.
+TEST_F(PipelineTest, UndoBackToTheOpenedStateStaysDirty)
+{
+    Core::LabelDocument opened;
+    opened.Name = QStringLiteral("Envio");
+    vm->SetDocument(opened);
+    vm->Document().Setup.Width += 1000;
+    vm->Commit();
+    vm->Undo();
+    EXPECT_FALSE(vm->CanUndo());
+    EXPECT_TRUE(vm->IsDirty());
+    EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — Envio.tlab *"));
+}
+
+// The properties panel reloads its object after every change: a change that takes the object
+// away, or rebuilds it, must hand the panel the selection that is left, never the old pointer.
+TEST_F(PipelineTest, ThePanelNeverKeepsAnObjectThatAChangeTookAway)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MainViewModel&, Core::LabelObject&)> change;
+    };
+    const Case cases[] = {
+        {"delete", [](MainViewModel& vm, Core::LabelObject&) { vm.Delete(); }},
+        {"cut", [](MainViewModel& vm, Core::LabelObject&) { vm.Cut(); }},
+        {"undo of its creation", [](MainViewModel& vm, Core::LabelObject&) { vm.Undo(); }},
+        {"undo of a move",
+         [](MainViewModel& vm, Core::LabelObject& object) {
+             object.X += 500;
+             vm.Commit();
+             vm.Undo();
+         }},
+        {"redo",
+         [](MainViewModel& vm, Core::LabelObject& object) {
+             object.X += 500;
+             vm.Commit();
+             vm.Undo();
+             vm.Redo();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make();
+        Core::LabelObject* box = Add(NewObjectKind::Rectangle, 0, 0, "R");
+        Select({box});
+        ASSERT_EQ(properties->shown.size(), 1u);
+        c.change(*vm, *box);
+        EXPECT_EQ(properties->staleRefreshes, 0);
+    }
+}
+
 }  // namespace
