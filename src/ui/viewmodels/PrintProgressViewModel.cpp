@@ -44,6 +44,12 @@ QCoro::Task<> SendThrough(std::shared_ptr<PrintMonitor> monitor, QString command
     co_await sent;
 }
 
+// Made outside the coroutines: GCC 12 mishandles temporaries of lambdas inside them.
+std::function<QCoro::Task<>()> Sender(std::shared_ptr<PrintMonitor> monitor, QString command)
+{
+    return [monitor = std::move(monitor), command = std::move(command)] { return SendThrough(monitor, command); };
+}
+
 }  // namespace
 
 PrintProgressViewModel::PrintProgressViewModel(QObject* parent) : PrintProgressViewModel(Clocks{}, parent)
@@ -265,11 +271,21 @@ QCoro::Task<> PrintProgressViewModel::WatchAsync(Printing::PrinterProfile profil
     followUp_.emplace();
     const Printing::CancellationToken token = followUp_->Token();
     const uint64_t generation = generation_;
+    QFuture<void> run = monitor_->RunAsync(Reporter(generation), token);
+    try {
+        co_await run;
+    } catch (const Printing::OperationCanceledException&) {
+        // Stopped from here: the job's view already says how it ended.
+    }
+}
+
+std::function<void(const PrintProgress&)> PrintProgressViewModel::Reporter(uint64_t generation)
+{
     // The monitor reports on a pool thread: each report is posted to this object's thread through a
     // relay that outlives this object if need be, and dropped there once the follow-up is over.
     std::shared_ptr<QObject> relay(new QObject, [](QObject* object) { object->deleteLater(); });
     QPointer<PrintProgressViewModel> self(this);
-    auto report = [relay, self, generation](const PrintProgress& progress) {
+    return [relay, self, generation](const PrintProgress& progress) {
         QMetaObject::invokeMethod(
             relay.get(),
             [self, generation, progress] {
@@ -277,12 +293,6 @@ QCoro::Task<> PrintProgressViewModel::WatchAsync(Printing::PrinterProfile profil
             },
             Qt::QueuedConnection);
     };
-    QFuture<void> run = monitor_->RunAsync(std::move(report), token);
-    try {
-        co_await run;
-    } catch (const Printing::OperationCanceledException&) {
-        // Stopped from here: the job's view already says how it ended.
-    }
 }
 
 void PrintProgressViewModel::Fail(const QString& detail)
@@ -443,9 +453,8 @@ QCoro::Task<> PrintProgressViewModel::SendAsync(QString command, QString logKey)
 {
     if (!monitor_) co_return;
     QPointer<PrintProgressViewModel> self(this);
-    std::shared_ptr<PrintMonitor> monitor = monitor_;
-    const bool sent = co_await Safely([monitor, command] { return SendThrough(monitor, command); });
-    Q_UNUSED(sent);
+    QCoro::Task<bool> send = Safely(Sender(monitor_, command));
+    co_await send;
     if (self) AddLog(Texts::Current()[logKey]);
 }
 
@@ -465,8 +474,8 @@ QCoro::Task<> PrintProgressViewModel::CancelAsync()
 {
     if (!monitor_) co_return;
     QPointer<PrintProgressViewModel> self(this);
-    std::shared_ptr<PrintMonitor> monitor = monitor_;
-    const bool sent = co_await Safely([monitor] { return SendThrough(monitor, PrintMonitor::CancelCommand); });
+    QCoro::Task<bool> send = Safely(Sender(monitor_, PrintMonitor::CancelCommand));
+    const bool sent = co_await send;
     // A job that ended while the command was on its way keeps the end it reached.
     if (!sent || !self || !CanCancel()) co_return;
     Stop();

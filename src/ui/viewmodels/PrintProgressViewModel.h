@@ -144,6 +144,7 @@ private:
     void SetTracking(bool tracking);
     void EndFollowUp();
     QCoro::Task<> SendAsync(QString command, QString logKey);
+    std::function<void(const Printing::PrintProgress&)> Reporter(uint64_t generation);
     std::chrono::steady_clock::time_point Now() const;
 
     Clocks clocks_;
