@@ -192,7 +192,9 @@ PrintProgressView::~PrintProgressView() = default;
 
 QWidget* PrintProgressView::BuildHeader()
 {
-    auto* header = Box(QStringLiteral("PrintProgressHeader"), QStringLiteral("border-bottom: 1px solid #E2E8F0;"));
+    auto* header = Box(QStringLiteral("PrintProgressHeader"),
+                       QStringLiteral("background: #FFFFFF; border-bottom: 1px solid #E2E8F0; "
+                                      "border-top-left-radius: 12px; border-top-right-radius: 12px;"));
     auto* stack = new QVBoxLayout(header);
     stack->setContentsMargins(CardPadding, 14, CardPadding, 14);
     stack->setSpacing(2);
@@ -235,7 +237,10 @@ QWidget* PrintProgressView::BuildBody()
     status->addLayout(counts, 1);
     stack->addLayout(status);
     Bind::Property(model_, QStringLiteral("BigText"), BigText, [this] { BigText->setText(model_.BigText()); });
-    Bind::Property(model_, QStringLiteral("SubText"), SubText, [this] { SubText->setText(model_.SubText()); });
+    Bind::Property(model_, QStringLiteral("SubText"), SubText, [this] {
+        SubText->setText(model_.SubText());
+        SubText->setVisible(!model_.SubText().isEmpty());
+    });
     for (const char* flag : {"ShowSpinner", "ShowAlert", "ShowCheck"})
         Bind::Property(model_, QString::fromLatin1(flag), Icon, [this] {
             Icon->Spinner = model_.ShowSpinner();
@@ -376,10 +381,13 @@ void PrintProgressView::FillLog()
         line->setFont(mono);
         line->setText(log[shownLines_]);
         logLines_->insertWidget(shownLines_, line);
+        line->show();  // at once, so the height below counts it
     }
     // At most 110 high; a longer log scrolls and the newest line stays in sight.
-    LogScroll->widget()->adjustSize();
-    const int wanted = std::max(LogScroll->widget()->sizeHint().height(), 18);
+    QWidget* content = LogScroll->widget();
+    const int width = std::max(LogScroll->viewport()->width(), CardWidth - 2 * CardPadding - 20);
+    const int wanted =
+        std::max(content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height(), 18);
     LogScroll->setFixedHeight(std::min(wanted, 110));
     LogScroll->verticalScrollBar()->setValue(LogScroll->verticalScrollBar()->maximum());
     QMetaObject::invokeMethod(
