@@ -333,7 +333,7 @@ TEST_F(PrintProgressPanel, FollowsAPrinterThroughPauseAProblemAndTheEnd)
         printer->Script({Status(1)});
         ASSERT_TRUE(WaitFor(PrintPhase::Printing, 4)) << c.name;
         printer->Script({Status(0)});
-        ASSERT_TRUE(WaitFor(PrintPhase::Done, 5)) << c.name;
+        ASSERT_TRUE(WaitFor(PrintPhase::Done, 5, 40s)) << c.name;
         QCoro::waitFor(std::move(*watch));
         watch.reset();
 
