@@ -282,8 +282,11 @@ QCoro::Task<> PrintProgressViewModel::WatchAsync(Printing::PrinterProfile profil
 std::function<void(const PrintProgress&)> PrintProgressViewModel::Reporter(uint64_t generation)
 {
     // The monitor reports on a pool thread: each report is posted to this object's thread through a
-    // relay that outlives this object if need be, and dropped there once the follow-up is over.
-    std::shared_ptr<QObject> relay(new QObject, [](QObject* object) { object->deleteLater(); });
+    // relay, and dropped there once the follow-up is over. This object keeps the relay too, so it is
+    // never deleted while reports are queued for it (that would drop the last one, Done or Lost);
+    // only when this object is gone first does the pool's copy delete it.
+    if (!relay_) relay_ = std::shared_ptr<QObject>(new QObject, [](QObject* object) { object->deleteLater(); });
+    std::shared_ptr<QObject> relay = relay_;
     QPointer<PrintProgressViewModel> self(this);
     return [relay, self, generation](const PrintProgress& progress) {
         QMetaObject::invokeMethod(

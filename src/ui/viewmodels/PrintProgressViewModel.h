@@ -175,6 +175,7 @@ private:
     std::optional<Printing::CancellationSource> followUp_;
     // Tells the reports of one follow-up from those of an earlier one still in the event queue.
     uint64_t generation_ = 0;
+    std::shared_ptr<QObject> relay_;  // made on this object's thread; reports reach it through here
 
     AsyncCommand* pauseCommand_ = nullptr;
     AsyncCommand* resumeCommand_ = nullptr;
