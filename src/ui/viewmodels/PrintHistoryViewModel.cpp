@@ -157,13 +157,14 @@ QCoro::Task<> PrintHistoryViewModel::ExportAsync()
 
 QCoro::Task<> PrintHistoryViewModel::ClearAsync()
 {
-    if (IDialogs* dialogs = dialogs_ ? dialogs_() : nullptr) {
-        const Texts& texts = Texts::Current();
-        const bool agreed = co_await dialogs->ConfirmAsync(
-            texts[QStringLiteral("HistoryTitle")], texts[QStringLiteral("HistoryClearConfirm")],
-            texts[QStringLiteral("HistoryClear")], texts[QStringLiteral("Cancel")]);
-        if (!agreed) co_return;
-    }
+    // Deleting the history needs the user's yes: without a dialog service to ask, nothing goes.
+    IDialogs* dialogs = dialogs_ ? dialogs_() : nullptr;
+    if (!dialogs) co_return;
+    const Texts& texts = Texts::Current();
+    const bool agreed = co_await dialogs->ConfirmAsync(
+        texts[QStringLiteral("HistoryTitle")], texts[QStringLiteral("HistoryClearConfirm")],
+        texts[QStringLiteral("HistoryClear")], texts[QStringLiteral("Cancel")]);
+    if (!agreed) co_return;
     PrintHistory::Clear();
 }
 

@@ -312,7 +312,11 @@ void BackstageView::FillHistory()
 {
     while (historyRows_->count() > 1) {
         auto* item = historyRows_->takeAt(0);
-        if (item->widget()) item->widget()->deleteLater();
+        // Hidden at once: the deferred delete may come only after the next paint.
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     int index = 0;
