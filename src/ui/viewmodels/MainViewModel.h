@@ -13,6 +13,7 @@
 #include "data/SqlServerProvider.h"
 #include "data/access/DataAccess.h"
 #include "ui/viewmodels/Command.h"
+#include "ui/viewmodels/GlobalReservationError.h"
 #include "ui/viewmodels/IDialogs.h"
 #include "ui/viewmodels/ObservableObject.h"
 #include "ui/viewmodels/Panels.h"
@@ -33,18 +34,6 @@
 #include <vector>
 
 namespace TarelBarcode::UI::ViewModels {
-
-// A refused reservation of global counters: the text to show, and the data failure behind it.
-class GlobalReservationError : public std::runtime_error {
-public:
-    explicit GlobalReservationError(QString text, std::exception_ptr cause = nullptr);
-    const QString& Text() const { return text_; }
-    std::exception_ptr Cause() const { return cause_; }
-
-private:
-    QString text_;
-    std::exception_ptr cause_;
-};
 
 // An update the user may install: the manifest's version text and whether it is required, with the
 // check's outcome that the about box installs from.
