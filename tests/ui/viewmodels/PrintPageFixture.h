@@ -30,6 +30,8 @@ inline QString PrintHistoryHome()
     (void)set;
     return dir.path();
 }
+// Set before any test runs: the history file's place is fixed on first use.
+inline const QString printHistoryHomeAtStart = PrintHistoryHome();
 
 // A print page over a label of its own, with printers on loopback ports.
 class PrintPageTest : public ::testing::Test {
