@@ -16,6 +16,7 @@
 #include "printing/PrinterProfile.h"
 #include "ui/viewmodels/Command.h"
 #include "ui/viewmodels/ObservableObject.h"
+#include "ui/viewmodels/PrintProgressViewModel.h"
 #include "ui/viewmodels/PrintWarningList.h"
 #include "ui/viewmodels/RecordRows.h"
 
@@ -35,8 +36,6 @@
 class QTimer;
 
 namespace TarelBarcode::UI::ViewModels {
-
-class PrintProgressViewModel;
 
 // One value asked for at print time: a keyboard variable that prompts, or a counter's start.
 // It keeps its own copy of the variable, so the rules it checks can't change under it.

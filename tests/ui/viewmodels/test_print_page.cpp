@@ -425,6 +425,37 @@ TEST_F(PrintPageTest, InStorageModeTheFirstPrintStoresTheFormatAndTheNextOnlyRec
     EXPECT_EQ(page->Code(), *page->LastResult()->Recall);
     page->SetPrinterIndex(1);
     EXPECT_EQ(page->StorageNote(), F("PrintStorageFirst", path)) << "the other printer doesn't have it";
+
+    const QString format = *page->LastResult()->StoredFormat;
+    Wait(page->StoreFormatCommand()->ExecuteAsync());
+    EXPECT_EQ(other.NextJob(), format.toUtf8()) << "only the definition: nothing prints";
+    EXPECT_EQ(page->Status(), F("PrintStorageSaved", path, "Otra"));
+    EXPECT_EQ(page->StorageNote(), F("PrintStorageRecall", path));
+    EXPECT_EQ(printed.size(), 1u) << "storing a format is not a print";
+}
+
+TEST_F(PrintPageTest, LeavingWhileTheJobPrintsRecordsItOnceAsInterruptedWithTheLabelsCounted)
+{
+    LoopbackPrinter::Options options;
+    // Forty of a hundred labels done, the rest still to print.
+    options.answer = QByteArray("\x02") + "030,0,0,1245,000,0,0,0,000,0,0,0" + "\x03\r\n\x02"
+        + "000,0,0,0,0,2,4,0,00000060,1,000"
+        + "\x03\r\n\x02"
+          "1234,0\x03\r\n";
+    LoopbackPrinter printer(options);
+    auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
+    page->SetQuantity(D("100"));
+    Wait(page->PrintCommand()->ExecuteAsync());
+    ASSERT_EQ(page->Status(), F("PrintConfirmLarge", 100));
+    page->PrintCommand()->Execute();
+    ASSERT_TRUE(SpinUntil([&] { return page->Progress()->Printed() == 40; }));
+    page->Leave();
+    ASSERT_TRUE(SpinUntil([&] { return !page->PrintCommand()->IsRunning(); }));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u) << "the follow-up ending later writes nothing more";
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Interrupted);
+    EXPECT_EQ(history[0].Printed, 40);
+    EXPECT_EQ(history[0].Requested, 100);
 }
 
 TEST_F(PrintPageTest, AnInvalidPromptStopsThePrintAndItsValueReachesTheJob)
