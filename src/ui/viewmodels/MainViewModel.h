@@ -14,10 +14,12 @@
 #include "data/SqlServerProvider.h"
 #include "data/access/DataAccess.h"
 #include "ui/viewmodels/Command.h"
+#include "ui/viewmodels/GlobalReservationError.h"
 #include "ui/viewmodels/IDialogs.h"
 #include "ui/viewmodels/ObservableObject.h"
 #include "ui/viewmodels/Panels.h"
 #include "ui/viewmodels/PrintHistoryViewModel.h"
+#include "ui/viewmodels/PrintViewModel.h"
 #include "ui/viewmodels/RecentFile.h"
 
 #include <QDateTime>
@@ -34,18 +36,6 @@
 #include <vector>
 
 namespace TarelBarcode::UI::ViewModels {
-
-// A refused reservation of global counters: the text to show, and the data failure behind it.
-class GlobalReservationError : public std::runtime_error {
-public:
-    explicit GlobalReservationError(QString text, std::exception_ptr cause = nullptr);
-    const QString& Text() const { return text_; }
-    std::exception_ptr Cause() const { return cause_; }
-
-private:
-    QString text_;
-    std::exception_ptr cause_;
-};
 
 // An update the user may install: the manifest's version text and whether it is required, with the
 // check's outcome that the about box installs from.
@@ -214,6 +204,8 @@ public:
     void CloseBackstage() { SetRibbonIndex(1); }
     // The history page's view model, made on first use; it reloads each time its page is shown.
     PrintHistoryViewModel& HistoryPage();
+    // The print page shown in the backstage, or none; "PrintPage" is announced when it is replaced.
+    PrintViewModel* PrintPage() const { return printPage_.get(); }
 
     // ---- Change pipeline and selection
     // Records one change: an undo step (merged with the previous one of the same key), dirty
@@ -480,6 +472,7 @@ public:
     QCoro::Task<> ManagePrintersAsync();
     // Leaves the print page, when one is shown.
     void FinishPrint();
+    // Opens a new print page over the open label in the backstage (with a host only).
     QCoro::Task<> PrintAsync();
     // After a printed job: counters that remember their last value start after it; one undo step.
     void RememberCounters(const Core::PrintJob& job);
@@ -574,6 +567,9 @@ private:
     void PlaceObject(Core::NewObjectKind kind, QPointF at, std::optional<PickedImage> picked);
     std::optional<PickedImage> ReadPicture(Services::IStorageFile& file) const;
     std::unique_ptr<Services::ISecretStore> NewSecretStore() const;
+    void HookPrintPage(PrintViewModel& page);
+    QCoro::Task<> ManagePrintersFromPageAsync();
+    void ShowObjectsNamed(const QString& name);
     void SetGlobalStatus(const QString& status, bool isError);
     void SetGlobalBusy(bool busy) { SetProperty(globalBusy_, busy, "GlobalBusy"); }
 
@@ -590,6 +586,8 @@ private:
     std::unique_ptr<IPropertiesPanel> properties_;
     std::unique_ptr<ISkins> skins_;
     std::unique_ptr<PrintHistoryViewModel> historyPage_;
+    std::unique_ptr<PrintViewModel> printPage_;
+    std::unique_ptr<Services::StoredFormats> storedFormats_;
     Services::PrinterStore printerStore_;
     Core::UndoHistory history_{UndoCapacity};
     Core::LabelDocument document_;
