@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "app/services/StoredFormats.h"
 #include "core/editing/LabelEditing.h"
+#include "core/editing/ObjectFactory.h"
 #include "core/model/LabelObjects.h"
 #include "printing/PrintHistory.h"
 #include "support/LoopbackPrinter.h"
