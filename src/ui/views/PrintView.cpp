@@ -165,6 +165,11 @@ void PrintView::SetContext(PrintViewModel* model)
     if (isVisible()) FocusStart();
 }
 
+PrintViewModel* PrintView::Context() const
+{
+    return model_;
+}
+
 void PrintView::Release()
 {
     // Every binding lives in the page: deleting it lets go of the view model at once.
@@ -650,6 +655,14 @@ void PrintView::FocusStart()
     }
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
+}
+
+PrintView* FollowPrintPage(ViewModels::ObservableObject& owner, std::function<PrintViewModel*()> page,
+                           QWidget* parent)
+{
+    auto* view = new PrintView(parent);
+    ViewModels::Observe(owner, QStringLiteral("PrintPage"), view, [view, page] { view->SetContext(page()); });
+    return view;
 }
 
 }  // namespace TarelBarcode::UI::Views

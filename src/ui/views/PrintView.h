@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QListView;
 class QScrollBar;
@@ -11,8 +13,9 @@ class QSplitterHandle;
 class QVBoxLayout;
 
 namespace TarelBarcode::UI::ViewModels {
+class ObservableObject;
 class PrintViewModel;
-}
+}  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
 
@@ -36,7 +39,7 @@ public:
     // The view model to follow, or none; the one before is let go first. A view model that is
     // destroyed while followed is let go by itself.
     void SetContext(ViewModels::PrintViewModel* model);
-    ViewModels::PrintViewModel* Context() const { return model_; }
+    ViewModels::PrintViewModel* Context() const;
 
     // A named element of the page laid out for the current view model ("LeftPane", "PromptsPane",
     // "RecordsPane", "RecordsTable", "RecordList", "RecordsHScroll", "PrintButton", ...); none
@@ -91,5 +94,10 @@ private:
     PrintParts::RecordListModel* recordRows_ = nullptr;
     QVBoxLayout* warningRows_ = nullptr;
 };
+
+// The backstage's print page: it follows the owner's "PrintPage", a new view model for every print,
+// or none.
+PrintView* FollowPrintPage(ViewModels::ObservableObject& owner, std::function<ViewModels::PrintViewModel*()> page,
+                           QWidget* parent = nullptr);
 
 }  // namespace TarelBarcode::UI::Views

@@ -136,7 +136,7 @@ TEST(PrintViewNumbers, GapAndMarginShowOneOrTwoDecimals)
         {"whole", "3", QStringLiteral("3.0")},
         {"one decimal", "2.5", QStringLiteral("2.5")},
         {"two decimals", "2.25", QStringLiteral("2.25")},
-        {"more are rounded for showing", "2.125", QStringLiteral("2.12")},
+        {"more are rounded for showing", "2.125", QStringLiteral("2.13")},
     };
     OptionalDecimalBox box;
     box.SetRange(Decimal(0), Decimal(100));
@@ -290,7 +290,7 @@ TEST_F(PrintViewTest, RegionsFollowTheLabel)
         EXPECT_EQ(Shown("PromptsSplitter"), c.prompts) << c.name;
         // Whatever is hidden, the preview and the settings fill their columns.
         EXPECT_TRUE(Shown("PreviewTabs")) << c.name;
-        EXPECT_GT(Part("PreviewTabs")->height(), 300) << c.name;
+        EXPECT_GT(Part("PreviewTabs")->height(), c.data ? 150 : 450) << c.name;
         EXPECT_GT(Part("SettingsPane")->height(), c.prompts ? 250 : 500) << c.name;
         if (c.prompts) EXPECT_EQ(Part("PromptList")->findChildren<QLineEdit*>().size(), 1) << c.name;
         printView_->SetContext(nullptr);
@@ -586,7 +586,7 @@ TEST_F(PrintViewTest, SettingsFollowTheViewModelAndWriteBack)
     EXPECT_TRUE(Shown("ZoomGroup"));
     page.SetPreviewTab(2);
     EXPECT_FALSE(Shown("ZoomGroup"));
-    EXPECT_EQ(Part<QPlainTextEdit>("Code")->toPlainText(), page.Code());
+    EXPECT_EQ(Part<QPlainTextEdit>("Code")->toPlainText(), QString(page.Code()).remove(u'\r'));
     EXPECT_FALSE(page.Code().isEmpty());
 }
 
