@@ -386,17 +386,6 @@ QCoro::Task<> MainViewModel::ManagePrintersAsync()
     }
 }
 
-void MainViewModel::FinishPrint()
-{
-    // The print page arrives with the printing commands; until then there is nothing to leave.
-}
-
-QCoro::Task<> MainViewModel::PrintAsync()
-{
-    FinishPrint();
-    co_return;
-}
-
 // ---- Commands
 
 namespace {

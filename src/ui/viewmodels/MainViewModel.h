@@ -18,6 +18,7 @@
 #include "ui/viewmodels/ObservableObject.h"
 #include "ui/viewmodels/Panels.h"
 #include "ui/viewmodels/PrintHistoryViewModel.h"
+#include "ui/viewmodels/PrintViewModel.h"
 #include "ui/viewmodels/RecentFile.h"
 
 #include <QDateTime>
@@ -202,6 +203,8 @@ public:
     void CloseBackstage() { SetRibbonIndex(1); }
     // The history page's view model, made on first use; it reloads each time its page is shown.
     PrintHistoryViewModel& HistoryPage();
+    // The print page shown in the backstage, or none; "PrintPage" is announced when it is replaced.
+    PrintViewModel* PrintPage() const { return printPage_.get(); }
 
     // ---- Change pipeline and selection
     // Records one change: an undo step (merged with the previous one of the same key), dirty
@@ -468,6 +471,7 @@ public:
     QCoro::Task<> ManagePrintersAsync();
     // Leaves the print page, when one is shown.
     void FinishPrint();
+    // Opens a new print page over the open label in the backstage (with a host only).
     QCoro::Task<> PrintAsync();
     // After a printed job: counters that remember their last value start after it; one undo step.
     void RememberCounters(const Core::PrintJob& job);
@@ -562,6 +566,9 @@ private:
     void PlaceObject(Core::NewObjectKind kind, QPointF at, std::optional<PickedImage> picked);
     std::optional<PickedImage> ReadPicture(Services::IStorageFile& file) const;
     std::unique_ptr<Services::ISecretStore> NewSecretStore() const;
+    void HookPrintPage(PrintViewModel& page);
+    QCoro::Task<> ManagePrintersFromPageAsync();
+    void ShowObjectsNamed(const QString& name);
     void SetGlobalStatus(const QString& status, bool isError);
     void SetGlobalBusy(bool busy) { SetProperty(globalBusy_, busy, "GlobalBusy"); }
 
@@ -578,6 +585,8 @@ private:
     std::unique_ptr<IPropertiesPanel> properties_;
     std::unique_ptr<ISkins> skins_;
     std::unique_ptr<PrintHistoryViewModel> historyPage_;
+    std::unique_ptr<PrintViewModel> printPage_;
+    std::unique_ptr<Services::StoredFormats> storedFormats_;
     Services::PrinterStore printerStore_;
     Core::UndoHistory history_{UndoCapacity};
     Core::LabelDocument document_;

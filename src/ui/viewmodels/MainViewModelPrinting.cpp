@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "app/services/FilePickers.h"
 #include "app/services/PrintErrors.h"
+#include "core/editing/LabelEditing.h"
 #include "core/languages/RecordCompiler.h"
 #include "printing/PrinterTransports.h"
 
@@ -74,6 +75,83 @@ AsyncCommand* MainViewModel::SendToPrinterCommand()
     return Make(
         sendToPrinterCommand_, [this](QVariant) { return SendToPrinterAsync(); },
         [this](const QVariant&) { return CanSendToPrinter(); });
+}
+
+// ---- The print page
+
+QCoro::Task<> MainViewModel::PrintAsync()
+{
+    if (!dialogs_) co_return;
+    FinishPrint();
+    SetRibbonIndex(0);
+    SetBackstagePage(2);
+    if (!storedFormats_) storedFormats_ = std::make_unique<Services::StoredFormats>(settings_, parts_.SettingsPath);
+    PrintPageParts pageParts;
+    pageParts.Compile = parts_.Compile;
+    pageParts.Now = parts_.Now;
+    pageParts.UserName = parts_.UserName;
+    const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
+    const Printing::PrinterProfile* active = activePrinter_ ? &*activePrinter_ : nullptr;
+    printPage_ = std::make_unique<PrintViewModel>(document_, profiles, active, storedFormats_.get(), &Data(),
+                                                  std::move(pageParts));
+    HookPrintPage(*printPage_);
+    Notify("PrintPage");
+    printPage_->Rebuild();
+    co_return;
+}
+
+void MainViewModel::HookPrintPage(PrintViewModel& page)
+{
+    connect(&page, &PrintViewModel::JobPrinted, this, [this](const Core::PrintJob& job) { RememberCounters(job); });
+    connect(&page, &PrintViewModel::ManagePrintersRequested, this, [this] { ManagePrintersFromPageAsync(); });
+    connect(&page, &PrintViewModel::CloseRequested, this, [this] { CloseBackstage(); });
+    connect(&page, &PrintViewModel::ObjectRequested, this, [this](const QString& name) { ShowObjectsNamed(name); });
+    page.SetPickSaveFile(
+        [this](QString name, QString extension) { return PickPrintFileAsync(std::move(name), std::move(extension)); });
+    page.SetReserveGlobals([this](Core::PrintJob job) { return ReserveGlobalsAsync(std::move(job)); });
+}
+
+QCoro::Task<> MainViewModel::ManagePrintersFromPageAsync()
+{
+    co_await ManagePrintersAsync();
+    if (!printPage_) co_return;
+    const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
+    printPage_->ReloadPrinters(profiles, activePrinter_ ? &*activePrinter_ : nullptr);
+}
+
+void MainViewModel::ShowObjectsNamed(const QString& name)
+{
+    Core::ObjectRefs named;
+    for (Core::LabelObject* object : Core::LabelEditing::Flatten(document_.Objects))
+        if (object->Name == name) named.push_back(object);
+    CloseBackstage();
+    emit SelectRequested(named);
+}
+
+void MainViewModel::FinishPrint()
+{
+    if (!printPage_) return;
+    std::unique_ptr<PrintViewModel> page = std::move(printPage_);
+    Notify("PrintPage");
+    page->Leave();
+    disconnect(page.get(), &PrintViewModel::ManagePrintersRequested, this, nullptr);
+    disconnect(page.get(), &PrintViewModel::CloseRequested, this, nullptr);
+    disconnect(page.get(), &PrintViewModel::ObjectRequested, this, nullptr);
+    // Roll settings, speed and darkness the page wrote: one step.
+    Commit(std::nullopt, true);
+    if (page->HasPrinted() && page->Printer())
+        if (const Printing::PrinterProfile* used = printerStore_.Find(page->Printer()->Name)) SetActivePrinter(used);
+    // A send still under way finishes first, so its counters are still remembered.
+    PrintViewModel* leaving = page.release();
+    leaving->setParent(this);
+    AsyncCommand* print = leaving->PrintCommand();
+    if (!print->IsRunning()) {
+        leaving->deleteLater();
+        return;
+    }
+    connect(print, &AsyncCommand::IsRunningChanged, leaving, [leaving, print] {
+        if (!print->IsRunning()) leaving->deleteLater();
+    });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -8,10 +8,7 @@
 #include "core/languages/RecordCompiler.h"
 #include "core/languages/ZplCompiler.h"
 #include "core/values/PromptCheck.h"
-#if __has_include("ui/viewmodels/PrintProgressViewModel.h")
 #include "ui/viewmodels/PrintProgressViewModel.h"
-#define TAREL_HAS_PROGRESS 1
-#endif
 #include "ui/viewmodels/Rounding.h"
 
 #include <QLocale>
@@ -97,9 +94,7 @@ PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<
 {
     const Texts& texts = Texts::Current();
     for (const char* key : FillOrderKeys) fillOrders_.append(texts[QString::fromLatin1(key)]);
-#ifdef TAREL_HAS_PROGRESS
     progress_ = new PrintProgressViewModel(this);
-#endif
     for (const PrinterProfile& profile : profiles) printers_.Append(profile);
 
     const Core::PrintDefaults& defaults = document_.PrintDefaults;

@@ -317,6 +317,9 @@ private:
     // The print road.
     QString Fingerprint(const Printing::PrinterProfile& profile) const;
     void ResetAfterPrint();
+    // After the host advanced remembered counters: their prompts follow, so the next job can't repeat numbers.
+    Core::CounterStarts CounterStartsNow() const;
+    void FollowCounterStarts(const Core::PrintJob& job, const Core::CounterStarts& before);
     QCoro::Task<bool> ReserveGlobalStartsAsync(Printing::PrinterProfile printer);
     QCoro::Task<> SaveToFileAsync(Printing::PrinterProfile printer, Core::PrintJob job);
     void RecordProgress(const Printing::PrinterProfile& printer, int32_t requested, bool interrupted);

@@ -12,10 +12,7 @@
 #include "printing/PrinterStatus.h"
 #include "printing/PrinterTransports.h"
 #include "ui/viewmodels/GlobalReservationError.h"
-#if __has_include("ui/viewmodels/PrintProgressViewModel.h")
 #include "ui/viewmodels/PrintProgressViewModel.h"
-#define TAREL_HAS_PROGRESS 1
-#endif
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -33,80 +30,6 @@ using Printing::PrinterProfile;
 namespace {
 
 const char* const SendingKey = "PrinterSending";
-
-// The live view's share of the print road.
-#ifdef TAREL_HAS_PROGRESS
-void ProgressStart(PrintProgressViewModel* p, const PrinterProfile& printer, int32_t labels)
-{
-    p->Start(printer, labels);
-}
-void ProgressFail(PrintProgressViewModel* p, const QString& text)
-{
-    p->Fail(text);
-}
-QCoro::Task<> ProgressWatchAsync(PrintProgressViewModel* p, PrinterProfile printer, int32_t formats)
-{
-    co_await p->WatchAsync(printer, formats);
-}
-bool ProgressAbandon(PrintProgressViewModel* p)
-{
-    return p->Abandon();
-}
-Services::PrintOutcome ProgressOutcome(const PrintProgressViewModel* p)
-{
-    switch (p->Phase()) {
-    case PrintPhase::Done:
-        return Services::PrintOutcome::Completed;
-    case PrintPhase::Lost:
-        return Services::PrintOutcome::NoAnswer;
-    case PrintPhase::Cancelled:
-        return Services::PrintOutcome::Cancelled;
-    default:
-        return Services::PrintOutcome::Sent;
-    }
-}
-std::optional<int32_t> ProgressPrinted(const PrintProgressViewModel* p)
-{
-    return p->Tracking() ? std::optional<int32_t>(p->Printed()) : std::nullopt;
-}
-QString ProgressProblems(const PrintProgressViewModel* p)
-{
-    return p->ProblemsSeen().join(QStringLiteral(" · "));
-}
-double ProgressSeconds(const PrintProgressViewModel* p)
-{
-    return p->ElapsedSeconds();
-}
-#else
-void ProgressStart(PrintProgressViewModel*, const PrinterProfile&, int32_t)
-{}
-void ProgressFail(PrintProgressViewModel*, const QString&)
-{}
-QCoro::Task<> ProgressWatchAsync(PrintProgressViewModel*, PrinterProfile, int32_t)
-{
-    co_return;
-}
-bool ProgressAbandon(PrintProgressViewModel*)
-{
-    return false;
-}
-Services::PrintOutcome ProgressOutcome(const PrintProgressViewModel*)
-{
-    return Services::PrintOutcome::Sent;
-}
-std::optional<int32_t> ProgressPrinted(const PrintProgressViewModel*)
-{
-    return std::nullopt;
-}
-QString ProgressProblems(const PrintProgressViewModel*)
-{
-    return {};
-}
-double ProgressSeconds(const PrintProgressViewModel*)
-{
-    return 0;
-}
-#endif
 
 }  // namespace
 
@@ -245,7 +168,7 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     for (const PromptItem* item : prompts_)
         if (!item->Value().isEmpty()) data << item->Name() + QLatin1Char('=') + item->Value();
     watchedData_ = data.join(QStringLiteral("; "));
-    ProgressStart(progress_, printer, requested);
+    progress_->Start(printer, requested);
 
     QString failure;
     bool sent = false;
@@ -261,21 +184,47 @@ QCoro::Task<> PrintViewModel::PrintAsync()
         if (storeFirst && storedFormat && storedFormats_)
             storedFormats_->Remember(printer.Name, storedPath, *storedFormat);
         hasPrinted_ = true;
+        const Core::CounterStarts before = CounterStartsNow();
         emit JobPrinted(job);
+        FollowCounterStarts(job, before);
         SetStatus(texts.Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
         ResetAfterPrint();
     } else {
         SetStatus(failure, true);
-        ProgressFail(progress_, failure);
+        progress_->Fail(failure);
         Record(printer, requested, std::nullopt, Services::PrintOutcome::Failed, failure);
     }
     SetIsBusy(false);
     reservedStarts_.reset();
     if (!sent) co_return;
 
-    co_await ProgressWatchAsync(progress_, printer, Printing::PrintMonitor::CountFormats(bytes));
+    co_await progress_->WatchAsync(printer, Printing::PrintMonitor::CountFormats(bytes));
     if (!alive) co_return;
     if (!progressRecorded_) RecordProgress(printer, requested, false);
+}
+
+Core::CounterStarts PrintViewModel::CounterStartsNow() const
+{
+    Core::CounterStarts starts;
+    for (const auto& variable : document_.Variables)
+        if (const auto* counter = dynamic_cast<const Core::CounterVariable*>(variable.get()))
+            starts.emplace(counter->Name, counter->InitialValue);
+    return starts;
+}
+
+void PrintViewModel::FollowCounterStarts(const Core::PrintJob& job, const Core::CounterStarts& before)
+{
+    const Core::CounterStarts after = CounterStartsNow();
+    for (PromptItem* item : prompts_) {
+        if (!item->IsCounter()) continue;
+        const auto used = job.Values().find(item->Name());
+        const auto was = before.find(item->Name());
+        const auto now = after.find(item->Name());
+        if (used == job.Values().end() || used->second != item->Value() || was == before.end() || now == after.end()
+            || was->second == now->second)
+            continue;
+        item->SetValue(QString::number(now->second));
+    }
 }
 
 void PrintViewModel::ResetAfterPrint()
@@ -361,7 +310,9 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
         co_return;
     }
     hasPrinted_ = true;
+    const Core::CounterStarts before = CounterStartsNow();
     emit JobPrinted(job);
+    FollowCounterStarts(job, before);
     SetStatus(Texts::Current().Format(QStringLiteral("PrintSavedFile"),
                                       Core::JobCompiler::PrintedLabels(document_, job),
                                       static_cast<qlonglong>(bytes.size())),
@@ -403,7 +354,7 @@ QCoro::Task<> PrintViewModel::StoreFormatAsync()
 void PrintViewModel::Leave()
 {
     if (reloadTimer_) reloadTimer_->stop();
-    const bool live = ProgressAbandon(progress_);
+    const bool live = progress_->Abandon();
     if (live && watchedPrinter_) {
         progressRecorded_ = true;
         RecordProgress(*watchedPrinter_, watchedRequested_, true);
@@ -412,10 +363,19 @@ void PrintViewModel::Leave()
 
 void PrintViewModel::RecordProgress(const PrinterProfile& printer, int32_t requested, bool interrupted)
 {
-    const Services::PrintOutcome outcome =
-        interrupted ? Services::PrintOutcome::Interrupted : ProgressOutcome(progress_);
-    const std::optional<int32_t> printed = ProgressPrinted(progress_);
-    Record(printer, requested, printed, outcome, ProgressProblems(progress_));
+    using Services::PrintOutcome;
+    PrintOutcome outcome = PrintOutcome::Sent;
+    if (interrupted)
+        outcome = PrintOutcome::Interrupted;
+    else if (progress_->Phase() == PrintPhase::Done)
+        outcome = PrintOutcome::Completed;
+    else if (progress_->Phase() == PrintPhase::Lost)
+        outcome = PrintOutcome::NoAnswer;
+    else if (progress_->Phase() == PrintPhase::Cancelled)
+        outcome = PrintOutcome::Cancelled;
+    const std::optional<int32_t> printed =
+        progress_->Tracking() ? std::optional<int32_t>(progress_->Printed()) : std::nullopt;
+    Record(printer, requested, printed, outcome, progress_->ProblemsSeen().join(QStringLiteral(" · ")));
 }
 
 void PrintViewModel::Record(const PrinterProfile& printer, int32_t requested, std::optional<int32_t> printed,
@@ -433,7 +393,7 @@ void PrintViewModel::Record(const PrinterProfile& printer, int32_t requested, st
     entry.Notes = notes;
     entry.Data = watchedData_;
     // Tenths with halves to even.
-    const double tenths = ProgressSeconds(progress_) * 10.0;
+    const double tenths = static_cast<double>(progress_->Elapsed().count()) / 100.0;
     entry.Seconds = std::nearbyint(tenths) / 10.0;
     Services::PrintHistory::Add(entry);
 }

@@ -2,6 +2,8 @@
 
 #include "core/languages/PrinterLanguages.h"
 #include "support/LoopbackPrinter.h"
+#include "PrintPageFixture.h"
+#include "printing/PrintHistory.h"
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
@@ -141,6 +143,144 @@ TEST_F(PrintFileTest, ThePrintPagesSaveHookAsksForAFileAndAnswersNoneWhenCancell
     file->WriteAll("^XA^XZ");
     EXPECT_EQ(Read(path), "^XA^XZ");
     EXPECT_EQ(Wait(vm->PickPrintFileAsync("etiqueta", ".zpl")), nullptr);
+}
+
+// The print page as the main view model opens it over the open label.
+class PrintPageHostTest : public MainViewModelTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        PrintHistoryHome();
+        MainViewModelTest::SetUpTestSuite();
+    }
+
+    void SetUp() override
+    {
+        MainViewModelTest::SetUp();
+        UI::Services::PrintHistory::Clear();
+    }
+
+    // A stored printer on the loopback port, made the active one.
+    void UsePrinter(int port)
+    {
+        Printing::PrinterProfile profile;
+        profile.Name = "Bodega";
+        profile.LanguageId = "tspl";
+        profile.Host = "127.0.0.1";
+        profile.Port = port;
+        vm->PrinterStore().Replace({profile});
+        vm->SetActivePrinter(vm->PrinterStore().Find("Bodega"));
+    }
+
+    // A counter that remembers where it stopped, printed in a text.
+    Core::CounterVariable* AddSerial()
+    {
+        auto counter = std::make_unique<Core::CounterVariable>();
+        counter->Name = "Serie";
+        counter->InitialValue = 7;
+        counter->RememberLastValue = true;
+        Core::CounterVariable* raw = counter.get();
+        vm->Document().Variables.emplace_back(std::move(counter));
+        auto* text = static_cast<Core::TextObject*>(Add(Core::NewObjectKind::Text, 5000, 5000, "serie"));
+        text->Source = Core::ValueSource::Variable("Serie");
+        text->Width = 20000;
+        text->Height = 4000;
+        vm->Commit();
+        return raw;
+    }
+};
+
+TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAdvancesTheCounters)
+{
+    LoopbackPrinter printer;
+    UsePrinter(printer.Port());
+    Core::CounterVariable* serial = AddSerial();
+    Wait(vm->PrintAsync());
+    UI::ViewModels::PrintViewModel* page = vm->PrintPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(vm->IsBackstagePrint());
+    ASSERT_NE(page->Printer(), nullptr);
+    EXPECT_EQ(page->Printer()->Name, "Bodega");
+    page->SetQuantity(Core::Decimal(3));
+    const QByteArray bytes = page->SendBytes();
+    const int steps = vm->History().UndoCount();
+
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(printer.NextJob(), bytes);
+    const auto history = UI::Services::PrintHistory::Load();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Requested, 3);
+    EXPECT_EQ(history[0].User, "ana");
+    EXPECT_EQ(serial->InitialValue, 10) << "the next job starts after the three printed";
+    EXPECT_EQ(vm->History().UndoCount(), steps + 1);
+    ASSERT_EQ(page->Prompts().size(), 1);
+    EXPECT_EQ(page->Prompts()[0]->Value(), "10") << "the page's start follows, so a second print can't repeat 7..9";
+
+    const QByteArray next = page->SendBytes();
+    Wait(page->PrintCommand()->ExecuteAsync());
+    const std::optional<QByteArray> second = printer.NextJob();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, next);
+    EXPECT_TRUE(second->contains("\"10\"") && !second->contains("\"7\""));
+    EXPECT_EQ(serial->InitialValue, 11);
+}
+
+TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrinterUsedActive)
+{
+    LoopbackPrinter printer;
+    UsePrinter(printer.Port());
+    Printing::PrinterProfile other;
+    other.Name = "Otra";
+    other.LanguageId = "tspl";
+    other.Host = "127.0.0.1";
+    other.Port = printer.Port();
+    vm->PrinterStore().Replace({vm->PrinterStore().Printers().At(0), other});
+    const int steps = vm->History().UndoCount();
+
+    Wait(vm->PrintAsync());
+    ASSERT_NE(vm->PrintPage(), nullptr);
+    vm->PrintPage()->SetPrinterIndex(1);
+    vm->PrintPage()->SetRollColumns(Core::Decimal(2));
+    vm->CloseBackstage();
+    EXPECT_EQ(vm->PrintPage(), nullptr);
+    EXPECT_EQ(vm->History().UndoCount(), steps + 1);
+    EXPECT_EQ(vm->ActivePrinter()->Name, "Bodega") << "nothing was printed with the other one";
+    vm->Undo();
+    EXPECT_EQ(vm->Document().Setup.Grid.Columns, 1);
+
+    Wait(vm->PrintAsync());
+    vm->PrintPage()->SetPrinterIndex(1);
+    Wait(vm->PrintPage()->PrintCommand()->ExecuteAsync());
+    ASSERT_TRUE(printer.NextJob().has_value());
+    vm->CloseBackstage();
+    EXPECT_EQ(vm->ActivePrinter()->Name, "Otra");
+}
+
+TEST_F(PrintPageHostTest, AWarningNamingAnObjectSelectsItOnTheDesign)
+{
+    Core::LabelObject* outside = Add(Core::NewObjectKind::Text, 500000, 5000, "fuera");
+    outside->Width = outside->Height = 3000;
+    vm->Commit();
+    LoopbackPrinter printer;
+    UsePrinter(printer.Port());
+    Wait(vm->PrintAsync());
+    UI::ViewModels::PrintViewModel* page = vm->PrintPage();
+    ASSERT_NE(page, nullptr);
+    int row = -1;
+    for (size_t i = 0; i < page->Warnings().Items().size(); ++i)
+        if (page->Warnings().Items()[i].ObjectName == "fuera") row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    page->ShowObjectCommand()->Execute(row);
+    EXPECT_FALSE(vm->IsBackstageOpen());
+    ASSERT_FALSE(selectRequests.empty());
+    EXPECT_EQ(selectRequests.back(), Core::ObjectRefs{outside});
+}
+
+TEST_F(PrintPageHostTest, WithoutAHostNoPageIsOpened)
+{
+    vm->SetDialogs(nullptr);
+    Wait(vm->PrintAsync());
+    EXPECT_EQ(vm->PrintPage(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,317 @@
+#include "PrintPageFixture.h"
+
+#include <QFile>
+#include <QFutureInterface>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Testing;
+using Core::Decimal;
+
+namespace {
+
+// A label bound to a CSV file of products, its name printed from the "Nombre" field.
+class PrintRecordsTest : public PrintPageTest {
+protected:
+    void SetUp() override
+    {
+        PrintPageTest::SetUp();
+        csv = dir.filePath("productos.csv");
+        WriteCsv("Nombre;Codigo;Cantidad\nAgua;0042;1\nPan;42;2\nJosé;0042;1\nLeche;7;3\n");
+        Core::DataSourceBinding binding;
+        binding.Provider = Core::DataProviderKind::Csv;
+        binding.Connection = Core::DataConnection();
+        binding.Connection->FilePath = csv;
+        binding.Connection->Delimiter = ";";
+        document.DataSource = binding;
+        auto field = std::make_unique<Core::DatabaseFieldVariable>();
+        field->Name = "Nombre";
+        field->FieldName = "Nombre";
+        document.Variables.emplace_back(std::move(field));
+        static_cast<Core::TextObject*>(document.Objects.front().get())->Source = Core::ValueSource::Variable("Nombre");
+    }
+
+    void WriteCsv(const QByteArray& text)
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    std::unique_ptr<Page> OpenLoaded(const std::vector<Printing::PrinterProfile>& printers,
+                                     std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
+    {
+        auto page = Open(printers, &access, reloadDelay);
+        EXPECT_TRUE(SpinUntil([&] { return !page->IsLoadingRecords(); }));
+        return page;
+    }
+
+    static QStringList Names(const QList<UI::ViewModels::RecordRow*>& rows)
+    {
+        QStringList names;
+        for (const auto* row : rows) names << row->Cells().value(0);
+        return names;
+    }
+    static QStringList Marked(const Page& page)
+    {
+        QStringList names;
+        for (const auto* row : page.LoadedRecords())
+            if (row->IsSelected()) names << row->Cells().value(0);
+        return names;
+    }
+
+    QString csv;
+    Data::DataAccess access{nullptr, {}};
+};
+
+TEST_F(PrintRecordsTest, NothingPrintsUntilRecordsAreMarked)
+{
+    LoopbackPrinter printer;
+    auto page = OpenLoaded({Printer("Bodega", printer.Port())});
+    EXPECT_EQ(Names(page->Records()), (QStringList{"Agua", "Pan", "José", "Leche"}));
+    EXPECT_EQ(page->RecordsStatus(), F("PrintRecordsStatus", 0, 4));
+    EXPECT_EQ(page->PreviewCaption(), T("PreviewNothing"));
+    EXPECT_FALSE(page->PreviewNextCommand()->CanExecute());
+    EXPECT_FALSE(page->PreviewPreviousCommand()->CanExecute());
+    for (const auto& warning : page->Warnings().Items())
+        EXPECT_NE(warning.Code, Core::WarningCode::DataNoRecords) << "no marked record is not reported as an error";
+
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), T("PrintNoRecordsMarked"));
+    EXPECT_EQ(printer.Connections(), 0);
+}
+
+TEST_F(PrintRecordsTest, MarkedRecordsMakeTheJobItsCountsAndPreviewAndAreUnmarkedAfterThePrint)
+{
+    document.DataSource->CopiesMode = Core::DataCopiesMode::FromField;
+    document.DataSource->QuantityField = "Cantidad";
+    LoopbackPrinter printer;
+    auto page = OpenLoaded({Printer("Bodega", printer.Port())});
+    EXPECT_FALSE(page->AsksQuantity());
+    EXPECT_EQ(page->CopiesText(), F("PrintCopiesField", "Cantidad"));
+    page->LoadedRecords()[1]->SetIsSelected(true);
+    page->LoadedRecords()[3]->SetIsSelected(true);
+
+    const auto records = page->SelectedRecords();
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 2u);
+    EXPECT_EQ(records->at(0).Fields.at("Nombre"), "Pan");
+    EXPECT_EQ(records->at(1).Copies, 3);
+    EXPECT_EQ(page->LabelsToPrintText(), F("PrintLabelsToPrint", "5"));
+    EXPECT_EQ(page->RecordsStatus(), F("PrintRecordsStatus", 2, 4));
+    page->SetPreviewIndex(2);
+    EXPECT_EQ(page->PreviewCaption(), F("PreviewCaptionRecord", 3, 5, 2)) << "the third label is Leche's first";
+
+    page->SetCurrentRecord(page->LoadedRecords()[0]);
+    EXPECT_EQ(page->PreviewCaption(), T("PreviewUnmarked")) << "an unmarked row is shown alone";
+    page->SetCurrentRecord(page->LoadedRecords()[3]);
+    EXPECT_EQ(page->PreviewIndex(), 2) << "a marked row shows its first label";
+
+    page->SetOnlyMarked(true);
+    EXPECT_EQ(Names(page->Records()), (QStringList{"Pan", "Leche"}));
+    const QByteArray bytes = page->SendBytes();
+    Wait(page->PrintCommand()->ExecuteAsync());
+    const std::optional<QByteArray> sent = printer.NextJob();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(*sent, bytes);
+    EXPECT_TRUE(sent->contains("Pan") && sent->contains("Leche") && !sent->contains("Agua"));
+    EXPECT_EQ(page->Status(), F("PrintSent", 5, "Bodega"));
+    EXPECT_TRUE(Marked(*page).isEmpty());
+    EXPECT_FALSE(page->OnlyMarked());
+    EXPECT_EQ(page->Records().size(), 4);
+}
+
+TEST_F(PrintRecordsTest, SearchAndOnlyMarkedFilterTheGridAndMarkAllMarksOnlyWhatIsShown)
+{
+    auto page = OpenLoaded({});
+    page->SetRecordSearch("  jose ");
+    EXPECT_EQ(Names(page->Records()), (QStringList{"José"}));
+    page->SetAllVisibleMarked(true);
+    EXPECT_EQ(Marked(*page), (QStringList{"José"}));
+    page->SetRecordSearch("   ");
+    EXPECT_EQ(page->Records().size(), 4);
+    EXPECT_EQ(page->AllVisibleMarked(), std::nullopt) << "some shown rows are marked";
+
+    page->SetOnlyMarked(true);
+    page->LoadedRecords()[2]->SetIsSelected(false);
+    EXPECT_TRUE(page->Records().isEmpty()) << "an unmarked row leaves at once";
+}
+
+TEST_F(PrintRecordsTest, AScannedCodeMarksExactlyTheRecordsThatHoldIt)
+{
+    struct Case {
+        const char* name;
+        const char* scanned;
+        QStringList marked;
+        QString status;
+        bool isError;
+    };
+    const Case cases[] = {
+        {"two records hold it", " 0042 ", {"Agua", "José"}, F("PrintScanFound", 2, "0042"), false},
+        {"a whole cell, ignoring case", "PAN", {"Pan"}, F("PrintScanFound", 1, "PAN"), false},
+        {"no record holds it: marks stay", "999", {"Pan"}, F("PrintScanNotFound", "999"), true},
+    };
+    auto page = OpenLoaded({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->SetScanText(c.scanned);
+        page->FindScannedCommand()->Execute();
+        EXPECT_TRUE(page->ScanText().isEmpty());
+        EXPECT_EQ(Marked(*page), c.marked);
+        EXPECT_EQ(page->RecordsStatus(), c.status);
+        EXPECT_EQ(page->RecordsAreError(), c.isError);
+    }
+    EXPECT_EQ(page->RecordSearch(), "PAN");
+}
+
+TEST_F(PrintRecordsTest, APromptThatFeedsAFilterReloadsOnceAfterTheLastKeystroke)
+{
+    auto wanted = std::make_unique<Core::KeyboardInputVariable>();
+    wanted->Name = "Codigo";
+    document.Variables.emplace_back(std::move(wanted));
+    auto other = std::make_unique<Core::KeyboardInputVariable>();
+    other->Name = "Turno";
+    document.Variables.emplace_back(std::move(other));
+    Core::DataFilter filter;
+    filter.Field = "Codigo";
+    filter.Value = Core::ValueSource::Variable("CODIGO");
+    document.DataSource->Filters.push_back(filter);
+    auto page = OpenLoaded({}, std::chrono::milliseconds(100));
+    ASSERT_EQ(page->Prompts().size(), 2);
+    EXPECT_TRUE(page->FiltersUse("codigo")) << "names ignore case";
+    EXPECT_FALSE(page->FiltersUse("Turno"));
+
+    int loads = 0;
+    QObject::connect(page.get(), &UI::ViewModels::ObservableObject::PropertyChanged, [&](const QString& name) {
+        loads += name == "IsLoadingRecords" && page->IsLoadingRecords() ? 1 : 0;
+    });
+    page->Prompts()[1]->SetValue("noche");
+    EXPECT_FALSE(page->IsLoadingRecords()) << "a prompt no filter reads rebuilds at once";
+    page->Prompts()[0]->SetValue("0");
+    page->Prompts()[0]->SetValue("00");
+    page->Prompts()[0]->SetValue("0042");
+    EXPECT_EQ(loads, 0) << "nothing is read while typing";
+    ASSERT_TRUE(SpinUntil([&] { return loads == 1 && !page->IsLoadingRecords(); }));
+    EXPECT_EQ(Names(page->Records()), (QStringList{"Agua", "José"}));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+    EXPECT_EQ(loads, 1);
+}
+
+// The label's saved copy stands in when the password prompt is cancelled, so each load can be
+// held at its prompt and let go in any order.
+class OverlappingLoadsTest : public PrintRecordsTest {
+protected:
+    void SetUp() override
+    {
+        PrintRecordsTest::SetUp();
+        Core::DataSourceBinding& binding = *document.DataSource;
+        binding.Provider = Core::DataProviderKind::MySql;
+        binding.Connection = Core::DataConnection();
+        binding.Connection->Server = "127.0.0.1";
+        binding.Connection->Database = "tienda";
+        binding.Connection->User = "ana";
+        binding.Table = "productos";
+        binding.OfflineMode = Core::DataOfflineMode::SourceThenCopy;
+        Copy({"Viejo"});
+    }
+
+    void Copy(const QStringList& names)
+    {
+        Core::DataSnapshot snapshot;
+        snapshot.TakenAt = QDateTime(QDate(2026, 1, 2), QTime(8, 0));
+        snapshot.Columns = QStringList{"Nombre"};
+        for (const QString& name : names) snapshot.Rows.append(QStringList{name});
+        document.DataSource->Snapshot = snapshot;
+    }
+
+    // Lets a held prompt answer "cancelled".
+    void Release(size_t i)
+    {
+        prompts.at(i).reportResult(std::optional<Data::PasswordAnswer>());
+        prompts.at(i).reportFinished();
+    }
+
+    std::vector<QFutureInterface<std::optional<Data::PasswordAnswer>>> prompts;
+    Data::DataAccess held{nullptr, [this](const Core::DataSourceBinding&) {
+                              prompts.emplace_back();
+                              prompts.back().reportStarted();
+                              return prompts.back().future();
+                          }};
+};
+
+TEST_F(OverlappingLoadsTest, OnlyTheNewestLoadAppliesAndThePageLoadsUntilAllHaveEnded)
+{
+    prompts.reserve(4);
+    auto page = Open({Printer("Bodega", 9100)}, &held);
+    ASSERT_EQ(prompts.size(), 1u);
+    Copy({"Nuevo1", "Nuevo2"});
+    page->LoadRecordsCommand()->Execute();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_TRUE(page->IsLoadingRecords());
+    EXPECT_FALSE(page->PrintCommand()->CanExecute());
+
+    Release(1);
+    ASSERT_TRUE(SpinUntil([&] { return page->Records().size() == 2; }));
+    EXPECT_TRUE(page->IsLoadingRecords()) << "the first load is still pending";
+    EXPECT_FALSE(page->PrintCommand()->CanExecute());
+    page->LoadedRecords()[0]->SetIsSelected(true);
+
+    Release(0);
+    ASSERT_TRUE(SpinUntil([&] { return !page->IsLoadingRecords(); }));
+    EXPECT_EQ(Names(page->Records()), (QStringList{"Nuevo1", "Nuevo2"})) << "the older rows never come back";
+    EXPECT_EQ(Marked(*page), (QStringList{"Nuevo1"}));
+    EXPECT_TRUE(page->PrintCommand()->CanExecute());
+    EXPECT_TRUE(page->RecordsAreError()) << "rows from the copy after a cancelled prompt";
+    EXPECT_TRUE(page->RecordsStatus().startsWith(F("PrintRecordsStatus", 1, 2) + "\n"));
+}
+
+TEST_F(PrintRecordsTest, SqlFromTheLabelOnlyReads)
+{
+    const QString path = dir.filePath("tienda.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "preparar");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE productos (Nombre TEXT)"));
+        ASSERT_TRUE(q.exec("INSERT INTO productos VALUES ('Agua'), ('Pan')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("preparar");
+    struct Case {
+        const char* name;
+        const char* sql;
+        int rows;
+    };
+    const Case cases[] = {
+        {"a second statement is refused", "SELECT * FROM productos; DELETE FROM productos", -1},
+        {"a write alone is refused", "DELETE FROM productos", -1},
+        {"a writing WITH is refused by the read-only connection",
+         "WITH x AS (SELECT 1) INSERT INTO productos SELECT 'Sal' FROM x", -1},
+        {"a query that reads", "WITH x AS (SELECT * FROM productos) SELECT * FROM x", 2},
+    };
+    Core::DataSourceBinding& binding = *document.DataSource;
+    binding.Provider = Core::DataProviderKind::Sqlite;
+    binding.Connection = Core::DataConnection();
+    binding.Connection->FilePath = path;
+    binding.CommandKind = Core::DataSourceCommandKind::Query;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        binding.Sql = QString::fromLatin1(c.sql);
+        auto page = OpenLoaded({});
+        if (c.rows < 0) {
+            EXPECT_TRUE(page->RecordsAreError());
+            EXPECT_TRUE(page->Records().isEmpty());
+        } else {
+            EXPECT_EQ(page->Records().size(), c.rows);
+        }
+    }
+    auto page = [&] {
+        binding.Sql = "SELECT * FROM productos";
+        return OpenLoaded({});
+    }();
+    EXPECT_EQ(Names(page->Records()), (QStringList{"Agua", "Pan"})) << "nothing was changed or added";
+}
+
+}  // namespace
