@@ -9,6 +9,7 @@
 #include "ui/viewmodels/PrintViewModel.h"
 #include "ui/views/DataWizardForm.h"
 #include "ui/views/EditorBindings.h"
+#include "ui/views/PrintProgressView.h"
 #include "ui/views/PrintViewParts.h"
 #include "ui/views/ViewBindings.h"
 
@@ -624,7 +625,12 @@ bool PrintView::eventFilter(QObject* watched, QEvent* event)
 
 void PrintView::FollowProgress()
 {
-    // The live progress panel arrives with the progress view.
+    // The live panel lies over the whole page and shows itself while the job's progress is open.
+    if (!model_ || !model_->Progress()) return;
+    progress_ = new PrintProgressView(*model_->Progress(), this);
+    progress_->setObjectName(QStringLiteral("PrintProgress"));
+    LayOverlay();
+    progress_->raise();
 }
 
 void PrintView::LayOverlay()
@@ -657,8 +663,7 @@ void PrintView::FocusStart()
     if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
 }
 
-PrintView* FollowPrintPage(ViewModels::ObservableObject& owner, std::function<PrintViewModel*()> page,
-                           QWidget* parent)
+PrintView* FollowPrintPage(ViewModels::ObservableObject& owner, std::function<PrintViewModel*()> page, QWidget* parent)
 {
     auto* view = new PrintView(parent);
     ViewModels::Observe(owner, QStringLiteral("PrintPage"), view, [view, page] { view->SetContext(page()); });
