@@ -82,11 +82,28 @@ QFrame[class~="navBar"] {
 QLabel#PreviewCaption { font-size: 12.5px; }
 QFrame[class~="code"] { background: @TarelCodeBrush; border-radius: 4px; }
 QPlainTextEdit#Code { background: transparent; border: none; color: @TarelCodeInkBrush; font-size: 12px; }
+QScrollArea#WarningScroll, QWidget#WarningList { background: transparent; border: none; }
 QLabel#WarningSummary { font-size: 11.5px; font-weight: 600; color: @TarelMutedBrush; }
 QPushButton[class~="warningItem"] { border: none; border-radius: 4px; text-align: left; padding: 0px; }
 QLabel[class~="warningText"] { color: #1A2335; font-size: 11.5px; padding: 4px 8px 4px 8px; }
 QSplitter#LeftPane::handle, QSplitter#RightSplit::handle { background: transparent; }
 )qss";
+
+// A warning row: a button as tall as its wrapped text.
+class WarningItem : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
+    }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        return layout() ? layout()->totalHeightForWidth(width) : QPushButton::heightForWidth(width);
+    }
+};
 
 // The drawing of the key in white, for the dark Print button.
 QIcon WhiteIcon(IconKey key, int side)
@@ -262,11 +279,12 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     print->setAutoDefault(false);
     print->setIcon(WhiteIcon(IconKey::IconPrint, 26));
     print->setIconSize(QSize(26, 26));
+    print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     print->setToolTip(QStringLiteral("Ctrl+P"));
     Form::BindKey(print, QStringLiteral("CmdPrint"),
                   [print](const QString& t) { print->setText(QStringLiteral(" ") + t); });
     Form::BindCommand(print, vm.PrintCommand());
-    row->addWidget(print, 0, Qt::AlignVCenter);
+    row->addWidget(print, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* busy = new QProgressBar;
     busy->setObjectName(QStringLiteral("BusyBar"));
@@ -281,8 +299,7 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     status->setWordWrap(true);
     status->setMaximumWidth(700);
     Form::BindError(status, vm, "StatusIsError", [&vm] { return vm.StatusIsError(); });
-    row->addWidget(status, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    row->addWidget(status, 1, Qt::AlignVCenter);
     return bar;
 }
 
@@ -472,7 +489,7 @@ void PrintView::FillWarnings()
     const QString tip = Localization::Texts::Current()[QStringLiteral("PrintCheckGoTo")];
     for (size_t i = 0; i < items.size(); ++i) {
         const Core::PrintWarning& warning = items[i];
-        auto* button = new QPushButton;
+        auto* button = new WarningItem;
         button->setObjectName(QStringLiteral("Warning"));
         Styles::SetStyleClasses(button, QStringLiteral("warningItem"));
         button->setAutoDefault(false);
