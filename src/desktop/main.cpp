@@ -2,6 +2,7 @@
 #include "rendering/GraphicRenderer.h"
 #include "ui/viewmodels/PropertiesViewModel.h"
 #include "ui/views/MainViewModelShell.h"
+#include "ui/views/PrintView.h"
 #include "ui/views/PropertiesView.h"
 #include "ui/views/Startup.h"
 
@@ -40,6 +41,10 @@ int main(int argc, char** argv)
     hooks.CreatePropertiesPanel = [](UI::Views::ShellModel& model) -> QWidget* {
         auto& main = static_cast<UI::Views::MainViewModelShell&>(model).ViewModel();
         return new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(main.Properties()));
+    };
+    hooks.CreatePrintPage = [](UI::Views::ShellModel& model) -> QWidget* {
+        UI::ViewModels::MainViewModel& main = model.Main();
+        return UI::Views::FollowPrintPage(main, [&main] { return main.PrintPage(); });
     };
     return UI::Views::RunApplication(app, QApplication::arguments(), std::move(hooks));
 }

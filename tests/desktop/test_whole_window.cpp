@@ -1,6 +1,8 @@
 #include "app/services/AppSettingsStore.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
+#include "core/model/Variables.h"
+#include "support/LoopbackPrinter.h"
 #include "ui/styles/Skins.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +240,75 @@ TEST_F(WholeWindow, MainWindowInEverySkin)
         ASSERT_TRUE(program_.waitForFinished(15000));
         EXPECT_EQ(program_.exitCode(), 0);
     }
+}
+
+TEST_F(WholeWindow, PrintPageSendsThreeRecordsOfACsvFile)
+{
+    Testing::LoopbackPrinter printer;
+    // Three records of one lot; the label prints each record's name.
+    const QString csv = home_.filePath(QStringLiteral("clientes.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("codigo;nombre;lote\n001;Ana Torres;L7\n002;Beto Ruiz;L7\n003;Carla Diaz;L7\n");
+    }
+    Core::LabelDocument label;
+    label.Name = QStringLiteral("Clientes");
+    auto name = std::make_unique<Core::DatabaseFieldVariable>();
+    name->Name = QStringLiteral("Nombre");
+    name->FieldName = QStringLiteral("nombre");
+    label.Variables.emplace_back(std::move(name));
+    auto text = Core::ObjectFactory::Create(Core::NewObjectKind::Text, 2000, 2000, QStringLiteral("Cliente"),
+                                            QStringLiteral("x"));
+    static_cast<Core::TextObject&>(*text).Source = Core::ValueSource::Variable(QStringLiteral("Nombre"));
+    label.Objects.emplace_back(std::move(text));
+    Core::DataSourceBinding binding;
+    binding.Provider = Core::DataProviderKind::Csv;
+    binding.Connection->FilePath = csv;
+    binding.Connection->Delimiter = QStringLiteral(";");
+    binding.CopiesMode = Core::DataCopiesMode::Fixed;
+    binding.Copies = 1;
+    label.DataSource = binding;
+    path_ = home_.filePath(QStringLiteral("Clientes.tlab"));
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Core::TlabSerializer::Serialize(label));
+    }
+    // One TSPL printer on the loopback emulator: no status query, no follow-up.
+    UI::Services::AppSettings settings;
+    settings.ShowSplash = false;
+    settings.Language = UI::Localization::AppLanguage::English;
+    Printing::PrinterProfile profile;
+    profile.Name = QStringLiteral("Mostrador");
+    profile.LanguageId = QStringLiteral("tspl");
+    profile.Connection = Printing::ConnectionKind::Network;
+    profile.Host = QStringLiteral("127.0.0.1");
+    profile.Port = printer.Port();
+    settings.Printers = {profile};
+    settings.LastPrinter = profile.Name;
+    WriteSettings(settings);
+
+    Start(false);
+    const QString window = WaitForWindow(QStringLiteral("Clientes\\.tlab$"));
+    ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
+    QThread::msleep(500);
+    // Ctrl+P opens the print page; its scan box has the focus, as a reader in keyboard mode needs.
+    Keys(window, QStringLiteral("ctrl+p"));
+    QThread::msleep(1500);
+    XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("L7")});
+    Keys(window, QStringLiteral("Return"));
+    QThread::msleep(700);
+    SaveScreenshot(window, QStringLiteral("print-page-three-records.png"));
+    Keys(window, QStringLiteral("ctrl+p"));
+
+    const std::optional<QByteArray> job = printer.NextJob(std::chrono::seconds(20));
+    ASSERT_TRUE(job.has_value()) << "nothing reached the printer";
+    for (const char* name : {"Ana Torres", "Beto Ruiz", "Carla Diaz"}) EXPECT_TRUE(job->contains(name)) << name;
+    EXPECT_EQ(job->count("PRINT "), 3) << job->constData();
+    EXPECT_FALSE(printer.NextJob(std::chrono::milliseconds(800)).has_value());
+    QThread::msleep(500);
+    SaveScreenshot(window, QStringLiteral("print-page-sent.png"));
 }
 
 }  // namespace

@@ -24,7 +24,17 @@ QString OptionalDecimalBox::Shown(const Value& value) const
 {
     if (!value) return QString();
     // Display only: the value itself keeps every decimal it has.
-    return value->Round(shownDecimals_).ToPlainString();
+    QString shown = value->Round(shownDecimals_).ToPlainString();
+    if (minimumDecimals_ > 0) {
+        qsizetype point = shown.indexOf(QLatin1Char('.'));
+        if (point < 0) {
+            point = shown.size();
+            shown += QLatin1Char('.');
+        }
+        const qsizetype decimals = shown.size() - point - 1;
+        if (decimals < minimumDecimals_) shown += QString(minimumDecimals_ - decimals, QLatin1Char('0'));
+    }
+    return shown;
 }
 
 void OptionalDecimalBox::SetValue(const Value& value)
@@ -45,6 +55,7 @@ void OptionalDecimalBox::SetFormat(const QString& format)
 {
     const qsizetype point = format.indexOf(QLatin1Char('.'));
     shownDecimals_ = point < 0 ? 0 : static_cast<int>(format.size() - point - 1);
+    minimumDecimals_ = point < 0 ? 0 : static_cast<int>(format.mid(point + 1).count(QLatin1Char('0')));
 }
 
 void OptionalDecimalBox::SetShowButtons(bool show)

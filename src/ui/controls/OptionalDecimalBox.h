@@ -29,9 +29,11 @@ public:
     Core::Decimal Maximum() const { return maximum_; }
     void SetStep(const Core::Decimal& step) { step_ = step; }
     Core::Decimal Step() const { return step_; }
-    // "0", "0.#", "0.##", "0.###": how many decimals a value shows at most.
+    // "0", "0.#", "0.##", "0.###": how many decimals a value shows at most; each "0" after the
+    // point is a decimal always shown ("0.0#" shows 3 as "3.0" and 2.25 as "2.25").
     void SetFormat(const QString& format);
     int ShownDecimals() const { return shownDecimals_; }
+    int MinimumDecimals() const { return minimumDecimals_; }
     void SetShowButtons(bool show);
 
     void stepBy(int steps) override;
@@ -55,6 +57,7 @@ private:
     Core::Decimal maximum_ = Core::Decimal(100);
     Core::Decimal step_ = Core::Decimal(1);
     int shownDecimals_ = 2;
+    int minimumDecimals_ = 0;
 };
 
 }  // namespace TarelBarcode::UI::Controls

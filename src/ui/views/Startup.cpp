@@ -6,6 +6,7 @@
 #include "core/languages/PrinterLanguages.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/SplashViewModel.h"
+#include "ui/views/Backstage.h"
 #include "ui/views/MainView.h"
 #include "ui/views/MainWindow.h"
 #include "ui/views/SingleViewHost.h"
@@ -145,6 +146,8 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
     auto makeView = [&](ShellModel& model, MainView& view) {
         if (hooks.CreatePropertiesPanel)
             if (QWidget* panel = hooks.CreatePropertiesPanel(model)) view.SetPropertiesPanel(panel);
+        if (hooks.CreatePrintPage)
+            if (QWidget* page = hooks.CreatePrintPage(model)) view.Backstage()->SetPrintPage(page);
     };
 
     std::unique_ptr<SingleViewWindow> single;

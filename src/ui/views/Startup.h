@@ -88,6 +88,8 @@ struct StartHooks {
     std::function<std::unique_ptr<ShellModel>(Services::AppSettings&)> CreateModel;
     // The properties panel of the main view's right column; none keeps the column's stand-in.
     std::function<QWidget*(ShellModel&)> CreatePropertiesPanel;
+    // The backstage's print page; none keeps its stand-in.
+    std::function<QWidget*(ShellModel&)> CreatePrintPage;
     ErrorLog Log;
 };
 

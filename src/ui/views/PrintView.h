@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QListView;
+class QScrollBar;
+class QSplitter;
+class QSplitterHandle;
+class QVBoxLayout;
+
+namespace TarelBarcode::UI::ViewModels {
+class ObservableObject;
+class PrintViewModel;
+}  // namespace TarelBarcode::UI::ViewModels
+
+namespace TarelBarcode::UI::Views {
+
+namespace PrintParts {
+class HorizontalShift;
+class RecordListModel;
+}  // namespace PrintParts
+
+// The backstage's print page: printer and settings on the left with the prompts under them, the
+// records, the preview and the printer code on the right with the warnings under them, and the
+// Print button with the status line across the top. The view lives as long as the backstage and
+// follows one view model at a time: a new one for every print, or none. Each view model gets a page
+// of its own, so one left behind keeps no binding; the live progress panel lies over the page while
+// the view model's progress is open. Ctrl+P anywhere on the page prints.
+class PrintView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrintView(QWidget* parent = nullptr);
+    ~PrintView() override;
+
+    // The view model to follow, or none; the one before is let go first. A view model that is
+    // destroyed while followed is let go by itself.
+    void SetContext(ViewModels::PrintViewModel* model);
+    ViewModels::PrintViewModel* Context() const;
+
+    // A named element of the page laid out for the current view model ("LeftPane", "PromptsPane",
+    // "RecordsPane", "RecordsTable", "RecordList", "RecordsHScroll", "PrintButton", ...); none
+    // without a view model.
+    QWidget* Part(const QString& name) const;
+    QWidget* ProgressPanel() const { return progress_; }
+
+    // The records' sideways range from the list's width and the columns' total width; the offset
+    // is clamped into it. Does nothing without a view model.
+    void UpdateHorizontalScroll();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Release();
+    void BuildPage(ViewModels::PrintViewModel& model);
+    QWidget* BuildTopBar(ViewModels::PrintViewModel& model);
+    QWidget* BuildSettings(ViewModels::PrintViewModel& model);
+    QWidget* BuildRollSettings(ViewModels::PrintViewModel& model);
+    QWidget* BuildPrompts(ViewModels::PrintViewModel& model);
+    QWidget* BuildRecords(ViewModels::PrintViewModel& model);
+    QWidget* BuildRecordsTable(ViewModels::PrintViewModel& model);
+    QWidget* BuildPreview(ViewModels::PrintViewModel& model);
+    QWidget* BuildWarnings(ViewModels::PrintViewModel& model);
+    void FillWarnings();
+    void ApplyPaneHeights();
+    void FollowProgress();
+    void LayOverlay();
+    void FocusStart();
+    bool OnTableWheel(QEvent* event);
+    void WatchTable(QWidget* table);
+
+    QPointer<ViewModels::PrintViewModel> model_;
+    QMetaObject::Connection destroyedHook_;
+    QVBoxLayout* root_ = nullptr;
+    QWidget* page_ = nullptr;
+    QWidget* progress_ = nullptr;
+
+    // Elements of the current page; valid while page_ is.
+    QSplitter* leftPane_ = nullptr;
+    QSplitter* rightSplit_ = nullptr;
+    QWidget* rightPane_ = nullptr;
+    QWidget* recordsTable_ = nullptr;
+    QListView* recordList_ = nullptr;
+    QScrollBar* recordsHScroll_ = nullptr;
+    PrintParts::HorizontalShift* recordsHeader_ = nullptr;
+    PrintParts::RecordListModel* recordRows_ = nullptr;
+    QVBoxLayout* warningRows_ = nullptr;
+};
+
+// The backstage's print page: it follows the owner's "PrintPage", a new view model for every print,
+// or none.
+PrintView* FollowPrintPage(ViewModels::ObservableObject& owner, std::function<ViewModels::PrintViewModel*()> page,
+                           QWidget* parent = nullptr);
+
+}  // namespace TarelBarcode::UI::Views
