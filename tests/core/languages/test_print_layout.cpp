@@ -27,7 +27,7 @@ TEST(PrintLayout, LandscapeTurnsCopies)
     qr.Symbology = Symbology::QrCode;
     auto& gs1 = Add<BarcodeObject>(d, 30000, 20000, 10000, 10000);
     gs1.Symbology = Symbology::Gs1QrCode;
-    auto& line = Add<LineObject>(d, 1000, 2000, 5000, 0);
+    Add<LineObject>(d, 1000, 2000, 5000, 0);
 
     const auto page = PrintLayout::Prepare(d);
     EXPECT_EQ(page.PageWidth, 50000);
