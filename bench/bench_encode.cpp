@@ -23,45 +23,80 @@ struct ZintCase {
 std::optional<ZintCase> ZintFor(Symbology s)
 {
     switch (s) {
-    case Symbology::Codabar: return ZintCase{BARCODE_CODABAR, DATA_MODE};
-    case Symbology::Code11: return ZintCase{BARCODE_CODE11, DATA_MODE};
-    case Symbology::Code39: return ZintCase{BARCODE_CODE39, DATA_MODE};
-    case Symbology::Code39FullAscii: return ZintCase{BARCODE_EXCODE39, DATA_MODE};
-    case Symbology::Code32: return ZintCase{BARCODE_CODE32, DATA_MODE};
-    case Symbology::Code93: return ZintCase{BARCODE_CODE93, DATA_MODE};
-    case Symbology::Code128: return ZintCase{BARCODE_CODE128, DATA_MODE};
+    case Symbology::Codabar:
+        return ZintCase{BARCODE_CODABAR, DATA_MODE};
+    case Symbology::Code11:
+        return ZintCase{BARCODE_CODE11, DATA_MODE};
+    case Symbology::Code39:
+        return ZintCase{BARCODE_CODE39, DATA_MODE};
+    case Symbology::Code39FullAscii:
+        return ZintCase{BARCODE_EXCODE39, DATA_MODE};
+    case Symbology::Code32:
+        return ZintCase{BARCODE_CODE32, DATA_MODE};
+    case Symbology::Code93:
+        return ZintCase{BARCODE_CODE93, DATA_MODE};
+    case Symbology::Code128:
+        return ZintCase{BARCODE_CODE128, DATA_MODE};
     case Symbology::Gs1_128:
-    case Symbology::Sscc: return ZintCase{BARCODE_GS1_128, GS1_MODE};
-    case Symbology::Ean14: return ZintCase{BARCODE_EAN14, DATA_MODE};
+    case Symbology::Sscc:
+        return ZintCase{BARCODE_GS1_128, GS1_MODE};
+    case Symbology::Ean14:
+        return ZintCase{BARCODE_EAN14, DATA_MODE};
     case Symbology::Ean8:
-    case Symbology::Ean13: return ZintCase{BARCODE_EANX, DATA_MODE};
-    case Symbology::UpcA: return ZintCase{BARCODE_UPCA, DATA_MODE};
-    case Symbology::UpcE: return ZintCase{BARCODE_UPCE, DATA_MODE};
-    case Symbology::Itf14: return ZintCase{BARCODE_ITF14, DATA_MODE};
+    case Symbology::Ean13:
+        return ZintCase{BARCODE_EANX, DATA_MODE};
+    case Symbology::UpcA:
+        return ZintCase{BARCODE_UPCA, DATA_MODE};
+    case Symbology::UpcE:
+        return ZintCase{BARCODE_UPCE, DATA_MODE};
+    case Symbology::Itf14:
+        return ZintCase{BARCODE_ITF14, DATA_MODE};
     case Symbology::Itf16:
-    case Symbology::Interleaved2Of5: return ZintCase{BARCODE_C25INTER, DATA_MODE};
-    case Symbology::Industrial2Of5: return ZintCase{BARCODE_C25IND, DATA_MODE};
-    case Symbology::Msi: return ZintCase{BARCODE_MSI_PLESSEY, DATA_MODE};
-    case Symbology::Plessey: return ZintCase{BARCODE_PLESSEY, DATA_MODE};
-    case Symbology::Postnet: return ZintCase{BARCODE_POSTNET, DATA_MODE};
-    case Symbology::UspsIntelligentMail: return ZintCase{BARCODE_USPS_IMAIL, DATA_MODE};
+    case Symbology::Interleaved2Of5:
+        return ZintCase{BARCODE_C25INTER, DATA_MODE};
+    case Symbology::Industrial2Of5:
+        return ZintCase{BARCODE_C25IND, DATA_MODE};
+    case Symbology::Msi:
+        return ZintCase{BARCODE_MSI_PLESSEY, DATA_MODE};
+    case Symbology::Plessey:
+        return ZintCase{BARCODE_PLESSEY, DATA_MODE};
+    case Symbology::Postnet:
+        return ZintCase{BARCODE_POSTNET, DATA_MODE};
+    case Symbology::UspsIntelligentMail:
+        return ZintCase{BARCODE_USPS_IMAIL, DATA_MODE};
     case Symbology::Gs1DataBarOmnidirectional:
-    case Symbology::Gs1DataBarTruncated: return ZintCase{BARCODE_DBAR_OMN, DATA_MODE};
-    case Symbology::Gs1DataBarStacked: return ZintCase{BARCODE_DBAR_STK, DATA_MODE};
-    case Symbology::Gs1DataBarStackedOmnidirectional: return ZintCase{BARCODE_DBAR_OMNSTK, DATA_MODE};
-    case Symbology::Gs1DataBarLimited: return ZintCase{BARCODE_DBAR_LTD, DATA_MODE};
-    case Symbology::Gs1DataBarExpanded: return ZintCase{BARCODE_DBAR_EXP, GS1_MODE};
-    case Symbology::Gs1DataBarExpandedStacked: return ZintCase{BARCODE_DBAR_EXPSTK, GS1_MODE};
-    case Symbology::QrCode: return ZintCase{BARCODE_QRCODE, DATA_MODE};
-    case Symbology::MicroQr: return ZintCase{BARCODE_MICROQR, DATA_MODE};
-    case Symbology::Gs1QrCode: return ZintCase{BARCODE_QRCODE, GS1_MODE};
-    case Symbology::DataMatrix: return ZintCase{BARCODE_DATAMATRIX, DATA_MODE};
-    case Symbology::Gs1DataMatrix: return ZintCase{BARCODE_DATAMATRIX, GS1_MODE};
-    case Symbology::Pdf417: return ZintCase{BARCODE_PDF417, DATA_MODE};
-    case Symbology::MicroPdf417: return ZintCase{BARCODE_MICROPDF417, DATA_MODE};
-    case Symbology::Aztec: return ZintCase{BARCODE_AZTEC, DATA_MODE};
-    case Symbology::MaxiCode: return ZintCase{BARCODE_MAXICODE, DATA_MODE};
-    case Symbology::Anker: return std::nullopt;
+    case Symbology::Gs1DataBarTruncated:
+        return ZintCase{BARCODE_DBAR_OMN, DATA_MODE};
+    case Symbology::Gs1DataBarStacked:
+        return ZintCase{BARCODE_DBAR_STK, DATA_MODE};
+    case Symbology::Gs1DataBarStackedOmnidirectional:
+        return ZintCase{BARCODE_DBAR_OMNSTK, DATA_MODE};
+    case Symbology::Gs1DataBarLimited:
+        return ZintCase{BARCODE_DBAR_LTD, DATA_MODE};
+    case Symbology::Gs1DataBarExpanded:
+        return ZintCase{BARCODE_DBAR_EXP, GS1_MODE};
+    case Symbology::Gs1DataBarExpandedStacked:
+        return ZintCase{BARCODE_DBAR_EXPSTK, GS1_MODE};
+    case Symbology::QrCode:
+        return ZintCase{BARCODE_QRCODE, DATA_MODE};
+    case Symbology::MicroQr:
+        return ZintCase{BARCODE_MICROQR, DATA_MODE};
+    case Symbology::Gs1QrCode:
+        return ZintCase{BARCODE_QRCODE, GS1_MODE};
+    case Symbology::DataMatrix:
+        return ZintCase{BARCODE_DATAMATRIX, DATA_MODE};
+    case Symbology::Gs1DataMatrix:
+        return ZintCase{BARCODE_DATAMATRIX, GS1_MODE};
+    case Symbology::Pdf417:
+        return ZintCase{BARCODE_PDF417, DATA_MODE};
+    case Symbology::MicroPdf417:
+        return ZintCase{BARCODE_MICROPDF417, DATA_MODE};
+    case Symbology::Aztec:
+        return ZintCase{BARCODE_AZTEC, DATA_MODE};
+    case Symbology::MaxiCode:
+        return ZintCase{BARCODE_MAXICODE, DATA_MODE};
+    case Symbology::Anker:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -70,11 +105,15 @@ std::optional<ZintCase> ZintFor(Symbology s)
 QByteArray ZintData(Symbology symbology, const PreparedBarcode& prepared, int inputMode)
 {
     switch (symbology) {
-    case Symbology::Code32: return prepared.Text.mid(1, 8).toLatin1();
+    case Symbology::Code32:
+        return prepared.Text.mid(1, 8).toLatin1();
     case Symbology::Itf14:
-    case Symbology::Ean14: return prepared.Data.left(13).toLatin1();
-    case Symbology::Sscc: return ("[00]" + prepared.Data).toLatin1();
-    default: break;
+    case Symbology::Ean14:
+        return prepared.Data.left(13).toLatin1();
+    case Symbology::Sscc:
+        return ("[00]" + prepared.Data).toLatin1();
+    default:
+        break;
     }
     if (inputMode != GS1_MODE) return prepared.Data.toLatin1();
     QString text;

@@ -47,7 +47,8 @@ int main(int argc, char** argv)
             auto* b = benchmark::RegisterBenchmark(("render/" + std::to_string(dpi) + "/" + name).c_str(), RenderLabel,
                                                    doc, dpi);
             b->Unit(benchmark::kMillisecond);
-            if (name == "text_and_barcode" && dpi == 203) b->Name("render/203/text_and_barcode_4x6in (target_ms_max=10)");
+            if (name == "text_and_barcode" && dpi == 203)
+                b->Name("render/203/text_and_barcode_4x6in (target_ms_max=10)");
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -37,7 +37,8 @@ int CancellationToken::WaitHandle() const
     return state_ ? state_->fd : -1;
 }
 
-CancellationSource::CancellationSource() : state_(std::make_shared<CancellationToken::State>()) {}
+CancellationSource::CancellationSource() : state_(std::make_shared<CancellationToken::State>())
+{}
 
 void CancellationSource::Cancel()
 {

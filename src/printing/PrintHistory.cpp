@@ -77,7 +77,7 @@ PrintHistoryNotifier* PrintHistory::Notifier()
 QString PrintHistory::Path()
 {
     static const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                + QStringLiteral("/TarelBarcode/print-history.jsonl");
+        + QStringLiteral("/TarelBarcode/print-history.jsonl");
     return path;
 }
 

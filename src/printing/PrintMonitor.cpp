@@ -111,13 +111,22 @@ PrintMonitor::PrintMonitor(PrinterProfile profile, int32_t labels, int32_t forma
     state_->total = std::max(labels, 1);
     const double perFormat = std::ceil(static_cast<double>(state_->total) / std::max(formats, 1));
     state_->labelsPerFormat = perFormat >= std::numeric_limits<int32_t>::max()
-                                  ? std::numeric_limits<int32_t>::max()
-                                  : std::max(static_cast<int32_t>(perFormat), 1);
+        ? std::numeric_limits<int32_t>::max()
+        : std::max(static_cast<int32_t>(perFormat), 1);
 }
 
-const PrinterProfile& PrintMonitor::Profile() const { return state_->profile; }
-int32_t PrintMonitor::Total() const { return state_->total; }
-int32_t PrintMonitor::LabelsPerFormat() const { return state_->labelsPerFormat; }
+const PrinterProfile& PrintMonitor::Profile() const
+{
+    return state_->profile;
+}
+int32_t PrintMonitor::Total() const
+{
+    return state_->total;
+}
+int32_t PrintMonitor::LabelsPerFormat() const
+{
+    return state_->labelsPerFormat;
+}
 
 int32_t PrintMonitor::CountFormats(QByteArrayView job)
 {
@@ -132,10 +141,13 @@ int32_t PrintMonitor::CountFormats(QByteArrayView job)
 std::chrono::milliseconds PrintMonitor::PollInterval(ConnectionKind connection)
 {
     switch (connection) {
-    case ConnectionKind::Network: return 700ms;
-    case ConnectionKind::Bluetooth: return 2500ms;
+    case ConnectionKind::Network:
+        return 700ms;
+    case ConnectionKind::Bluetooth:
+        return 2500ms;
     case ConnectionKind::Serial:
-    case ConnectionKind::SystemQueue: break;
+    case ConnectionKind::SystemQueue:
+        break;
     }
     return 1500ms;
 }
@@ -143,10 +155,13 @@ std::chrono::milliseconds PrintMonitor::PollInterval(ConnectionKind connection)
 std::chrono::milliseconds PrintMonitor::PollTimeout(ConnectionKind connection)
 {
     switch (connection) {
-    case ConnectionKind::Network: return 2s;
-    case ConnectionKind::Bluetooth: return 6s;
+    case ConnectionKind::Network:
+        return 2s;
+    case ConnectionKind::Bluetooth:
+        return 6s;
     case ConnectionKind::Serial:
-    case ConnectionKind::SystemQueue: break;
+    case ConnectionKind::SystemQueue:
+        break;
     }
     return 4s;
 }
@@ -164,13 +179,13 @@ void PrintMonitor::State::Run(const std::function<void(const PrintProgress&)>& p
             Held held(lock, token);
             try {
                 answer = PrinterStatus::Query(profile, PollTimeout(profile.Connection), token);
-            } catch (const PrintException&) {
-            }
+            } catch (const PrintException&) {}
         }
         if (answer) {
             failed = 0;
             problems = answer->Problems;
-            const int64_t queued = int64_t(answer->LabelsRemaining) + int64_t(answer->FormatsInBuffer) * labelsPerFormat;
+            const int64_t queued =
+                int64_t(answer->LabelsRemaining) + int64_t(answer->FormatsInBuffer) * labelsPerFormat;
             const auto remaining = static_cast<int32_t>(std::clamp<int64_t>(queued, 0, total));
             if (remaining >= 1) labelsSeen = true;
             printed = std::max(printed, total - remaining);

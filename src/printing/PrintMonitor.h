@@ -53,7 +53,7 @@ public:
     int32_t LabelsPerFormat() const;
 
     // The host commands the progress view sends.
-    static const QString PauseCommand;   // "~PP" CR LF
+    static const QString PauseCommand;  // "~PP" CR LF
     static const QString ResumeCommand;  // "~PS" CR LF
     static const QString CancelCommand;  // "~JA" CR LF
 

@@ -78,9 +78,8 @@ QMap<QString, std::optional<QString>> PrinterQuery::GetVars(const PrinterProfile
     });
 }
 
-QFuture<QMap<QString, std::optional<QString>>> PrinterQuery::GetVarsAsync(const PrinterProfile& profile,
-                                                                          const QStringList& names,
-                                                                          CancellationToken token)
+QFuture<QMap<QString, std::optional<QString>>>
+PrinterQuery::GetVarsAsync(const PrinterProfile& profile, const QStringList& names, CancellationToken token)
 {
     return QtConcurrent::run(PrinterThreadPool(), [profile, names, token] { return GetVars(profile, names, token); });
 }
@@ -101,7 +100,7 @@ PrinterInfo PrinterQuery::Interpret(const QMap<QString, std::optional<QString>>&
             // Nearest micrometre, halves to the even neighbour (the default rounding mode).
             const double micrometres = std::nearbyint(static_cast<double>(*dots) * 25400.0 / *info.Dpi);
             info.PrintWidth = micrometres > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                                               : static_cast<int32_t>(micrometres);
+                                                                                : static_cast<int32_t>(micrometres);
         }
     }
     return info;

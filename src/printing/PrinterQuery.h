@@ -23,9 +23,8 @@ public:
     // "! U1 getvar" for each name in order on one connection. A variable left unanswered for
     // 2 seconds reads as none; only the overall time-out (the profile's, clamped to 2..60 s)
     // fails the call. Fails with PrintException; a cancellation of the caller passes through.
-    static QFuture<QMap<QString, std::optional<QString>>> GetVarsAsync(const PrinterProfile& profile,
-                                                                       const QStringList& names,
-                                                                       CancellationToken token = {});
+    static QFuture<QMap<QString, std::optional<QString>>>
+    GetVarsAsync(const PrinterProfile& profile, const QStringList& names, CancellationToken token = {});
     static QMap<QString, std::optional<QString>> GetVars(const PrinterProfile& profile, const QStringList& names,
                                                          const CancellationToken& token = {});
 

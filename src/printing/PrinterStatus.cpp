@@ -43,7 +43,8 @@ PrinterStatus QuerySerial(const PrinterProfile& profile, std::chrono::millisecon
 {
     const SerialTransport transport(SerialSettings::From(profile), timeout);
     if (!transport.Settings().IsValid()) throw PrintException(PrintError::InvalidProfile);
-    const QString answer = transport.Exchange(PrinterStatus::HostStatusRequest(), PrinterStatus::IsCompleteHostStatus, token);
+    const QString answer =
+        transport.Exchange(PrinterStatus::HostStatusRequest(), PrinterStatus::IsCompleteHostStatus, token);
     const auto status = PrinterStatus::ParseZplHostStatus(answer);
     if (!status) throw PrintException(PrintError::Timeout, profile.SerialPort);
     return *status;
@@ -101,7 +102,8 @@ QFuture<PrinterStatus> PrinterStatus::QueryAsync(const PrinterProfile& profile,
                                                  std::optional<std::chrono::milliseconds> timeout,
                                                  CancellationToken token)
 {
-    if (!CanQuery(profile)) return QtFuture::makeExceptionalFuture<PrinterStatus>(PrintException(PrintError::NotSupportedOnPlatform));
+    if (!CanQuery(profile))
+        return QtFuture::makeExceptionalFuture<PrinterStatus>(PrintException(PrintError::NotSupportedOnPlatform));
     return QtConcurrent::run(PrinterThreadPool(), [profile, timeout, token] { return Query(profile, timeout, token); });
 }
 

@@ -22,8 +22,8 @@ TAREL_ENUM(PrinterProblem, PaperOut, Paused, HeadOpen, RibbonOut, BufferFull, Ov
 // A ZPL printer's host status: its problems and two counters.
 struct PrinterStatus {
     QList<PrinterProblem> Problems;  // in the order of the enumeration
-    int32_t FormatsInBuffer = 0;     // formats received and not yet printed
-    int32_t LabelsRemaining = 0;     // labels still to print of the batch in progress
+    int32_t FormatsInBuffer = 0;  // formats received and not yet printed
+    int32_t LabelsRemaining = 0;  // labels still to print of the batch in progress
 
     bool IsReady() const { return Problems.isEmpty(); }
     bool operator==(const PrinterStatus&) const = default;

@@ -21,8 +21,10 @@ std::unique_ptr<IPrinterTransport> PrinterTransports::Create(const PrinterProfil
         return std::make_unique<TcpTransport>(profile.Host, profile.Port, SendTimeout(profile));
     case ConnectionKind::Serial:
         return std::make_unique<SerialTransport>(SerialSettings::From(profile), SendTimeout(profile));
-    case ConnectionKind::Bluetooth: throw PrintException(PrintError::NotSupportedOnPlatform);
-    case ConnectionKind::SystemQueue: break;
+    case ConnectionKind::Bluetooth:
+        throw PrintException(PrintError::NotSupportedOnPlatform);
+    case ConnectionKind::SystemQueue:
+        break;
     }
     return std::make_unique<SpoolerTransport>(profile.QueueName);
 }

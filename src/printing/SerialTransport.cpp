@@ -30,11 +30,11 @@ struct Speed {
 };
 
 constexpr Speed Speeds[] = {
-    {50, B50},          {75, B75},          {110, B110},        {134, B134},        {150, B150},
-    {200, B200},        {300, B300},        {600, B600},        {1200, B1200},      {1800, B1800},
-    {2400, B2400},      {4800, B4800},      {9600, B9600},      {19200, B19200},    {38400, B38400},
-    {57600, B57600},    {115200, B115200},  {230400, B230400},  {460800, B460800},  {500000, B500000},
-    {576000, B576000},  {921600, B921600},  {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
@@ -81,14 +81,17 @@ bool SerialTransport::IsTransient(int error)
     case EIO:
     case ENXIO:
     case ETIMEDOUT:
-    case EHOSTUNREACH: return true;
-    default: return false;
+    case EHOSTUNREACH:
+        return true;
+    default:
+        return false;
     }
 }
 
 bool SerialTransport::LineSettings(termios& t, const SerialSettings& s)
 {
-    const auto speed = std::find_if(std::begin(Speeds), std::end(Speeds), [&](const Speed& x) { return x.rate == s.BaudRate; });
+    const auto speed =
+        std::find_if(std::begin(Speeds), std::end(Speeds), [&](const Speed& x) { return x.rate == s.BaudRate; });
     if (speed == std::end(Speeds)) return false;
     cfmakeraw(&t);
     cfsetispeed(&t, speed->code);
@@ -98,18 +101,30 @@ bool SerialTransport::LineSettings(termios& t, const SerialSettings& s)
     t.c_cflag |= s.DataBits == 7 ? CS7 : CS8;
     t.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY);
     switch (s.Parity) {
-    case SerialParity::None: break;
-    case SerialParity::Odd: t.c_cflag |= PARENB | PARODD; t.c_iflag |= INPCK; break;
-    case SerialParity::Even: t.c_cflag |= PARENB; t.c_iflag |= INPCK; break;
+    case SerialParity::None:
+        break;
+    case SerialParity::Odd:
+        t.c_cflag |= PARENB | PARODD;
+        t.c_iflag |= INPCK;
+        break;
+    case SerialParity::Even:
+        t.c_cflag |= PARENB;
+        t.c_iflag |= INPCK;
+        break;
     }
     if (s.StopBits == 2) t.c_cflag |= CSTOPB;
     switch (s.FlowControl) {
-    case SerialFlowControl::None: break;
-    case SerialFlowControl::Hardware: t.c_cflag |= CRTSCTS; break;
-    case SerialFlowControl::XonXoff: t.c_iflag |= IXON | IXOFF; break;
+    case SerialFlowControl::None:
+        break;
+    case SerialFlowControl::Hardware:
+        t.c_cflag |= CRTSCTS;
+        break;
+    case SerialFlowControl::XonXoff:
+        t.c_iflag |= IXON | IXOFF;
+        break;
     }
     t.c_cc[VSTART] = 17;  // DC1
-    t.c_cc[VSTOP] = 19;   // DC3
+    t.c_cc[VSTOP] = 19;  // DC3
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     return true;
@@ -150,10 +165,13 @@ int SerialTransport::Open(int access) const
     if (fd < 0) {
         switch (error) {
         case ENOENT:
-        case ENOTDIR: throw Failed(PrintError::PortNotFound, error);
+        case ENOTDIR:
+            throw Failed(PrintError::PortNotFound, error);
         case EACCES:
-        case EBUSY: throw Failed(PrintError::PortBusy, error);
-        default: throw Failed(PrintError::Unreachable, error);
+        case EBUSY:
+            throw Failed(PrintError::PortBusy, error);
+        default:
+            throw Failed(PrintError::Unreachable, error);
         }
     }
 

@@ -19,9 +19,9 @@ namespace TarelBarcode::Printing {
 class SerialTransport : public IPrinterTransport {
 public:
     SerialTransport(SerialSettings settings, std::chrono::milliseconds timeout)
-        : settings_(std::move(settings)), timeout_(timeout)
-    {
-    }
+        : settings_(std::move(settings)),
+          timeout_(timeout)
+    {}
 
     // The token is looked at before the port is opened; a write under way ends only at the time-out.
     void Send(const QByteArray& bytes, const CancellationToken& token) const override;

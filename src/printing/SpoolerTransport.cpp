@@ -27,10 +27,8 @@ const char* const DocumentName = "TAREL Dorivur";
 // A connection of its own for every job, closed on every way out.
 class Connection {
 public:
-    Connection()
-        : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr))
-    {
-    }
+    Connection() : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr))
+    {}
     ~Connection()
     {
         if (http_) httpClose(http_);
@@ -60,8 +58,7 @@ void SpoolerTransport::Write(const QString& queue, const QByteArray& bytes)
         QueueFailure(queue, message);
     }
     const bool written = bytes.isEmpty()
-                         || cupsWriteRequestData(http, bytes.constData(), static_cast<size_t>(bytes.size()))
-                                == HTTP_STATUS_CONTINUE;
+        || cupsWriteRequestData(http, bytes.constData(), static_cast<size_t>(bytes.size())) == HTTP_STATUS_CONTINUE;
     QString message = written ? QString() : QString::fromUtf8(cupsLastErrorString());
     // The document is ended once it was started, also after a failed write.
     const bool finished = cupsFinishDocument(http, name.constData()) == IPP_STATUS_OK;

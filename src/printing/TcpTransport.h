@@ -13,9 +13,10 @@ namespace TarelBarcode::Printing {
 class TcpTransport : public IPrinterTransport {
 public:
     TcpTransport(QString host, int32_t port, std::chrono::milliseconds timeout)
-        : host_(std::move(host)), port_(port), timeout_(timeout)
-    {
-    }
+        : host_(std::move(host)),
+          port_(port),
+          timeout_(timeout)
+    {}
 
     void Send(const QByteArray& bytes, const CancellationToken& token) const override;
     QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;

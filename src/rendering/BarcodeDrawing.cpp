@@ -89,10 +89,12 @@ QImage DrawBarcode(const BarcodeObject& barcode, const QString& value, int32_t d
     }
     const int32_t m = std::max(Dots(barcode.XDimension, dpi), 1);
     switch (symbol.Kind) {
-    case BarcodeSymbolKind::Linear: return DrawBars(barcode, symbol, m, dpi);
+    case BarcodeSymbolKind::Linear:
+        return DrawBars(barcode, symbol, m, dpi);
     case BarcodeSymbolKind::Matrix:
     case BarcodeSymbolKind::Stacked:
-    case BarcodeSymbolKind::MaxiCode: return symbol.Modules ? DrawModules(symbol, m) : QImage();
+    case BarcodeSymbolKind::MaxiCode:
+        return symbol.Modules ? DrawModules(symbol, m) : QImage();
     }
     return {};
 }

@@ -112,8 +112,8 @@ void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangl
 {
     if (picture.isNull() || target.isNull() || rectangle.width() <= 0 || rectangle.height() <= 0) return;
     const QImage source = picture.format() == QImage::Format_RGBA8888_Premultiplied
-                              ? picture
-                              : picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        ? picture
+        : picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const double scaleX = source.width() / rectangle.width();
     const double scaleY = source.height() / rectangle.height();
 
@@ -216,8 +216,7 @@ std::optional<QByteArray> GraphicRenderer::ImageBytes(const Core::ImageObject& i
             }
         }
     }
-    const std::optional<QString> path =
-        image.Source.Kind == Core::ValueSourceKind::Variable ? value : image.FilePath;
+    const std::optional<QString> path = image.Source.Kind == Core::ValueSourceKind::Variable ? value : image.FilePath;
     if (!path || path->trimmed().isEmpty()) return std::nullopt;
     return Steps::ReadRegularFile(*path, MaxImageFileBytes);
 }

@@ -26,9 +26,15 @@ const QImage& MeasureDevice()
 
 }  // namespace
 
-bool FontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool FontsAvailable()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
-void SetSizeInDots(QFont& font, double dots) { font.setPointSizeF(std::max(dots, 0.01)); }
+void SetSizeInDots(QFont& font, double dots)
+{
+    font.setPointSizeF(std::max(dots, 0.01));
+}
 
 QFont Typeface(const TextObject& text)
 {
@@ -84,7 +90,8 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
         widths.push_back(metrics.horizontalAdvance(line) * scaleX);
         boxWidth = std::max(boxWidth, widths.back());
     }
-    if (text.Alignment != TextAlignment::Left && text.Width > 0) boxWidth = std::max<double>(boxWidth, Dots(text.Width, dpi));
+    if (text.Alignment != TextAlignment::Left && text.Width > 0)
+        boxWidth = std::max<double>(boxWidth, Dots(text.Width, dpi));
 
     const int32_t spacing = Dots(text.LineSpacing, dpi);
     const auto n = static_cast<double>(lines.size());
@@ -110,9 +117,15 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
         double x = 0;
         switch (text.Alignment) {
         case TextAlignment::Left:
-        case TextAlignment::Justify: x = 0; break;
-        case TextAlignment::Center: x = (boxWidth - width) / 2; break;
-        case TextAlignment::Right: x = boxWidth - width; break;
+        case TextAlignment::Justify:
+            x = 0;
+            break;
+        case TextAlignment::Center:
+            x = (boxWidth - width) / 2;
+            break;
+        case TextAlignment::Right:
+            x = boxWidth - width;
+            break;
         }
         painter.save();
         painter.translate(x, baseline);

@@ -35,7 +35,9 @@ inline QByteArray HostStatus(const std::vector<int>& line1Flags = {}, int format
     for (int f : line2Flags) two[f] = "1";
     one[4] = QByteArray::number(formats);
     two[8] = QByteArray::number(remaining);
-    return "\x02" + one.join(',') + "\x03\r\n\x02" + two.join(',') + "\x03\r\n\x02" "1234,0\x03\r\n";
+    return "\x02" + one.join(',') + "\x03\r\n\x02" + two.join(',')
+        + "\x03\r\n\x02"
+          "1234,0\x03\r\n";
 }
 
 class ZplEmulator {
@@ -173,8 +175,10 @@ private:
             bool silent = false;
             {
                 std::lock_guard lock(mutex_);
-                if (script_.empty()) silent = true;
-                else reply = script_[std::min(next_++, script_.size() - 1)];
+                if (script_.empty())
+                    silent = true;
+                else
+                    reply = script_[std::min(next_++, script_.size() - 1)];
             }
             if (silent) return true;
             return Answer(fd, reply, [this] { Note("answered"); });

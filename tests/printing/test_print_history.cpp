@@ -88,7 +88,8 @@ TEST_F(PrintHistoryTest, LoadGivesTheNewestFirstAndAtMostTheCap)
     EXPECT_TRUE(PrintHistory::Load().empty()) << "missing file";
     QByteArray bytes = "\xEF\xBB\xBF";
     for (int i = 0; i < 6000; ++i)
-        bytes += QByteArray("{\"Label\":\"L") + QByteArray::number(i) + "\",\"Requested\":" + QByteArray::number(i) + "}\n";
+        bytes +=
+            QByteArray("{\"Label\":\"L") + QByteArray::number(i) + "\",\"Requested\":" + QByteArray::number(i) + "}\n";
     WriteFile(bytes);
     const auto loaded = PrintHistory::Load();
     ASSERT_EQ(loaded.size(), 5000u);
@@ -183,7 +184,8 @@ TEST_F(PrintHistoryTest, CsvExport)
          "2026-12-15 10:30:05;ana;\"a;b\";Bodega;ZPL;1;;Completed;;;2"},
         {"quote is doubled", [](PrintHistoryEntry& e) { e.Label = "5\" roll"; },
          "2026-12-15 10:30:05;ana;\"5\"\" roll\";Bodega;ZPL;1;;Completed;;;2"},
-        {"data before notes", [](PrintHistoryEntry& e) {
+        {"data before notes",
+         [](PrintHistoryEntry& e) {
              e.Data = "3 records";
              e.Notes = "ok";
              e.Printed = 7;
@@ -191,7 +193,8 @@ TEST_F(PrintHistoryTest, CsvExport)
          "2026-12-15 10:30:05;ana;L;Bodega;ZPL;1;7;Completed;3 records;ok;2"},
         {"halves round to even", [](PrintHistoryEntry& e) { e.Seconds = 13.5; },
          "2026-12-15 10:30:05;ana;L;Bodega;ZPL;1;;Completed;;;14"},
-        {"formula-looking texts are defused", [](PrintHistoryEntry& e) {
+        {"formula-looking texts are defused",
+         [](PrintHistoryEntry& e) {
              e.Label = "=HYPERLINK(\"x\")";
              e.Notes = "+1";
              e.Data = "@SUM(A1)";
@@ -207,11 +210,13 @@ TEST_F(PrintHistoryTest, CsvExport)
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         PrintHistory::ExportCsv(buffer, {entry}, [](PrintOutcome o) { return TarelBarcode::Core::EnumName(o); },
-                                {"Date", "User", "Label", "Printer", "Language", "Requested", "Printed", "Result", "Data",
-                                 "Notes", "Seconds"});
+                                {"Date", "User", "Label", "Printer", "Language", "Requested", "Printed", "Result",
+                                 "Data", "Notes", "Seconds"});
         EXPECT_FALSE(buffer.isOpen()) << c.name;
-        EXPECT_EQ(buffer.data(), "\xEF\xBB\xBF" "Date;User;Label;Printer;Language;Requested;Printed;Result;Data;Notes;Seconds\r\n"
-                                     + c.line + "\r\n")
+        EXPECT_EQ(buffer.data(),
+                  "\xEF\xBB\xBF"
+                  "Date;User;Label;Printer;Language;Requested;Printed;Result;Data;Notes;Seconds\r\n"
+                      + c.line + "\r\n")
             << c.name;
     }
 }

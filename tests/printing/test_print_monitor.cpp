@@ -55,20 +55,28 @@ ZplEmulator::Reply Answer(int formats, int remaining, std::vector<int> line1Flag
 }
 
 // An answer that can't be parsed, followed by a hang-up: a failed poll that costs no waiting.
-const ZplEmulator::Reply Garbled{{"\x02" "0,0\x03\r\n"}, 0ms, true};
+const ZplEmulator::Reply Garbled{{"\x02"
+                                  "0,0\x03\r\n"},
+                                 0ms,
+                                 true};
 
 std::vector<PrintProgress> Follow(PrintMonitor& monitor, CancellationToken token = {})
 {
     std::vector<PrintProgress> reports;
     std::mutex mutex;
-    monitor.RunAsync([&](const PrintProgress& p) {
-        std::lock_guard lock(mutex);
-        reports.push_back(p);
-    }, token).waitForFinished();
+    monitor
+        .RunAsync(
+            [&](const PrintProgress& p) {
+                std::lock_guard lock(mutex);
+                reports.push_back(p);
+            },
+            token)
+        .waitForFinished();
     return reports;
 }
 
-PrintProgress Step(int32_t printed, int32_t total, bool done = false, bool lost = false, QList<PrinterProblem> problems = {})
+PrintProgress Step(int32_t printed, int32_t total, bool done = false, bool lost = false,
+                   QList<PrinterProblem> problems = {})
 {
     return {printed, total, std::move(problems), done, lost};
 }
@@ -86,13 +94,25 @@ TEST(PrintMonitorRun, FollowsScriptedStatusSequences)
     sixNotDone.push_back(Step(10, 10, true));  // the poll after 4.2 s of virtual time
     const Case cases[] = {
         {"10 labels in 1 format", 10, 1, {Answer(0, 7), Answer(0, 0)}, {Step(3, 10), Step(10, 10, true)}},
-        {"formats in the buffer count per format", 10, 5, {Answer(3, 1), Answer(0, 0)}, {Step(3, 10), Step(10, 10, true)}},
-        {"clamped to the total and never going back", 10, 1, {Answer(0, 15), Answer(0, 4), Answer(0, 6), Answer(0, 0)},
+        {"formats in the buffer count per format",
+         10,
+         5,
+         {Answer(3, 1), Answer(0, 0)},
+         {Step(3, 10), Step(10, 10, true)}},
+        {"clamped to the total and never going back",
+         10,
+         1,
+         {Answer(0, 15), Answer(0, 4), Answer(0, 6), Answer(0, 0)},
          {Step(0, 10), Step(6, 10), Step(6, 10), Step(10, 10, true)}},
         {"empty from the start is done only after 4 s", 10, 1, alwaysEmpty, sixNotDone},
-        {"problems of the last answer", 10, 1, {Answer(0, 5, {1}), Answer(0, 0)},
+        {"problems of the last answer",
+         10,
+         1,
+         {Answer(0, 5, {1}), Answer(0, 0)},
          {Step(5, 10, false, false, {PrinterProblem::PaperOut}), Step(10, 10, true)}},
-        {"five failures then an answer, then six", 10, 1,
+        {"five failures then an answer, then six",
+         10,
+         1,
          {Answer(0, 5), Garbled, Garbled, Garbled, Garbled, Garbled, Answer(0, 4), Garbled},
          {Step(5, 10), Step(6, 10), Step(6, 10, false, true)}},
     };
@@ -138,8 +158,7 @@ TEST(PrintMonitorSend, CommandWaitsForThePollInProgress)
     stop.Cancel();
     try {
         run.waitForFinished();
-    } catch (const OperationCanceledException&) {
-    }
+    } catch (const OperationCanceledException&) {}
     const auto events = printer.Events();
     const auto answered = std::find(events.begin(), events.end(), "answered");
     const auto paused = std::find(events.begin(), events.end(), "~PP");

@@ -46,7 +46,8 @@ TEST(PrinterProfile, ConnectionTextByKind)
     const Case cases[] = {
         {"new profile", PrinterProfile{}, QStringLiteral(":9100")},
         {"host shown untrimmed", network, QStringLiteral(" 192.168.1.50:9100")},
-        {"serial 7E2", Serial(QStringLiteral("COM3"), 19200, 7, SerialParity::Even, 2), QStringLiteral("COM3 \u00B7 19200 7E2")},
+        {"serial 7E2", Serial(QStringLiteral("COM3"), 19200, 7, SerialParity::Even, 2),
+         QStringLiteral("COM3 \u00B7 19200 7E2")},
         {"serial 8O1", Serial(QStringLiteral("/dev/ttyUSB0"), 9600, 8, SerialParity::Odd, 1),
          QStringLiteral("/dev/ttyUSB0 \u00B7 9600 8O1")},
         {"parity outside the members", oddParity, QStringLiteral("/dev/ttyS0 \u00B7 9600 8?1")},
@@ -66,8 +67,10 @@ TEST(SerialSettings, FromTrimsThePortAndIsValidChecksTheLine)
         bool valid;
     };
     const Case cases[] = {
-        {"blanks around the port", Serial(QStringLiteral("  COM4 "), 9600, 8, SerialParity::None, 1), QStringLiteral("COM4"), true},
-        {"7 data bits, 2 stop bits", Serial(QStringLiteral("COM4"), 9600, 7, SerialParity::Even, 2), QStringLiteral("COM4"), true},
+        {"blanks around the port", Serial(QStringLiteral("  COM4 "), 9600, 8, SerialParity::None, 1),
+         QStringLiteral("COM4"), true},
+        {"7 data bits, 2 stop bits", Serial(QStringLiteral("COM4"), 9600, 7, SerialParity::Even, 2),
+         QStringLiteral("COM4"), true},
         {"5 data bits", Serial(QStringLiteral("COM4"), 9600, 5, SerialParity::None, 1), QStringLiteral("COM4"), false},
         {"6 data bits", Serial(QStringLiteral("COM4"), 9600, 6, SerialParity::None, 1), QStringLiteral("COM4"), false},
         {"0 stop bits", Serial(QStringLiteral("COM4"), 9600, 8, SerialParity::None, 0), QStringLiteral("COM4"), false},
@@ -92,7 +95,8 @@ TEST(PrintException, MessageIsTheDetailElseTheErrorName)
     };
     const Case cases[] = {
         {"no detail", PrintException(PrintError::Timeout), QStringLiteral("Timeout")},
-        {"detail", PrintException(PrintError::Timeout, QStringLiteral("10.0.0.5:9100")), QStringLiteral("10.0.0.5:9100")},
+        {"detail", PrintException(PrintError::Timeout, QStringLiteral("10.0.0.5:9100")),
+         QStringLiteral("10.0.0.5:9100")},
         {"empty detail", PrintException(PrintError::Unreachable, QString()), QString()},
     };
     for (const auto& c : cases) {
@@ -113,9 +117,9 @@ TEST(PrinterProfileFile, NewProfileWritesAllTwentyKeysInOrder)
 
 TEST(PrinterProfileFile, ReadsNamesOrNumbersAndKeepsDefaultsForMissingKeys)
 {
-    const auto in = Json::parse(
-        R"({"name":"Bodega","connection":2,"serialPort":"/dev/ttyUSB0","parity":"Even","flowControl":2,)"
-        R"("host":null,"hasRfid":true,"maxPrintWidth":104000,"rfidReaderVersion":null})");
+    const auto in =
+        Json::parse(R"({"name":"Bodega","connection":2,"serialPort":"/dev/ttyUSB0","parity":"Even","flowControl":2,)"
+                    R"("host":null,"hasRfid":true,"maxPrintWidth":104000,"rfidReaderVersion":null})");
     PrinterProfile p;
     TarelBarcode::Core::FromJson(in, p, "printers[0]");
     EXPECT_EQ(p.Connection, ConnectionKind::Serial);

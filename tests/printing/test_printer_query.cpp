@@ -39,8 +39,9 @@ TEST(PrinterQueryGetVars, ReadsQuotedAnswersInOrder)
     // printer has read it.
     auto events = printer.Events();
     events.resize(3);
-    EXPECT_EQ(events, (std::vector<std::string>{"getvar " + Dpi.toStdString(), "getvar " + Width.toStdString(),
-                                                "getvar both"}));
+    EXPECT_EQ(
+        events,
+        (std::vector<std::string>{"getvar " + Dpi.toStdString(), "getvar " + Width.toStdString(), "getvar both"}));
 }
 
 TEST(PrinterQueryGetVars, UnansweredVariableIsNoneAndTheQueryGoesOn)
@@ -93,10 +94,15 @@ TEST(PrinterQueryDetect, InterpretsTheIdentityVariables)
         PrinterInfo expected;
     };
     const Case cases[] = {
-        {"reader, 203 dpi, 812 dots", {{Rfid, " R62.13.01 "}, {Dpi, "203"}, {Width, "812"}},
+        {"reader, 203 dpi, 812 dots",
+         {{Rfid, " R62.13.01 "}, {Dpi, "203"}, {Width, "812"}},
          {true, "R62.13.01", 203, 101600}},
-        {"question mark is no reader", {{Rfid, "?"}, {Dpi, "300"}, {Width, "1248"}}, {false, std::nullopt, 300, 105664}},
-        {"NOT in any case is no reader", {{Rfid, "Reader Not Found"}}, {false, std::nullopt, std::nullopt, std::nullopt}},
+        {"question mark is no reader",
+         {{Rfid, "?"}, {Dpi, "300"}, {Width, "1248"}},
+         {false, std::nullopt, 300, 105664}},
+        {"NOT in any case is no reader",
+         {{Rfid, "Reader Not Found"}},
+         {false, std::nullopt, std::nullopt, std::nullopt}},
         {"empty version is no reader", {{Rfid, "  "}}, {}},
         {"half micrometre goes to even", {{Dpi, "400"}, {Width, "3"}}, {false, std::nullopt, 400, 190}},
         {"width without resolution is dropped", {{Dpi, "0"}, {Width, "812"}}, {}},
@@ -112,7 +118,8 @@ TEST(PrinterQueryDetect, AsksAPrinterOverTheNetwork)
     printer.Variable(Rfid.toLatin1(), {{"\"R6", "2.13.01\""}, 50ms});
     printer.Variable(Dpi.toLatin1(), {{"\"203\""}});
     printer.Variable(Width.toLatin1(), {{"\"812\""}});
-    EXPECT_EQ(PrinterQuery::DetectAsync(Network(printer.Port())).result(), (PrinterInfo{true, "R62.13.01", 203, 101600}));
+    EXPECT_EQ(PrinterQuery::DetectAsync(Network(printer.Port())).result(),
+              (PrinterInfo{true, "R62.13.01", 203, 101600}));
 }
 
 TEST(PrinterCommandsCalibrate, FixedBytesPerLanguage)
@@ -127,7 +134,8 @@ TEST(PrinterCommandsCalibrate, FixedBytesPerLanguage)
         {"epl", QByteArray("\r\nxa\r\n")},
         {"cpcl", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(PrinterCommands::Calibrate(c.language), c.expected) << c.language.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(PrinterCommands::Calibrate(c.language), c.expected) << c.language.toStdString();
 }
 
 }  // namespace

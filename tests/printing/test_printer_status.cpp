@@ -24,7 +24,8 @@ PrinterProfile Network(int port)
     return p;
 }
 
-std::optional<PrintException> QueryFailure(const PrinterProfile& profile, std::optional<std::chrono::milliseconds> timeout = 2s)
+std::optional<PrintException> QueryFailure(const PrinterProfile& profile,
+                                           std::optional<std::chrono::milliseconds> timeout = 2s)
 {
     try {
         PrinterStatus::QueryAsync(profile, timeout).waitForFinished();
@@ -41,7 +42,9 @@ TEST(PrinterStatusParse, ReadsFlagsAndCounters)
         QByteArray answer;
         std::optional<PrinterStatus> expected;
     };
-    const QByteArray elevenFields = "\x02" "030,0,0,1245,000,0,0,0,000,0,0\x03\r\n\x02" "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n";
+    const QByteArray elevenFields = "\x02"
+                                    "030,0,0,1245,000,0,0,0,000,0,0\x03\r\n\x02"
+                                    "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n";
     const Case cases[] = {
         {"all clear", HostStatus(), PrinterStatus{{}, 0, 0}},
         {"paper out and head open", HostStatus({1}, 0, {2}), PrinterStatus{{P::PaperOut, P::HeadOpen}, 0, 0}},
@@ -77,7 +80,8 @@ TEST(PrinterStatusParse, ReadsFlagsAndCounters)
          "000,0,0,0,0,2,4,0,-1\x03\r\n",
          std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(PrinterStatus::ParseZplHostStatus(QString::fromLatin1(c.answer)), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PrinterStatus::ParseZplHostStatus(QString::fromLatin1(c.answer)), c.expected) << c.name;
     EXPECT_THROW(PrinterStatus::ParseZplHostStatus(QString()), std::invalid_argument);
 }
 
@@ -139,7 +143,10 @@ TEST(PrinterStatusQuery, FailuresNameTheEndpoint)
 {
     ZplEmulator silent;
     ZplEmulator garbled;
-    garbled.Script({{{"\x02" "030,0,0\x03\r\n"}, 0ms, true}});
+    garbled.Script({{{"\x02"
+                      "030,0,0\x03\r\n"},
+                     0ms,
+                     true}});
     const int closed = LoopbackPrinter::ClosedPort();
     const QString at = QStringLiteral(" 127.0.0.1 :");
     struct Case {
@@ -155,7 +162,8 @@ TEST(PrinterStatusQuery, FailuresNameTheEndpoint)
     queue.Connection = ConnectionKind::SystemQueue;
     const Case cases[] = {
         {"silence", Network(silent.Port()), PrintError::Timeout, at + QString::number(silent.Port())},
-        {"an answer that doesn't parse", Network(garbled.Port()), PrintError::Timeout, at + QString::number(garbled.Port())},
+        {"an answer that doesn't parse", Network(garbled.Port()), PrintError::Timeout,
+         at + QString::number(garbled.Port())},
         {"nobody listening", Network(closed), PrintError::Unreachable, at + QString::number(closed) + DetailSeparator},
         {"blank host", blank, PrintError::InvalidProfile, QString()},
         {"port 0", noPort, PrintError::InvalidProfile, QString()},
@@ -165,8 +173,11 @@ TEST(PrinterStatusQuery, FailuresNameTheEndpoint)
         const auto failure = QueryFailure(c.profile, 500ms);
         ASSERT_TRUE(failure) << c.name;
         EXPECT_EQ(failure->Error(), c.error) << c.name;
-        if (c.detail.isEmpty()) EXPECT_FALSE(failure->Detail()) << c.name;
-        else EXPECT_TRUE(failure->Detail().value_or("").startsWith(c.detail)) << c.name << ": " << failure->Message().toStdString();
+        if (c.detail.isEmpty())
+            EXPECT_FALSE(failure->Detail()) << c.name;
+        else
+            EXPECT_TRUE(failure->Detail().value_or("").startsWith(c.detail))
+                << c.name << ": " << failure->Message().toStdString();
     }
 }
 
@@ -205,7 +216,8 @@ TEST_F(PrinterStatusSerial, AnswersTrickledOverThePort)
 TEST_F(PrinterStatusSerial, IncompleteAnswerIsATimeoutNamingThePort)
 {
     ZplEmulator printer(pty_.B());
-    printer.Script({{{"\x02" "030,0,0\x03\r\n"}}});
+    printer.Script({{{"\x02"
+                      "030,0,0\x03\r\n"}}});
     const auto failure = QueryFailure(Serial(), 600ms);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->Error(), PrintError::Timeout);

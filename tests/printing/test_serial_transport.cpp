@@ -75,10 +75,13 @@ protected:
 TEST(SerialTransportNames, DevicePathAndPortOrder)
 {
     EXPECT_EQ(SerialTransport::DevicePath(QStringLiteral("ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_EQ(SerialTransport::DevicePath(QStringLiteral("/dev/serial/by-id/usb-x")), QStringLiteral("/dev/serial/by-id/usb-x"));
-    const QStringList ports = SerialTransport::OrderPorts(
-        {QStringLiteral("/dev/ttyS3"), QStringLiteral("/dev/TTYS3"), QStringLiteral("/dev/ttyS10"), QStringLiteral("/dev/ttyS2")});
-    EXPECT_EQ(ports, (QStringList{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS3"), QStringLiteral("/dev/ttyS10")}));
+    EXPECT_EQ(SerialTransport::DevicePath(QStringLiteral("/dev/serial/by-id/usb-x")),
+              QStringLiteral("/dev/serial/by-id/usb-x"));
+    const QStringList ports =
+        SerialTransport::OrderPorts({QStringLiteral("/dev/ttyS3"), QStringLiteral("/dev/TTYS3"),
+                                     QStringLiteral("/dev/ttyS10"), QStringLiteral("/dev/ttyS2")});
+    EXPECT_EQ(ports,
+              (QStringList{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS3"), QStringLiteral("/dev/ttyS10")}));
 }
 
 TEST(SerialTransportLine, SettingsBecomeTheTerminalsLineSettings)
@@ -90,7 +93,8 @@ TEST(SerialTransportLine, SettingsBecomeTheTerminalsLineSettings)
         speed_t speed;
     };
     const Case cases[] = {
-        {"8N1 without flow control", Line(QStringLiteral("p")), CS8, PARENB | CSTOPB | CRTSCTS, 0, INPCK | IXON | IXOFF, B9600},
+        {"8N1 without flow control", Line(QStringLiteral("p")), CS8, PARENB | CSTOPB | CRTSCTS, 0, INPCK | IXON | IXOFF,
+         B9600},
         {"7E2 with XON/XOFF", Line(QStringLiteral("p"), 19200, 7, SerialParity::Even, 2, SerialFlowControl::XonXoff),
          CS7 | PARENB | CSTOPB, PARODD | CRTSCTS, INPCK | IXON | IXOFF, 0, B19200},
         {"8O1 with handshake", Line(QStringLiteral("p"), 115200, 8, SerialParity::Odd, 1, SerialFlowControl::Hardware),
@@ -128,7 +132,8 @@ TEST(SerialTransportOpen, WrongPortsAreRefused)
         bool detailed;
     };
     const Case cases[] = {
-        {"missing device path", Line(QString::fromStdString((folder.Path() / "ttyNone").string())), PrintError::PortNotFound, true},
+        {"missing device path", Line(QString::fromStdString((folder.Path() / "ttyNone").string())),
+         PrintError::PortNotFound, true},
         {"missing device name", Line(QStringLiteral("ttyTarelNone")), PrintError::PortNotFound, true},
         {"regular file", Line(QString::fromStdString(file.string())), PrintError::InvalidProfile, true},
         {"a device that is no terminal", Line(QStringLiteral("/dev/null")), PrintError::InvalidProfile, true},
@@ -221,16 +226,23 @@ TEST_F(SerialPtyTest, ExchangeReadsUntilTheAnswerIsComplete)
     std::thread printer([&] {
         const QByteArray request = ReadBytes(printerEnd_, 3);
         if (request != "~HS") return;
-        write(printerEnd_, "\x02" "030,0,0", 8);
+        write(printerEnd_,
+              "\x02"
+              "030,0,0",
+              8);
         std::this_thread::sleep_for(100ms);
-        write(printerEnd_, "\x03\r\n\x02" "more", 8);
+        write(printerEnd_,
+              "\x03\r\n\x02"
+              "more",
+              8);
     });
     SerialTransport t(Line(Port()), 10s);
     const auto started = std::chrono::steady_clock::now();
-    const QString answer =
-        t.ExchangeAsync("~HS", [](const QString& text) { return text.contains(u'\x03'); }).result();
+    const QString answer = t.ExchangeAsync("~HS", [](const QString& text) { return text.contains(u'\x03'); }).result();
     printer.join();
-    EXPECT_TRUE(answer.startsWith(QStringLiteral("\x02" "030,0,0\x03"))) << answer.toStdString();
+    EXPECT_TRUE(answer.startsWith(QStringLiteral("\x02"
+                                                 "030,0,0\x03")))
+        << answer.toStdString();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "reading went on after the answer was complete";
 }
 
@@ -241,7 +253,8 @@ TEST_F(SerialPtyTest, ExchangeWithoutAnswerGivesEmptyTextButCancellationIsReport
 
     SerialTransport slow(Line(Port()), 30s);
     CancellationSource cancel;
-    auto exchange = slow.ExchangeAsync("~HS", [](const QString&) { return false; }, cancel.Token());
+    auto exchange = slow.ExchangeAsync(
+        "~HS", [](const QString&) { return false; }, cancel.Token());
     std::this_thread::sleep_for(300ms);
     cancel.Cancel();
     EXPECT_THROW(exchange.waitForFinished(), OperationCanceledException);

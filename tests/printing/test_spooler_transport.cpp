@@ -51,7 +51,9 @@ protected:
 
 TEST_F(SpoolerTransportTest, RawJobArrivesByteForByteOnTheTrimmedQueue)
 {
-    QByteArray job("^XA^FO20,20^FDEnv\xc3\xad" "o^FS^XZ\r\n\x02\x1b\0\xff", 30);
+    QByteArray job("^XA^FO20,20^FDEnv\xc3\xad"
+                   "o^FS^XZ\r\n\x02\x1b\0\xff",
+                   30);
     for (int i = 0; i < 4096; ++i) job.append(static_cast<char>(i));
     Transport(QStringLiteral(" tarel_raw  "))->SendAsync(job).waitForFinished();
     const auto received = printer_.NextJob(std::chrono::seconds(30));

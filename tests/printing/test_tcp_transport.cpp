@@ -54,7 +54,8 @@ TEST(PrinterTransports, CreateChoosesByConnectionAndClampsTheTimeout)
         int32_t timeoutSeconds;
         std::chrono::milliseconds expected;
     };
-    const Case cases[] = {{"zero gives one second", 0, 1s}, {"negative", -5, 1s}, {"as given", 8, 8s}, {"capped", 500, 120s}};
+    const Case cases[] = {
+        {"zero gives one second", 0, 1s}, {"negative", -5, 1s}, {"as given", 8, 8s}, {"capped", 500, 120s}};
     for (const auto& c : cases) {
         const auto transport = PrinterTransports::Create(Network(QStringLiteral("h"), 9100, c.timeoutSeconds));
         const auto* tcp = dynamic_cast<const TcpTransport*>(transport.get());
@@ -91,10 +92,12 @@ TEST(BluetoothTransport, IsValidAddress)
         bool valid;
     };
     const Case cases[] = {
-        {"00:22:58:3C:1A:7F", true}, {"00:22:58:3c:1a:7f", true}, {"00:22:58-3C:1A:7F", false},
-        {"00:22:58:3C:1A:7", false}, {"00:22:58:3C:1A:7G", false}, {"", false}, {"0:022:58:3C:1A:7F", false},
+        {"00:22:58:3C:1A:7F", true},  {"00:22:58:3c:1a:7f", true},  {"00:22:58-3C:1A:7F", false},
+        {"00:22:58:3C:1A:7", false},  {"00:22:58:3C:1A:7G", false}, {"", false},
+        {"0:022:58:3C:1A:7F", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(BluetoothTransport::IsValidAddress(QString::fromUtf8(c.text)), c.valid) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(BluetoothTransport::IsValidAddress(QString::fromUtf8(c.text)), c.valid) << c.text;
 }
 
 TEST(TcpTransport, MissingEndpointIsInvalidProfileBeforeConnecting)

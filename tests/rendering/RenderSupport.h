@@ -37,7 +37,10 @@ inline int64_t BlackCount(const Core::MonoBitmap& b, int32_t x0, int32_t y0, int
     return n;
 }
 
-inline int64_t BlackCount(const Core::MonoBitmap& b) { return BlackCount(b, 0, 0, b.Width(), b.Height()); }
+inline int64_t BlackCount(const Core::MonoBitmap& b)
+{
+    return BlackCount(b, 0, 0, b.Width(), b.Height());
+}
 
 inline QByteArray Encoded(const QImage& image, const char* format = "PNG")
 {

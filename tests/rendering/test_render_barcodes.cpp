@@ -56,7 +56,8 @@ TEST(RenderBarcodes, LinearSymbolsAreBarsOfWholeModules)
         EXPECT_EQ(b.Height(), UnitConverter::ToDots(code.BarHeight, dpi)) << dpi;
         for (int32_t x = 0; x < b.Width(); ++x) {
             ASSERT_EQ(b.Get(x, 0), OnBar(symbol, x, m)) << dpi << " column " << x;
-            ASSERT_EQ(BlackCount(b, x, 0, x + 1, b.Height()), OnBar(symbol, x, m) ? b.Height() : 0) << dpi << " column " << x;
+            ASSERT_EQ(BlackCount(b, x, 0, x + 1, b.Height()), OnBar(symbol, x, m) ? b.Height() : 0)
+                << dpi << " column " << x;
         }
     }
 }
@@ -93,7 +94,8 @@ TEST(RenderBarcodes, HumanReadableTextAndBearerBarsFrameTheBars)
         if (c.bearer != BearerBarMode::None) {
             EXPECT_EQ(BlackCount(b, 0, c.barsTop - 4, w, c.barsTop), int64_t{w} * 4) << c.name;
             EXPECT_EQ(BlackCount(b, 0, barsBottom, w, barsBottom + 4), int64_t{w} * 4) << c.name;
-            const int64_t sides = BlackCount(b, 0, c.barsTop, 4, barsBottom) + BlackCount(b, w - 4, c.barsTop, w, barsBottom);
+            const int64_t sides =
+                BlackCount(b, 0, c.barsTop, 4, barsBottom) + BlackCount(b, w - 4, c.barsTop, w, barsBottom);
             EXPECT_EQ(sides == int64_t{8} * 80, c.verticalBearers) << c.name;
         }
         const int32_t textTop = c.text == HumanReadablePosition::Above ? 0 : barsBottom;
@@ -115,7 +117,8 @@ TEST(RenderBarcodes, MatrixAndStackedSymbolsAreModuleCells)
         Symbology symbology;
         int32_t rowHeight;  // in modules; stacked only
     };
-    const Case cases[] = {{Symbology::QrCode, 1}, {Symbology::DataMatrix, 1}, {Symbology::Pdf417, 3}, {Symbology::Pdf417, 5}};
+    const Case cases[] = {
+        {Symbology::QrCode, 1}, {Symbology::DataMatrix, 1}, {Symbology::Pdf417, 3}, {Symbology::Pdf417, 5}};
     for (const Case& c : cases) {
         BarcodeObject code = Barcode(c.symbology);
         code.RowHeight = c.symbology == Symbology::Pdf417 ? c.rowHeight : 0;

@@ -33,7 +33,8 @@ TEST(RenderGeometry, SizesAndOffsetsFollowRotationAboutTheAnchor)
     const Case cases[] = {
         {"unturned, top-left", 100, 20, 0, AnchorPoint::TopLeft, 100, 20, 0, 0},
         {"unturned, bottom-right", 100, 20, 0, AnchorPoint::BottomRight, 100, 20, -100, -20},
-        {"unturned, middle of odd sides rounds halves to even", 101, 21, 0, AnchorPoint::MiddleCenter, 101, 21, -50, -10},
+        {"unturned, middle of odd sides rounds halves to even", 101, 21, 0, AnchorPoint::MiddleCenter, 101, 21, -50,
+         -10},
         {"quarter turn", 100, 20, 90, AnchorPoint::TopLeft, 20, 100, -20, 0},
         {"450 is a quarter turn", 100, 20, 450, AnchorPoint::TopLeft, 20, 100, -20, 0},
         {"half turn", 100, 20, 180, AnchorPoint::TopLeft, 100, 20, -100, -20},
@@ -41,7 +42,8 @@ TEST(RenderGeometry, SizesAndOffsetsFollowRotationAboutTheAnchor)
         {"-90 is three quarters", 100, 20, -90, AnchorPoint::TopLeft, 20, 100, 0, -100},
         {"quarter turn about the middle", 100, 20, 90, AnchorPoint::MiddleCenter, 20, 100, -10, -50},
         // The corners give -10.5..10.5 and -50.5..50.5; the turned drawing keeps all its pixels.
-        {"odd sides turned about the middle keep their size", 101, 21, 90, AnchorPoint::MiddleCenter, 21, 101, -10, -50},
+        {"odd sides turned about the middle keep their size", 101, 21, 90, AnchorPoint::MiddleCenter, 21, 101, -10,
+         -50},
         {"odd sides, three quarters about the middle", 101, 21, 270, AnchorPoint::MiddleCenter, 21, 101, -10, -50},
         // Corners (0,0) (70.7,70.7) (-14.1,14.1) (56.6,84.9).
         {"45 degrees spans the turned corners", 100, 20, 45, AnchorPoint::TopLeft, 85, 85, -14, 0},

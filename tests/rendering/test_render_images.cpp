@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Rendering;
 using namespace TarelBarcode::Rendering::Testing;
@@ -68,7 +67,13 @@ TEST_F(RenderImages, BytesComeFromTheResourceFirstThenTheFile)
         {"a present resource wins over an existing file", "R1", black, whiteFile, false, {}, black},
         {"a resource without data falls back to the file", "R1", {}, whiteFile, false, {}, white},
         {"an unknown resource falls back to the file", "R2", black, whiteFile, false, {}, white},
-        {"a variable source takes its path from the value", {}, {}, QStringLiteral("/nowhere.png"), true, whiteFile, white},
+        {"a variable source takes its path from the value",
+         {},
+         {},
+         QStringLiteral("/nowhere.png"),
+         true,
+         whiteFile,
+         white},
         {"a variable source without a value has nothing", {}, {}, whiteFile, true, {}, {}},
         {"a missing file", {}, {}, dir.filePath("missing.png"), false, {}, {}},
         {"a blank path", {}, {}, QStringLiteral("   "), false, {}, {}},
@@ -96,8 +101,9 @@ TEST_F(RenderImages, PathsThatAreNoImageFileGiveImageNotFound)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString huge = Write("huge.png", Encoded(Filled(4, 4, Qt::black)));
     ASSERT_TRUE(QFile::resize(huge, GraphicRenderer::MaxImageFileBytes + 1));
-    const QString svg = Write("logo.png", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
-                                          "<rect width='4' height='4'/></svg>");
+    const QString svg = Write("logo.png",
+                              "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+                              "<rect width='4' height='4'/></svg>");
 
     struct Case {
         const char* name;

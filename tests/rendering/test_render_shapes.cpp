@@ -46,13 +46,15 @@ TEST(RenderShapes, EllipsesAndRoundedCornersLeaveTheCornersWhite)
 {
     auto rounded = Sized<RectangleObject>(40, 40, FillStyle::Solid);
     rounded.CornerRadius = 10 * 125;
-    const std::unique_ptr<LabelObject> shapes[] = {std::make_unique<RectangleObject>(rounded),
-                                                  std::make_unique<EllipseObject>(Sized<EllipseObject>(40, 40, FillStyle::Solid))};
+    const std::unique_ptr<LabelObject> shapes[] = {
+        std::make_unique<RectangleObject>(rounded),
+        std::make_unique<EllipseObject>(Sized<EllipseObject>(40, 40, FillStyle::Solid))};
     for (const auto& shape : shapes) {
         const auto r = RenderObject(*shape);
         ASSERT_TRUE(r.Graphic);
         const MonoBitmap& b = r.Bitmap();
-        EXPECT_FALSE(b.Get(0, 0) || b.Get(39, 0) || b.Get(0, 39) || b.Get(39, 39)) << EnumName(shape->Kind()).toStdString();
+        EXPECT_FALSE(b.Get(0, 0) || b.Get(39, 0) || b.Get(0, 39) || b.Get(39, 39))
+            << EnumName(shape->Kind()).toStdString();
         EXPECT_EQ(BlackCount(b, 10, 10, 30, 30), 400) << EnumName(shape->Kind()).toStdString();
         EXPECT_TRUE(b.Get(20, 0) && b.Get(0, 20)) << EnumName(shape->Kind()).toStdString();
     }

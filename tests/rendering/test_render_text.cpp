@@ -106,9 +106,15 @@ TEST(RenderText, AlignmentPlacesLinesInTheObjectsWidth)
         ASSERT_GE(left, 0) << EnumName(c.alignment).toStdString();
         switch (c.alignment) {
         case TextAlignment::Left:
-        case TextAlignment::Justify: EXPECT_LT(left, 4) << EnumName(c.alignment).toStdString(); break;
-        case TextAlignment::Center: EXPECT_NEAR(left, b.Width() - 1 - right, 3); break;
-        case TextAlignment::Right: EXPECT_GT(right, b.Width() - 6); break;
+        case TextAlignment::Justify:
+            EXPECT_LT(left, 4) << EnumName(c.alignment).toStdString();
+            break;
+        case TextAlignment::Center:
+            EXPECT_NEAR(left, b.Width() - 1 - right, 3);
+            break;
+        case TextAlignment::Right:
+            EXPECT_GT(right, b.Width() - 6);
+            break;
         }
     }
 }
@@ -170,10 +176,10 @@ TEST(RenderText, TypefaceTakesTheFirstInstalledCandidate)
     const Case cases[] = {
         {"printer fonts stand in with a bold narrow family", true, QStringLiteral("DejaVu Serif"), false,
          QStringLiteral("Liberation Sans Narrow"), true},
-        {"a desktop family is used as named", false, QStringLiteral("DejaVu Serif"), false, QStringLiteral("DejaVu Serif"),
-         false},
-        {"case of the family doesn't matter", false, QStringLiteral("dejavu serif"), true, QStringLiteral("DejaVu Serif"),
-         true},
+        {"a desktop family is used as named", false, QStringLiteral("DejaVu Serif"), false,
+         QStringLiteral("DejaVu Serif"), false},
+        {"case of the family doesn't matter", false, QStringLiteral("dejavu serif"), true,
+         QStringLiteral("DejaVu Serif"), true},
         {"a blank family takes the fallbacks", false, QStringLiteral("  "), false,
          QStringLiteral("Liberation Sans Narrow"), false},
     };

@@ -24,10 +24,10 @@ namespace TarelBarcode::Testing {
 class LoopbackPrinter {
 public:
     struct Options {
-        bool neverRead = false;     // accept and hold the connection without reading a byte
-        QByteArray answer;          // sent as soon as a connection is accepted
+        bool neverRead = false;  // accept and hold the connection without reading a byte
+        QByteArray answer;  // sent as soon as a connection is accepted
         std::chrono::milliseconds delayBeforeReading{0};
-        int receiveBuffer = 0;      // SO_RCVBUF of accepted connections; 0 keeps the system's
+        int receiveBuffer = 0;  // SO_RCVBUF of accepted connections; 0 keeps the system's
     };
 
     LoopbackPrinter() : LoopbackPrinter(Options{}) {}

@@ -38,10 +38,10 @@ public:
     bool AddRawQueue(const std::string& name, int port)
     {
         const std::string log = (folder_.Path() / "log" / "lpadmin.log").string();
-        return RunProgram({lpadmin_, "-h", socket_, "-p", name, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port),
-                           "-m", "raw"},
+        return RunProgram({lpadmin_, "-h", socket_, "-p", name, "-E", "-v",
+                           "socket://127.0.0.1:" + std::to_string(port), "-m", "raw"},
                           log)
-               == 0;
+            == 0;
     }
 
     ~PrivateCups() { scheduler_.Stop(); }
@@ -73,9 +73,11 @@ private:
                 + std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) + " bytes); set a shorter TMPDIR";
             return;
         }
-        for (const char* dir : {"ppd", "ssl", "spool", "spool/tmp", "cache", "run", "log"}) fs::create_directories(root / dir);
-        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
-                                  | fs::perms::others_exec);
+        for (const char* dir : {"ppd", "ssl", "spool", "spool/tmp", "cache", "run", "log"})
+            fs::create_directories(root / dir);
+        fs::permissions(root,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                            | fs::perms::others_exec);
         for (const char* dir : {"spool", "spool/tmp", "cache"})
             if (chown((root / dir).c_str(), lp->pw_uid, lpGroup->gr_gid) != 0) {}
         {
@@ -98,9 +100,9 @@ private:
                   << "ErrorLog " << (root / "log/error_log").string() << "\n"
                   << "PageLog " << (root / "log/page_log").string() << "\n";
         }
-        scheduler_ = ChildProcess({cupsd, "-f", "-c", (root / "cupsd.conf").string(), "-s",
-                                   (root / "cups-files.conf").string()},
-                                  (root / "log" / "cupsd.out").string());
+        scheduler_ =
+            ChildProcess({cupsd, "-f", "-c", (root / "cupsd.conf").string(), "-s", (root / "cups-files.conf").string()},
+                         (root / "log" / "cupsd.out").string());
         if (!scheduler_.Started()) {
             error_ = cupsd + " could not be run";
             return;

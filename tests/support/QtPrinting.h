@@ -10,4 +10,7 @@
 
 // Found by argument-dependent lookup (QString lives in the global namespace): texts print as
 // quoted, escaped UTF-8 instead of their raw code units.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << ::testing::PrintToString(s.toStdString()); }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << ::testing::PrintToString(s.toStdString());
+}

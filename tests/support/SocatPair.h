@@ -29,8 +29,8 @@ public:
         const std::string log = (folder_.Path() / "socat.log").string();
         process_ = ChildProcess({socat, "pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_}, log);
         ready_ = process_.Started()
-                 && WaitUntil([&] { return std::filesystem::exists(a_) && std::filesystem::exists(b_); },
-                              std::chrono::seconds(10));
+            && WaitUntil([&] { return std::filesystem::exists(a_) && std::filesystem::exists(b_); },
+                         std::chrono::seconds(10));
         if (!ready_) {
             std::ifstream in(log);
             whyNot_ = "socat did not make the pty pair: "

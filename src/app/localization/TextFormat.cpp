@@ -13,8 +13,8 @@ namespace {
 
 [[noreturn]] void Fail(const char* what, qsizetype at)
 {
-    throw TextFormatError(std::string("The text could not be formatted: ") + what + " at position "
-                          + std::to_string(at) + ".");
+    throw TextFormatError(std::string("The text could not be formatted: ") + what + " at position " + std::to_string(at)
+                          + ".");
 }
 
 bool IsInteger(int typeId)

@@ -25,7 +25,8 @@ const TextMap& Table()
         const auto rows = TextTableRows();
         map.reserve(static_cast<qsizetype>(rows.size()));
         for (const TextRow& row : rows)
-            map.insert(QString::fromUtf16(row.Key), TextPair{QString::fromUtf16(row.Spanish), QString::fromUtf16(row.English)});
+            map.insert(QString::fromUtf16(row.Key),
+                       TextPair{QString::fromUtf16(row.Spanish), QString::fromUtf16(row.English)});
         return map;
     }();
     return table;
@@ -38,7 +39,8 @@ void RequireKey(const QString& key)
 
 }  // namespace
 
-TextEntry::TextEntry(const Texts& owner, QString key) : owner_(owner), key_(std::move(key)) {}
+TextEntry::TextEntry(const Texts& owner, QString key) : owner_(owner), key_(std::move(key))
+{}
 
 QString TextEntry::Value() const
 {

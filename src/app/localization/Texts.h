@@ -64,11 +64,8 @@ public:
     QString Format(const QString& key) const;
     QString Format(const QString& key, const QVariantList& arguments) const;
     template <class... Args>
-        requires(sizeof...(Args) > 0)
-    QString Format(const QString& key, const Args&... arguments) const
-    {
-        return Format(key, QVariantList{Argument(arguments)...});
-    }
+    requires(sizeof...(Args) > 0) QString Format(const QString& key, const Args&... arguments)
+    const { return Format(key, QVariantList{Argument(arguments)...}); }
 
     // Switches the language and refreshes every live entry, then announces "Language";
     // false, with no notice, when the language already is current.

@@ -2,9 +2,9 @@
 
 #include "app/localization/AppLanguage.h"
 #include "app/services/AppSkin.h"
+#include "core/editing/Snapping.h"
 #include "core/model/DataSourceBinding.h"
 #include "core/model/Units.h"
-#include "core/editing/Snapping.h"
 #include "printing/PrinterProfile.h"
 
 #include <QMap>

@@ -23,7 +23,7 @@ AppLanguage AppSettings::DefaultLanguage()
 {
     const QLocale locale;
     return QLocale::languageToCode(locale.language(), QLocale::ISO639Part1) == u"es" ? AppLanguage::Spanish
-                                                                                    : AppLanguage::English;
+                                                                                     : AppLanguage::English;
 }
 
 QString AppSettingsStore::DefaultPath()

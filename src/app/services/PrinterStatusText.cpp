@@ -15,7 +15,8 @@ QString PrinterStatusText::Problem(Printing::PrinterProblem problem)
 
 QString PrinterStatusText::Describe(const Printing::PrinterStatus& status)
 {
-    if (status.Problems.isEmpty()) return Texts::Current().Format(QStringLiteral("PrinterStatusReady"), status.FormatsInBuffer);
+    if (status.Problems.isEmpty())
+        return Texts::Current().Format(QStringLiteral("PrinterStatusReady"), status.FormatsInBuffer);
     QStringList texts;
     for (const auto problem : status.Problems) texts.append(Problem(problem));
     return texts.join(QStringLiteral(" \u00B7 "));

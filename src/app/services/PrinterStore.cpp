@@ -42,7 +42,8 @@ void PrinterCollection::Clear()
 }
 
 PrinterStore::PrinterStore(AppSettings& settings, std::optional<QString> path)
-    : settings_(settings), path_(std::move(path))
+    : settings_(settings),
+      path_(std::move(path))
 {
     for (const auto& p : settings_.Printers) printers_.Append(p);
 }

@@ -7,9 +7,9 @@
 namespace TarelBarcode::UI::Services {
 
 StoredFormats::StoredFormats(AppSettings& settings, std::optional<QString> path)
-    : settings_(settings), path_(std::move(path))
-{
-}
+    : settings_(settings),
+      path_(std::move(path))
+{}
 
 QString StoredFormats::Key(const QString& printer, const QString& storedPath)
 {

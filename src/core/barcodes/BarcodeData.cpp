@@ -51,7 +51,10 @@ QString AsciiUpper(const QString& text)
     return result;
 }
 
-QChar DigitChar(int32_t digit) { return QChar(u'0' + digit); }
+QChar DigitChar(int32_t digit)
+{
+    return QChar(u'0' + digit);
+}
 
 int32_t LuhnCheckDigit(QStringView digits)
 {
@@ -87,19 +90,30 @@ QString Code39FullAsciiMap(const QString& text)
             mapped += QChar(shift);
             mapped += QChar(letter);
         };
-        if (c == 0) pair(u'%', u'U');
-        else if (c <= 26) pair(u'$', u'A' + c - 1);
-        else if (c <= 31) pair(u'%', u'A' + c - 27);
+        if (c == 0)
+            pair(u'%', u'U');
+        else if (c <= 26)
+            pair(u'$', u'A' + c - 1);
+        else if (c <= 31)
+            pair(u'%', u'A' + c - 27);
         else if (c == u' ' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
             mapped += ch;
-        else if ((c >= 33 && c <= 44) || c == u'/') pair(u'/', c + 32);
-        else if (c == u':') pair(u'/', u'Z');
-        else if (c >= 59 && c <= 63) pair(u'%', u'F' + c - 59);
-        else if (c == u'@') pair(u'%', u'V');
-        else if (c >= 91 && c <= 95) pair(u'%', u'K' + c - 91);
-        else if (c == u'`') pair(u'%', u'W');
-        else if (c >= u'a' && c <= u'z') pair(u'+', c - u'a' + u'A');
-        else pair(u'%', u'P' + c - 123);
+        else if ((c >= 33 && c <= 44) || c == u'/')
+            pair(u'/', c + 32);
+        else if (c == u':')
+            pair(u'/', u'Z');
+        else if (c >= 59 && c <= 63)
+            pair(u'%', u'F' + c - 59);
+        else if (c == u'@')
+            pair(u'%', u'V');
+        else if (c >= 91 && c <= 95)
+            pair(u'%', u'K' + c - 91);
+        else if (c == u'`')
+            pair(u'%', u'W');
+        else if (c >= u'a' && c <= u'z')
+            pair(u'+', c - u'a' + u'A');
+        else
+            pair(u'%', u'P' + c - 123);
     }
     return mapped;
 }
@@ -169,10 +183,18 @@ QString UpcABody(QStringView seven)
     switch (s[5].unicode()) {
     case u'0':
     case u'1':
-    case u'2': body = s.left(2) + s[5] + zeros4 + s.mid(2, 3); break;
-    case u'3': body = s.left(3) + zeros5 + s.mid(3, 2); break;
-    case u'4': body = s.left(4) + zeros5 + s[4]; break;
-    default: body = s.left(5) + zeros4 + s[5]; break;
+    case u'2':
+        body = s.left(2) + s[5] + zeros4 + s.mid(2, 3);
+        break;
+    case u'3':
+        body = s.left(3) + zeros5 + s.mid(3, 2);
+        break;
+    case u'4':
+        body = s.left(4) + zeros5 + s[4];
+        break;
+    default:
+        body = s.left(5) + zeros4 + s[5];
+        break;
     }
     return seven[0] + body;
 }
@@ -232,7 +254,10 @@ bool IsGs1Character(QChar c)
     return u == u'!' || u == u'"' || (u >= 37 && u <= 63) || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 PreparedBarcode Gs1String(const QString& input, const CheckDigitOptions& options)
 {
@@ -314,7 +339,10 @@ QString BarcodeData::UpcEExpanded(const QString& prepared)
     return upcA + DigitChar(Gs1CheckDigit(upcA));
 }
 
-bool Gs1Element::IsFixedLength() const { return BarcodeData::Gs1FixedLength(Ai).has_value(); }
+bool Gs1Element::IsFixedLength() const
+{
+    return BarcodeData::Gs1FixedLength(Ai).has_value();
+}
 
 PreparedBarcode BarcodeData::Prepare(Core::Symbology symbology, const QString& data,
                                      const std::optional<CheckDigitOptions>& options)
@@ -324,9 +352,12 @@ PreparedBarcode BarcodeData::Prepare(Core::Symbology symbology, const QString& d
 
     switch (symbology) {
     case Symbology::Anker:
-    case Symbology::Industrial2Of5: return AsGiven(data, Digits);
-    case Symbology::Codabar: return Codabar(data);
-    case Symbology::Code11: return AsGiven(data, QStringLiteral("0123456789-"));
+    case Symbology::Industrial2Of5:
+        return AsGiven(data, Digits);
+    case Symbology::Codabar:
+        return Codabar(data);
+    case Symbology::Code11:
+        return AsGiven(data, QStringLiteral("0123456789-"));
     case Symbology::Code39: {
         if (auto bad = OnlyFrom(data, Code39Set)) return *bad;
         return Ok(opts.Include ? data + Code39Check(data) : data, data);
@@ -337,8 +368,10 @@ PreparedBarcode BarcodeData::Prepare(Core::Symbology symbology, const QString& d
         const QString mapped = Code39FullAsciiMap(data);
         return Ok(opts.Include ? mapped + Code39Check(mapped) : mapped, data);
     }
-    case Symbology::Code32: return Code32(data);
-    case Symbology::Code93: return AsGiven(data, Code39Set);
+    case Symbology::Code32:
+        return Code32(data);
+    case Symbology::Code93:
+        return AsGiven(data, Code39Set);
     case Symbology::Code128: {
         // Every Latin-1 character is data (the upper half through FNC4); nothing beyond it has a code.
         for (qsizetype i = 0; i < data.size(); ++i)
@@ -351,20 +384,30 @@ PreparedBarcode BarcodeData::Prepare(Core::Symbology symbology, const QString& d
     case Symbology::Pdf417:
     case Symbology::MicroPdf417:
     case Symbology::Aztec:
-    case Symbology::MaxiCode: return Ok(data, data);
+    case Symbology::MaxiCode:
+        return Ok(data, data);
     case Symbology::Gs1_128:
     case Symbology::Gs1DataBarExpanded:
     case Symbology::Gs1DataBarExpandedStacked:
     case Symbology::Gs1QrCode:
-    case Symbology::Gs1DataMatrix: return Gs1String(data, opts);
-    case Symbology::Sscc: return Gtin(StripAi(data, QStringLiteral("00")), 18, opts, QStringLiteral("(00)"));
-    case Symbology::Ean8: return Gtin(data, 8, opts);
-    case Symbology::Ean13: return Gtin(data, 13, opts);
-    case Symbology::UpcA: return Gtin(data, 12, opts);
-    case Symbology::Ean14: return Gtin(StripAi(data, QStringLiteral("01")), 14, opts, QStringLiteral("(01)"));
-    case Symbology::Itf14: return Gtin(data, 14, opts);
-    case Symbology::Itf16: return Gtin(data, 16, opts);
-    case Symbology::UpcE: return UpcE(data, opts);
+    case Symbology::Gs1DataMatrix:
+        return Gs1String(data, opts);
+    case Symbology::Sscc:
+        return Gtin(StripAi(data, QStringLiteral("00")), 18, opts, QStringLiteral("(00)"));
+    case Symbology::Ean8:
+        return Gtin(data, 8, opts);
+    case Symbology::Ean13:
+        return Gtin(data, 13, opts);
+    case Symbology::UpcA:
+        return Gtin(data, 12, opts);
+    case Symbology::Ean14:
+        return Gtin(StripAi(data, QStringLiteral("01")), 14, opts, QStringLiteral("(01)"));
+    case Symbology::Itf14:
+        return Gtin(data, 14, opts);
+    case Symbology::Itf16:
+        return Gtin(data, 16, opts);
+    case Symbology::UpcE:
+        return UpcE(data, opts);
     case Symbology::Interleaved2Of5: {
         if (auto bad = OnlyFrom(data, Digits)) return *bad;
         QString digits = opts.Include ? data + DigitChar(Gs1CheckDigit(data)) : data;
@@ -375,7 +418,8 @@ PreparedBarcode BarcodeData::Prepare(Core::Symbology symbology, const QString& d
         if (auto bad = OnlyFrom(data, Digits)) return *bad;
         return Ok(opts.Include ? data + DigitChar(LuhnCheckDigit(data)) : data, data);
     }
-    case Symbology::Plessey: return AsGiven(AsciiUpper(data), QStringLiteral("0123456789ABCDEF"));
+    case Symbology::Plessey:
+        return AsGiven(AsciiUpper(data), QStringLiteral("0123456789ABCDEF"));
     case Symbology::Postnet:
         return OnlyDigitsWithLengths(QString(data).remove(QLatin1Char('-')), {5, 9, 11}, QStringLiteral("5, 9, 11"));
     case Symbology::UspsIntelligentMail:
@@ -399,12 +443,18 @@ PreparedBarcode BarcodeData::Prepare(Core::Symbology symbology, const QString& d
 QString BarcodeData::ProblemKey(BarcodeDataProblem problem)
 {
     switch (problem) {
-    case P::None: return QString();
-    case P::Empty: return QStringLiteral("BarcodeProblemEmpty");
-    case P::InvalidCharacters: return QStringLiteral("BarcodeProblemCharacters");
-    case P::InvalidLength: return QStringLiteral("BarcodeProblemLength");
-    case P::WrongCheckDigit: return QStringLiteral("BarcodeProblemCheckDigit");
-    case P::InvalidGs1: return QStringLiteral("BarcodeProblemGs1");
+    case P::None:
+        return QString();
+    case P::Empty:
+        return QStringLiteral("BarcodeProblemEmpty");
+    case P::InvalidCharacters:
+        return QStringLiteral("BarcodeProblemCharacters");
+    case P::InvalidLength:
+        return QStringLiteral("BarcodeProblemLength");
+    case P::WrongCheckDigit:
+        return QStringLiteral("BarcodeProblemCheckDigit");
+    case P::InvalidGs1:
+        return QStringLiteral("BarcodeProblemGs1");
     }
     return QString();
 }

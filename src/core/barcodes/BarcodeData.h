@@ -28,7 +28,7 @@ struct PreparedBarcode {
     QString Text;  // the human-readable interpretation; "" when there is a problem
     BarcodeDataProblem Problem = BarcodeDataProblem::None;
     std::optional<QString> Argument;  // fills "{0}" of the problem's message
-    std::vector<Gs1Element> Gs1;      // parsed GS1 elements, in input order
+    std::vector<Gs1Element> Gs1;  // parsed GS1 elements, in input order
 
     bool IsValid() const { return Problem == BarcodeDataProblem::None; }
     bool operator==(const PreparedBarcode&) const = default;
@@ -50,8 +50,7 @@ public:
     static std::optional<int32_t> Gs1FixedLength(QStringView ai);
 
     // prefix, then AI + value per element, the separator after every variable-length element but the last.
-    static QString Gs1Encoded(const std::vector<Gs1Element>& elements, const QString& prefix,
-                              const QString& separator);
+    static QString Gs1Encoded(const std::vector<Gs1Element>& elements, const QString& prefix, const QString& separator);
 
     // The twelve-digit UPC-A number of a prepared UPC-E ("01234565" gives "012345000065"); "" for other text.
     static QString UpcEExpanded(const QString& prepared);

@@ -48,7 +48,8 @@ ModuleMatrix Zint(const ZintRequest& request, const QByteArray& data)
     if (rc >= ZINT_ERROR) throw std::invalid_argument(symbol->errtxt);
     ModuleMatrix modules(symbol->rows, symbol->width);
     for (int r = 0; r < symbol->rows; ++r)
-        for (int c = 0; c < symbol->width; ++c) modules.Set(r, c, ((symbol->encoded_data[r][c >> 3] >> (c & 7)) & 1) != 0);
+        for (int c = 0; c < symbol->width; ++c)
+            modules.Set(r, c, ((symbol->encoded_data[r][c >> 3] >> (c & 7)) & 1) != 0);
     return modules;
 }
 
@@ -123,8 +124,7 @@ BarcodeSymbol MicroQr(const QString& data)
     if (n > code->width || offset < 0) throw std::invalid_argument("Micro QR matrix");
     ModuleMatrix modules(n, n);
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            modules.Set(y, x, (code->data[(y + offset) * code->width + x + offset] & 1) != 0);
+        for (int x = 0; x < n; ++x) modules.Set(y, x, (code->data[(y + offset) * code->width + x + offset] & 1) != 0);
     return Matrix(std::move(modules));
 }
 
@@ -133,10 +133,9 @@ struct DataMatrixSize {
     int32_t Rows, Columns;
 };
 constexpr std::array<DataMatrixSize, 30> DataMatrixSizes{{
-    {10, 10},  {12, 12},  {14, 14},   {16, 16},   {18, 18},   {20, 20},   {22, 22},   {24, 24},
-    {26, 26},  {32, 32},  {36, 36},   {40, 40},   {44, 44},   {48, 48},   {52, 52},   {64, 64},
-    {72, 72},  {80, 80},  {88, 88},   {96, 96},   {104, 104}, {120, 120}, {132, 132}, {144, 144},
-    {8, 18},   {8, 32},   {12, 26},   {12, 36},   {16, 36},   {16, 48},
+    {10, 10},   {12, 12},   {14, 14},   {16, 16},   {18, 18}, {20, 20}, {22, 22}, {24, 24}, {26, 26}, {32, 32},
+    {36, 36},   {40, 40},   {44, 44},   {48, 48},   {52, 52}, {64, 64}, {72, 72}, {80, 80}, {88, 88}, {96, 96},
+    {104, 104}, {120, 120}, {132, 132}, {144, 144}, {8, 18},  {8, 32},  {12, 26}, {12, 36}, {16, 36}, {16, 48},
 }};
 constexpr int FirstRectangle = 25;
 
@@ -153,7 +152,8 @@ BarcodeSymbol DataMatrix(const BarcodeObject& barcode, const PreparedBarcode& pr
         // A fixed size must exist and be of the forced shape.
         for (int i = 0; i < static_cast<int>(DataMatrixSizes.size()); ++i) {
             const auto& size = DataMatrixSizes[static_cast<size_t>(i)];
-            if (size.Rows == details->Rows && size.Columns == details->Columns && (i + 1 >= FirstRectangle) == rectangle) {
+            if (size.Rows == details->Rows && size.Columns == details->Columns
+                && (i + 1 >= FirstRectangle) == rectangle) {
                 request.Option2 = i + 1;
                 return Matrix(Zint(request, data));
             }
@@ -185,7 +185,7 @@ BarcodeSymbol Pdf417(const BarcodeObject& barcode, const PreparedBarcode& prepar
     ZintRequest request;
     request.Symbology = d.Truncated ? BARCODE_PDF417COMP : BARCODE_PDF417;
     request.Option1 = d.SecurityLevel >= 1 && d.SecurityLevel <= 8 ? d.SecurityLevel
-                                                                    : BarcodeData::Pdf417SecurityLevel(prepared.Data);
+                                                                   : BarcodeData::Pdf417SecurityLevel(prepared.Data);
     request.Option2 = std::max(d.Columns, 0);
     request.Option3 = std::max(d.Rows, 0);
     auto modules = Zint(request, prepared.Data.toUtf8());
@@ -202,9 +202,8 @@ BarcodeSymbol Pdf417(const BarcodeObject& barcode, const PreparedBarcode& prepar
 BarcodeSymbol Aztec(const BarcodeObject& barcode, const PreparedBarcode& prepared)
 {
     const auto* details = DetailsAs<AztecDetails>(barcode.Details);
-    const int32_t percent = details && details->ErrorCorrection >= 1 && details->ErrorCorrection <= 99
-                                ? details->ErrorCorrection
-                                : 0;
+    const int32_t percent =
+        details && details->ErrorCorrection >= 1 && details->ErrorCorrection <= 99 ? details->ErrorCorrection : 0;
     ZintRequest request;
     request.Symbology = BARCODE_AZTEC;
     // libzint's levels carry 10, 23, 36 and 50 per cent; the first that covers the request,
@@ -220,35 +219,55 @@ BarcodeSymbol Encoded(const BarcodeObject& barcode, const PreparedBarcode& prepa
     const QString& data = prepared.Data;
     const QString& text = prepared.Text;
     switch (barcode.Symbology) {
-    case Symbology::Codabar: return FromElements(CodabarElements(data), r, text);
+    case Symbology::Codabar:
+        return FromElements(CodabarElements(data), r, text);
     case Symbology::Code39:
     case Symbology::Code39FullAscii:
-    case Symbology::Code32: return FromElements(Code39Elements(data), r, text);
-    case Symbology::Code93: return FromWidths(Code93Widths(data), text);
-    case Symbology::Code128: return Code128(barcode, prepared);
+    case Symbology::Code32:
+        return FromElements(Code39Elements(data), r, text);
+    case Symbology::Code93:
+        return FromWidths(Code93Widths(data), text);
+    case Symbology::Code128:
+        return Code128(barcode, prepared);
     case Symbology::Gs1_128:
     case Symbology::Sscc:
-    case Symbology::Ean14: return Gs1_128(prepared, barcode.Symbology);
+    case Symbology::Ean14:
+        return Gs1_128(prepared, barcode.Symbology);
     case Symbology::Ean8:
     case Symbology::Ean13:
     case Symbology::UpcA:
-    case Symbology::UpcE: return FromWidths(EanUpcWidths(data, barcode.Symbology), text);
+    case Symbology::UpcE:
+        return FromWidths(EanUpcWidths(data, barcode.Symbology), text);
     case Symbology::Itf14:
     case Symbology::Itf16:
-    case Symbology::Interleaved2Of5: return FromElements(InterleavedElements(data), r, text);
-    case Symbology::Msi: return FromElements(MsiElements(data), r, text);
-    case Symbology::Code11: return FromElements(Code11Elements(data), r, text);
-    case Symbology::Industrial2Of5: return FromElements(Industrial2Of5Elements(data), r, text);
-    case Symbology::Plessey: return FromElements(PlesseyElements(data, false), r, text);
-    case Symbology::Anker: return FromElements(PlesseyElements(data, true), r, text);
-    case Symbology::Postnet: return Postnet(data);
-    case Symbology::QrCode: return QrCode(barcode, prepared, false);
-    case Symbology::Gs1QrCode: return QrCode(barcode, prepared, true);
-    case Symbology::MicroQr: return MicroQr(data);
-    case Symbology::DataMatrix: return DataMatrix(barcode, prepared, false);
-    case Symbology::Gs1DataMatrix: return DataMatrix(barcode, prepared, true);
-    case Symbology::Pdf417: return Pdf417(barcode, prepared);
-    case Symbology::Aztec: return Aztec(barcode, prepared);
+    case Symbology::Interleaved2Of5:
+        return FromElements(InterleavedElements(data), r, text);
+    case Symbology::Msi:
+        return FromElements(MsiElements(data), r, text);
+    case Symbology::Code11:
+        return FromElements(Code11Elements(data), r, text);
+    case Symbology::Industrial2Of5:
+        return FromElements(Industrial2Of5Elements(data), r, text);
+    case Symbology::Plessey:
+        return FromElements(PlesseyElements(data, false), r, text);
+    case Symbology::Anker:
+        return FromElements(PlesseyElements(data, true), r, text);
+    case Symbology::Postnet:
+        return Postnet(data);
+    case Symbology::QrCode:
+        return QrCode(barcode, prepared, false);
+    case Symbology::Gs1QrCode:
+        return QrCode(barcode, prepared, true);
+    case Symbology::MicroQr:
+        return MicroQr(data);
+    case Symbology::DataMatrix:
+        return DataMatrix(barcode, prepared, false);
+    case Symbology::Gs1DataMatrix:
+        return DataMatrix(barcode, prepared, true);
+    case Symbology::Pdf417:
+        return Pdf417(barcode, prepared);
+    case Symbology::Aztec:
+        return Aztec(barcode, prepared);
     case Symbology::UspsIntelligentMail:
     case Symbology::Gs1DataBarOmnidirectional:
     case Symbology::Gs1DataBarTruncated:
@@ -258,7 +277,8 @@ BarcodeSymbol Encoded(const BarcodeObject& barcode, const PreparedBarcode& prepa
     case Symbology::Gs1DataBarExpanded:
     case Symbology::Gs1DataBarExpandedStacked:
     case Symbology::MicroPdf417:
-    case Symbology::MaxiCode: return Approximate(barcode, prepared);
+    case Symbology::MaxiCode:
+        return Approximate(barcode, prepared);
     }
     throw std::invalid_argument("unknown symbology");
 }

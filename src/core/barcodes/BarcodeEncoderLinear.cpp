@@ -14,7 +14,7 @@ namespace {
 // Five elements per character, 1 = wide; start and stop "00110".
 constexpr std::string_view Code11Alphabet = "0123456789-";
 constexpr std::array<const char*, 11> Code11Patterns{"00001", "10001", "01001", "11000", "00101", "10100",
-                                                      "01100", "00011", "10010", "10000", "00100"};
+                                                     "01100", "00011", "10010", "10000", "00100"};
 constexpr const char* Code11StartStop = "00110";
 
 // Nine elements per character, most significant bit first, 1 = wide.
@@ -38,12 +38,12 @@ constexpr std::array<uint8_t, 20> CodabarPatterns{0x03, 0x06, 0x09, 0x60, 0x12, 
 
 // Five elements per digit, 1 = wide; shared by Interleaved 2 of 5 and Industrial 2 of 5.
 constexpr std::array<const char*, 10> TwoOfFivePatterns{"00110", "10001", "01001", "11000", "00101",
-                                                         "10100", "01100", "00011", "10010", "01010"};
+                                                        "10100", "01100", "00011", "10010", "01010"};
 
 // EAN/UPC digit widths in the odd (L) set, space first; the even (G) set is the reverse and
 // the right-hand (R) set is the same widths starting with a bar.
 constexpr std::array<const char*, 10> EanWidths{"3211", "2221", "2122", "1411", "1132",
-                                                 "1231", "1114", "1312", "1213", "3112"};
+                                                "1231", "1114", "1312", "1213", "3112"};
 // Which of the six left digits of EAN-13 take the G set, by the first digit (bit 5 = second digit).
 constexpr std::array<uint8_t, 10> Ean13Parity{0x00, 0x0B, 0x0D, 0x0E, 0x13, 0x19, 0x1C, 0x15, 0x16, 0x1A};
 // Which of the six UPC-E digits take the G set, by the check digit, for number system 0.
@@ -154,7 +154,8 @@ std::string Code93Widths(QStringView data)
         values.push_back(v);
     }
     // Two check characters, C over weights 1-20 and K over 1-15, each counted from the right.
-    for (int32_t maxWeight : {20, 15}) values.push_back(static_cast<int32_t>(WeightedFromRight(values, maxWeight) % 47));
+    for (int32_t maxWeight : {20, 15})
+        values.push_back(static_cast<int32_t>(WeightedFromRight(values, maxWeight) % 47));
     std::string widths;
     widths.reserve((values.size() + 2) * 6 + 1);
     AppendModuleRuns(widths, Code93Patterns[47], 9);
@@ -240,8 +241,7 @@ std::string EanUpcWidths(QStringView digits, Symbology symbology)
         const qsizetype offset = symbology == Symbology::UpcA ? 0 : 1;
         if (digits.size() != 12 + offset) throw std::invalid_argument("EAN-13 or UPC-A length");
         const uint8_t parity = offset == 0 ? 0 : Ean13Parity[static_cast<size_t>(digit(0))];
-        for (int i = 0; i < 6; ++i)
-            AppendEanDigit(widths, digit(offset + i), ((parity >> (5 - i)) & 1) != 0);
+        for (int i = 0; i < 6; ++i) AppendEanDigit(widths, digit(offset + i), ((parity >> (5 - i)) & 1) != 0);
         widths += "11111";
         for (int i = 6; i < 12; ++i) AppendEanDigit(widths, digit(offset + i), false);
         break;
@@ -256,7 +256,8 @@ std::string EanUpcWidths(QStringView digits, Symbology symbology)
         widths += "111111";
         return widths;
     }
-    default: throw std::logic_error("not an EAN or UPC symbology");
+    default:
+        throw std::logic_error("not an EAN or UPC symbology");
     }
     widths += "111";
     return widths;
@@ -290,8 +291,8 @@ std::vector<int32_t> Code128AutoValues(QStringView data, bool gs1)
     // best[i][s]: the fewest characters to encode data[i..] when set s is in force at i.
     struct Step {
         int Cost = Unreachable;
-        int8_t Next = -1;   // the set in force after this step
-        int8_t Width = 1;   // data characters consumed
+        int8_t Next = -1;  // the set in force after this step
+        int8_t Width = 1;  // data characters consumed
         bool Shift = false;
     };
     std::vector<std::array<Step, 3>> best(n + 1);
@@ -361,7 +362,8 @@ std::vector<int32_t> Code128AutoValues(QStringView data, bool gs1)
             set = step.Next;
         }
         if (set == C && step.Width == 2)
-            values.push_back((data[static_cast<qsizetype>(i)].unicode() - '0') * 10 + (data[static_cast<qsizetype>(i) + 1].unicode() - '0'));
+            values.push_back((data[static_cast<qsizetype>(i)].unicode() - '0') * 10
+                             + (data[static_cast<qsizetype>(i) + 1].unicode() - '0'));
         else {
             if (kinds[i].Extended) values.push_back(set == A ? 101 : 100);
             values.push_back(valueIn(set, i));

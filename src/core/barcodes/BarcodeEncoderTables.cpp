@@ -14,7 +14,7 @@ namespace TarelBarcode::Core::EncoderParts {
 namespace {
 
 constexpr std::array<const char*, 10> PostnetPatterns{"11000", "00011", "00101", "00110", "01001",
-                                                       "01010", "01100", "10001", "10010", "10100"};
+                                                      "01010", "01100", "10001", "10010", "10100"};
 
 // Code 128 symbol characters 0-105 as bar/space widths; 106 is the stop with its final bar.
 constexpr std::array<const char*, 107> Code128Patterns{
@@ -29,7 +29,10 @@ constexpr std::array<const char*, 107> Code128Patterns{
     "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
     "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
 
-double ClampRatio(double ratio) { return std::isnan(ratio) ? 3.0 : std::clamp(ratio, 2.0, 3.0); }
+double ClampRatio(double ratio)
+{
+    return std::isnan(ratio) ? 3.0 : std::clamp(ratio, 2.0, 3.0);
+}
 
 // Equal data draws an equal look-alike; only the generator's raw output is used, so the
 // pictures do not depend on the standard library's distributions.
@@ -171,7 +174,9 @@ std::string Code128Widths(QStringView data, Code128Subset subset, bool gs1)
         }
     };
     switch (subset) {
-    case Code128Subset::Auto: values = Code128AutoValues(data, gs1); break;
+    case Code128Subset::Auto:
+        values = Code128AutoValues(data, gs1);
+        break;
     case Code128Subset::B:
         forced(104, 100, [](char16_t u) -> std::optional<int32_t> {
             if (u < 32) return std::nullopt;
@@ -235,11 +240,21 @@ BarcodeSymbol Approximate(const BarcodeObject& barcode, const PreparedBarcode& p
         }
         break;
     }
-    case Symbology::Gs1DataBarOmnidirectional: symbol = DataBar(random, 96, {33}); break;
-    case Symbology::Gs1DataBarTruncated: symbol = DataBar(random, 96, {13}); break;
-    case Symbology::Gs1DataBarStacked: symbol = DataBar(random, 50, {5, 7}); break;
-    case Symbology::Gs1DataBarStackedOmnidirectional: symbol = DataBar(random, 50, {33, 33}); break;
-    case Symbology::Gs1DataBarLimited: symbol = DataBar(random, 79, {10}); break;
+    case Symbology::Gs1DataBarOmnidirectional:
+        symbol = DataBar(random, 96, {33});
+        break;
+    case Symbology::Gs1DataBarTruncated:
+        symbol = DataBar(random, 96, {13});
+        break;
+    case Symbology::Gs1DataBarStacked:
+        symbol = DataBar(random, 50, {5, 7});
+        break;
+    case Symbology::Gs1DataBarStackedOmnidirectional:
+        symbol = DataBar(random, 50, {33, 33});
+        break;
+    case Symbology::Gs1DataBarLimited:
+        symbol = DataBar(random, 79, {10});
+        break;
     case Symbology::Gs1DataBarExpanded:
     case Symbology::Gs1DataBarExpandedStacked: {
         const auto s = std::max<int64_t>(4, static_cast<int64_t>(std::ceil((3.5 * n + 24.0) / 12.0)) + 1);
@@ -250,7 +265,8 @@ BarcodeSymbol Approximate(const BarcodeObject& barcode, const PreparedBarcode& p
         }
         const int64_t rows = (s + perRow - 1) / perRow;
         if (rows > MonoBitmap::MaxSide) throw std::length_error("look-alike too large");
-        symbol = DataBar(random, (std::min(perRow, s) * 49) / 2 + 4, std::vector<int32_t>(static_cast<size_t>(rows), 34));
+        symbol =
+            DataBar(random, (std::min(perRow, s) * 49) / 2 + 4, std::vector<int32_t>(static_cast<size_t>(rows), 34));
         break;
     }
     case Symbology::MicroPdf417: {
@@ -292,7 +308,8 @@ BarcodeSymbol Approximate(const BarcodeObject& barcode, const PreparedBarcode& p
     case Symbology::DataMatrix:
     case Symbology::Gs1DataMatrix:
     case Symbology::Pdf417:
-    case Symbology::Aztec: throw std::logic_error("no look-alike for this symbology");
+    case Symbology::Aztec:
+        throw std::logic_error("no look-alike for this symbology");
     }
     symbol.IsApproximate = true;
     return symbol;

@@ -15,7 +15,10 @@ namespace {
 constexpr int64_t MaxLength = std::numeric_limits<int32_t>::max();
 constexpr int64_t MinLength = std::numeric_limits<int32_t>::min();
 
-int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp(value, MinLength, MaxLength)); }
+int32_t Saturated(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp(value, MinLength, MaxLength));
+}
 
 bool SymbologyHas(const BarcodeObject& barcode, SymbologyFeatures feature)
 {
@@ -100,10 +103,17 @@ std::optional<BarcodeLayout::DotBox> BarcodeLayout::DrawingBox(const BarcodeObje
     double x = -ax, y = -ay;
     bool sideways = false;
     switch (orientation) {
-    case FieldOrientation::Normal: break;
-    case FieldOrientation::Rotated90: x = ay - dh, y = -ax, sideways = true; break;
-    case FieldOrientation::Inverted180: x = ax - dw, y = ay - dh; break;
-    case FieldOrientation::Rotated270: x = -ay, y = ax - dw, sideways = true; break;
+    case FieldOrientation::Normal:
+        break;
+    case FieldOrientation::Rotated90:
+        x = ay - dh, y = -ax, sideways = true;
+        break;
+    case FieldOrientation::Inverted180:
+        x = ax - dw, y = ay - dh;
+        break;
+    case FieldOrientation::Rotated270:
+        x = -ay, y = ax - dw, sideways = true;
+        break;
     }
     DotBox box;
     box.X = Saturated(dots(b.X) + static_cast<int64_t>(std::nearbyint(x)));

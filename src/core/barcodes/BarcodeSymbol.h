@@ -27,9 +27,10 @@ TAREL_ENUM(BarcodeSymbolKind, Linear, Matrix, Stacked, MaxiCode)
 class ModuleMatrix {
 public:
     ModuleMatrix(int32_t rows, int32_t columns)
-        : rows_(rows), columns_(columns), cells_(static_cast<size_t>(rows) * static_cast<size_t>(columns), 0)
-    {
-    }
+        : rows_(rows),
+          columns_(columns),
+          cells_(static_cast<size_t>(rows) * static_cast<size_t>(columns), 0)
+    {}
     int32_t Rows() const { return rows_; }
     int32_t Columns() const { return columns_; }
     bool operator()(int32_t row, int32_t column) const { return cells_[Index(row, column)] != 0; }
@@ -56,13 +57,13 @@ struct SymbolSize {
 // What BarcodeEncoder makes of a barcode object: bars, or a module matrix.
 struct BarcodeSymbol {
     BarcodeSymbolKind Kind = BarcodeSymbolKind::Linear;
-    std::vector<Bar> Bars;                 // linear and postal symbols only
-    std::optional<ModuleMatrix> Modules;   // every other kind
-    QString Text;                          // human-readable text of a linear symbol, else ""
+    std::vector<Bar> Bars;  // linear and postal symbols only
+    std::optional<ModuleMatrix> Modules;  // every other kind
+    QString Text;  // human-readable text of a linear symbol, else ""
     std::optional<PreparedBarcode> Invalid;  // only on the placeholder of invalid data
-    double Width = 0;                      // modules
-    int32_t RowHeight = 1;                 // stacked symbols: one module row, in module widths
-    bool IsApproximate = false;            // a look-alike, not a decodable symbol
+    double Width = 0;  // modules
+    int32_t RowHeight = 1;  // stacked symbols: one module row, in module widths
+    bool IsApproximate = false;  // a look-alike, not a decodable symbol
     std::optional<SymbolSize> FixedSize;
 
     // The matrix's column count, else Width rounded up (saturated).

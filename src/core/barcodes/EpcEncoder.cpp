@@ -25,7 +25,10 @@ struct PartitionWidths {
 constexpr PartitionWidths SgtinPartitions[] = {{40, 4}, {37, 7}, {34, 10}, {30, 14}, {27, 17}, {24, 20}, {20, 24}};
 constexpr PartitionWidths SsccPartitions[] = {{40, 18}, {37, 21}, {34, 24}, {30, 28}, {27, 31}, {24, 34}, {20, 38}};
 
-EpcResult Fail(const QString& key) { return EpcResult{QString(), QString(), key}; }
+EpcResult Fail(const QString& key)
+{
+    return EpcResult{QString(), QString(), key};
+}
 
 // An MSB-first bit accumulator; 128 bits hold every 96-bit EPC.
 class BitWriter {
@@ -69,24 +72,37 @@ bool EndsWithValidCheck(const QString& digits)
     return digits.back().unicode() - u'0' == expected;
 }
 
-QString WithCheck(const QString& digits) { return digits + QChar(u'0' + BarcodeData::Gs1CheckDigit(digits)); }
+QString WithCheck(const QString& digits)
+{
+    return digits + QChar(u'0' + BarcodeData::Gs1CheckDigit(digits));
+}
 
-int32_t ClampFilter(int32_t filter) { return filter < 0 ? 0 : filter > 7 ? 7 : filter; }
+int32_t ClampFilter(int32_t filter)
+{
+    return filter < 0 ? 0 : filter > 7 ? 7 : filter;
+}
 
-bool PrefixLengthFits(int32_t length) { return length >= 6 && length <= 12; }
+bool PrefixLengthFits(int32_t length)
+{
+    return length >= 6 && length <= 12;
+}
 
-uint64_t Number(QStringView digits) { return digits.isEmpty() ? 0 : digits.toULongLong(); }
+uint64_t Number(QStringView digits)
+{
+    return digits.isEmpty() ? 0 : digits.toULongLong();
+}
 
 }  // namespace
 
-EpcResult EpcEncoder::Sgtin96(const QString& gtin, int32_t companyPrefixLength, int32_t filter,
-                              const QString& serial)
+EpcResult EpcEncoder::Sgtin96(const QString& gtin, int32_t companyPrefixLength, int32_t filter, const QString& serial)
 {
     QString digits = gtin.trimmed();
     if (digits.isEmpty() || !AllAsciiDigits(digits)) return Fail(GtinDigits);
     switch (digits.size()) {
     case 7:
-    case 11: digits = WithCheck(digits); break;
+    case 11:
+        digits = WithCheck(digits);
+        break;
     case 8:
     case 14:
         if (!EndsWithValidCheck(digits)) return Fail(GtinCheck);
@@ -96,7 +112,8 @@ EpcResult EpcEncoder::Sgtin96(const QString& gtin, int32_t companyPrefixLength, 
         // Without a valid final check digit the number is taken as lacking one.
         if (!EndsWithValidCheck(digits)) digits = WithCheck(digits);
         break;
-    default: return Fail(GtinDigits);
+    default:
+        return Fail(GtinDigits);
     }
     digits = digits.rightJustified(14, QLatin1Char('0'));
 

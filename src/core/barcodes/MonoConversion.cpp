@@ -27,12 +27,17 @@ Rule RuleOf(DitheringMode mode)
 {
     if (!IsDefined(mode)) return Rule::FloydSteinberg;
     switch (mode) {
-    case DitheringMode::Ordered: return Rule::Ordered;
-    case DitheringMode::Threshold: return Rule::Threshold;
-    case DitheringMode::AutoThreshold: return Rule::Otsu;
-    case DitheringMode::Atkinson: return Rule::Atkinson;
+    case DitheringMode::Ordered:
+        return Rule::Ordered;
+    case DitheringMode::Threshold:
+        return Rule::Threshold;
+    case DitheringMode::AutoThreshold:
+        return Rule::Otsu;
+    case DitheringMode::Atkinson:
+        return Rule::Atkinson;
     case DitheringMode::DriverDefault:
-    case DitheringMode::FloydSteinberg: return Rule::FloydSteinberg;
+    case DitheringMode::FloydSteinberg:
+        return Rule::FloydSteinberg;
     }
     return Rule::FloydSteinberg;
 }
@@ -83,8 +88,7 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
                                                  int32_t brightness, int32_t contrast, bool invert)
 {
     if (!MonoBitmap::FitsLimits(drawing.Width, drawing.Height)) return std::nullopt;
-    if (drawing.Bits == nullptr || drawing.BytesPerLine < drawing.Width * 4)
-        throw std::invalid_argument("drawing");
+    if (drawing.Bits == nullptr || drawing.BytesPerLine < drawing.Width * 4) throw std::invalid_argument("drawing");
 
     const int32_t w = drawing.Width;
     const int32_t h = drawing.Height;
@@ -119,8 +123,7 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* p = drawing.Bits + static_cast<size_t>(y) * static_cast<size_t>(drawing.BytesPerLine);
         float* row = values.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int32_t x = 0; x < w; ++x, p += 4)
-            row[x] = static_cast<float>(level(p)) / 1000.0f;
+        for (int32_t x = 0; x < w; ++x, p += 4) row[x] = static_cast<float>(level(p)) / 1000.0f;
     }
 
     if (adjusted) Adjust(values, brightness, contrast, invert);
@@ -131,16 +134,21 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
 
     MonoBitmap bitmap(w, h);
     auto spread = [&](int32_t x, int32_t y, float amount) {
-        if (x >= 0 && x < w && y < h) values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] += amount;
+        if (x >= 0 && x < w && y < h)
+            values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] += amount;
     };
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const float v = values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
             bool black = false;
             switch (rule) {
-            case Rule::Ordered: black = v < static_cast<float>(OrderedLimit(x, y)); break;
+            case Rule::Ordered:
+                black = v < static_cast<float>(OrderedLimit(x, y));
+                break;
             case Rule::Threshold:
-            case Rule::Otsu: black = v < cut; break;
+            case Rule::Otsu:
+                black = v < cut;
+                break;
             case Rule::Atkinson: {
                 black = v < 128.0f;
                 const float e = (black ? v : v - 255.0f) / 8.0f;

@@ -15,7 +15,10 @@ QString PadRight(const QString& hex, qsizetype digits)
     return hex.size() >= digits ? hex : hex + QString(digits - hex.size(), QLatin1Char('0'));
 }
 
-bool IsBlank(const QString& text) { return text.trimmed().isEmpty(); }
+bool IsBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
 
 // Blank gives none; anything else must normalize to exactly 8 hex digits.
 std::optional<QString> Password(const QString& text, std::vector<QString>& problems)
@@ -119,11 +122,16 @@ RfidPlan RfidData::Build(const RfidTag& tag, const RfidResolve& resolve)
 QString RfidData::LockLetter(RfidLockAction action)
 {
     switch (action) {
-    case RfidLockAction::Lock: return QStringLiteral("L");
-    case RfidLockAction::Unlock: return QStringLiteral("U");
-    case RfidLockAction::PermanentLock: return QStringLiteral("P");
-    case RfidLockAction::PermanentUnlock: return QStringLiteral("O");
-    case RfidLockAction::Preserve: return QString();
+    case RfidLockAction::Lock:
+        return QStringLiteral("L");
+    case RfidLockAction::Unlock:
+        return QStringLiteral("U");
+    case RfidLockAction::PermanentLock:
+        return QStringLiteral("P");
+    case RfidLockAction::PermanentUnlock:
+        return QStringLiteral("O");
+    case RfidLockAction::Preserve:
+        return QString();
     }
     return QString();
 }

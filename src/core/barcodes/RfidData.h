@@ -15,7 +15,7 @@ namespace TarelBarcode::Core {
 struct RfidPlan {
     std::optional<QString> EpcHex;  // padded to the tag's EPC size
     std::optional<QString> EpcUri;  // the tag URI, or EpcHex for ASCII and hex content
-    std::optional<QString> UserHex; // padded to whole 16-bit words
+    std::optional<QString> UserHex;  // padded to whole 16-bit words
     std::optional<QString> AccessPassword;
     std::optional<QString> KillPassword;
     std::vector<QString> Problems;  // empty: the tag can be written as planned

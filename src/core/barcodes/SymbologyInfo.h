@@ -50,7 +50,7 @@ struct SymbologyInfo {
     QString Name;
     SymbologyFamily Family = SymbologyFamily::Linear;
     SymbologyFeatures Features = SymbologyFeatures::None;
-    QString Sample;      // a value that prepares without a problem
+    QString Sample;  // a value that prepares without a problem
     int32_t ModuleDots = 2;  // default module width in dots at 203 dpi
 
     bool IsTwoDimensional() const { return Family == SymbologyFamily::TwoD; }

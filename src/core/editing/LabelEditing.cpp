@@ -73,7 +73,10 @@ void LabelEditing::UpdateGroupBounds(const ObjectRefs& objects)
         if (auto* group = ObjectAs<GroupObject>(object)) UpdateGroup(*group);
 }
 
-void LabelEditing::UpdateGroupBounds(const ObjectList& objects) { UpdateGroupBounds(Refs(objects)); }
+void LabelEditing::UpdateGroupBounds(const ObjectList& objects)
+{
+    UpdateGroupBounds(Refs(objects));
+}
 
 bool LabelEditing::Align(const ObjectRefs& objects, AlignMode mode)
 {
@@ -86,12 +89,24 @@ bool LabelEditing::Align(const ObjectRefs& objects, AlignMode mode)
         const Box box = LabelLayout::Bounds(*object);
         int64_t dx = 0, dy = 0;
         switch (mode) {
-        case AlignMode::Left: dx = int64_t{ref.X} - box.X; break;
-        case AlignMode::Center: dx = int64_t{ref.X} + ref.Width / 2 - box.X - box.Width / 2; break;
-        case AlignMode::Right: dx = ref.Right() - box.Right(); break;
-        case AlignMode::Top: dy = int64_t{ref.Y} - box.Y; break;
-        case AlignMode::Middle: dy = int64_t{ref.Y} + ref.Height / 2 - box.Y - box.Height / 2; break;
-        case AlignMode::Bottom: dy = ref.Bottom() - box.Bottom(); break;
+        case AlignMode::Left:
+            dx = int64_t{ref.X} - box.X;
+            break;
+        case AlignMode::Center:
+            dx = int64_t{ref.X} + ref.Width / 2 - box.X - box.Width / 2;
+            break;
+        case AlignMode::Right:
+            dx = ref.Right() - box.Right();
+            break;
+        case AlignMode::Top:
+            dy = int64_t{ref.Y} - box.Y;
+            break;
+        case AlignMode::Middle:
+            dy = int64_t{ref.Y} + ref.Height / 2 - box.Y - box.Height / 2;
+            break;
+        case AlignMode::Bottom:
+            dy = ref.Bottom() - box.Bottom();
+            break;
         }
         if (dx == 0 && dy == 0) continue;
         LabelLayout::MoveBy(*object, Clamp32(dx), Clamp32(dy));
@@ -209,7 +224,8 @@ QByteArray LabelEditing::Copy(const ObjectRefs& objects, const std::vector<Embed
     // Pictures of pasted images would be lost in another document without their resources.
     std::set<QString> used;
     for (auto* object : Flatten(clip.Objects))
-        if (const auto* image = ObjectAs<ImageObject>(object); image && image->ResourceId) used.insert(*image->ResourceId);
+        if (const auto* image = ObjectAs<ImageObject>(object); image && image->ResourceId)
+            used.insert(*image->ResourceId);
     for (const auto& resource : resources)
         if (used.erase(resource.Id)) clip.Resources.push_back(resource);
     return TlabSerializer::Serialize(clip);
@@ -266,7 +282,10 @@ ObjectRefs LabelEditing::Flatten(const ObjectRefs& objects)
     return out;
 }
 
-ObjectRefs LabelEditing::Flatten(const ObjectList& objects) { return Flatten(Refs(objects)); }
+ObjectRefs LabelEditing::Flatten(const ObjectList& objects)
+{
+    return Flatten(Refs(objects));
+}
 
 ObjectRefs LabelEditing::Refs(const ObjectList& objects)
 {

@@ -14,7 +14,10 @@ namespace {
 constexpr int32_t MinStroke = 125;
 
 // Tenths of a point, ties to the even neighbour.
-double RoundToTenth(double points) { return std::nearbyint(points * 10.0) / 10.0; }
+double RoundToTenth(double points)
+{
+    return std::nearbyint(points * 10.0) / 10.0;
+}
 
 }  // namespace
 
@@ -45,7 +48,9 @@ void LabelScaler::Scale(LabelObject& object, double sx, double sy)
         text.Font.SizePoints = std::max(RoundToTenth(text.Font.SizePoints * m), 4.0);
         break;
     }
-    case ObjectKind::Barcode: ScaleBarcode(static_cast<BarcodeObject&>(object), sx, sy, m); break;
+    case ObjectKind::Barcode:
+        ScaleBarcode(static_cast<BarcodeObject&>(object), sx, sy, m);
+        break;
     case ObjectKind::Rectangle: {
         auto& rect = static_cast<RectangleObject&>(object);
         rect.OutlineThickness = std::max(SaturateToInt32(rect.OutlineThickness * m), MinStroke);
@@ -67,7 +72,8 @@ void LabelScaler::Scale(LabelObject& object, double sx, double sy)
             if (child) Scale(*child, sx, sy);
         break;
     case ObjectKind::Image:
-    case ObjectKind::Inverse: break;
+    case ObjectKind::Inverse:
+        break;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "core/editing/LabelValidator.h"
 
+#include "core/editing/LabelEditing.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/Units.h"
-#include "core/editing/LabelEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,8 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
         if (b.Right() > 0 && b.Bottom() > 0 && b.X < width && b.Y < height) {
             const int64_t overshoot = std::max({-int64_t{b.X}, -int64_t{b.Y}, b.Right() - width, b.Bottom() - height});
             if (overshoot > dot / 2)
-                findings.push_back(PrintWarning::Of(WarningCode::ObjectPartlyOutside, object->Name, Millimeters(overshoot)));
+                findings.push_back(
+                    PrintWarning::Of(WarningCode::ObjectPartlyOutside, object->Name, Millimeters(overshoot)));
         } else {
             findings.push_back(PrintWarning::Of(WarningCode::ObjectOutsideLabel, object->Name));
         }

@@ -52,7 +52,8 @@ std::unique_ptr<LabelObject> Make(NewObjectKind kind, const QString& text)
         object->Height = 12000;
         return object;
     }
-    case NewObjectKind::Inverse: break;
+    case NewObjectKind::Inverse:
+        break;
     }
     auto object = std::make_unique<InverseObject>();
     object->Width = 20000;

@@ -6,14 +6,17 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool SameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 }  // namespace
 
 bool SnapBox::operator==(const SnapBox& other) const
 {
     return SameValue(Left, other.Left) && SameValue(Top, other.Top) && SameValue(Right, other.Right)
-           && SameValue(Bottom, other.Bottom);
+        && SameValue(Bottom, other.Bottom);
 }
 
 SnapLines Snapping::Lines(const std::vector<SnapBox>& boxes)

@@ -14,10 +14,19 @@ namespace TarelBarcode::Core {
 namespace {
 
 // Halves to the even neighbour, as the catalogue and the designs are measured.
-int32_t RoundEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+int32_t RoundEven(double value)
+{
+    return static_cast<int32_t>(std::nearbyint(value));
+}
 
-int32_t Inches(double value) { return RoundEven(value * 25400.0); }
-int32_t Mm(double value) { return RoundEven(value * 1000.0); }
+int32_t Inches(double value)
+{
+    return RoundEven(value * 25400.0);
+}
+int32_t Mm(double value)
+{
+    return RoundEven(value * 1000.0);
+}
 
 StandardLabel RollIn(const char* id, StandardCategory category, StandardContent content, double w, double h)
 {
@@ -33,8 +42,8 @@ StandardLabel Letter(const char* id, StandardContent content, double w, double h
                      double left, double top, double hgap, double vgap)
 {
     const StandardSheet sheet{215900, 279400, columns, rows, Inches(left), Inches(top), Inches(hgap), Inches(vgap)};
-    return {QString::fromLatin1(id), StandardCategory::LetterSheet, content, Inches(w), Inches(h), LengthUnit::Inch,
-            sheet};
+    return {
+        QString::fromLatin1(id), StandardCategory::LetterSheet, content, Inches(w), Inches(h), LengthUnit::Inch, sheet};
 }
 
 StandardLabel A4(const char* id, StandardContent content, double w, double h, int32_t columns, int32_t rows,
@@ -85,7 +94,10 @@ constexpr double MicrometresPerPoint = 352.77777777777777;
 constexpr int32_t ModuleStep = 125;
 
 // A module width brought down to whole steps of the printer grid, never below one step.
-int32_t ToModuleStep(int32_t width) { return std::max(width / ModuleStep * ModuleStep, ModuleStep); }
+int32_t ToModuleStep(int32_t width)
+{
+    return std::max(width / ModuleStep * ModuleStep, ModuleStep);
+}
 
 // The sample designs, laid out as fractions of a W by H canvas.
 class Design {
@@ -161,8 +173,7 @@ public:
         Add(std::move(object));
     }
 
-    void Matrix(const char* name, Symbology symbology, const QString& value, double x, double y, double s,
-                int32_t m)
+    void Matrix(const char* name, Symbology symbology, const QString& value, double x, double y, double s, int32_t m)
     {
         auto object = std::make_unique<BarcodeObject>();
         object->Name = QString::fromLatin1(name);
@@ -321,13 +332,27 @@ LabelDocument StandardLabels::Create(const StandardLabel& standard, std::optiona
 
     Design design(standard.Width, standard.Height);
     switch (standard.Content) {
-    case StandardContent::Shipping: BuildShipping(design, document); break;
-    case StandardContent::Sscc: BuildSscc(design); break;
-    case StandardContent::Product: BuildProduct(design); break;
-    case StandardContent::ShelfPrice: BuildShelfPrice(design); break;
-    case StandardContent::Pharmacy: BuildPharmacy(design, standard.Width, standard.Height); break;
-    case StandardContent::Jewelry: BuildJewelry(design); break;
-    case StandardContent::Address: BuildAddress(design); break;
+    case StandardContent::Shipping:
+        BuildShipping(design, document);
+        break;
+    case StandardContent::Sscc:
+        BuildSscc(design);
+        break;
+    case StandardContent::Product:
+        BuildProduct(design);
+        break;
+    case StandardContent::ShelfPrice:
+        BuildShelfPrice(design);
+        break;
+    case StandardContent::Pharmacy:
+        BuildPharmacy(design, standard.Width, standard.Height);
+        break;
+    case StandardContent::Jewelry:
+        BuildJewelry(design);
+        break;
+    case StandardContent::Address:
+        BuildAddress(design);
+        break;
     }
     for (auto& object : design.Objects) document.Objects.push_back(std::move(object));
 
@@ -350,10 +375,10 @@ void StandardLabels::ApplySheet(LabelSetup& setup, const std::optional<StandardS
     grid.VerticalGap = std::max(sheet->VerticalGap, 0);
     setup.Grid = grid;
 
-    const int64_t usedWidth = int64_t{sheet->Left} + int64_t{grid.Columns} * setup.Width
-                              + int64_t{grid.Columns - 1} * grid.HorizontalGap;
-    const int64_t usedHeight = int64_t{sheet->Top} + int64_t{grid.Rows} * setup.Height
-                               + int64_t{grid.Rows - 1} * grid.VerticalGap;
+    const int64_t usedWidth =
+        int64_t{sheet->Left} + int64_t{grid.Columns} * setup.Width + int64_t{grid.Columns - 1} * grid.HorizontalGap;
+    const int64_t usedHeight =
+        int64_t{sheet->Top} + int64_t{grid.Rows} * setup.Height + int64_t{grid.Rows - 1} * grid.VerticalGap;
     const auto rest = [](int64_t paper, int64_t used) {
         return static_cast<int32_t>(std::clamp<int64_t>(paper - used, 0, INT32_MAX));
     };
@@ -363,11 +388,11 @@ void StandardLabels::ApplySheet(LabelSetup& setup, const std::optional<StandardS
 
 bool StandardLabels::Fits(const StandardSheet& sheet, int32_t width, int32_t height)
 {
-    const int64_t across = sheet.Columns < 2 ? int64_t{width}
-                                             : int64_t{sheet.Columns} * width
-                                                   + int64_t{sheet.Columns - 1} * sheet.HorizontalGap;
-    const int64_t down = sheet.Rows < 2 ? int64_t{height}
-                                        : int64_t{sheet.Rows} * height + int64_t{sheet.Rows - 1} * sheet.VerticalGap;
+    const int64_t across = sheet.Columns < 2
+        ? int64_t{width}
+        : int64_t{sheet.Columns} * width + int64_t{sheet.Columns - 1} * sheet.HorizontalGap;
+    const int64_t down =
+        sheet.Rows < 2 ? int64_t{height} : int64_t{sheet.Rows} * height + int64_t{sheet.Rows - 1} * sheet.VerticalGap;
     return sheet.PaperWidth >= sheet.Left + across && sheet.PaperHeight >= sheet.Top + down;
 }
 

@@ -13,8 +13,7 @@
 
 namespace TarelBarcode::Core {
 
-TAREL_ENUM(StandardCategory, Shipping, Logistics, Product, ShelfPrice, Pharmacy, Jewelry, Address, LetterSheet,
-           A4Sheet)
+TAREL_ENUM(StandardCategory, Shipping, Logistics, Product, ShelfPrice, Pharmacy, Jewelry, Address, LetterSheet, A4Sheet)
 TAREL_ENUM(StandardContent, Shipping, Sscc, Product, ShelfPrice, Pharmacy, Jewelry, Address)
 
 // A sheet of labels; lengths in micrometres.

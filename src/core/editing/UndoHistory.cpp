@@ -4,7 +4,8 @@
 
 namespace TarelBarcode::Core {
 
-UndoHistory::UndoHistory(int32_t capacity) : capacity_(capacity) {}
+UndoHistory::UndoHistory(int32_t capacity) : capacity_(capacity)
+{}
 
 void UndoHistory::Reset(LabelDocument& document)
 {
@@ -33,9 +34,15 @@ bool UndoHistory::Commit(LabelDocument& document, const std::optional<QString>& 
     return true;
 }
 
-bool UndoHistory::Undo(LabelDocument& document) { return Step(document, undo_, redo_); }
+bool UndoHistory::Undo(LabelDocument& document)
+{
+    return Step(document, undo_, redo_);
+}
 
-bool UndoHistory::Redo(LabelDocument& document) { return Step(document, redo_, undo_); }
+bool UndoHistory::Redo(LabelDocument& document)
+{
+    return Step(document, redo_, undo_);
+}
 
 bool UndoHistory::Step(LabelDocument& document, std::deque<QByteArray>& from, std::deque<QByteArray>& to)
 {

@@ -48,8 +48,8 @@ public:
     void AddText(int64_t x, int64_t y, int32_t rotation, double points, int32_t widthScale, const QString& text,
                  bool inverse, TextAlignment alignment);
     // A barcode at a dot position with its module width and fixed data; the callers add the rest.
-    std::unique_ptr<BarcodeObject> NewBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t module,
-                                              const QString& data) const;
+    std::unique_ptr<BarcodeObject> NewBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology,
+                                              int64_t module, const QString& data) const;
     void AddBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t narrow, double ratio,
                     int64_t height, bool humanReadable, const QString& data);
     void AddMatrix(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t module, const QString& data,

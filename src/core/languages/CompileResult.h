@@ -18,7 +18,7 @@ struct CompileResult {
     QString Text;
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;  // the code that stores the format (ZPL storage mode)
-    std::optional<QString> Recall;        // the code that prints from the stored format
+    std::optional<QString> Recall;  // the code that prints from the stored format
 
     bool HasErrors() const;
     bool operator==(const CompileResult&) const = default;

@@ -81,9 +81,15 @@ void EscPosCompiler::EndLabel(Context& c, int32_t count) const
     }
 }
 
-bool EscPosCompiler::WriteText(Context&, const TextField&) const { return false; }
+bool EscPosCompiler::WriteText(Context&, const TextField&) const
+{
+    return false;
+}
 
-bool EscPosCompiler::WriteBarcode(Context&, const BarcodeField&) const { return false; }
+bool EscPosCompiler::WriteBarcode(Context&, const BarcodeField&) const
+{
+    return false;
+}
 
 bool EscPosCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
                               int32_t radius) const

@@ -20,7 +20,8 @@ bool HasCounters(const LabelDocument& document)
 int64_t SelectedRecords(const PrintJob& job)
 {
     if (!job.Records()) return 0;
-    return std::count_if(job.Records()->begin(), job.Records()->end(), [](const PrintRecord& r) { return r.Copies > 0; });
+    return std::count_if(job.Records()->begin(), job.Records()->end(),
+                         [](const PrintRecord& r) { return r.Copies > 0; });
 }
 
 PrintRecord WithCopies(const PrintRecord& record, int64_t copies)
@@ -32,7 +33,10 @@ PrintRecord WithCopies(const PrintRecord& record, int64_t copies)
 
 }  // namespace
 
-int32_t JobCompiler::Clamped(int32_t count) { return std::clamp(count, 1, 9999); }
+int32_t JobCompiler::Clamped(int32_t count)
+{
+    return std::clamp(count, 1, 9999);
+}
 
 int64_t JobCompiler::Rows(int64_t labels, int64_t cells)
 {
@@ -118,7 +122,7 @@ CompileResult JobCompiler::CompileOnce(const IPrinterLanguage& language, const L
 bool JobCompiler::IsConsecutive(const LabelDocument& document, const PrintJob& job)
 {
     return PrintLayout::CellsPerPage(document.Setup) >= 2 && document.Setup.Grid.Fill == GridFill::Consecutive
-           && Varies(document, job);
+        && Varies(document, job);
 }
 
 bool JobCompiler::Varies(const LabelDocument& document, const PrintJob& job)
@@ -160,8 +164,7 @@ std::optional<RecordCompiler::LabelInJob> JobCompiler::CellLabel(const LabelDocu
 {
     if (PrintLayout::CellsPerPage(document.Setup) == 1) return RecordCompiler::LabelAt(document, job, page);
     if (!IsConsecutive(document, job)) return RecordCompiler::LabelAt(document, RowsJob(document, job), page);
-    const int64_t index =
-        LabelInCell(document.Setup, RecordCompiler::TotalLabels(document, job), page, column, row);
+    const int64_t index = LabelInCell(document.Setup, RecordCompiler::TotalLabels(document, job), page, column, row);
     if (index < 0) return std::nullopt;
     return RecordCompiler::LabelAt(document, job, index);
 }
@@ -169,7 +172,8 @@ std::optional<RecordCompiler::LabelInJob> JobCompiler::CellLabel(const LabelDocu
 int64_t JobCompiler::LabelInCell(const LabelSetup& setup, int64_t labels, int64_t page, int32_t column, int32_t row)
 {
     const int64_t cells = PrintLayout::CellsPerPage(setup);
-    if (cells == 1 || setup.Grid.Fill == GridFill::SameInRow) return page >= 0 && page < Rows(labels, cells) ? page : -1;
+    if (cells == 1 || setup.Grid.Fill == GridFill::SameInRow)
+        return page >= 0 && page < Rows(labels, cells) ? page : -1;
     const int64_t index = PrintLayout::CellSequence(setup, column, row) + page * cells;
     return index >= 0 && index < labels ? index : -1;
 }
@@ -216,12 +220,14 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     auto& w = result.Warnings;
     w.insert(w.begin(), PrintWarning::Of(WarningCode::ColumnsComputerValues, std::nullopt, QString::number(columns)));
     if (RecordCompiler::IsRecordJob(document, job))
-        w.insert(w.begin(), PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job))));
+        w.insert(w.begin(),
+                 PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job))));
 
     if (language.Capabilities().StoredGraphics) {
         int32_t stored = 0;
         result.Text = ZplStoredGraphics::Hoist(texts, stored);
-        if (stored > 0) w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(stored)));
+        if (stored > 0)
+            w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(stored)));
         result.Data = result.Text.toUtf8();
     } else {
         result.Text = texts.join(QString());

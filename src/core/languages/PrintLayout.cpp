@@ -9,7 +9,10 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-int32_t Saturate(int64_t v) { return SaturateToInt32(static_cast<double>(v)); }
+int32_t Saturate(int64_t v)
+{
+    return SaturateToInt32(static_cast<double>(v));
+}
 
 struct CellOffset {
     int32_t Dx = 0;
@@ -19,10 +22,10 @@ struct CellOffset {
 CellOffset OffsetOf(const LabelSetup& setup, int32_t column, int32_t row)
 {
     const Margins m = PrintLayout::PageMargins(setup);
-    const int64_t dx = int64_t{m.Left}
-                       + int64_t{column} * (int64_t{PrintLayout::PrintedWidth(setup)} + setup.Grid.HorizontalGap);
-    const int64_t dy = int64_t{m.Top}
-                       + int64_t{row} * (int64_t{PrintLayout::PrintedLength(setup)} + setup.Grid.VerticalGap);
+    const int64_t dx =
+        int64_t{m.Left} + int64_t{column} * (int64_t{PrintLayout::PrintedWidth(setup)} + setup.Grid.HorizontalGap);
+    const int64_t dy =
+        int64_t{m.Top} + int64_t{row} * (int64_t{PrintLayout::PrintedLength(setup)} + setup.Grid.VerticalGap);
     return {Saturate(dx), Saturate(dy)};
 }
 

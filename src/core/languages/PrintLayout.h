@@ -16,7 +16,7 @@ public:
     // document (a plain portrait label) or into copies the page keeps alive itself.
     struct Page {
         std::vector<const LabelObject*> Objects;
-        int32_t PageWidth = 0;   // across the print head
+        int32_t PageWidth = 0;  // across the print head
         int32_t PageLength = 0;  // along the feed
         std::shared_ptr<const ObjectList> Owned;
 
@@ -43,8 +43,8 @@ public:
     static Page Prepare(const LabelDocument& document);
     // Copies of the printable objects, turned for landscape and moved into the cell.
     static ObjectList PlaceCell(const ObjectList& objects, const LabelSetup& setup, int32_t column, int32_t row);
-    static ObjectList PlaceCell(const std::vector<const LabelObject*>& objects, const LabelSetup& setup,
-                                int32_t column, int32_t row);
+    static ObjectList PlaceCell(const std::vector<const LabelObject*>& objects, const LabelSetup& setup, int32_t column,
+                                int32_t row);
     // Turns the object in place a quarter turn clockwise about the label: (x, y) goes to (H - y, x).
     static LabelObject& Rotate(LabelObject& object, int32_t labelHeight);
     // Deep copies through the label file, identifiers included.

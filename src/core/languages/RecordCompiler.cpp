@@ -27,7 +27,8 @@ std::vector<CounterStart> Starts(const LabelDocument& document, const PrintJob& 
 {
     std::vector<CounterStart> starts;
     for (const auto& v : document.Variables)
-        if (const auto* c = VariableAs<CounterVariable>(v.get())) starts.push_back({c, VariableEvaluator::StartOf(*c, job)});
+        if (const auto* c = VariableAs<CounterVariable>(v.get()))
+            starts.push_back({c, VariableEvaluator::StartOf(*c, job)});
     return starts;
 }
 
@@ -85,8 +86,8 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         PrintWarnings::Merge(joined.Warnings, r.Warnings);
         Advance(starts, record.Copies);
     }
-    joined.Warnings.insert(joined.Warnings.begin(), PrintWarning::Of(WarningCode::DataRecords, std::nullopt,
-                                                                     QString::number(selected.size())));
+    joined.Warnings.insert(joined.Warnings.begin(),
+                           PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(selected.size())));
     if (storedFormat) {
         joined.Data = joined.Text.toUtf8();
         joined.StoredFormat = storedFormat;
@@ -124,7 +125,8 @@ int64_t RecordCompiler::NextStart(const CounterVariable& counter, const LabelDoc
 {
     int64_t start = VariableEvaluator::StartOf(counter, job);
     if (!IsRecordJob(document, job)) return VariableEvaluator::NextStart(counter, start, job.Quantity());
-    for (const PrintRecord* record : Selected(job)) start = VariableEvaluator::NextStart(counter, start, record->Copies);
+    for (const PrintRecord* record : Selected(job))
+        start = VariableEvaluator::NextStart(counter, start, record->Copies);
     return start;
 }
 

@@ -15,7 +15,7 @@ class RecordCompiler {
 public:
     // Where one label of a job comes from.
     struct LabelInJob {
-        PrintJob Job;            // the record's pass, with its fields and the counters' starts
+        PrintJob Job;  // the record's pass, with its fields and the counters' starts
         int32_t LabelIndex = 0;  // within that pass
         int32_t RecordNumber = 0;  // 1 for the first printed record; 0 without records
     };

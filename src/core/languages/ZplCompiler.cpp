@@ -16,7 +16,10 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v) { return QString::number(v); }
+QString N(int64_t v)
+{
+    return QString::number(v);
+}
 
 // "^GB" box; the colour is written when it is not black or a rounding follows.
 QString GraphicBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, QChar colour, int32_t rounding)
@@ -32,7 +35,8 @@ bool IsPatterned(FillStyle fill)
     switch (fill) {
     case FillStyle::None:
     case FillStyle::Clear:
-    case FillStyle::Solid: return false;
+    case FillStyle::Solid:
+        return false;
     case FillStyle::DiagonalRight:
     case FillStyle::DiagonalLeft:
     case FillStyle::Vertical:
@@ -41,7 +45,8 @@ bool IsPatterned(FillStyle fill)
     case FillStyle::DiagonalCross:
     case FillStyle::Percent25:
     case FillStyle::Percent50:
-    case FillStyle::Percent75: return true;
+    case FillStyle::Percent75:
+        return true;
     }
     return true;
 }
@@ -55,10 +60,14 @@ int32_t OutlineDots(const ZplCompiler::Context& c, const ShapeObject& s, int32_t
 QString Justification(TextAlignment a)
 {
     switch (a) {
-    case TextAlignment::Left: return QStringLiteral("L");
-    case TextAlignment::Center: return QStringLiteral("C");
-    case TextAlignment::Right: return QStringLiteral("R");
-    case TextAlignment::Justify: return QStringLiteral("J");
+    case TextAlignment::Left:
+        return QStringLiteral("L");
+    case TextAlignment::Center:
+        return QStringLiteral("C");
+    case TextAlignment::Right:
+        return QStringLiteral("R");
+    case TextAlignment::Justify:
+        return QStringLiteral("J");
     }
     return QStringLiteral("L");
 }
@@ -83,8 +92,8 @@ void ZplCompiler::Context::FieldData(const ValueSource* source, const QString& t
     }
     // Raw data is hexadecimal or prepared GS1 text (where "_" belongs to the command); anything
     // that could end the field or start a command is escaped all the same.
-    const bool rawSafe = std::none_of(text.begin(), text.end(),
-                                      [](QChar ch) { return ch == u'^' || ch == u'~' || ch.unicode() < 32; });
+    const bool rawSafe =
+        std::none_of(text.begin(), text.end(), [](QChar ch) { return ch == u'^' || ch == u'~' || ch.unicode() < 32; });
     const QString data = raw && rawSafe ? QStringLiteral("^FD") + text : EscapedFieldData(text);
     std::optional<QString> serial;
     if (source) serial = Serialization(*this, *source);
@@ -150,10 +159,14 @@ QString ZplCompiler::EscapedFieldData(const QString& text)
 QString ZplCompiler::OrientationLetter(FieldOrientation orientation)
 {
     switch (orientation) {
-    case FieldOrientation::Normal: return QStringLiteral("N");
-    case FieldOrientation::Rotated90: return QStringLiteral("R");
-    case FieldOrientation::Inverted180: return QStringLiteral("I");
-    case FieldOrientation::Rotated270: return QStringLiteral("B");
+    case FieldOrientation::Normal:
+        return QStringLiteral("N");
+    case FieldOrientation::Rotated90:
+        return QStringLiteral("R");
+    case FieldOrientation::Inverted180:
+        return QStringLiteral("I");
+    case FieldOrientation::Rotated270:
+        return QStringLiteral("B");
     }
     return QStringLiteral("N");
 }
@@ -181,7 +194,8 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
         c.NativeCounters = true;
         WriteHeader(c);
         const int32_t r = std::max(counters.front()->Repetition, 1);
-        WriteFormat(c, page, 0, r < 2 ? N(quantity) : N(quantity) + QStringLiteral(",0,") + N(r) + QStringLiteral(",N"));
+        WriteFormat(c, page, 0,
+                    r < 2 ? N(quantity) : N(quantity) + QStringLiteral(",0,") + N(r) + QStringLiteral(",N"));
         if (!c.NeedsComputerCount) return c.Result();
     }
 
@@ -222,15 +236,25 @@ void ZplCompiler::WriteSetup(Context& c, const PrintLayout::Page& page)
     if (d.PrintDefaults.Speed) c.Output += QStringLiteral("^PR") + N(*d.PrintDefaults.Speed) + u'\n';
     if (d.PrintDefaults.Sensing) {
         switch (*d.PrintDefaults.Sensing) {
-        case MediaSensing::BlackMark: c.Output += QStringLiteral("^MNM\n"); break;
-        case MediaSensing::Continuous: c.Output += QStringLiteral("^MNN\n"); break;
-        case MediaSensing::Gap: c.Output += QStringLiteral("^MNY\n"); break;
+        case MediaSensing::BlackMark:
+            c.Output += QStringLiteral("^MNM\n");
+            break;
+        case MediaSensing::Continuous:
+            c.Output += QStringLiteral("^MNN\n");
+            break;
+        case MediaSensing::Gap:
+            c.Output += QStringLiteral("^MNY\n");
+            break;
         }
     }
     if (d.PrintDefaults.Method) {
         switch (*d.PrintDefaults.Method) {
-        case PrintMethod::ThermalTransfer: c.Output += QStringLiteral("^MTT\n"); break;
-        case PrintMethod::DirectThermal: c.Output += QStringLiteral("^MTD\n"); break;
+        case PrintMethod::ThermalTransfer:
+            c.Output += QStringLiteral("^MTT\n");
+            break;
+        case PrintMethod::DirectThermal:
+            c.Output += QStringLiteral("^MTD\n");
+            break;
         }
     }
 }
@@ -296,7 +320,8 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     const bool block = lines.size() >= 2 || t.Alignment != TextAlignment::Left;
 
-    c.Output += QStringLiteral("^FO%1,%2^A0%3,%4,%5").arg(box.X).arg(box.Y).arg(OrientationLetter(*orientation)).arg(h).arg(w);
+    c.Output +=
+        QStringLiteral("^FO%1,%2^A0%3,%4,%5").arg(box.X).arg(box.Y).arg(OrientationLetter(*orientation)).arg(h).arg(w);
     if (block) {
         // The block wraps within the designed box, whose width runs along the lines at every angle.
         c.Output += QStringLiteral("^FB%1,%2,%3,%4")
@@ -360,7 +385,8 @@ void ZplCompiler::WriteEllipse(Context& c, const EllipseObject& e)
         if (colour != u'B') s += u',' + QString(colour);
         c.Output += s + QStringLiteral("^FS\n");
     };
-    if (e.Fill == FillStyle::Clear || e.Fill == FillStyle::Solid) ellipse((m + 1) / 2, e.Fill == FillStyle::Clear ? u'W' : u'B');
+    if (e.Fill == FillStyle::Clear || e.Fill == FillStyle::Solid)
+        ellipse((m + 1) / 2, e.Fill == FillStyle::Clear ? u'W' : u'B');
     if (e.OutlineStyle != StrokeStyle::None)
         ellipse(OutlineDots(c, e, m), e.OutlineStyle == StrokeStyle::Clear ? u'W' : u'B');
 }

@@ -13,9 +13,15 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v) { return QString::number(v); }
+QString N(int64_t v)
+{
+    return QString::number(v);
+}
 
-int32_t RepetitionOf(const CounterVariable& c) { return std::max(c.Repetition, 1); }
+int32_t RepetitionOf(const CounterVariable& c)
+{
+    return std::max(c.Repetition, 1);
+}
 
 const CounterVariable* CounterOf(const LabelDocument& d, const ValueSource& s)
 {
@@ -67,9 +73,10 @@ std::optional<QString> ZplCompiler::Serialization(const Context& context, const 
     if (!context.NativeCounters) return std::nullopt;
     const CounterVariable* counter = CounterOf(context.Document, source);
     if (!counter) return std::nullopt;
-    const QString digits = VariableEvaluator::FormatCounter(*counter, VariableEvaluator::StartOf(*counter, context.Job));
-    const QString mask = QString(counter->Output.Prefix.value_or(QString()).size(), u'%')
-                         + QString(digits.size(), u'd') + QString(counter->Output.Suffix.value_or(QString()).size(), u'%');
+    const QString digits =
+        VariableEvaluator::FormatCounter(*counter, VariableEvaluator::StartOf(*counter, context.Job));
+    const QString mask = QString(counter->Output.Prefix.value_or(QString()).size(), u'%') + QString(digits.size(), u'd')
+        + QString(counter->Output.Suffix.value_or(QString()).size(), u'%');
     int64_t increment = std::max(counter->Step, 1);
     if (counter->Direction == CounterDirection::Decrement) increment = -increment;
     return QStringLiteral("^SF") + mask + u',' + N(increment);
@@ -79,9 +86,14 @@ QString ZplCompiler::StoredPath(const FormatStorage& storage, const std::optiona
 {
     QString letter = QStringLiteral("R");
     switch (storage.Memory) {
-    case PrinterMemory::Flash: letter = QStringLiteral("E"); break;
-    case PrinterMemory::Card: letter = QStringLiteral("B"); break;
-    case PrinterMemory::Dram: break;
+    case PrinterMemory::Flash:
+        letter = QStringLiteral("E");
+        break;
+    case PrinterMemory::Card:
+        letter = QStringLiteral("B");
+        break;
+    case PrinterMemory::Dram:
+        break;
     }
     const QString source = storage.Name ? *storage.Name : documentName.value_or(QStringLiteral("TAREL"));
     QString name;
@@ -89,8 +101,10 @@ QString ZplCompiler::StoredPath(const FormatStorage& storage, const std::optiona
     for (const QChar original : source.normalized(QString::NormalizationForm_D)) {
         const QChar c = original.toUpper();
         if (name.size() == 16) break;
-        if (c == u' ') name += u'_';
-        else if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_') name += c;
+        if (c == u' ')
+            name += u'_';
+        else if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_')
+            name += c;
     }
     if (name.isEmpty()) name = QStringLiteral("TAREL");
     return letter + u':' + name + QStringLiteral(".ZPL");
@@ -132,7 +146,7 @@ ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job, con
     QString recall = c->Output;
     const auto block = [&](const QString& quantityText) {
         return QStringLiteral("^XA\n^XF") + path + QStringLiteral("^FS\n") + c->RecallFields + QStringLiteral("^PQ")
-               + quantityText + QStringLiteral("\n^XZ\n");
+            + quantityText + QStringLiteral("\n^XZ\n");
     };
     if (counters.empty() || quantity == 1 || printerCounting) {
         recall += block(QuantityText(quantity, counters, printerCounting));
@@ -185,15 +199,22 @@ void ZplCompiler::WriteRfid(Context& c)
     QString position;
     if (st.ProgramPosition) {
         const int64_t p = *st.ProgramPosition;
-        position = p >= 0 ? QStringLiteral("F") + N(std::min<int64_t>(p, 999)) : QStringLiteral("B") + N(std::min<int64_t>(-p, 30));
+        position = p >= 0 ? QStringLiteral("F") + N(std::min<int64_t>(p, 999))
+                          : QStringLiteral("B") + N(std::min<int64_t>(-p, 30));
     }
     const QString tries = st.Tries ? N(std::clamp(*st.Tries, 1, 10)) : QString();
     QString handling;
     if (st.ErrorHandling) {
         switch (*st.ErrorHandling) {
-        case RfidErrorHandling::None: handling = QStringLiteral("N"); break;
-        case RfidErrorHandling::Pause: handling = QStringLiteral("P"); break;
-        case RfidErrorHandling::Error: handling = QStringLiteral("E"); break;
+        case RfidErrorHandling::None:
+            handling = QStringLiteral("N");
+            break;
+        case RfidErrorHandling::Pause:
+            handling = QStringLiteral("P");
+            break;
+        case RfidErrorHandling::Error:
+            handling = QStringLiteral("E");
+            break;
         }
     }
     c.Output += QStringLiteral("^RS8");
@@ -219,7 +240,8 @@ void ZplCompiler::WriteRfid(Context& c)
         c.Output += QStringLiteral("^FS\n");
     }
     if (plan.UserHex) {
-        c.Output += QStringLiteral("^RFW,H,%1,%2,3").arg(std::max(tag.User.StartBlock, 0)).arg(plan.UserHex->size() / 2);
+        c.Output +=
+            QStringLiteral("^RFW,H,%1,%2,3").arg(std::max(tag.User.StartBlock, 0)).arg(plan.UserHex->size() / 2);
         c.FieldData(&tag.User.Source, *plan.UserHex, false, true);
         c.Output += QStringLiteral("^FS\n");
     }
@@ -232,8 +254,8 @@ void ZplCompiler::WriteRfid(Context& c)
     if (sec.KillLock != RfidLockAction::Preserve || sec.AccessLock != RfidLockAction::Preserve
         || sec.EpcLock != RfidLockAction::Preserve || sec.UserLock != RfidLockAction::Preserve) {
         c.Output += QStringLiteral("^RLM,") + RfidData::LockLetter(sec.KillLock) + u','
-                    + RfidData::LockLetter(sec.AccessLock) + u',' + RfidData::LockLetter(sec.EpcLock) + u','
-                    + RfidData::LockLetter(sec.UserLock) + QStringLiteral("^FS\n");
+            + RfidData::LockLetter(sec.AccessLock) + u',' + RfidData::LockLetter(sec.EpcLock) + u','
+            + RfidData::LockLetter(sec.UserLock) + QStringLiteral("^FS\n");
     }
 }
 
@@ -244,6 +266,9 @@ bool ZplCompiler::IsTidRead(const LabelDocument& document, const ValueSource& so
     return v && v->Content == RfidValue::TidRead;
 }
 
-void ZplCompiler::WriteTidRead(Context& context) { context.Output += QStringLiteral("^FN9990^RFR,H,0,8,2^FS\n"); }
+void ZplCompiler::WriteTidRead(Context& context)
+{
+    context.Output += QStringLiteral("^FN9990^RFR,H,0,8,2^FS\n");
+}
 
 }  // namespace TarelBarcode::Core

@@ -56,7 +56,7 @@ QString ZplStoredGraphics::Hoist(const QStringList& formats, int32_t& count)
         names.emplace(p.Text, name);
         order.push_back(name);
         result += QStringLiteral("~DGR:") + name + QStringLiteral(".GRF,") + p.Second + u',' + p.Third + u','
-                  + TrimLineBreaks(p.Data) + u'\n';
+            + TrimLineBreaks(p.Data) + u'\n';
     }
     count = static_cast<int32_t>(order.size());
 

@@ -14,7 +14,8 @@ class ClonePtr {
 public:
     ClonePtr() = default;
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ClonePtr(std::unique_ptr<U> p) : p_(std::move(p)) {}
+    ClonePtr(std::unique_ptr<U> p) : p_(std::move(p))
+    {}
     ClonePtr(const ClonePtr& other) : p_(other.p_ ? CloneOf(*other.p_) : nullptr) {}
     ClonePtr(ClonePtr&&) noexcept = default;
     ClonePtr& operator=(const ClonePtr& other)

@@ -55,7 +55,10 @@ struct DataSortKey {
 };
 
 // The minimum date-time: the copy was never taken.
-inline QDateTime MinDateTime() { return QDateTime(QDate(1, 1, 1), QTime(0, 0)); }
+inline QDateTime MinDateTime()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0));
+}
 
 struct DataSnapshot {
     QDateTime TakenAt = MinDateTime();
@@ -91,10 +94,10 @@ struct DataSourceBinding {
     bool operator==(const DataSourceBinding& other) const
     {
         return Provider == other.Provider && Connection == other.Connection && CommandKind == other.CommandKind
-               && Container == other.Container && Table == other.Table && Sql == other.Sql && Fields == other.Fields
-               && Filters == other.Filters && Sort == other.Sort && Snapshot == other.Snapshot
-               && OfflineMode == other.OfflineMode && CopiesMode == other.CopiesMode && Copies == other.Copies
-               && QuantityField == other.QuantityField;
+            && Container == other.Container && Table == other.Table && Sql == other.Sql && Fields == other.Fields
+            && Filters == other.Filters && Sort == other.Sort && Snapshot == other.Snapshot
+            && OfflineMode == other.OfflineMode && CopiesMode == other.CopiesMode && Copies == other.Copies
+            && QuantityField == other.QuantityField;
     }
 
 private:

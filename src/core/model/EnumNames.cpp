@@ -9,8 +9,10 @@ EnumNameList::EnumNameList(std::string_view declaration)
         size_t end = declaration.find(',', start);
         if (end == std::string_view::npos) end = declaration.size();
         std::string_view part = declaration.substr(start, end - start);
-        while (!part.empty() && (part.front() == ' ' || part.front() == '\n' || part.front() == '\t')) part.remove_prefix(1);
-        while (!part.empty() && (part.back() == ' ' || part.back() == '\n' || part.back() == '\t')) part.remove_suffix(1);
+        while (!part.empty() && (part.front() == ' ' || part.front() == '\n' || part.front() == '\t'))
+            part.remove_prefix(1);
+        while (!part.empty() && (part.back() == ' ' || part.back() == '\n' || part.back() == '\t'))
+            part.remove_suffix(1);
         if (!part.empty()) names_.push_back(QString::fromLatin1(part.data(), static_cast<qsizetype>(part.size())));
         start = end + 1;
     }

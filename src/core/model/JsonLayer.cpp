@@ -14,8 +14,7 @@ class DepthExceeded : public std::runtime_error {
 public:
     explicit DepthExceeded(int maxDepth)
         : std::runtime_error("The JSON value is nested deeper than " + std::to_string(maxDepth) + " levels.")
-    {
-    }
+    {}
 };
 
 }  // namespace
@@ -58,7 +57,8 @@ QString FormatDateTime(const QDateTime& value)
     const int offset = local.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
     return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("0000")
-           + (offset < 0 ? u'-' : u'+') + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        + (offset < 0 ? u'-' : u'+')
+        + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 std::optional<QDateTime> ParseDateTime(const QString& text)
@@ -150,8 +150,8 @@ void FromJson(const Json& j, QByteArray& v, const std::string& path)
     if (!j.is_string()) ContractFailure(path, "expected a Base64 text");
     const std::string& text = j.get_ref<const std::string&>();
     if (text.size() % 4 != 0) ContractFailure(path, "not valid Base64");
-    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) ContractFailure(path, "not valid Base64");
     v = std::move(*decoded);
 }

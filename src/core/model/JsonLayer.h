@@ -47,14 +47,38 @@ std::optional<QDateTime> ParseDateTime(const QString& text);
 [[noreturn]] void ContractFailure(const std::string& path, const std::string& what);
 
 // --- conversions of plain values ---
-inline Json ToJson(int32_t v) { return v; }
-inline Json ToJson(int64_t v) { return v; }
-inline Json ToJson(bool v) { return v; }
-inline Json ToJson(double v) { return v; }
-inline Json ToJson(const QString& v) { return ToUtf8(v); }
-inline Json ToJson(QChar v) { return ToUtf8(QString(v)); }
-inline Json ToJson(const QDateTime& v) { return ToUtf8(FormatDateTime(v)); }
-inline Json ToJson(const QByteArray& v) { return v.toBase64().toStdString(); }
+inline Json ToJson(int32_t v)
+{
+    return v;
+}
+inline Json ToJson(int64_t v)
+{
+    return v;
+}
+inline Json ToJson(bool v)
+{
+    return v;
+}
+inline Json ToJson(double v)
+{
+    return v;
+}
+inline Json ToJson(const QString& v)
+{
+    return ToUtf8(v);
+}
+inline Json ToJson(QChar v)
+{
+    return ToUtf8(QString(v));
+}
+inline Json ToJson(const QDateTime& v)
+{
+    return ToUtf8(FormatDateTime(v));
+}
+inline Json ToJson(const QByteArray& v)
+{
+    return v.toBase64().toStdString();
+}
 inline Json ToJson(const QStringList& v)
 {
     Json a = Json::array();
@@ -80,7 +104,10 @@ void FromJson(const Json& j, QStringList& v, const std::string& path);
 void FromJson(const Json& j, QList<QStringList>& v, const std::string& path);
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { EnumNamesOf(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E e)
+{
+    EnumNamesOf(e);
+};
 
 // Enumerations are written by member name and read by name or by number.
 template <NamedEnum E>
@@ -115,7 +142,8 @@ class JsonWriter;
 class JsonReader;
 
 template <class T>
-concept JsonRecord = requires(JsonWriter& w, JsonReader& r, T& t) {
+concept JsonRecord = requires(JsonWriter& w, JsonReader& r, T& t)
+{
     VisitFields(w, t);
     VisitFields(r, t);
 };
@@ -192,8 +220,7 @@ public:
     }
     template <class T>
     void WriteOnly(const char*, const T&)
-    {
-    }
+    {}
     void Type(const char*) {}
 
     const Json& In() const { return in_; }

@@ -36,15 +36,17 @@ struct Margins {
 
     Margins() = default;
     Margins(int32_t left, int32_t top, int32_t right, int32_t bottom)
-        : Left(left), Top(top), Right(right), Bottom(bottom)
-    {
-    }
+        : Left(left),
+          Top(top),
+          Right(right),
+          Bottom(bottom)
+    {}
     bool operator==(const Margins&) const = default;
 };
 
 struct LabelGrid {
     int32_t Columns = 1;  // below 2 counts as 1
-    int32_t Rows = 1;     // below 2 counts as 1
+    int32_t Rows = 1;  // below 2 counts as 1
     int32_t HorizontalGap = 0;
     int32_t VerticalGap = 0;
     Core::StartCorner StartCorner = Core::StartCorner::TopLeft;

@@ -32,26 +32,40 @@ std::optional<FieldOrientation> LabelLayout::ToOrientation(int32_t degrees)
 {
     const int32_t a = ((degrees % 360) + 360) % 360;
     switch (a) {
-    case 0: return FieldOrientation::Normal;
-    case 90: return FieldOrientation::Rotated90;
-    case 180: return FieldOrientation::Inverted180;
-    case 270: return FieldOrientation::Rotated270;
-    default: return std::nullopt;
+    case 0:
+        return FieldOrientation::Normal;
+    case 90:
+        return FieldOrientation::Rotated90;
+    case 180:
+        return FieldOrientation::Inverted180;
+    case 270:
+        return FieldOrientation::Rotated270;
+    default:
+        return std::nullopt;
     }
 }
 
 AnchorFractions LabelLayout::AnchorFactors(AnchorPoint anchor)
 {
     switch (anchor) {
-    case AnchorPoint::TopLeft: return {0.0, 0.0};
-    case AnchorPoint::TopCenter: return {0.5, 0.0};
-    case AnchorPoint::TopRight: return {1.0, 0.0};
-    case AnchorPoint::MiddleLeft: return {0.0, 0.5};
-    case AnchorPoint::MiddleCenter: return {0.5, 0.5};
-    case AnchorPoint::MiddleRight: return {1.0, 0.5};
-    case AnchorPoint::BottomLeft: return {0.0, 1.0};
-    case AnchorPoint::BottomCenter: return {0.5, 1.0};
-    case AnchorPoint::BottomRight: return {1.0, 1.0};
+    case AnchorPoint::TopLeft:
+        return {0.0, 0.0};
+    case AnchorPoint::TopCenter:
+        return {0.5, 0.0};
+    case AnchorPoint::TopRight:
+        return {1.0, 0.0};
+    case AnchorPoint::MiddleLeft:
+        return {0.0, 0.5};
+    case AnchorPoint::MiddleCenter:
+        return {0.5, 0.5};
+    case AnchorPoint::MiddleRight:
+        return {1.0, 0.5};
+    case AnchorPoint::BottomLeft:
+        return {0.0, 1.0};
+    case AnchorPoint::BottomCenter:
+        return {0.5, 1.0};
+    case AnchorPoint::BottomRight:
+        return {1.0, 1.0};
     }
     return {0.0, 0.0};
 }
@@ -71,10 +85,20 @@ LabelPoint LabelLayout::TopLeft(const LabelObject& object, FieldOrientation orie
     for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
         double tx = x, ty = y;
         switch (orientation) {
-        case FieldOrientation::Normal: break;
-        case FieldOrientation::Rotated90: tx = -y; ty = x; break;
-        case FieldOrientation::Inverted180: tx = -x; ty = -y; break;
-        case FieldOrientation::Rotated270: tx = y; ty = -x; break;
+        case FieldOrientation::Normal:
+            break;
+        case FieldOrientation::Rotated90:
+            tx = -y;
+            ty = x;
+            break;
+        case FieldOrientation::Inverted180:
+            tx = -x;
+            ty = -y;
+            break;
+        case FieldOrientation::Rotated270:
+            tx = y;
+            ty = -x;
+            break;
         }
         minX = std::min(minX, tx);
         minY = std::min(minY, ty);

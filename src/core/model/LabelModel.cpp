@@ -18,14 +18,22 @@ ValueSource* PrintedSource(LabelObject& object)
 std::unique_ptr<LabelObject> CloneOf(const LabelObject& object)
 {
     switch (object.Kind()) {
-    case ObjectKind::Text: return std::make_unique<TextObject>(static_cast<const TextObject&>(object));
-    case ObjectKind::Barcode: return std::make_unique<BarcodeObject>(static_cast<const BarcodeObject&>(object));
-    case ObjectKind::Image: return std::make_unique<ImageObject>(static_cast<const ImageObject&>(object));
-    case ObjectKind::Rectangle: return std::make_unique<RectangleObject>(static_cast<const RectangleObject&>(object));
-    case ObjectKind::Ellipse: return std::make_unique<EllipseObject>(static_cast<const EllipseObject&>(object));
-    case ObjectKind::Line: return std::make_unique<LineObject>(static_cast<const LineObject&>(object));
-    case ObjectKind::Inverse: return std::make_unique<InverseObject>(static_cast<const InverseObject&>(object));
-    case ObjectKind::Group: return std::make_unique<GroupObject>(static_cast<const GroupObject&>(object));
+    case ObjectKind::Text:
+        return std::make_unique<TextObject>(static_cast<const TextObject&>(object));
+    case ObjectKind::Barcode:
+        return std::make_unique<BarcodeObject>(static_cast<const BarcodeObject&>(object));
+    case ObjectKind::Image:
+        return std::make_unique<ImageObject>(static_cast<const ImageObject&>(object));
+    case ObjectKind::Rectangle:
+        return std::make_unique<RectangleObject>(static_cast<const RectangleObject&>(object));
+    case ObjectKind::Ellipse:
+        return std::make_unique<EllipseObject>(static_cast<const EllipseObject&>(object));
+    case ObjectKind::Line:
+        return std::make_unique<LineObject>(static_cast<const LineObject&>(object));
+    case ObjectKind::Inverse:
+        return std::make_unique<InverseObject>(static_cast<const InverseObject&>(object));
+    case ObjectKind::Group:
+        return std::make_unique<GroupObject>(static_cast<const GroupObject&>(object));
     }
     return nullptr;
 }
@@ -39,11 +47,14 @@ std::unique_ptr<Variable> CloneOf(const Variable& variable)
         return std::make_unique<CurrentDateVariable>(static_cast<const CurrentDateVariable&>(variable));
     case VariableKind::CurrentTime:
         return std::make_unique<CurrentTimeVariable>(static_cast<const CurrentTimeVariable&>(variable));
-    case VariableKind::Counter: return std::make_unique<CounterVariable>(static_cast<const CounterVariable&>(variable));
+    case VariableKind::Counter:
+        return std::make_unique<CounterVariable>(static_cast<const CounterVariable&>(variable));
     case VariableKind::DatabaseField:
         return std::make_unique<DatabaseFieldVariable>(static_cast<const DatabaseFieldVariable&>(variable));
-    case VariableKind::Rfid: return std::make_unique<RfidVariable>(static_cast<const RfidVariable&>(variable));
-    case VariableKind::Formula: return std::make_unique<FormulaVariable>(static_cast<const FormulaVariable&>(variable));
+    case VariableKind::Rfid:
+        return std::make_unique<RfidVariable>(static_cast<const RfidVariable&>(variable));
+    case VariableKind::Formula:
+        return std::make_unique<FormulaVariable>(static_cast<const FormulaVariable&>(variable));
     }
     return nullptr;
 }
@@ -51,17 +62,22 @@ std::unique_ptr<Variable> CloneOf(const Variable& variable)
 std::unique_ptr<BarcodeDetails> CloneOf(const BarcodeDetails& details)
 {
     switch (details.Kind()) {
-    case BarcodeDetailsKind::Code128: return std::make_unique<Code128Details>(static_cast<const Code128Details&>(details));
-    case BarcodeDetailsKind::QrCode: return std::make_unique<QrCodeDetails>(static_cast<const QrCodeDetails&>(details));
+    case BarcodeDetailsKind::Code128:
+        return std::make_unique<Code128Details>(static_cast<const Code128Details&>(details));
+    case BarcodeDetailsKind::QrCode:
+        return std::make_unique<QrCodeDetails>(static_cast<const QrCodeDetails&>(details));
     case BarcodeDetailsKind::DataMatrix:
         return std::make_unique<DataMatrixDetails>(static_cast<const DataMatrixDetails&>(details));
-    case BarcodeDetailsKind::Pdf417: return std::make_unique<Pdf417Details>(static_cast<const Pdf417Details&>(details));
+    case BarcodeDetailsKind::Pdf417:
+        return std::make_unique<Pdf417Details>(static_cast<const Pdf417Details&>(details));
     case BarcodeDetailsKind::MicroPdf417:
         return std::make_unique<MicroPdf417Details>(static_cast<const MicroPdf417Details&>(details));
-    case BarcodeDetailsKind::Aztec: return std::make_unique<AztecDetails>(static_cast<const AztecDetails&>(details));
+    case BarcodeDetailsKind::Aztec:
+        return std::make_unique<AztecDetails>(static_cast<const AztecDetails&>(details));
     case BarcodeDetailsKind::MaxiCode:
         return std::make_unique<MaxiCodeDetails>(static_cast<const MaxiCodeDetails&>(details));
-    case BarcodeDetailsKind::DataBar: return std::make_unique<DataBarDetails>(static_cast<const DataBarDetails&>(details));
+    case BarcodeDetailsKind::DataBar:
+        return std::make_unique<DataBarDetails>(static_cast<const DataBarDetails&>(details));
     }
     return nullptr;
 }

@@ -183,8 +183,8 @@ const T* ObjectAs(const LabelObject* object)
 inline ShapeObject* AsShape(LabelObject* object)
 {
     return object && (object->Kind() == ObjectKind::Rectangle || object->Kind() == ObjectKind::Ellipse)
-               ? static_cast<ShapeObject*>(object)
-               : nullptr;
+        ? static_cast<ShapeObject*>(object)
+        : nullptr;
 }
 inline const ShapeObject* AsShape(const LabelObject* object)
 {

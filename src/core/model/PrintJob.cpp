@@ -29,8 +29,10 @@ PrintJob PrintJob::With(PrintJobChange change) const
     s.Values = change.Values ? std::move(*change.Values) : s_.Values;
     s.Fields = change.Fields ? std::move(change.Fields) : s_.Fields;
     s.IncludeStoredFormat = change.IncludeStoredFormat.value_or(s_.IncludeStoredFormat);
-    if (change.Records) s.Records = std::move(change.Records);
-    else if (change.KeepRecords) s.Records = s_.Records;
+    if (change.Records)
+        s.Records = std::move(change.Records);
+    else if (change.KeepRecords)
+        s.Records = s_.Records;
     s.Copies = change.Copies.value_or(s_.Copies);
     s.Sets = change.Sets.value_or(s_.Sets);
     s.FixedTime = s_.FixedTime;

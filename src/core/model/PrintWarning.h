@@ -40,7 +40,7 @@ struct PrintWarning {
     WarningCode Code = WarningCode::ObjectNotSupportedYet;
     WarningSeverity Severity = WarningSeverity::Warning;
     std::optional<QString> ObjectName;  // the Name of the object concerned
-    std::optional<QString> Argument;    // meaning depends on the code
+    std::optional<QString> Argument;  // meaning depends on the code
 
     // A warning with the code's own severity.
     static PrintWarning Of(WarningCode code, std::optional<QString> objectName = std::nullopt,

@@ -68,10 +68,13 @@ struct RfidTag {
     int32_t EpcBits() const
     {
         switch (TagType) {
-        case RfidTagType::Gen2Epc128: return 128;
-        case RfidTagType::Gen2Epc240: return 240;
+        case RfidTagType::Gen2Epc128:
+            return 128;
+        case RfidTagType::Gen2Epc240:
+            return 240;
         case RfidTagType::Gen2Epc96:
-        case RfidTagType::Gen2V2: return 96;
+        case RfidTagType::Gen2V2:
+            return 96;
         }
         return 96;
     }

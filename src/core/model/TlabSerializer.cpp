@@ -355,8 +355,8 @@ int32_t ReadSchemaVersion(const Json& root)
     const auto it = root.find("schemaVersion");
     if (it == root.end() || !it->is_number_integer()) throw TlabFormatException(TlabError::MissingSchemaVersion);
     const int64_t version = it->is_number_unsigned()
-                                ? static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), INT64_MAX))
-                                : it->get<int64_t>();
+        ? static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), INT64_MAX))
+        : it->get<int64_t>();
     if (version <= 0 || version > INT32_MAX) throw TlabFormatException(TlabError::MissingSchemaVersion);
     return static_cast<int32_t>(version);
 }
@@ -417,8 +417,7 @@ TlabFormatException::TlabFormatException(TlabError error, std::optional<QString>
       error_(error),
       detail_(std::move(detail)),
       cause_(std::move(cause))
-{
-}
+{}
 
 QByteArray TlabSerializer::Serialize(LabelDocument& document)
 {

@@ -39,19 +39,24 @@ ArgumentOutOfRangeError::ArgumentOutOfRangeError(std::string parameter, std::str
     : std::out_of_range(parameter + " is out of range: " + value),
       parameter_(std::move(parameter)),
       value_(std::move(value))
-{
-}
+{}
 
 std::pair<int64_t, int64_t> UnitConverter::Resolution(int32_t dpi)
 {
     CheckDpi(dpi);
     switch (dpi) {
-    case 152: return {6, 1000};
-    case 203: return {8, 1000};
-    case 300: return {12, 1000};
-    case 406: return {16, 1000};
-    case 600: return {24, 1000};
-    default: return {dpi, 25400};
+    case 152:
+        return {6, 1000};
+    case 203:
+        return {8, 1000};
+    case 300:
+        return {12, 1000};
+    case 406:
+        return {16, 1000};
+    case 600:
+        return {24, 1000};
+    default:
+        return {dpi, 25400};
     }
 }
 
@@ -89,11 +94,16 @@ double UnitConverter::ToUnit(int32_t micrometres, LengthUnit unit, int32_t dpi)
 {
     const double value = static_cast<double>(micrometres);
     switch (unit) {
-    case LengthUnit::Millimeter: return value / 1000.0;
-    case LengthUnit::Centimeter: return value / 10000.0;
-    case LengthUnit::Inch: return value / 25400.0;
-    case LengthUnit::Point: return value * 72.0 / 25400.0;
-    case LengthUnit::Dot: return static_cast<double>(ToDots(micrometres, dpi));
+    case LengthUnit::Millimeter:
+        return value / 1000.0;
+    case LengthUnit::Centimeter:
+        return value / 10000.0;
+    case LengthUnit::Inch:
+        return value / 25400.0;
+    case LengthUnit::Point:
+        return value * 72.0 / 25400.0;
+    case LengthUnit::Dot:
+        return static_cast<double>(ToDots(micrometres, dpi));
     }
     throw ArgumentOutOfRangeError("unit", std::to_string(static_cast<int32_t>(unit)));
 }
@@ -110,10 +120,14 @@ int32_t UnitConverter::FromUnit(double value, LengthUnit unit, int32_t dpi)
 {
     if (!std::isfinite(value)) throw ArgumentOutOfRangeError("value", FormatDouble(value));
     switch (unit) {
-    case LengthUnit::Millimeter: return RoundAwayToInt32(value * 1000.0);
-    case LengthUnit::Centimeter: return RoundAwayToInt32(value * 10000.0);
-    case LengthUnit::Inch: return RoundAwayToInt32(value * 25400.0);
-    case LengthUnit::Point: return RoundAwayToInt32(value * 25400.0 / 72.0);
+    case LengthUnit::Millimeter:
+        return RoundAwayToInt32(value * 1000.0);
+    case LengthUnit::Centimeter:
+        return RoundAwayToInt32(value * 10000.0);
+    case LengthUnit::Inch:
+        return RoundAwayToInt32(value * 25400.0);
+    case LengthUnit::Point:
+        return RoundAwayToInt32(value * 25400.0 / 72.0);
     case LengthUnit::Dot: {
         CheckDpi(dpi);
         return FromDots(RoundAwayToInt32(value), dpi);

@@ -12,7 +12,10 @@ namespace TarelBarcode::Core {
 TAREL_ENUM(ValueSourceKind, Fixed, Variable)
 
 // A fresh identity: a GUID as 32 lower-case hexadecimal digits.
-inline QString NewId() { return QUuid::createUuid().toString(QUuid::Id128); }
+inline QString NewId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
 
 // The value of a text, barcode or image object, an RFID field or a data filter.
 struct ValueSource {

@@ -37,8 +37,10 @@ Big DivideRounded(const Big& n, const Big& d, Rounding mode)
     if (r == 0) return q;
     const bool negative = n < 0;
     switch (mode) {
-    case Rounding::TowardZero: return q;
-    case Rounding::Floor: return negative ? q - 1 : q;
+    case Rounding::TowardZero:
+        return q;
+    case Rounding::Floor:
+        return negative ? q - 1 : q;
     case Rounding::HalfAwayFromZero:
     case Rounding::HalfEven: {
         const Big twice = abs(r) * 2;
@@ -186,7 +188,10 @@ Decimal operator+(const Decimal& a, const Decimal& b)
     return FromScaled(ToBig(a) * Pow10(s - a.Scale()) + ToBig(b) * Pow10(s - b.Scale()), s, Rounding::HalfEven);
 }
 
-Decimal operator-(const Decimal& a, const Decimal& b) { return a + (-b); }
+Decimal operator-(const Decimal& a, const Decimal& b)
+{
+    return a + (-b);
+}
 
 Decimal operator*(const Decimal& a, const Decimal& b)
 {

@@ -8,7 +8,10 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString Padded(qint64 value, qsizetype width) { return QString::number(value).rightJustified(width, u'0'); }
+QString Padded(qint64 value, qsizetype width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
 
 qsizetype RunOf(const QString& pattern, qsizetype at)
 {
@@ -78,13 +81,17 @@ std::optional<QString> FormatCulture::FormatDate(const QDateTime& value, const Q
         const qsizetype run = RunOf(pattern, i);
         switch (c.unicode()) {
         case u'd':
-            if (run <= 2) out += Padded(date.day(), run);
-            else out += locale_.dayName(date.dayOfWeek(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            if (run <= 2)
+                out += Padded(date.day(), run);
+            else
+                out += locale_.dayName(date.dayOfWeek(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             i += run;
             break;
         case u'M':
-            if (run <= 2) out += Padded(date.month(), run);
-            else out += locale_.monthName(date.month(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            if (run <= 2)
+                out += Padded(date.month(), run);
+            else
+                out += locale_.monthName(date.month(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             i += run;
             break;
         case u'y':
@@ -97,9 +104,18 @@ std::optional<QString> FormatCulture::FormatDate(const QDateTime& value, const Q
             i += run;
             break;
         }
-        case u'H': out += Padded(time.hour(), std::min<qsizetype>(run, 2)); i += run; break;
-        case u'm': out += Padded(time.minute(), std::min<qsizetype>(run, 2)); i += run; break;
-        case u's': out += Padded(time.second(), std::min<qsizetype>(run, 2)); i += run; break;
+        case u'H':
+            out += Padded(time.hour(), std::min<qsizetype>(run, 2));
+            i += run;
+            break;
+        case u'm':
+            out += Padded(time.minute(), std::min<qsizetype>(run, 2));
+            i += run;
+            break;
+        case u's':
+            out += Padded(time.second(), std::min<qsizetype>(run, 2));
+            i += run;
+            break;
         case u't': {
             const QString designator = time.hour() < 12 ? locale_.amText() : locale_.pmText();
             out += run == 1 ? designator.left(1) : designator;
@@ -160,13 +176,26 @@ std::optional<QString> FormatCulture::FormatNumber(const Decimal& value, const Q
     for (qsizetype i = 0; i < pattern.size();) {
         const QChar c = pattern[i];
         switch (c.unicode()) {
-        case u'0': parts.push_back({Item::Zero, {}}); ++i; break;
-        case u'#': parts.push_back({Item::Hash, {}}); ++i; break;
-        case u'.': parts.push_back({Item::Point, {}}); ++i; break;
-        case u',': parts.push_back({Item::Comma, {}}); ++i; break;
+        case u'0':
+            parts.push_back({Item::Zero, {}});
+            ++i;
+            break;
+        case u'#':
+            parts.push_back({Item::Hash, {}});
+            ++i;
+            break;
+        case u'.':
+            parts.push_back({Item::Point, {}});
+            ++i;
+            break;
+        case u',':
+            parts.push_back({Item::Comma, {}});
+            ++i;
+            break;
         case u';':
         case u'%':
-        case u'\u2030': return std::nullopt;
+        case u'\u2030':
+            return std::nullopt;
         case u'\'':
         case u'"': {
             QString text;
@@ -183,12 +212,15 @@ std::optional<QString> FormatCulture::FormatNumber(const Decimal& value, const Q
             break;
         case u'E':
         case u'e':
-            if (exponent.match(pattern, i, QRegularExpression::NormalMatch,
-                               QRegularExpression::AnchorAtOffsetMatchOption)
+            if (exponent
+                    .match(pattern, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
                     .hasMatch())
                 return std::nullopt;
             [[fallthrough]];
-        default: parts.push_back({Item::Literal, QString(c)}); ++i; break;
+        default:
+            parts.push_back({Item::Literal, QString(c)});
+            ++i;
+            break;
         }
     }
 
@@ -196,8 +228,10 @@ std::optional<QString> FormatCulture::FormatNumber(const Decimal& value, const Q
     size_t point = parts.size();
     for (size_t k = 0; k < parts.size(); ++k) {
         if (parts[k].kind == Item::Point) {
-            if (point == parts.size()) point = k;
-            else parts[k] = {Item::Literal, {}};
+            if (point == parts.size())
+                point = k;
+            else
+                parts[k] = {Item::Literal, {}};
         }
     }
     auto isDigit = [&](size_t k) { return parts[k].kind == Item::Zero || parts[k].kind == Item::Hash; };
@@ -287,8 +321,8 @@ QString FormatCulture::GeneralNumber(const Decimal& value) const
 
 QString FormatCulture::GeneralDate(const QDateTime& value) const
 {
-    return locale_.toString(value.date(), QLocale::ShortFormat) + u' ' +
-           locale_.toString(value.time(), QStringLiteral("HH:mm:ss"));
+    return locale_.toString(value.date(), QLocale::ShortFormat) + u' '
+        + locale_.toString(value.time(), QStringLiteral("HH:mm:ss"));
 }
 
 QString FormatCulture::ToUpper(const QString& text) const

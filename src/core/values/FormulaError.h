@@ -28,13 +28,12 @@ struct FormulaError {
 class FormulaException : public std::runtime_error {
 public:
     explicit FormulaException(FormulaError error)
-        : std::runtime_error(EnumName(error.Code).toStdString()), error_(std::move(error))
-    {
-    }
+        : std::runtime_error(EnumName(error.Code).toStdString()),
+          error_(std::move(error))
+    {}
     FormulaException(FormulaErrorCode code, std::optional<QString> detail, int32_t position = -1)
         : FormulaException(FormulaError{code, std::move(detail), position})
-    {
-    }
+    {}
     const FormulaError& Error() const { return error_; }
 
 private:
@@ -49,9 +48,9 @@ private:
 class ValueException : public std::runtime_error {
 public:
     explicit ValueException(FormulaError error)
-        : std::runtime_error(EnumName(error.Code).toStdString()), error_(std::move(error))
-    {
-    }
+        : std::runtime_error(EnumName(error.Code).toStdString()),
+          error_(std::move(error))
+    {}
     const FormulaError& Error() const { return error_; }
 
 private:

@@ -60,7 +60,10 @@ constexpr int64_t MillisPerDay = 86400000;
     throw FormulaException(code, std::move(detail), position);
 }
 
-QDateTime Midnight(const QDateTime& d) { return QDateTime(d.date(), QTime(0, 0), Qt::UTC); }
+QDateTime Midnight(const QDateTime& d)
+{
+    return QDateTime(d.date(), QTime(0, 0), Qt::UTC);
+}
 
 QDateTime AddDays(const QDateTime& date, const Decimal& days)
 {
@@ -77,17 +80,18 @@ public:
           index_(index),
           culture_(VariableEvaluator::CultureFor(VariableEvaluator::Culture(variable.Output))),
           clock_(VariableEvaluator::ClockOf(job))
-    {
-    }
+    {}
 
     bool Missing() const { return missing_; }
 
     FormulaValue ValueOf(const FormulaVariable& variable)
     {
-        if (std::any_of(visiting_.begin(), visiting_.end(), [&](const QString& n) { return SameName(n, variable.Name); }))
+        if (std::any_of(visiting_.begin(), visiting_.end(),
+                        [&](const QString& n) { return SameName(n, variable.Name); }))
             Throw(FormulaErrorCode::Circular, variable.Name);
         // A chain this long is a runaway; deeper nesting would exhaust the stack.
-        if (static_cast<int>(visiting_.size()) >= FormulaEvaluator::MaxChain) Throw(FormulaErrorCode::Circular, variable.Name);
+        if (static_cast<int>(visiting_.size()) >= FormulaEvaluator::MaxChain)
+            Throw(FormulaErrorCode::Circular, variable.Name);
         visiting_.push_back(variable.Name);
         struct Leave {
             std::vector<QString>& v;
@@ -102,7 +106,8 @@ public:
     {
         const QString format = rules.Format.value_or(QString());
         if (value.Kind() == FormulaValueKind::Number && !format.isEmpty()) return FormatNumber(value.Number(), format);
-        if (value.Kind() == FormulaValueKind::Date) return FormatDate(value.Date(), format.isEmpty() ? DatePattern : format);
+        if (value.Kind() == FormulaValueKind::Date)
+            return FormatDate(value.Date(), format.isEmpty() ? DatePattern : format);
         return value.AsText();
     }
 
@@ -129,14 +134,19 @@ private:
             ~Enter() { --depth; }
         } enter{++depth_};
         try {
-            if (depth_ > FormulaEvaluator::MaxEvalDepth) Throw(FormulaErrorCode::Circular, visiting_.back(), node.Position);
+            if (depth_ > FormulaEvaluator::MaxEvalDepth)
+                Throw(FormulaErrorCode::Circular, visiting_.back(), node.Position);
             switch (node.Kind()) {
-            case FormulaNodeKind::Literal: return NodeAs<LiteralNode>(&node)->Value;
-            case FormulaNodeKind::Reference: return Reference(*NodeAs<ReferenceNode>(&node));
+            case FormulaNodeKind::Literal:
+                return NodeAs<LiteralNode>(&node)->Value;
+            case FormulaNodeKind::Reference:
+                return Reference(*NodeAs<ReferenceNode>(&node));
             case FormulaNodeKind::Negate:
                 return FormulaValue::FromNumber(Decimal(0) - Eval(*NodeAs<NegateNode>(&node)->Operand).AsNumber());
-            case FormulaNodeKind::Binary: return Binary(*NodeAs<BinaryNode>(&node));
-            case FormulaNodeKind::Call: return Call(*NodeAs<CallNode>(&node));
+            case FormulaNodeKind::Binary:
+                return Binary(*NodeAs<BinaryNode>(&node));
+            case FormulaNodeKind::Call:
+                return Call(*NodeAs<CallNode>(&node));
             }
             Throw(FormulaErrorCode::Syntax, std::nullopt, node.Position);
         } catch (const FormulaException& e) {
@@ -170,7 +180,8 @@ private:
             Throw(FormulaErrorCode::UnknownVariable, node.Name, node.Position);
         }
         switch (variable->Kind()) {
-        case VariableKind::Formula: return ValueOf(*VariableAs<FormulaVariable>(variable));
+        case VariableKind::Formula:
+            return ValueOf(*VariableAs<FormulaVariable>(variable));
         case VariableKind::Keyboard: {
             const auto& v = *VariableAs<KeyboardInputVariable>(variable);
             std::optional<QString> value = VariableEvaluator::Value(job_, v.Name);
@@ -180,7 +191,8 @@ private:
         }
         case VariableKind::CurrentDate: {
             const auto& v = *VariableAs<CurrentDateVariable>(variable);
-            return FormulaValue::FromDate(VariableEvaluator::DateFrom(clock_, v.OffsetYears, v.OffsetMonths, v.OffsetDays));
+            return FormulaValue::FromDate(
+                VariableEvaluator::DateFrom(clock_, v.OffsetYears, v.OffsetMonths, v.OffsetDays));
         }
         case VariableKind::CurrentTime: {
             const auto& v = *VariableAs<CurrentTimeVariable>(variable);
@@ -264,9 +276,11 @@ private:
     {
         const auto& args = node.Arguments;
         const int count = static_cast<int>(args.size());
-        const auto entry = std::find_if(std::begin(Catalogue), std::end(Catalogue), [&](const FunctionEntry& s) { return node.Name == s.name; });
+        const auto entry = std::find_if(std::begin(Catalogue), std::end(Catalogue),
+                                        [&](const FunctionEntry& s) { return node.Name == s.name; });
         if (entry == std::end(Catalogue)) Throw(FormulaErrorCode::UnknownFunction, node.Name, node.Position);
-        if (count < entry->minArgs || (entry->maxArgs >= 0 && count > entry->maxArgs) || (node.Name == u"DATE" && count == 2))
+        if (count < entry->minArgs || (entry->maxArgs >= 0 && count > entry->maxArgs)
+            || (node.Name == u"DATE" && count == 2))
             Throw(FormulaErrorCode::WrongArgumentCount, node.Name, node.Position);
 
         auto arg = [&](int i) { return Eval(*args[static_cast<size_t>(i)]); };
@@ -366,9 +380,12 @@ private:
             const QDateTime date = arg(0).AsDate();
             const int64_t n = wholeArg(1);
             QDateTime result;
-            if (name == u"ADDDAYS") result = date.addDays(n);
-            else if (name == u"ADDMONTHS") result = date.addMonths(static_cast<int>(n));
-            else result = date.addYears(static_cast<int>(std::clamp<int64_t>(n, -1000, 1000)));
+            if (name == u"ADDDAYS")
+                result = date.addDays(n);
+            else if (name == u"ADDMONTHS")
+                result = date.addMonths(static_cast<int>(n));
+            else
+                result = date.addYears(static_cast<int>(std::clamp<int64_t>(n, -1000, 1000)));
             return FormulaValue::FromDate(VariableEvaluator::CheckDateRange(result));
         }
         if (name == u"DAYSBETWEEN") {
@@ -384,7 +401,8 @@ private:
             const QString key = text(0).trimmed();
             const QString tableName = text(1).trimmed();
             const auto& tables = document_.LookupTables;
-            const auto table = std::find_if(tables.begin(), tables.end(), [&](const LookupTable& t) { return SameName(t.Name, tableName); });
+            const auto table = std::find_if(tables.begin(), tables.end(),
+                                            [&](const LookupTable& t) { return SameName(t.Name, tableName); });
             if (table == tables.end()) Throw(FormulaErrorCode::UnknownTable, tableName);
             for (const LookupRow& row : table->Rows) {
                 if (SameName(row.Key.trimmed(), key)) return textValue(row.Value);
@@ -427,7 +445,8 @@ const std::vector<FormulaFunction>& FormulaEvaluator::Functions()
 {
     static const std::vector<FormulaFunction> functions = [] {
         std::vector<FormulaFunction> list;
-        for (const FunctionEntry& s : Catalogue) list.push_back({QString::fromUtf16(s.name), QString::fromUtf16(s.signature)});
+        for (const FunctionEntry& s : Catalogue)
+            list.push_back({QString::fromUtf16(s.name), QString::fromUtf16(s.signature)});
         return list;
     }();
     return functions;

@@ -13,16 +13,19 @@ bool operator==(const FormulaNode& a, const FormulaNode& b)
 {
     if (a.Kind() != b.Kind() || a.Position != b.Position) return false;
     switch (a.Kind()) {
-    case FormulaNodeKind::Literal: return NodeAs<LiteralNode>(&a)->Value == NodeAs<LiteralNode>(&b)->Value;
-    case FormulaNodeKind::Reference: return NodeAs<ReferenceNode>(&a)->Name == NodeAs<ReferenceNode>(&b)->Name;
+    case FormulaNodeKind::Literal:
+        return NodeAs<LiteralNode>(&a)->Value == NodeAs<LiteralNode>(&b)->Value;
+    case FormulaNodeKind::Reference:
+        return NodeAs<ReferenceNode>(&a)->Name == NodeAs<ReferenceNode>(&b)->Name;
     case FormulaNodeKind::Call: {
         const auto* x = NodeAs<CallNode>(&a);
         const auto* y = NodeAs<CallNode>(&b);
-        return x->Name == y->Name &&
-               std::equal(x->Arguments.begin(), x->Arguments.end(), y->Arguments.begin(), y->Arguments.end(),
+        return x->Name == y->Name
+            && std::equal(x->Arguments.begin(), x->Arguments.end(), y->Arguments.begin(), y->Arguments.end(),
                           [](const FormulaNodePtr& p, const FormulaNodePtr& q) { return *p == *q; });
     }
-    case FormulaNodeKind::Negate: return *NodeAs<NegateNode>(&a)->Operand == *NodeAs<NegateNode>(&b)->Operand;
+    case FormulaNodeKind::Negate:
+        return *NodeAs<NegateNode>(&a)->Operand == *NodeAs<NegateNode>(&b)->Operand;
     case FormulaNodeKind::Binary: {
         const auto* x = NodeAs<BinaryNode>(&a);
         const auto* y = NodeAs<BinaryNode>(&b);
@@ -34,7 +37,10 @@ bool operator==(const FormulaNode& a, const FormulaNode& b)
 
 namespace {
 
-bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 Token Make(TokenKind kind, QString text, qsizetype position, qsizetype length)
 {
@@ -81,7 +87,8 @@ std::optional<FormulaError> LexInto(const QString& f, std::vector<Token>& out)
             i = j;
         } else if (c == u'[') {
             const qsizetype close = f.indexOf(u']', i + 1);
-            if (close < 0) return FormulaError{FormulaErrorCode::UnclosedReference, std::nullopt, static_cast<int32_t>(i)};
+            if (close < 0)
+                return FormulaError{FormulaErrorCode::UnclosedReference, std::nullopt, static_cast<int32_t>(i)};
             out.push_back(Make(TokenKind::Reference, f.mid(i + 1, close - i - 1).trimmed(), i, close - i + 1));
             i = close + 1;
         } else if (c.isLetter() || c == u'_') {
@@ -98,7 +105,8 @@ std::optional<FormulaError> LexInto(const QString& f, std::vector<Token>& out)
         } else if (c == u',' || c == u';') {
             out.push_back(Make(TokenKind::Comma, QStringLiteral(","), i, 1));
             ++i;
-        } else if (i + 1 < n && ((c == u'<' && (f[i + 1] == u'=' || f[i + 1] == u'>')) || (c == u'>' && f[i + 1] == u'='))) {
+        } else if (i + 1 < n
+                   && ((c == u'<' && (f[i + 1] == u'=' || f[i + 1] == u'>')) || (c == u'>' && f[i + 1] == u'='))) {
             out.push_back(Make(TokenKind::Operator, f.mid(i, 2), i, 2));
             i += 2;
         } else if (QStringView(u"&+-*/=<>").contains(c)) {
@@ -119,9 +127,9 @@ struct Parsed {
 class Parser {
 public:
     Parser(const QString& formula, std::vector<Token> tokens)
-        : length_(static_cast<int32_t>(formula.size())), tokens_(std::move(tokens))
-    {
-    }
+        : length_(static_cast<int32_t>(formula.size())),
+          tokens_(std::move(tokens))
+    {}
 
     FormulaNodePtr Run()
     {
@@ -139,8 +147,14 @@ private:
         return std::any_of(ops.begin(), ops.end(), [&](const char16_t* op) { return t->Text == QStringView(op); });
     }
 
-    [[noreturn]] static void Fail(const Token& t) { throw FormulaException(FormulaErrorCode::Syntax, t.Text, t.Position); }
-    [[noreturn]] void FailEnd() const { throw FormulaException(FormulaErrorCode::UnexpectedEnd, std::nullopt, length_); }
+    [[noreturn]] static void Fail(const Token& t)
+    {
+        throw FormulaException(FormulaErrorCode::Syntax, t.Text, t.Position);
+    }
+    [[noreturn]] void FailEnd() const
+    {
+        throw FormulaException(FormulaErrorCode::UnexpectedEnd, std::nullopt, length_);
+    }
 
     // Guards the recursion and the height of the tree at the token that would go deeper.
     struct Level {
@@ -237,8 +251,10 @@ private:
             if (!number) Fail(t);  // more digits than a decimal holds
             return {std::make_shared<LiteralNode>(FormulaValue::FromNumber(*number), t.Position)};
         }
-        case TokenKind::Text: return {std::make_shared<LiteralNode>(FormulaValue::FromText(t.Text), t.Position)};
-        case TokenKind::Reference: return {std::make_shared<ReferenceNode>(t.Text, t.Position)};
+        case TokenKind::Text:
+            return {std::make_shared<LiteralNode>(FormulaValue::FromText(t.Text), t.Position)};
+        case TokenKind::Reference:
+            return {std::make_shared<ReferenceNode>(t.Text, t.Position)};
         case TokenKind::Identifier: {
             const Token* after = Peek();
             if (after && after->Kind == TokenKind::OpenParen) {
@@ -278,7 +294,8 @@ private:
         }
         case TokenKind::Operator:
         case TokenKind::CloseParen:
-        case TokenKind::Comma: Fail(t);
+        case TokenKind::Comma:
+            Fail(t);
         }
         Fail(t);
     }
@@ -306,7 +323,10 @@ std::vector<Token> FormulaParser::LexPartial(const QString& formula)
     return tokens;
 }
 
-FormulaNodePtr FormulaParser::Parse(const QString& formula) { return Parser(formula, Lex(formula)).Run(); }
+FormulaNodePtr FormulaParser::Parse(const QString& formula)
+{
+    return Parser(formula, Lex(formula)).Run();
+}
 
 QStringList FormulaParser::References(const QString& formula)
 {
@@ -314,7 +334,8 @@ QStringList FormulaParser::References(const QString& formula)
     if (formula.isEmpty()) return names;
     for (const Token& t : LexPartial(formula)) {
         if (t.Kind != TokenKind::Reference) continue;
-        const bool seen = std::any_of(names.begin(), names.end(), [&](const QString& n) { return SameName(n, t.Text); });
+        const bool seen =
+            std::any_of(names.begin(), names.end(), [&](const QString& n) { return SameName(n, t.Text); });
         if (!seen) names.push_back(t.Text);
     }
     return names;

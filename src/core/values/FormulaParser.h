@@ -47,25 +47,31 @@ struct ReferenceNode : FormulaNode {
 struct CallNode : FormulaNode {
     static constexpr FormulaNodeKind StaticKind = FormulaNodeKind::Call;
     CallNode(QString name, std::vector<FormulaNodePtr> arguments, int32_t position)
-        : FormulaNode(StaticKind, position), Name(std::move(name)), Arguments(std::move(arguments))
-    {
-    }
+        : FormulaNode(StaticKind, position),
+          Name(std::move(name)),
+          Arguments(std::move(arguments))
+    {}
     QString Name;  // upper case
     std::vector<FormulaNodePtr> Arguments;
 };
 
 struct NegateNode : FormulaNode {
     static constexpr FormulaNodeKind StaticKind = FormulaNodeKind::Negate;
-    NegateNode(FormulaNodePtr operand, int32_t position) : FormulaNode(StaticKind, position), Operand(std::move(operand)) {}
+    NegateNode(FormulaNodePtr operand, int32_t position)
+        : FormulaNode(StaticKind, position),
+          Operand(std::move(operand))
+    {}
     FormulaNodePtr Operand;
 };
 
 struct BinaryNode : FormulaNode {
     static constexpr FormulaNodeKind StaticKind = FormulaNodeKind::Binary;
     BinaryNode(QString op, FormulaNodePtr left, FormulaNodePtr right, int32_t position)
-        : FormulaNode(StaticKind, position), Operator(std::move(op)), Left(std::move(left)), Right(std::move(right))
-    {
-    }
+        : FormulaNode(StaticKind, position),
+          Operator(std::move(op)),
+          Left(std::move(left)),
+          Right(std::move(right))
+    {}
     QString Operator;
     FormulaNodePtr Left;
     FormulaNodePtr Right;

@@ -39,10 +39,14 @@ FormulaValue FormulaValue::FromDate(const QDateTime& date)
 QString FormulaValue::AsText() const
 {
     switch (kind_) {
-    case FormulaValueKind::Text: return text_;
-    case FormulaValueKind::Number: return number_.ToPlainString();
-    case FormulaValueKind::Boolean: return flag_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case FormulaValueKind::Date: return date_.date().toString(QStringLiteral("dd/MM/yyyy"));
+    case FormulaValueKind::Text:
+        return text_;
+    case FormulaValueKind::Number:
+        return number_.ToPlainString();
+    case FormulaValueKind::Boolean:
+        return flag_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case FormulaValueKind::Date:
+        return date_.date().toString(QStringLiteral("dd/MM/yyyy"));
     }
     return {};
 }
@@ -55,9 +59,12 @@ std::optional<Decimal> FormulaValue::TryNumber() const
         if (trimmed.isEmpty()) return Decimal(0);
         return Decimal::Parse(trimmed);
     }
-    case FormulaValueKind::Number: return number_;
-    case FormulaValueKind::Boolean: return Decimal(flag_ ? 1 : 0);
-    case FormulaValueKind::Date: return std::nullopt;
+    case FormulaValueKind::Number:
+        return number_;
+    case FormulaValueKind::Boolean:
+        return Decimal(flag_ ? 1 : 0);
+    case FormulaValueKind::Date:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -71,15 +78,18 @@ Decimal FormulaValue::AsNumber() const
 bool FormulaValue::AsBool() const
 {
     switch (kind_) {
-    case FormulaValueKind::Boolean: return flag_;
-    case FormulaValueKind::Number: return !number_.IsZero();
+    case FormulaValueKind::Boolean:
+        return flag_;
+    case FormulaValueKind::Number:
+        return !number_.IsZero();
     case FormulaValueKind::Text: {
         const QString t = text_.trimmed();
         if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1") return true;
         if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == u"0" || t.isEmpty()) return false;
         break;
     }
-    case FormulaValueKind::Date: break;
+    case FormulaValueKind::Date:
+        break;
     }
     throw FormulaException(FormulaErrorCode::NotABoolean, AsText());
 }
@@ -88,9 +98,15 @@ QDateTime FormulaValue::AsDate() const
 {
     if (kind_ == FormulaValueKind::Date) return date_;
     static const QString forms[] = {
-        QStringLiteral("yyyy-MM-dd"),          QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("dd/MM/yyyy"),       QStringLiteral("dd-MM-yyyy"),
-        QStringLiteral("dd/MM/yyyy HH:mm"),    QStringLiteral("d/M/yyyy"),         QStringLiteral("yyyyMMdd"),
+        QStringLiteral("yyyy-MM-dd"),
+        QStringLiteral("yyyy-MM-dd HH:mm"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+        QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        QStringLiteral("dd/MM/yyyy"),
+        QStringLiteral("dd-MM-yyyy"),
+        QStringLiteral("dd/MM/yyyy HH:mm"),
+        QStringLiteral("d/M/yyyy"),
+        QStringLiteral("yyyyMMdd"),
     };
     const QString text = AsText().trimmed();
     for (const QString& form : forms) {
@@ -101,8 +117,8 @@ QDateTime FormulaValue::AsDate() const
 
 bool FormulaValue::operator==(const FormulaValue& other) const
 {
-    return kind_ == other.kind_ && text_ == other.text_ && number_ == other.number_ && flag_ == other.flag_ &&
-           date_ == other.date_;
+    return kind_ == other.kind_ && text_ == other.text_ && number_ == other.number_ && flag_ == other.flag_
+        && date_ == other.date_;
 }
 
 }  // namespace TarelBarcode::Core

@@ -1,6 +1,5 @@
 #include "core/values/InvariantReading.h"
 
-
 namespace TarelBarcode::Core {
 
 namespace {
@@ -11,7 +10,10 @@ bool IsBlank(QChar c)
     return u == 0x20 || (u >= 0x09 && u <= 0x0D);
 }
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 }  // namespace
 
@@ -48,13 +50,26 @@ std::optional<QDateTime> ReadExactDate(QStringView text, QStringView pattern)
         while (p + run < pattern.size() && pattern[p + run] == c) ++run;
         int* field = nullptr;
         switch (c.unicode()) {
-        case u'y': field = &year; break;
-        case u'M': field = &month; break;
-        case u'd': field = &day; break;
-        case u'H': field = &hour; break;
-        case u'm': field = &minute; break;
-        case u's': field = &second; break;
-        default: break;
+        case u'y':
+            field = &year;
+            break;
+        case u'M':
+            field = &month;
+            break;
+        case u'd':
+            field = &day;
+            break;
+        case u'H':
+            field = &hour;
+            break;
+        case u'm':
+            field = &minute;
+            break;
+        case u's':
+            field = &second;
+            break;
+        default:
+            break;
         }
         if (!field) {
             for (qsizetype k = 0; k < run; ++k, ++t) {
@@ -84,6 +99,9 @@ std::optional<QDateTime> ReadExactDate(QStringView text, QStringView pattern)
     return QDateTime(date, time, Qt::UTC);
 }
 
-QDateTime WallClock(const QDateTime& value) { return QDateTime(value.date(), value.time(), Qt::UTC); }
+QDateTime WallClock(const QDateTime& value)
+{
+    return QDateTime(value.date(), value.time(), Qt::UTC);
+}
 
 }  // namespace TarelBarcode::Core

@@ -7,7 +7,10 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-PromptProblem NotNumber() { return {QStringLiteral("PromptNotNumber"), std::nullopt}; }
+PromptProblem NotNumber()
+{
+    return {QStringLiteral("PromptNotNumber"), std::nullopt};
+}
 
 }  // namespace
 
@@ -21,15 +24,17 @@ std::optional<PromptProblem> PromptCheck::Keyboard(const KeyboardInputVariable& 
     if (input.MaxLength) {
         const QString max = QString::number(*input.MaxLength);
         if (value.size() > *input.MaxLength) return PromptProblem{QStringLiteral("PromptTooLong"), max};
-        if (input.FixedLength && value.size() != *input.MaxLength) return PromptProblem{QStringLiteral("PromptExactLength"), max};
+        if (input.FixedLength && value.size() != *input.MaxLength)
+            return PromptProblem{QStringLiteral("PromptExactLength"), max};
     }
     if (input.AllowedCharacters) {
         for (const QChar c : value) {
-            if (!input.AllowedCharacters->contains(c)) return PromptProblem{QStringLiteral("PromptBadCharacters"), std::nullopt};
+            if (!input.AllowedCharacters->contains(c))
+                return PromptProblem{QStringLiteral("PromptBadCharacters"), std::nullopt};
         }
     }
-    if ((variable.DataType == InputDataType::Decimal || variable.DataType == InputDataType::Currency) &&
-        !Decimal::Parse(value))
+    if ((variable.DataType == InputDataType::Decimal || variable.DataType == InputDataType::Currency)
+        && !Decimal::Parse(value))
         return NotNumber();
     return std::nullopt;
 }

@@ -7,7 +7,10 @@
 
 namespace TarelBarcode::Core {
 
-bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 namespace {
 
@@ -30,9 +33,9 @@ int CompareIgnoringCase(const QString& a, const QString& b)
 {
     if (icu::Collator* collator = RootCollator()) {
         UErrorCode status = U_ZERO_ERROR;
-        const auto result = collator->compare(reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),
-                                              reinterpret_cast<const UChar*>(b.utf16()), static_cast<int32_t>(b.size()),
-                                              status);
+        const auto result =
+            collator->compare(reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),
+                              reinterpret_cast<const UChar*>(b.utf16()), static_cast<int32_t>(b.size()), status);
         if (U_SUCCESS(status)) return result < 0 ? -1 : result > 0 ? 1 : 0;
     }
     const int c = a.compare(b, Qt::CaseInsensitive);

@@ -32,11 +32,14 @@ ResolvedValue ValueResolver::Resolve(const ValueSource& source, const LabelDocum
 {
     try {
         switch (source.Kind) {
-        case ValueSourceKind::Fixed: return {source.FixedValue.value_or(QString()), false, std::nullopt};
-        case ValueSourceKind::Variable: break;
+        case ValueSourceKind::Fixed:
+            return {source.FixedValue.value_or(QString()), false, std::nullopt};
+        case ValueSourceKind::Variable:
+            break;
         }
         if (const Variable* variable = Find(document, source.VariableName)) {
-            if (const auto* rfid = VariableAs<RfidVariable>(variable)) return RfidValueOf(*rfid, document, job, labelIndex);
+            if (const auto* rfid = VariableAs<RfidVariable>(variable))
+                return RfidValueOf(*rfid, document, job, labelIndex);
             return VariableEvaluator::Evaluate(*variable, document, job, labelIndex);
         }
         if (auto value = VariableEvaluator::Value(job, source.VariableName)) return {*value, false, std::nullopt};
@@ -60,8 +63,8 @@ const Variable* ValueResolver::Find(const LabelDocument& document, const QString
     return nullptr;
 }
 
-ResolvedValue ValueResolver::RfidValueOf(const RfidVariable& variable, const LabelDocument& document, const PrintJob& job,
-                                         int32_t labelIndex)
+ResolvedValue ValueResolver::RfidValueOf(const RfidVariable& variable, const LabelDocument& document,
+                                         const PrintJob& job, int32_t labelIndex)
 {
     if (variable.Content == RfidValue::TidRead) return {SampleTid, false, std::nullopt};
     if (rfidPlansBeingBuilt > 0) return {};  // the tag never feeds itself

@@ -38,8 +38,8 @@ int64_t CounterAt(const CounterVariable& counter, int64_t start, int64_t index)
     const uint64_t d = counter.Direction == CounterDirection::Decrement ? UINT64_MAX : 1;
     const uint64_t advance = static_cast<uint64_t>(index / r) * static_cast<uint64_t>(s) * d;
     const auto value = static_cast<int64_t>(static_cast<uint64_t>(start) + advance);
-    if (counter.Reset != CounterReset::OnLimit || !counter.Minimum || !counter.Maximum ||
-        *counter.Maximum < *counter.Minimum)
+    if (counter.Reset != CounterReset::OnLimit || !counter.Minimum || !counter.Maximum
+        || *counter.Maximum < *counter.Minimum)
         return value;
     // 128-bit, so that a range as wide as the whole 64-bit span still wraps.
     const __int128 min = *counter.Minimum;
@@ -90,18 +90,21 @@ ResolvedValue VariableEvaluator::Evaluate(const Variable& variable, const LabelD
     case VariableKind::Formula:
         result = FormulaEvaluator::Evaluate(*VariableAs<FormulaVariable>(&variable), document, job, labelIndex);
         break;
-    case VariableKind::Keyboard: result = Keyboard(*VariableAs<KeyboardInputVariable>(&variable), job); break;
+    case VariableKind::Keyboard:
+        result = Keyboard(*VariableAs<KeyboardInputVariable>(&variable), job);
+        break;
     case VariableKind::CurrentDate: {
         const auto& v = *VariableAs<CurrentDateVariable>(&variable);
         const QDateTime date = DateFrom(clock, v.OffsetYears, v.OffsetMonths, v.OffsetDays);
-        result.Text = FormatDateWith(CultureFor(Culture(v.Output)), date,
-                                     v.Output.Format.value_or(QStringLiteral("dd/MM/yyyy")));
+        result.Text =
+            FormatDateWith(CultureFor(Culture(v.Output)), date, v.Output.Format.value_or(QStringLiteral("dd/MM/yyyy")));
         break;
     }
     case VariableKind::CurrentTime: {
         const auto& v = *VariableAs<CurrentTimeVariable>(&variable);
         const QDateTime time = TimeFrom(clock, v.OffsetHours, v.OffsetMinutes);
-        result.Text = FormatDateWith(CultureFor(Culture(v.Output)), time, v.Output.Format.value_or(QStringLiteral("HH:mm")));
+        result.Text =
+            FormatDateWith(CultureFor(Culture(v.Output)), time, v.Output.Format.value_or(QStringLiteral("HH:mm")));
         break;
     }
     case VariableKind::Counter: {
@@ -115,7 +118,9 @@ ResolvedValue VariableEvaluator::Evaluate(const Variable& variable, const LabelD
         result.Text = FormatField(v, result.Text);
         break;
     }
-    case VariableKind::Rfid: result.Text = Value(job, variable.Name).value_or(QString()); break;
+    case VariableKind::Rfid:
+        result.Text = Value(job, variable.Name).value_or(QString());
+        break;
     }
     if (result.Error) return {QString(), result.Missing, result.Error};
     result.Text = ApplyOutput(variable.Output, result.Text);
@@ -147,7 +152,8 @@ QString VariableEvaluator::FormatCounter(const CounterVariable& counter, int64_t
     // The magnitude as unsigned, so that the most negative value has one too.
     const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     QString digits = QString::number(magnitude);
-    if (counter.FixedLength && digits.size() < *counter.FixedLength) digits = digits.rightJustified(*counter.FixedLength, u'0');
+    if (counter.FixedLength && digits.size() < *counter.FixedLength)
+        digits = digits.rightJustified(*counter.FixedLength, u'0');
     return value < 0 ? u'-' + digits : digits;
 }
 
@@ -167,10 +173,13 @@ QString VariableEvaluator::FormatField(const DatabaseFieldVariable& variable, co
     const QString pattern = variable.Output.Format.value_or(QString());
     if (pattern.isEmpty() || text.isEmpty()) return text;
     if (!LooksLikeDateFormat(pattern)) {
-        if (auto number = Decimal::Parse(text)) return FormatNumberWith(CultureFor(Culture(variable.Output)), *number, pattern);
+        if (auto number = Decimal::Parse(text))
+            return FormatNumberWith(CultureFor(Culture(variable.Output)), *number, pattern);
     }
-    for (const QString& form : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
-        if (auto date = ReadExactDate(text, form)) return FormatDateWith(CultureFor(Culture(variable.Output)), *date, pattern);
+    for (const QString& form :
+         {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
+        if (auto date = ReadExactDate(text, form))
+            return FormatDateWith(CultureFor(Culture(variable.Output)), *date, pattern);
     }
     return text;
 }
@@ -182,7 +191,8 @@ ResolvedValue VariableEvaluator::Keyboard(const KeyboardInputVariable& variable,
     if (!value) return {QString(), true, std::nullopt};
     const QString& text = *value;
     const OutputRules& output = variable.Output;
-    if ((variable.DataType == InputDataType::Decimal || variable.DataType == InputDataType::Currency) && output.Format) {
+    if ((variable.DataType == InputDataType::Decimal || variable.DataType == InputDataType::Currency)
+        && output.Format) {
         if (auto number = Decimal::Parse(text))
             return {FormatNumberWith(CultureFor(Culture(output)), *number, *output.Format), false, std::nullopt};
     }

@@ -383,7 +383,7 @@ void DesignSurface::DragStep(const PointerInput& pointer)
             const int32_t x = RoundLength(s.X + snapped.x());
             const int32_t y = RoundLength(s.Y + snapped.y());
             LabelLayout::MoveBy(*s.Object, ToLength(static_cast<double>(x) - s.Object->X),
-                                 ToLength(static_cast<double>(y) - s.Object->Y));
+                                ToLength(static_cast<double>(y) - s.Object->Y));
         }
         if (!startPositions_.empty() && d != QPointF(0, 0)) hasMoved_ = true;
         dirty += MoveRegion();
@@ -595,7 +595,7 @@ void DesignSurface::OnLongPress()
     if (dragMode_ == DragMode::Move)
         for (const StartPosition& s : startPositions_)
             LabelLayout::MoveBy(*s.Object, ToLength(static_cast<double>(s.X) - s.Object->X),
-                                 ToLength(static_cast<double>(s.Y) - s.Object->Y));
+                                ToLength(static_cast<double>(s.Y) - s.Object->Y));
     startPositions_.clear();
     dragMode_ = DragMode::None;
     hasMoved_ = false;

@@ -12,10 +12,11 @@ namespace TarelBarcode::UI::Styles {
 using Services::AppSkin;
 
 // The members of a palette in declaration order, listed once for the record, its text form and its table.
-#define TAREL_SKIN_COLOURS(X)                                                                                          \
-    X(Window)                                                                                                          \
-    X(Panel) X(Ribbon) X(Surface) X(Line) X(Ink) X(Muted) X(Brand) X(Accent) X(Gold) X(OnAccent) X(Canvas) X(Paper)    \
-        X(Ruler) X(RulerInk) X(Code) X(CodeInk)
+// clang-format off
+#define TAREL_SKIN_COLOURS(X) \
+    X(Window) X(Panel) X(Ribbon) X(Surface) X(Line) X(Ink) X(Muted) X(Brand) X(Accent) X(Gold) X(OnAccent) \
+    X(Canvas) X(Paper) X(Ruler) X(RulerInk) X(Code) X(CodeInk)
+// clang-format on
 
 // A skin: the dark flag and seventeen opaque colours.
 struct SkinPalette {

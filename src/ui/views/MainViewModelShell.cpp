@@ -5,18 +5,18 @@
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/DataViewerViewModel.h"
 #include "ui/viewmodels/DataWizardViewModel.h"
+#include "ui/viewmodels/UpdateViewModel.h"
+#include "ui/views/CodePanelBridge.h"
 #include "ui/views/DataViewerView.h"
 #include "ui/views/DataWizardView.h"
+#include "ui/views/ImportZplView.h"
 #include "ui/views/LabelPropertiesView.h"
 #include "ui/views/NewLabelWizardView.h"
 #include "ui/views/PasswordPromptWindow.h"
 #include "ui/views/PrintersView.h"
-#include "ui/views/StandardGalleryView.h"
-#include "ui/views/ImportZplView.h"
 #include "ui/views/RfidView.h"
+#include "ui/views/StandardGalleryView.h"
 #include "ui/views/VariableView.h"
-#include "ui/viewmodels/UpdateViewModel.h"
-#include "ui/views/CodePanelBridge.h"
 
 #include <qcoro/qcorosignal.h>
 

@@ -1,9 +1,9 @@
 #include "ui/views/SingleViewHost.h"
 
+#include "app/localization/Texts.h"
 #include "app/services/IncomingFiles.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
-#include "app/localization/Texts.h"
 #include "ui/views/AboutView.h"
 #include "ui/views/DialogLayer.h"
 #include "ui/views/MainView.h"
@@ -36,10 +36,9 @@ QCoro::Task<> SingleViewDialogs::ShowAboutAsync()
     auto* about = new AboutView();
     about->setObjectName(QStringLiteral("AboutView"));
     about->SetContext(&view_.Model().Main());
-    co_await Layer().ShowAsync(about, Localization::Texts::Current()[QStringLiteral("AboutTitle")], false,
-                               [about](std::function<void()> close) {
-                                   QObject::connect(about, &AboutView::CloseRequested, about, close);
-                               });
+    co_await Layer().ShowAsync(
+        about, Localization::Texts::Current()[QStringLiteral("AboutTitle")], false,
+        [about](std::function<void()> close) { QObject::connect(about, &AboutView::CloseRequested, about, close); });
 }
 
 DialogLayer& SingleViewDialogs::Layer() const

@@ -81,7 +81,8 @@ TEST(TextTable, ComposedKeysHaveTheirRows)
     ExpectRowForEveryMember<Core::DataProviderKind>("DataKind");
     for (const char* step : {"Connection", "Table", "Fields", "Filter", "Copies", "Objects", "Preview"}) {
         EXPECT_NE(Texts::Get(QString("DataStep") + step, AppLanguage::English), QString("DataStep") + step) << step;
-        EXPECT_NE(Texts::Get(QString("DataStepHint") + step, AppLanguage::English), QString("DataStepHint") + step) << step;
+        EXPECT_NE(Texts::Get(QString("DataStepHint") + step, AppLanguage::English), QString("DataStepHint") + step)
+            << step;
     }
 }
 

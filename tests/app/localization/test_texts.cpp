@@ -65,8 +65,7 @@ TEST_F(TextsTest, FormatFillsTheCurrentLanguagesText)
     EXPECT_EQ(texts.Format("PrintRollWidth", "104", 2, "50", "2", "1"),
               "Total width: 104 mm = 1 margin + 2 × 50 + gaps of 2. It must fit the printer head.");
     EXPECT_EQ(texts.Format("PrintSavedFile", 3, 1234567), "Saved: 3 label(s), 1,234,567 bytes.");
-    EXPECT_EQ(texts.Format("ImpValid", 4, 50.04, 25.25),
-              QString::fromUtf8("Valid code · 4 objects · 50 × 25.3 mm"));
+    EXPECT_EQ(texts.Format("ImpValid", 4, 50.04, 25.25), QString::fromUtf8("Valid code · 4 objects · 50 × 25.3 mm"));
 }
 
 TEST_F(TextsTest, FormatWithoutArgumentsLeavesBracesAlone)
@@ -99,9 +98,11 @@ TEST_F(TextsTest, CultureFollowsTheLanguage)
     const QString spanishDate = texts.Format("DataUsingCopy", at);
     texts.Use(AppLanguage::English);
     EXPECT_EQ(texts.Culture().name(), "en_US");
-    EXPECT_EQ(texts.Format("DataUsingCopy", at), "Data from the copy saved on " + QLocale("en_US").toString(at, QLocale::ShortFormat));
+    EXPECT_EQ(texts.Format("DataUsingCopy", at),
+              "Data from the copy saved on " + QLocale("en_US").toString(at, QLocale::ShortFormat));
     EXPECT_EQ(spanishDate, "Datos de la copia guardada el " + QLocale("es_419").toString(at, QLocale::ShortFormat));
-    EXPECT_NE(QLocale("es_419").toString(at, QLocale::ShortFormat), QLocale("en_US").toString(at, QLocale::ShortFormat));
+    EXPECT_NE(QLocale("es_419").toString(at, QLocale::ShortFormat),
+              QLocale("en_US").toString(at, QLocale::ShortFormat));
 }
 
 TEST_F(TextsTest, SwitchRefreshesEveryBoundEntryAndAnnouncesTheLanguage)

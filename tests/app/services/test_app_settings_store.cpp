@@ -29,7 +29,10 @@ protected:
         QFile f(Path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static nlohmann::ordered_json Json(const QByteArray& bytes) { return nlohmann::ordered_json::parse(bytes.toStdString()); }
+    static nlohmann::ordered_json Json(const QByteArray& bytes)
+    {
+        return nlohmann::ordered_json::parse(bytes.toStdString());
+    }
 
     QTemporaryDir dir;
 };
@@ -55,7 +58,8 @@ AppSettings Filled()
     serial.IsDefault = true;
     s.Printers = {network, serial};
     s.LastPrinter = "Desk";
-    s.StoredFormats = {{"Desk|E:LABEL.ZPL", "0123456789ABCDEF"}, {QString::fromUtf8("Bodega «1»|R:A.ZPL"), "FEDCBA9876543210"}};
+    s.StoredFormats = {{"Desk|E:LABEL.ZPL", "0123456789ABCDEF"},
+                       {QString::fromUtf8("Bodega «1»|R:A.ZPL"), "FEDCBA9876543210"}};
     s.RecentFiles = {"/home/ana/etiquetas/caja.tlab", QString::fromUtf8("/home/ana/año.tlab")};
     s.ViewShowNames = false;
     s.ViewShowPrinterElements = false;
@@ -118,10 +122,20 @@ TEST_F(SettingsFile, FileHoldsEveryMemberInOrderWithNullsWritten)
     const auto json = Json(Read());
     std::vector<std::string> keys;
     for (const auto& [k, v] : json.items()) keys.push_back(k);
-    const std::vector<std::string> order = {"language", "skin", "showSplash", "printers", "lastPrinter",
-                                            "storedFormats", "recentFiles", "viewShowNames",
-                                            "viewShowPrinterElements", "viewShowDataSources", "viewSnap",
-                                            "viewRotation", "unit", "globalStore"};
+    const std::vector<std::string> order = {"language",
+                                            "skin",
+                                            "showSplash",
+                                            "printers",
+                                            "lastPrinter",
+                                            "storedFormats",
+                                            "recentFiles",
+                                            "viewShowNames",
+                                            "viewShowPrinterElements",
+                                            "viewShowDataSources",
+                                            "viewSnap",
+                                            "viewRotation",
+                                            "unit",
+                                            "globalStore"};
     EXPECT_EQ(keys, order);
     EXPECT_TRUE(json["lastPrinter"].is_null());
     EXPECT_TRUE(json["globalStore"].is_null());
@@ -217,7 +231,8 @@ TEST_F(SettingsFile, SaveReplacesTheFileWholeAndNeverFails)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     AppSettingsStore::Save(Filled(), Path());
     EXPECT_EQ(old.readAll(), before);
-    EXPECT_EQ(QDir(QFileInfo(Path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+    EXPECT_EQ(QDir(QFileInfo(Path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"settings.json"});
 
     // A folder that cannot be made: nothing is reported and nothing is written.
     Write("x");
@@ -233,11 +248,8 @@ TEST(AppSettingsDefaults, LanguageFollowsTheUserInterfaceLocale)
         AppLanguage expected;
     };
     const Case cases[] = {
-        {"es_MX", AppLanguage::Spanish},
-        {"es_ES", AppLanguage::Spanish},
-        {"pt_BR", AppLanguage::English},
-        {"en_US", AppLanguage::English},
-        {"C", AppLanguage::English},
+        {"es_MX", AppLanguage::Spanish}, {"es_ES", AppLanguage::Spanish}, {"pt_BR", AppLanguage::English},
+        {"en_US", AppLanguage::English}, {"C", AppLanguage::English},
     };
     const QLocale saved;
     for (const auto& c : cases) {

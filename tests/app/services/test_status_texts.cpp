@@ -37,7 +37,8 @@ TEST_F(StatusTexts, PrintErrorWithAndWithoutDetail)
         {"blank detail", QStringLiteral("  "), timeout},
         {"no detail", std::nullopt, timeout},
     };
-    for (const auto& c : cases) EXPECT_EQ(PrintErrors::Describe(PrintException(PrintError::Timeout, c.detail)), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintErrors::Describe(PrintException(PrintError::Timeout, c.detail)), c.expected) << c.name;
 }
 
 TEST_F(StatusTexts, ProblemsJoinedOrReadyWithQueuedFormats)
@@ -47,7 +48,8 @@ TEST_F(StatusTexts, ProblemsJoinedOrReadyWithQueuedFormats)
     EXPECT_EQ(PrinterStatusText::Describe(PrinterStatus{{}, 2, 0}), "Ready to print (2 job(s) queued).");
     for (int i = 0; i < EnumNamesOf(PrinterProblem{}).Count(); ++i) {
         const auto problem = static_cast<PrinterProblem>(i);
-        EXPECT_FALSE(PrinterStatusText::Problem(problem).startsWith("PrinterProblem")) << Core::EnumName(problem).toStdString();
+        EXPECT_FALSE(PrinterStatusText::Problem(problem).startsWith("PrinterProblem"))
+            << Core::EnumName(problem).toStdString();
     }
     Texts::Current().Use(AppLanguage::Spanish);
     EXPECT_EQ(PrinterStatusText::Problem(PrinterProblem::PaperOut), "sin papel");

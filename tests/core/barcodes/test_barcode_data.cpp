@@ -6,7 +6,10 @@ using namespace TarelBarcode::Core;
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
 
 CheckDigitOptions Verify()
 {
@@ -68,8 +71,7 @@ TEST(BarcodeData, CheckDigitsAreAppendedOrCorrected)
         {"Interleaved 2 of 5 check then leading zero", Symbology::Interleaved2Of5, "123456", def, "01234565",
          "01234565"},
         {"Interleaved 2 of 5 without check, odd count", Symbology::Interleaved2Of5, "123", NoCheck(), "0123", "0123"},
-        {"Interleaved 2 of 5 without check, even count", Symbology::Interleaved2Of5, "1234", NoCheck(), "1234",
-         "1234"},
+        {"Interleaved 2 of 5 without check, even count", Symbology::Interleaved2Of5, "1234", NoCheck(), "1234", "1234"},
         {"MSI Luhn check is not in the text", Symbology::Msi, "123456", def, "1234566", "123456"},
         {"MSI without check", Symbology::Msi, "1234", NoCheck(), "1234", "1234"},
         {"Code 39 check character", Symbology::Code39, "TAREL39", def, "TAREL39R", "TAREL39"},
@@ -170,15 +172,15 @@ TEST(BarcodeData, RefusalsCarryTheirProblemAndArgument)
         {"Codabar letter inside", Symbology::Codabar, "A1E2B", def, P::InvalidCharacters, "E"},
         {"Code 39 lower case", Symbology::Code39, "abc", def, P::InvalidCharacters, "a"},
         {"Code 128 beyond Latin-1", Symbology::Code128, "ab€", def, P::InvalidCharacters, "€"},
-        {"Code 128 astral character named whole", Symbology::Code128, "😀", def, P::InvalidCharacters,
-         "😀"},
+        {"Code 128 astral character named whole", Symbology::Code128, "😀", def, P::InvalidCharacters, "😀"},
         {"Code 39 Full ASCII beyond 127", Symbology::Code39FullAscii, "ab\u00e9", def, P::InvalidCharacters, "\u00e9"},
         {"whole astral character named", Symbology::Code39FullAscii, "a\U0001F600", def, P::InvalidCharacters,
          "\U0001F600"},
         {"EAN-13 short", Symbology::Ean13, "12345", def, P::InvalidLength, "12, 13"},
         {"EAN-13 wrong check verified", Symbology::Ean13, "7501234567890", Verify(), P::WrongCheckDigit, "3"},
         {"EAN-13 Arabic-Indic digits", Symbology::Ean13,
-         "\u0667\u0665\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669", def, P::InvalidCharacters, "\u0667"},
+         "\u0667\u0665\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669", def, P::InvalidCharacters,
+         "\u0667"},
         {"EAN-13 is not trimmed", Symbology::Ean13, " 750123456789", def, P::InvalidCharacters, " "},
         {"ITF-14 long", Symbology::Itf14, "123456789012345", def, P::InvalidLength, "13, 14"},
         {"SSCC short", Symbology::Sscc, "(00)1234", def, P::InvalidLength, "17, 18"},
@@ -190,8 +192,7 @@ TEST(BarcodeData, RefusalsCarryTheirProblemAndArgument)
         {"Code 32 wrong check verifying", Symbology::Code32, "123456789", Verify(), P::WrongCheckDigit, "8"},
         {"POSTNET four digits", Symbology::Postnet, "1234", def, P::InvalidLength, "5, 9, 11"},
         {"Intelligent Mail length", Symbology::UspsIntelligentMail, "123", def, P::InvalidLength, "20, 25, 29, 31"},
-        {"DataBar Limited indicator 2", Symbology::Gs1DataBarLimited, "2950110153000", def, P::InvalidCharacters,
-         "2"},
+        {"DataBar Limited indicator 2", Symbology::Gs1DataBarLimited, "2950110153000", def, P::InvalidCharacters, "2"},
         {"Plessey sharp s is not upper-cased to SS", Symbology::Plessey, "1\u00df", def, P::InvalidCharacters,
          "\u00df"},
         {"Anker digits only", Symbology::Anker, "12a", def, P::InvalidCharacters, "a"},

@@ -17,7 +17,10 @@ BarcodeObject Object(Symbology symbology, double ratio = 3.0)
     return barcode;
 }
 
-BarcodeSymbol Encode(Symbology symbology, const QString& data) { return BarcodeEncoder::Encode(Object(symbology), data); }
+BarcodeSymbol Encode(Symbology symbology, const QString& data)
+{
+    return BarcodeEncoder::Encode(Object(symbology), data);
+}
 
 template <class D, class F>
 BarcodeSymbol EncodeWith(Symbology symbology, const QString& data, F set, int32_t rowHeight = 0)
@@ -80,7 +83,15 @@ TEST(Encoder, PostnetFramesDigitsAndCheckDigitInFullAndShortBars)
         pattern += bar.Top == 0.0 ? '1' : bar.Top == 0.6 ? '0' : '?';
     }
     // Frame, 1 2 3 4 5, check digit 5, frame.
-    EXPECT_EQ(pattern, "1" "00011" "00101" "00110" "01001" "01010" "01010" "1");
+    EXPECT_EQ(pattern,
+              "1"
+              "00011"
+              "00101"
+              "00110"
+              "01001"
+              "01010"
+              "01010"
+              "1");
 }
 
 TEST(Encoder, PlesseyAndAnkerDifferOnlyInTheOrderOfTheCheckBits)
@@ -88,12 +99,21 @@ TEST(Encoder, PlesseyAndAnkerDifferOnlyInTheOrderOfTheCheckBits)
     const auto hex = Encode(Symbology::Plessey, "A");
     ASSERT_EQ(hex.Bars.size(), 17u) << "16 bit pairs and the final bar";
     // Start 1101, digit A least significant bit first 0101, check bits of 0101.
-    EXPECT_EQ(PlesseyBits(hex), "1101" "0101" "10011111");
+    EXPECT_EQ(PlesseyBits(hex),
+              "1101"
+              "0101"
+              "10011111");
     EXPECT_EQ(hex.Bars.back().Width, 3.0) << "the final bar is wide";
     EXPECT_DOUBLE_EQ(hex.Width, 16 * 4.0 + 3.0);
 
-    EXPECT_EQ(PlesseyBits(Encode(Symbology::Plessey, "1")), "1101" "1000" "11101100");
-    EXPECT_EQ(PlesseyBits(Encode(Symbology::Anker, "1")), "1101" "1000" "00110111");
+    EXPECT_EQ(PlesseyBits(Encode(Symbology::Plessey, "1")),
+              "1101"
+              "1000"
+              "11101100");
+    EXPECT_EQ(PlesseyBits(Encode(Symbology::Anker, "1")),
+              "1101"
+              "1000"
+              "00110111");
 }
 
 TEST(Encoder, Code11AddsASecondCheckFromTenCharacters)
@@ -177,7 +197,8 @@ TEST(Encoder, InvalidDataAndRefusedDataGivePlaceholders)
         {"EAN-13 with letters", Encode(Symbology::Ean13, "12AB"), BarcodeDataProblem::InvalidCharacters, false},
         {"empty Code 128", Encode(Symbology::Code128, ""), BarcodeDataProblem::Empty, false},
         {"empty MaxiCode", Encode(Symbology::MaxiCode, ""), BarcodeDataProblem::Empty, true},
-        {"QR Code no version holds", Encode(Symbology::QrCode, QString(8000, 'x')), BarcodeDataProblem::InvalidLength, true},
+        {"QR Code no version holds", Encode(Symbology::QrCode, QString(8000, 'x')), BarcodeDataProblem::InvalidLength,
+         true},
         {"Micro QR too long", Encode(Symbology::MicroQr, QString(60, 'x')), BarcodeDataProblem::InvalidLength, true},
         {"Code 128 set C with an odd count",
          EncodeWith<Code128Details>(Symbology::Code128, "123", [](auto& d) { d.Subset = Code128Subset::C; }),
@@ -193,7 +214,10 @@ TEST(Encoder, InvalidDataAndRefusedDataGivePlaceholders)
          BarcodeDataProblem::InvalidLength, true},
         {"Data Matrix square size with the rectangle shape",
          EncodeWith<DataMatrixDetails>(Symbology::DataMatrix, "A",
-                                       [](auto& d) { d.Rows = d.Columns = 12; d.Shape = DataMatrixShape::Rectangle; }),
+                                       [](auto& d) {
+                                           d.Rows = d.Columns = 12;
+                                           d.Shape = DataMatrixShape::Rectangle;
+                                       }),
          BarcodeDataProblem::InvalidLength, true},
         {"Data Matrix rectangle too small for the data",
          EncodeWith<DataMatrixDetails>(Symbology::DataMatrix, QString(200, 'x'),
@@ -204,7 +228,11 @@ TEST(Encoder, InvalidDataAndRefusedDataGivePlaceholders)
         {"PDF417 of 31 columns", EncodeWith<Pdf417Details>(Symbology::Pdf417, "A", [](auto& d) { d.Columns = 31; }),
          BarcodeDataProblem::InvalidLength, true},
         {"PDF417 too long for one column and three rows",
-         EncodeWith<Pdf417Details>(Symbology::Pdf417, QString(100, 'x'), [](auto& d) { d.Columns = 1; d.Rows = 3; }),
+         EncodeWith<Pdf417Details>(Symbology::Pdf417, QString(100, 'x'),
+                                   [](auto& d) {
+                                       d.Columns = 1;
+                                       d.Rows = 3;
+                                   }),
          BarcodeDataProblem::InvalidLength, true},
     };
     for (const auto& c : cases) {
@@ -244,13 +272,22 @@ TEST(Encoder, Pdf417FollowsItsDetails)
               *EncodeWith<QrCodeDetails>(Symbology::Pdf417, hundred, [](auto& d) { d.Version = 5; }).Modules)
         << "details of another symbology count as defaults";
 
-    const auto fixed = EncodeWith<Pdf417Details>(Symbology::Pdf417, hundred, [](auto& d) { d.Columns = 5; d.Rows = 20; }, 4);
+    const auto fixed = EncodeWith<Pdf417Details>(
+        Symbology::Pdf417, hundred,
+        [](auto& d) {
+            d.Columns = 5;
+            d.Rows = 20;
+        },
+        4);
     EXPECT_EQ((fixed.Columns() - 69) / 17, 5);
     EXPECT_EQ(fixed.Modules->Rows(), 20);
     EXPECT_EQ(fixed.RowHeight, 4);
     const auto rowsOnly = EncodeWith<Pdf417Details>(Symbology::Pdf417, hundred, [](auto& d) { d.Rows = 30; });
     EXPECT_EQ(rowsOnly.Modules->Rows(), 30);
-    const auto compact = EncodeWith<Pdf417Details>(Symbology::Pdf417, hundred, [](auto& d) { d.Columns = 3; d.Truncated = true; });
+    const auto compact = EncodeWith<Pdf417Details>(Symbology::Pdf417, hundred, [](auto& d) {
+        d.Columns = 3;
+        d.Truncated = true;
+    });
     EXPECT_EQ((compact.Columns() - 35) / 17, 3);
 }
 
@@ -263,17 +300,20 @@ TEST(Encoder, DataMatrixShapeAndSize)
     };
     const Case cases[] = {
         {"square by default, even when a rectangle would fit", Encode(Symbology::DataMatrix, "ABC"), 10, 10},
-        {"smallest rectangle", EncodeWith<DataMatrixDetails>(Symbology::DataMatrix, "ABC",
-                                                             [](auto& d) { d.Shape = DataMatrixShape::Rectangle; }),
+        {"smallest rectangle",
+         EncodeWith<DataMatrixDetails>(Symbology::DataMatrix, "ABC",
+                                       [](auto& d) { d.Shape = DataMatrixShape::Rectangle; }),
          8, 18},
-        {"fixed rectangle", EncodeWith<DataMatrixDetails>(Symbology::DataMatrix, "ABC", [](auto& d) {
-             d.Shape = DataMatrixShape::Rectangle;
-             d.Rows = 16;
-             d.Columns = 48;
-         }),
+        {"fixed rectangle",
+         EncodeWith<DataMatrixDetails>(Symbology::DataMatrix, "ABC",
+                                       [](auto& d) {
+                                           d.Shape = DataMatrixShape::Rectangle;
+                                           d.Rows = 16;
+                                           d.Columns = 48;
+                                       }),
          16, 48},
-        {"fixed square", EncodeWith<DataMatrixDetails>(Symbology::DataMatrix, "ABC", [](auto& d) { d.Rows = d.Columns = 32; }),
-         32, 32},
+        {"fixed square",
+         EncodeWith<DataMatrixDetails>(Symbology::DataMatrix, "ABC", [](auto& d) { d.Rows = d.Columns = 32; }), 32, 32},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.symbol.Modules) << c.name;
@@ -317,7 +357,8 @@ TEST(Encoder, LookAlikesAreStableFlaggedAndSizedBySymbology)
     };
     const QString gs1 = "(01)09501101530003(10)LOTE1";  // 27 characters: 11 segments
     const Case cases[] = {
-        {"DataBar omnidirectional", Symbology::Gs1DataBarOmnidirectional, "0950110153000", BarcodeSymbolKind::Matrix, 33, 96},
+        {"DataBar omnidirectional", Symbology::Gs1DataBarOmnidirectional, "0950110153000", BarcodeSymbolKind::Matrix,
+         33, 96},
         {"DataBar truncated", Symbology::Gs1DataBarTruncated, "0950110153000", BarcodeSymbolKind::Matrix, 13, 96},
         {"DataBar stacked", Symbology::Gs1DataBarStacked, "0950110153000", BarcodeSymbolKind::Matrix, 5 + 1 + 7, 50},
         {"DataBar stacked omnidirectional", Symbology::Gs1DataBarStackedOmnidirectional, "0950110153000",

@@ -19,7 +19,7 @@ using namespace TarelBarcode::Core;
 namespace {
 
 constexpr int Scale = 3;  // pixels per module
-constexpr int Quiet = 12; // modules of quiet zone on every side
+constexpr int Quiet = 12;  // modules of quiet zone on every side
 
 struct Raster {
     int width = 0, height = 0;
@@ -113,15 +113,15 @@ TEST(EncoderRoundTrip, EverySymbolWithAWriterDecodesToThePreparedData)
         {"Code 128 forced to set A, control characters", Symbology::Code128, "TAREL\t128", F::Code128, "]C0",
          With<Code128Details>([](auto& d) { d.Subset = Code128Subset::A; })},
         {"Code 128 forced to set B, the whole set", Symbology::Code128,
-         QString::fromLatin1(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"),
+         QString::fromLatin1(
+             " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"),
          F::Code128, "]C0", With<Code128Details>([](auto& d) { d.Subset = Code128Subset::B; })},
         {"Code 128 forced to set C", Symbology::Code128, "0123456789", F::Code128, "]C0",
          With<Code128Details>([](auto& d) { d.Subset = Code128Subset::C; })},
         // The letters that once stood for FNC1-FNC4 are data like every Latin-1 character.
         {"Code 128 of Latin-1 text", Symbology::Code128, QString::fromUtf8("niño"), F::Code128, "]C0"},
         {"Code 128 of Latin-1 text with accents", Symbology::Code128, QString::fromUtf8("camión ò ô"), F::Code128},
-        {"Code 128 of the Latin-1 upper half", Symbology::Code128, QString::fromUtf8("Àÿ 12345678"),
-         F::Code128},
+        {"Code 128 of the Latin-1 upper half", Symbology::Code128, QString::fromUtf8("Àÿ 12345678"), F::Code128},
         {"Code 128 forced to set B, Latin-1", Symbology::Code128, QString::fromUtf8("niño"), F::Code128, "]C0",
          With<Code128Details>([](auto& d) { d.Subset = Code128Subset::B; })},
         {"Code 128 forced to set A, Latin-1", Symbology::Code128, QString::fromUtf8("ÑANDÚ"), F::Code128, "]C0",
@@ -149,11 +149,18 @@ TEST(EncoderRoundTrip, EverySymbolWithAWriterDecodesToThePreparedData)
         {"Data Matrix rectangle", Symbology::DataMatrix, "TAREL", F::DataMatrix, nullptr,
          With<DataMatrixDetails>([](auto& d) { d.Shape = DataMatrixShape::Rectangle; })},
         {"Data Matrix of a fixed size", Symbology::DataMatrix, "TAREL", F::DataMatrix, nullptr,
-         With<DataMatrixDetails>([](auto& d) { d.Rows = 24; d.Columns = 24; })},
+         With<DataMatrixDetails>([](auto& d) {
+             d.Rows = 24;
+             d.Columns = 24;
+         })},
         {"GS1 DataMatrix", Symbology::Gs1DataMatrix, "(01)09501101530003(10)LOTE1", F::DataMatrix, "]d2"},
         {"PDF417", Symbology::Pdf417, "TAREL Dorivur PDF417", F::PDF417},
         {"PDF417 with forced columns and rows", Symbology::Pdf417, "TAREL Dorivur PDF417", F::PDF417, nullptr,
-         With<Pdf417Details>([](auto& d) { d.Columns = 4; d.Rows = 12; d.SecurityLevel = 2; })},
+         With<Pdf417Details>([](auto& d) {
+             d.Columns = 4;
+             d.Rows = 12;
+             d.SecurityLevel = 2;
+         })},
         {"Aztec", Symbology::Aztec, "TAREL Dorivur", F::Aztec},
         {"Aztec with half its words for correction", Symbology::Aztec, "TAREL Dorivur", F::Aztec, nullptr,
          With<AztecDetails>([](auto& d) { d.ErrorCorrection = 50; })},
@@ -200,11 +207,16 @@ TEST(EncoderRoundTrip, QrErrorCorrectionLevelReachesTheSymbol)
 TEST(EncoderRoundTrip, EveryCatalogueSampleEncodesAndOnlyLookAlikesFailToDecode)
 {
     const std::set<Symbology> lookAlikes{
-        Symbology::UspsIntelligentMail,     Symbology::Gs1DataBarOmnidirectional,
-        Symbology::Gs1DataBarTruncated,     Symbology::Gs1DataBarStacked,
-        Symbology::Gs1DataBarStackedOmnidirectional, Symbology::Gs1DataBarLimited,
-        Symbology::Gs1DataBarExpanded,      Symbology::Gs1DataBarExpandedStacked,
-        Symbology::MicroPdf417,             Symbology::MaxiCode,
+        Symbology::UspsIntelligentMail,
+        Symbology::Gs1DataBarOmnidirectional,
+        Symbology::Gs1DataBarTruncated,
+        Symbology::Gs1DataBarStacked,
+        Symbology::Gs1DataBarStackedOmnidirectional,
+        Symbology::Gs1DataBarLimited,
+        Symbology::Gs1DataBarExpanded,
+        Symbology::Gs1DataBarExpandedStacked,
+        Symbology::MicroPdf417,
+        Symbology::MaxiCode,
     };
     for (const auto& info : SymbologyInfo::All()) {
         const auto name = info.Name.toStdString();
@@ -242,16 +254,20 @@ TEST(EncoderRoundTrip, LinearTablesReadBackOverTheirWholeAlphabets)
         {"Code 128, digits then letters", Symbology::Code128, "12345678ab", F::Code128, 112},
         {"Code 128, an odd run of digits", Symbology::Code128, "1234567", F::Code128, 90},
         {"Code 128, control characters among lower case", Symbology::Code128,
-         QStringLiteral("ab") + QChar(1) + QStringLiteral("cd") + QChar(2) + QChar(3) + QStringLiteral("efgh"), F::Code128},
-        {"Code 128, control characters first", Symbology::Code128, QChar(27) + QStringLiteral("AB12345678"), F::Code128},
+         QStringLiteral("ab") + QChar(1) + QStringLiteral("cd") + QChar(2) + QChar(3) + QStringLiteral("efgh"),
+         F::Code128},
+        {"Code 128, control characters first", Symbology::Code128, QChar(27) + QStringLiteral("AB12345678"),
+         F::Code128},
         {"Code 128, mixed letters and pairs", Symbology::Code128, "a1b22c333d4444e", F::Code128},
     };
     for (char first = '0'; first <= '9'; ++first)
-        cases.push_back({"EAN-13, each first digit", Symbology::Ean13, QString(QChar(first)) + "50123456789", F::EAN13});
+        cases.push_back(
+            {"EAN-13, each first digit", Symbology::Ean13, QString(QChar(first)) + "50123456789", F::EAN13});
     std::set<QChar> upcEChecks;
     for (int i = 0; i < 100; ++i) {
         for (const char* system : {"0", "1"}) {
-            const QString data = QLatin1String(system) + QStringLiteral("%1").arg(123400 + i * 7, 6, 10, QLatin1Char('0'));
+            const QString data =
+                QLatin1String(system) + QStringLiteral("%1").arg(123400 + i * 7, 6, 10, QLatin1Char('0'));
             const auto prepared = BarcodeData::Prepare(Symbology::UpcE, data, std::nullopt);
             ASSERT_TRUE(prepared.IsValid()) << data.toStdString();
             upcEChecks.insert(prepared.Data.back());

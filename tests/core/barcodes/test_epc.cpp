@@ -5,7 +5,10 @@
 using namespace TarelBarcode::Core;
 
 namespace {
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
 }  // namespace
 
 TEST(EpcEncoder, Sgtin96)

@@ -5,7 +5,10 @@
 using namespace TarelBarcode::Core;
 
 namespace {
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
 }  // namespace
 
 TEST(Gs1ElementString, ValidStringsAreNormalizedAndParsed)
@@ -19,21 +22,41 @@ TEST(Gs1ElementString, ValidStringsAreNormalizedAndParsed)
     };
     const auto G = CheckDigitMode::Generate;
     const Case cases[] = {
-        {"GTIN and batch", "(01)09501101530003(10)LOTE1", G, "(01)09501101530003(10)LOTE1",
+        {"GTIN and batch",
+         "(01)09501101530003(10)LOTE1",
+         G,
+         "(01)09501101530003(10)LOTE1",
          {{"01", "09501101530003"}, {"10", "LOTE1"}}},
-        {"spaces between and inside are removed", " (01) 0950110153000 3 (10)LO TE1 ", G,
-         "(01)09501101530003(10)LOTE1", {{"01", "09501101530003"}, {"10", "LOTE1"}}},
-        {"13-digit GTIN gets its check digit", "(01)0950110153000", G, "(01)09501101530003",
+        {"spaces between and inside are removed",
+         " (01) 0950110153000 3 (10)LO TE1 ",
+         G,
+         "(01)09501101530003(10)LOTE1",
+         {{"01", "09501101530003"}, {"10", "LOTE1"}}},
+        {"13-digit GTIN gets its check digit",
+         "(01)0950110153000",
+         G,
+         "(01)09501101530003",
          {{"01", "09501101530003"}}},
-        {"wrong GTIN check replaced when generating", "(01)09501101530009", G, "(01)09501101530003",
+        {"wrong GTIN check replaced when generating",
+         "(01)09501101530009",
+         G,
+         "(01)09501101530003",
          {{"01", "09501101530003"}}},
-        {"SSCC from 17 digits", "(00)01234567890000000", G, "(00)012345678900000005",
-         {{"00", "012345678900000005"}}},
-        {"fixed-length date and weight, four-digit AI", "(17)251231(3103)001250", G, "(17)251231(3103)001250",
+        {"SSCC from 17 digits", "(00)01234567890000000", G, "(00)012345678900000005", {{"00", "012345678900000005"}}},
+        {"fixed-length date and weight, four-digit AI",
+         "(17)251231(3103)001250",
+         G,
+         "(17)251231(3103)001250",
          {{"17", "251231"}, {"3103", "001250"}}},
-        {"variable-length value has no limit", "(10)" + QString(40, QLatin1Char('A')), G,
-         "(10)AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", {{"10", QString(40, QLatin1Char('A'))}}},
-        {"GS1 punctuation accepted", "(21)!\"%&'*+,-./:;<=>?", G, "(21)!\"%&'*+,-./:;<=>?",
+        {"variable-length value has no limit",
+         "(10)" + QString(40, QLatin1Char('A')),
+         G,
+         "(10)AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+         {{"10", QString(40, QLatin1Char('A'))}}},
+        {"GS1 punctuation accepted",
+         "(21)!\"%&'*+,-./:;<=>?",
+         G,
+         "(21)!\"%&'*+,-./:;<=>?",
          {{"21", "!\"%&'*+,-./:;<=>?"}}},
     };
     for (const auto& c : cases) {
@@ -94,10 +117,10 @@ TEST(Gs1ElementString, FixedLengthsByFirstTwoDigits)
         std::optional<int32_t> length;
     };
     const Case cases[] = {
-        {"00", 18}, {"01", 14},   {"02", 14}, {"03", 14},  {"04", 16},           {"11", 6},
-        {"17", 6},  {"19", 6},    {"20", 2},  {"31", 6},   {"3103", 6},          {"36", 6},
-        {"41", 13}, {"410", 13},  {"10", {}}, {"21", {}},  {"37", {}},           {"30", {}},
-        {"05", {}}, {"99", {}},   {"1", {}},  {"", {}},    {"\u0660\u0661", {}}, {"0a", {}},
+        {"00", 18}, {"01", 14},  {"02", 14}, {"03", 14}, {"04", 16},           {"11", 6},
+        {"17", 6},  {"19", 6},   {"20", 2},  {"31", 6},  {"3103", 6},          {"36", 6},
+        {"41", 13}, {"410", 13}, {"10", {}}, {"21", {}}, {"37", {}},           {"30", {}},
+        {"05", {}}, {"99", {}},  {"1", {}},  {"", {}},   {"\u0660\u0661", {}}, {"0a", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(BarcodeData::Gs1FixedLength(QString(c.ai)), c.length) << c.ai;
 }
@@ -115,7 +138,10 @@ TEST(Gs1ElementString, EncodedPutsSeparatorsOnlyAfterVariableElementsThatAreNotL
     const Case cases[] = {
         {"fixed GTIN then batch", {{"01", "09501101530003"}, {"10", "LOTE1"}}, "", gs, "010950110153000310LOTE1"},
         {"batch then serial", {{"10", "L1"}, {"21", "S1"}}, "", gs, "10L1" + gs + "21S1"},
-        {"batch, GTIN, serial", {{"10", "L1"}, {"01", "09501101530003"}, {"21", "S"}}, "", gs,
+        {"batch, GTIN, serial",
+         {{"10", "L1"}, {"01", "09501101530003"}, {"21", "S"}},
+         "",
+         gs,
          "10L1" + gs + "010950110153000321S"},
         {"prefix once", {{"10", "L1"}, {"21", "S1"}}, ">;>8", ">8", ">;>810L1>821S1"},
         {"no separator", {{"10", "L1"}, {"21", "S1"}}, "", QString(), "10L121S1"},

@@ -9,7 +9,10 @@ using namespace TarelBarcode::Core;
 
 namespace {
 
-std::string S(const std::optional<QString>& text) { return text ? text->toStdString() : "<none>"; }
+std::string S(const std::optional<QString>& text)
+{
+    return text ? text->toStdString() : "<none>";
+}
 
 std::vector<std::string> Keys(const RfidPlan& plan)
 {
@@ -42,7 +45,10 @@ RfidPlan BuildWithFixed(const RfidTag& tag)
     return RfidData::Build(tag, r.Function());
 }
 
-std::string Zeros(size_t n) { return std::string(n, '0'); }
+std::string Zeros(size_t n)
+{
+    return std::string(n, '0');
+}
 
 }  // namespace
 
@@ -67,26 +73,73 @@ TEST(RfidData, EpcMemory)
     const auto T96 = RfidTagType::Gen2Epc96;
     const Case cases[] = {
         {"default SGTIN on a 96-bit tag", T96, E, G, "07501234567893", sgtin, sgtinUri, {}},
-        {"default SGTIN on a 128-bit tag is padded", RfidTagType::Gen2Epc128, E, G, "07501234567893",
-         sgtin + QString::fromStdString(Zeros(8)), sgtinUri, {}},
+        {"default SGTIN on a 128-bit tag is padded",
+         RfidTagType::Gen2Epc128,
+         E,
+         G,
+         "07501234567893",
+         sgtin + QString::fromStdString(Zeros(8)),
+         sgtinUri,
+         {}},
         {"Gen2 V2 holds 96 bits", RfidTagType::Gen2V2, E, G, "07501234567893", sgtin, sgtinUri, {}},
-        {"SSCC scheme", T96, E, EpcScheme::Sscc96, "(00)106141411234567897", "3134257BF442F69715000000",
-         "urn:epc:tag:sscc-96:1.0614141.1123456789", {}},
+        {"SSCC scheme",
+         T96,
+         E,
+         EpcScheme::Sscc96,
+         "(00)106141411234567897",
+         "3134257BF442F69715000000",
+         "urn:epc:tag:sscc-96:1.0614141.1123456789",
+         {}},
         {"encoder problem is passed on", T96, E, G, "1234567890", std::nullopt, std::nullopt, {"EpcGtinDigits"}},
-        {"ASCII padded to 24 digits", T96, A, G, "ABC", "414243" + QString::fromStdString(Zeros(18)),
-         "414243" + QString::fromStdString(Zeros(18)), {}},
-        {"ASCII of 12 characters fills 96 bits", T96, A, G, "ABCDEFGHIJKL", "4142434445464748494A4B4C",
-         "4142434445464748494A4B4C", {}},
-        {"ASCII of 13 characters is too long", T96, A, G, "ABCDEFGHIJKLM", std::nullopt, std::nullopt,
+        {"ASCII padded to 24 digits",
+         T96,
+         A,
+         G,
+         "ABC",
+         "414243" + QString::fromStdString(Zeros(18)),
+         "414243" + QString::fromStdString(Zeros(18)),
+         {}},
+        {"ASCII of 12 characters fills 96 bits",
+         T96,
+         A,
+         G,
+         "ABCDEFGHIJKL",
+         "4142434445464748494A4B4C",
+         "4142434445464748494A4B4C",
+         {}},
+        {"ASCII of 13 characters is too long",
+         T96,
+         A,
+         G,
+         "ABCDEFGHIJKLM",
+         std::nullopt,
+         std::nullopt,
          {"RfidEpcTooLong"}},
-        {"ASCII 13 characters fit 240 bits", RfidTagType::Gen2Epc240, A, G, "ABCDEFGHIJKLM",
+        {"ASCII 13 characters fit 240 bits",
+         RfidTagType::Gen2Epc240,
+         A,
+         G,
+         "ABCDEFGHIJKLM",
          "4142434445464748494A4B4C4D" + QString::fromStdString(Zeros(34)),
-         "4142434445464748494A4B4C4D" + QString::fromStdString(Zeros(34)), {}},
+         "4142434445464748494A4B4C4D" + QString::fromStdString(Zeros(34)),
+         {}},
         {"ASCII refuses accents", T96, A, G, "\u00e9", std::nullopt, std::nullopt, {"RfidAsciiInvalid"}},
-        {"hex normalized and padded", T96, H, G, "ab cd", "ABCD" + QString::fromStdString(Zeros(20)),
-         "ABCD" + QString::fromStdString(Zeros(20)), {}},
+        {"hex normalized and padded",
+         T96,
+         H,
+         G,
+         "ab cd",
+         "ABCD" + QString::fromStdString(Zeros(20)),
+         "ABCD" + QString::fromStdString(Zeros(20)),
+         {}},
         {"hex invalid", T96, H, G, "XYZ1", std::nullopt, std::nullopt, {"RfidHexInvalid"}},
-        {"hex longer than the tag", T96, H, G, QString(26, QLatin1Char('A')), std::nullopt, std::nullopt,
+        {"hex longer than the tag",
+         T96,
+         H,
+         G,
+         QString(26, QLatin1Char('A')),
+         std::nullopt,
+         std::nullopt,
          {"RfidEpcTooLong"}},
     };
     for (const auto& c : cases) {
@@ -156,17 +209,52 @@ TEST(RfidData, PasswordsAndLocks)
         {"four digits is invalid", "ABCD", "", {}, Pr, Pr, std::nullopt, std::nullopt, {"RfidPasswordInvalid"}},
         {"non-hex kill code", "", "ZZZZZZZZ", {}, Pr, Pr, std::nullopt, std::nullopt, {"RfidPasswordInvalid"}},
         {"blank codes give none", "  ", "", {}, Pr, Pr, std::nullopt, std::nullopt, {}},
-        {"lock with no access code and zero current", "", "", "00000000", L::Lock, Pr, std::nullopt, std::nullopt,
+        {"lock with no access code and zero current",
+         "",
+         "",
+         "00000000",
+         L::Lock,
+         Pr,
+         std::nullopt,
+         std::nullopt,
          {"RfidLockNeedsPassword"}},
         {"lock with an access code", "12345678", "", {}, L::Lock, Pr, "12345678", std::nullopt, {}},
-        {"unlock with a zero access code", "00000000", "", "12345678", Pr, L::Unlock, "00000000", std::nullopt,
+        {"unlock with a zero access code",
+         "00000000",
+         "",
+         "12345678",
+         Pr,
+         L::Unlock,
+         "00000000",
+         std::nullopt,
          {"RfidLockNeedsPassword"}},
         {"lock opened with the current code", "", "", "cafe0001", L::Lock, Pr, std::nullopt, std::nullopt, {}},
-        {"malformed current code also counts", "", "", "123", L::Lock, Pr, std::nullopt, std::nullopt,
+        {"malformed current code also counts",
+         "",
+         "",
+         "123",
+         L::Lock,
+         Pr,
+         std::nullopt,
+         std::nullopt,
          {"RfidPasswordInvalid", "RfidLockNeedsPassword"}},
-        {"permanent lock needs no password", "", "", {}, L::PermanentLock, L::PermanentUnlock, std::nullopt,
-         std::nullopt, {}},
-        {"same key twice", "1", "2", {}, Pr, Pr, std::nullopt, std::nullopt,
+        {"permanent lock needs no password",
+         "",
+         "",
+         {},
+         L::PermanentLock,
+         L::PermanentUnlock,
+         std::nullopt,
+         std::nullopt,
+         {}},
+        {"same key twice",
+         "1",
+         "2",
+         {},
+         Pr,
+         Pr,
+         std::nullopt,
+         std::nullopt,
          {"RfidPasswordInvalid", "RfidPasswordInvalid"}},
     };
     for (const auto& c : cases) {
@@ -202,8 +290,8 @@ TEST(RfidData, NothingToWrite)
 TEST(RfidData, ResolvesEverySourceOnceInOrderAndIgnoresTagEnabled)
 {
     Resolver r;
-    r.variables = {{"gtin", "07501234567893"}, {"serial", "1"}, {"user", "ABCD"}, {"acc", "12345678"},
-                   {"kill", "87654321"}};
+    r.variables = {
+        {"gtin", "07501234567893"}, {"serial", "1"}, {"user", "ABCD"}, {"acc", "12345678"}, {"kill", "87654321"}};
     RfidTag tag;
     tag.Enabled = false;
     tag.Epc.Source = ValueSource::Variable("gtin");
@@ -230,8 +318,10 @@ TEST(RfidData, LockLetters)
         RfidLockAction action;
         const char* letter;
     };
-    const Case cases[] = {{RfidLockAction::Preserve, ""},     {RfidLockAction::Lock, "L"},
-                          {RfidLockAction::Unlock, "U"},      {RfidLockAction::PermanentLock, "P"},
+    const Case cases[] = {{RfidLockAction::Preserve, ""},
+                          {RfidLockAction::Lock, "L"},
+                          {RfidLockAction::Unlock, "U"},
+                          {RfidLockAction::PermanentLock, "P"},
                           {RfidLockAction::PermanentUnlock, "O"}};
     for (const auto& c : cases) EXPECT_EQ(RfidData::LockLetter(c.action).toStdString(), c.letter) << c.letter;
 }

@@ -9,7 +9,10 @@
 using namespace TarelBarcode::Core;
 
 namespace {
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
 }  // namespace
 
 TEST(SymbologyInfo, CatalogueHoldsEveryMemberOnceInDisplayOrder)
@@ -66,9 +69,9 @@ TEST(SymbologyInfo, RowsThatDriveEditorsAndGeometry)
 
 TEST(SymbologyInfo, FeatureSetsMatchTheirMeaning)
 {
-    const std::set<Symbology> twoD = {Symbology::QrCode, Symbology::MicroQr,    Symbology::Gs1QrCode,
-                                      Symbology::DataMatrix, Symbology::Gs1DataMatrix, Symbology::Pdf417,
-                                      Symbology::MicroPdf417, Symbology::Aztec,   Symbology::MaxiCode};
+    const std::set<Symbology> twoD = {Symbology::QrCode,      Symbology::MicroQr,       Symbology::Gs1QrCode,
+                                      Symbology::DataMatrix,  Symbology::Gs1DataMatrix, Symbology::Pdf417,
+                                      Symbology::MicroPdf417, Symbology::Aztec,         Symbology::MaxiCode};
     // Exactly the symbologies whose Prepare consults CheckDigitOptions.Include.
     const std::set<Symbology> optionalCheck = {Symbology::Code39, Symbology::Code39FullAscii,
                                                Symbology::Interleaved2Of5, Symbology::Msi};

@@ -160,7 +160,7 @@ TEST(LabelEditing, Distribute)
         bool horizontal;
         std::vector<int32_t> starts;  // in the order given
         std::vector<int32_t> sizes;
-        int lockedIndex;              // -1: none
+        int lockedIndex;  // -1: none
         bool moves;
         std::vector<int32_t> expected;
     };

@@ -124,8 +124,8 @@ TEST(LabelScaler, Barcodes)
     };
     const Case cases[] = {
         // Text below the bars keeps its height: 12500 - 10000 stays 2500.
-        {"linear, half size", Symbology::Code128, ValueSource::Fixed("ABC"), 250, 40000, 12500, 10000, 0, 0.5, 0.5,
-         125, 20000, 7500, 5000, 0},
+        {"linear, half size", Symbology::Code128, ValueSource::Fixed("ABC"), 250, 40000, 12500, 10000, 0, 0.5, 0.5, 125,
+         20000, 7500, 5000, 0},
         {"linear, width only: module and width by the smaller factor", Symbology::Code128, ValueSource::Fixed("ABC"),
          500, 40000, 12500, 10000, 0, 0.5, 1.0, 250, 20000, 12500, 10000, 0},
         {"module never below 125", Symbology::Code128, ValueSource::Fixed("ABC"), 200, 40000, 12500, 10000, 0, 0.25,
@@ -135,8 +135,8 @@ TEST(LabelScaler, Barcodes)
         {"stacked rows follow the module", Symbology::Pdf417, ValueSource::Fixed("X"), 500, 30000, 9000, 10000, 1500,
          2.0, 2.0, 1000, 60000, 18000, 10000, 3000},
         // Code 39 has a width known from its data: (3*3+6)*(3+2)+3+1 = 79 modules of 500.
-        {"fixed Code 39 takes its known width", Symbology::Code39, ValueSource::Fixed("ABC"), 250, 10000, 12500,
-         10000, 0, 2.0, 2.0, 500, 39500, 22500, 20000, 0},
+        {"fixed Code 39 takes its known width", Symbology::Code39, ValueSource::Fixed("ABC"), 250, 10000, 12500, 10000,
+         0, 2.0, 2.0, 500, 39500, 22500, 20000, 0},
         {"a variable's width can't be known", Symbology::Code39, ValueSource::Variable("Lote"), 250, 10000, 12500,
          10000, 0, 2.0, 2.0, 500, 20000, 22500, 20000, 0},
         {"old module of zero uses the factor itself", Symbology::Code128, ValueSource::Fixed("ABC"), 0, 40000, 12500,

@@ -52,7 +52,10 @@ std::unique_ptr<LabelObject> With(std::unique_ptr<T> object, void (*change)(Labe
     return object;
 }
 
-PrintWarning Outside(const char* name) { return PrintWarning::Of(WarningCode::ObjectOutsideLabel, QString(name)); }
+PrintWarning Outside(const char* name)
+{
+    return PrintWarning::Of(WarningCode::ObjectOutsideLabel, QString(name));
+}
 PrintWarning Partly(const char* name, const char* mm)
 {
     return PrintWarning::Of(WarningCode::ObjectPartlyOutside, QString(name), QString(mm));
@@ -135,8 +138,8 @@ TEST(LabelValidator, MillimetresWithOneDecimal)
         int64_t micrometres;
         const char* expected;
     };
-    const Case cases[] = {{63, "0.1"}, {49, "0"}, {1500, "1.5"}, {2000, "2"}, {2049, "2"}, {2050, "2.1"},
-                          {123456, "123.5"}, {-1550, "-1.6"}};
+    const Case cases[] = {{63, "0.1"}, {49, "0"},     {1500, "1.5"},     {2000, "2"},
+                          {2049, "2"}, {2050, "2.1"}, {123456, "123.5"}, {-1550, "-1.6"}};
     for (const auto& c : cases) EXPECT_EQ(LabelValidator::Millimeters(c.micrometres), c.expected) << c.micrometres;
 }
 

@@ -1,7 +1,7 @@
 #include "core/editing/StandardLabels.h"
 
-#include "core/model/TlabSerializer.h"
 #include "core/editing/LabelValidator.h"
+#include "core/model/TlabSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +161,8 @@ TEST(StandardLabels, RequestedSizeIsScaledAndHasAFloor)
     const LabelDocument wide = StandardLabels::Create(Entry("addr-4x1"), 203200, std::nullopt);
     EXPECT_EQ(wide.Setup.Width, 203200);
     EXPECT_EQ(wide.Setup.Height, 25400);
-    EXPECT_EQ(Named<TextObject>(wide, "Nombre")->X, 2 * Named<TextObject>(StandardLabels::Create(Entry("addr-4x1")), "Nombre")->X);
+    EXPECT_EQ(Named<TextObject>(wide, "Nombre")->X,
+              2 * Named<TextObject>(StandardLabels::Create(Entry("addr-4x1")), "Nombre")->X);
 }
 
 TEST(StandardLabels, SheetLayout)
@@ -229,8 +230,7 @@ TEST(StandardLabels, Modules)
         {Symbology::Gs1_128, "(00)377012340000000012", (4 + 10) * 11 + 33},
         {Symbology::Gs1_128, "(02)07701234567897(17)271130(37)24(10)L2611A", (4 + 17 + 2) * 11 + 33},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(StandardLabels::Modules(c.symbology, c.value), c.expected) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(StandardLabels::Modules(c.symbology, c.value), c.expected) << c.value;
 }
 
 TEST(StandardLabels, EveryLabelRoundTripsAndPassesTheCheck)

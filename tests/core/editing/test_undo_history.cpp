@@ -111,8 +111,15 @@ TEST(UndoHistory, UndoRestoresEachMemberAlone)
         void (*change)(LabelDocument&);
     };
     const Case cases[] = {
-        {"rfid tag", [](LabelDocument& d) { d.Rfid = RfidTag{}; d.Rfid.Enabled = !d.Rfid.Enabled; }},
-        {"lookup table", [](LabelDocument& d) { d.LookupTables.push_back({"Paises", {{"SV", "El Salvador"}}}); }},
+        {"rfid tag",
+         [](LabelDocument& d) {
+             d.Rfid = RfidTag{};
+             d.Rfid.Enabled = !d.Rfid.Enabled;
+         }},
+        {"lookup table",
+         [](LabelDocument& d) {
+             d.LookupTables.push_back({"Paises", {{"SV", "El Salvador"}}});
+         }},
         {"design style", [](LabelDocument& d) { d.Style.Background = "#EEEEEE"; }},
         {"resources", [](LabelDocument& d) { d.Resources.push_back(EmbeddedResource{}); }},
         {"name", [](LabelDocument& d) { d.Name = "Etiqueta"; }},
@@ -170,13 +177,21 @@ TEST(UndoHistory, LongSessionGivesBackEverySnapshot)
 
     for (int step = 0; step < 400; ++step) {
         switch (random.bounded(4)) {
-        case 0: doc.Objects.push_back(Rect(QString("Caja%1").arg(step), random.bounded(100000), 0, 1000, 1000)); break;
-        case 1:
-            if (!doc.Objects.empty()) doc.Objects.erase(doc.Objects.begin() + random.bounded(int(doc.Objects.size())));
-            else doc.Name = QString("Vacia%1").arg(step);
+        case 0:
+            doc.Objects.push_back(Rect(QString("Caja%1").arg(step), random.bounded(100000), 0, 1000, 1000));
             break;
-        case 2: doc.Setup.Width = 1000 + step; break;
-        case 3: doc.Variables.push_back(ClonePtr<Variable>(std::make_unique<CurrentDateVariable>())); break;
+        case 1:
+            if (!doc.Objects.empty())
+                doc.Objects.erase(doc.Objects.begin() + random.bounded(int(doc.Objects.size())));
+            else
+                doc.Name = QString("Vacia%1").arg(step);
+            break;
+        case 2:
+            doc.Setup.Width = 1000 + step;
+            break;
+        case 3:
+            doc.Variables.push_back(ClonePtr<Variable>(std::make_unique<CurrentDateVariable>()));
+            break;
         }
         ASSERT_TRUE(history.Commit(doc));
         states.push_back(TlabSerializer::Serialize(doc));

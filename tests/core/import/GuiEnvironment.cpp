@@ -16,10 +16,7 @@ public:
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QGuiApplication>(argc, argv);
     }
-    void TearDown() override
-    {
-        app_.reset();
-    }
+    void TearDown() override { app_.reset(); }
 
 private:
     std::unique_ptr<QGuiApplication> app_;

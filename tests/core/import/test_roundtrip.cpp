@@ -109,7 +109,8 @@ TEST(RoundTrip, EveryStandardLabelCompilesBackToTheSameCode)
                 for (const ImportNote& note : imported.Notes)
                     EXPECT_EQ(note.Code, c.everyNote.value_or(ImportCode::ErrCrash))
                         << name << ": " << note.ToString().toStdString();
-                const CompileResult second = JobCompiler::Compile(language, *imported.Document, FixedClock(), Options());
+                const CompileResult second =
+                    JobCompiler::Compile(language, *imported.Document, FixedClock(), Options());
                 EXPECT_EQ(second.Data, first.Data) << name << "\n" << second.Text.toStdString();
             }
         }

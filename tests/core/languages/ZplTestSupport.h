@@ -8,8 +8,8 @@
 #include "core/model/PrintJob.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QString>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>

@@ -22,9 +22,12 @@ TEST(PrinterLanguages, FindIgnoresCase)
 TEST(CompileResult, WarningsAndErrors)
 {
     std::vector<PrintWarning> list;
-    EXPECT_TRUE(PrintWarnings::Add(list, PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("a"), QStringLiteral("x"))));
-    EXPECT_TRUE(PrintWarnings::Add(list, PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("a"), QStringLiteral("y"))));
-    EXPECT_FALSE(PrintWarnings::Add(list, PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("a"), QStringLiteral("x"))));
+    EXPECT_TRUE(PrintWarnings::Add(
+        list, PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("a"), QStringLiteral("x"))));
+    EXPECT_TRUE(PrintWarnings::Add(
+        list, PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("a"), QStringLiteral("y"))));
+    EXPECT_FALSE(PrintWarnings::Add(
+        list, PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("a"), QStringLiteral("x"))));
     PrintWarnings::Merge(list, {PrintWarning::Of(WarningCode::FontStyleIgnored), list[1]});
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[2].Code, WarningCode::FontStyleIgnored);

@@ -1,8 +1,8 @@
 #include "ZplTestSupport.h"
 
+#include "core/editing/StandardLabels.h"
 #include "core/languages/CpclCompiler.h"
 #include "core/languages/PrinterLanguages.h"
-#include "core/editing/StandardLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -256,8 +256,8 @@ TEST(Cpcl, ShapesAndBitmaps)
         {"inverse area", [](LabelDocument& d) { Add<InverseObject>(d, 1000, 2000, 10000, 5000); },
          Lines({"INVERSE-LINE 8 16 88 16 40"})},
         {"ellipse is a graphic", [](LabelDocument& d) { Add<EllipseObject>(d, 1000, 2000, 10000, 5000); }, graphic},
-        {"diagonal line is a graphic",
-         [](LabelDocument& d) { Add<LineObject>(d, 1000, 2000, 10000, 0).Rotation = 45; }, graphic},
+        {"diagonal line is a graphic", [](LabelDocument& d) { Add<LineObject>(d, 1000, 2000, 10000, 0).Rotation = 45; },
+         graphic},
     };
     const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {
@@ -277,8 +277,11 @@ TEST(Cpcl, ShapesAndBitmaps)
 TEST(Cpcl, HostileValuesStayOnTheirLine)
 {
     const QString hostile[] = {
-        QStringLiteral("a\r\nPRINT\r\n! 0 200 200 1 999"), QStringLiteral("x\nFORM"), QStringLiteral("\r\rENDQR"),
-        QString(QChar(0x1B)) + QStringLiteral("!R") + QChar(0x00) + QChar(0x7F), QStringLiteral("~JA^XZ\\\""),
+        QStringLiteral("a\r\nPRINT\r\n! 0 200 200 1 999"),
+        QStringLiteral("x\nFORM"),
+        QStringLiteral("\r\rENDQR"),
+        QString(QChar(0x1B)) + QStringLiteral("!R") + QChar(0x00) + QChar(0x7F),
+        QStringLiteral("~JA^XZ\\\""),
     };
     for (const auto& value : hostile) {
         LabelDocument d;
@@ -303,10 +306,11 @@ TEST(Cpcl, HostileValuesStayOnTheirLine)
         }
         // A line break in a text value makes more text lines, never another command.
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-        EXPECT_EQ(seen, (QStringList{QStringLiteral("!"), QStringLiteral("PAGE-WIDTH"), QStringLiteral("SETMAG"),
-                                     QStringLiteral("TEXT"), QStringLiteral("SETMAG"), QStringLiteral("BARCODE-TEXT"),
-                                     QStringLiteral("BARCODE"), QStringLiteral("BARCODE-TEXT"), QStringLiteral("BARCODE"),
-                                     QStringLiteral("ENDQR"), QStringLiteral("FORM"), QStringLiteral("PRINT")}))
+        EXPECT_EQ(seen,
+                  (QStringList{QStringLiteral("!"), QStringLiteral("PAGE-WIDTH"), QStringLiteral("SETMAG"),
+                               QStringLiteral("TEXT"), QStringLiteral("SETMAG"), QStringLiteral("BARCODE-TEXT"),
+                               QStringLiteral("BARCODE"), QStringLiteral("BARCODE-TEXT"), QStringLiteral("BARCODE"),
+                               QStringLiteral("ENDQR"), QStringLiteral("FORM"), QStringLiteral("PRINT")}))
             << text.toStdString();
     }
 }

@@ -1,8 +1,8 @@
 #include "ZplTestSupport.h"
 
+#include "core/editing/StandardLabels.h"
 #include "core/languages/DplCompiler.h"
 #include "core/languages/PrinterLanguages.h"
-#include "core/editing/StandardLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +95,7 @@ TEST(Dpl, Fields)
              r.OutlineStyle = StrokeStyle::None;
          },
          Records({"1X1100000200010l01000050"})},
-        {"an outline is four bars",
-         [](LabelDocument& d) { Add<RectangleObject>(d, 1000, 43000, 10000, 5000); },
+        {"an outline is four bars", [](LabelDocument& d) { Add<RectangleObject>(d, 1000, 43000, 10000, 5000); },
          Records({"1X1100000650010l01000005", "1X1100000200010l01000005", "1X1100000200010l00050050",
                   "1X1100000200105l00050050"})},
         {"text rows count from the bottom of each line",
@@ -140,7 +139,8 @@ TEST(Dpl, HostileValuesStayInTheirRecord)
     const QString hostile[] = {QStringLiteral("a\rQ9999\rE\r") + QChar(0x02) + QStringLiteral("L"),
                                QStringLiteral("x\n1X1100000000000l08000400"),
                                QString(QChar(0x1B)) + QStringLiteral("!R") + QChar(0x00), QStringLiteral("~JA^XZ\\\"")};
-    const QRegularExpression record(QStringLiteral("^(L|m|D11|1911S01\\d{8}P\\d{3}P\\d{3}|1[Ee]\\w\\w\\d{11}|1W1d\\w\\w000\\d{8}|Q\\d{4}|E)"));
+    const QRegularExpression record(
+        QStringLiteral("^(L|m|D11|1911S01\\d{8}P\\d{3}P\\d{3}|1[Ee]\\w\\w\\d{11}|1W1d\\w\\w000\\d{8}|Q\\d{4}|E)"));
     for (const auto& value : hostile) {
         LabelDocument d;
         Add<TextObject>(d, 0, 0, 10000, 5000).Source = ValueSource::Fixed(value);

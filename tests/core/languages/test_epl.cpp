@@ -32,7 +32,10 @@ QString EplBody(const QString& text)
 }
 
 // 8.5 pt is 24 dots at 203 dpi; a point size for other heights.
-double PointsFor(int32_t dots) { return dots * 1000.0 / 8.0 * 72.0 / 25400.0; }
+double PointsFor(int32_t dots)
+{
+    return dots * 1000.0 / 8.0 * 72.0 / 25400.0;
+}
 
 }  // namespace
 
@@ -81,12 +84,11 @@ TEST(Epl, FontChoice)
         bool approximated;
     };
     const Case cases[] = {
-        {24, {1, 2, 24}, false},   // font 1 x 2 before font 4 x 1
-        {48, {1, 4, 48}, false},   // before font 5 x 1
+        {24, {1, 2, 24}, false},  // font 1 x 2 before font 4 x 1
+        {48, {1, 4, 48}, false},  // before font 5 x 1
         {600, {5, 9, 432}, true},  // the tallest there is
-        {500, {5, 9, 432}, false}, // 68 off is within a fifth
-        {1, {1, 1, 12}, true},
-        {31, {2, 2, 32}, false},
+        {500, {5, 9, 432}, false},  // 68 off is within a fifth
+        {1, {1, 1, 12}, true},     {31, {2, 2, 32}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EplCompiler::ChooseFont(c.height), c.expected) << c.height;
@@ -96,8 +98,7 @@ TEST(Epl, FontChoice)
         t.Font.SizePoints = PointsFor(c.height);
         const auto r = epl.Compile(d, Job());
         EXPECT_EQ(Has(r, WarningCode::TextSizeApproximated), c.approximated) << c.height;
-        if (c.approximated)
-            EXPECT_EQ(r.Warnings.back().Argument, QString::number(c.expected.Height)) << c.height;
+        if (c.approximated) EXPECT_EQ(r.Warnings.back().Argument, QString::number(c.expected.Height)) << c.height;
     }
 }
 
@@ -207,15 +208,17 @@ TEST(Epl, BitmapBytesAreInverted)
     Add<EllipseObject>(d, 0, 0, 1000, 1000);
     const auto r = epl.Compile(d, Job(), options);
     EXPECT_TRUE(r.Data.contains(QByteArray("\r\nN\r\nGW0,0,1,1,\x0F\r\nP1\r\n")));
-    EXPECT_EQ(r.Warnings, std::vector<PrintWarning>{
-                              PrintWarning::Of(WarningCode::GraphicNoCommand, QStringLiteral("obj1"), QStringLiteral("1"))});
+    EXPECT_EQ(r.Warnings,
+              std::vector<PrintWarning>{
+                  PrintWarning::Of(WarningCode::GraphicNoCommand, QStringLiteral("obj1"), QStringLiteral("1"))});
 }
 
 TEST(Epl, HostileValuesStayInsideTheirQuotes)
 {
     const QString hostile[] = {
-        QStringLiteral("a\r\nP999\r\nN"), QStringLiteral("\"\r\nLO0,0,800,400"), QStringLiteral("x\",\"y\\"),
-        QString(QChar(0x1B)) + QStringLiteral("!R") + QChar(0x00) + QChar(0x7F), QStringLiteral("\\\"\\\\\""),
+        QStringLiteral("a\r\nP999\r\nN"), QStringLiteral("\"\r\nLO0,0,800,400"),
+        QStringLiteral("x\",\"y\\"),      QString(QChar(0x1B)) + QStringLiteral("!R") + QChar(0x00) + QChar(0x7F),
+        QStringLiteral("\\\"\\\\\""),
     };
     for (const auto& value : hostile) {
         LabelDocument d;

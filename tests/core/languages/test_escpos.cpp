@@ -34,7 +34,10 @@ LabelDocument Tiny()
 }
 
 // The page bytes of the first band of a one-band job.
-QByteArray Page(const CompileResult& r, int rows) { return r.Data.mid(2 + 8, rows); }
+QByteArray Page(const CompileResult& r, int rows)
+{
+    return r.Data.mid(2 + 8, rows);
+}
 
 }  // namespace
 
@@ -45,8 +48,8 @@ TEST(EscPos, OneBandJobInBytes)
     box.Fill = FillStyle::Solid;
     box.OutlineStyle = StrokeStyle::None;
     const auto r = escpos.Compile(d, Job());
-    EXPECT_EQ(r.Data, Bytes({27, 64, 29, 118, 48, 0, 1, 0, 8, 0}) + QByteArray(8, '\xff')
-                          + Bytes({27, 100, 3, 29, 86, 66, 0}));
+    EXPECT_EQ(r.Data,
+              Bytes({27, 64, 29, 118, 48, 0, 1, 0, 8, 0}) + QByteArray(8, '\xff') + Bytes({27, 100, 3, 29, 86, 66, 0}));
     EXPECT_EQ(r.Text, QStringLiteral("<ESC>@\n<GS>v0 0 1 8«8 image bytes»\n<ESC>d 3<GS>V 66 0\n"));
     EXPECT_TRUE(r.Warnings.empty());
     EXPECT_EQ(PrinterLanguages::Find(QStringLiteral("ESCPOS")), PrinterLanguages::All().at(7));

@@ -1,8 +1,8 @@
 #include "ZplTestSupport.h"
 
+#include "core/editing/StandardLabels.h"
 #include "core/languages/EzplCompiler.h"
 #include "core/languages/PrinterLanguages.h"
-#include "core/editing/StandardLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +106,13 @@ TEST(Ezpl, TextAndBarcodes)
          Lines({"BU,8,16,2,6,80,0,0,(01)09501101530003"})},
         {"EAN-8 drops its check digit", barcode(Symbology::Ean8, "96385074", hidden),
          Lines({"BB,8,16,2,6,80,0,0,9638507"})},
-        {"ratio 2 with module 2 is 4", barcode(Symbology::Code39, "AB", [](BarcodeObject& b) {
-             b.HumanReadable = HumanReadableOptions{HumanReadablePosition::None};
-             b.CheckDigit = CheckDigitOptions{false};
-             b.WideToNarrowRatio = 2.0;
-         }),
+        {"ratio 2 with module 2 is 4",
+         barcode(Symbology::Code39, "AB",
+                 [](BarcodeObject& b) {
+                     b.HumanReadable = HumanReadableOptions{HumanReadablePosition::None};
+                     b.CheckDigit = CheckDigitOptions{false};
+                     b.WideToNarrowRatio = 2.0;
+                 }),
          Lines({"BA,8,16,2,4,80,0,0,AB"})},
         {"QR Code counts what it writes", barcode(Symbology::QrCode, "a\tb"), Lines({"W8,16,5,2,M,8,2,2,0", "ab"})},
         {"Data Matrix", barcode(Symbology::DataMatrix, "abc"), Lines({"XRB8,16,2,0,3", "abc"})},
@@ -198,7 +200,8 @@ TEST(Ezpl, HostileValuesStayOnTheirLine)
         ASSERT_EQ(lines.takeLast(), QString());
         for (qsizetype i = 0; i < lines.size(); ++i) {
             for (const QChar ch : lines[i]) EXPECT_GE(ch.unicode(), 0x20) << lines[i].toStdString();
-            const bool data = i > 0 && (lines[i - 1].startsWith(u'W') || lines[i - 1].startsWith(QStringLiteral("XRB")));
+            const bool data =
+                i > 0 && (lines[i - 1].startsWith(u'W') || lines[i - 1].startsWith(QStringLiteral("XRB")));
             if (!data) EXPECT_TRUE(command.match(lines[i]).hasMatch()) << lines[i].toStdString();
         }
     }

@@ -181,8 +181,9 @@ TEST(JobCompiler, EqualLabelsOnARollCompileOnce)
     Add<TextObject>(d).Source = ValueSource::Fixed(QStringLiteral("fijo"));
     const auto r = JobCompiler::Compile(pass, d, Quantity(10));
     EXPECT_EQ(r.Text, QStringLiteral("x4/1;"));
-    EXPECT_EQ(r.Warnings, std::vector<PrintWarning>{PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt,
-                                                                       QStringLiteral("10 → 4"))});
+    EXPECT_EQ(r.Warnings,
+              std::vector<PrintWarning>{
+                  PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt, QStringLiteral("10 → 4"))});
     EXPECT_EQ(JobCompiler::Pages(d, Quantity(10)), 4);
     EXPECT_FALSE(JobCompiler::IsConsecutive(d, Quantity(10)));
 }
@@ -196,10 +197,11 @@ TEST(JobCompiler, CountersOnARollCompileEveryRow)
     ASSERT_TRUE(JobCompiler::IsConsecutive(d, job));
     const auto r = JobCompiler::Compile(pass, d, job);
     EXPECT_EQ(r.Text, QStringLiteral("x1/3;x1/3;x1/3;x1/1;"));
-    EXPECT_EQ(r.Warnings, (std::vector<PrintWarning>{
-                              PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt, QStringLiteral("10 → 4")),
-                              PrintWarning::Of(WarningCode::ColumnsComputerValues, std::nullopt, QStringLiteral("3")),
-                          }));
+    EXPECT_EQ(r.Warnings,
+              (std::vector<PrintWarning>{
+                  PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt, QStringLiteral("10 → 4")),
+                  PrintWarning::Of(WarningCode::ColumnsComputerValues, std::nullopt, QStringLiteral("3")),
+              }));
     EXPECT_EQ(JobCompiler::Pages(d, job), 4);
 
     // Each cell holds its own value.
@@ -242,10 +244,12 @@ TEST(JobCompiler, FrozenCellsReportTheirValueProblems)
     PrintJobSettings s;
     s.Records = std::vector<PrintRecord>{Record("a", 2), Record("b", 2)};
     const auto r = JobCompiler::Compile(tspl, d, Job(s));
-    EXPECT_EQ(Codes(r), (std::vector<WarningCode>{WarningCode::ColumnsConsecutive, WarningCode::DataRecords,
-                                                  WarningCode::ColumnsComputerValues, WarningCode::FormulaError,
-                                                  WarningCode::VariableValueMissing, WarningCode::BarcodeDataEmpty}));
-    EXPECT_EQ(r.Warnings[3], PrintWarning::Of(WarningCode::FormulaError, QStringLiteral("Precio"), QStringLiteral("Roto")));
+    EXPECT_EQ(Codes(r),
+              (std::vector<WarningCode>{WarningCode::ColumnsConsecutive, WarningCode::DataRecords,
+                                        WarningCode::ColumnsComputerValues, WarningCode::FormulaError,
+                                        WarningCode::VariableValueMissing, WarningCode::BarcodeDataEmpty}));
+    EXPECT_EQ(r.Warnings[3],
+              PrintWarning::Of(WarningCode::FormulaError, QStringLiteral("Precio"), QStringLiteral("Roto")));
     EXPECT_EQ(r.Warnings[4],
               PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("Codigo"), QStringLiteral("Lote")));
     EXPECT_EQ(r.Warnings[1].Argument, QStringLiteral("2"));

@@ -24,8 +24,8 @@ public:
         CompileResult r;
         const auto n = job.Values().find(QStringLiteral("n"));
         const QString item = job.Fields() && job.Fields()->count(QStringLiteral("Item"))
-                                 ? job.Fields()->at(QStringLiteral("Item"))
-                                 : QStringLiteral("-");
+            ? job.Fields()->at(QStringLiteral("Item"))
+            : QStringLiteral("-");
         r.Text = QStringLiteral("%1 x%2 n=%3 stored=%4;")
                      .arg(item)
                      .arg(job.Quantity())
@@ -78,8 +78,8 @@ TEST_F(RecordCompilerTest, OnePassPerRecordWithCopies)
     const auto r = RecordCompiler::Compile(language, d, job);
     EXPECT_EQ(r.Text, QStringLiteral("a x2 n=1 stored=1;b x3 n=3 stored=0;"));
     EXPECT_EQ(r.Data, r.Text.toUtf8());
-    EXPECT_EQ(r.Warnings, std::vector<PrintWarning>{PrintWarning::Of(WarningCode::DataRecords, std::nullopt,
-                                                                       QStringLiteral("2"))});
+    EXPECT_EQ(r.Warnings,
+              std::vector<PrintWarning>{PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QStringLiteral("2"))});
     EXPECT_FALSE(r.StoredFormat.has_value());
     EXPECT_EQ(RecordCompiler::TotalLabels(d, job), 5);
 }
@@ -116,8 +116,7 @@ TEST_F(RecordCompilerTest, CountersCarryOverAndReplaceKeyboardValues)
     TextMap values;
     values[QStringLiteral("n")] = QStringLiteral("typed");
     const PrintJob job = RecordJob({Record("a", 3), Record("b", 3)}, values);
-    EXPECT_EQ(RecordCompiler::Compile(language, d, job).Text,
-              QStringLiteral("a x3 n=1 stored=1;b x3 n=4 stored=0;"));
+    EXPECT_EQ(RecordCompiler::Compile(language, d, job).Text, QStringLiteral("a x3 n=1 stored=1;b x3 n=4 stored=0;"));
     EXPECT_EQ(RecordCompiler::NextStart(*counter, d, job), 7);
     EXPECT_EQ(RecordCompiler::NextStart(*counter, d, Quantity(4)), 5);
 }
@@ -129,15 +128,16 @@ TEST_F(RecordCompilerTest, WarningsMergeInRecordOrder)
     language.Raise = {missing};
     language.RaiseOnField = error;
     const auto r = RecordCompiler::Compile(language, d, RecordJob({Record("a", 1), Record("b", 1), Record("c", 1)}));
-    EXPECT_EQ(r.Warnings, (std::vector<PrintWarning>{
-                              PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QStringLiteral("3")), missing,
-                              error}));
+    EXPECT_EQ(r.Warnings,
+              (std::vector<PrintWarning>{PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QStringLiteral("3")),
+                                         missing, error}));
     EXPECT_TRUE(r.HasErrors());
 }
 
 TEST_F(RecordCompilerTest, NoPrintedRecordIsAnError)
 {
-    for (const auto& records : {std::vector<PrintRecord>{}, std::vector<PrintRecord>{Record("a", 0), Record("b", -2)}}) {
+    for (const auto& records :
+         {std::vector<PrintRecord>{}, std::vector<PrintRecord>{Record("a", 0), Record("b", -2)}}) {
         const PrintJob job = RecordJob(records);
         const auto r = RecordCompiler::Compile(language, d, job);
         EXPECT_TRUE(r.Text.isEmpty());
@@ -204,8 +204,8 @@ TEST(RecordCompilerStorage, StoredFormatIsSentOnceBeforeTheRecalls)
         s.IncludeStoredFormat = include;
         const PrintJob job = Job(s);
         const auto r = RecordCompiler::Compile(zpl, d, job);
-        const auto first = zpl.Compile(d, job.With({.Quantity = 1, .Fields = s.Records->at(0).Fields,
-                                                    .IncludeStoredFormat = include}));
+        const auto first = zpl.Compile(
+            d, job.With({.Quantity = 1, .Fields = s.Records->at(0).Fields, .IncludeStoredFormat = include}));
         ASSERT_TRUE(r.StoredFormat.has_value());
         ASSERT_TRUE(r.Recall.has_value());
         EXPECT_EQ(*r.StoredFormat, *first.StoredFormat);

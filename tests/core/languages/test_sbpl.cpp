@@ -1,8 +1,8 @@
 #include "ZplTestSupport.h"
 
+#include "core/editing/StandardLabels.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/SbplCompiler.h"
-#include "core/editing/StandardLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,10 @@ namespace {
 const SbplCompiler sbpl;
 
 // Display text with "<ESC>" written as "~" to keep the tables short.
-QString T(const char* text) { return QString::fromUtf8(text).replace(u'~', QStringLiteral("<ESC>")); }
+QString T(const char* text)
+{
+    return QString::fromUtf8(text).replace(u'~', QStringLiteral("<ESC>"));
+}
 
 // The object lines of one label: between the A line and the Q line.
 QString Fields(const QString& text)
@@ -53,7 +56,10 @@ TEST(Sbpl, LabelFrameInBytes)
     LabelDocument d;
     const auto r = sbpl.Compile(d, Job());
     EXPECT_EQ(r.Text, T("~A~A104000800\r\n~Q1~Z\r\n"));
-    EXPECT_EQ(r.Data, QByteArray("\x1b" "A\x1b" "A104000800\r\n\x1bQ1\x1bZ\r\n"));
+    EXPECT_EQ(r.Data,
+              QByteArray("\x1b"
+                         "A\x1b"
+                         "A104000800\r\n\x1bQ1\x1bZ\r\n"));
     EXPECT_EQ(PrinterLanguages::Find(QStringLiteral("SBPL")), PrinterLanguages::All().at(4));
 
     struct Case {
@@ -94,23 +100,25 @@ TEST(Sbpl, Text)
     const auto size = [](double points) { return [points](TextObject& t) { t.Font.SizePoints = points; }; };
     const Case cases[] = {
         {"24 dots is XM once", size(8.5), T("~V16~H8~L0101~XMx\r\n"), std::nullopt},
-        {"30 dots is still XM once: multiplier 1 beats XS twice", size(10.6), T("~V16~H8~L0101~XMx\r\n"),
-         std::nullopt},
+        {"30 dots is still XM once: multiplier 1 beats XS twice", size(10.6), T("~V16~H8~L0101~XMx\r\n"), std::nullopt},
         {"60 dots is the outline font", size(21.3), T("~V16~H8~$A,60,60,0~$=x\r\n"), std::nullopt},
         {"4 dots is the nearest, XU at 9 dots", size(1.4), T("~V16~H8~L0101~XUx\r\n"), QStringLiteral("9")},
-        {"width 150 doubles XM across", [](TextObject& t) {
+        {"width 150 doubles XM across",
+         [](TextObject& t) {
              t.Font.SizePoints = 8.5;
              t.WidthScale = 150;
          },
          T("~V16~H8~L0201~XMx\r\n"), std::nullopt},
-        {"outline width follows the width scale", [](TextObject& t) {
+        {"outline width follows the width scale",
+         [](TextObject& t) {
              t.Font.SizePoints = 21.3;
              t.WidthScale = 50;
          },
          T("~V16~H8~$A,50,60,0~$=x\r\n"), std::nullopt},
         {"lines step by the height plus spacing; ESC and DEL dropped",
          [](TextObject& t) {
-             t.Source = ValueSource::Fixed(QStringLiteral("a\x1b" "Z\x7f\r\nb"));
+             t.Source = ValueSource::Fixed(QStringLiteral("a\x1b"
+                                                          "Z\x7f\r\nb"));
              t.LineSpacing = 1000;
          },
          T("~V16~H8~L0101~XMaZ\r\n~V52~H8~L0101~XMb\r\n"), std::nullopt},
@@ -172,18 +180,22 @@ TEST(Sbpl, Barcodes)
          },
          T("~V16~H8~B102080*AB-1*\r\n")},
         {"Codabar at ratio 2", Symbology::Codabar, "A123B", ratio(2.0), T("~V16~H8~D002080A123B\r\n")},
-        {"interleaved at ratio 2.5, with its check digit", Symbology::Interleaved2Of5, "1234", ratio(2.5), T("~V16~H8~BD202080012348\r\n")},
+        {"interleaved at ratio 2.5, with its check digit", Symbology::Interleaved2Of5, "1234", ratio(2.5),
+         T("~V16~H8~BD202080012348\r\n")},
         {"EAN-13 drops its check digit", Symbology::Ean13, "4006381333931", hidden,
          T("~V16~H8~B302080400638133393\r\n")},
-        {"module 1 uses the small text font", Symbology::Code128, "AB",
-         [](BarcodeObject& b) { b.XDimension = 125; }, T("~V16~H8~BG01080>HAB\r\n~V98~H121~L0101~XUAB\r\n")},
+        {"module 1 uses the small text font", Symbology::Code128, "AB", [](BarcodeObject& b) { b.XDimension = 125; },
+         T("~V16~H8~BG01080>HAB\r\n~V98~H121~L0101~XUAB\r\n")},
         {"text above is a graphic", Symbology::Code128, "x",
          [](BarcodeObject& b) { b.HumanReadable = HumanReadableOptions{HumanReadablePosition::Above}; }, graphic},
         {"Code 93 is a graphic", Symbology::Code93, "AB1", hidden, graphic},
         {"turned is a graphic", Symbology::Code128, "x", [](BarcodeObject& b) { b.Rotation = 180; }, graphic},
         {"QR Code counts its bytes", Symbology::QrCode, "hé\r\nllo", [](BarcodeObject&) {},
          T("~V16~H8~2D30,M,02,1,0~DN0007,hé\r\nllo\r\n")},
-        {"QR Code with ESC is a graphic", Symbology::QrCode, "a\x1b" "b", [](BarcodeObject&) {}, graphic},
+        {"QR Code with ESC is a graphic", Symbology::QrCode,
+         "a\x1b"
+         "b",
+         [](BarcodeObject&) {}, graphic},
         {"QR Code model 1 is a graphic", Symbology::QrCode, "a",
          [](BarcodeObject& b) {
              auto details = std::make_unique<QrCodeDetails>();
@@ -302,11 +314,13 @@ TEST(Sbpl, HostileValuesNeverStartACommand)
 {
     const QString hostile[] = {
         QStringLiteral("a\r\n") + QChar(0x1B) + QStringLiteral("Q999") + QChar(0x1B) + QStringLiteral("Z"),
-        QStringLiteral("x\x7f\nA"), QString(QChar(0x1B)) + QStringLiteral("A") + QChar(0x00),
-        QStringLiteral(">H12<ESC>"), QStringLiteral("~JA^XZ\\\""),
+        QStringLiteral("x\x7f\nA"),
+        QString(QChar(0x1B)) + QStringLiteral("A") + QChar(0x00),
+        QStringLiteral(">H12<ESC>"),
+        QStringLiteral("~JA^XZ\\\""),
     };
-    const QRegularExpression command(QStringLiteral(
-        "^(A1\\d{8}|A|V\\d+|H\\d+|L\\d{4}|X[USMB]|\\$A,\\d+,\\d+,0|\\$=|BG\\d{5}|2D30,[LMQH],\\d\\d,1,0|DN\\d{4},|GH\\d{6}|Q\\d+|Z)"));
+    const QRegularExpression command(QStringLiteral("^(A1\\d{8}|A|V\\d+|H\\d+|L\\d{4}|X[USMB]|\\$A,\\d+,\\d+,0|\\$=|"
+                                                    "BG\\d{5}|2D30,[LMQH],\\d\\d,1,0|DN\\d{4},|GH\\d{6}|Q\\d+|Z)"));
     for (const auto& value : hostile) {
         LabelDocument d;
         Add<TextObject>(d, 0, 0, 10000, 5000).Source = ValueSource::Fixed(value);

@@ -38,8 +38,8 @@ TEST(Tspl, EmptyLabel)
 {
     LabelDocument d;
     const auto r = tspl.Compile(d, Job());
-    const QString expected =
-        Lines({"SIZE 100 mm,50 mm", "GAP 3 mm,0 mm", "DIRECTION 0", "REFERENCE 0,0", "CODEPAGE UTF-8", "CLS", "PRINT 1"});
+    const QString expected = Lines(
+        {"SIZE 100 mm,50 mm", "GAP 3 mm,0 mm", "DIRECTION 0", "REFERENCE 0,0", "CODEPAGE UTF-8", "CLS", "PRINT 1"});
     EXPECT_EQ(r.Text, expected);
     EXPECT_EQ(r.Data, expected.toUtf8());
     EXPECT_TRUE(r.Warnings.empty());
@@ -66,8 +66,10 @@ TEST(Tspl, JobHeader)
          Lines({"GAP 3 mm,0 mm", "DIRECTION 0", "REFERENCE 0,0", "SPEED 14", "DENSITY 15"})},
         {"speed 0 and darkness 0", defaults(0, 0, {}), false,
          Lines({"GAP 3 mm,0 mm", "DIRECTION 0", "REFERENCE 0,0", "SPEED 1", "DENSITY 0"})},
-        {"darkness 1", defaults({}, 1, {}), false, Lines({"GAP 3 mm,0 mm", "DIRECTION 0", "REFERENCE 0,0", "DENSITY 1"})},
-        {"darkness 2", defaults({}, 2, {}), false, Lines({"GAP 3 mm,0 mm", "DIRECTION 0", "REFERENCE 0,0", "DENSITY 1"})},
+        {"darkness 1", defaults({}, 1, {}), false,
+         Lines({"GAP 3 mm,0 mm", "DIRECTION 0", "REFERENCE 0,0", "DENSITY 1"})},
+        {"darkness 2", defaults({}, 2, {}), false,
+         Lines({"GAP 3 mm,0 mm", "DIRECTION 0", "REFERENCE 0,0", "DENSITY 1"})},
         {"darkness 40 and the largest", defaults(2147483647, 2147483647, {}), false,
          Lines({"GAP 3 mm,0 mm", "DIRECTION 0", "REFERENCE 0,0", "SPEED 14", "DENSITY 15"})},
         {"negative darkness", defaults({}, -9, {}), false,
@@ -78,7 +80,8 @@ TEST(Tspl, JobHeader)
         d.PrintDefaults = c.defaults;
         d.Setup.Rotated180 = c.rotated180;
         const QString text = tspl.Compile(d, Job()).Text;
-        EXPECT_EQ(text, Lines({"SIZE 100 mm,50 mm"}) + c.expected + Lines({"CODEPAGE UTF-8", "CLS", "PRINT 1"})) << c.name;
+        EXPECT_EQ(text, Lines({"SIZE 100 mm,50 mm"}) + c.expected + Lines({"CODEPAGE UTF-8", "CLS", "PRINT 1"}))
+            << c.name;
     }
 }
 
@@ -89,8 +92,9 @@ TEST(Tspl, Millimetres)
         const char* expected;
     };
     const Case cases[] = {{101600, "101.6"}, {50800, "50.8"}, {12346, "12.35"}, {12344, "12.34"}, {100000, "100"},
-                          {5, "0.01"}, {4, "0"}, {0, "0"}, {-1250, "-1.25"}};
-    for (const auto& c : cases) EXPECT_EQ(TsplCompiler::Mm(c.micrometres), QString::fromLatin1(c.expected)) << c.micrometres;
+                          {5, "0.01"},       {4, "0"},        {0, "0"},         {-1250, "-1.25"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TsplCompiler::Mm(c.micrometres), QString::fromLatin1(c.expected)) << c.micrometres;
 
     LabelDocument d;
     d.Setup.Width = 101600;
@@ -262,8 +266,10 @@ TEST(Tspl, BitmapBytesAreInverted)
 TEST(Tspl, HostileValuesStayInsideTheirQuotes)
 {
     const QString hostile[] = {
-        QStringLiteral("a\r\nPRINT 999\r\nCLS"), QStringLiteral("\"\r\nBAR 0,0,800,400"),
-        QStringLiteral("x\",\"y"), QString(QChar(0x1B)) + QStringLiteral("!R") + QChar(0x00) + QChar(0x7F),
+        QStringLiteral("a\r\nPRINT 999\r\nCLS"),
+        QStringLiteral("\"\r\nBAR 0,0,800,400"),
+        QStringLiteral("x\",\"y"),
+        QString(QChar(0x1B)) + QStringLiteral("!R") + QChar(0x00) + QChar(0x7F),
         QStringLiteral("~JA^XZ\\\""),
     };
     for (const auto& value : hostile) {

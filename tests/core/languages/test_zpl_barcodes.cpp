@@ -156,7 +156,8 @@ TEST(ZplBarcodes, RatioAndModule)
         const auto r = Compile(d);
         EXPECT_TRUE(r.Text.contains(c.by)) << c.ratio << " " << r.Text.toStdString();
         std::vector<PrintWarning> expected;
-        if (c.adjusted) expected.push_back(PrintWarning::Of(WarningCode::ModuleSizeAdjusted, QStringLiteral("obj1"), c.adjusted));
+        if (c.adjusted)
+            expected.push_back(PrintWarning::Of(WarningCode::ModuleSizeAdjusted, QStringLiteral("obj1"), c.adjusted));
         EXPECT_EQ(r.Warnings, expected) << c.ratio;
     }
 }
@@ -189,8 +190,9 @@ TEST(ZplBarcodes, DataProblemsLeaveTheBarcodeOut)
     Details<Code128Details>(Barcode(d, Symbology::Code128, QStringLiteral("12345"))).Subset = Code128Subset::C;
     const auto r = Compile(d);
     EXPECT_EQ(Body(r.Text), QString());
-    EXPECT_EQ(r.Warnings, (std::vector{PrintWarning::Of(WarningCode::Code128SubsetCInvalidData, QStringLiteral("obj1"),
-                                                        QStringLiteral("12345"))}));
+    EXPECT_EQ(r.Warnings,
+              (std::vector{PrintWarning::Of(WarningCode::Code128SubsetCInvalidData, QStringLiteral("obj1"),
+                                            QStringLiteral("12345"))}));
 }
 
 TEST(ZplBarcodes, InterleavedBearerBars)
@@ -198,17 +200,19 @@ TEST(ZplBarcodes, InterleavedBearerBars)
     LabelDocument d;
     auto& b = Barcode(d, Symbology::Itf14, QStringLiteral("07501234567893"), 50000, 20000);
     b.BearerBar = BearerBarOptions{BearerBarMode::Fixed, 1000, 1, false};
-    EXPECT_EQ(Body(Compile(d).Text), QStringLiteral("^FO400,168^BY2,3.0,80^B2N,80,N,N,N^FD07501234567893^FS\n"
-                                                    "^FO400,258^A0N,17,17^FB270,1,0,C^FD07501234567893^FS\n"
-                                                    "^FO400,160^GB270,8,8^FS\n"
-                                                    "^FO400,248^GB270,8,8^FS\n"));
+    EXPECT_EQ(Body(Compile(d).Text),
+              QStringLiteral("^FO400,168^BY2,3.0,80^B2N,80,N,N,N^FD07501234567893^FS\n"
+                             "^FO400,258^A0N,17,17^FB270,1,0,C^FD07501234567893^FS\n"
+                             "^FO400,160^GB270,8,8^FS\n"
+                             "^FO400,248^GB270,8,8^FS\n"));
     b.BearerBar->ShowVerticalBars = true;
     EXPECT_TRUE(Body(Compile(d).Text).endsWith(QStringLiteral("^FS\n^FO400,160^GB270,96,8^FS\n")));
 
     b.Rotation = 180;
     const auto turned = Compile(d);
     EXPECT_EQ(Body(turned.Text), QStringLiteral("^FO130,52^BY2,3.0,80^B2I,80,Y,N,N^FD07501234567893^FS\n"));
-    EXPECT_EQ(turned.Warnings, (std::vector{PrintWarning::Of(WarningCode::BearerBarsNotRotated, QStringLiteral("obj1"))}));
+    EXPECT_EQ(turned.Warnings,
+              (std::vector{PrintWarning::Of(WarningCode::BearerBarsNotRotated, QStringLiteral("obj1"))}));
 }
 
 TEST(ZplBarcodes, OwnTextOnlyPrintsUnrotated)
@@ -226,7 +230,8 @@ TEST(ZplBarcodes, OwnTextOnlyPrintsUnrotated)
     const auto r = Compile(d);
     EXPECT_FALSE(r.Text.contains(QStringLiteral("^A0")));
     EXPECT_TRUE(r.Text.contains(QStringLiteral("^B3R,N,80,N,N")));
-    EXPECT_EQ(r.Warnings, (std::vector{PrintWarning::Of(WarningCode::HumanReadableNotRotated, QStringLiteral("obj1"))}));
+    EXPECT_EQ(r.Warnings,
+              (std::vector{PrintWarning::Of(WarningCode::HumanReadableNotRotated, QStringLiteral("obj1"))}));
 }
 
 TEST(ZplBarcodes, GraphicPaths)

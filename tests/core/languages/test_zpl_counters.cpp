@@ -25,7 +25,10 @@ TextObject& Text(LabelDocument& d, const QString& variable)
     return t;
 }
 
-QString Formats(const QString& text) { return QString::number(text.count(QStringLiteral("^XA"))); }
+QString Formats(const QString& text)
+{
+    return QString::number(text.count(QStringLiteral("^XA")));
+}
 
 }  // namespace
 
@@ -266,19 +269,22 @@ TEST_F(ZplRfid, SettingsLines)
         return RfidPrinterSettings{read, write, antenna, position, tries, handling};
     };
     const Case cases[] = {
-        {"forward position, tries, pause", settings({}, {}, {}, 1500, 0, RfidErrorHandling::Pause), QStringLiteral("^RS8,F999,,1,P\n")},
+        {"forward position, tries, pause", settings({}, {}, {}, 1500, 0, RfidErrorHandling::Pause),
+         QStringLiteral("^RS8,F999,,1,P\n")},
         {"backward position", settings({}, {}, {}, -50, {}, {}), QStringLiteral("^RS8,B30,,,\n")},
         {"powers and antenna", settings(40, -2, QStringLiteral(" a4 "), {}, 3, RfidErrorHandling::Error),
          QStringLiteral("^RS8,,,3,E\n^RW30,0,A4\n")},
         {"antenna with a command is left out", settings(10, {}, QStringLiteral("A1^XZ~JA"), {}, {}, {}),
          QStringLiteral("^RS8\n^RW10,\n")},
-        {"a line break is no antenna", settings({}, {}, QStringLiteral("B12\r\n^XA"), {}, {}, {}), QStringLiteral("^RS8\n")},
+        {"a line break is no antenna", settings({}, {}, QStringLiteral("B12\r\n^XA"), {}, {}, {}),
+         QStringLiteral("^RS8\n")},
         {"antenna alone", settings({}, {}, QStringLiteral("c12"), {}, {}, RfidErrorHandling::None),
          QStringLiteral("^RS8,,,,N\n^RW,,C12\n")},
     };
     for (const auto& c : cases) {
         d.Rfid.Settings = c.settings;
-        EXPECT_TRUE(Rfid().startsWith(c.expected + QStringLiteral("^RFW,H^FD"))) << c.name << "\n" << Rfid().toStdString();
+        EXPECT_TRUE(Rfid().startsWith(c.expected + QStringLiteral("^RFW,H^FD"))) << c.name << "\n"
+                                                                                 << Rfid().toStdString();
     }
 }
 

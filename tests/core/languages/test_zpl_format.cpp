@@ -27,13 +27,16 @@ TEST(ZplFormat, HeaderAndSetupLines)
         const char* expected;
     };
     const auto defaults = [](std::optional<int32_t> speed, std::optional<int32_t> dark, std::optional<MediaSensing> s,
-                             std::optional<PrintMethod> m) { return PrintDefaults{speed, dark, s, m}; };
+                             std::optional<PrintMethod> m) {
+        return PrintDefaults{speed, dark, s, m};
+    };
     const Case cases[] = {
         {"darkness above 30 is 30", defaults({}, 45, {}, {}), false, "~SD30\n^XA\n^CI28\n^PW800\n^LL400\n^LH0,0\n"},
         {"negative darkness is 00", defaults({}, -3, {}, {}), false, "~SD00\n^XA\n^CI28\n^PW800\n^LL400\n^LH0,0\n"},
         {"no darkness, no line", defaults({}, {}, {}, {}), false, "^XA\n^CI28\n^PW800\n^LL400\n^LH0,0\n"},
-        {"speed as stored, black mark, transfer", defaults(14, {}, MediaSensing::BlackMark, PrintMethod::ThermalTransfer),
-         true, "^XA\n^CI28\n^PW800\n^LL400\n^LH0,0\n^POI\n^PR14\n^MNM\n^MTT\n"},
+        {"speed as stored, black mark, transfer",
+         defaults(14, {}, MediaSensing::BlackMark, PrintMethod::ThermalTransfer), true,
+         "^XA\n^CI28\n^PW800\n^LL400\n^LH0,0\n^POI\n^PR14\n^MNM\n^MTT\n"},
         {"continuous, direct", defaults({}, {}, MediaSensing::Continuous, PrintMethod::DirectThermal), false,
          "^XA\n^CI28\n^PW800\n^LL400\n^LH0,0\n^MNN\n^MTD\n"},
         {"gap", defaults({}, {}, MediaSensing::Gap, {}), false, "^XA\n^CI28\n^PW800\n^LL400\n^LH0,0\n^MNY\n"},
@@ -117,7 +120,7 @@ TEST_F(ZplText, SizeScaleAndSpacing)
 {
     t.Source = ValueSource::Fixed(QStringLiteral("x\ny"));
     t.Font.SizePoints = 20;  // 7056 um, 56 dots
-    t.WidthScale = 500;      // clamped to 200
+    t.WidthScale = 500;  // clamped to 200
     t.LineSpacing = 1000;
     EXPECT_EQ(Body(Compile(d).Text), QStringLiteral("^FO8,16^A0N,56,112^FB320,2,8,L^FDx\\&y^FS\n"));
     t.Font.SizePoints = 0;
@@ -148,8 +151,9 @@ TEST_F(ZplText, MissingVariableIsListedOnce)
     other.Name = t.Name;
     other.Source = t.Source;
     const auto r = Compile(d);
-    EXPECT_EQ(r.Warnings, (std::vector{PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("obj1"),
-                                                        QStringLiteral("Lote"))}));
+    EXPECT_EQ(r.Warnings,
+              (std::vector{PrintWarning::Of(WarningCode::VariableValueMissing, QStringLiteral("obj1"),
+                                            QStringLiteral("Lote"))}));
     EXPECT_FALSE(r.HasErrors());
 }
 
@@ -188,7 +192,8 @@ TEST(ZplShapes, RectanglesEllipsesLinesAndInverse)
         {"solid rectangle with outline: two boxes", rect(FillStyle::Solid, StrokeStyle::Solid),
          QStringLiteral("^FO0,0^GB80,32,32^FS\n^FO0,0^GB80,32,8^FS\n")},
         {"clear fill is white", rect(FillStyle::Clear, StrokeStyle::None), QStringLiteral("^FO0,0^GB80,32,32,W^FS\n")},
-        {"rounded corners", rect(FillStyle::None, StrokeStyle::Solid, 2000), QStringLiteral("^FO0,0^GB80,32,8,B,8^FS\n")},
+        {"rounded corners", rect(FillStyle::None, StrokeStyle::Solid, 2000),
+         QStringLiteral("^FO0,0^GB80,32,8,B,8^FS\n")},
         {"small rounding is at least 1", rect(FillStyle::None, StrokeStyle::Clear, 10),
          QStringLiteral("^FO0,0^GB80,32,8,W,1^FS\n")},
         {"turned rectangle swaps sides",
@@ -228,10 +233,12 @@ TEST(ZplShapes, UnsupportedStylesAreReported)
     l.Style = StrokeStyle::Dot;
     const auto result = Compile(d);
     EXPECT_EQ(Body(result.Text), QStringLiteral("^FO0,0^GB80,32,4^FS\n^FO0,0^GB80,4,4^FS\n"));
-    EXPECT_EQ(result.Warnings,
-              (std::vector{PrintWarning::Of(WarningCode::FillStyleNotSupported, QStringLiteral("obj1"), QStringLiteral("Cross")),
-                           PrintWarning::Of(WarningCode::StrokeStyleNotSupported, QStringLiteral("obj1"), QStringLiteral("Dash")),
-                           PrintWarning::Of(WarningCode::StrokeStyleNotSupported, QStringLiteral("obj2"), QStringLiteral("Dot"))}));
+    EXPECT_EQ(
+        result.Warnings,
+        (std::vector{
+            PrintWarning::Of(WarningCode::FillStyleNotSupported, QStringLiteral("obj1"), QStringLiteral("Cross")),
+            PrintWarning::Of(WarningCode::StrokeStyleNotSupported, QStringLiteral("obj1"), QStringLiteral("Dash")),
+            PrintWarning::Of(WarningCode::StrokeStyleNotSupported, QStringLiteral("obj2"), QStringLiteral("Dot"))}));
 }
 
 TEST(ZplGraphicFallback, ReasonsAndSlot)
@@ -257,17 +264,21 @@ TEST(ZplGraphicFallback, ReasonsAndSlot)
     const QString obj = QStringLiteral("obj1");
     const Case cases[] = {
         {"text at 30 degrees", text(30, PrintOptimization::PreferPrinterElement), true,
-         QStringLiteral("^FO8,8") + block + QStringLiteral("^FS\n"), PrintWarning::Of(WarningCode::GraphicRotation, obj, length)},
+         QStringLiteral("^FO8,8") + block + QStringLiteral("^FS\n"),
+         PrintWarning::Of(WarningCode::GraphicRotation, obj, length)},
         {"always printer element", text(30, PrintOptimization::AlwaysPrinterElement), true, QString(),
          PrintWarning::Of(WarningCode::PrinterElementNotPossible, obj)},
         {"always graphic", text(0, PrintOptimization::AlwaysGraphic), true,
-         QStringLiteral("^FO8,8") + block + QStringLiteral("^FS\n"), PrintWarning::Of(WarningCode::GraphicRequested, obj, length)},
+         QStringLiteral("^FO8,8") + block + QStringLiteral("^FS\n"),
+         PrintWarning::Of(WarningCode::GraphicRequested, obj, length)},
         {"PC font", text(0, PrintOptimization::PreferPrinterElement, false), true,
-         QStringLiteral("^FO8,8") + block + QStringLiteral("^FS\n"), PrintWarning::Of(WarningCode::GraphicSystemFont, obj, length)},
+         QStringLiteral("^FO8,8") + block + QStringLiteral("^FS\n"),
+         PrintWarning::Of(WarningCode::GraphicSystemFont, obj, length)},
         {"empty slot", text(30, PrintOptimization::PreferPrinterElement), false, QString(),
          PrintWarning::Of(WarningCode::GraphicOutputNotAvailableYet, obj)},
         {"image", [](LabelDocument& d) { Add<ImageObject>(d, 0, 0, 1000, 1000); }, true,
-         QStringLiteral("^FO0,0") + block + QStringLiteral("^FS\n"), PrintWarning::Of(WarningCode::GraphicImage, obj, length)},
+         QStringLiteral("^FO0,0") + block + QStringLiteral("^FS\n"),
+         PrintWarning::Of(WarningCode::GraphicImage, obj, length)},
     };
     for (const auto& c : cases) {
         const CompileOptions options{c.withRenderer ? std::make_shared<FakeRenderer>() : nullptr};
@@ -299,7 +310,9 @@ TEST(ZplGraphicFallback, RendererProblems)
         b.Source = ValueSource::Fixed(QStringLiteral("12345"));
         const auto r = Compile(d, Job(), options);
         EXPECT_EQ(Body(r.Text), QString()) << EnumName(c.problem).toStdString();
-        EXPECT_EQ(r.Warnings, (std::vector{PrintWarning::Of(c.code, QStringLiteral("obj1"), SymbologyInfo::Get(Symbology::MicroQr).Name)}))
+        EXPECT_EQ(r.Warnings,
+                  (std::vector{
+                      PrintWarning::Of(c.code, QStringLiteral("obj1"), SymbologyInfo::Get(Symbology::MicroQr).Name)}))
             << EnumName(c.problem).toStdString();
     }
 }

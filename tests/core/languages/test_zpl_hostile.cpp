@@ -16,7 +16,8 @@ void ExpectIntact(const QString& text, const std::string& name)
     EXPECT_EQ(text.count(QStringLiteral("^XZ")), text.count(QStringLiteral("^XZ\n"))) << name;
     for (const QChar c : text) EXPECT_TRUE(c == u'\n' || c.unicode() >= 32) << name << " control " << int(c.unicode());
     for (const auto& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        EXPECT_TRUE(line.startsWith(u'^') || line.startsWith(QStringLiteral("~SD"))) << name << ": " << line.toStdString();
+        EXPECT_TRUE(line.startsWith(u'^') || line.startsWith(QStringLiteral("~SD")))
+            << name << ": " << line.toStdString();
         // A field's data runs to its own ^FS: no second ^FD or command after the data starts.
         const auto fd = line.indexOf(QStringLiteral("^FD"));
         if (fd >= 0) EXPECT_EQ(line.indexOf(u'^', fd + 3), line.size() - 3) << name << ": " << line.toStdString();

@@ -93,7 +93,8 @@ TEST(LabelModel, VariableDefaults)
         std::optional<QString> globalName;
         bool isGlobal;
     };
-    const Case cases[] = {{"none", std::nullopt, false}, {"empty", "", false}, {"blanks", "   ", false}, {"a letter", "A", true}};
+    const Case cases[] = {
+        {"none", std::nullopt, false}, {"empty", "", false}, {"blanks", "   ", false}, {"a letter", "A", true}};
     for (const auto& c : cases) {
         counter.GlobalName = c.globalName;
         EXPECT_EQ(counter.IsGlobal(), c.isGlobal) << c.name;
@@ -131,10 +132,7 @@ TEST(LabelModel, DisplayNameOfBinding)
         {"bare file name", make([](auto& b) { b.Connection->FilePath = "clients.csv"; }), "clients.csv"},
         {"database", make([](auto& b) { b.Connection->Database = "ventas"; }), "ventas"},
         {"dsn", make([](auto& b) { b.Connection->Dsn = "Almacen"; }), "Almacen"},
-        {"no connection", make([](auto& b) {
-             b.Connection.reset();
-         }),
-         QString::fromUtf8("\u2014")},
+        {"no connection", make([](auto& b) { b.Connection.reset(); }), QString::fromUtf8("\u2014")},
     };
     for (const auto& c : cases) EXPECT_EQ(c.binding.DisplayName(), c.expected) << c.name;
 }

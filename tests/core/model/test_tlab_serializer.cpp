@@ -236,20 +236,35 @@ LabelDocument FullDocument()
     doc.Objects.push_back(std::move(inverse));
 
     const BarcodeDetailsKind others[] = {BarcodeDetailsKind::Code128, BarcodeDetailsKind::QrCode,
-                                         BarcodeDetailsKind::Pdf417, BarcodeDetailsKind::MicroPdf417,
-                                         BarcodeDetailsKind::Aztec, BarcodeDetailsKind::MaxiCode,
+                                         BarcodeDetailsKind::Pdf417,  BarcodeDetailsKind::MicroPdf417,
+                                         BarcodeDetailsKind::Aztec,   BarcodeDetailsKind::MaxiCode,
                                          BarcodeDetailsKind::DataBar};
     for (auto kind : others) {
         auto b = std::make_unique<BarcodeObject>();
         switch (kind) {
-        case BarcodeDetailsKind::Code128: b->Details = std::make_unique<Code128Details>(); break;
-        case BarcodeDetailsKind::QrCode: b->Details = std::make_unique<QrCodeDetails>(); break;
-        case BarcodeDetailsKind::DataMatrix: break;
-        case BarcodeDetailsKind::Pdf417: b->Details = std::make_unique<Pdf417Details>(); break;
-        case BarcodeDetailsKind::MicroPdf417: b->Details = std::make_unique<MicroPdf417Details>(); break;
-        case BarcodeDetailsKind::Aztec: b->Details = std::make_unique<AztecDetails>(); break;
-        case BarcodeDetailsKind::MaxiCode: b->Details = std::make_unique<MaxiCodeDetails>(); break;
-        case BarcodeDetailsKind::DataBar: b->Details = std::make_unique<DataBarDetails>(); break;
+        case BarcodeDetailsKind::Code128:
+            b->Details = std::make_unique<Code128Details>();
+            break;
+        case BarcodeDetailsKind::QrCode:
+            b->Details = std::make_unique<QrCodeDetails>();
+            break;
+        case BarcodeDetailsKind::DataMatrix:
+            break;
+        case BarcodeDetailsKind::Pdf417:
+            b->Details = std::make_unique<Pdf417Details>();
+            break;
+        case BarcodeDetailsKind::MicroPdf417:
+            b->Details = std::make_unique<MicroPdf417Details>();
+            break;
+        case BarcodeDetailsKind::Aztec:
+            b->Details = std::make_unique<AztecDetails>();
+            break;
+        case BarcodeDetailsKind::MaxiCode:
+            b->Details = std::make_unique<MaxiCodeDetails>();
+            break;
+        case BarcodeDetailsKind::DataBar:
+            b->Details = std::make_unique<DataBarDetails>();
+            break;
         }
         doc.Objects.push_back(std::move(b));
     }
@@ -303,10 +318,10 @@ TEST(TlabSerializer, MemberOrderAndDerivedMembers)
     const auto tree = Tree(Write(FullDocument()));
     std::vector<std::string> top;
     for (const auto& [name, value] : tree.items()) top.push_back(name);
-    const std::vector<std::string> expected{"schemaVersion", "name",    "description",   "author",     "created",
-                                            "modified",      "style",   "storage",       "rfid",       "setup",
-                                            "printer",       "printDefaults", "dataSource", "variables",
-                                            "lookupTables",  "objects", "resources"};
+    const std::vector<std::string> expected{
+        "schemaVersion", "name",      "description",  "author",  "created",  "modified",
+        "style",         "storage",   "rfid",         "setup",   "printer",  "printDefaults",
+        "dataSource",    "variables", "lookupTables", "objects", "resources"};
     EXPECT_EQ(top, expected);
 
     const auto& rect = tree["objects"][2];
@@ -366,7 +381,8 @@ TEST(TlabSerializer, ReadingRules)
          [](const LabelDocument& d) { EXPECT_EQ(d.Setup.Orientation, LabelOrientation::Landscape); }},
         {"orientation by name", R"({"schemaVersion":1,"setup":{"orientation":"Landscape"}})",
          [](const LabelDocument& d) { EXPECT_EQ(d.Setup.Orientation, LabelOrientation::Landscape); }},
-        {"$type may stand last", R"({"schemaVersion":1,"objects":[{"x":7,"source":{"fixedValue":"a"},"$type":"text"}]})",
+        {"$type may stand last",
+         R"({"schemaVersion":1,"objects":[{"x":7,"source":{"fixedValue":"a"},"$type":"text"}]})",
          [](const LabelDocument& d) {
              const auto* t = ObjectAs<TextObject>(d.Objects.at(0).get());
              ASSERT_NE(t, nullptr);
@@ -383,14 +399,16 @@ TEST(TlabSerializer, ReadingRules)
          [](const LabelDocument& d) { EXPECT_FALSE(ObjectAs<TextObject>(d.Objects.at(0).get())->Color.has_value()); }},
         {"null details read as none", R"({"schemaVersion":1,"objects":[{"$type":"barcode","details":null}]})",
          [](const LabelDocument& d) { EXPECT_FALSE(ObjectAs<BarcodeObject>(d.Objects.at(0).get())->Details); }},
-        {"an integer is accepted for a real", R"({"schemaVersion":1,"objects":[{"$type":"barcode","wideToNarrowRatio":2}]})",
-         [](const LabelDocument& d) { EXPECT_EQ(ObjectAs<BarcodeObject>(d.Objects.at(0).get())->WideToNarrowRatio, 2.0); }},
+        {"an integer is accepted for a real",
+         R"({"schemaVersion":1,"objects":[{"$type":"barcode","wideToNarrowRatio":2}]})",
+         [](const LabelDocument& d) {
+             EXPECT_EQ(ObjectAs<BarcodeObject>(d.Objects.at(0).get())->WideToNarrowRatio, 2.0);
+         }},
         {"the written display name is ignored", R"({"schemaVersion":1,"dataSource":{"displayName":"X","table":"T"}})",
          [](const LabelDocument& d) { EXPECT_EQ(d.DataSource->DisplayName(), "T"); }},
         {"epcBits is ignored", R"({"schemaVersion":1,"rfid":{"epcBits":240}})",
          [](const LabelDocument& d) { EXPECT_EQ(d.Rfid.EpcBits(), 96); }},
-        {"time with offset reads as the same instant",
-         R"({"schemaVersion":1,"created":"2026-01-02T03:04:05.5+02:00"})",
+        {"time with offset reads as the same instant", R"({"schemaVersion":1,"created":"2026-01-02T03:04:05.5+02:00"})",
          [](const LabelDocument& d) {
              EXPECT_EQ(d.Created->toUTC(), QDateTime(QDate(2026, 1, 2), QTime(1, 4, 5, 500), Qt::UTC));
          }},
@@ -417,7 +435,9 @@ TEST(TlabSerializer, LegacySortMembersFoldIntoSortKeys)
         {"direction then field", R"({"sortDescending":true,"sortField":"Name"})", {{"Name", true}}},
         {"field alone is ascending", R"({"sortField":"Name"})", {{"Name", false}}},
         {"blank field changes nothing", R"({"sortField":"  ","sortDescending":true})", {}},
-        {"field goes in front of newer keys", R"({"sort":[{"field":"B"}],"sortField":"A"})", {{"A", false}, {"B", false}}},
+        {"field goes in front of newer keys",
+         R"({"sort":[{"field":"B"}],"sortField":"A"})",
+         {{"A", false}, {"B", false}}},
         {"direction alone turns the first key", R"({"sort":[{"field":"B"}],"sortDescending":true})", {{"B", true}}},
         {"null direction counts as false", R"({"sortDescending":null,"sortField":"A"})", {{"A", false}}},
     };
@@ -453,27 +473,35 @@ TEST(TlabSerializer, FailureTable)
         {"newer version", R"({"schemaVersion":2})", TlabError::NewerSchemaVersion, QString("2")},
         {"unknown kind", R"({"schemaVersion":1,"objects":[{"$type":"star"}]})", TlabError::InvalidFormat, std::nullopt},
         {"entry without kind", R"({"schemaVersion":1,"objects":[{"x":1}]})", TlabError::InvalidFormat, std::nullopt},
-        {"variable without kind", R"({"schemaVersion":1,"variables":[{"name":"a"}]})", TlabError::InvalidFormat, std::nullopt},
+        {"variable without kind", R"({"schemaVersion":1,"variables":[{"name":"a"}]})", TlabError::InvalidFormat,
+         std::nullopt},
         {"details without kind", R"({"schemaVersion":1,"objects":[{"$type":"barcode","details":{"mode":1}}]})",
          TlabError::InvalidFormat, std::nullopt},
         {"kind not a text", R"({"schemaVersion":1,"objects":[{"$type":3}]})", TlabError::InvalidFormat, std::nullopt},
-        {"enum number naming no member", R"({"schemaVersion":1,"setup":{"orientation":7}})", TlabError::InvalidFormat, std::nullopt},
+        {"enum number naming no member", R"({"schemaVersion":1,"setup":{"orientation":7}})", TlabError::InvalidFormat,
+         std::nullopt},
         {"enum negative number", R"({"schemaVersion":1,"setup":{"media":-1}})", TlabError::InvalidFormat, std::nullopt},
-        {"enum name in wrong case", R"({"schemaVersion":1,"setup":{"orientation":"landscape"}})", TlabError::InvalidFormat, std::nullopt},
-        {"integer out of range", R"({"schemaVersion":1,"setup":{"width":2147483648}})", TlabError::InvalidFormat, std::nullopt},
+        {"enum name in wrong case", R"({"schemaVersion":1,"setup":{"orientation":"landscape"}})",
+         TlabError::InvalidFormat, std::nullopt},
+        {"integer out of range", R"({"schemaVersion":1,"setup":{"width":2147483648}})", TlabError::InvalidFormat,
+         std::nullopt},
         {"real for an integer", R"({"schemaVersion":1,"setup":{"width":1.0}})", TlabError::InvalidFormat, std::nullopt},
         {"text for a number", R"({"schemaVersion":1,"setup":{"width":"5"}})", TlabError::InvalidFormat, std::nullopt},
         {"null for a number", R"({"schemaVersion":1,"setup":{"width":null}})", TlabError::InvalidFormat, std::nullopt},
         {"null for a record", R"({"schemaVersion":1,"setup":null})", TlabError::InvalidFormat, std::nullopt},
         {"null object entry", R"({"schemaVersion":1,"objects":[null]})", TlabError::InvalidFormat, std::nullopt},
         {"bad base64", R"({"schemaVersion":1,"resources":[{"data":"@@@@"}]})", TlabError::InvalidFormat, std::nullopt},
-        {"base64 without padding", R"({"schemaVersion":1,"resources":[{"data":"QQ"}]})", TlabError::InvalidFormat, std::nullopt},
+        {"base64 without padding", R"({"schemaVersion":1,"resources":[{"data":"QQ"}]})", TlabError::InvalidFormat,
+         std::nullopt},
         {"bad date", R"({"schemaVersion":1,"created":"yesterday"})", TlabError::InvalidFormat, std::nullopt},
-        {"impossible date", R"({"schemaVersion":1,"created":"2026-02-30T00:00:00"})", TlabError::InvalidFormat, std::nullopt},
-        {"two-character pad", R"({"schemaVersion":1,"variables":[{"$type":"keyboard","output":{"padCharacter":"ab"}}]})",
+        {"impossible date", R"({"schemaVersion":1,"created":"2026-02-30T00:00:00"})", TlabError::InvalidFormat,
+         std::nullopt},
+        {"two-character pad",
+         R"({"schemaVersion":1,"variables":[{"$type":"keyboard","output":{"padCharacter":"ab"}}]})",
          TlabError::InvalidFormat, std::nullopt},
         {"record where a list stands", R"({"schemaVersion":1,"objects":{}})", TlabError::InvalidFormat, std::nullopt},
-        {"invalid utf-8", QByteArray("{\"schemaVersion\":1,\"name\":\"\xff\"}"), TlabError::InvalidFormat, std::nullopt},
+        {"invalid utf-8", QByteArray("{\"schemaVersion\":1,\"name\":\"\xff\"}"), TlabError::InvalidFormat,
+         std::nullopt},
         {"lone surrogate", R"({"schemaVersion":1,"name":"\ud800"})", TlabError::InvalidFormat, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -510,7 +538,8 @@ TEST(TlabSerializer, DeepGroupsReopenAndHostileNestingIsRefused)
 
     const QByteArray hostile = QByteArray(R"({"schemaVersion":1,"x":)") + QByteArray(200000, '[');
     ExpectFailure(hostile, TlabError::InvalidFormat, "200000 open brackets");
-    QByteArray balanced = QByteArray(R"({"schemaVersion":1,"x":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
+    QByteArray balanced =
+        QByteArray(R"({"schemaVersion":1,"x":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
     ExpectFailure(balanced, TlabError::InvalidFormat, "5000 nested arrays");
 }
 

@@ -10,7 +10,10 @@
 namespace TarelBarcode::Core::Testing {
 
 // 5 March 2024, 14:07:09 on the wall clock.
-inline QDateTime FixedClock() { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::LocalTime); }
+inline QDateTime FixedClock()
+{
+    return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::LocalTime);
+}
 
 inline PrintJob JobAt(const QDateTime& clock, TextMap values = {}, std::optional<TextMap> fields = std::nullopt)
 {

@@ -19,7 +19,8 @@ const QString NoBreak(QChar(0x00A0));
 
 TEST(FormatCulture, KnowsTheCulturesOfTheLabels)
 {
-    for (const char* name : {"es-419", "es-SV", "es-MX", "en-US"}) EXPECT_TRUE(FormatCulture::Find(QString::fromUtf8(name))) << name;
+    for (const char* name : {"es-419", "es-SV", "es-MX", "en-US"})
+        EXPECT_TRUE(FormatCulture::Find(QString::fromUtf8(name))) << name;
     EXPECT_FALSE(FormatCulture::Find(QStringLiteral("xx-QQ")));
     EXPECT_FALSE(FormatCulture::Find(QString()));
 }
@@ -103,7 +104,7 @@ TEST(FormatCulture, NumberPatterns)
     };
     for (const auto& c : cases) {
         const auto text = CultureNamed(c.culture).FormatNumber(*Decimal::Parse(QString::fromUtf8(c.value)),
-                                                              QString::fromUtf8(c.pattern));
+                                                               QString::fromUtf8(c.pattern));
         ASSERT_TRUE(text.has_value()) << c.name;
         EXPECT_EQ(*text, QString::fromUtf8(c.expected)) << c.name;
     }

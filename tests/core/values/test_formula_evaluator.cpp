@@ -12,7 +12,7 @@ namespace {
 
 // Evaluates the formula as a variable "F" added to a copy of the document.
 ResolvedValue EvalFormula(const QString& formula, LabelDocument document = {}, const PrintJob& job = FixedJob(),
-                  std::optional<QString> format = std::nullopt, std::optional<QString> culture = std::nullopt)
+                          std::optional<QString> format = std::nullopt, std::optional<QString> culture = std::nullopt)
 {
     auto& f = Add<FormulaVariable>(document, QStringLiteral("F"));
     f.Expression = formula;
@@ -37,9 +37,10 @@ LabelDocument SampleDocument()
     auto& price = Add<FormulaVariable>(d, QStringLiteral("Precio"));
     price.Expression = QStringLiteral("1.5");
     price.Output.Format = QStringLiteral("0.00");
-    d.LookupTables.push_back({QStringLiteral("Paises"), {{QStringLiteral(" SV "), QStringLiteral("El Salvador")},
-                                                         {QStringLiteral("mx"), QStringLiteral("México")},
-                                                         {QStringLiteral("MX"), QStringLiteral("second MX")}}});
+    d.LookupTables.push_back({QStringLiteral("Paises"),
+                              {{QStringLiteral(" SV "), QStringLiteral("El Salvador")},
+                               {QStringLiteral("mx"), QStringLiteral("México")},
+                               {QStringLiteral("MX"), QStringLiteral("second MX")}}});
     return d;
 }
 
@@ -146,7 +147,8 @@ TEST(FormulaEvaluator, ValuesOperatorsAndFunctions)
     const LabelDocument document = SampleDocument();
     for (const auto& c : cases) {
         const ResolvedValue r = EvalFormula(QString::fromUtf8(c.formula), document);
-        EXPECT_FALSE(r.Error.has_value()) << c.formula << " gave " << (r.Error ? EnumName(r.Error->Code).toStdString() : "");
+        EXPECT_FALSE(r.Error.has_value())
+            << c.formula << " gave " << (r.Error ? EnumName(r.Error->Code).toStdString() : "");
         EXPECT_EQ(r.Text, QString::fromUtf8(c.expected)) << c.formula;
     }
 }
@@ -233,7 +235,8 @@ TEST(FormulaEvaluator, LongChainsOfFormulasAreAnErrorNotACrash)
     // A chain within the limit evaluates.
     LabelDocument shortChain;
     for (int i = 0; i < 10; ++i)
-        Add<FormulaVariable>(shortChain, QStringLiteral("V%1").arg(i)).Expression = QStringLiteral("[V%1] + 1").arg(i + 1);
+        Add<FormulaVariable>(shortChain, QStringLiteral("V%1").arg(i)).Expression =
+            QStringLiteral("[V%1] + 1").arg(i + 1);
     Add<FormulaVariable>(shortChain, QStringLiteral("V10")).Expression = QStringLiteral("0");
     const auto* head = VariableAs<FormulaVariable>(shortChain.Variables.front().get());
     EXPECT_EQ(FormulaEvaluator::Evaluate(*head, shortChain, FixedJob(), 0).Text, "10");
@@ -247,13 +250,19 @@ TEST(FormulaEvaluator, LongChainsOfFormulasAreAnErrorNotACrash)
 TEST(FormulaEvaluator, PresentationAndMissingValues)
 {
     const LabelDocument d = SampleDocument();
-    EXPECT_EQ(EvalFormula(QStringLiteral("1.50"), d, FixedJob(), QStringLiteral("0.00"), QStringLiteral("es-419")).Text, "1.50");
-    EXPECT_EQ(EvalFormula(QStringLiteral("1234.5"), d, FixedJob(), QStringLiteral("#,##0.0"), QStringLiteral("en-US")).Text, "1,234.5");
+    EXPECT_EQ(EvalFormula(QStringLiteral("1.50"), d, FixedJob(), QStringLiteral("0.00"), QStringLiteral("es-419")).Text,
+              "1.50");
+    EXPECT_EQ(
+        EvalFormula(QStringLiteral("1234.5"), d, FixedJob(), QStringLiteral("#,##0.0"), QStringLiteral("en-US")).Text,
+        "1,234.5");
     EXPECT_EQ(EvalFormula(QStringLiteral("\"x\""), d, FixedJob(), QStringLiteral("0.00")).Text, "x");
-    EXPECT_EQ(EvalFormula(QStringLiteral("[Hoy]"), d, FixedJob(), QStringLiteral("dd MMM yyyy"), QStringLiteral("en-US")).Text,
-              "06 Mar 2024");
+    EXPECT_EQ(
+        EvalFormula(QStringLiteral("[Hoy]"), d, FixedJob(), QStringLiteral("dd MMM yyyy"), QStringLiteral("en-US"))
+            .Text,
+        "06 Mar 2024");
     EXPECT_EQ(EvalFormula(QStringLiteral("[Hoy]"), d, FixedJob(), QStringLiteral("")).Text, "06/03/2024");
-    EXPECT_EQ(EvalFormula(QStringLiteral("UPPER(\"i\")"), d, FixedJob(), std::nullopt, QStringLiteral("tr-TR")).Text, "İ");
+    EXPECT_EQ(EvalFormula(QStringLiteral("UPPER(\"i\")"), d, FixedJob(), std::nullopt, QStringLiteral("tr-TR")).Text,
+              "İ");
 
     const ResolvedValue refused = EvalFormula(QStringLiteral("1"), d, FixedJob(), QStringLiteral("N0"));
     ASSERT_TRUE(refused.Error);
@@ -269,7 +278,8 @@ TEST(FormulaEvaluator, PresentationAndMissingValues)
     EXPECT_TRUE(missingThenError.Error);
 
     // Job values stand in for variables the document lacks, and override keyboard initial values.
-    const PrintJob job = FixedJob({{QStringLiteral("extra"), QStringLiteral("E")}, {QStringLiteral("LOTE"), QStringLiteral("K")}});
+    const PrintJob job =
+        FixedJob({{QStringLiteral("extra"), QStringLiteral("E")}, {QStringLiteral("LOTE"), QStringLiteral("K")}});
     EXPECT_EQ(EvalFormula(QStringLiteral("[Extra] & [Lote]"), d, job).Text, "EK");
 
     // A data record without the field marks the value missing.
@@ -283,7 +293,8 @@ TEST(FormulaEvaluator, ValuesBeyondRangeAreNotFormulaErrors)
 {
     EXPECT_THROW(EvalFormula(QStringLiteral("79228162514264337593543950335 * 2")), ValueException);
     EXPECT_THROW(EvalFormula(QStringLiteral("ADDYEARS(DATE(9999, 1, 1), 1)")), ValueException);
-    EXPECT_THROW(EvalFormula(QStringLiteral("1"), {}, FixedJob(), std::nullopt, QStringLiteral("xx-QQ")), ValueException);
+    EXPECT_THROW(EvalFormula(QStringLiteral("1"), {}, FixedJob(), std::nullopt, QStringLiteral("xx-QQ")),
+                 ValueException);
 }
 
 TEST(FormulaEvaluator, DateArithmeticIgnoresDaylightSaving)
@@ -294,12 +305,15 @@ TEST(FormulaEvaluator, DateArithmeticIgnoresDaylightSaving)
     tzset();
     const PrintJob job = JobAt(QDateTime(QDate(2024, 3, 30), QTime(2, 30), Qt::LocalTime));
     EXPECT_EQ(EvalFormula(QStringLiteral("FORMATDATE(TODAY() + 1.5, \"dd HH:mm\")"), {}, job).Text, "31 12:00");
-    EXPECT_EQ(EvalFormula(QStringLiteral("FORMATDATE(DATE(\"2024-03-30 02:30\") + 1, \"dd HH:mm\")"), {}, job).Text, "31 02:30");
+    EXPECT_EQ(EvalFormula(QStringLiteral("FORMATDATE(DATE(\"2024-03-30 02:30\") + 1, \"dd HH:mm\")"), {}, job).Text,
+              "31 02:30");
     LabelDocument d;
     Add<CurrentTimeVariable>(d, QStringLiteral("T")).OffsetHours = 24;
     EXPECT_EQ(EvalFormula(QStringLiteral("FORMATDATE([T], \"dd HH:mm\")"), d, job).Text, "31 02:30");
-    if (old.isEmpty()) qunsetenv("TZ");
-    else qputenv("TZ", old);
+    if (old.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", old);
     tzset();
 }
 
@@ -311,8 +325,9 @@ TEST(FormulaEvaluator, CatalogueListsTheFunctionsInOrder)
     EXPECT_EQ(f.back(), (FormulaFunction{QStringLiteral("LOOKUP"), QStringLiteral("value, \"table\", [default]")}));
     QStringList names;
     for (const auto& fn : f) names << fn.Name;
-    EXPECT_EQ(names.join(u' '), "CONCAT LEFT RIGHT MID UPPER LOWER TRIM LEN REPLACE PADLEFT ROUND INT ABS MIN MAX FORMAT IF "
-                                "AND OR NOT ISEMPTY TODAY DATE ADDDAYS ADDMONTHS ADDYEARS DAYSBETWEEN FORMATDATE LOOKUP");
+    EXPECT_EQ(names.join(u' '),
+              "CONCAT LEFT RIGHT MID UPPER LOWER TRIM LEN REPLACE PADLEFT ROUND INT ABS MIN MAX FORMAT IF "
+              "AND OR NOT ISEMPTY TODAY DATE ADDDAYS ADDMONTHS ADDYEARS DAYSBETWEEN FORMATDATE LOOKUP");
     for (const auto& fn : f) {
         if (fn.Name == u"TODAY") EXPECT_TRUE(fn.Signature.isEmpty());
         if (fn.Name == u"DATE") EXPECT_EQ(fn.Signature, "text | year, month, day");

@@ -26,7 +26,8 @@ QString Show(const FormulaNode& n)
     }
     if (auto r = NodeAs<ReferenceNode>(&n)) return u'[' + r->Name + u']';
     if (auto g = NodeAs<NegateNode>(&n)) return QStringLiteral("-(") + Show(*g->Operand) + u')';
-    if (auto b = NodeAs<BinaryNode>(&n)) return u'(' + b->Operator + u' ' + Show(*b->Left) + u' ' + Show(*b->Right) + u')';
+    if (auto b = NodeAs<BinaryNode>(&n))
+        return u'(' + b->Operator + u' ' + Show(*b->Left) + u' ' + Show(*b->Right) + u')';
     auto c = NodeAs<CallNode>(&n);
     QStringList args;
     for (const auto& a : c->Arguments) args << Show(*a);
@@ -41,7 +42,7 @@ TEST(FormulaParser, LexesTokensWithPositionsAndLengths)
     const auto tokens = FormulaParser::Lex(QStringLiteral("CONCAT([ Lote ];\"a\"\"b\")<=1.2.3"));
     const std::vector<T> expected = {
         {Kind::Identifier, "CONCAT", 0, 6}, {Kind::OpenParen, "(", 6, 1}, {Kind::Reference, "Lote", 7, 8},
-        {Kind::Comma, ",", 15, 1},          {Kind::Text, "a\"b", 16, 6}, {Kind::CloseParen, ")", 22, 1},
+        {Kind::Comma, ",", 15, 1},          {Kind::Text, "a\"b", 16, 6},  {Kind::CloseParen, ")", 22, 1},
         {Kind::Operator, "<=", 23, 2},      {Kind::Number, "1.2", 25, 3}, {Kind::Number, ".3", 28, 2},
     };
     EXPECT_EQ(tokens, expected);
@@ -148,8 +149,8 @@ TEST(FormulaParser, DeepNestingIsAnErrorAtTheTokenThatGoesTooDeep)
         EXPECT_EQ(e.Position, c.position) << c.name;
     }
     // Just inside the limit still parses.
-    EXPECT_NO_THROW(FormulaParser::Parse(QString(FormulaParser::MaxDepth - 1, u'(') + u'1' +
-                                         QString(FormulaParser::MaxDepth - 1, u')')));
+    EXPECT_NO_THROW(FormulaParser::Parse(QString(FormulaParser::MaxDepth - 1, u'(') + u'1'
+                                         + QString(FormulaParser::MaxDepth - 1, u')')));
 }
 
 TEST(FormulaParser, ReferencesAndRenaming)
@@ -172,8 +173,9 @@ TEST(FormulaParser, ReferencesAndRenaming)
         {"empty", "", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormulaParser::RenameReference(QString::fromUtf8(c.formula), QStringLiteral("Old"), QStringLiteral("New")),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(
+            FormulaParser::RenameReference(QString::fromUtf8(c.formula), QStringLiteral("Old"), QStringLiteral("New")),
+            QString::fromUtf8(c.expected))
             << c.name;
 }
 

@@ -17,7 +17,8 @@ TEST(ValueResolver, ResolvesFixedVariableAndJobValues)
     fecha.Output.Format = QStringLiteral("\"open");
     Add<FormulaVariable>(d, QStringLiteral("Grande")).Expression = QStringLiteral("79228162514264337593543950335 + 1");
 
-    const PrintJob job = FixedJob({{QStringLiteral("LOTE"), QStringLiteral("A1")}, {QStringLiteral("Extra"), QStringLiteral("E")}});
+    const PrintJob job =
+        FixedJob({{QStringLiteral("LOTE"), QStringLiteral("A1")}, {QStringLiteral("Extra"), QStringLiteral("E")}});
     struct Case {
         const char* name;
         ValueSource source;
@@ -26,14 +27,21 @@ TEST(ValueResolver, ResolvesFixedVariableAndJobValues)
     const Case cases[] = {
         {"fixed text", ValueSource::Fixed(QStringLiteral("abc")), {QStringLiteral("abc"), false, std::nullopt}},
         {"fixed without text", ValueSource{}, {QString(), false, std::nullopt}},
-        {"variable found ignoring case", ValueSource::Variable(QStringLiteral("lote")), {QStringLiteral("L:A1"), false, std::nullopt}},
-        {"job value of a name that is no variable", ValueSource::Variable(QStringLiteral("extra")), {QStringLiteral("E"), false, std::nullopt}},
+        {"variable found ignoring case",
+         ValueSource::Variable(QStringLiteral("lote")),
+         {QStringLiteral("L:A1"), false, std::nullopt}},
+        {"job value of a name that is no variable",
+         ValueSource::Variable(QStringLiteral("extra")),
+         {QStringLiteral("E"), false, std::nullopt}},
         {"nothing at all", ValueSource::Variable(QStringLiteral("Nada")), {QString(), true, std::nullopt}},
-        {"formula error", ValueSource::Variable(QStringLiteral("Mala")),
+        {"formula error",
+         ValueSource::Variable(QStringLiteral("Mala")),
          {QString(), false, FormulaError{FormulaErrorCode::UnexpectedEnd, std::nullopt, 3}}},
-        {"refused pattern reported, not thrown", ValueSource::Variable(QStringLiteral("Fecha")),
+        {"refused pattern reported, not thrown",
+         ValueSource::Variable(QStringLiteral("Fecha")),
          {QString(), false, FormulaError{FormulaErrorCode::InvalidFormat, QStringLiteral("\"open"), -1}}},
-        {"decimal overflow reported, not thrown", ValueSource::Variable(QStringLiteral("Grande")),
+        {"decimal overflow reported, not thrown",
+         ValueSource::Variable(QStringLiteral("Grande")),
          {QString(), false, FormulaError{FormulaErrorCode::NotANumber, QStringLiteral("+"), 30}}},
     };
     for (const auto& c : cases) EXPECT_EQ(ValueResolver::Resolve(c.source, d, job, 0), c.expected) << c.name;
@@ -89,7 +97,8 @@ TEST(ValueResolver, RfidValues)
     Add<FormulaVariable>(d, QStringLiteral("Texto")).Expression = QStringLiteral("\"EPC \" & [Uri]");
 
     const PrintJob job = FixedJob();
-    EXPECT_EQ(ValueResolver::Resolve(ValueSource::Variable(QStringLiteral("Tid")), d, job, 0).Text, ValueResolver::SampleTid);
+    EXPECT_EQ(ValueResolver::Resolve(ValueSource::Variable(QStringLiteral("Tid")), d, job, 0).Text,
+              ValueResolver::SampleTid);
     EXPECT_EQ(ValueResolver::Resolve(ValueSource::Variable(QStringLiteral("uri")), d, job, 1).Text,
               "urn:epc:tag:sgtin-96:1.7501234.056789.2");
     EXPECT_EQ(ValueResolver::Resolve(ValueSource::Variable(QStringLiteral("Texto")), d, job, 0).Text,

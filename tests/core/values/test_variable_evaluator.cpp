@@ -192,15 +192,15 @@ TEST(KeyboardVariables, ValuesPaddingAndNumbers)
         {"no pad character", InputDataType::Text, 5, true, std::nullopt, true, nullptr, nullptr, "42", "42"},
         {"not fixed length", InputDataType::Text, 5, false, QChar(u'0'), true, nullptr, nullptr, "42", "42"},
         {"longer stays", InputDataType::Text, 2, true, QChar(u'0'), true, nullptr, nullptr, "12345", "12345"},
-        {"decimal formatted", InputDataType::Decimal, std::nullopt, false, std::nullopt, true, "#,##0.00", "en-US", "1234.5",
-         "1,234.50"},
-        {"currency with trailing sign", InputDataType::Currency, std::nullopt, false, std::nullopt, true, "0.00", nullptr,
-         " 3.5- ", "-3.50"},
+        {"decimal formatted", InputDataType::Decimal, std::nullopt, false, std::nullopt, true, "#,##0.00", "en-US",
+         "1234.5", "1,234.50"},
+        {"currency with trailing sign", InputDataType::Currency, std::nullopt, false, std::nullopt, true, "0.00",
+         nullptr, " 3.5- ", "-3.50"},
         {"a number is not padded", InputDataType::Decimal, 8, true, QChar(u'0'), true, "0.0", nullptr, "7", "7.0"},
         {"text that is not a number stays", InputDataType::Decimal, 5, true, QChar(u'*'), true, "0.00", nullptr, "n/a",
          "**n/a"},
-        {"decimal without a format is text", InputDataType::Decimal, std::nullopt, false, std::nullopt, true, nullptr, nullptr,
-         "1234.5", "1234.5"},
+        {"decimal without a format is text", InputDataType::Decimal, std::nullopt, false, std::nullopt, true, nullptr,
+         nullptr, "1234.5", "1234.5"},
     };
     for (const auto& c : cases) {
         KeyboardInputVariable v;
@@ -265,9 +265,11 @@ TEST(DatabaseFieldVariables, RecordsSamplesAndFormats)
     const ResolvedValue sample = VariableEvaluator::Field(v, FixedJob());
     EXPECT_EQ(sample, (ResolvedValue{QStringLiteral("1.00"), false, std::nullopt}));
     EXPECT_EQ(VariableEvaluator::Field(v, FixedJob({{QStringLiteral("PRECIO"), QStringLiteral("2")}})).Text, "2");
-    const ResolvedValue fromRecord = VariableEvaluator::Field(v, FixedJob({}, TextMap{{QStringLiteral("PRECIO"), QStringLiteral("3")}}));
+    const ResolvedValue fromRecord =
+        VariableEvaluator::Field(v, FixedJob({}, TextMap{{QStringLiteral("PRECIO"), QStringLiteral("3")}}));
     EXPECT_EQ(fromRecord, (ResolvedValue{QStringLiteral("3"), false, std::nullopt}));
-    const ResolvedValue absent = VariableEvaluator::Field(v, FixedJob({}, TextMap{{QStringLiteral("otro"), QStringLiteral("3")}}));
+    const ResolvedValue absent =
+        VariableEvaluator::Field(v, FixedJob({}, TextMap{{QStringLiteral("otro"), QStringLiteral("3")}}));
     EXPECT_EQ(absent, (ResolvedValue{QString(), true, std::nullopt}));
 }
 
@@ -280,8 +282,11 @@ TEST(VariableEvaluator, SmallRules)
     rules.Culture = QStringLiteral("en-US");
     EXPECT_EQ(VariableEvaluator::Culture(rules), "en-US");
     EXPECT_EQ(VariableEvaluator::ApplyOutput(OutputRules{}, QStringLiteral("v")), "v");
-    for (const char* p : {"dd", "M", "yy", "HH", "h", "mm", "s"}) EXPECT_TRUE(VariableEvaluator::LooksLikeDateFormat(QString::fromUtf8(p))) << p;
-    for (const char* p : {"0.00", "#,##0", "D"}) EXPECT_FALSE(VariableEvaluator::LooksLikeDateFormat(QString::fromUtf8(p))) << p;
-    EXPECT_EQ(VariableEvaluator::Value(FixedJob({{QStringLiteral("a"), QStringLiteral("1")}}), QStringLiteral("A")), QStringLiteral("1"));
+    for (const char* p : {"dd", "M", "yy", "HH", "h", "mm", "s"})
+        EXPECT_TRUE(VariableEvaluator::LooksLikeDateFormat(QString::fromUtf8(p))) << p;
+    for (const char* p : {"0.00", "#,##0", "D"})
+        EXPECT_FALSE(VariableEvaluator::LooksLikeDateFormat(QString::fromUtf8(p))) << p;
+    EXPECT_EQ(VariableEvaluator::Value(FixedJob({{QStringLiteral("a"), QStringLiteral("1")}}), QStringLiteral("A")),
+              QStringLiteral("1"));
     EXPECT_FALSE(VariableEvaluator::Value(FixedJob(), std::nullopt));
 }

@@ -1,9 +1,9 @@
 #include "ViewModelFixture.h"
 
-#include "core/languages/PrinterLanguages.h"
-#include "support/LoopbackPrinter.h"
 #include "PrintPageFixture.h"
+#include "core/languages/PrinterLanguages.h"
 #include "printing/PrintHistory.h"
+#include "support/LoopbackPrinter.h"
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
