@@ -5,6 +5,8 @@
 #include "support/QtTestApp.h"
 #include "ui/viewmodels/PrintProgressViewModel.h"
 
+#include "support/HeldMonitorClock.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,10 +23,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TarelBarcode::Printing::CancellationToken;
 using TarelBarcode::Printing::ConnectionKind;
-using TarelBarcode::Printing::MonitorClock;
-using TarelBarcode::Printing::OperationCanceledException;
 using TarelBarcode::Printing::PrinterProblem;
 using TarelBarcode::Printing::PrinterProfile;
 using TarelBarcode::Printing::PrintProgress;
@@ -33,17 +32,7 @@ using TarelBarcode::UI::Localization::Texts;
 using TarelBarcode::UI::ViewModels::PrintPhase;
 using TarelBarcode::UI::ViewModels::PrintProgressViewModel;
 
-// A monitor clock whose waits last until the follow-up is cancelled: after its first poll the
-// monitor stays put, so a test decides every report itself.
-class HeldClock : public MonitorClock {
-public:
-    std::chrono::system_clock::time_point UtcNow() override { return std::chrono::system_clock::now(); }
-    void Wait(std::chrono::milliseconds, const CancellationToken& token) override
-    {
-        while (!token.IsCancellationRequested()) std::this_thread::sleep_for(5ms);
-        throw OperationCanceledException();
-    }
-};
+using HeldClock = TarelBarcode::Testing::HeldMonitorClock;
 
 PrinterProfile Profile(const QString& language = QStringLiteral("zpl"),
                        ConnectionKind connection = ConnectionKind::Network,

@@ -4,6 +4,8 @@
 #include "support/LoopbackPrinter.h"
 #include "ui/views/PrintProgressView.h"
 
+#include "support/HeldMonitorClock.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,9 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TarelBarcode::Printing::CancellationToken;
-using TarelBarcode::Printing::MonitorClock;
-using TarelBarcode::Printing::OperationCanceledException;
 using TarelBarcode::Printing::PrinterProblem;
 using TarelBarcode::Printing::PrinterProfile;
 using TarelBarcode::Printing::PrintProgress;
@@ -25,15 +24,7 @@ using TarelBarcode::UI::Services::PrintOutcome;
 using TarelBarcode::UI::ViewModels::PrintProgressViewModel;
 using TarelBarcode::UI::Views::PrintProgressView;
 
-class HeldClock : public MonitorClock {
-public:
-    std::chrono::system_clock::time_point UtcNow() override { return std::chrono::system_clock::now(); }
-    void Wait(std::chrono::milliseconds, const CancellationToken& token) override
-    {
-        while (!token.IsCancellationRequested()) std::this_thread::sleep_for(5ms);
-        throw OperationCanceledException();
-    }
-};
+using HeldClock = TarelBarcode::Testing::HeldMonitorClock;
 
 QString PictureDir()
 {

@@ -6,6 +6,8 @@
 #include "support/SocatPair.h"
 #include "ui/views/PrintProgressView.h"
 
+#include "support/HeldMonitorClock.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,10 +22,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TarelBarcode::Printing::CancellationToken;
 using TarelBarcode::Printing::ConnectionKind;
-using TarelBarcode::Printing::MonitorClock;
-using TarelBarcode::Printing::OperationCanceledException;
 using TarelBarcode::Printing::PrinterProblem;
 using TarelBarcode::Printing::PrinterProfile;
 using TarelBarcode::Printing::PrintProgress;
@@ -35,16 +34,7 @@ using TarelBarcode::UI::ViewModels::PrintPhase;
 using TarelBarcode::UI::ViewModels::PrintProgressViewModel;
 using TarelBarcode::UI::Views::PrintProgressView;
 
-// Waits of the monitor last until its follow-up is cancelled: the test sends every report itself.
-class HeldClock : public MonitorClock {
-public:
-    std::chrono::system_clock::time_point UtcNow() override { return std::chrono::system_clock::now(); }
-    void Wait(std::chrono::milliseconds, const CancellationToken& token) override
-    {
-        while (!token.IsCancellationRequested()) std::this_thread::sleep_for(5ms);
-        throw OperationCanceledException();
-    }
-};
+using HeldClock = TarelBarcode::Testing::HeldMonitorClock;
 
 PrinterProfile Network(int port, const QString& language = QStringLiteral("zpl"))
 {
