@@ -35,7 +35,9 @@ bool Ok(SQLRETURN rc)
 struct Api {
     Api()
     {
-        lib = dlopen(OdbcClient::Library, RTLD_NOW | RTLD_LOCAL);
+        // Never unmapped: the driver manager's process-wide caches would be lost, and leak, at
+        // every unload.
+        lib = dlopen(OdbcClient::Library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!lib) throw OdbcLoadError(std::string("cannot load the ODBC driver manager: ") + dlerror());
         try {
             Bind(AllocHandle, "SQLAllocHandle");

@@ -196,7 +196,8 @@ bool PrintPreview::event(QEvent* event)
 
 bool PrintPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (scrollArea_ && watched == scrollArea_->viewport() && event->type() == QEvent::Resize) {
+    // The event comes first: a scroll area being destroyed still sends events but is no longer one.
+    if (event->type() == QEvent::Resize && scrollArea_ && watched == scrollArea_->viewport()) {
         updateGeometry();
         QCoreApplication::postEvent(scrollArea_, new QEvent(QEvent::LayoutRequest));
     }

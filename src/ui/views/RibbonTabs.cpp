@@ -442,13 +442,15 @@ QWidget* Ribbon::BuildGridButton()
         box->setFixedWidth(130);
         const Getter read = row.Read;
         const Setter write = row.Write;
+        // Member-pointer calls through a plain pointer: GCC's UBSan misreads them on a reference member.
+        ViewModels::MainViewModel* model = &model_;
         Bind::Property(model_, QString::fromLatin1(row.Property), box,
-                       [this, box, read] { box->SetOptionalValue((model_.*read)().ToPlainString().toDouble()); });
-        auto store = [this, box, write, read](std::optional<double> value) {
+                       [model, box, read] { box->SetOptionalValue((model->*read)().ToPlainString().toDouble()); });
+        auto store = [model, box, write, read](std::optional<double> value) {
             std::optional<Core::Decimal> exact;
             if (value) exact = Core::Decimal::Parse(QString::number(*value, 'f', 2));
-            (model_.*write)(exact);
-            box->SetOptionalValue((model_.*read)().ToPlainString().toDouble());
+            (model->*write)(exact);
+            box->SetOptionalValue((model->*read)().ToPlainString().toDouble());
         };
         connect(box, &RibbonNumberBox::Edited, box, store);
         connect(box, &QDoubleSpinBox::valueChanged, box, [store](double value) { store(value); });
@@ -520,9 +522,8 @@ QWidget* Ribbon::BuildDataTab()
     auto* edit = BigButton(IconKey::IconDbEdit, QStringLiteral("CmdEditDataSource"), 80);
     Bind::Command(edit, model_.EditDataSourceCommand());
     Bind::Tip(edit, QStringLiteral("DataTipEdit"));
-    // The refresh of the offline copy has no command yet: the button stays disabled, its tip says why.
     auto* refresh = BigButton(IconKey::IconDbRefresh, QStringLiteral("CmdRefreshDataCopy"), 80);
-    refresh->setEnabled(false);
+    Bind::Command(refresh, model_.RefreshDataCopyCommand());
     Bind::TipWhenDisabled(refresh);
     Bind::Property(model_, QStringLiteral("DataCopyTip"), refresh,
                    [this, refresh] { refresh->setToolTip(model_.DataCopyTip()); });

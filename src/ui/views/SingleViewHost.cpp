@@ -36,9 +36,13 @@ QCoro::Task<> SingleViewDialogs::ShowAboutAsync()
     auto* about = new AboutView();
     about->setObjectName(QStringLiteral("AboutView"));
     about->SetContext(&view_.Model().Main());
-    co_await Layer().ShowAsync(
-        about, Localization::Texts::Current()[QStringLiteral("AboutTitle")], false,
-        [about](std::function<void()> close) { QObject::connect(about, &AboutView::CloseRequested, about, close); });
+    // Hooks are made before the co_await: GCC 12 destroys a capturing lambda of an awaited
+    // expression twice.
+    std::function<void(std::function<void()>)> hook = [about](std::function<void()> close) {
+        QObject::connect(about, &AboutView::CloseRequested, about, close);
+    };
+    co_await Layer().ShowAsync(about, Localization::Texts::Current()[QStringLiteral("AboutTitle")], false,
+                               std::move(hook));
 }
 
 DialogLayer& SingleViewDialogs::Layer() const
@@ -102,8 +106,10 @@ QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QWidget* body, QStri
         bar->addWidget(button);
     }
     column->addLayout(bar);
-    co_await Layer().ShowAsync(content, title, true,
-                               [close](std::function<void()> action) { *close = std::move(action); });
+    std::function<void(std::function<void()>)> hook = [close](std::function<void()> action) {
+        *close = std::move(action);
+    };
+    co_await Layer().ShowAsync(content, title, true, std::move(hook));
     co_return *result;
 }
 

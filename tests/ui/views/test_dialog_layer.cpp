@@ -78,6 +78,9 @@ TEST_F(DialogLayerTest, ACardIsACentredBoxAndAScreenFillsTheLayer)
     // The dimming over the view below.
     const QImage shot = host.grab().toImage();
     EXPECT_LT(shot.pixelColor(5, 5).lightness(), 200);
+    // Closed while the outcomes live, so both waits end.
+    while (layer->HandleBack()) Settle();
+    EXPECT_TRUE(screen.Ready() && card.Ready());
 }
 
 TEST_F(DialogLayerTest, TheBackArrowCompletesItsFrameAndKeepsTheLanguageItWasBuiltIn)
