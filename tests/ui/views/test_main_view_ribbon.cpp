@@ -158,6 +158,26 @@ TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
 
 // What is typed into the zoom box goes to the view model, which shows back the zoom it took; a
 // text that is no zoom leaves the zoom and shows it again.
+TEST_F(MainViewRibbon, RefreshCopyFollowsTheLabelsOfflineCopy)
+{
+    auto& v = Show();
+    auto* refresh = Find<QToolButton>(QStringLiteral("CmdRefreshDataCopy"), v.RibbonFrame()->Page(3));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_FALSE(refresh->isEnabled());
+    TarelBarcode::Core::LabelDocument label = SampleLabel();
+    TarelBarcode::Core::DataSourceBinding binding;
+    binding.Provider = TarelBarcode::Core::DataProviderKind::Csv;
+    TarelBarcode::Core::DataSnapshot copy;
+    copy.Columns = QStringList{QStringLiteral("Codigo")};
+    copy.Rows = {QStringList{QStringLiteral("A1")}};
+    binding.Snapshot = copy;
+    label.DataSource = std::move(binding);
+    vm().SetDocument(std::move(label));
+    Pump();
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(refresh->toolTip(), vm().DataCopyTip());
+}
+
 TEST_F(MainViewRibbon, TheZoomBoxPassesTypedTextAndShowsTheZoomTaken)
 {
     struct Case {
@@ -248,6 +268,9 @@ TEST(MainViewAbout, TheAboutButtonsOpenTheAboutBoxInBothHosts)
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(single.findChild<Views::AboutWindow*>(), nullptr);
+    // Closed before the window goes, so the waiting box ends.
+    single.View()->Layer()->HandleBack();
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
 }
 
 }  // namespace
