@@ -256,25 +256,10 @@ void LineLanguageFrame::WriteRectangle(Context& c, const RectangleObject& r, con
 {
     const int32_t g = std::max(std::min(b.Width, b.Height), 1);
     const int32_t radius = std::clamp(c.Dots(r.CornerRadius), 0, g / 2);
+    if (IsPatterned(r.Fill)) return WriteGraphic(c, r, WarningCode::GraphicNoCommand);
     bool written = true;
-    switch (r.Fill) {
-    case FillStyle::None:
-        break;
-    case FillStyle::Clear:
-    case FillStyle::Solid:
+    if (r.Fill != FillStyle::None)
         written = WriteBox(c, b.X, b.Y, b.Width, b.Height, g, r.Fill == FillStyle::Clear, radius);
-        break;
-    case FillStyle::DiagonalRight:
-    case FillStyle::DiagonalLeft:
-    case FillStyle::Vertical:
-    case FillStyle::Horizontal:
-    case FillStyle::Cross:
-    case FillStyle::DiagonalCross:
-    case FillStyle::Percent25:
-    case FillStyle::Percent50:
-    case FillStyle::Percent75:
-        return WriteGraphic(c, r, WarningCode::GraphicNoCommand);
-    }
     if (written && r.OutlineStyle != StrokeStyle::None) {
         if (r.OutlineStyle == StrokeStyle::Dot || r.OutlineStyle == StrokeStyle::Dash)
             c.Warn(WarningCode::StrokeStyleNotSupported, &r, EnumName(r.OutlineStyle));

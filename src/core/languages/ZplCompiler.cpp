@@ -30,27 +30,6 @@ QString GraphicBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, QChar 
     return s + QStringLiteral("^FS\n");
 }
 
-bool IsPatterned(FillStyle fill)
-{
-    switch (fill) {
-    case FillStyle::None:
-    case FillStyle::Clear:
-    case FillStyle::Solid:
-        return false;
-    case FillStyle::DiagonalRight:
-    case FillStyle::DiagonalLeft:
-    case FillStyle::Vertical:
-    case FillStyle::Horizontal:
-    case FillStyle::Cross:
-    case FillStyle::DiagonalCross:
-    case FillStyle::Percent25:
-    case FillStyle::Percent50:
-    case FillStyle::Percent75:
-        return true;
-    }
-    return true;
-}
-
 int32_t OutlineDots(const ZplCompiler::Context& c, const ShapeObject& s, int32_t m)
 {
     const int32_t dots = c.Dots(s.OutlineThickness);

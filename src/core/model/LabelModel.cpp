@@ -111,4 +111,25 @@ void DataSourceBinding::ApplyLegacySortField(const std::optional<QString>& field
     Sort.insert(Sort.begin(), DataSortKey{*field, pendingDescending_});
 }
 
+bool IsPatterned(FillStyle fill)
+{
+    switch (fill) {
+    case FillStyle::None:
+    case FillStyle::Clear:
+    case FillStyle::Solid:
+        return false;
+    case FillStyle::DiagonalRight:
+    case FillStyle::DiagonalLeft:
+    case FillStyle::Vertical:
+    case FillStyle::Horizontal:
+    case FillStyle::Cross:
+    case FillStyle::DiagonalCross:
+    case FillStyle::Percent25:
+    case FillStyle::Percent50:
+    case FillStyle::Percent75:
+        return true;
+    }
+    return true;
+}
+
 }  // namespace TarelBarcode::Core

@@ -196,4 +196,7 @@ inline const ShapeObject* AsShape(const LabelObject* object)
 const ValueSource* PrintedSource(const LabelObject& object);
 ValueSource* PrintedSource(LabelObject& object);
 
+// A hatched or shaded fill: no printer's box command draws it, so it prints as a graphic.
+bool IsPatterned(FillStyle fill);
+
 }  // namespace TarelBarcode::Core

@@ -4,6 +4,7 @@
 #include "core/model/PrintJob.h"
 #include "core/values/ValueResolver.h"
 #include "core/values/VariableEvaluator.h"
+#include "ui/viewmodels/VariableEditorViewModel.h"
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -15,14 +16,6 @@ using Localization::Texts;
 namespace {
 
 const QString Dash = QStringLiteral("\u2014");
-
-// The source of a text or barcode object; none for other objects.
-Core::ValueSource* SourceOf(Core::LabelObject* object)
-{
-    if (auto* text = Core::ObjectAs<Core::TextObject>(object)) return &text->Source;
-    if (auto* barcode = Core::ObjectAs<Core::BarcodeObject>(object)) return &barcode->Source;
-    return nullptr;
-}
 
 bool Shows(const Core::ValueSource* source, const QString& name)
 {
@@ -117,7 +110,7 @@ void MainViewModel::RefreshVariables()
         const std::optional<QString> sample = SampleOf(*variable, document_);
         item.Summary = sample && !sample->isEmpty() ? *sample : Dash;
         for (Core::LabelObject* object : objects)
-            if (Shows(SourceOf(object), variable->Name)) ++item.UseCount;
+            if (Shows(VariableEditorViewModel::SourceOf(object), variable->Name)) ++item.UseCount;
         variableItems_.push_back(std::move(item));
     }
     Notify("VariableItems");
@@ -219,7 +212,7 @@ void MainViewModel::DeleteVariable(const QString& variableName)
     const QString name = variable->Name;
     const QString value = SampleOf(*variable, document_).value_or(QString());
     for (Core::LabelObject* object : LabelEditing::Flatten(document_.Objects)) {
-        Core::ValueSource* source = SourceOf(object);
+        Core::ValueSource* source = VariableEditorViewModel::SourceOf(object);
         if (!source || !source->VariableName || source->VariableName->compare(name, Qt::CaseInsensitive) != 0) continue;
         source->FixedValue = value;
         source->Kind = Core::ValueSourceKind::Fixed;

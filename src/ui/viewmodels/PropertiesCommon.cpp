@@ -5,6 +5,7 @@
 #include "core/model/LabelLayout.h"
 #include "core/values/ValueResolver.h"
 #include "ui/viewmodels/Rounding.h"
+#include "ui/viewmodels/VariableEditorViewModel.h"
 
 #include <cmath>
 #include <limits>
@@ -17,13 +18,6 @@ using Core::LabelObject;
 using Core::ObjectKind;
 
 namespace {
-
-Core::ValueSource* SourceOf(LabelObject& object)
-{
-    if (auto* text = Core::ObjectAs<Core::TextObject>(&object)) return &text->Source;
-    if (auto* barcode = Core::ObjectAs<Core::BarcodeObject>(&object)) return &barcode->Source;
-    return nullptr;
-}
 
 int32_t FoldAngle(int64_t degrees)
 {
@@ -52,7 +46,7 @@ QString PropertiesViewModel::ResolvedNow(const Core::ValueSource& source) const
 
 void PropertiesViewModel::LoadSource(LabelObject& object)
 {
-    const Core::ValueSource* source = SourceOf(object);
+    const Core::ValueSource* source = VariableEditorViewModel::SourceOf(&object);
     if (!source || !document_) return;
     int index = 0;
     QString sample;
@@ -255,7 +249,7 @@ void PropertiesViewModel::SetSourceIndex(int value)
 {
     if (!Store(sourceIndex_, value)) return;
     Apply("SourceIndex", [this, value](LabelObject& object) {
-        Core::ValueSource* source = SourceOf(object);
+        Core::ValueSource* source = VariableEditorViewModel::SourceOf(&object);
         if (!source || !document_ || value < 0 || value > static_cast<int>(document_->Variables.size())) return false;
         if (value > 0) {
             const QString& name = document_->Variables[static_cast<size_t>(value - 1)]->Name;
