@@ -3,6 +3,7 @@
 #include "core/model/LabelObjects.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/viewmodels/MainViewModel.h"
+#include "ui/viewmodels/PropertiesViewModel.h"
 #include "ui/views/MainView.h"
 
 #include <QAbstractSpinBox>
@@ -18,7 +19,6 @@
 #include <QTextEdit>
 
 #include <algorithm>
-#include <array>
 
 namespace TarelBarcode::UI::Views {
 
@@ -32,31 +32,6 @@ bool IsTextInput(const QWidget* widget)
     if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
         || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
-}
-
-constexpr std::array<const char*, 32> kControlNames = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",  "VT",  "FF", "CR", "SO", "SI",
-    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US"};
-
-// Control characters shown as their tokens ("<GS>"), so the one-line editor can hold them.
-QString ToDisplay(const QString& text)
-{
-    QString shown;
-    for (const QChar c : text) {
-        if (c.unicode() < kControlNames.size())
-            shown += QLatin1Char('<') + QLatin1String(kControlNames[c.unicode()]) + QLatin1Char('>');
-        else
-            shown += c;
-    }
-    return shown;
-}
-
-QString FromDisplay(QString text)
-{
-    for (size_t i = 0; i < kControlNames.size(); ++i)
-        text.replace(QLatin1Char('<') + QLatin1String(kControlNames[i]) + QLatin1Char('>'),
-                     QChar(static_cast<char16_t>(i)));
-    return text;
 }
 
 }  // namespace
@@ -160,7 +135,7 @@ void MainView::BeginInlineEdit(Core::TextObject* text)
     inlineEditor_->setGeometry(static_cast<int>(std::round(box.x() - 4)), static_cast<int>(std::round(box.y() - 3)),
                                static_cast<int>(std::round(std::max(120.0, box.width() + 24))),
                                static_cast<int>(std::round(std::max(26.0, box.height() + 6))));
-    inlineEditor_->setText(ToDisplay(text->Source.FixedValue.value_or(QString())));
+    inlineEditor_->setText(ViewModels::PropertiesViewModel::ToDisplay(text->Source.FixedValue.value_or(QString())));
     inlineEditor_->show();
     inlineEditor_->raise();
     inlineEditor_->setFocus(Qt::OtherFocusReason);
@@ -173,7 +148,7 @@ void MainView::EndInlineEdit(bool commit)
     Core::TextObject* text = editedText_;
     editedText_ = nullptr;
     inlineEditor_->hide();
-    if (commit) vm_.SetTextValue(*text, FromDisplay(inlineEditor_->text()));
+    if (commit) vm_.SetTextValue(*text, ViewModels::PropertiesViewModel::FromDisplay(inlineEditor_->text()));
     surface_->setFocus(Qt::OtherFocusReason);
 }
 

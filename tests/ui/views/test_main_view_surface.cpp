@@ -107,6 +107,11 @@ TEST_F(MainViewSurface, TheInlineEditorAppliesOrDropsTheTypedText)
     view->BeginInlineEdit(&Text());
     EXPECT_EQ(Editor().text(), QStringLiteral("A<GS>B"));
     view->EndInlineEdit(false);
+    // "<NUL>" stays the typed text: no label text holds a NUL character.
+    view->BeginInlineEdit(&Text());
+    Editor().setText(QStringLiteral("x<NUL>y"));
+    view->EndInlineEdit(true);
+    EXPECT_EQ(Text().Source.FixedValue.value_or(QString()), QStringLiteral("x<NUL>y"));
 }
 
 // The unit menu offers millimetres, centimetres and inches, marks the unit in use (none for
