@@ -30,22 +30,6 @@ struct ResidentFont {
 // The heights hold at every resolution.
 constexpr std::array<ResidentFont, 5> Fonts{{{1, 8, 12}, {2, 10, 16}, {3, 12, 20}, {4, 14, 24}, {5, 32, 48}}};
 
-LineLanguageFrame::DotPoint LineStart(LineLanguageFrame::DotPoint start, FieldOrientation o, int64_t offset)
-{
-    const auto moved = [](int32_t v, int64_t by) { return SaturateToInt32(static_cast<double>(v + by)); };
-    switch (o) {
-    case FieldOrientation::Normal:
-        return {start.X, moved(start.Y, offset)};
-    case FieldOrientation::Inverted180:
-        return {start.X, moved(start.Y, -offset)};
-    case FieldOrientation::Rotated90:
-        return {moved(start.X, -offset), start.Y};
-    case FieldOrientation::Rotated270:
-        return {moved(start.X, offset), start.Y};
-    }
-    return start;
-}
-
 }  // namespace
 
 QString EplCompiler::Escape(const QString& text)

@@ -141,14 +141,7 @@ bool EzplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t
                             int32_t radius) const
 {
     if (white || radius > 0) return false;
-    if (t >= std::min(w, h)) {
-        Filled(c, x, y, w, h);
-        return true;
-    }
-    Filled(c, x, y, w, t);
-    Filled(c, x, int64_t{y} + h - t, w, t);
-    Filled(c, x, y, t, h);
-    Filled(c, int64_t{x} + w - t, y, t, h);
+    OutlineAsBars(c, x, y, w, h, t, &Filled);
     return true;
 }
 

@@ -79,6 +79,34 @@ std::vector<BitmapRuns::Run> BitmapRuns::Find(const MonoBitmap& bitmap)
 
 // ---- helpers for the languages ----
 
+LineLanguageFrame::DotPoint LineLanguageFrame::LineStart(DotPoint start, FieldOrientation o, int64_t offset)
+{
+    const auto moved = [](int32_t v, int64_t by) { return SaturateToInt32(static_cast<double>(v + by)); };
+    switch (o) {
+    case FieldOrientation::Normal:
+        return {start.X, moved(start.Y, offset)};
+    case FieldOrientation::Inverted180:
+        return {start.X, moved(start.Y, -offset)};
+    case FieldOrientation::Rotated90:
+        return {moved(start.X, -offset), start.Y};
+    case FieldOrientation::Rotated270:
+        return {moved(start.X, offset), start.Y};
+    }
+    return start;
+}
+
+void LineLanguageFrame::OutlineAsBars(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, FillBar fill)
+{
+    if (t >= std::min(w, h)) {
+        fill(c, x, y, w, h);
+        return;
+    }
+    fill(c, x, y, w, t);
+    fill(c, x, int64_t{y} + h - t, w, t);
+    fill(c, x, y, t, h);
+    fill(c, int64_t{x} + w - t, y, t, h);
+}
+
 LineLanguageFrame::DotPoint LineLanguageFrame::ClockwiseOrigin(const DotBox& b, FieldOrientation orientation)
 {
     switch (orientation) {

@@ -179,6 +179,12 @@ protected:
 
     // The corner where a field turned clockwise by the orientation starts.
     static DotPoint ClockwiseOrigin(const DotBox& box, FieldOrientation orientation);
+    // Where a field's next line starts: the offset further along the field's own down.
+    static DotPoint LineStart(DotPoint start, FieldOrientation orientation, int64_t offset);
+    // An outline of thickness t drawn with a language's filled bar: one bar when the outline fills
+    // the box, else its four sides.
+    using FillBar = void (*)(Context& context, int64_t x, int64_t y, int64_t width, int64_t height);
+    static void OutlineAsBars(Context& context, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, FillBar fill);
     static int32_t Degrees(FieldOrientation orientation);
     // The wide-to-narrow ratio to the nearest half, within 2.0 to 3.0.
     static double Ratio(const BarcodeObject& barcode);

@@ -19,23 +19,6 @@ QString Quoted(const QString& text)
     return u'"' + TsplCompiler::Escape(text) + u'"';
 }
 
-// The point where line i of a field starts, one line step further along the field's own down.
-LineLanguageFrame::DotPoint LineStart(LineLanguageFrame::DotPoint start, FieldOrientation o, int64_t offset)
-{
-    const auto moved = [](int32_t v, int64_t by) { return SaturateToInt32(static_cast<double>(v + by)); };
-    switch (o) {
-    case FieldOrientation::Normal:
-        return {start.X, moved(start.Y, offset)};
-    case FieldOrientation::Inverted180:
-        return {start.X, moved(start.Y, -offset)};
-    case FieldOrientation::Rotated90:
-        return {moved(start.X, -offset), start.Y};
-    case FieldOrientation::Rotated270:
-        return {moved(start.X, offset), start.Y};
-    }
-    return start;
-}
-
 }  // namespace
 
 QString TsplCompiler::Mm(int64_t micrometres)
