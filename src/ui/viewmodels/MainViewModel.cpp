@@ -88,6 +88,8 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelParts
 
     if (activePrinter_) document_.Printer = TargetOf(*activePrinter_);
 
+    // The code panel draws graphics with the renderer of the other screens' compiles.
+    codePanel_->SetCompileOptions(parts_.Compile);
     codePanel_->Show(document_);
     properties_->SetHandlers({
         [this](const QString& key) { Commit(key, true); },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/AppSkin.h"
+#include "core/languages/CompileOptions.h"
 #include "core/languages/PrinterLanguage.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintWarning.h"
@@ -36,6 +37,8 @@ public:
     virtual void SetPrinterHasRfid(std::optional<bool> hasRfid) = 0;
     // The status line of the panel's send.
     virtual void SetSendStatus(const QString& /*status*/, bool /*isError*/) {}
+    // What its compiles may use, given before the first Show.
+    virtual void SetCompileOptions(Core::CompileOptions /*options*/) {}
 };
 
 // What the properties panel asks of its owner.

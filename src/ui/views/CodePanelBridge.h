@@ -26,6 +26,7 @@ public:
     void SetSendToPrinter(ViewModels::Command* command) override;
     std::optional<bool> PrinterHasRfid() const override { return panel_->PrinterHasRfid(); }
     void SetPrinterHasRfid(std::optional<bool> hasRfid) override { panel_->SetPrinterHasRfid(hasRfid); }
+    void SetCompileOptions(Core::CompileOptions options) override { panel_->SetCompileOptions(std::move(options)); }
 
 private:
     std::unique_ptr<ViewModels::CodePanelViewModel> panel_;

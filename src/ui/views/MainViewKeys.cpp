@@ -5,6 +5,7 @@
 #include "ui/viewmodels/MainViewModel.h"
 #include "ui/viewmodels/PropertiesViewModel.h"
 #include "ui/views/MainView.h"
+#include "ui/views/PropertiesView.h"
 
 #include <QAbstractSpinBox>
 #include <QActionGroup>
@@ -109,6 +110,11 @@ void MainView::keyPressEvent(QKeyEvent* event)
 void MainView::FocusProperties()
 {
     if (!propertiesPanel_) return;
+    // The real panel knows its first field and selects its text; a stand-in gets its first child.
+    if (auto* panel = qobject_cast<PropertiesView*>(propertiesPanel_)) {
+        panel->FocusFirstField();
+        return;
+    }
     if (propertiesPanel_->focusPolicy() & Qt::TabFocus) {
         propertiesPanel_->setFocus(Qt::ShortcutFocusReason);
         return;

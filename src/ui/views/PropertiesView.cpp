@@ -237,6 +237,8 @@ void PropertiesView::BuildPosition(QVBoxLayout* list)
 void PropertiesView::FocusFirstField()
 {
     if (Core::ObjectAs<Core::TextObject>(vm_.SelectedObject())) {
+        // The value box lies on the first tab, which the user may have left.
+        textTabs_->setCurrentIndex(0);
         textValueBox_->setFocus(Qt::OtherFocusReason);
         textValueBox_->selectAll();
         return;

@@ -50,7 +50,7 @@ public:
     explicit PropertiesView(ViewModels::PropertiesViewModel& model, QWidget* parent = nullptr);
 
     ViewModels::PropertiesViewModel& Model() const { return vm_; }
-    // The value box of a text, else the name box; its text selected.
+    // The value box of a text (its tab brought forward), else the name box; its text selected.
     void FocusFirstField();
 
     // Named parts, for the main view and for tests.

@@ -27,6 +27,8 @@ inline QLabel* Section(const char* key)
 {
     auto* label = new QLabel;
     label->setProperty("cls", QStringLiteral("section"));
+    // The style's margin counts as a frame, which would indent the text past the captions.
+    label->setIndent(0);
     KeyText(label, key);
     return label;
 }
@@ -46,6 +48,7 @@ inline QLabel* Note(const char* cls, const char* key = nullptr)
 {
     auto* label = new QLabel;
     label->setProperty("cls", QString::fromLatin1(cls));
+    label->setIndent(0);
     label->setWordWrap(true);
     if (key) KeyText(label, key);
     return label;
@@ -58,7 +61,8 @@ inline QWidget* Row(QWidget* caption, QWidget* editor, int captionWidth = 118)
     row->setProperty("cls", QStringLiteral("row"));
     auto* grid = new QGridLayout(row);
     grid->setContentsMargins(0, 2, 0, 2);
-    grid->setHorizontalSpacing(0);
+    // A caption that just fits its column still keeps clear of the editor.
+    grid->setHorizontalSpacing(6);
     grid->setColumnMinimumWidth(0, captionWidth);
     grid->setColumnStretch(1, 1);
     caption->setFixedWidth(captionWidth);

@@ -2,10 +2,14 @@
 
 #include "core/model/LabelObjects.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/viewmodels/PropertiesViewModel.h"
+#include "ui/views/PropertiesView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -174,6 +178,54 @@ TEST_F(MainViewKeys, AKeyWhoseCommandCannotRunIsLeftUnhandled)
     EXPECT_FALSE(seen.keys.contains(Qt::Key_Z));
     EXPECT_EQ(Count(), 3u);
     view->removeEventFilter(&seen);
+}
+
+// With the real panel in the column F4 lands in its first field with the field's text selected:
+// a text's value (on its first tab, whichever tab was showing), else the name.
+class MainViewRealPanel : public MainViewFixture {};
+
+TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
+{
+    using TarelBarcode::UI::ViewModels::PropertiesViewModel;
+    using TarelBarcode::UI::Views::PropertiesView;
+    model.parts.Properties = std::make_unique<PropertiesViewModel>();
+    vm().SetDocument(SampleLabel());
+    auto& v = Show();
+    auto* panel = new PropertiesView(dynamic_cast<PropertiesViewModel&>(vm().Properties()));
+    v.SetPropertiesPanel(panel);
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    struct Case {
+        const char* name;
+        size_t object;  // in the sample label: the text, the rectangle, the line
+        int textTab;  // shown before the key, for a text
+        const char* field;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"text", 0, 0, "TextValueBox", "Hola"},
+        {"text on its style tab", 0, 1, "TextValueBox", "Hola"},
+        {"rectangle", 1, -1, "NameBox", "Marco"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        v.Surface()->Select({vm().Document().Objects[c.object].get()});
+        Pump();
+        if (c.textTab >= 0) panel->TextTabs()->setCurrentIndex(c.textTab);
+        v.Surface()->setFocus();
+        Pump();
+        QTest::keyClick(v.Surface(), Qt::Key_F4);
+        Pump();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QLatin1String(c.field));
+        // A box on a tab that is not showing takes the focus too, unseen.
+        EXPECT_TRUE(focused->isVisible());
+        QString selected;
+        if (auto* box = qobject_cast<QPlainTextEdit*>(focused)) selected = box->textCursor().selectedText();
+        if (auto* box = qobject_cast<QLineEdit*>(focused)) selected = box->selectedText();
+        EXPECT_EQ(selected, QLatin1String(c.selected));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "PropertiesViewFixture.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QTabWidget>
 
@@ -36,7 +37,17 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
         int tab;
     } shots[] = {
         {"props-rectangle", [this]() -> Core::LabelObject& { return Add<Core::RectangleObject>(); }, -1},
+        {"props-ellipse", [this]() -> Core::LabelObject& { return Add<Core::EllipseObject>(); }, -1},
         {"props-line", [this]() -> Core::LabelObject& { return Add<Core::LineObject>(); }, -1},
+        {"props-inverse", [this]() -> Core::LabelObject& { return Add<Core::InverseObject>(); }, -1},
+        {"props-group",
+         [this]() -> Core::LabelObject& {
+             auto& g = Add<Core::GroupObject>();
+             g.Children.emplace_back(std::make_unique<Core::RectangleObject>());
+             g.Children.emplace_back(std::make_unique<Core::LineObject>());
+             return g;
+         },
+         -1},
         {"props-barcode-code128",
          [this]() -> Core::LabelObject& {
              auto& b = Add<Core::BarcodeObject>();
@@ -81,7 +92,9 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
         {"props-text-position", [this]() -> Core::LabelObject& { return Add<Core::TextObject>(); }, 2},
         {"props-text-general", [this]() -> Core::LabelObject& { return Add<Core::TextObject>(); }, 3},
     };
-    const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR");
+    // Under xvfb-run the pictures go to the artefacts folder; elsewhere only their size is checked.
+    const QString dir = QString::fromLocal8Bit(qgetenv("TAREL_SCREENSHOT_DIR"));
+    if (!dir.isEmpty()) QDir().mkpath(dir);
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.file);
         Select(s.make());
@@ -90,7 +103,8 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         const QImage shot = view->grab().toImage();
         EXPECT_EQ(shot.size(), view->size());
-        if (!dir.isEmpty()) shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(s.file) + ".png");
+        if (!dir.isEmpty())
+            EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".png")));
     }
 }
 
