@@ -237,12 +237,14 @@ void PropertiesView::BuildPosition(QVBoxLayout* list)
 void PropertiesView::FocusFirstField()
 {
     if (Core::ObjectAs<Core::TextObject>(vm_.SelectedObject())) {
-        // The value box lies on the first tab, which the user may have left.
-        textTabs_->setCurrentIndex(0);
+        // The tab shown stays. A value box that is not showing (another tab, or a text bound to a
+        // variable) is left alone: it would take the typed keys unseen.
+        if (!textValueBox_->isVisible()) return;
         textValueBox_->setFocus(Qt::OtherFocusReason);
         textValueBox_->selectAll();
         return;
     }
+    if (!nameBox_->isVisible()) return;
     nameBox_->setFocus(Qt::OtherFocusReason);
     nameBox_->selectAll();
 }

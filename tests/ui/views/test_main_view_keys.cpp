@@ -199,12 +199,12 @@ TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
         const char* name;
         size_t object;  // in the sample label: the text, the rectangle, the line
         int textTab;  // shown before the key, for a text
-        const char* field;
+        const char* field;  // null: the focus stays on the surface
         const char* selected;
     };
     const Case cases[] = {
         {"text", 0, 0, "TextValueBox", "Hola"},
-        {"text on its style tab", 0, 1, "TextValueBox", "Hola"},
+        {"text on its style tab", 0, 1, nullptr, ""},
         {"rectangle", 1, -1, "NameBox", "Marco"},
     };
     for (const Case& c : cases) {
@@ -218,8 +218,13 @@ TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
         Pump();
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
+        if (c.textTab >= 0) EXPECT_EQ(panel->TextTabs()->currentIndex(), c.textTab) << "the shown tab stays";
+        if (!c.field) {
+            // A box on a tab that is not showing would take the typed keys unseen.
+            EXPECT_EQ(focused, v.Surface());
+            continue;
+        }
         EXPECT_EQ(focused->objectName(), QLatin1String(c.field));
-        // A box on a tab that is not showing takes the focus too, unseen.
         EXPECT_TRUE(focused->isVisible());
         QString selected;
         if (auto* box = qobject_cast<QPlainTextEdit*>(focused)) selected = box->textCursor().selectedText();
