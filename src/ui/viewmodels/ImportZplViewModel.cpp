@@ -19,6 +19,8 @@ ImportZplViewModel::ImportZplViewModel(QString fileName, std::optional<QByteArra
       parts_(std::move(parts))
 {
     timer_.setSingleShot(true);
+    // A coarse timer may end up to 5 % early: the pause after the last edit is kept whole.
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(RefreshDelayMs);
     connect(&timer_, &QTimer::timeout, this, [this] { Refresh(); });
     const auto at = std::find(Resolutions.begin(), Resolutions.end(), dpi);
