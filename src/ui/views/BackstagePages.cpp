@@ -156,11 +156,12 @@ QFrame* GlobalStoreCard(MainViewModel& model)
     status->setObjectName(QStringLiteral("OptGlobalStatus"));
     status->setWordWrap(true);
     status->setMaximumWidth(400);
-    Bind::LocalStyle(status, QStringLiteral("QLabel[class~=\"error\"] { color: #D64545; }"));
     Bind::Property(model, QStringLiteral("GlobalStatus"), status,
                    [status, &model] { status->setText(model.GlobalStatus()); });
     Bind::Property(model, QStringLiteral("GlobalStatusIsError"), status, [status, &model] {
-        Styles::SetStyleClasses(status, model.GlobalStatusIsError() ? QStringLiteral("error") : QString());
+        // The backstage's sheet colours an error status.
+        Styles::SetStyleClasses(
+            status, model.GlobalStatusIsError() ? QStringLiteral("status error") : QStringLiteral("status"));
     });
     actions->addWidget(status, 1, Qt::AlignVCenter);
     column->addLayout(actions);

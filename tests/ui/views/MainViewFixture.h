@@ -47,6 +47,33 @@ protected:
         Pump();
         return *view;
     }
+    // Shown and made the active window, for tests of keys and focus; false if it never became active.
+    [[nodiscard]] bool ShowActive(QSize size = {1280, 760})
+    {
+        auto& v = Show(size);
+        v.activateWindow();
+        return QTest::qWaitForWindowActive(&v);
+    }
+    // The File tab with one page of the backstage shown.
+    void OpenBackstage(int page)
+    {
+        vm().SetRibbonIndex(0);
+        vm().SetBackstagePage(page);
+        Pump();
+    }
+    // A job that printed all it was asked, as the history keeps it.
+    static TarelBarcode::UI::Services::PrintHistoryEntry CompletedJob()
+    {
+        TarelBarcode::UI::Services::PrintHistoryEntry job;
+        job.When = QDateTime(QDate(2026, 3, 5), QTime(9, 41));
+        job.User = QStringLiteral("ana");
+        job.Label = QStringLiteral("Envio");
+        job.Printer = QStringLiteral("Almacen 1");
+        job.Language = QStringLiteral("ZPL");
+        job.Requested = 24;
+        job.Printed = 24;
+        return job;
+    }
     static void Pump()
     {
         for (int i = 0; i < 10; ++i) QApplication::processEvents();

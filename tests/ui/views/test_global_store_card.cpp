@@ -12,9 +12,7 @@ protected:
     void OpenOptions()
     {
         Show();
-        vm().SetRibbonIndex(0);
-        vm().SetBackstagePage(1);
-        Pump();
+        OpenBackstage(1);
     }
     QLineEdit* Box(const char* name) { return Find<QLineEdit>(QString::fromLatin1(name)); }
 };

@@ -186,17 +186,14 @@ TEST_F(MainViewBackstage, EscapeClosesTheBackstageFromWhereverTheFocusIs)
          [](BackstageView& b) { return static_cast<QWidget*>(b.findChild<QLineEdit*>("HistorySearch")); }},
         {"the print page", 2, nullptr},
     };
-    auto& v = Show();
-    v.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(ShowActive());
+    auto& v = *view;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vm().SetRibbonIndex(2);
         v.Surface()->setFocus();
         Pump();
-        vm().SetRibbonIndex(0);
-        vm().SetBackstagePage(c.page);
-        Pump();
+        OpenBackstage(c.page);
         ASSERT_TRUE(Backstage().isVisible());
         if (c.focus) {
             QWidget* target = c.focus(Backstage());
@@ -215,9 +212,7 @@ TEST_F(MainViewBackstage, EscapeClosesTheBackstageFromWhereverTheFocusIs)
         EXPECT_EQ(QApplication::focusWidget(), v.Surface());
     }
     // An open list of the options takes Escape for itself: only the list closes.
-    vm().SetRibbonIndex(0);
-    vm().SetBackstagePage(1);
-    Pump();
+    OpenBackstage(1);
     auto* skins = Backstage().findChild<QComboBox*>(QStringLiteral("OptSkin"));
     skins->setFocus();
     skins->showPopup();
@@ -233,14 +228,7 @@ TEST_F(MainViewBackstage, EscapeClosesTheBackstageFromWhereverTheFocusIs)
 // show in a second line only when there are some; an empty history says so.
 TEST_F(MainViewBackstage, HistoryRowsShowTheirOutcomeInTheBadgeColour)
 {
-    PrintHistoryEntry fine;
-    fine.When = QDateTime(QDate(2026, 3, 5), QTime(9, 41));
-    fine.User = QStringLiteral("ana");
-    fine.Label = QStringLiteral("Envio");
-    fine.Printer = QStringLiteral("Almacen 1");
-    fine.Language = QStringLiteral("ZPL");
-    fine.Requested = 24;
-    fine.Printed = 24;
+    const PrintHistoryEntry fine = CompletedJob();
     PrintHistoryEntry stopped = fine;
     stopped.Label = QStringLiteral("Lote 42");
     stopped.Outcome = PrintOutcome::NoAnswer;
@@ -260,9 +248,7 @@ TEST_F(MainViewBackstage, HistoryRowsShowTheirOutcomeInTheBadgeColour)
         {"completed with notes", noted, QColor(0xFF, 0xED, 0xD5), true},
     };
     Show();
-    vm().SetRibbonIndex(0);
-    vm().SetBackstagePage(3);
-    Pump();
+    OpenBackstage(3);
     auto* empty = Find<QLabel>(QStringLiteral("HistoryEmpty"));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());

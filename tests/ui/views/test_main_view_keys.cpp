@@ -24,9 +24,8 @@ protected:
     {
         MainViewFixture::SetUp();
         vm().SetDocument(SampleLabel());
-        auto& v = Show();
-        v.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        ASSERT_TRUE(ShowActive());
+        auto& v = *view;
         // A properties panel with a field, for F4.
         auto* panel = new QWidget;
         auto* column = new QVBoxLayout(panel);

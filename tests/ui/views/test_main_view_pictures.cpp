@@ -24,14 +24,7 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
     auto save = [&](const QImage& shot, const QString& name) {
         EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name)) << name.toStdString();
     };
-    PrintHistoryEntry done;
-    done.When = QDateTime(QDate(2026, 3, 5), QTime(9, 41));
-    done.User = QStringLiteral("ana");
-    done.Label = QStringLiteral("Envio");
-    done.Printer = QStringLiteral("Almacen 1");
-    done.Language = QStringLiteral("ZPL");
-    done.Requested = 24;
-    done.Printed = 24;
+    const PrintHistoryEntry done = CompletedJob();
     PrintHistoryEntry failed = done;
     failed.When = failed.When.addSecs(-3600);
     failed.Label = QStringLiteral("Lote 42");
@@ -59,9 +52,7 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
     }
     const char* pages[] = {"home", "options", "print", "history"};
     for (int page : {0, 1, 3}) {
-        vm().SetRibbonIndex(0);
-        vm().SetBackstagePage(page);
-        Pump();
+        OpenBackstage(page);
         save(v.grab().toImage(), QStringLiteral("backstage-%1.png").arg(QString::fromLatin1(pages[page])));
     }
     vm().CloseBackstage();

@@ -79,9 +79,8 @@ TEST_F(MainViewRibbon, TheCompactBarReplacesTheRibbonOnlyOnSmallTabletViews)
 // backstage covers the File tab.
 TEST_F(MainViewRibbon, F1AndCtrlQActOnEveryTab)
 {
-    auto& v = Show();
-    v.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(ShowActive());
+    auto& v = *view;
     QSignalSpy manual(&vm(), &TarelBarcode::UI::ViewModels::MainViewModel::ManualRequested);
     QSignalSpy exit(&vm(), &TarelBarcode::UI::ViewModels::MainViewModel::ExitRequested);
     for (int tab : {1, 2, 3, 4, 0}) {
@@ -117,9 +116,7 @@ TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
         {"GridOffsetX", "250", nullptr, nullptr},  // at most 100, whatever is kept
     };
     vm().SetDocument(SampleLabel());
-    auto& v = Show();
-    v.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(ShowActive());
     vm().SetShowGrid(true);
     Pump();
     using VM = TarelBarcode::UI::ViewModels::MainViewModel;
@@ -191,9 +188,7 @@ TEST_F(MainViewRibbon, TheZoomBoxPassesTypedTextAndShowsTheZoomTaken)
         {"900%", 8.0, "800%"}, {"1,5", 8.0, "800%"},  // held at the largest; a comma is no decimal point
     };
     vm().SetDocument(SampleLabel());
-    auto& v = Show();
-    v.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(ShowActive());
     vm().SetRibbonIndex(2);
     vm().SetZoom(1.0);
     Pump();

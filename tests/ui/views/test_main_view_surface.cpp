@@ -23,9 +23,7 @@ protected:
     {
         MainViewFixture::SetUp();
         vm().SetDocument(SampleLabel());
-        auto& v = Show();
-        v.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        ASSERT_TRUE(ShowActive());
     }
     TextObject& Text() { return *TarelBarcode::Core::ObjectAs<TextObject>(vm().Document().Objects[0].get()); }
     QRectF OnScreen() { return view->Surface()->WorldMatrix().mapRect(view->Surface()->ObjectBounds(Text())); }
