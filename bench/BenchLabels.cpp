@@ -96,6 +96,24 @@ LabelDocument TextAndBarcode()
     return doc;
 }
 
+void BindCode(LabelDocument& doc)
+{
+    doc.DataSource = DataSourceBinding{};
+    auto field = std::make_unique<DatabaseFieldVariable>();
+    field->Name = QStringLiteral("Codigo");
+    field->FieldName = QStringLiteral("Codigo");
+    doc.Variables.push_back(std::move(field));
+}
+
+LabelDocument TextAndBarcodeByCode()
+{
+    LabelDocument doc = TextAndBarcode();
+    BindCode(doc);
+    ObjectAs<BarcodeObject>(doc.Objects[4].get())->Source = ValueSource::Variable("Codigo");
+    ObjectAs<TextObject>(doc.Objects[0].get())->Source = ValueSource::Variable("Codigo");
+    return doc;
+}
+
 std::vector<std::pair<std::string, LabelDocument>> StressLabels()
 {
     std::vector<std::pair<std::string, LabelDocument>> labels;

@@ -139,16 +139,6 @@ void CompileLabel(benchmark::State& state, const Core::IPrinterLanguage* languag
     state.SetItemsProcessed(state.iterations());
 }
 
-// Binds the label to a data source with the field "Codigo".
-void BindCode(Core::LabelDocument& doc)
-{
-    doc.DataSource = Core::DataSourceBinding{};
-    auto field = std::make_unique<Core::DatabaseFieldVariable>();
-    field->Name = QStringLiteral("Codigo");
-    field->FieldName = QStringLiteral("Codigo");
-    doc.Variables.push_back(std::move(field));
-}
-
 // A text-and-barcode label bound to a data source, each record one label.
 void RecordJob(benchmark::State& state, Core::LabelDocument doc)
 {
@@ -193,18 +183,14 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(name.c_str(), CompileLabel, language, doc)->Unit(benchmark::kMicrosecond);
         }
     }
-    Core::LabelDocument codes = Bench::TextAndBarcode();
-    BindCode(codes);
-    Core::ObjectAs<Core::BarcodeObject>(codes.Objects[4].get())->Source = Core::ValueSource::Variable("Codigo");
-    Core::ObjectAs<Core::TextObject>(codes.Objects[0].get())->Source = Core::ValueSource::Variable("Codigo");
-    benchmark::RegisterBenchmark("compile/zpl/records_10000 (target_s_max=1)", RecordJob, codes)
+    benchmark::RegisterBenchmark("compile/zpl/records_10000 (target_s_max=1)", RecordJob, Bench::TextAndBarcodeByCode())
         ->Arg(10000)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("compile/zpl/photo_2mp_cached (target_ms_max=2)", PhotoCompile)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("compile/zpl/photo_2mp_first", PhotoCompileFirst)->Unit(benchmark::kMillisecond);
     Core::LabelDocument photo = PhotoLabel();
-    BindCode(photo);
+    Bench::BindCode(photo);
     Core::ObjectAs<Core::TextObject>(photo.Objects[2].get())->Source = Core::ValueSource::Variable("Codigo");
     benchmark::RegisterBenchmark("compile/zpl/photo_records_10000 (target_s_max=1)", RecordJob, photo)
         ->Arg(10000)

@@ -15,7 +15,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -23,8 +22,8 @@ using namespace TarelBarcode;
 
 namespace {
 
-// A raw printer on 127.0.0.1 that reads every job to its end and keeps only the byte count, so
-// that the memory measured is the sender's.
+// A raw printer on 127.0.0.1 that reads every job to its end and keeps nothing, so that the
+// memory measured is the sender's.
 class DiscardingPrinter {
 public:
     DiscardingPrinter()
@@ -47,7 +46,6 @@ public:
         thread_.join();
     }
     int Port() const { return port_; }
-    int64_t Received() const { return received_; }
 
 private:
     void Run()
@@ -57,16 +55,13 @@ private:
             const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) return;
             for (;;) {
-                const ssize_t n = read(fd, buffer.data(), buffer.size());
-                if (n <= 0) break;
-                received_ += n;
+                if (read(fd, buffer.data(), buffer.size()) <= 0) break;
             }
             close(fd);
         }
     }
     int listener_ = -1;
     int port_ = 0;
-    std::atomic<int64_t> received_{0};
     std::thread thread_;
 };
 
@@ -79,14 +74,7 @@ Core::CompileOptions Options()
 // The 4 x 6 in text-and-barcode label, its first text and its barcode from the record.
 Core::LabelDocument BoundLabel(bool storedFormat)
 {
-    Core::LabelDocument doc = Bench::TextAndBarcode();
-    doc.DataSource = Core::DataSourceBinding{};
-    auto field = std::make_unique<Core::DatabaseFieldVariable>();
-    field->Name = QStringLiteral("Codigo");
-    field->FieldName = QStringLiteral("Codigo");
-    doc.Variables.push_back(std::move(field));
-    Core::ObjectAs<Core::BarcodeObject>(doc.Objects[4].get())->Source = Core::ValueSource::Variable("Codigo");
-    Core::ObjectAs<Core::TextObject>(doc.Objects[0].get())->Source = Core::ValueSource::Variable("Codigo");
+    Core::LabelDocument doc = Bench::TextAndBarcodeByCode();
     doc.Storage.Enabled = storedFormat;
     return doc;
 }

@@ -1,5 +1,7 @@
 #include "rendering/ImageCache.h"
 
+#include "rendering/RenderingSteps.h"
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -50,19 +52,14 @@ ImageGraphicSettings ImageGraphicSettings::Of(const ImageObject& image, int32_t 
 std::optional<ImageSourceKey> ImageCache::SourceOf(const ImageObject& image, const LabelDocument& document,
                                                    const std::optional<QString>& value, int64_t maxFileBytes)
 {
-    // The same choice as GraphicRenderer::ImageBytes: resource bytes first, then the file.
-    if (image.ResourceId) {
-        for (const auto& resource : document.Resources) {
-            if (resource.Id == *image.ResourceId) {
-                if (resource.Data.isEmpty()) break;
-                ImageSourceKey key;
-                key.Embedded = resource.Data;
-                return key;
-            }
-        }
+    // The same choice as GraphicRenderer::ImageBytes.
+    if (QByteArray embedded = Steps::ResourceBytes(image, document); !embedded.isEmpty()) {
+        ImageSourceKey key;
+        key.Embedded = std::move(embedded);
+        return key;
     }
-    const std::optional<QString> path = image.Source.Kind == ValueSourceKind::Variable ? value : image.FilePath;
-    if (!path || path->trimmed().isEmpty() || path->contains(QChar(u'\0'))) return std::nullopt;
+    const std::optional<QString> path = Steps::ImagePath(image, value);
+    if (!path || path->contains(QChar(u'\0'))) return std::nullopt;
     struct stat info {};
     if (::stat(QFile::encodeName(*path).constData(), &info) != 0 || !S_ISREG(info.st_mode)
         || info.st_size > maxFileBytes)

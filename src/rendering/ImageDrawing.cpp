@@ -57,6 +57,21 @@ Taps TapsAt(double source, int32_t size)
 
 }  // namespace
 
+QByteArray ResourceBytes(const ImageObject& image, const LabelDocument& document)
+{
+    if (!image.ResourceId) return {};
+    for (const auto& resource : document.Resources)
+        if (resource.Id == *image.ResourceId) return resource.Data;
+    return {};
+}
+
+std::optional<QString> ImagePath(const ImageObject& image, const std::optional<QString>& value)
+{
+    const std::optional<QString> path = image.Source.Kind == ValueSourceKind::Variable ? value : image.FilePath;
+    if (!path || path->trimmed().isEmpty()) return std::nullopt;
+    return path;
+}
+
 std::optional<QByteArray> ReadRegularFile(const QString& path, int64_t maxBytes)
 {
     if (path.contains(QChar(u'\0'))) return std::nullopt;
@@ -208,16 +223,9 @@ std::optional<QByteArray> GraphicRenderer::ImageBytes(const Core::ImageObject& i
                                                       const Core::LabelDocument& document,
                                                       const std::optional<QString>& value)
 {
-    if (image.ResourceId) {
-        for (const auto& resource : document.Resources) {
-            if (resource.Id == *image.ResourceId) {
-                if (!resource.Data.isEmpty()) return resource.Data;
-                break;
-            }
-        }
-    }
-    const std::optional<QString> path = image.Source.Kind == Core::ValueSourceKind::Variable ? value : image.FilePath;
-    if (!path || path->trimmed().isEmpty()) return std::nullopt;
+    if (QByteArray embedded = Steps::ResourceBytes(image, document); !embedded.isEmpty()) return embedded;
+    const auto path = Steps::ImagePath(image, value);
+    if (!path) return std::nullopt;
     return Steps::ReadRegularFile(*path, MaxImageFileBytes);
 }
 

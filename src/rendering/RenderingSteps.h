@@ -48,6 +48,10 @@ QImage DrawImage(const Core::ImageObject& image, const Core::LabelDocument& docu
 QImage DrawPicture(const Core::ImageObject& image, const QImage& picture, int32_t dpi);
 QImage DrawShape(const Core::LabelObject& shape, int32_t dpi);
 
+// Where an image's bytes come from: its resource's bytes when they are not empty, else the file
+// its variable's value or its fixed path names (none when blank).
+QByteArray ResourceBytes(const Core::ImageObject& image, const Core::LabelDocument& document);
+std::optional<QString> ImagePath(const Core::ImageObject& image, const std::optional<QString>& value);
 // Decodes raster image bytes by their content alone; null for anything else or past the caps.
 QImage DecodeImage(const QByteArray& bytes);
 // The bytes of a regular file of at most maxBytes; none for anything else.

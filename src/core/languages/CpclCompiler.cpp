@@ -76,22 +76,7 @@ bool CpclCompiler::WriteText(Context& c, const TextField& f) const
     const int64_t step = int64_t{printed} * 10 / 9 + c.Dots(t.LineSpacing);
     const DotPoint start = ClockwiseOrigin(f.Box, f.Orientation);
     for (qsizetype i = 0; i < f.Lines.size(); ++i) {
-        const int64_t by = step * i;
-        DotPoint p = start;
-        switch (f.Orientation) {
-        case FieldOrientation::Normal:
-            p.Y = Sat(p.Y + by);
-            break;
-        case FieldOrientation::Inverted180:
-            p.Y = Sat(p.Y - by);
-            break;
-        case FieldOrientation::Rotated90:
-            p.X = Sat(p.X - by);
-            break;
-        case FieldOrientation::Rotated270:
-            p.X = Sat(p.X + by);
-            break;
-        }
+        const DotPoint p = LineStart(start, f.Orientation, step * i);
         c.Output.Line(word + QStringLiteral(" 7 0 ") + N(p.X) + u' ' + N(p.Y) + u' ' + Clean(f.Lines[i]));
     }
     c.Output.Line(QStringLiteral("SETMAG 0 0"));

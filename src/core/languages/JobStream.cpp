@@ -51,6 +51,8 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
 
     Result result;
     TextMap values = job.Values();
+    const bool counts = std::any_of(document.Variables.begin(), document.Variables.end(),
+                                    [](const auto& v) { return VariableAs<CounterVariable>(v.get()) != nullptr; });
     bool first = true;
     for (bool last = false; !last;) {
         std::vector<PrintRecord> slice = records(sliceRecords);
@@ -77,6 +79,7 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
         first = false;
 
         // Counters go on from where this slice left them.
+        if (!counts) continue;
         const auto [expandedDocument, expandedJob] = JobCompiler::Expand(document, sliceJob);
         for (const auto& v : expandedDocument.Variables)
             if (const auto* counter = VariableAs<CounterVariable>(v.get()))
