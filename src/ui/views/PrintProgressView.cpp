@@ -114,7 +114,6 @@ public:
         }
         update();
     }
-    double Angle() const { return angle_; }
 
 protected:
     void showEvent(QShowEvent*) override { Refresh(); }

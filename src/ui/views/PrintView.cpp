@@ -129,11 +129,6 @@ QPushButton* Button(const QString& text, ViewModels::Command* command, const QSt
     return button;
 }
 
-void Tip(QWidget* widget, const QString& key)
-{
-    Form::BindKey(widget, key, [widget](const QString& t) { widget->setToolTip(t); });
-}
-
 // A bordered viewer around a preview that fits its space and grows when zoomed in.
 QFrame* Viewer(Controls::PrintPreview* preview)
 {
@@ -197,11 +192,8 @@ void PrintView::Release()
     delete page_;
     page_ = nullptr;
     leftPane_ = rightSplit_ = nullptr;
-    rightPane_ = recordsTable_ = nullptr;
     recordList_ = nullptr;
     recordsHScroll_ = nullptr;
-    recordsHeader_ = nullptr;
-    recordRows_ = nullptr;
     warningRows_ = nullptr;
     model_ = nullptr;
 }
@@ -242,9 +234,9 @@ void PrintView::BuildPage(PrintViewModel& vm)
     leftPane_->handle(1)->setObjectName(QStringLiteral("PromptsSplitter"));
     grid->addWidget(leftPane_, 1, 0);
 
-    rightPane_ = new QWidget;
-    rightPane_->setObjectName(QStringLiteral("RightPane"));
-    auto* right = new QVBoxLayout(rightPane_);
+    auto* rightPane = new QWidget;
+    rightPane->setObjectName(QStringLiteral("RightPane"));
+    auto* right = new QVBoxLayout(rightPane);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(8);
     rightSplit_ = new QSplitter(Qt::Vertical);
@@ -258,7 +250,7 @@ void PrintView::BuildPage(PrintViewModel& vm)
     rightSplit_->handle(1)->setObjectName(QStringLiteral("RecordsSplitter"));
     right->addWidget(rightSplit_, 1);
     right->addWidget(BuildWarnings(vm));
-    grid->addWidget(rightPane_, 1, 2);
+    grid->addWidget(rightPane, 1, 2);
 
     root_->addWidget(page_);
     // Ctrl+P reaches the page from whichever of its controls has the focus.
@@ -326,13 +318,13 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     navRow->setContentsMargins(8, 5, 8, 5);
     QPushButton* previous = Button(QStringLiteral("◀"), vm.PreviewPreviousCommand(), QStringLiteral("nav"));
     previous->setObjectName(QStringLiteral("PreviewPrevious"));
-    Tip(previous, QStringLiteral("PreviewPrevious"));
+    Bind::Tip(previous, QStringLiteral("PreviewPrevious"));
     QLabel* caption = BoundText(vm, "PreviewCaption", [&vm] { return vm.PreviewCaption(); });
     caption->setObjectName(QStringLiteral("PreviewCaption"));
     caption->setAlignment(Qt::AlignCenter);
     QPushButton* next = Button(QStringLiteral("▶"), vm.PreviewNextCommand(), QStringLiteral("nav"));
     next->setObjectName(QStringLiteral("PreviewNext"));
-    Tip(next, QStringLiteral("PreviewNext"));
+    Bind::Tip(next, QStringLiteral("PreviewNext"));
     navRow->addWidget(previous);
     navRow->addWidget(caption, 1);
     navRow->addWidget(next);
@@ -389,16 +381,16 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     zoomRow->setSpacing(4);
     QPushButton* out = Button(QStringLiteral("−"), vm.ZoomOutCommand(), QStringLiteral("zoomStep"));
     out->setObjectName(QStringLiteral("ZoomOut"));
-    Tip(out, QStringLiteral("PreviewZoomOut"));
+    Bind::Tip(out, QStringLiteral("PreviewZoomOut"));
     QPushButton* fit = Button(QString(), vm.ZoomFitCommand(), QStringLiteral("zoomFit"));
     fit->setObjectName(QStringLiteral("ZoomFit"));
-    Tip(fit, QStringLiteral("PreviewZoomFitTip"));
+    Bind::Tip(fit, QStringLiteral("PreviewZoomFitTip"));
     Form::Follow(vm, {"ZoomText", "PreviewZoom"}, fit, [fit, &vm] { fit->setText(vm.ZoomText()); });
     // The zoom text is in the language of the moment.
     Form::BindKey(fit, QStringLiteral("PreviewZoomFit"), [fit, &vm](const QString&) { fit->setText(vm.ZoomText()); });
     QPushButton* in = Button(QStringLiteral("+"), vm.ZoomInCommand(), QStringLiteral("zoomStep"));
     in->setObjectName(QStringLiteral("ZoomIn"));
-    Tip(in, QStringLiteral("PreviewZoomIn"));
+    Bind::Tip(in, QStringLiteral("PreviewZoomIn"));
     zoomRow->addWidget(out);
     zoomRow->addWidget(fit);
     zoomRow->addWidget(in);
@@ -642,23 +634,12 @@ bool PrintView::eventFilter(QObject* watched, QEvent* event)
 
 void PrintView::FollowProgress()
 {
-    // The live panel lies over the whole page and shows itself while the job's progress is open.
+    // The live panel lies over the whole page, following its size by itself, and shows itself
+    // while the job's progress is open.
     if (!model_ || !model_->Progress()) return;
     progress_ = new PrintProgressView(*model_->Progress(), this);
     progress_->setObjectName(QStringLiteral("PrintProgress"));
-    LayOverlay();
     progress_->raise();
-}
-
-void PrintView::LayOverlay()
-{
-    if (progress_) progress_->setGeometry(rect());
-}
-
-void PrintView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    LayOverlay();
 }
 
 void PrintView::showEvent(QShowEvent* event)

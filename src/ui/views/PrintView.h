@@ -19,11 +19,6 @@ class PrintViewModel;
 
 namespace TarelBarcode::UI::Views {
 
-namespace PrintParts {
-class HorizontalShift;
-class RecordListModel;
-}  // namespace PrintParts
-
 // The backstage's print page: printer and settings on the left with the prompts under them, the
 // records, the preview and the printer code on the right with the warnings under them, and the
 // Print button with the status line across the top. The view lives as long as the backstage and
@@ -45,7 +40,6 @@ public:
     // "RecordsPane", "RecordsTable", "RecordList", "RecordsHScroll", "PrintButton", ...); none
     // without a view model.
     QWidget* Part(const QString& name) const;
-    QWidget* ProgressPanel() const { return progress_; }
 
     // The records' sideways range from the list's width and the columns' total width; the offset
     // is clamped into it. Does nothing without a view model.
@@ -55,7 +49,6 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -72,7 +65,6 @@ private:
     void FillWarnings();
     void ApplyPaneHeights();
     void FollowProgress();
-    void LayOverlay();
     void FocusStart();
     bool OnTableWheel(QEvent* event);
     void WatchTable(QWidget* table);
@@ -86,12 +78,8 @@ private:
     // Elements of the current page; valid while page_ is.
     QSplitter* leftPane_ = nullptr;
     QSplitter* rightSplit_ = nullptr;
-    QWidget* rightPane_ = nullptr;
-    QWidget* recordsTable_ = nullptr;
     QListView* recordList_ = nullptr;
     QScrollBar* recordsHScroll_ = nullptr;
-    PrintParts::HorizontalShift* recordsHeader_ = nullptr;
-    PrintParts::RecordListModel* recordRows_ = nullptr;
     QVBoxLayout* warningRows_ = nullptr;
 };
 

@@ -1,10 +1,10 @@
 #include "ui/views/PrintViewParts.h"
 
-#include "app/localization/Texts.h"
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/DataWizardForm.h"
+#include "ui/views/EditorBindings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -396,22 +396,9 @@ QLabel* BoundText(ViewModels::ObservableObject& vm, const char* name, std::funct
 
 QLabel* KeyText(const QString& key, const QString& classes)
 {
-    auto* label = new QLabel;
+    QLabel* label = Bind::KeyLabel(key, classes);
     label->setTextFormat(Qt::PlainText);
-    if (!classes.isEmpty()) Styles::SetStyleClasses(label, classes);
-    Localization::Texts::Current().Bind(key).Subscribe(label, [label](const QString& text) { label->setText(text); });
     return label;
-}
-
-void BindClass(QWidget* widget, ViewModels::ObservableObject& vm, const char* name, const QString& styleClass,
-               std::function<bool()> on)
-{
-    Form::Follow(vm, {name}, widget, [widget, styleClass, on] {
-        if (on())
-            Styles::AddStyleClass(widget, styleClass);
-        else
-            Styles::RemoveStyleClass(widget, styleClass);
-    });
 }
 
 }  // namespace TarelBarcode::UI::Views::PrintParts

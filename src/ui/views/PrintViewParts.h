@@ -152,8 +152,5 @@ QLabel* BoundText(ViewModels::ObservableObject& vm, const char* name, std::funct
                   const QString& classes = {});
 // A text of the text table, with the style classes given.
 QLabel* KeyText(const QString& key, const QString& classes = {});
-// The style class on or off while the flag holds.
-void BindClass(QWidget* widget, ViewModels::ObservableObject& vm, const char* name, const QString& styleClass,
-               std::function<bool()> on);
 
 }  // namespace TarelBarcode::UI::Views::PrintParts

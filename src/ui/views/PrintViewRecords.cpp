@@ -6,6 +6,7 @@
 #include "ui/views/DataWizardForm.h"
 #include "ui/views/PrintView.h"
 #include "ui/views/PrintViewParts.h"
+#include "ui/views/ViewBindings.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -73,8 +74,7 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
         [&vm](bool on) { vm.SetOnlyMarked(on); });
     onlyMarked->setObjectName(QStringLiteral("OnlyMarked"));
     onlyMarked->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    Form::BindKey(onlyMarked, QStringLiteral("PrintOnlyMarkedTip"),
-                  [onlyMarked](const QString& t) { onlyMarked->setToolTip(t); });
+    Bind::Tip(onlyMarked, QStringLiteral("PrintOnlyMarkedTip"));
     top->addWidget(onlyMarked, 0, Qt::AlignVCenter);
     top->addSpacing(12);
     QPushButton* all =
@@ -89,7 +89,7 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     reload->setIcon(Assets::Icon(IconKey::IconRefresh));
     reload->setIconSize(QSize(14, 14));
     reload->setAutoDefault(false);
-    Form::BindKey(reload, QStringLiteral("PrintReloadRecords"), [reload](const QString& t) { reload->setToolTip(t); });
+    Bind::Tip(reload, QStringLiteral("PrintReloadRecords"));
     Form::BindCommand(reload, vm.LoadRecordsCommand());
     for (QPushButton* b : {all, none, reload}) {
         top->addWidget(b, 0, Qt::AlignVCenter);
@@ -110,7 +110,7 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
         vm, "ScanText", [&vm] { return vm.ScanText(); }, [&vm](const QString& v) { vm.SetScanText(v); });
     scan->setObjectName(QStringLiteral("ScanText"));
     Form::BindKey(scan, QStringLiteral("PrintScanHere"), [scan](const QString& t) { scan->setPlaceholderText(t); });
-    Form::BindKey(scan, QStringLiteral("PrintScanHint"), [scan](const QString& t) { scan->setToolTip(t); });
+    Bind::Tip(scan, QStringLiteral("PrintScanHint"));
     ViewModels::Command* findScanned = vm.FindScannedCommand();
     connect(scan, &QLineEdit::returnPressed, scan, [findScanned] {
         if (findScanned->CanExecute()) findScanned->Execute();
@@ -176,8 +176,7 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     markAll->setTristate(true);
     markAll->setFixedWidth(CheckColumn);
     markAll->setStyleSheet(QStringLiteral("QCheckBox { padding: 0px; margin-left: 3px; }"));
-    Form::BindKey(markAll, QStringLiteral("PrintMarkVisibleTip"),
-                  [markAll](const QString& t) { markAll->setToolTip(t); });
+    Bind::Tip(markAll, QStringLiteral("PrintMarkVisibleTip"));
     Form::Follow(vm, {"AllVisibleMarked"}, markAll, [markAll, &vm] {
         const QSignalBlocker block(markAll);
         const std::optional<bool> all = vm.AllVisibleMarked();
@@ -189,13 +188,13 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
         vm.SetAllVisibleMarked(all ? !*all : false);
     });
     headerRow->addWidget(markAll, 0, Qt::AlignVCenter);
-    recordsHeader_ = new HorizontalShift;
-    recordsHeader_->setObjectName(QStringLiteral("RecordsHeader"));
+    auto* shift = new HorizontalShift;
+    shift->setObjectName(QStringLiteral("RecordsHeader"));
     auto* strip = new ColumnHeaderStrip;
     strip->setObjectName(QStringLiteral("RecordColumns"));
-    recordsHeader_->SetChild(strip);
+    shift->SetChild(strip);
     Form::Follow(vm, {"RecordColumns"}, strip, [strip, &vm] { strip->SetColumns(vm.RecordColumns()); });
-    headerRow->addWidget(recordsHeader_, 1);
+    headerRow->addWidget(shift, 1);
     rows->addWidget(header);
 
     // The rows: they scroll only up and down; sideways the one offset moves header and cells.
@@ -209,13 +208,12 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     recordList_->setSelectionMode(QAbstractItemView::SingleSelection);
     recordList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     recordList_->setMouseTracking(true);
-    recordRows_ = new RecordListModel(recordList_);
-    recordList_->setModel(recordRows_);
+    auto* listModel = new RecordListModel(recordList_);
+    recordList_->setModel(listModel);
     QPointer<PrintViewModel> model(&vm);
     recordList_->setItemDelegate(
         new RecordRowDelegate([model] { return model ? model->RecordsScrollX() : 0.0; }, recordList_));
     QListView* list = recordList_;
-    RecordListModel* listModel = recordRows_;
     auto selectCurrent = [list, listModel, &vm] {
         const int at = listModel->RowOf(vm.CurrentRecord());
         const QSignalBlocker block(list->selectionModel());
@@ -258,7 +256,6 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
         else if (action == QAbstractSlider::SliderPageStepSub)
             bar->setSliderPosition(std::max(bar->minimum(), bar->value() - large));
     });
-    HorizontalShift* shift = recordsHeader_;
     Form::Follow(vm, {"RecordsScrollX"}, shift, [shift, &vm] { shift->SetOffset(vm.RecordsScrollX()); });
 
     WatchTable(table);

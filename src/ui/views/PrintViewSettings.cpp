@@ -6,6 +6,7 @@
 #include "ui/views/DataWizardForm.h"
 #include "ui/views/PrintView.h"
 #include "ui/views/PrintViewParts.h"
+#include "ui/views/ViewBindings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -67,22 +68,12 @@ QCheckBox* Check(PrintViewModel& vm, const QString& key, const char* name, bool 
     return box;
 }
 
-Controls::OptionalDecimalBox* Number(PrintViewModel& vm, const char* name,
-                                     const OptionalDecimal& (PrintViewModel::*get)() const,
+// The getter gives the value itself or a reference to it.
+template <class Get>
+Controls::OptionalDecimalBox* Number(PrintViewModel& vm, const char* name, Get get,
                                      void (PrintViewModel::*set)(const OptionalDecimal&), int64_t minimum,
-                                     int64_t maximum)
-{
-    Controls::OptionalDecimalBox* box = DecimalBox(
-        vm, name, [&vm, get] { return (vm.*get)(); }, [&vm, set](const OptionalDecimal& v) { (vm.*set)(v); }, minimum,
-        maximum, QStringLiteral("0"));
-    box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
-    return box;
-}
-
-Controls::OptionalDecimalBox* Number(PrintViewModel& vm, const char* name,
-                                     OptionalDecimal (PrintViewModel::*get)() const,
-                                     void (PrintViewModel::*set)(const OptionalDecimal&), int64_t minimum,
-                                     int64_t maximum, const QString& format, const Core::Decimal& step)
+                                     int64_t maximum, const QString& format = QStringLiteral("0"),
+                                     const Core::Decimal& step = Core::Decimal(1))
 {
     Controls::OptionalDecimalBox* box = DecimalBox(
         vm, name, [&vm, get] { return (vm.*get)(); }, [&vm, set](const OptionalDecimal& v) { (vm.*set)(v); }, minimum,
@@ -163,7 +154,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     QCheckBox* toFile = Check(vm, QStringLiteral("PrintToFile"), "PrintToFile", &PrintViewModel::PrintToFile,
                               &PrintViewModel::SetPrintToFile);
     toFile->setObjectName(QStringLiteral("PrintToFile"));
-    Form::BindKey(toFile, QStringLiteral("PrintToFileTip"), [toFile](const QString& t) { toFile->setToolTip(t); });
+    Bind::Tip(toFile, QStringLiteral("PrintToFileTip"));
     column->addWidget(toFile);
 
     // The stored-format note and the button that stores the format in the printer.
@@ -209,9 +200,9 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     QLabel* setsLabel = Caption(QStringLiteral("PrintSets"));
     auto* sets = Number(vm, "Sets", &PrintViewModel::Sets, &PrintViewModel::SetSets, 1, 9999);
     for (QWidget* w : {static_cast<QWidget*>(copiesLabel), static_cast<QWidget*>(copies)})
-        Form::BindKey(w, QStringLiteral("PrintCopiesTip"), [w](const QString& t) { w->setToolTip(t); });
+        Bind::Tip(w, QStringLiteral("PrintCopiesTip"));
     for (QWidget* w : {static_cast<QWidget*>(setsLabel), static_cast<QWidget*>(sets)})
-        Form::BindKey(w, QStringLiteral("PrintSetsTip"), [w](const QString& t) { w->setToolTip(t); });
+        Bind::Tip(w, QStringLiteral("PrintSetsTip"));
     copiesGrid->addWidget(copiesLabel, 0, 0);
     copiesGrid->addWidget(copies, 0, 1);
     copiesGrid->addWidget(setsLabel, 1, 0);

@@ -5,6 +5,8 @@
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/DataWizardForm.h"
+#include "ui/views/PrintViewParts.h"
+#include "ui/views/ViewBindings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,6 +32,7 @@ using Localization::Texts;
 using ViewModels::PrinterItem;
 using ViewModels::PrintersViewModel;
 using namespace Form;
+using PrintParts::DecimalBox;
 
 namespace {
 
@@ -52,8 +55,6 @@ QLabel[class~="status"] { font-size: 12px; }
 QLabel[class~="error"] { color: #D64545; }
 )";
 
-constexpr int kLabelColumn = 150;
-
 // A field row: the label (or nothing) in the 150 px column, the control stretching.
 QWidget* FieldRow(QWidget* label, QWidget* control)
 {
@@ -62,14 +63,14 @@ QWidget* FieldRow(QWidget* label, QWidget* control)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (label) {
-        label->setFixedWidth(kLabelColumn);
+        label->setFixedWidth(LabelColumn);
         if (auto* text = qobject_cast<QLabel*>(label)) {
             text->setWordWrap(true);
             text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         }
         layout->addWidget(label);
     } else {
-        layout->addSpacing(kLabelColumn);
+        layout->addSpacing(LabelColumn);
     }
     layout->addWidget(control, 1);
     return row;
@@ -159,41 +160,11 @@ QComboBox* TextList(std::function<QStringList()> items, ViewModels::ObservableOb
     return box;
 }
 
-Controls::OptionalDecimalBox* DecimalBox(ViewModels::ObservableObject& vm, const char* name,
-                                         std::function<PrintersViewModel::OptionalDecimal()> get,
-                                         std::function<void(const PrintersViewModel::OptionalDecimal&)> set,
-                                         int minimum, int maximum, const QString& format, bool buttons = true)
-{
-    auto* box = new Controls::OptionalDecimalBox;
-    box->SetRange(Core::Decimal(minimum), Core::Decimal(maximum));
-    box->SetStep(Core::Decimal(1));
-    box->SetFormat(format);
-    box->SetShowButtons(buttons);
-    Follow(vm, {name}, box, [box, get] { box->SetValue(get()); });
-    QObject::connect(box, &Controls::OptionalDecimalBox::ValueEdited, box,
-                     [set](const PrintersViewModel::OptionalDecimal& v) { set(v); });
-    return box;
-}
-
-QLineEdit* TextBox(ViewModels::ObservableObject& vm, const char* name, std::function<QString()> get,
-                   std::function<void(const QString&)> set)
-{
-    return LineEdit(vm, name, std::move(get), std::move(set));
-}
-
-void PlaceholderKey(QLineEdit* box, const char* key)
+// A line edit's or a list's placeholder.
+template <class Box>
+void PlaceholderKey(Box* box, const char* key)
 {
     BindKey(box, QString::fromLatin1(key), [box](const QString& t) { box->setPlaceholderText(t); });
-}
-
-void PlaceholderKey(QComboBox* box, const char* key)
-{
-    BindKey(box, QString::fromLatin1(key), [box](const QString& t) { box->setPlaceholderText(t); });
-}
-
-void TipKey(QWidget* widget, const char* key)
-{
-    BindKey(widget, QString::fromLatin1(key), [widget](const QString& t) { widget->setToolTip(t); });
 }
 
 // One row of the list: the title in bold with the default star, the subtitle under it.
@@ -339,7 +310,7 @@ QWidget* PrintersView::BuildEditor()
     fields->setSpacing(10);
 
     // The name, with its help under the box.
-    NameBox = TextBox(
+    NameBox = LineEdit(
         vm, "Name", [&vm] { return vm.Name(); }, [&vm](const QString& v) { vm.SetName(v); });
     NameBox->setObjectName(QStringLiteral("NameBox"));
     PlaceholderKey(NameBox, "PrinterNameHint");
@@ -358,7 +329,7 @@ QWidget* PrintersView::BuildEditor()
     LanguageBox = new QComboBox;
     for (const Core::IPrinterLanguage* language : PrintersViewModel::Languages())
         LanguageBox->addItem(language->DisplayName());
-    TipKey(LanguageBox, "PrinterLanguageTip");
+    Bind::Tip(LanguageBox, QStringLiteral("PrinterLanguageTip"));
     Follow(vm, {"Language"}, LanguageBox, [this, &vm] {
         const auto& all = PrintersViewModel::Languages();
         const auto found = std::find(all.begin(), all.end(), vm.Language());
@@ -385,16 +356,16 @@ QWidget* PrintersView::BuildEditor()
     DpiBox->setFixedWidth(100);
     dpiGrid->addWidget(DpiBox, 0, 0);
     QLabel* widthLabel = KeyLabel(QStringLiteral("PrinterMaxWidth"), QStringLiteral("label"));
-    TipKey(widthLabel, "PrinterMaxWidthTip");
+    Bind::Tip(widthLabel, QStringLiteral("PrinterMaxWidthTip"));
     dpiGrid->addWidget(widthLabel, 0, 2);
     MaxWidthBox = DecimalBox(
         vm, "MaxPrintWidth", [&vm] { return vm.MaxPrintWidth(); },
-        [&vm](const PrintersViewModel::OptionalDecimal& v) { vm.SetMaxPrintWidth(v); }, 0, 400, QStringLiteral("0.#"),
-        false);
+        [&vm](const PrintersViewModel::OptionalDecimal& v) { vm.SetMaxPrintWidth(v); }, 0, 400, QStringLiteral("0.#"));
+    MaxWidthBox->SetShowButtons(false);
     MaxWidthBox->setMinimumWidth(70);
     MaxWidthBox->setMaximumWidth(110);
     if (QLineEdit* edit = MaxWidthBox->findChild<QLineEdit*>()) edit->setPlaceholderText(QStringLiteral("104"));
-    TipKey(MaxWidthBox, "PrinterMaxWidthTip");
+    Bind::Tip(MaxWidthBox, QStringLiteral("PrinterMaxWidthTip"));
     dpiGrid->addWidget(MaxWidthBox, 0, 4, Qt::AlignLeft);
     fields->addWidget(FieldRow("PrinterDpi", dpiRow));
 
@@ -423,7 +394,7 @@ QWidget* PrintersView::BuildEditor()
     SerialRadio = radio(QStringLiteral("PrinterSerial"), false, [&vm] { vm.SetIsSerial(true); });
     BluetoothRadio = radio(QStringLiteral("Bluetooth"), true, [&vm] { vm.SetIsBluetooth(true); });
     kindsLayout->addStretch();
-    TipKey(SerialRadio, "PrinterSerialTip");
+    Bind::Tip(SerialRadio, QStringLiteral("PrinterSerialTip"));
     SystemRadio->setEnabled(vm.SystemQueuesAvailable());
     SerialRadio->setEnabled(vm.SerialAvailable());
     SerialRadio->setVisible(!vm.BluetoothAvailable());
@@ -461,9 +432,9 @@ QWidget* PrintersView::BuildEditor()
     actionsLayout->setSpacing(10);
     TestButton = CommandButton(vm.TestCommand(), QStringLiteral("PrinterTest"), IconKey::IconPrint);
     StatusButton = CommandButton(vm.CheckStatusCommand(), QStringLiteral("PrinterStatusButton"), IconKey::IconInfo);
-    TipKey(StatusButton, "PrinterStatusTip");
+    Bind::Tip(StatusButton, QStringLiteral("PrinterStatusTip"));
     CalibrateButton = CommandButton(vm.CalibrateCommand(), QStringLiteral("PrinterCalibrate"), IconKey::IconSettings);
-    TipKey(CalibrateButton, "PrinterCalibrateTip");
+    Bind::Tip(CalibrateButton, QStringLiteral("PrinterCalibrateTip"));
     Busy = new QProgressBar;
     Busy->setRange(0, 0);
     Busy->setTextVisible(false);
@@ -505,7 +476,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
 {
     PrintersViewModel& vm = model_;
 
-    HostBox = TextBox(
+    HostBox = LineEdit(
         vm, "Host", [&vm] { return vm.Host(); }, [&vm](const QString& v) { vm.SetHost(v); });
     HostBox->setPlaceholderText(QStringLiteral("192.168.1.50"));
     PortBox = DecimalBox(
@@ -526,7 +497,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     RefreshQueuesButton = new QPushButton(QStringLiteral("\u21bb"));
     RefreshQueuesButton->setAutoDefault(false);
     RefreshQueuesButton->setFixedWidth(36);
-    TipKey(RefreshQueuesButton, "PrinterRefresh");
+    Bind::Tip(RefreshQueuesButton, QStringLiteral("PrinterRefresh"));
     BindCommand(RefreshQueuesButton, vm.RefreshQueuesCommand());
     QueueRows = {FieldRow("PrinterQueue", WithButton(QueueBox, RefreshQueuesButton)),
                  Unlabelled(Hint("PrinterQueueHint"))};
@@ -616,7 +587,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     });
     FindBluetoothButton =
         CommandButton(vm.RefreshBluetoothCommand(), QStringLiteral("BluetoothRefresh"), IconKey::IconSearch);
-    MacBox = TextBox(
+    MacBox = LineEdit(
         vm, "BluetoothAddress", [&vm] { return vm.BluetoothAddress(); },
         [&vm](const QString& v) { vm.SetBluetoothAddress(v); });
     MacBox->setFixedWidth(200);

@@ -8,11 +8,16 @@
 #include <QTemporaryDir>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QStyleFactory>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <qcoro/qcorotask.h>
 
+#include <cstdlib>
 #include <optional>
 
 inline QApplication& ViewsApp()
@@ -27,6 +32,33 @@ inline QApplication& ViewsApp()
         return a;
     }();
     return *app;
+}
+
+// The widget drawn once the events ran; under xvfb-run the picture is kept in the folder
+// TAREL_SCREENSHOT_DIR names, as name.png.
+inline void SavePicture(QWidget& widget, const QString& name)
+{
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    const QImage shot = widget.grab().toImage();
+    EXPECT_FALSE(shot.isNull()) << name.toStdString();
+    if (const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+// Some pixel of the drawn widget is within 24 of the colour in each channel.
+inline bool HasColour(QWidget* widget, const QColor& colour)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24
+                && std::abs(c.blue() - colour.blue()) < 24)
+                return true;
+        }
+    return false;
 }
 
 // Keeps the result of a running task, so a test can look at it once the events ran.

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,14 +56,7 @@ bool WaitFor(const std::function<bool()>& done)
 // A text drawn in the error colour has pixels close to #D64545.
 bool DrawnInErrorColour(QWidget* widget)
 {
-    const QImage image = widget->grab().toImage();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - 0xD6) < 24 && std::abs(c.green() - 0x45) < 24 && std::abs(c.blue() - 0x45) < 24)
-                return true;
-        }
-    return false;
+    return HasColour(widget, QColor(0xD6, 0x45, 0x45));
 }
 
 class DataScreens : public ::testing::Test {
@@ -436,16 +428,7 @@ TEST_F(DataScreens, ViewerShowsRowsSearchesAndReportsFailures)
 // X server and kept as pictures in the build's artefacts folder.
 class DataScreenshots : public DataScreens {
 protected:
-    void Shoot(QWidget& widget, const QString& name)
-    {
-        for (int i = 0; i < 20; ++i) QApplication::processEvents();
-        const QImage shot = widget.grab().toImage();
-        EXPECT_FALSE(shot.isNull()) << name.toStdString();
-        if (const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            QDir().mkpath(QString::fromLocal8Bit(dir));
-            shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/data-") + name + QStringLiteral(".png"));
-        }
-    }
+    static void Shoot(QWidget& widget, const QString& name) { SavePicture(widget, QStringLiteral("data-") + name); }
 };
 
 TEST_F(DataScreenshots, EveryStepAndTheViewer)

@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,19 +43,6 @@ using UI::Views::StandardGalleryWindow;
 void Settle()
 {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-bool HasColour(QWidget* widget, const QColor& colour)
-{
-    const QImage image = widget->grab().toImage();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24
-                && std::abs(c.blue() - colour.blue()) < 24)
-                return true;
-        }
-    return false;
 }
 
 class SetupScreens : public ::testing::Test {
@@ -414,16 +400,7 @@ TEST_F(SetupScreens, GalleryMillimetreSizesAndEscape)
 // pictures in the build's artefacts folder.
 class SetupScreenshots : public SetupScreens {
 protected:
-    void Shoot(QWidget& widget, const QString& name)
-    {
-        for (int i = 0; i < 20; ++i) QApplication::processEvents();
-        const QImage shot = widget.grab().toImage();
-        EXPECT_FALSE(shot.isNull()) << name.toStdString();
-        if (const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            QDir().mkpath(QString::fromLocal8Bit(dir));
-            shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/setup-") + name + QStringLiteral(".png"));
-        }
-    }
+    static void Shoot(QWidget& widget, const QString& name) { SavePicture(widget, QStringLiteral("setup-") + name); }
 };
 
 TEST_F(SetupScreenshots, EveryStepSectionAndTheGallery)

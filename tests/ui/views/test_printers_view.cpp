@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,19 +38,6 @@ using namespace std::chrono_literals;
 void Settle()
 {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-bool HasColour(QWidget* widget, const QColor& colour)
-{
-    const QImage image = widget->grab().toImage();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24
-                && std::abs(c.blue() - colour.blue()) < 24)
-                return true;
-        }
-    return false;
 }
 
 bool Shown(const QList<QWidget*>& rows)
@@ -367,16 +353,7 @@ TEST_F(PrintersScreen, TheShellOpensTheScreenFromThePrintersCommand)
 // Under xvfb-run the screen is drawn by a real X server and kept in the build's artefacts folder.
 class PrintersScreenshots : public PrintersScreen {
 protected:
-    void Shoot(QWidget& widget, const QString& name)
-    {
-        for (int i = 0; i < 20; ++i) QApplication::processEvents();
-        const QImage shot = widget.grab().toImage();
-        EXPECT_FALSE(shot.isNull()) << name.toStdString();
-        if (const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            QDir().mkpath(QString::fromLocal8Bit(dir));
-            shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/printers-") + name + QStringLiteral(".png"));
-        }
-    }
+    static void Shoot(QWidget& widget, const QString& name) { SavePicture(widget, QStringLiteral("printers-") + name); }
 };
 
 TEST_F(PrintersScreenshots, EachConnectionKindAndTheEmptyList)
