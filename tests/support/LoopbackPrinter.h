@@ -3,7 +3,10 @@
 // A raw network printer on 127.0.0.1 with a free port chosen by the system: it records every
 // connection's bytes until the sender closes, then closes its side.
 
+#include "printing/PrinterProfile.h"
+
 #include <QByteArray>
+#include <QString>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -137,5 +140,18 @@ private:
     std::vector<QByteArray> jobs_;
     std::thread thread_;
 };
+
+// A network profile aimed at a port on 127.0.0.1; every other field keeps its default.
+inline Printing::PrinterProfile LoopbackProfile(const QString& name, int port, const QString& language,
+                                                int32_t timeoutSeconds = Printing::PrinterProfile().TimeoutSeconds)
+{
+    Printing::PrinterProfile profile;
+    profile.Name = name;
+    profile.LanguageId = language;
+    profile.Host = QStringLiteral("127.0.0.1");
+    profile.Port = port;
+    profile.TimeoutSeconds = timeoutSeconds;
+    return profile;
+}
 
 }  // namespace TarelBarcode::Testing

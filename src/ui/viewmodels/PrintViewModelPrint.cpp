@@ -31,6 +31,18 @@ namespace {
 
 const char* const SendingKey = "PrinterSending";
 
+// The printer's failure as its text, or none when every byte went.
+QCoro::Task<std::optional<QString>> SendAsync(PrinterProfile printer, QByteArray bytes)
+{
+    try {
+        std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
+        co_await transport->SendAsync(bytes);
+    } catch (const Printing::PrintException& e) {
+        co_return PrintErrors::Describe(e);
+    }
+    co_return std::nullopt;
+}
+
 }  // namespace
 
 // What makes up the bytes of a job, except the clock: the label, the page's job settings and the
@@ -163,24 +175,15 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     watchedPrinter_ = printer;
     watchedRequested_ = requested;
     progressRecorded_ = false;
-    watchedData_ = QString();
     QStringList data;
     for (const PromptItem* item : prompts_)
         if (!item->Value().isEmpty()) data << item->Name() + QLatin1Char('=') + item->Value();
     watchedData_ = data.join(QStringLiteral("; "));
     progress_->Start(printer, requested);
 
-    QString failure;
-    bool sent = false;
-    try {
-        std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
-        co_await transport->SendAsync(bytes);
-        sent = true;
-    } catch (const Printing::PrintException& e) {
-        failure = PrintErrors::Describe(e);
-    }
+    const std::optional<QString> failure = co_await SendAsync(printer, bytes);
     if (!alive) co_return;
-    if (sent) {
+    if (!failure) {
         if (storeFirst && storedFormat && storedFormats_)
             storedFormats_->Remember(printer.Name, storedPath, *storedFormat);
         hasPrinted_ = true;
@@ -190,13 +193,13 @@ QCoro::Task<> PrintViewModel::PrintAsync()
         SetStatus(texts.Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
         ResetAfterPrint();
     } else {
-        SetStatus(failure, true);
-        progress_->Fail(failure);
-        Record(printer, requested, std::nullopt, Services::PrintOutcome::Failed, failure);
+        SetStatus(*failure, true);
+        progress_->Fail(*failure);
+        Record(printer, requested, std::nullopt, Services::PrintOutcome::Failed, *failure);
     }
     SetIsBusy(false);
     reservedStarts_.reset();
-    if (!sent) co_return;
+    if (failure) co_return;
 
     co_await progress_->WatchAsync(printer, Printing::PrintMonitor::CountFormats(bytes));
     if (!alive) co_return;
@@ -331,22 +334,14 @@ QCoro::Task<> PrintViewModel::StoreFormatAsync()
     SetIsBusy(true);
     SetStatus(texts[QString::fromLatin1(SendingKey)], false);
     QPointer<PrintViewModel> alive(this);
-    QString failure;
-    bool sent = false;
-    try {
-        std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
-        co_await transport->SendAsync(format.toUtf8());
-        sent = true;
-    } catch (const Printing::PrintException& e) {
-        failure = PrintErrors::Describe(e);
-    }
+    const std::optional<QString> failure = co_await SendAsync(printer, format.toUtf8());
     if (!alive) co_return;
-    if (sent) {
+    if (!failure) {
         if (storedFormats_) storedFormats_->Remember(printer.Name, storedPath, format);
         Rebuild();
         SetStatus(texts.Format(QStringLiteral("PrintStorageSaved"), storedPath, printer.Name), false);
     } else {
-        SetStatus(failure, true);
+        SetStatus(*failure, true);
     }
     SetIsBusy(false);
 }

@@ -22,10 +22,6 @@
 #include <optional>
 #include <vector>
 
-namespace TarelBarcode::Printing {
-class PrintException;
-}
-
 namespace TarelBarcode::UI::ViewModels {
 
 // A paired Bluetooth printer as a discovery service would list it; this host has no such service.
@@ -203,8 +199,9 @@ signals:
 
 private:
     bool IsKind(Printing::ConnectionKind kind) const;
-    void Begin(const QString& startText);
-    void Failed(const Printing::PrintException& failure);
+    // Clears the error mark and shows the text.
+    void ShowNote(const QString& text);
+    QCoro::Task<> RunAsync(QString startText, std::function<QCoro::Task<>()> action);
     void NotifyActions();
     void NotifyConnection();
 

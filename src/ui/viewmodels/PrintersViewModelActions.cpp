@@ -65,22 +65,31 @@ Core::LabelDocument PrintersViewModel::TestLabel(const PrinterProfile& profile) 
     return TestLabel(profile, parts_.Now());
 }
 
-void PrintersViewModel::Begin(const QString& startText)
+void PrintersViewModel::ShowNote(const QString& text)
 {
-    SetIsBusy(true);
     SetStatusIsError(false);
-    SetStatus(startText);
-}
-
-void PrintersViewModel::Failed(const Printing::PrintException& failure)
-{
-    SetStatusIsError(true);
-    SetStatus(PrintErrors::Describe(failure));
+    SetStatus(text);
 }
 
 // Each action works on a copy of the profile as it was when asked, so edits made while it runs
 // don't change what is sent. A failure other than the printer's clears the busy flag before it
 // goes on to the crash guard, so the screen never stays locked.
+QCoro::Task<> PrintersViewModel::RunAsync(QString startText, std::function<QCoro::Task<>()> action)
+{
+    SetIsBusy(true);
+    ShowNote(startText);
+    try {
+        QCoro::Task<> run = action();
+        co_await run;
+    } catch (const Printing::PrintException& e) {
+        SetStatusIsError(true);
+        SetStatus(PrintErrors::Describe(e));
+    } catch (...) {
+        SetIsBusy(false);
+        throw;
+    }
+    SetIsBusy(false);
+}
 
 QCoro::Task<> PrintersViewModel::TestAsync()
 {
@@ -88,8 +97,7 @@ QCoro::Task<> PrintersViewModel::TestAsync()
     const PrinterProfile profile = selected_->Profile();
     const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(profile.LanguageId);
     if (!language) co_return;
-    Begin(Texts::Current()[QStringLiteral("PrinterSending")]);
-    try {
+    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterSending")], [&]() -> QCoro::Task<> {
         Core::PrintJobSettings job;
         job.Dpi = profile.Dpi;
         const QByteArray bytes = language->Compile(TestLabel(profile), Core::PrintJob(job)).Data;
@@ -97,13 +105,7 @@ QCoro::Task<> PrintersViewModel::TestAsync()
         QFuture<void> sending = transport->SendAsync(bytes);
         co_await sending;
         SetStatus(Texts::Current().Format(QStringLiteral("PrinterTestSent"), static_cast<qlonglong>(bytes.size())));
-    } catch (const Printing::PrintException& e) {
-        Failed(e);
-    } catch (...) {
-        SetIsBusy(false);
-        throw;
-    }
-    SetIsBusy(false);
+    });
 }
 
 QCoro::Task<> PrintersViewModel::CheckStatusAsync()
@@ -111,23 +113,15 @@ QCoro::Task<> PrintersViewModel::CheckStatusAsync()
     if (!selected_) co_return;
     const PrinterProfile profile = selected_->Profile();
     if (!Printing::PrinterStatus::CanQuery(profile)) {
-        SetStatusIsError(false);
-        SetStatus(Texts::Current()[QStringLiteral("PrinterStatusNetworkOnly")]);
+        ShowNote(Texts::Current()[QStringLiteral("PrinterStatusNetworkOnly")]);
         co_return;
     }
-    Begin(Texts::Current()[QStringLiteral("PrinterStatusChecking")]);
-    try {
+    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterStatusChecking")], [&]() -> QCoro::Task<> {
         QFuture<Printing::PrinterStatus> query = Printing::PrinterStatus::QueryAsync(profile);
         const Printing::PrinterStatus status = co_await query;
         SetStatusIsError(!status.Problems.isEmpty());
         SetStatus(PrinterStatusText::Describe(status));
-    } catch (const Printing::PrintException& e) {
-        Failed(e);
-    } catch (...) {
-        SetIsBusy(false);
-        throw;
-    }
-    SetIsBusy(false);
+    });
 }
 
 QCoro::Task<> PrintersViewModel::CalibrateAsync()
@@ -136,23 +130,15 @@ QCoro::Task<> PrintersViewModel::CalibrateAsync()
     const PrinterProfile profile = selected_->Profile();
     const std::optional<QByteArray> command = Printing::PrinterCommands::Calibrate(profile.LanguageId);
     if (!command) {
-        SetStatusIsError(false);
-        SetStatus(Texts::Current()[QStringLiteral("PrinterCalibrateUnsupported")]);
+        ShowNote(Texts::Current()[QStringLiteral("PrinterCalibrateUnsupported")]);
         co_return;
     }
-    Begin(Texts::Current()[QStringLiteral("PrinterSending")]);
-    try {
+    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterSending")], [&]() -> QCoro::Task<> {
         std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(profile);
         QFuture<void> sending = transport->SendAsync(*command);
         co_await sending;
         SetStatus(Texts::Current()[QStringLiteral("PrinterCalibrateSent")]);
-    } catch (const Printing::PrintException& e) {
-        Failed(e);
-    } catch (...) {
-        SetIsBusy(false);
-        throw;
-    }
-    SetIsBusy(false);
+    });
 }
 
 QCoro::Task<> PrintersViewModel::DetectAsync()
@@ -160,14 +146,12 @@ QCoro::Task<> PrintersViewModel::DetectAsync()
     if (!selected_) co_return;
     const PrinterProfile profile = selected_->Profile();
     if (profile.Connection != ConnectionKind::Network) {
-        SetStatusIsError(false);
-        SetStatus(Texts::Current()[QStringLiteral("PrinterDetectNetworkOnly")]);
+        ShowNote(Texts::Current()[QStringLiteral("PrinterDetectNetworkOnly")]);
         co_return;
     }
     // What is learnt belongs to the printer that was asked, even if another row is selected by then.
     QPointer<PrinterItem> asked = selected_;
-    Begin(Texts::Current()[QStringLiteral("PrinterDetecting")]);
-    try {
+    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterDetecting")], [&]() -> QCoro::Task<> {
         QFuture<Printing::PrinterInfo> detection = Printing::PrinterQuery::DetectAsync(profile);
         const Printing::PrinterInfo info = co_await detection;
         auto learn = [&info](PrinterProfile& p) {
@@ -186,13 +170,7 @@ QCoro::Task<> PrintersViewModel::DetectAsync()
         const QString dpi = info.Dpi ? QString::number(*info.Dpi) : QStringLiteral("?");
         SetStatus(Texts::Current().Format(
             QString::fromLatin1(info.HasRfid ? "PrinterDetectedRfid" : "PrinterDetectedNoRfid"), dpi));
-    } catch (const Printing::PrintException& e) {
-        Failed(e);
-    } catch (...) {
-        SetIsBusy(false);
-        throw;
-    }
-    SetIsBusy(false);
+    });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

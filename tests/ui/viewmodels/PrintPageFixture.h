@@ -68,13 +68,7 @@ protected:
 
     static Printing::PrinterProfile Printer(const QString& name, int port, const QString& language = "tspl")
     {
-        Printing::PrinterProfile p;
-        p.Name = name;
-        p.LanguageId = language;
-        p.Host = QStringLiteral("127.0.0.1");
-        p.Port = port;
-        p.TimeoutSeconds = 5;
-        return p;
+        return LoopbackProfile(name, port, language, 5);
     }
 
     // A page over the document with the given printers, the first one chosen, rebuilt once as the host does.

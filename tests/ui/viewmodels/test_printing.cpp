@@ -16,12 +16,7 @@ protected:
     // The active printer on the loopback port; the panel shows its language and these bytes.
     void Use(int port, const QString& languageId, QByteArray bytes, int32_t timeoutSeconds = 8)
     {
-        Printing::PrinterProfile profile;
-        profile.Name = "Bodega";
-        profile.LanguageId = languageId;
-        profile.Host = "127.0.0.1";
-        profile.Port = port;
-        profile.TimeoutSeconds = timeoutSeconds;
+        const Printing::PrinterProfile profile = LoopbackProfile("Bodega", port, languageId, timeoutSeconds);
         vm->SetActivePrinter(&profile);
         codePanel->bytes = std::move(bytes);
         vm->NotifyCommands();
@@ -163,12 +158,7 @@ protected:
     // A stored printer on the loopback port, made the active one.
     void UsePrinter(int port)
     {
-        Printing::PrinterProfile profile;
-        profile.Name = "Bodega";
-        profile.LanguageId = "tspl";
-        profile.Host = "127.0.0.1";
-        profile.Port = port;
-        vm->PrinterStore().Replace({profile});
+        vm->PrinterStore().Replace({LoopbackProfile("Bodega", port, "tspl")});
         vm->SetActivePrinter(vm->PrinterStore().Find("Bodega"));
     }
 
@@ -229,12 +219,7 @@ TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrint
 {
     LoopbackPrinter printer;
     UsePrinter(printer.Port());
-    Printing::PrinterProfile other;
-    other.Name = "Otra";
-    other.LanguageId = "tspl";
-    other.Host = "127.0.0.1";
-    other.Port = printer.Port();
-    vm->PrinterStore().Replace({vm->PrinterStore().Printers().At(0), other});
+    vm->PrinterStore().Replace({vm->PrinterStore().Printers().At(0), LoopbackProfile("Otra", printer.Port(), "tspl")});
     const int steps = vm->History().UndoCount();
 
     Wait(vm->PrintAsync());
