@@ -201,7 +201,7 @@ private:
     bool IsKind(Printing::ConnectionKind kind) const;
     // Clears the error mark and shows the text.
     void ShowNote(const QString& text);
-    QCoro::Task<> RunAsync(QString startText, std::function<QCoro::Task<>()> action);
+    QCoro::Task<> RunAsync(QString startText, const std::function<QCoro::Task<>()>& action);
     void NotifyActions();
     void NotifyConnection();
 

@@ -71,10 +71,12 @@ void PrintersViewModel::ShowNote(const QString& text)
     SetStatus(text);
 }
 
+// The action is a named local of the caller, which awaits the run: GCC 12 destroys a capturing
+// lambda of an awaited expression twice.
 // Each action works on a copy of the profile as it was when asked, so edits made while it runs
 // don't change what is sent. A failure other than the printer's clears the busy flag before it
 // goes on to the crash guard, so the screen never stays locked.
-QCoro::Task<> PrintersViewModel::RunAsync(QString startText, std::function<QCoro::Task<>()> action)
+QCoro::Task<> PrintersViewModel::RunAsync(QString startText, const std::function<QCoro::Task<>()>& action)
 {
     SetIsBusy(true);
     ShowNote(startText);
@@ -97,7 +99,7 @@ QCoro::Task<> PrintersViewModel::TestAsync()
     const PrinterProfile profile = selected_->Profile();
     const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(profile.LanguageId);
     if (!language) co_return;
-    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterSending")], [&]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> action = [&]() -> QCoro::Task<> {
         Core::PrintJobSettings job;
         job.Dpi = profile.Dpi;
         const QByteArray bytes = language->Compile(TestLabel(profile), Core::PrintJob(job)).Data;
@@ -105,7 +107,8 @@ QCoro::Task<> PrintersViewModel::TestAsync()
         QFuture<void> sending = transport->SendAsync(bytes);
         co_await sending;
         SetStatus(Texts::Current().Format(QStringLiteral("PrinterTestSent"), static_cast<qlonglong>(bytes.size())));
-    });
+    };
+    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterSending")], action);
 }
 
 QCoro::Task<> PrintersViewModel::CheckStatusAsync()
@@ -116,12 +119,13 @@ QCoro::Task<> PrintersViewModel::CheckStatusAsync()
         ShowNote(Texts::Current()[QStringLiteral("PrinterStatusNetworkOnly")]);
         co_return;
     }
-    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterStatusChecking")], [&]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> action = [&]() -> QCoro::Task<> {
         QFuture<Printing::PrinterStatus> query = Printing::PrinterStatus::QueryAsync(profile);
         const Printing::PrinterStatus status = co_await query;
         SetStatusIsError(!status.Problems.isEmpty());
         SetStatus(PrinterStatusText::Describe(status));
-    });
+    };
+    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterStatusChecking")], action);
 }
 
 QCoro::Task<> PrintersViewModel::CalibrateAsync()
@@ -133,12 +137,13 @@ QCoro::Task<> PrintersViewModel::CalibrateAsync()
         ShowNote(Texts::Current()[QStringLiteral("PrinterCalibrateUnsupported")]);
         co_return;
     }
-    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterSending")], [&]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> action = [&]() -> QCoro::Task<> {
         std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(profile);
         QFuture<void> sending = transport->SendAsync(*command);
         co_await sending;
         SetStatus(Texts::Current()[QStringLiteral("PrinterCalibrateSent")]);
-    });
+    };
+    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterSending")], action);
 }
 
 QCoro::Task<> PrintersViewModel::DetectAsync()
@@ -151,7 +156,7 @@ QCoro::Task<> PrintersViewModel::DetectAsync()
     }
     // What is learnt belongs to the printer that was asked, even if another row is selected by then.
     QPointer<PrinterItem> asked = selected_;
-    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterDetecting")], [&]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> action = [&]() -> QCoro::Task<> {
         QFuture<Printing::PrinterInfo> detection = Printing::PrinterQuery::DetectAsync(profile);
         const Printing::PrinterInfo info = co_await detection;
         auto learn = [&info](PrinterProfile& p) {
@@ -170,7 +175,8 @@ QCoro::Task<> PrintersViewModel::DetectAsync()
         const QString dpi = info.Dpi ? QString::number(*info.Dpi) : QStringLiteral("?");
         SetStatus(Texts::Current().Format(
             QString::fromLatin1(info.HasRfid ? "PrinterDetectedRfid" : "PrinterDetectedNoRfid"), dpi));
-    });
+    };
+    co_await RunAsync(Texts::Current()[QStringLiteral("PrinterDetecting")], action);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels
