@@ -168,6 +168,21 @@ void RecordJob(benchmark::State& state, Core::LabelDocument doc)
     state.counters["peak_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// One page of a sheet with columns x rows cells, every cell the same label; cells per second.
+void SheetPage(benchmark::State& state, Core::LabelDocument doc)
+{
+    doc.Setup.Grid.Columns = static_cast<int32_t>(state.range(0));
+    doc.Setup.Grid.Rows = static_cast<int32_t>(state.range(1));
+    const Core::PrintJob job = FixedJob();
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    const Core::CompileOptions options = Options();
+    for (auto _ : state) {
+        auto result = Core::JobCompiler::Compile(*zpl, doc, job, options);
+        benchmark::DoNotOptimize(result.Data.constData());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -199,6 +214,9 @@ int main(int argc, char** argv)
     photo.Storage.Enabled = true;
     benchmark::RegisterBenchmark("compile/zpl/photo_records_10000_stored_format (target_s_max=1)", RecordJob, photo)
         ->Arg(10000)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("compile/zpl/sheet_100x100", SheetPage, Bench::TextAndBarcode())
+        ->Args({100, 100})
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

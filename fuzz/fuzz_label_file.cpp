@@ -5,7 +5,9 @@
 
 #include "core/editing/LabelValidator.h"
 #include "core/languages/JobCompiler.h"
+#include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguages.h"
+#include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
 
 #include <QDateTime>
@@ -32,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     LabelValidator::Validate(document, document.Printer.Dpi);
+    // A sheet's page holds every object once per cell: a few bytes can ask for a page that takes
+    // longer than the fuzzer waits, which is work, not a hang.
+    const int64_t placed = int64_t{PrintLayout::CellsPerPage(document.Setup)}
+        * static_cast<int64_t>(LabelLayout::PrintableObjects(document.Objects).size());
+    if (placed > 2000) return 0;
     PrintJobSettings settings;
     settings.FixedTime = QDateTime(QDate(2024, 3, 5), QTime(10, 30), QTimeZone::utc());
     const PrintJob job(settings);

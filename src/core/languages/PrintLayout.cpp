@@ -1,7 +1,6 @@
 #include "core/languages/PrintLayout.h"
 
 #include "core/model/LabelLayout.h"
-#include "core/model/TlabSerializer.h"
 
 #include <algorithm>
 
@@ -113,10 +112,13 @@ int32_t PrintLayout::CellSequence(const LabelSetup& setup, int32_t column, int32
 
 ObjectList PrintLayout::Copy(const std::vector<const LabelObject*>& objects)
 {
-    LabelDocument carrier;
+    // Deep clones: a trip through the label file gives the same objects, and cost most of a
+    // many-cell page's compile.
+    ObjectList copies;
+    copies.reserve(objects.size());
     for (const auto* o : objects)
-        if (o) carrier.Objects.emplace_back(CloneOf(*o));
-    return TlabSerializer::Deserialize(TlabSerializer::Serialize(carrier)).Objects;
+        if (o) copies.emplace_back(CloneOf(*o));
+    return copies;
 }
 
 LabelObject& PrintLayout::Rotate(LabelObject& object, int32_t labelHeight)

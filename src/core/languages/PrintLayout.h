@@ -47,7 +47,7 @@ public:
                                 int32_t row);
     // Turns the object in place a quarter turn clockwise about the label: (x, y) goes to (H - y, x).
     static LabelObject& Rotate(LabelObject& object, int32_t labelHeight);
-    // Deep copies through the label file, identifiers included.
+    // Deep copies that share nothing with the originals, identifiers included.
     static ObjectList Copy(const std::vector<const LabelObject*>& objects);
 };
 
