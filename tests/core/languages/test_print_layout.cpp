@@ -118,3 +118,26 @@ TEST(PrintLayout, CellsOfAMultiColumnPage)
     // The compiler writes the whole row as one format.
     EXPECT_TRUE(Compile(d).Text.contains(QStringLiteral("^PW504\n^LL164\n")));
 }
+
+TEST(PrintLayout, EveryCellHoldsCopiesOfAGroupsChildrenThatShareNothing)
+{
+    LabelDocument d;
+    d.Setup.Width = 30000;
+    d.Setup.Grid.Columns = 2;
+    auto& group = Add<GroupObject>(d, 1000, 1000, 5000, 5000);
+    auto child = std::make_unique<RectangleObject>();
+    child->X = 2000;
+    group.Children.emplace_back(std::move(child));
+    const LabelObject* original = group.Children[0].get();
+
+    const auto page = PrintLayout::Prepare(d);
+    ASSERT_EQ(page.Objects.size(), 2u);
+    for (const auto* o : page.Objects) {
+        EXPECT_NE(o, original);
+        EXPECT_EQ(o->Id, original->Id);
+        EXPECT_EQ(o->Kind(), ObjectKind::Rectangle);
+    }
+    EXPECT_EQ(page.Objects[0]->X, 2000);
+    EXPECT_EQ(page.Objects[1]->X, 32000);
+    EXPECT_EQ(original->X, 2000);  // the design is untouched
+}
