@@ -50,10 +50,11 @@ QCoro::Task<> MainViewModel::SendToPrinterAsync()
     codePanel_->SetSendStatus(Texts::Current()["PrinterSending"], false);
     // What the panel showed when the user asked is what is sent.
     const QByteArray bytes = codePanel_->Bytes();
-    std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
     QString failure;
     bool sent = false;
     try {
+        // Inside the try: a connection this system can't make (Bluetooth) is a failed send too.
+        std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
         co_await transport->SendAsync(bytes);
         sent = true;
     } catch (const Printing::PrintException& e) {

@@ -95,6 +95,20 @@ TEST_F(SendTest, AFailedSendShowsItsReasonOnOneLineAsAnError)
     EXPECT_FALSE(codePanel->sendStatus.contains(u'\n'));
 }
 
+TEST_F(SendTest, AConnectionThisSystemCantMakeIsAFailedSend)
+{
+    Printing::PrinterProfile profile = LoopbackProfile("Bodega", 9100, "zpl");
+    profile.Connection = Printing::ConnectionKind::Bluetooth;
+    profile.BluetoothAddress = "00:22:58:3C:1A:7F";
+    vm->SetActivePrinter(&profile);
+    codePanel->bytes = "^XA^XZ";
+    codePanel->language = Core::PrinterLanguages::Find("zpl");
+    Wait(vm->SendToPrinterAsync());
+    EXPECT_TRUE(codePanel->sendIsError);
+    EXPECT_TRUE(codePanel->sendStatus.startsWith(Texts::Current()["PrintErrorNotSupportedOnPlatform"]))
+        << codePanel->sendStatus.toStdString();
+}
+
 using CountersTest = MainViewModelTest;
 
 TEST_F(CountersTest, OnlyCountersThatRememberStartAfterEachPrintedJob)
