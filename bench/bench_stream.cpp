@@ -4,66 +4,19 @@
 #include "core/languages/PrinterLanguages.h"
 #include "printing/TcpConnection.h"
 #include "rendering/GraphicRenderer.h"
+#include "support/LoopbackPrinter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <thread>
 #include <vector>
 
 using namespace TarelBarcode;
 
 namespace {
-
-// A raw printer on 127.0.0.1 that reads every job to its end and keeps nothing, so that the
-// memory measured is the sender's.
-class DiscardingPrinter {
-public:
-    DiscardingPrinter()
-    {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 4);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~DiscardingPrinter()
-    {
-        shutdown(listener_, SHUT_RDWR);
-        close(listener_);
-        thread_.join();
-    }
-    int Port() const { return port_; }
-
-private:
-    void Run()
-    {
-        std::vector<char> buffer(1 << 18);
-        for (;;) {
-            const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) return;
-            for (;;) {
-                if (read(fd, buffer.data(), buffer.size()) <= 0) break;
-            }
-            close(fd);
-        }
-    }
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-};
 
 Core::CompileOptions Options()
 {
@@ -90,7 +43,10 @@ void StreamJob(benchmark::State& state, bool storedFormat)
     const Core::PrintJob job(settings);
     const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
     const Core::CompileOptions options = Options();
-    DiscardingPrinter printer;
+    // Keeps nothing, so that the memory measured is the sender's.
+    Testing::LoopbackPrinter::Options discarding;
+    discarding.discard = true;
+    Testing::LoopbackPrinter printer(discarding);
     const QString host = QStringLiteral("127.0.0.1");
     const Printing::CancellationToken token;
     int64_t sent = 0;

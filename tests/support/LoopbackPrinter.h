@@ -31,6 +31,7 @@ public:
         QByteArray answer;  // sent as soon as a connection is accepted
         std::chrono::milliseconds delayBeforeReading{0};
         int receiveBuffer = 0;  // SO_RCVBUF of accepted connections; 0 keeps the system's
+        bool discard = false;  // read every byte but keep none, so a long job costs no memory
     };
 
     LoopbackPrinter() : LoopbackPrinter(Options{}) {}
@@ -121,7 +122,7 @@ private:
                 if (n < 0) job.append("<reset>");
                 break;
             }
-            job.append(buffer, n);
+            if (!options_.discard) job.append(buffer, n);
         }
         close(fd);
         std::lock_guard lock(mutex_);

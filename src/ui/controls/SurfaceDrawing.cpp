@@ -305,27 +305,12 @@ void SurfaceDrawing::DrawShape(QPainter& painter, const ShapeObject& shape, cons
                                bool ellipse)
 {
     QBrush fill = Qt::NoBrush;
-    switch (shape.Fill) {
-    case FillStyle::None:
-        break;
-    case FillStyle::Clear:
+    if (shape.Fill == FillStyle::Clear)
         fill = Qt::white;
-        break;
-    case FillStyle::Solid:
+    else if (shape.Fill == FillStyle::Solid)
         fill = Qt::black;
-        break;
-    case FillStyle::DiagonalRight:
-    case FillStyle::DiagonalLeft:
-    case FillStyle::Vertical:
-    case FillStyle::Horizontal:
-    case FillStyle::Cross:
-    case FillStyle::DiagonalCross:
-    case FillStyle::Percent25:
-    case FillStyle::Percent50:
-    case FillStyle::Percent75:
+    else if (IsPatterned(shape.Fill))
         fill = Argb(0x6E000000);
-        break;
-    }
     const double t = shape.OutlineThickness > 0 ? shape.OutlineThickness : 1;
     QPen pen = Qt::NoPen;
     if (shape.OutlineStyle != StrokeStyle::None) {
