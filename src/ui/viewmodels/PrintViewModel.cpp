@@ -63,10 +63,7 @@ bool PromptItem::IsCounter() const
 
 void PromptItem::SetError(const QString& error)
 {
-    if (error_ == error) return;
-    error_ = error;
-    Notify("Error");
-    Notify("HasError");
+    if (SetProperty(error_, error, "Error")) Notify("HasError");
 }
 
 QString PromptItem::Validate() const
@@ -186,53 +183,39 @@ void PrintViewModel::ReloadPrinters(const std::vector<PrinterProfile>& profiles,
 
 // ---- Settings
 
-void PrintViewModel::SetJobNumber(OptionalDecimal& field, const OptionalDecimal& value, const char* name)
-{
-    if (field == value) return;
-    field = value;
-    Rebuild();
-    Notify(name);
-}
-
 void PrintViewModel::SetQuantity(const OptionalDecimal& value)
 {
-    SetJobNumber(quantity_, value, "Quantity");
+    SetJobSetting(quantity_, value, "Quantity");
 }
 
 void PrintViewModel::SetCopies(const OptionalDecimal& value)
 {
-    SetJobNumber(copies_, value, "Copies");
+    SetJobSetting(copies_, value, "Copies");
 }
 
 void PrintViewModel::SetSets(const OptionalDecimal& value)
 {
-    SetJobNumber(sets_, value, "Sets");
+    SetJobSetting(sets_, value, "Sets");
 }
 
 void PrintViewModel::SetSpeed(const OptionalDecimal& value)
 {
-    SetJobNumber(speed_, value, "Speed");
+    SetJobSetting(speed_, value, "Speed");
 }
 
 void PrintViewModel::SetDarkness(const OptionalDecimal& value)
 {
-    SetJobNumber(darkness_, value, "Darkness");
+    SetJobSetting(darkness_, value, "Darkness");
 }
 
 void PrintViewModel::SetUseSpeed(bool value)
 {
-    if (useSpeed_ == value) return;
-    useSpeed_ = value;
-    Rebuild();
-    Notify("UseSpeed");
+    SetJobSetting(useSpeed_, value, "UseSpeed");
 }
 
 void PrintViewModel::SetUseDarkness(bool value)
 {
-    if (useDarkness_ == value) return;
-    useDarkness_ = value;
-    Rebuild();
-    Notify("UseDarkness");
+    SetJobSetting(useDarkness_, value, "UseDarkness");
 }
 
 int32_t PrintViewModel::CurrentQuantity() const
@@ -337,17 +320,23 @@ Core::TextMap PrintViewModel::PromptValues() const
     return values;
 }
 
-Core::PrintJob PrintViewModel::BaseJob(const PrinterProfile& profile) const
+Core::PrintJobSettings PrintViewModel::PageSettings(int32_t dpi) const
 {
     Core::PrintJobSettings settings;
     settings.Quantity = CurrentQuantity();
     settings.Copies = CurrentCopies();
     settings.Sets = CurrentSets();
-    settings.Dpi = profile.Dpi;
+    settings.Dpi = dpi;
     settings.FixedTime = Now();
-    settings.PrinterHasRfid = profile.HasRfid;
     settings.Values = PromptValues();
     settings.Records = SelectedRecords();
+    return settings;
+}
+
+Core::PrintJob PrintViewModel::BaseJob(const PrinterProfile& profile) const
+{
+    Core::PrintJobSettings settings = PageSettings(profile.Dpi);
+    settings.PrinterHasRfid = profile.HasRfid;
     return Core::PrintJob(std::move(settings));
 }
 
@@ -360,15 +349,7 @@ Core::PrintJob PrintViewModel::CurrentJob(const PrinterProfile& profile) const
 Core::PrintJob PrintViewModel::PrinterJobOrDefault() const
 {
     if (const PrinterProfile* printer = Printer()) return CurrentJob(*printer);
-    Core::PrintJobSettings settings;
-    settings.Quantity = CurrentQuantity();
-    settings.Copies = CurrentCopies();
-    settings.Sets = CurrentSets();
-    settings.Dpi = document_.Printer.Dpi;
-    settings.FixedTime = Now();
-    settings.Values = PromptValues();
-    settings.Records = SelectedRecords();
-    return Core::PrintJob(std::move(settings));
+    return Core::PrintJob(PageSettings(document_.Printer.Dpi));
 }
 
 void PrintViewModel::ApplyDefaults()
@@ -393,8 +374,12 @@ void PrintViewModel::Rebuild()
     errorsConfirmed_ = largeConfirmed_ = notReadyAcknowledged_ = false;
     SetStatusText(QString());
 
-    RefreshPreview();
-    UpdateRowsText(PrinterJobOrDefault());
+    // One job and one expansion for the preview, the counts and the compile.
+    const Core::PrintJob job = PrinterJobOrDefault();
+    auto [expandedDocument, expandedJob] = Core::JobCompiler::Expand(document_, job);
+    const int32_t pages = Core::JobCompiler::Pages(expandedDocument, expandedJob);
+    RefreshPreview(std::move(expandedDocument), std::move(expandedJob));
+    UpdateRowsText(job, pages);
 
     const PrinterProfile* printer = Printer();
     const Core::IPrinterLanguage* language = printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr;
@@ -411,7 +396,6 @@ void PrintViewModel::Rebuild()
     }
 
     ApplyDefaults();
-    const Core::PrintJob job = CurrentJob(*printer);
     lastResult_ = Core::JobCompiler::Compile(*language, document_, job, parts_.Compile);
     const Core::CompileResult& result = *lastResult_;
     const QString storedPath = StoredPath();
@@ -456,7 +440,7 @@ void PrintViewModel::Rebuild()
     Notify("WarningSummary");
 }
 
-void PrintViewModel::UpdateRowsText(const Core::PrintJob& job)
+void PrintViewModel::UpdateRowsText(const Core::PrintJob& job, int32_t pages)
 {
     const Core::LabelSetup& setup = document_.Setup;
     const Texts& texts = Texts::Current();
@@ -483,21 +467,15 @@ void PrintViewModel::UpdateRowsText(const Core::PrintJob& job)
 
     QString rows;
     if (job.Copies() <= 1 && job.Sets() <= 1) {
-        if (cells != 1) {
-            const auto [expandedDocument, expandedJob] = Core::JobCompiler::Expand(document_, job);
-            rows = texts.Format(QStringLiteral("PrintRowsText"), static_cast<qlonglong>(labels),
-                                Core::JobCompiler::Pages(expandedDocument, expandedJob));
-        }
+        if (cells != 1) rows = texts.Format(QStringLiteral("PrintRowsText"), static_cast<qlonglong>(labels), pages);
     } else if (cells == 1) {
         rows =
             texts.Format(QStringLiteral("PrintTotalText"), static_cast<qlonglong>(labels),
                          static_cast<qlonglong>(copies), static_cast<qlonglong>(sets), static_cast<qlonglong>(printed));
     } else {
-        const auto [expandedDocument, expandedJob] = Core::JobCompiler::Expand(document_, job);
-        const int64_t pages = Core::JobCompiler::Pages(expandedDocument, expandedJob);
         rows = texts.Format(QStringLiteral("PrintTotalRowsText"), static_cast<qlonglong>(labels),
                             static_cast<qlonglong>(copies), static_cast<qlonglong>(sets),
-                            static_cast<qlonglong>(printed), static_cast<qlonglong>(pages * sets));
+                            static_cast<qlonglong>(printed), static_cast<qlonglong>(int64_t{pages} * sets));
     }
     SetText(rowsText_, rows, "RowsText");
 }

@@ -298,10 +298,20 @@ private:
     void SetText(QString& field, const QString& value, const char* name) { SetProperty(field, value, name); }
     void SetLoadingCount(int count);
     void NotifyPrintCommands();
-    void SetJobNumber(OptionalDecimal& field, const OptionalDecimal& value, const char* name);
+    // Stores a setting of the job, recompiles, then announces it.
+    template <class T>
+    void SetJobSetting(T& field, const T& value, const char* name)
+    {
+        if (field == value) return;
+        field = value;
+        Rebuild();
+        Notify(name);
+    }
     void ColumnsChanged();
-    void UpdateRowsText(const Core::PrintJob& job);
-    void RefreshPreview();
+    // The pages are those of the job once expanded.
+    void UpdateRowsText(const Core::PrintJob& job, int32_t pages);
+    // Shows the page's job as expanded.
+    void RefreshPreview(Core::LabelDocument document, Core::PrintJob job);
     void UpdateCaption();
     void OnCurrentRecordChanged(RecordRow* row);
     void NotifyPreviewCommands();
@@ -312,6 +322,8 @@ private:
     void OnPromptChanged(PromptItem* item);
     std::optional<QString> KnownPassword() const;
     QDateTime Now() const;
+    // The page's settings, records and prompt values at that resolution.
+    Core::PrintJobSettings PageSettings(int32_t dpi) const;
 
     // The print road.
     QString Fingerprint(const Printing::PrinterProfile& profile) const;
@@ -367,14 +379,13 @@ private:
     QTimer* reloadTimer_ = nullptr;
 
     std::optional<Core::LabelDocument> previewDocument_;
-    bool previewShowsPage_ = false;  // the preview draws the page's own document
+    bool previewShowsPage_ = false;  // an unmarked record's preview: the page's own document
     std::optional<Core::PrintJob> previewJob_, stripJob_;
     int previewIndex_ = 0;
     QString previewCaption_;
     int previewTab_ = 0;
     double previewZoom_ = 1.0;
     RecordRow* currentRecord_ = nullptr;
-    bool unmarkedPreview_ = false;
 
     AsyncCommand *print_ = nullptr, *storeFormat_ = nullptr, *loadRecords_ = nullptr, *scanWithCamera_ = nullptr;
     Command *managePrinters_ = nullptr, *showObject_ = nullptr, *selectRecords_ = nullptr, *findScanned_ = nullptr;

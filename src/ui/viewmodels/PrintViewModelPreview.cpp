@@ -17,10 +17,8 @@ const Core::LabelDocument* PrintViewModel::PreviewDocument() const
     return previewDocument_ ? &*previewDocument_ : nullptr;
 }
 
-void PrintViewModel::RefreshPreview()
+void PrintViewModel::RefreshPreview(Core::LabelDocument document, Core::PrintJob job)
 {
-    unmarkedPreview_ = false;
-    auto [document, job] = Core::JobCompiler::Expand(document_, PrinterJobOrDefault());
     previewDocument_ = std::move(document);
     previewShowsPage_ = false;
     Notify("PreviewDocument");
@@ -47,7 +45,7 @@ void PrintViewModel::UpdateCaption()
     if (total > 0) {
         const auto label = Core::RecordCompiler::LabelAt(*document, *previewJob_, previewIndex_);
         const int32_t record = label ? label->RecordNumber : 0;
-        if (unmarkedPreview_)
+        if (previewShowsPage_)
             caption = texts[QStringLiteral("PreviewUnmarked")];
         else if (record > 0)
             caption = texts.Format(QStringLiteral("PreviewCaptionRecord"), previewIndex_ + 1, total, record);
@@ -160,7 +158,6 @@ void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
             if (loaded->IsSelected()) ++position;
         }
         if (position < static_cast<qsizetype>(records.size()) && records[size_t(position)].Copies > 0) {
-            unmarkedPreview_ = false;
             auto [document, expanded] = Core::JobCompiler::Expand(document_, job);
             previewDocument_ = std::move(document);
             previewShowsPage_ = false;
@@ -177,7 +174,6 @@ void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
     const std::vector<Core::PrintRecord> one =
         Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, {row->Index()}, 1);
     if (one.empty()) return;
-    unmarkedPreview_ = true;
     previewDocument_.reset();
     previewShowsPage_ = true;
     Notify("PreviewDocument");

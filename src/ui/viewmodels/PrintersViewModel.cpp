@@ -163,9 +163,7 @@ QStringList PrintersViewModel::FlowOptions() const
 
 void PrintersViewModel::SetStatus(const QString& value)
 {
-    if (status_ == value) return;
-    status_ = value;
-    Notify("Status");
+    SetProperty(status_, value, "Status");
 }
 
 void PrintersViewModel::SetStatusIsError(bool value)
@@ -566,11 +564,6 @@ QCoro::Task<> PrintersViewModel::LoadQueuesAsync()
     Notify("QueueName");
 }
 
-QCoro::Task<> PrintersViewModel::RefreshQueuesAsync()
-{
-    co_await LoadQueuesAsync();
-}
-
 QCoro::Task<> PrintersViewModel::RefreshBluetoothAsync()
 {
     // No service lists paired Bluetooth printers here: the address is typed.
@@ -613,7 +606,7 @@ Command* PrintersViewModel::RefreshPortsCommand()
 
 AsyncCommand* PrintersViewModel::RefreshQueuesCommand()
 {
-    if (!refreshQueues_) refreshQueues_ = new AsyncCommand([this](QVariant) { return RefreshQueuesAsync(); }, {}, this);
+    if (!refreshQueues_) refreshQueues_ = new AsyncCommand([this](QVariant) { return LoadQueuesAsync(); }, {}, this);
     return refreshQueues_;
 }
 
