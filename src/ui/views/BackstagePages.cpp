@@ -6,6 +6,7 @@
 #include "ui/viewmodels/MainViewModel.h"
 #include "ui/views/Backstage.h"
 #include "ui/views/BackstageParts.h"
+#include "ui/views/DataWizardForm.h"
 #include "ui/views/LanguageSwitch.h"
 #include "ui/views/ViewBindings.h"
 
@@ -73,12 +74,10 @@ QScrollArea* PageScroll(QWidget* body)
 QLineEdit* BoundLine(MainViewModel& model, const char* name, const char* property,
                      const QString& (MainViewModel::*read)() const, void (MainViewModel::*write)(const QString&))
 {
-    auto* box = new QLineEdit;
+    QLineEdit* box = Form::LineEdit(
+        model, property, [&model, read] { return (model.*read)(); },
+        [&model, write](const QString& text) { (model.*write)(text); });
     box->setObjectName(QString::fromLatin1(name));
-    Bind::Property(model, QString::fromLatin1(property), box, [box, &model, read] {
-        if (box->text() != (model.*read)()) box->setText((model.*read)());
-    });
-    QObject::connect(box, &QLineEdit::textEdited, box, [&model, write](const QString& text) { (model.*write)(text); });
     return box;
 }
 
@@ -147,10 +146,8 @@ QFrame* GlobalStoreCard(MainViewModel& model)
     auto* save = new QPushButton;
     save->setObjectName(QStringLiteral("OptGlobalSave"));
     Bind::Text(save, QStringLiteral("OptGlobalSave"));
-    ViewModels::Command* command = model.SaveGlobalStoreCommand();
-    Bind::Command(save, command);
-    Bind::Property(model, QStringLiteral("GlobalBusy"), save,
-                   [save, command, &model] { save->setEnabled(!model.GlobalBusy() && command->CanExecute({})); });
+    // The command can't run again while a save is under way.
+    Bind::Command(save, model.SaveGlobalStoreCommand());
     actions->addWidget(save, 0, Qt::AlignVCenter);
     auto* status = new QLabel;
     status->setObjectName(QStringLiteral("OptGlobalStatus"));

@@ -86,16 +86,6 @@ QWidget* Unlabelled(QWidget* control)
     return FieldRow(static_cast<QWidget*>(nullptr), control);
 }
 
-// A row across both columns, for the serial line settings that don't fit beside the labels.
-QWidget* Spanning(QWidget* control)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(control, 1);
-    return row;
-}
-
 // A box narrower than its column, kept at the column's left edge.
 QWidget* LeftAligned(QWidget* control)
 {
@@ -126,11 +116,10 @@ QWidget* WithButton(QWidget* control, QWidget* button)
     return holder;
 }
 
+// A hint label wraps its words by itself.
 QLabel* Hint(const char* key)
 {
-    QLabel* hint = KeyLabel(QString::fromLatin1(key), QStringLiteral("hint"));
-    hint->setWordWrap(true);
-    return hint;
+    return KeyLabel(QString::fromLatin1(key), QStringLiteral("hint"));
 }
 
 QComboBox* NumberList(const QList<int32_t>& values, ViewModels::ObservableObject& vm, const char* name,
@@ -464,10 +453,10 @@ QWidget* PrintersView::BuildEditor()
     Styles::SetStyleClasses(rfidLabel, QStringLiteral("strong"));
     fields->addWidget(FieldRow(rfidLabel, rfid));
     RfidTextLabel = Label(QStringLiteral("hint"));
-    RfidTextLabel->setWordWrap(true);
-    Follow(vm, {"RfidText", "HasRfid"}, RfidTextLabel, [this, &vm] { RfidTextLabel->setText(vm.RfidText()); });
-    connect(&Texts::Current(), &Texts::PropertyChanged, RfidTextLabel,
-            [this, &vm] { RfidTextLabel->setText(vm.RfidText()); });
+    // The text is built in the language of the moment.
+    const auto showRfid = [this, &vm] { RfidTextLabel->setText(vm.RfidText()); };
+    Follow(vm, {"RfidText", "HasRfid"}, RfidTextLabel, showRfid);
+    connect(&Texts::Current(), &Texts::PropertyChanged, RfidTextLabel, showRfid);
     fields->addWidget(Unlabelled(RfidTextLabel));
     return scroll;
 }
@@ -568,7 +557,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     stopFlow->addStretch();
     moreLayout->addLayout(stopFlow);
     moreLayout->addWidget(Hint("SerialHint"));
-    SerialRows = {FieldRow("SerialPort", WithButton(SerialPortBox, DetectPortsButton)), Spanning(line), Spanning(more)};
+    SerialRows = {FieldRow("SerialPort", WithButton(SerialPortBox, DetectPortsButton)), line, more};
 
     BluetoothBox = new QComboBox;
     PlaceholderKey(BluetoothBox, "BluetoothPick");

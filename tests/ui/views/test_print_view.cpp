@@ -260,6 +260,16 @@ protected:
         QWidget* part = Part(name);
         return part && part->isVisibleTo(printView_);
     }
+    // A wheel turn over the middle of the records' rows.
+    void Wheel(QPoint angle, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget* target = Part<QListView>("RecordList")->viewport();
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(target, &event);
+        Settle();
+    }
 
     QTemporaryDir dir_;
     DataAccess data_{nullptr, {}};
@@ -292,7 +302,9 @@ TEST_F(PrintViewTest, RegionsFollowTheLabel)
         EXPECT_TRUE(Shown("PreviewTabs")) << c.name;
         EXPECT_GT(Part("PreviewTabs")->height(), c.data ? 150 : 450) << c.name;
         EXPECT_GT(Part("SettingsPane")->height(), c.prompts ? 250 : 500) << c.name;
-        if (c.prompts) EXPECT_EQ(Part("PromptList")->findChildren<QLineEdit*>().size(), 1) << c.name;
+        if (c.prompts) {
+            EXPECT_EQ(Part("PromptList")->findChildren<QLineEdit*>().size(), 1) << c.name;
+        }
         printView_->SetContext(nullptr);
         pages_.clear();
         Settle();
@@ -458,16 +470,6 @@ protected:
         return page;
     }
 
-    void Wheel(QPoint angle, Qt::KeyboardModifiers modifiers)
-    {
-        QWidget* target = Part<QListView>("RecordList")->viewport();
-        const QPointF at(target->width() / 2.0, target->height() / 2.0);
-        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(target, &event);
-        Settle();
-    }
-
     LabelDocument document_;
 };
 
@@ -526,12 +528,7 @@ TEST_F(PrintViewTest, ColumnsThatFitHideTheBarAndLeaveTheWheelToTheList)
     EXPECT_FALSE(bar->isVisibleTo(printView_));
     EXPECT_EQ(bar->maximum(), 0);
     EXPECT_DOUBLE_EQ(page.RecordsScrollX(), 0);
-    QWidget* target = list->viewport();
-    const QPointF at(10, 10);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-    Settle();
+    Wheel({0, -120}, Qt::ShiftModifier);
     EXPECT_DOUBLE_EQ(page.RecordsScrollX(), 0);
     EXPECT_GT(list->verticalScrollBar()->value(), 0);
 }
