@@ -279,12 +279,8 @@ TEST_F(WholeWindow, PrintPageSendsThreeRecordsOfACsvFile)
     UI::Services::AppSettings settings;
     settings.ShowSplash = false;
     settings.Language = UI::Localization::AppLanguage::English;
-    Printing::PrinterProfile profile;
-    profile.Name = QStringLiteral("Mostrador");
-    profile.LanguageId = QStringLiteral("tspl");
-    profile.Connection = Printing::ConnectionKind::Network;
-    profile.Host = QStringLiteral("127.0.0.1");
-    profile.Port = printer.Port();
+    const Printing::PrinterProfile profile =
+        Testing::LoopbackProfile(QStringLiteral("Mostrador"), printer.Port(), QStringLiteral("tspl"));
     settings.Printers = {profile};
     settings.LastPrinter = profile.Name;
     WriteSettings(settings);

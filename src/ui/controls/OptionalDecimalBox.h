@@ -33,7 +33,6 @@ public:
     // point is a decimal always shown ("0.0#" shows 3 as "3.0" and 2.25 as "2.25").
     void SetFormat(const QString& format);
     int ShownDecimals() const { return shownDecimals_; }
-    int MinimumDecimals() const { return minimumDecimals_; }
     void SetShowButtons(bool show);
 
     void stepBy(int steps) override;

@@ -32,6 +32,20 @@ public:
     void Apply(Services::AppSkin skin) override { Styles::Skins::Apply(skin); }
 };
 
+// A screen's view model whose window closed while it still reads goes once the read is over.
+template <class Model>
+void Release(Model* model, bool busy, const char* busyName)
+{
+    if (!busy) {
+        delete model;
+        return;
+    }
+    QObject::connect(model, &ViewModels::ObservableObject::PropertyChanged, model,
+                     [model, name = QString::fromLatin1(busyName)](const QString& changed) {
+                         if (changed == name) model->deleteLater();
+                     });
+}
+
 }  // namespace
 
 MainViewModelShell::MainViewModelShell(Services::AppSettings& settings, ViewModels::MainViewModelParts parts)
@@ -214,15 +228,7 @@ QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
     window->open();
     co_await qCoro(window.data(), &QDialog::finished);
     // The model outlives its view, and a test or status query under way finishes before it goes.
-    auto release = [model] {
-        if (!model->IsBusy()) {
-            model->deleteLater();
-            return;
-        }
-        QObject::connect(model, &ViewModels::ObservableObject::PropertyChanged, model, [model](const QString& name) {
-            if (name == QStringLiteral("IsBusy")) model->deleteLater();
-        });
-    };
+    auto release = [model] { Release(model, model->IsBusy(), "IsBusy"); };
     if (!window) {
         release();
         co_return;
@@ -236,24 +242,6 @@ QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::
     co_await NotAvailable("TabData");
     co_return std::nullopt;
 }
-
-namespace {
-
-// A screen's view model whose window closed while it still reads goes once the read is over.
-template <class Model>
-void Release(Model* model, bool busy, const char* busyName)
-{
-    if (!busy) {
-        delete model;
-        return;
-    }
-    QObject::connect(model, &ViewModels::ObservableObject::PropertyChanged, model,
-                     [model, name = QString::fromLatin1(busyName)](const QString& changed) {
-                         if (changed == name) model->deleteLater();
-                     });
-}
-
-}  // namespace
 
 QCoro::Task<std::optional<ViewModels::DataWizardResult>>
 MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProviderKind kind)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/localization/Texts.h"
+#include "app/services/PrinterStore.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/MainViewModel.h"
 #include "ui/views/CodePanelBridge.h"
@@ -19,6 +21,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 inline QApplication& ViewsApp()
 {
@@ -33,6 +36,45 @@ inline QApplication& ViewsApp()
     }();
     return *app;
 }
+
+// A few rounds of the events: what a click or a change queued has run and been laid out.
+inline void Settle()
+{
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// A screen's test in English with a folder of its own; the language goes back to Spanish after.
+class EnglishScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ViewsApp();
+        TarelBarcode::UI::Localization::Texts::Current().Use(TarelBarcode::UI::Localization::AppLanguage::English);
+        ASSERT_TRUE(dir_.isValid());
+    }
+    void TearDown() override
+    {
+        TarelBarcode::UI::Localization::Texts::Current().Use(TarelBarcode::UI::Localization::AppLanguage::Spanish);
+    }
+
+    QTemporaryDir dir_;
+};
+
+// The same with a printer store whose settings file is in the folder.
+class PrinterStoreScreenTest : public EnglishScreenTest {
+protected:
+    QString SettingsPath() const { return dir_.filePath(QStringLiteral("settings.json")); }
+
+    TarelBarcode::UI::Services::PrinterStore& Store(std::vector<TarelBarcode::Printing::PrinterProfile> printers = {})
+    {
+        settings_.Printers = std::move(printers);
+        store_.emplace(settings_, SettingsPath());
+        return *store_;
+    }
+
+    TarelBarcode::UI::Services::AppSettings settings_;
+    std::optional<TarelBarcode::UI::Services::PrinterStore> store_;
+};
 
 // The widget drawn once the events ran; under xvfb-run the picture is kept in the folder
 // TAREL_SCREENSHOT_DIR names, as name.png.

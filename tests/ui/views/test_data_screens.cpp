@@ -24,7 +24,6 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,11 +42,6 @@ using UI::Views::DataWizardView;
 using UI::Views::DataWizardWindow;
 using Step = DataWizardViewModel::Step;
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 bool WaitFor(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, 10000);
@@ -59,16 +53,8 @@ bool DrawnInErrorColour(QWidget* widget)
     return HasColour(widget, QColor(0xD6, 0x45, 0x45));
 }
 
-class DataScreens : public ::testing::Test {
+class DataScreens : public EnglishScreenTest {
 protected:
-    void SetUp() override
-    {
-        ViewsApp();
-        Texts::Current().Use(AppLanguage::English);
-        ASSERT_TRUE(dir_.isValid());
-    }
-    void TearDown() override { Texts::Current().Use(AppLanguage::Spanish); }
-
     QString WriteCsv(const QByteArray& text)
     {
         const QString path = dir_.filePath(QStringLiteral("items.csv"));
@@ -119,7 +105,6 @@ protected:
         Next(view);
     }
 
-    QTemporaryDir dir_;
     LabelDocument document_;
     DataAccess access_{nullptr, {}};
 };

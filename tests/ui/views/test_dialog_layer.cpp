@@ -20,11 +20,6 @@ using TarelBarcode::UI::Localization::Texts;
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 class DialogLayerTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -40,28 +39,8 @@ using UI::Views::LabelPropertiesWindow;
 using UI::Views::NewLabelWindow;
 using UI::Views::StandardGalleryWindow;
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-class SetupScreens : public ::testing::Test {
+class SetupScreens : public PrinterStoreScreenTest {
 protected:
-    void SetUp() override
-    {
-        ViewsApp();
-        Texts::Current().Use(AppLanguage::English);
-        ASSERT_TRUE(dir_.isValid());
-    }
-    void TearDown() override { Texts::Current().Use(AppLanguage::Spanish); }
-
-    UI::Services::PrinterStore& Store(std::vector<Printing::PrinterProfile> printers = {})
-    {
-        settings_.Printers = std::move(printers);
-        store_.emplace(settings_, dir_.filePath(QStringLiteral("settings.json")));
-        return *store_;
-    }
-
     static Printing::PrinterProfile Network(const QString& name, const QString& host)
     {
         Printing::PrinterProfile p;
@@ -76,10 +55,6 @@ protected:
         document.Name = QStringLiteral("Shipping");
         return document;
     }
-
-    QTemporaryDir dir_;
-    UI::Services::AppSettings settings_;
-    std::optional<UI::Services::PrinterStore> store_;
 };
 
 TEST_F(SetupScreens, PropertiesShowOneSectionAtATime)

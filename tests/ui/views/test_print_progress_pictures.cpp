@@ -48,10 +48,8 @@ TEST_F(PrintProgressPicture, EachPhase)
     if (PictureDir().isEmpty()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
     TarelBarcode::Testing::ZplEmulator printer;
     printer.Script({{{TarelBarcode::Testing::HostStatus({}, 0, {}, 13)}}});
-    PrinterProfile profile;
-    profile.Name = QStringLiteral("Bodega 1");
-    profile.Host = QStringLiteral("127.0.0.1");
-    profile.Port = printer.Port();
+    const PrinterProfile profile =
+        TarelBarcode::Testing::LoopbackProfile(QStringLiteral("Bodega 1"), printer.Port(), QStringLiteral("zpl"));
     PrinterProfile spooler = profile;
     spooler.Name = QStringLiteral("Oficina");
     spooler.LanguageId = QStringLiteral("tspl");

@@ -38,13 +38,7 @@ using HeldClock = TarelBarcode::Testing::HeldMonitorClock;
 
 PrinterProfile Network(int port, const QString& language = QStringLiteral("zpl"))
 {
-    PrinterProfile profile;
-    profile.Name = QStringLiteral("Bodega 1");
-    profile.LanguageId = language;
-    profile.Host = QStringLiteral("127.0.0.1");
-    profile.Port = port;
-    profile.TimeoutSeconds = 2;
-    return profile;
+    return TarelBarcode::Testing::LoopbackProfile(QStringLiteral("Bodega 1"), port, language, 2);
 }
 
 PrinterProfile Serial(const std::string& device)
