@@ -43,11 +43,6 @@ using UI::ViewModels::RecordRow;
 using UI::Views::PrintView;
 namespace Parts = UI::Views::PrintParts;
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 TEST(PrintViewScrolling, RangeOfTheSidewaysBar)
 {
     struct Case {
@@ -150,19 +145,13 @@ TEST(PrintViewNumbers, GapAndMarginShowOneOrTwoDecimals)
     EXPECT_EQ(box.text(), QStringLiteral("7"));
 }
 
-class PrintViewTest : public ::testing::Test {
+class PrintViewTest : public EnglishScreenTest {
 protected:
-    void SetUp() override
-    {
-        ViewsApp();
-        Texts::Current().Use(AppLanguage::English);
-        ASSERT_TRUE(dir_.isValid());
-    }
     void TearDown() override
     {
         view_.reset();
         pages_.clear();
-        Texts::Current().Use(AppLanguage::Spanish);
+        EnglishScreenTest::TearDown();
     }
 
     static LabelDocument Label()
@@ -271,7 +260,6 @@ protected:
         Settle();
     }
 
-    QTemporaryDir dir_;
     DataAccess data_{nullptr, {}};
     std::vector<std::unique_ptr<PrintViewModel>> pages_;
     std::unique_ptr<QWidget> view_;

@@ -35,11 +35,6 @@ using UI::Views::PrintersView;
 using UI::Views::PrintersWindow;
 using namespace std::chrono_literals;
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 bool Shown(const QList<QWidget*>& rows)
 {
     for (QWidget* row : rows)
@@ -63,25 +58,8 @@ PrinterProfile Network(const QString& name, int port = 9100)
     return p;
 }
 
-class PrintersScreen : public ::testing::Test {
+class PrintersScreen : public PrinterStoreScreenTest {
 protected:
-    void SetUp() override
-    {
-        ViewsApp();
-        Texts::Current().Use(AppLanguage::English);
-        ASSERT_TRUE(dir_.isValid());
-    }
-    void TearDown() override { Texts::Current().Use(AppLanguage::Spanish); }
-
-    QString SettingsPath() const { return dir_.filePath(QStringLiteral("settings.json")); }
-
-    UI::Services::PrinterStore& Store(std::vector<PrinterProfile> printers = {})
-    {
-        settings_.Printers = std::move(printers);
-        store_.emplace(settings_, SettingsPath());
-        return *store_;
-    }
-
     std::unique_ptr<PrintersViewModel> Model(std::vector<PrinterProfile> printers = {})
     {
         PrintersViewModelParts parts;
@@ -90,9 +68,6 @@ protected:
         return std::make_unique<PrintersViewModel>(Store(std::move(printers)), std::move(parts));
     }
 
-    QTemporaryDir dir_;
-    UI::Services::AppSettings settings_;
-    std::optional<UI::Services::PrinterStore> store_;
     QStringList ports_{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
     QStringList queues_{QStringLiteral("Zebra_ZD420"), QStringLiteral("TSC_TE200")};
 };
