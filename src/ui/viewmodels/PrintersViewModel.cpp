@@ -564,6 +564,11 @@ QCoro::Task<> PrintersViewModel::LoadQueuesAsync()
     Notify("QueueName");
 }
 
+QCoro::Task<> PrintersViewModel::RefreshQueuesAsync()
+{
+    co_await LoadQueuesAsync();
+}
+
 QCoro::Task<> PrintersViewModel::RefreshBluetoothAsync()
 {
     // No service lists paired Bluetooth printers here: the address is typed.
@@ -606,7 +611,7 @@ Command* PrintersViewModel::RefreshPortsCommand()
 
 AsyncCommand* PrintersViewModel::RefreshQueuesCommand()
 {
-    if (!refreshQueues_) refreshQueues_ = new AsyncCommand([this](QVariant) { return LoadQueuesAsync(); }, {}, this);
+    if (!refreshQueues_) refreshQueues_ = new AsyncCommand([this](QVariant) { return RefreshQueuesAsync(); }, {}, this);
     return refreshQueues_;
 }
 

@@ -176,6 +176,7 @@ public:
     void Cancel() { emit CloseRequested(); }
     void RefreshPorts();
     QCoro::Task<> LoadQueuesAsync();
+    QCoro::Task<> RefreshQueuesAsync();
     QCoro::Task<> RefreshBluetoothAsync();
     // The first problem's text, or none when every profile can be stored.
     std::optional<QString> Validate() const;
