@@ -61,8 +61,8 @@ QString Plain(const QVariant& value, const QLocale& culture)
     if (IsFloating(type))
         return WithOptions(culture, QLocale::OmitGroupSeparator)
             .toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (type == QMetaType::QDateTime) return culture.toString(value.toDateTime(), QLocale::ShortFormat);
-    if (type == QMetaType::QDate) return culture.toString(value.toDate(), QLocale::ShortFormat);
+    if (type == QMetaType::QDateTime) return ShortDateTime(culture, value.toDateTime());
+    if (type == QMetaType::QDate) return ShortDate(culture, value.toDate());
     if (type == QMetaType::Bool) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return value.toString();
 }
@@ -174,6 +174,46 @@ QString FormatText(QStringView pattern, const QVariantList& arguments, const QLo
         i = j;
     }
     return out;
+}
+
+namespace {
+
+// A run of exactly two 'y' becomes four; quoted literal text is left alone.
+QString WithFullYear(const QString& pattern)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (quoted || c != u'y') {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 0;
+        while (i + run < pattern.size() && pattern[i + run] == u'y') ++run;
+        out += QString(run == 2 ? 4 : run, u'y');
+        i += run;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString ShortDate(const QLocale& culture, const QDate& date)
+{
+    return culture.toString(date, WithFullYear(culture.dateFormat(QLocale::ShortFormat)));
+}
+
+QString ShortDateTime(const QLocale& culture, const QDateTime& time)
+{
+    return culture.toString(time, WithFullYear(culture.dateTimeFormat(QLocale::ShortFormat)));
 }
 
 }  // namespace TarelBarcode::UI::Localization

@@ -20,4 +20,9 @@ public:
 // "0.#"-style patterns for numbers; other arguments ignore the format.
 QString FormatText(QStringView pattern, const QVariantList& arguments, const QLocale& culture);
 
+// The culture's short date (and short date and time) with a four-digit year: "3/5/2026", never
+// "3/5/26", so a row of the history or a label's date can't be read in the wrong century.
+QString ShortDate(const QLocale& culture, const QDate& date);
+QString ShortDateTime(const QLocale& culture, const QDateTime& time);
+
 }  // namespace TarelBarcode::UI::Localization

@@ -167,7 +167,7 @@ std::optional<QString> DataAccess::SnapshotNotice(const DataTableResult& result)
     using UI::Localization::Texts;
     if (!result.FromSnapshot) return std::nullopt;
     const Texts& texts = Texts::Current();
-    const QString time = texts.Culture().toString(result.SnapshotTakenAt, QLocale::ShortFormat);
+    const QString time = UI::Localization::ShortDateTime(texts.Culture(), result.SnapshotTakenAt);
     if (result.SnapshotReason)
         return texts.Format(QStringLiteral("DataUsingCopyOffline"), time,
                             texts[*result.SnapshotReason + QStringLiteral("Short")]);

@@ -5,6 +5,7 @@
 #include "core/languages/PrintLayout.h"
 #include "core/languages/RecordCompiler.h"
 #include "ui/controls/SurfaceDrawing.h"
+#include "ui/viewmodels/PrintViewModel.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -86,10 +87,7 @@ void PrintPreview::SetZoom(double zoom)
 
 double PrintPreview::Step(double zoom, bool zoomIn)
 {
-    double next = zoomIn ? zoom * 1.25 : zoom / 1.25;
-    if (std::abs(next - 1.0) <= 0.06) next = 1.0;
-    next = std::nearbyint(next * 1000.0) / 1000.0;
-    return std::clamp(next, 0.5, 6.0);
+    return ViewModels::PrintViewModel::StepZoom(zoom, zoomIn);
 }
 
 int32_t PrintPreview::StripCount() const

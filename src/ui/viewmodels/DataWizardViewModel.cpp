@@ -689,7 +689,7 @@ QString DataWizardViewModel::SnapshotInfo() const
 {
     if (!savedSnapshot_) return T("DataCopyNone");
     const QString taken =
-        Texts::Current().Culture().toString(savedSnapshot_->TakenAt.toLocalTime(), QLocale::ShortFormat);
+        Localization::ShortDateTime(Texts::Current().Culture(), savedSnapshot_->TakenAt.toLocalTime());
     return Texts::Current().Format(savedSnapshot_->Truncated ? QStringLiteral("DataCopyInfoTruncated")
                                                              : QStringLiteral("DataCopyInfo"),
                                    static_cast<int>(savedSnapshot_->Rows.size()), taken);

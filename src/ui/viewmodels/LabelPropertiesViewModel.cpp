@@ -32,7 +32,7 @@ QString TimeText(const std::optional<QDateTime>& time)
 {
     if (!time) return QStringLiteral("—");
     const QLocale culture = Texts::Current().Culture();
-    return culture.toString(*time, culture.dateTimeFormat(QLocale::ShortFormat));
+    return Localization::ShortDateTime(culture, *time);
 }
 
 bool SameNumber(const std::optional<double>& a, const std::optional<double>& b)

@@ -108,7 +108,7 @@ QString MainViewModel::DataCopyTip() const
 {
     if (!HasDataCopy()) return Texts::Current()["DataTipRefreshCopyNone"];
     const Core::DataSnapshot& copy = *document_.DataSource->Snapshot;
-    const QString taken = Texts::Current().Culture().toString(copy.TakenAt, QLocale::ShortFormat);
+    const QString taken = Localization::ShortDateTime(Texts::Current().Culture(), copy.TakenAt);
     return Texts::Current().Format("DataTipRefreshCopy", static_cast<qlonglong>(copy.Rows.size()), taken);
 }
 

@@ -37,7 +37,7 @@ PrintHistoryRow PrintHistoryRow::Of(const PrintHistoryEntry& entry)
     const Texts& texts = Texts::Current();
     PrintHistoryRow row;
     row.Entry = entry;
-    row.When = texts.Culture().toString(entry.When, QLocale::ShortFormat);
+    row.When = Localization::ShortDateTime(texts.Culture(), entry.When);
     row.Count = entry.Printed ? texts.Format(QStringLiteral("PrintLiveCount"), *entry.Printed, entry.Requested)
                               : texts.Format(QStringLiteral("HistorySentCount"), entry.Requested);
     row.Outcome = PrintHistoryViewModel::OutcomeText(entry.Outcome);

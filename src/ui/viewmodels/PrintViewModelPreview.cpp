@@ -109,10 +109,9 @@ double PrintViewModel::StepZoom(double zoom, bool zoomIn)
 {
     double next = zoomIn ? zoom * 1.25 : zoom / 1.25;
     if (std::abs(next - 1.0) <= 0.06) next = 1.0;
-    // Three decimals with halves to even; the product is cut to 12 digits first so binary noise
-    // can't decide a tie.
-    const double scaled = std::stod(QString::number(next * 1000.0, 'g', 12).toStdString());
-    next = std::nearbyint(scaled) / 1000.0;
+    // Three decimals, halves to even: 1.5625 gives 1.562, and 1.562 × 1.25 (just above 1.9525 in
+    // binary) gives 1.953, as the preview's own wheel zoom does.
+    next = std::nearbyint(next * 1000.0) / 1000.0;
     return std::clamp(next, 0.5, 6.0);
 }
 

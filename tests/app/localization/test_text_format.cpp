@@ -69,4 +69,15 @@ TEST(TextFormat, NumbersFollowTheCulture)
     EXPECT_EQ(FormatText(u"{0}", {2.5}, spain), "2,5");
 }
 
+TEST(TextFormat, DatesShowTheirFourDigitYear)
+{
+    const QLocale spanish(QStringLiteral("es_419"));
+    const QDateTime time(QDate(2026, 3, 5), QTime(14, 7));
+    EXPECT_EQ(ShortDate(english, time.date()), "3/5/2026");
+    EXPECT_TRUE(ShortDateTime(english, time).startsWith("3/5/2026 2:07")) << ShortDateTime(english, time).toStdString();
+    EXPECT_TRUE(ShortDateTime(spanish, time).contains("2026")) << ShortDateTime(spanish, time).toStdString();
+    EXPECT_FALSE(ShortDateTime(spanish, time).contains("2026 2026"));
+    EXPECT_EQ(FormatText(u"{0}", {time.date()}, english), "3/5/2026");
+}
+
 }  // namespace

@@ -98,9 +98,8 @@ TEST_F(TextsTest, CultureFollowsTheLanguage)
     const QString spanishDate = texts.Format("DataUsingCopy", at);
     texts.Use(AppLanguage::English);
     EXPECT_EQ(texts.Culture().name(), "en_US");
-    EXPECT_EQ(texts.Format("DataUsingCopy", at),
-              "Data from the copy saved on " + QLocale("en_US").toString(at, QLocale::ShortFormat));
-    EXPECT_EQ(spanishDate, "Datos de la copia guardada el " + QLocale("es_419").toString(at, QLocale::ShortFormat));
+    EXPECT_TRUE(texts.Format("DataUsingCopy", at).startsWith("Data from the copy saved on 3/5/2024 2:07"));
+    EXPECT_EQ(spanishDate, "Datos de la copia guardada el 5/3/2024 14:07");
     EXPECT_NE(QLocale("es_419").toString(at, QLocale::ShortFormat),
               QLocale("en_US").toString(at, QLocale::ShortFormat));
 }

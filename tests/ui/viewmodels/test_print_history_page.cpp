@@ -128,8 +128,10 @@ TEST_F(PrintHistoryPageTest, RowsShowWhatEachJobDid)
         EXPECT_EQ(row.HasDetails(), *e.details != 0) << i;
     }
     EXPECT_EQ(page->Rows()[3].Printer(), "Oficina \u00B7 ZPL");
-    EXPECT_EQ(page->Rows()[0].When,
-              QLocale(QStringLiteral("en-US")).toString(page->Rows()[0].Entry.When, QLocale::ShortFormat));
+    EXPECT_EQ(
+        page->Rows()[0].When,
+        TarelBarcode::UI::Localization::ShortDateTime(QLocale(QStringLiteral("en-US")), page->Rows()[0].Entry.When));
+    EXPECT_TRUE(page->Rows()[0].When.startsWith(page->Rows()[0].Entry.When.toString(QStringLiteral("M/d/yyyy "))));
     // Printed where counted, else requested: 2 + 5 + 3 + 34 + 1200.
     EXPECT_EQ(page->Summary(), "5 job(s) \u00B7 1,244 label(s)");
 

@@ -498,10 +498,16 @@ TEST_F(PrintPageTest, ZoomStepsAndTheirText)
         const char* text;
     };
     const Case cases[] = {
-        {"in from fit", 1, true, 1.25, "125%"},           {"rounded to three decimals", 1.25, true, 1.562, "156%"},
-        {"in near the top", 4.768, true, 5.96, "596%"},   {"never above six", 5.96, true, 6, "600%"},
-        {"out from fit", 1, false, 0.8, "80%"},           {"out again", 0.64, false, 0.512, "51%"},
-        {"never below a half", 0.512, false, 0.5, "50%"}, {"back near one becomes fit", 0.781, true, 1, nullptr},
+        {"in from fit", 1, true, 1.25, "125%"},
+        {"rounded to three decimals", 1.25, true, 1.562, "156%"},
+        {"the Ctrl+wheel steps", 1.562, true, 1.953, "195%"},
+        {"and the next", 2.441, true, 3.051, "305%"},
+        {"in near the top", 4.768, true, 5.96, "596%"},
+        {"never above six", 5.96, true, 6, "600%"},
+        {"out from fit", 1, false, 0.8, "80%"},
+        {"out again", 0.64, false, 0.512, "51%"},
+        {"never below a half", 0.512, false, 0.5, "50%"},
+        {"back near one becomes fit", 0.781, true, 1, nullptr},
     };
     auto page = Open({});
     for (const Case& c : cases) {
