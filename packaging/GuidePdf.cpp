@@ -19,6 +19,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -68,7 +69,7 @@ void MergeBlockChars(QTextBlock block, const QTextCharFormat& format)
 // Icons: every "icon:" image becomes a resource of the document, drawn a little above text size.
 bool PlaceIcons(QTextDocument& doc, QString& error)
 {
-    // Lengths in a text document are 96-dpi pixels; the layout scales them to the writer.
+    // Image sizes are 96-dpi pixels: the layout scales them to the writer.
     constexpr double side = 15;
     std::vector<std::pair<int, QTextImageFormat>> images;
     ForEachBlock(doc, [&](QTextBlock block) {
@@ -152,9 +153,7 @@ void StyleText(QTextDocument& doc, bool tables = true)
         QTextCharFormat chars;
         const int level = format.headingLevel();
         if (level == 1) {
-            // Every chapter starts on a page of its own.
-            if (!first) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            format.setTopMargin(0);
+            format.setTopMargin(first ? 0 : 22);
             format.setBottomMargin(14);
             chars.setFont(Font(Sans, 20, QFont::Bold));
             chars.setForeground(Night);
@@ -168,7 +167,8 @@ void StyleText(QTextDocument& doc, bool tables = true)
             format.setBackground(Surface);
             format.setLeftMargin(6);
             format.setTopMargin(0);
-            format.setBottomMargin(0);
+            const bool last = !block.next().isValid() || !block.next().blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+            format.setBottomMargin(last ? 6 : 0);
             chars.setFont(Font(Mono, 8.5));
             chars.setFontFixedPitch(true);
         } else {
@@ -203,6 +203,28 @@ void Prepare(QTextDocument& doc, QPdfWriter& writer, const Page& page)
     doc.setDefaultFont(Font(Sans, 10));
     doc.setDocumentMargin(0);
     doc.setPageSize(page.Body.size());
+}
+
+// A heading never ends a page: a section heading with less than `room` below it moves to the
+// next page, a chapter heading in the lower third of a page too.
+void KeepHeadingsWithText(QTextDocument& doc, double pageHeight, double room)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        auto* layout = doc.documentLayout();
+        for (QTextBlock block = doc.begin(); block.isValid() && !moved; block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            const int level = format.headingLevel();
+            if (level < 1 || block == doc.begin() || format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            const QRectF rect = layout->blockBoundingRect(block);
+            const double pageEnd = (std::floor(rect.top() / pageHeight) + 1) * pageHeight;
+            if (pageEnd - rect.bottom() >= (level == 1 ? pageHeight / 3 : room)) continue;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+            moved = true;
+        }
+    }
 }
 
 struct Heading {
@@ -367,6 +389,7 @@ int main(int argc, char** argv)
         QString error;
         if (!PlaceIcons(body, error)) return Fail(error);
         StyleText(body);
+        KeepHeadingsWithText(body, page.Body.height(), 48 * page.Dpi / 72);
         if (body.isEmpty()) return Fail(QStringLiteral("the guide is empty"));
 
         // The contents come after the cover; their length decides where the body starts.

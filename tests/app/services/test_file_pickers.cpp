@@ -330,7 +330,7 @@ TEST(UserManual, TheBuiltGuideLiesBesideTheProgram)
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    EXPECT_GE(QString::fromLatin1(pdf).count(page), 12);
+    EXPECT_GE(QString::fromLatin1(pdf).count(page), 8);
 }
 
 }  // namespace

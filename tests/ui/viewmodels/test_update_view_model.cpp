@@ -352,7 +352,7 @@ QByteArray DpkgDeb(const QStringList& arguments)
 
 // The package an update hands over: the one scripts/package made when TAREL_TEST_PACKAGE names it
 // (scripts/check-package does), else a small package of the same name and format.
-QString UpdatePackage(const QTemporaryDir& dir, const QString& version)
+QString PackageToServe(const QTemporaryDir& dir, const QString& version)
 {
     const QString given = qEnvironmentVariable("TAREL_TEST_PACKAGE");
     if (!given.isEmpty()) return given;
@@ -380,7 +380,7 @@ TEST(UpdateInstallOverHttps, TheSignedManifestsPackageReachesTheInstallerCommand
     QTemporaryDir dir;
 
     const QString version = QString::fromLatin1(TAREL_TEST_PROJECT_VERSION);
-    const QString source = UpdatePackage(dir, version);
+    const QString source = PackageToServe(dir, version);
     const QString packageVersion = QString::fromUtf8(DpkgDeb({QStringLiteral("--field"), source, "Version"}));
     const QByteArray package = TarelBarcode::Testing::ReadAll(source);
     ASSERT_FALSE(package.isEmpty());
