@@ -6,14 +6,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tarel Sistemas de Identificación")
 set(CPACK_PACKAGE_CONTACT "Tarel Sistemas de Identificación <soporte@tarel.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "barcode label designer for label printers")
+# CPack puts the summary first and indents each of these lines by one space.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "barcode label designer for label printers
- TAREL Dorivur designs labels with text, barcodes of 39 symbologies, images
- and shapes, bound to variables, counters, formulas and data sources (CSV,
- Excel, SQLite, MySQL/MariaDB, ODBC, SQL Server, Access, IBM i), and prints
- them in the printer's own language (ZPL II, TSPL, CPCL, EPL2, SBPL, EZPL, DPL
- or ESC/POS) through a CUPS raw queue, raw TCP or a serial port. It also
- imports ZPL, TSPL and EPL2 code into editable labels.")
+    "TAREL Dorivur designs labels with text, barcodes of 39 symbologies, images
+and shapes, bound to variables, counters, formulas and data sources (CSV,
+Excel, SQLite, MySQL/MariaDB, ODBC, SQL Server, Access, IBM i), and prints
+them in the printer's own language (ZPL II, TSPL, CPCL, EPL2, SBPL, EZPL, DPL
+or ESC/POS) through a CUPS raw queue, raw TCP or a serial port. It also
+imports ZPL, TSPL and EPL2 code into editable labels.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
