@@ -125,8 +125,8 @@ void StyleTables(QTextFrame* frame)
             format.setBottomMargin(8);
             // The first column holds short names; the rest share what is left.
             if (table->columns() == 2)
-                format.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 30),
-                                                  QTextLength(QTextLength::PercentageLength, 70)});
+                format.setColumnWidthConstraints(
+                    {QTextLength(QTextLength::PercentageLength, 30), QTextLength(QTextLength::PercentageLength, 70)});
             table->setFormat(format);
             for (int column = 0; column < table->columns(); ++column) {
                 QTextTableCell cell = table->cellAt(0, column);
@@ -167,7 +167,8 @@ void StyleText(QTextDocument& doc, bool tables = true)
             format.setBackground(Surface);
             format.setLeftMargin(6);
             format.setTopMargin(0);
-            const bool last = !block.next().isValid() || !block.next().blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+            const bool last =
+                !block.next().isValid() || !block.next().blockFormat().hasProperty(QTextFormat::BlockCodeFence);
             format.setBottomMargin(last ? 6 : 0);
             chars.setFont(Font(Mono, 8.5));
             chars.setFontFixedPitch(true);
@@ -315,8 +316,8 @@ void DrawFrame(QPainter& painter, const Page& page, int number, const QString& v
     const double headY = body.top() - page.Mm(8);
     painter.setFont(Font(Sans, 8));
     painter.setPen(Muted);
-    painter.drawText(QRectF(body.left(), headY - page.Mm(5), body.width(), page.Mm(5)),
-                     Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("TAREL Dorivur · ") + GuideTitle);
+    painter.drawText(QRectF(body.left(), headY - page.Mm(5), body.width(), page.Mm(5)), Qt::AlignLeft | Qt::AlignBottom,
+                     QStringLiteral("TAREL Dorivur · ") + GuideTitle);
     painter.drawText(QRectF(body.left(), headY - page.Mm(5), body.width(), page.Mm(5)),
                      Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Versión ") + version);
     painter.setPen(QPen(Gold, page.Mm(0.5)));

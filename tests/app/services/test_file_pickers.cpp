@@ -311,7 +311,6 @@ TEST(UserManual, OpensTheGuideBesideTheProgramElseTheDownloadsPage)
     }
 }
 
-
 // The build puts the guide beside the program under the name the service asks for; a guide that
 // is missing, misnamed or cut short would send every F1 to the downloads page.
 TEST(UserManual, TheBuiltGuideLiesBesideTheProgram)

@@ -388,7 +388,8 @@ TEST(UpdateInstallOverHttps, TheSignedManifestsPackageReachesTheInstallerCommand
     const QString packagePath = QStringLiteral("/tarel-barcode/") + fileName;
     server.Route(packagePath, {200, package});
     const QByteArray manifest =
-        QStringLiteral(R"({"version":"%1","publicada":"2026-12-16","paquetes":{"%2":{"url":"%3","sha256":"%4","bytes":%5}}})")
+        QStringLiteral(
+            R"({"version":"%1","publicada":"2026-12-16","paquetes":{"%2":{"url":"%3","sha256":"%4","bytes":%5}}})")
             .arg(packageVersion, UpdatePlatform::Current(), server.Url(packagePath),
                  QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()))
             .arg(package.size())
