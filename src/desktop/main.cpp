@@ -1,5 +1,6 @@
 #include "app/services/CrashGuard.h"
 #include "rendering/GraphicRenderer.h"
+#include "ui/assets/Icons.h"
 #include "ui/viewmodels/PropertiesViewModel.h"
 #include "ui/views/MainViewModelShell.h"
 #include "ui/views/PrintView.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("TAREL Dorivur"));
     QApplication::setOrganizationName(QStringLiteral("TAREL"));
     QApplication::setApplicationVersion(QStringLiteral(TAREL_VERSION));
+    // The menu entry's name and icon: the desktop matches the windows to tarel-dorivur.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarel-dorivur"));
+    QApplication::setWindowIcon(UI::Assets::Icon(UI::Assets::IconKey::IconBarcode));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // The helper run that shows the box of a process about to end: that box is its only window.

@@ -183,8 +183,15 @@ QCoro::Task<QString> UpdateDownloader::DownloadAsync(UpdateInfo info, QString pl
     co_return target;
 }
 
-DebPackageInstaller::DebPackageInstaller(QStringList command) : command_(std::move(command))
-{}
+DebPackageInstaller::DebPackageInstaller(QStringList command, Starter start)
+    : command_(std::move(command)),
+      start_(std::move(start))
+{
+    if (!start_)
+        start_ = [](const QString& program, const QStringList& arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+}
 
 QStringList DebPackageInstaller::CommandFor(const QString& packagePath) const
 {
@@ -198,7 +205,7 @@ bool DebPackageInstaller::Launch(const QString& packagePath)
     const QFileInfo file(packagePath);
     if (command_.isEmpty() || !file.isFile() || file.suffix().compare(u"deb", Qt::CaseInsensitive) != 0) return false;
     const QStringList command = CommandFor(packagePath);
-    return QProcess::startDetached(command.first(), command.mid(1));
+    return start_(command.first(), command.mid(1));
 }
 
 }  // namespace TarelBarcode::UI::Services

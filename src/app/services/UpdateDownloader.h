@@ -76,14 +76,25 @@ public:
 // .deb file is handed over.
 class DebPackageInstaller : public IPackageInstaller {
 public:
-    explicit DebPackageInstaller(QStringList command = {QStringLiteral("pkexec"), QStringLiteral("apt-get"),
-                                                        QStringLiteral("install"), QStringLiteral("--yes")});
+    // Starts a program with its arguments, detached; false when it could not be started.
+    using Starter = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+    // The system's package installer, asking for the administrator's password.
+    static QStringList DefaultCommand()
+    {
+        return {QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("install"),
+                QStringLiteral("--yes")};
+    }
+
+    // Without a starter the command is started as a detached process.
+    explicit DebPackageInstaller(QStringList command = DefaultCommand(), Starter start = {});
     bool Launch(const QString& packagePath) override;
     // The program and its arguments for that package.
     QStringList CommandFor(const QString& packagePath) const;
 
 private:
     QStringList command_;
+    Starter start_;
 };
 
 }  // namespace TarelBarcode::UI::Services

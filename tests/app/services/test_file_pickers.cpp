@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -308,6 +309,27 @@ TEST(UserManual, OpensTheGuideBesideTheProgramElseTheDownloadsPage)
         QCoro::waitFor(UserManual::OpenAsync(c.hasWindow ? &window : nullptr, shell, c.folder));
         EXPECT_EQ(shell.opened, c.expected);
     }
+}
+
+// The build puts the guide beside the program under the name the service asks for; a guide that
+// is missing, misnamed or cut short would send every F1 to the downloads page.
+TEST(UserManual, TheBuiltGuideLiesBesideTheProgram)
+{
+    Testing::EnsureCoreApplication();
+    const QString folder = QStringLiteral(TAREL_TEST_PROGRAM_DIR);
+    RecordingShell shell;
+    const QObject window;
+    QCoro::waitFor(UserManual::OpenAsync(&window, shell, folder));
+    const QString guide = QDir(folder).filePath(UserManual::GuideFileName());
+    ASSERT_EQ(shell.opened, QStringList{guide});
+
+    QFile file(guide);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    EXPECT_GE(QString::fromLatin1(pdf).count(page), 8);
 }
 
 }  // namespace

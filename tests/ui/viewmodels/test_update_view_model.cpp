@@ -4,6 +4,7 @@
 #include "ui/viewmodels/UpdateViewModel.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -336,6 +337,96 @@ TEST(UpdateInstallOverHttps, TheVerifiedDebGoesToTheInstallerCommand)
     QThread::msleep(50);
     EXPECT_EQ(TarelBarcode::Testing::ReadAll(script + ".args"), ("install\n" + deb + "\n").toUtf8());
     EXPECT_EQ(TarelBarcode::Testing::ReadAll(deb), package);
+}
+
+// dpkg-deb's answer; the test fails when it does.
+QByteArray DpkgDeb(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("dpkg-deb"), arguments);
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.exitCode(), 0) << arguments.join(u' ').toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().trimmed();
+}
+
+// The package an update hands over: the one scripts/package made when TAREL_TEST_PACKAGE names it
+// (scripts/check-package does), else a small package of the same name and format.
+QString PackageToServe(const QTemporaryDir& dir, const QString& version)
+{
+    const QString given = qEnvironmentVariable("TAREL_TEST_PACKAGE");
+    if (!given.isEmpty()) return given;
+    const QString root = dir.filePath(QStringLiteral("root"));
+    QDir().mkpath(root + QStringLiteral("/DEBIAN"));
+    TarelBarcode::Testing::WriteAll(root + QStringLiteral("/DEBIAN/control"),
+                                    "Package: tarel-dorivur\nVersion: " + version.toUtf8()
+                                        + "\nArchitecture: amd64\nMaintainer: Test <test@tarel.example>\n"
+                                          "Description: update test\n");
+    const QString deb = dir.filePath(QStringLiteral("built.deb"));
+    DpkgDeb({QStringLiteral("--root-owner-group"), QStringLiteral("--build"), root, deb});
+    return deb;
+}
+
+// The whole update against a loopback server: the signed manifest names a newer version and its
+// package, the check finds it, the package is downloaded and verified, and the system's installer
+// command receives that file; the starter stands in for the process, so nothing is installed.
+TEST(UpdateInstallOverHttps, TheSignedManifestsPackageReachesTheInstallerCommand)
+{
+    QCoreApplication& app = TarelBarcode::Testing::TestApp();
+    (void)app;
+    Texts::Current().Use(UI::Localization::AppLanguage::Spanish);
+    static const TarelBarcode::Testing::ManifestSigner signer;
+    TarelBarcode::Testing::LoopbackHttps server;
+    QTemporaryDir dir;
+
+    const QString version = QString::fromLatin1(TAREL_TEST_PROJECT_VERSION);
+    const QString source = PackageToServe(dir, version);
+    const QString packageVersion = QString::fromUtf8(DpkgDeb({QStringLiteral("--field"), source, "Version"}));
+    const QByteArray package = TarelBarcode::Testing::ReadAll(source);
+    ASSERT_FALSE(package.isEmpty());
+    const QString fileName = QStringLiteral("tarel-dorivur_%1_amd64.deb").arg(packageVersion);
+    const QString packagePath = QStringLiteral("/tarel-barcode/") + fileName;
+    server.Route(packagePath, {200, package});
+    const QByteArray manifest =
+        QStringLiteral(
+            R"({"version":"%1","publicada":"2026-12-16","paquetes":{"%2":{"url":"%3","sha256":"%4","bytes":%5}}})")
+            .arg(packageVersion, UpdatePlatform::Current(), server.Url(packagePath),
+                 QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()))
+            .arg(package.size())
+            .toUtf8();
+    server.Route(QStringLiteral("/tarel-barcode/version.txt"), {200, signer.Token(manifest).toUtf8()});
+
+    UpdateChecker checker(UpdateOptions{QUrl(server.Url(QStringLiteral("/tarel-barcode/version.txt"))),
+                                        signer.PublicPem(), std::chrono::milliseconds(5000)});
+    QStringList started;
+    UpdateParts parts;
+    parts.Check = [&checker](AppVersion installed) { return checker.CheckAsync(installed); };
+    parts.Installer = std::make_shared<DebPackageInstaller>(
+        DebPackageInstaller::DefaultCommand(), [&started](const QString& program, const QStringList& arguments) {
+            started = QStringList{program} + arguments;
+            return true;
+        });
+    parts.Installed = *AppVersion::Parse(QStringLiteral("0.0"));
+    const QString folder = dir.filePath(QStringLiteral("TarelBarcode-Actualizacion"));
+    parts.Folder = folder;
+    UpdateViewModel vm(std::move(parts));
+    int exits = 0;
+    vm.ExitApplication = [&exits] { ++exits; };
+
+    RunTask(vm.CheckAsync());
+    ASSERT_TRUE(vm.Outcome());
+    EXPECT_EQ(vm.Outcome()->State, UpdateState::Available);
+    EXPECT_TRUE(vm.CanInstall());
+    RunTask(vm.InstallAsync());
+    EXPECT_EQ(vm.Status(), Texts::Current()["UpdLaunching"]);
+    EXPECT_EQ(exits, 1);
+
+    const QString deb = QDir(folder).filePath(fileName);
+    EXPECT_EQ(started, (QStringList{"pkexec", "apt-get", "install", "--yes", deb}));
+    EXPECT_EQ(TarelBarcode::Testing::ReadAll(deb), package);
+    EXPECT_EQ(DpkgDeb({QStringLiteral("--field"), deb, QStringLiteral("Package")}), "tarel-dorivur");
+    EXPECT_EQ(server.Requests(QStringLiteral("/tarel-barcode/version.txt")), 1);
+    EXPECT_EQ(server.Requests(packagePath), 1);
 }
 
 TEST(UpdateInstallOverHttps, OnlyAnExistingDebIsHandedToTheInstaller)
