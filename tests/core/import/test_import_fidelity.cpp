@@ -201,12 +201,18 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ZplImportResult original = Zpl(QStringLiteral("^XA^PW1200^LL700") + c.fields + QStringLiteral("^XZ"));
-        ASSERT_TRUE(original.IsValid());
+        if (!original.IsValid()) {
+            ADD_FAILURE() << "not imported";
+            continue;
+        }
         const CompileResult code = JobCompiler::Compile(zpl, *original.Document, FixedClock(), Options());
         EXPECT_TRUE(code.Warnings.empty()) << code.Text.toStdString();
         EXPECT_TRUE(code.Text.contains(c.compiled)) << code.Text.toStdString();
         const ZplImportResult again = ZplImporter::Import(code.Data, 203, QStringLiteral("Prueba"));
-        ASSERT_TRUE(again.IsValid());
+        if (!again.IsValid()) {
+            ADD_FAILURE() << "not imported again: " << code.Text.toStdString();
+            continue;
+        }
         if (c.check) {
             c.check(*original.Document);
             c.check(*again.Document);
@@ -214,8 +220,11 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
         if (!c.read) continue;
         const auto before = Read(Render(*original.Document));
         const auto after = Read(Render(*again.Document));
-        ASSERT_TRUE(before);
-        ASSERT_TRUE(after) << code.Text.toStdString();
+        if (!before || !after) {
+            ADD_FAILURE() << (before ? "compiled back" : "imported")
+                          << ", it does not read: " << code.Text.toStdString();
+            continue;
+        }
         EXPECT_EQ(before->Text, *c.read);
         EXPECT_EQ(after->Text, *c.read) << code.Text.toStdString();
         EXPECT_EQ(after->Identifier, before->Identifier);
