@@ -11,6 +11,11 @@ using ImportNumbers::RoundEven;
 
 namespace {
 
+bool AllDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // What a barcode command sets besides its symbology.
 struct BarcodeCommand {
     Symbology Kind = Symbology::Code128;
@@ -73,10 +78,10 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
             details = std::move(d);
         }
     } else if (code == u"B2") {
-        // The printer adds the check digit only when asked; ITF-14 is what prints 14 digits ending in theirs.
+        // The printer adds the check digit only when asked: ITF-14 only where 14 digits ending in
+        // theirs print.
         const bool check = Arg(a, 4) == u"Y";
-        const bool digits = std::all_of(data.begin(), data.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-        const bool itf14 = digits
+        const bool itf14 = AllDigits(data)
             && ((check && data.size() == 13)
                 || (!check && data.size() == 14
                     && data.back().unicode() - u'0' == BarcodeData::Gs1CheckDigit(QStringView(data).first(13))));
@@ -283,8 +288,7 @@ std::optional<QString> ZplImporter::Builder::WithoutSubsetChanges(const QString&
 // after FNC1. Other data prints as the plain Code 128 of its mode.
 std::optional<std::pair<Symbology, QString>> ZplImporter::Builder::UccCase(const QString& data)
 {
-    if (data.isEmpty() || !std::all_of(data.begin(), data.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::nullopt;
+    if (data.isEmpty() || !AllDigits(data)) return std::nullopt;
     QString digits = data.left(19);
     digits.prepend(QString(19 - digits.size(), u'0'));
     if (digits.startsWith(QStringLiteral("00"))) return std::pair{Symbology::Sscc, digits.mid(2)};
@@ -347,11 +351,6 @@ int32_t ZplImporter::Builder::Gs1AiLength(QStringView c)
 }
 
 namespace {
-
-bool AllDigits(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 bool MixedModeHeader(QStringView data)
 {
@@ -422,8 +421,9 @@ std::pair<QString, QrErrorCorrection> ZplImporter::Builder::QrData(const QString
                                               : QrErrorCorrection::M;
     const QStringView body = rest.mid(comma + 1);
     const bool manual = comma >= 2 && rest[1].toUpper() == u'M';
-    if (manual)
+    if (manual) {
         if (auto segments = ManualSegments(body, utf8)) return {*segments, e};
+    }
     return {body.toString(), e};
 }
 

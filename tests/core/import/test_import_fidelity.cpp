@@ -228,7 +228,9 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
         EXPECT_EQ(before->Text, *c.read);
         EXPECT_EQ(after->Text, *c.read) << code.Text.toStdString();
         EXPECT_EQ(after->Identifier, before->Identifier);
-        if (!c.identifier.empty()) EXPECT_EQ(before->Identifier, c.identifier);
+        if (!c.identifier.empty()) {
+            EXPECT_EQ(before->Identifier, c.identifier);
+        }
         EXPECT_NEAR(after->Left, before->Left, 2);
         EXPECT_NEAR(after->Top, before->Top, 2);
     }
