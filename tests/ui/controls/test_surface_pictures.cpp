@@ -3,6 +3,7 @@
 #include "core/import/LabelImporter.h"
 #include "support/ReaderFormats.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/controls/PrintPreview.h"
 #include "ui/controls/SurfaceDrawing.h"
 
 #include <QBuffer>
@@ -402,15 +403,18 @@ TEST(SurfacePictures, ALabelWithoutAUsableResolutionStillDraws)
 TEST(SurfacePictures, ThinFilledBarsShowAtEveryScale)
 {
     // Imported bars 4 dots high: on paper, in the previews and on the surface at any zoom.
-    const QByteArray codes[] = {"SIZE 4,2\nCLS\nBAR 30,300,740,4\nPRINT 1\n", "N\nq812\nQ406,24\nLO30,300,740,4\nP1\n"};
-    for (const QByteArray& code : codes) {
+    const std::pair<std::string, QByteArray> codes[] = {
+        {"TSPL BAR", "SIZE 4,2\nCLS\nBAR 30,300,740,4\nPRINT 1\n"},
+        {"EPL2 LO", "N\nq812\nQ406,24\nLO30,300,740,4\nP1\n"},
+    };
+    for (const auto& [language, code] : codes) {
         const auto imported = LabelImporter::Import(code, 203, QStringLiteral("bar"));
-        ASSERT_TRUE(imported.IsValid()) << code.toStdString();
+        ASSERT_TRUE(imported.IsValid()) << language;
         const LabelDocument& document = *imported.Document;
         ASSERT_EQ(document.Objects.size(), 1u);
         const LabelObject& bar = *document.Objects[0];
         for (const double scale : {0.01, 0.002, 0.0008}) {
-            const std::string name = code.left(4).toStdString() + " at " + std::to_string(scale);
+            const std::string name = language + " at " + std::to_string(scale);
             QImage image(static_cast<int>(std::ceil(document.Setup.Width * scale)) + 2,
                          static_cast<int>(std::ceil(document.Setup.Height * scale)) + 2, QImage::Format_RGB32);
             image.fill(Qt::white);
@@ -436,6 +440,22 @@ TEST(SurfacePictures, ThinFilledBarsShowAtEveryScale)
         int darkest = 255;
         for (int dy = -1; dy <= 1; ++dy)
             darkest = std::min(darkest, Luminance(image.pixel(middle.toPoint() + QPoint(0, dy))));
-        EXPECT_LT(darkest, 160) << code.toStdString() << " on the surface";
+        EXPECT_LT(darkest, 160) << language << " on the surface";
+
+        // The print and import previews, small enough that the bar is under a pixel.
+        LabelDocument blank = document;
+        blank.Objects.clear();
+        const auto darkPixels = [](const LabelDocument& d) {
+            PrintPreview preview;
+            preview.SetDocument(&d);
+            preview.SetJob(PrintJob());
+            preview.resize(240, 160);
+            const QImage shot = preview.grab().toImage();
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) n += Luminance(shot.pixel(x, y)) < 160 ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(darkPixels(document), darkPixels(blank) + 50) << language << " in the preview";
     }
 }
