@@ -161,7 +161,7 @@ TEST(RoundTrip, ImportedCodeKeepsWhereEveryCommandStandsAndItsSize)
          {203, 300},
          "^XA^PW500^LL260\n^FO10,40^GE100,50,30^FS\n^FO20,70^GC60,3^FS\n^FO30,90^GB200,100,2^FS\n"
          "^FO45,150^GD100,60,2^FS\n^FO50,210^A0N,30,25^FDTexto^FS\n^FO60,230^BY2^BCN,20,N^FD12345^FS\n"
-         "^FO300,30^BQN,2,4^FDQA,Hola^FS\n^FO410,50^GFA,8,8,1,FF00FF00FF00FF00^FS\n^XZ\n",
+         "^FO300,30^BQN,2,4^FDQA,Hola^FS\n^FO410,50^GFA,8,8,1,FF00FF00FF00FF00^FS\n^FO420,100^FR^GB60,30,30^FS\n^XZ\n",
          {{K::Ellipse, 10, 40, 100, 50},
           {K::Ellipse, 20, 70, 60, 60},
           {K::Rectangle, 30, 90, 200, 100},
@@ -169,18 +169,21 @@ TEST(RoundTrip, ImportedCodeKeepsWhereEveryCommandStandsAndItsSize)
           {K::Text, 50, 210},
           {K::Barcode, 60, 230},
           {K::Barcode, 300, 30},
-          {K::Image, 410, 50, 8, 8}}},
+          {K::Image, 410, 50, 8, 8},
+          {K::Inverse, 420, 100, 60, 30}}},
         {"tspl",
          {203, 300},
          "SIZE 2.5,1.25\nGAP 0.12,0\nCLS\nTEXT 10,40,\"0\",0,12,12,\"Texto\"\n"
          "BARCODE 20,60,\"128\",50,0,0,2,4,\"12345\"\nQRCODE 250,30,M,4,A,0,\"Hola\"\nBOX 30,130,230,170,3\n"
-         "CIRCLE 300,110,50,2\nELLIPSE 330,170,80,40,2\nPRINT 1\n",
+         "CIRCLE 300,110,50,2\nELLIPSE 330,170,80,40,2\nBAR 40,185,250,5\nREVERSE 350,20,90,30\nPRINT 1\n",
          {{K::Text, 10, 40},
           {K::Barcode, 20, 60},
           {K::Barcode, 250, 30},
           {K::Rectangle, 30, 130, 200, 40},
           {K::Ellipse, 300, 110, 50, 50},
-          {K::Ellipse, 330, 170, 80, 40}},
+          {K::Ellipse, 330, 170, 80, 40},
+          {K::Rectangle, 40, 185, 250, 5},
+          {K::Inverse, 350, 20, 90, 30}},
          63500,
          31750},
         {"tspl",
