@@ -19,9 +19,10 @@ QImage DrawShape(const LabelObject& shape, int32_t dpi)
     }
     const ShapeObject* outline = AsShape(&shape);
     if (!outline) return {};
-    const int32_t w = Dots(shape.Width, dpi);
-    const int32_t h = Dots(shape.Height, dpi);
-    if (w <= 0 || h <= 0) return {};
+    // A side thinner than a dot still prints as one.
+    if (shape.Width <= 0 || shape.Height <= 0) return {};
+    const int32_t w = std::max(Dots(shape.Width, dpi), 1);
+    const int32_t h = std::max(Dots(shape.Height, dpi), 1);
     QImage drawing = NewBitmap(w, h);
     if (drawing.isNull()) return {};
 

@@ -85,4 +85,16 @@ TEST(RenderShapes, ShapesWithoutSizeAreEmpty)
     EXPECT_TRUE(dot.Bitmap().Get(0, 0));
 }
 
+TEST(RenderShapes, ShapesThinnerThanADotPrintOneDot)
+{
+    for (FillStyle fill : {FillStyle::Solid, FillStyle::None}) {
+        auto thin = Sized<RectangleObject>(40, 30, fill);
+        thin.Height = 50;  // 0.4 dots at 203 dpi
+        const auto r = RenderObject(thin);
+        ASSERT_TRUE(r.Graphic) << EnumName(fill).toStdString();
+        EXPECT_EQ(r.Bitmap().Height(), 1) << EnumName(fill).toStdString();
+        EXPECT_EQ(BlackCount(r.Bitmap()), 40) << EnumName(fill).toStdString();
+    }
+}
+
 }  // namespace

@@ -11,6 +11,11 @@ using ImportNumbers::RoundEven;
 
 namespace {
 
+bool AllDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // What a barcode command sets besides its symbology.
 struct BarcodeCommand {
     Symbology Kind = Symbology::Code128;
@@ -49,6 +54,7 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
     bool line = false;
     bool above = false;
     ClonePtr<BarcodeDetails> details;
+    std::optional<CheckDigitOptions> checkDigit = CheckDigitOptions{};
     Symbology symbology = Symbology::Code128;
 
     const auto readLine = [&](int first) {
@@ -64,8 +70,23 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
     } else if (code == u"B0" || code == u"BO") {
         symbology = Symbology::Aztec;
         module = std::max(Int(a, 1, 2), 1);
+        // 1 to 99 is an error-correction percentage; the other values fix a symbol size.
+        const int32_t percent = Int(a, 3, 0);
+        if (percent >= 1 && percent <= 99) {
+            auto d = std::make_unique<AztecDetails>();
+            d->ErrorCorrection = percent;
+            details = std::move(d);
+        }
     } else if (code == u"B2") {
-        symbology = data.size() == 13 || data.size() == 14 ? Symbology::Itf14 : Symbology::Interleaved2Of5;
+        // The printer adds the check digit only when asked: ITF-14 only where 14 digits ending in
+        // theirs print.
+        const bool check = Arg(a, 4) == u"Y";
+        const bool itf14 = AllDigits(data)
+            && ((check && data.size() == 13)
+                || (!check && data.size() == 14
+                    && data.back().unicode() - u'0' == BarcodeData::Gs1CheckDigit(QStringView(data).first(13))));
+        symbology = itf14 ? Symbology::Itf14 : Symbology::Interleaved2Of5;
+        if (!itf14) checkDigit->Include = check;
         readHeight(1);
         readLine(2);
     } else if (code == u"B7") {
@@ -83,15 +104,25 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
         symbology = gs1 ? Symbology::Gs1_128 : Symbology::Code128;
         readHeight(1);
         readLine(2);
-        auto [kept, subset] = Code128Data(data, symbology);
-        data = kept;
-        if (subset) {
-            auto d = std::make_unique<Code128Details>();
-            d->Subset = *subset;
-            details = std::move(d);
+        if (Arg(a, 5) == u"U") {
+            if (auto ucc = UccCase(data)) {
+                symbology = ucc->first;
+                data = ucc->second;
+            }
+        } else {
+            auto [kept, subset] = Code128Data(data, symbology);
+            data = kept;
+            if (subset) {
+                auto d = std::make_unique<Code128Details>();
+                d->Subset = *subset;
+                details = std::move(d);
+            }
         }
     } else if (code == u"BD") {
         symbology = Symbology::MaxiCode;
+        auto d = std::make_unique<MaxiCodeDetails>();
+        d->Mode = std::clamp(Int(a, 0, 2), 2, 6);
+        details = std::move(d);
     } else if (code == u"BF") {
         symbology = Symbology::MicroPdf417;
         auto d = std::make_unique<MicroPdf417Details>();
@@ -116,7 +147,7 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
             data = Gs1Parenthesized(rest, QStringLiteral(">8")).value_or(rest);
         } else {
             symbology = Symbology::QrCode;
-            auto [kept, level] = QrData(data);
+            auto [kept, level] = QrData(data, Utf8);
             data = kept;
             d->ErrorCorrection = level;
         }
@@ -184,6 +215,7 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
         : above           ? HumanReadablePosition::Above
                           : HumanReadablePosition::Below;
     b->HumanReadable = text;
+    b->CheckDigit = checkDigit;
     b->Source = Source(field, data);
     b->Width = Um(std::max<int64_t>(module * 20, module * 11 * data.size()));
     b->Height = b->BarHeight;
@@ -205,6 +237,11 @@ std::pair<QString, std::optional<Code128Subset>> ZplImporter::Builder::Code128Da
         subset = Code128Subset::C;
     if (subset) data.remove(0, 2);
     if (data.startsWith(QStringLiteral(">8"))) data.remove(0, 2);
+    // Subset changes inside the data: the automatic subsets encode the same characters.
+    if (auto plain = WithoutSubsetChanges(data, subset.value_or(Code128Subset::B))) {
+        data = *plain;
+        subset.reset();
+    }
     if (symbology == Symbology::Gs1_128) {
         QString unescaped = data;
         unescaped.replace(QStringLiteral(">0"), QStringLiteral(">"));
@@ -215,6 +252,49 @@ std::pair<QString, std::optional<Code128Subset>> ZplImporter::Builder::Code128Da
     data.replace(QStringLiteral(">0"), QStringLiteral(">"));
     if (symbology == Symbology::Code128 && subset) return {data, subset};
     return {data, std::nullopt};
+}
+
+std::optional<QString> ZplImporter::Builder::WithoutSubsetChanges(const QString& data, Code128Subset start)
+{
+    QString plain;
+    plain.reserve(data.size());
+    Code128Subset current = start;
+    bool changed = false;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] != u'>' || i + 1 == data.size()) {
+            plain += data[i];
+            continue;
+        }
+        // The same code is a change in one subset and FNC4 or data in another.
+        const QChar c = data[i + 1];
+        std::optional<Code128Subset> next;
+        if (c == u'5' && current != Code128Subset::C) next = Code128Subset::C;
+        if (c == u'6' && current != Code128Subset::B) next = Code128Subset::B;
+        if (c == u'7' && current != Code128Subset::A) next = Code128Subset::A;
+        if (next) {
+            current = *next;
+            changed = true;
+        } else {
+            plain += data[i];
+            plain += c;
+        }
+        ++i;
+    }
+    if (!changed) return std::nullopt;
+    return plain;
+}
+
+// UCC case mode: 19 digits, cut or filled with zeros on the left, and their mod 10 check digit,
+// after FNC1. Other data prints as the plain Code 128 of its mode.
+std::optional<std::pair<Symbology, QString>> ZplImporter::Builder::UccCase(const QString& data)
+{
+    if (data.isEmpty() || !AllDigits(data)) return std::nullopt;
+    QString digits = data.left(19);
+    digits.prepend(QString(19 - digits.size(), u'0'));
+    if (digits.startsWith(QStringLiteral("00"))) return std::pair{Symbology::Sscc, digits.mid(2)};
+    const QString full = digits + QChar(u'0' + BarcodeData::Gs1CheckDigit(digits));
+    if (auto gs1 = Gs1Parenthesized(full, QStringLiteral(">8"))) return std::pair{Symbology::Gs1_128, *gs1};
+    return std::pair{Symbology::Code128, full};
 }
 
 std::optional<QString> ZplImporter::Builder::Gs1Parenthesized(const QString& text, const QString& separator)
@@ -270,16 +350,81 @@ int32_t ZplImporter::Builder::Gs1AiLength(QStringView c)
     }
 }
 
-std::pair<QString, QrErrorCorrection> ZplImporter::Builder::QrData(const QString& data)
+namespace {
+
+bool MixedModeHeader(QStringView data)
 {
-    const qsizetype comma = data.indexOf(u',');
+    // "D", symbol number and count (two digits each), parity (two hex digits), comma.
+    if (data.size() < 8 || data[0] != u'D' || data[7] != u',' || !AllDigits(data.mid(1, 4))) return false;
+    bool hex = false;
+    static_cast<void>(data.mid(5, 2).toInt(&hex, 16));
+    return hex;
+}
+
+// Manual input: each segment is its character mode and its data, byte segments with their
+// four-digit count; segments are separated by commas.
+std::optional<QString> ManualSegments(QStringView body, bool utf8)
+{
+    QString out;
+    while (!body.isEmpty()) {
+        const QChar mode = body[0].toUpper();
+        qsizetype take = 0;
+        if (mode == u'B') {
+            if (body.size() < 5 || !AllDigits(body.mid(1, 4))) return std::nullopt;
+            const int32_t count = body.mid(1, 4).toInt();
+            body = body.mid(5);
+            // The count is of bytes: under UTF-8 a character may take several.
+            for (int32_t bytes = 0; take < body.size() && bytes < count; ++take) {
+                const char16_t u = body[take].unicode();
+                if (!utf8 || u < 0x80)
+                    bytes += 1;
+                else if (u < 0x800)
+                    bytes += 2;
+                else if (QChar::isHighSurrogate(u) && take + 1 < body.size()) {
+                    bytes += 4;
+                    ++take;
+                } else
+                    bytes += 3;
+            }
+        } else if (mode == u'N' || mode == u'A' || mode == u'K') {
+            body = body.mid(1);
+            const qsizetype comma = body.indexOf(u',');
+            take = comma < 0 ? body.size() : comma;
+        } else {
+            return std::nullopt;
+        }
+        out += body.first(take);
+        body = body.mid(take);
+        if (body.isEmpty()) break;
+        if (body[0] != u',') {
+            // Bytes past the count stay data: nothing of the field is dropped.
+            out += body;
+            break;
+        }
+        body = body.mid(1);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::pair<QString, QrErrorCorrection> ZplImporter::Builder::QrData(const QString& data, bool utf8)
+{
+    QStringView rest(data);
+    if (MixedModeHeader(rest)) rest = rest.mid(8);
+    const qsizetype comma = rest.indexOf(u',');
     if (comma < 0 || comma >= 4) return {data, QrErrorCorrection::M};
-    const QChar level = data.isEmpty() ? QChar() : data[0].toUpper();
+    const QChar level = rest.isEmpty() ? QChar() : rest[0].toUpper();
     const QrErrorCorrection e = level == u'H' ? QrErrorCorrection::H
         : level == u'L'                       ? QrErrorCorrection::L
         : level == u'Q'                       ? QrErrorCorrection::Q
                                               : QrErrorCorrection::M;
-    return {data.mid(comma + 1), e};
+    const QStringView body = rest.mid(comma + 1);
+    const bool manual = comma >= 2 && rest[1].toUpper() == u'M';
+    if (manual) {
+        if (auto segments = ManualSegments(body, utf8)) return {*segments, e};
+    }
+    return {body.toString(), e};
 }
 
 }  // namespace TarelBarcode::Core

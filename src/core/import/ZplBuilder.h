@@ -67,7 +67,10 @@ public:
     static int32_t Gs1AiLength(QStringView characters);
     static std::optional<QString> Gs1Parenthesized(const QString& text, const QString& separator);
     static std::pair<QString, std::optional<Code128Subset>> Code128Data(QString data, Symbology symbology);
-    static std::pair<QString, QrErrorCorrection> QrData(const QString& data);
+    // The data without subset changes (>5, >6, >7 where they change it), none when it has none.
+    static std::optional<QString> WithoutSubsetChanges(const QString& data, Code128Subset start);
+    static std::optional<std::pair<Symbology, QString>> UccCase(const QString& data);
+    static std::pair<QString, QrErrorCorrection> QrData(const QString& data, bool utf8 = false);
 
     void Place(LabelObject& object, int64_t x, int64_t y, QChar orientation) const;
     QString Name(const QString& prefix) const;

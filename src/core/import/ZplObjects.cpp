@@ -98,9 +98,10 @@ void ZplImporter::Builder::ReverseOver(const TextObject& text)
 void ZplImporter::Builder::AddBox(const Field& field)
 {
     const QString& a = field.CommandArgs;
-    const int64_t w = std::max(Int(a, 0, 1), 1);
-    const int64_t h = std::max(Int(a, 1, 1), 1);
-    int64_t t = Int(a, 2, 1);
+    // A side left out, or narrower than the border, is as wide as the border: ^GB300,0,4 is a 4-dot rule.
+    const int64_t t = std::max(Int(a, 2, 1), 1);
+    const int64_t w = std::max<int64_t>(Int(a, 0, 1), t);
+    const int64_t h = std::max<int64_t>(Int(a, 1, 1), t);
     const bool white = Arg(a, 3) == u"W";
     const int64_t r = std::clamp(Int(a, 4, 0), 0, 8);
 
@@ -114,7 +115,6 @@ void ZplImporter::Builder::AddBox(const Field& field)
         Document.Objects.emplace_back(std::move(inverse));
         return;
     }
-    t = std::max<int64_t>(t, 1);
     const bool upright = t >= w && t < h;
     const bool flat = t >= h && t < w;
     const int64_t shorter = std::min(w, h);

@@ -164,6 +164,22 @@ QRectF Shrunk(const QRectF& box, double by)
     return box.adjusted(by, by, -by, -by);
 }
 
+// One device pixel in the painter's units: what prints is never drawn thinner than that.
+double DevicePixel(const QPainter& painter)
+{
+    const QTransform m = painter.deviceTransform();
+    const double scale = std::min(std::hypot(m.m11(), m.m12()), std::hypot(m.m21(), m.m22()));
+    return scale > 0 ? 1.0 / scale : 0.0;
+}
+
+// The box grown about its middle to at least that width and height.
+QRectF AtLeast(const QRectF& box, double size)
+{
+    const double dx = std::max(size - box.width(), 0.0) / 2;
+    const double dy = std::max(size - box.height(), 0.0) / 2;
+    return box.adjusted(-dx, -dy, dx, dy);
+}
+
 }  // namespace
 
 // --- label -----------------------------------------------------------------------------------
@@ -311,14 +327,16 @@ void SurfaceDrawing::DrawShape(QPainter& painter, const ShapeObject& shape, cons
         fill = Qt::black;
     else if (IsPatterned(shape.Fill))
         fill = Argb(0x6E000000);
-    const double t = shape.OutlineThickness > 0 ? shape.OutlineThickness : 1;
+    const double px = DevicePixel(painter);
+    const double t = std::max(shape.OutlineThickness > 0 ? double(shape.OutlineThickness) : 1.0, px);
     QPen pen = Qt::NoPen;
     if (shape.OutlineStyle != StrokeStyle::None) {
         pen = FlatPen(shape.OutlineStyle == StrokeStyle::Clear ? Qt::white : Qt::black, t);
         pen.setJoinStyle(Qt::MiterJoin);
         ApplyDashes(pen, shape.OutlineStyle);
     }
-    const QRectF r = Shrunk(box, t / 2);
+    // Only an outline is drawn inside the box; a fill alone covers all of it, however thin.
+    const QRectF r = pen.style() == Qt::NoPen ? AtLeast(box, px) : AtLeast(Shrunk(box, t / 2), 0);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(pen);
@@ -335,8 +353,8 @@ void SurfaceDrawing::DrawLine(QPainter& painter, const LineObject& line)
 {
     if (line.Style == StrokeStyle::None) return;
     const auto [a, b] = SurfaceGeometry::LineEnds(line);
-    QPen pen =
-        FlatPen(line.Style == StrokeStyle::Clear ? Qt::white : Qt::black, line.Thickness > 0 ? line.Thickness : 1);
+    QPen pen = FlatPen(line.Style == StrokeStyle::Clear ? Qt::white : Qt::black,
+                       std::max(line.Thickness > 0 ? double(line.Thickness) : 1.0, DevicePixel(painter)));
     ApplyDashes(pen, line.Style);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -138,3 +138,99 @@ TEST(RoundTrip, ImportedZplBarcodesReadBackAsTheOriginals)
     }
     EXPECT_GE(read, 20);
 }
+
+TEST(RoundTrip, ImportedCodeKeepsWhereEveryCommandStandsAndItsSize)
+{
+    // Every command stands where x and y differ and sizes fall between whole millimetres or
+    // inches, so a value read from the wrong argument or rounded too early shows.
+    struct Object {
+        ObjectKind kind;
+        int32_t x, y;  // dots
+        int32_t w = -1, h = -1;  // dots, shapes and images only
+    };
+    struct Case {
+        const char* language;
+        std::vector<int32_t> resolutions;
+        QByteArray code;
+        std::vector<Object> objects;
+        int32_t width = 0, height = 0;  // micrometres, 0 where the label is fitted to the objects
+    };
+    using K = ObjectKind;
+    const Case cases[] = {
+        {"zpl",
+         {203, 300},
+         "^XA^PW500^LL260\n^FO10,40^GE100,50,30^FS\n^FO20,70^GC60,3^FS\n^FO30,90^GB200,100,2^FS\n"
+         "^FO45,150^GD100,60,2^FS\n^FO50,210^A0N,30,25^FDTexto^FS\n^FO60,230^BY2^BCN,20,N^FD12345^FS\n"
+         "^FO300,30^BQN,2,4^FDQA,Hola^FS\n^FO410,50^GFA,8,8,1,FF00FF00FF00FF00^FS\n^FO420,100^FR^GB60,30,30^FS\n^XZ\n",
+         {{K::Ellipse, 10, 40, 100, 50},
+          {K::Ellipse, 20, 70, 60, 60},
+          {K::Rectangle, 30, 90, 200, 100},
+          {K::Line, 45, 150},
+          {K::Text, 50, 210},
+          {K::Barcode, 60, 230},
+          {K::Barcode, 300, 30},
+          {K::Image, 410, 50, 8, 8},
+          {K::Inverse, 420, 100, 60, 30}}},
+        {"tspl",
+         {203, 300},
+         "SIZE 2.5,1.25\nGAP 0.12,0\nCLS\nTEXT 10,40,\"0\",0,12,12,\"Texto\"\n"
+         "BARCODE 20,60,\"128\",50,0,0,2,4,\"12345\"\nQRCODE 250,30,M,4,A,0,\"Hola\"\nBOX 30,130,230,170,3\n"
+         "CIRCLE 300,110,50,2\nELLIPSE 330,170,80,40,2\nBAR 40,185,250,5\nREVERSE 350,20,90,30\nPRINT 1\n",
+         {{K::Text, 10, 40},
+          {K::Barcode, 20, 60},
+          {K::Barcode, 250, 30},
+          {K::Rectangle, 30, 130, 200, 40},
+          {K::Ellipse, 300, 110, 50, 50},
+          {K::Ellipse, 330, 170, 80, 40},
+          {K::Rectangle, 40, 185, 250, 5},
+          {K::Inverse, 350, 20, 90, 30}},
+         63500,
+         31750},
+        {"tspl",
+         {203},
+         "SIZE 50.5 mm,30.25 mm\nCLS\nBOX 15,25,115,85,2\nPRINT 1\n",
+         {{K::Rectangle, 15, 25, 100, 60}},
+         50500,
+         30250},
+        {"epl",
+         {203},
+         "N\nq609\nQ305,24\nA10,40,0,3,1,1,N,\"Texto\"\nB20,80,0,1,2,4,50,N,\"12345\"\nX40,150,2,240,230\n"
+         "LO60,250,300,12\nP1\n",
+         {{K::Text, 10, 40}, {K::Barcode, 20, 80}, {K::Rectangle, 40, 150, 200, 80}, {K::Rectangle, 60, 250, 300, 12}},
+         UnitConverter::FromDots(609, 203),
+         UnitConverter::FromDots(305, 203)},
+    };
+    for (const Case& c : cases) {
+        const IPrinterLanguage& language = *PrinterLanguages::Find(QString::fromLatin1(c.language));
+        for (const int32_t dpi : c.resolutions) {
+            const std::string name = std::string(c.language) + " at " + std::to_string(dpi);
+            const auto expect = [&](const LabelDocument& d, const char* pass) {
+                SCOPED_TRACE(name + ", " + pass);
+                if (c.width > 0) {
+                    EXPECT_EQ(d.Setup.Width, c.width);
+                    EXPECT_EQ(d.Setup.Height, c.height);
+                }
+                ASSERT_EQ(d.Objects.size(), c.objects.size());
+                for (size_t i = 0; i < c.objects.size(); ++i) {
+                    const Object& e = c.objects[i];
+                    const LabelObject& o = *d.Objects[i];
+                    SCOPED_TRACE(o.Name.toStdString());
+                    EXPECT_EQ(o.Kind(), e.kind);
+                    EXPECT_EQ(o.X, Um(e.x, dpi));
+                    EXPECT_EQ(o.Y, Um(e.y, dpi));
+                    if (e.w >= 0) {
+                        EXPECT_EQ(o.Width, Um(e.w, dpi));
+                        EXPECT_EQ(o.Height, Um(e.h, dpi));
+                    }
+                }
+            };
+            const ZplImportResult first = LabelImporter::Import(c.code, dpi, QStringLiteral("Prueba"));
+            ASSERT_TRUE(first.Document) << name;
+            expect(*first.Document, "imported");
+            const CompileResult code = JobCompiler::Compile(language, *first.Document, FixedClock(), Options());
+            const ZplImportResult second = LabelImporter::Import(code.Data, dpi, QStringLiteral("Prueba"));
+            ASSERT_TRUE(second.Document) << name;
+            expect(*second.Document, "compiled back and imported again");
+        }
+    }
+}

@@ -112,6 +112,23 @@ TEST(ZplObjects, BoxesBecomeRectanglesLinesOrInverseAreas)
          }},
         {"a white bar is a clear line", "^GB400,3,3,W", 203,
          [](const ZplImportResult& r) { EXPECT_EQ(Only<LineObject>(r)->Style, StrokeStyle::Clear); }},
+        {"a side of 0 or left out is as thick as the border", "^GB203,0,20", 203,
+         [](const ZplImportResult& r) {
+             const auto* b = Only<RectangleObject>(r);
+             ASSERT_TRUE(b);
+             EXPECT_EQ(b->Width, Um(203));
+             EXPECT_EQ(b->Height, Um(20));
+             EXPECT_EQ(b->Fill, FillStyle::Solid);
+         }},
+        {"a rule keeps its thickness", "^GB300,0,4", 203,
+         [](const ZplImportResult& r) { EXPECT_EQ(Only<LineObject>(r)->Thickness, Um(4)); }},
+        {"an upright rule without a width", "^GB,150,6", 203,
+         [](const ZplImportResult& r) {
+             const auto* l = Only<LineObject>(r);
+             ASSERT_TRUE(l);
+             EXPECT_EQ(l->Rotation, 90);
+             EXPECT_EQ(l->Thickness, Um(6));
+         }},
         {"9 dots thick is a filled rectangle at 203 dpi", "^GB400,9,9", 203,
          [](const ZplImportResult& r) {
              const auto* b = Only<RectangleObject>(r);

@@ -1,7 +1,9 @@
 #include "app/localization/Texts.h"
 #include "core/barcodes/SymbologyInfo.h"
+#include "core/import/LabelImporter.h"
 #include "support/ReaderFormats.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/controls/PrintPreview.h"
 #include "ui/controls/SurfaceDrawing.h"
 
 #include <QBuffer>
@@ -396,4 +398,64 @@ TEST(SurfacePictures, ALabelWithoutAUsableResolutionStillDraws)
     EXPECT_EQ(surface.Dpi(), 203);
     EXPECT_EQ(document.Objects.front()->Height,
               SurfaceDrawing::TextHeight(*ObjectAs<TextObject>(document.Objects.front().get()), document));
+}
+
+TEST(SurfacePictures, ThinFilledBarsShowAtEveryScale)
+{
+    // Imported bars 4 dots high: on paper, in the previews and on the surface at any zoom.
+    const std::pair<std::string, QByteArray> codes[] = {
+        {"TSPL BAR", "SIZE 4,2\nCLS\nBAR 30,300,740,4\nPRINT 1\n"},
+        {"EPL2 LO", "N\nq812\nQ406,24\nLO30,300,740,4\nP1\n"},
+    };
+    for (const auto& [language, code] : codes) {
+        const auto imported = LabelImporter::Import(code, 203, QStringLiteral("bar"));
+        ASSERT_TRUE(imported.IsValid()) << language;
+        const LabelDocument& document = *imported.Document;
+        ASSERT_EQ(document.Objects.size(), 1u);
+        const LabelObject& bar = *document.Objects[0];
+        for (const double scale : {0.01, 0.002, 0.0008}) {
+            const std::string name = language + " at " + std::to_string(scale);
+            QImage image(static_cast<int>(std::ceil(document.Setup.Width * scale)) + 2,
+                         static_cast<int>(std::ceil(document.Setup.Height * scale)) + 2, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            SurfaceDrawing::DrawPrintedLabel(painter, document, PrintJob(), 0, scale);
+            painter.end();
+            const int x = static_cast<int>((bar.X + bar.Width / 2) * scale);
+            const int y = static_cast<int>((bar.Y + bar.Height / 2) * scale);
+            int darkest = 255;
+            for (int dy = -1; dy <= 1; ++dy) darkest = std::min(darkest, Luminance(image.pixel(x, y + dy)));
+            EXPECT_LT(darkest, 160) << name;
+        }
+
+        LabelDocument shown = document;
+        DesignSurface surface;
+        surface.resize(500, 400);
+        surface.show();
+        surface.SetDocument(&shown);
+        CentreAtZoom(surface, 0.25);
+        const QImage image = Grab(surface);
+        const QPointF middle = surface.View().ToScreen(bar.X + bar.Width / 2, bar.Y + bar.Height / 2);
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            darkest = std::min(darkest, Luminance(image.pixel(middle.toPoint() + QPoint(0, dy))));
+        EXPECT_LT(darkest, 160) << language << " on the surface";
+
+        // The print and import previews, small enough that the bar is under a pixel.
+        LabelDocument blank = document;
+        blank.Objects.clear();
+        const auto darkPixels = [](const LabelDocument& d) {
+            PrintPreview preview;
+            preview.SetDocument(&d);
+            preview.SetJob(PrintJob());
+            preview.resize(240, 160);
+            const QImage shot = preview.grab().toImage();
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) n += Luminance(shot.pixel(x, y)) < 160 ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(darkPixels(document), darkPixels(blank) + 50) << language << " in the preview";
+    }
 }

@@ -1,0 +1,237 @@
+#define ZX_USE_UTF8
+#include "ImportSupport.h"
+
+#include "core/barcodes/BarcodeEncoder.h"
+#include "core/languages/JobCompiler.h"
+#include "core/languages/PrinterLanguages.h"
+#include "core/model/LabelLayout.h"
+#include "core/values/ValueResolver.h"
+#include "rendering/GraphicRenderer.h"
+
+#include <QTimeZone>
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+PrintJob FixedClock()
+{
+    PrintJobSettings s;
+    s.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(10, 30), QTimeZone::utc());
+    return PrintJob(std::move(s));
+}
+
+const CompileOptions& Options()
+{
+    static const CompileOptions options{std::make_shared<TarelBarcode::Rendering::GraphicRenderer>()};
+    return options;
+}
+
+// A whole label as the renderer draws its objects, one byte a dot, with a white margin around.
+struct Picture {
+    static constexpr int Margin = 40;
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Pixels;
+};
+
+Picture Render(const LabelDocument& document)
+{
+    const int32_t dpi = document.Printer.Dpi;
+    Picture p;
+    p.Width = UnitConverter::ToDots(document.Setup.Width, dpi) + 2 * Picture::Margin;
+    p.Height = UnitConverter::ToDots(document.Setup.Height, dpi) + 2 * Picture::Margin;
+    p.Pixels.assign(static_cast<size_t>(p.Width) * p.Height, 255);
+    const TarelBarcode::Rendering::GraphicRenderer renderer;
+    for (const LabelObject* o : LabelLayout::PrintableObjects(document.Objects)) {
+        if (o->Kind() == ObjectKind::Text) continue;  // only bars and modules matter here
+        std::optional<QString> value;
+        if (const auto* b = ObjectAs<BarcodeObject>(o))
+            value = ValueResolver::Resolve(b->Source, document, FixedClock(), 0).Text;
+        GraphicProblem problem = GraphicProblem::None;
+        const auto graphic = renderer.Render(*o, document, value, dpi, problem);
+        if (!graphic) {
+            ADD_FAILURE() << o->Name.toStdString() << " draws nothing: " << EnumName(problem).toStdString();
+            continue;
+        }
+        const MonoBitmap& b = *graphic->Bitmap;
+        const int x0 = UnitConverter::ToDots(o->X, dpi) + graphic->OffsetX + Picture::Margin;
+        const int y0 = UnitConverter::ToDots(o->Y, dpi) + graphic->OffsetY + Picture::Margin;
+        for (int32_t y = 0; y < b.Height(); ++y)
+            for (int32_t x = 0; x < b.Width(); ++x)
+                if (b.Get(x, y) && x0 + x >= 0 && x0 + x < p.Width && y0 + y >= 0 && y0 + y < p.Height)
+                    p.Pixels[static_cast<size_t>(y0 + y) * p.Width + x0 + x] = 0;
+    }
+    return p;
+}
+
+struct Reading {
+    std::string Text;
+    std::string Identifier;  // "]C1" is GS1-128: FNC1 first
+    int Left = 0;
+    int Top = 0;
+};
+
+// Read aimed at the drawing like a scanner: the box of its black dots with a quiet zone around.
+std::optional<Reading> Read(const Picture& p)
+{
+    int left = p.Width, top = p.Height, right = -1, bottom = -1;
+    for (int y = 0; y < p.Height; ++y)
+        for (int x = 0; x < p.Width; ++x)
+            if (p.Pixels[static_cast<size_t>(y) * p.Width + x] == 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return std::nullopt;
+    const int quiet = 30;
+    left = std::max(left - quiet, 0);
+    top = std::max(top - quiet, 0);
+    right = std::min(right + quiet, p.Width - 1);
+    bottom = std::min(bottom + quiet, p.Height - 1);
+    using F = ZXing::BarcodeFormat;
+    ZXing::DecodeHints hints;
+    hints.setFormats(F::Code128 | F::ITF | F::QRCode | F::Aztec);
+    hints.setTryHarder(true);
+    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);  // the drawing is black and white already
+    const ZXing::ImageView view(p.Pixels.data() + static_cast<size_t>(top) * p.Width + left, right - left + 1,
+                                bottom - top + 1, ZXing::ImageFormat::Lum, p.Width);
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    if (!r.isValid()) return std::nullopt;
+    Reading reading{r.text(), r.symbologyIdentifier(), INT32_MAX, INT32_MAX};
+    for (const auto& corner : r.position()) {
+        reading.Left = std::min(reading.Left, corner.x + left - Picture::Margin);
+        reading.Top = std::min(reading.Top, corner.y + top - Picture::Margin);
+    }
+    return reading;
+}
+
+// A Code 128 symbol drawn with boxes whose height (flat bars) or width (upright bars) is 0 or
+// left out, as code from other programs draws it.
+QString DrawnWithBoxes(bool flat, int module)
+{
+    BarcodeObject b;
+    b.Symbology = Symbology::Code128;
+    const QString data = QStringLiteral("TAREL42");
+    const BarcodeSymbol symbol = BarcodeEncoder::Encode(b, data);
+    QString code;
+    int i = 0;
+    for (const Bar& bar : symbol.Bars) {
+        const int at = 60 + qRound(bar.Start * module);
+        const int t = qRound(bar.Width * module);
+        const bool omitted = i++ % 2 == 1;
+        if (flat)
+            code +=
+                QStringLiteral("^FO60,%1^GB203,%2,%3^FS").arg(at).arg(omitted ? QString() : QStringLiteral("0")).arg(t);
+        else
+            code +=
+                QStringLiteral("^FO%1,60^GB%2,150,%3^FS").arg(at).arg(omitted ? QString() : QStringLiteral("0")).arg(t);
+    }
+    return code;
+}
+
+}  // namespace
+
+TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
+{
+    struct Case {
+        const char* name;
+        QString fields;
+        std::optional<std::string> read;  // none: the reader has no decoder for it
+        QString compiled;  // what the code compiled back must hold
+        std::function<void(const LabelDocument&)> check = {};
+        std::string identifier = {};  // the reader's symbology identifier, when it matters
+    };
+    const Case cases[] = {
+        {"flat bars of boxes with no height", DrawnWithBoxes(true, 3), "TAREL42", {}},
+        {"upright bars of boxes with no width", DrawnWithBoxes(false, 9), "TAREL42", {}},
+        {"a rule keeps its thickness",
+         "^FO50,120^GB300,0,4^FS^FO50,160^GB184,,8^FS",
+         std::nullopt,
+         {},
+         [](const LabelDocument& d) {
+             ASSERT_EQ(d.Objects.size(), 2u);
+             const auto* rule = ObjectAs<LineObject>(d.Objects[0].get());
+             ASSERT_TRUE(rule);
+             EXPECT_EQ(rule->Width, Um(300));
+             EXPECT_EQ(rule->Thickness, Um(4));
+             const auto* bar = ObjectAs<LineObject>(d.Objects[1].get());
+             ASSERT_TRUE(bar);
+             EXPECT_EQ(bar->Width, Um(184));
+             EXPECT_EQ(bar->Thickness, Um(8));
+         }},
+        {"Interleaved 2 of 5 without its check digit", "^FO60,60^BY2^B2N,75,N,N,N^FD063070246563^FS", "063070246563",
+         QStringLiteral("^FD063070246563^FS")},
+        {"Interleaved 2 of 5 asking for its check digit",
+         "^FO60,60^BY2^B2N,75,N,N,Y^FD06307024656^FS",
+         "063070246563",
+         {}},
+        {"Code 128 changing subset inside the data",
+         "^FO60,60^BY2^BCN,100,Y,N,N^FD>;382436>6CODE128^FS",
+         "382436CODE128",
+         {}},
+        {"Code 128 in UCC case mode",
+         "^FO60,60^BY2^BCN,100,Y,N,N,U^FD0012345678901234567890123456789012^FS",
+         "00123456789012345675",
+         {},
+         [](const LabelDocument& d) {
+             const auto* b = ObjectAs<BarcodeObject>(d.Objects.at(0).get());
+             ASSERT_TRUE(b);
+             // Compiled back, it is the GS1-128 of the same element.
+             EXPECT_TRUE(b->Symbology == Symbology::Sscc || b->Symbology == Symbology::Gs1_128);
+             EXPECT_TRUE(FixedOf(b).contains(QStringLiteral("12345678901234567"))) << FixedOf(b).toStdString();
+         },
+         "]C1"},
+        {"QR Code with a byte count", "^FO60,60^BQN,2,6^FDHM,B0020Lote 2026/12 A-17 ok^FS", "Lote 2026/12 A-17 ok",
+         QStringLiteral("^FDHA,Lote 2026/12 A-17 ok^FS")},
+        {"QR Code in mixed mode", "^FO60,60^BQN,2,6^FDD01010A,QM,N0123,A45AB,B0003x/y^FS", "012345ABx/y", {}},
+        {"Aztec keeps its error correction", "^FO60,60^BON,5,,23^FDTAREL AZTEC^FS", "TAREL AZTEC",
+         QStringLiteral(",23,")},
+        {"MaxiCode keeps mode 2", "^FO60,60^BD2^FD001840152382802TAREL^FS", std::nullopt, QStringLiteral("^BD2,")},
+    };
+    const IPrinterLanguage& zpl = *PrinterLanguages::Find(QStringLiteral("zpl"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplImportResult original = Zpl(QStringLiteral("^XA^PW1200^LL700") + c.fields + QStringLiteral("^XZ"));
+        if (!original.IsValid()) {
+            ADD_FAILURE() << "not imported";
+            continue;
+        }
+        const CompileResult code = JobCompiler::Compile(zpl, *original.Document, FixedClock(), Options());
+        EXPECT_TRUE(code.Warnings.empty()) << code.Text.toStdString();
+        EXPECT_TRUE(code.Text.contains(c.compiled)) << code.Text.toStdString();
+        const ZplImportResult again = ZplImporter::Import(code.Data, 203, QStringLiteral("Prueba"));
+        if (!again.IsValid()) {
+            ADD_FAILURE() << "not imported again: " << code.Text.toStdString();
+            continue;
+        }
+        if (c.check) {
+            c.check(*original.Document);
+            c.check(*again.Document);
+        }
+        if (!c.read) continue;
+        const auto before = Read(Render(*original.Document));
+        const auto after = Read(Render(*again.Document));
+        if (!before || !after) {
+            ADD_FAILURE() << (before ? "compiled back" : "imported")
+                          << ", it does not read: " << code.Text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(before->Text, *c.read);
+        EXPECT_EQ(after->Text, *c.read) << code.Text.toStdString();
+        EXPECT_EQ(after->Identifier, before->Identifier);
+        if (!c.identifier.empty()) {
+            EXPECT_EQ(before->Identifier, c.identifier);
+        }
+        EXPECT_NEAR(after->Left, before->Left, 2);
+        EXPECT_NEAR(after->Top, before->Top, 2);
+    }
+}
