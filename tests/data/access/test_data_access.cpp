@@ -162,7 +162,9 @@ TEST(DataAccess, NoticeOfTheCopy)
     EXPECT_EQ(access.SnapshotNotice(r), std::nullopt);
     r.FromSnapshot = true;
     r.SnapshotTakenAt = QDateTime(QDate(2024, 3, 5), QTime(14, 7));
-    const QString time = QLocale(QStringLiteral("en_US")).toString(r.SnapshotTakenAt, QLocale::ShortFormat);
+    const QString time =
+        TarelBarcode::UI::Localization::ShortDateTime(QLocale(QStringLiteral("en_US")), r.SnapshotTakenAt);
+    EXPECT_TRUE(time.startsWith("3/5/2024 "));
     EXPECT_EQ(access.SnapshotNotice(r), "Data from the copy saved on " + time);
     r.SnapshotReason = QStringLiteral("DataServerUnreachable");
     EXPECT_EQ(access.SnapshotNotice(r), "No connection to the server: using the data from the copy saved on " + time);
