@@ -65,6 +65,12 @@ public:
     void SetSendToPrinter(UI::ViewModels::Command*) override {}
     std::optional<bool> PrinterHasRfid() const override { return panel_.PrinterHasRfid(); }
     void SetPrinterHasRfid(std::optional<bool> hasRfid) override { panel_.SetPrinterHasRfid(hasRfid); }
+    void SetSendStatus(const QString& status, bool isError) override
+    {
+        panel_.SetSendIsError(isError);
+        panel_.SetSendStatus(status);
+    }
+    void SetCompileOptions(Core::CompileOptions options) override { panel_.SetCompileOptions(std::move(options)); }
 
 private:
     CodePanelViewModel& panel_;
