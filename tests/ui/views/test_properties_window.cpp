@@ -70,7 +70,8 @@ public:
         panel_.SetSendIsError(isError);
         panel_.SetSendStatus(status);
     }
-    void SetCompileOptions(Core::CompileOptions options) override { panel_.SetCompileOptions(std::move(options)); }
+    // The test gives the panel its renderer itself.
+    void SetCompileOptions(Core::CompileOptions) override {}
 
 private:
     CodePanelViewModel& panel_;
