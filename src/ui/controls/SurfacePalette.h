@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/styles/SkinPalette.h"
+
 #include <QColor>
 #include <QObject>
 
@@ -14,16 +16,22 @@ struct SurfacePalette {
     QColor Line{0xCD, 0xD5, 0xE1};
     QColor Window{0xFF, 0xFF, 0xFF};
     bool operator==(const SurfacePalette&) const = default;
+
+    // The surface's share of a skin.
+    static SurfacePalette Of(const Styles::SkinPalette& skin);
 };
 
-// Where the controls take the current skin's colours from. The theme hands every applied
-// skin to Apply; until then the light default stands.
+// Where the controls take the current skin's colours from. Once FollowTheme has run, every
+// skin the theme applies reaches Apply; until then the light default stands.
 class SurfaceSkin : public QObject {
     Q_OBJECT
 public:
     static SurfaceSkin& Instance();
     const SurfacePalette& Palette() const { return palette_; }
     void Apply(const SurfacePalette& palette);
+    // Takes the theme's current skin now and every skin applied later. Once is enough; more
+    // calls change nothing.
+    static void FollowTheme();
 
 signals:
     void Changed();

@@ -16,7 +16,15 @@ struct State {
     AppSkin Current = AppSkin::TarelLight;
     ThemeVariant Variant = ThemeVariant::Light;
     QHash<QString, QColor> Published;
+    bool Touch = false;
 };
+
+QString ApplicationSheet(const State& state)
+{
+    QString sheet = RenderStyleSheet(state.Published);
+    if (state.Touch) sheet += RenderStyleSheet(state.Published, TouchStyleSheetTemplate());
+    return sheet;
+}
 
 State& Shared()
 {
@@ -192,8 +200,24 @@ void Skins::Apply(AppSkin skin)
     state.Variant = palette.IsDark ? ThemeVariant::Dark : ThemeVariant::Light;
 
     QGuiApplication::setPalette(ToQPalette(palette));
-    if (auto* widgets = qobject_cast<QApplication*>(app)) widgets->setStyleSheet(RenderStyleSheet(state.Published));
+    if (auto* widgets = qobject_cast<QApplication*>(app)) widgets->setStyleSheet(ApplicationSheet(state));
     emit Notifier().Changed();
+}
+
+void Skins::UseTouchStyles(bool on)
+{
+    State& state = Shared();
+    if (state.Touch == on) return;
+    state.Touch = on;
+    // Before the first Apply there is no sheet yet: Apply adds it.
+    if (state.Published.isEmpty()) return;
+    if (auto* widgets = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        widgets->setStyleSheet(ApplicationSheet(state));
+}
+
+bool Skins::TouchStyles()
+{
+    return Shared().Touch;
 }
 
 }  // namespace TarelBarcode::UI::Styles

@@ -43,6 +43,9 @@ public:
     // Makes the skin current (TarelLight when it has no palette). Without a running application
     // that is all; otherwise it publishes the resources, palette and style sheet and raises Changed once.
     static void Apply(AppSkin skin);
+    // Adds the touch sheet after the application's sheet (tablets), now and with every skin applied later.
+    static void UseTouchStyles(bool on);
+    static bool TouchStyles();
 
     // a blended toward b by t (0 gives a, 1 gives b), channels rounded half to even; always opaque.
     static QColor Mix(const QColor& a, const QColor& b, double t);

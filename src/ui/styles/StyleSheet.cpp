@@ -85,11 +85,27 @@ QPlainTextEdit[class~="code"], QTextEdit[class~="code"] {
 }
 )qss";
 
+// Fingers need larger targets: taller fields and buttons, wider scroll bars, larger boxes.
+constexpr QStringView kTouchTemplate = uR"qss(
+QPushButton, QComboBox, QLineEdit, QSpinBox, QDoubleSpinBox { min-height: 34px; }
+QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }
+QScrollBar:vertical { width: 18px; }
+QScrollBar:horizontal { height: 18px; }
+QMenu::item { padding: 10px 24px 10px 24px; }
+QTabBar::tab { min-height: 40px; }
+QListView::item, QTreeView::item, QTableView::item { min-height: 36px; }
+)qss";
+
 }  // namespace
 
 QStringView StyleSheetTemplate()
 {
     return kTemplate;
+}
+
+QStringView TouchStyleSheetTemplate()
+{
+    return kTouchTemplate;
 }
 
 QString RenderStyleSheet(const QHash<QString, QColor>& resources)

@@ -16,6 +16,8 @@ QString RenderStyleSheet(const QHash<QString, QColor>& resources);
 QString RenderStyleSheet(const QHash<QString, QColor>& resources, QStringView sheetTemplate);
 // The template itself, for tests that check every key it names exists.
 QStringView StyleSheetTemplate();
+// The touch sheet that tablets add after the application's sheet.
+QStringView TouchStyleSheetTemplate();
 
 // Style classes are the space-separated dynamic property "class", matched as [class~="name"].
 // Changing them re-polishes the widget so the sheet's rules follow at once.

@@ -93,6 +93,24 @@ QCoro::Task<> AsyncCommand::ExecuteAsync(QVariant parameter)
     if (failure) std::rethrow_exception(failure);
 }
 
+namespace {
+
+QCoro::Task<> Reporting(QCoro::Task<> task)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        Sink()(std::current_exception());
+    }
+}
+
+}  // namespace
+
+void Detach(QCoro::Task<> task)
+{
+    Reporting(std::move(task));
+}
+
 QCoro::Task<> AsyncCommand::RunReportingAsync(QVariant parameter)
 {
     try {

@@ -70,4 +70,14 @@ private:
     int running_ = 0;
 };
 
+// Starts work that nobody awaits (a signal's handler, a host's opening step): its failure goes to
+// the commands' failure sink instead of vanishing with the task.
+void Detach(QCoro::Task<> task);
+
+template <class T>
+void Detach(QCoro::Task<T> task)
+{
+    Detach([](QCoro::Task<T> inner) -> QCoro::Task<> { co_await inner; }(std::move(task)));
+}
+
 }  // namespace TarelBarcode::UI::ViewModels

@@ -75,7 +75,7 @@ struct DataWizardResult {
 
 // The host's dialog service: every screen the main view model opens goes through it, so the view
 // model never touches a widget. Each call completes when its screen closes; none means the screen
-// was cancelled (or, for import, produced no valid label).
+// was cancelled (or, for import, produced no valid label). Every host implements every call.
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
@@ -91,27 +91,17 @@ public:
     virtual QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(ImportRequest request) = 0;
     // The printers screen; on save it has replaced the store's list.
     virtual QCoro::Task<> ManagePrintersAsync() = 0;
-    // The editors and the data screens answer "cancelled" until a host shows them.
-    virtual QCoro::Task<std::optional<VariableEditResult>> EditVariableAsync(VariableEditRequest request)
-    {
-        co_return std::nullopt;
-    }
+    virtual QCoro::Task<std::optional<VariableEditResult>> EditVariableAsync(VariableEditRequest request) = 0;
     // The new tag built by the editor.
-    virtual QCoro::Task<std::optional<Core::RfidTag>> EditRfidAsync(RfidEditRequest request) { co_return std::nullopt; }
+    virtual QCoro::Task<std::optional<Core::RfidTag>> EditRfidAsync(RfidEditRequest request) = 0;
     virtual QCoro::Task<std::optional<QString>> OpenDataFileAsync(Core::DataProviderKind kind) = 0;
     // The wizard for that kind over a copy of the label's binding; it picks files with OpenDataFileAsync.
     virtual QCoro::Task<std::optional<DataWizardResult>> DataWizardAsync(Core::LabelDocument document,
-                                                                         Core::DataProviderKind kind)
-    {
-        co_return std::nullopt;
-    }
+                                                                         Core::DataProviderKind kind) = 0;
     // The read-only viewer of the label's rows.
-    virtual QCoro::Task<> ViewDataAsync(Core::LabelDocument document) { co_return; }
+    virtual QCoro::Task<> ViewDataAsync(Core::LabelDocument document) = 0;
     // The database password prompt for the binding; none when cancelled.
-    virtual QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding)
-    {
-        co_return std::nullopt;
-    }
+    virtual QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) = 0;
     virtual QCoro::Task<> ShowMessageAsync(QString title, QString text) = 0;
     // True only for the first answer.
     virtual QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText) = 0;

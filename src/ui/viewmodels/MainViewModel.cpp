@@ -32,6 +32,8 @@ public:
     void SetSendToPrinter(Command*) override {}
     std::optional<bool> PrinterHasRfid() const override { return hasRfid_; }
     void SetPrinterHasRfid(std::optional<bool> hasRfid) override { hasRfid_ = hasRfid; }
+    void SetSendStatus(const QString&, bool) override {}
+    void SetCompileOptions(Core::CompileOptions) override {}
 
 private:
     std::optional<bool> hasRfid_;
@@ -93,8 +95,8 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelParts
     codePanel_->Show(document_);
     properties_->SetHandlers({
         [this](const QString& key) { Commit(key, true); },
-        [this](Core::ImageObject& image) { ChangeImageAsync(&image); },
-        [this](const QString& kind, Core::TextObject& text) { CreateVariableAsync(kind, text.Id); },
+        [this](Core::ImageObject& image) { Detach(ChangeImageAsync(&image)); },
+        [this](const QString& kind, Core::TextObject& text) { Detach(CreateVariableAsync(kind, text.Id)); },
     });
     codePanel_->OnWarningsChanged([this] { Notify("GraphicObjects"); });
     codePanel_->SetSendToPrinter(SendToPrinterCommand());

@@ -104,7 +104,7 @@ QCoro::Task<> MainViewModel::PrintAsync()
 void MainViewModel::HookPrintPage(PrintViewModel& page)
 {
     connect(&page, &PrintViewModel::JobPrinted, this, [this](const Core::PrintJob& job) { RememberCounters(job); });
-    connect(&page, &PrintViewModel::ManagePrintersRequested, this, [this] { ManagePrintersFromPageAsync(); });
+    connect(&page, &PrintViewModel::ManagePrintersRequested, this, [this] { Detach(ManagePrintersFromPageAsync()); });
     connect(&page, &PrintViewModel::CloseRequested, this, [this] { CloseBackstage(); });
     connect(&page, &PrintViewModel::ObjectRequested, this, [this](const QString& name) { ShowObjectsNamed(name); });
     page.SetPickSaveFile(
@@ -114,10 +114,17 @@ void MainViewModel::HookPrintPage(PrintViewModel& page)
 
 QCoro::Task<> MainViewModel::ManagePrintersFromPageAsync()
 {
-    co_await ManagePrintersAsync();
+    if (!dialogs_) co_return;
+    // The page keeps the printer it shows: the label's printer changes only by a pick on the page.
+    const std::optional<QString> shown =
+        printPage_ && printPage_->Printer() ? std::optional<QString>(printPage_->Printer()->Name) : std::nullopt;
+    co_await dialogs_->ManagePrintersAsync();
+    ReloadActivePrinter();
     if (!printPage_) co_return;
     const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
-    printPage_->ReloadPrinters(profiles, activePrinter_ ? &*activePrinter_ : nullptr);
+    const Printing::PrinterProfile* keep = shown ? printerStore_.Find(*shown) : nullptr;
+    if (!keep && activePrinter_) keep = &*activePrinter_;
+    printPage_->ReloadPrinters(profiles, keep);
 }
 
 void MainViewModel::ShowObjectsNamed(const QString& name)

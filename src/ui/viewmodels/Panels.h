@@ -36,9 +36,9 @@ public:
     virtual std::optional<bool> PrinterHasRfid() const = 0;
     virtual void SetPrinterHasRfid(std::optional<bool> hasRfid) = 0;
     // The status line of the panel's send.
-    virtual void SetSendStatus(const QString& /*status*/, bool /*isError*/) {}
+    virtual void SetSendStatus(const QString& status, bool isError) = 0;
     // What its compiles may use, given before the first Show.
-    virtual void SetCompileOptions(Core::CompileOptions /*options*/) {}
+    virtual void SetCompileOptions(Core::CompileOptions options) = 0;
 };
 
 // What the properties panel asks of its owner.

@@ -54,7 +54,7 @@ void PrintViewModel::ScheduleReload()
     if (!reloadTimer_) {
         reloadTimer_ = new QTimer(this);
         reloadTimer_->setSingleShot(true);
-        connect(reloadTimer_, &QTimer::timeout, this, [this] { LoadRecordsAsync(); });
+        connect(reloadTimer_, &QTimer::timeout, this, [this] { Detach(LoadRecordsAsync()); });
     }
     reloadTimer_->start(parts_.ReloadDelay);
 }

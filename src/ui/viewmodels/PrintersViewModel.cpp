@@ -84,7 +84,7 @@ PrintersViewModel::PrintersViewModel(Services::PrinterStore& store, PrintersView
         }
     if (!first && !items_.isEmpty()) first = items_.front();
     SetSelectedItem(first);
-    LoadQueuesAsync();
+    Detach(LoadQueuesAsync());
 }
 
 void PrintersViewModel::SetSelectedItem(PrinterItem* item)

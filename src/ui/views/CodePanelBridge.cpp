@@ -1,6 +1,7 @@
 #include "ui/views/CodePanelBridge.h"
 
 #include "core/languages/PrinterLanguages.h"
+#include "ui/platform/DialogStorageProvider.h"
 #include "ui/viewmodels/Command.h"
 
 #include <QPointer>
@@ -33,6 +34,38 @@ void CodePanelBridge::SetSendToPrinter(ViewModels::Command* command)
         QObject::connect(command, &ViewModels::Command::CanExecuteChanged, send_.get(),
                          &ViewModels::PanelCommand::NotifyCanExecuteChanged);
     panel_->SetSendToPrinter(command ? send_.get() : nullptr);
+}
+
+void CodePanelBridge::SetSendStatus(const QString& status, bool isError)
+{
+    // The colour first, so the line never shows the new text in the old colour.
+    panel_->SetSendIsError(isError);
+    panel_->SetSendStatus(status);
+}
+
+namespace {
+
+QCoro::Task<> PickAsync(QPointer<QWidget> owner, Services::PickerOptions options,
+                        std::function<void(std::optional<QString>)> done)
+{
+    Platform::DialogStorageProvider storage(owner ? owner->window() : nullptr);
+    Services::StorageFile file = co_await storage.SaveFileAsync(std::move(options));
+    std::optional<QString> path = file ? file->LocalPath() : std::nullopt;
+    done(std::move(path));
+}
+
+}  // namespace
+
+void WindowCodeSavePicker::PickSaveFile(const ViewModels::SaveFileRequest& request,
+                                        std::function<void(std::optional<QString>)> done)
+{
+    Services::PickerOptions options;
+    options.Title = request.Title;
+    options.SuggestedName = request.SuggestedName;
+    options.DefaultExtension = request.DefaultExtension;
+    for (const ViewModels::SaveFileType& type : request.FileTypes)
+        options.Types.push_back({type.Name, type.Patterns, {}});
+    ViewModels::Detach(PickAsync(widget_, std::move(options), std::move(done)));
 }
 
 }  // namespace TarelBarcode::UI::Views

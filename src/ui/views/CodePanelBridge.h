@@ -1,7 +1,11 @@
 #pragma once
 
 #include "ui/viewmodels/CodePanelViewModel.h"
+#include "ui/viewmodels/CodeSavePicker.h"
 #include "ui/viewmodels/Panels.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -27,10 +31,23 @@ public:
     std::optional<bool> PrinterHasRfid() const override { return panel_->PrinterHasRfid(); }
     void SetPrinterHasRfid(std::optional<bool> hasRfid) override { panel_->SetPrinterHasRfid(hasRfid); }
     void SetCompileOptions(Core::CompileOptions options) override { panel_->SetCompileOptions(std::move(options)); }
+    // The panel's status line; an error shows in the error colour.
+    void SetSendStatus(const QString& status, bool isError) override;
 
 private:
     std::unique_ptr<ViewModels::CodePanelViewModel> panel_;
     std::unique_ptr<ViewModels::RelayPanelCommand> send_;
+};
+
+// The code panel's export dialog: the save dialog of the window that holds the widget.
+class WindowCodeSavePicker final : public ViewModels::ICodeSavePicker {
+public:
+    explicit WindowCodeSavePicker(QWidget* widget) : widget_(widget) {}
+    void PickSaveFile(const ViewModels::SaveFileRequest& request,
+                      std::function<void(std::optional<QString>)> done) override;
+
+private:
+    QPointer<QWidget> widget_;
 };
 
 }  // namespace TarelBarcode::UI::Views

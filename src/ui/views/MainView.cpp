@@ -38,6 +38,8 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     codePanel_ = new Controls::CodePanelView;
     codePanel_->setObjectName(QStringLiteral("CodePanelView"));
     if (auto* bridge = dynamic_cast<CodePanelBridge*>(&vm_.CodePanel())) codePanel_->SetViewModel(&bridge->Panel());
+    savePicker_ = std::make_unique<WindowCodeSavePicker>(this);
+    codePanel_->SetSavePicker(savePicker_.get());
     rows->addWidget(codePanel_);
     Bind::Property(vm_, QStringLiteral("IsCompact"), codePanel_, [this] { codePanel_->setVisible(!vm_.IsCompact()); });
     statusBar_ = BuildStatusBar();

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -21,7 +23,8 @@ class DesignSurface;
 
 namespace TarelBarcode::UI::ViewModels {
 class MainViewModel;
-}
+class ICodeSavePicker;
+}  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
 
@@ -105,6 +108,7 @@ private:
     QVBoxLayout* variableRows_ = nullptr;
     Controls::DesignSurface* surface_ = nullptr;
     Controls::CodePanelView* codePanel_ = nullptr;
+    std::unique_ptr<ViewModels::ICodeSavePicker> savePicker_;
     QLineEdit* inlineEditor_ = nullptr;
     QMenu* surfaceMenu_ = nullptr;
     Core::TextObject* editedText_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/views/MainViewModelShell.h"
 
+#include "app/services/FilePickers.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/platform/DialogStorageProvider.h"
 #include "ui/styles/Skins.h"
@@ -12,7 +13,6 @@
 #include "ui/views/ImportZplView.h"
 #include "ui/views/LabelPropertiesView.h"
 #include "ui/views/NewLabelWizardView.h"
-#include "ui/views/PasswordPromptWindow.h"
 #include "ui/views/PrintersView.h"
 #include "ui/views/RfidView.h"
 #include "ui/views/StandardGalleryView.h"
@@ -80,16 +80,6 @@ void MainViewModelShell::SetHostWindow(QWidget* window)
     host_ = window;
 }
 
-Data::DataAccess& MainViewModelShell::DataAccess()
-{
-    if (!dataAccess_) {
-        secrets_ = std::make_unique<Services::FileSecretStore>();
-        dataAccess_ = std::make_unique<Data::DataAccess>(
-            secrets_.get(), DataPasswordWindow::Prompt([this]() -> QWidget* { return host_.data(); }));
-    }
-    return *dataAccess_;
-}
-
 QCoro::Task<bool> MainViewModelShell::ConfirmDiscardAsync()
 {
     const bool agreed = co_await model_->ConfirmDiscardAsync();
@@ -145,14 +135,22 @@ QCoro::Task<bool> MainViewModelShell::ConfirmAsync(QString title, QString text, 
     co_return yes;
 }
 
-QCoro::Task<> MainViewModelShell::NotAvailable(const char* titleKey)
+QCoro::Task<std::optional<Data::PasswordAnswer>>
+MainViewModelShell::AskDataPasswordAsync(Core::DataSourceBinding binding)
 {
-    if (dialogs_) co_await dialogs_->ScreenNotAvailableAsync(QString::fromLatin1(titleKey));
+    // Without a host nobody can be asked: the same as a cancelled prompt.
+    if (!dialogs_) co_return std::nullopt;
+    std::optional<Data::PasswordAnswer> answer = co_await dialogs_->AskDataPasswordAsync(std::move(binding));
+    co_return answer;
 }
 
-QCoro::Task<> MainViewModelShell::ManagePrintersThen(QPointer<QObject> screen, std::function<void()> reload)
+QCoro::Task<> MainViewModelShell::ManagePrintersThen(QPointer<QObject> screen,
+                                                     std::shared_ptr<QPointer<QWidget>> window,
+                                                     std::function<void()> reload)
 {
-    co_await ManagePrintersAsync();
+    // The screen that asked owns the printers screen; gone meanwhile, the host's window does.
+    QWidget* owner = window && *window ? window->data() : host_.data();
+    co_await ManagePrintersOver(owner);
     if (screen) reload();
 }
 
@@ -161,9 +159,11 @@ MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
 {
     auto model = std::make_unique<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
     ViewModels::NewLabelWizardViewModel* vm = model.get();
+    auto owner = std::make_shared<QPointer<QWidget>>();
     connect(vm, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, vm,
-            [this, vm] { ManagePrintersThen(vm, [vm] { vm->ReloadPrinters(); }); });
+            [this, vm, owner] { ViewModels::Detach(ManagePrintersThen(vm, owner, [vm] { vm->ReloadPrinters(); })); });
     QPointer<NewLabelWindow> window = new NewLabelWindow(*vm, host_);
+    *owner = window.data();
     window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
     window->open();
     co_await qCoro(window.data(), &QDialog::finished);
@@ -176,9 +176,12 @@ MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
 {
     auto vm = std::make_shared<ViewModels::LabelPropertiesViewModel>(model_->PrinterStore(), document);
     ViewModels::LabelPropertiesViewModel* raw = vm.get();
-    connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw,
-            [this, raw] { ManagePrintersThen(raw, [raw] { raw->ReloadPrinters(); }); });
+    auto owner = std::make_shared<QPointer<QWidget>>();
+    connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
+        ViewModels::Detach(ManagePrintersThen(raw, owner, [raw] { raw->ReloadPrinters(); }));
+    });
     QPointer<LabelPropertiesWindow> window = new LabelPropertiesWindow(*vm, host_);
+    *owner = window.data();
     window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
     window->open();
     co_await qCoro(window.data(), &QDialog::finished);
@@ -222,9 +225,14 @@ QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsy
 
 QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
 {
+    co_await ManagePrintersOver(host_);
+}
+
+QCoro::Task<> MainViewModelShell::ManagePrintersOver(QWidget* owner)
+{
     auto* model = new ViewModels::PrintersViewModel(model_->PrinterStore());
-    QPointer<PrintersWindow> window = new PrintersWindow(*model, host_);
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
+    QPointer<PrintersWindow> window = new PrintersWindow(*model, owner);
+    window->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     window->open();
     co_await qCoro(window.data(), &QDialog::finished);
     // The model outlives its view, and a test or status query under way finishes before it goes.
@@ -237,10 +245,17 @@ QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
     window->deleteLater();
 }
 
-QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::DataProviderKind)
+QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::DataProviderKind kind)
 {
-    co_await NotAvailable("TabData");
-    co_return std::nullopt;
+    co_return co_await OpenDataFileOver(host_, kind);
+}
+
+QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileOver(QWidget* owner, Core::DataProviderKind kind)
+{
+    // The provider lives in this frame until the dialog has closed.
+    Platform::DialogStorageProvider storage(owner);
+    std::optional<QString> path = co_await Services::FilePickers::OpenDataFileAsync(storage, kind);
+    co_return path;
 }
 
 QCoro::Task<std::optional<ViewModels::DataWizardResult>>
@@ -248,9 +263,15 @@ MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProv
 {
     // The wizard reads the label it was opened over, so the copy lives as long as the wizard.
     auto shown = std::make_shared<Core::LabelDocument>(std::move(document));
-    auto* model = new ViewModels::DataWizardViewModel(
-        *shown, kind, DataAccess(), [this](Core::DataProviderKind k) { return OpenDataFileAsync(k); });
+    // Browse… opens its dialog over the wizard's window.
+    auto owner = std::make_shared<QPointer<QWidget>>();
+    auto* model =
+        new ViewModels::DataWizardViewModel(*shown, kind, DataAccess(), [this, owner](Core::DataProviderKind k) {
+            QWidget* over = *owner ? owner->data() : host_.data();
+            return OpenDataFileOver(over, k);
+        });
     QPointer<DataWizardWindow> window = new DataWizardWindow(*model, host_);
+    *owner = window.data();
     window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
     window->open();
     co_await qCoro(window.data(), &QDialog::finished);

@@ -11,9 +11,9 @@
 
 namespace TarelBarcode::UI::Views {
 
-// The main view model as the shell sees it. The host's questions and messages go to the shell's
-// dialogs; the screens that do not exist yet say so in a message and give "cancelled"; files
-// come from the dialogs of the host's window.
+// The main view model as the shell sees it. The host's questions, messages and password prompts go
+// to the shell's dialogs; the screens open over the host's window; files come from the dialogs of
+// the host's window.
 class MainViewModelShell : public ShellModel, private ViewModels::IDialogs {
     Q_OBJECT
 public:
@@ -35,8 +35,9 @@ public:
     void SetSelectedSkin(Services::AppSkin skin) override { model_->SetSelectedSkin(skin); }
 
     void SetHostWindow(QWidget* window) override;
-    // The data access of the screens, made on first use; it asks for passwords over the host's window.
-    Data::DataAccess& DataAccess();
+    // The main view model's data access, which the print page, the wizard and the viewer share; it
+    // asks for passwords through the host's dialogs.
+    Data::DataAccess& DataAccess() { return model_->Data(); }
 
 private:
     Services::IStorageProvider& Storage() override;
@@ -53,19 +54,22 @@ private:
     QCoro::Task<std::optional<ViewModels::DataWizardResult>> DataWizardAsync(Core::LabelDocument document,
                                                                              Core::DataProviderKind kind) override;
     QCoro::Task<> ViewDataAsync(Core::LabelDocument document) override;
+    QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) override;
     QCoro::Task<> ShowMessageAsync(QString title, QString text) override;
     QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText) override;
 
-    QCoro::Task<> NotAvailable(const char* titleKey);
-    // The printers screen over a set-up screen, then that screen's re-read of the printers.
-    QCoro::Task<> ManagePrintersThen(QPointer<QObject> screen, std::function<void()> reload);
+    // The open dialog of the program's data files for the kind, modal to the owner window.
+    QCoro::Task<std::optional<QString>> OpenDataFileOver(QWidget* owner, Core::DataProviderKind kind);
+    // The printers screen, modal to the owner window.
+    QCoro::Task<> ManagePrintersOver(QWidget* owner);
+    // The printers screen over a set-up screen's window, then that screen's re-read of the printers.
+    QCoro::Task<> ManagePrintersThen(QPointer<QObject> screen, std::shared_ptr<QPointer<QWidget>> window,
+                                     std::function<void()> reload);
 
     std::unique_ptr<ViewModels::MainViewModel> model_;
     ShellDialogs* dialogs_ = nullptr;
     std::unique_ptr<Services::IStorageProvider> storage_;
     QPointer<QWidget> host_;
-    std::unique_ptr<Services::ISecretStore> secrets_;
-    std::unique_ptr<Data::DataAccess> dataAccess_;
 };
 
 }  // namespace TarelBarcode::UI::Views

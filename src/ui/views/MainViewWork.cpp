@@ -459,7 +459,8 @@ void MainView::WireSurface()
     connect(surface_, &Controls::DesignSurface::DocumentEdited, this, [this] { vm_.Commit(std::nullopt, false); });
     connect(surface_, &Controls::DesignSurface::SelectionChanged, this,
             [this] { vm_.OnSelectionChanged(surface_->Selection()); });
-    connect(surface_, &Controls::DesignSurface::PlaceRequested, this, [this](QPointF at) { vm_.PlaceObjectAsync(at); });
+    connect(surface_, &Controls::DesignSurface::PlaceRequested, this,
+            [this](QPointF at) { ViewModels::Detach(vm_.PlaceObjectAsync(at)); });
     connect(surface_, &Controls::DesignSurface::TextEditRequested, this, &MainView::BeginInlineEdit);
     connect(surface_, &Controls::DesignSurface::RulerUnitRequested, this, &MainView::ShowRulerUnitMenu);
 

@@ -1,8 +1,10 @@
 #include "ui/views/MainWindow.h"
 
+#include "ui/viewmodels/Command.h"
 #include "ui/views/AboutView.h"
 #include "ui/views/MainView.h"
 #include "ui/views/MessageWindow.h"
+#include "ui/views/PasswordPromptWindow.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -25,8 +27,7 @@ MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
     model_->SetDialogs(this);
     model_->SetHostWindow(this);
     connect(model_.get(), &ShellModel::AboutWindowRequested, this, &MainWindow::OpenAbout);
-    connect(model_.get(), &ShellModel::ManualRequested, this,
-            [this] { ScreenNotAvailableAsync(QStringLiteral("CmdManual")); });
+    connect(model_.get(), &ShellModel::ManualRequested, this, [this] { ViewModels::Detach(OpenManualAsync()); });
     connect(model_.get(), &ShellModel::ExitRequested, this, &QWidget::close);
 }
 
@@ -42,6 +43,17 @@ QCoro::Task<int> MainWindow::AskAsync(QString title, QString text, QStringList b
 {
     const int answer = co_await MessageWindow::ShowAsync(this, title, text, buttons);
     co_return answer;
+}
+
+QCoro::Task<std::optional<Data::PasswordAnswer>> MainWindow::AskDataPasswordAsync(Core::DataSourceBinding binding)
+{
+    std::optional<Data::PasswordAnswer> answer = co_await DataPasswordWindow::AskAsync(this, std::move(binding));
+    co_return answer;
+}
+
+QCoro::Task<> MainWindow::OpenManualAsync()
+{
+    co_await Services::UserManual::OpenAsync(this, SystemShell());
 }
 
 void MainWindow::OpenAbout()
@@ -72,7 +84,7 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (opened_) return;
     opened_ = true;
-    OpeningSequence();
+    ViewModels::Detach(OpeningSequence());
     FitToScreen();
     emit Opened();
 }
@@ -81,7 +93,7 @@ QCoro::Task<> MainWindow::OpeningSequence()
 {
     // A start-up path that no longer names a file is skipped without a message.
     if (startupPath_ && QFileInfo(*startupPath_).isFile()) co_await model_->OpenFileAsync(*startupPath_);
-    model_->OfferUpdateAsync();
+    ViewModels::Detach(model_->OfferUpdateAsync());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -92,7 +104,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     // Stay open now, ask without a nested loop, and close again once the user agrees.
     event->ignore();
-    if (!asking_) ConfirmClose();
+    if (!asking_) ViewModels::Detach(ConfirmClose());
 }
 
 QCoro::Task<> MainWindow::ConfirmClose()

@@ -29,6 +29,9 @@ public:
     bool CloseConfirmed() const { return closeConfirmed_; }
 
     QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) override;
+    // The password window, modal to this window.
+    QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) override;
+    QCoro::Task<> OpenManualAsync() override;
 
     // The about box over this window, showing the open label's context.
     void OpenAbout();

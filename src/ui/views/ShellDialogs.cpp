@@ -1,6 +1,7 @@
 #include "ui/views/ShellModel.h"
 
 #include "app/localization/Texts.h"
+#include "ui/platform/DesktopShell.h"
 
 namespace TarelBarcode::UI::Views {
 
@@ -44,10 +45,10 @@ QCoro::Task<> ShellDialogs::ShowMessageAsync(QString title, QString text)
     co_await AskAsync(title, text, buttons);
 }
 
-QCoro::Task<> ShellDialogs::ScreenNotAvailableAsync(QString titleKey)
+Services::ISystemShell& ShellDialogs::SystemShell()
 {
-    const auto& texts = Texts::Current();
-    co_await ShowMessageAsync(texts[titleKey], texts[QStringLiteral("ComingLater")]);
+    if (!systemShell_) systemShell_ = std::make_shared<Platform::DesktopShell>();
+    return *systemShell_;
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "app/services/AppSkin.h"
+#include "app/services/UserManual.h"
+#include "core/model/DataSourceBinding.h"
+#include "data/access/DataAccess.h"
 
 #include <QObject>
 #include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
 
 namespace TarelBarcode::UI::ViewModels {
 class MainViewModel;
@@ -17,21 +23,30 @@ namespace TarelBarcode::UI::Views {
 // The answer to the question before unsaved changes are lost; closing the question is Cancel.
 enum class SaveChoice { Save, Discard, Cancel };
 
-// The questions and messages the hosts answer themselves (desktop: message boxes; single view:
-// cards on the dialog layer), and the stand-in for screens that are not built yet.
+// The questions, messages and prompts the hosts answer themselves (desktop: windows over the main
+// window; single view: cards on the dialog layer). Every host implements every call.
 class ShellDialogs {
 public:
     virtual ~ShellDialogs() = default;
 
     // Index of the pressed button counted from 0, or −1 when the question was closed without one.
     virtual QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) = 0;
+    // The database password prompt for the binding; none when cancelled.
+    virtual QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) = 0;
+    // The user guide, opened over the host's window.
+    virtual QCoro::Task<> OpenManualAsync() = 0;
 
     QCoro::Task<SaveChoice> AskSaveChangesAsync(QString documentName);
     // True only for the first answer.
     QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText);
     QCoro::Task<> ShowMessageAsync(QString title, QString text);
-    // Says that the screen (named by its title key) is not available yet.
-    QCoro::Task<> ScreenNotAvailableAsync(QString titleKey);
+
+    // What opens the user guide: the desktop's default applications unless one is set (tests).
+    void SetSystemShell(std::shared_ptr<Services::ISystemShell> shell) { systemShell_ = std::move(shell); }
+    Services::ISystemShell& SystemShell();
+
+private:
+    std::shared_ptr<Services::ISystemShell> systemShell_;
 };
 
 // What the shell needs of the main view model, and no more: its title, whether it has unsaved
@@ -57,8 +72,8 @@ public:
     virtual void SetSelectedSkin(Services::AppSkin skin) = 0;
     // The controller of the open label that the main view shows.
     virtual ViewModels::MainViewModel& Main() const = 0;
-    // The window that holds the view, for the file dialogs; hosts call it once.
-    virtual void SetHostWindow(QWidget*) {}
+    // The window that holds the view, for the file dialogs and the screens; hosts call it once.
+    virtual void SetHostWindow(QWidget* window) = 0;
 
     void OpenAbout() { emit AboutWindowRequested(); }
     void OpenManual() { emit ManualRequested(); }

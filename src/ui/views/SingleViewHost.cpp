@@ -4,9 +4,11 @@
 #include "app/services/IncomingFiles.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/Command.h"
 #include "ui/views/AboutView.h"
 #include "ui/views/DialogLayer.h"
 #include "ui/views/MainView.h"
+#include "ui/views/PasswordPromptWindow.h"
 #include "ui/views/Startup.h"
 
 #include <QApplication>
@@ -25,9 +27,10 @@ std::unique_ptr<SingleViewDialogs> SingleViewDialogs::Attach(MainView& view)
     auto* raw = service.get();
     ShellModel& model = view.Model();
     model.SetDialogs(raw);
-    QObject::connect(&model, &ShellModel::AboutWindowRequested, &view, [raw] { raw->ShowAboutAsync(); });
+    QObject::connect(&model, &ShellModel::AboutWindowRequested, &view,
+                     [raw] { ViewModels::Detach(raw->ShowAboutAsync()); });
     QObject::connect(&model, &ShellModel::ManualRequested, &view,
-                     [raw] { raw->ScreenNotAvailableAsync(QStringLiteral("CmdManual")); });
+                     [raw] { ViewModels::Detach(raw->OpenManualAsync()); });
     return service;
 }
 
@@ -59,8 +62,8 @@ QCoro::Task<> SingleViewDialogs::OnLoaded()
     // Arrived may come from any thread: the drain runs on the view's thread.
     QObject::connect(
         &Services::IncomingFiles::Instance(), &Services::IncomingFiles::Arrived, &view_,
-        [&model] { OpenIncomingAsync(model); }, Qt::QueuedConnection);
-    model.OfferUpdateAsync();
+        [&model] { ViewModels::Detach(OpenIncomingAsync(model)); }, Qt::QueuedConnection);
+    ViewModels::Detach(model.OfferUpdateAsync());
 }
 
 QCoro::Task<> SingleViewDialogs::OpenIncomingAsync(ShellModel& model)
@@ -113,6 +116,19 @@ QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QWidget* body, QStri
     co_return *result;
 }
 
+QCoro::Task<std::optional<Data::PasswordAnswer>>
+SingleViewDialogs::AskDataPasswordAsync(Core::DataSourceBinding binding)
+{
+    std::optional<Data::PasswordAnswer> answer =
+        co_await DataPasswordWindow::AskAsync(view_.window(), std::move(binding));
+    co_return answer;
+}
+
+QCoro::Task<> SingleViewDialogs::OpenManualAsync()
+{
+    co_await Services::UserManual::OpenAsync(view_.window(), SystemShell());
+}
+
 SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool tablet, QWidget* parent)
     : QWidget(parent),
       model_(std::move(model))
@@ -126,7 +142,7 @@ SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool table
     root->addWidget(view_);
     dialogs_ = SingleViewDialogs::Attach(*view_);
     model_->SetHostWindow(this);
-    connect(model_.get(), &ShellModel::ExitRequested, this, [this] { ExitAsync(); });
+    connect(model_.get(), &ShellModel::ExitRequested, this, [this] { ViewModels::Detach(ExitAsync()); });
 }
 
 SingleViewWindow::~SingleViewWindow()
@@ -141,7 +157,7 @@ SingleViewWindow::~SingleViewWindow()
 void SingleViewWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    dialogs_->OnLoaded();
+    ViewModels::Detach(dialogs_->OnLoaded());
 }
 
 QCoro::Task<> SingleViewWindow::ExitAsync()

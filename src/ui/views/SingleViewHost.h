@@ -21,6 +21,9 @@ public:
 
     QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) override;
     QCoro::Task<int> AskAsync(QString title, QWidget* body, QStringList buttons);
+    // For now the password window, modal to the view's window.
+    QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) override;
+    QCoro::Task<> OpenManualAsync() override;
 
     MainView& View() const { return view_; }
     // The about view in a frame of the layer, closed by its own close request.

@@ -4,9 +4,12 @@
 #include "app/services/AppSettingsStore.h"
 #include "app/services/CrashGuard.h"
 #include "core/languages/PrinterLanguages.h"
+#include "ui/controls/SurfacePalette.h"
 #include "ui/styles/Skins.h"
+#include "ui/viewmodels/Command.h"
 #include "ui/viewmodels/SplashViewModel.h"
 #include "ui/views/Backstage.h"
+#include "ui/views/ErrorWindow.h"
 #include "ui/views/MainView.h"
 #include "ui/views/MainWindow.h"
 #include "ui/views/SingleViewHost.h"
@@ -106,7 +109,7 @@ void DesktopStart::Start()
     connect(splashModel_.get(), &SplashViewModel::IsLoadedChanged, this,
             [this] { splash_->SetCanDismiss(splashModel_->IsLoaded()); });
     splash_->show();
-    RunSplash();
+    ViewModels::Detach(RunSplash());
 }
 
 QCoro::Task<> DesktopStart::RunSplash()
@@ -133,13 +136,21 @@ void DesktopStart::ShowMain()
     emit MainShown();
 }
 
+void ApplyTheme(Services::AppSkin skin, bool tablet)
+{
+    Styles::Skins::Apply(skin);
+    Controls::SurfaceSkin::FollowTheme();
+    Styles::Skins::UseTouchStyles(tablet);
+}
+
 int RunApplication(QApplication& app, const QStringList& arguments, StartHooks hooks)
 {
     Services::AppSettings settings = Services::AppSettingsStore::Load();
     Texts::Current().Use(settings.Language);
     const bool desktopHost = ChooseHost(QProcessEnvironment::systemEnvironment()) == HostKind::Desktop;
-    Services::CrashGuard::Install(desktopHost);
-    Styles::Skins::Apply(settings.Skin);
+    // Both hosts run under the desktop lifetime: the run marker, the error dialogs.
+    InstallCrashReporting(true);
+    ApplyTheme(settings.Skin, Platform::IsTablet());
     if (!hooks.Log)
         hooks.Log = [](const QString& area, std::exception_ptr error) { Services::CrashGuard::Log(area, error); };
 
@@ -165,9 +176,11 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
                 mainWindow = std::make_unique<MainWindow>(hooks.CreateModel(settings));
                 mainWindow->SetStartupPath(startupFile);
                 makeView(mainWindow->Model(), *mainWindow->View());
-                // After the window's own opening: the notice about a run that ended abnormally.
-                QObject::connect(mainWindow.get(), &MainWindow::Opened, mainWindow.get(),
-                                 [] { Services::CrashGuard::ShowPreviousCrashNotice(); });
+                // After the window's own opening: the notice about a run that ended abnormally,
+                // queued so that the window is on screen before the notice is shown over it.
+                QObject::connect(
+                    mainWindow.get(), &MainWindow::Opened, mainWindow.get(),
+                    [] { Services::CrashGuard::ShowPreviousCrashNotice(); }, Qt::QueuedConnection);
                 return mainWindow.get();
             },
             DefaultStartupSteps(), hooks.Log);

@@ -93,6 +93,10 @@ struct StartHooks {
     ErrorLog Log;
 };
 
+// The skin of the settings, which the design surface follows from now on, and on tablets the touch
+// style sheet after the application's own.
+void ApplyTheme(Services::AppSkin skin, bool tablet);
+
 // The whole start: settings, renderer, language, skin, host; then the event loop. Returns the
 // application's exit code.
 int RunApplication(QApplication& app, const QStringList& arguments, StartHooks hooks);

@@ -37,6 +37,7 @@ public:
         sendStatus = status;
         sendIsError = isError;
     }
+    void SetCompileOptions(Core::CompileOptions) override {}
     std::optional<bool> hasRfid;
     QString sendStatus;
     bool sendIsError = false;

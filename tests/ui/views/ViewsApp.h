@@ -132,6 +132,24 @@ public:
     void Apply(TarelBarcode::UI::Services::AppSkin skin) override { TarelBarcode::UI::Styles::Skins::Apply(skin); }
 };
 
+// The host's dialogs for tests that only answer questions: the password prompt and the user guide
+// are counted, the prompt answers "cancelled".
+class QuestionDialogs : public TarelBarcode::UI::Views::ShellDialogs {
+public:
+    QCoro::Task<std::optional<TarelBarcode::Data::PasswordAnswer>>
+    AskDataPasswordAsync(TarelBarcode::Core::DataSourceBinding) override
+    {
+        ++passwordPrompts;
+        co_return std::nullopt;
+    }
+    QCoro::Task<> OpenManualAsync() override
+    {
+        ++manualOpens;
+        co_return;
+    }
+    int passwordPrompts = 0, manualOpens = 0;
+};
+
 // A model that does what the test tells it: dirty or clean, and a discard answer taken from the
 // host's own save question.
 class ScriptedModel : public TarelBarcode::UI::Views::ShellModel {
@@ -139,6 +157,7 @@ public:
     QString WindowTitle() const override { return title; }
     bool IsDirty() const override { return dirty; }
     void SetDialogs(TarelBarcode::UI::Views::ShellDialogs* d) override { dialogs = d; }
+    void SetHostWindow(QWidget* window) override { hostWindow = window; }
     QCoro::Task<bool> ConfirmDiscardAsync() override
     {
         ++discardQuestions;
@@ -188,6 +207,7 @@ public:
     QString title = QStringLiteral("TAREL Dorivur — Envio.tlab");
     bool dirty = false;
     TarelBarcode::UI::Views::ShellDialogs* dialogs = nullptr;
+    QWidget* hostWindow = nullptr;
     int discardQuestions = 0, saves = 0, updateOffers = 0;
     QStringList opened, languages;
     // The controller the main view shows; its settings stay in a folder of the test's own.

@@ -79,7 +79,7 @@ protected:
     UI::ViewModels::MainViewModel& Model() { return shell->ViewModel(); }
 
     // Answers every question with its first button and counts them.
-    struct Answers : UI::Views::ShellDialogs {
+    struct Answers : QuestionDialogs {
         QCoro::Task<int> AskAsync(QString, QString, QStringList) override
         {
             ++asked;

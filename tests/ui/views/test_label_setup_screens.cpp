@@ -446,7 +446,7 @@ Window* OpenWindow()
 }
 
 // Answers every question with its second button ("Don't save" when changes would be lost).
-class SecondButton : public UI::Views::ShellDialogs {
+class SecondButton : public QuestionDialogs {
 public:
     QCoro::Task<int> AskAsync(QString, QString, QStringList) override { co_return 1; }
 };

@@ -111,7 +111,7 @@ TEST_F(MessageWindowTest, ALongTextWrapsWithinTheWidthAndTheBoxGrows)
     EXPECT_GT(longBox.height(), shortBox.height() + 40);
 }
 
-class SaveQuestionTest : public ::testing::Test, public ShellDialogs {
+class SaveQuestionTest : public ::testing::Test, public QuestionDialogs {
 protected:
     void SetUp() override { ViewsApp(); }
     QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) override

@@ -65,6 +65,13 @@ public:
     void SetSendToPrinter(UI::ViewModels::Command*) override {}
     std::optional<bool> PrinterHasRfid() const override { return panel_.PrinterHasRfid(); }
     void SetPrinterHasRfid(std::optional<bool> hasRfid) override { panel_.SetPrinterHasRfid(hasRfid); }
+    void SetSendStatus(const QString& status, bool isError) override
+    {
+        panel_.SetSendIsError(isError);
+        panel_.SetSendStatus(status);
+    }
+    // The test gives the panel its renderer itself.
+    void SetCompileOptions(Core::CompileOptions) override {}
 
 private:
     CodePanelViewModel& panel_;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/services/CrashGuard.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace TarelBarcode::UI::Views {
+
+// The crash guard's dialog: a heading, the copyable body, the optional detail and Close, which
+// Enter and Escape both press.
+class ErrorWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int Width = 560;
+
+    ErrorWindow(const Services::ErrorDialogContent& content, QWidget* owner);
+
+    QLabel* Heading = nullptr;
+    QLabel* Body = nullptr;
+    QLabel* Detail = nullptr;  // none without a detail
+    QPushButton* CloseButton = nullptr;
+};
+
+// The crash guard's dialogs in both hosts: modal over the active visible window, else over the
+// visible main window of the host.
+class HostErrorDialogs final : public Services::IErrorDialogs {
+public:
+    bool Show(const Services::ErrorDialogContent& content, std::function<void()> closed) override;
+    static QWidget* Owner();
+};
+
+// Installs the crash guard with the hosts' dialogs and makes it the sink of the failures of
+// commands and of work nobody awaits: each is logged and shown.
+void InstallCrashReporting(bool desktopLifetime);
+
+}  // namespace TarelBarcode::UI::Views
