@@ -18,6 +18,10 @@
 #include "ui/views/StandardGalleryView.h"
 #include "ui/views/VariableView.h"
 
+#include "app/localization/Texts.h"
+
+#include <QScrollArea>
+
 #include <qcoro/qcorosignal.h>
 
 namespace TarelBarcode::UI::Views {
@@ -156,19 +160,48 @@ QCoro::Task<> MainViewModelShell::ManagePrintersThen(QPointer<QObject> screen, s
     if (screen) reload();
 }
 
+namespace {
+
+// Every screen reaches the host's dialogs as a request; the view, the window and the request to
+// close are the screen's own.
+template <class Model, class View, class Window>
+ScreenRequest MakeScreen(std::shared_ptr<Model> model, QString title)
+{
+    ScreenRequest screen;
+    Model* raw = model.get();
+    screen.Title = std::move(title);
+    screen.CreateView = [raw]() -> QWidget* { return new View(*raw); };
+    screen.CreateWindow = [raw](QWidget* owner) -> QDialog* { return new Window(*raw, owner); };
+    screen.CloseOn = [raw](QWidget* view, std::function<void()> close) {
+        QObject::connect(raw, &Model::CloseRequested, view, std::move(close));
+    };
+    screen.Keep = std::move(model);
+    return screen;
+}
+
+}  // namespace
+
+QCoro::Task<> MainViewModelShell::ShowScreen(ScreenRequest screen)
+{
+    if (!screen.Owner) screen.Owner = host_;
+    if (dialogs_) {
+        co_await dialogs_->ShowScreenAsync(std::move(screen));
+        co_return;
+    }
+    co_await ShowScreenWindowAsync(std::move(screen));
+}
+
 QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
 MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
 {
-    auto model = std::make_unique<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
-    ViewModels::NewLabelWizardViewModel* vm = model.get();
-    connect(vm, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, vm,
-            [this, vm] { ManagePrintersThen(vm, [vm] { vm->ReloadPrinters(); }); });
-    QPointer<NewLabelWindow> window = new NewLabelWindow(*vm, host_);
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
-    co_return vm->Result();
+    auto vm = std::make_shared<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
+    ViewModels::NewLabelWizardViewModel* raw = vm.get();
+    connect(raw, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, raw,
+            [this, raw] { ManagePrintersThen(raw, [raw] { raw->ReloadPrinters(); }); });
+    ScreenRequest screen =
+        MakeScreen<ViewModels::NewLabelWizardViewModel, NewLabelView, NewLabelWindow>(vm, raw->Title());
+    co_await ShowScreen(std::move(screen));
+    co_return raw->Result();
 }
 
 QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>>
@@ -178,11 +211,9 @@ MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
     ViewModels::LabelPropertiesViewModel* raw = vm.get();
     connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw,
             [this, raw] { ManagePrintersThen(raw, [raw] { raw->ReloadPrinters(); }); });
-    QPointer<LabelPropertiesWindow> window = new LabelPropertiesWindow(*vm, host_);
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    ScreenRequest screen = MakeScreen<ViewModels::LabelPropertiesViewModel, LabelPropertiesView, LabelPropertiesWindow>(
+        vm, Localization::Texts::Current()[QStringLiteral("LpTitle")]);
+    co_await ShowScreen(std::move(screen));
     if (!vm->Accepted()) co_return std::nullopt;
     ViewModels::LabelPropertiesResult result;
     result.ApplyTo = [vm](Core::LabelDocument& d) -> std::optional<QString> {
@@ -194,12 +225,10 @@ MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
 
 QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::StandardGalleryAsync()
 {
-    auto vm = std::make_unique<ViewModels::StandardGalleryViewModel>();
-    QPointer<StandardGalleryWindow> window = new StandardGalleryWindow(*vm, host_);
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    auto vm = std::make_shared<ViewModels::StandardGalleryViewModel>();
+    ScreenRequest screen = MakeScreen<ViewModels::StandardGalleryViewModel, StandardGalleryView, StandardGalleryWindow>(
+        vm, Localization::Texts::Current()[QStringLiteral("StdTitle")]);
+    co_await ShowScreen(std::move(screen));
     if (!vm->Accepted()) co_return std::nullopt;
     co_return vm->Result();
 }
@@ -210,11 +239,9 @@ QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsy
     parts.SyncSizes = &Controls::SurfaceDrawing::SyncSizes;
     auto importer =
         std::make_shared<ViewModels::ImportZplViewModel>(request.Name, request.Content, request.Dpi, std::move(parts));
-    QPointer<ImportZplWindow> window = new ImportZplWindow(*importer, host_);
-    connect(window.data(), &QObject::destroyed, importer.get(), [importer] {});
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    ScreenRequest screen =
+        MakeScreen<ViewModels::ImportZplViewModel, ImportZplView, ImportZplWindow>(importer, importer->Title());
+    co_await ShowScreen(std::move(screen));
     const auto& result = importer->Result();
     if (!importer->Accepted() || !importer->IsValid() || !result || !result->Document) co_return std::nullopt;
     co_return *result->Document;
@@ -222,19 +249,13 @@ QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsy
 
 QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
 {
-    auto* model = new ViewModels::PrintersViewModel(model_->PrinterStore());
-    QPointer<PrintersWindow> window = new PrintersWindow(*model, host_);
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
     // The model outlives its view, and a test or status query under way finishes before it goes.
-    auto release = [model] { Release(model, model->IsBusy(), "IsBusy"); };
-    if (!window) {
-        release();
-        co_return;
-    }
-    connect(window.data(), &QObject::destroyed, model, release);
-    window->deleteLater();
+    std::shared_ptr<ViewModels::PrintersViewModel> model(
+        new ViewModels::PrintersViewModel(model_->PrinterStore()),
+        [](ViewModels::PrintersViewModel* m) { Release(m, m->IsBusy(), "IsBusy"); });
+    ScreenRequest screen = MakeScreen<ViewModels::PrintersViewModel, PrintersView, PrintersWindow>(
+        std::move(model), Localization::Texts::Current()[QStringLiteral("PrintersTitle")]);
+    co_await ShowScreen(std::move(screen));
 }
 
 QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::DataProviderKind)
@@ -248,35 +269,45 @@ MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProv
 {
     // The wizard reads the label it was opened over, so the copy lives as long as the wizard.
     auto shown = std::make_shared<Core::LabelDocument>(std::move(document));
-    auto* model = new ViewModels::DataWizardViewModel(
-        *shown, kind, DataAccess(), [this](Core::DataProviderKind k) { return OpenDataFileAsync(k); });
-    QPointer<DataWizardWindow> window = new DataWizardWindow(*model, host_);
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    // A read still under way when the wizard goes finishes first.
+    std::shared_ptr<ViewModels::DataWizardViewModel> model(
+        new ViewModels::DataWizardViewModel(*shown, kind, DataAccess(),
+                                            [this](Core::DataProviderKind k) { return OpenDataFileAsync(k); }),
+        [shown](ViewModels::DataWizardViewModel* m) {
+            QObject::connect(m, &QObject::destroyed, [shown] {});
+            Release(m, m->IsBusy(), "IsBusy");
+        });
+    ScreenRequest screen =
+        MakeScreen<ViewModels::DataWizardViewModel, DataWizardView, DataWizardWindow>(model, model->Title());
+    co_await ShowScreen(std::move(screen));
     if (!model->Accepted()) {
-        // Closed by its title bar: the read under way is cancelled and nothing is applied.
+        // Closed by its title bar or back arrow: the read under way is cancelled and nothing is applied.
         model->Cancel();
-        Release(model, model->IsBusy(), "IsBusy");
         co_return std::nullopt;
     }
-    std::shared_ptr<ViewModels::DataWizardViewModel> kept(model);
     ViewModels::DataWizardResult result;
-    result.ApplyTo = [kept, shown](Core::LabelDocument& d) { kept->ApplyTo(d); };
+    result.ApplyTo = [model](Core::LabelDocument& d) { model->ApplyTo(d); };
     co_return result;
 }
 
 QCoro::Task<> MainViewModelShell::ViewDataAsync(Core::LabelDocument document)
 {
-    auto* model = new ViewModels::DataViewerViewModel(std::move(document), DataAccess());
+    std::shared_ptr<ViewModels::DataViewerViewModel> model(
+        new ViewModels::DataViewerViewModel(std::move(document), DataAccess()),
+        [](ViewModels::DataViewerViewModel* m) { Release(m, m->IsLoading(), "IsLoading"); });
     model->LoadCommand()->Execute();
-    QPointer<DataViewerWindow> window = new DataViewerWindow(*model, host_);
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
-    Release(model, model->IsLoading(), "IsLoading");
+    ViewModels::DataViewerViewModel* raw = model.get();
+    ScreenRequest screen;
+    screen.Title = raw->Title();
+    screen.CreateView = [raw]() -> QWidget* { return new DataViewerView(*raw); };
+    screen.CreateWindow = [raw](QWidget* owner) -> QDialog* { return new DataViewerWindow(*raw, owner); };
+    // The viewer's model never asks to close; its view's own close button does what the back arrow does.
+    screen.CloseOn = [](QWidget* view, std::function<void()> close) {
+        if (auto* viewer = qobject_cast<DataViewerView*>(view))
+            QObject::connect(viewer, &DataViewerView::CloseRequested, viewer, std::move(close));
+    };
+    screen.Keep = std::move(model);
+    co_await ShowScreen(std::move(screen));
 }
 
 }  // namespace TarelBarcode::UI::Views
@@ -289,12 +320,18 @@ MainViewModelShell::EditVariableAsync(ViewModels::VariableEditRequest request)
     if (!request.Variable) co_return std::nullopt;
     auto editor = std::make_shared<ViewModels::VariableEditorViewModel>(std::move(request.Document), *request.Variable,
                                                                         request.IsNew);
-    QPointer<VariableWindow> window = new VariableWindow(*editor, host_);
-    // The view holds the editor by reference: the editor lives until the window is gone.
-    connect(window.data(), &QObject::destroyed, editor.get(), [editor] {});
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    ScreenRequest screen =
+        MakeScreen<ViewModels::VariableEditorViewModel, VariableView, VariableWindow>(editor, editor->Title());
+    // A tall editor scrolls inside its frame.
+    screen.CreateView = [raw = editor.get()]() -> QWidget* {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("VariableScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(new VariableView(*raw));
+        return scroll;
+    };
+    co_await ShowScreen(std::move(screen));
     if (!editor->Accepted()) co_return std::nullopt;
     ViewModels::VariableEditResult result;
     result.Name = editor->EditedVariable().Name;
@@ -306,11 +343,9 @@ QCoro::Task<std::optional<Core::RfidTag>> MainViewModelShell::EditRfidAsync(View
 {
     auto editor = std::make_shared<ViewModels::RfidViewModel>(std::move(request.Document), request.PrinterName,
                                                               request.PrinterHasRfid);
-    QPointer<RfidWindow> window = new RfidWindow(*editor, host_);
-    connect(window.data(), &QObject::destroyed, editor.get(), [editor] {});
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    ScreenRequest screen = MakeScreen<ViewModels::RfidViewModel, RfidView, RfidWindow>(
+        editor, Localization::Texts::Current()[QStringLiteral("RfidTitle")]);
+    co_await ShowScreen(std::move(screen));
     if (!editor->Accepted()) co_return std::nullopt;
     co_return editor->Build();
 }

@@ -57,6 +57,9 @@ private:
     QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText) override;
 
     QCoro::Task<> NotAvailable(const char* titleKey);
+    // The screen through the host's dialogs (owned by the host's window unless it says otherwise);
+    // with no dialogs yet, as a window.
+    QCoro::Task<> ShowScreen(ScreenRequest screen);
     // The printers screen over a set-up screen, then that screen's re-read of the printers.
     QCoro::Task<> ManagePrintersThen(QPointer<QObject> screen, std::function<void()> reload);
 

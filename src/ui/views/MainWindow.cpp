@@ -44,6 +44,12 @@ QCoro::Task<int> MainWindow::AskAsync(QString title, QString text, QStringList b
     co_return answer;
 }
 
+QCoro::Task<> MainWindow::ShowScreenAsync(ScreenRequest screen)
+{
+    if (!screen.Owner) screen.Owner = this;
+    co_await ShowScreenWindowAsync(std::move(screen));
+}
+
 void MainWindow::OpenAbout()
 {
     // Window-modal and awaited by nobody: the box closes itself.

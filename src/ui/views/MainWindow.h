@@ -29,6 +29,7 @@ public:
     bool CloseConfirmed() const { return closeConfirmed_; }
 
     QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) override;
+    QCoro::Task<> ShowScreenAsync(ScreenRequest screen) override;
 
     // The about box over this window, showing the open label's context.
     void OpenAbout();

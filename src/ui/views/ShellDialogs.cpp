@@ -2,6 +2,11 @@
 
 #include "app/localization/Texts.h"
 
+#include <QDialog>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
 namespace TarelBarcode::UI::Views {
 
 using Localization::Texts;
@@ -48,6 +53,17 @@ QCoro::Task<> ShellDialogs::ScreenNotAvailableAsync(QString titleKey)
 {
     const auto& texts = Texts::Current();
     co_await ShowMessageAsync(texts[titleKey], texts[QStringLiteral("ComingLater")]);
+}
+
+QCoro::Task<> ShowScreenWindowAsync(ScreenRequest screen)
+{
+    QPointer<QDialog> window = screen.CreateWindow(screen.Owner);
+    window->setWindowModality(screen.Owner ? Qt::WindowModal : Qt::ApplicationModal);
+    // The view holds its model by reference: the model stays until the window is gone.
+    QObject::connect(window.data(), &QObject::destroyed, [keep = std::move(screen.Keep)] {});
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -8,6 +8,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
+
+class QDialog;
+
 namespace TarelBarcode::UI::ViewModels {
 class MainViewModel;
 }
@@ -17,6 +22,25 @@ namespace TarelBarcode::UI::Views {
 // The answer to the question before unsaved changes are lost; closing the question is Cancel.
 enum class SaveChoice { Save, Discard, Cancel };
 
+// A whole screen as the hosts show it: the desktop in a modal window of its own, the single view
+// in a full-size frame on its dialog layer. Both hold the same view over the same view model.
+struct ScreenRequest {
+    QString Title;  // the frame's; the window sets its own
+    std::function<QWidget*()> CreateView;
+    std::function<QDialog*(QWidget* owner)> CreateWindow;
+    // The desktop window's owner: the host's window unless another screen asked for this one.
+    QWidget* Owner = nullptr;
+    // Connects the screen's own request to close to the action that closes its frame; none: only
+    // the frame's back arrow closes it.
+    std::function<void(QWidget* view, std::function<void()> close)> CloseOn;
+    // What the view reads (its view model); released once the view or window is gone.
+    std::shared_ptr<void> Keep;
+};
+
+// The desktop way: the screen's window, window-modal over its owner (application-modal without
+// one), until it finishes. The window goes after the current event.
+QCoro::Task<> ShowScreenWindowAsync(ScreenRequest screen);
+
 // The questions and messages the hosts answer themselves (desktop: message boxes; single view:
 // cards on the dialog layer), and the stand-in for screens that are not built yet.
 class ShellDialogs {
@@ -25,6 +49,8 @@ public:
 
     // Index of the pressed button counted from 0, or −1 when the question was closed without one.
     virtual QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) = 0;
+    // Completes when the screen has closed, however it was closed.
+    virtual QCoro::Task<> ShowScreenAsync(ScreenRequest screen) = 0;
 
     QCoro::Task<SaveChoice> AskSaveChangesAsync(QString documentName);
     // True only for the first answer.

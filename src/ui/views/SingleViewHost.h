@@ -21,6 +21,9 @@ public:
 
     QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) override;
     QCoro::Task<int> AskAsync(QString title, QWidget* body, QStringList buttons);
+    // The screen's view in a full-size frame titled as the request says; the view goes when the
+    // frame closes, before its model.
+    QCoro::Task<> ShowScreenAsync(ScreenRequest screen) override;
 
     MainView& View() const { return view_; }
     // The about view in a frame of the layer, closed by its own close request.
