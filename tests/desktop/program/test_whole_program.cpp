@@ -10,6 +10,7 @@
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/viewmodels/MainViewModel.h"
+#include "ui/views/AboutView.h"
 #include "ui/views/Backstage.h"
 #include "ui/views/DialogLayer.h"
 #include "ui/views/MainView.h"
@@ -21,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -360,6 +362,7 @@ protected:
         }
         CheckEveryControlHasARow();
         CheckTheLayerBlocksTheKeys();
+        CheckTheAboutBoxCopies();
     }
 
     // ---- finding things
@@ -527,9 +530,9 @@ protected:
 
     QString ScreenClass(QWidget* holder) const
     {
-        for (const char* cls : {"NewLabelView", "LabelPropertiesView", "StandardGalleryView", "ImportZplView",
-                                "PrintersView", "AboutView", "DataWizardView", "DataViewerView", "RfidView",
-                                "VariableView"}) {
+        for (const char* cls :
+             {"NewLabelView", "LabelPropertiesView", "StandardGalleryView", "ImportZplView", "PrintersView",
+              "AboutView", "DataWizardView", "DataViewerView", "RfidView", "VariableView"}) {
             const QByteArray qualified = QByteArray("TarelBarcode::UI::Views::") + cls;
             if (holder->inherits(qualified)) return QString::fromLatin1(cls);
             for (QWidget* w : holder->findChildren<QWidget*>())
@@ -573,7 +576,8 @@ protected:
                 if (!newWindows().isEmpty() || !newFrames().isEmpty()) return true;
                 if (row.Outcome == Expect::Page) return vm.property(row.Detail).toBool() && vm.IsBackstageOpen();
                 if (row.Outcome == Expect::Focus)
-                    return view_->PropertiesPanel() && view_->PropertiesPanel()->isAncestorOf(QApplication::focusWidget());
+                    return view_->PropertiesPanel()
+                        && view_->PropertiesPanel()->isAncestorOf(QApplication::focusWidget());
                 if (row.Outcome == Expect::Saved) return !vm.IsDirty();
                 if (row.Outcome == Expect::Popup) return !popupSeen_.isEmpty();
                 if (row.Outcome == Expect::Copied) return false;
@@ -601,7 +605,8 @@ protected:
 
         switch (row.Outcome) {
         case Expect::Screen: {
-            QWidget* holder = single_ ? (frames.isEmpty() ? nullptr : frames.last()) : (windows.isEmpty() ? nullptr : windows.last());
+            QWidget* holder =
+                single_ ? (frames.isEmpty() ? nullptr : frames.last()) : (windows.isEmpty() ? nullptr : windows.last());
             if (!holder) return QStringLiteral("opened nothing");
             if (single_ && frames.last()->IsCard()) return QStringLiteral("opened a card, not a screen");
             const QString shownClass = ScreenClass(holder);
@@ -609,7 +614,8 @@ protected:
             const QString title = single_ ? frames.last()->findChild<QLabel*>(QStringLiteral("DialogTitle"))->toolTip()
                                           : holder->windowTitle();
             if (title.trimmed().isEmpty()) return QStringLiteral("has no title");
-            if (single_ && holder->geometry() != view_->Layer()->rect()) return QStringLiteral("does not fill the view");
+            if (single_ && holder->geometry() != view_->Layer()->rect())
+                return QStringLiteral("does not fill the view");
             return {};
         }
         case Expect::Question:
@@ -648,7 +654,8 @@ protected:
             return {};
         }
         case Expect::Toggles:
-            return toggled_ && toggled_->isChecked() != checkedBefore_ ? QString() : QStringLiteral("did not turn over");
+            return toggled_ && toggled_->isChecked() != checkedBefore_ ? QString()
+                                                                       : QStringLiteral("did not turn over");
         case Expect::Popup:
             return popupSeen_.isEmpty() ? QStringLiteral("dropped nothing down") : QString();
         case Expect::Copied: {
@@ -684,9 +691,11 @@ protected:
                 QWidget* target = top->focusWidget() ? top->focusWidget() : top;
                 QTest::keyClick(target, Qt::Key_Escape);
                 if (!QTest::qWaitFor([&] { return !top->isVisible(); }, 1500)) {
-                    report_ << QStringLiteral("  note: Escape left \"%1\" open").arg(top->windowTitle());
-                    if (auto* dialog = qobject_cast<QDialog*>(top)) dialog->reject();
-                    else top->close();
+                    ADD_FAILURE() << "Escape left \"" << top->windowTitle().toStdString() << "\" open";
+                    if (auto* dialog = qobject_cast<QDialog*>(top))
+                        dialog->reject();
+                    else
+                        top->close();
                 }
             } else {
                 DialogFrame* top = frames.last();
@@ -698,7 +707,7 @@ protected:
                 }
                 QPointer<DialogFrame> watched = top;
                 if (!QTest::qWaitFor([&] { return !watched || watched->IsClosed(); }, 1500)) {
-                    report_ << QStringLiteral("  note: Escape left the frame open");
+                    ADD_FAILURE() << "Escape or the back arrow left a frame open";
                     top->Close();
                 }
             }
@@ -729,7 +738,8 @@ protected:
         if (!shownFrames_.isEmpty()) Shot(name);
         if (row.Outcome == Expect::Page) Shot(name);
         const bool later = kJoinedLater.count(name) > 0;
-        if (!wrong.isEmpty()) report_ << QStringLiteral("%1 %2: %3").arg(later ? "[joined later]" : "[FAILED]", name, wrong);
+        if (!wrong.isEmpty())
+            report_ << QStringLiteral("%1 %2: %3").arg(later ? "[joined later]" : "[FAILED]", name, wrong);
         if (later)
             EXPECT_FALSE(wrong.isEmpty()) << name.toStdString() << " works now: take it off the joined-later list";
         else
@@ -751,10 +761,12 @@ protected:
             }
         for (QAbstractButton* b : view_->Backstage()->findChildren<QAbstractButton*>()) {
             const QString n = b->objectName();
-            if (!(n.startsWith(QStringLiteral("Menu")) || n.startsWith(QStringLiteral("Tile"))) || n == QStringLiteral("MenuBack"))
+            if (!(n.startsWith(QStringLiteral("Menu")) || n.startsWith(QStringLiteral("Tile")))
+                || n == QStringLiteral("MenuBack"))
                 continue;
             if (!b->isVisibleTo(view_->Backstage())) continue;
-            EXPECT_TRUE(rows.count(QStringLiteral("Backstage/") + n)) << "backstage entry without a row: " << n.toStdString();
+            EXPECT_TRUE(rows.count(QStringLiteral("Backstage/") + n))
+                << "backstage entry without a row: " << n.toStdString();
         }
         for (QAction* a : view_->findChild<QMenu*>(QStringLiteral("SurfaceMenu"))->findChildren<QAction*>()) {
             if (a->objectName().isEmpty() || a->isSeparator() || a->menu()) continue;
@@ -781,6 +793,27 @@ protected:
             EXPECT_EQ(Take().Label, before.Label) << keys << " reached the label under a frame";
             CloseAll();
         }
+    }
+
+    // The about box's "Copy information" reaches the clipboard in both hosts.
+    void CheckTheAboutBoxCopies()
+    {
+        Prepare(Before::None);
+        QGuiApplication::clipboard()->clear();
+        Vm().OpenAboutCommand()->Execute();
+        UI::Views::AboutView* about = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* w : QApplication::allWidgets())
+                    if (auto* a = qobject_cast<UI::Views::AboutView*>(w); a && a->isVisible()) about = a;
+                return about != nullptr;
+            },
+            3000));
+        about->CopyButton->click();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 2000))
+            << "Copy information copied nothing";
+        about->CloseButton->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OpenWindows().isEmpty() && Frames().isEmpty(); }, 2000));
     }
 
     // ---- screenshots
