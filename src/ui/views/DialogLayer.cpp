@@ -20,6 +20,7 @@ namespace TarelBarcode::UI::Views {
 DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : content_(content), card_(card)
 {
     setObjectName(QStringLiteral("DialogFrame"));
+    setFocusPolicy(Qt::ClickFocus);
     // The panel colour of the skin when the frame is built; white if no skin was published.
     QColor background = Styles::Skins::Resource(QStringLiteral("TarelPanelBrush"));
     if (!background.isValid()) background = Qt::white;
@@ -68,6 +69,17 @@ DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : co
     }
 }
 
+void DialogFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !card_) {
+        Close();
+        event->accept();
+        return;
+    }
+    // Nothing of a frame's keys reaches the view below it.
+    event->accept();
+}
+
 void DialogFrame::Close()
 {
     if (closed_) return;
@@ -102,6 +114,7 @@ QCoro::Task<> DialogLayer::ShowAsync(QWidget* content, QString title, bool card,
             if (frame) frame->Close();
         });
     if (frame && !frame->IsClosed()) {
+        if (frames_.isEmpty()) focusBefore_ = QApplication::focusWidget();
         frame->setParent(this);
         frames_ << frame;
         frame->show();
@@ -109,12 +122,16 @@ QCoro::Task<> DialogLayer::ShowAsync(QWidget* content, QString title, bool card,
         UpdateVisibility();
         Arrange();
         // The keyboard goes to the new frame: its first control that takes focus from Tab.
+        bool focused = false;
         for (QWidget* child : content->findChildren<QWidget*>()) {
             if (child->isVisibleTo(content) && (child->focusPolicy() & Qt::TabFocus)) {
                 child->setFocus();
+                focused = true;
                 break;
             }
         }
+        // Without a control of its own, the frame takes the keys itself: none reach the view below.
+        if (!focused) frame->setFocus(Qt::OtherFocusReason);
         co_await qCoro(frame.data(), &DialogFrame::Closed);
     }
 }
@@ -136,8 +153,18 @@ bool DialogLayer::HandleBack()
 
 void DialogLayer::UpdateVisibility()
 {
-    setVisible(!frames_.isEmpty());
-    if (isVisible()) raise();
+    const bool covering = !frames_.isEmpty();
+    const bool changed = covering != isVisibleTo(parentWidget());
+    setVisible(covering);
+    if (covering) {
+        raise();
+        // The frame below the closed one takes the keys again.
+        if (!isAncestorOf(QApplication::focusWidget())) frames_.last()->setFocus(Qt::OtherFocusReason);
+    } else if (focusBefore_) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+        focusBefore_ = nullptr;
+    }
+    if (changed) emit CoveringChanged(covering);
 }
 
 bool DialogLayer::eventFilter(QObject* watched, QEvent* event)

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QKeyEvent;
 class QToolButton;
 
 #include <functional>
@@ -38,6 +39,10 @@ public:
 signals:
     void Closed();
 
+protected:
+    // Escape unused by the content closes a screen, like the back arrow; a question keeps it.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* content_;
     QToolButton* back_ = nullptr;
@@ -64,6 +69,11 @@ public:
     // The platform's back request: closes the top frame and reports it handled; with no frame the
     // request is left to others.
     bool HandleBack();
+    // True while the layer holds a frame: the view below takes no keys then.
+    bool IsCovering() const { return !frames_.isEmpty(); }
+
+signals:
+    void CoveringChanged(bool covering);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +85,7 @@ private:
     void UpdateVisibility();
 
     QList<DialogFrame*> frames_;
+    QPointer<QWidget> focusBefore_;
 };
 
 // Closes whatever holds the widget: the nearest frame on a layer, else its window.

@@ -63,6 +63,7 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     layer_ = new DialogLayer(this);
     WireSurface();
     BuildShortcuts();
+    connect(layer_, &DialogLayer::CoveringChanged, this, &MainView::FollowLayer);
     LayOverlays();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -11,6 +13,8 @@ class QMenu;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
+
+class QShortcut;
 
 namespace TarelBarcode::Core {
 class TextObject;
@@ -92,6 +96,9 @@ private:
     void BuildSurfaceMenu();
     void WireSurface();
     void BuildShortcuts();
+    // Every key of the view (its own, the ribbon's, the backstage's) is off while the dialog layer
+    // holds a frame or a question, and back as it was once the layer is empty.
+    void FollowLayer();
     void LayOverlays();
 
     ShellModel& model_;
@@ -113,6 +120,8 @@ private:
     QMenu* surfaceMenu_ = nullptr;
     Core::TextObject* editedText_ = nullptr;
     bool focusedOnce_ = false;
+    // The shortcuts that also follow whether their command can run.
+    QHash<QShortcut*, std::function<bool()>> shortcutGates_;
 };
 
 }  // namespace TarelBarcode::UI::Views

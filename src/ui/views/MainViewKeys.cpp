@@ -4,6 +4,7 @@
 #include "ui/controls/DesignSurface.h"
 #include "ui/viewmodels/MainViewModel.h"
 #include "ui/viewmodels/PropertiesViewModel.h"
+#include "ui/views/DialogLayer.h"
 #include "ui/views/MainView.h"
 #include "ui/views/PropertiesView.h"
 
@@ -84,7 +85,10 @@ void MainView::BuildShortcuts()
         shortcut->setObjectName(key.Keys.toString());
         shortcut->setContext(Qt::WindowShortcut);
         ViewModels::Command* command = key.Command;
-        auto follow = [shortcut, command] { shortcut->setEnabled(command->CanExecute()); };
+        shortcutGates_.insert(shortcut, [command] { return command->CanExecute(); });
+        auto follow = [this, shortcut, command] {
+            shortcut->setEnabled(command->CanExecute() && !(layer_ && layer_->IsCovering()));
+        };
         follow();
         connect(command, &ViewModels::Command::CanExecuteChanged, shortcut, follow);
         connect(shortcut, &QShortcut::activated, command, [command] {
@@ -92,6 +96,28 @@ void MainView::BuildShortcuts()
             if (IsTextInput(QApplication::focusWidget())) return;
             if (command->CanExecute()) command->Execute();
         });
+    }
+}
+
+void MainView::FollowLayer()
+{
+    const bool covered = layer_->IsCovering();
+    static const char* const kHeld = "enabledBelowLayer";
+    for (QShortcut* shortcut : findChildren<QShortcut*>()) {
+        // A frame's own keys are the frame's business.
+        if (auto* owner = qobject_cast<QWidget*>(shortcut->parent()); owner && layer_->isAncestorOf(owner)) continue;
+        if (auto gate = shortcutGates_.constFind(shortcut); gate != shortcutGates_.constEnd()) {
+            shortcut->setEnabled(!covered && (*gate)());
+            continue;
+        }
+        const QVariant held = shortcut->property(kHeld);
+        if (covered && !held.isValid()) {
+            shortcut->setProperty(kHeld, shortcut->isEnabled());
+            shortcut->setEnabled(false);
+        } else if (!covered && held.isValid()) {
+            shortcut->setEnabled(held.toBool());
+            shortcut->setProperty(kHeld, QVariant());
+        }
     }
 }
 

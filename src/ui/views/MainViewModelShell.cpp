@@ -18,6 +18,10 @@
 #include "ui/views/StandardGalleryView.h"
 #include "ui/views/VariableView.h"
 
+#include "app/localization/Texts.h"
+
+#include <QScrollArea>
+
 #include <qcoro/qcorosignal.h>
 
 namespace TarelBarcode::UI::Views {
@@ -154,21 +158,66 @@ QCoro::Task<> MainViewModelShell::ManagePrintersThen(QPointer<QObject> screen,
     if (screen) reload();
 }
 
+namespace {
+
+// Every screen reaches the host's dialogs as a request; the view, the window and the request to
+// close are the screen's own.
+template <class Model, class View, class Window>
+ScreenRequest MakeScreen(std::shared_ptr<Model> model, QString title)
+{
+    ScreenRequest screen;
+    Model* raw = model.get();
+    screen.Title = std::move(title);
+    screen.CreateView = [raw]() -> QWidget* { return new View(*raw); };
+    screen.CreateWindow = [raw](QWidget* owner) -> QDialog* { return new Window(*raw, owner); };
+    screen.CloseOn = [raw](QWidget* view, std::function<void()> close) {
+        QObject::connect(raw, &Model::CloseRequested, view, std::move(close));
+    };
+    screen.Keep = std::move(model);
+    return screen;
+}
+
+// Keeps the screen's window (desktop) or view (single view) where the screens it opens find it.
+void RememberShown(ScreenRequest& screen, const std::shared_ptr<QPointer<QWidget>>& shown)
+{
+    screen.CreateView = [create = std::move(screen.CreateView), shown]() -> QWidget* {
+        QWidget* view = create();
+        *shown = view;
+        return view;
+    };
+    screen.CreateWindow = [create = std::move(screen.CreateWindow), shown](QWidget* owner) -> QDialog* {
+        QDialog* window = create(owner);
+        *shown = window;
+        return window;
+    };
+}
+
+}  // namespace
+
+QCoro::Task<> MainViewModelShell::ShowScreen(ScreenRequest screen)
+{
+    if (!screen.Owner) screen.Owner = host_;
+    if (dialogs_) {
+        co_await dialogs_->ShowScreenAsync(std::move(screen));
+        co_return;
+    }
+    co_await ShowScreenWindowAsync(std::move(screen));
+}
+
 QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
 MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
 {
-    auto model = std::make_unique<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
-    ViewModels::NewLabelWizardViewModel* vm = model.get();
+    auto vm = std::make_shared<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
+    ViewModels::NewLabelWizardViewModel* raw = vm.get();
     auto owner = std::make_shared<QPointer<QWidget>>();
-    connect(vm, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, vm,
-            [this, vm, owner] { ViewModels::Detach(ManagePrintersThen(vm, owner, [vm] { vm->ReloadPrinters(); })); });
-    QPointer<NewLabelWindow> window = new NewLabelWindow(*vm, host_);
-    *owner = window.data();
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
-    co_return vm->Result();
+    connect(raw, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
+        ViewModels::Detach(ManagePrintersThen(raw, owner, [raw] { raw->ReloadPrinters(); }));
+    });
+    ScreenRequest screen =
+        MakeScreen<ViewModels::NewLabelWizardViewModel, NewLabelView, NewLabelWindow>(vm, raw->Title());
+    RememberShown(screen, owner);
+    co_await ShowScreen(std::move(screen));
+    co_return raw->Result();
 }
 
 QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>>
@@ -180,12 +229,10 @@ MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
     connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
         ViewModels::Detach(ManagePrintersThen(raw, owner, [raw] { raw->ReloadPrinters(); }));
     });
-    QPointer<LabelPropertiesWindow> window = new LabelPropertiesWindow(*vm, host_);
-    *owner = window.data();
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    ScreenRequest screen = MakeScreen<ViewModels::LabelPropertiesViewModel, LabelPropertiesView, LabelPropertiesWindow>(
+        vm, Localization::Texts::Current()[QStringLiteral("LpTitle")]);
+    RememberShown(screen, owner);
+    co_await ShowScreen(std::move(screen));
     if (!vm->Accepted()) co_return std::nullopt;
     ViewModels::LabelPropertiesResult result;
     result.ApplyTo = [vm](Core::LabelDocument& d) -> std::optional<QString> {
@@ -197,12 +244,10 @@ MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
 
 QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::StandardGalleryAsync()
 {
-    auto vm = std::make_unique<ViewModels::StandardGalleryViewModel>();
-    QPointer<StandardGalleryWindow> window = new StandardGalleryWindow(*vm, host_);
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    auto vm = std::make_shared<ViewModels::StandardGalleryViewModel>();
+    ScreenRequest screen = MakeScreen<ViewModels::StandardGalleryViewModel, StandardGalleryView, StandardGalleryWindow>(
+        vm, Localization::Texts::Current()[QStringLiteral("StdTitle")]);
+    co_await ShowScreen(std::move(screen));
     if (!vm->Accepted()) co_return std::nullopt;
     co_return vm->Result();
 }
@@ -213,11 +258,9 @@ QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsy
     parts.SyncSizes = &Controls::SurfaceDrawing::SyncSizes;
     auto importer =
         std::make_shared<ViewModels::ImportZplViewModel>(request.Name, request.Content, request.Dpi, std::move(parts));
-    QPointer<ImportZplWindow> window = new ImportZplWindow(*importer, host_);
-    connect(window.data(), &QObject::destroyed, importer.get(), [importer] {});
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    ScreenRequest screen =
+        MakeScreen<ViewModels::ImportZplViewModel, ImportZplView, ImportZplWindow>(importer, importer->Title());
+    co_await ShowScreen(std::move(screen));
     const auto& result = importer->Result();
     if (!importer->Accepted() || !importer->IsValid() || !result || !result->Document) co_return std::nullopt;
     co_return *result->Document;
@@ -230,19 +273,14 @@ QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
 
 QCoro::Task<> MainViewModelShell::ManagePrintersOver(QWidget* owner)
 {
-    auto* model = new ViewModels::PrintersViewModel(model_->PrinterStore());
-    QPointer<PrintersWindow> window = new PrintersWindow(*model, owner);
-    window->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
     // The model outlives its view, and a test or status query under way finishes before it goes.
-    auto release = [model] { Release(model, model->IsBusy(), "IsBusy"); };
-    if (!window) {
-        release();
-        co_return;
-    }
-    connect(window.data(), &QObject::destroyed, model, release);
-    window->deleteLater();
+    std::shared_ptr<ViewModels::PrintersViewModel> model(
+        new ViewModels::PrintersViewModel(model_->PrinterStore()),
+        [](ViewModels::PrintersViewModel* m) { Release(m, m->IsBusy(), "IsBusy"); });
+    ScreenRequest screen = MakeScreen<ViewModels::PrintersViewModel, PrintersView, PrintersWindow>(
+        std::move(model), Localization::Texts::Current()[QStringLiteral("PrintersTitle")]);
+    screen.Owner = owner;
+    co_await ShowScreen(std::move(screen));
 }
 
 QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::DataProviderKind kind)
@@ -263,41 +301,51 @@ MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProv
 {
     // The wizard reads the label it was opened over, so the copy lives as long as the wizard.
     auto shown = std::make_shared<Core::LabelDocument>(std::move(document));
-    // Browse… opens its dialog over the wizard's window.
+    // A read still under way when the wizard goes finishes first. Browse… opens its dialog over the
+    // wizard's own window.
     auto owner = std::make_shared<QPointer<QWidget>>();
-    auto* model =
-        new ViewModels::DataWizardViewModel(*shown, kind, DataAccess(), [this, owner](Core::DataProviderKind k) {
-            QWidget* over = *owner ? owner->data() : host_.data();
-            return OpenDataFileOver(over, k);
+    std::shared_ptr<ViewModels::DataWizardViewModel> model(
+        new ViewModels::DataWizardViewModel(*shown, kind, DataAccess(),
+                                            [this, owner](Core::DataProviderKind k) {
+                                                QWidget* over = *owner ? owner->data() : host_.data();
+                                                return OpenDataFileOver(over, k);
+                                            }),
+        [shown](ViewModels::DataWizardViewModel* m) {
+            QObject::connect(m, &QObject::destroyed, [shown] {});
+            Release(m, m->IsBusy(), "IsBusy");
         });
-    QPointer<DataWizardWindow> window = new DataWizardWindow(*model, host_);
-    *owner = window.data();
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    ScreenRequest screen =
+        MakeScreen<ViewModels::DataWizardViewModel, DataWizardView, DataWizardWindow>(model, model->Title());
+    RememberShown(screen, owner);
+    co_await ShowScreen(std::move(screen));
     if (!model->Accepted()) {
-        // Closed by its title bar: the read under way is cancelled and nothing is applied.
+        // Closed by its title bar or back arrow: the read under way is cancelled and nothing is applied.
         model->Cancel();
-        Release(model, model->IsBusy(), "IsBusy");
         co_return std::nullopt;
     }
-    std::shared_ptr<ViewModels::DataWizardViewModel> kept(model);
     ViewModels::DataWizardResult result;
-    result.ApplyTo = [kept, shown](Core::LabelDocument& d) { kept->ApplyTo(d); };
+    result.ApplyTo = [model](Core::LabelDocument& d) { model->ApplyTo(d); };
     co_return result;
 }
 
 QCoro::Task<> MainViewModelShell::ViewDataAsync(Core::LabelDocument document)
 {
-    auto* model = new ViewModels::DataViewerViewModel(std::move(document), DataAccess());
+    std::shared_ptr<ViewModels::DataViewerViewModel> model(
+        new ViewModels::DataViewerViewModel(std::move(document), DataAccess()),
+        [](ViewModels::DataViewerViewModel* m) { Release(m, m->IsLoading(), "IsLoading"); });
     model->LoadCommand()->Execute();
-    QPointer<DataViewerWindow> window = new DataViewerWindow(*model, host_);
-    window->setWindowModality(host_ ? Qt::WindowModal : Qt::ApplicationModal);
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
-    Release(model, model->IsLoading(), "IsLoading");
+    ViewModels::DataViewerViewModel* raw = model.get();
+    ScreenRequest screen;
+    screen.Title = raw->Title();
+    screen.CreateView = [raw]() -> QWidget* { return new DataViewerView(*raw); };
+    screen.CreateWindow = [raw](QWidget* owner) -> QDialog* { return new DataViewerWindow(*raw, owner); };
+    // The viewer's model never asks to close; its view's own close button does what the back arrow does.
+    screen.CloseOn = [](QWidget* view, std::function<void()> close) {
+        if (auto* viewer = qobject_cast<DataViewerView*>(view))
+            QObject::connect(viewer, &DataViewerView::CloseRequested, viewer, std::move(close));
+    };
+    screen.Keep = std::move(model);
+    co_await ShowScreen(std::move(screen));
 }
 
 }  // namespace TarelBarcode::UI::Views
@@ -310,12 +358,18 @@ MainViewModelShell::EditVariableAsync(ViewModels::VariableEditRequest request)
     if (!request.Variable) co_return std::nullopt;
     auto editor = std::make_shared<ViewModels::VariableEditorViewModel>(std::move(request.Document), *request.Variable,
                                                                         request.IsNew);
-    QPointer<VariableWindow> window = new VariableWindow(*editor, host_);
-    // The view holds the editor by reference: the editor lives until the window is gone.
-    connect(window.data(), &QObject::destroyed, editor.get(), [editor] {});
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    ScreenRequest screen =
+        MakeScreen<ViewModels::VariableEditorViewModel, VariableView, VariableWindow>(editor, editor->Title());
+    // A tall editor scrolls inside its frame.
+    screen.CreateView = [raw = editor.get()]() -> QWidget* {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("VariableScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(new VariableView(*raw));
+        return scroll;
+    };
+    co_await ShowScreen(std::move(screen));
     if (!editor->Accepted()) co_return std::nullopt;
     ViewModels::VariableEditResult result;
     result.Name = editor->EditedVariable().Name;
@@ -327,11 +381,9 @@ QCoro::Task<std::optional<Core::RfidTag>> MainViewModelShell::EditRfidAsync(View
 {
     auto editor = std::make_shared<ViewModels::RfidViewModel>(std::move(request.Document), request.PrinterName,
                                                               request.PrinterHasRfid);
-    QPointer<RfidWindow> window = new RfidWindow(*editor, host_);
-    connect(window.data(), &QObject::destroyed, editor.get(), [editor] {});
-    window->open();
-    co_await qCoro(window.data(), &QDialog::finished);
-    if (window) window->deleteLater();
+    ScreenRequest screen = MakeScreen<ViewModels::RfidViewModel, RfidView, RfidWindow>(
+        editor, Localization::Texts::Current()[QStringLiteral("RfidTitle")]);
+    co_await ShowScreen(std::move(screen));
     if (!editor->Accepted()) co_return std::nullopt;
     co_return editor->Build();
 }

@@ -65,6 +65,9 @@ private:
     // The printers screen over a set-up screen's window, then that screen's re-read of the printers.
     QCoro::Task<> ManagePrintersThen(QPointer<QObject> screen, std::shared_ptr<QPointer<QWidget>> window,
                                      std::function<void()> reload);
+    // The screen through the host's dialogs (owned by the host's window unless it says otherwise);
+    // with no dialogs yet, as a window.
+    QCoro::Task<> ShowScreen(ScreenRequest screen);
 
     std::unique_ptr<ViewModels::MainViewModel> model_;
     ShellDialogs* dialogs_ = nullptr;

@@ -56,6 +56,12 @@ QCoro::Task<> MainWindow::OpenManualAsync()
     co_await Services::UserManual::OpenAsync(this, SystemShell());
 }
 
+QCoro::Task<> MainWindow::ShowScreenAsync(ScreenRequest screen)
+{
+    if (!screen.Owner) screen.Owner = this;
+    co_await ShowScreenWindowAsync(std::move(screen));
+}
+
 void MainWindow::OpenAbout()
 {
     // Window-modal and awaited by nobody: the box closes itself.

@@ -32,6 +32,7 @@ public:
     // The password window, modal to this window.
     QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) override;
     QCoro::Task<> OpenManualAsync() override;
+    QCoro::Task<> ShowScreenAsync(ScreenRequest screen) override;
 
     // The about box over this window, showing the open label's context.
     void OpenAbout();

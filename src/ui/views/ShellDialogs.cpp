@@ -3,6 +3,11 @@
 #include "app/localization/Texts.h"
 #include "ui/platform/DesktopShell.h"
 
+#include <QDialog>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
 namespace TarelBarcode::UI::Views {
 
 using Localization::Texts;
@@ -49,6 +54,17 @@ Services::ISystemShell& ShellDialogs::SystemShell()
 {
     if (!systemShell_) systemShell_ = std::make_shared<Platform::DesktopShell>();
     return *systemShell_;
+}
+
+QCoro::Task<> ShowScreenWindowAsync(ScreenRequest screen)
+{
+    QPointer<QDialog> window = screen.CreateWindow(screen.Owner);
+    window->setWindowModality(screen.Owner ? Qt::WindowModal : Qt::ApplicationModal);
+    // The view holds its model by reference: the model stays until the window is gone.
+    QObject::connect(window.data(), &QObject::destroyed, [keep = std::move(screen.Keep)] {});
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
 }
 
 }  // namespace TarelBarcode::UI::Views

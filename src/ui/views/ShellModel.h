@@ -11,8 +11,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QDialog;
 
 namespace TarelBarcode::UI::ViewModels {
 class MainViewModel;
@@ -23,8 +26,27 @@ namespace TarelBarcode::UI::Views {
 // The answer to the question before unsaved changes are lost; closing the question is Cancel.
 enum class SaveChoice { Save, Discard, Cancel };
 
-// The questions, messages and prompts the hosts answer themselves (desktop: windows over the main
-// window; single view: cards on the dialog layer). Every host implements every call.
+// A whole screen as the hosts show it: the desktop in a modal window of its own, the single view
+// in a full-size frame on its dialog layer. Both hold the same view over the same view model.
+struct ScreenRequest {
+    QString Title;  // the frame's; the window sets its own
+    std::function<QWidget*()> CreateView;
+    std::function<QDialog*(QWidget* owner)> CreateWindow;
+    // The desktop window's owner: the host's window unless another screen asked for this one.
+    QWidget* Owner = nullptr;
+    // Connects the screen's own request to close to the action that closes its frame; none: only
+    // the frame's back arrow closes it.
+    std::function<void(QWidget* view, std::function<void()> close)> CloseOn;
+    // What the view reads (its view model); released once the view or window is gone.
+    std::shared_ptr<void> Keep;
+};
+
+// The desktop way: the screen's window, window-modal over its owner (application-modal without
+// one), until it finishes. The window goes after the current event.
+QCoro::Task<> ShowScreenWindowAsync(ScreenRequest screen);
+
+// The questions, messages, prompts and screens the hosts show themselves (desktop: windows over the
+// main window; single view: cards and frames on the dialog layer). Every host implements every call.
 class ShellDialogs {
 public:
     virtual ~ShellDialogs() = default;
@@ -35,6 +57,8 @@ public:
     virtual QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) = 0;
     // The user guide, opened over the host's window.
     virtual QCoro::Task<> OpenManualAsync() = 0;
+    // Completes when the screen has closed, however it was closed.
+    virtual QCoro::Task<> ShowScreenAsync(ScreenRequest screen) = 0;
 
     QCoro::Task<SaveChoice> AskSaveChangesAsync(QString documentName);
     // True only for the first answer.

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,7 +37,8 @@ std::unique_ptr<SingleViewDialogs> SingleViewDialogs::Attach(MainView& view)
 
 QCoro::Task<> SingleViewDialogs::ShowAboutAsync()
 {
-    auto* about = new AboutView();
+    // Links, copying and the exit after an update work here as in the desktop's box.
+    auto* about = new AboutView(AboutWindow::DesktopParts());
     about->setObjectName(QStringLiteral("AboutView"));
     about->SetContext(&view_.Model().Main());
     // Hooks are made before the co_await: GCC 12 destroys a capturing lambda of an awaited
@@ -46,6 +48,19 @@ QCoro::Task<> SingleViewDialogs::ShowAboutAsync()
     };
     co_await Layer().ShowAsync(about, Localization::Texts::Current()[QStringLiteral("AboutTitle")], false,
                                std::move(hook));
+}
+
+QCoro::Task<> SingleViewDialogs::ShowScreenAsync(ScreenRequest screen)
+{
+    QPointer<QWidget> view = screen.CreateView();
+    QObject::connect(view.data(), &QObject::destroyed, [keep = std::move(screen.Keep)] {});
+    std::function<void(std::function<void()>)> hook =
+        [view, closeOn = std::move(screen.CloseOn)](std::function<void()> close) {
+            if (closeOn && view) closeOn(view, std::move(close));
+        };
+    co_await Layer().ShowAsync(view, screen.Title, false, std::move(hook));
+    // The frame goes after this; its view goes now, while its model is still there.
+    delete view.data();
 }
 
 DialogLayer& SingleViewDialogs::Layer() const

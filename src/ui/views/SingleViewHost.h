@@ -24,6 +24,9 @@ public:
     // For now the password window, modal to the view's window.
     QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) override;
     QCoro::Task<> OpenManualAsync() override;
+    // The screen's view in a full-size frame titled as the request says; the view goes when the
+    // frame closes, before its model.
+    QCoro::Task<> ShowScreenAsync(ScreenRequest screen) override;
 
     MainView& View() const { return view_; }
     // The about view in a frame of the layer, closed by its own close request.

@@ -85,6 +85,10 @@ protected:
             ++asked;
             co_return 0;
         }
+        QCoro::Task<> ShowScreenAsync(UI::Views::ScreenRequest screen) override
+        {
+            co_await UI::Views::ShowScreenWindowAsync(std::move(screen));
+        }
         int asked = 0;
     } answers;
     QTemporaryDir dir;

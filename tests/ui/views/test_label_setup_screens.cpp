@@ -449,6 +449,10 @@ Window* OpenWindow()
 class SecondButton : public QuestionDialogs {
 public:
     QCoro::Task<int> AskAsync(QString, QString, QStringList) override { co_return 1; }
+    QCoro::Task<> ShowScreenAsync(UI::Views::ScreenRequest screen) override
+    {
+        co_await UI::Views::ShowScreenWindowAsync(std::move(screen));
+    }
 };
 
 TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)

@@ -120,6 +120,7 @@ protected:
         askedButtons = buttons;
         co_return answer;
     }
+    QCoro::Task<> ShowScreenAsync(ScreenRequest) override { co_return; }
     QStringList asked, askedButtons;
     int answer = 0;
 };

@@ -1,0 +1,48 @@
+#include "desktop/ProgramHooks.h"
+
+#include "rendering/GraphicRenderer.h"
+#include "ui/assets/Icons.h"
+#include "ui/viewmodels/PropertiesViewModel.h"
+#include "ui/views/MainViewModelShell.h"
+#include "ui/views/PrintView.h"
+#include "ui/views/PropertiesView.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace TarelBarcode::Desktop {
+
+UI::Views::StartHooks ProgramHooks()
+{
+    UI::Views::StartHooks hooks;
+    // One renderer for every compile of the program's screens.
+    auto renderer = std::make_shared<Rendering::GraphicRenderer>();
+    hooks.CreateModel = [renderer](UI::Services::AppSettings& settings) {
+        UI::ViewModels::MainViewModelParts parts;
+        parts.Compile.Renderer = renderer;
+        parts.Properties = std::make_unique<UI::ViewModels::PropertiesViewModel>();
+        return std::make_unique<UI::Views::MainViewModelShell>(settings, std::move(parts));
+    };
+    hooks.CreatePropertiesPanel = [](UI::Views::ShellModel& model) -> QWidget* {
+        auto& main = static_cast<UI::Views::MainViewModelShell&>(model).ViewModel();
+        return new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(main.Properties()));
+    };
+    hooks.CreatePrintPage = [](UI::Views::ShellModel& model) -> QWidget* {
+        UI::ViewModels::MainViewModel& main = model.Main();
+        return UI::Views::FollowPrintPage(main, [&main] { return main.PrintPage(); });
+    };
+    return hooks;
+}
+
+void PrepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("TAREL Dorivur"));
+    QApplication::setOrganizationName(QStringLiteral("TAREL"));
+    QApplication::setApplicationVersion(QStringLiteral(TAREL_VERSION));
+    // The menu entry's name and icon: the desktop matches the windows to tarel-dorivur.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarel-dorivur"));
+    QApplication::setWindowIcon(UI::Assets::Icon(UI::Assets::IconKey::IconBarcode));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+}  // namespace TarelBarcode::Desktop
