@@ -143,14 +143,18 @@ TEST_F(PrintedGeometry, LinesPrintWithTheirThicknessAcrossTheirMiddle)
         {"level", level, "ezpl", "Lo,80,362,280,374"},
         {"level", level, "sbpl", esc + "V362" + esc + "H80" + esc + "FW12H200"},
         // Rows count from the bottom edge in tenths: the bar's bottom at dot 374 is 26 dots up.
-        {"level", level, "dpl", "1X110000032" "0100l02500015"},
+        {"level", level, "dpl",
+         "1X110000032"
+         "0100l02500015"},
         {"upright", upright, "zpl", "^FO74,160^GB12,200,12^FS"},
         {"upright", upright, "tspl", "BAR 74,160,12,200"},
         {"upright", upright, "epl", "LO74,160,12,200"},
         {"upright", upright, "cpcl", "LINE 74 160 86 160 200"},
         {"upright", upright, "ezpl", "Lo,74,160,86,360"},
         {"upright", upright, "sbpl", esc + "V160" + esc + "H74" + esc + "FW12V200"},
-        {"upright", upright, "dpl", "1X110000050" "0092l00150250"},
+        {"upright", upright, "dpl",
+         "1X110000050"
+         "0092l00150250"},
     };
     for (const auto& c : cases) {
         LabelDocument d = Label();
@@ -230,7 +234,9 @@ TEST_F(PrintedGeometry, UnturnedBarcodesStartWhereTheRendererDrawsThem)
             {"ezpl", QStringLiteral("BQ,(\\d+),(\\d+),")},
             {"sbpl", QStringLiteral("<ESC>V(\\d+)<ESC>H(\\d+)<ESC>BG"), true},
             // The bars' bottom row from the label's bottom edge, then the column, in tenths.
-            {"dpl", QStringLiteral("\\r1e..\\d{3}(\\d{4})(\\d{4})"), true,
+            {"dpl",
+             QStringLiteral("\\r1e..\\d{3}(\\d{4})(\\d{4})"),
+             true,
              {QString::number(Tenths(length - bottom, 203)).rightJustified(4, u'0'),
               QString::number(Tenths(x, 203)).rightJustified(4, u'0')}},
         };
