@@ -48,7 +48,9 @@ int32_t Dots(int32_t micrometres, int32_t dpi)
 
 TurnedDrawing Rotate(const QImage& drawing, const LabelObject& object)
 {
-    const AnchorFractions f = LabelLayout::AnchorFactors(object.Anchor);
+    // A line's position is its start on the line's axis, in the middle of its thickness.
+    const AnchorFractions f =
+        object.Kind() == ObjectKind::Line ? AnchorFractions{0.0, 0.5} : LabelLayout::AnchorFactors(object.Anchor);
     const int32_t w = drawing.width();
     const int32_t h = drawing.height();
     const double ax = f.Horizontal * w;

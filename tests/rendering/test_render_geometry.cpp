@@ -9,16 +9,29 @@ using namespace TarelBarcode::Rendering::Testing;
 
 namespace {
 
-// A line is a solid bar of exactly its length by its thickness, which makes sizes and offsets plain.
-LineObject Line(int32_t lengthDots, int32_t thicknessDots, int32_t rotation, AnchorPoint anchor)
+// A solid rectangle is a bar of exactly its size, which makes sizes and offsets plain.
+RectangleObject Bar(int32_t widthDots, int32_t heightDots, int32_t rotation, AnchorPoint anchor)
+{
+    RectangleObject bar;
+    bar.X = Inside;
+    bar.Y = Inside;
+    bar.Width = widthDots * 125;  // 8 dots a millimetre at 203 dpi
+    bar.Height = heightDots * 125;
+    bar.Fill = FillStyle::Solid;
+    bar.OutlineStyle = StrokeStyle::None;
+    bar.Rotation = rotation;
+    bar.Anchor = anchor;
+    return bar;
+}
+
+LineObject Line(int32_t lengthDots, int32_t thicknessDots, int32_t rotation)
 {
     LineObject line;
     line.X = Inside;
     line.Y = Inside;
-    line.Width = lengthDots * 125;  // 8 dots a millimetre at 203 dpi
+    line.Width = lengthDots * 125;
     line.Thickness = thicknessDots * 125;
     line.Rotation = rotation;
-    line.Anchor = anchor;
     return line;
 }
 
@@ -49,7 +62,7 @@ TEST(RenderGeometry, SizesAndOffsetsFollowRotationAboutTheAnchor)
         {"45 degrees spans the turned corners", 100, 20, 45, AnchorPoint::TopLeft, 85, 85, -14, 0},
     };
     for (const Case& c : cases) {
-        const Rendered r = RenderObject(Line(c.length, c.thickness, c.rotation, c.anchor));
+        const Rendered r = RenderObject(Bar(c.length, c.thickness, c.rotation, c.anchor));
         ASSERT_TRUE(r.Graphic) << c.name;
         EXPECT_EQ(r.Bitmap().Width(), c.width) << c.name;
         EXPECT_EQ(r.Bitmap().Height(), c.height) << c.name;
@@ -58,6 +71,31 @@ TEST(RenderGeometry, SizesAndOffsetsFollowRotationAboutTheAnchor)
         if (c.rotation % 90 == 0) {
             EXPECT_EQ(BlackCount(r.Bitmap()), int64_t{c.width} * c.height) << c.name;
         }
+    }
+}
+
+TEST(RenderGeometry, ALineTurnsAboutItsStartInTheMiddleOfItsThickness)
+{
+    struct Case {
+        const char* name;
+        int32_t rotation;
+        int32_t width, height, offsetX, offsetY;
+    };
+    const Case cases[] = {
+        {"level", 0, 100, 20, 0, -10},
+        {"pointing down", 90, 20, 100, -10, 0},
+        {"pointing left", 180, 100, 20, -100, -10},
+        {"pointing up", 270, 20, 100, -10, -100},
+    };
+    for (const Case& c : cases) {
+        LineObject line = Line(100, 20, c.rotation);
+        line.Anchor = AnchorPoint::BottomRight;  // a line's position is its start whatever the anchor
+        const Rendered r = RenderObject(line);
+        ASSERT_TRUE(r.Graphic) << c.name;
+        EXPECT_EQ(r.Bitmap().Width(), c.width) << c.name;
+        EXPECT_EQ(r.Bitmap().Height(), c.height) << c.name;
+        EXPECT_EQ(r.Graphic->OffsetX, c.offsetX) << c.name;
+        EXPECT_EQ(r.Graphic->OffsetY, c.offsetY) << c.name;
     }
 }
 
@@ -98,10 +136,10 @@ TEST(RenderGeometry, OverhangAtTheTopOrLeftEdgeIsCutAway)
         {"over the top-left corner", 2500, 0, 70, 10, -20, 0},
     };
     for (const Case& c : cases) {
-        LineObject line = Line(100, 20, 0, AnchorPoint::MiddleCenter);
-        line.X = c.x;
-        line.Y = c.y;
-        const Rendered r = RenderObject(line);
+        RectangleObject bar = Bar(100, 20, 0, AnchorPoint::MiddleCenter);
+        bar.X = c.x;
+        bar.Y = c.y;
+        const Rendered r = RenderObject(bar);
         ASSERT_TRUE(r.Graphic) << c.name;
         EXPECT_EQ(r.Bitmap().Width(), c.width) << c.name;
         EXPECT_EQ(r.Bitmap().Height(), c.height) << c.name;
@@ -110,7 +148,7 @@ TEST(RenderGeometry, OverhangAtTheTopOrLeftEdgeIsCutAway)
         EXPECT_EQ(BlackCount(r.Bitmap()), int64_t{c.width} * c.height) << c.name;
     }
 
-    LineObject gone = Line(100, 20, 0, AnchorPoint::TopLeft);
+    RectangleObject gone = Bar(100, 20, 0, AnchorPoint::TopLeft);
     gone.X = -12500;
     const Rendered r = RenderObject(gone);
     EXPECT_FALSE(r.Graphic);
@@ -129,7 +167,7 @@ TEST(RenderGeometry, DrawingsPastTheSizeCapsAreEmptyNotACrash)
         {"dots that overflow", 2147483647, 125, 1000000},
     };
     for (const Case& c : cases) {
-        LineObject line = Line(1, 1, 0, AnchorPoint::TopLeft);
+        LineObject line = Line(1, 1, 0);
         line.Width = c.width;
         line.Thickness = c.thickness;
         const Rendered r = RenderObject(line, std::nullopt, c.dpi);

@@ -1,5 +1,7 @@
 #include "core/barcodes/BarcodeData.h"
 
+#include "core/model/LabelObjects.h"
+
 #include <algorithm>
 
 namespace TarelBarcode::Core {
@@ -438,6 +440,28 @@ PreparedBarcode BarcodeData::Prepare(Core::Symbology symbology, const QString& d
     }
     // Only a value outside the enumeration gets here.
     return Fail(P::InvalidCharacters, std::nullopt);
+}
+
+PreparedBarcode BarcodeData::Prepare(const BarcodeObject& barcode, const QString& data)
+{
+    PreparedBarcode prepared = Prepare(barcode.Symbology, data, barcode.CheckDigit);
+    const auto* details = DetailsAs<Code128Details>(barcode.Details);
+    if (!prepared.IsValid() || barcode.Symbology != Symbology::Code128 || !details) return prepared;
+    const Code128Subset subset = details->Subset;
+    if (subset != Code128Subset::A && subset != Code128Subset::B) return prepared;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        // The upper half of Latin-1 goes through FNC4 as its lower-half partner.
+        const char16_t u = data[i].unicode() & 0x7F;
+        const bool coded = subset == Code128Subset::A ? u <= 95 : u >= 32;
+        if (coded) continue;
+        // A control character has no face of its own: it is named by its code point.
+        const char16_t c = data[i].unicode();
+        return Fail(P::InvalidCharacters,
+                    c < 0x20 || (c >= 0x7F && c < 0xA0)
+                        ? QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper()
+                        : CharacterAt(data, i));
+    }
+    return prepared;
 }
 
 QString BarcodeData::ProblemKey(BarcodeDataProblem problem)

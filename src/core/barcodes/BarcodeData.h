@@ -34,11 +34,16 @@ struct PreparedBarcode {
     bool operator==(const PreparedBarcode&) const = default;
 };
 
+class BarcodeObject;
+
 class BarcodeData {
 public:
     // Never throws for any text; null options mean the defaults (include, generate, show).
     static PreparedBarcode Prepare(Core::Symbology symbology, const QString& data,
                                    const std::optional<CheckDigitOptions>& options = std::nullopt);
+    // The same with what the object's details also ask of the data: a forced Code 128 code set
+    // A or B refuses, by name, a character the set has no code for.
+    static PreparedBarcode Prepare(const BarcodeObject& barcode, const QString& data);
 
     // The text key of a problem's message; "" for None.
     static QString ProblemKey(BarcodeDataProblem problem);

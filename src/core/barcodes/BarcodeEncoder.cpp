@@ -300,7 +300,7 @@ BarcodeSymbol Invalid(Symbology symbology, const PreparedBarcode& prepared)
 
 BarcodeSymbol BarcodeEncoder::Encode(const BarcodeObject& barcode, const QString& data)
 {
-    const auto prepared = BarcodeData::Prepare(barcode.Symbology, data, barcode.CheckDigit);
+    const auto prepared = BarcodeData::Prepare(barcode, data);
     if (!prepared.IsValid()) return Invalid(barcode.Symbology, prepared);
     try {
         return Encoded(barcode, prepared);

@@ -6,6 +6,8 @@
 #include "core/values/ValueResolver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <numeric>
 
 namespace TarelBarcode::Core {
@@ -59,7 +61,7 @@ std::optional<PlacedGraphic> CompileContext::Graphic(const LabelObject& o)
     std::optional<QString> value;
     if (barcode) {
         value = Resolve(&o, *source);
-        const PreparedBarcode prepared = BarcodeData::Prepare(barcode->Symbology, *value, barcode->CheckDigit);
+        const PreparedBarcode prepared = BarcodeData::Prepare(*barcode, *value);
         if (!prepared.IsValid()) {
             Warn(CompileTools::ProblemCode(prepared.Problem), &o, prepared.Argument);
             return std::nullopt;
@@ -159,6 +161,16 @@ int32_t CompileTools::CounterBatch(const std::vector<const CounterVariable*>& co
     int32_t batch = 0;
     for (const CounterVariable* c : counters) batch = std::gcd(batch, std::max(c->Repetition, 1));
     return std::max(batch, 1);
+}
+
+LabelPoint CompileTools::LineBarCorner(const LineObject& line, bool level, bool upright)
+{
+    const double a = line.Rotation * std::numbers::pi / 180.0;
+    const double endX = line.X + std::cos(a) * line.Width;
+    const double endY = line.Y + std::sin(a) * line.Width;
+    const double half = std::max(line.Thickness, 0) / 2.0;
+    return {SaturateToInt32(std::min<double>(line.X, endX) - (upright ? half : 0.0)),
+            SaturateToInt32(std::min<double>(line.Y, endY) - (level ? half : 0.0))};
 }
 
 bool CompileTools::AsciiOnly(const QString& text)

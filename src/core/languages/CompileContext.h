@@ -79,6 +79,9 @@ public:
     static bool AsciiOnly(const QString& text);
     // A GS1 element follows a variable-length one, so the symbol needs an FNC1 between them.
     static bool NeedsGs1Separator(const PreparedBarcode& prepared);
+    // The top-left corner in micrometres of a level or upright line drawn as a bar: the line runs
+    // through the middle of its thickness, as the design surface draws it.
+    static LabelPoint LineBarCorner(const LineObject& line, bool level, bool upright);
     // The counters behind the values, each once, in order of first use.
     static std::vector<const CounterVariable*> CountersIn(const LabelDocument& document,
                                                           const std::vector<const ValueSource*>& sources);

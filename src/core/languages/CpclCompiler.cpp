@@ -88,7 +88,6 @@ bool CpclCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     if (f.Command.Writer == SymbolWriter::QrCode) return WriteQr(c, f);
     const bool vertical = f.Orientation == FieldOrientation::Rotated270;
     if (f.Orientation != FieldOrientation::Normal && !vertical) return false;
-    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
 
     const double ratio = Ratio(f.Barcode);
     const int32_t ratioCode = ratio >= 3.0 ? 3 : ratio >= 2.5 ? 2 : 1;

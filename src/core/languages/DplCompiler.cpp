@@ -63,6 +63,16 @@ void DplCompiler::Filled(Context& c, int64_t x, int64_t y, int64_t w, int64_t h)
                + D(Tenths(c, h), 4));
 }
 
+void DplCompiler::FilledPiece(Context& c, int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    const int64_t length = c.Dots(c.Page.PageLength);
+    const int64_t left = Tenths(c, x);
+    const int64_t bottom = Tenths(c, length - y - h);  // rows count up from the bottom edge
+    Record(c,
+           QStringLiteral("1X11000") + D(bottom, 4) + D(left, 4) + u'l' + D(Tenths(c, x + w) - left, 4)
+               + D(Tenths(c, length - y) - bottom, 4));
+}
+
 void DplCompiler::WriteJobHeader(Context&) const
 {}
 
@@ -106,7 +116,9 @@ bool DplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
                    + D(Tenths(c, f.Box.X), 4) + Clean(f.Data) + u'\r');
         return true;
     }
-    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
+    // The height field has three digits of tenths of a millimetre.
+    if (Tenths(c, f.BarHeight) > 999)
+        c.Warn(WarningCode::BarHeightAdjusted, &f.Barcode, QString::number(c.Dots(99900)));
     const QString letter = f.ShowText ? f.Command.Text() : f.Command.Text().toLower();
     const int64_t wide = std::llround(Ratio(f.Barcode) * f.Module);
     Record(c,
@@ -133,7 +145,7 @@ void DplCompiler::WriteBitmap(Context& c, int32_t x, int32_t y, const MonoBitmap
 {
     const auto runs = BitmapRuns::Find(bitmap);
     if (runs.size() > 2000) c.Warn(WarningCode::GraphicHeavy, nullptr, QString::number(runs.size()));
-    for (const auto& r : runs) Filled(c, int64_t{x} + r.X, int64_t{y} + r.Y, r.Width, r.Height);
+    for (const auto& r : runs) FilledPiece(c, int64_t{x} + r.X, int64_t{y} + r.Y, r.Width, r.Height);
 }
 
 }  // namespace TarelBarcode::Core

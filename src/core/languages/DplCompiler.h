@@ -39,6 +39,9 @@ private:
     static QString Row(const Context& context, int64_t y);
     static void Record(Context& context, const QString& text);
     static void Filled(Context& context, int64_t x, int64_t y, int64_t width, int64_t height);
+    // A filled box of a graphic: its four edges each go to the nearest tenth, so that boxes that
+    // touch in dots touch in tenths and the bars of a drawn symbol keep their widths.
+    static void FilledPiece(Context& context, int64_t x, int64_t y, int64_t width, int64_t height);
 };
 
 }  // namespace TarelBarcode::Core

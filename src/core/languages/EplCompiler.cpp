@@ -122,7 +122,6 @@ bool EplCompiler::WriteText(Context& c, const TextField& f) const
 
 bool EplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
-    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
 
     DotPoint p = ClockwiseOrigin(f.Box, f.Orientation);
     p.Y = SaturateToInt32(static_cast<double>(int64_t{p.Y} + f.BarTop));

@@ -117,7 +117,7 @@ bool EzplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
         const QString data = Clean(f.Data);
         c.Output.Line(f.Command.Text() + N(f.Box.X) + u',' + N(f.Box.Y) + QStringLiteral(",5,")
                       + N(details->Model == 1 ? 1 : 2) + u',' + EnumName(details->ErrorCorrection)
-                      + QStringLiteral(",8,") + N(std::clamp(f.Module, 1, 8)) + u',' + N(Latin1Count(data))
+                      + QStringLiteral(",8,") + N(Adjusted(c, f, f.Module, 1, 8)) + u',' + N(Latin1Count(data))
                       + QStringLiteral(",0"));
         c.Output.Line(data);
         return true;
@@ -129,7 +129,6 @@ bool EzplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
         c.Output.Line(data);
         return true;
     }
-    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
     const int64_t wide = std::llround(Ratio(f.Barcode) * f.Module);
     c.Output.Line(u'B' + f.Command.Text() + u',' + N(f.Box.X) + u',' + N(int64_t{f.Box.Y} + f.BarTop) + u','
                   + N(f.Module) + u',' + N(wide) + u',' + N(f.BarHeight) + QStringLiteral(",0,")

@@ -151,6 +151,11 @@ QByteArray LineLanguageFrame::InvertedRows(const MonoBitmap& bitmap)
     return bytes;
 }
 
+bool LineLanguageFrame::CarriesData(const BarcodeField& field) const
+{
+    return std::none_of(field.Data.begin(), field.Data.end(), [](QChar ch) { return ch.unicode() < 0x20; });
+}
+
 bool LineLanguageFrame::WriteDiagonal(Context&, int32_t, int32_t, int32_t, int32_t, int32_t) const
 {
     return false;
@@ -256,7 +261,7 @@ void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, F
                                            const DotBox& box) const
 {
     const QString value = c.Resolve(&b, b.Source);
-    PreparedBarcode prepared = BarcodeData::Prepare(b.Symbology, value, b.CheckDigit);
+    PreparedBarcode prepared = BarcodeData::Prepare(b, value);
     if (!prepared.IsValid()) return c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
     if (BarcodeLayout::BearerThickness(b) > 0) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
     const auto column = CommandColumn();
@@ -267,17 +272,35 @@ void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, F
     auto data = SymbologyCommands::DataFor(command, b, value, prepared);
     if (!data) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
 
-    // A turned field starts at the corner of the renderer's turned drawing, so the print matches the preview.
+    // A field starts at the corner of the renderer's drawing, turned or not, so the print matches
+    // the preview also when the drawing is smaller than the box and anchored elsewhere than top left.
     DotBox fieldBox = box;
-    if (orientation != FieldOrientation::Normal)
-        if (const auto drawn = BarcodeLayout::DrawingBox(b, value, c.Dpi, orientation))
-            fieldBox = DotBox{drawn->X, drawn->Y, drawn->Width, drawn->Height};
-    BarcodeField field{b, orientation, fieldBox, value, std::move(prepared), command, std::move(*data)};
-    field.Module = std::clamp(c.Dots(b.XDimension), 1, 10);
+    if (const auto drawn = BarcodeLayout::DrawingBox(b, value, c.Dpi, orientation))
+        fieldBox = DotBox{drawn->X, drawn->Y, drawn->Width, drawn->Height};
+    BarcodeField field{b, orientation, fieldBox, box, value, std::move(prepared), command, std::move(*data)};
+    const int32_t module = c.Dots(b.XDimension);
+    field.Module = std::clamp(module, 1, 10);
     field.BarHeight = std::max(c.Dots(b.BarHeight), 1);
     field.ShowText = BarcodeLayout::ShowsHumanReadable(b);
     field.BarTop = orientation == FieldOrientation::Normal ? c.Dots(BarcodeLayout::BarsTop(b)) : 0;
-    if (!WriteBarcode(c, field)) WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+    if (TextAbove(b, field.ShowText)) return WriteGraphic(c, b, WarningCode::GraphicTextAbove);
+    // Data is never dropped: what the command can't carry goes in the drawing.
+    if (!CarriesData(field)) return WriteGraphic(c, b, WarningCode::GraphicControlCharacters);
+    const auto warnings = static_cast<std::ptrdiff_t>(c.Warnings.size());
+    if (!WriteBarcode(c, field)) {
+        // What the refused command would have changed doesn't print.
+        c.Warnings.erase(c.Warnings.begin() + warnings, c.Warnings.end());
+        return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
+    }
+    if (field.Module != module) c.Warn(WarningCode::ModuleSizeAdjusted, &b, QString::number(field.Module));
+}
+
+int32_t LineLanguageFrame::Adjusted(Context& c, const BarcodeField& field, int32_t value, int32_t least, int32_t most,
+                                    WarningCode code)
+{
+    const int32_t adjusted = std::clamp(value, least, most);
+    if (adjusted != value) c.Warn(code, &field.Barcode, QString::number(adjusted));
+    return adjusted;
 }
 
 void LineLanguageFrame::WriteRectangle(Context& c, const RectangleObject& r, const DotBox& b) const
@@ -324,7 +347,8 @@ void LineLanguageFrame::WriteLine(Context& c, const LineObject& l) const
     if (x1 == x2 || y1 == y2) {
         const int32_t w = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{x2} - x1), t)));
         const int32_t h = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{y2} - y1), t)));
-        written = WriteBox(c, std::min(x1, x2), std::min(y1, y2), w, h, std::min(w, h), white, 0);
+        const LabelPoint corner = CompileTools::LineBarCorner(l, y1 == y2, x1 == x2);
+        written = WriteBox(c, c.Dots(corner.X), c.Dots(corner.Y), w, h, std::min(w, h), white, 0);
     } else if (!white) {
         written = WriteDiagonal(c, x1, y1, x2, y2, t);
     }

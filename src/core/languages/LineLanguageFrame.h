@@ -131,7 +131,8 @@ public:
     struct BarcodeField {
         const BarcodeObject& Barcode;
         FieldOrientation Orientation = FieldOrientation::Normal;
-        DotBox Box;
+        DotBox Box;  // where the renderer draws the symbol
+        DotBox ObjectBox;  // the object's own box, turned
         QString Value;  // as resolved, before preparation
         PreparedBarcode Prepared;
         const SymbologyCommand& Command;  // the language's own, from the symbology table
@@ -163,8 +164,12 @@ protected:
     virtual void BeginLabel(Context& context, int32_t count) const = 0;
     virtual void EndLabel(Context& context, int32_t count) const = 0;
     virtual bool WriteText(Context& context, const TextField& field) const = 0;
-    // Called only for a symbology with a command in the language's column that takes the data.
+    // Called only for a symbology with a command in the language's column that takes the data, and
+    // never with the interpretation line above the bars: no language of the frame sets it there.
     virtual bool WriteBarcode(Context& context, const BarcodeField& field) const = 0;
+    // Whether the command carries the field's data as it is; by default nothing below a space,
+    // which the commands' quoting drops. Refused data goes as the renderer's drawing.
+    virtual bool CarriesData(const BarcodeField& field) const;
     // thickness equal to the smaller side is a solid block; white clears instead of blackening.
     virtual bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness,
                           bool white, int32_t radius) const = 0;
@@ -186,6 +191,10 @@ protected:
     using FillBar = void (*)(Context& context, int64_t x, int64_t y, int64_t width, int64_t height);
     static void OutlineAsBars(Context& context, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, FillBar fill);
     static int32_t Degrees(FieldOrientation orientation);
+    // The value clamped to what the language's command takes; a changed value is warned with the code
+    // (ModuleSizeAdjusted, BarHeightAdjusted) and the dots that print.
+    static int32_t Adjusted(Context& context, const BarcodeField& field, int32_t value, int32_t least, int32_t most,
+                            WarningCode code = WarningCode::ModuleSizeAdjusted);
     // The wide-to-narrow ratio to the nearest half, within 2.0 to 3.0.
     static double Ratio(const BarcodeObject& barcode);
     // Rows of the bitmap with every byte inverted: these languages send black as 0 bits.

@@ -163,7 +163,6 @@ bool SbplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (f.Orientation != FieldOrientation::Normal) return false;
     if (f.Command.Writer == SymbolWriter::QrCode) return WriteQr(c, f);
-    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
 
     const double ratio = Ratio(f.Barcode);
     const QString prefix = ratio <= 2.0 ? QStringLiteral("D")
@@ -178,13 +177,19 @@ bool SbplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     }
 
     const int64_t module = std::clamp(f.Module, 1, 12);
-    const int64_t height = std::clamp(f.BarHeight, 1, 999);
+    const int64_t height = Adjusted(c, f, f.BarHeight, 1, 999, WarningCode::BarHeightAdjusted);
     const int64_t top = int64_t{f.Box.Y} + f.BarTop;
     Position(c, f.Box.X, top);
     Command(c, code + Digits(module, 2) + Digits(height, 3) + Clean(data));
     c.Output.Append(CrLf);
     if (f.ShowText) WriteHumanReadable(c, f, top + height);
     return true;
+}
+
+bool SbplCompiler::CarriesData(const BarcodeField& f) const
+{
+    if (f.Command.Writer == SymbolWriter::QrCode) return !f.Data.contains(QChar(0x1B));
+    return Clean(f.Data) == f.Data;
 }
 
 void SbplCompiler::WriteHumanReadable(Context& c, const BarcodeField& f, int64_t y)
@@ -209,7 +214,7 @@ bool SbplCompiler::WriteQr(Context& c, const BarcodeField& f)
     if (details->Model == 1) return false;
     // The value goes out counted, so line breaks in it are data; only ESC would start a command.
     const qsizetype bytes = Latin1Count(f.Data);
-    if (bytes == 0 || bytes > 2953 || f.Data.contains(QChar(0x1B))) return false;
+    if (bytes == 0 || bytes > 2953) return false;
     Position(c, f.Box.X, f.Box.Y);
     Command(c,
             f.Command.Text() + EnumName(details->ErrorCorrection) + u',' + Digits(std::clamp(f.Module, 1, 32), 2)

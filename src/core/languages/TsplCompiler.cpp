@@ -128,7 +128,6 @@ bool TsplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
     if (f.Command.Writer == SymbolWriter::QrCode) return WriteQr(c, f);
     if (f.Command.Writer == SymbolWriter::DataMatrix) return WriteDataMatrix(c, f);
-    if (LineLanguageFrame::TextAbove(f.Barcode, f.ShowText)) return false;
 
     DotPoint p = ClockwiseOrigin(f.Box, f.Orientation);
     p.Y = SaturateToInt32(static_cast<double>(int64_t{p.Y} + f.BarTop));
@@ -170,8 +169,8 @@ bool TsplCompiler::WriteDataMatrix(Context& c, const BarcodeField& f)
         + QStringLiteral(" %1,%2,%3,%4,x%5,")
               .arg(f.Box.X)
               .arg(f.Box.Y)
-              .arg(f.Box.Width)
-              .arg(f.Box.Height)
+              .arg(f.ObjectBox.Width)
+              .arg(f.ObjectBox.Height)
               .arg(f.Module);
     if (const auto* d = DetailsAs<DataMatrixDetails>(f.Barcode.Details); d && d->Rows > 0 && d->Columns > 0)
         line += QStringLiteral("%1,%2,").arg(d->Rows).arg(d->Columns);

@@ -3,6 +3,7 @@
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/languages/GraphicRenderer.h"
 #include "core/languages/ZplCompiler.h"
+#include "core/model/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,17 +136,27 @@ QString Gs1ModeD(const Field& f)
     QString data;
     for (size_t i = 0; i < p.Gs1.size(); ++i) {
         if (i > 0 && !p.Gs1[i - 1].IsFixedLength()) data += QStringLiteral(">8");
-        data += u'(' + p.Gs1[i].Ai + u')' + p.Gs1[i].Value;
+        // ">" starts the field's invocation codes: a ">" of the value is written ">0".
+        data += u'(' + p.Gs1[i].Ai + u')' + QString(p.Gs1[i].Value).replace(u'>', QStringLiteral(">0"));
     }
     return data;
 }
 
-// A turned field starts where the renderer puts the turned drawing, so the print matches the preview.
-void PlaceTurned(Field& f)
+// A field starts where the renderer puts the drawing, so the print matches the preview.
+void Place(Field& f)
 {
-    if (f.Orientation == FieldOrientation::Normal) return;
     const auto box = BarcodeLayout::DrawingBox(f.Object, f.Value, f.Ctx.Dpi, f.Orientation);
     if (!box) return;
+    if (f.Orientation == FieldOrientation::Normal) {
+        // Unturned fields are placed from the top-left corner in micrometres: it moves to the
+        // drawing's corner when the drawing is smaller than the box and anchored elsewhere.
+        auto& c = f.Ctx;
+        if (box->X != c.Dots(f.TopLeft.X)) f.TopLeft.X = UnitConverter::FromDots(box->X, c.Dpi);
+        if (box->Y != c.Dots(f.TopLeft.Y)) f.TopLeft.Y = UnitConverter::FromDots(box->Y, c.Dpi);
+        f.OriginX = box->X;
+        f.OriginY = box->Y;
+        return;
+    }
     // The printer draws no bearer bars turned: its bars still sit where the renderer's do.
     const int32_t bearer = f.Ctx.Dots(BarcodeLayout::BearerThickness(f.Object));
     const bool sideways = CompileTools::IsSideways(f.Orientation);
@@ -319,7 +330,7 @@ void ZplCompiler::WriteBarcode(Context& c, const BarcodeObject& b)
         return WriteGraphic(c, b, WarningCode::GraphicRotation);
 
     const QString value = c.Resolve(&b, b.Source);
-    const PreparedBarcode prepared = BarcodeData::Prepare(b.Symbology, value, b.CheckDigit);
+    const PreparedBarcode prepared = BarcodeData::Prepare(b, value);
     if (!prepared.IsValid()) {
         c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
         return;
@@ -342,7 +353,7 @@ void ZplCompiler::WriteBarcode(Context& c, const BarcodeObject& b)
             topLeft,
             c.Dots(topLeft.X),
             c.Dots(topLeft.Y)};
-    PlaceTurned(f);
+    Place(f);
     WriteField(f);
 }
 

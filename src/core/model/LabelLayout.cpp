@@ -143,11 +143,14 @@ Box LabelLayout::Bounds(const LabelObject& object)
         const double theta = line->Rotation * std::numbers::pi / 180.0;
         const double endX = line->X + std::cos(theta) * line->Width;
         const double endY = line->Y + std::sin(theta) * line->Width;
+        // Flat ends: the thickness lies across the line, half on either side, and not beyond its ends.
         const double t = std::max(line->Thickness, 1) / 2.0;
-        const int64_t left = SaturateToInt32(std::min<double>(line->X, endX) - t);
-        const int64_t top = SaturateToInt32(std::min<double>(line->Y, endY) - t);
-        const int64_t right = SaturateToInt32(std::max<double>(line->X, endX) + t);
-        const int64_t bottom = SaturateToInt32(std::max<double>(line->Y, endY) + t);
+        const double across = std::abs(std::sin(theta)) * t;
+        const double along = std::abs(std::cos(theta)) * t;
+        const int64_t left = SaturateToInt32(std::min<double>(line->X, endX) - across);
+        const int64_t top = SaturateToInt32(std::min<double>(line->Y, endY) - along);
+        const int64_t right = SaturateToInt32(std::max<double>(line->X, endX) + across);
+        const int64_t bottom = SaturateToInt32(std::max<double>(line->Y, endY) + along);
         return {static_cast<int32_t>(left), static_cast<int32_t>(top), Clamp32(right - left), Clamp32(bottom - top)};
     }
     if (object.Kind() == ObjectKind::Group) return {object.X, object.Y, object.Width, object.Height};

@@ -99,6 +99,12 @@ WarningSeverity SeverityOf(WarningCode code)
         return S::Error;
     case C::SetupOutOfRange:
         return S::Error;
+    case C::GraphicControlCharacters:
+        return S::Info;
+    case C::GraphicTextAbove:
+        return S::Info;
+    case C::BarHeightAdjusted:
+        return S::Info;
     }
     return S::Warning;
 }

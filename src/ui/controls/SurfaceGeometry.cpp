@@ -161,11 +161,9 @@ std::pair<QPointF, QPointF> SurfaceGeometry::LineEnds(const LineObject& line)
 QRectF SurfaceGeometry::ObjectBounds(const LabelObject& object)
 {
     if (const auto* line = ObjectAs<LineObject>(&object)) {
-        const auto [a, b] = LineEnds(*line);
-        const double grow = std::max(line->Thickness, 1) / 2.0;
-        return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                      QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
-            .adjusted(-grow, -grow, grow, grow);
+        // The model's box of the line: flat ends, the thickness across the line.
+        const Box b = LabelLayout::Bounds(*line);
+        return QRectF(b.X, b.Y, b.Width, b.Height);
     }
     const double w = std::max(object.Width, 1);
     const double h = std::max(object.Height, 1);

@@ -349,6 +349,9 @@ QSet<QString> MainViewModel::GraphicObjects() const
         case WarningCode::GraphicRequested:
         case WarningCode::GraphicRotation:
         case WarningCode::GraphicSystemFont:
+        case WarningCode::GraphicNoCommand:
+        case WarningCode::GraphicControlCharacters:
+        case WarningCode::GraphicTextAbove:
             names.insert(*warning.ObjectName);
             break;
         default:

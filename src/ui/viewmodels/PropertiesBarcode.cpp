@@ -261,7 +261,7 @@ void PropertiesViewModel::UpdateBarcodeProblem(const BarcodeObject& barcode)
         return;
     }
     const QString value = ResolvedNow(barcode.Source);
-    const Core::PreparedBarcode prepared = Core::BarcodeData::Prepare(barcode.Symbology, value, barcode.CheckDigit);
+    const Core::PreparedBarcode prepared = Core::BarcodeData::Prepare(barcode, value);
     const Texts& t = Texts::Current();
     const QString argument = prepared.Argument.value_or(QString());
     QString text;

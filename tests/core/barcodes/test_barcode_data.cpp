@@ -1,4 +1,6 @@
 #include "core/barcodes/BarcodeData.h"
+#include "core/barcodes/BarcodeEncoder.h"
+#include "core/model/LabelObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,43 @@ TEST(BarcodeData, RefusalsCarryTheirProblemAndArgument)
         EXPECT_EQ(r.Problem, c.problem) << c.name << ": got " << S(EnumName(r.Problem));
         EXPECT_EQ(r.Argument, c.argument) << c.name << ": got " << S(r.Argument.value_or("-"));
         EXPECT_TRUE(r.Data.isEmpty() && r.Text.isEmpty() && r.Gs1.empty()) << c.name;
+    }
+}
+
+TEST(BarcodeData, ForcedCode128SetsNameTheCharacterTheyHaveNoCodeFor)
+{
+    struct Case {
+        const char* name;
+        Code128Subset subset;
+        QString input;
+        BarcodeDataProblem problem;
+        std::optional<QString> argument;
+    };
+    using P = BarcodeDataProblem;
+    const Case cases[] = {
+        {"set B and a control character", Code128Subset::B, QStringLiteral("A\x01Z"), P::InvalidCharacters, "U+0001"},
+        {"set B and an upper-half control character", Code128Subset::B, QStringLiteral("A\u0081"), P::InvalidCharacters,
+         "U+0081"},
+        {"set A and a lower-case letter", Code128Subset::A, QStringLiteral("ABc"), P::InvalidCharacters, "c"},
+        {"set A and DEL", Code128Subset::A, QStringLiteral("A\x7F"), P::InvalidCharacters, "U+007F"},
+        {"set A takes control characters", Code128Subset::A, QStringLiteral("A\tB"), P::None, std::nullopt},
+        {"set B takes lower case and DEL", Code128Subset::B, QStringLiteral("ab\x7F"), P::None, std::nullopt},
+        {"set B takes Latin-1 through FNC4", Code128Subset::B, QStringLiteral("ni\u00f1o"), P::None, std::nullopt},
+        {"automatic takes anything of Latin-1", Code128Subset::Auto, QStringLiteral("a\x01"), P::None, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        BarcodeObject b;
+        b.Symbology = Symbology::Code128;
+        auto details = std::make_unique<Code128Details>();
+        details->Subset = c.subset;
+        b.Details = std::move(details);
+        const auto r = BarcodeData::Prepare(b, c.input);
+        EXPECT_EQ(r.Problem, c.problem) << c.name << ": got " << S(EnumName(r.Problem));
+        EXPECT_EQ(r.Argument, c.argument) << c.name << ": got " << S(r.Argument.value_or("-"));
+        // The drawing refuses it the same way, not as a length.
+        const BarcodeSymbol symbol = BarcodeEncoder::Encode(b, c.input);
+        EXPECT_EQ(symbol.Invalid.has_value(), c.problem != P::None) << c.name;
+        if (symbol.Invalid) EXPECT_EQ(symbol.Invalid->Problem, c.problem) << c.name;
     }
 }
 

@@ -53,10 +53,12 @@ TEST(LabelEditing, Bounds)
     group->Children.push_back(Rect(100, 100, 100, 100));
 
     Case cases[] = {
-        {"horizontal line pads by half the thickness", Line(1000, 2000, 10000, 500), {750, 1750, 10500, 500}},
-        {"line without thickness pads half a micrometre", Line(1000, 2000, 10000, 0), {1000, 2000, 10001, 1}},
-        {"line pointing down", Line(1000, 2000, 10000, 500, 90), {750, 1750, 500, 10500}},
-        {"line pointing left", Line(1000, 2000, 10000, 500, 180), {-9250, 1750, 10500, 500}},
+        // Flat ends, as the surface draws them: half the thickness on either side, none past the ends.
+        {"horizontal line pads across by half the thickness", Line(1000, 2000, 10000, 500), {1000, 1750, 10000, 500}},
+        {"line without thickness pads half a micrometre", Line(1000, 2000, 10000, 0), {1000, 2000, 10000, 1}},
+        {"line pointing down", Line(1000, 2000, 10000, 500, 90), {750, 2000, 500, 10000}},
+        {"line pointing left", Line(1000, 2000, 10000, 500, 180), {-9000, 1750, 10000, 500}},
+        {"diagonal line's corners", Line(0, 0, 10000, 1000, 45), {-354, -354, 7779, 7779}},
         {"rectangle unturned", turned(0), {5000, 5000, 20000, 10000}},
         {"rectangle at 90 swaps width and height", turned(90), {-5000, 5000, 10000, 20000}},
         {"rectangle at -90", turned(-90), {5000, -15000, 10000, 20000}},

@@ -214,8 +214,9 @@ TEST(Cpcl, Barcodes)
          [](BarcodeObject& b) { b.HumanReadable = HumanReadableOptions{HumanReadablePosition::Above}; }, graphic},
         {"Code 11 is a graphic", Symbology::Code11, "123", none, graphic},
         {"QR Code defaults", Symbology::QrCode, "hello", none, Lines({"BARCODE QR 8 16 M 2 U 2", "MA,hello", "ENDQR"})},
-        {"QR Code model 1, level H", Symbology::QrCode, "a\r\nb", qr(1, QrErrorCorrection::H),
+        {"QR Code model 1, level H", Symbology::QrCode, "ab", qr(1, QrErrorCorrection::H),
          Lines({"BARCODE QR 8 16 M 1 U 2", "HA,ab", "ENDQR"})},
+        {"a line break in the data goes in the drawing", Symbology::QrCode, "a\r\nb", none, graphic},
         {"turned QR Code is a graphic", Symbology::QrCode, "a", [](BarcodeObject& b) { b.Rotation = 180; }, graphic},
     };
     const CompileOptions options{std::make_shared<FakeRenderer>()};
@@ -304,14 +305,16 @@ TEST(Cpcl, HostileValuesStayOnTheirLine)
             }
             seen << line.section(u' ', 0, 0);
         }
-        // A line break in a text value makes more text lines, never another command.
+        // A line break in a text value makes more text lines, never another command; barcodes
+        // whose data holds control characters go as drawings (none without a renderer).
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-        EXPECT_EQ(seen,
-                  (QStringList{QStringLiteral("!"), QStringLiteral("PAGE-WIDTH"), QStringLiteral("SETMAG"),
-                               QStringLiteral("TEXT"), QStringLiteral("SETMAG"), QStringLiteral("BARCODE-TEXT"),
-                               QStringLiteral("BARCODE"), QStringLiteral("BARCODE-TEXT"), QStringLiteral("BARCODE"),
-                               QStringLiteral("ENDQR"), QStringLiteral("FORM"), QStringLiteral("PRINT")}))
-            << text.toStdString();
+        QStringList expected{QStringLiteral("!"), QStringLiteral("PAGE-WIDTH"), QStringLiteral("SETMAG"),
+                             QStringLiteral("TEXT"), QStringLiteral("SETMAG")};
+        if (std::none_of(value.begin(), value.end(), [](QChar ch) { return ch.unicode() < 0x20; }))
+            expected << QStringLiteral("BARCODE-TEXT") << QStringLiteral("BARCODE") << QStringLiteral("BARCODE-TEXT")
+                     << QStringLiteral("BARCODE") << QStringLiteral("ENDQR");
+        expected << QStringLiteral("FORM") << QStringLiteral("PRINT");
+        EXPECT_EQ(seen, expected) << text.toStdString();
     }
 }
 

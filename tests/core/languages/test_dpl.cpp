@@ -114,7 +114,9 @@ TEST(Dpl, Fields)
         {"interleaved 2 of 5 prints natively", barcode(Symbology::Interleaved2Of5, "1234", hidden),
          Records({"1d6210003800010012348"})},
         {"ITF-14 is a graphic", barcode(Symbology::Itf14, "1234567890123", hidden), graphic},
-        {"QR Code ends with two CRs", barcode(Symbology::QrCode, "hel\rlo"), Records({"1W1d2200003800010hello", ""})},
+        {"QR Code ends with two CRs, its row the bottom of the drawn symbol", barcode(Symbology::QrCode, "hello"),
+         Records({"1W1d2200004280010hello", ""})},
+        {"a CR in the data goes in the drawing", barcode(Symbology::QrCode, "hel\rlo"), graphic},
     };
     const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const auto& c : cases) {

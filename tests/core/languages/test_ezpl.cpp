@@ -114,7 +114,8 @@ TEST(Ezpl, TextAndBarcodes)
                      b.WideToNarrowRatio = 2.0;
                  }),
          Lines({"BA,8,16,2,4,80,0,0,AB"})},
-        {"QR Code counts what it writes", barcode(Symbology::QrCode, "a\tb"), Lines({"W8,16,5,2,M,8,2,2,0", "ab"})},
+        {"QR Code counts what it writes", barcode(Symbology::QrCode, "ab"), Lines({"W8,16,5,2,M,8,2,2,0", "ab"})},
+        {"a tab in the data goes in the drawing", barcode(Symbology::QrCode, "a\tb"), graphic},
         {"Data Matrix", barcode(Symbology::DataMatrix, "abc"), Lines({"XRB8,16,2,0,3", "abc"})},
         {"Code 11 is a graphic", barcode(Symbology::Code11, "123"), graphic},
     };

@@ -145,12 +145,22 @@ QString FieldData(const QString& zpl, const QString& command)
     return zpl.mid(from, zpl.indexOf(QStringLiteral("^FS"), from) - from);
 }
 
-// Code 128 mode D as the printer takes it: a leading FNC1, the parentheses only shown, ">8" an FNC1.
+// Code 128 mode D as the printer takes it: a leading FNC1, the parentheses only shown, ">8" an
+// FNC1 and ">0" a ">".
 BarcodeSymbol ModeD(QString data)
 {
-    const QString fnc1(QChar(0xF1));
-    data.remove(u'(').remove(u')').replace(QStringLiteral(">8"), fnc1);
-    return EncoderParts::FromWidths(EncoderParts::Code128Widths(fnc1 + data, Code128Subset::Auto, true), data);
+    const QChar fnc1(0xF1);
+    data.remove(u'(').remove(u')');
+    QString read;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] == u'>' && i + 1 < data.size()) {
+            ++i;
+            read += data[i] == u'8' ? fnc1 : data[i] == u'0' ? QChar(u'>') : QChar(u'?');
+        } else {
+            read += data[i];
+        }
+    }
+    return EncoderParts::FromWidths(EncoderParts::Code128Widths(fnc1 + read, Code128Subset::Auto, true), read);
 }
 
 BarcodeObject& Barcode(LabelDocument& d, Symbology s, const QString& value)
@@ -215,6 +225,7 @@ TEST_F(PrintedSymbols, Gs1_128KeepsTheSeparatorAfterEveryVariableLengthElement)
         {"two variable-length elements", "(10)LOT1(21)ABC(30)5", "10LOT1" + Gs + "21ABC" + Gs + "305"},
         {"fixed-length elements only", "(01)09501101530003(17)271130", "010950110153000317271130"},
         {"variable-length element last", "(01)09501101530003(10)LOT1", "010950110153000310LOT1"},
+        {"a value holding what reads as a separator", "(21)X>8Y(10)Z", "21X>8Y" + Gs + "10Z"},
     };
     for (const auto& c : cases) {
         LabelDocument d;

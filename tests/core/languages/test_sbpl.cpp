@@ -168,7 +168,7 @@ TEST(Sbpl, Barcodes)
     };
     const Case cases[] = {
         {"numeric Code 128 starts in C, text centred under the bars", Symbology::Code128, "123456",
-         [](BarcodeObject&) {}, T("~V16~H8~BG02080>I123456\r\n~V98~H71~L0101~XS123456\r\n")},
+         [](BarcodeObject&) {}, T("~V16~H8~BG02080>I123456\r\n~V98~H19~L0101~XS123456\r\n")},
         {"odd length starts in B", Symbology::Code128, "12345", hidden, T("~V16~H8~BG02080>H12345\r\n")},
         {"subset A", Symbology::Code128, "AB", subset(Code128Subset::A), T("~V16~H8~BG02080>GAB\r\n")},
         {"subset C with an odd length is a graphic", Symbology::Code128, "12345", subset(Code128Subset::C), graphic},
@@ -185,7 +185,7 @@ TEST(Sbpl, Barcodes)
         {"EAN-13 drops its check digit", Symbology::Ean13, "4006381333931", hidden,
          T("~V16~H8~B302080400638133393\r\n")},
         {"module 1 uses the small text font", Symbology::Code128, "AB", [](BarcodeObject& b) { b.XDimension = 125; },
-         T("~V16~H8~BG01080>HAB\r\n~V98~H121~L0101~XUAB\r\n")},
+         T("~V16~H8~BG01080>HAB\r\n~V98~H29~L0101~XUAB\r\n")},
         {"text above is a graphic", Symbology::Code128, "x",
          [](BarcodeObject& b) { b.HumanReadable = HumanReadableOptions{HumanReadablePosition::Above}; }, graphic},
         {"Code 93 is a graphic", Symbology::Code93, "AB1", hidden, graphic},

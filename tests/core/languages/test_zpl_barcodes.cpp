@@ -103,6 +103,8 @@ TEST(ZplBarcodes, NativeCommands)
          QStringLiteral("^FO0,0^BXN,2,200,32,8,,,2^FDhola^FS\n")},
         {"GS1 Data Matrix uses FNC1 escapes", Symbology::Gs1DataMatrix, QStringLiteral("(10)LOT1(01)07501234567893"),
          none, QStringLiteral("^FO0,0^BXN,2,200,,,,_,1^FD_110LOT1_10107501234567893^FS\n")},
+        {"GS1-128 writes a \">\" of a value as \">0\"", Symbology::Gs1_128, QStringLiteral("(21)X>8Y(10)Z"), none,
+         QStringLiteral("^FO0,0^BY2,3.0,80^BCN,80,Y,N,N,D^FD(21)X>08Y>8(10)Z^FS\n")},
         {"PDF417 with the encoder's shape", Symbology::Pdf417, QStringLiteral("hola"), none,
          QStringLiteral("^FO0,0^BY2^B7N,6,") + pdfLevel + QStringLiteral(",2,6,N^FDhola^FS\n")},
         {"PDF417 with its own options", Symbology::Pdf417, QStringLiteral("hola"),

@@ -207,11 +207,11 @@ TEST(ZplShapes, RectanglesEllipsesLinesAndInverse)
          QStringLiteral("^FO0,0^GE80,32,16^FS\n")},
         {"patterned ellipse prints its outline only", ellipse(FillStyle::Percent25, StrokeStyle::Clear),
          QStringLiteral("^FO0,0^GE80,32,8,W^FS\n")},
-        {"line at 0 is a box", line(0), QStringLiteral("^FO80,80^GB80,4,4^FS\n")},
-        {"line at 90 is a box", line(90), QStringLiteral("^FO80,80^GB4,80,4^FS\n")},
+        {"line at 0 is a box across its middle", line(0), QStringLiteral("^FO80,78^GB80,4,4^FS\n")},
+        {"line at 90 is a box across its middle", line(90), QStringLiteral("^FO78,80^GB4,80,4^FS\n")},
         {"line at 45 leans left", line(45), QStringLiteral("^FO80,80^GD57,57,4,B,L^FS\n")},
         {"line at 135 leans right", line(135), QStringLiteral("^FO23,80^GD57,57,4,B,R^FS\n")},
-        {"clear line is white", line(0, StrokeStyle::Clear), QStringLiteral("^FO80,80^GB80,4,4,W^FS\n")},
+        {"clear line is white", line(0, StrokeStyle::Clear), QStringLiteral("^FO80,78^GB80,4,4,W^FS\n")},
         {"line without style", line(0, StrokeStyle::None), QString()},
         {"inverse area", [](LabelDocument& d) { Add<InverseObject>(d, 1000, 1000, 10000, 0); },
          QStringLiteral("^FO8,8^FR^GB80,1,1^FS\n")},
@@ -232,7 +232,7 @@ TEST(ZplShapes, UnsupportedStylesAreReported)
     auto& l = Add<LineObject>(d, 0, 0, 10000, 0);
     l.Style = StrokeStyle::Dot;
     const auto result = Compile(d);
-    EXPECT_EQ(Body(result.Text), QStringLiteral("^FO0,0^GB80,32,4^FS\n^FO0,0^GB80,4,4^FS\n"));
+    EXPECT_EQ(Body(result.Text), QStringLiteral("^FO0,0^GB80,32,4^FS\n^FO0,-2^GB80,4,4^FS\n"));
     EXPECT_EQ(
         result.Warnings,
         (std::vector{

@@ -59,6 +59,9 @@ TEST(PrintWarning, CodesKeepTheirNumbersAndSeverities)
         {"GraphicHeavy", S::Info},
         {"ObjectOutOfRange", S::Error},
         {"SetupOutOfRange", S::Error},
+        {"GraphicControlCharacters", S::Info},
+        {"GraphicTextAbove", S::Info},
+        {"BarHeightAdjusted", S::Info},
     };
     const int32_t rows = static_cast<int32_t>(std::size(cases));
     ASSERT_EQ(EnumNamesOf(WarningCode{}).Count(), rows);

@@ -209,7 +209,8 @@ TEST(SurfaceGeometry, ObjectBoundsAtQuarterTurnsAndOtherAngles)
     line.Width = 10000;
     line.Rotation = 90;
     line.Thickness = 400;
-    ExpectRect(SurfaceGeometry::ObjectBounds(line), QRectF(800, 1800, 400, 10400), "line down", 1e-6);
+    // Flat ends: the thickness lies across the line, not past its ends.
+    ExpectRect(SurfaceGeometry::ObjectBounds(line), QRectF(800, 2000, 400, 10000), "line down", 1e-6);
 }
 
 TEST(SurfaceGeometry, HitTestFindsTheFrontMostVisibleObject)

@@ -149,11 +149,13 @@ TEST_F(ViewOptionsTest, GraphicObjectsComeFromTheGraphicWarnings)
     QObject::connect(vm.get(), &MainViewModel::PropertyChanged, [&](const QString& n) {
         if (n == "GraphicObjects") ++notices;
     });
-    codePanel->SetWarnings({PrintWarning::Of(WarningCode::GraphicImage, "Logo"),
-                            PrintWarning::Of(WarningCode::GraphicSystemFont, "Titulo"),
-                            PrintWarning::Of(WarningCode::GraphicRotation),
-                            PrintWarning::Of(WarningCode::BarcodeDataEmpty, "Codigo")});
-    EXPECT_EQ(vm->GraphicObjects(), (QSet<QString>{"Logo", "Titulo"}));
+    codePanel->SetWarnings(
+        {PrintWarning::Of(WarningCode::GraphicImage, "Logo"),
+         PrintWarning::Of(WarningCode::GraphicSystemFont, "Titulo"), PrintWarning::Of(WarningCode::GraphicRotation),
+         PrintWarning::Of(WarningCode::BarcodeDataEmpty, "Codigo"),
+         PrintWarning::Of(WarningCode::GraphicTextAbove, "Ean"), PrintWarning::Of(WarningCode::GraphicNoCommand, "Gs1"),
+         PrintWarning::Of(WarningCode::GraphicControlCharacters, "Tab")});
+    EXPECT_EQ(vm->GraphicObjects(), (QSet<QString>{"Logo", "Titulo", "Ean", "Gs1", "Tab"}));
     EXPECT_EQ(notices, 1);
 }
 
