@@ -121,8 +121,9 @@ void ZplImporter::Builder::AddBox(const Field& field)
     if (r == 0 && (upright || flat) && shorter <= std::max(8, Dpi / 25)) {
         auto line = std::make_unique<LineObject>();
         line->Name = Name(QStringLiteral("Línea"));
-        line->X = Um(field.X);
-        line->Y = Um(field.Y);
+        // A line's thickness lies across its middle; the bar starts at its top or left edge.
+        line->X = Um(field.X) + (upright ? Um(w) / 2 : 0);
+        line->Y = Um(field.Y) + (upright ? 0 : Um(h) / 2);
         line->Width = Um(upright ? h : w);
         line->Height = 0;
         line->Rotation = upright ? 90 : 0;
