@@ -1,5 +1,6 @@
 #include "app/services/CrashGuard.h"
 #include "rendering/GraphicRenderer.h"
+#include "ui/styles/AppStyle.h"
 #include "ui/viewmodels/PropertiesViewModel.h"
 #include "ui/views/MainViewModelShell.h"
 #include "ui/views/PrintView.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStyleFactory>
 
 using namespace TarelBarcode;
 using UI::Services::CrashGuard;
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("TAREL Dorivur"));
     QApplication::setOrganizationName(QStringLiteral("TAREL"));
     QApplication::setApplicationVersion(QStringLiteral(TAREL_VERSION));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(UI::Styles::CreateAppStyle());
 
     // The helper run that shows the box of a process about to end: that box is its only window.
     if (const auto request = UI::Services::FatalErrorBoxRequest::FromArguments(QApplication::arguments())) {
