@@ -4,6 +4,7 @@
 #include "support/ScriptedDialogs.h"
 #include "ui/styles/StyleSheet.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -211,6 +212,16 @@ TEST_F(MainViewColumn, TheColumnFitsLongNamesAndManyVariables)
                 EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
             else
                 EXPECT_EQ(title->text(), QLatin1String(name));
+        }
+        const QString dir = QString::fromLocal8Bit(qgetenv("TAREL_SCREENSHOT_DIR"));
+        if (!dir.isEmpty() && QDir().mkpath(dir)) {
+            // The variables sit below the fold.
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            Pump();
+            column->grab().save(dir + QStringLiteral("/left-column-variables-")
+                                + (language == TarelBarcode::UI::Localization::AppLanguage::English ? "en" : "es")
+                                + QStringLiteral(".png"));
+            scroll->verticalScrollBar()->setValue(0);
         }
     }
 }
