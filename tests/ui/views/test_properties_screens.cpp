@@ -140,25 +140,32 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
     if (!dir.isEmpty()) QDir().mkpath(dir);
     // As wide as the properties column inside its border, in both languages.
     view->resize(299, 760);
-    for (const auto language : {UI::Localization::AppLanguage::English, UI::Localization::AppLanguage::Spanish}) {
-        UI::Localization::Texts::Current().Use(language);
-        const QString suffix =
-            language == UI::Localization::AppLanguage::English ? QStringLiteral("-en") : QStringLiteral("-es");
-        for (const Shot& s : shots) {
-            SCOPED_TRACE(std::string(s.file) + suffix.toStdString());
-            Select(s.make());
-            if (s.tab >= 0) view->TextTabs()->setCurrentIndex(s.tab);
-            // Rows shown and hidden by the new object settle in a few passes of layout requests.
-            for (int i = 0; i < 5; ++i) QApplication::processEvents();
-            const QStringList clipped = Clipped(view.get());
-            EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
-            const QImage shot = view->grab().toImage();
-            EXPECT_EQ(shot.size(), view->size());
-            if (!dir.isEmpty())
-                EXPECT_TRUE(
-                    shot.save(dir + QLatin1Char('/') + QLatin1String(s.file) + suffix + QStringLiteral(".png")));
+    // In the light, night and high-contrast skins: the skin changes the fonts' weights nowhere, but
+    // a style sheet of its own may change a margin.
+    for (const auto skin :
+         {UI::Styles::AppSkin::TarelLight, UI::Styles::AppSkin::TarelNight, UI::Styles::AppSkin::HighContrast})
+        for (const auto language : {UI::Localization::AppLanguage::English, UI::Localization::AppLanguage::Spanish}) {
+            UI::Styles::Skins::Apply(skin);
+            UI::Localization::Texts::Current().Use(language);
+            const QString suffix =
+                (skin == UI::Styles::AppSkin::TarelLight ? QString() : QLatin1Char('-') + Core::EnumName(skin))
+                + (language == UI::Localization::AppLanguage::English ? QStringLiteral("-en") : QStringLiteral("-es"));
+            for (const Shot& s : shots) {
+                SCOPED_TRACE(std::string(s.file) + suffix.toStdString());
+                Select(s.make());
+                if (s.tab >= 0) view->TextTabs()->setCurrentIndex(s.tab);
+                // Rows shown and hidden by the new object settle in a few passes of layout requests.
+                for (int i = 0; i < 5; ++i) QApplication::processEvents();
+                const QStringList clipped = Clipped(view.get());
+                EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
+                const QImage shot = view->grab().toImage();
+                EXPECT_EQ(shot.size(), view->size());
+                if (!dir.isEmpty())
+                    EXPECT_TRUE(
+                        shot.save(dir + QLatin1Char('/') + QLatin1String(s.file) + suffix + QStringLiteral(".png")));
+            }
         }
-    }
+    UI::Styles::Skins::Apply(UI::Styles::AppSkin::TarelLight);
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
 }
 
