@@ -2,13 +2,13 @@
 
 #include "rendering/GraphicRenderer.h"
 #include "ui/assets/Icons.h"
+#include "ui/styles/AppStyle.h"
 #include "ui/viewmodels/PropertiesViewModel.h"
 #include "ui/views/MainViewModelShell.h"
 #include "ui/views/PrintView.h"
 #include "ui/views/PropertiesView.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 namespace TarelBarcode::Desktop {
 
@@ -42,7 +42,7 @@ void PrepareApplication()
     // The menu entry's name and icon: the desktop matches the windows to tarel-dorivur.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("tarel-dorivur"));
     QApplication::setWindowIcon(UI::Assets::Icon(UI::Assets::IconKey::IconBarcode));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(UI::Styles::CreateAppStyle());
 }
 
 }  // namespace TarelBarcode::Desktop

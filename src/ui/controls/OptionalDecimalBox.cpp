@@ -13,7 +13,8 @@ OptionalDecimalBox::OptionalDecimalBox(QWidget* parent) : QAbstractSpinBox(paren
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     connect(lineEdit(), &QLineEdit::textEdited, this, &OptionalDecimalBox::OnTextEdited);
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
-        if (value_ && *value_ < minimum_)
+        const Value typed = Decimal::Parse(lineEdit()->text());
+        if ((typed && *typed < minimum_) || (value_ && *value_ < minimum_))
             Commit(minimum_, true);
         else
             lineEdit()->setText(Shown(value_));
@@ -103,6 +104,7 @@ void OptionalDecimalBox::OnTextEdited(const QString& text)
         Commit(maximum_, true);
         return;
     }
+    if (*parsed < minimum_) return;  // held until it grows valid or editing ends
     Commit(parsed, false);
 }
 

@@ -11,8 +11,9 @@ namespace TarelBarcode::UI::Controls {
 // A numeric up-down box over an exact decimal that may be empty and may hold more decimals than it
 // shows: a cleared box is no value, and "2.5" typed into a whole-number box stays 2.5. Values read
 // and are typed in the invariant form ("." as decimal point). A typed value above the maximum is held
-// at the maximum at once; one below the minimum when editing ends, so that typing "0.5" into a box
-// starting at 0.01 is not cut at its first digit.
+// at the maximum at once; one below the minimum is not passed on while it is typed and is held at
+// the minimum when editing ends, so that typing "0.5" into a box starting at 0.01 is not cut at its
+// first digit and "-5000" in a box starting at -1000 never reaches the object.
 class OptionalDecimalBox : public QAbstractSpinBox {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "ui/viewmodels/MainViewModel.h"
 #include "ui/viewmodels/PropertiesViewModel.h"
 #include "ui/views/DialogLayer.h"
+#include "ui/views/EditorInput.h"
 #include "ui/views/MainView.h"
 #include "ui/views/PropertiesView.h"
 
@@ -65,6 +66,7 @@ void MainView::BuildShortcuts()
     struct EditKey {
         QKeySequence Keys;
         ViewModels::Command* Command;
+        int Undo = 0;  // 1: undo, 2: redo
     };
     const EditKey editKeys[] = {
         {QKeySequence(Qt::Key_Delete), vm_.DeleteCommand()},
@@ -76,24 +78,27 @@ void MainView::BuildShortcuts()
         {QKeySequence(QStringLiteral("Ctrl+D")), vm_.DuplicateCommand()},
         {QKeySequence(QStringLiteral("Ctrl+G")), vm_.GroupCommand()},
         {QKeySequence(QStringLiteral("Ctrl+Shift+G")), vm_.UngroupCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+Z")), vm_.UndoCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), vm_.RedoCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+Y")), vm_.RedoCommand()},
+        {QKeySequence(QStringLiteral("Ctrl+Z")), vm_.UndoCommand(), 1},
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), vm_.RedoCommand(), 2},
+        {QKeySequence(QStringLiteral("Ctrl+Y")), vm_.RedoCommand(), 2},
     };
     for (const auto& key : editKeys) {
         auto* shortcut = new QShortcut(key.Keys, this);
         shortcut->setObjectName(key.Keys.toString());
         shortcut->setContext(Qt::WindowShortcut);
         ViewModels::Command* command = key.Command;
+        const int undo = key.Undo;
         shortcutGates_.insert(shortcut, [command] { return command->CanExecute(); });
         auto follow = [this, shortcut, command] {
             shortcut->setEnabled(command->CanExecute() && !(layer_ && layer_->IsCovering()));
         };
         follow();
         connect(command, &ViewModels::Command::CanExecuteChanged, shortcut, follow);
-        connect(shortcut, &QShortcut::activated, command, [command] {
-            // Keys a text box leaves alone still never edit the label from inside it.
-            if (IsTextInput(QApplication::focusWidget())) return;
+        connect(shortcut, &QShortcut::activated, command, [command, undo] {
+            // Keys a text box leaves alone still never edit the label from inside it, but for the
+            // undo keys of a properties field with nothing of its own to undo.
+            QWidget* focused = QApplication::focusWidget();
+            if (IsTextInput(focused) && !(undo != 0 && EditorInput::LeavesUndoToWindow(focused, undo == 2))) return;
             if (command->CanExecute()) command->Execute();
         });
     }

@@ -5,6 +5,7 @@
 #include "ui/controls/DesignSurface.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/MainViewModel.h"
+#include "ui/views/ElidedLabel.h"
 #include "ui/views/MainView.h"
 #include "ui/views/ViewBindings.h"
 
@@ -87,6 +88,21 @@ private:
     std::function<void(const QString&)> edit_;
 };
 
+// At least the given height, and never less than its rows need: a fixed minimum would squash them.
+class AtLeastHigh : public QWidget {
+public:
+    explicit AtLeastHigh(int height) : height_(height) {}
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QWidget::minimumSizeHint();
+        size.setHeight(std::max(size.height(), height_));
+        return size;
+    }
+
+private:
+    int height_;
+};
+
 }  // namespace
 
 // ---- Left column
@@ -110,7 +126,14 @@ QWidget* MainView::BuildLeftColumn()
                                     " color: @TarelInkBrush; font-size: 12px; }"
                                     "QToolButton[class~=\"ds\"]:hover { background: @TarelHoverBrush; }"
                                     "QFrame[class~=\"varItem\"] { background: transparent; }"
-                                    "QFrame[class~=\"varItem\"]:hover { background: @TarelHoverBrush; }"));
+                                    "QFrame[class~=\"varItem\"]:hover { background: @TarelHoverBrush; }"
+                                    // A slim bar, so that three tools still fit beside it.
+                                    "QScrollBar:vertical { background: transparent; width: 8px; margin: 0px; }"
+                                    "QScrollBar::handle:vertical { background: @TarelLineBrush; border-radius: 3px;"
+                                    " min-height: 24px; margin: 1px; }"
+                                    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                                    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+                                    " background: transparent; }"));
     auto* outer = new QVBoxLayout(column);
     outer->setContentsMargins(0, 0, 1, 0);
     auto* scroll = new QScrollArea;
@@ -164,7 +187,7 @@ QWidget* MainView::BuildToolPalette()
     auto* palette = new QWidget;
     palette->setObjectName(QStringLiteral("ToolPalette"));
     auto* grid = new QGridLayout(palette);
-    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setContentsMargins(3, 6, 3, 6);
     grid->setSpacing(0);
     int i = 0;
     for (const auto& tool : tools) {
@@ -175,10 +198,14 @@ QWidget* MainView::BuildToolPalette()
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIcon(Assets::Icon(tool.Icon));
         button->setIconSize(QSize(28, 28));
-        button->setFixedSize(72, 62);
+        // 72 wide with room to spare; narrower when the column's scroll bar shows, never cut.
+        button->setFixedHeight(62);
+        button->setMinimumWidth(60);
+        button->setMaximumWidth(72);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         Styles::SetStyleClasses(button, QStringLiteral("tool"));
         Texts::Current().Bind(QString::fromLatin1(tool.Key)).Subscribe(button, [button](const QString& text) {
-            button->setText(Bind::Wrap(text, button->font(), 68));
+            button->setText(Bind::Wrap(text, button->font(), 56));
         });
         Bind::Command(button, vm_.SelectToolCommand(), name);
         Bind::Property(vm_, QStringLiteral("ActiveTool"), button, [this, button, kind] {
@@ -191,6 +218,7 @@ QWidget* MainView::BuildToolPalette()
         grid->addWidget(button, i / 3, i % 3);
         ++i;
     }
+    for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
     return palette;
 }
 
@@ -234,9 +262,9 @@ QWidget* MainView::BuildNewVariables()
 
 QWidget* MainView::BuildVariables()
 {
-    auto* panel = new QWidget;
+    auto* panel = new AtLeastHigh(120);
     panel->setObjectName(QStringLiteral("VariablesList"));
-    panel->setMinimumHeight(120);
+
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -270,21 +298,25 @@ void MainView::FillVariables()
             new VariableRow(name, [this](const QString& variable) { vm_.EditVariableCommand()->Execute(variable); });
         row->setObjectName(QStringLiteral("VarRow:") + name);
         Styles::SetStyleClasses(row, QStringLiteral("varItem"));
+        // Each row keeps its full height; the column scrolls instead.
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(12, 5, 12, 5);
         layout->setSpacing(4);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* title = new QLabel(name);
+        // Long names are cut with "…" so the row's buttons stay in view.
+        auto* title = new ElidedLabel;
+        title->setObjectName(QStringLiteral("VarRowName"));
         title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 12.5px;"));
         title->setTextFormat(Qt::PlainText);
-        auto* details = new QLabel;
+        title->SetFullText(name);
+        auto* details = new ElidedLabel;
+        details->setObjectName(QStringLiteral("VarRowDetails"));
         details->setTextFormat(Qt::PlainText);
         details->setStyleSheet(QStringLiteral("font-size: 11px;"));
         Styles::SetStyleClasses(details, QStringLiteral("muted"));
-        const QString line = item.TypeName() + QStringLiteral(" \u00B7 ") + item.Details();
-        details->setText(details->fontMetrics().elidedText(line, Qt::ElideRight, 130));
-        details->setToolTip(line);
+        details->SetFullText(item.TypeName() + QStringLiteral(" \u00B7 ") + item.Details());
         texts->addWidget(title);
         texts->addWidget(details);
         layout->addLayout(texts, 1);

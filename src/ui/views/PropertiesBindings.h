@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/viewmodels/PropertiesViewModel.h"
+#include "ui/views/ViewBindings.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -44,7 +45,7 @@ inline void KeyTip(QWidget* widget, const char* key)
 template <class Read>
 void Visible(QWidget* widget, PropertiesViewModel& vm, const char* flag, Read read)
 {
-    Follow(vm, flag, widget, [widget, &vm, read] { widget->setVisible(read(vm)); });
+    Follow(vm, flag, widget, [widget, &vm, read] { Bind::SetShown(widget, read(vm)); });
 }
 
 template <class Read>

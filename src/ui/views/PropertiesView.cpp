@@ -1,6 +1,7 @@
 #include "ui/views/PropertiesView.h"
 
 #include "ui/styles/Skins.h"
+#include "ui/views/EditorInput.h"
 #include "ui/views/PropertiesViewParts.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ PickerPopup::PickerPopup(QWidget* owner) : QFrame(owner, Qt::Popup), owner_(owne
     stack->addWidget(list_);
     setFixedWidth(290);
     search_->installEventFilter(this);
+    list_->installEventFilter(this);
 }
 
 void PickerPopup::Open()
@@ -50,12 +52,38 @@ void PickerPopup::Open()
     QTimer::singleShot(0, search_, [this] { search_->setFocus(Qt::PopupFocusReason); });
 }
 
+int PickerPopup::HighlightedRow() const
+{
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    return selected.isEmpty() ? -1 : list_->row(selected.first());
+}
+
+void PickerPopup::MoveHighlight(int direction)
+{
+    const int count = list_->count();
+    int row = HighlightedRow();
+    if (row < 0) row = direction > 0 ? -1 : count;
+    // Caption rows are passed over: they can't be picked.
+    for (row += direction; row >= 0 && row < count; row += direction) {
+        QListWidgetItem* item = list_->item(row);
+        if (item->data(Qt::UserRole).toBool()) continue;
+        list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        list_->scrollToItem(item);
+        return;
+    }
+}
+
 bool PickerPopup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == search_ && event->type() == QEvent::KeyPress) {
+    if ((watched == search_ || watched == list_) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             emit EnterPressed();
+            return true;
+        }
+        // The typing stays in the search box while the arrows move through the list.
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            MoveHighlight(key == Qt::Key_Down ? 1 : -1);
             return true;
         }
     }
@@ -93,6 +121,7 @@ PropertiesView::PropertiesView(PropertiesViewModel& model, QWidget* parent) : QW
     BuildSymbologyPicker();
     BuildDataPicker();
     BuildSpecialCharMenu();
+    EditorInput::Tame(this);
 }
 
 void PropertiesView::BuildStyles()
@@ -160,6 +189,8 @@ void PropertiesView::BuildGeneral(QVBoxLayout* list)
     Line(
         nameBox_, vm_, "Name", [](const VM& v) { return v.Name(); },
         [](VM& v, const QString& text) { v.SetName(text); });
+    // A locked object's name is shown, not typed over.
+    Follow(vm_, "IsEditable", nameBox_, [box = nameBox_, this] { box->setReadOnly(!vm_.IsEditable()); });
     list->addWidget(Row(Caption("PropName"), nameBox_));
 
     auto* flags = new QWidget;

@@ -26,16 +26,20 @@ public:
     QListWidget* List() const { return list_; }
     // Below the owner, aligned with its left edge.
     void Open();
+    // The row the arrow keys have moved to, or -1 while none is.
+    int HighlightedRow() const;
 
 signals:
     void Opened();
-    // Enter in the search box.
+    // Enter in the search box or the list.
     void EnterPressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void MoveHighlight(int direction);
+
     QWidget* owner_;
     QLineEdit* search_;
     QListWidget* list_;

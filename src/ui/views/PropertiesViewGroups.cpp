@@ -4,10 +4,12 @@
 #include "ui/assets/Icons.h"
 #include "ui/controls/MonoImages.h"
 #include "ui/styles/ButtonIcon.h"
+#include "ui/views/ElidedLabel.h"
 #include "ui/views/PropertiesViewParts.h"
 
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSlider>
 
 namespace TarelBarcode::UI::Views {
@@ -25,6 +27,51 @@ QComboBox* ComboBox(PropertiesViewModel& vm, const char* list, Items items, cons
     Combo(combo, vm, list, items, index, read, write);
     return combo;
 }
+
+// The printed picture as large as the column lets it be, at most 160 high; each dot stays a sharp
+// block (no smoothing), and a wide picture never widens the panel.
+class FittedPreview : public QLabel {
+public:
+    void SetImage(const QImage& image)
+    {
+        image_ = image;
+        updateGeometry();
+        Fit();
+    }
+    QSize minimumSizeHint() const override { return {16, image_.isNull() ? 0 : 16}; }
+    QSize sizeHint() const override { return {16, HeightFor(std::max(16, width()))}; }
+    bool hasHeightForWidth() const override { return !image_.isNull(); }
+    int heightForWidth(int width) const override { return HeightFor(width); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+
+private:
+    int HeightFor(int width) const
+    {
+        if (image_.isNull()) return 0;
+        const int tallest = std::min(160, image_.height());
+        return std::max(1, std::min(tallest, width * image_.height() / std::max(1, image_.width())));
+    }
+    void Fit()
+    {
+        if (image_.isNull()) {
+            clear();
+            return;
+        }
+        const int height = HeightFor(width());
+        const int fitted = std::max(1, std::min(width(), image_.width() * height / std::max(1, image_.height())));
+        const QSize size(fitted, height);
+        if (!pixmap().isNull() && pixmap().size() == size) return;
+        setPixmap(QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    }
+
+    QImage image_;
+};
 
 }  // namespace
 
@@ -261,12 +308,10 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
     Enabled(group, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
     stack->addWidget(Section("PropSectionImage"));
 
-    auto* file = Caption();
+    auto* file = new ElidedLabel;
+    file->setProperty("cls", QStringLiteral("label"));
     file->setObjectName(QStringLiteral("ImageFileName"));
-    Follow(vm_, "ImageFileName", file, [file, this] {
-        file->setText(file->fontMetrics().elidedText(vm_.ImageFileName(), Qt::ElideRight, 170));
-        file->setToolTip(vm_.ImageFileName());
-    });
+    Follow(vm_, "ImageFileName", file, [file, this] { file->SetFullText(vm_.ImageFileName()); });
     stack->addWidget(Row(Caption("PropImageFile"), file));
 
     changeImageButton_ = new QPushButton;
@@ -277,6 +322,7 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
     stack->addWidget(changeImageButton_);
 
     auto* resize = new QComboBox;
+    resize->setObjectName(QStringLiteral("ImageResizeBox"));
     Combo(
         resize, vm_, "ImageResizeOptions", [](const VM& v) { return v.ImageResizeOptions(); }, "ImageResizeIndex",
         [](const VM& v) { return v.ImageResizeIndex(); }, [](VM& v, int i) { v.SetImageResizeIndex(i); });
@@ -345,23 +391,15 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
     frame->setObjectName(QStringLiteral("PreviewFrame"));
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(6, 6, 6, 6);
-    auto* picture = new QLabel;
+    auto* picture = new FittedPreview;
     picture->setObjectName(QStringLiteral("ImagePreview"));
     picture->setAlignment(Qt::AlignCenter);
+    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     frameLayout->addWidget(picture);
     Follow(vm_, "ImagePreview", frame, [frame, picture, this] {
         const auto& preview = vm_.ImagePreview();
         frame->setVisible(preview.has_value());
-        if (!preview) {
-            picture->clear();
-            return;
-        }
-        const QImage image = Controls::MonoImages::ToBitmap(*preview, true);
-        const int height = std::min(160, image.height());
-        // Each dot stays a sharp block: no smoothing when scaling.
-        picture->setPixmap(
-            QPixmap::fromImage(image.scaled(std::max(1, image.width() * height / std::max(1, image.height())), height,
-                                            Qt::KeepAspectRatio, Qt::FastTransformation)));
+        picture->SetImage(preview ? Controls::MonoImages::ToBitmap(*preview, true) : QImage());
     });
     stack->addWidget(frame);
     stack->addWidget(Note("hint", "ImagePreviewNote"));

@@ -81,8 +81,17 @@ void PropertiesView::BuildSymbologyPicker()
         symbologyPicker_->hide();
         vm_.PickSymbology(choice);
     });
+    // Enter picks the row the arrows moved to, else the first symbology listed.
     connect(symbologyPicker_, &PickerPopup::EnterPressed, this, [this] {
-        for (const SymbologyChoice& choice : vm_.SymbologyChoices())
+        const auto& choices = vm_.SymbologyChoices();
+        const int row = symbologyPicker_->HighlightedRow();
+        if (row >= 0 && row < static_cast<int>(choices.size()) && !choices[static_cast<size_t>(row)].IsHeader()) {
+            const SymbologyChoice picked = choices[static_cast<size_t>(row)];
+            symbologyPicker_->hide();
+            vm_.PickSymbology(picked);
+            return;
+        }
+        for (const SymbologyChoice& choice : choices)
             if (!choice.IsHeader()) {
                 const SymbologyChoice picked = choice;
                 symbologyPicker_->hide();
@@ -133,7 +142,15 @@ void PropertiesView::BuildDataPicker()
         vm_.PickData(choice);
     });
     connect(dataPicker_, &PickerPopup::EnterPressed, this, [this] {
-        for (const DataChoice& choice : vm_.DataChoices())
+        const auto& choices = vm_.DataChoices();
+        const int row = dataPicker_->HighlightedRow();
+        if (row >= 0 && row < static_cast<int>(choices.size()) && !choices[static_cast<size_t>(row)].IsHeader()) {
+            const DataChoice picked = choices[static_cast<size_t>(row)];
+            dataPicker_->hide();
+            vm_.PickData(picked);
+            return;
+        }
+        for (const DataChoice& choice : choices)
             if (!choice.IsHeader()) {
                 const DataChoice picked = choice;
                 dataPicker_->hide();

@@ -438,7 +438,7 @@ QWidget* Ribbon::BuildFileTab()
     Bind::Command(exit, model_.ExitCommand());
     Bind::Tip(exit, QStringLiteral("CmdExitTip"));
     auto* exitGroup = Group(QStringLiteral("GroupExit"), exit, false);
-    exitGroup->setVisible(model_.CanExit());
+    Bind::SetShown(exitGroup, model_.CanExit());
 
     // The two hot keys of the tab's buttons hold in the whole window, whichever tab is shown.
     struct HotKey {

@@ -4,6 +4,7 @@
 #include "ui/assets/Icons.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/EditorBindings.h"
+#include "ui/views/ElidedLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -49,27 +51,37 @@ QLabel#VarSampleText { color: #111111; font-weight: 600; font-size: 15px; }
 QLineEdit, QComboBox, QAbstractSpinBox, QPlainTextEdit { font-size: 12.5px; }
 )";
 
-// A one-line text cut with an ellipsis when it does not fit.
-class ElidedLabel : public QLabel {
+// A check box whose caption breaks into lines to fit the width it is given, so a long caption
+// never widens the form.
+class WrappingCheckBox : public QCheckBox {
 public:
-    void SetFullText(const QString& text)
+    explicit WrappingCheckBox(const char* key)
     {
-        full_ = text;
-        setToolTip(text);
-        Elide();
+        Bind::Key(this, QString::fromLatin1(key), [this](const QString& text) {
+            full_ = text;
+            Rewrap();
+        });
     }
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {20, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {80, QCheckBox::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {80, QCheckBox::sizeHint().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
-        QLabel::resizeEvent(event);
-        Elide();
+        QCheckBox::resizeEvent(event);
+        Rewrap();
     }
 
 private:
-    void Elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width()))); }
+    void Rewrap()
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this)
+            + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this) + 6;
+        const QString wrapped = Bind::Wrap(full_, font(), std::max(40, width() - indicator));
+        if (wrapped != text()) setText(wrapped);
+    }
     QString full_;
 };
 
@@ -669,7 +681,7 @@ QWidget* VariableView::BuildCounter()
     QComboBox* source = ListOf(model_.CounterSourceOptions());
     TAREL_INDEX(source, CounterSourceIndex);
     grid->addWidget(source, 4, 1, 1, 3);
-    QCheckBox* remember = CheckBox("VarRemember");
+    QCheckBox* remember = new WrappingCheckBox("VarRemember");
     TAREL_CHECK(remember, Remember);
     grid->addWidget(remember, 5, 1, 1, 3);
     grid->addWidget(FieldLabel("VarGlobalName"), 6, 0);

@@ -95,9 +95,20 @@ void Checked(QAbstractButton* button, ViewModels::ObservableObject& source, cons
     });
 }
 
+void SetShown(QWidget* widget, bool shown)
+{
+    if (!shown || widget->parentWidget()) {
+        widget->setVisible(shown);
+        return;
+    }
+    // Not placed yet: shown now it would open as a window of its own for a moment. Cleared of an
+    // earlier hide, it shows with the parent it is put into.
+    if (widget->isHidden()) widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
+
 void Visible(QWidget* widget, ViewModels::ObservableObject& source, const QString& name, std::function<bool()> read)
 {
-    ViewModels::Observe(source, name, widget, [widget, read] { widget->setVisible(read()); });
+    ViewModels::Observe(source, name, widget, [widget, read] { SetShown(widget, read()); });
 }
 
 namespace {

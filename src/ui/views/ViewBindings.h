@@ -32,6 +32,9 @@ void Property(ViewModels::ObservableObject& source, const QString& name, QObject
 void Checked(QAbstractButton* button, ViewModels::ObservableObject& source, const QString& name,
              std::function<bool()> read, std::function<void(bool)> write);
 void Visible(QWidget* widget, ViewModels::ObservableObject& source, const QString& name, std::function<bool()> read);
+// setVisible, but a widget that has no parent yet is never shown as a window of its own: it shows
+// with the parent it is put into.
+void SetShown(QWidget* widget, bool shown);
 
 // The widget's tip stays visible while it is disabled; every other tip of the main screen shows
 // only on enabled controls.

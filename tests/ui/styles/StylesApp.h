@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/styles/AppStyle.h"
+
 #include <QApplication>
-#include <QStyleFactory>
 
 // One widget application for the tests that need it, made on first use: the test of Skins::Apply
 // without an application runs in a child process before any is made.
@@ -12,7 +13,7 @@ inline QApplication& StylesApp()
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(TarelBarcode::UI::Styles::CreateAppStyle());
         return a;
     }();
     return *app;

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
 
 using namespace TarelBarcode::UI::Styles;
@@ -159,6 +163,40 @@ TEST_F(StyleSheetTest, TextOnTheRibbonAndPanelsIsLegibleInEverySkin)
                 << background.name().toStdString() << " / " << text.name().toStdString();
         }
         sample.window->grab().save(ArtefactPath(QStringLiteral("sample-window-") + EnumName(skin) + ".png"));
+    }
+}
+
+// An unchecked radio button or check box shows its ring against the window in every skin.
+TEST_F(StyleSheetTest, RadioAndCheckRingsShowInEverySkin)
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* radio = new QRadioButton(QStringLiteral("Vertical"));
+    auto* check = new QCheckBox(QStringLiteral("Bold"));
+    row->addWidget(radio);
+    row->addWidget(check);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (AppSkin skin : Skins::All()) {
+        Skins::Apply(skin);
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{radio, check}) {
+            SCOPED_TRACE(EnumName(skin).toStdString() + (button == radio ? ": radio" : ": check box"));
+            QApplication::processEvents();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QRect ring = button->style()->subElementRect(
+                button == radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
+            const QImage shot = button->grab(ring).toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor window = Skins::CurrentPalette().Window;
+            double best = 1.0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    best = std::max(best, ContrastRatio(shot.pixelColor(x, y), window));
+            // Fusion's own faint ring on white is about 1.7; black on black would be 1.
+            EXPECT_GE(best, 1.5);
+        }
+        radio->setChecked(skin == AppSkin::HighContrast);
+        window.grab().save(ArtefactPath(QStringLiteral("rings-") + EnumName(skin) + ".png"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/PrinterStore.h"
+#include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/MainViewModel.h"
 #include "ui/views/CodePanelBridge.h"
@@ -30,7 +31,7 @@ inline QApplication& ViewsApp()
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(TarelBarcode::UI::Styles::CreateAppStyle());
         TarelBarcode::UI::Styles::Skins::Apply(TarelBarcode::UI::Styles::AppSkin::TarelLight);
         return a;
     }();

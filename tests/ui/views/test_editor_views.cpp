@@ -256,6 +256,39 @@ TEST_F(EditorViewsTest, TheVariableWindowHasAFixedWidthAndEscapeCancels)
     EXPECT_TRUE(model.Accepted());
 }
 
+// The counter's section stays inside the window in both languages: no field reaches past the
+// right edge and the body never needs to scroll sideways.
+TEST_F(EditorViewsTest, TheCounterEditorFitsTheWindow)
+{
+    for (const auto language : {AppLanguage::English, AppLanguage::Spanish}) {
+        Texts::Current().Use(language);
+        SCOPED_TRACE(language == AppLanguage::English ? "English" : "Spanish");
+        CounterVariable counter;
+        counter.Name = QStringLiteral("Serie");
+        counter.Minimum = 1;
+        counter.Maximum = 999999;
+        VariableEditorViewModel model(Sample(), counter, true);
+        VariableWindow window(model);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        QScrollArea* body = window.View().Body;
+        ASSERT_NE(body->widget(), nullptr);
+        EXPECT_LE(body->widget()->width(), body->viewport()->width());
+        for (QWidget* w : window.View().KindSections[6]->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&window) || w->isWindow()) continue;
+            const QRect r(w->mapTo(body->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), body->viewport()->rect().right())
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                    << label->text().toStdString();
+        }
+        SaveShot(window, QStringLiteral("variable-editor-counter-") + (language == AppLanguage::English ? "en" : "es"));
+    }
+    Texts::Current().Use(AppLanguage::Spanish);
+}
+
 TEST_F(EditorViewsTest, TheRfidViewShowsOneSectionAndDisablesWhatIsOff)
 {
     LabelDocument document;

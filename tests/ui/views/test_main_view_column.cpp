@@ -4,7 +4,10 @@
 #include "support/ScriptedDialogs.h"
 #include "ui/styles/StyleSheet.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -149,6 +152,78 @@ TEST_F(MainViewColumn, TheHintGivesWayToARowThatEditsItsVariable)
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].Arguments, (QStringList{QStringLiteral("Lote"), QStringLiteral("old")}));
     vm().SetDialogs(nullptr);
+}
+
+// At the window's size, with a counter, a name of 20 letters and four variables in all: the tools
+// keep their captions whole, every row keeps its three buttons in view and its full height, and the
+// long name is cut with "…"; in both languages.
+TEST_F(MainViewColumn, TheColumnFitsLongNamesAndManyVariables)
+{
+    using namespace TarelBarcode::Core;
+    auto label = SampleLabel();
+    auto add = [&label](std::unique_ptr<Variable> variable, const char* name) {
+        variable->Name = QLatin1String(name);
+        label.Variables.emplace_back(std::move(variable));
+    };
+    add(std::make_unique<CounterVariable>(), "Serie");
+    add(std::make_unique<KeyboardInputVariable>(), "NumeroDeLoteDelDiaX");
+    add(std::make_unique<CurrentDateVariable>(), "Hoy");
+    add(std::make_unique<CurrentTimeVariable>(), "Hora");
+    vm().SetDocument(std::move(label));
+    for (const auto language :
+         {TarelBarcode::UI::Localization::AppLanguage::English, TarelBarcode::UI::Localization::AppLanguage::Spanish}) {
+        Texts::Current().Use(language);
+        Show();
+        Pump();
+        SCOPED_TRACE(language == TarelBarcode::UI::Localization::AppLanguage::English ? "English" : "Spanish");
+        auto* column = Find<QFrame>(QStringLiteral("LeftColumn"));
+        ASSERT_NE(column, nullptr);
+        auto* scroll = column->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        const QRect visible = scroll->viewport()->rect();
+        auto inView = [&](QWidget* w) {
+            const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            return r.left() >= visible.left() && r.right() <= visible.right();
+        };
+        for (const char* tool :
+             {"ToolText", "ToolBarcode", "ToolImage", "ToolRectangle", "ToolLine", "ToolEllipse", "ToolInverse"}) {
+            SCOPED_TRACE(tool);
+            auto* button = Find<QToolButton>(QLatin1String(tool));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(inView(button));
+            for (const QString& line : button->text().split(QLatin1Char('\n')))
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width() - 4) << line.toStdString();
+        }
+        for (const char* name : {"Serie", "NumeroDeLoteDelDiaX", "Hoy", "Hora"}) {
+            SCOPED_TRACE(name);
+            auto* row = Find<QFrame>(QStringLiteral("VarRow:") + QLatin1String(name));
+            ASSERT_NE(row, nullptr);
+            EXPECT_GE(row->height(), row->sizeHint().height()) << "not squashed";
+            for (const char* action : {"VarInsert", "VarEdit", "CmdDelete"}) {
+                auto* button = row->findChild<QToolButton*>(QLatin1String(action));
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(inView(button)) << action;
+                EXPECT_LE(button->geometry().right(), row->rect().right()) << action;
+            }
+            auto* title = row->findChild<QLabel*>(QStringLiteral("VarRowName"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->toolTip(), QLatin1String(name));
+            if (qstrlen(name) > 16)
+                EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+            else
+                EXPECT_EQ(title->text(), QLatin1String(name));
+        }
+        const QString dir = QString::fromLocal8Bit(qgetenv("TAREL_SCREENSHOT_DIR"));
+        if (!dir.isEmpty() && QDir().mkpath(dir)) {
+            // The variables sit below the fold.
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            Pump();
+            column->grab().save(dir + QStringLiteral("/left-column-variables-")
+                                + (language == TarelBarcode::UI::Localization::AppLanguage::English ? "en" : "es")
+                                + QStringLiteral(".png"));
+            scroll->verticalScrollBar()->setValue(0);
+        }
+    }
 }
 
 }  // namespace

@@ -233,3 +233,53 @@ TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Z and Ctrl+Y in a properties field with nothing of its own to undo step the label back and
+// forth; a field that has typing of its own to undo keeps the key.
+TEST_F(MainViewRealPanel, TheUndoKeysInAPropertiesFieldStepTheLabelUnlessTheFieldHasItsOwn)
+{
+    using TarelBarcode::UI::ViewModels::PropertiesViewModel;
+    using TarelBarcode::UI::Views::PropertiesView;
+    model.parts.Properties = std::make_unique<PropertiesViewModel>();
+    vm().SetDocument(SampleLabel());
+    auto& v = Show();
+    auto* panel = new PropertiesView(dynamic_cast<PropertiesViewModel&>(vm().Properties()));
+    v.SetPropertiesPanel(panel);
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    auto objects = [this] { return vm().Document().Objects.size(); };
+    auto key = [](QWidget* target, Qt::Key k, Qt::KeyboardModifiers modifiers) {
+        target->setFocus();
+        Pump();
+        QTest::keyClick(target, k, modifiers);
+        Pump();
+    };
+    v.Surface()->Select({vm().Document().Objects[2].get()});
+    Pump();
+    key(v.Surface(), Qt::Key_Delete, {});
+    ASSERT_EQ(objects(), 2u);
+
+    v.Surface()->Select({vm().Document().Objects[1].get()});
+    Pump();
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("NameBox"));
+    ASSERT_NE(name, nullptr);
+    key(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects(), 3u) << "Ctrl+Z undid the delete";
+    key(name, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(objects(), 2u) << "Ctrl+Y did it again";
+
+    v.Surface()->Select({vm().Document().Objects[1].get()});
+    Pump();
+    name = panel->findChild<QLineEdit*>(QStringLiteral("NameBox"));
+    key(name, Qt::Key_End, {});
+    QTest::keyClicks(name, QStringLiteral("X"));
+    Pump();
+    ASSERT_EQ(name->text(), QStringLiteral("MarcoX"));
+    key(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), QStringLiteral("Marco")) << "the field undid its own typing";
+    EXPECT_EQ(objects(), 2u);
+}
+
+}  // namespace

@@ -1,9 +1,12 @@
 // The panel for each object kind as a user sees it; under Xvfb the pictures are kept as artefacts.
 #include "PropertiesViewFixture.h"
 
+#include <QAbstractScrollArea>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTabWidget>
 
 using namespace TarelBarcode;
@@ -12,6 +15,30 @@ using namespace TarelBarcode::Testing;
 namespace {
 
 class PropertiesScreens : public PropertiesViewTest {};
+
+// Every shown widget that reaches past its parent's area (the panel scrolls only downwards), and
+// every scroll area whose content is wider than its viewport; empty when nothing is cut off.
+QStringList Clipped(QWidget* root)
+{
+    QStringList clipped;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->isWindow()) continue;
+        QWidget* parent = w->parentWidget();
+        const QRect area = parent->rect();
+        const QRect g = w->geometry();
+        const bool scrolled = qobject_cast<QAbstractScrollArea*>(parent->parentWidget())
+            && parent == static_cast<QAbstractScrollArea*>(parent->parentWidget())->viewport();
+        const bool across = g.left() >= area.left() && g.right() <= area.right();
+        const bool down = scrolled || (g.top() >= area.top() && g.bottom() <= area.bottom());
+        if (!across || !down)
+            clipped << QStringLiteral("%1 (%2) in %3")
+                           .arg(w->objectName(), QLatin1String(w->metaObject()->className()), parent->objectName());
+        if (auto* area = qobject_cast<QScrollArea*>(w);
+            area && area->widget() && area->widget()->width() > area->viewport()->width())
+            clipped << QStringLiteral("content of %1").arg(w->objectName());
+    }
+    return clipped;
+}
 
 TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
 {
@@ -30,6 +57,15 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
     resource.FileName = QStringLiteral("logo-ramp.png");
     resource.Data = png;
     doc.Resources.push_back(resource);
+    // A picture much wider than the column.
+    QByteArray widePng;
+    QBuffer wideBuffer(&widePng);
+    wideBuffer.open(QIODevice::WriteOnly);
+    ramp.scaled(640, 200).save(&wideBuffer, "PNG");
+    Core::EmbeddedResource wide;
+    wide.FileName = QStringLiteral("a-very-long-file-name-for-a-wide-company-logo.png");
+    wide.Data = widePng;
+    doc.Resources.push_back(wide);
 
     struct Shot {
         const char* file;
@@ -80,6 +116,13 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
              return i;
          },
          -1},
+        {"props-image-wide",
+         [this, id = wide.Id]() -> Core::LabelObject& {
+             auto& i = Add<Core::ImageObject>();
+             i.ResourceId = id;
+             return i;
+         },
+         -1},
         {"props-text-data",
          [this]() -> Core::LabelObject& {
              auto& t = Add<Core::TextObject>();
@@ -95,17 +138,63 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
     // Under xvfb-run the pictures go to the artefacts folder; elsewhere only their size is checked.
     const QString dir = QString::fromLocal8Bit(qgetenv("TAREL_SCREENSHOT_DIR"));
     if (!dir.isEmpty()) QDir().mkpath(dir);
-    for (const Shot& s : shots) {
-        SCOPED_TRACE(s.file);
-        Select(s.make());
-        if (s.tab >= 0) view->TextTabs()->setCurrentIndex(s.tab);
-        // Rows shown and hidden by the new object settle in a few passes of layout requests.
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        const QImage shot = view->grab().toImage();
-        EXPECT_EQ(shot.size(), view->size());
-        if (!dir.isEmpty())
-            EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".png")));
-    }
+    // As wide as the properties column inside its border, in both languages.
+    view->resize(299, 760);
+    // In the light, night and high-contrast skins: the skin changes the fonts' weights nowhere, but
+    // a style sheet of its own may change a margin.
+    for (const auto skin :
+         {UI::Styles::AppSkin::TarelLight, UI::Styles::AppSkin::TarelNight, UI::Styles::AppSkin::HighContrast})
+        for (const auto language : {UI::Localization::AppLanguage::English, UI::Localization::AppLanguage::Spanish}) {
+            UI::Styles::Skins::Apply(skin);
+            UI::Localization::Texts::Current().Use(language);
+            const QString suffix =
+                (skin == UI::Styles::AppSkin::TarelLight ? QString() : QLatin1Char('-') + Core::EnumName(skin))
+                + (language == UI::Localization::AppLanguage::English ? QStringLiteral("-en") : QStringLiteral("-es"));
+            for (const Shot& s : shots) {
+                SCOPED_TRACE(std::string(s.file) + suffix.toStdString());
+                Select(s.make());
+                if (s.tab >= 0) view->TextTabs()->setCurrentIndex(s.tab);
+                // Rows shown and hidden by the new object settle in a few passes of layout requests.
+                for (int i = 0; i < 5; ++i) QApplication::processEvents();
+                const QStringList clipped = Clipped(view.get());
+                EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
+                const QImage shot = view->grab().toImage();
+                EXPECT_EQ(shot.size(), view->size());
+                if (!dir.isEmpty())
+                    EXPECT_TRUE(
+                        shot.save(dir + QLatin1Char('/') + QLatin1String(s.file) + suffix + QStringLiteral(".png")));
+            }
+        }
+    UI::Styles::Skins::Apply(UI::Styles::AppSkin::TarelLight);
+    UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
+}
+
+// The file name is cut with "…" and the preview is fitted to the column, whatever the picture's width.
+TEST_F(PropertiesScreens, TheImagePreviewFitsTheColumn)
+{
+    QImage wide(640, 200, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    Core::EmbeddedResource resource;
+    resource.FileName = QStringLiteral("a-very-long-file-name-for-a-wide-company-logo.png");
+    resource.Data = png;
+    doc.Resources.push_back(resource);
+    auto& image = Add<Core::ImageObject>();
+    image.ResourceId = resource.Id;
+    view->resize(299, 760);
+    Select(image);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    auto* preview = Find<QLabel>("ImagePreview");
+    auto* frame = Find("PreviewFrame");
+    ASSERT_TRUE(preview->isVisibleTo(view.get()));
+    EXPECT_LE(preview->pixmap().width(), frame->width());
+    EXPECT_GT(preview->pixmap().width(), frame->width() / 2) << "as large as the column lets it be";
+    auto* file = Find<QLabel>("ImageFileName");
+    EXPECT_TRUE(file->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(file->toolTip(), resource.FileName);
 }
 
 }  // namespace

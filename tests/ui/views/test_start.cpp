@@ -1,11 +1,15 @@
 #include "ViewsApp.h"
 
 #include "app/localization/Texts.h"
+#include "ui/viewmodels/PropertiesViewModel.h"
 #include "ui/viewmodels/SplashViewModel.h"
+#include "ui/views/Backstage.h"
 #include "ui/views/LanguageSwitch.h"
 #include "ui/views/MainView.h"
 #include "ui/views/MainWindow.h"
 #include "ui/views/MessageWindow.h"
+#include "ui/views/PrintView.h"
+#include "ui/views/PropertiesView.h"
 #include "ui/views/SingleViewHost.h"
 #include "ui/views/SplashWindow.h"
 #include "ui/views/Startup.h"
@@ -237,6 +241,45 @@ TEST_F(DesktopStartTest, AFailingStepIsLoggedAndTheMainWindowOpensAnyway)
     QTRY_COMPARE_WITH_TIMEOUT(start.MainWindowsCreated(), 1, 3000);
     EXPECT_EQ(logged, QStringList{QStringLiteral("Interfaz")});
     EXPECT_FALSE(start.Splash()->isVisible());
+}
+
+// Building the main window with the real properties panel and print page, as the program starts,
+// opens no window of its own for a moment: the only window shown is the main window, once.
+TEST_F(DesktopStartTest, TheMainWindowIsTheOnlyWindowShownAtStartUp)
+{
+    struct Shown : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+                    windows << QStringLiteral("%1 %2 (%3x%4)")
+                                   .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                                   .arg(w->width())
+                                   .arg(w->height());
+            return false;
+        }
+        QStringList windows;
+    } shown;
+    qApp->installEventFilter(&shown);
+    DesktopStart start(
+        false,
+        [this] {
+            auto model = std::make_unique<ScriptedModel>();
+            model->parts.Properties = std::make_unique<TarelBarcode::UI::ViewModels::PropertiesViewModel>();
+            windows << new MainWindow(std::move(model));
+            MainWindow* window = windows.last();
+            auto& main = window->Model().Main();
+            window->View()->SetPropertiesPanel(new PropertiesView(
+                dynamic_cast<TarelBarcode::UI::ViewModels::PropertiesViewModel&>(main.Properties())));
+            window->View()->Backstage()->SetPrintPage(FollowPrintPage(main, [&main] { return main.PrintPage(); }));
+            return window;
+        },
+        {}, Log());
+    start.Start();
+    Pump(20);
+    qApp->removeEventFilter(&shown);
+    ASSERT_EQ(shown.windows.size(), 1) << shown.windows.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(shown.windows.first().startsWith(QStringLiteral("TarelBarcode::UI::Views::MainWindow")));
 }
 
 class MainWindowTest : public ::testing::Test {
