@@ -70,11 +70,19 @@ const PrinterProfile* PrinterStore::Find(const QString& name) const
     return nullptr;
 }
 
-void PrinterStore::Replace(std::vector<PrinterProfile> profiles)
+std::optional<QString> PrinterStore::Replace(std::vector<PrinterProfile> profiles)
 {
+    const std::vector<PrinterProfile> previous = printers_.Items();
     printers_.Clear();
     for (auto& p : profiles) printers_.Append(std::move(p));
-    Save();
+    std::optional<QString> failure = Save();
+    if (failure) {
+        // The list in use stays the one the file holds.
+        printers_.Clear();
+        for (const auto& p : previous) printers_.Append(p);
+        settings_.Printers = previous;
+    }
+    return failure;
 }
 
 void PrinterStore::Remember(const PrinterProfile* profile)
@@ -83,10 +91,10 @@ void PrinterStore::Remember(const PrinterProfile* profile)
     Save();
 }
 
-void PrinterStore::Save()
+std::optional<QString> PrinterStore::Save()
 {
     settings_.Printers = printers_.Items();
-    AppSettingsStore::Save(settings_, path_);
+    return AppSettingsStore::Save(settings_, path_);
 }
 
 }  // namespace TarelBarcode::UI::Services
