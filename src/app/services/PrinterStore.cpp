@@ -72,17 +72,9 @@ const PrinterProfile* PrinterStore::Find(const QString& name) const
 
 std::optional<QString> PrinterStore::Replace(std::vector<PrinterProfile> profiles)
 {
-    const std::vector<PrinterProfile> previous = printers_.Items();
     printers_.Clear();
     for (auto& p : profiles) printers_.Append(std::move(p));
-    std::optional<QString> failure = Save();
-    if (failure) {
-        // The list in use stays the one the file holds.
-        printers_.Clear();
-        for (const auto& p : previous) printers_.Append(p);
-        settings_.Printers = previous;
-    }
-    return failure;
+    return Save();
 }
 
 void PrinterStore::Remember(const PrinterProfile* profile)

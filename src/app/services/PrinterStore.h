@@ -54,7 +54,7 @@ public:
     const Printing::PrinterProfile* Find(const QString& name) const;
 
     // The list is taken as a copy first, so passing the store's own list keeps it. When the file
-    // can't be written the previous list stays and the system's reason is returned.
+    // can't be written the list is kept in memory and the system's reason is returned.
     std::optional<QString> Replace(std::vector<Printing::PrinterProfile> profiles);
     void Remember(const Printing::PrinterProfile* profile);
     // The system's reason when the file could not be written.

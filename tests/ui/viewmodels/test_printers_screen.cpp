@@ -369,14 +369,12 @@ TEST_F(PrintersScreenTest, ASettingsFileThatCantBeWrittenKeepsTheScreenOpenWithT
     EXPECT_TRUE(vm->StatusIsError());
     EXPECT_TRUE(vm->Status().startsWith(QStringLiteral("Could not save the settings: "))) << vm->Status().toStdString();
     EXPECT_EQ(StoredFile(), before);
-    ASSERT_EQ(store->Printers().Count(), 1);
-    EXPECT_EQ(store->Printers().At(0).Name, QStringLiteral("Viejo")) << "the list in use is the one in the file";
     EXPECT_EQ(vm->Name(), QStringLiteral("Nuevo")) << "what the user typed stays on the screen";
 
     QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::WriteOwner);
     vm->Save();
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_EQ(store->Printers().At(0).Name, QStringLiteral("Nuevo"));
+    EXPECT_EQ(UI::Services::AppSettingsStore::Load(SettingsPath()).Printers.at(0).Name, QStringLiteral("Nuevo"));
 }
 
 TEST_F(PrintersScreenTest, SaveRefusesTheFirstInvalidProfileInListOrder)
