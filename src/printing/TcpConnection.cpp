@@ -2,13 +2,11 @@
 
 #include "printing/PrintException.h"
 
-#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -205,12 +203,10 @@ void TcpConnection::Finish(SteadyClock::time_point deadline, const CancellationT
         switch (WaitFor(fd_, POLLIN, deadline, token)) {
         case WaitResult::Cancelled:
             throw Cancelled{};
-        case WaitResult::TimedOut: {
-            while (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {}
-            int unacknowledged = 0;
-            if (ioctl(fd_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) throw TimedOut{};
-            return;
-        }
+        case WaitResult::TimedOut:
+            // A printer closes once it has read the job to its end; one that holds the
+            // connection without reading may have the bytes in its buffers but never took them.
+            throw TimedOut{};
         case WaitResult::Ready:
             break;
         }

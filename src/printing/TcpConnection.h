@@ -51,7 +51,7 @@ public:
     // Gives bytes back, to be read first by the next Read.
     void Unread(const QByteArray& bytes) { pending_ = bytes + pending_; }
     // Ends a job: half-closes, then reads and drops what the printer sends until it closes its side.
-    // A printer that keeps its side open is fine once it has acknowledged every byte.
+    // A printer that keeps its side open until the deadline has not shown it read the job: a time-out.
     void Finish(SteadyClock::time_point deadline, const CancellationToken& token);
 
     // Runs work, turning the connection's failures into PrintException for the endpoint: Timeout,

@@ -175,6 +175,16 @@ TEST(TcpTransport, PrinterThatHoldsTheConnectionWithBytesUnacknowledgedIsATimeou
     EXPECT_EQ(failure->Error(), PrintError::Timeout);
 }
 
+TEST(TcpTransport, APrinterThatTakesASmallJobIntoItsBuffersButNeverReadsItIsATimeout)
+{
+    // Every byte is acknowledged by the printer's system, yet the printer never read them.
+    LoopbackPrinter printer({.neverRead = true, .answer = {}, .receiveBuffer = 65536});
+    auto transport = PrinterTransports::Create(Network(QStringLiteral("127.0.0.1"), printer.Port(), 1));
+    const auto failure = SendFailure(*transport, "^XA^FO50,50^FDPrueba^FS^XZ");
+    ASSERT_TRUE(failure) << "reported as sent";
+    EXPECT_EQ(failure->Error(), PrintError::Timeout);
+}
+
 TEST(TcpTransport, CallerCancellationIsNotATimeout)
 {
     LoopbackPrinter printer({.neverRead = true, .answer = {}, .receiveBuffer = 4096});

@@ -1,12 +1,12 @@
 #include "app/services/AppSettingsStore.h"
 
 #include "app/services/AppSettingsFields.h"
+#include "app/services/StorageFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -59,15 +59,17 @@ AppSettings AppSettingsStore::Load(const std::optional<QString>& path)
     }
 }
 
-void AppSettingsStore::Save(const AppSettings& settings, const std::optional<QString>& path)
+std::optional<QString> AppSettingsStore::Save(const AppSettings& settings, const std::optional<QString>& path)
 {
     const QString file = path ? *path : DefaultPath();
     QDir().mkpath(QFileInfo(file).absolutePath());
     // Written beside the file and renamed over it, so a failed write keeps the previous file.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    out.write(Serialize(settings));
-    out.commit();
+    try {
+        LocalStorageFile(file).WriteAll(Serialize(settings));
+    } catch (const StorageError& e) {
+        return e.Message();
+    }
+    return std::nullopt;
 }
 
 }  // namespace TarelBarcode::UI::Services

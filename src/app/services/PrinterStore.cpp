@@ -70,11 +70,11 @@ const PrinterProfile* PrinterStore::Find(const QString& name) const
     return nullptr;
 }
 
-void PrinterStore::Replace(std::vector<PrinterProfile> profiles)
+std::optional<QString> PrinterStore::Replace(std::vector<PrinterProfile> profiles)
 {
     printers_.Clear();
     for (auto& p : profiles) printers_.Append(std::move(p));
-    Save();
+    return Save();
 }
 
 void PrinterStore::Remember(const PrinterProfile* profile)
@@ -83,10 +83,10 @@ void PrinterStore::Remember(const PrinterProfile* profile)
     Save();
 }
 
-void PrinterStore::Save()
+std::optional<QString> PrinterStore::Save()
 {
     settings_.Printers = printers_.Items();
-    AppSettingsStore::Save(settings_, path_);
+    return AppSettingsStore::Save(settings_, path_);
 }
 
 }  // namespace TarelBarcode::UI::Services

@@ -53,10 +53,12 @@ public:
     // By name ignoring case; none for a null or unknown name.
     const Printing::PrinterProfile* Find(const QString& name) const;
 
-    // The list is taken as a copy first, so passing the store's own list keeps it.
-    void Replace(std::vector<Printing::PrinterProfile> profiles);
+    // The list is taken as a copy first, so passing the store's own list keeps it. When the file
+    // can't be written the list is kept in memory and the system's reason is returned.
+    std::optional<QString> Replace(std::vector<Printing::PrinterProfile> profiles);
     void Remember(const Printing::PrinterProfile* profile);
-    void Save();
+    // The system's reason when the file could not be written.
+    std::optional<QString> Save();
 
 private:
     AppSettings& settings_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace TarelBarcode::UI::Services {
 
@@ -44,11 +45,23 @@ void LocalStorageFile::WriteAll(const QByteArray& bytes)
         throw StorageError(QString::fromLocal8Bit(std::strerror(EACCES)));
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) throw StorageError(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    // Written straight to the descriptor and synced: a full disk then fails here with the
+    // system's reason, where the buffered flush inside commit only knows "Unknown error".
+    const int fd = file.handle();
+    const auto fail = [&file](int error) {
         file.cancelWriting();
-        throw StorageError(reason);
+        throw StorageError(QString::fromLocal8Bit(std::strerror(error)));
+    };
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        written += n;
     }
+    if (::fsync(fd) != 0) fail(errno);
     if (!file.commit()) throw StorageError(file.errorString());
 }
 

@@ -255,7 +255,7 @@ QString LabelEditing::UniqueName(const LabelDocument& document, const QString& b
     }
 }
 
-void LabelEditing::EnsureUniqueNames(const LabelDocument& document, const ObjectRefs& objects)
+void LabelEditing::EnsureUniqueNames(const LabelDocument& document, const ObjectRefs& objects, const NameBase& baseFor)
 {
     for (auto* object : Flatten(objects)) {
         if (!object->Name.isEmpty()) {
@@ -270,6 +270,7 @@ void LabelEditing::EnsureUniqueNames(const LabelDocument& document, const Object
         }
         QString base = object->Name;
         while (!base.isEmpty() && base.back() >= u'0' && base.back() <= u'9') base.chop(1);
+        if (baseFor) base = baseFor(*object, base);
         if (base.isEmpty()) base = EnumName(object->Kind());
         object->Name = UniqueName(document, base);
     }
@@ -285,6 +286,36 @@ ObjectRefs LabelEditing::Flatten(const ObjectRefs& objects)
 ObjectRefs LabelEditing::Flatten(const ObjectList& objects)
 {
     return Flatten(Refs(objects));
+}
+
+std::vector<ValueSource*> LabelEditing::ValueSources(LabelDocument& document)
+{
+    std::vector<ValueSource*> sources;
+    for (LabelObject* object : Flatten(document.Objects)) {
+        if (auto* text = ObjectAs<TextObject>(object))
+            sources.push_back(&text->Source);
+        else if (auto* barcode = ObjectAs<BarcodeObject>(object))
+            sources.push_back(&barcode->Source);
+        else if (auto* image = ObjectAs<ImageObject>(object))
+            sources.push_back(&image->Source);
+    }
+    RfidTag& tag = document.Rfid;
+    for (ValueSource* source :
+         {&tag.Epc.Source, &tag.Epc.Serial, &tag.User.Source, &tag.Security.AccessCode, &tag.Security.KillCode})
+        sources.push_back(source);
+    if (document.DataSource)
+        for (DataFilter& filter : document.DataSource->Filters) sources.push_back(&filter.Value);
+    return sources;
+}
+
+std::vector<ValueSource*> LabelEditing::SourcesShowing(LabelDocument& document, const QString& variableName)
+{
+    std::vector<ValueSource*> showing;
+    for (ValueSource* source : ValueSources(document))
+        if (source->Kind == ValueSourceKind::Variable && source->VariableName
+            && source->VariableName->compare(variableName, Qt::CaseInsensitive) == 0)
+            showing.push_back(source);
+    return showing;
 }
 
 ObjectRefs LabelEditing::Refs(const ObjectList& objects)

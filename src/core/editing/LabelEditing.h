@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace TarelBarcode::Core {
@@ -43,13 +44,23 @@ public:
 
     // base + 1, base + 2 ... : the first not used by any object of the document, ignoring case.
     static QString UniqueName(const LabelDocument& document, const QString& base);
-    static void EnsureUniqueNames(const LabelDocument& document, const ObjectRefs& objects);
+    // Renames objects whose name is empty or taken, from the name without its trailing digits.
+    // baseFor, when given, may replace that base (empty when nothing is left) for the object.
+    using NameBase = std::function<QString(const LabelObject& object, const QString& base)>;
+    static void EnsureUniqueNames(const LabelDocument& document, const ObjectRefs& objects,
+                                  const NameBase& baseFor = {});
 
     // Every object and, after each group, its children, depth first.
     static ObjectRefs Flatten(const ObjectRefs& objects);
     static ObjectRefs Flatten(const ObjectList& objects);
 
     static ObjectRefs Refs(const ObjectList& objects);
+
+    // Every value of the document that can name a variable: texts, barcodes and images (groups
+    // included), the RFID tag's fields and the data filters.
+    static std::vector<ValueSource*> ValueSources(LabelDocument& document);
+    // The values among those that show the variable, its name compared ignoring case.
+    static std::vector<ValueSource*> SourcesShowing(LabelDocument& document, const QString& variableName);
 };
 
 }  // namespace TarelBarcode::Core

@@ -53,6 +53,46 @@ QString NamePrefixKey(NewObjectKind kind)
     return QStringLiteral("NamePrefixText");
 }
 
+QString NamePrefixKey(Core::ObjectKind kind)
+{
+    switch (kind) {
+    case Core::ObjectKind::Text:
+        return NamePrefixKey(NewObjectKind::Text);
+    case Core::ObjectKind::Barcode:
+        return NamePrefixKey(NewObjectKind::Barcode);
+    case Core::ObjectKind::Image:
+        return NamePrefixKey(NewObjectKind::Image);
+    case Core::ObjectKind::Rectangle:
+        return NamePrefixKey(NewObjectKind::Rectangle);
+    case Core::ObjectKind::Ellipse:
+        return NamePrefixKey(NewObjectKind::Ellipse);
+    case Core::ObjectKind::Line:
+        return NamePrefixKey(NewObjectKind::Line);
+    case Core::ObjectKind::Inverse:
+        return NamePrefixKey(NewObjectKind::Inverse);
+    case Core::ObjectKind::Group:
+        return QStringLiteral("NamePrefixGroup");
+    }
+    return NamePrefixKey(NewObjectKind::Text);
+}
+
+// A copy that needs a new name and carries a name the program made (in either language, or one
+// of the importers' fixed names) is named in the current language; a name the user chose keeps its base.
+QString CopyNameBase(const LabelObject& object, const QString& base)
+{
+    static const QStringList importerNames = {QStringLiteral("Texto"),    QString::fromUtf8("Código"),
+                                              QStringLiteral("Codigo"),   QString::fromUtf8("Rectángulo"),
+                                              QString::fromUtf8("Línea"), QStringLiteral("Elipse"),
+                                              QStringLiteral("Imagen"),   QStringLiteral("Inverso")};
+    const QString key = NamePrefixKey(object.Kind());
+    const QString current = Texts::Current()[key];
+    if (base.isEmpty()) return current;
+    bool made = importerNames.contains(base, Qt::CaseInsensitive);
+    for (const auto language : {Localization::AppLanguage::Spanish, Localization::AppLanguage::English})
+        made = made || Texts::Get(key, language).compare(base, Qt::CaseInsensitive) == 0;
+    return made ? current : base;
+}
+
 int32_t Saturated(int64_t value)
 {
     return static_cast<int32_t>(
@@ -195,7 +235,7 @@ void MainViewModel::AddCopies(Core::ObjectList copies, int32_t offset)
         added.push_back(copy.get());
         document_.Objects.push_back(std::move(copy));
     }
-    LabelEditing::EnsureUniqueNames(document_, added);
+    LabelEditing::EnsureUniqueNames(document_, added, CopyNameBase);
     Commit(std::nullopt, true);
     emit SelectRequested(added);
 }

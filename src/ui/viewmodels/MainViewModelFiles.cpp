@@ -35,6 +35,22 @@ void RemoveUnusedResources(LabelDocument& document)
     std::erase_if(document.Resources, [&](const Core::EmbeddedResource& r) { return !used.contains(r.Id); });
 }
 
+// The reader's failure in the user's words; a parser's detail follows on its own line.
+QString Describe(const Core::TlabFormatException& e)
+{
+    const Texts& texts = Texts::Current();
+    const QString key = QStringLiteral("FileError") + Core::EnumName(e.Error());
+    switch (e.Error()) {
+    case Core::TlabError::NewerSchemaVersion:
+        return texts.Format(key, e.Detail().value_or(QString()));
+    case Core::TlabError::MissingSchemaVersion:
+        return texts[key];
+    case Core::TlabError::InvalidFormat:
+        return e.Detail() ? texts[key] + QLatin1Char('\n') + *e.Detail() : texts[key];
+    }
+    return texts[key];
+}
+
 }  // namespace
 
 QCoro::Task<> MainViewModel::ShowMessageAsync(QString title, QString text)
@@ -144,7 +160,7 @@ QCoro::Task<> MainViewModel::OpenFileAsync(StorageFile file)
         const QByteArray content = file->ReadAll();
         co_await OpenCoreAsync(name, content, file);
     } catch (const Core::TlabFormatException& e) {
-        failure = e.Message();
+        failure = Describe(e);
     } catch (const Services::StorageError& e) {
         failure = e.Message();
     }
@@ -162,7 +178,7 @@ QCoro::Task<> MainViewModel::OpenBytesAsync(QString name, QByteArray content)
         const StorageFile none;
         co_await OpenCoreAsync(name, content, none);
     } catch (const Core::TlabFormatException& e) {
-        failure = e.Message();
+        failure = Describe(e);
     }
     if (failure) {
         const QString title = Texts::Current()["CmdOpen"];
@@ -224,6 +240,8 @@ QCoro::Task<> MainViewModel::ImportZplAsync(QString name, std::optional<QByteArr
         imported->Printer.ProfileName = activePrinter_->Name;
     currentFile_.reset();
     SetDocument(std::move(*imported));
+    // An imported label exists in no label file yet: leaving it must ask first.
+    SetDirty(true);
     SelectLanguageOf(document_.Printer.LanguageId);
     emit FitRequested();
 }

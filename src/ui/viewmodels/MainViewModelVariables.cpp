@@ -17,12 +17,6 @@ namespace {
 
 const QString Dash = QStringLiteral("\u2014");
 
-bool Shows(const Core::ValueSource* source, const QString& name)
-{
-    return source && source->Kind == Core::ValueSourceKind::Variable && source->VariableName
-        && source->VariableName->compare(name, Qt::CaseInsensitive) == 0;
-}
-
 // The value at label index 0 of a default job; none when it is missing or fails.
 std::optional<QString> SampleOf(const Variable& variable, const Core::LabelDocument& document)
 {
@@ -103,14 +97,12 @@ QString VariableItem::Details() const
 void MainViewModel::RefreshVariables()
 {
     variableItems_.clear();
-    const Core::ObjectRefs objects = LabelEditing::Flatten(document_.Objects);
     for (const auto& variable : document_.Variables) {
         VariableItem item;
         item.Variable = variable.get();
         const std::optional<QString> sample = SampleOf(*variable, document_);
         item.Summary = sample && !sample->isEmpty() ? *sample : Dash;
-        for (Core::LabelObject* object : objects)
-            if (Shows(VariableEditorViewModel::SourceOf(object), variable->Name)) ++item.UseCount;
+        item.UseCount = static_cast<int>(LabelEditing::SourcesShowing(document_, variable->Name).size());
         variableItems_.push_back(std::move(item));
     }
     Notify("VariableItems");
@@ -211,9 +203,8 @@ void MainViewModel::DeleteVariable(const QString& variableName)
     const Variable* variable = item->Variable;
     const QString name = variable->Name;
     const QString value = SampleOf(*variable, document_).value_or(QString());
-    for (Core::LabelObject* object : LabelEditing::Flatten(document_.Objects)) {
-        Core::ValueSource* source = VariableEditorViewModel::SourceOf(object);
-        if (!source || !source->VariableName || source->VariableName->compare(name, Qt::CaseInsensitive) != 0) continue;
+    // Whatever showed it keeps showing its last value: objects, the RFID tag and the data filters.
+    for (Core::ValueSource* source : LabelEditing::SourcesShowing(document_, name)) {
         source->FixedValue = value;
         source->Kind = Core::ValueSourceKind::Fixed;
         source->VariableName.reset();

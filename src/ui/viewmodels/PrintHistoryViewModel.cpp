@@ -32,14 +32,27 @@ QString PrintHistoryRow::Details() const
     return parts.join(QStringLiteral("   "));
 }
 
+namespace {
+
+// Labels the printer took. A failed send took none, also in files written before failures
+// recorded their count.
+std::optional<int32_t> SentLabels(const PrintHistoryEntry& entry)
+{
+    if (entry.Outcome == PrintOutcome::Failed) return entry.Printed.value_or(0);
+    return entry.Printed;
+}
+
+}  // namespace
+
 PrintHistoryRow PrintHistoryRow::Of(const PrintHistoryEntry& entry)
 {
     const Texts& texts = Texts::Current();
     PrintHistoryRow row;
     row.Entry = entry;
     row.When = Localization::ShortDateTime(texts.Culture(), entry.When);
-    row.Count = entry.Printed ? texts.Format(QStringLiteral("PrintLiveCount"), *entry.Printed, entry.Requested)
-                              : texts.Format(QStringLiteral("HistorySentCount"), entry.Requested);
+    const std::optional<int32_t> sent = SentLabels(entry);
+    row.Count = sent ? texts.Format(QStringLiteral("PrintLiveCount"), *sent, entry.Requested)
+                     : texts.Format(QStringLiteral("HistorySentCount"), entry.Requested);
     row.Outcome = PrintHistoryViewModel::OutcomeText(entry.Outcome);
     const bool fine = entry.Outcome == PrintOutcome::Completed || entry.Outcome == PrintOutcome::Sent;
     row.IsProblem = !fine || !entry.Notes.isEmpty();
@@ -95,7 +108,7 @@ void PrintHistoryViewModel::Apply()
     qint64 labels = 0;
     for (const auto& entry : Filtered()) {
         rows_.push_back(PrintHistoryRow::Of(entry));
-        labels += entry.Printed ? *entry.Printed : entry.Requested;
+        labels += SentLabels(entry).value_or(entry.Requested);
     }
     SetProperty(summary_,
                 Texts::Current().Format(QStringLiteral("HistorySummary"), static_cast<qint64>(rows_.size()), labels),

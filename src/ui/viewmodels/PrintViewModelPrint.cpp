@@ -195,7 +195,8 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     } else {
         SetStatus(*failure, true);
         progress_->Fail(*failure);
-        Record(printer, requested, std::nullopt, Services::PrintOutcome::Failed, *failure);
+        // The printer took none of it: nothing counts as sent.
+        Record(printer, requested, 0, Services::PrintOutcome::Failed, *failure);
     }
     SetIsBusy(false);
     reservedStarts_.reset();

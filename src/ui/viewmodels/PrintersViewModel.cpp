@@ -525,7 +525,12 @@ void PrintersViewModel::Save()
         hasDefault = hasDefault || item->Profile().IsDefault;
     }
     if (!profiles.empty() && !hasDefault) profiles.front().IsDefault = true;
-    store_.Replace(std::move(profiles));
+    if (const std::optional<QString> failure = store_.Replace(std::move(profiles))) {
+        // Nothing was saved: the screen stays open with what the user entered.
+        SetStatusIsError(true);
+        SetStatus(Texts::Current().Format(QStringLiteral("SettingsSaveFailed"), *failure));
+        return;
+    }
     emit CloseRequested();
 }
 

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace TarelBarcode::UI::ViewModels {
 
 using Core::VariableKind;
+using Localization::AppLanguage;
 using Localization::Texts;
 
 namespace {
@@ -62,12 +64,6 @@ QStringList TextsOf(std::initializer_list<const char*> keys)
 bool Matches(const std::optional<QString>& name, const QString& wanted)
 {
     return name && name->compare(wanted, Qt::CaseInsensitive) == 0;
-}
-
-void Rename(Core::ValueSource& source, const QString& oldName, const QString& newName)
-{
-    if (source.Kind == Core::ValueSourceKind::Variable && Matches(source.VariableName, oldName))
-        source.VariableName = newName;
 }
 
 }  // namespace
@@ -201,6 +197,7 @@ void VariableEditorViewModel::Load()
         SetRfidContentIndex(static_cast<int>(r->Content));
     }
     loaded_ = fields_;
+    promptName_ = v.Name;
     loading_ = false;
     SetSample(Preview());
 }
@@ -212,11 +209,27 @@ void VariableEditorViewModel::Changed(const char* name)
     if (changed == QLatin1String("FormatPreset") && fields_.FormatPreset) SetFormat(*fields_.FormatPreset);
     if (changed == QLatin1String("RfidContentIndex")) Notify("IsTidRead");
     if (loading_) return;
+    if (changed == QLatin1String("Name")) FollowPromptName();
     if (changed == QLatin1String("Sample") || changed == QLatin1String("Error")
         || changed == QLatin1String("FormatPreset") || changed == QLatin1String("FormulaStatus"))
         return;
     Apply();
     RefreshSample();
+}
+
+// A prompt that is still the one made for the variable's name, in either language, follows a
+// rename; one the user wrote stays.
+void VariableEditorViewModel::FollowPromptName()
+{
+    const QString name = fields_.Name.trimmed();
+    const QString before = std::exchange(promptName_, name);
+    if (!Is(Core::VariableKind::Keyboard) || before == name) return;
+    bool made = false;
+    for (const AppLanguage language : {AppLanguage::Spanish, AppLanguage::English})
+        made = made
+            || fields_.PromptText
+                == Texts::Get(QStringLiteral("VarDefaultPrompt"), language).replace(QStringLiteral("{0}"), before);
+    if (made) SetPromptText(Texts::Current().Format(QStringLiteral("VarDefaultPrompt"), name));
 }
 
 void VariableEditorViewModel::RefreshSample()
@@ -575,16 +588,8 @@ void VariableEditorViewModel::RenameReferences(Core::LabelDocument& document, co
         if (auto* counter = Core::VariableAs<Core::CounterVariable>(variable.get()))
             if (Matches(counter->ResetVariableName, oldName)) counter->ResetVariableName = newName;
     }
-    for (Core::LabelObject* object : Core::LabelEditing::Flatten(document.Objects)) {
-        if (Core::ValueSource* source = SourceOf(object)) Rename(*source, oldName, newName);
-        if (auto* image = Core::ObjectAs<Core::ImageObject>(object)) Rename(image->Source, oldName, newName);
-    }
-    Core::RfidTag& tag = document.Rfid;
-    for (Core::ValueSource* source :
-         {&tag.Epc.Source, &tag.Epc.Serial, &tag.User.Source, &tag.Security.AccessCode, &tag.Security.KillCode})
-        Rename(*source, oldName, newName);
-    if (document.DataSource)
-        for (Core::DataFilter& filter : document.DataSource->Filters) Rename(filter.Value, oldName, newName);
+    for (Core::ValueSource* source : Core::LabelEditing::SourcesShowing(document, oldName))
+        source->VariableName = newName;
 }
 
 // ---- Commands

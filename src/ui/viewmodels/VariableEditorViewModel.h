@@ -220,6 +220,7 @@ private:
     void Apply();
     QString Preview();
     void RefreshSample();
+    void FollowPromptName();
     void TablesChanged();
 
     Core::LabelDocument document_;
@@ -228,6 +229,7 @@ private:
     std::unique_ptr<Core::Variable> edited_;
     Fields fields_;
     Fields loaded_;
+    QString promptName_;  // the name a default prompt was last made for
     bool loading_ = false;
     bool accepted_ = false;
     QStringList functionOptions_;

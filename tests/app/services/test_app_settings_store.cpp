@@ -1,4 +1,5 @@
 #include "app/services/AppSettingsStore.h"
+#include "support/TinyDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -221,9 +225,9 @@ TEST_F(SettingsFile, ReadingIsLenientWhereTheFormatAllows)
     }
 }
 
-TEST_F(SettingsFile, SaveReplacesTheFileWholeAndNeverFails)
+TEST_F(SettingsFile, SaveReplacesTheFileWholeAndNeverThrows)
 {
-    AppSettingsStore::Save(AppSettings{}, Path());
+    EXPECT_EQ(AppSettingsStore::Save(AppSettings{}, Path()), std::nullopt);
     const QByteArray before = Read();
     // A reader that has the old file open keeps the old bytes: the new file was renamed over it,
     // so a write that breaks off half-way can never leave a half-written settings file.
@@ -234,11 +238,35 @@ TEST_F(SettingsFile, SaveReplacesTheFileWholeAndNeverFails)
     EXPECT_EQ(QDir(QFileInfo(Path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"settings.json"});
 
-    // A folder that cannot be made: nothing is reported and nothing is written.
+    // A folder that cannot be made: the reason is given and nothing is written.
     Write("x");
     const QString blocked = Path() + "/inside/settings.json";
-    EXPECT_NO_THROW(AppSettingsStore::Save(Filled(), blocked));
+    std::optional<QString> failure;
+    EXPECT_NO_THROW(failure = AppSettingsStore::Save(Filled(), blocked));
+    EXPECT_TRUE(failure.has_value());
     EXPECT_EQ(Read(), "x");
+}
+
+TEST_F(SettingsFile, AFullDiskIsReportedAndKeepsThePreviousFile)
+{
+    Testing::TinyDisk disk(16);
+    if (!disk.Ready()) GTEST_SKIP() << "no memory file system to fill: " << disk.WhyNot().toStdString();
+    const QString path = disk.FilePath("settings.json");
+    ASSERT_EQ(AppSettingsStore::Save(AppSettings{}, path), std::nullopt);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    AppSettings big = Filled();
+    for (int i = 0; i < 400; ++i) big.RecentFiles << QStringLiteral("/etiquetas/%1/").arg(i) + QString(60, u'x');
+    const std::optional<QString> failure = AppSettingsStore::Save(big, path);
+    ASSERT_TRUE(failure.has_value()) << "reported as saved";
+    EXPECT_EQ(*failure, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"})
+        << "no temporary file is left behind";
 }
 
 TEST(AppSettingsDefaults, LanguageFollowsTheUserInterfaceLocale)

@@ -97,7 +97,7 @@ TEST_F(PrinterStoreTest, FailedWriteKeepsEverythingInMemory)
     ASSERT_TRUE(QDir().mkpath(Path()));
     settings.Printers = {Named("A")};
     PrinterStore store(settings, Path());
-    store.Replace({Named("B"), Named("C")});
+    EXPECT_TRUE(store.Replace({Named("B"), Named("C")}).has_value()) << "the failure is reported";
     store.Remember(store.Find("C"));
     ASSERT_EQ(store.Printers().Count(), 2);
     EXPECT_EQ(settings.Printers.size(), 2u);

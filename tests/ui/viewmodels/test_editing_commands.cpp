@@ -122,6 +122,37 @@ TEST_F(EditingTest, PastesWalkAwayFromTheCopyAndDuplicateLeavesTheClipboard)
     EXPECT_EQ(vm->Document().Objects.back()->X, 12000);
 }
 
+TEST_F(EditingTest, NewObjectsAreNamedInTheCurrentLanguage)
+{
+    UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
+    vm->SelectTool("Text");
+    Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
+    EXPECT_EQ(vm->Document().Objects.back()->Name, "Text1");
+
+    struct Case {
+        const char* name;
+        NewObjectKind kind;
+        const char* original;
+        const char* copy;
+    };
+    const Case cases[] = {
+        {"Spanish prefix", NewObjectKind::Rectangle, "Rectangulo3", "Rectangle1"},
+        {"an importer's name", NewObjectKind::Rectangle, "Rect\u00E1ngulo1", "Rectangle1"},
+        {"an importer's image", NewObjectKind::Image, "Imagen18", "Image1"},
+        {"no name", NewObjectKind::Barcode, "", "Barcode1"},
+        {"digits only", NewObjectKind::Ellipse, "42", "Ellipse1"},
+        {"a name the user chose", NewObjectKind::Text, "Precio2", "Precio1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm->SetDocument({});
+        Core::LabelObject* original = Add(c.kind, 1000, 1000, QString::fromUtf8(c.original));
+        Select({original});
+        vm->Duplicate();
+        EXPECT_EQ(vm->Document().Objects.back()->Name, QString::fromUtf8(c.copy));
+    }
+}
+
 TEST_F(EditingTest, PastedGroupChildrenKeepTheirLock)
 {
     Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "A");

@@ -1,6 +1,10 @@
 #include "ViewModelFixture.h"
 
 #include "core/model/TlabSerializer.h"
+#include "support/TinyDisk.h"
+
+#include <cerrno>
+#include <cstring>
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
@@ -142,6 +146,36 @@ TEST_F(FileCommandsTest, FailureMessagesTakeOutsideTextAsItIs)
     EXPECT_EQ(vm->CurrentFile(), nullptr);
 }
 
+TEST_F(FileCommandsTest, AnUnreadableLabelIsDescribedInTheUsersWords)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString expected;  // the text after the "could not open" line
+        bool detailFollows;
+    };
+    const Case cases[] = {
+        {"newer format", R"({"schemaVersion": 99})",
+         QString::fromUtf8("La etiqueta se guardó con una versión más nueva del programa (formato 99). "
+                           "Actualice el programa para abrirla."),
+         false},
+        {"no format version", "{}",
+         QString::fromUtf8("El archivo no indica su versión de formato: no es una etiqueta de este programa."), false},
+        {"damaged", "{\"schemaVersion\": 1,", QString::fromUtf8("El archivo no es una etiqueta legible o está dañado."),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(Path("e.tlab"), c.content);
+        dialogs.Then("ShowMessage");
+        Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("e.tlab"))));
+        const QString text = dialogs.calls.back().Arguments.value(1);
+        const QString head = QString::fromUtf8("No se pudo abrir «e.tlab».\n") + c.expected;
+        EXPECT_TRUE(c.detailFollows ? text.startsWith(head + "\n") : text == head) << text.toStdString();
+        EXPECT_FALSE(text.contains("SchemaVersion") || text.contains("InvalidFormat")) << text.toStdString();
+    }
+}
+
 TEST_F(FileCommandsTest, SaveAsksOnceSaveAsAlwaysAndUnusedPicturesGo)
 {
     auto& d = vm->Document();
@@ -194,6 +228,24 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileTheNameAndTheDirtyFlag)
     EXPECT_EQ(vm->CurrentFile()->LocalPath(), Path("viejo.tlab"));
 }
 
+TEST_F(FileCommandsTest, AFullDiskNamesTheSystemsReasonAndKeepsTheOldFile)
+{
+    Testing::TinyDisk disk(64);
+    if (!disk.Ready()) GTEST_SKIP() << "no memory file system to fill: " << disk.WhyNot().toStdString();
+    const QString path = disk.FilePath("lleno.tlab");
+    dialogs.Then("SaveFile", LocalStorageFile::Of(path));
+    ASSERT_TRUE(Wait(vm->SaveCoreAsync(false)));
+    const QByteArray before = Read(path);
+    Add(NewObjectKind::Text, 1000, 1000, "largo")->Name = QString(200000, u'x');
+    vm->Commit();
+    dialogs.Then("ShowMessage");
+    EXPECT_FALSE(Wait(vm->SaveCoreAsync(false)));
+    EXPECT_EQ(dialogs.calls.back().Arguments.value(1),
+              QString::fromUtf8("No se pudo guardar «lleno.tlab».\n") + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(Read(path), before);
+    EXPECT_TRUE(vm->IsDirty());
+}
+
 TEST_F(FileCommandsTest, RecentFilesAreCappedCaseSensitiveAndPrunedWhenMissing)
 {
     for (int i = 0; i < 12; ++i) {
@@ -228,7 +280,7 @@ TEST_F(FileCommandsTest, RecentFilesAreCappedCaseSensitiveAndPrunedWhenMissing)
     EXPECT_EQ(vm->RecentFiles().size(), 9u) << "the list shown changes when the backstage opens again";
 }
 
-TEST_F(FileCommandsTest, ImportFromTheRibbonStartsEmptyAndTheResultStartsClean)
+TEST_F(FileCommandsTest, ImportFromTheRibbonStartsEmptyAndTheResultIsUnsaved)
 {
     Core::LabelDocument imported;
     imported.Printer.LanguageId = "tspl";
@@ -237,11 +289,32 @@ TEST_F(FileCommandsTest, ImportFromTheRibbonStartsEmptyAndTheResultStartsClean)
     Wait(vm->ImportZplAsync());
     ASSERT_EQ(dialogs.calls.back().Arguments, (QStringList{"Etiqueta importada", "<none>", "203"}));
     EXPECT_EQ(vm->Document().Setup.Width, 44000);
-    EXPECT_FALSE(vm->IsDirty());
-    EXPECT_FALSE(vm->CanUndo());
+    EXPECT_TRUE(vm->IsDirty()) << "the imported label is in no file yet";
+    EXPECT_TRUE(vm->WindowTitle().endsWith(" *"));
+    EXPECT_FALSE(vm->CanUndo()) << "the import itself is no undo step";
     ASSERT_NE(codePanel->language, nullptr);
     EXPECT_EQ(codePanel->language->Id(), "tspl");
     EXPECT_EQ(vm->CurrentFile(), nullptr);
+
+    // Every way of leaving it asks first: a new label, opening one, closing the window.
+    dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
+    Wait(vm->NewAsync());
+    dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
+    Wait(vm->OpenAsync());
+    dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
+    EXPECT_FALSE(Wait(vm->ConfirmDiscardAsync()));
+    EXPECT_EQ(vm->Document().Setup.Width, 44000);
+
+    // Once saved it is clean like any other label.
+    dialogs.Then("SaveFile", LocalStorageFile::Of(Path("importada.tlab")));
+    EXPECT_TRUE(Wait(vm->SaveCoreAsync(false)));
+    EXPECT_FALSE(vm->IsDirty());
+}
+
+TEST_F(FileCommandsTest, AFreshLabelAsksNothing)
+{
+    EXPECT_FALSE(vm->IsDirty());
+    EXPECT_TRUE(Wait(vm->ConfirmDiscardAsync()));
 }
 
 TEST_F(FileCommandsTest, CloseAsksAndGivesAFreshLabel)

@@ -142,6 +142,24 @@ TEST_F(PrintHistoryPageTest, RowsShowWhatEachJobDid)
     EXPECT_EQ(page->Rows()[3].Count, "34 enviadas");
 }
 
+TEST_F(PrintHistoryPageTest, AFailedJobCountsNoLabelAsSent)
+{
+    PrintHistory::Clear();
+    // The second as files written before failures kept their count hold it.
+    for (const auto& e :
+         {Entry(QStringLiteral("Rechazada"), QStringLiteral("Nadie"), 3, 0, PrintOutcome::Failed),
+          Entry(QStringLiteral("Vieja"), QStringLiteral("Nadie"), 1000, std::nullopt, PrintOutcome::Failed),
+          Entry(QStringLiteral("Buena"), QStringLiteral("Bodega"), 4, std::nullopt, PrintOutcome::Sent)})
+        PrintHistory::Add(e);
+    page->Reload();
+    ASSERT_EQ(page->Rows().size(), 3u);
+    EXPECT_EQ(page->Rows()[0].Count, "4 sent");
+    EXPECT_EQ(page->Rows()[1].Count, "0 of 1000");
+    EXPECT_EQ(page->Rows()[2].Count, "0 of 3");
+    EXPECT_EQ(page->Rows()[2].Outcome, "Error");
+    EXPECT_EQ(page->Summary(), "3 job(s) \u00B7 4 label(s)");
+}
+
 TEST_F(PrintHistoryPageTest, SearchFiltersTheLoadedJobs)
 {
     struct Case {

@@ -402,7 +402,7 @@ TEST_F(PrintPageTest, AFailedSendIsRecordedWithItsReasonAndKeepsTheSettings)
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
     EXPECT_EQ(history[0].Notes, page->Status());
-    EXPECT_EQ(history[0].Printed, std::nullopt);
+    EXPECT_EQ(history[0].Printed, 0) << "the printer took none of them";
 }
 
 TEST_F(PrintPageTest, InStorageModeTheFirstPrintStoresTheFormatAndTheNextOnlyRecallsIt)

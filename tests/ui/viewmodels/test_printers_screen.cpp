@@ -357,6 +357,26 @@ TEST_F(PrintersScreenTest, SaveHandsTheWholeListToTheStoreAndWritesTheFile)
     EXPECT_TRUE(reloaded[0].IsDefault);
 }
 
+TEST_F(PrintersScreenTest, ASettingsFileThatCantBeWrittenKeepsTheScreenOpenWithTheReason)
+{
+    auto vm = Screen({Network(QStringLiteral("Viejo"))});
+    const QByteArray before = StoredFile();
+    QFile::setPermissions(SettingsPath(), QFile::ReadOwner);
+    vm->SetName(QStringLiteral("Nuevo"));
+    QSignalSpy closed(vm.get(), &PrintersViewModel::CloseRequested);
+    vm->Save();
+    EXPECT_EQ(closed.count(), 0) << "closed as if saved";
+    EXPECT_TRUE(vm->StatusIsError());
+    EXPECT_TRUE(vm->Status().startsWith(QStringLiteral("Could not save the settings: "))) << vm->Status().toStdString();
+    EXPECT_EQ(StoredFile(), before);
+    EXPECT_EQ(vm->Name(), QStringLiteral("Nuevo")) << "what the user typed stays on the screen";
+
+    QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::WriteOwner);
+    vm->Save();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(UI::Services::AppSettingsStore::Load(SettingsPath()).Printers.at(0).Name, QStringLiteral("Nuevo"));
+}
+
 TEST_F(PrintersScreenTest, SaveRefusesTheFirstInvalidProfileInListOrder)
 {
     auto serial = [](QString name, QString port) {
@@ -616,6 +636,9 @@ TEST_F(PrintersScreenTest, AFailedTestIsShownAsAnErrorAndFreesTheScreen)
     PrinterProfile bluetooth = Network(QStringLiteral("BT"));
     bluetooth.Connection = ConnectionKind::Bluetooth;
     bluetooth.BluetoothAddress = QStringLiteral("00:22:58:3C:1A:7F");
+    Testing::LoopbackPrinter deaf({.neverRead = true, .answer = {}, .receiveBuffer = 4096});
+    PrinterProfile holding = Network(QStringLiteral("Sorda"), QStringLiteral("127.0.0.1"), deaf.Port());
+    holding.TimeoutSeconds = 1;
     struct Case {
         const char* name;
         PrinterProfile profile;
@@ -626,6 +649,7 @@ TEST_F(PrintersScreenTest, AFailedTestIsShownAsAnErrorAndFreesTheScreen)
         {"nobody listens",
          Network(QStringLiteral("Nadie"), QStringLiteral("127.0.0.1"), Testing::LoopbackPrinter::ClosedPort()),
          "Could not connect to the printer."},
+        {"accepts and never reads", holding, "The printer did not respond in time."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,9 @@
 #include "printing/PrintHistory.h"
 #include "support/LoopbackPrinter.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
 using UI::Localization::Texts;
@@ -273,6 +276,93 @@ TEST_F(PrintPageHostTest, AWarningNamingAnObjectSelectsItOnTheDesign)
     EXPECT_FALSE(vm->IsBackstageOpen());
     ASSERT_FALSE(selectRequests.empty());
     EXPECT_EQ(selectRequests.back(), Core::ObjectRefs{outside});
+}
+
+// A label bound to a CSV file of many records, saved, so it starts clean.
+class DataBoundPrintTest : public PrintPageHostTest {
+protected:
+    void SetUp() override
+    {
+        PrintPageHostTest::SetUp();
+        QByteArray csv = "Codigo;Precio\n";
+        for (int i = 0; i < 3000; ++i) csv += "C" + QByteArray::number(i) + ";1\n";
+        Write(Path("datos.csv"), csv);
+        Core::DataSourceBinding binding;
+        binding.Provider = Core::DataProviderKind::Csv;
+        Core::DataConnection connection;
+        connection.FilePath = Path("datos.csv");
+        connection.Delimiter = ";";
+        binding.Connection = connection;
+        binding.Fields = {"Codigo"};
+        Core::DataSnapshot old;
+        old.Columns = QStringList{"Codigo"};
+        old.Rows = {QStringList{"viejo"}};
+        binding.Snapshot = old;
+        vm->Document().DataSource = binding;
+        auto field = std::make_unique<Core::DatabaseFieldVariable>();
+        field->Name = "Codigo";
+        field->FieldName = "Codigo";
+        vm->Document().Variables.emplace_back(std::move(field));
+        auto* text = static_cast<Core::TextObject*>(Add(Core::NewObjectKind::Text, 5000, 5000, "codigo"));
+        text->Source = Core::ValueSource::Variable("Codigo");
+        vm->Commit();
+        UsePrinter(printer.Port());
+        dialogs.Then("SaveFile", UI::Services::LocalStorageFile::Of(Path("datos.tlab")));
+        ASSERT_TRUE(Wait(vm->SaveCoreAsync(false)));
+        // Opened again, as the user finds it the next day.
+        Make();
+        Wait(vm->OpenFileAsync(UI::Services::LocalStorageFile::Of(Path("datos.tlab"))));
+        ASSERT_TRUE(vm->HasDataSource());
+        ASSERT_FALSE(vm->IsDirty());
+    }
+
+    // Opens the print page and waits for its records.
+    UI::ViewModels::PrintViewModel* OpenPage()
+    {
+        Wait(vm->PrintAsync());
+        UI::ViewModels::PrintViewModel* page = vm->PrintPage();
+        EXPECT_NE(page, nullptr);
+        if (!page) return nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (page->LoadedRecords().size() != 3000 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(page->LoadedRecords().size(), 3000);
+        return page;
+    }
+
+    LoopbackPrinter printer;
+};
+
+TEST_F(DataBoundPrintTest, LeavingThePageFreesItsViewModelAndRecords)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QPointer<UI::ViewModels::PrintViewModel> page = OpenPage();
+        ASSERT_TRUE(page);
+        QPointer<UI::ViewModels::RecordRow> row = page->LoadedRecords().front();
+        page->SelectRecordsCommand()->Execute(true);
+        vm->CloseBackstage();
+        EXPECT_EQ(vm->PrintPage(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(page.isNull()) << "the page's view model outlives the page";
+        EXPECT_TRUE(row.isNull()) << "its records outlive the page";
+    }
+}
+
+TEST_F(DataBoundPrintTest, OpeningThePageOrAFailedRefreshLeavesTheLabelUnchanged)
+{
+    ASSERT_NE(OpenPage(), nullptr);
+    vm->CloseBackstage();
+    EXPECT_FALSE(vm->IsDirty()) << "the page changed nothing";
+
+    QFile::remove(Path("datos.csv"));
+    dialogs.Then("ShowMessage");
+    Wait(vm->RefreshDataCopyAsync());
+    EXPECT_EQ(dialogs.calls.back().Kind, "ShowMessage");
+    EXPECT_FALSE(vm->IsDirty()) << "a failed refresh changed nothing";
 }
 
 TEST_F(PrintPageHostTest, WithoutAHostNoPageIsOpened)

@@ -270,6 +270,36 @@ TEST_F(VariableEditorTest, ARenameReachesEveryReferenceInTheLabel)
     }
 }
 
+TEST_F(VariableEditorTest, APromptMadeForTheNameFollowsARenameAndOneTheUserWroteStays)
+{
+    struct Case {
+        const char* name;
+        AppLanguage language;
+        std::optional<QString> prompt;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"English default", AppLanguage::English, QStringLiteral("Enter Input1"), QStringLiteral("Enter Lote")},
+        {"Spanish default", AppLanguage::Spanish, QStringLiteral("Escriba Input1"), QStringLiteral("Escriba Lote")},
+        {"made in the other language", AppLanguage::English, QStringLiteral("Escriba Input1"),
+         QStringLiteral("Enter Lote")},
+        {"written by the user", AppLanguage::English, QStringLiteral("Scan the pallet"),
+         QStringLiteral("Scan the pallet")},
+        {"none: the name is shown", AppLanguage::English, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texts::Current().Use(c.language);
+        LabelDocument document;
+        Add<KeyboardInputVariable>(document, QStringLiteral("Input1")).PromptText = c.prompt;
+        const LabelDocument after = EditAndCommit(document, QStringLiteral("Input1"), [](VariableEditorViewModel& e) {
+            e.SetName(QStringLiteral("Lot"));
+            e.SetName(QStringLiteral("Lote"));
+        });
+        EXPECT_EQ(VariableAs<KeyboardInputVariable>(after.Variables[0].get())->PromptText, c.expected);
+    }
+}
+
 TEST_F(VariableEditorTest, CommitReplacesTheFirstVariableOfTheOpeningNameOrAppendsANewOne)
 {
     LabelDocument document;

@@ -128,6 +128,34 @@ TEST_F(VariablesTest, ItemsCountUsesAndDeletingTurnsSourcesIntoFixedValues)
     EXPECT_EQ(vm->VariableItems()[0].UseCount, 3);
 }
 
+TEST_F(VariablesTest, TheTagImagesAndFiltersCountAsUsesAndLetGoOfADeletedVariable)
+{
+    auto lote = std::make_unique<Core::KeyboardInputVariable>();
+    lote->Name = "Lote";
+    lote->InitialValue = "L7";
+    vm->Document().Variables.emplace_back(std::move(lote));
+    auto image = Core::ObjectFactory::Create(NewObjectKind::Image, 0, 0, "logo");
+    Core::ObjectAs<Core::ImageObject>(image.get())->Source = Core::ValueSource::Variable("lote");
+    vm->Document().Objects.emplace_back(std::move(image));
+    Core::RfidTag& tag = vm->Document().Rfid;
+    tag.Epc.Source = Core::ValueSource::Variable("Lote");
+    tag.Epc.Serial = Core::ValueSource::Variable("LOTE");
+    tag.User.Source = Core::ValueSource::Variable("lote");
+    vm->Document().DataSource.emplace();
+    vm->Document().DataSource->Filters.push_back(
+        {Core::FilterJoin::And, "LOT", Core::DataFilterOperator::Equals, Core::ValueSource::Variable("Lote")});
+    vm->Commit();
+    ASSERT_EQ(vm->VariableItems().size(), 1u);
+    EXPECT_EQ(vm->VariableItems()[0].UseCount, 5) << "image, three tag fields and the filter";
+
+    vm->DeleteVariableCommand()->Execute(QStringLiteral("Lote"));
+    const Core::LabelDocument& d = vm->Document();
+    for (const Core::ValueSource* source : std::initializer_list<const Core::ValueSource*>{
+             &Core::ObjectAs<Core::ImageObject>(d.Objects[0].get())->Source, &d.Rfid.Epc.Source, &d.Rfid.Epc.Serial,
+             &d.Rfid.User.Source, &d.DataSource->Filters[0].Value})
+        EXPECT_EQ(*source, Core::ValueSource::Fixed("L7"));
+}
+
 TEST_F(VariablesTest, RfidEditorFollowsThePrintersReader)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "core/model/LabelObjects.h"
+#include "core/model/TlabSerializer.h"
 #include "core/model/Variables.h"
 #include "data/access/DataAccess.h"
 #include "support/LoopbackPrinter.h"
@@ -605,6 +606,30 @@ TEST_F(PrintViewTest, ScreenshotOfADataBoundLabel)
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QString::fromLocal8Bit(dir));
     EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/print-page.png")));
+}
+
+}  // namespace
+}  // namespace TarelBarcode
+
+namespace TarelBarcode {
+namespace {
+
+TEST_F(PrintViewTest, ShowingADataBoundLabelChangesNothingAndLetsGoOfThePage)
+{
+    LabelDocument document = CsvLabel("codigo;nombre\n001;Ana\n002;Beto\n003;Carla\n");
+    Testing::LoopbackPrinter printer;
+    LabelDocument before = document;
+    const QByteArray bytes = TlabSerializer::Serialize(before);
+    PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
+    WaitForRecords(page);
+    QPointer<RecordRow> row = page.LoadedRecords().front();
+    page.Leave();
+    printView_->SetContext(nullptr);
+    pages_.clear();
+    Settle();
+    EXPECT_TRUE(row.isNull());
+    LabelDocument after = document;
+    EXPECT_EQ(TlabSerializer::Serialize(after), bytes) << "the page wrote into the label";
 }
 
 }  // namespace
