@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <optional>
+
 namespace TarelBarcode::UI::Views {
 
 using namespace PropertiesParts;
@@ -18,6 +20,22 @@ using ViewModels::PropertiesViewModel;
 using ViewModels::SymbologyChoice;
 
 namespace {
+
+// Enter picks the row the arrows moved to, else the first choice listed; captions are never picked.
+// The choice is copied first: picking rebuilds the list it came from.
+template <class Choice, class Pick>
+void PickHighlightedOrFirst(PickerPopup& picker, const std::vector<Choice>& choices, Pick pick)
+{
+    const int row = picker.HighlightedRow();
+    std::optional<Choice> picked;
+    if (row >= 0 && row < static_cast<int>(choices.size()) && !choices[static_cast<size_t>(row)].IsHeader())
+        picked = choices[static_cast<size_t>(row)];
+    for (size_t i = 0; !picked && i < choices.size(); ++i)
+        if (!choices[i].IsHeader()) picked = choices[i];
+    if (!picked) return;
+    picker.hide();
+    pick(*picked);
+}
 
 // A header row titles the rows under it and can't be picked.
 QListWidgetItem* HeaderItem(const QString& text, const QColor& muted)
@@ -81,23 +99,9 @@ void PropertiesView::BuildSymbologyPicker()
         symbologyPicker_->hide();
         vm_.PickSymbology(choice);
     });
-    // Enter picks the row the arrows moved to, else the first symbology listed.
     connect(symbologyPicker_, &PickerPopup::EnterPressed, this, [this] {
-        const auto& choices = vm_.SymbologyChoices();
-        const int row = symbologyPicker_->HighlightedRow();
-        if (row >= 0 && row < static_cast<int>(choices.size()) && !choices[static_cast<size_t>(row)].IsHeader()) {
-            const SymbologyChoice picked = choices[static_cast<size_t>(row)];
-            symbologyPicker_->hide();
-            vm_.PickSymbology(picked);
-            return;
-        }
-        for (const SymbologyChoice& choice : choices)
-            if (!choice.IsHeader()) {
-                const SymbologyChoice picked = choice;
-                symbologyPicker_->hide();
-                vm_.PickSymbology(picked);
-                return;
-            }
+        PickHighlightedOrFirst(*symbologyPicker_, vm_.SymbologyChoices(),
+                               [this](const SymbologyChoice& picked) { vm_.PickSymbology(picked); });
     });
 }
 
@@ -142,21 +146,8 @@ void PropertiesView::BuildDataPicker()
         vm_.PickData(choice);
     });
     connect(dataPicker_, &PickerPopup::EnterPressed, this, [this] {
-        const auto& choices = vm_.DataChoices();
-        const int row = dataPicker_->HighlightedRow();
-        if (row >= 0 && row < static_cast<int>(choices.size()) && !choices[static_cast<size_t>(row)].IsHeader()) {
-            const DataChoice picked = choices[static_cast<size_t>(row)];
-            dataPicker_->hide();
-            vm_.PickData(picked);
-            return;
-        }
-        for (const DataChoice& choice : choices)
-            if (!choice.IsHeader()) {
-                const DataChoice picked = choice;
-                dataPicker_->hide();
-                vm_.PickData(picked);
-                return;
-            }
+        PickHighlightedOrFirst(*dataPicker_, vm_.DataChoices(),
+                               [this](const DataChoice& picked) { vm_.PickData(picked); });
     });
 }
 

@@ -799,7 +799,12 @@ protected:
             ASSERT_TRUE(QTest::qWaitFor([&] { return !Frames().isEmpty(); }, 3000));
             // With the focus in the frame and with it on the frame itself.
             const QKeySequence sequence(QString::fromLatin1(keys));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(sequence[0].key()), sequence[0].keyboardModifiers());
+            window_->activateWindow();
+            (void)QTest::qWaitForWindowActive(window_, 2000);
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_TRUE(focused && Frames().last()->isAncestorOf(focused)) << "the keyboard did not move into the frame";
+            QTest::keyClick(focused ? focused : Frames().last(), Qt::Key(sequence[0].key()),
+                            sequence[0].keyboardModifiers());
             Frames().last()->setFocus();
             QTest::keyClick(Frames().last(), Qt::Key(sequence[0].key()), sequence[0].keyboardModifiers());
             QTest::qWait(100);

@@ -12,6 +12,7 @@
 #include "ui/viewmodels/Command.h"
 #include "ui/views/DataViewerView.h"
 #include "ui/views/DataWizardView.h"
+#include "ui/views/DialogLayer.h"
 #include "ui/views/ErrorWindow.h"
 #include "ui/views/LabelPropertiesView.h"
 #include "ui/views/MainView.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -57,6 +59,36 @@ Window* WaitShown(int ms = 5000)
     Window* found = nullptr;
     QTest::qWaitFor([&] { return (found = Shown<Window>()) != nullptr; }, ms);
     return found;
+}
+
+// A whole screen as the host shows it: its window on the desktop, its view in a frame of the single
+// view.
+template <class Window, class View>
+QWidget* WaitScreen(int ms = 5000)
+{
+    QWidget* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            if ((found = Shown<Window>())) return true;
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* view = qobject_cast<View*>(widget);
+                    view && view->isVisible() && !qobject_cast<Window*>(view->window()))
+                    return (found = view) != nullptr;
+            return false;
+        },
+        ms);
+    return found;
+}
+
+// Closes a screen the way its host does: the window, or the frame that holds the view.
+void CloseScreen(QWidget* screen)
+{
+    for (QWidget* w = screen; w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<UI::Views::DialogFrame*>(w)) {
+            frame->Close();
+            return;
+        }
+    screen->close();
 }
 
 // Records what the hosts ask the desktop to open; nothing is launched.
@@ -197,7 +229,7 @@ TEST_P(HostTest, TheDataWizardBrowsesWithTheProgramsDataFileTypes)
     file.close();
 
     Main().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
-    auto* wizard = WaitShown<UI::Views::DataWizardWindow>();
+    QWidget* wizard = WaitScreen<UI::Views::DataWizardWindow, UI::Views::DataWizardView>();
     ASSERT_NE(wizard, nullptr);
     QPushButton* browse = nullptr;
     for (QPushButton* button : wizard->findChildren<QPushButton*>())
@@ -285,16 +317,23 @@ TEST_P(HostTest, F1AndBothManualButtonsOpenTheUserGuide)
 TEST_P(HostTest, ThePrintersScreenOfAScreenIsModalToIt)
 {
     Main().LabelPropertiesCommand()->Execute();
-    auto* properties = WaitShown<UI::Views::LabelPropertiesWindow>();
+    QWidget* properties = WaitScreen<UI::Views::LabelPropertiesWindow, UI::Views::LabelPropertiesView>();
     ASSERT_NE(properties, nullptr);
-    properties->View().Model().ManagePrinters();
-    auto* printers = WaitShown<UI::Views::PrintersWindow>();
+    auto* window = qobject_cast<UI::Views::LabelPropertiesWindow*>(properties);
+    auto* view = window ? &window->View() : qobject_cast<UI::Views::LabelPropertiesView*>(properties);
+    view->Model().ManagePrinters();
+    QWidget* printers = WaitScreen<UI::Views::PrintersWindow, UI::Views::PrintersView>();
     ASSERT_NE(printers, nullptr);
-    EXPECT_EQ(printers->parentWidget(), properties);
-    EXPECT_EQ(printers->windowModality(), Qt::WindowModal);
-    printers->close();
+    if (window) {
+        EXPECT_EQ(printers->parentWidget(), properties);
+        EXPECT_EQ(printers->windowModality(), Qt::WindowModal);
+    } else {
+        // The single view stacks the printers' frame over the screen that asked for it.
+        EXPECT_TRUE(properties->isVisible());
+    }
+    CloseScreen(printers);
     QApplication::processEvents();
-    properties->close();
+    CloseScreen(properties);
 }
 
 // Managing printers from the print page leaves the label's printer and the undo history alone.
@@ -307,10 +346,10 @@ TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
     Main().PrintCommand()->Execute();
     ASSERT_NE(Main().PrintPage(), nullptr);
     Main().PrintPage()->ManagePrinters();
-    auto* printers = WaitShown<UI::Views::PrintersWindow>();
+    QPointer<QWidget> printers = WaitScreen<UI::Views::PrintersWindow, UI::Views::PrintersView>();
     ASSERT_NE(printers, nullptr);
-    printers->close();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !Shown<UI::Views::PrintersWindow>(); }, 3000));
+    CloseScreen(printers);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !printers || !printers->isVisible(); }, 3000));
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     EXPECT_EQ(Main().Document().Printer.ProfileName, before.ProfileName);
     EXPECT_EQ(Main().Document().Printer.LanguageId, before.LanguageId);
