@@ -9,6 +9,19 @@ QString AccessProvider::Quote(const QString& name) const
     return u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']';
 }
 
+QString AccessProvider::EscapeLike(const QString& value) const
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        if (QStringView(u"[%_*?#").contains(c))
+            out += u'[' + c + u']';
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString AccessProvider::Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
                               int64_t rows) const
 {

@@ -41,17 +41,18 @@ bool ConnectionStrings::IsRefusedOptionKey(const QString& key)
         // endpoint
         QStringLiteral("server"), QStringLiteral("servername"), QStringLiteral("address"), QStringLiteral("addr"),
         QStringLiteral("host"), QStringLiteral("hostname"), QStringLiteral("datasource"),
-        QStringLiteral("networkaddress"), QStringLiteral("port"), QStringLiteral("dsn"), QStringLiteral("filedsn"),
-        QStringLiteral("savefile"), QStringLiteral("driver"), QStringLiteral("dbq"), QStringLiteral("database"),
-        QStringLiteral("initialcatalog"), QStringLiteral("db"), QStringLiteral("socket"), QStringLiteral("unixsocket"),
-        QStringLiteral("pipe"), QStringLiteral("pipename"), QStringLiteral("protocol"),
+        QStringLiteral("networkaddress"), QStringLiteral("system"), QStringLiteral("port"), QStringLiteral("dsn"),
+        QStringLiteral("filedsn"), QStringLiteral("savefile"), QStringLiteral("driver"), QStringLiteral("dbq"),
+        QStringLiteral("database"), QStringLiteral("initialcatalog"), QStringLiteral("db"), QStringLiteral("socket"),
+        QStringLiteral("unixsocket"), QStringLiteral("pipe"), QStringLiteral("pipename"), QStringLiteral("protocol"),
         QStringLiteral("connectionprotocol"),
         // identity
         QStringLiteral("uid"), QStringLiteral("user"), QStringLiteral("userid"), QStringLiteral("username"),
         QStringLiteral("trustedconnection"), QStringLiteral("integratedsecurity"),
         // transport security
         QStringLiteral("encrypt"), QStringLiteral("encryption"), QStringLiteral("trustservercertificate"),
-        QStringLiteral("sslmode"), QStringLiteral("cafile"), QStringLiteral("checkcertificatehostname")};
+        QStringLiteral("ssl"), QStringLiteral("sslmode"), QStringLiteral("cafile"),
+        QStringLiteral("checkcertificatehostname")};
     return refused.contains(k) || k.contains(u"password") || k == u"pwd";
 }
 

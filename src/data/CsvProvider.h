@@ -7,13 +7,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace TarelBarcode::Data {
 
-// Delimited text files: the whole file as text cells, neither filtered nor sorted.
+// Delimited text files: the whole file as text cells, neither filtered nor sorted. A file whose
+// cells would need more memory than the budget is refused before it fills the machine; one that
+// holds no text table (empty, or binary bytes) says so.
 class CsvProvider : public IDataProvider {
 public:
+    // A quarter of the machine's memory.
+    static qint64 DefaultMemoryBudget();
+    explicit CsvProvider(qint64 memoryBudget = DefaultMemoryBudget()) : memoryBudget_(memoryBudget) {}
+
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Csv; }
     bool IsServer() const override { return false; }
     // The file's name, extension included.
@@ -26,8 +33,19 @@ public:
     static QChar DetectDelimiter(const QString& text);
     // Columns and padded rows; the setting "\t" means TAB, an empty one asks DetectDelimiter.
     static DataTableResult Parse(const QString& text, const std::optional<QString>& delimiter, bool hasHeader);
-    static QList<QStringList> Split(const QString& text, QChar delimiter);
+    // memoryBudget: "DataFileTooLarge" once the cells would need more bytes than this.
+    static DataTableResult Parse(const QString& text, const std::optional<QString>& delimiter, bool hasHeader,
+                                 qint64 memoryBudget);
+    static QList<QStringList> Split(const QString& text, QChar delimiter, qint64 memoryBudget = INT64_MAX);
     static int CountOutsideQuotes(QStringView line, QChar c);
+    // Text no text file holds: a NUL, or more than one character in a hundred that is a control
+    // character (those of barcode data aside) or stands for an undecodable byte.
+    static bool LooksBinary(QStringView text);
+    // Something other than blanks, quotes and the usual delimiters.
+    static bool HoldsAField(QStringView text);
+
+private:
+    qint64 memoryBudget_;
 };
 
 }  // namespace TarelBarcode::Data

@@ -71,6 +71,17 @@ QString DbProvider::QuoteTable(const QString& name) const
     return Quote(name.left(point)) + u'.' + Quote(name.mid(point + 1));
 }
 
+QString DbProvider::EscapeLikeWith(const QString& value, QChar escape)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == escape || c == u'%' || c == u'_') out += escape;
+        out += c;
+    }
+    return out;
+}
+
 QString DbProvider::Condition(const ResolvedFilter& filter, QStringList& parameters) const
 {
     QString op = QStringLiteral(" = ");
@@ -135,7 +146,7 @@ DbProvider::Statement DbProvider::Build(const DataReadRequest& request) const
         const QString sql = binding.Sql.value_or(QString());
         if (IsBlank(sql)) throw DataSourceException(QStringLiteral("DataSqlMissing"));
         // A label file is outside input: its query may read, never change or run more.
-        if (!SqlParameters::IsSingleSelect(sql)) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
+        if (!SqlParameters::IsSingleQuery(sql)) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
         auto [text, values] = SqlParameters::Bind(sql, request.Parameters, [this](int i) { return Marker(i); });
         statement.Command = {std::move(text), std::move(values)};
         return statement;

@@ -46,6 +46,9 @@ public:
     virtual QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
                           int64_t rows) const = 0;
     virtual QString EscapeLike(const QString& value) const { return value; }
+    // The value with the escape character, "%" and "_" preceded by the escape character: the
+    // form SQL's LIKE ... ESCAPE takes in every dialect.
+    static QString EscapeLikeWith(const QString& value, QChar escape);
     // Said after a LIKE's marker when the dialect needs its escape character named.
     virtual QString LikeEscapeClause() const { return QString(); }
     virtual SqlCommand TablesQuery(const Core::DataConnection& connection) const = 0;

@@ -243,7 +243,7 @@ int ExcelProvider::ColumnIndex(QStringView reference)
     for (const QChar c : reference) {
         if (c < u'A' || c > u'Z') break;
         index = (index + 1) * 26 + (c.unicode() - u'A');
-        if (index > 1 << 20) return -1;  // far past the last column a sheet can have
+        if (index >= MaxColumns) return -2;
     }
     return index;
 }
@@ -323,7 +323,9 @@ QList<QStringList> ExcelProvider::ReadRows(const QByteArray& sheetPart, const QS
             inRow = false;
         } else if (inRow && r.IsStart(u"c")) {
             int column = ColumnIndex(r.Attribute(QStringLiteral("r")));
-            if (column < 0) column = highest + 1;
+            if (column == -1) column = highest + 1;
+            // A cell no sheet can hold would make a row of a million blanks out of a few bytes.
+            if (column < 0 || column >= MaxColumns) Invalid(QStringLiteral("sheet: column reference out of range"));
             const int style = Integer(r.Attribute(QStringLiteral("s"))).value_or(0);
             const QString type = r.Attribute(QStringLiteral("t")).toString();
             cells[column] = cellValue(type, dateStyles.contains(style));

@@ -43,8 +43,10 @@ public:
     static QList<QStringList> ReadRows(const QByteArray& sheetPart, const QStringList& sharedStrings,
                                        const QSet<int>& dateStyles, bool date1904, const CancellationToken& token);
     static QString Number(const QString& text, bool isDate, bool date1904 = false);
-    // Leading capital letters as a base-26 number (A = 0); -1 without any.
+    // Leading capital letters as a base-26 number (A = 0); -1 without any, -2 past the last
+    // column a sheet can hold.
     static int ColumnIndex(QStringView reference);
+    static constexpr int MaxColumns = 16384;
 };
 
 }  // namespace TarelBarcode::Data

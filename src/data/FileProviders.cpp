@@ -3,6 +3,8 @@
 #include "data/DataSourceException.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -20,18 +22,29 @@ QStringList FileProviders::ColumnNames(const QStringList& header, qsizetype coun
 {
     QStringList names;
     const qsizetype n = std::max(count, header.size());
+    names.reserve(n);
+    // Names taken, case folded, and the next suffix to try for each base name: a wide table of
+    // equal names costs one look-up per column, not a search of every name before it.
+    QSet<QString> taken;
+    taken.reserve(n);
+    QHash<QString, int> nextSuffix;
     for (qsizetype i = 0; i < n; ++i) {
         QString name = i < header.size() ? header[i].trimmed() : QString();
         if (name.isEmpty()) name = QStringLiteral("Campo ") + QString::number(i + 1);
-        if (names.contains(name, Qt::CaseInsensitive)) {
-            for (int k = 2;; ++k) {
+        if (taken.contains(name.toCaseFolded())) {
+            const QString base = name.toCaseFolded();
+            int& k = nextSuffix[base];
+            if (k < 2) k = 2;
+            for (;; ++k) {
                 const QString candidate = name + u'_' + QString::number(k);
-                if (!names.contains(candidate, Qt::CaseInsensitive)) {
+                if (!taken.contains(candidate.toCaseFolded())) {
                     name = candidate;
+                    ++k;
                     break;
                 }
             }
         }
+        taken.insert(name.toCaseFolded());
         names.append(name);
     }
     return names;

@@ -8,7 +8,15 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <thread>
 
 namespace TarelBarcode::Data {
 
@@ -58,6 +66,8 @@ struct Api {
             Bind(NumResultCols, "SQLNumResultCols");
             Bind(DescribeCol, "SQLDescribeColW");
             Bind(EndTran, "SQLEndTran");
+            Bind(Cancel, "SQLCancel");
+            Bind(SetStmtAttr, "SQLSetStmtAttr");
         } catch (...) {
             dlclose(lib);
             throw;
@@ -93,6 +103,8 @@ struct Api {
     decltype(&::SQLNumResultCols) NumResultCols{};
     decltype(&::SQLDescribeColW) DescribeCol{};
     decltype(&::SQLEndTran) EndTran{};
+    decltype(&::SQLCancel) Cancel{};
+    decltype(&::SQLSetStmtAttr) SetStmtAttr{};
 
     // Success passes; anything else raises with up to five diagnostic records.
     void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) const
@@ -124,46 +136,154 @@ struct Api {
     }
 };
 
+// One handle, freed by its own destructor: a constructor that throws half-way still releases
+// what it had allocated.
+class OwnedHandle {
+public:
+    OwnedHandle(const Api& api, SQLSMALLINT type) : api_(api), type_(type) {}
+    ~OwnedHandle() { Free(); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+    void Allocate(SQLHANDLE parent, SQLSMALLINT parentType)
+    {
+        Free();
+        api_.Check(api_.AllocHandle(type_, parent, &handle_), parentType, parent);
+    }
+    void Free()
+    {
+        if (handle_) api_.FreeHandle(type_, handle_);
+        handle_ = SQL_NULL_HANDLE;
+    }
+    operator SQLHANDLE() const { return handle_; }
+
+private:
+    const Api& api_;
+    SQLSMALLINT type_;
+    SQLHANDLE handle_ = SQL_NULL_HANDLE;
+};
+
+// An open link on a connection handle, closed before the handle is freed.
+class Link {
+public:
+    explicit Link(const Api& api) : api_(api) {}
+    ~Link()
+    {
+        if (dbc_) api_.Disconnect(dbc_);
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+    void Opened(SQLHDBC dbc) { dbc_ = dbc; }
+
+private:
+    const Api& api_;
+    SQLHDBC dbc_ = SQL_NULL_HANDLE;
+};
+
 // Environment, connection and statement, released in reverse order on every path.
 struct Handles {
-    Handles(const Api& api, const QString& connectionString, std::chrono::seconds loginTimeout) : api(api)
+    Handles(const Api& api, const QString& connectionString, std::chrono::seconds loginTimeout)
+        : api(api),
+          env(api, SQL_HANDLE_ENV),
+          dbc(api, SQL_HANDLE_DBC),
+          link(api),
+          stmt(api, SQL_HANDLE_STMT)
     {
-        api.Check(api.AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_HANDLE_ENV, env);
+        env.Allocate(SQL_NULL_HANDLE, SQL_HANDLE_ENV);
         api.Check(api.SetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                   SQL_HANDLE_ENV, env);
-        api.Check(api.AllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env);
+        dbc.Allocate(env, SQL_HANDLE_ENV);
         api.SetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout.count())), 0);
         Wide text(connectionString);
         api.Check(api.DriverConnect(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
                   SQL_HANDLE_DBC, dbc);
-        connected = true;
-    }
-    ~Handles()
-    {
-        if (stmt) api.FreeHandle(SQL_HANDLE_STMT, stmt);
-        if (connected) api.Disconnect(dbc);
-        if (dbc) api.FreeHandle(SQL_HANDLE_DBC, dbc);
-        if (env) api.FreeHandle(SQL_HANDLE_ENV, env);
+        link.Opened(dbc);
     }
     Handles(const Handles&) = delete;
     Handles& operator=(const Handles&) = delete;
 
     SQLHSTMT Statement()
     {
-        if (stmt) {
-            api.FreeHandle(SQL_HANDLE_STMT, stmt);
-            stmt = SQL_NULL_HANDLE;
-        }
-        api.Check(api.AllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc);
+        stmt.Allocate(dbc, SQL_HANDLE_DBC);
         return stmt;
     }
 
     const Api& api;
-    SQLHENV env = SQL_NULL_HANDLE;
-    SQLHDBC dbc = SQL_NULL_HANDLE;
-    SQLHSTMT stmt = SQL_NULL_HANDLE;
-    bool connected = false;
+    OwnedHandle env;
+    OwnedHandle dbc;
+    Link link;
+    OwnedHandle stmt;
+};
+
+// Cancels the running statement from a thread of its own once the caller cancels or the command
+// time-out passes: a query that waits on a lock never returns by itself. The driver then fails
+// the call it is in, and ThrowIfFired says why.
+class StatementWatch {
+public:
+    StatementWatch(const Api& api, SQLHSTMT stmt, const CancellationToken& token, std::chrono::seconds timeout)
+        : stop_(eventfd(0, EFD_CLOEXEC)),
+          timeout_(timeout)
+    {
+        if (stop_ < 0) throw std::runtime_error("eventfd failed");
+        // The driver's own time-out, a little later, for a driver that can't cancel.
+        api.SetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout.count() + 5)), 0);
+        thread_ = std::thread([this, &api, stmt, fd = token.WaitHandle()] {
+            pollfd fds[2] = {{stop_, POLLIN, 0}, {fd, POLLIN, 0}};
+            const auto deadline = std::chrono::steady_clock::now() + timeout_;
+            for (;;) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                const int rc = poll(fds, fd >= 0 ? 2 : 1, int(std::clamp<int64_t>(left.count(), 0, INT32_MAX)));
+                if (rc < 0 && errno == EINTR) continue;
+                if (fds[0].revents) return;
+                fired_ = rc > 0 && fds[1].revents ? Fired::Cancelled : Fired::TimedOut;
+                api.Cancel(stmt);
+                return;
+            }
+        });
+    }
+    ~StatementWatch()
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] auto n = write(stop_, &one, sizeof one);
+        thread_.join();
+        close(stop_);
+    }
+    StatementWatch(const StatementWatch&) = delete;
+    StatementWatch& operator=(const StatementWatch&) = delete;
+
+    void ThrowIfFired() const
+    {
+        if (fired_ == Fired::Cancelled) throw OperationCanceledException();
+        if (fired_ == Fired::TimedOut) TimedOut();
+    }
+    [[noreturn]] void TimedOut() const
+    {
+        throw OdbcTimeout("the command did not finish within " + std::to_string(timeout_.count()) + " s");
+    }
+
+    // Runs one step of the statement: a failure after the watch fired is the watch's reason; a
+    // driver's own time-out is the command's time-out.
+    template <class F>
+    auto Run(F&& step) const
+    {
+        try {
+            ThrowIfFired();
+            return step();
+        } catch (const OdbcNativeException& e) {
+            ThrowIfFired();
+            if (e.State() == u"HYT00" || e.State() == u"HYT01") TimedOut();
+            throw;
+        }
+    }
+
+private:
+    enum class Fired { No, Cancelled, TimedOut };
+    int stop_;
+    std::chrono::seconds timeout_;
+    std::atomic<Fired> fired_{Fired::No};
+    std::thread thread_;
 };
 
 // Binds text parameters; the buffers live as long as this does.
@@ -276,74 +396,85 @@ QString Cell(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT typ
 }  // namespace
 
 DataTableResult OdbcClient::Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
-                                  int64_t maxRows, std::chrono::seconds loginTimeout, const CancellationToken& token)
+                                  int64_t maxRows, std::chrono::seconds loginTimeout,
+                                  std::chrono::seconds commandTimeout, const CancellationToken& token)
 {
     const Api api;
     Handles h(api, connectionString, loginTimeout);
+    token.ThrowIfCancellationRequested();
     // A hint only: drivers that can't open read-only ignore it.
     api.SetConnectAttr(h.dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     SQLHSTMT stmt = h.Statement();
-    Wide text(sql);
-    api.Check(api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
-    const Parameters bound(api, stmt, std::vector<QString>(parameters.begin(), parameters.end()));
-    api.Check(api.Execute(stmt), SQL_HANDLE_STMT, stmt);
+    const StatementWatch watch(api, stmt, token, commandTimeout);
+    return watch.Run([&] {
+        Wide text(sql);
+        api.Check(api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+        const Parameters bound(api, stmt, std::vector<QString>(parameters.begin(), parameters.end()));
+        api.Check(api.Execute(stmt), SQL_HANDLE_STMT, stmt);
 
-    SQLSMALLINT count = 0;
-    api.Check(api.NumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt);
-    DataTableResult result;
-    std::vector<SQLSMALLINT> types(count);
-    for (SQLSMALLINT c = 1; c <= count; ++c) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        api.Check(api.DescribeCol(stmt, SQLUSMALLINT(c), name, 256, &length, &type, &size, &digits, &nullable),
-                  SQL_HANDLE_STMT, stmt);
-        result.Columns.append(FromWide(name, std::clamp<qsizetype>(length, 0, 255)));
-        types[c - 1] = type;
-    }
-    while (result.Rows.size() < maxRows) {
-        token.ThrowIfCancellationRequested();
-        const SQLRETURN rc = api.Fetch(stmt);
-        if (rc == SQL_NO_DATA) break;
-        api.Check(rc, SQL_HANDLE_STMT, stmt);
-        QStringList row;
-        row.reserve(count);
-        for (SQLSMALLINT c = 1; c <= count; ++c) row.append(Cell(api, stmt, SQLUSMALLINT(c), types[c - 1]));
-        result.Rows.append(std::move(row));
-    }
-    return result;
+        SQLSMALLINT count = 0;
+        api.Check(api.NumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt);
+        DataTableResult result;
+        std::vector<SQLSMALLINT> types(count);
+        for (SQLSMALLINT c = 1; c <= count; ++c) {
+            SQLWCHAR name[256] = {};
+            SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            api.Check(api.DescribeCol(stmt, SQLUSMALLINT(c), name, 256, &length, &type, &size, &digits, &nullable),
+                      SQL_HANDLE_STMT, stmt);
+            result.Columns.append(FromWide(name, std::clamp<qsizetype>(length, 0, 255)));
+            types[c - 1] = type;
+        }
+        while (result.Rows.size() < maxRows) {
+            token.ThrowIfCancellationRequested();
+            watch.ThrowIfFired();
+            const SQLRETURN rc = api.Fetch(stmt);
+            if (rc == SQL_NO_DATA) break;
+            api.Check(rc, SQL_HANDLE_STMT, stmt);
+            QStringList row;
+            row.reserve(count);
+            for (SQLSMALLINT c = 1; c <= count; ++c) row.append(Cell(api, stmt, SQLUSMALLINT(c), types[c - 1]));
+            result.Rows.append(std::move(row));
+        }
+        return result;
+    });
 }
 
 QStringList OdbcClient::ListTables(const QString& connectionString, int32_t maxNames, std::chrono::seconds loginTimeout,
-                                   const CancellationToken& token)
+                                   std::chrono::seconds commandTimeout, const CancellationToken& token)
 {
     const Api api;
     Handles h(api, connectionString, loginTimeout);
+    token.ThrowIfCancellationRequested();
     SQLHSTMT stmt = h.Statement();
-    Wide types(QStringLiteral("TABLE,VIEW"));
-    api.Check(api.Tables(stmt, nullptr, 0, nullptr, 0, nullptr, 0, types.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
-    // One column of the catalogue, cut at 1023 characters as the catalogue's names never reach.
-    const auto text = [&](SQLUSMALLINT column) -> std::optional<QString> {
-        SQLWCHAR buffer[1024];
-        SQLLEN indicator = 0;
-        if (!Ok(api.GetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator))) return std::nullopt;
-        if (indicator == SQL_NULL_DATA) return std::nullopt;
-        return FromWide(buffer, std::clamp<qsizetype>(indicator / 2, 0, 1023));
-    };
-    QStringList names;
-    while (names.size() < maxNames) {
-        token.ThrowIfCancellationRequested();
-        const SQLRETURN rc = api.Fetch(stmt);
-        if (rc == SQL_NO_DATA) break;
-        api.Check(rc, SQL_HANDLE_STMT, stmt);
-        const QString schema = text(2).value_or(QString()).trimmed();
-        const QString name = text(3).value_or(QString()).trimmed();
-        const QString type = text(4).value_or(QString()).trimmed();
-        if (name.isEmpty() || type == u"SYSTEM TABLE" || type == u"ACCESS TABLE") continue;
-        const QString entry = schema.isEmpty() ? name : schema + u'.' + name;
-        if (!names.contains(entry, Qt::CaseInsensitive)) names.append(entry);
-    }
-    return names;
+    const StatementWatch watch(api, stmt, token, commandTimeout);
+    return watch.Run([&] {
+        Wide types(QStringLiteral("TABLE,VIEW"));
+        api.Check(api.Tables(stmt, nullptr, 0, nullptr, 0, nullptr, 0, types.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+        // One column of the catalogue, cut at 1023 characters as the catalogue's names never reach.
+        const auto text = [&](SQLUSMALLINT column) -> std::optional<QString> {
+            SQLWCHAR buffer[1024];
+            SQLLEN indicator = 0;
+            if (!Ok(api.GetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator))) return std::nullopt;
+            if (indicator == SQL_NULL_DATA) return std::nullopt;
+            return FromWide(buffer, std::clamp<qsizetype>(indicator / 2, 0, 1023));
+        };
+        QStringList names;
+        while (names.size() < maxNames) {
+            token.ThrowIfCancellationRequested();
+            watch.ThrowIfFired();
+            const SQLRETURN rc = api.Fetch(stmt);
+            if (rc == SQL_NO_DATA) break;
+            api.Check(rc, SQL_HANDLE_STMT, stmt);
+            const QString schema = text(2).value_or(QString()).trimmed();
+            const QString name = text(3).value_or(QString()).trimmed();
+            const QString type = text(4).value_or(QString()).trimmed();
+            if (name.isEmpty() || type == u"SYSTEM TABLE" || type == u"ACCESS TABLE") continue;
+            const QString entry = schema.isEmpty() ? name : schema + u'.' + name;
+            if (!names.contains(entry, Qt::CaseInsensitive)) names.append(entry);
+        }
+        return names;
+    });
 }
 
 std::vector<OdbcDataSource> OdbcClient::ListDataSources()

@@ -41,6 +41,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A command that ran past its time-out and was cancelled.
+class OdbcTimeout : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct OdbcDataSource {
     QString Name;
     QString Driver;
@@ -55,13 +61,15 @@ class OdbcClient {
 public:
     static inline const char* Library = "libodbc.so.2";
 
-    // One statement with text parameters; at most maxRows rows. userSql runs it in a read-only
-    // transaction where the driver supports one.
+    // One statement with text parameters; at most maxRows rows, on a connection that asks to be
+    // read-only. A statement still running when the token is cancelled or the command time-out
+    // passes is cancelled in the driver (OperationCanceledException, OdbcTimeout).
     static DataTableResult Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
-                                 int64_t maxRows, std::chrono::seconds loginTimeout, const CancellationToken& token);
+                                 int64_t maxRows, std::chrono::seconds loginTimeout,
+                                 std::chrono::seconds commandTimeout, const CancellationToken& token);
     // Tables and views from the catalogue, schema-qualified where the source has schemas.
     static QStringList ListTables(const QString& connectionString, int32_t maxNames, std::chrono::seconds loginTimeout,
-                                  const CancellationToken& token);
+                                  std::chrono::seconds commandTimeout, const CancellationToken& token);
     // User data sources, then system ones not already listed; sorted by name. Empty when the
     // driver manager can't be loaded.
     static std::vector<OdbcDataSource> ListDataSources();

@@ -66,6 +66,9 @@ auto Guarded(const OdbcProvider& provider, const std::optional<QString>& passwor
         return work();
     } catch (const OdbcNativeException& e) {
         throw provider.TranslateNative(OdbcProvider::WithoutPassword(e, password));
+    } catch (const OdbcTimeout& e) {
+        throw DataSourceException(QStringLiteral("DataTimeout"), QString::fromUtf8(e.what()),
+                                  std::make_exception_ptr(e));
     } catch (const OdbcLoadError& e) {
         throw DataSourceException(QStringLiteral("DataDriverMissing"), QString::fromUtf8(e.what()),
                                   std::make_exception_ptr(e));
@@ -78,7 +81,8 @@ QStringList OdbcProvider::Tables(const DataConnection& connection, const std::op
                                  const CancellationToken& token) const
 {
     const QString text = ConnectionString(connection, password);
-    return Guarded(*this, password, [&] { return OdbcClient::ListTables(text, MaxTables, LoginTimeout, token); });
+    return Guarded(*this, password,
+                   [&] { return OdbcClient::ListTables(text, MaxTables, LoginTimeout, commandTimeout_, token); });
 }
 
 DataTableResult OdbcProvider::Query(const DataConnection& connection, const std::optional<QString>& password,
@@ -88,7 +92,7 @@ DataTableResult OdbcProvider::Query(const DataConnection& connection, const std:
     token.ThrowIfCancellationRequested();
     const QString text = ConnectionString(connection, password);
     DataTableResult read = Guarded(*this, password, [&] {
-        return OdbcClient::Query(text, command.Sql, command.Parameters, maxRows, LoginTimeout, token);
+        return OdbcClient::Query(text, command.Sql, command.Parameters, maxRows, LoginTimeout, commandTimeout_, token);
     });
     read.Columns = FileProviders::ColumnNames(read.Columns, read.Columns.size());
     return read;

@@ -19,6 +19,8 @@ public:
 // A configured ODBC data source (DSN), read through the driver manager.
 class OdbcProvider : public DbProvider {
 public:
+    explicit OdbcProvider(std::chrono::seconds commandTimeout = DefaultCommandTimeout) : commandTimeout_(commandTimeout)
+    {}
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Odbc; }
     bool IsAvailable() const override { return OdbcErrors::Available(); }
     QString Quote(const QString& name) const override;
@@ -27,6 +29,9 @@ public:
     QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
                   int64_t rows) const override;
     SqlCommand TablesQuery(const Core::DataConnection&) const override { return {}; }
+    // "!" rather than a backslash: some servers read a backslash inside a literal as an escape.
+    QString EscapeLike(const QString& value) const override { return EscapeLikeWith(value, u'!'); }
+    QString LikeEscapeClause() const override { return QStringLiteral(" ESCAPE '!'"); }
 
     QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,
                        const CancellationToken& token) const override;
@@ -45,7 +50,11 @@ public:
                                                const std::optional<QString>& password);
 
     static constexpr std::chrono::seconds LoginTimeout{15};
+    static constexpr std::chrono::seconds DefaultCommandTimeout{60};
     static constexpr int32_t MaxTables = 5000;
+
+private:
+    std::chrono::seconds commandTimeout_;
 };
 
 }  // namespace TarelBarcode::Data

@@ -1,5 +1,8 @@
 #include "data/SqlParameters.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace TarelBarcode::Data {
 
 namespace {
@@ -10,24 +13,66 @@ struct Placeholder {
     QString Name;
 };
 
+bool OpensQuote(QChar c)
+{
+    return c == u'\'' || c == u'"' || c == u'`' || c == u'[';
+}
+
+bool OpensComment(const QString& sql, qsizetype i)
+{
+    return i + 1 < sql.size() && ((sql[i] == u'-' && sql[i + 1] == u'-') || (sql[i] == u'/' && sql[i + 1] == u'*'));
+}
+
+// Where the string, quoted name or comment that starts at i ends (one past it); the end of the
+// text when it never closes. A doubled closing quote stays inside.
+qsizetype SkipQuotedOrComment(const QString& sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    if (sql[i] == u'-') {
+        const qsizetype eol = sql.indexOf(u'\n', i);
+        return eol < 0 ? n : eol;
+    }
+    if (sql[i] == u'/') {
+        const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
+        return close < 0 ? n : close + 2;
+    }
+    const QChar close = sql[i] == u'[' ? QChar(u']') : sql[i];
+    for (qsizetype j = i + 1; j < n; ++j) {
+        if (sql[j] != close) continue;
+        if (j + 1 < n && sql[j + 1] == close) {
+            ++j;
+            continue;
+        }
+        return j + 1;
+    }
+    return n;
+}
+
+// Placeholders stand only where SQL can hold a value: never inside a string, a quoted name or a
+// comment, whose text the database keeps as it is.
 std::vector<Placeholder> Scan(const QString& sql)
 {
     std::vector<Placeholder> found;
-    bool quoted = false;
-    for (qsizetype p = 0; p < sql.size(); ++p) {
+    const qsizetype n = sql.size();
+    for (qsizetype p = 0; p < n;) {
         const QChar c = sql[p];
-        if (c == u'\'') {
-            quoted = !quoted;
+        if (OpensQuote(c) || OpensComment(sql, p)) {
+            p = SkipQuotedOrComment(sql, p);
             continue;
         }
-        if (quoted || c != u'{') continue;
-        const qsizetype q = sql.indexOf(u'}', p + 1);
-        if (q <= p + 1) continue;
-        const QString inner = sql.mid(p + 1, q - p - 1);
-        const QString name = inner.trimmed();
-        if (name.isEmpty() || inner.contains(u'{')) continue;
+        if (c != u'{') {
+            ++p;
+            continue;
+        }
+        qsizetype q = p + 1;
+        while (q < n && sql[q] != u'}' && sql[q] != u'{' && !OpensQuote(sql[q]) && !OpensComment(sql, q)) ++q;
+        const QString name = q < n && sql[q] == u'}' ? sql.mid(p + 1, q - p - 1).trimmed() : QString();
+        if (name.isEmpty()) {
+            ++p;
+            continue;
+        }
         found.push_back({p, q, name});
-        p = q;
+        p = q + 1;
     }
     return found;
 }
@@ -126,13 +171,14 @@ bool OneReadingStatement(const QString& sql, bool backslashEscapes)
             wordDone = true;
         ++i;
     }
-    return firstWord.compare(u"SELECT", Qt::CaseInsensitive) == 0
-        || firstWord.compare(u"WITH", Qt::CaseInsensitive) == 0;
+    static const char16_t* const allowed[] = {u"SELECT", u"WITH", u"EXEC", u"EXECUTE", u"CALL"};
+    return std::any_of(std::begin(allowed), std::end(allowed),
+                       [&](const char16_t* w) { return firstWord.compare(QStringView(w), Qt::CaseInsensitive) == 0; });
 }
 
 }  // namespace
 
-bool SqlParameters::IsSingleSelect(const QString& sql)
+bool SqlParameters::IsSingleQuery(const QString& sql)
 {
     // Dialects disagree on backslashes in strings; the text must pass under both readings.
     return OneReadingStatement(sql, false) && OneReadingStatement(sql, true);

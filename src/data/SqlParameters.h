@@ -11,7 +11,8 @@
 
 namespace TarelBarcode::Data {
 
-// The {Name} placeholders of a user's query. Nothing inside single quotes is a placeholder.
+// The {Name} placeholders of a user's query. Nothing inside a string, a quoted name ("", ``, [])
+// or a comment is a placeholder.
 class SqlParameters {
 public:
     // Distinct names in order of first appearance, case ignored.
@@ -21,9 +22,9 @@ public:
     static std::pair<QString, QStringList> Bind(const QString& sql, const TextMap& values,
                                                 const std::function<QString(int)>& marker);
 
-    // A query from a label file may only read: one statement that begins with SELECT or WITH
-    // (comments and a trailing semicolon allowed).
-    static bool IsSingleSelect(const QString& sql);
+    // A query from a label file runs as one statement only: one that begins with SELECT or WITH,
+    // or a procedure call (EXEC, EXECUTE, CALL); comments and a trailing semicolon allowed.
+    static bool IsSingleQuery(const QString& sql);
 };
 
 }  // namespace TarelBarcode::Data

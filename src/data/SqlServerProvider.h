@@ -33,6 +33,8 @@ public:
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::SqlServer; }
     QString Quote(const QString& name) const override;
     QString EscapeLike(const QString& value) const override;
+    // Brackets make a wildcard literal; no escape character is needed.
+    QString LikeEscapeClause() const override { return QString(); }
     QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
                   int64_t rows) const override;
     SqlCommand TablesQuery(const Core::DataConnection& connection) const override;

@@ -6,6 +6,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace TarelBarcode::Data::TextDecoding {
@@ -30,23 +31,44 @@ QString WithQt(const QByteArray& bytes, QStringConverter::Encoding encoding, qsi
     return decoder(QByteArrayView(bytes).sliced(skip));
 }
 
-QString WithIcu(const QByteArray& bytes, const QString& name)
+}  // namespace
+
+QString WithIcu(const QByteArray& bytes, const QString& name, qsizetype chunkBytes)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(
         ucnv_open(name.trimmed().toUtf8().constData(), &status), &ucnv_close);
     if (U_FAILURE(status) || !converter)
         throw DataSourceException(QStringLiteral("DataServerError"), QStringLiteral("Unknown encoding: ") + name);
-    QString out(bytes.size() * 2 + 2, Qt::Uninitialized);
-    status = U_ZERO_ERROR;
-    const int32_t n =
-        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                      bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status))
-        throw DataSourceException(QStringLiteral("DataServerError"), QStringLiteral("Cannot decode as ") + name);
-    out.resize(n);
+    // ICU counts in 32 bits: the bytes go in pieces, the converter keeps what a piece leaves
+    // half-read for the next one.
+    const qsizetype piece = std::clamp<qsizetype>(chunkBytes, 1, qsizetype(1) << 28);
+    QString out;
+    const char* source = bytes.constData();
+    const char* const end = source + bytes.size();
+    do {
+        const char* const pieceEnd = source + std::min<qsizetype>(piece, end - source);
+        const bool last = pieceEnd == end;
+        while (true) {
+            const qsizetype room = 2 * (pieceEnd - source) + 16;
+            const qsizetype used = out.size();
+            out.resize(used + room);
+            UChar* target = reinterpret_cast<UChar*>(out.data()) + used;
+            UChar* const targetStart = target;
+            status = U_ZERO_ERROR;
+            ucnv_toUnicode(converter.get(), &target, target + room, &source, pieceEnd, nullptr, last, &status);
+            out.resize(used + (target - targetStart));
+            if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+            if (U_FAILURE(status))
+                throw DataSourceException(QStringLiteral("DataServerError"),
+                                          QStringLiteral("Cannot decode as ") + name);
+            break;
+        }
+    } while (source != end);
     return out;
 }
+
+namespace {
 
 bool StartsWith(const QByteArray& bytes, std::initializer_list<unsigned char> prefix)
 {

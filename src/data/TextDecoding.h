@@ -16,6 +16,8 @@ namespace TextDecoding {
 QString Decode(const QByteArray& bytes, const std::optional<QString>& encoding);
 
 QString FromWindows1252(const QByteArray& bytes);
+// Through ICU's converter of that name, chunkBytes at a time (ICU takes 32-bit sizes).
+QString WithIcu(const QByteArray& bytes, const QString& name, qsizetype chunkBytes = qsizetype(1) << 24);
 
 }  // namespace TextDecoding
 

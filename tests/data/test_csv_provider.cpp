@@ -1,5 +1,6 @@
 #include "data/CsvProvider.h"
 #include "data/FileProviders.h"
+#include "data/TextDecoding.h"
 
 #include "DataTestSupport.h"
 
@@ -37,6 +38,19 @@ TEST(CsvProvider, DecodesBytes)
     };
     for (const Case& c : cases) EXPECT_EQ(CsvProvider::Decode(c.bytes, c.encoding), c.expected) << c.name;
     EXPECT_EQ(KeyOf([] { CsvProvider::Decode("x", QStringLiteral("no-such-encoding")); }), "DataServerError");
+}
+
+TEST(CsvProvider, DecodesThroughIcuInPieces)
+{
+    // Pieces that end inside a two-byte character or an escape sequence lose nothing.
+    const QString text = QStringLiteral("日本語 テキスト;A");
+    const QByteArray shiftJis = QByteArray::fromHex("93fa967b8cea208365834c835883673b41");
+    const QByteArray iso2022 = QByteArray::fromHex("1b2442467c4b5c386c1b2842201b24422546252d253925481b28423b41");
+    for (const qsizetype piece : {1, 2, 3, 7, 1 << 20}) {
+        EXPECT_EQ(TextDecoding::WithIcu(shiftJis, QStringLiteral("Shift_JIS"), piece), text) << piece;
+        EXPECT_EQ(TextDecoding::WithIcu(iso2022, QStringLiteral("ISO-2022-JP"), piece), text) << piece;
+    }
+    EXPECT_EQ(TextDecoding::WithIcu(QByteArray(), QStringLiteral("Shift_JIS")), QString());
 }
 
 TEST(CsvProvider, DetectsTheDelimiter)
@@ -127,9 +141,89 @@ TEST(CsvProvider, ReadsAFile)
     EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }), "DataFileMissing");
 }
 
+TEST(CsvProvider, FilesWithoutATextTableSaySo)
+{
+    QTemporaryDir dir;
+    QByteArray random(200 * 1024, '\0');
+    uint32_t x = 12345;
+    for (char& b : random) {
+        x = x * 1103515245u + 12345u;
+        b = char(x >> 24);
+    }
+    QByteArray fewNul = random;
+    fewNul.replace('\0', 'a');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"blank lines and delimiters only", "\r\n \n;;\n \"\" ; \t\n", false},
+        {"random bytes", random, false},
+        {"random bytes without a NUL", fewNul, false},
+        {"a NUL inside text", QByteArray("a;b\n1;\0\n", 9), false},
+        {"a header alone", "Codigo;Nombre\n", true},
+        {"GS1 data with group separators",
+         "Dato\n0101234567890128\x1D"
+         "10AB\x1D"
+         "21X\n",
+         true},
+        {"Windows-1252 text", "Nombre\nCaf\xE9 \x80\n", true},
+    };
+    const CsvProvider csv;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("datos.csv"));
+        WriteFile(path, c.bytes);
+        DataReadRequest request;
+        request.Binding.Connection->FilePath = path;
+        const QString expected = c.readable ? QStringLiteral("(none)") : QStringLiteral("DataFileNoTable");
+        EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }), expected) << c.name;
+        EXPECT_EQ(KeyOf([&] { csv.Tables(*request.Binding.Connection, std::nullopt, {}); }), expected) << c.name;
+    }
+}
+
+TEST(CsvProvider, FilesBeyondTheMemoryBudgetAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grande.csv"));
+    DataReadRequest request;
+    request.Binding.Connection->FilePath = path;
+    request.Binding.Connection->Delimiter = QStringLiteral(",");
+    const CsvProvider csv(4 << 20);
+    std::optional<QString> detail;
+
+    // Small cells cost far more than their bytes.
+    WriteFile(path, QByteArray("a,b\n").repeated(100000));
+    EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }, &detail), "DataFileTooLarge");
+    EXPECT_TRUE(detail.value_or(QString()).endsWith(QStringLiteral(" MB"))) << detail.value_or(QString()).toStdString();
+    EXPECT_EQ(CsvProvider(64 << 20).Read(request, {}).Rows.size(), 99999) << "within a larger budget";
+
+    // A file too large for its text alone is refused before it is read.
+    WriteFile(path, QByteArray(2 << 20, 'x'));
+    EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }), "DataFileTooLarge");
+
+    // One wide line pads every short one.
+    WriteFile(path, "a" + QByteArray(30000, ',') + QByteArray("\nx").repeated(20000));
+    EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }), "DataFileTooLarge");
+}
+
 TEST(FileProviders, PadsRows)
 {
     EXPECT_EQ(FileProviders::Pad(Row({"a", "b", "c"}), 2), Row({"a", "b"}));
     EXPECT_EQ(FileProviders::Pad(Row({"a"}), 3), Row({"a", "", ""}));
     EXPECT_EQ(FileProviders::ColumnNames(Row({" x "}), 2), Row({"x", "Campo 2"}));
+}
+
+TEST(FileProviders, NamesColumnsUniquely)
+{
+    EXPECT_EQ(FileProviders::ColumnNames(Row({"a", "A", "a_2", "b", "a", "", "Campo 6"}), 8),
+              Row({"a", "A_2", "a_2_2", "b", "a_3", "Campo 6", "Campo 6_2", "Campo 8"}));
+    // Thousands of equal names: each is named once, not searched against every name before it.
+    const QStringList same(200000, QStringLiteral("x"));
+    const QStringList names = FileProviders::ColumnNames(same, same.size());
+    ASSERT_EQ(names.size(), same.size());
+    EXPECT_EQ(names[1], "x_2");
+    EXPECT_EQ(names.back(), "x_200000");
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 }

@@ -194,7 +194,32 @@ TEST(SqlParameters, PlaceholdersOutsideQuotes)
     EXPECT_EQ(missing, Row({"", "", ""}));
 }
 
-TEST(SqlParameters, OnlyOneReadingStatementRuns)
+TEST(SqlParameters, CommentsAndQuotedNamesHoldNoPlaceholder)
+{
+    struct Case {
+        const char* sql;
+        const char* bound;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM t -- {a}\nWHERE x = {b}", "SELECT * FROM t -- {a}\nWHERE x = ?", {"b"}},
+        {"SELECT /* {a} */ x FROM t WHERE y = {b}", "SELECT /* {a} */ x FROM t WHERE y = ?", {"b"}},
+        {"SELECT \"{a}\", `{b}`, [{c}] FROM t WHERE y = {d}", "SELECT \"{a}\", `{b}`, [{c}] FROM t WHERE y = ?", {"d"}},
+        {"SELECT 'it''s {a}' FROM t WHERE y = {b}", "SELECT 'it''s {a}' FROM t WHERE y = ?", {"b"}},
+        {"SELECT \"x\"\"{a}\" FROM t", "SELECT \"x\"\"{a}\" FROM t", {}},
+        {"SELECT {a FROM t WHERE '}'", "SELECT {a FROM t WHERE '}'", {}},
+        {"SELECT x FROM t WHERE y = {b} /* open {c}", "SELECT x FROM t WHERE y = ? /* open {c}", {"b"}},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(SqlParameters::Names(sql), c.names) << c.sql;
+        const auto [text, values] = SqlParameters::Bind(sql, {}, [](int) { return QStringLiteral("?"); });
+        EXPECT_EQ(text, QString::fromUtf8(c.bound)) << c.sql;
+        EXPECT_EQ(values.size(), c.names.size()) << c.sql;
+    }
+}
+
+TEST(SqlParameters, OnlyOneQueryOrProcedureCallRuns)
 {
     struct Case {
         const char* sql;
@@ -207,6 +232,12 @@ TEST(SqlParameters, OnlyOneReadingStatementRuns)
         {"SELECT ';DROP TABLE t' AS a, \"x;\" FROM [a;b]", true},
         {"SELECT 1; DELETE FROM t", false},
         {"SELECT 1;;", false},
+        {"EXEC dbo.Etiquetas @lote = 5", true},
+        {"execute Etiquetas 5;", true},
+        {"CALL etiquetas(5)", true},
+        {"EXEC a; EXEC b", false},
+        {"CALL a; DELETE FROM t", false},
+        {"EXECX a", false},
         {"DELETE FROM t", false},
         {"UPDATE t SET a = 1", false},
         {"SELECTX FROM t", false},
@@ -216,7 +247,7 @@ TEST(SqlParameters, OnlyOneReadingStatementRuns)
         {"SELECT 'a\\'; DELETE FROM t; SELECT '", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SqlParameters::IsSingleSelect(QString::fromUtf8(c.sql)), c.allowed) << c.sql;
+    for (const Case& c : cases) EXPECT_EQ(SqlParameters::IsSingleQuery(QString::fromUtf8(c.sql)), c.allowed) << c.sql;
 }
 
 TEST(DataService, LoadFallsBackToTheCopyOnlyWhenUnreachable)

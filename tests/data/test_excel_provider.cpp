@@ -185,6 +185,21 @@ TEST(ExcelProvider, RowsCellsAndSharedStrings)
     EXPECT_EQ(ExcelProvider::DateStyles(archive), (QSet<int>{1, 3, 5}));
 }
 
+TEST(ExcelProvider, CellsPastTheLastColumnAreRefused)
+{
+    // One cell far to the right would otherwise make rows and names of millions of columns.
+    for (const char* rows : {R"(<row r="1"><c r="A1" t="str"><v>a</v></c><c r="XFE1" t="str"><v>b</v></c></row>)",
+                             R"(<row r="1"><c r="ZZZZ1" t="str"><v>b</v></c></row>)"}) {
+        EXPECT_EQ(KeyOf([&] { ExcelProvider::ReadRows(Sheet(rows), {}, {}, false, {}); }), "DataExcelInvalid") << rows;
+    }
+    // The last column itself is a column like any other.
+    const auto rows =
+        ExcelProvider::ReadRows(Sheet(R"(<row r="1"><c r="XFD1" t="str"><v>z</v></c></row>)"), {}, {}, false, {});
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows[0].size(), ExcelProvider::MaxColumns);
+    EXPECT_EQ(rows[0].back(), "z");
+}
+
 TEST(ExcelProvider, NumbersAndDates)
 {
     struct Case {
@@ -231,7 +246,8 @@ TEST(ExcelProvider, DateFormatsAndColumns)
         const char* reference;
         int index;
     };
-    const Column columns[] = {{"A1", 0}, {"Z9", 25}, {"AA1", 26}, {"AZ1", 51}, {"XFD1", 16383}, {"a1", -1}, {"", -1}};
+    const Column columns[] = {{"A1", 0},  {"Z9", 25}, {"AA1", 26},  {"AZ1", 51},          {"XFD1", 16383},
+                              {"a1", -1}, {"", -1},   {"XFE1", -2}, {"ZZZZZZZZZZZZ1", -2}};
     for (const Column& c : columns)
         EXPECT_EQ(ExcelProvider::ColumnIndex(QString::fromUtf8(c.reference)), c.index) << c.reference;
 }

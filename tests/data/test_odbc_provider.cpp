@@ -6,9 +6,13 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <chrono>
 #include <cstdlib>
 
 using namespace TarelBarcode::Core;
@@ -167,7 +171,8 @@ TEST(OdbcProvider, ReadsAndListsADataSource)
     EXPECT_EQ(odbc.Read(q, {}).Rows, (QList<QStringList>{Row({"Arandela"}), Row({"Tuerca"})}));
 
     EXPECT_EQ(odbc.GetTablesAsync(*r.Binding.Connection, std::nullopt).result(), Row({"Articulos", "ConStock"}));
-    EXPECT_EQ(OdbcClient::ListTables(QStringLiteral("DSN=Stock"), 1, OdbcProvider::LoginTimeout, {}),
+    EXPECT_EQ(OdbcClient::ListTables(QStringLiteral("DSN=Stock"), 1, OdbcProvider::LoginTimeout,
+                                     OdbcProvider::DefaultCommandTimeout, {}),
               Row({"Articulos"}))
         << "the list stops at its cap";
 
@@ -207,6 +212,94 @@ TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)
     EXPECT_FALSE(detail.value_or(QString()).contains(QStringLiteral("equivocada")));
 }
 
+TEST_F(OdbcOnMariaDb, TypedWildcardsMatchThemselves)
+{
+    OdbcConfig config;
+    config.UserSources(QStringLiteral("[Ventas]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=tarel\nPort=")
+                       + QString::number(server_->Port()) + u'\n');
+    DataReadRequest r = DsnRequest("Ventas", "clientes");
+    r.Binding.Connection->User = QStringLiteral("lector");
+    r.Password = QString::fromUtf8(Password);
+    r.Binding.Connection->Options = QStringLiteral("InitStmt=SET SQL_MODE='ANSI_QUOTES'");
+    r.Binding.Fields = Row({"nombre"});
+    struct Case {
+        DataFilterOperator op;
+        const char* value;
+        QList<QStringList> rows;
+    };
+    const Case cases[] = {
+        {DataFilterOperator::Contains, "5%", {Row({"Ana"})}},
+        {DataFilterOperator::Contains, "a_b", {Row({"Marta"})}},
+        {DataFilterOperator::StartsWith, "5", {Row({"Ana"}), Row({"Luis"})}},
+        {DataFilterOperator::Contains, "!", {}},
+    };
+    for (const Case& c : cases) {
+        r.Filters = {{QStringLiteral("nota"), c.op, QString::fromUtf8(c.value), FilterJoin::And}};
+        EXPECT_EQ(OdbcProvider().Read(r, {}).Rows, c.rows) << c.value;
+    }
+}
+
+TEST_F(OdbcOnMariaDb, AQueryWaitingOnALockIsCancelledOrTimesOut)
+{
+    std::string output;
+    ASSERT_TRUE(server_->Run(R"(
+CREATE TABLE IF NOT EXISTS tarel.bloqueo (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;
+INSERT IGNORE INTO tarel.bloqueo VALUES (1, 1);
+CREATE USER IF NOT EXISTS 'escritor'@'127.0.0.1' IDENTIFIED BY 'clave-e';
+GRANT SELECT, UPDATE ON tarel.bloqueo TO 'escritor'@'127.0.0.1';
+)",
+                             &output))
+        << output;
+    OdbcConfig config;
+    config.UserSources(QStringLiteral("[Ventas]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=tarel\nPort=")
+                       + QString::number(server_->Port()) + u'\n');
+    // A second connection holds the row in an open transaction.
+    OdbcClient::Session holder(QStringLiteral("DSN=Ventas;UID=escritor;PWD=clave-e"), OdbcProvider::LoginTimeout);
+    holder.BeginSerializable();
+    holder.Execute(QStringLiteral("UPDATE bloqueo SET v = 2 WHERE id = 1"), {});
+
+    DataReadRequest r = DsnRequest("Ventas", "");
+    r.Binding.Connection->User = QStringLiteral("lector");
+    r.Password = QString::fromUtf8(Password);
+    r.Binding.CommandKind = DataSourceCommandKind::Query;
+    r.Binding.Sql = QStringLiteral("SELECT v FROM bloqueo WHERE id = 1 LOCK IN SHARE MODE");
+
+    // The server would wait for the lock far longer than either of these.
+    TarelBarcode::Printing::CancellationSource source;
+    QFuture<DataTableResult> reading = OdbcProvider().ReadAsync(r, source.Token());
+    QThread::msleep(500);
+    EXPECT_FALSE(reading.isFinished()) << "the query waits for the lock";
+    source.Cancel();
+    EXPECT_THROW(reading.waitForFinished(), OperationCanceledException);
+
+    std::optional<QString> detail;
+    EXPECT_EQ(KeyOf([&] { OdbcProvider(std::chrono::seconds(1)).Read(r, {}); }, &detail), "DataTimeout");
+
+    holder.Rollback();
+    EXPECT_EQ(OdbcProvider(std::chrono::seconds(5)).Read(r, {}).Rows, (QList<QStringList>{Row({"1"})}))
+        << "once the lock is gone the same query reads";
+}
+
+TEST(OdbcClient, AFailedConnectFreesItsHandles)
+{
+    const char* const installed = OdbcClient::Library;
+    OdbcClient::Library = TAREL_FAKE_ODBC;
+    EXPECT_THROW(OdbcClient::Query(QStringLiteral("DSN=x"), QStringLiteral("SELECT 1"), {}, 1,
+                                   OdbcProvider::LoginTimeout, OdbcProvider::DefaultCommandTimeout, {}),
+                 OdbcNativeException);
+    EXPECT_THROW(OdbcClient::ListTables(QStringLiteral("DSN=x"), 1, OdbcProvider::LoginTimeout,
+                                        OdbcProvider::DefaultCommandTimeout, {}),
+                 OdbcNativeException);
+    EXPECT_THROW(OdbcClient::Session(QStringLiteral("DSN=x"), OdbcProvider::LoginTimeout), OdbcNativeException);
+    OdbcClient::Library = installed;
+    void* fake = dlopen(TAREL_FAKE_ODBC, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(fake, nullptr);
+    const auto live = reinterpret_cast<int (*)()>(dlsym(fake, "FakeOdbcLiveHandles"));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live(), 0) << "environment and connection handles are freed";
+    dlclose(fake);
+}
+
 TEST(AccessProvider, OpensFilesThroughTheAccessDriver)
 {
     OdbcConfig config;
@@ -226,7 +319,8 @@ TEST(AccessProvider, OpensFilesThroughTheAccessDriver)
     r.Filters = {{QStringLiteral("Cliente"), DataFilterOperator::Contains, QStringLiteral("5%"), FilterJoin::And}};
     const auto statement = access.Build(r);
     EXPECT_EQ(statement.Command.Sql, "SELECT TOP 2 * FROM [Pedidos] WHERE [Cliente] LIKE ?");
-    EXPECT_EQ(statement.Command.Parameters, Row({"%5%%"}));
+    EXPECT_EQ(statement.Command.Parameters, Row({"%5[%]%"})) << "a typed wildcard is bracketed";
+    EXPECT_EQ(access.EscapeLike(QStringLiteral("a_b[*?#]")), "a[_]b[[][*][?][#]]");
     EXPECT_FALSE(access.IsServer());
 
     EXPECT_EQ(KeyOf([&] { access.Read(r, {}); }), "DataServerError")

@@ -53,8 +53,9 @@ TEST(SqlDialects, SelectTextOfEachDialect)
          "SELECT TOP 101 [Code], [Name] FROM [dbo].[Clients] WHERE ([Code] = ?) OR ([Name] LIKE ?) ORDER BY [Name] "
          "DESC"},
         {&odbc,
-         "SELECT \"Code\", \"Name\" FROM \"dbo\".\"Clients\" WHERE (\"Code\" = ?) OR (\"Name\" LIKE ?) ORDER BY "
-         "\"Name\" DESC"},
+         "SELECT \"Code\", \"Name\" FROM \"dbo\".\"Clients\" WHERE (\"Code\" = ?) OR (\"Name\" LIKE ? ESCAPE '!') "
+         "ORDER "
+         "BY \"Name\" DESC"},
     };
     for (const Case& c : cases) {
         const auto statement = c.provider->Build(ClientsRequest());
@@ -70,6 +71,7 @@ TEST(SqlDialects, QuotingAndLikeEscapes)
     const MySqlProvider mySql;
     const SqliteProvider sqlite;
     const AccessProvider access;
+    const OdbcProvider odbc;
     struct Case {
         const DbProvider* provider;
         const char* quoted;
@@ -77,10 +79,9 @@ TEST(SqlDialects, QuotingAndLikeEscapes)
     };
     // The name a]b`c"d and a Contains filter of 5%_[\ on each dialect.
     const Case cases[] = {
-        {&sqlServer, "[a]]b`c\"d]", "%5[%][_][[]\\%"},
-        {&mySql, "`a]b``c\"d`", "%5\\%\\_[\\\\%"},
-        {&sqlite, "\"a]b`c\"\"d\"", "%5\\%\\_[\\\\%"},
-        {&access, "[a]]b`c\"d]", "%5%_[\\%"},
+        {&sqlServer, "[a]]b`c\"d]", "%5[%][_][[]\\%"}, {&mySql, "`a]b``c\"d`", "%5\\%\\_[\\\\%"},
+        {&sqlite, "\"a]b`c\"\"d\"", "%5\\%\\_[\\\\%"}, {&access, "[a]]b`c\"d]", "%5[%][_][[]\\%"},
+        {&odbc, "\"a]b`c\"\"d\"", "%5!%!_[\\%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EnumName(c.provider->Kind()).toStdString());

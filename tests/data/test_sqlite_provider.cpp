@@ -179,6 +179,13 @@ TEST_F(SqliteFile, QueriesWithPlaceholdersAreReadOnly)
     EXPECT_EQ(t.Rows.size(), 100);
     EXPECT_FALSE(t.Truncated);
 
+    // Braces in comments and quoted names are SQL's own text, not values.
+    r = Query("SELECT \"Nombre\" AS \"{alias}\" FROM Clientes /* {hasta} */ WHERE Id >= {desde} ORDER BY Id -- {x}\n");
+    r.Parameters = {{QStringLiteral("desde"), QStringLiteral("5")}, {QStringLiteral("hasta"), QStringLiteral("1")}};
+    t = sqlite_.Read(r, {});
+    EXPECT_EQ(t.Columns, Row({"{alias}"}));
+    EXPECT_EQ(t.Rows, (QList<QStringList>{Row({"Café"}), Row({"Maite"})}));
+
     EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("DELETE FROM Clientes"), {}); }), "DataSqlNotSelect");
     EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("SELECT 1; DELETE FROM Clientes"), {}); }), "DataSqlNotSelect");
     EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("WITH x AS (SELECT 1) DELETE FROM Clientes"), {}); }), "DataServerError")

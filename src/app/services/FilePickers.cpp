@@ -11,8 +11,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace TarelBarcode::UI::Services {
 
@@ -39,11 +45,78 @@ void EnsurePrivateFolder(const QString& path)
     if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0) throw StorageError(Failure(path, errno));
 }
 
+constexpr const char* InUseName = "/.in-use";
+
+// The pick folders of this program: each holds a lock on its ".in-use" file while the program
+// runs, so another instance's sweep leaves it alone; all are removed when the program ends.
+class PickFolders {
+public:
+    ~PickFolders() { RemoveAll(); }
+
+    void Add(const std::string& folder)
+    {
+        const int fd = ::open((folder + InUseName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        held_.push_back({folder, fd});
+    }
+    void RemoveAll()
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [folder, fd] : held_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            if (fd >= 0) ::close(fd);
+        }
+        held_.clear();
+    }
+    void Forget(const std::string& folder)
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = held_.begin(); it != held_.end(); ++it)
+            if (it->first == folder) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+                if (it->second >= 0) ::close(it->second);
+                held_.erase(it);
+                return;
+            }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, int>> held_;
+};
+
+PickFolders& OwnFolders()
+{
+    static PickFolders folders;
+    return folders;
+}
+
 QString NewPickFolder(const QString& base)
 {
     QByteArray pattern = QFile::encodeName(base + QStringLiteral("/pick-XXXXXX"));
     if (!::mkdtemp(pattern.data())) throw StorageError(Failure(base, errno));
+    OwnFolders().Add(pattern.toStdString());
     return QFile::decodeName(pattern);
+}
+
+// A folder left by a program that ended without removing it (a crash): nobody holds its lock.
+// A folder younger than a minute may be one another program is just making.
+bool IsStale(const std::filesystem::path& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if (::time(nullptr) - st.st_mtime < 60) return false;
+    const int fd = ::open((folder.string() + InUseName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
 }
 
 // Only the last component of what the platform calls the file, never a way out of the folder.
@@ -80,6 +153,7 @@ QString PickTarget(const IStorageFile& file)
 {
     const QString base = FilePickers::CopiesFolder();
     EnsurePrivateFolder(base);
+    FilePickers::RemoveStaleCopies();
     return NewPickFolder(base) + QLatin1Char('/') + SafeFileName(file.Name());
 }
 
@@ -192,8 +266,28 @@ QCoro::Task<QString> FilePickers::LocalCopyAsync(StorageFile file)
     QString target = PickTarget(*file);
     QFuture<QString> copying = StartCopy(file, target);
     QString failure = co_await copying;
-    if (!failure.isEmpty()) throw StorageError(failure);
+    if (!failure.isEmpty()) {
+        OwnFolders().Forget(QFile::encodeName(QFileInfo(target).path()).toStdString());
+        throw StorageError(failure);
+    }
     co_return target;
+}
+
+void FilePickers::RemoveCopies()
+{
+    OwnFolders().RemoveAll();
+}
+
+void FilePickers::RemoveStaleCopies()
+{
+    std::error_code error;
+    const std::filesystem::path base(QFile::encodeName(CopiesFolder()).toStdString());
+    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+        const auto name = entry.path().filename().string();
+        if (name.rfind("pick-", 0) != 0 || !IsStale(entry.path())) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
 }
 
 }  // namespace TarelBarcode::UI::Services

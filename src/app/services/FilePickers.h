@@ -32,8 +32,14 @@ public:
     static QCoro::Task<StorageFile> FileFromPathAsync(IStorageProvider& storage, QString path);
     // The file's own local path when it has one that exists; else its content copied into a new
     // private folder inside CopiesFolder, so copies of two files of the same name never replace
-    // each other. Read and write failures throw StorageError; a partial copy stays in place.
+    // each other. Read and write failures throw StorageError and remove the partial copy. The
+    // copies last while the program runs and go when it ends (RemoveCopies).
     static QCoro::Task<QString> LocalCopyAsync(StorageFile file);
+    // Removes this program's copies; also done when the program ends.
+    static void RemoveCopies();
+    // Removes copies that no running program holds (left by one that crashed); done before each
+    // new copy.
+    static void RemoveStaleCopies();
 
     // "TarelBarcode-datos" in the temporary folder; made private to the user when missing.
     static QString CopiesFolder();

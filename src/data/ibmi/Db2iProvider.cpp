@@ -201,7 +201,9 @@ QString Db2iProvider::OdbcConnectionString(const QString& driver, const Core::Da
     pairs.emplace_back(QStringLiteral("NAM"), QStringLiteral("0"));
     pairs.emplace_back(QStringLiteral("UNICODESQL"), QStringLiteral("1"));
     if (connection.Secure) pairs.emplace_back(QStringLiteral("SSL"), QStringLiteral("1"));
-    for (const auto& [key, value] : ExtraOptions(connection)) {
+    // The same guard as every other driver: extra options never name the endpoint, the identity
+    // or transport security.
+    for (const auto& [key, value] : CheckedOptions(connection)) {
         auto same = std::find_if(pairs.begin(), pairs.end(),
                                  [&key](const auto& p) { return p.first.compare(key, Qt::CaseInsensitive) == 0; });
         if (same != pairs.end())

@@ -20,6 +20,8 @@ public:
     bool IsAvailable() const override { return true; }
     QString Quote(const QString& name) const override;
     QString Marker(int) const override { return QStringLiteral("?"); }
+    QString EscapeLike(const QString& value) const override { return EscapeLikeWith(value, u'!'); }
+    QString LikeEscapeClause() const override { return QStringLiteral(" ESCAPE '!'"); }
     QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
                   int64_t rows) const override;
     SqlCommand TablesQuery(const Core::DataConnection& connection) const override;

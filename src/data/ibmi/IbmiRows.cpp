@@ -132,12 +132,17 @@ void Read(const IbmiReply& reply, const std::optional<IbmiFormat>& format, int s
     const qint64 columns = reply.U16(item + 14);
     const qint64 indicator = reply.U16(item + 16);
     const qint64 rowSize = reply.U32(item + 22);
-    // Each product stays far below 2^63: counts are 32-bit, sizes 16- and 32-bit.
-    const qint64 indicators = count * columns * indicator;
+    // A 32-bit count times two 16-bit sizes can pass 2^63: a product that overflows is as
+    // impossible as one that runs past the reply.
+    qint64 indicators = 0;
+    if (__builtin_mul_overflow(count, columns, &indicators)
+        || __builtin_mul_overflow(indicators, indicator, &indicators) || !reply.Holds(item + 26, indicators))
+        throw std::out_of_range("The null indicators run past the reply");
     const qint64 records = item + 26 + indicators;
-    if (!reply.Holds(item + 26, indicators)) throw std::out_of_range("The null indicators run past the reply");
     // Every announced row must be in the reply, so a hostile count can't make rows out of nothing.
-    if (count > 0 && (rowSize < 1 || !reply.Holds(records, count * rowSize)))
+    qint64 rowBytes = 0;
+    if (count > 0
+        && (rowSize < 1 || __builtin_mul_overflow(count, rowSize, &rowBytes) || !reply.Holds(records, rowBytes)))
         throw std::out_of_range("The rows run past the reply");
     for (qint64 r = 0; r < count && rows.size() < maxRows; ++r) {
         QStringList row;

@@ -17,7 +17,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::UI::Services;
@@ -197,6 +201,47 @@ TEST_F(FilePickersTest, VirtualFilesOfTheSameNameGetPrivateCopiesOfTheirOwn)
         ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder.toStdString();
     }
+}
+
+TEST_F(FilePickersTest, CopiesAreRemovedWhenNoProgramHoldsThem)
+{
+    storage.answers = {std::make_shared<VirtualFile>("datos.csv", "mine")};
+    const auto mine = QCoro::waitFor(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv));
+    ASSERT_TRUE(mine);
+    const QDir base(FilePickers::CopiesFolder());
+    // Left by a program that crashed, one without a lock file, one another program holds, and
+    // one another program has only just made.
+    const auto makeOld = [&](const char* name, bool withLock) {
+        ASSERT_TRUE(base.mkdir(QString::fromUtf8(name)));
+        QFile data(base.filePath(QString::fromUtf8(name) + "/datos.csv"));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        if (withLock) {
+            QFile lock(base.filePath(QString::fromUtf8(name) + "/.in-use"));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        }
+        const QByteArray path = QFile::encodeName(base.filePath(QString::fromUtf8(name)));
+        const timeval old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimes(path.constData(), old), 0);
+    };
+    makeOld("pick-crashed", true);
+    makeOld("pick-oldversion", false);
+    makeOld("pick-held", true);
+    const int held = ::open(QFile::encodeName(base.filePath("pick-held/.in-use")).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(base.mkdir("pick-new"));
+
+    FilePickers::RemoveStaleCopies();
+    EXPECT_FALSE(base.exists("pick-crashed"));
+    EXPECT_FALSE(base.exists("pick-oldversion"));
+    EXPECT_TRUE(base.exists("pick-held")) << "in use by another program";
+    EXPECT_TRUE(base.exists("pick-new"));
+    EXPECT_EQ(ReadFile(*mine), "mine") << "this program's own copy is in use";
+
+    FilePickers::RemoveCopies();
+    EXPECT_FALSE(QFileInfo::exists(*mine));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(*mine).absolutePath()));
+    EXPECT_TRUE(base.exists("pick-held"));
+    ::close(held);
 }
 
 TEST_F(FilePickersTest, HostileNamesStayInsideTheCopyFolder)

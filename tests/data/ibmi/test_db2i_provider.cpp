@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -73,11 +72,58 @@ TEST(Db2iProvider, DialectCatalogueAndConnectionText)
     connection.Server = QStringLiteral("as400");
     connection.User = QStringLiteral("ana");
     connection.Secure = true;
-    connection.Options = QStringLiteral("NAM=1;PWD=other;CMT=0");
+    connection.Options = QStringLiteral("NAM=1;CMT=0");
     EXPECT_EQ(Db2iProvider::OdbcConnectionString(QStringLiteral("IBM i Access ODBC Driver"), connection,
                                                  QStringLiteral("a;b}c")),
               QStringLiteral("Driver=IBM i Access ODBC Driver;SYSTEM=as400;UID=ana;PWD={a;b}}c};DBQ={ etiq };NAM=1;"
                              "UNICODESQL=1;SSL=1;CMT=0"));
+
+    // The same guard as the other drivers: the typed fields name the endpoint, the identity and
+    // the transport's security.
+    for (const char* options : {"SYSTEM=otro", "Driver=/tmp/x.so", "UID=qsecofr", "PWD=other", "SSL=0", "DBQ=QGPL",
+                                "NAM=1;System = otro", "NAM"}) {
+        connection.Options = QString::fromUtf8(options);
+        try {
+            Db2iProvider::OdbcConnectionString(QStringLiteral("IBM i Access ODBC Driver"), connection, QString());
+            ADD_FAILURE() << options;
+        } catch (const DataSourceException& e) {
+            EXPECT_EQ(e.Key(), QStringLiteral("DataBadOptions")) << options;
+        }
+    }
+}
+
+TEST(Db2iProvider, ContainsEscapesTypedWildcards)
+{
+    const Db2iProvider provider;
+    DataReadRequest request;
+    request.Binding.Provider = TarelBarcode::Core::DataProviderKind::Db2i;
+    request.Binding.Table = QStringLiteral("ARTICULOS");
+    request.Filters = {
+        {QStringLiteral("NOTA"), TarelBarcode::Core::DataFilterOperator::Contains, QStringLiteral("5%_!"), {}},
+        {QStringLiteral("COD"), TarelBarcode::Core::DataFilterOperator::StartsWith, QStringLiteral("A_"), {}}};
+    const auto statement = provider.Build(request);
+    EXPECT_EQ(statement.Command.Sql,
+              QStringLiteral("SELECT * FROM \"ARTICULOS\" WHERE \"NOTA\" LIKE ? ESCAPE '!' AND \"COD\" LIKE ? ESCAPE "
+                             "'!' FETCH FIRST 2 ROWS ONLY"));
+    EXPECT_EQ(statement.Command.Parameters, (QStringList{QStringLiteral("%5!%!_!!%"), QStringLiteral("A!_%")}));
+    EXPECT_EQ(Db2iProvider::Inline(statement.Command.Sql, statement.Command.Parameters),
+              QStringLiteral("SELECT * FROM \"ARTICULOS\" WHERE \"NOTA\" LIKE '%5!%!_!!%' ESCAPE '!' AND \"COD\" LIKE "
+                             "'A!_%' ESCAPE '!' FETCH FIRST 2 ROWS ONLY"));
+}
+
+TEST(Db2iProvider, PlaceholdersInCommentsAndNamesSendNoValue)
+{
+    DataReadRequest request;
+    request.Binding.Provider = TarelBarcode::Core::DataProviderKind::Db2i;
+    request.Binding.CommandKind = TarelBarcode::Core::DataSourceCommandKind::Query;
+    request.Binding.Sql = QStringLiteral("SELECT \"{a}\" FROM T /* {b} */ WHERE CODIGO = {c} -- {d}");
+    request.Parameters = {{QStringLiteral("a"), QStringLiteral("aaa")},
+                          {QStringLiteral("b"), QStringLiteral("bbb")},
+                          {QStringLiteral("c"), QStringLiteral("ccc")},
+                          {QStringLiteral("d"), QStringLiteral("ddd")}};
+    const auto statement = Db2iProvider().Build(request);
+    EXPECT_EQ(Db2iProvider::Inline(statement.Command.Sql, statement.Command.Parameters),
+              QStringLiteral("SELECT \"{a}\" FROM T /* {b} */ WHERE CODIGO = 'ccc' -- {d}"));
 }
 
 TEST(Db2iProvider, TheOdbcRouteFallsBackToTheOlderDriverName)
@@ -92,26 +138,15 @@ TEST(Db2iProvider, TheOdbcRouteFallsBackToTheOlderDriverName)
     ini.write(QByteArray("[iSeries Access ODBC Driver]\nDriver=") + sqliteDriver + "\n");
     ini.close();
     setenv("ODBCSYSINI", QFile::encodeName(dir.path()).constData(), 1);
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("datos.db"));
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE T (A TEXT)"));
-        QSqlQuery(db).exec(QStringLiteral("INSERT INTO T VALUES ('uno'), ('dos')"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-
     DataReadRequest request;
     request.Binding.Provider = TarelBarcode::Core::DataProviderKind::Db2i;
     DataConnection connection;
     connection.Server = QStringLiteral("as400");
     connection.UseOdbcDriver = true;
-    connection.Options = QStringLiteral("Database=") + file;
     request.Binding.Connection = connection;
     request.Binding.CommandKind = TarelBarcode::Core::DataSourceCommandKind::Query;
-    request.Binding.Sql = QStringLiteral("SELECT A FROM T ORDER BY A");
+    // The stand-in opens a database in memory.
+    request.Binding.Sql = QStringLiteral("SELECT 'dos' AS A UNION ALL SELECT 'uno'");
     request.MaxRows = 10;
     const Db2iProvider provider;
     const DataTableResult result = provider.Read(request, {});

@@ -127,9 +127,16 @@ TEST(IbmiRows, FormatsAndRowsAreReadWithinTheReply)
     farName.replace(16 + 48 + 32, 4, Be32(0xFFFFFF00));
     QByteArray manyRows = rows;
     manyRows.replace(4, 4, Be32(0x40000000));
+    // Products of the largest counts and sizes pass what a signed 64-bit number holds.
+    QByteArray overflowingIndicators = rows;
+    overflowingIndicators.replace(4, 4, Be32(0xFFFFFFFF)).replace(8, 2, Be16(0xFFFF)).replace(10, 2, Be16(0xFFFF));
+    QByteArray overflowingRows = rows;
+    overflowingRows.replace(4, 4, Be32(0xFFFFFFFF)).replace(8, 2, Be16(0)).replace(16, 4, Be32(0xFFFFFFFF));
     const Case cases[] = {
         {"column count past the reply", Item(0x3812, hugeCount) + Item(0x380E, rows)},
         {"row count past the reply", Item(0x3812, format) + Item(0x380E, manyRows)},
+        {"indicator size overflows", Item(0x3812, format) + Item(0x380E, overflowingIndicators)},
+        {"row size overflows", Item(0x3812, format) + Item(0x380E, overflowingRows)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -130,6 +130,22 @@ TEST_F(DataWizardTest, CsvReachesTheFieldsInOneStepAndFinishesFromThere)
     EXPECT_EQ(document.Objects.size(), 2u);  // a new binding offers one text per field
 }
 
+TEST_F(DataWizardTest, AFileWithoutATableStopsAtTheConnection)
+{
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) % 251);
+    for (const QByteArray& bytes : {QByteArray(), noise}) {
+        auto wizard = Wizard(DataProviderKind::Csv, WriteCsv(bytes));
+        Wait(wizard->BrowseAsync());
+        EXPECT_TRUE(wizard->StatusIsError());
+        EXPECT_TRUE(wizard->Status().startsWith(QStringLiteral("The file holds no readable table.")))
+            << wizard->Status().toStdString();
+        Wait(wizard->NextAsync());
+        EXPECT_EQ(wizard->CurrentStep(), Step::Connection);
+        EXPECT_FALSE(wizard->CanFinish());
+    }
+}
+
 TEST_F(DataWizardTest, StoredDelimitersAndEncodings)
 {
     struct Case {
