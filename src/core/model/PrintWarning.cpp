@@ -99,6 +99,8 @@ WarningSeverity SeverityOf(WarningCode code)
         return S::Error;
     case C::SetupOutOfRange:
         return S::Error;
+    case C::LengthOutOfRange:
+        return S::Error;
     }
     return S::Warning;
 }

@@ -30,7 +30,9 @@ TAREL_ENUM(WarningCode,
            // Images drawn as rectangles
            GraphicHeavy,
            // Sizes and positions beyond what the printer's dots can hold
-           ObjectOutOfRange, SetupOutOfRange)
+           ObjectOutOfRange, SetupOutOfRange,
+           // A variable's length rule beyond any printer field (the argument: the length)
+           LengthOutOfRange)
 
 // A code has one severity wherever it is raised.
 WarningSeverity SeverityOf(WarningCode code);

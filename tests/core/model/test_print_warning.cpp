@@ -59,6 +59,7 @@ TEST(PrintWarning, CodesKeepTheirNumbersAndSeverities)
         {"GraphicHeavy", S::Info},
         {"ObjectOutOfRange", S::Error},
         {"SetupOutOfRange", S::Error},
+        {"LengthOutOfRange", S::Error},
     };
     const int32_t rows = static_cast<int32_t>(std::size(cases));
     ASSERT_EQ(EnumNamesOf(WarningCode{}).Count(), rows);
