@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const char* keys[] = {
         "PWD", "Password", "pwd", "PassWord", "passwd", "Contraseña", "Jet OLEDB:Database Password"};
     const QString key = QString::fromUtf8(keys[in.ConsumeIntegralInRange<size_t>(0, std::size(keys) - 1)]);
-    const QString before = QString::fromStdString(in.ConsumeRandomLengthString(200));
+    // The text before stays on a line of its own, as a log entry puts it.
+    const QString before = QString::fromStdString(in.ConsumeRandomLengthString(200)).remove(u'\r').remove(u'\n');
     const QString secret = QString::fromStdString(in.ConsumeRandomLengthString(60));
     const QString after = QString::fromStdString(in.ConsumeRemainingBytesAsString());
     // A password on several lines is no connection string; a short one may be in any text.
@@ -26,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool bare = !secret.contains(u';') && !secret.startsWith(u'{') && !secret.startsWith(u'"')
         && !secret.startsWith(u'\'') && !secret.startsWith(u' ') && !secret.startsWith(u'\t');
     const QString value = bare ? secret : u'{' + QString(secret).replace(u'}', QStringLiteral("}}")) + u'}';
-    // The text around stays on lines of its own, as a log entry puts it.
-    const QString text = QString(before).remove(u'\r').remove(u'\n') + QStringLiteral("\r\nServer=db;Uid=ana;") + key
+    const QString text = before + QStringLiteral("\r\nServer=db;Uid=ana;") + key
         + u'=' + value + QStringLiteral(";Port=3306\r\n") + after;
     const QString redacted = PrivateFiles::Redact(text);
     const QString without = PrivateFiles::Redact(QString(text).replace(value, QStringLiteral("x")));
