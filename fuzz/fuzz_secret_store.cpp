@@ -1,5 +1,5 @@
 // The secret store's file, as another program or a damaged disk may leave it. Whatever it holds
-// opens; every entry that reads before a save still reads after it, next to the new one, and no
+// opens; every well-formed entry reads, before a save and after it, next to the new one, and no
 // store object throws for what the file holds.
 
 #include "FuzzSupport.h"
@@ -40,14 +40,22 @@ QString FilePath()
     return path;
 }
 
-// The names the file holds, as far as it is a JSON object.
-QStringList NamesIn(const QByteArray& bytes)
+// The values the file's well-formed entries hold, read here on their own: every text that is
+// Base64 of something the protector opens.
+QMap<QString, QString> Readable(const QByteArray& bytes, ISecretProtector& protector)
 {
-    QStringList names;
+    QMap<QString, QString> values;
     const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (json.is_object())
-        for (const auto& [name, value] : json.items()) names << QString::fromStdString(name);
-    return names;
+    if (!json.is_object() || bytes.size() > 16 * 1024 * 1024) return values;
+    for (const auto& [name, value] : json.items()) {
+        if (!value.is_string()) continue;
+        const auto blob = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value.get<std::string>()),
+                                                         QByteArray::AbortOnBase64DecodingErrors);
+        if (!blob) continue;
+        if (const auto plain = protector.Unprotect(*blob))
+            values.insert(QString::fromStdString(name), QString::fromUtf8(*plain));
+    }
+    return values;
 }
 
 }  // namespace
@@ -64,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const auto protector = std::make_shared<PlainProtector>();
     FileSecretStore store(path, protector);
-    QMap<QString, QString> before;
-    for (const QString& name : NamesIn(bytes))
-        if (const auto value = store.Retrieve(name)) before.insert(name, *value);
+    const QMap<QString, QString> before = Readable(bytes, *protector);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (store.Retrieve(it.key()) != it.value()) Finding("a well-formed entry does not read:", it.key());
     const QString added = QStringLiteral("fuzz|new");
     try {
         store.Store(added, QStringLiteral("nuevo"));
