@@ -92,19 +92,15 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
         {"props-text-position", [this]() -> Core::LabelObject& { return Add<Core::TextObject>(); }, 2},
         {"props-text-general", [this]() -> Core::LabelObject& { return Add<Core::TextObject>(); }, 3},
     };
-    // Under xvfb-run the pictures go to the artefacts folder; elsewhere only their size is checked.
-    const QString dir = QString::fromLocal8Bit(qgetenv("TAREL_SCREENSHOT_DIR"));
-    if (!dir.isEmpty()) QDir().mkpath(dir);
+    // Under xvfb-run the pictures go to the artefacts folder.
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.file);
         Select(s.make());
         if (s.tab >= 0) view->TextTabs()->setCurrentIndex(s.tab);
         // Rows shown and hidden by the new object settle in a few passes of layout requests.
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        const QImage shot = view->grab().toImage();
+        const QImage shot = SavePicture(*view, QLatin1String(s.file));
         EXPECT_EQ(shot.size(), view->size());
-        if (!dir.isEmpty())
-            EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".png")));
     }
 }
 
