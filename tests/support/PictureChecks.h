@@ -185,12 +185,14 @@ inline std::optional<QString> CutText(const QAbstractButton& button)
 {
     if (button.text().isEmpty()) return std::nullopt;
     const QFontMetrics metrics(button.font());
-    const int text = metrics.horizontalAdvance(QString(button.text()).remove(QLatin1Char('&')));
+    int text = 0;
+    for (const QString& line : QString(button.text()).remove(QLatin1Char('&')).split(QLatin1Char('\n')))
+        text = std::max(text, metrics.horizontalAdvance(line));
     const auto* tool = qobject_cast<const QToolButton*>(&button);
     if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return std::nullopt;
     const bool beside = !tool || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
     const int icon = button.icon().isNull() || !beside ? 0 : button.iconSize().width() + 4;
-    const int room = button.contentsRect().width() - 4;
+    const int room = button.width();
     if (text + icon > room + 1) return QStringLiteral("needs %1 px, has %2").arg(text + icon).arg(room);
     return std::nullopt;
 }
