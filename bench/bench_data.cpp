@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 
 using namespace TarelBarcode;
@@ -40,6 +44,8 @@ QString CsvPath()
     return path;
 }
 
+// Each iteration reads the way a user's first open does: in a fresh process (fork: its own empty
+// heap, nothing read before) with the file's pages dropped from the system's cache first.
 void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, std::optional<QString> table)
 {
     if (path.isEmpty() || !QFile::exists(path)) {
@@ -53,15 +59,45 @@ void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, st
     request.Binding.Connection = connection;
     request.Binding.Table = table;
     request.MaxRows = 2000000;
+    const QByteArray name = QFile::encodeName(path);
     int64_t rows = 0;
     for (auto _ : state) {
-        Data::DataTableResult result;
-        if (kind == Core::DataProviderKind::Csv)
-            result = Data::CsvProvider().Read(request, {});
-        else
-            result = Data::ExcelProvider().Read(request, {});
-        rows = result.Rows.size();
-        benchmark::DoNotOptimize(result);
+        state.PauseTiming();
+        if (const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            close(fd);
+        }
+        int channel[2];
+        if (pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        state.ResumeTiming();
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            Data::DataTableResult result;
+            if (kind == Core::DataProviderKind::Csv)
+                result = Data::CsvProvider().Read(request, {});
+            else
+                result = Data::ExcelProvider().Read(request, {});
+            const int64_t count = result.Rows.size();
+            const bool written = write(channel[1], &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+            _exit(written ? 0 : 1);  // what the user waits for ends with the table read
+        }
+        close(channel[1]);
+        int64_t count = -1;
+        const bool read = child > 0 && ::read(channel[0], &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+        close(channel[0]);
+        state.PauseTiming();  // the child's exit is not part of the read
+        int status = 0;
+        if (child > 0) waitpid(child, &status, 0);
+        state.ResumeTiming();
+        if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the reading process failed");
+            return;
+        }
+        rows = count;
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.SetItemsProcessed(state.iterations() * rows);
@@ -74,11 +110,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("data/csv/1M_rows_10_columns (target_ms_max=1500)", Read, Core::DataProviderKind::Csv,
                                  CsvPath(), std::nullopt)
         ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
         ->Iterations(3);
     benchmark::RegisterBenchmark("data/xlsx/100k_rows_10_columns (target_ms_max=1500)", Read,
                                  Core::DataProviderKind::Excel, qEnvironmentVariable("TAREL_BENCH_XLSX"),
                                  QStringLiteral("Sheet"))
         ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
         ->Iterations(3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

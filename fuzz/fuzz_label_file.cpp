@@ -1,47 +1,10 @@
-// A label file read, written back and read again, checked, and compiled into every language:
-// reading may refuse the bytes, but nothing after a successful read may throw or change.
+// A label file as bytes: whatever they hold, reading refuses them or gives a label that saves,
+// reopens the same, is checked and compiles into every language.
 
-#include "FuzzSupport.h"
-
-#include "core/editing/LabelValidator.h"
-#include "core/languages/JobCompiler.h"
-#include "core/languages/PrintLayout.h"
-#include "core/languages/PrinterLanguages.h"
-#include "core/model/LabelLayout.h"
-#include "core/model/TlabSerializer.h"
-
-#include <QDateTime>
-#include <QTimeZone>
-
-using namespace TarelBarcode::Core;
-using TarelBarcode::Fuzzing::Finding;
+#include "LabelFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    LabelDocument document;
-    try {
-        document = TlabSerializer::Deserialize(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    } catch (const TlabFormatException&) {
-        return 0;
-    }
-
-    const QByteArray saved = TlabSerializer::Serialize(document);
-    try {
-        LabelDocument again = TlabSerializer::Deserialize(saved);
-        if (TlabSerializer::Serialize(again) != saved) Finding("a saved label reads back differently");
-    } catch (const TlabFormatException& e) {
-        Finding("a saved label can't be reopened:", e.Message());
-    }
-
-    LabelValidator::Validate(document, document.Printer.Dpi);
-    // A sheet's page holds every object once per cell: a few bytes can ask for a page that takes
-    // longer than the fuzzer waits, which is work, not a hang.
-    const int64_t placed = int64_t{PrintLayout::CellsPerPage(document.Setup)}
-        * static_cast<int64_t>(LabelLayout::PrintableObjects(document.Objects).size());
-    if (placed > 2000) return 0;
-    PrintJobSettings settings;
-    settings.FixedTime = QDateTime(QDate(2024, 3, 5), QTime(10, 30), QTimeZone::utc());
-    const PrintJob job(settings);
-    for (const IPrinterLanguage* language : PrinterLanguages::All()) JobCompiler::Compile(*language, document, job);
+    TarelBarcode::Fuzzing::CheckLabel(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/model/TlabSerializer.h"
 #include "core/model/Variables.h"
 #include "support/LoopbackPrinter.h"
+#include "support/PictureChecks.h"
 #include "ui/styles/Skins.h"
 
 #include <gtest/gtest.h>
@@ -81,24 +82,36 @@ bool WaitForTitle(const QString& window, const QString& title)
     return false;
 }
 
-void SaveScreenshot(const QString& window, const QString& name)
+// The window's part of the screen, taken again while it is still one colour (not painted yet);
+// kept in the artefacts folder unless blank, and given back for the test's own checks.
+QImage SaveScreenshot(const QString& window, const QString& name)
 {
     App();
     QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-    // The window's place on the screen, then that part of the whole screen.
-    QMap<QString, int> geometry;
-    const QString shell = XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    for (const QString& line : shell.split(QLatin1Char('\n'))) {
-        const auto parts = line.split(QLatin1Char('='));
-        if (parts.size() == 2) geometry[parts[0]] = parts[1].toInt();
-    }
-    const QPixmap shot =
-        screen->grabWindow(0, geometry.value(QStringLiteral("X")), geometry.value(QStringLiteral("Y")),
-                           geometry.value(QStringLiteral("WIDTH"), -1), geometry.value(QStringLiteral("HEIGHT"), -1));
-    ASSERT_FALSE(shot.isNull());
-    QDir().mkpath(QStringLiteral(TAREL_ARTEFACTS));
-    EXPECT_TRUE(shot.save(QStringLiteral(TAREL_ARTEFACTS "/") + name));
+    EXPECT_NE(screen, nullptr);
+    if (!screen) return {};
+    const QImage shot = Testing::TakeUnblank([&] {
+        // The window's place on the screen, then that part of the whole screen.
+        QMap<QString, int> geometry;
+        const QString shell = XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        for (const QString& line : shell.split(QLatin1Char('\n'))) {
+            const auto parts = line.split(QLatin1Char('='));
+            if (parts.size() == 2) geometry[parts[0]] = parts[1].toInt();
+        }
+        return screen
+            ->grabWindow(0, geometry.value(QStringLiteral("X")), geometry.value(QStringLiteral("Y")),
+                         geometry.value(QStringLiteral("WIDTH"), -1), geometry.value(QStringLiteral("HEIGHT"), -1))
+            .toImage();
+    });
+    EXPECT_FALSE(Testing::IsBlank(shot)) << name.toStdString() << " is blank";
+    Testing::SaveChecked(shot, QStringLiteral(TAREL_ARTEFACTS "/") + name);
+    return shot;
+}
+
+// At least the share of the picture has the colour (a skin's large areas: window, ribbon, canvas).
+void ExpectShareOfColour(const QImage& shot, const QColor& colour, double share, const char* what)
+{
+    EXPECT_GE(Testing::ShareOfColour(shot, shot.rect(), colour), share) << what << " " << colour.name().toStdString();
 }
 
 class WholeWindow : public ::testing::Test {
@@ -235,7 +248,10 @@ TEST_F(WholeWindow, MainWindowInEverySkin)
         const QString window = WaitForWindow(QStringLiteral("Envio\\.tlab$"));
         ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
         QThread::msleep(400);
-        SaveScreenshot(window, QStringLiteral("main-window-") + name + QStringLiteral(".png"));
+        const QImage shot = SaveScreenshot(window, QStringLiteral("main-window-") + name + QStringLiteral(".png"));
+        const auto& palette = UI::Styles::Skins::Palette(skin);
+        ExpectShareOfColour(shot, palette.Ribbon, 0.03, "the ribbon");
+        ExpectShareOfColour(shot, palette.Canvas, 0.01, "the canvas");
         Keys(window, QStringLiteral("ctrl+q"));
         ASSERT_TRUE(program_.waitForFinished(15000));
         EXPECT_EQ(program_.exitCode(), 0);

@@ -68,9 +68,12 @@ std::optional<QByteArray> ReadOwned(const QString& path, qint64 maxBytes, bool p
 
 QString Redact(const QString& text)
 {
-    // The value runs to the next separator of a connection string, or is quoted or braced.
+    // The value as a connection string reads it: quoted with doubled quotes inside, braced with
+    // doubled closing braces inside, or else everything up to the next ';' (blanks included).
+    // A value left open runs to the end of the line.
     static const QRegularExpression pattern(
-        QStringLiteral(R"(\b(pwd|password|passwd|contrase[ñn]a)(\s*[=:]\s*)("[^"]*"|'[^']*'|\{[^}]*\}|[^;\s,]*))"),
+        QStringLiteral(R"(\b(pwd|password|passwd|contrase[ñn]a)([ \t]*[=:][ \t]*))"
+                       R"(("(?:[^"\r\n]|"")*"?|'(?:[^'\r\n]|'')*'?|\{(?:[^}\r\n]|\}\})*\}?|[^;\r\n]*))"),
         QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(pattern, QStringLiteral("\\1\\2***"));

@@ -242,7 +242,7 @@ FileSecretStore::Map FileSecretStore::Read(const QString& path)
     Map map;
     if (!json.is_object()) return map;
     for (const auto& [name, value] : json.items()) {
-        if (!value.is_string()) return {};
+        if (!value.is_string()) continue;  // one damaged entry must not hide the others
         map.insert(QString::fromStdString(name), QString::fromStdString(value.get<std::string>()));
     }
     return map;

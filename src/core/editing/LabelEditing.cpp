@@ -1,5 +1,6 @@
 #include "core/editing/LabelEditing.h"
 
+#include "core/editing/GroupNesting.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
 
@@ -159,9 +160,13 @@ bool LabelEditing::Distribute(const ObjectRefs& objects, bool horizontal)
 GroupObject* LabelEditing::Group(ObjectList& list, const ObjectRefs& selected, const QString& name)
 {
     std::vector<size_t> members;
+    ObjectRefs objects;
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] && Contains(selected, list[i].get())) members.push_back(i);
-    if (members.size() < 2) return nullptr;
+        if (list[i] && Contains(selected, list[i].get())) {
+            members.push_back(i);
+            objects.push_back(list[i].get());
+        }
+    if (members.size() < 2 || !GroupNesting::CanGroup(objects)) return nullptr;
 
     auto group = std::make_unique<GroupObject>();
     group->Name = name;

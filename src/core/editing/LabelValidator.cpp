@@ -1,6 +1,7 @@
 #include "core/editing/LabelValidator.h"
 
 #include "core/editing/LabelEditing.h"
+#include "core/model/FieldLengths.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/Units.h"
 
@@ -56,6 +57,8 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
     if (!LabelLayout::SetupFits(document.Setup, dpi)) return {PrintWarning::Of(WarningCode::SetupOutOfRange)};
 
     std::vector<PrintWarning> findings;
+    if (const Variable* variable = VariableWithLengthOutOfRange(document.Variables))
+        findings.push_back(LengthOutOfRangeWarning(*variable));
     for (const LabelObject* object : LabelLayout::PrintableObjects(document.Objects)) {
         if (!ObjectFits(*object, dpi)) {
             findings.push_back(PrintWarning::Of(WarningCode::ObjectOutOfRange, object->Name));

@@ -2,6 +2,7 @@
 
 #include "core/languages/PrintLayout.h"
 #include "core/languages/ZplStoredGraphics.h"
+#include "core/model/FieldLengths.h"
 #include "core/model/LabelLayout.h"
 #include "core/values/ValueResolver.h"
 
@@ -53,6 +54,11 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
     CompileResult refused;
     refused.Warnings.push_back(PrintWarning::Of(WarningCode::SetupOutOfRange));
     if (!LabelLayout::SetupFits(document.Setup, job.Dpi().value_or(document.Printer.Dpi))) return refused;
+    if (const Variable* variable = VariableWithLengthOutOfRange(document.Variables)) {
+        CompileResult tooLong;
+        tooLong.Warnings.push_back(LengthOutOfRangeWarning(*variable));
+        return tooLong;
+    }
     try {
         const auto [expandedDocument, expandedJob] = Expand(document, job);
         CompileResult result = CompileOnce(language, expandedDocument, expandedJob, options);

@@ -105,6 +105,8 @@ WarningSeverity SeverityOf(WarningCode code)
         return S::Info;
     case C::BarHeightAdjusted:
         return S::Info;
+    case C::LengthOutOfRange:
+        return S::Error;
     }
     return S::Warning;
 }

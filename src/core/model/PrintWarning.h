@@ -32,7 +32,9 @@ TAREL_ENUM(WarningCode,
            // Sizes and positions beyond what the printer's dots can hold
            ObjectOutOfRange, SetupOutOfRange,
            // Barcodes a language's own command can't carry as designed
-           GraphicControlCharacters, GraphicTextAbove, BarHeightAdjusted)
+           GraphicControlCharacters, GraphicTextAbove, BarHeightAdjusted,
+           // A variable's length rule beyond any printer field (the argument: the length)
+           LengthOutOfRange)
 
 // A code has one severity wherever it is raised.
 WarningSeverity SeverityOf(WarningCode code);

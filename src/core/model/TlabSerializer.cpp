@@ -1,6 +1,9 @@
 #include "core/model/TlabSerializer.h"
 
+#include "core/model/FieldLengths.h"
 #include "core/model/LabelFileFields.h"
+
+#include <algorithm>
 
 namespace TarelBarcode::Core {
 
@@ -443,6 +446,21 @@ LabelDocument TlabSerializer::Deserialize(const char* data, qsizetype size)
         FromJson(root, document, "$");
     } catch (const JsonContractError& e) {
         throw TlabFormatException(TlabError::InvalidFormat, QString::fromUtf8(e.what()), std::current_exception());
+    }
+    // A length no printer field takes would only make a job too big to build.
+    const auto& variables = document.Variables;
+    if (const Variable* variable = VariableWithLengthOutOfRange(variables)) {
+        const auto index =
+            std::find_if(variables.begin(), variables.end(), [&](const auto& v) { return v.get() == variable; })
+            - variables.begin();
+        throw TlabFormatException(TlabError::InvalidFormat,
+                                  QStringLiteral("$.variables[%1].%2: %3 is beyond the longest printer field (%4)")
+                                      .arg(index)
+                                      .arg(variable->Kind() == VariableKind::Counter
+                                               ? QStringLiteral("fixedLength")
+                                               : QStringLiteral("input.maxLength"))
+                                      .arg(*LengthRuleOf(*variable))
+                                      .arg(MaxFieldLength));
     }
     return document;
 }

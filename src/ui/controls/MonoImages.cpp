@@ -8,6 +8,7 @@ namespace TarelBarcode::UI::Controls {
 QImage MonoImages::ToBitmap(const Core::MonoBitmap& bitmap, bool opaque)
 {
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};  // no memory for it: the callers draw nothing
     constexpr int dotsPerMetre = 3780;  // 96 dpi
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);

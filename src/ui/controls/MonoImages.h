@@ -10,6 +10,7 @@ namespace TarelBarcode::UI::Controls {
 class MonoImages {
 public:
     // Black dots opaque black; the rest opaque white, or fully transparent when not opaque.
+    // A null image when there is no memory for the picture.
     static QImage ToBitmap(const Core::MonoBitmap& bitmap, bool opaque);
 };
 

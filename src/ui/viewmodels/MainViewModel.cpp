@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/AppSettingsStore.h"
+#include "core/editing/GroupNesting.h"
 #include "core/import/LabelImporter.h"
 #include "core/languages/PrinterLanguages.h"
 #include "data/ibmi/Db2iProvider.h"
@@ -590,7 +591,8 @@ Command* MainViewModel::SendToBackCommand()
 Command* MainViewModel::GroupCommand()
 {
     return Make(
-        groupCommand_, [this](const QVariant&) { Group(); }, [this](const QVariant&) { return HasTwoOrMore(); });
+        groupCommand_, [this](const QVariant&) { Group(); },
+        [this](const QVariant&) { return HasTwoOrMore() && Core::GroupNesting::CanGroup(selection_); });
 }
 
 Command* MainViewModel::UngroupCommand()

@@ -115,6 +115,23 @@ TEST_F(SecretStoreTest, UnusableFilesStartEmptyAndTheFirstStoreRewritesThem)
     }
 }
 
+TEST_F(SecretStoreTest, ADamagedEntryIsSkippedAndTheOthersReadAndSurviveTheNextSave)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    WriteAll(path,
+             "{\"db|a\":\"" + QByteArray("me:1").toBase64() + "\",\"db|bad\":3,\"db|obj\":{\"x\":1},\"db|c\":\""
+                 + QByteArray("me:3").toBase64() + "\"}");
+    auto store = Make();
+    EXPECT_EQ(store.Retrieve(QStringLiteral("db|a")), QStringLiteral("1"));
+    EXPECT_EQ(store.Retrieve(QStringLiteral("db|c")), QStringLiteral("3"));
+    EXPECT_EQ(store.Retrieve(QStringLiteral("db|bad")), std::nullopt);
+
+    store.Store(QStringLiteral("db|new"), QStringLiteral("n"));
+    auto reopened = Make();
+    for (const auto& [name, value] : {std::pair{"db|a", "1"}, std::pair{"db|c", "3"}, std::pair{"db|new", "n"}})
+        EXPECT_EQ(reopened.Retrieve(QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
+}
+
 TEST_F(SecretStoreTest, AnotherUsersEntryReadsAsAbsentWhileTheOthersRead)
 {
     Make("other").Store(QStringLiteral("db|theirs"), QStringLiteral("t"));

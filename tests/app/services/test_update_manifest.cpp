@@ -47,6 +47,11 @@ TEST(UpdateManifest, SignaturesMadeByOpensslVerifyInBothForms)
          QString::fromLatin1(ManifestSigner::Url64(Payload + ' ') + '.' + ManifestSigner::Url64(s.SignDer(Payload))),
          false},
         {"empty", QString(), false},
+        // Garbage that still decodes: OpenSSL reports an error for it, never a match.
+        {"garbage signature", QString::fromLatin1(p + '.' + ManifestSigner::Url64("not a signature")), false},
+        {"64 zero bytes", QString::fromLatin1(p + '.' + ManifestSigner::Url64(QByteArray(64, '\0'))), false},
+        {"DER cut short", QString::fromLatin1(p + '.' + ManifestSigner::Url64(s.SignDer(Payload).chopped(3))), false},
+        {"empty signature", QString::fromLatin1(p + '.'), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "core/editing/LabelEditing.h"
 
 #include "EditingFixtures.h"
+#include "core/editing/GroupNesting.h"
 #include "core/model/TlabSerializer.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,34 @@ TEST(LabelEditing, GroupNeedsTwoMembersOfTheList)
         << "objects not in the list are not members";
     ASSERT_EQ(list.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(list[i].get(), before[i]);
+}
+
+TEST(LabelEditing, GroupsNestOnlyAsDeepAsALabelFileReopens)
+{
+    // Grouping the last group with a new box, again and again, until grouping is refused.
+    LabelDocument doc;
+    doc.Objects.push_back(Rect("r0", 0, 0, 10, 10));
+    int levels = 0;
+    for (; levels < 600; ++levels) {
+        doc.Objects.push_back(Rect("r", 0, 0, 10, 10));
+        const ObjectRefs both = LabelEditing::Refs(doc.Objects);
+        if (!GroupNesting::CanGroup(both)) {
+            EXPECT_EQ(LabelEditing::Group(doc.Objects, both, "G"), nullptr);
+            break;
+        }
+        ASSERT_NE(LabelEditing::Group(doc.Objects, both, "G"), nullptr);
+    }
+    EXPECT_EQ(levels, GroupNesting::MaxDepth);
+    ASSERT_EQ(doc.Objects.size(), 2u) << "a refused group leaves the list as it was";
+    EXPECT_EQ(GroupNesting::DepthOf(*doc.Objects[0]), GroupNesting::MaxDepth);
+    EXPECT_TRUE(GroupNesting::CanGroup({doc.Objects[1].get()}));
+
+    doc.Objects.pop_back();
+    const QByteArray bytes = TlabSerializer::Serialize(doc);
+    EXPECT_LT(bytes.size(), 200000) << "the file stays small";
+    LabelDocument reopened;
+    ASSERT_NO_THROW(reopened = TlabSerializer::Deserialize(bytes)) << "what saves reopens";
+    EXPECT_EQ(GroupNesting::DepthOf(*reopened.Objects[0]), GroupNesting::MaxDepth);
 }
 
 TEST(LabelEditing, UngroupPutsChildrenAtTheGroupsPlace)

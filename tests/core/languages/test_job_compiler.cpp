@@ -4,6 +4,7 @@
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/TsplCompiler.h"
+#include "core/model/FieldLengths.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,60 @@ TEST(JobCompiler, SetupsBeyondThePrintersDotsAndPagesAreRefusedWithoutThrowing)
                 << c.name << ", " << language->Id().toStdString();
             EXPECT_TRUE(r.Data.isEmpty()) << c.name << ", " << language->Id().toStdString();
             EXPECT_TRUE(Has(r, WarningCode::SetupOutOfRange)) << c.name << ", " << language->Id().toStdString();
+        }
+    }
+}
+
+TEST(JobCompiler, ALengthNoPrinterFieldTakesIsRefusedBeforeAnyWorkAndTheCheckSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Variable>()> make;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"counter digits of 2e8",
+         [] {
+             auto v = std::make_unique<CounterVariable>();
+             v->FixedLength = 200000000;
+             return v;
+         },
+         true},
+        {"keyboard maximum past the longest field",
+         [] {
+             auto v = std::make_unique<KeyboardInputVariable>();
+             v->Input.MaxLength = MaxFieldLength + 1;
+             v->Input.FixedLength = true;
+             return v;
+         },
+         true},
+        {"counter digits the editor allows",
+         [] {
+             auto v = std::make_unique<CounterVariable>();
+             v->FixedLength = 18;
+             return v;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        LabelDocument document;
+        auto variable = c.make();
+        variable->Name = QStringLiteral("N");
+        const auto length = *LengthRuleOf(*variable);
+        document.Variables.emplace_back(std::move(variable));
+        auto text = std::make_unique<TextObject>();
+        text->Name = QStringLiteral("Texto");
+        text->Source = ValueSource::Variable(QStringLiteral("N"));
+        document.Objects.emplace_back(std::move(text));
+        const PrintWarning expected =
+            PrintWarning::Of(WarningCode::LengthOutOfRange, QStringLiteral("N"), QString::number(length));
+        const auto check = LabelValidator::Validate(document, document.Printer.Dpi);
+        EXPECT_EQ(std::find(check.begin(), check.end(), expected) != check.end(), c.refused) << c.name;
+        for (const IPrinterLanguage* language : PrinterLanguages::All()) {
+            const CompileResult r = JobCompiler::Compile(*language, document, Job());
+            EXPECT_EQ(r.Data.isEmpty(), c.refused) << c.name << ", " << language->Id().toStdString();
+            EXPECT_EQ(Has(r, WarningCode::LengthOutOfRange), c.refused)
+                << c.name << ", " << language->Id().toStdString();
         }
     }
 }

@@ -62,6 +62,7 @@ TEST(PrintWarning, CodesKeepTheirNumbersAndSeverities)
         {"GraphicControlCharacters", S::Info},
         {"GraphicTextAbove", S::Info},
         {"BarHeightAdjusted", S::Info},
+        {"LengthOutOfRange", S::Error},
     };
     const int32_t rows = static_cast<int32_t>(std::size(cases));
     ASSERT_EQ(EnumNamesOf(WarningCode{}).Count(), rows);

@@ -503,6 +503,14 @@ TEST(TlabSerializer, FailureTable)
         {"invalid utf-8", QByteArray("{\"schemaVersion\":1,\"name\":\"\xff\"}"), TlabError::InvalidFormat,
          std::nullopt},
         {"lone surrogate", R"({"schemaVersion":1,"name":"\ud800"})", TlabError::InvalidFormat, std::nullopt},
+        {"counter digits no printer field takes",
+         R"({"schemaVersion":1,"variables":[{"$type":"date"},{"$type":"counter","name":"N","fixedLength":200000000}]})",
+         TlabError::InvalidFormat,
+         QString("$.variables[1].fixedLength: 200000000 is beyond the longest printer field (4000)")},
+        {"keyboard maximum no printer field takes",
+         R"({"schemaVersion":1,"variables":[{"$type":"keyboard","input":{"maxLength":4001}}]})",
+         TlabError::InvalidFormat,
+         QString("$.variables[0].input.maxLength: 4001 is beyond the longest printer field (4000)")},
     };
     for (const auto& c : cases) {
         ExpectFailure(c.bytes, c.error, c.name);
@@ -519,6 +527,14 @@ TEST(TlabSerializer, FailureTable)
             }
         }
     }
+}
+
+TEST(TlabSerializer, LengthsUpToTheLongestPrinterFieldRead)
+{
+    const auto doc = TlabSerializer::Deserialize(
+        QByteArray(R"({"schemaVersion":1,"variables":[{"$type":"counter","fixedLength":4000},)"
+                   R"({"$type":"keyboard","input":{"maxLength":4000}}]})"));
+    EXPECT_EQ(VariableAs<CounterVariable>(doc.Variables[0].get())->FixedLength, 4000);
 }
 
 TEST(TlabSerializer, DeepGroupsReopenAndHostileNestingIsRefused)

@@ -802,7 +802,8 @@ protected:
             window_->activateWindow();
             (void)QTest::qWaitForWindowActive(window_, 2000);
             QWidget* focused = QApplication::focusWidget();
-            EXPECT_TRUE(focused && Frames().last()->isAncestorOf(focused)) << "the keyboard did not move into the frame";
+            EXPECT_TRUE(focused && Frames().last()->isAncestorOf(focused))
+                << "the keyboard did not move into the frame";
             QTest::keyClick(focused ? focused : Frames().last(), Qt::Key(sequence[0].key()),
                             sequence[0].keyboardModifiers());
             Frames().last()->setFocus();

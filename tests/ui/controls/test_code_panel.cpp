@@ -2,6 +2,7 @@
 #include "core/languages/PrinterLanguages.h"
 #include "printing/PrinterTransports.h"
 #include "support/LoopbackPrinter.h"
+#include "support/PictureChecks.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
@@ -391,8 +392,7 @@ TEST_F(CodePanel, TheViewFollowsThePanel)
     if (qEnvironmentVariableIsSet("TAREL_SCREENSHOT_DIR")) {
         UI::Styles::Skins::Apply(UI::Services::AppSkin::TarelLight);
         panel.SetSendStatus(QStringLiteral("No se pudo guardar «etiqueta.zpl». Permiso denegado"));
-        QApplication::processEvents();
-        view.grab().save(qEnvironmentVariable("TAREL_SCREENSHOT_DIR") + QStringLiteral("/code-panel.png"));
+        TarelBarcode::Testing::CheckedPicture(view, QStringLiteral("code-panel"));
     }
 
     // The send button follows the host's command.

@@ -1,3 +1,4 @@
+#include "support/PictureChecks.h"
 #include "ui/controls/LabelPreview.h"
 
 #include <QColor>
@@ -38,8 +39,7 @@ TEST(LabelPreviewTest, OneLabelIsCentredWithTheFeedArrowBesideIt)
     EXPECT_EQ(image.pixelColor(30, 150).alpha(), 0) << "left of the page";
     EXPECT_GT(image.pixelColor(183, 150).alpha(), 0) << "the arrow";
     EXPECT_EQ(image.pixelColor(200, 150).alpha(), 0);
-    QDir().mkpath(QStringLiteral("artefacts"));
-    image.save(QStringLiteral("artefacts/label-preview-one.png"));
+    TarelBarcode::Testing::SaveChecked(image, QStringLiteral("artefacts/label-preview-one.png"));
 }
 
 TEST(LabelPreviewTest, ABadColourDrawsWhiteAndTinyControlsDrawNothing)
@@ -63,7 +63,7 @@ TEST(LabelPreviewTest, AWidePageFillsTheWidthAndLeavesNoRoomForTheArrow)
     m.Background = QStringLiteral("#FFFFFF");
     const QImage image = Drawn(m, 216, 300);
     for (int y = 0; y < image.height(); ++y) ASSERT_EQ(image.pixelColor(214, y).alpha(), 0) << y;
-    image.save(QStringLiteral("artefacts/label-preview-wide.png"));
+    TarelBarcode::Testing::SaveChecked(image, QStringLiteral("artefacts/label-preview-wide.png"));
 }
 
 }  // namespace

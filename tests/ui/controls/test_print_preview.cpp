@@ -1,6 +1,7 @@
 #include "app/localization/Texts.h"
 #include "core/languages/JobCompiler.h"
 #include "core/model/Variables.h"
+#include "support/PictureChecks.h"
 #include "ui/controls/PrintPreview.h"
 
 #include <QApplication>
@@ -212,8 +213,9 @@ TEST_F(Fixture, MediaKindsDrawLinerMarksAndCutLines)
     d.PrintDefaults.Sensing = MediaSensing::Continuous;
     preview.updateGeometry();
     shot = Shot(600, 900);
-    if (qEnvironmentVariableIsSet("TAREL_SCREENSHOT_DIR"))
-        shot.save(qEnvironmentVariable("TAREL_SCREENSHOT_DIR") + QStringLiteral("/preview-continuous.png"));
+    EXPECT_FALSE(TarelBarcode::Testing::IsBlank(shot));
+    if (const auto dir = TarelBarcode::Testing::PictureFolder())
+        TarelBarcode::Testing::SaveChecked(shot, *dir + QStringLiteral("/preview-continuous.png"));
     const QColor canvas = shot.pixelColor(2, 2);
     EXPECT_FALSE(Near(canvas, PrintPreview::BackingColor, 4));
     EXPECT_TRUE(Near(shot.pixelColor(x(1200), y(20000)), canvas, 2));

@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace TarelBarcode;
@@ -172,6 +177,35 @@ TEST(MonoImages, DotsBecomePixelsOpaqueOrTransparent)
     EXPECT_EQ(white.pixel(12, 2), 0xFF000000u);
     EXPECT_EQ(white.pixel(11, 2), 0xFFFFFFFFu) << "padding bits never show";
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAREL_ADDRESS_SANITIZER
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(TAREL_ADDRESS_SANITIZER)
+// In a child process: 0 when the picture of the largest bitmap, which takes 256 MiB, comes back
+// null with far less memory to take it from.
+static int LargestPictureWithoutRoom()
+{
+    MonoBitmap big(MonoBitmap::MaxSide, static_cast<int32_t>(MonoBitmap::MaxPixels / MonoBitmap::MaxSide));
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    return MonoImages::ToBitmap(big, true).isNull() ? 0 : 1;
+}
+
+TEST(MonoImagesDeathTest, NoMemoryForThePictureGivesANullImage)
+{
+    EXPECT_EXIT(std::_Exit(LargestPictureWithoutRoom()), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(SurfaceImages, AFileChangedOnDiskIsReadAgain)
 {

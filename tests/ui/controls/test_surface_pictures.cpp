@@ -1,6 +1,7 @@
 #include "app/localization/Texts.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/import/LabelImporter.h"
+#include "support/PictureChecks.h"
 #include "support/ReaderFormats.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/controls/PrintPreview.h"
@@ -141,8 +142,9 @@ bool FindColourAround(const QImage& image, QPointF at, QColor colour, int radius
 
 void SaveForLooking(const QImage& image, const QString& name)
 {
-    const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/") + name + QStringLiteral(".png"));
+    EXPECT_FALSE(TarelBarcode::Testing::IsBlank(image)) << name.toStdString();
+    if (const auto dir = TarelBarcode::Testing::PictureFolder())
+        TarelBarcode::Testing::SaveChecked(image, *dir + QStringLiteral("/") + name + QStringLiteral(".png"));
 }
 
 }  // namespace

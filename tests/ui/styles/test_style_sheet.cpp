@@ -1,5 +1,6 @@
 #include "SampleWindow.h"
 #include "StylesApp.h"
+#include "support/PictureChecks.h"
 
 #include "ui/styles/Skins.h"
 
@@ -162,7 +163,14 @@ TEST_F(StyleSheetTest, TextOnTheRibbonAndPanelsIsLegibleInEverySkin)
             EXPECT_GE(ContrastRatio(background, text), MinimumTextContrast)
                 << background.name().toStdString() << " / " << text.name().toStdString();
         }
-        sample.window->grab().save(ArtefactPath(QStringLiteral("sample-window-") + EnumName(skin) + ".png"));
+        const QString name = QStringLiteral("sample-window-") + EnumName(skin);
+        const QImage shot = TarelBarcode::Testing::TakeUnblank([&] { return sample.window->grab().toImage(); });
+        const QStringList faults = TarelBarcode::Testing::LayoutFaults(*sample.window, name);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        TarelBarcode::Testing::ExpectRegionColour(shot,
+                                                  TarelBarcode::Testing::RegionOf(*sample.window, *sample.panelHeader),
+                                                  Skins::CurrentPalette().Surface, QStringLiteral("the panel header"));
+        TarelBarcode::Testing::SaveChecked(shot, ArtefactPath(name + QStringLiteral(".png")));
     }
 }
 
@@ -225,7 +233,7 @@ TEST(Screenshots, IconGallery)
         painter.drawText(QRect(x, origin.y(), cellWidth - (x - origin.x()), 28), Qt::AlignVCenter, IconName(key));
     }
     painter.end();
-    EXPECT_TRUE(gallery.save(ArtefactPath(QStringLiteral("icon-gallery.png"))));
+    TarelBarcode::Testing::SaveChecked(gallery, ArtefactPath(QStringLiteral("icon-gallery.png")));
 }
 
 }  // namespace

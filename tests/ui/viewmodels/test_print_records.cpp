@@ -129,6 +129,12 @@ TEST_F(PrintRecordsTest, SearchAndOnlyMarkedFilterTheGridAndMarkAllMarksOnlyWhat
     EXPECT_EQ(Names(page->Records()), (QStringList{"José"}));
     page->SetAllVisibleMarked(true);
     EXPECT_EQ(Marked(*page), (QStringList{"José"}));
+    // Every column is searched, the last one too.
+    for (const auto& [search, names] : {std::pair{"agua", QStringList{"Agua"}}, std::pair{"7", QStringList{"Leche"}},
+                                        std::pair{"3", QStringList{"Leche"}}}) {
+        page->SetRecordSearch(search);
+        EXPECT_EQ(Names(page->Records()), names) << search;
+    }
     page->SetRecordSearch("   ");
     EXPECT_EQ(page->Records().size(), 4);
     EXPECT_EQ(page->AllVisibleMarked(), std::nullopt) << "some shown rows are marked";

@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/PrinterStore.h"
+#include "support/PictureChecks.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/MainViewModel.h"
@@ -77,17 +78,11 @@ protected:
     std::optional<TarelBarcode::UI::Services::PrinterStore> store_;
 };
 
-// The widget drawn once the events ran; under xvfb-run the picture is kept in the folder
-// TAREL_SCREENSHOT_DIR names, as name.png.
-inline void SavePicture(QWidget& widget, const QString& name)
+// The widget drawn once the events ran and checked (not blank, nothing outside its parent, no
+// text cut); under xvfb-run the picture is kept in the folder TAREL_SCREENSHOT_DIR names, as name.png.
+inline QImage SavePicture(QWidget& widget, const QString& name)
 {
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    const QImage shot = widget.grab().toImage();
-    EXPECT_FALSE(shot.isNull()) << name.toStdString();
-    if (const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    return TarelBarcode::Testing::CheckedPicture(widget, name);
 }
 
 // Some pixel of the drawn widget is within 24 of the colour in each channel.

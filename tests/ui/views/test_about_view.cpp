@@ -1,4 +1,5 @@
 #include "app/localization/Texts.h"
+#include "support/PictureChecks.h"
 #include "ui/views/AboutView.h"
 
 #include <QApplication>
@@ -159,12 +160,9 @@ TEST(AboutWindow, Screenshot)
         window.show();
         if (tab == 2) window.View().UpdatesLink->click();
         window.View().Tabs->setCurrentIndex(tab);
-        for (int i = 0; i < 20; ++i) QApplication::processEvents();
-        const QImage shot = window.grab().toImage();
+        const QImage shot = TarelBarcode::Testing::CheckedPicture(window, QStringLiteral("about-tab%1").arg(tab));
         EXPECT_EQ(shot.size(), QSize(820, 560) * window.devicePixelRatio());
         // The left panel keeps its own dark colour.
         EXPECT_EQ(shot.pixelColor(10, 300), QColor(0x0F, 0x1E, 0x3D));
-        if (const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR"); !dir.isEmpty())
-            shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/about-tab%1.png").arg(tab));
     }
 }

@@ -80,10 +80,7 @@ LabelDocument Sample()
 
 void SaveShot(QWidget& window, const QString& name)
 {
-    const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    window.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    SavePicture(window, name);
 }
 
 }  // namespace

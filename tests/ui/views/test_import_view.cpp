@@ -176,8 +176,6 @@ TEST_F(ImportViewTest, EscapeCancelsAndImportAcceptsAValidLabel)
 TEST_F(ImportViewTest, ScreenshotsOfTheImportDialog)
 {
     if (qgetenv("TAREL_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "pictures are taken under Xvfb only";
-    const QString dir = QString::fromLocal8Bit(qgetenv("TAREL_SCREENSHOT_DIR"));
-    QDir().mkpath(dir);
     const std::pair<const char*, QByteArray> labels[] = {{"valid", Valid}, {"invalid", Invalid}};
     for (const auto& [name, code] : labels) {
         ImportZplViewModel model(QStringLiteral("envio"), code, 203, Parts());
@@ -185,7 +183,6 @@ TEST_F(ImportViewTest, ScreenshotsOfTheImportDialog)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(100);
-        window.grab().save(dir + QStringLiteral("/import-dialog-") + QString::fromLatin1(name)
-                           + QStringLiteral(".png"));
+        SavePicture(window, QStringLiteral("import-dialog-") + QString::fromLatin1(name));
     }
 }

@@ -15,15 +15,19 @@ using TarelBarcode::UI::Services::PrintOutcome;
 
 class MainViewPicture : public MainViewFixture {};
 
+// The ribbon in the skin's ribbon colour, the label's canvas in its canvas colour.
+template <class View>
+void ExpectSkinRegions(View& v, const QImage& shot)
+{
+    const auto& palette = TarelBarcode::UI::Styles::Skins::CurrentPalette();
+    TarelBarcode::Testing::ExpectRegionColour(shot, TarelBarcode::Testing::RegionOf(v, *v.RibbonFrame()),
+                                              palette.Ribbon, QStringLiteral("the ribbon"));
+}
+
 // Under xvfb-run the pictures are drawn by a real X server and kept in the artefacts folder.
 TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
 {
-    const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    auto save = [&](const QImage& shot, const QString& name) {
-        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name)) << name.toStdString();
-    };
+    if (!TarelBarcode::Testing::PictureFolder()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
     const PrintHistoryEntry done = CompletedJob();
     PrintHistoryEntry failed = done;
     failed.When = failed.When.addSecs(-3600);
@@ -43,17 +47,18 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
             // The File tab's own groups lie under the backstage: the ribbon alone shows them.
             v.Backstage()->hide();
             Pump();
-            save(v.RibbonFrame()->grab().toImage(), QStringLiteral("ribbon-file.png"));
+            SavePicture(*v.RibbonFrame(), QStringLiteral("ribbon-file"));
             v.Backstage()->show();
             continue;
         }
         EXPECT_EQ(tabs->currentIndex(), tab);
-        save(v.grab().toImage(), QStringLiteral("main-view-%1.png").arg(QString::fromLatin1(names[tab])));
+        const QImage shot = SavePicture(v, QStringLiteral("main-view-%1").arg(QString::fromLatin1(names[tab])));
+        ExpectSkinRegions(v, shot);
     }
     const char* pages[] = {"home", "options", "print", "history"};
     for (int page : {0, 1, 3}) {
         OpenBackstage(page);
-        save(v.grab().toImage(), QStringLiteral("backstage-%1.png").arg(QString::fromLatin1(pages[page])));
+        SavePicture(v, QStringLiteral("backstage-%1").arg(QString::fromLatin1(pages[page])));
     }
     vm().CloseBackstage();
 }

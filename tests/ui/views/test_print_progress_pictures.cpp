@@ -26,17 +26,9 @@ using TarelBarcode::UI::Views::PrintProgressView;
 
 using HeldClock = TarelBarcode::Testing::HeldMonitorClock;
 
-QString PictureDir()
-{
-    const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) QDir().mkpath(QString::fromLocal8Bit(dir));
-    return QString::fromLocal8Bit(dir);
-}
-
 void Save(QWidget& widget, const QString& name)
 {
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
-    EXPECT_TRUE(widget.grab().toImage().save(PictureDir() + QLatin1Char('/') + name)) << name.toStdString();
+    SavePicture(widget, QString(name).remove(QStringLiteral(".png")));
 }
 
 class PrintProgressPicture : public MainViewFixture {};
@@ -45,7 +37,7 @@ class PrintProgressPicture : public MainViewFixture {};
 // kept in the artefacts folder.
 TEST_F(PrintProgressPicture, EachPhase)
 {
-    if (PictureDir().isEmpty()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
+    if (!TarelBarcode::Testing::PictureFolder()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
     TarelBarcode::Testing::ZplEmulator printer;
     printer.Script({{{TarelBarcode::Testing::HostStatus({}, 0, {}, 13)}}});
     const PrinterProfile profile =
@@ -128,7 +120,7 @@ TEST_F(PrintProgressPicture, EachPhase)
 
 TEST_F(PrintProgressPicture, HistoryPage)
 {
-    if (PictureDir().isEmpty()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
+    if (!TarelBarcode::Testing::PictureFolder()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
     auto entry = [](int minutesAgo, const char* label, const char* printer, int requested, std::optional<int> printed,
                     PrintOutcome outcome, const char* data = "", const char* notes = "") {
         PrintHistoryEntry e;

@@ -590,8 +590,7 @@ TEST_F(PrintViewTest, CopiesFromTheDataSourceReplaceTheQuantity)
 // Under xvfb-run the page is drawn by a real X server and kept in the artefacts folder.
 TEST_F(PrintViewTest, ScreenshotOfADataBoundLabel)
 {
-    const QByteArray dir = qgetenv("TAREL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
+    if (!Testing::PictureFolder()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
     LabelDocument document = CsvLabel(
         "codigo;nombre;ciudad;precio\n001;Ana Torres;Lima;12.50\n002;Beto Ruiz;Quito;8.00\n003;Carla Díaz;Bogotá;"
         "15.75\n004;Diego Paz;Cusco;3.20\n");
@@ -601,11 +600,7 @@ TEST_F(PrintViewTest, ScreenshotOfADataBoundLabel)
     WaitForRecords(page);
     page.LoadedRecords()[0]->SetIsSelected(true);
     page.LoadedRecords()[2]->SetIsSelected(true);
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    const QImage shot = view_->grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/print-page.png")));
+    SavePicture(*view_, QStringLiteral("print-page"));
 }
 
 }  // namespace

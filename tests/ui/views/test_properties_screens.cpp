@@ -135,9 +135,7 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
         {"props-text-position", [this]() -> Core::LabelObject& { return Add<Core::TextObject>(); }, 2},
         {"props-text-general", [this]() -> Core::LabelObject& { return Add<Core::TextObject>(); }, 3},
     };
-    // Under xvfb-run the pictures go to the artefacts folder; elsewhere only their size is checked.
-    const QString dir = QString::fromLocal8Bit(qgetenv("TAREL_SCREENSHOT_DIR"));
-    if (!dir.isEmpty()) QDir().mkpath(dir);
+    // Under xvfb-run the pictures go to the artefacts folder.
     // As wide as the properties column inside its border, in both languages.
     view->resize(299, 760);
     // In the light, night and high-contrast skins: the skin changes the fonts' weights nowhere, but
@@ -158,11 +156,8 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
                 for (int i = 0; i < 5; ++i) QApplication::processEvents();
                 const QStringList clipped = Clipped(view.get());
                 EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
-                const QImage shot = view->grab().toImage();
+                const QImage shot = SavePicture(*view, QLatin1String(s.file) + suffix);
                 EXPECT_EQ(shot.size(), view->size());
-                if (!dir.isEmpty())
-                    EXPECT_TRUE(
-                        shot.save(dir + QLatin1Char('/') + QLatin1String(s.file) + suffix + QStringLiteral(".png")));
             }
         }
     UI::Styles::Skins::Apply(UI::Styles::AppSkin::TarelLight);

@@ -1,0 +1,90 @@
+// The secret store's file, as another program or a damaged disk may leave it. Whatever it holds
+// opens; every well-formed entry reads, before a save and after it, next to the new one, and no
+// store object throws for what the file holds.
+
+#include "FuzzSupport.h"
+
+#include "app/services/SecretStore.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+using namespace TarelBarcode::UI::Services;
+using namespace TarelBarcode::Fuzzing;
+
+namespace {
+
+// Reversible, so the target needs no key.
+class PlainProtector : public ISecretProtector {
+public:
+    QByteArray Protect(const QByteArray& plain) override { return "p:" + plain; }
+    std::optional<QByteArray> Unprotect(const QByteArray& blob) override
+    {
+        if (!blob.startsWith("p:")) return std::nullopt;
+        return blob.mid(2);
+    }
+};
+
+QString FilePath()
+{
+    static const QString path = [] {
+        const QString folder = QDir::tempPath() + QStringLiteral("/tarel-fuzz-secrets-") + QString::number(getpid());
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return folder + QStringLiteral("/secretos.dat");
+    }();
+    return path;
+}
+
+// The values the file's well-formed entries hold, read here on their own: every text that is
+// Base64 of something the protector opens.
+QMap<QString, QString> Readable(const QByteArray& bytes, ISecretProtector& protector)
+{
+    QMap<QString, QString> values;
+    const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!json.is_object() || bytes.size() > 16 * 1024 * 1024) return values;
+    for (const auto& [name, value] : json.items()) {
+        if (!value.is_string()) continue;
+        const auto blob = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value.get<std::string>()),
+                                                         QByteArray::AbortOnBase64DecodingErrors);
+        if (!blob) continue;
+        if (const auto plain = protector.Unprotect(*blob))
+            values.insert(QString::fromStdString(name), QString::fromUtf8(*plain));
+    }
+    return values;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString path = FilePath();
+    const QByteArray bytes = Bytes(data, size);
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        out.write(bytes);
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto protector = std::make_shared<PlainProtector>();
+    FileSecretStore store(path, protector);
+    const QMap<QString, QString> before = Readable(bytes, *protector);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (store.Retrieve(it.key()) != it.value()) Finding("a well-formed entry does not read:", it.key());
+    const QString added = QStringLiteral("fuzz|new");
+    try {
+        store.Store(added, QStringLiteral("nuevo"));
+    } catch (const std::runtime_error& e) {
+        Finding("a store failed over the file's content:", QString::fromUtf8(e.what()));
+    }
+    FileSecretStore reopened(path, protector);
+    if (reopened.Retrieve(added) != QStringLiteral("nuevo")) Finding("the new entry was lost");
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.key() != added && reopened.Retrieve(it.key()) != it.value())
+            Finding("an entry that read before the save was lost:", it.key());
+    return 0;
+}
