@@ -285,6 +285,7 @@ QWidget* AboutView::BuildLeftPanel()
     CodeSample->setTextFormat(Qt::PlainText);
     CodeStatus = new QLabel(Texts::Current()[QStringLiteral("AboutCodeStatus")]);
     CodeStatus->setObjectName(QStringLiteral("AboutCodeStatus"));
+    CodeStatus->setWordWrap(true);
     screenLayout->addWidget(CodeSample);
     screenLayout->addWidget(CodeStatus);
     layout->addWidget(screen);

@@ -75,7 +75,7 @@ TEST_F(VariableEditorTest, AnUntouchedOkChangesNothingTheEditorCannotShow)
     auto& date = Add<KeyboardInputVariable>(document, QStringLiteral("Fecha"));
     date.DataType = InputDataType::Date;
     date.Input.AllowedCharacters = QStringLiteral("0123456789/");
-    date.Input.MaxLength = 5000;
+    date.Input.MaxLength = 4000;  // the longest a label file holds
     auto& counter = Add<CounterVariable>(document, QStringLiteral("Serie"));
     counter.Source = CounterSource::AlwaysPrinter;
     counter.Reset = CounterReset::OnVariableChange;

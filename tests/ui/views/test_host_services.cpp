@@ -245,9 +245,12 @@ TEST_P(HostTest, TheDataWizardBrowsesWithTheProgramsDataFileTypes)
         << picker->nameFilters().join(u' ').toStdString();
     picker->selectFile(csv);
     static_cast<QDialog*>(picker)->accept();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->View().Model().FilePath() == csv; }, 3000))
-        << wizard->View().Model().FilePath().toStdString();
-    wizard->close();
+    auto* window = qobject_cast<UI::Views::DataWizardWindow*>(wizard);
+    auto* form = window ? &window->View() : qobject_cast<UI::Views::DataWizardView*>(wizard);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Model().FilePath() == csv; }, 3000))
+        << form->Model().FilePath().toStdString();
+    CloseScreen(wizard);
 }
 
 // Export of the code panel opens the save dialog of the host's window and writes the shown code.
