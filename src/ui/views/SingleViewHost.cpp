@@ -12,8 +12,10 @@
 #include "ui/views/Startup.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -134,9 +136,38 @@ QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QWidget* body, QStri
 QCoro::Task<std::optional<Data::PasswordAnswer>>
 SingleViewDialogs::AskDataPasswordAsync(Core::DataSourceBinding binding)
 {
-    std::optional<Data::PasswordAnswer> answer =
-        co_await DataPasswordWindow::AskAsync(view_.window(), std::move(binding));
-    co_return answer;
+    // A question card on the layer: the prompt, the password box and the remember choice.
+    const Localization::Texts& texts = Localization::Texts::Current();
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("DataPasswordCard"));
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(20, 16, 20, 16);
+    stack->setSpacing(8);
+    auto* prompt = new QLabel(DataPasswordWindow::PromptText(binding));
+    prompt->setTextFormat(Qt::PlainText);
+    prompt->setWordWrap(true);
+    stack->addWidget(prompt);
+    auto* password = new QLineEdit;
+    password->setObjectName(QStringLiteral("DataPasswordBox"));
+    password->setEchoMode(QLineEdit::Password);
+    stack->addWidget(password);
+    auto* remember = new QCheckBox(texts[QStringLiteral("DataRememberPassword")]);
+    remember->setChecked(true);
+    stack->addWidget(remember);
+    // The card's widgets may be gone when the answer comes back: what they hold is kept as it changes.
+    auto entered = std::make_shared<Data::PasswordAnswer>();
+    entered->Remember = true;
+    QObject::connect(password, &QLineEdit::textChanged, body,
+                     [entered](const QString& text) { entered->Password = text; });
+    QObject::connect(remember, &QCheckBox::toggled, body, [entered](bool on) { entered->Remember = on; });
+    password->setFocus();
+    QStringList buttons;
+    buttons << texts[QStringLiteral("Accept")] << texts[QStringLiteral("Cancel")];
+    const QString title = texts[QStringLiteral("DataPasswordTitle")];
+    const int answer = co_await AskAsync(title, body, buttons);
+    // Cancel, the back arrow and Accept with an empty password are all "no answer".
+    if (answer != 0 || entered->Password.isEmpty()) co_return std::nullopt;
+    co_return *entered;
 }
 
 QCoro::Task<> SingleViewDialogs::OpenManualAsync()

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -204,12 +205,37 @@ TEST_P(HostTest, AMissingDatabasePasswordIsAskedForWithThePrompt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.start();
-        auto* prompt = WaitShown<UI::Views::DataPasswordWindow>();
-        ASSERT_NE(prompt, nullptr) << "no password prompt";
-        EXPECT_EQ(prompt->parentWidget(), window);
-        EXPECT_TRUE(prompt->Message->text().contains(QStringLiteral("operador")));
-        prompt->CancelButton->click();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !Shown<UI::Views::DataPasswordWindow>(); }, 3000));
+        if (!GetParam()) {
+            auto* prompt = WaitShown<UI::Views::DataPasswordWindow>();
+            ASSERT_NE(prompt, nullptr) << "no password prompt";
+            EXPECT_EQ(prompt->parentWidget(), window);
+            EXPECT_TRUE(prompt->Message->text().contains(QStringLiteral("operador")));
+            prompt->CancelButton->click();
+            EXPECT_TRUE(QTest::qWaitFor([] { return !Shown<UI::Views::DataPasswordWindow>(); }, 3000));
+        } else {
+            // The single view asks on a question card of its layer, never in a window.
+            QPointer<QWidget> card;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return (card = window->findChild<QWidget*>(QStringLiteral("DataPasswordCard")))
+                        && card->isVisible();
+                },
+                3000))
+                << "no password card";
+            EXPECT_EQ(Shown<UI::Views::DataPasswordWindow>(), nullptr);
+            QStringList texts;
+            for (auto* label : card->findChildren<QLabel*>()) texts << label->text();
+            EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("operador"))) << texts.join(u' ').toStdString();
+            auto* box = card->findChild<QLineEdit*>(QStringLiteral("DataPasswordBox"));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+            QPushButton* cancel = nullptr;
+            for (auto* button : card->parentWidget()->findChildren<QPushButton*>())
+                if (button->text() == Texts::Current()[QStringLiteral("Cancel")]) cancel = button;
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !card || !card->isVisible(); }, 3000));
+        }
         if (auto* viewer = Shown<UI::Views::DataViewerWindow>()) viewer->close();
         Main().CloseBackstage();
         QApplication::processEvents();
