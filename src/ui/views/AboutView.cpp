@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
+#include "ui/viewmodels/Command.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -433,7 +434,8 @@ QWidget* AboutView::BuildMakerTab()
     CheckUpdatesButton->setIconSize(QSize(18, 18));
     CheckUpdatesButton->setFixedHeight(38);
     Bind(CheckUpdatesButton, "AboutUpdates", [this](const QString& t) { CheckUpdatesButton->setText(t); });
-    connect(CheckUpdatesButton, &QPushButton::clicked, this, [this] { model_->CheckUpdatesAsync(); });
+    connect(CheckUpdatesButton, &QPushButton::clicked, this,
+            [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
     layout->addWidget(CheckUpdatesButton, 0, Qt::AlignLeft);
 
     UpdatePanel = new QWidget;
@@ -494,7 +496,7 @@ QWidget* AboutView::BuildFooter()
     left->addWidget(CopyrightLine);
     UpdatesLink = Button("link", IconKey::IconUpdate);
     Bind(UpdatesLink, "AboutUpdates", [this](const QString& t) { UpdatesLink->setText(t); });
-    connect(UpdatesLink, &QPushButton::clicked, this, [this] { model_->CheckUpdatesAsync(); });
+    connect(UpdatesLink, &QPushButton::clicked, this, [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
     left->addWidget(UpdatesLink, 0, Qt::AlignLeft);
     layout->addLayout(left, 1);
     layout->setAlignment(left, Qt::AlignVCenter);

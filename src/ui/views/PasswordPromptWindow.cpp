@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -97,29 +96,6 @@ QCoro::Task<std::optional<Data::PasswordAnswer>> DataPasswordWindow::AskAsync(QW
     std::optional<Data::PasswordAnswer> answer = window->Answer();
     window->deleteLater();
     co_return answer;
-}
-
-namespace {
-
-QCoro::Task<> AnswerPrompt(std::shared_ptr<QPromise<std::optional<Data::PasswordAnswer>>> promise, QWidget* owner,
-                           Core::DataSourceBinding binding)
-{
-    std::optional<Data::PasswordAnswer> answer = co_await DataPasswordWindow::AskAsync(owner, std::move(binding));
-    promise->addResult(std::move(answer));
-    promise->finish();
-}
-
-}  // namespace
-
-Data::DataAccess::Prompt DataPasswordWindow::Prompt(std::function<QWidget*()> owner)
-{
-    return [owner = std::move(owner)](const Core::DataSourceBinding& binding) {
-        auto promise = std::make_shared<QPromise<std::optional<Data::PasswordAnswer>>>();
-        QFuture<std::optional<Data::PasswordAnswer>> future = promise->future();
-        promise->start();
-        AnswerPrompt(promise, owner ? owner() : nullptr, binding);
-        return future;
-    };
 }
 
 }  // namespace TarelBarcode::UI::Views

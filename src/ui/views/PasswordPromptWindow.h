@@ -28,8 +28,6 @@ public:
     std::optional<Data::PasswordAnswer> Answer() const;
 
     static QCoro::Task<std::optional<Data::PasswordAnswer>> AskAsync(QWidget* owner, Core::DataSourceBinding binding);
-    // The data access's prompt over the owner window.
-    static Data::DataAccess::Prompt Prompt(std::function<QWidget*()> owner);
     // What the prompt says: the user and the server, else the DSN.
     static QString PromptText(const Core::DataSourceBinding& binding);
 
