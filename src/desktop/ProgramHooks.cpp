@@ -3,10 +3,10 @@
 #include "rendering/GraphicRenderer.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/AppStyle.h"
-#include "ui/viewmodels/PropertiesViewModel.h"
-#include "ui/views/MainViewModelShell.h"
-#include "ui/views/PrintView.h"
-#include "ui/views/PropertiesView.h"
+#include "ui/viewmodels/properties/PropertiesViewModel.h"
+#include "ui/views/print/PrintView.h"
+#include "ui/views/properties/PropertiesView.h"
+#include "ui/views/shell/MainViewModelShell.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/views/Startup.h"
+#include "ui/views/shell/Startup.h"
 
 namespace TarelBarcode::Desktop {
 

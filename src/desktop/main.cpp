@@ -1,6 +1,6 @@
 #include "app/services/CrashGuard.h"
 #include "desktop/ProgramHooks.h"
-#include "ui/views/Startup.h"
+#include "ui/views/shell/Startup.h"
 
 #include <QApplication>
 #include <QMessageBox>

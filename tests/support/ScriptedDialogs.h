@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/StorageFile.h"
-#include "ui/viewmodels/IDialogs.h"
+#include "ui/viewmodels/common/IDialogs.h"
 
 #include <gtest/gtest.h>
 

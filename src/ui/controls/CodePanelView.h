@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/viewmodels/CodePanelViewModel.h"
+#include "ui/viewmodels/mainview/CodePanelViewModel.h"
 
 #include <QFrame>
 #include <QPointer>

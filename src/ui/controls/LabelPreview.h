@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/viewmodels/LabelPreviewModel.h"
+#include "ui/viewmodels/labelsetup/LabelPreviewModel.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "core/languages/PrintLayout.h"
 #include "core/languages/RecordCompiler.h"
 #include "ui/controls/SurfaceDrawing.h"
-#include "ui/viewmodels/PrintViewModel.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -9,14 +9,14 @@
 #include "desktop/ProgramHooks.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
-#include "ui/viewmodels/MainViewModel.h"
-#include "ui/views/AboutView.h"
-#include "ui/views/Backstage.h"
-#include "ui/views/DialogLayer.h"
-#include "ui/views/MainView.h"
-#include "ui/views/MainWindow.h"
-#include "ui/views/SingleViewHost.h"
-#include "ui/views/Startup.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/views/about/AboutView.h"
+#include "ui/views/mainview/Backstage.h"
+#include "ui/views/mainview/MainView.h"
+#include "ui/views/shell/DialogLayer.h"
+#include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/SingleViewHost.h"
+#include "ui/views/shell/Startup.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ui/controls/CodePanelView.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/viewmodels/CodePanelViewModel.h"
+#include "ui/viewmodels/mainview/CodePanelViewModel.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,7 +8,7 @@
 #include "printing/PrintHistory.h"
 #include "support/LoopbackPrinter.h"
 #include "support/QtTestApp.h"
-#include "ui/viewmodels/PrintViewModel.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
 
 #include <gtest/gtest.h>
 

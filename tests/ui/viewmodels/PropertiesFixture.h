@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/localization/Texts.h"
-#include "ui/viewmodels/PropertiesViewModel.h"
+#include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/editing/LabelEditing.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
-#include "ui/viewmodels/MainViewModel.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "app/localization/Texts.h"
 #include "core/editing/LabelEditing.h"
-#include "ui/viewmodels/MainViewModel.h"
-#include "ui/views/MainView.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/views/mainview/MainView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

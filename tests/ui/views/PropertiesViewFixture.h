@@ -3,7 +3,7 @@
 #include "ViewsApp.h"
 #include "app/localization/Texts.h"
 #include "ui/controls/OptionalDecimalBox.h"
-#include "ui/views/PropertiesView.h"
+#include "ui/views/properties/PropertiesView.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "support/PictureChecks.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
-#include "ui/viewmodels/MainViewModel.h"
-#include "ui/views/CodePanelBridge.h"
-#include "ui/views/ShellModel.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/views/mainview/CodePanelBridge.h"
+#include "ui/views/shell/ShellModel.h"
 
 #include <QTemporaryDir>
 

@@ -1,0 +1,124 @@
+#include "ui/viewmodels/common/Command.h"
+
+#include <QDebug>
+
+#include <stdexcept>
+
+namespace TarelBarcode::UI::ViewModels {
+
+namespace {
+
+void LogFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        qCritical("Unhandled failure of a command: %s", e.what());
+    } catch (...) {
+        qCritical("Unhandled failure of a command");
+    }
+}
+
+AsyncCommand::FailureSink& Sink()
+{
+    static AsyncCommand::FailureSink sink = LogFailure;
+    return sink;
+}
+
+}  // namespace
+
+Command::Command(Handler handler, Predicate canExecute, QObject* parent)
+    : QObject(parent),
+      canExecute_(std::move(canExecute)),
+      handler_(std::move(handler))
+{}
+
+bool Command::CanExecute(const QVariant& parameter) const
+{
+    return !canExecute_ || canExecute_(parameter);
+}
+
+void Command::Execute(const QVariant& parameter)
+{
+    if (CanExecute(parameter) && handler_) handler_(parameter);
+}
+
+AsyncCommand::AsyncCommand(AsyncHandler handler, Predicate canExecute, QObject* parent)
+    : Command({}, std::move(canExecute), parent),
+      handler_(std::move(handler))
+{}
+
+bool AsyncCommand::CanExecute(const QVariant& parameter) const
+{
+    return !IsRunning() && (!canExecute_ || canExecute_(parameter));
+}
+
+void AsyncCommand::Execute(const QVariant& parameter)
+{
+    if (CanExecute(parameter)) RunReportingAsync(parameter);
+}
+
+void AsyncCommand::SetFailureSink(FailureSink sink)
+{
+    Sink() = sink ? std::move(sink) : FailureSink(LogFailure);
+}
+
+void AsyncCommand::Begin()
+{
+    if (running_++ == 0) {
+        emit IsRunningChanged();
+        emit CanExecuteChanged();
+    }
+}
+
+void AsyncCommand::End()
+{
+    if (--running_ == 0) {
+        emit IsRunningChanged();
+        emit CanExecuteChanged();
+    }
+}
+
+QCoro::Task<> AsyncCommand::ExecuteAsync(QVariant parameter)
+{
+    Begin();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> run = handler_(parameter);
+        co_await run;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    End();
+    if (failure) std::rethrow_exception(failure);
+}
+
+namespace {
+
+QCoro::Task<> Reporting(QCoro::Task<> task)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        Sink()(std::current_exception());
+    }
+}
+
+}  // namespace
+
+void Detach(QCoro::Task<> task)
+{
+    Reporting(std::move(task));
+}
+
+QCoro::Task<> AsyncCommand::RunReportingAsync(QVariant parameter)
+{
+    try {
+        QCoro::Task<> run = ExecuteAsync(parameter);
+        co_await run;
+    } catch (...) {
+        Sink()(std::current_exception());
+    }
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,203 @@
+#include "ui/viewmodels/import/ImportZplViewModel.h"
+
+#include "app/localization/Texts.h"
+#include "core/import/LabelImporter.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <exception>
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Localization::Texts;
+
+ImportZplViewModel::ImportZplViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi,
+                                       ImportZplParts parts, QObject* parent)
+    : ObservableObject(parent),
+      fileName_(std::move(fileName)),
+      parts_(std::move(parts))
+{
+    timer_.setSingleShot(true);
+    // A coarse timer may end up to 5 % early: the pause after the last edit is kept whole.
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(RefreshDelayMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { Refresh(); });
+    const auto at = std::find(Resolutions.begin(), Resolutions.end(), dpi);
+    dpiIndex_ = at == Resolutions.end() ? 0 : static_cast<int>(at - Resolutions.begin());
+    if (bytes) {
+        originalBytes_ = bytes;
+        originalText_ = Decode(*bytes);
+        code_ = originalText_;
+    }
+    Refresh();
+}
+
+void ImportZplViewModel::SetCode(const QString& code)
+{
+    if (code == code_) return;
+    code_ = code;
+    Notify("Code");
+    Notify("HasCode");
+    Notify("EmptyPreviewText");
+    timer_.start();
+}
+
+QStringList ImportZplViewModel::DpiNames() const
+{
+    QStringList names;
+    for (const int32_t dpi : Resolutions) names << QString::number(dpi) + QStringLiteral(" dpi");
+    return names;
+}
+
+void ImportZplViewModel::SetDpiIndex(int index)
+{
+    if (index == dpiIndex_) return;
+    dpiIndex_ = index;
+    Notify("DpiIndex");
+    Refresh();
+}
+
+int32_t ImportZplViewModel::Dpi() const
+{
+    return Resolutions[static_cast<size_t>(std::clamp(dpiIndex_, 0, static_cast<int>(Resolutions.size()) - 1))];
+}
+
+QString ImportZplViewModel::EmptyPreviewText() const
+{
+    return Texts::Current()[HasCode() ? QStringLiteral("ImpNoPreview") : QStringLiteral("ImpPasteHint")];
+}
+
+QString ImportZplViewModel::Title() const
+{
+    return Texts::Current().Format(QStringLiteral("ImpWindowTitle"), fileName_);
+}
+
+Command* ImportZplViewModel::AcceptCommand()
+{
+    if (!acceptCommand_)
+        acceptCommand_ =
+            new Command([this](const QVariant&) { Accept(); }, [this](const QVariant&) { return isValid_; }, this);
+    return acceptCommand_;
+}
+
+Command* ImportZplViewModel::CancelCommand()
+{
+    if (!cancelCommand_) cancelCommand_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
+    return cancelCommand_;
+}
+
+QString ImportZplViewModel::Decode(const QByteArray& bytes)
+{
+    QStringDecoder strict(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString text = strict(bytes);
+    return strict.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+QByteArray ImportZplViewModel::Encode(const QString& text)
+{
+    const bool wide = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
+    if (wide || text.contains(QStringLiteral("CI28"), Qt::CaseInsensitive)) return text.toUtf8();
+    return text.toLatin1();
+}
+
+QString ImportZplViewModel::Describe(const Core::ImportNote& note)
+{
+    if (note.Argument) return Texts::Current().Format(note.TextKey(), *note.Argument);
+    return Texts::Current()[note.TextKey()];
+}
+
+// The file's own bytes while the editor still shows them unchanged: decoding and encoding again
+// could shorten binary graphic data that happens to read as UTF-8.
+QByteArray ImportZplViewModel::Bytes() const
+{
+    if (originalBytes_ && code_ == originalText_) return *originalBytes_;
+    return Encode(code_);
+}
+
+void ImportZplViewModel::Refresh()
+{
+    timer_.stop();
+    // Announced once the preview's document and job are in place, whichever way Refresh ends.
+    struct Announce {
+        ImportZplViewModel* model;
+        ~Announce() { model->Notify("PreviewDocument"); }
+    } announce{this};
+    if (!HasCode()) {
+        SetResult(std::nullopt, false);
+        previewDocument_.reset();
+        previewJob_.reset();
+        SetNotes({});
+        SetStatus(Texts::Current()[QStringLiteral("ImpPasteHint")]);
+        return;
+    }
+    try {
+        Core::ZplImportResult result = parts_.Import ? parts_.Import(Bytes(), Dpi(), fileName_)
+                                                     : Core::LabelImporter::Import(Bytes(), Dpi(), fileName_);
+        QStringList notes;
+        for (const Core::ImportNote& note : result.Notes)
+            if (note.Code != Core::ImportCode::NothingImported) notes << Describe(note);
+        const std::optional<Core::ImportNote> error = result.Error;
+        const std::shared_ptr<Core::LabelDocument> document = result.Document;
+        SetResult(std::move(result), !error);
+        SetNotes(std::move(notes));
+        if (error) {
+            previewDocument_.reset();
+            previewJob_.reset();
+            SetStatus(Describe(*error));
+            return;
+        }
+        if (parts_.SyncSizes) parts_.SyncSizes(*document);
+        Core::PrintJobSettings job;
+        job.Quantity = 1;
+        job.Dpi = Dpi();
+        job.FixedTime = parts_.Now ? parts_.Now() : QDateTime::currentDateTime();
+        previewJob_ = Core::PrintJob(std::move(job));
+        previewDocument_ = document;
+        SetStatus(Texts::Current().Format(QStringLiteral("ImpValid"), static_cast<int>(document->Objects.size()),
+                                          document->Setup.Width / 1000.0, document->Setup.Height / 1000.0));
+    } catch (const std::exception& e) {
+        // Whatever the import or the preview throws, out of memory included, the dialog stays up.
+        SetResult(std::nullopt, false);
+        previewDocument_.reset();
+        SetNotes({});
+        SetStatus(Texts::Current().Format(QStringLiteral("ImpErrCrash"), QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void ImportZplViewModel::Accept()
+{
+    if (timer_.isActive()) {
+        Refresh();
+        if (!isValid_) return;
+    }
+    accepted_ = true;
+    emit CloseRequested();
+}
+
+void ImportZplViewModel::Cancel()
+{
+    emit CloseRequested();
+}
+
+void ImportZplViewModel::SetResult(std::optional<Core::ZplImportResult> result, bool valid)
+{
+    result_ = std::move(result);
+    if (SetProperty(isValid_, valid, "IsValid") && acceptCommand_) acceptCommand_->NotifyCanExecuteChanged();
+}
+
+void ImportZplViewModel::SetStatus(const QString& status)
+{
+    SetProperty(status_, status, "Status");
+}
+
+void ImportZplViewModel::SetNotes(QStringList notes)
+{
+    if (notes == notes_) return;
+    notes_ = std::move(notes);
+    Notify("Notes");
+    Notify("HasNotes");
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

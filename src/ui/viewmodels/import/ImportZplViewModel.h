@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/import/ImportNote.h"
+#include "core/model/LabelDocument.h"
+#include "core/model/PrintJob.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/common/ObservableObject.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace TarelBarcode::UI::ViewModels {
+
+// What the import dialog needs from outside; every member has a default.
+struct ImportZplParts {
+    // Measures texts and barcodes of a new valid result before it is shown (the design surface's).
+    std::function<void(Core::LabelDocument&)> SyncSizes;
+    // The import itself; none: the import of printer code.
+    std::function<Core::ZplImportResult(const QByteArray&, int32_t, const QString&)> Import;
+    std::function<QDateTime()> Now;  // none: the local clock
+};
+
+// The printer-code import dialog: the code in an editor, imported again 350 ms after the last edit
+// and at once on a change of resolution, with a preview, a status line and the import notes.
+// Accepting hands the last valid result to the caller after the dialog has closed.
+class ImportZplViewModel : public ObservableObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Code READ Code WRITE SetCode)
+    Q_PROPERTY(bool HasCode READ HasCode)
+    Q_PROPERTY(QStringList DpiNames READ DpiNames CONSTANT)
+    Q_PROPERTY(int DpiIndex READ DpiIndex WRITE SetDpiIndex)
+    Q_PROPERTY(bool IsValid READ IsValid)
+    Q_PROPERTY(QString Status READ Status)
+    Q_PROPERTY(QStringList Notes READ Notes)
+    Q_PROPERTY(bool HasNotes READ HasNotes)
+    Q_PROPERTY(QString EmptyPreviewText READ EmptyPreviewText)
+    Q_PROPERTY(QString Title READ Title)
+
+public:
+    static constexpr int RefreshDelayMs = 350;
+    static constexpr std::array<int32_t, 3> Resolutions{203, 300, 600};
+
+    ImportZplViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportZplParts parts = {},
+                       QObject* parent = nullptr);
+
+    const QString& Code() const { return code_; }
+    void SetCode(const QString& code);
+    bool HasCode() const { return !code_.trimmed().isEmpty(); }
+    QStringList DpiNames() const;
+    int DpiIndex() const { return dpiIndex_; }
+    void SetDpiIndex(int index);
+    int32_t Dpi() const;
+    const std::optional<Core::ZplImportResult>& Result() const { return result_; }
+    bool IsValid() const { return isValid_; }
+    const std::shared_ptr<Core::LabelDocument>& PreviewDocument() const { return previewDocument_; }
+    const std::optional<Core::PrintJob>& PreviewJob() const { return previewJob_; }
+    const QString& Status() const { return status_; }
+    const QStringList& Notes() const { return notes_; }
+    bool HasNotes() const { return !notes_.isEmpty(); }
+    QString EmptyPreviewText() const;
+    QString Title() const;
+    bool Accepted() const { return accepted_; }
+    // Whether an edit is still waiting for its import.
+    bool IsRefreshPending() const { return timer_.isActive(); }
+
+    Command* AcceptCommand();
+    Command* CancelCommand();
+
+    // Strict UTF-8, else Latin-1; a byte-order mark stays in the text.
+    static QString Decode(const QByteArray& bytes);
+    // UTF-8 when the text declares it (CI28) or needs it, else Latin-1.
+    static QByteArray Encode(const QString& text);
+    // The note's text in the current language.
+    static QString Describe(const Core::ImportNote& note);
+
+    void Refresh();
+    void Accept();
+    void Cancel();
+
+signals:
+    void CloseRequested();
+
+private:
+    void SetResult(std::optional<Core::ZplImportResult> result, bool valid);
+    void SetStatus(const QString& status);
+    void SetNotes(QStringList notes);
+    QByteArray Bytes() const;
+
+    QString fileName_;
+    ImportZplParts parts_;
+    std::optional<QByteArray> originalBytes_;
+    QString originalText_;
+    QString code_;
+    int dpiIndex_ = 0;
+    std::optional<Core::ZplImportResult> result_;
+    bool isValid_ = false;
+    std::shared_ptr<Core::LabelDocument> previewDocument_;
+    std::optional<Core::PrintJob> previewJob_;
+    QString status_;
+    QStringList notes_;
+    bool accepted_ = false;
+    QTimer timer_;
+    Command* acceptCommand_ = nullptr;
+    Command* cancelCommand_ = nullptr;
+};
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "app/services/PrinterStore.h"
+#include "core/model/LabelDocument.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/labelsetup/LabelPreviewModel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace TarelBarcode::UI::ViewModels {
+
+// The label properties dialog: the open label's printer, print defaults, stored format, size,
+// paper, grid, screen style and information, held in fields of its own. The document is written
+// only by ApplyTo, after the caller saw Accepted.
+class LabelPropertiesViewModel : public ObservableObject {
+    Q_OBJECT
+public:
+    using Length = std::optional<double>;
+
+    // The store must outlive the view model.
+    LabelPropertiesViewModel(Services::PrinterStore& store, const Core::LabelDocument& document,
+                             QObject* parent = nullptr);
+
+    const QStringList& Sections() const { return sections_; }
+    int SectionIndex() const { return sectionIndex_; }
+    void SetSectionIndex(int index);
+    bool IsPrinterSection() const { return sectionIndex_ == 0; }
+    bool IsDimensionsSection() const { return sectionIndex_ == 1; }
+    bool IsPaperSection() const { return sectionIndex_ == 2; }
+    bool IsFormatsSection() const { return sectionIndex_ == 3; }
+    bool IsStyleSection() const { return sectionIndex_ == 4; }
+    bool IsInfoSection() const { return sectionIndex_ == 5; }
+
+    const std::vector<Printing::PrinterProfile>& Printers() const { return printers_; }
+    // The chosen printer: an entry of Printers, or none.
+    const Printing::PrinterProfile* Printer() const;
+    int PrinterIndex() const { return printerIndex_; }
+    void SetPrinterIndex(int index);
+    QString PrinterDetails() const;
+
+    bool UseSpeed() const { return useSpeed_; }
+    void SetUseSpeed(bool value);
+    std::optional<double> Speed() const { return speed_; }
+    void SetSpeed(std::optional<double> value);
+    bool UseDarkness() const { return useDarkness_; }
+    void SetUseDarkness(bool value);
+    std::optional<double> Darkness() const { return darkness_; }
+    void SetDarkness(std::optional<double> value);
+
+    bool StorageEnabled() const { return storageEnabled_; }
+    void SetStorageEnabled(bool value);
+    const QStringList& MemoryOptions() const { return memoryOptions_; }
+    int MemoryIndex() const { return memoryIndex_; }
+    void SetMemoryIndex(int value);
+    const QString& StorageName() const { return storageName_; }
+    void SetStorageName(const QString& value);
+    QString StoredPathText() const;
+
+    const std::vector<Core::LengthUnit>& Units() const;
+    Core::LengthUnit Unit() const { return unit_; }
+    void SetUnit(Core::LengthUnit unit);
+    QString UnitSuffix() const;
+    double Increment() const;
+    QString NumberFormat() const;
+
+    Length LabelWidth() const;
+    void SetLabelWidth(Length value);
+    Length LabelHeight() const;
+    void SetLabelHeight(Length value);
+    bool Landscape() const { return landscape_; }
+    void SetLandscape(bool value);
+    bool IsPortrait() const { return !landscape_; }
+    void SetIsPortrait(bool value) { SetLandscape(!value); }
+    bool Rotated() const { return rotated_; }
+    void SetRotated(bool value);
+    Length MarginLeft() const;
+    void SetMarginLeft(Length value);
+    Length MarginTop() const;
+    void SetMarginTop(Length value);
+    Length MarginRight() const;
+    void SetMarginRight(Length value);
+    Length MarginBottom() const;
+    void SetMarginBottom(Length value);
+    Length CornerRadius() const;
+    void SetCornerRadius(Length value);
+
+    bool IsSheet() const { return isSheet_; }
+    void SetIsSheet(bool value);
+    bool IsRoll() const { return !isSheet_; }
+    void SetIsRoll(bool value) { SetIsSheet(!value); }
+    Length PaperWidth() const;
+    void SetPaperWidth(Length value);
+    Length PaperHeight() const;
+    void SetPaperHeight(Length value);
+    const QStringList& SensingOptions() const { return sensingOptions_; }
+    int SensingIndex() const { return sensingIndex_; }
+    void SetSensingIndex(int value);
+    const QStringList& MethodOptions() const { return methodOptions_; }
+    int MethodIndex() const { return methodIndex_; }
+    void SetMethodIndex(int value);
+
+    int Columns() const { return columns_; }
+    void SetColumns(int value);
+    int Rows() const { return rows_; }
+    void SetRows(int value);
+    Length HorizontalGap() const;
+    void SetHorizontalGap(Length value);
+    Length VerticalGap() const;
+    void SetVerticalGap(Length value);
+    const QStringList& StartCornerOptions() const { return startCornerOptions_; }
+    int StartCornerIndex() const { return startCornerIndex_; }
+    void SetStartCornerIndex(int value);
+    const QStringList& DirectionOptions() const { return directionOptions_; }
+    int DirectionIndex() const { return directionIndex_; }
+    void SetDirectionIndex(int value);
+
+    static const QStringList& BackgroundOptions();
+    const QString& Background() const { return background_; }
+    void SetBackground(const QString& value);
+    bool ShowGrid() const { return showGrid_; }
+    void SetShowGrid(bool value);
+    Length GridSpacing() const;
+    void SetGridSpacing(Length value);
+
+    const QString& LabelName() const { return labelName_; }
+    void SetLabelName(const QString& value);
+    const QString& Description() const { return description_; }
+    void SetDescription(const QString& value);
+    const QString& Author() const { return author_; }
+    void SetAuthor(const QString& value);
+    const QString& CreatedText() const { return createdText_; }
+    const QString& ModifiedText() const { return modifiedText_; }
+
+    const LabelPreviewModel& Preview() const { return preview_; }
+    const QString& PreviewText() const { return previewText_; }
+
+    Command* ManagePrintersCommand();
+    Command* CancelCommand();
+    Command* AcceptCommand();
+    bool Accepted() const { return accepted_; }
+
+    // Writes the dialog into the document and gives the chosen printer (remembered by the store).
+    const Printing::PrinterProfile* ApplyTo(Core::LabelDocument& document);
+    // Re-reads the store's printers after the printers screen closed, keeping the choice by name.
+    void ReloadPrinters();
+
+    void ManagePrinters() { emit ManagePrintersRequested(); }
+    void Cancel() { emit CloseRequested(); }
+    void Accept();
+
+    Core::LabelSetup BuildSetup() const;
+
+signals:
+    void CloseRequested();
+    void ManagePrintersRequested();
+
+private:
+    Length Show(int32_t micrometres) const;
+    void TakeLength(Length value, int32_t& field, int32_t minimum);
+    void TakeMargin(Length value, int32_t Core::Margins::*side);
+    void RefreshNumbers();
+    void Refresh();
+    void SelectPrinter(const Printing::PrinterProfile* found);
+
+    Services::PrinterStore& store_;
+    bool loading_ = true;
+    QStringList sections_, memoryOptions_, sensingOptions_, methodOptions_, startCornerOptions_, directionOptions_;
+    int sectionIndex_ = 0;
+    std::vector<Printing::PrinterProfile> printers_;
+    int printerIndex_ = -1;
+    bool useSpeed_ = false;
+    std::optional<double> speed_;
+    bool useDarkness_ = false;
+    std::optional<double> darkness_;
+    bool storageEnabled_ = false;
+    int memoryIndex_ = 0;
+    QString storageName_;
+    Core::LengthUnit unit_ = Core::LengthUnit::Millimeter;
+    int32_t labelWidth_ = 0, labelHeight_ = 0, paperWidth_ = 0, paperHeight_ = 0;
+    int32_t horizontalGap_ = 0, verticalGap_ = 0, cornerRadius_ = 0, gridSpacing_ = 0;
+    Core::Margins margins_;
+    bool landscape_ = false, rotated_ = false, isSheet_ = false;
+    int sensingIndex_ = 0, methodIndex_ = 0;
+    int columns_ = 1, rows_ = 1;
+    int startCornerIndex_ = 0, directionIndex_ = 0;
+    QString background_ = QStringLiteral("#FFFFFF");
+    bool showGrid_ = true;
+    QString labelName_, description_, author_, createdText_, modifiedText_;
+    LabelPreviewModel preview_;
+    QString previewText_;
+    bool accepted_ = false;
+    // What the dialog does not edit, carried through to the set-up and style it writes.
+    Core::LabelSetup original_;
+    Core::DesignStyle originalStyle_;
+    bool cornerRadiusEdited_ = false;
+    Command* manageCommand_ = nullptr;
+    Command* cancelCommand_ = nullptr;
+    Command* acceptCommand_ = nullptr;
+};
+
+}  // namespace TarelBarcode::UI::ViewModels

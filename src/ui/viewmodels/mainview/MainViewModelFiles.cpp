@@ -1,0 +1,355 @@
+#include "ui/viewmodels/mainview/MainViewModel.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/FilePickers.h"
+#include "core/import/LabelImporter.h"
+#include "core/model/TlabSerializer.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+// Coroutines here pass named locals to what they await: GCC 12 mishandles some temporaries
+// inside a co_await expression.
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Core::LabelDocument;
+using Localization::Texts;
+using Services::FilePickers;
+using Services::StorageFile;
+
+namespace {
+
+QString WithoutExtension(const QString& name)
+{
+    return QFileInfo(name).completeBaseName();
+}
+
+// Pictures that no image object (groups included) shows any more are not written.
+void RemoveUnusedResources(LabelDocument& document)
+{
+    QSet<QString> used;
+    for (const Core::LabelObject* object : Core::LabelEditing::Flatten(document.Objects))
+        if (const auto* image = Core::ObjectAs<Core::ImageObject>(object); image && image->ResourceId)
+            used.insert(*image->ResourceId);
+    std::erase_if(document.Resources, [&](const Core::EmbeddedResource& r) { return !used.contains(r.Id); });
+}
+
+// The reader's failure in the user's words; a parser's detail follows on its own line.
+QString Describe(const Core::TlabFormatException& e)
+{
+    const Texts& texts = Texts::Current();
+    const QString key = QStringLiteral("FileError") + Core::EnumName(e.Error());
+    switch (e.Error()) {
+    case Core::TlabError::NewerSchemaVersion:
+        return texts.Format(key, e.Detail().value_or(QString()));
+    case Core::TlabError::MissingSchemaVersion:
+        return texts[key];
+    case Core::TlabError::InvalidFormat:
+        return e.Detail() ? texts[key] + QLatin1Char('\n') + *e.Detail() : texts[key];
+    }
+    return texts[key];
+}
+
+}  // namespace
+
+QCoro::Task<> MainViewModel::ShowMessageAsync(QString title, QString text)
+{
+    if (!dialogs_) co_return;
+    co_await dialogs_->ShowMessageAsync(title, text);
+}
+
+QCoro::Task<bool> MainViewModel::ConfirmDiscardAsync()
+{
+    if (!isDirty_ || !dialogs_) co_return true;
+    const QString name = DocumentDisplayName();
+    const SaveChoice choice = co_await dialogs_->AskSaveChangesAsync(name);
+    switch (choice) {
+    case SaveChoice::Save: {
+        const bool saved = co_await SaveCoreAsync(false);
+        co_return saved;
+    }
+    case SaveChoice::Discard:
+        co_return true;
+    case SaveChoice::Cancel:
+        co_return false;
+    }
+    co_return false;
+}
+
+QCoro::Task<> MainViewModel::NewAsync()
+{
+    if (!dialogs_) co_return;
+    const bool mayReplace = co_await ConfirmDiscardAsync();
+    if (!mayReplace) co_return;
+    LabelSetupRequest request;
+    request.Unit = settings_.Unit;
+    const std::optional<LabelSetupResult> result = co_await dialogs_->LabelSetupAsync(request);
+    if (!result) {
+        ReloadActivePrinter();  // printers may have been edited from inside the wizard
+        co_return;
+    }
+    settings_.Unit = result->Setup.DisplayUnit;
+    SaveSettings();
+    currentFile_.reset();
+    LabelDocument document;
+    document.Created = Now();
+    document.Author = UserName();
+    document.Setup = result->Setup;
+    document.Printer.ProfileName = result->PrinterName;
+    document.Printer.LanguageId = result->LanguageId;
+    document.Printer.Dpi = result->Dpi;
+    SetDocument(std::move(document));
+    ReloadActivePrinter();
+    if (const auto* profile = result->PrinterName ? printerStore_.Find(*result->PrinterName) : nullptr) {
+        activePrinter_ = *profile;
+        NotifyActivePrinter();
+        AdoptPrinter(*activePrinter_);
+        // Adopting the printer is part of making the label, not a step to undo.
+        history_.Reset(document_);
+        SetDirty(false);
+        NotifyCommands();
+    }
+    emit FitRequested();
+}
+
+QCoro::Task<> MainViewModel::NewFromStandardAsync()
+{
+    if (!dialogs_) co_return;
+    const bool mayReplace = co_await ConfirmDiscardAsync();
+    if (!mayReplace) co_return;
+    std::optional<LabelDocument> chosen = co_await dialogs_->StandardGalleryAsync();
+    if (!chosen) co_return;
+    currentFile_.reset();
+    chosen->Author = UserName();
+    if (activePrinter_) chosen->Printer = TargetOf(*activePrinter_);
+    SetDocument(std::move(*chosen));
+    emit FitRequested();
+}
+
+QCoro::Task<> MainViewModel::LabelPropertiesAsync()
+{
+    if (!dialogs_) co_return;
+    const LabelDocument shown = document_;
+    const std::optional<LabelPropertiesResult> result = co_await dialogs_->LabelPropertiesAsync(shown);
+    ReloadActivePrinter();
+    if (!result || !result->ApplyTo) co_return;
+    const std::optional<QString> printer = result->ApplyTo(document_);
+    if (const auto* profile = printer ? printerStore_.Find(*printer) : nullptr) SetActivePrinter(profile);
+    Commit(std::nullopt, true);
+    Notify("LabelSizeText");
+    Notify("DpiText");
+    emit FitRequested();
+}
+
+QCoro::Task<> MainViewModel::OpenAsync()
+{
+    if (!dialogs_) co_return;
+    const bool mayReplace = co_await ConfirmDiscardAsync();
+    if (!mayReplace) co_return;
+    const StorageFile file = co_await FilePickers::OpenLabelAsync(dialogs_->Storage());
+    if (!file) co_return;
+    co_await OpenFileAsync(file);
+}
+
+QCoro::Task<> MainViewModel::OpenFileAsync(StorageFile file)
+{
+    const QString name = file->Name();
+    std::optional<QString> failure;
+    try {
+        const QByteArray content = file->ReadAll();
+        co_await OpenCoreAsync(name, content, file);
+    } catch (const Core::TlabFormatException& e) {
+        failure = Describe(e);
+    } catch (const Services::StorageError& e) {
+        failure = e.Message();
+    }
+    if (failure) {
+        const QString title = Texts::Current()["CmdOpen"];
+        const QString text = Texts::Current().Format("FileOpenFailed", name, *failure);
+        co_await ShowMessageAsync(title, text);
+    }
+}
+
+QCoro::Task<> MainViewModel::OpenBytesAsync(QString name, QByteArray content)
+{
+    std::optional<QString> failure;
+    try {
+        const StorageFile none;
+        co_await OpenCoreAsync(name, content, none);
+    } catch (const Core::TlabFormatException& e) {
+        failure = Describe(e);
+    }
+    if (failure) {
+        const QString title = Texts::Current()["CmdOpen"];
+        const QString text = Texts::Current().Format("FileOpenFailed", name, *failure);
+        co_await ShowMessageAsync(title, text);
+    }
+}
+
+QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, StorageFile file)
+{
+    if (IsZplFile(name, content)) {
+        const QString labelName = WithoutExtension(name);
+        const std::optional<QByteArray> code = content;
+        co_await ImportZplAsync(labelName, code);
+        co_return;
+    }
+    LabelDocument document = Core::TlabSerializer::Deserialize(content);
+    if (!document.Name) document.Name = WithoutExtension(name);
+    currentFile_ = file;
+    SetDocument(std::move(document));
+    if (file) RememberRecent(file);
+    if (const auto& profileName = document_.Printer.ProfileName)
+        if (const auto* profile = printerStore_.Find(*profileName)) {
+            activePrinter_ = *profile;
+            NotifyActivePrinter();
+        }
+    SelectLanguageOf(document_.Printer.LanguageId);
+    emit FitRequested();
+}
+
+bool MainViewModel::IsZplFile(const QString& name, const QByteArray& content) const
+{
+    if (name.size() >= 5 && name.endsWith(QLatin1String(".tlab"), Qt::CaseInsensitive)) return false;
+    const auto detected =
+        parts_.DetectPrinterCode ? parts_.DetectPrinterCode(content) : Core::LabelImporter::Detect(content);
+    return detected.has_value();
+}
+
+QCoro::Task<> MainViewModel::ImportZplAsync()
+{
+    if (!dialogs_) co_return;
+    const bool mayReplace = co_await ConfirmDiscardAsync();
+    if (!mayReplace) co_return;
+    const QString name = Texts::Current()["ImpPastedName"];
+    const std::optional<QByteArray> none;
+    co_await ImportZplAsync(name, none);
+}
+
+QCoro::Task<> MainViewModel::ImportZplAsync(QString name, std::optional<QByteArray> content)
+{
+    if (!dialogs_) co_return;
+    ImportRequest request;
+    request.Name = name;
+    request.Content = content;
+    request.Dpi = activePrinter_ ? activePrinter_->Dpi : document_.Printer.Dpi;
+    std::optional<LabelDocument> imported = co_await dialogs_->ImportZplAsync(request);
+    if (!imported) co_return;
+    if (activePrinter_ && activePrinter_->Dpi == imported->Printer.Dpi)
+        imported->Printer.ProfileName = activePrinter_->Name;
+    currentFile_.reset();
+    SetDocument(std::move(*imported));
+    // An imported label exists in no label file yet: leaving it must ask first.
+    SetDirty(true);
+    SelectLanguageOf(document_.Printer.LanguageId);
+    emit FitRequested();
+}
+
+QCoro::Task<> MainViewModel::SaveAsync()
+{
+    co_await SaveCoreAsync(false);
+}
+
+QCoro::Task<> MainViewModel::SaveAsAsync()
+{
+    co_await SaveCoreAsync(true);
+}
+
+QCoro::Task<bool> MainViewModel::SaveCoreAsync(bool saveAs)
+{
+    if (!dialogs_) co_return false;
+    StorageFile target = currentFile_;
+    if (saveAs || !target) {
+        const QString suggested = DocumentDisplayName();
+        target = co_await FilePickers::SaveLabelAsync(dialogs_->Storage(), suggested);
+        if (!target) co_return false;
+    }
+
+    // A failed write leaves the label as it was before the save: name and dates come back.
+    const std::optional<QString> previousName = document_.Name;
+    const std::optional<QDateTime> previousCreated = document_.Created;
+    const std::optional<QDateTime> previousModified = document_.Modified;
+    std::optional<QString> failure;
+    try {
+        document_.Name = WithoutExtension(target->Name());
+        const QDateTime now = Now();
+        document_.Modified = now;
+        if (!document_.Created) document_.Created = now;
+        RemoveUnusedResources(document_);
+        const QByteArray bytes = Core::TlabSerializer::Serialize(document_);
+        target->WriteAll(bytes);
+    } catch (const Services::StorageError& e) {
+        failure = e.Message();
+    }
+    if (failure) {
+        document_.Name = previousName;
+        document_.Created = previousCreated;
+        document_.Modified = previousModified;
+        const QString title = Texts::Current()["CmdSave"];
+        const QString text = Texts::Current().Format("FileSaveFailed", target->Name(), *failure);
+        co_await ShowMessageAsync(title, text);
+        co_return false;
+    }
+    currentFile_ = target;
+    RememberRecent(target);
+    history_.Commit(document_, std::nullopt);
+    SetDirty(false);
+    Notify("WindowTitle");
+    NotifyCommands();
+    co_return true;
+}
+
+QCoro::Task<> MainViewModel::CloseLabelAsync()
+{
+    const bool mayReplace = co_await ConfirmDiscardAsync();
+    if (!mayReplace) co_return;
+    LabelDocument document;
+    if (activePrinter_) document.Printer = TargetOf(*activePrinter_);
+    currentFile_.reset();
+    SetDocument(std::move(document));
+    emit FitRequested();
+}
+
+void MainViewModel::LoadRecent()
+{
+    recentFiles_.clear();
+    for (const QString& path : std::as_const(settings_.RecentFiles)) {
+        if (static_cast<int32_t>(recentFiles_.size()) >= MaxRecentFiles) break;
+        if (QFileInfo(path).isFile()) recentFiles_.push_back(RecentFile{path});
+    }
+    Notify("RecentFiles");
+    Notify("HasRecentFiles");
+}
+
+void MainViewModel::RememberRecent(const StorageFile& file)
+{
+    const std::optional<QString> path = file ? file->LocalPath() : std::nullopt;
+    if (!path) return;
+    // Paths are case-sensitive here: two names that differ in case are two files.
+    settings_.RecentFiles.removeAll(*path);
+    settings_.RecentFiles.prepend(*path);
+    while (settings_.RecentFiles.size() > MaxRecentFiles) settings_.RecentFiles.removeLast();
+    SaveSettings();
+}
+
+QCoro::Task<> MainViewModel::OpenRecentAsync(RecentFile entry)
+{
+    if (entry.Path.isEmpty() || !dialogs_) co_return;
+    SetRibbonIndex(1);
+    const bool mayReplace = co_await ConfirmDiscardAsync();
+    if (!mayReplace) co_return;
+    const QString path = entry.Path;
+    const StorageFile file = co_await FilePickers::FileFromPathAsync(dialogs_->Storage(), path);
+    if (!file) {
+        settings_.RecentFiles.removeAll(path);
+        SaveSettings();
+        const QString title = Texts::Current()["CmdOpen"];
+        const QString text = Texts::Current().Format("FileRecentMissing", path);
+        co_await ShowMessageAsync(title, text);
+        co_return;
+    }
+    co_await OpenFileAsync(file);
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,710 @@
+#include "ui/viewmodels/print/PrintViewModel.h"
+
+#include "app/localization/Texts.h"
+#include "core/editing/LabelValidator.h"
+#include "core/languages/JobCompiler.h"
+#include "core/languages/PrintLayout.h"
+#include "core/languages/PrinterLanguages.h"
+#include "core/languages/RecordCompiler.h"
+#include "core/languages/ZplCompiler.h"
+#include "core/values/PromptCheck.h"
+#include "ui/viewmodels/common/Rounding.h"
+#include "ui/viewmodels/printers/PrintProgressViewModel.h"
+
+#include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Localization::Texts;
+using Printing::PrinterProfile;
+
+namespace {
+
+const char* const FillOrderKeys[] = {"OrderHTopLeft", "OrderHTopRight", "OrderHBottomLeft", "OrderHBottomRight",
+                                     "OrderVTopLeft", "OrderVTopRight", "OrderVBottomLeft", "OrderVBottomRight"};
+
+int32_t ClampedCount(const PrintViewModel::OptionalDecimal& value, int64_t hi)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value.value_or(Core::Decimal(1)).ToInt64Clamped(1, hi), 1, hi));
+}
+
+// Millimetres in the system's own culture, as the roll texts show them.
+QString Millimetres(int64_t micrometres, const char* pattern)
+{
+    const double mm = static_cast<double>(micrometres) / 1000.0;
+    if (QLatin1String(pattern) == QLatin1String("0.#")) {
+        QString text = QLocale::system().toString(mm, 'f', 1);
+        const QString zero = QLocale::system().decimalPoint() + QLatin1Char('0');
+        if (text.endsWith(zero)) text.chop(zero.size());
+        return text;
+    }
+    return QLocale::system().toString(mm, 'f', 1);
+}
+
+}  // namespace
+
+// ---- Prompt items
+
+PromptItem::PromptItem(QString name, QString label, const Core::Variable& variable, QString value, QObject* parent)
+    : ObservableObject(parent),
+      name_(std::move(name)),
+      label_(std::move(label)),
+      variable_(Core::CloneOf(variable)),
+      value_(std::move(value))
+{}
+
+bool PromptItem::IsCounter() const
+{
+    return dynamic_cast<const Core::CounterVariable*>(variable_.get()) != nullptr;
+}
+
+void PromptItem::SetError(const QString& error)
+{
+    if (SetProperty(error_, error, "Error")) Notify("HasError");
+}
+
+QString PromptItem::Validate() const
+{
+    std::optional<Core::PromptProblem> problem;
+    if (IsCounter())
+        problem = Core::PromptCheck::CounterStart(value_);
+    else if (const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(variable_.get()))
+        problem = Core::PromptCheck::Keyboard(*keyboard, value_);
+    if (!problem) return {};
+    const Texts& texts = Texts::Current();
+    return problem->Argument ? texts.Format(problem->Key, *problem->Argument) : texts[problem->Key];
+}
+
+// ---- Construction
+
+PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<PrinterProfile>& profiles,
+                               const PrinterProfile* selected, Services::StoredFormats* storedFormats,
+                               Data::DataAccess* data, PrintPageParts parts, QObject* parent)
+    : ObservableObject(parent),
+      document_(document),
+      storedFormats_(storedFormats),
+      data_(data),
+      parts_(std::move(parts))
+{
+    const Texts& texts = Texts::Current();
+    for (const char* key : FillOrderKeys) fillOrders_.append(texts[QString::fromLatin1(key)]);
+    progress_ = new PrintProgressViewModel(this);
+    for (const PrinterProfile& profile : profiles) printers_.Append(profile);
+
+    const Core::PrintDefaults& defaults = document_.PrintDefaults;
+    useDarkness_ = defaults.Darkness.has_value();
+    darkness_ = Core::Decimal(defaults.Darkness.value_or(15));
+    useSpeed_ = defaults.Speed.has_value();
+    speed_ = Core::Decimal(defaults.Speed.value_or(4));
+
+    for (const auto& variable : document_.Variables) {
+        PromptItem* item = nullptr;
+        if (const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(variable.get())) {
+            if (!keyboard->PromptAtPrint) continue;
+            const QString label =
+                keyboard->PromptText && !keyboard->PromptText->isEmpty() ? *keyboard->PromptText : keyboard->Name;
+            item = new PromptItem(keyboard->Name, label, *keyboard, keyboard->InitialValue.value_or(QString()), this);
+        } else if (const auto* counter = dynamic_cast<const Core::CounterVariable*>(variable.get())) {
+            item = new PromptItem(counter->Name, texts.Format(QStringLiteral("PrintCounterStart"), counter->Name),
+                                  *counter, QString::number(counter->InitialValue), this);
+        }
+        if (!item) continue;
+        connect(item, &ObservableObject::PropertyChanged, this, [this, item](const QString& name) {
+            if (name == QLatin1String("Value")) OnPromptChanged(item);
+        });
+        prompts_.append(item);
+    }
+
+    for (qsizetype i = 0; i < printers_.Count(); ++i) {
+        if (selected ? printers_.At(i).Name == selected->Name : true) {
+            printerIndex_ = static_cast<int>(i);
+            break;
+        }
+    }
+
+    if (HasDataSource()) LoadRecordsAsync();
+}
+
+PrintViewModel::~PrintViewModel() = default;
+
+QDateTime PrintViewModel::Now() const
+{
+    return parts_.Now ? parts_.Now() : QDateTime::currentDateTime();
+}
+
+// ---- Printer
+
+const PrinterProfile* PrintViewModel::Printer() const
+{
+    return printerIndex_ >= 0 && printerIndex_ < printers_.Count() ? &printers_.At(printerIndex_) : nullptr;
+}
+
+void PrintViewModel::SetPrinter(const PrinterProfile* profile)
+{
+    int index = -1;
+    for (qsizetype i = 0; profile && i < printers_.Count(); ++i)
+        if (&printers_.At(i) == profile) index = static_cast<int>(i);
+    SetPrinterIndex(index);
+}
+
+void PrintViewModel::SetPrinterIndex(int index)
+{
+    if (index < -1 || index >= printers_.Count()) index = -1;
+    if (index == printerIndex_) return;
+    printerIndex_ = index;
+    Rebuild();
+    Notify("Printer");
+    NotifyPrintCommands();
+}
+
+void PrintViewModel::ReloadPrinters(const std::vector<PrinterProfile>& profiles, const PrinterProfile* selected)
+{
+    // The selected profile may live in the list being replaced.
+    const std::optional<QString> wanted = selected ? std::optional<QString>(selected->Name) : std::nullopt;
+    printerIndex_ = -1;
+    printers_.Clear();
+    for (const PrinterProfile& profile : profiles) printers_.Append(profile);
+    Notify("Printers");
+    Notify("HasPrinters");
+    int index = printers_.Count() > 0 ? 0 : -1;
+    for (qsizetype i = 0; wanted && i < printers_.Count(); ++i)
+        if (printers_.At(i).Name == *wanted) {
+            index = static_cast<int>(i);
+            break;
+        }
+    // The old row is gone, so the choice counts as new even at the same index.
+    printerIndex_ = -2;
+    SetPrinterIndex(index);
+    if (printerIndex_ == -2) printerIndex_ = -1;
+}
+
+// ---- Settings
+
+void PrintViewModel::SetQuantity(const OptionalDecimal& value)
+{
+    SetJobSetting(quantity_, value, "Quantity");
+}
+
+void PrintViewModel::SetCopies(const OptionalDecimal& value)
+{
+    SetJobSetting(copies_, value, "Copies");
+}
+
+void PrintViewModel::SetSets(const OptionalDecimal& value)
+{
+    SetJobSetting(sets_, value, "Sets");
+}
+
+void PrintViewModel::SetSpeed(const OptionalDecimal& value)
+{
+    SetJobSetting(speed_, value, "Speed");
+}
+
+void PrintViewModel::SetDarkness(const OptionalDecimal& value)
+{
+    SetJobSetting(darkness_, value, "Darkness");
+}
+
+void PrintViewModel::SetUseSpeed(bool value)
+{
+    SetJobSetting(useSpeed_, value, "UseSpeed");
+}
+
+void PrintViewModel::SetUseDarkness(bool value)
+{
+    SetJobSetting(useDarkness_, value, "UseDarkness");
+}
+
+int32_t PrintViewModel::CurrentQuantity() const
+{
+    return ClampedCount(quantity_, 99999);
+}
+
+int32_t PrintViewModel::CurrentCopies() const
+{
+    return ClampedCount(copies_, 9999);
+}
+
+int32_t PrintViewModel::CurrentSets() const
+{
+    return ClampedCount(sets_, 9999);
+}
+
+bool PrintViewModel::AsksQuantity() const
+{
+    return !document_.DataSource || document_.DataSource->CopiesMode == Core::DataCopiesMode::SameRecord;
+}
+
+QString PrintViewModel::CopiesText() const
+{
+    if (!document_.DataSource) return {};
+    const Core::DataSourceBinding& binding = *document_.DataSource;
+    const Texts& texts = Texts::Current();
+    if (binding.CopiesMode == Core::DataCopiesMode::Fixed)
+        return texts.Format(QStringLiteral("PrintCopiesFixed"), binding.Copies);
+    if (binding.CopiesMode == Core::DataCopiesMode::FromField)
+        return texts.Format(QStringLiteral("PrintCopiesField"),
+                            binding.QuantityField && !binding.QuantityField->isEmpty() ? *binding.QuantityField
+                                                                                       : QStringLiteral("—"));
+    return {};
+}
+
+QString PrintViewModel::StoredPath() const
+{
+    return Core::ZplCompiler::StoredPath(document_.Storage, document_.Name);
+}
+
+int PrintViewModel::ErrorCount() const
+{
+    return static_cast<int>(std::count_if(warnings_.Items().begin(), warnings_.Items().end(),
+                                          [](const auto& w) { return w.Severity == Core::WarningSeverity::Error; }));
+}
+
+QString PrintViewModel::WarningSummary() const
+{
+    const int errors = ErrorCount();
+    const auto warnings =
+        static_cast<int>(std::count_if(warnings_.Items().begin(), warnings_.Items().end(),
+                                       [](const auto& w) { return w.Severity == Core::WarningSeverity::Warning; }));
+    if (errors == 0 && warnings == 0) return {};
+    return Texts::Current().Format(QStringLiteral("PrintCheckSummary"), errors, warnings);
+}
+
+void PrintViewModel::SetStatus(const QString& text, bool isError)
+{
+    SetStatusIsError(isError);
+    SetStatusText(text);
+}
+
+void PrintViewModel::SetIsBusy(bool value)
+{
+    if (!SetProperty(isBusy_, value, "IsBusy")) return;
+    NotifyPrintCommands();
+}
+
+void PrintViewModel::SetIsTooWide(bool value)
+{
+    if (!SetProperty(isTooWide_, value, "IsTooWide")) return;
+    NotifyPrintCommands();
+}
+
+void PrintViewModel::SetLoadingCount(int count)
+{
+    const bool was = IsLoadingRecords();
+    pendingLoads_ = std::max(0, count);
+    if (was == IsLoadingRecords()) return;
+    Notify("IsLoadingRecords");
+    NotifyPrintCommands();
+}
+
+bool PrintViewModel::CanPrint() const
+{
+    return Printer() && !isBusy_ && !IsLoadingRecords() && !isTooWide_;
+}
+
+void PrintViewModel::NotifyPrintCommands()
+{
+    if (print_) print_->NotifyCanExecuteChanged();
+    if (storeFormat_) storeFormat_->NotifyCanExecuteChanged();
+}
+
+// ---- Jobs
+
+Core::TextMap PrintViewModel::PromptValues() const
+{
+    Core::TextMap values;
+    for (const PromptItem* item : prompts_) values.insert_or_assign(item->Name(), item->Value());
+    return values;
+}
+
+Core::PrintJobSettings PrintViewModel::PageSettings(int32_t dpi) const
+{
+    Core::PrintJobSettings settings;
+    settings.Quantity = CurrentQuantity();
+    settings.Copies = CurrentCopies();
+    settings.Sets = CurrentSets();
+    settings.Dpi = dpi;
+    settings.FixedTime = Now();
+    settings.Values = PromptValues();
+    settings.Records = SelectedRecords();
+    return settings;
+}
+
+Core::PrintJob PrintViewModel::BaseJob(const PrinterProfile& profile) const
+{
+    Core::PrintJobSettings settings = PageSettings(profile.Dpi);
+    settings.PrinterHasRfid = profile.HasRfid;
+    return Core::PrintJob(std::move(settings));
+}
+
+Core::PrintJob PrintViewModel::CurrentJob(const PrinterProfile& profile) const
+{
+    Core::PrintJob job = BaseJob(profile);
+    return reservedStarts_ ? Core::GlobalCounters::WithStarts(job, *reservedStarts_) : job;
+}
+
+Core::PrintJob PrintViewModel::PrinterJobOrDefault() const
+{
+    if (const PrinterProfile* printer = Printer()) return CurrentJob(*printer);
+    return Core::PrintJob(PageSettings(document_.Printer.Dpi));
+}
+
+void PrintViewModel::ApplyDefaults()
+{
+    Core::PrintDefaults& defaults = document_.PrintDefaults;
+    defaults.Darkness = useDarkness_
+        ? std::optional<int32_t>(static_cast<int32_t>(darkness_.value_or(Core::Decimal(15)).ToInt64Clamped(0, 30)))
+        : std::nullopt;
+    defaults.Speed = useSpeed_
+        ? std::optional<int32_t>(static_cast<int32_t>(speed_.value_or(Core::Decimal(4)).ToInt64Clamped(1, 14)))
+        : std::nullopt;
+}
+
+// ---- Rebuild
+
+void PrintViewModel::Rebuild()
+{
+    warnings_.Clear();
+    Notify("ErrorCount");
+    Notify("WarningSummary");
+    if (suspendRebuild_) return;
+    errorsConfirmed_ = largeConfirmed_ = notReadyAcknowledged_ = false;
+    SetStatusText(QString());
+
+    // One job and one expansion for the preview, the counts and the compile.
+    const Core::PrintJob job = PrinterJobOrDefault();
+    auto [expandedDocument, expandedJob] = Core::JobCompiler::Expand(document_, job);
+    const int32_t pages = Core::JobCompiler::Pages(expandedDocument, expandedJob);
+    RefreshPreview(std::move(expandedDocument), std::move(expandedJob));
+    UpdateRowsText(job, pages);
+
+    const PrinterProfile* printer = Printer();
+    const Core::IPrinterLanguage* language = printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr;
+    if (!language) {
+        // Nothing compiled: nothing may be sent, and no earlier result may pass for this one.
+        SetText(code_, QString(), "Code");
+        SetText(summary_, QString(), "Summary");
+        sendBytes_.clear();
+        lastResult_.reset();
+        storeFirst_ = false;
+        SetText(storageNote_, QString(), "StorageNote");
+        Notify("IsStorageMode");
+        return;
+    }
+
+    ApplyDefaults();
+    lastResult_ = Core::JobCompiler::Compile(*language, document_, job, parts_.Compile);
+    const Core::CompileResult& result = *lastResult_;
+    const QString storedPath = StoredPath();
+    storeFirst_ = result.StoredFormat.has_value()
+        && !(storedFormats_ && storedFormats_->IsStored(printer->Name, storedPath, *result.StoredFormat));
+
+    QString text;
+    if (!result.StoredFormat) {
+        text = result.Text;
+        sendBytes_ = result.Data;
+    } else if (storeFirst_) {
+        text = result.Text;
+        sendBytes_ = result.Text.toUtf8();
+    } else {
+        text = result.Recall.value_or(QString());
+        sendBytes_ = text.toUtf8();
+    }
+    const Texts& texts = Texts::Current();
+    if (text.size() > MaxCodeCharacters)
+        text = text.left(MaxCodeCharacters) + QLatin1Char('\n')
+            + texts.Format(QStringLiteral("PrintCodeTruncated"),
+                           static_cast<qlonglong>(text.size() - MaxCodeCharacters));
+    SetText(code_, text, "Code");
+    SetText(summary_,
+            texts.Format(QStringLiteral("PrintSummary"), language->DisplayName(), printer->Dpi,
+                         printer->ConnectionText(), static_cast<qlonglong>(sendBytes_.size())),
+            "Summary");
+    QString note;
+    if (result.StoredFormat)
+        note = texts.Format(storeFirst_ ? QStringLiteral("PrintStorageFirst") : QStringLiteral("PrintStorageRecall"),
+                            storedPath);
+    SetText(storageNote_, note, "StorageNote");
+    Notify("IsStorageMode");
+
+    const std::vector<Core::PrintWarning> merged =
+        Core::LabelValidator::Merge(Core::LabelValidator::Validate(document_, printer->Dpi), result.Warnings);
+    const bool dropNoRecords = HasDataSource() && loadedTable_
+        && std::none_of(loaded_.begin(), loaded_.end(), [](const RecordRow* row) { return row->IsSelected(); });
+    for (const Core::PrintWarning& warning : merged)
+        if (!(dropNoRecords && warning.Code == Core::WarningCode::DataNoRecords)) warnings_.Append(warning);
+    Notify("ErrorCount");
+    Notify("WarningSummary");
+}
+
+void PrintViewModel::UpdateRowsText(const Core::PrintJob& job, int32_t pages)
+{
+    const Core::LabelSetup& setup = document_.Setup;
+    const Texts& texts = Texts::Current();
+    const int32_t width = Core::PrintLayout::PageWidth(setup);
+    const PrinterProfile* printer = Printer();
+    const bool tooWide = printer && printer->MaxPrintWidth && *printer->MaxPrintWidth < width;
+    SetIsTooWide(tooWide);
+    SetText(tooWideText_,
+            tooWide ? texts.Format(QStringLiteral("PrintTooWide"), Millimetres(width, "0.0"),
+                                   Millimetres(*printer->MaxPrintWidth, "0.#"))
+                    : QString(),
+            "TooWideText");
+
+    const int32_t cells = Core::PrintLayout::CellsPerPage(setup);
+    const int64_t labels = Core::RecordCompiler::TotalLabels(document_, job);
+    const int64_t copies = Core::JobCompiler::Clamped(job.Copies());
+    const int64_t sets = Core::JobCompiler::Clamped(job.Sets());
+    const int64_t printed = labels * copies * sets;
+    SetText(labelsToPrintText_,
+            HasDataSource() ? texts.Format(QStringLiteral("PrintLabelsToPrint"),
+                                           texts.Culture().toString(static_cast<qlonglong>(printed)))
+                            : QString(),
+            "LabelsToPrintText");
+
+    QString rows;
+    if (job.Copies() <= 1 && job.Sets() <= 1) {
+        if (cells != 1) rows = texts.Format(QStringLiteral("PrintRowsText"), static_cast<qlonglong>(labels), pages);
+    } else if (cells == 1) {
+        rows =
+            texts.Format(QStringLiteral("PrintTotalText"), static_cast<qlonglong>(labels),
+                         static_cast<qlonglong>(copies), static_cast<qlonglong>(sets), static_cast<qlonglong>(printed));
+    } else {
+        rows = texts.Format(QStringLiteral("PrintTotalRowsText"), static_cast<qlonglong>(labels),
+                            static_cast<qlonglong>(copies), static_cast<qlonglong>(sets),
+                            static_cast<qlonglong>(printed), static_cast<qlonglong>(int64_t{pages} * sets));
+    }
+    SetText(rowsText_, rows, "RowsText");
+}
+
+// ---- Roll settings
+
+PrintViewModel::OptionalDecimal PrintViewModel::RollColumns() const
+{
+    return Core::Decimal(std::max(1, document_.Setup.Grid.Columns));
+}
+
+PrintViewModel::OptionalDecimal PrintViewModel::ColumnGap() const
+{
+    return MillimetresOf(document_.Setup.Grid.HorizontalGap);
+}
+
+PrintViewModel::OptionalDecimal PrintViewModel::LeftMargin() const
+{
+    return MillimetresOf(document_.Setup.Margins.Left);
+}
+
+bool PrintViewModel::HasColumns() const
+{
+    return document_.Setup.Grid.Columns >= 2 || document_.Setup.Grid.Rows > 1;
+}
+
+bool PrintViewModel::FillConsecutive() const
+{
+    return document_.Setup.Grid.Fill == Core::GridFill::Consecutive;
+}
+
+bool PrintViewModel::FillSame() const
+{
+    return document_.Setup.Grid.Fill == Core::GridFill::SameInRow;
+}
+
+int PrintViewModel::FillOrderIndex() const
+{
+    const Core::LabelGrid& grid = document_.Setup.Grid;
+    return static_cast<int>(grid.StartCorner) + (grid.Direction == Core::FillDirection::Vertical ? 4 : 0);
+}
+
+namespace {
+
+int32_t Micrometres(const PrintViewModel::OptionalDecimal& millimetres)
+{
+    const Core::Decimal mm = std::clamp(millimetres.value_or(Core::Decimal(0)), Core::Decimal(0), Core::Decimal(100));
+    return NearestInt32(mm * Core::Decimal(1000));
+}
+
+}  // namespace
+
+void PrintViewModel::SetRollColumns(const OptionalDecimal& value)
+{
+    const auto columns = static_cast<int32_t>(value.value_or(Core::Decimal(1)).ToInt64Clamped(1, 6));
+    if (columns == document_.Setup.Grid.Columns) return;
+    document_.Setup.Grid.Columns = columns;
+    ColumnsChanged();
+}
+
+void PrintViewModel::SetColumnGap(const OptionalDecimal& value)
+{
+    const int32_t gap = Micrometres(value);
+    if (gap == document_.Setup.Grid.HorizontalGap) return;
+    document_.Setup.Grid.HorizontalGap = gap;
+    ColumnsChanged();
+}
+
+void PrintViewModel::SetLeftMargin(const OptionalDecimal& value)
+{
+    const int32_t left = Micrometres(value);
+    const Core::Margins& old = document_.Setup.Margins;
+    if (left == old.Left) return;
+    document_.Setup.Margins = Core::Margins(left, old.Top, old.Right, old.Bottom);
+    ColumnsChanged();
+}
+
+void PrintViewModel::SetFillConsecutive(bool value)
+{
+    if (!value || FillConsecutive()) return;
+    document_.Setup.Grid.Fill = Core::GridFill::Consecutive;
+    ColumnsChanged();
+}
+
+void PrintViewModel::SetFillSame(bool value)
+{
+    if (!value || FillSame()) return;
+    document_.Setup.Grid.Fill = Core::GridFill::SameInRow;
+    ColumnsChanged();
+}
+
+void PrintViewModel::SetFillOrderIndex(int index)
+{
+    if (index < 0 || index > 7 || index == FillOrderIndex()) return;
+    document_.Setup.Grid.Direction = index > 3 ? Core::FillDirection::Vertical : Core::FillDirection::Horizontal;
+    document_.Setup.Grid.StartCorner = static_cast<Core::StartCorner>(index % 4);
+    ColumnsChanged();
+}
+
+void PrintViewModel::ColumnsChanged()
+{
+    for (const char* name : {"RollColumns", "ColumnGap", "LeftMargin", "HasColumns", "FillConsecutive", "FillSame",
+                             "FillOrderIndex", "RollWidthText"})
+        Notify(name);
+    Rebuild();
+}
+
+QString PrintViewModel::RollWidthText() const
+{
+    const Core::LabelSetup& setup = document_.Setup;
+    return Texts::Current().Format(
+        QStringLiteral("PrintRollWidth"), Millimetres(Core::PrintLayout::PageWidth(setup), "0.0"),
+        std::max(1, setup.Grid.Columns), Millimetres(Core::PrintLayout::PrintedWidth(setup), "0.0"),
+        Millimetres(setup.Grid.HorizontalGap, "0.0"),
+        Millimetres(static_cast<int64_t>(setup.Margins.Left) + setup.Margins.Right, "0.0"));
+}
+
+// ---- Commands
+
+namespace {
+
+template <class T, class... Args>
+T* MakeOnce(T*& slot, QObject* parent, Args&&... args)
+{
+    if (!slot) slot = new T(std::forward<Args>(args)..., parent);
+    return slot;
+}
+
+}  // namespace
+
+AsyncCommand* PrintViewModel::PrintCommand()
+{
+    return MakeOnce(
+        print_, this, [this](QVariant) { return PrintAsync(); }, [this](const QVariant&) { return CanPrint(); });
+}
+
+AsyncCommand* PrintViewModel::StoreFormatCommand()
+{
+    return MakeOnce(
+        storeFormat_, this, [this](QVariant) { return StoreFormatAsync(); },
+        [this](const QVariant&) { return CanPrint(); });
+}
+
+Command* PrintViewModel::ManagePrintersCommand()
+{
+    return MakeOnce(
+        managePrinters_, this, [this](const QVariant&) { ManagePrinters(); }, Command::Predicate());
+}
+
+Command* PrintViewModel::ShowObjectCommand()
+{
+    return MakeOnce(
+        showObject_, this,
+        [this](const QVariant& parameter) {
+            bool ok = false;
+            const int row = parameter.toInt(&ok);
+            if (ok && row >= 0 && row < static_cast<int>(warnings_.Items().size()))
+                ShowObject(&warnings_.Items()[static_cast<size_t>(row)]);
+        },
+        Command::Predicate());
+}
+
+void PrintViewModel::ShowObject(const Core::PrintWarning* warning)
+{
+    if (warning && warning->ObjectName && !warning->ObjectName->isEmpty()) emit ObjectRequested(*warning->ObjectName);
+}
+
+AsyncCommand* PrintViewModel::LoadRecordsCommand()
+{
+    return MakeOnce(
+        loadRecords_, this, [this](QVariant) { return LoadRecordsAsync(); }, Command::Predicate());
+}
+
+Command* PrintViewModel::SelectRecordsCommand()
+{
+    return MakeOnce(
+        selectRecords_, this,
+        [this](const QVariant& parameter) {
+            SelectRecords(parameter.isValid() && !parameter.isNull() ? std::optional<bool>(parameter.toBool())
+                                                                     : std::nullopt);
+        },
+        Command::Predicate());
+}
+
+Command* PrintViewModel::FindScannedCommand()
+{
+    return MakeOnce(
+        findScanned_, this, [this](const QVariant&) { FindScanned(); }, Command::Predicate());
+}
+
+AsyncCommand* PrintViewModel::ScanWithCameraCommand()
+{
+    return MakeOnce(
+        scanWithCamera_, this, [this](QVariant) { return ScanWithCameraAsync(); }, Command::Predicate());
+}
+
+Command* PrintViewModel::ZoomInCommand()
+{
+    return MakeOnce(
+        zoomIn_, this, [this](const QVariant&) { ZoomIn(); }, [this](const QVariant&) { return previewZoom_ < 6; });
+}
+
+Command* PrintViewModel::ZoomOutCommand()
+{
+    return MakeOnce(
+        zoomOut_, this, [this](const QVariant&) { ZoomOut(); }, [this](const QVariant&) { return previewZoom_ > 0.5; });
+}
+
+Command* PrintViewModel::ZoomFitCommand()
+{
+    return MakeOnce(
+        zoomFit_, this, [this](const QVariant&) { ZoomFit(); }, Command::Predicate());
+}
+
+Command* PrintViewModel::PreviewPreviousCommand()
+{
+    return MakeOnce(
+        previewPrevious_, this, [this](const QVariant&) { PreviewPrevious(); },
+        [this](const QVariant&) { return previewIndex_ > 0; });
+}
+
+Command* PrintViewModel::PreviewNextCommand()
+{
+    return MakeOnce(
+        previewNext_, this, [this](const QVariant&) { PreviewNext(); },
+        [this](const QVariant&) {
+            return previewJob_ && PreviewDocument()
+                && previewIndex_ < Core::RecordCompiler::TotalLabels(*PreviewDocument(), *previewJob_) - 1;
+        });
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

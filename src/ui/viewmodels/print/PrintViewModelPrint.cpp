@@ -1,0 +1,397 @@
+#include "ui/viewmodels/print/PrintViewModel.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/PrintErrors.h"
+#include "app/services/PrinterStatusText.h"
+#include "core/languages/JobCompiler.h"
+#include "core/languages/PrinterLanguages.h"
+#include "core/model/TlabSerializer.h"
+#include "printing/Cancellation.h"
+#include "printing/PrintException.h"
+#include "printing/PrintMonitor.h"
+#include "printing/PrinterStatus.h"
+#include "printing/PrinterTransports.h"
+#include "ui/viewmodels/mainview/GlobalReservationError.h"
+#include "ui/viewmodels/printers/PrintProgressViewModel.h"
+
+#include <QCryptographicHash>
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcorofuture.h>
+
+#include <cmath>
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Localization::Texts;
+using Printing::PrinterProfile;
+
+namespace {
+
+const char* const SendingKey = "PrinterSending";
+
+// The printer's failure as its text, or none when every byte went.
+QCoro::Task<std::optional<QString>> SendAsync(PrinterProfile printer, QByteArray bytes)
+{
+    try {
+        std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
+        co_await transport->SendAsync(bytes);
+    } catch (const Printing::PrintException& e) {
+        co_return PrintErrors::Describe(e);
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+// What makes up the bytes of a job, except the clock: the label, the page's job settings and the
+// printer they are compiled for. Two equal fingerprints compile to the same code.
+QString PrintViewModel::Fingerprint(const PrinterProfile& profile) const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(Core::TlabSerializer::Serialize(document_));
+    const Core::PrintJob job = BaseJob(profile);
+    QStringList parts{QString::number(job.Quantity()),
+                      QString::number(job.Copies()),
+                      QString::number(job.Sets()),
+                      profile.Name,
+                      profile.LanguageId,
+                      QString::number(profile.Dpi),
+                      profile.ConnectionText()};
+    for (const auto& [name, value] : job.Values()) parts << name << value;
+    if (job.Records())
+        for (const Core::PrintRecord& record : *job.Records()) {
+            parts << QString::number(record.Copies);
+            for (const auto& [name, value] : record.Fields) parts << name << value;
+        }
+    for (QString& part : parts) part = QString::number(part.size()) + QLatin1Char(':') + part;
+    hash.addData(parts.join(QChar(0)).toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QCoro::Task<> PrintViewModel::PrintAsync()
+{
+    const PrinterProfile* chosen = Printer();
+    if (!chosen) co_return;
+    const PrinterProfile printer = *chosen;
+    const Texts& texts = Texts::Current();
+    if (!ValidatePrompts()) {
+        SetStatus(texts[QStringLiteral("PrintFixData")], true);
+        co_return;
+    }
+    const bool errorsWere = errorsConfirmed_, largeWas = largeConfirmed_, notReadyWas = notReadyAcknowledged_;
+    Rebuild();
+    if (HasDataSource()
+        && std::none_of(loaded_.begin(), loaded_.end(), [](const RecordRow* row) { return row->IsSelected(); })) {
+        SetStatus(texts[QStringLiteral("PrintNoRecordsMarked")], true);
+        co_return;
+    }
+    // No bytes is never a print, whatever the compile reported.
+    if (!lastResult_ || sendBytes_.isEmpty()) {
+        SetStatus(texts[QStringLiteral("PrintNothing")], true);
+        co_return;
+    }
+    const int errors = ErrorCount();
+    if (errors > 0 && !errorsWere) {
+        errorsConfirmed_ = true;
+        SetStatus(texts.Format(QStringLiteral("PrintConfirmErrors"), errors), true);
+        co_return;
+    }
+    const int32_t labels = Core::JobCompiler::PrintedLabels(document_, CurrentJob(printer));
+    if (labels >= LargePrint && !largeWas) {
+        largeConfirmed_ = true;
+        errorsConfirmed_ = errorsWere || errors > 0;
+        SetStatus(texts.Format(QStringLiteral("PrintConfirmLarge"), labels), true);
+        co_return;
+    }
+
+    // What was checked is what may go out: after every wait the job is compared with it.
+    const QString checked = Fingerprint(printer);
+    QPointer<PrintViewModel> alive(this);
+    const auto changed = [this, &checked]() {
+        const PrinterProfile* now = Printer();
+        return !now || Fingerprint(*now) != checked;
+    };
+    const auto stopChanged = [this, &texts]() {
+        reservedStarts_.reset();
+        Rebuild();
+        SetStatus(texts[QStringLiteral("PrintJobChanged")], true);
+    };
+
+    if (!printToFile_ && !notReadyWas && Printing::PrinterStatus::CanQuery(printer)) {
+        SetIsBusy(true);
+        SetStatus(texts[QStringLiteral("PrinterStatusChecking")], false);
+        const auto timeout =
+            std::chrono::milliseconds(printer.Connection == Printing::ConnectionKind::Network ? 3000 : 4000);
+        std::optional<Printing::PrinterStatus> answer;
+        try {
+            Printing::PrinterStatus status = co_await Printing::PrinterStatus::QueryAsync(printer, timeout);
+            answer = std::move(status);
+        } catch (const Printing::PrintException&) {
+            // A printer that can't tell its state is taken as ready.
+        }
+        if (!alive) co_return;
+        SetIsBusy(false);
+        if (changed()) {
+            stopChanged();
+            co_return;
+        }
+        if (answer && !answer->Problems.empty()) {
+            notReadyAcknowledged_ = true;
+            errorsConfirmed_ = errorsWere || errors > 0;
+            largeConfirmed_ = largeWas || labels >= LargePrint;
+            SetStatus(texts.Format(QStringLiteral("PrintPrinterNotReady"), PrinterStatusText::Describe(*answer)), true);
+            co_return;
+        }
+    }
+
+    if (!Core::GlobalCounters::Of(document_).empty()) {
+        const bool reserved = co_await ReserveGlobalStartsAsync(printer);
+        if (!alive) co_return;
+        if (!reserved) co_return;
+        if (changed()) {
+            // The reserved numbers are dropped: a gap in the series, never a duplicate.
+            stopChanged();
+            co_return;
+        }
+    }
+
+    const Core::PrintJob job = CurrentJob(printer);
+    if (printToFile_) {
+        co_await SaveToFileAsync(printer, job);
+        if (!alive) co_return;
+        reservedStarts_.reset();
+        co_return;
+    }
+
+    SetIsBusy(true);
+    SetStatus(texts[QString::fromLatin1(SendingKey)], false);
+    const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
+    const QByteArray bytes = sendBytes_;
+    const std::optional<QString> storedFormat = lastResult_ ? lastResult_->StoredFormat : std::nullopt;
+    const bool storeFirst = storeFirst_;
+    const QString storedPath = StoredPath();
+    watchedPrinter_ = printer;
+    watchedRequested_ = requested;
+    progressRecorded_ = false;
+    QStringList data;
+    for (const PromptItem* item : prompts_)
+        if (!item->Value().isEmpty()) data << item->Name() + QLatin1Char('=') + item->Value();
+    watchedData_ = data.join(QStringLiteral("; "));
+    progress_->Start(printer, requested);
+
+    const std::optional<QString> failure = co_await SendAsync(printer, bytes);
+    if (!alive) co_return;
+    if (!failure) {
+        if (storeFirst && storedFormat && storedFormats_)
+            storedFormats_->Remember(printer.Name, storedPath, *storedFormat);
+        hasPrinted_ = true;
+        const Core::CounterStarts before = CounterStartsNow();
+        emit JobPrinted(job);
+        FollowCounterStarts(job, before);
+        SetStatus(texts.Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
+        ResetAfterPrint();
+    } else {
+        SetStatus(*failure, true);
+        progress_->Fail(*failure);
+        // The printer took none of it: nothing counts as sent.
+        Record(printer, requested, 0, Services::PrintOutcome::Failed, *failure);
+    }
+    SetIsBusy(false);
+    reservedStarts_.reset();
+    if (failure) co_return;
+
+    co_await progress_->WatchAsync(printer, Printing::PrintMonitor::CountFormats(bytes));
+    if (!alive) co_return;
+    if (!progressRecorded_) RecordProgress(printer, requested, false);
+}
+
+Core::CounterStarts PrintViewModel::CounterStartsNow() const
+{
+    Core::CounterStarts starts;
+    for (const auto& variable : document_.Variables)
+        if (const auto* counter = dynamic_cast<const Core::CounterVariable*>(variable.get()))
+            starts.emplace(counter->Name, counter->InitialValue);
+    return starts;
+}
+
+void PrintViewModel::FollowCounterStarts(const Core::PrintJob& job, const Core::CounterStarts& before)
+{
+    const Core::CounterStarts after = CounterStartsNow();
+    for (PromptItem* item : prompts_) {
+        if (!item->IsCounter()) continue;
+        const auto used = job.Values().find(item->Name());
+        const auto was = before.find(item->Name());
+        const auto now = after.find(item->Name());
+        if (used == job.Values().end() || used->second != item->Value() || was == before.end() || now == after.end()
+            || was->second == now->second)
+            continue;
+        item->SetValue(QString::number(now->second));
+    }
+}
+
+void PrintViewModel::ResetAfterPrint()
+{
+    const QString status = status_;
+    suspendRebuild_ = true;
+    try {
+        copies_ = sets_ = quantity_ = Core::Decimal(1);
+        Notify("Copies");
+        Notify("Sets");
+        Notify("Quantity");
+        bulk_ = true;
+        for (RecordRow* row : loaded_) row->SetIsSelected(false);
+        bulk_ = false;
+        onlyMarked_ = false;
+        Notify("OnlyMarked");
+        recordSearch_.clear();
+        Notify("RecordSearch");
+        ShowRecords();
+    } catch (...) {
+        bulk_ = false;
+        suspendRebuild_ = false;
+        throw;
+    }
+    suspendRebuild_ = false;
+    Rebuild();
+    SetStatus(status, false);
+}
+
+QCoro::Task<bool> PrintViewModel::ReserveGlobalStartsAsync(PrinterProfile printer)
+{
+    const Texts& texts = Texts::Current();
+    if (!reserveGlobals_) {
+        SetStatus(texts[QStringLiteral("PrintGlobalNoStore")], true);
+        co_return false;
+    }
+    SetIsBusy(true);
+    SetStatus(texts[QStringLiteral("PrintGlobalReserving")], false);
+    QPointer<PrintViewModel> alive(this);
+    std::optional<Core::CounterStarts> starts;
+    QString failure;
+    bool cancelled = false;
+    try {
+        Core::CounterStarts answer = co_await reserveGlobals_(BaseJob(printer));
+        starts = std::move(answer);
+    } catch (const GlobalReservationError& e) {
+        failure = e.Text();
+    } catch (const Printing::OperationCanceledException&) {
+        cancelled = true;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!alive) co_return false;
+    SetIsBusy(false);
+    if (cancelled) {
+        SetStatusText(QString());
+        co_return false;
+    }
+    if (!starts) {
+        SetStatus(failure, true);
+        co_return false;
+    }
+    reservedStarts_ = std::move(starts);
+    Rebuild();
+    co_return true;
+}
+
+QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::PrintJob job)
+{
+    const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(printer.LanguageId);
+    const QString extension = language ? language->FileExtension() : QStringLiteral(".prn");
+    if (!pickSaveFile_) co_return;
+    const QString name = document_.Name && !document_.Name->isEmpty() ? *document_.Name : QStringLiteral("etiqueta");
+    // The bytes checked are the bytes written, whatever happens while the dialog is open.
+    const QByteArray bytes = sendBytes_;
+    QPointer<PrintViewModel> alive(this);
+    Services::StorageFile file = co_await pickSaveFile_(name, extension);
+    if (!alive || !file) co_return;
+    try {
+        file->WriteAll(bytes);
+    } catch (const Services::StorageError& e) {
+        SetStatus(e.Message(), true);
+        co_return;
+    }
+    hasPrinted_ = true;
+    const Core::CounterStarts before = CounterStartsNow();
+    emit JobPrinted(job);
+    FollowCounterStarts(job, before);
+    SetStatus(Texts::Current().Format(QStringLiteral("PrintSavedFile"),
+                                      Core::JobCompiler::PrintedLabels(document_, job),
+                                      static_cast<qlonglong>(bytes.size())),
+              false);
+}
+
+QCoro::Task<> PrintViewModel::StoreFormatAsync()
+{
+    Rebuild();
+    const PrinterProfile* chosen = Printer();
+    if (!chosen || !lastResult_ || !lastResult_->StoredFormat) co_return;
+    const PrinterProfile printer = *chosen;
+    const QString format = *lastResult_->StoredFormat;
+    const QString storedPath = StoredPath();
+    const Texts& texts = Texts::Current();
+    SetIsBusy(true);
+    SetStatus(texts[QString::fromLatin1(SendingKey)], false);
+    QPointer<PrintViewModel> alive(this);
+    const std::optional<QString> failure = co_await SendAsync(printer, format.toUtf8());
+    if (!alive) co_return;
+    if (!failure) {
+        if (storedFormats_) storedFormats_->Remember(printer.Name, storedPath, format);
+        Rebuild();
+        SetStatus(texts.Format(QStringLiteral("PrintStorageSaved"), storedPath, printer.Name), false);
+    } else {
+        SetStatus(*failure, true);
+    }
+    SetIsBusy(false);
+}
+
+void PrintViewModel::Leave()
+{
+    if (reloadTimer_) reloadTimer_->stop();
+    const bool live = progress_->Abandon();
+    if (live && watchedPrinter_) {
+        progressRecorded_ = true;
+        RecordProgress(*watchedPrinter_, watchedRequested_, true);
+    }
+}
+
+void PrintViewModel::RecordProgress(const PrinterProfile& printer, int32_t requested, bool interrupted)
+{
+    using Services::PrintOutcome;
+    PrintOutcome outcome = PrintOutcome::Sent;
+    if (interrupted)
+        outcome = PrintOutcome::Interrupted;
+    else if (progress_->Phase() == PrintPhase::Done)
+        outcome = PrintOutcome::Completed;
+    else if (progress_->Phase() == PrintPhase::Lost)
+        outcome = PrintOutcome::NoAnswer;
+    else if (progress_->Phase() == PrintPhase::Cancelled)
+        outcome = PrintOutcome::Cancelled;
+    const std::optional<int32_t> printed =
+        progress_->Tracking() ? std::optional<int32_t>(progress_->Printed()) : std::nullopt;
+    Record(printer, requested, printed, outcome, progress_->ProblemsSeen().join(QStringLiteral(" · ")));
+}
+
+void PrintViewModel::Record(const PrinterProfile& printer, int32_t requested, std::optional<int32_t> printed,
+                            Services::PrintOutcome outcome, const QString& notes)
+{
+    Services::PrintHistoryEntry entry;
+    entry.When = Now();
+    entry.User = parts_.UserName ? parts_.UserName() : Services::PrintHistory::CurrentUser();
+    entry.Label = document_.Name.value_or(QString());
+    entry.Printer = printer.Name;
+    entry.Language = printer.LanguageId.toUpper();
+    entry.Requested = requested;
+    entry.Printed = printed;
+    entry.Outcome = outcome;
+    entry.Notes = notes;
+    entry.Data = watchedData_;
+    // Tenths with halves to even.
+    const double tenths = static_cast<double>(progress_->Elapsed().count()) / 100.0;
+    entry.Seconds = std::nearbyint(tenths) / 10.0;
+    Services::PrintHistory::Add(entry);
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,282 @@
+#include "ui/viewmodels/print/PrintViewModel.h"
+
+#include "app/localization/Texts.h"
+#include "data/DataService.h"
+#include "data/DataSourceException.h"
+#include "data/SqlParameters.h"
+#include "ui/viewmodels/data/DataErrors.h"
+#include "ui/viewmodels/data/DataViewerViewModel.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcorofuture.h>
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Localization::Texts;
+
+// ---- Prompts
+
+void PrintViewModel::OnPromptChanged(PromptItem* item)
+{
+    if (FiltersUse(item->Name()))
+        ScheduleReload();
+    else
+        Rebuild();
+}
+
+bool PrintViewModel::FiltersUse(const QString& name) const
+{
+    if (!document_.DataSource) return false;
+    const Core::DataSourceBinding& binding = *document_.DataSource;
+    for (const Core::DataFilter& filter : binding.Filters)
+        if (filter.Value.Kind == Core::ValueSourceKind::Variable && filter.Value.VariableName
+            && filter.Value.VariableName->compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    for (const QString& placeholder : Data::SqlParameters::Names(binding.Sql))
+        if (placeholder.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool PrintViewModel::ValidatePrompts()
+{
+    bool valid = true;
+    for (PromptItem* item : prompts_) {
+        item->SetError(item->Validate());
+        valid = valid && !item->HasError();
+    }
+    return valid;
+}
+
+void PrintViewModel::ScheduleReload()
+{
+    if (!reloadTimer_) {
+        reloadTimer_ = new QTimer(this);
+        reloadTimer_->setSingleShot(true);
+        connect(reloadTimer_, &QTimer::timeout, this, [this] { Detach(LoadRecordsAsync()); });
+    }
+    reloadTimer_->start(parts_.ReloadDelay);
+}
+
+// ---- Loading
+
+std::optional<QString> PrintViewModel::KnownPassword() const
+{
+    return data_ && document_.DataSource ? data_->KnownPassword(*document_.DataSource) : std::nullopt;
+}
+
+QCoro::Task<> PrintViewModel::LoadRecordsAsync()
+{
+    if (!data_ || !document_.DataSource) co_return;
+    const Texts& texts = Texts::Current();
+    const uint64_t generation = ++loadGeneration_;
+    SetLoadingCount(pendingLoads_ + 1);
+    SetProperty(recordsAreError_, false, "RecordsAreError");
+    SetProperty(recordsStatus_, texts[QStringLiteral("DataWorking")], "RecordsStatus");
+
+    Core::PrintJobSettings settings;
+    settings.Values = PromptValues();
+    const Core::PrintJob job(std::move(settings));
+    // The read works on its own copy, so nothing the page does meanwhile reaches it.
+    const Core::LabelDocument snapshot = document_;
+    QPointer<PrintViewModel> alive(this);
+    std::optional<Data::DataTableResult> read;
+    QString failure;
+    std::exception_ptr unexpected;
+    try {
+        Data::DataTableResult result = co_await data_->LoadAsync(snapshot, job, RecordLimit);
+        read = std::move(result);
+    } catch (const Data::OperationCanceledException&) {
+        failure = texts[QStringLiteral("DataPasswordCanceled")];
+    } catch (const Data::DataSourceException& e) {
+        failure = DataErrors::Describe(e, KnownPassword());
+    } catch (const std::exception& e) {
+        failure = DataErrors::Scrub(texts.Format(QStringLiteral("DataErrorGeneric"), QString::fromUtf8(e.what())),
+                                    KnownPassword());
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    if (!alive) co_return;
+    // Only the newest load speaks: an older one that ends late would show rows about to be replaced.
+    const bool newest = generation == loadGeneration_;
+    if (newest && read) {
+        const Core::DataSourceBinding& binding = *document_.DataSource;
+        const QStringList names =
+            !binding.Fields.empty() ? QStringList(binding.Fields.begin(), binding.Fields.end()) : read->Columns;
+        std::vector<int32_t> positions;
+        for (const QString& name : names) positions.push_back(read->IndexOf(name));
+        const auto cellOf = [&](const QStringList& row, int32_t position) {
+            return position >= 0 && position < row.size() ? row[position] : QString();
+        };
+        auto columns = std::make_shared<QList<RecordColumn>>();
+        const qsizetype measured = std::min<qsizetype>(read->Rows.size(), MeasuredRows);
+        double width = 0;
+        for (qsizetype c = 0; c < names.size(); ++c) {
+            QStringList values;
+            for (qsizetype r = 0; r < measured; ++r) values.append(cellOf(read->Rows[r], positions[size_t(c)]));
+            columns->append(RecordColumn::Measure(names[c], values));
+            width += columns->back().Width;
+        }
+        recordColumns_ = *columns;
+        Notify("RecordColumns");
+        SetProperty(recordsWidth_, width, "RecordsWidth");
+        SetRecordsScrollX(0);
+
+        if (currentRecord_) {
+            currentRecord_ = nullptr;
+            Notify("CurrentRecord");
+        }
+        for (RecordRow* row : loaded_) row->disconnect(this);
+        records_.clear();
+        qDeleteAll(loaded_);
+        loaded_.clear();
+        const ViewModels::RecordColumns shared = columns;
+        for (qsizetype r = 0; r < read->Rows.size(); ++r) {
+            QStringList cells;
+            for (const int32_t position : positions) cells.append(cellOf(read->Rows[r], position));
+            auto* row = new RecordRow(static_cast<int>(r), cells, shared, false, this);
+            connect(row, &ObservableObject::PropertyChanged, this,
+                    [this, row](const QString& property) { OnRecordChanged(row, property); });
+            loaded_.append(row);
+        }
+        loadedTable_ = std::move(*read);
+        ShowRecords();
+    } else if (newest) {
+        SetProperty(recordsAreError_, true, "RecordsAreError");
+        SetProperty(recordsStatus_, failure, "RecordsStatus");
+    }
+    SetLoadingCount(pendingLoads_ - 1);
+    Rebuild();
+    if (unexpected) std::rethrow_exception(unexpected);
+}
+
+// ---- Marks, search and scanning
+
+void PrintViewModel::OnRecordChanged(RecordRow* row, const QString& property)
+{
+    if (bulk_ || property != QLatin1String("IsSelected")) return;
+    if (onlyMarked_ && !row->IsSelected() && records_.removeOne(row)) Notify("Records");
+    UpdateRecordsStatus();
+    Rebuild();
+}
+
+void PrintViewModel::ShowRecords()
+{
+    const QString search = recordSearch_.trimmed();
+    records_.clear();
+    for (RecordRow* row : loaded_) {
+        if (onlyMarked_ && !row->IsSelected()) continue;
+        bool keep = search.isEmpty();
+        for (qsizetype i = 0; !keep && i < row->Cells().size(); ++i)
+            keep = DataViewerViewModel::Matches(row->Cells()[i], search);
+        if (keep) records_.append(row);
+    }
+    Notify("Records");
+    UpdateRecordsStatus();
+}
+
+void PrintViewModel::UpdateRecordsStatus()
+{
+    Notify("AllVisibleMarked");
+    if (!loadedTable_) return;
+    const Texts& texts = Texts::Current();
+    const auto marked =
+        static_cast<int>(std::count_if(loaded_.begin(), loaded_.end(), [](auto* row) { return row->IsSelected(); }));
+    QString status = texts.Format(loadedTable_->Truncated ? QStringLiteral("PrintRecordsStatusTruncated")
+                                                          : QStringLiteral("PrintRecordsStatus"),
+                                  marked, static_cast<int>(loaded_.size()));
+    bool isError = false;
+    if (data_)
+        if (const std::optional<QString> notice = data_->SnapshotNotice(*loadedTable_)) {
+            status += QLatin1Char('\n') + *notice;
+            isError = loadedTable_->SnapshotReason.has_value();
+        }
+    SetProperty(recordsAreError_, isError, "RecordsAreError");
+    SetProperty(recordsStatus_, status, "RecordsStatus");
+}
+
+std::optional<bool> PrintViewModel::AllVisibleMarked() const
+{
+    const auto marked =
+        std::count_if(records_.begin(), records_.end(), [](const RecordRow* row) { return row->IsSelected(); });
+    if (marked == 0) return false;
+    if (marked == records_.size()) return true;
+    return std::nullopt;
+}
+
+void PrintViewModel::SetAllVisibleMarked(std::optional<bool> value)
+{
+    SelectRecords(value.value_or(false));
+}
+
+void PrintViewModel::SelectRecords(std::optional<bool> mark)
+{
+    bulk_ = true;
+    for (RecordRow* row : records_) row->SetIsSelected(mark.value_or(true));
+    bulk_ = false;
+    if (onlyMarked_) ShowRecords();
+    UpdateRecordsStatus();
+    Rebuild();
+}
+
+void PrintViewModel::SetRecordSearch(const QString& value)
+{
+    if (recordSearch_ == value) return;
+    recordSearch_ = value;
+    ShowRecords();
+    Notify("RecordSearch");
+}
+
+void PrintViewModel::SetOnlyMarked(bool value)
+{
+    if (onlyMarked_ == value) return;
+    onlyMarked_ = value;
+    ShowRecords();
+    Notify("OnlyMarked");
+}
+
+void PrintViewModel::SetRecordsScrollX(double value)
+{
+    if (recordsScrollX_ == value || (std::isnan(recordsScrollX_) && std::isnan(value))) return;
+    recordsScrollX_ = value;
+    Notify("RecordsScrollX");
+}
+
+void PrintViewModel::FindScanned()
+{
+    const QString code = scanText_.trimmed();
+    SetScanText(QString());
+    if (code.isEmpty() || loaded_.isEmpty()) return;
+    const Texts& texts = Texts::Current();
+    const auto matches = [&code](const RecordRow* row) {
+        for (const QString& cell : row->Cells())
+            if (cell.trimmed().compare(code, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    int found = 0;
+    for (const RecordRow* row : loaded_) found += matches(row) ? 1 : 0;
+    if (found == 0) {
+        SetProperty(recordsAreError_, true, "RecordsAreError");
+        SetProperty(recordsStatus_, texts.Format(QStringLiteral("PrintScanNotFound"), code), "RecordsStatus");
+        return;
+    }
+    bulk_ = true;
+    for (RecordRow* row : loaded_) row->SetIsSelected(matches(row));
+    bulk_ = false;
+    SetRecordSearch(code);
+    Rebuild();
+    SetProperty(recordsStatus_, texts.Format(QStringLiteral("PrintScanFound"), found, code), "RecordsStatus");
+}
+
+std::optional<std::vector<Core::PrintRecord>> PrintViewModel::SelectedRecords() const
+{
+    if (!document_.DataSource) return std::nullopt;
+    if (!loadedTable_) return std::vector<Core::PrintRecord>();
+    std::vector<int32_t> indexes;
+    for (const RecordRow* row : loaded_)
+        if (row->IsSelected()) indexes.push_back(row->Index());
+    return Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, indexes, CurrentQuantity());
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,525 @@
+#include "ui/viewmodels/printers/PrintProgressViewModel.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/PrintErrors.h"
+#include "app/services/PrinterStatusText.h"
+#include "printing/PrintException.h"
+#include "printing/PrinterStatus.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QTime>
+
+#include <qcoro/qcorofuture.h>
+
+#include <cmath>
+#include <limits>
+
+namespace TarelBarcode::UI::ViewModels {
+
+using namespace std::chrono;
+using Localization::Texts;
+using Printing::PrinterProblem;
+using Printing::PrintMonitor;
+using Printing::PrintProgress;
+
+namespace {
+
+const QString Dash = QStringLiteral("\u2014");
+
+QString Text(const char* key)
+{
+    return Texts::Current()[QString::fromLatin1(key)];
+}
+
+template <class... Args>
+QString Format(const char* key, const Args&... arguments)
+{
+    return Texts::Current().Format(QString::fromLatin1(key), static_cast<qint64>(arguments)...);
+}
+
+QCoro::Task<> SendThrough(std::shared_ptr<PrintMonitor> monitor, QString command)
+{
+    QFuture<void> sent = monitor->SendAsync(command);
+    co_await sent;
+}
+
+// Made outside the coroutines: GCC 12 mishandles temporaries of lambdas inside them.
+std::function<QCoro::Task<>()> Sender(std::shared_ptr<PrintMonitor> monitor, QString command)
+{
+    return [monitor = std::move(monitor), command = std::move(command)] { return SendThrough(monitor, command); };
+}
+
+}  // namespace
+
+PrintProgressViewModel::PrintProgressViewModel(QObject* parent) : PrintProgressViewModel(Clocks{}, parent)
+{}
+
+PrintProgressViewModel::PrintProgressViewModel(Clocks clocks, QObject* parent)
+    : ObservableObject(parent),
+      clocks_(std::move(clocks))
+{
+    if (!clocks_.Now) clocks_.Now = [] { return steady_clock::now(); };
+    if (!clocks_.Monitor) clocks_.Monitor = Printing::MonitorClock::System();
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, [this] { RefreshTimes(); });
+}
+
+PrintProgressViewModel::~PrintProgressViewModel()
+{
+    EndFollowUp();
+}
+
+bool PrintProgressViewModel::IsIndeterminate() const
+{
+    return phase_ == PrintPhase::Sending;
+}
+
+bool PrintProgressViewModel::ShowSpinner() const
+{
+    return phase_ == PrintPhase::Sending || phase_ == PrintPhase::Printing;
+}
+
+bool PrintProgressViewModel::ShowAlert() const
+{
+    switch (phase_) {
+    case PrintPhase::Paused:
+    case PrintPhase::Stopped:
+    case PrintPhase::Lost:
+    case PrintPhase::Cancelled:
+    case PrintPhase::Failed:
+        return true;
+    case PrintPhase::Sending:
+    case PrintPhase::Printing:
+    case PrintPhase::Done:
+    case PrintPhase::Sent:
+        break;
+    }
+    return false;
+}
+
+bool PrintProgressViewModel::IsWarning() const
+{
+    return ShowAlert();
+}
+
+bool PrintProgressViewModel::ShowCheck() const
+{
+    return phase_ == PrintPhase::Done || phase_ == PrintPhase::Sent;
+}
+
+bool PrintProgressViewModel::IsSuccess() const
+{
+    return phase_ == PrintPhase::Done;
+}
+
+bool PrintProgressViewModel::ShowSentNote() const
+{
+    return phase_ == PrintPhase::Sent;
+}
+
+bool PrintProgressViewModel::CanPause() const
+{
+    return tracking_ && phase_ == PrintPhase::Printing;
+}
+
+bool PrintProgressViewModel::CanResume() const
+{
+    return tracking_ && (phase_ == PrintPhase::Paused || phase_ == PrintPhase::Stopped);
+}
+
+bool PrintProgressViewModel::CanCancel() const
+{
+    return tracking_
+        && (phase_ == PrintPhase::Printing || phase_ == PrintPhase::Paused || phase_ == PrintPhase::Stopped);
+}
+
+bool PrintProgressViewModel::CanClose() const
+{
+    return !CanCancel() && phase_ != PrintPhase::Sending;
+}
+
+steady_clock::time_point PrintProgressViewModel::Now() const
+{
+    return clocks_.Now();
+}
+
+milliseconds PrintProgressViewModel::Elapsed() const
+{
+    const auto end = running_ ? Now() : stopped_;
+    return std::max(duration_cast<milliseconds>(end - started_), milliseconds::zero());
+}
+
+template <class T>
+void PrintProgressViewModel::Set(T& field, T value, const char* name)
+{
+    if (field == value) return;
+    field = std::move(value);
+    Notify(name);
+}
+
+void PrintProgressViewModel::SetText(QString& field, const QString& value, const char* name)
+{
+    Set(field, value, name);
+}
+
+void PrintProgressViewModel::SetAlert(const QString& title, const QString& text)
+{
+    if (alertTitle_ != title) {
+        alertTitle_ = title;
+        Notify("HasAlert");
+        Notify("AlertTitle");
+    }
+    if (alertText_ != text) {
+        alertText_ = text;
+        Notify("HasAlert");
+        Notify("AlertText");
+    }
+}
+
+void PrintProgressViewModel::SetPercent(double value)
+{
+    const bool same = (std::isnan(value) && std::isnan(percent_)) || value == percent_;
+    if (same) return;
+    percent_ = value;
+    Notify("Percent");
+}
+
+void PrintProgressViewModel::SetIsOpen(bool open)
+{
+    Set(isOpen_, open, "IsOpen");
+}
+
+void PrintProgressViewModel::SetTracking(bool tracking)
+{
+    Set(tracking_, tracking, "Tracking");
+}
+
+void PrintProgressViewModel::SetPhase(PrintPhase phase)
+{
+    if (phase_ == phase) return;
+    phase_ = phase;
+    Notify("Phase");
+    for (const char* name : {"ShowSpinner", "ShowAlert", "ShowCheck", "IsIndeterminate", "CanPause", "CanResume",
+                             "CanCancel", "CanClose", "ShowStats", "IsWarning", "IsSuccess", "ShowSentNote"})
+        Notify(name);
+    for (Command* command : {static_cast<Command*>(pauseCommand_), static_cast<Command*>(resumeCommand_),
+                             static_cast<Command*>(cancelCommand_), closeCommand_})
+        if (command) command->NotifyCanExecuteChanged();
+}
+
+void PrintProgressViewModel::EndFollowUp()
+{
+    if (followUp_) {
+        followUp_->Cancel();
+        followUp_.reset();
+    }
+    ++generation_;
+}
+
+void PrintProgressViewModel::Start(const Printing::PrinterProfile& profile, int32_t labels)
+{
+    EndFollowUp();
+    monitor_.reset();
+    if (!log_.isEmpty()) {
+        log_.clear();
+        Notify("Log");
+    }
+    SetTracking(false);
+    printed_ = 0;
+    lastProblems_.clear();
+    firstPrinted_.reset();
+    problemsSeen_.clear();
+    total_ = labels < 2 ? 1 : labels;
+
+    SetText(header_, Text("PrintLiveSending"), "Header");
+    SetText(subtitle_, profile.Name + QStringLiteral(" \u00B7 ") + profile.LanguageId.toUpper(), "Subtitle");
+    SetText(bigText_, Format("PrintLiveLabels", total_), "BigText");
+    SetText(subText_, Text("PrintLiveSendingSub"), "SubText");
+    SetPercent(0);
+    SetAlert({}, {});
+    SetText(elapsedText_, QStringLiteral("0:00"), "ElapsedText");
+    SetText(speedText_, Dash, "SpeedText");
+    SetText(etaText_, Dash, "EtaText");
+    SetPhase(PrintPhase::Sending);
+
+    started_ = Now();
+    running_ = true;
+    timer_.start();
+    SetIsOpen(true);
+}
+
+QCoro::Task<> PrintProgressViewModel::WatchAsync(Printing::PrinterProfile profile, int32_t formats)
+{
+    AddLog(Format("PrintLiveLogSent", total_));
+    if (!Printing::PrinterStatus::CanQuery(profile)) {
+        Stop();
+        SetText(header_, Text("PrintLiveSentHeader"), "Header");
+        SetText(subText_, Text("PrintLiveSentSub"), "SubText");
+        SetAlert({}, {});
+        SetPercent(100);
+        SetPhase(PrintPhase::Sent);
+        co_return;
+    }
+    SetTracking(true);
+    SetText(header_, Text("PrintLivePrinting"), "Header");
+    SetPhase(PrintPhase::Printing);
+    Show(0);
+
+    EndFollowUp();
+    monitor_ = std::make_shared<PrintMonitor>(std::move(profile), total_, formats, clocks_.Monitor);
+    followUp_.emplace();
+    const Printing::CancellationToken token = followUp_->Token();
+    const uint64_t generation = generation_;
+    QFuture<void> run = monitor_->RunAsync(Reporter(generation), token);
+    try {
+        co_await run;
+    } catch (const Printing::OperationCanceledException&) {
+        // Stopped from here: the job's view already says how it ended.
+    }
+}
+
+std::function<void(const PrintProgress&)> PrintProgressViewModel::Reporter(uint64_t generation)
+{
+    // The monitor reports on a pool thread: each report is posted to this object's thread through a
+    // relay, and dropped there once the follow-up is over. This object keeps the relay too, so it is
+    // never deleted while reports are queued for it (that would drop the last one, Done or Lost);
+    // only when this object is gone first does the pool's copy delete it.
+    if (!relay_) relay_ = std::shared_ptr<QObject>(new QObject, [](QObject* object) { object->deleteLater(); });
+    std::shared_ptr<QObject> relay = relay_;
+    QPointer<PrintProgressViewModel> self(this);
+    return [relay, self, generation](const PrintProgress& progress) {
+        QMetaObject::invokeMethod(
+            relay.get(),
+            [self, generation, progress] {
+                if (self && self->generation_ == generation) self->Apply(progress);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void PrintProgressViewModel::Fail(const QString& detail)
+{
+    Stop();
+    SetText(header_, Text("PrintLiveFailedHeader"), "Header");
+    SetText(bigText_, Text("PrintLiveFailed"), "BigText");
+    SetText(subText_, QString(), "SubText");
+    SetAlert(Text("PrintLiveFailed"), detail);
+    AddLog(detail);
+    SetPhase(PrintPhase::Failed);
+}
+
+bool PrintProgressViewModel::Abandon()
+{
+    const bool running =
+        phase_ == PrintPhase::Printing || phase_ == PrintPhase::Paused || phase_ == PrintPhase::Stopped;
+    Stop();
+    SetIsOpen(false);
+    return running;
+}
+
+void PrintProgressViewModel::Apply(const PrintProgress& report)
+{
+    if (phase_ == PrintPhase::Done || phase_ == PrintPhase::Cancelled) return;
+    if (report.Printed > 0 && !firstPrinted_) firstPrinted_ = Elapsed();
+    printed_ = report.Printed;
+    Show(printed_);
+
+    if (report.Done) {
+        Stop();
+        SetText(header_, Text("PrintLiveDoneHeader"), "Header");
+        const QString done = Format("PrintLiveDone", total_, total_);
+        SetText(bigText_, done, "BigText");
+        SetText(subText_, Text("PrintLiveDoneSub"), "SubText");
+        SetAlert({}, {});
+        SetText(etaText_, Dash, "EtaText");
+        AddLog(done);
+        SetPhase(PrintPhase::Done);
+        return;
+    }
+    if (report.Lost) {
+        Stop();
+        SetText(header_, Text("PrintLiveLostHeader"), "Header");
+        SetAlert(Text("PrintLiveLost"), Text("PrintLiveLostText"));
+        AddLog(Format("PrintLiveLogLost", report.Printed));
+        SetPhase(PrintPhase::Lost);
+        return;
+    }
+
+    QStringList texts;
+    for (PrinterProblem problem : report.Problems) texts << PrinterStatusText::Problem(problem);
+    const QString problems = texts.join(QStringLiteral(" \u00B7 "));
+    if (problems != lastProblems_) {
+        AddLog(problems.isEmpty() ? Text("PrintLiveLogResumed")
+                                  : Texts::Current().Format(QStringLiteral("PrintLiveLogProblem"),
+                                                            static_cast<qint64>(report.Printed) + 1, problems));
+        lastProblems_ = problems;
+        for (const QString& text : texts)
+            if (!problemsSeen_.contains(text)) problemsSeen_ << text;
+    }
+    if (report.Problems.size() == 1 && report.Problems.front() == PrinterProblem::Paused) {
+        SetText(header_, Text("PrintLivePausedHeader"), "Header");
+        SetAlert(Text("PrintLivePaused"), Text("PrintLivePausedText"));
+        SetPhase(PrintPhase::Paused);
+    } else if (!report.Problems.isEmpty()) {
+        SetText(header_, Text("PrintLiveStoppedHeader"), "Header");
+        SetText(subText_, Format("PrintLiveStoppedAt", static_cast<qint64>(printed_) + 1, total_ - printed_),
+                "SubText");
+        SetAlert(problems, Text("PrintLiveStoppedText"));
+        SetPhase(PrintPhase::Stopped);
+    } else {
+        SetText(header_, Text("PrintLivePrinting"), "Header");
+        SetAlert({}, {});
+        SetPhase(PrintPhase::Printing);
+    }
+}
+
+void PrintProgressViewModel::Show(int32_t printed)
+{
+    SetText(bigText_, Format("PrintLiveCount", printed, total_), "BigText");
+    SetText(subText_, Format("PrintLiveRemaining", static_cast<qint64>(total_) - printed), "SubText");
+    SetPercent(static_cast<double>(printed) * 100.0 / total_);
+    RefreshTimes();
+}
+
+void PrintProgressViewModel::RefreshTimes()
+{
+    const milliseconds elapsed = Elapsed();
+    SetText(elapsedText_, Clock(elapsed), "ElapsedText");
+    if (printed_ <= 0 || !firstPrinted_) return;
+    const double minutes = duration<double, std::ratio<60>>(elapsed - *firstPrinted_).count();
+    if (printed_ <= 1 || minutes <= 0) return;
+    const double rate = (printed_ - 1) / minutes;
+    // nearbyint rounds halves to even in the default rounding mode.
+    SetText(speedText_, Format("PrintLiveSpeed", static_cast<qint64>(std::nearbyint(rate))), "SpeedText");
+    if (phase_ == PrintPhase::Printing && rate > 0) {
+        const double left = (total_ - printed_) / rate * 60000.0;
+        const double capped = std::min(left, static_cast<double>(std::numeric_limits<int32_t>::max()) * 1000.0);
+        SetText(etaText_, QStringLiteral("\u2248 ") + Clock(milliseconds(static_cast<int64_t>(capped))), "EtaText");
+    }
+}
+
+QString PrintProgressViewModel::Clock(milliseconds span)
+{
+    const int64_t total = std::max<int64_t>(duration_cast<seconds>(span).count(), 0);
+    const int64_t secs = total % 60;
+    const auto two = [](int64_t value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    if (total >= 3600) {
+        const int64_t hours = (total / 3600) % 24;
+        return QString::number(hours) + QLatin1Char(':') + two((total / 60) % 60) + QLatin1Char(':') + two(secs);
+    }
+    return QString::number(total / 60) + QLatin1Char(':') + two(secs);
+}
+
+void PrintProgressViewModel::AddLog(const QString& line)
+{
+    const QString entry = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + line;
+    log_ << entry;
+    Notify("Log");
+    emit LogAppended(entry);
+}
+
+void PrintProgressViewModel::Stop()
+{
+    EndFollowUp();
+    timer_.stop();
+    if (running_) {
+        stopped_ = Now();
+        running_ = false;
+    }
+    RefreshTimes();
+}
+
+void PrintProgressViewModel::Close()
+{
+    Stop();
+    SetIsOpen(false);
+}
+
+QCoro::Task<bool> PrintProgressViewModel::Safely(std::function<QCoro::Task<>()> action)
+{
+    QPointer<PrintProgressViewModel> self(this);
+    QString failure;
+    bool ran = false;
+    try {
+        QCoro::Task<> task = action();
+        co_await task;
+        ran = true;
+    } catch (const Printing::PrintException& error) {
+        failure = PrintErrors::Describe(error);
+    }
+    if (!ran && self) AddLog(failure);
+    co_return ran;
+}
+
+QCoro::Task<> PrintProgressViewModel::SendAsync(QString command, QString logKey)
+{
+    if (!monitor_) co_return;
+    QPointer<PrintProgressViewModel> self(this);
+    QCoro::Task<bool> send = Safely(Sender(monitor_, command));
+    co_await send;
+    if (self) AddLog(Texts::Current()[logKey]);
+}
+
+QCoro::Task<> PrintProgressViewModel::PauseAsync()
+{
+    QCoro::Task<> send = SendAsync(PrintMonitor::PauseCommand, QStringLiteral("PrintLiveLogPause"));
+    co_await send;
+}
+
+QCoro::Task<> PrintProgressViewModel::ResumeAsync()
+{
+    QCoro::Task<> send = SendAsync(PrintMonitor::ResumeCommand, QStringLiteral("PrintLiveLogResume"));
+    co_await send;
+}
+
+QCoro::Task<> PrintProgressViewModel::CancelAsync()
+{
+    if (!monitor_) co_return;
+    QPointer<PrintProgressViewModel> self(this);
+    QCoro::Task<bool> send = Safely(Sender(monitor_, PrintMonitor::CancelCommand));
+    const bool sent = co_await send;
+    // A job that ended while the command was on its way keeps the end it reached.
+    if (!sent || !self || !CanCancel()) co_return;
+    Stop();
+    SetText(header_, Text("PrintLiveCancelledHeader"), "Header");
+    SetText(bigText_, Format("PrintLiveCount", printed_, total_), "BigText");
+    SetText(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_), "SubText");
+    SetAlert(Text("PrintLiveCancelled"), Text("PrintLiveCancelledText"));
+    AddLog(Format("PrintLiveLogCancel", printed_));
+    SetPhase(PrintPhase::Cancelled);
+}
+
+AsyncCommand* PrintProgressViewModel::PauseCommand()
+{
+    if (!pauseCommand_)
+        pauseCommand_ = new AsyncCommand([this](QVariant) { return PauseAsync(); },
+                                         [this](const QVariant&) { return CanPause(); }, this);
+    return pauseCommand_;
+}
+
+AsyncCommand* PrintProgressViewModel::ResumeCommand()
+{
+    if (!resumeCommand_)
+        resumeCommand_ = new AsyncCommand([this](QVariant) { return ResumeAsync(); },
+                                          [this](const QVariant&) { return CanResume(); }, this);
+    return resumeCommand_;
+}
+
+AsyncCommand* PrintProgressViewModel::CancelCommand()
+{
+    if (!cancelCommand_)
+        cancelCommand_ = new AsyncCommand([this](QVariant) { return CancelAsync(); },
+                                          [this](const QVariant&) { return CanCancel(); }, this);
+    return cancelCommand_;
+}
+
+Command* PrintProgressViewModel::CloseCommand()
+{
+    if (!closeCommand_)
+        closeCommand_ =
+            new Command([this](const QVariant&) { Close(); }, [this](const QVariant&) { return CanClose(); }, this);
+    return closeCommand_;
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

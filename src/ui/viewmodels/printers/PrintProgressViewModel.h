@@ -1,0 +1,186 @@
+#pragma once
+
+#include "core/model/EnumNames.h"
+#include "printing/Cancellation.h"
+#include "printing/PrintMonitor.h"
+#include "printing/PrinterProfile.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/common/ObservableObject.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace TarelBarcode::UI::ViewModels {
+
+// Where a sent job stands, as the live progress view shows it.
+TAREL_ENUM(PrintPhase, Sending, Printing, Paused, Stopped, Done, Sent, Lost, Cancelled, Failed)
+
+// The live view of a job the print page has just sent: what the printer is doing, how many labels
+// are out, the times, the problems met and the pause, resume, cancel and close commands.
+// The print page owns one and reuses it for every job: Start just before the bytes go out, then
+// WatchAsync after a good send or Fail after a failed one, and Abandon when the page is left.
+// A ZPL printer on a network or serial link is followed through a PrintMonitor; any other printer
+// is only shown as sent. Lives on the UI thread; the monitor's reports are applied there.
+class PrintProgressViewModel : public ObservableObject {
+    Q_OBJECT
+    Q_PROPERTY(bool IsOpen READ IsOpen)
+    Q_PROPERTY(bool Tracking READ Tracking)
+    Q_PROPERTY(QString Header READ Header)
+    Q_PROPERTY(QString Subtitle READ Subtitle)
+    Q_PROPERTY(QString BigText READ BigText)
+    Q_PROPERTY(QString SubText READ SubText)
+    Q_PROPERTY(double Percent READ Percent)
+    Q_PROPERTY(QString AlertTitle READ AlertTitle)
+    Q_PROPERTY(QString AlertText READ AlertText)
+    Q_PROPERTY(QString ElapsedText READ ElapsedText)
+    Q_PROPERTY(QString EtaText READ EtaText)
+    Q_PROPERTY(QString SpeedText READ SpeedText)
+    Q_PROPERTY(QStringList Log READ Log)
+
+public:
+    using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
+
+    // What the view model reads time from and how it follows a printer; tests replace them.
+    struct Clocks {
+        SteadyNow Now;  // none: the steady clock
+        std::shared_ptr<Printing::MonitorClock> Monitor;  // none: the monitor's real clock
+    };
+
+    explicit PrintProgressViewModel(QObject* parent = nullptr);
+    PrintProgressViewModel(Clocks clocks, QObject* parent);
+    ~PrintProgressViewModel() override;
+
+    // Bound state; each change is announced by PropertyChanged with the property's name. A phase
+    // change also announces every derived flag below and the commands' CanExecuteChanged.
+    bool IsOpen() const { return isOpen_; }
+    PrintPhase Phase() const { return phase_; }
+    bool Tracking() const { return tracking_; }
+    const QString& Header() const { return header_; }
+    const QString& Subtitle() const { return subtitle_; }
+    const QString& BigText() const { return bigText_; }
+    const QString& SubText() const { return subText_; }
+    double Percent() const { return percent_; }
+    const QString& AlertTitle() const { return alertTitle_; }
+    const QString& AlertText() const { return alertText_; }
+    const QString& ElapsedText() const { return elapsedText_; }
+    const QString& EtaText() const { return etaText_; }
+    const QString& SpeedText() const { return speedText_; }
+    // One line per event, never trimmed; "Log" is announced after every line and after the clear
+    // of each Start, LogAppended carries the new line.
+    const QStringList& Log() const { return log_; }
+
+    bool IsIndeterminate() const;
+    bool ShowSpinner() const;
+    bool ShowAlert() const;
+    bool IsWarning() const;
+    bool ShowCheck() const;
+    bool IsSuccess() const;
+    bool ShowSentNote() const;
+    bool ShowStats() const { return tracking_; }
+    bool HasAlert() const { return !alertTitle_.isEmpty() || !alertText_.isEmpty(); }
+    bool CanPause() const;
+    bool CanResume() const;
+    bool CanCancel() const;
+    bool CanClose() const;
+
+    // Read by the print command when it records the job.
+    int32_t Printed() const { return printed_; }
+    int32_t Total() const { return total_; }
+    // Every distinct problem text met during the job, in order of first appearance.
+    const QStringList& ProblemsSeen() const { return problemsSeen_; }
+    // Time since Start; it stops with the job.
+    std::chrono::milliseconds Elapsed() const;
+
+    // Opens the view for a new job of that many labels (at least 1); resets everything.
+    void Start(const Printing::PrinterProfile& profile, int32_t labels);
+    // The job was sent; formats is the number of label formats in its bytes. Ends when the job's
+    // follow-up ends; a follow-up stopped by the view model ends it quietly.
+    QCoro::Task<> WatchAsync(Printing::PrinterProfile profile, int32_t formats);
+    // The send failed; the detail is the failure's text.
+    void Fail(const QString& detail);
+    // The page is being left: true when a followed job was still printing, paused or stopped.
+    bool Abandon();
+    // One report of the monitor, on the UI thread.
+    void Apply(const Printing::PrintProgress& report);
+    void Show(int32_t printed);
+    void RefreshTimes();
+    // "0:07", "12:34", "1:00:00".
+    static QString Clock(std::chrono::milliseconds span);
+    void AddLog(const QString& line);
+    void Stop();
+    void Close();
+
+    QCoro::Task<> PauseAsync();
+    QCoro::Task<> ResumeAsync();
+    QCoro::Task<> CancelAsync();
+    // True when the action ran; a PrintException is logged and gives false.
+    QCoro::Task<bool> Safely(std::function<QCoro::Task<>()> action);
+
+    AsyncCommand* PauseCommand();
+    AsyncCommand* ResumeCommand();
+    AsyncCommand* CancelCommand();
+    Command* CloseCommand();
+
+signals:
+    void LogAppended(const QString& line);
+
+private:
+    template <class T>
+    void Set(T& field, T value, const char* name);
+    void SetText(QString& field, const QString& value, const char* name);
+    void SetAlert(const QString& title, const QString& text);
+    void SetPercent(double value);
+    void SetPhase(PrintPhase phase);
+    void SetIsOpen(bool open);
+    void SetTracking(bool tracking);
+    void EndFollowUp();
+    QCoro::Task<> SendAsync(QString command, QString logKey);
+    std::function<void(const Printing::PrintProgress&)> Reporter(uint64_t generation);
+    std::chrono::steady_clock::time_point Now() const;
+
+    Clocks clocks_;
+    bool isOpen_ = false;
+    PrintPhase phase_ = PrintPhase::Sending;
+    bool tracking_ = false;
+    QString header_, subtitle_, bigText_, subText_;
+    double percent_ = 0;
+    QString alertTitle_, alertText_;
+    QString elapsedText_ = QStringLiteral("0:00");
+    QString etaText_ = QStringLiteral("\u2014");
+    QString speedText_ = QStringLiteral("\u2014");
+    QStringList log_;
+
+    int32_t printed_ = 0;
+    int32_t total_ = 1;
+    QStringList problemsSeen_;
+    QString lastProblems_;
+    std::optional<std::chrono::milliseconds> firstPrinted_;  // the elapsed time at the first label out
+
+    // The elapsed clock: running from started_ while running_, else frozen at stopped_.
+    std::chrono::steady_clock::time_point started_{};
+    std::chrono::steady_clock::time_point stopped_{};
+    bool running_ = false;
+    QTimer timer_;
+
+    std::shared_ptr<Printing::PrintMonitor> monitor_;
+    std::optional<Printing::CancellationSource> followUp_;
+    // Tells the reports of one follow-up from those of an earlier one still in the event queue.
+    uint64_t generation_ = 0;
+    std::shared_ptr<QObject> relay_;  // made on this object's thread; reports reach it through here
+
+    AsyncCommand* pauseCommand_ = nullptr;
+    AsyncCommand* resumeCommand_ = nullptr;
+    AsyncCommand* cancelCommand_ = nullptr;
+    Command* closeCommand_ = nullptr;
+};
+
+}  // namespace TarelBarcode::UI::ViewModels

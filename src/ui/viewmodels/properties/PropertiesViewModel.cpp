@@ -1,0 +1,306 @@
+#include "ui/viewmodels/properties/PropertiesViewModel.h"
+
+#include "app/localization/Texts.h"
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Core::Decimal;
+using Core::LabelObject;
+using Core::ObjectKind;
+using Localization::Texts;
+
+PropertiesViewModel::PropertiesViewModel(std::function<void(const QString&)> changed, QObject* parent)
+    : ObservableObject(parent)
+{
+    handlers_.Changed = std::move(changed);
+    qrModelOptions_ = {QStringLiteral("1"), QStringLiteral("2")};
+    maxiCodeModeOptions_ = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                            QStringLiteral("6")};
+    RefreshTexts();
+}
+
+PropertiesViewModel::~PropertiesViewModel() = default;
+
+void PropertiesViewModel::SetHandlers(PropertiesPanelHandlers handlers)
+{
+    handlers_ = std::move(handlers);
+}
+
+int32_t PropertiesViewModel::Dpi() const
+{
+    return document_ ? document_->Printer.Dpi : 203;
+}
+
+// ---- Showing and loading
+
+void PropertiesViewModel::Show(Core::LabelDocument& document, const std::vector<LabelObject*>& selection)
+{
+    document_ = &document;
+    if (document.Setup.DisplayUnit != unit_) SetUnit(document.Setup.DisplayUnit);
+    shown_ = selection.size() == 1 ? selection.front() : nullptr;
+    if (Store(selectionCount_, static_cast<int32_t>(selection.size()))) Notify("SelectionCount");
+    Refresh();
+}
+
+void PropertiesViewModel::NotifyKindFlags()
+{
+    for (const char* name : {"IsEmpty", "IsMany", "ManyText", "IsText", "IsBarcode", "IsImage", "IsSystemFontText",
+                             "IsPrinterFontText", "IsNotText", "IsShape", "IsRectangle", "IsLine", "HasSize",
+                             "HasHeight", "CanRotate", "AngleIncrement", "IsEditable", "TypeName"})
+        Notify(name);
+}
+
+void PropertiesViewModel::Refresh()
+{
+    LoadingScope loading(*this);
+    NotifyKindFlags();
+
+    QStringList options{Texts::Current()[QStringLiteral("PropFixedValue")]};
+    if (document_)
+        for (const auto& variable : document_->Variables) options.push_back(variable->Name);
+    sourceOptions_ = std::move(options);
+    Notify("SourceOptions");
+
+    if (!shown_) return;
+    LabelObject& object = *shown_;
+    LoadSource(object);
+    LoadCommon(object);
+    LoadTextTabs(object);
+
+    switch (object.Kind()) {
+    case ObjectKind::Text: {
+        auto& text = static_cast<Core::TextObject&>(object);
+        SetTextValue(ToDisplay(text.Source.FixedValue.value_or(QString())));
+        SetFontSize(PropertiesNumbers::FromDouble(text.Font.SizePoints));
+        SetAlignmentIndex(text.Alignment == Core::TextAlignment::Center      ? 1
+                              : text.Alignment == Core::TextAlignment::Right ? 2
+                                                                             : 0);
+        SetInverse(text.Inverse);
+        LoadFont(text);
+        break;
+    }
+    case ObjectKind::Image:
+        LoadImage(static_cast<Core::ImageObject&>(object));
+        break;
+    case ObjectKind::Barcode:
+        LoadBarcode(static_cast<Core::BarcodeObject&>(object));
+        break;
+    case ObjectKind::Rectangle:
+    case ObjectKind::Ellipse: {
+        const auto& shape = static_cast<const Core::ShapeObject&>(object);
+        SetThickness(Mm(shape.OutlineThickness));
+        SetFilled(shape.Fill == Core::FillStyle::Solid);
+        const auto* rectangle = Core::ObjectAs<Core::RectangleObject>(&object);
+        SetCornerRadius(Mm(rectangle ? rectangle->CornerRadius : 0));
+        break;
+    }
+    case ObjectKind::Line:
+        SetThickness(Mm(static_cast<const Core::LineObject&>(object).Thickness));
+        break;
+    case ObjectKind::Inverse:
+    case ObjectKind::Group:
+        break;
+    }
+}
+
+void PropertiesViewModel::NotifyUnitTexts()
+{
+    for (const char* name : {"Unit", "UnitSuffix", "UnitStep", "UnitFormat", "LabelX", "LabelY", "LabelWidth",
+                             "LabelHeight", "LabelLength", "LabelBarHeight", "LabelThickness", "LabelCornerRadius"})
+        Notify(name);
+}
+
+void PropertiesViewModel::RefreshTexts()
+{
+    {
+        LoadingScope loading(*this);
+        const Texts& texts = Texts::Current();
+        alignmentOptions_ = {texts[QStringLiteral("AlignLeftOption")], texts[QStringLiteral("AlignCenterOption")],
+                             texts[QStringLiteral("AlignRightOption")]};
+        Notify("AlignmentOptions");
+        humanReadableOptions_ = {texts[QStringLiteral("HumanNone")], texts[QStringLiteral("HumanBelow")],
+                                 texts[QStringLiteral("HumanAbove")]};
+        Notify("HumanReadableOptions");
+        RefreshBarcodeTexts();
+        RefreshMediaTexts();
+    }
+    // The captions with units are words too: a view that shows them follows the switch.
+    NotifyUnitTexts();
+    Refresh();
+}
+
+// ---- Applying edits
+
+void PropertiesViewModel::Apply(const char* property, const std::function<bool(LabelObject&)>& change,
+                                bool evenWhenLocked)
+{
+    if (loading_ || !shown_) return;
+    if (shown_->Locked && !evenWhenLocked) return;
+    LabelObject& object = *shown_;
+    const QString key = object.Id + QLatin1Char(':') + QLatin1String(property);
+    if (!change(object)) return;
+    if (handlers_.Changed) handlers_.Changed(key);
+    if (qstrcmp(property, "Locked") == 0) Notify("IsEditable");
+}
+
+bool PropertiesViewModel::SetSize(const OptionalDecimal& value, const std::function<void(int32_t)>& store)
+{
+    if (!HasSize() || !value || *value <= Decimal(0)) return false;
+    store(std::max(Um(value), 250));
+    return true;
+}
+
+// ---- Kind flags
+
+QString PropertiesViewModel::ManyText() const
+{
+    return Texts::Current().Format(QStringLiteral("PropManyObjects"), static_cast<qlonglong>(selectionCount_));
+}
+
+bool PropertiesViewModel::IsText() const
+{
+    return shown_ && shown_->Kind() == ObjectKind::Text;
+}
+
+bool PropertiesViewModel::IsBarcode() const
+{
+    return shown_ && shown_->Kind() == ObjectKind::Barcode;
+}
+
+bool PropertiesViewModel::IsImage() const
+{
+    return shown_ && shown_->Kind() == ObjectKind::Image;
+}
+
+bool PropertiesViewModel::IsShape() const
+{
+    return Core::AsShape(shown_) != nullptr;
+}
+
+bool PropertiesViewModel::IsRectangle() const
+{
+    return shown_ && shown_->Kind() == ObjectKind::Rectangle;
+}
+
+bool PropertiesViewModel::IsLine() const
+{
+    return shown_ && shown_->Kind() == ObjectKind::Line;
+}
+
+bool PropertiesViewModel::HasSize() const
+{
+    if (!shown_) return false;
+    switch (shown_->Kind()) {
+    case ObjectKind::Rectangle:
+    case ObjectKind::Ellipse:
+    case ObjectKind::Image:
+    case ObjectKind::Inverse:
+    case ObjectKind::Line:
+        return true;
+    case ObjectKind::Text:
+    case ObjectKind::Barcode:
+    case ObjectKind::Group:
+        return false;
+    }
+    return false;
+}
+
+bool PropertiesViewModel::CanRotate() const
+{
+    return !shown_ || shown_->Kind() != ObjectKind::Group;
+}
+
+QString PropertiesViewModel::TypeName() const
+{
+    if (!shown_) return QString();
+    const char* key = "TypeText";
+    switch (shown_->Kind()) {
+    case ObjectKind::Text:
+        key = "TypeText";
+        break;
+    case ObjectKind::Barcode:
+        key = "TypeBarcode";
+        break;
+    case ObjectKind::Image:
+        key = "TypeImage";
+        break;
+    case ObjectKind::Rectangle:
+        key = "TypeRectangle";
+        break;
+    case ObjectKind::Line:
+        key = "TypeLine";
+        break;
+    case ObjectKind::Ellipse:
+        key = "TypeEllipse";
+        break;
+    case ObjectKind::Inverse:
+        key = "TypeInverse";
+        break;
+    case ObjectKind::Group:
+        key = "TypeGroup";
+        break;
+    }
+    return Texts::Current()[QLatin1String(key)];
+}
+
+// ---- Display unit
+
+void PropertiesViewModel::SetUnit(Core::LengthUnit unit)
+{
+    unit_ =
+        unit == Core::LengthUnit::Centimeter || unit == Core::LengthUnit::Inch ? unit : Core::LengthUnit::Millimeter;
+    NotifyUnitTexts();
+}
+
+QString PropertiesViewModel::UnitSuffix() const
+{
+    switch (unit_) {
+    case Core::LengthUnit::Centimeter:
+        return QStringLiteral("cm");
+    case Core::LengthUnit::Inch:
+        return QStringLiteral("in");
+    default:
+        return QStringLiteral("mm");
+    }
+}
+
+Decimal PropertiesViewModel::UnitStep() const
+{
+    switch (unit_) {
+    case Core::LengthUnit::Centimeter:
+        return *Decimal::FromParts(false, 5, 2);
+    case Core::LengthUnit::Inch:
+        return *Decimal::FromParts(false, 2, 2);
+    default:
+        return *Decimal::FromParts(false, 5, 1);
+    }
+}
+
+QString PropertiesViewModel::UnitFormat() const
+{
+    return unit_ == Core::LengthUnit::Inch ? QStringLiteral("0.###") : QStringLiteral("0.##");
+}
+
+QString PropertiesViewModel::Measure(const QString& key) const
+{
+    return Texts::Current()[key] + QStringLiteral(" (") + UnitSuffix() + QLatin1Char(')');
+}
+
+Decimal PropertiesViewModel::Mm(int32_t micrometres) const
+{
+    // Exact: micrometres over 1000, 10000 or 25400, then rounded once.
+    const int64_t per = unit_ == Core::LengthUnit::Centimeter ? 10000 : unit_ == Core::LengthUnit::Inch ? 25400 : 1000;
+    return PropertiesNumbers::RoundHalfEven(Decimal(micrometres) / Decimal(per), UnitDecimals());
+}
+
+int32_t PropertiesViewModel::Um(const OptionalDecimal& value) const
+{
+    if (!value) return 0;
+    try {
+        return Core::UnitConverter::FromUnit(PropertiesNumbers::ToDouble(*value), unit_, 203);
+    } catch (const std::exception&) {
+        return value->IsNegative() ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    }
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

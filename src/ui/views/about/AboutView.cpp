@@ -1,0 +1,590 @@
+#include "ui/views/about/AboutView.h"
+
+#include "app/localization/Texts.h"
+#include "ui/assets/Icons.h"
+#include "ui/styles/ButtonIcon.h"
+#include "ui/viewmodels/common/Command.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using Localization::Texts;
+using ViewModels::AboutViewModel;
+using ViewModels::Observe;
+using ViewModels::UpdateViewModel;
+
+namespace {
+
+// The box's own palette: it keeps one look whatever the skin.
+const char* const kStyle = R"(
+#AboutRight { background: #FFFFFF; }
+#AboutLeft { background: #0F1E3D; }
+#AboutLogo { background: #FFFFFF; border-radius: 12px; }
+#AboutProduct { color: #FFFFFF; font-size: 24px; }
+#AboutSubtitle { color: #C6D3E1; font-size: 15px; }
+#AboutVersion { color: #A9BCD0; font-size: 12px; font-family: monospace; }
+#AboutScreen { background: #050A10; border: 1px solid #22344A; border-radius: 8px; }
+#AboutCode { color: #22C3E6; font-family: monospace; font-size: 10.5pt; }
+#AboutCodeStatus { color: #6E8FAE; font-family: monospace; font-size: 10.5pt; }
+QLabel[cls="title"] { color: #0F1A26; font-size: 20px; font-weight: 600; }
+QLabel[cls="paragraph"] { color: #2F3945; font-size: 14px; }
+QLabel[cls="subtitle"] { color: #4A5563; font-size: 12px; font-weight: 600; letter-spacing: 0.8px; }
+QLabel[cls="cardTitle"] { color: #0F1A26; font-size: 14px; font-weight: 600; }
+QLabel[cls="cardText"] { color: #4A5563; font-size: 12.5px; }
+QLabel[cls="note"] { color: #4A5563; font-size: 12px; }
+QLabel[cls="field"] { color: #4A5563; font-size: 13px; }
+QLabel[cls="data"] { color: #16202B; font-size: 12.5px; font-family: monospace; }
+QLabel[cls="update"] { color: #2F3945; font-size: 12.5px; }
+QLabel[cls="update"][warn="true"] { color: #B26B00; }
+QLabel[cls="chip"] { background: #F0F3F7; color: #2F3945; border-radius: 14px; padding: 6px 12px; font-size: 12.5px; }
+QFrame[cls="feature"] { background: #F4F6F9; border-radius: 10px; }
+QLabel[cls="iconBox"] { background: #E1ECF8; border-radius: 8px; }
+QFrame[cls="contact"] { border: 1px solid #E1E6EC; border-radius: 10px; }
+QFrame[cls="contactRow"] { border: none; border-bottom: 1px solid #E1E6EC; }
+QFrame[cls="contactRow"][last="true"] { border-bottom: none; }
+#AboutFooter { background: #FAFBFC; border-top: 1px solid #E1E6EC; }
+QPushButton[cls="primary"] { background: #1F6FC5; color: #FFFFFF; border: none; border-radius: 8px;
+  min-height: 38px; padding: 0 24px; font-size: 14px; font-weight: 600; }
+QPushButton[cls="primary"]:hover { background: #17538F; }
+QPushButton[cls="secondary"] { background: #FFFFFF; color: #2F3945; border: 1px solid #CBD2DB; border-radius: 8px;
+  min-height: 36px; padding: 0 16px; font-size: 13px; text-align: left; }
+QPushButton[cls="secondary"]:hover { background: #F0F3F7; }
+QPushButton[cls="secondary"]:disabled { color: #A0A8B2; }
+QPushButton[cls="link"] { background: transparent; border: none; color: #1F6FC5; padding: 0; font-size: 12px;
+  text-align: left; }
+QPushButton[cls="link"][data="true"] { font-size: 13.5px; }
+QPushButton[cls="link"]:hover { color: #17538F; }
+QTabWidget#AboutTabs::pane { border: none; border-top: 1px solid #E1E6EC; }
+QTabWidget#AboutTabs QTabBar { background: transparent; }
+QTabWidget#AboutTabs QTabBar::tab { background: transparent; color: #4A5563; height: 42px; font-size: 14px;
+  font-weight: 500; margin-right: 26px; padding: 0; border-bottom: 2px solid transparent; }
+QTabWidget#AboutTabs QTabBar::tab:first { margin-left: 28px; }
+QTabWidget#AboutTabs QTabBar::tab:selected { color: #0F1A26; font-weight: 600; border-bottom: 2px solid #1F6FC5; }
+QTabWidget#AboutTabs QTabBar::tab:hover { color: #0F1A26; }
+QProgressBar#AboutProgress { background: #E1E6EC; border: none; border-radius: 3px; }
+QProgressBar#AboutProgress::chunk { background: #1F6FC5; border-radius: 3px; }
+QScrollArea { background: transparent; border: none; }
+)";
+
+// A row that wraps its items onto further lines when they don't fit.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(int spacing)
+    {
+        setSpacing(spacing);
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~FlowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int i) const override { return items_.value(i); }
+    QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        Arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    int Arrange(const QRect& rect, bool place) const
+    {
+        int x = rect.x(), y = rect.y(), line = 0;
+        for (QLayoutItem* item : items_) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += line + spacing();
+                line = 0;
+            }
+            if (place) item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + spacing();
+            line = std::max(line, hint.height());
+        }
+        return y + line - rect.y();
+    }
+    QList<QLayoutItem*> items_;
+};
+
+void Bind(QObject* context, const char* key, std::function<void(const QString&)> apply)
+{
+    Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(context, std::move(apply));
+}
+
+QLabel* Label(const char* cls, QWidget* parent = nullptr)
+{
+    auto* label = new QLabel(parent);
+    label->setProperty("cls", QString::fromLatin1(cls));
+    const QString c = QString::fromLatin1(cls);
+    label->setWordWrap(c == u"title" || c == u"paragraph" || c == u"cardTitle" || c == u"cardText" || c == u"note"
+                       || c == u"data" || c == u"update");
+    return label;
+}
+
+QLabel* KeyLabel(const char* cls, const char* key)
+{
+    QLabel* label = Label(cls);
+    Bind(label, key, [label](const QString& text) { label->setText(text); });
+    return label;
+}
+
+QLabel* IconImage(IconKey key, int size)
+{
+    auto* image = new QLabel;
+    image->setPixmap(Assets::Icon(key).pixmap(size, size));
+    image->setFixedSize(size, size);
+    return image;
+}
+
+QPushButton* Button(const char* cls, IconKey icon, bool data = false)
+{
+    auto* button = new QPushButton;
+    button->setProperty("cls", QString::fromLatin1(cls));
+    if (data) button->setProperty("data", true);
+    button->setCursor(Qt::PointingHandCursor);
+    Controls::ButtonIcon::Set(button, icon);
+    return button;
+}
+
+void Restyle(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+}  // namespace
+
+AboutView::AboutView(ViewModels::AboutParts parts, QWidget* parent)
+    : QWidget(parent),
+      model_(std::make_unique<AboutViewModel>(std::move(parts)))
+{
+    setObjectName(QStringLiteral("AboutView"));
+    setStyleSheet(QString::fromLatin1(kStyle));
+
+    auto* grid = new QHBoxLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(BuildLeftPanel());
+
+    auto* right = new QWidget;
+    right->setObjectName(QStringLiteral("AboutRight"));
+    right->setAttribute(Qt::WA_StyledBackground);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    Tabs = new QTabWidget;
+    Tabs->setObjectName(QStringLiteral("AboutTabs"));
+    Tabs->setDocumentMode(true);
+    const auto scrolled = [](QWidget* content) {
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        content->setContentsMargins(28, 22, 28, 22);
+        area->setWidget(content);
+        area->viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        return area;
+    };
+    Tabs->addTab(scrolled(BuildProductTab()), QString());
+    Tabs->addTab(scrolled(BuildFeaturesTab()), QString());
+    Tabs->addTab(scrolled(BuildMakerTab()), model_->Maker().ShortName);
+    Tabs->addTab(scrolled(BuildSystemTab()), QString());
+    const std::pair<int, const char*> headers[] = {
+        {0, "AboutTabProduct"}, {1, "AboutTabFeatures"}, {3, "AboutTabSystem"}};
+    for (const auto& [index, key] : headers)
+        Bind(Tabs, key, [this, index = index](const QString& text) { Tabs->setTabText(index, text); });
+    rightLayout->addWidget(Tabs, 1);
+    rightLayout->addWidget(BuildFooter());
+    grid->addWidget(right, 1);
+
+    connect(model_.get(), &AboutViewModel::TabRequested, Tabs, &QTabWidget::setCurrentIndex);
+    Observe(*model_, QStringLiteral("CopyCaption"), CopyButton, [this] { CopyButton->setText(model_->CopyCaption()); });
+    connect(model_.get(), &AboutViewModel::PropertyChanged, this, [this](const QString& name) {
+        if (name == u"SystemRows") ShowRows();
+    });
+    FollowUpdate();
+    ShowRows();
+}
+
+AboutView::~AboutView() = default;
+
+void AboutView::SetContext(ViewModels::MainViewModel* main)
+{
+    model_->SetContext(main);
+}
+
+QWidget* AboutView::BuildLeftPanel()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("AboutLeft"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setFixedWidth(272);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(28, 28, 28, 24);
+    layout->setSpacing(18);
+
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("AboutLogo"));
+    logo->setAttribute(Qt::WA_StyledBackground);
+    logo->setFixedSize(216, 168);
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setPixmap(Assets::Icon(IconKey::IconBarcode).pixmap(140, 140));
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    auto* product = new QLabel(QStringLiteral("<span style='font-weight:700'>TAREL</span>"
+                                              "<span style='font-weight:600'> Dorivur</span>"));
+    product->setObjectName(QStringLiteral("AboutProduct"));
+    product->setTextFormat(Qt::RichText);
+    titles->addWidget(product);
+    QLabel* subtitle = KeyLabel("", "AboutSubtitle");
+    subtitle->setObjectName(QStringLiteral("AboutSubtitle"));
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    VersionLine = new QLabel(model_->VersionLine());
+    VersionLine->setObjectName(QStringLiteral("AboutVersion"));
+    titles->addWidget(VersionLine);
+    layout->addLayout(titles);
+    layout->addStretch(1);
+
+    auto* screen = new QWidget;
+    screen->setObjectName(QStringLiteral("AboutScreen"));
+    screen->setAttribute(Qt::WA_StyledBackground);
+    auto* screenLayout = new QVBoxLayout(screen);
+    screenLayout->setContentsMargins(12, 12, 12, 12);
+    screenLayout->setSpacing(8);
+    CodeSample = new QLabel(AboutViewModel::CodeSample());
+    CodeSample->setObjectName(QStringLiteral("AboutCode"));
+    CodeSample->setTextFormat(Qt::PlainText);
+    CodeStatus = new QLabel(Texts::Current()[QStringLiteral("AboutCodeStatus")]);
+    CodeStatus->setObjectName(QStringLiteral("AboutCodeStatus"));
+    CodeStatus->setWordWrap(true);
+    screenLayout->addWidget(CodeSample);
+    screenLayout->addWidget(CodeStatus);
+    layout->addWidget(screen);
+    return panel;
+}
+
+QWidget* AboutView::BuildProductTab()
+{
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(KeyLabel("title", "AboutHeadline"));
+    layout->addWidget(KeyLabel("paragraph", "AboutBlurb"));
+    QLabel* whatFor = KeyLabel("subtitle", "AboutWhatFor");
+    whatFor->setContentsMargins(0, 2, 0, 0);
+    layout->addWidget(whatFor);
+    auto* uses = new QVBoxLayout;
+    uses->setSpacing(8);
+    for (const char* key : {"AboutUse1", "AboutUse2", "AboutUse3", "AboutUse4"}) {
+        auto* row = new QHBoxLayout;
+        QLabel* check = IconImage(IconKey::IconCheck, 15);
+        row->addWidget(check, 0, Qt::AlignTop);
+        row->addSpacing(10);
+        QLabel* text = KeyLabel("paragraph", key);
+        text->setStyleSheet(QStringLiteral("font-size: 13.5px;"));
+        row->addWidget(text, 1);
+        uses->addLayout(row);
+    }
+    layout->addLayout(uses);
+    layout->addStretch(1);
+    return tab;
+}
+
+QWidget* AboutView::BuildFeaturesTab()
+{
+    struct Card {
+        IconKey Icon;
+        const char* Title;
+        const char* Text;
+    };
+    const Card cards[] = {
+        {IconKey::IconPrinters, "AboutFeat1", "AboutFeat1Note"},
+        {IconKey::IconDocument, "AboutFeat2", "AboutFeat2Note"},
+        {IconKey::IconBarcode, "AboutFeat3", "AboutFeat3Note"},
+        {IconKey::IconCounter, "AboutFeat4", "AboutFeat4Note"},
+        {IconKey::IconSend, "AboutFeat5", "AboutFeat5Note"},
+        {IconKey::IconMonitor, "AboutFeat6", "AboutFeat6Note"},
+        {IconKey::IconWeb, "AboutFeat7", "AboutFeat7Note"},
+        {IconKey::IconSettings, "AboutFeat8", "AboutFeat8Note"},
+    };
+    auto* tab = new QWidget;
+    auto* grid = new QGridLayout(tab);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    int i = 0;
+    for (const Card& c : cards) {
+        auto* card = new QFrame;
+        card->setProperty("cls", QStringLiteral("feature"));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(14, 14, 14, 14);
+        auto* box = new QLabel;
+        box->setProperty("cls", QStringLiteral("iconBox"));
+        box->setFixedSize(36, 36);
+        box->setAlignment(Qt::AlignCenter);
+        box->setPixmap(Assets::Icon(c.Icon).pixmap(19, 19));
+        row->addWidget(box, 0, Qt::AlignTop);
+        row->addSpacing(12);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(3);
+        texts->addWidget(KeyLabel("cardTitle", c.Title));
+        texts->addWidget(KeyLabel("cardText", c.Text));
+        texts->addStretch(1);
+        row->addLayout(texts, 1);
+        grid->addWidget(card, i / 2, i % 2);
+        ++i;
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
+    return tab;
+}
+
+QWidget* AboutView::BuildMakerTab()
+{
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    QLabel* title = Label("title");
+    title->setText(model_->Maker().FullName);
+    layout->addWidget(title);
+    layout->addWidget(KeyLabel("paragraph", "AboutCompanyBlurb"));
+
+    auto* chips = new FlowLayout(8);
+    chips->addWidget(KeyLabel("chip", "AboutRegion"));
+    QLabel* languages = Label("chip");
+    languages->setText(QStringLiteral("ZPL · CPCL · TSPL · EPL · SBPL"));
+    chips->addWidget(languages);
+    chips->addWidget(KeyLabel("chip", "AboutTrade"));
+    layout->addLayout(chips);
+
+    auto* card = new QFrame;
+    card->setProperty("cls", QStringLiteral("contact"));
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    struct Contact {
+        IconKey RowIcon;
+        const char* Key;
+        IconKey ButtonIconKey;
+        QString Caption;
+        QString Link;
+    };
+    const Contact contacts[] = {
+        {IconKey::IconWeb, "AboutWebsite", IconKey::IconWeb, model_->WebCaption(), model_->WebLink()},
+        {IconKey::IconMail, "AboutSupport", IconKey::IconMail, model_->Maker().SupportMail, model_->SupportLink()},
+        {IconKey::IconCompany, "AboutSales", IconKey::IconMail, model_->Maker().SalesMail, model_->SalesLink()},
+    };
+    for (const Contact& c : contacts) {
+        auto* row = new QFrame;
+        row->setProperty("cls", QStringLiteral("contactRow"));
+        if (&c == &contacts[2]) row->setProperty("last", true);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(14, 11, 14, 11);
+        line->addWidget(IconImage(c.RowIcon, 16));
+        line->addSpacing(10);
+        QLabel* field = KeyLabel("field", c.Key);
+        field->setFixedWidth(96);
+        line->addWidget(field);
+        QPushButton* link = Button("link", c.ButtonIconKey, true);
+        link->setText(c.Caption);
+        link->setProperty("tag", c.Link);
+        connect(link, &QPushButton::clicked, this, [this, link] {
+            const QVariant tag = link->property("tag");
+            if (tag.typeId() == QMetaType::QString) model_->OpenUrl(tag.toString());
+        });
+        line->addWidget(link, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        line->addStretch(1);
+        rows->addWidget(row);
+    }
+    layout->addWidget(card);
+
+    CheckUpdatesButton = Button("secondary", IconKey::IconUpdate);
+    CheckUpdatesButton->setIconSize(QSize(18, 18));
+    CheckUpdatesButton->setFixedHeight(38);
+    Bind(CheckUpdatesButton, "AboutUpdates", [this](const QString& t) { CheckUpdatesButton->setText(t); });
+    connect(CheckUpdatesButton, &QPushButton::clicked, this,
+            [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
+    layout->addWidget(CheckUpdatesButton, 0, Qt::AlignLeft);
+
+    UpdatePanel = new QWidget;
+    auto* panel = new QHBoxLayout(UpdatePanel);
+    panel->setContentsMargins(0, 10, 0, 0);
+    panel->setSpacing(12);
+    UpdateProgress = new QProgressBar;
+    UpdateProgress->setObjectName(QStringLiteral("AboutProgress"));
+    UpdateProgress->setFixedSize(110, 6);
+    UpdateProgress->setRange(0, 100);
+    UpdateProgress->setTextVisible(false);
+    panel->addWidget(UpdateProgress, 0, Qt::AlignVCenter);
+    UpdateStatus = Label("update");
+    UpdateStatus->setMaximumWidth(330);
+    panel->addWidget(UpdateStatus, 0, Qt::AlignVCenter);
+    NotesButton = Button("link", IconKey::IconDocument, true);
+    Bind(NotesButton, "UpdNotes", [this](const QString& t) { NotesButton->setText(t); });
+    panel->addWidget(NotesButton, 0, Qt::AlignVCenter);
+    InstallButton = Button("link", IconKey::IconUpdate, true);
+    InstallButton->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    panel->addWidget(InstallButton, 0, Qt::AlignVCenter);
+    panel->addStretch(1);
+    layout->addWidget(UpdatePanel);
+    layout->addStretch(1);
+    return tab;
+}
+
+QWidget* AboutView::BuildSystemTab()
+{
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    SystemRows = new QWidget;
+    rowsLayout_ = new QVBoxLayout(SystemRows);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(11);
+    layout->addWidget(SystemRows);
+    CopyButton = Button("secondary", IconKey::IconCopy);
+    connect(CopyButton, &QPushButton::clicked, this, [this] { model_->Copy(); });
+    layout->addWidget(CopyButton, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+    return tab;
+}
+
+QWidget* AboutView::BuildFooter()
+{
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("AboutFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setFixedHeight(60);
+    auto* layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(28, 0, 28, 0);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(3);
+    CopyrightLine = Label("note");
+    CopyrightLine->setText(model_->CopyrightLine());
+    left->addWidget(CopyrightLine);
+    UpdatesLink = Button("link", IconKey::IconUpdate);
+    Bind(UpdatesLink, "AboutUpdates", [this](const QString& t) { UpdatesLink->setText(t); });
+    connect(UpdatesLink, &QPushButton::clicked, this, [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
+    left->addWidget(UpdatesLink, 0, Qt::AlignLeft);
+    layout->addLayout(left, 1);
+    layout->setAlignment(left, Qt::AlignVCenter);
+    CloseButton = Button("primary", IconKey::IconClose);
+    Bind(CloseButton, "Close", [this](const QString& t) { CloseButton->setText(t); });
+    connect(CloseButton, &QPushButton::clicked, this, &AboutView::CloseRequested);
+    layout->addWidget(CloseButton, 0, Qt::AlignVCenter);
+    return footer;
+}
+
+void AboutView::ShowRows()
+{
+    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const ViewModels::SystemRow& r : model_->SystemRows()) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        QLabel* label = Label("field");
+        label->setText(r.Label);
+        label->setFixedWidth(150);
+        label->setWordWrap(true);
+        QLabel* value = Label("data");
+        value->setText(r.Value);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        line->addWidget(label, 0, Qt::AlignTop);
+        line->addWidget(value, 1);
+        rowsLayout_->addWidget(row);
+    }
+}
+
+void AboutView::FollowUpdate()
+{
+    UpdateViewModel& update = model_->Update();
+    Observe(update, QStringLiteral("HasStatus"), UpdatePanel,
+            [this, &update] { UpdatePanel->setVisible(update.HasStatus()); });
+    Observe(update, QStringLiteral("Status"), UpdateStatus, [this, &update] {
+        UpdateStatus->setText(update.Status());
+        // A wrapping label asks for little width in a row: give it its text's width, up to its maximum.
+        UpdateStatus->setMinimumWidth(
+            std::min(330, UpdateStatus->fontMetrics().horizontalAdvance(update.Status()) + 4));
+    });
+    Observe(update, QStringLiteral("IsWarning"), UpdateStatus, [this, &update] {
+        UpdateStatus->setProperty("warn", update.IsWarning());
+        Restyle(UpdateStatus);
+    });
+    Observe(update, QStringLiteral("Progress"), UpdateProgress, [this, &update] {
+        UpdateProgress->setValue(static_cast<int>(std::max(0.0, update.Progress())));
+        UpdateProgress->setVisible(update.IsDownloading());
+    });
+    Observe(update, QStringLiteral("HasNotes"), NotesButton,
+            [this, &update] { NotesButton->setVisible(update.HasNotes()); });
+    Observe(update, QStringLiteral("CanInstall"), InstallButton,
+            [this, &update] { InstallButton->setVisible(update.CanInstall()); });
+    Observe(update, QStringLiteral("InstallText"), InstallButton,
+            [this, &update] { InstallButton->setText(update.InstallText()); });
+    Observe(update, QStringLiteral("IsBusy"), CheckUpdatesButton,
+            [this, &update] { CheckUpdatesButton->setEnabled(!update.IsBusy()); });
+    connect(NotesButton, &QPushButton::clicked, this, [&update] { update.OpenNotesCommand().Execute(); });
+    connect(InstallButton, &QPushButton::clicked, this, [&update] { update.InstallCommand().Execute(); });
+}
+
+AboutWindow::AboutWindow(ViewModels::AboutParts parts, QWidget* parent) : QDialog(parent)
+{
+    setFixedSize(820, 560);
+    setWindowIcon(Assets::Icon(IconKey::IconBarcode));
+    Bind(this, "AboutTitle", [this](const QString& t) { setWindowTitle(t); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new AboutView(std::move(parts), this);
+    layout->addWidget(view_);
+    // Enter and Escape both press Close.
+    view_->CloseButton->setDefault(true);
+    view_->CloseButton->setAutoDefault(true);
+    connect(view_, &AboutView::CloseRequested, this, &QDialog::accept);
+}
+
+ViewModels::AboutParts AboutWindow::DesktopParts()
+{
+    ViewModels::AboutParts parts;
+    parts.OpenUrl = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+    parts.CopyToClipboard = [](const QString& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    };
+    parts.ExitApplication = [] { QCoreApplication::exit(0); };
+    return parts;
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,168 @@
+#include "ui/views/common/ViewBindings.h"
+
+#include "app/localization/Texts.h"
+#include "ui/styles/Skins.h"
+#include "ui/styles/StyleSheet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPointer>
+
+namespace TarelBarcode::UI::Views::Bind {
+
+using Localization::Texts;
+
+void Text(QLabel* label, const QString& key)
+{
+    Texts::Current().Bind(key).Subscribe(label, [label](const QString& text) { label->setText(text); });
+}
+
+void Text(QAbstractButton* button, const QString& key)
+{
+    Texts::Current().Bind(key).Subscribe(button, [button](const QString& text) { button->setText(text); });
+}
+
+void Tip(QWidget* widget, const QString& key)
+{
+    Texts::Current().Bind(key).Subscribe(widget, [widget](const QString& text) { widget->setToolTip(text); });
+}
+
+QString Wrap(const QString& text, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void WrappedText(QAbstractButton* button, const QString& key, int width)
+{
+    Texts::Current().Bind(key).Subscribe(button, [button, width](const QString& text) {
+        // Measured in the style sheet's font.
+        button->ensurePolished();
+        const QString wrapped = Wrap(text, button->font(), width);
+        button->setText(wrapped);
+        // The style's own measure would elide the longer line.
+        int widest = 0;
+        for (const QString& line : wrapped.split(QLatin1Char('\n')))
+            widest = std::max(widest, QFontMetrics(button->font()).horizontalAdvance(line));
+        button->setMinimumWidth(widest + 14);
+    });
+}
+
+void Command(QAbstractButton* button, ViewModels::Command* command, QVariant parameter)
+{
+    auto update = [button, command, parameter] { button->setEnabled(command->CanExecute(parameter)); };
+    update();
+    QObject::connect(command, &ViewModels::Command::CanExecuteChanged, button, update);
+    if (auto* async = qobject_cast<ViewModels::AsyncCommand*>(command))
+        QObject::connect(async, &ViewModels::AsyncCommand::IsRunningChanged, button, update);
+    QObject::connect(button, &QAbstractButton::clicked, command, [command, parameter] { command->Execute(parameter); });
+}
+
+void Property(ViewModels::ObservableObject& source, const QString& name, QObject* context,
+              std::function<void()> observer)
+{
+    ViewModels::Observe(source, name, context, std::move(observer));
+}
+
+void Checked(QAbstractButton* button, ViewModels::ObservableObject& source, const QString& name,
+             std::function<bool()> read, std::function<void(bool)> write)
+{
+    button->setCheckable(true);
+    ViewModels::Observe(source, name, button, [button, read] {
+        const QSignalBlocker block(button);
+        button->setChecked(read());
+    });
+    QObject::connect(button, &QAbstractButton::toggled, button, [button, read, write](bool on) {
+        write(on);
+        // The model may refuse (a radio that can only be checked): show what it holds.
+        const QSignalBlocker block(button);
+        button->setChecked(read());
+    });
+}
+
+void SetShown(QWidget* widget, bool shown)
+{
+    if (!shown || widget->parentWidget()) {
+        widget->setVisible(shown);
+        return;
+    }
+    // Not placed yet: shown now it would open as a window of its own for a moment. Cleared of an
+    // earlier hide, it shows with the parent it is put into.
+    if (widget->isHidden()) widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
+
+void Visible(QWidget* widget, ViewModels::ObservableObject& source, const QString& name, std::function<bool()> read)
+{
+    ViewModels::Observe(source, name, widget, [widget, read] { SetShown(widget, read()); });
+}
+
+namespace {
+
+constexpr char kTipWhenDisabled[] = "tarelTipWhenDisabled";
+constexpr char kTipScope[] = "tarelDisabledTipsHidden";
+
+class DisabledTipFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isEnabled() || widget->property(kTipWhenDisabled).toBool()) return false;
+        for (QWidget* w = widget; w; w = w->parentWidget())
+            if (w->property(kTipScope).toBool()) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+void TipWhenDisabled(QWidget* widget)
+{
+    widget->setProperty(kTipWhenDisabled, true);
+}
+
+void HideDisabledTipsIn(QWidget* scope)
+{
+    scope->setProperty(kTipScope, true);
+    InstallDisabledTipFilter();
+}
+
+void InstallDisabledTipFilter()
+{
+    static QPointer<DisabledTipFilter> filter;
+    if (filter || !qApp) return;
+    filter = new DisabledTipFilter(qApp);
+    qApp->installEventFilter(filter);
+}
+
+void LocalStyle(QWidget* widget, QString sheet)
+{
+    auto apply = [widget, sheet] {
+        QHash<QString, QColor> resources;
+        for (const auto& resource : Styles::Skins::Resources(Styles::Skins::CurrentPalette()))
+            resources.insert(resource.Key, resource.Value);
+        widget->setStyleSheet(Styles::RenderStyleSheet(resources, sheet));
+    };
+    apply();
+    QObject::connect(&Styles::Skins::Notifier(), &Styles::Skins::Changed, widget, apply);
+}
+
+}  // namespace TarelBarcode::UI::Views::Bind

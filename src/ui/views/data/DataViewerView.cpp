@@ -1,0 +1,104 @@
+#include "ui/views/data/DataViewerView.h"
+
+#include "ui/assets/Icons.h"
+#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/data/DataWizardView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using ViewModels::DataViewerViewModel;
+using namespace Form;
+
+namespace {
+
+const char* const kViewerStyle = R"(
+#DataViewerView { background: @TarelPanelBrush; }
+QTableWidget[class~="records"] { border: 1px solid @TarelLineBrush; background: @TarelSurfaceBrush; }
+QTableWidget[class~="records"] QHeaderView { background: @TarelPanelBrush; border: none; border-bottom: 1px solid @TarelLineBrush; }
+QTableWidget[class~="records"] QHeaderView::section { background: @TarelPanelBrush; border: none;
+    font-size: 12px; font-weight: 600; padding: 5px 6px; }
+QTableWidget[class~="records"]::item { padding-left: 3px; padding-right: 3px; }
+)";
+
+}  // namespace
+
+DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
+{
+    setObjectName(QStringLiteral("DataViewerView"));
+    setAttribute(Qt::WA_StyledBackground);
+    ApplyScreenStyle(this, QString::fromLatin1(kViewerStyle));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 14, 16, 14);
+    root->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    SearchBox = LineEdit(
+        model_, "Search", [this] { return model_.Search(); }, [this](const QString& v) { model_.SetSearch(v); });
+    SearchBox->setFixedWidth(360);
+    BindKey(SearchBox, QStringLiteral("PrintSearchRecords"),
+            [this](const QString& t) { SearchBox->setPlaceholderText(t); });
+    top->addWidget(SearchBox);
+    top->addSpacing(4);
+    top->addStretch();
+    ReloadButton = new QPushButton;
+    ReloadButton->setIcon(Assets::Icon(IconKey::IconRefresh));
+    ReloadButton->setIconSize(QSize(16, 16));
+    ReloadButton->setAutoDefault(false);
+    BindKey(ReloadButton, QStringLiteral("PrintReloadRecords"),
+            [this](const QString& t) { ReloadButton->setToolTip(t); });
+    BindCommand(ReloadButton, model_.LoadCommand());
+    top->addWidget(ReloadButton);
+    CloseButton = CommandButton(nullptr, QStringLiteral("Close"), IconKey::IconClose);
+    connect(CloseButton, &QPushButton::clicked, this, &DataViewerView::CloseRequested);
+    top->addWidget(CloseButton);
+    root->addLayout(top);
+
+    Grid = RecordTable();
+    Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    root->addWidget(Grid, 1);
+    auto fill = [this] { FillRecordTable(Grid, model_.Columns(), model_.Rows()); };
+    fill();
+    connect(&model_, &DataViewerViewModel::ListsChanged, Grid, fill);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    Loading = new QProgressBar;
+    Loading->setRange(0, 0);
+    Loading->setFixedSize(60, 6);
+    Loading->setTextVisible(false);
+    BindVisible(Loading, model_, {"IsLoading"}, [this] { return model_.IsLoading(); });
+    bottom->addWidget(Loading, 0, Qt::AlignVCenter);
+    Status = Label(QStringLiteral("status"));
+    Status->setWordWrap(true);
+    Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Follow(model_, {"Status"}, Status, [this] { Status->setText(model_.Status()); });
+    BindError(Status, model_, "IsError", [this] { return model_.IsError(); });
+    bottom->addWidget(Status, 1);
+    root->addLayout(bottom);
+}
+
+DataViewerWindow::DataViewerWindow(DataViewerViewModel& model, QWidget* owner) : QDialog(owner)
+{
+    view_ = new DataViewerView(model, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    setWindowTitle(model.Title());
+    setWindowIcon(Assets::Icon(IconKey::IconDatabase));
+    resize(980, 600);
+    setMinimumSize(560, 360);
+    connect(view_, &DataViewerView::CloseRequested, this, &QDialog::accept);
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/viewmodels/data/DataViewerViewModel.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace TarelBarcode::UI::Views {
+
+// The read-only data viewer: search and reload above, the rows in 150 px columns, the status below.
+class DataViewerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataViewerView(ViewModels::DataViewerViewModel& model, QWidget* parent = nullptr);
+
+    QLineEdit* SearchBox = nullptr;
+    QPushButton *ReloadButton = nullptr, *CloseButton = nullptr;
+    QTableWidget* Grid = nullptr;
+    QProgressBar* Loading = nullptr;
+    QLabel* Status = nullptr;
+
+signals:
+    // The close button: the host closes whatever holds the view.
+    void CloseRequested();
+
+private:
+    ViewModels::DataViewerViewModel& model_;
+};
+
+// The desktop host's window around the viewer: 980 by 600, at least 560 by 360.
+class DataViewerWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit DataViewerWindow(ViewModels::DataViewerViewModel& model, QWidget* owner = nullptr);
+    DataViewerView& View() const { return *view_; }
+
+private:
+    DataViewerView* view_;
+};
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,907 @@
+#include "ui/views/data/DataWizardView.h"
+
+#include "app/localization/Texts.h"
+#include "ui/assets/Icons.h"
+#include "ui/styles/ButtonIcon.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/views/data/DataWizardForm.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using Localization::Texts;
+using ViewModels::DataWizardViewModel;
+using ViewModels::FilterRow;
+using ViewModels::SortRow;
+using Step = DataWizardViewModel::Step;
+using namespace Form;
+
+namespace {
+
+const char* const kWizardStyle = R"(
+#DataWizardView { background: @TarelPanelBrush; }
+#WizardBottom { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
+#WizardSteps { background: @TarelSurfaceBrush; border-right: 1px solid @TarelLineBrush; }
+#WizardStepList { background: transparent; border: none; font-size: 13px; }
+#WizardStepList::item { padding: 9px 14px; border: none; }
+#WizardStepList::item:selected { background: @TarelSelectedBrush; color: @TarelInkBrush; }
+#WizardHeader { border-bottom: 1px solid @TarelLineBrush; }
+#WizardStepTitle { font-size: 15px; font-weight: 600; }
+#WizardUnavailable { background: rgba(242, 179, 61, 34); border: 1px solid @TarelGoldBrush; border-radius: 4px; }
+#WizardUnavailable QLabel { font-size: 12px; background: transparent; }
+QScrollArea#WizardScroll { background: transparent; border: none; }
+QScrollArea#WizardScroll > QWidget > QWidget { background: transparent; }
+QLabel#PasswordNotEncrypted { color: #B7791F; }
+QTableWidget[class~="records"] { border: 1px solid @TarelLineBrush; border-radius: 4px; background: @TarelPanelBrush; }
+QTableWidget[class~="records"] QHeaderView { background: @TarelSurfaceBrush; border: none; border-bottom: 1px solid @TarelLineBrush; }
+QTableWidget[class~="records"] QHeaderView::section { background: @TarelSurfaceBrush; border: none;
+    font-size: 12px; font-weight: 600; padding: 4px 6px; }
+QTableWidget[class~="records"]::item { padding-left: 3px; padding-right: 3px; }
+QListWidget#WizardTables::item { padding: 4px 6px; }
+)";
+
+// Whole numbers 0 to 65535, or nothing; anything else is refused as it is typed.
+class PortValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty()) return Acceptable;
+        bool ok = false;
+        const int value = input.toInt(&ok);
+        for (const QChar c : input)
+            if (!c.isDigit() || c.unicode() > 127) return Invalid;
+        return ok && value >= 0 && value <= 65535 ? Acceptable : Invalid;
+    }
+};
+
+DataWizardViewModel::Step StepOf(const DataWizardViewModel& vm)
+{
+    return vm.CurrentStep();
+}
+
+QWidget* Stack(QVBoxLayout*& layout, int spacing = 0)
+{
+    auto* widget = new QWidget;
+    layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
+}
+
+QScrollArea* Scrolling(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("WizardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content->setContentsMargins(0, 0, 18, 0);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QFont MonoFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(10);
+    return font;
+}
+
+// The remove button of a filter or sort row.
+QPushButton* RemoveButton()
+{
+    auto* button = new QPushButton;
+    Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
+    button->setIcon(Assets::Icon(IconKey::IconDelete));
+    button->setIconSize(QSize(14, 14));
+    button->setAutoDefault(false);
+    BindKey(button, QStringLiteral("CmdDelete"), [button](const QString& t) { button->setToolTip(t); });
+    return button;
+}
+
+// A combo box over a list of names whose selected name is bound.
+QComboBox* NameCombo(ViewModels::ObservableObject& vm, const QStringList& items, const char* name,
+                     std::function<std::optional<QString>()> get, std::function<void(std::optional<QString>)> set)
+{
+    auto* box = new QComboBox;
+    box->addItems(items);
+    Follow(vm, {name}, box, [box, get] {
+        const QSignalBlocker block(box);
+        const std::optional<QString> value = get();
+        box->setCurrentIndex(value ? box->findText(*value) : -1);
+    });
+    QObject::connect(box, &QComboBox::activated, box,
+                     [box, set](int i) { set(i >= 0 ? std::optional<QString>(box->itemText(i)) : std::nullopt); });
+    return box;
+}
+
+void Clear(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        // Out of the tree at once; deleted later, since the click that got here may be one of its buttons.
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+}  // namespace
+
+QTableWidget* RecordTable()
+{
+    auto* table = new QTableWidget;
+    Styles::SetStyleClasses(table, QStringLiteral("records"));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(24);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->horizontalHeader()->setDefaultSectionSize(150);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    return table;
+}
+
+void FillRecordTable(QTableWidget* table, const QStringList& columns, const QList<ViewModels::RecordRow*>& rows)
+{
+    table->clear();
+    table->setColumnCount(static_cast<int>(columns.size()));
+    table->setHorizontalHeaderLabels(columns);
+    for (int c = 0; c < columns.size(); ++c) table->horizontalHeaderItem(c)->setToolTip(columns[c]);
+    table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList& cells = rows[r]->Cells();
+        for (int c = 0; c < columns.size(); ++c) {
+            auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            table->setItem(r, c, item);
+        }
+    }
+}
+
+DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
+{
+    setObjectName(QStringLiteral("DataWizardView"));
+    setAttribute(Qt::WA_StyledBackground);
+    ApplyScreenStyle(this, QString::fromLatin1(kWizardStyle));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(BuildStepPane());
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    right->addWidget(BuildHeader());
+    Pages = new QStackedWidget;
+    Pages->setContentsMargins(20, 6, 20, 12);
+    Pages->addWidget(BuildConnectionPage());
+    Pages->addWidget(BuildTablePage());
+    Pages->addWidget(BuildFieldsPage());
+    Pages->addWidget(BuildFilterPage());
+    Pages->addWidget(BuildCopiesPage());
+    Pages->addWidget(BuildObjectsPage());
+    Pages->addWidget(BuildPreviewPage());
+    right->addWidget(Pages, 1);
+    middle->addLayout(right, 1);
+    root->addLayout(middle, 1);
+    root->addWidget(BuildBottomBar());
+
+    Follow(model_, {"StepIndex"}, this, [this] { Pages->setCurrentIndex(static_cast<int>(StepOf(model_))); });
+    connect(&model_, &DataWizardViewModel::ListsChanged, this, &DataWizardView::ShowLists);
+    ShowLists();
+}
+
+QWidget* DataWizardView::BuildBottomBar()
+{
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("WizardBottom"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->setSpacing(10);
+    Busy = new QProgressBar;
+    Busy->setRange(0, 0);
+    Busy->setFixedSize(70, 6);
+    Busy->setTextVisible(false);
+    BindVisible(Busy, model_, {"IsBusy"}, [this] { return model_.IsBusy(); });
+    layout->addWidget(Busy, 0, Qt::AlignVCenter);
+    Status = Label(QStringLiteral("status"));
+    Status->setWordWrap(true);
+    Status->setMaximumWidth(420);
+    Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Follow(model_, {"Status"}, Status, [this] { Status->setText(model_.Status()); });
+    BindError(Status, model_, "StatusIsError", [this] { return model_.StatusIsError(); });
+    layout->addWidget(Status, 1, Qt::AlignVCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    CancelButton = CommandButton(model_.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    BackButton = CommandButton(model_.BackCommand(), QStringLiteral("DataBack"), IconKey::IconArrowLeft);
+    NextButton = CommandButton(model_.NextCommand(), QStringLiteral("DataNext"), IconKey::IconArrowRight);
+    FinishButton = CommandButton(model_.FinishCommand(), QStringLiteral("DataFinish"), IconKey::IconCheck);
+    Styles::AddStyleClass(FinishButton, QStringLiteral("accent"));
+    for (QPushButton* b : {CancelButton, BackButton, NextButton, FinishButton}) {
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    return bar;
+}
+
+QWidget* DataWizardView::BuildStepPane()
+{
+    auto* pane = new QFrame;
+    pane->setObjectName(QStringLiteral("WizardSteps"));
+    pane->setFixedWidth(190);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 18, 1, 0);
+    layout->setSpacing(8);
+    auto* icon = new QLabel;
+    icon->setPixmap(Assets::Icon(IconKey::IconDatabase).pixmap(40, 40));
+    icon->setFixedSize(40, 40);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    StepList = new QListWidget;
+    StepList->setObjectName(QStringLiteral("WizardStepList"));
+    // The list only shows where the wizard is: clicks never change the step.
+    StepList->setAttribute(Qt::WA_TransparentForMouseEvents);
+    StepList->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
+    StepList->setFocusPolicy(Qt::NoFocus);
+    StepList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StepList->addItems(model_.StepNames());
+    Follow(model_, {"StepIndex"}, StepList, [this] { StepList->setCurrentRow(model_.StepIndex()); });
+    connect(StepList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row != model_.StepIndex()) StepList->setCurrentRow(model_.StepIndex());
+    });
+    layout->addWidget(StepList, 1);
+    return pane;
+}
+
+QWidget* DataWizardView::BuildHeader()
+{
+    auto* header = new QFrame;
+    header->setObjectName(QStringLiteral("WizardHeader"));
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(20, 12, 20, 12);
+    layout->setSpacing(2);
+    StepTitle = new QLabel;
+    StepTitle->setObjectName(QStringLiteral("WizardStepTitle"));
+    StepHint = Label(QStringLiteral("hint"));
+    Follow(model_, {"StepIndex"}, header, [this] {
+        StepTitle->setText(model_.StepTitle());
+        StepHint->setText(model_.StepHint());
+    });
+    layout->addWidget(StepTitle);
+    layout->addWidget(StepHint);
+    return header;
+}
+
+QWidget* DataWizardView::BuildConnectionPage()
+{
+    DataWizardViewModel& vm = model_;
+    QVBoxLayout* page = nullptr;
+    QWidget* content = Stack(page);
+
+    Unavailable = new QFrame;
+    Unavailable->setObjectName(QStringLiteral("WizardUnavailable"));
+    auto* notice = new QVBoxLayout(Unavailable);
+    notice->setContentsMargins(8, 8, 8, 8);
+    QLabel* noticeText = KeyLabel(QStringLiteral("DataProviderUnavailableHere"), QString());
+    noticeText->setWordWrap(true);
+    notice->addWidget(noticeText);
+    Unavailable->setVisible(!vm.ProviderAvailable());
+    page->addWidget(Unavailable);
+
+    // File block.
+    QVBoxLayout* file = nullptr;
+    FileBlock = Stack(file);
+    file->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
+    FilePath = LineEdit(
+        vm, "FilePath", [&vm] { return vm.FilePath(); }, [&vm](const QString& v) { vm.SetFilePath(v); });
+    QPushButton* browse = CommandButton(vm.BrowseCommand(), QStringLiteral("DataBrowse"), IconKey::IconOpen);
+    file->addWidget(Row(QStringLiteral("DataFileName"), FilePath, browse));
+    HeaderBox = Indented(CheckBox(
+        vm, QStringLiteral("DataHasHeader"), "HasHeader", [&vm] { return vm.HasHeader(); },
+        [&vm](bool v) { vm.SetHasHeader(v); }));
+    HeaderBox->setVisible(vm.IsSheet());
+    file->addWidget(HeaderBox);
+    QVBoxLayout* csv = nullptr;
+    CsvRows = Stack(csv);
+    csv->addWidget(Row(QStringLiteral("DataDelimiter"),
+                       IndexCombo(
+                           vm, DataWizardViewModel::DelimiterOptions(), "DelimiterIndex",
+                           [&vm] { return vm.DelimiterIndex(); }, [&vm](int i) { vm.SetDelimiterIndex(i); })));
+    csv->addWidget(Row(QStringLiteral("DataEncoding"),
+                       IndexCombo(
+                           vm, DataWizardViewModel::EncodingOptions(), "EncodingIndex",
+                           [&vm] { return vm.EncodingIndex(); }, [&vm](int i) { vm.SetEncodingIndex(i); })));
+    CsvRows->setVisible(vm.IsCsv());
+    file->addWidget(CsvRows);
+    file->addWidget(Indented(KeyLabel(QStringLiteral("DataFileHint"), QStringLiteral("hint"))));
+    FileBlock->setVisible(vm.IsFile());
+    page->addWidget(FileBlock);
+
+    // Server block.
+    QVBoxLayout* server = nullptr;
+    ServerBlock = Stack(server);
+    server->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
+    Server = LineEdit(
+        vm, "Server", [&vm] { return vm.Server(); }, [&vm](const QString& v) { vm.SetServer(v); });
+    auto* portPart = new QWidget;
+    auto* portLayout = new QHBoxLayout(portPart);
+    portLayout->setContentsMargins(10, 0, 0, 0);
+    portLayout->setSpacing(6);
+    portLayout->addWidget(KeyLabel(QStringLiteral("DataPort"), QStringLiteral("label")));
+    PortBox = new QLineEdit;
+    PortBox->setFixedWidth(90);
+    PortBox->setValidator(new PortValidator(PortBox));
+    Follow(vm, {"Port"}, PortBox, [this, &vm] {
+        const QString text = vm.Port() ? QString::number(static_cast<int>(*vm.Port())) : QString();
+        if (PortBox->text() == text) return;
+        const QSignalBlocker block(PortBox);
+        PortBox->setText(text);
+    });
+    connect(PortBox, &QLineEdit::textEdited, this, [&vm](const QString& text) {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        vm.SetPort(ok ? std::optional<double>(value) : std::nullopt);
+    });
+    portLayout->addWidget(PortBox);
+    server->addWidget(Row(QStringLiteral("DataServer"), Server, portPart));
+    QLabel* serverHint = Label(QStringLiteral("hint"));
+    serverHint->setText(vm.ServerHint());
+    server->addWidget(Indented(serverHint));
+    DatabaseLabel = Label(QStringLiteral("label"));
+    DatabaseLabel->setText(vm.DatabaseLabel());
+    server->addWidget(
+        Row(DatabaseLabel,
+            LineEdit(
+                vm, "Database", [&vm] { return vm.Database(); }, [&vm](const QString& v) { vm.SetDatabase(v); })));
+    QLineEdit* table = LineEdit(
+        vm, "TableName", [&vm] { return vm.TableName(); }, [&vm](const QString& v) { vm.SetTableName(v); });
+    BindKey(table, QStringLiteral("DataTableNamePlaceholder"),
+            [table](const QString& t) { table->setPlaceholderText(t); });
+    server->addWidget(Row(QStringLiteral("DataTableName"), table));
+    server->addWidget(Indented(KeyLabel(QStringLiteral("DataTableNameHint"), QStringLiteral("hint"))));
+    QVBoxLayout* db2i = nullptr;
+    QWidget* db2iStack = Stack(db2i, 2);
+    QCheckBox* secure = CheckBox(
+        vm, QStringLiteral("DataDb2iSecure"), "Secure", [&vm] { return vm.Secure(); },
+        [&vm](bool v) { vm.SetSecure(v); });
+    BindKey(secure, QStringLiteral("DataDb2iSecureTip"), [secure](const QString& t) { secure->setToolTip(t); });
+    db2i->addWidget(secure);
+    QCheckBox* odbcDriver = CheckBox(
+        vm, QStringLiteral("DataDb2iUseOdbc"), "UseOdbcDriver", [&vm] { return vm.UseOdbcDriver(); },
+        [&vm](bool v) { vm.SetUseOdbcDriver(v); });
+    BindKey(odbcDriver, QStringLiteral("DataDb2iUseOdbcTip"),
+            [odbcDriver](const QString& t) { odbcDriver->setToolTip(t); });
+    OdbcDriverBox = odbcDriver;
+    db2i->addWidget(odbcDriver);
+    Db2iOptions = Indented(db2iStack);
+    Db2iOptions->setVisible(vm.IsDb2i());
+    server->addWidget(Db2iOptions);
+    server->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
+    IntegratedBox = Indented(CheckBox(
+        vm, QStringLiteral("DataIntegrated"), "IntegratedSecurity", [&vm] { return vm.IntegratedSecurity(); },
+        [&vm](bool v) { vm.SetIntegratedSecurity(v); }));
+    IntegratedBox->setVisible(vm.IsSqlServer());
+    server->addWidget(IntegratedBox);
+    ServerBlock->setVisible(vm.IsServer());
+    page->addWidget(ServerBlock);
+
+    // ODBC block.
+    QVBoxLayout* odbc = nullptr;
+    OdbcBlock = Stack(odbc);
+    odbc->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
+    DsnBox = new QComboBox;
+    DsnBox->setEditable(true);
+    BindKey(DsnBox, QStringLiteral("DataDsnPlaceholder"),
+            [this](const QString& t) { DsnBox->lineEdit()->setPlaceholderText(t); });
+    Follow(vm, {"DsnNames", "DsnSources", "Dsn"}, DsnBox, [this, &vm] {
+        const QSignalBlocker block(DsnBox);
+        QStringList current;
+        for (int i = 0; i < DsnBox->count(); ++i) current << DsnBox->itemText(i);
+        if (current != vm.DsnNames()) {
+            DsnBox->clear();
+            DsnBox->addItems(vm.DsnNames());
+        }
+        if (DsnBox->currentText() != vm.Dsn()) DsnBox->setEditText(vm.Dsn());
+    });
+    connect(DsnBox, &QComboBox::currentTextChanged, this, [&vm](const QString& t) { vm.SetDsn(t); });
+    QPushButton* refresh =
+        CommandButton(vm.RefreshDsnCommand(), QStringLiteral("DataDsnRefresh"), IconKey::IconRefresh);
+    BindKey(refresh, QStringLiteral("DataDsnRefreshTip"), [refresh](const QString& t) { refresh->setToolTip(t); });
+    odbc->addWidget(Row(QStringLiteral("DataDsn"), DsnBox, refresh));
+    QLabel* dsnInfo = Label(QStringLiteral("hint"));
+    Follow(vm, {"DsnInfo", "Dsn", "DsnSources"}, dsnInfo, [dsnInfo, &vm] { dsnInfo->setText(vm.DsnInfo()); });
+    odbc->addWidget(Indented(dsnInfo));
+    odbc->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
+    OdbcBlock->setVisible(vm.IsOdbc());
+    page->addWidget(OdbcBlock);
+
+    // Login and advanced block.
+    QVBoxLayout* login = nullptr;
+    LoginBlock = Stack(login);
+    QVBoxLayout* rows = nullptr;
+    LoginRows = Stack(rows);
+    User = LineEdit(
+        vm, "User", [&vm] { return vm.User(); }, [&vm](const QString& v) { vm.SetUser(v); });
+    rows->addWidget(Row(QStringLiteral("DataUser"), User));
+    Password = LineEdit(
+        vm, "Password", [&vm] { return vm.Password(); }, [&vm](const QString& v) { vm.SetPassword(v); });
+    Password->setEchoMode(QLineEdit::Password);
+    rows->addWidget(Row(QStringLiteral("DataPassword"), Password));
+    rows->addWidget(Indented(CheckBox(
+        vm, QStringLiteral("DataRememberPassword"), "RememberPassword", [&vm] { return vm.RememberPassword(); },
+        [&vm](bool v) { vm.SetRememberPassword(v); })));
+    QLabel* encrypted = KeyLabel(QStringLiteral("DataPasswordEncrypted"), QStringLiteral("hint"));
+    QWidget* encryptedRow = Indented(encrypted, 176);
+    encryptedRow->setVisible(vm.PasswordIsEncrypted());
+    rows->addWidget(encryptedRow);
+    QLabel* plain = KeyLabel(QStringLiteral("DataPasswordNotEncrypted"), QStringLiteral("hint"));
+    plain->setObjectName(QStringLiteral("PasswordNotEncrypted"));
+    QWidget* plainRow = Indented(plain, 176);
+    plainRow->setVisible(!vm.PasswordIsEncrypted());
+    rows->addWidget(plainRow);
+    BindVisible(LoginRows, vm, {"UsesLogin", "IntegratedSecurity"}, [&vm] { return vm.UsesLogin(); });
+    login->addWidget(LoginRows);
+    login->addWidget(KeyLabel(QStringLiteral("DataAdvanced"), QStringLiteral("section")));
+    TrustBox = Indented(CheckBox(
+        vm, QStringLiteral("DataTrustCert"), "TrustServerCertificate", [&vm] { return vm.TrustServerCertificate(); },
+        [&vm](bool v) { vm.SetTrustServerCertificate(v); }));
+    BindVisible(TrustBox, vm, {"ShowTrustCertificate", "Secure"}, [&vm] { return vm.ShowTrustCertificate(); });
+    login->addWidget(TrustBox);
+    Options = LineEdit(
+        vm, "Options", [&vm] { return vm.Options(); }, [&vm](const QString& v) { vm.SetOptions(v); });
+    Options->setFont(MonoFont());
+    Options->setPlaceholderText(QStringLiteral("clave=valor;clave2=valor2"));
+    login->addWidget(Row(QStringLiteral("DataOptions"), Options));
+    login->addWidget(Indented(KeyLabel(QStringLiteral("DataOptionsHint"), QStringLiteral("hint"))));
+    LoginBlock->setVisible(!vm.IsFile());
+    page->addWidget(LoginBlock);
+
+    TestButton = CommandButton(vm.TestCommand(), QStringLiteral("DataTest"), IconKey::IconPlug);
+    auto* testRow = new QWidget;
+    auto* testLayout = new QHBoxLayout(testRow);
+    testLayout->setContentsMargins(LabelColumn, 14, 0, 0);
+    testLayout->addWidget(TestButton);
+    testLayout->addStretch();
+    page->addWidget(testRow);
+    page->addStretch();
+    return Scrolling(content);
+}
+
+QWidget* DataWizardView::BuildTablePage()
+{
+    DataWizardViewModel& vm = model_;
+    QVBoxLayout* page = nullptr;
+    QWidget* content = Stack(page, 10);
+    auto* choice = new QHBoxLayout;
+    choice->setSpacing(18);
+    auto* group = new QButtonGroup(content);
+    UseTable = RadioButton(
+        vm, QStringLiteral("DataUseTable"), "UseTable", [&vm] { return vm.UseTable(); },
+        [&vm](bool) { vm.SetUseQuery(false); });
+    UseQuery = RadioButton(
+        vm, QStringLiteral("DataUseQuery"), "UseQuery", [&vm] { return vm.UseQuery(); },
+        [&vm](bool) { vm.SetUseQuery(true); });
+    group->addButton(UseTable);
+    group->addButton(UseQuery);
+    UseQuery->setVisible(vm.CanQuery());
+    choice->addWidget(UseTable);
+    choice->addWidget(UseQuery);
+    choice->addStretch();
+    page->addLayout(choice);
+
+    Tables = new QListWidget;
+    Tables->setObjectName(QStringLiteral("WizardTables"));
+    BindVisible(Tables, vm, {"UseTable", "UseQuery"}, [&vm] { return vm.UseTable(); });
+    connect(Tables, &QListWidget::currentTextChanged, this, [this, &vm](const QString& text) {
+        if (!text.isEmpty()) vm.SetSelectedTable(text);
+    });
+    Follow(vm, {"SelectedTable"}, Tables, [this] { ShowTables(); });
+    page->addWidget(Tables, 1);
+
+    QVBoxLayout* query = nullptr;
+    QueryPane = Stack(query, 6);
+    Sql = new QPlainTextEdit;
+    Sql->setFont(MonoFont());
+    Sql->setPlaceholderText(
+        QStringLiteral("SELECT CODIGO, DESCRIPCION, PRECIO FROM ARTICULOS WHERE CODIGO = {Codigo}"));
+    Follow(vm, {"Sql"}, Sql, [this, &vm] {
+        if (Sql->toPlainText() == vm.Sql()) return;
+        const QSignalBlocker block(Sql);
+        Sql->setPlainText(vm.Sql());
+    });
+    connect(Sql, &QPlainTextEdit::textChanged, this, [this, &vm] { vm.SetSql(Sql->toPlainText()); });
+    query->addWidget(Sql, 1);
+    query->addWidget(KeyLabel(QStringLiteral("DataSqlHint"), QStringLiteral("hint")));
+    BindVisible(QueryPane, vm, {"UseTable", "UseQuery"}, [&vm] { return vm.UseQuery(); });
+    page->addWidget(QueryPane, 1);
+    return content;
+}
+
+QWidget* DataWizardView::BuildFieldsPage()
+{
+    DataWizardViewModel& vm = model_;
+    QVBoxLayout* page = nullptr;
+    QWidget* content = Stack(page, 8);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    QPushButton* all = CommandButton(nullptr, QStringLiteral("DataSelectAll"), IconKey::IconSelectAll);
+    QPushButton* none = CommandButton(nullptr, QStringLiteral("DataSelectNone"), IconKey::IconSelectNone);
+    connect(all, &QPushButton::clicked, this, [&vm] { vm.SelectAllFields(true); });
+    connect(none, &QPushButton::clicked, this, [&vm] { vm.SelectAllFields(false); });
+    buttons->addWidget(all);
+    buttons->addWidget(none);
+    buttons->addStretch();
+    page->addLayout(buttons);
+    QWidget* list = Stack(fieldsLayout_, 2);
+    FieldRows = list;
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setContentsMargins(8, 6, 8, 6);
+    scroll->setWidget(list);
+    page->addWidget(scroll, 1);
+    return content;
+}
+
+QWidget* DataWizardView::BuildFilterPage()
+{
+    DataWizardViewModel& vm = model_;
+    QVBoxLayout* page = nullptr;
+    QWidget* content = Stack(page);
+    page->addWidget(KeyLabel(QStringLiteral("DataFilters"), QStringLiteral("section")));
+    NoFilters = KeyLabel(QStringLiteral("DataNoFilters"), QStringLiteral("hint"));
+    BindVisible(NoFilters, vm, {"HasFilters"}, [&vm] { return !vm.HasFilters(); });
+    page->addWidget(NoFilters);
+    FilterRows = Stack(filtersLayout_);
+    FilterRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    page->addWidget(FilterRows);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 6, 0, 0);
+    buttons->setSpacing(8);
+    QPushButton* add = CommandButton(nullptr, QStringLiteral("DataAddFilter"), IconKey::IconFilter);
+    QPushButton* prompt = CommandButton(nullptr, QStringLiteral("DataAddPromptFilter"), IconKey::IconKeyboard);
+    connect(add, &QPushButton::clicked, this, [&vm] { vm.AddFilter(); });
+    connect(prompt, &QPushButton::clicked, this, [&vm] { vm.AddPromptFilter(); });
+    buttons->addWidget(add);
+    buttons->addWidget(prompt);
+    buttons->addStretch();
+    page->addLayout(buttons);
+    page->addSpacing(6);
+    page->addWidget(KeyLabel(QStringLiteral("DataFilterHint"), QStringLiteral("hint")));
+    page->addWidget(KeyLabel(QStringLiteral("DataSort"), QStringLiteral("section")));
+    NoSort = KeyLabel(QStringLiteral("DataNoSort"), QStringLiteral("hint"));
+    BindVisible(NoSort, vm, {"HasSort"}, [&vm] { return !vm.HasSort(); });
+    page->addWidget(NoSort);
+    SortRows = Stack(sortsLayout_);
+    SortRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    page->addWidget(SortRows);
+    QPushButton* sort = CommandButton(nullptr, QStringLiteral("DataAddSort"), IconKey::IconSort);
+    connect(sort, &QPushButton::clicked, this, [&vm] { vm.AddSort(); });
+    auto* sortRow = new QHBoxLayout;
+    sortRow->setContentsMargins(0, 6, 0, 0);
+    sortRow->addWidget(sort);
+    sortRow->addStretch();
+    page->addLayout(sortRow);
+    page->addStretch();
+    return Scrolling(content);
+}
+
+QWidget* DataWizardView::BuildCopiesPage()
+{
+    DataWizardViewModel& vm = model_;
+    QVBoxLayout* page = nullptr;
+    QWidget* content = Stack(page, 8);
+    QLabel* question = KeyLabel(QStringLiteral("DataCopiesQuestion"), QStringLiteral("label"));
+    question->setWordWrap(true);
+    page->addWidget(question);
+    auto* group = new QButtonGroup(content);
+    FixedCopies = RadioButton(
+        vm, QStringLiteral("DataCopiesFixed"), "CopiesModeIndex", [&vm] { return vm.CopiesModeIndex() == 0; },
+        [&vm](bool) { vm.SetCopiesModeIndex(0); });
+    FieldCopies = RadioButton(
+        vm, QStringLiteral("DataCopiesField"), "CopiesModeIndex", [&vm] { return vm.CopiesModeIndex() == 1; },
+        [&vm](bool) { vm.SetCopiesModeIndex(1); });
+    SameRecord = RadioButton(
+        vm, QStringLiteral("DataCopiesSame"), "CopiesModeIndex", [&vm] { return vm.CopiesModeIndex() == 2; },
+        [&vm](bool) { vm.SetCopiesModeIndex(2); });
+    for (QRadioButton* b : {FixedCopies, FieldCopies, SameRecord}) group->addButton(b);
+    auto* fixedRow = new QHBoxLayout;
+    fixedRow->setSpacing(0);
+    FixedCopies->setFixedWidth(330);
+    fixedRow->addWidget(FixedCopies);
+    Copies = new QSpinBox;
+    Copies->setRange(1, 100000);
+    Copies->setFixedWidth(120);
+    Follow(vm, {"Copies"}, Copies, [this, &vm] {
+        const QSignalBlocker block(Copies);
+        Copies->setValue(vm.Copies() ? static_cast<int>(*vm.Copies()) : 1);
+    });
+    connect(Copies, &QSpinBox::valueChanged, this, [&vm](int v) { vm.SetCopies(static_cast<double>(v)); });
+    BindEnabled(Copies, vm, {"CopiesModeIndex", "IsFixedCopies"}, [&vm] { return vm.CopiesModeIndex() == 0; });
+    fixedRow->addWidget(Copies);
+    fixedRow->addStretch();
+    page->addLayout(fixedRow);
+    page->addWidget(FieldCopies);
+    QuantityField = NameCombo(
+        vm, vm.QuantityFieldOptions(), "QuantityField", [&vm] { return vm.QuantityField(); },
+        [&vm](std::optional<QString> v) { vm.SetQuantityField(std::move(v)); });
+    QuantityField->setFixedWidth(300);
+    BindEnabled(QuantityField, vm, {"CopiesModeIndex", "IsFieldCopies"}, [&vm] { return vm.CopiesModeIndex() == 1; });
+    auto* quantityRow = new QHBoxLayout;
+    quantityRow->setContentsMargins(26, 0, 0, 0);
+    quantityRow->addWidget(QuantityField);
+    quantityRow->addStretch();
+    page->addLayout(quantityRow);
+    page->addWidget(SameRecord);
+    page->addWidget(Indented(KeyLabel(QStringLiteral("DataCopiesSameHint"), QStringLiteral("hint")), 26));
+
+    page->addWidget(KeyLabel(QStringLiteral("DataOfflineGroup"), QStringLiteral("section")));
+    page->addWidget(CheckBox(
+        vm, QStringLiteral("DataKeepCopy"), "KeepCopy", [&vm] { return vm.KeepCopy(); },
+        [&vm](bool v) { vm.SetKeepCopy(v); }));
+    OfflineMode = IndexCombo(
+        vm, DataWizardViewModel::OfflineModeOptions(), "OfflineModeIndex", [&vm] { return vm.OfflineModeIndex(); },
+        [&vm](int i) { vm.SetOfflineModeIndex(i); });
+    OfflineRow = Indented(Row(QStringLiteral("DataOfflineMode"), OfflineMode), 26);
+    BindEnabled(OfflineRow, vm, {"KeepCopy"}, [&vm] { return vm.KeepCopy(); });
+    page->addWidget(OfflineRow);
+    SnapshotHint = Label(QStringLiteral("hint"));
+    Follow(vm, {"SnapshotInfo", "KeepCopy"}, SnapshotHint, [this, &vm] { SnapshotHint->setText(vm.SnapshotInfo()); });
+    QWidget* snapshotRow = Indented(SnapshotHint, 26);
+    BindVisible(snapshotRow, vm, {"KeepCopy"}, [&vm] { return vm.KeepCopy(); });
+    page->addWidget(snapshotRow);
+    page->addWidget(Indented(KeyLabel(QStringLiteral("DataKeepCopyHint"), QStringLiteral("hint")), 26));
+    page->addStretch();
+    return Scrolling(content);
+}
+
+QWidget* DataWizardView::BuildObjectsPage()
+{
+    DataWizardViewModel& vm = model_;
+    QVBoxLayout* page = nullptr;
+    QWidget* content = Stack(page, 10);
+    auto* group = new QButtonGroup(content);
+    QRadioButton* create = RadioButton(
+        vm, QStringLiteral("DataCreateObjects"), "CreateObjects", [&vm] { return vm.CreateObjects(); },
+        [&vm](bool) { vm.SetCreateObjects(true); });
+    QRadioButton* none = RadioButton(
+        vm, QStringLiteral("DataNoObjects"), "NoObjects", [&vm] { return !vm.CreateObjects(); },
+        [&vm](bool) { vm.SetCreateObjects(false); });
+    group->addButton(create);
+    group->addButton(none);
+    page->addWidget(create);
+    page->addWidget(none);
+    page->addWidget(KeyLabel(QStringLiteral("DataObjectsHint"), QStringLiteral("hint")));
+    page->addStretch();
+    return content;
+}
+
+QWidget* DataWizardView::BuildPreviewPage()
+{
+    QVBoxLayout* page = nullptr;
+    QWidget* content = Stack(page, 6);
+    Preview = RecordTable();
+    page->addWidget(Preview, 1);
+    PreviewStatus = Label(QStringLiteral("hint"));
+    Follow(model_, {"PreviewStatus"}, PreviewStatus, [this] { PreviewStatus->setText(model_.PreviewStatus()); });
+    page->addWidget(PreviewStatus);
+    return content;
+}
+
+void DataWizardView::ShowLists()
+{
+    ShowTables();
+    ShowFields();
+    ShowFilters();
+    ShowSorts();
+    ShowPreview();
+    SetItems(QuantityField, model_.QuantityFieldOptions(),
+             model_.QuantityField() ? static_cast<int>(model_.QuantityFieldOptions().indexOf(*model_.QuantityField()))
+                                    : -1);
+    PreviewStatus->setText(model_.PreviewStatus());
+}
+
+void DataWizardView::ShowTables()
+{
+    const QSignalBlocker block(Tables);
+    QStringList current;
+    for (int i = 0; i < Tables->count(); ++i) current << Tables->item(i)->text();
+    if (current != model_.Tables()) {
+        Tables->clear();
+        Tables->addItems(model_.Tables());
+    }
+    const int row = model_.SelectedTable() ? static_cast<int>(model_.Tables().indexOf(*model_.SelectedTable())) : -1;
+    Tables->setCurrentRow(row);
+}
+
+void DataWizardView::ShowFields()
+{
+    Clear(fieldsLayout_);
+    for (ViewModels::FieldChoice* field : model_.Fields()) {
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* box = new QCheckBox(field->Name());
+        box->setFixedWidth(260);
+        Follow(*field, {"IsSelected"}, box, [box, field] {
+            const QSignalBlocker block(box);
+            box->setChecked(field->IsSelected());
+        });
+        connect(box, &QCheckBox::toggled, field, [field](bool on) { field->SetIsSelected(on); });
+        layout->addWidget(box);
+        QLabel* sample = Label(QStringLiteral("hint"));
+        sample->setWordWrap(false);
+        sample->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        sample->setText(sample->fontMetrics().elidedText(field->Sample(), Qt::ElideRight, 360));
+        layout->addWidget(sample, 1);
+        fieldsLayout_->addWidget(row);
+    }
+    fieldsLayout_->addStretch();
+}
+
+void DataWizardView::ShowFilters()
+{
+    Clear(filtersLayout_);
+    for (FilterRow* filter : model_.Filters()) {
+        auto* row = new QWidget;
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* grid = new QGridLayout(row);
+        grid->setContentsMargins(0, 3, 0, 3);
+        grid->setHorizontalSpacing(6);
+        auto* where = KeyLabel(QStringLiteral("DataWhere"), QStringLiteral("label"));
+        where->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QComboBox* join = IndexCombo(
+            *filter, FilterRow::JoinOptions(), "JoinIndex", [filter] { return filter->JoinIndex(); },
+            [filter](int i) { filter->SetJoinIndex(i); });
+        BindKey(join, QStringLiteral("DataJoinTip"), [join](const QString& t) { join->setToolTip(t); });
+        auto* first = new QStackedWidget;
+        first->setFixedSize(64, join->sizeHint().height());
+        first->addWidget(join);
+        first->addWidget(where);
+        Follow(*filter, {"IsFirst"}, first, [first, filter] { first->setCurrentIndex(filter->IsFirst() ? 1 : 0); });
+        grid->addWidget(first, 0, 0);
+        grid->addWidget(NameCombo(
+                            *filter, filter->Fields(), "Field", [filter] { return filter->Field(); },
+                            [filter](std::optional<QString> v) { filter->SetField(std::move(v)); }),
+                        0, 1);
+        QComboBox* op = IndexCombo(
+            *filter, FilterRow::Operators(), "OperatorIndex", [filter] { return filter->OperatorIndex(); },
+            [filter](int i) { filter->SetOperatorIndex(i); });
+        op->setFixedWidth(110);
+        grid->addWidget(op, 0, 2);
+        QComboBox* kind = IndexCombo(
+            *filter, FilterRow::ValueKinds(), "ValueKindIndex", [filter] { return filter->ValueKindIndex(); },
+            [filter](int i) { filter->SetValueKindIndex(i); });
+        kind->setFixedWidth(130);
+        grid->addWidget(kind, 0, 3);
+        auto* value = new QStackedWidget;
+        value->addWidget(LineEdit(
+            *filter, "FixedValue", [filter] { return filter->FixedValue(); },
+            [filter](const QString& v) { filter->SetFixedValue(v); }));
+        value->addWidget(NameCombo(
+            *filter, filter->Variables(), "Variable", [filter] { return filter->Variable(); },
+            [filter](std::optional<QString> v) { filter->SetVariable(std::move(v)); }));
+        Follow(*filter, {"UseVariable"}, value,
+               [value, filter] { value->setCurrentIndex(filter->UseVariable() ? 1 : 0); });
+        value->setFixedHeight(value->widget(1)->sizeHint().height());
+        grid->addWidget(value, 0, 4);
+        QPushButton* remove = RemoveButton();
+        connect(remove, &QPushButton::clicked, this, [this, filter] { model_.RemoveFilter(filter); });
+        grid->addWidget(remove, 0, 5);
+        grid->setColumnStretch(1, 2);
+        grid->setColumnStretch(4, 2);
+        filtersLayout_->addWidget(row);
+    }
+}
+
+void DataWizardView::ShowSorts()
+{
+    Clear(sortsLayout_);
+    for (SortRow* sort : model_.SortRows()) {
+        auto* row = new QWidget;
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* grid = new QGridLayout(row);
+        grid->setContentsMargins(0, 3, 0, 3);
+        grid->setHorizontalSpacing(6);
+        QLabel* caption = Label(QStringLiteral("label"));
+        caption->setFixedWidth(110);
+        Follow(*sort, {"Caption"}, caption, [caption, sort] { caption->setText(sort->Caption()); });
+        grid->addWidget(caption, 0, 0);
+        grid->addWidget(NameCombo(
+                            *sort, sort->Fields(), "Field", [sort] { return sort->Field(); },
+                            [sort](std::optional<QString> v) { sort->SetField(std::move(v)); }),
+                        0, 1);
+        QComboBox* direction = IndexCombo(
+            *sort, SortRow::DirectionOptions(), "DirectionIndex", [sort] { return sort->DirectionIndex(); },
+            [sort](int i) { sort->SetDirectionIndex(i); });
+        direction->setFixedWidth(130);
+        grid->addWidget(direction, 0, 2);
+        QPushButton* remove = RemoveButton();
+        connect(remove, &QPushButton::clicked, this, [this, sort] { model_.RemoveSort(sort); });
+        grid->addWidget(remove, 0, 3);
+        grid->setColumnStretch(1, 2);
+        sortsLayout_->addWidget(row);
+    }
+}
+
+void DataWizardView::ShowPreview()
+{
+    FillRecordTable(Preview, model_.PreviewColumns(), model_.PreviewRecords());
+}
+
+void DataWizardView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        model_.CancelCommand()->Execute();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The SQL editor keeps Return for its lines; elsewhere Enter is Next.
+        model_.NextCommand()->Execute();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+DataWizardWindow::DataWizardWindow(DataWizardViewModel& model, QWidget* owner) : QDialog(owner)
+{
+    view_ = new DataWizardView(model, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    setWindowTitle(model.Title());
+    setWindowIcon(Assets::Icon(IconKey::IconDatabase));
+    resize(900, 620);
+    setMinimumSize(760, 520);
+    connect(&model, &DataWizardViewModel::CloseRequested, this, &QDialog::accept);
+}
+
+void DataWizardWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape and Enter go to the view's buttons, not to the dialog's own reject and default.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QApplication::sendEvent(view_, event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace TarelBarcode::UI::Views

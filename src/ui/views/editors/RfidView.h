@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ui/viewmodels/editors/RfidEditorViewModel.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace TarelBarcode::UI::Views {
+
+// The RFID tag editor's screen: the section list at the left, the section's fields in the middle,
+// the preview of what will be written at the right and the buttons at the bottom. Every value
+// comes from the view model.
+class RfidView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RfidView(ViewModels::RfidViewModel& model, QWidget* parent = nullptr);
+
+    ViewModels::RfidViewModel& Model() const { return model_; }
+
+    // Reached by name in tests.
+    QListWidget* SectionList = nullptr;
+    QList<QWidget*> Panels;  // label, content, security, settings
+    QCheckBox* EnableBox = nullptr;
+    QComboBox* TagTypeList = nullptr;
+    QWidget* EpcBlock = nullptr;
+    QWidget* UserBlock = nullptr;
+    QList<QLineEdit*> PasswordBoxes;  // access, kill, current
+    QLabel* EpcPreviewText = nullptr;
+    QLabel* EpcUriText = nullptr;
+    QWidget* ProblemsBox = nullptr;
+    QPushButton* AcceptButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+private:
+    QWidget* BuildLabelPanel();
+    QWidget* BuildContentPanel();
+    QWidget* BuildSecurityPanel();
+    QWidget* BuildSettingsPanel();
+    QWidget* BuildPreview();
+
+    ViewModels::RfidViewModel& model_;
+};
+
+// The desktop host's window around the view: 1000 by 640 at opening, at least 860 by 500,
+// resizable. It closes when the view model asks to.
+class RfidWindow : public QDialog {
+    Q_OBJECT
+public:
+    RfidWindow(ViewModels::RfidViewModel& model, QWidget* owner = nullptr);
+    RfidView& View() const { return *view_; }
+
+private:
+    RfidView* view_;
+};
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ui/viewmodels/editors/VariableEditorViewModel.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace TarelBarcode::UI::Views {
+
+class NumberBox;
+
+// The variable editor's screen: the sample at the top, the general section, the section of the
+// variable's kind, the output section and the buttons with the error line at the bottom. Its own
+// code only inserts picked references and functions into the formula at the caret.
+class VariableView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VariableView(ViewModels::VariableEditorViewModel& model, QWidget* parent = nullptr);
+
+    ViewModels::VariableEditorViewModel& Model() const { return model_; }
+    // Replaces the formula's selection (made in either direction) with the text, puts the caret
+    // after it and focuses the formula.
+    void Insert(const QString& text);
+
+    // Reached by name in tests.
+    QPlainTextEdit* ExpressionBox = nullptr;
+    QComboBox* ReferencePicker = nullptr;
+    QComboBox* FunctionPicker = nullptr;
+    QScrollArea* Body = nullptr;
+    QLabel* SampleText = nullptr;
+    QLabel* ErrorLine = nullptr;
+    QLabel* FormulaStatusLine = nullptr;
+    QPushButton* AcceptButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QComboBox* TableList = nullptr;
+    QPushButton* DeleteTableButton = nullptr;
+    QWidget* TableEditor = nullptr;
+    QLineEdit* TableName = nullptr;
+    QPlainTextEdit* TableRows = nullptr;
+    // The kind sections, in screen order: database, formula, RFID, keyboard, date, time, counter.
+    QList<QWidget*> KindSections;
+
+private:
+    QWidget* BuildHeader();
+    QWidget* BuildGeneral();
+    QWidget* BuildDatabase();
+    QWidget* BuildFormula();
+    QWidget* BuildRfid();
+    QWidget* BuildKeyboard();
+    QWidget* BuildDate();
+    QWidget* BuildTime();
+    QWidget* BuildCounter();
+    QWidget* BuildOutput();
+    QWidget* BuildOffsets(const std::vector<std::tuple<const char*, double, double, int>>& cells);
+    void OnReferencePicked(int index);
+    void OnFunctionPicked(int index);
+    void ShowTables();
+    void BindSelectedTable();
+
+    ViewModels::VariableEditorViewModel& model_;
+    ViewModels::LookupTableEdit* boundTable_ = nullptr;
+    QList<QMetaObject::Connection> tableConnections_;
+};
+
+// The desktop host's modal window around the view: 560 wide, as high as its content up to 760
+// (the body scrolls beyond), not resizable. It closes when the view model asks to.
+class VariableWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int Width = 560;
+    static constexpr int MaxHeight = 760;
+
+    VariableWindow(ViewModels::VariableEditorViewModel& model, QWidget* owner = nullptr);
+    VariableView& View() const { return *view_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    VariableView* view_;
+};
+
+}  // namespace TarelBarcode::UI::Views

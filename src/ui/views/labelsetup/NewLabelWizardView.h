@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace TarelBarcode::UI::Views {
+
+// The paper of the new-label wizard's sketch, with "ABC" turned as the label will be.
+class LabelSketch : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void Set(double paperWidth, double paperHeight, bool rotated);
+    QRectF PaperRect() const;
+    bool IsRotated() const { return rotated_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double width_ = 0, height_ = 0;
+    bool rotated_ = false;
+};
+
+// The new-label wizard's screen: header with the step counter, the five step panels, the sketch
+// on the right and Cancel / Back / Next / Finish below.
+class NewLabelView : public QWidget {
+    Q_OBJECT
+public:
+    explicit NewLabelView(ViewModels::NewLabelWizardViewModel& model, QWidget* parent = nullptr);
+
+    ViewModels::NewLabelWizardViewModel& Model() const { return model_; }
+
+    // Reached by tests.
+    QLabel *Counter = nullptr, *StepTitle = nullptr, *StepHint = nullptr;
+    QStackedWidget* Steps = nullptr;
+    QPushButton *CancelButton = nullptr, *BackButton = nullptr, *NextButton = nullptr, *FinishButton = nullptr;
+    QComboBox* PrinterBox = nullptr;
+    QLabel* NoPrinterHint = nullptr;
+    QRadioButton *Roll = nullptr, *Sheet = nullptr, *Predefined = nullptr;
+    QWidget* SheetBlock = nullptr;
+    QComboBox *FormatBox = nullptr, *PaperUnit = nullptr, *SizeUnit = nullptr;
+    QToolButton *PortraitToggle = nullptr, *LandscapeToggle = nullptr;
+    QCheckBox* RotatedBox = nullptr;
+    QList<QDoubleSpinBox*> LengthFields;
+    QDoubleSpinBox *ColumnsField = nullptr, *RowsField = nullptr, *MarginField = nullptr;
+    QList<QLabel*> Summary;
+    LabelSketch* Sketch = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* BuildPrinterStep();
+    QWidget* BuildPaperStep();
+    QWidget* BuildOrientationStep();
+    QWidget* BuildSizeStep();
+    QWidget* BuildSummaryStep();
+    QDoubleSpinBox* LengthField(const char* name, std::function<std::optional<double>()> get,
+                                std::function<void(std::optional<double>)> set, double minimum, double maximum);
+
+    ViewModels::NewLabelWizardViewModel& model_;
+};
+
+// The desktop host's modal window around the view: 760 by 540, fixed.
+class NewLabelWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit NewLabelWindow(ViewModels::NewLabelWizardViewModel& model, QWidget* owner = nullptr);
+    NewLabelView& View() const { return *view_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    NewLabelView* view_;
+};
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/viewmodels/labelsetup/StandardGalleryViewModel.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QDoubleSpinBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace TarelBarcode::UI::Controls {
+class PrintPreview;
+}
+
+namespace TarelBarcode::UI::Views {
+
+// The gallery of standard labels: categories, sizes, and the chosen size's preview and measures,
+// above a footer with the note, Cancel and Create.
+class StandardGalleryView : public QWidget {
+    Q_OBJECT
+public:
+    explicit StandardGalleryView(ViewModels::StandardGalleryViewModel& model, QWidget* parent = nullptr);
+
+    ViewModels::StandardGalleryViewModel& Model() const { return model_; }
+
+    // Reached by tests.
+    QListWidget *Categories = nullptr, *Sizes = nullptr;
+    QWidget* Details = nullptr;
+    QList<QWidget*> SheetRows;
+    QLabel* Status = nullptr;
+    QList<QLabel*> UnitLabels;
+    QDoubleSpinBox *WidthField = nullptr, *ColumnsField = nullptr, *RowsField = nullptr, *GapField = nullptr;
+    Controls::PrintPreview* Preview = nullptr;
+    QPushButton *CancelButton = nullptr, *CreateButton = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ShowItems();
+    QWidget* BuildDetails();
+
+    ViewModels::StandardGalleryViewModel& model_;
+};
+
+// The desktop host's window around the gallery: 1100 by 700, at least 860 by 520.
+class StandardGalleryWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit StandardGalleryWindow(ViewModels::StandardGalleryViewModel& model, QWidget* owner = nullptr);
+    StandardGalleryView& View() const { return *view_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    StandardGalleryView* view_;
+};
+
+}  // namespace TarelBarcode::UI::Views

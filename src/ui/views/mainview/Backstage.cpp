@@ -1,0 +1,507 @@
+#include "ui/views/mainview/Backstage.h"
+
+#include "app/localization/Texts.h"
+#include "ui/styles/ButtonIcon.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/views/common/ViewBindings.h"
+#include "ui/views/mainview/BackstageParts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using Localization::Texts;
+using namespace BackstageParts;
+
+namespace {
+
+// The styles the backstage declares for its menu and pages; the skin's colours by name.
+constexpr char kSheet[] = R"qss(
+QWidget#Backstage { background: @TarelPanelBrush; }
+QWidget#BackstagePages, QScrollArea#BackstagePage, QWidget#BackstagePageBody { background: @TarelPanelBrush; }
+QFrame#BackstageMenu { background: @TarelNightBrush; }
+QFrame#BackstageMenu QScrollArea, QFrame#BackstageMenu QWidget#MenuEntries { background: transparent; }
+QPushButton[class~="menu"] {
+    background: transparent; color: #FFFFFF; border: none; border-radius: 0px; text-align: left;
+    padding: 9px 30px 9px 30px; font-size: 13.5px;
+}
+QPushButton[class~="menu"]:hover { background: rgba(255, 255, 255, 34); color: #FFFFFF; }
+QPushButton[class~="menu"][class~="active"] { background: #22C3E6; color: #0F1E3D; }
+QPushButton[class~="menu"]:disabled { color: rgba(255, 255, 255, 110); }
+QFrame[class~="card"] {
+    background: @TarelSurfaceBrush; border: 1px solid @TarelLineBrush; border-radius: 8px;
+}
+QLabel[class~="cardTitle"] { font-weight: 600; font-size: 13px; }
+QLabel[class~="muted"] { color: @TarelMutedBrush; font-size: 12px; }
+QPushButton[class~="tile"] {
+    background: transparent; border: none; text-align: left; padding: 7px 8px 7px 8px; border-radius: 5px;
+    color: @TarelInkBrush;
+}
+QPushButton[class~="tile"]:hover { background: @TarelHoverBrush; }
+QPushButton[class~="tile"]:pressed { background: @TarelSelectedBrush; }
+QFrame[class~="rule"] { background: @TarelLineBrush; border: none; }
+QFrame[class~="separator"] { background: rgba(255, 255, 255, 51); border: none; }
+QFrame[class~="historyRow"] { background: transparent; border: none; border-bottom: 1px solid @TarelLineBrush; }
+QLabel[class~="badge"] { background: #DCFCE7; color: #1A2335; border-radius: 10px; padding: 3px 10px 3px 10px; font-size: 12px; }
+QLabel[class~="badge"][class~="problem"] { background: #FFEDD5; }
+QLabel[class~="status"][class~="error"] { color: #D64545; }
+)qss";
+
+// The back button's drawing: a white ring around a left arrow.
+QIcon BackIcon()
+{
+    QPixmap pixmap(34 * 2, 34 * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawEllipse(QRectF(1, 1, 32, 32));
+    QPainterPath arrow;
+    arrow.moveTo(14, 8);
+    arrow.lineTo(8, 14);
+    arrow.lineTo(14, 20);
+    arrow.moveTo(8, 14);
+    arrow.lineTo(22, 14);
+    p.translate(2 + 4, 2 + 3);
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(arrow);
+    return QIcon(pixmap);
+}
+
+// The product banner: the brand gradient behind the name, the promise and the printer languages.
+class Banner : public QFrame {
+public:
+    Banner()
+    {
+        setObjectName(QStringLiteral("Banner"));
+        setFixedHeight(190);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(26, 22, 26, 22);
+        column->setSpacing(8);
+        column->addStretch();
+        auto* head = new QHBoxLayout;
+        head->setSpacing(10);
+        auto* logo = new QLabel;
+        logo->setPixmap(QPixmap::fromImage([] {
+                            // The barcode drawn in white on the dark banner.
+                            QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+                            image.fill(Qt::transparent);
+                            QPainter p(&image);
+                            p.setRenderHint(QPainter::Antialiasing);
+                            QSvgRenderer renderer(Assets::IconSvg(IconKey::IconBarcode, Qt::white));
+                            renderer.setViewBox(Assets::IconExtent(IconKey::IconBarcode));
+                            renderer.render(&p, QRectF(image.rect()));
+                            return image;
+                        }())
+                            .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setFixedSize(40, 40);
+        auto* name = new QLabel(QStringLiteral("TAREL Dorivur"));
+        name->setStyleSheet(
+            QStringLiteral("color: #FFFFFF; font-size: 26px; font-weight: 600; background: transparent;"));
+        head->addWidget(logo);
+        head->addWidget(name, 0, Qt::AlignVCenter);
+        head->addStretch();
+        column->addLayout(head);
+        auto* title = new QLabel;
+        title->setWordWrap(true);
+        title->setMaximumWidth(520);
+        title->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 17px; background: transparent;"));
+        Bind::Text(title, QStringLiteral("BackstageHeroTitle"));
+        column->addWidget(title);
+        auto* languages = new QLabel(QString::fromUtf8(
+            "ZPL \u00B7 CPCL \u00B7 TSPL \u00B7 EPL \u00B7 SBPL \u00B7 RFID \u00B7 Windows \u00B7 Linux"));
+        languages->setStyleSheet(
+            QStringLiteral("color: #22C3E6; font-size: 12.5px; font-weight: 600; background: transparent;"));
+        column->addWidget(languages);
+        column->addStretch();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, QColor(0x0F, 0x1E, 0x3D));
+        gradient.setColorAt(0.65, QColor(0x14, 0x30, 0x5E));
+        gradient.setColorAt(1, QColor(0x1B, 0x6E, 0x8F));
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), 8, 8);
+        p.fillPath(box, gradient);
+    }
+};
+
+QPushButton* MenuButton(IconKey icon, const QString& textKey)
+{
+    auto* button = new QPushButton;
+    Styles::SetStyleClasses(button, QStringLiteral("menu"));
+    button->setIcon(Assets::Icon(icon));
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    // The icon and the text stand 11 pixels apart.
+    Texts::Current().Bind(textKey).Subscribe(
+        button, [button](const QString& text) { button->setText(QStringLiteral("  ") + text); });
+    return button;
+}
+
+QFrame* Separator()
+{
+    auto* holder = new QFrame;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(26, 10, 26, 10);
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    Styles::SetStyleClasses(line, QStringLiteral("separator"));
+    layout->addWidget(line);
+    return holder;
+}
+
+QPushButton* Tile(IconKey icon, int iconSize, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    Styles::SetStyleClasses(button, QStringLiteral("tile"));
+    button->setIcon(Assets::Icon(icon));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+namespace BackstageParts {
+
+QFrame* Card(QVBoxLayout*& column, int spacing)
+{
+    auto* card = new QFrame;
+    Styles::SetStyleClasses(card, QStringLiteral("card"));
+    column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(spacing);
+    return card;
+}
+
+QLabel* CardTitle(const QString& key)
+{
+    auto* label = new QLabel;
+    Styles::SetStyleClasses(label, QStringLiteral("cardTitle"));
+    Bind::Text(label, key);
+    return label;
+}
+
+QLabel* Muted(const QString& key)
+{
+    auto* label = new QLabel;
+    label->setWordWrap(true);
+    Styles::SetStyleClasses(label, QStringLiteral("muted"));
+    if (!key.isEmpty()) Bind::Text(label, key);
+    return label;
+}
+
+QLabel* PageTitle(const QString& key, int size, int weight)
+{
+    auto* label = new QLabel;
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2;").arg(size).arg(weight));
+    Bind::Text(label, key);
+    return label;
+}
+
+QLabel* IconImage(IconKey icon, int size)
+{
+    auto* label = new QLabel;
+    label->setPixmap(Assets::Icon(icon).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+}  // namespace BackstageParts
+
+BackstageView::BackstageView(ViewModels::MainViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
+{
+    setObjectName(QStringLiteral("Backstage"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    Bind::LocalStyle(this, QString::fromLatin1(kSheet));
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    menu_ = BuildMenu();
+    root->addWidget(menu_);
+    pages_ = new QStackedWidget;
+    pages_->setObjectName(QStringLiteral("BackstagePages"));
+    pages_->addWidget(BuildHomePage());
+    pages_->addWidget(BuildOptionsPage());
+    auto* placeholder = Muted(QStringLiteral("ComingLater"));
+    placeholder->setObjectName(QStringLiteral("PrintPagePlaceholder"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    pages_->addWidget(placeholder);
+    pages_->addWidget(BuildHistoryPage());
+    root->addWidget(pages_, 1);
+    Bind::Property(model_, QStringLiteral("BackstagePage"), pages_,
+                   [this] { pages_->setCurrentIndex(std::clamp(model_.BackstagePage(), 0, 3)); });
+}
+
+QWidget* BackstageView::PageWidget(Page page) const
+{
+    return pages_->widget(page);
+}
+
+void BackstageView::SetPrintPage(QWidget* view)
+{
+    QWidget* old = pages_->widget(Print);
+    pages_->insertWidget(Print, view);
+    pages_->removeWidget(old);
+    old->deleteLater();
+    pages_->setCurrentIndex(std::clamp(model_.BackstagePage(), 0, 3));
+}
+
+QWidget* BackstageView::MenuEntry(const QString& name) const
+{
+    return menu_->findChild<QWidget*>(QStringLiteral("Menu") + name);
+}
+
+void BackstageView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        model_.CloseBackstageCommand()->Execute();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QWidget* BackstageView::BuildMenu()
+{
+    auto* menu = new QFrame;
+    menu->setObjectName(QStringLiteral("BackstageMenu"));
+    menu->setFixedWidth(250);
+    auto* column = new QVBoxLayout(menu);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* back = new QPushButton;
+    back->setObjectName(QStringLiteral("MenuBack"));
+    Styles::SetStyleClasses(back, QStringLiteral("menu"));
+    back->setStyleSheet(QStringLiteral("padding: 20px 0px 18px 26px;"));
+    back->setIcon(BackIcon());
+    back->setIconSize(QSize(34, 34));
+    Bind::Tip(back, QStringLiteral("BackstageBack"));
+    Bind::Command(back, model_.CloseBackstageCommand());
+    column->addWidget(back);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto* entries = new QWidget;
+    entries->setObjectName(QStringLiteral("MenuEntries"));
+    auto* list = new QVBoxLayout(entries);
+    list->setContentsMargins(0, 0, 0, 12);
+    list->setSpacing(0);
+
+    struct Entry {
+        IconKey Icon;
+        const char* Text;
+        const char* Tip;
+        bool Page;  // a page of its own, else an action
+        const char* Parameter;
+        const char* ActiveWhile;
+    };
+    const Entry entriesTable[] = {
+        {IconKey::IconTabHome, "BackstageHome", nullptr, true, "Home", "IsBackstageHome"},
+        {IconKey::IconNew, "CmdNew", nullptr, false, "New", nullptr},
+        {IconKey::IconStandard, "CmdNewFromStandard", "StdTip", false, "NewFromStandard", nullptr},
+        {IconKey::IconOpen, "CmdOpen", nullptr, false, "Open", nullptr},
+        {IconKey::IconImportZpl, "CmdImportZpl", "ImpTip", false, "ImportZpl", nullptr},
+        {IconKey::IconSave, "CmdSave", nullptr, false, "Save", nullptr},
+        {IconKey::IconSaveAs, "CmdSaveAs", nullptr, false, "SaveAs", nullptr},
+        {IconKey::IconPrint, "CmdPrint", nullptr, false, "Print", "IsBackstagePrint"},
+        {IconKey::IconClock, "HistoryTitle", "HistoryTip", true, "History", "IsBackstageHistory"},
+        {IconKey::IconSend, "BackstageStore", "BackstageStoreTip", false, "Store", nullptr},
+        {IconKey::IconCloseDocument, "BackstageClose", nullptr, false, "Close", nullptr},
+        {IconKey{}, nullptr, nullptr, false, nullptr, nullptr},
+        {IconKey::IconLabel, "CmdLabelProperties", nullptr, false, "Properties", nullptr},
+        {IconKey::IconPrinters, "CmdPrinters", nullptr, false, "Printers", nullptr},
+        {IconKey::IconSettings, "BackstageOptions", nullptr, true, "Options", "IsBackstageOptions"},
+        {IconKey::IconInfo, "CmdAbout", nullptr, false, "About", nullptr},
+    };
+    for (const auto& entry : entriesTable) {
+        if (!entry.Text) {
+            list->addWidget(Separator());
+            continue;
+        }
+        auto* button = MenuButton(entry.Icon, QString::fromLatin1(entry.Text));
+        button->setObjectName(QStringLiteral("Menu") + QString::fromLatin1(entry.Parameter));
+        if (entry.Tip) Bind::Tip(button, QString::fromLatin1(entry.Tip));
+        ViewModels::Command* command = entry.Page ? model_.ShowBackstagePageCommand()
+                                                  : static_cast<ViewModels::Command*>(model_.BackstageActionCommand());
+        Bind::Command(button, command, QString::fromLatin1(entry.Parameter));
+        if (entry.ActiveWhile) {
+            const QString flag = QString::fromLatin1(entry.ActiveWhile);
+            Bind::Property(model_, flag, button, [this, button, flag] {
+                if (model_.property(flag.toLatin1().constData()).toBool())
+                    Styles::AddStyleClass(button, QStringLiteral("active"));
+                else
+                    Styles::RemoveStyleClass(button, QStringLiteral("active"));
+            });
+        }
+        list->addWidget(button);
+    }
+    auto* exitSeparator = Separator();
+    exitSeparator->setObjectName(QStringLiteral("ExitSeparator"));
+    list->addWidget(exitSeparator);
+    auto* exit = MenuButton(IconKey::IconExit, QStringLiteral("CmdExit"));
+    exit->setObjectName(QStringLiteral("MenuExit"));
+    Bind::Command(exit, model_.BackstageActionCommand(), QStringLiteral("Exit"));
+    list->addWidget(exit);
+    exitSeparator->setVisible(model_.CanExit());
+    exit->setVisible(model_.CanExit());
+    list->addStretch();
+    scroll->setWidget(entries);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    return menu;
+}
+
+QWidget* BackstageView::BuildHomePage()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("BackstagePage"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("BackstagePageBody"));
+    auto* outer = new QHBoxLayout(body);
+    outer->setContentsMargins(34, 24, 34, 24);
+    auto* content = new QWidget;
+    content->setMaximumWidth(1300);
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    grid->setColumnMinimumWidth(0, 360);
+    grid->setColumnStretch(1, 1);
+    auto* title = PageTitle(QStringLiteral("BackstageHome"), 30, 300);
+    title->setContentsMargins(0, 0, 0, 18);
+    grid->addWidget(title, 0, 0, 1, 2);
+
+    QVBoxLayout* start = nullptr;
+    auto* startCard = Card(start, 2);
+    startCard->setFixedWidth(360 - 16);
+    struct TileEntry {
+        IconKey Icon;
+        const char* Parameter;
+        const char* Text;
+        const char* Tip;
+    };
+    for (const TileEntry& tile : {TileEntry{IconKey::IconNew, "New", "BackstageCreate", nullptr},
+                                  TileEntry{IconKey::IconOpen, "Open", "BackstageOpenEllipsis", nullptr},
+                                  TileEntry{IconKey::IconImportZpl, "ImportZpl", "BackstageImportZpl", "ImpTip"}}) {
+        auto* button = Tile(tile.Icon, 22, QString());
+        button->setObjectName(QStringLiteral("Tile") + QString::fromLatin1(tile.Parameter));
+        button->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        Texts::Current().Bind(QString::fromLatin1(tile.Text)).Subscribe(button, [button](const QString& text) {
+            button->setText(QStringLiteral("  ") + text);
+        });
+        if (tile.Tip) Bind::Tip(button, QString::fromLatin1(tile.Tip));
+        Bind::Command(button, model_.BackstageActionCommand(), QString::fromLatin1(tile.Parameter));
+        start->addWidget(button);
+    }
+    auto* recentTitle = CardTitle(QStringLiteral("BackstageRecent"));
+    recentTitle->setContentsMargins(8, 16, 0, 4);
+    start->addWidget(recentTitle);
+    auto* rule = new QFrame;
+    rule->setFixedHeight(1);
+    Styles::SetStyleClasses(rule, QStringLiteral("rule"));
+    start->addWidget(rule);
+    start->addSpacing(4);
+    auto* none = Muted(QStringLiteral("BackstageNoRecent"));
+    none->setObjectName(QStringLiteral("BackstageNoRecent"));
+    none->setContentsMargins(8, 4, 8, 4);
+    Bind::Visible(none, model_, QStringLiteral("HasRecentFiles"), [this] { return !model_.HasRecentFiles(); });
+    start->addWidget(none);
+    recentRows_ = new QVBoxLayout;
+    recentRows_->setSpacing(0);
+    start->addLayout(recentRows_);
+    Bind::Property(model_, QStringLiteral("RecentFiles"), startCard, [this] { FillRecent(); });
+    grid->addWidget(startCard, 1, 0, Qt::AlignTop | Qt::AlignLeft);
+
+    auto* side = new QWidget;
+    side->setMinimumWidth(520);
+    auto* sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(14);
+    sideColumn->addWidget(new Banner);
+    QVBoxLayout* printers = nullptr;
+    auto* printersCard = Card(printers, 8);
+    printers->addWidget(CardTitle(QStringLiteral("BackstagePrintersTitle")));
+    printers->addWidget(Muted(QStringLiteral("BackstagePrintersText")));
+    auto* manage = new QPushButton;
+    manage->setObjectName(QStringLiteral("BackstagePrinters"));
+    Styles::SetStyleClasses(manage, QStringLiteral("accent"));
+    Controls::ButtonIcon::Set(manage, IconKey::IconPrinters);
+    Bind::Text(manage, QStringLiteral("PrintersTitleEllipsis"));
+    Bind::Command(manage, model_.BackstageActionCommand(), QStringLiteral("Printers"));
+    printers->addWidget(manage, 0, Qt::AlignLeft);
+    sideColumn->addWidget(printersCard);
+    sideColumn->addStretch();
+    grid->addWidget(side, 1, 1, Qt::AlignTop);
+    grid->setRowStretch(2, 1);
+
+    outer->addWidget(content, 1, Qt::AlignLeft | Qt::AlignTop);
+    outer->addStretch(0);
+    scroll->setWidget(body);
+    return scroll;
+}
+
+void BackstageView::FillRecent()
+{
+    while (auto* item = recentRows_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    for (const auto& recent : model_.RecentFiles()) {
+        auto* row = new QPushButton;
+        row->setObjectName(QStringLiteral("Recent:") + recent.Path);
+        Styles::SetStyleClasses(row, QStringLiteral("tile"));
+        row->setToolTip(recent.Path);
+        row->setCursor(Qt::PointingHandCursor);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 7, 8, 7);
+        layout->setSpacing(10);
+        layout->addWidget(IconImage(IconKey::IconLabel, 20), 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* name = new QLabel(recent.Name());
+        name->setTextFormat(Qt::PlainText);
+        name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 12.5px; background: transparent;"));
+        auto* folder = Muted();
+        folder->setWordWrap(false);
+        folder->setObjectName(QStringLiteral("RecentFolder"));
+        folder->setTextFormat(Qt::PlainText);
+        folder->setStyleSheet(QStringLiteral("font-size: 11px; background: transparent;"));
+        folder->setText(folder->fontMetrics().elidedText(recent.Folder(), Qt::ElideRight, 280));
+        folder->setMaximumWidth(280);
+        texts->addWidget(name);
+        texts->addWidget(folder);
+        layout->addLayout(texts, 1);
+        for (auto* label : row->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->setMinimumHeight(layout->sizeHint().height());
+        Bind::Command(row, model_.OpenRecentCommand(), recent.Path);
+        recentRows_->addWidget(row);
+    }
+}
+
+}  // namespace TarelBarcode::UI::Views

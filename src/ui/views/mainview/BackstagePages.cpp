@@ -1,0 +1,378 @@
+// The options and history pages of the backstage.
+#include "app/localization/Texts.h"
+#include "ui/styles/ButtonIcon.h"
+#include "ui/styles/SkinOption.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/views/common/ViewBindings.h"
+#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/mainview/Backstage.h"
+#include "ui/views/mainview/BackstageParts.h"
+#include "ui/views/shell/LanguageSwitch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using Localization::Texts;
+using ViewModels::MainViewModel;
+using namespace BackstageParts;
+
+namespace {
+
+QWidget* LabelledRow(const QString& labelKey, QWidget* field)
+{
+    auto* row = new QWidget;
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnMinimumWidth(0, 200);
+    grid->setColumnStretch(1, 1);
+    auto* label = new QLabel;
+    Bind::Text(label, labelKey);
+    label->setFixedWidth(200);
+    grid->addWidget(label, 0, 0, Qt::AlignVCenter);
+    grid->addWidget(field, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    return row;
+}
+
+template <class Button>
+Button* BoundChoice(MainViewModel& model, const char* key, const char* property, bool (MainViewModel::*read)() const,
+                    void (MainViewModel::*write)(bool))
+{
+    auto* button = new Button;
+    button->setObjectName(QStringLiteral("Opt") + QString::fromLatin1(key));
+    Bind::Text(button, QString::fromLatin1(key));
+    if constexpr (std::is_same_v<Button, QRadioButton>) button->setAutoExclusive(false);
+    Bind::Checked(
+        button, model, QString::fromLatin1(property), [&model, read] { return (model.*read)(); },
+        [&model, write](bool on) { (model.*write)(on); });
+    return button;
+}
+
+QScrollArea* PageScroll(QWidget* body)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("BackstagePage"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    body->setObjectName(QStringLiteral("BackstagePageBody"));
+    scroll->setWidget(body);
+    return scroll;
+}
+
+// A text box bound both ways to a text property of the model.
+QLineEdit* BoundLine(MainViewModel& model, const char* name, const char* property,
+                     const QString& (MainViewModel::*read)() const, void (MainViewModel::*write)(const QString&))
+{
+    QLineEdit* box = Form::LineEdit(
+        model, property, [&model, read] { return (model.*read)(); },
+        [&model, write](const QString& text) { (model.*write)(text); });
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+// The connection to the shared table of global counters.
+QFrame* GlobalStoreCard(MainViewModel& model)
+{
+    QVBoxLayout* column = nullptr;
+    auto* card = Card(column, 10);
+    card->setObjectName(QStringLiteral("OptGlobalCard"));
+    column->addWidget(CardTitle(QStringLiteral("OptGlobalTitle")));
+    column->addWidget(Muted(QStringLiteral("OptGlobalHint")));
+
+    auto* form = new QWidget;
+    auto* grid = new QGridLayout(form);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(8);
+    grid->setColumnMinimumWidth(0, 200);
+    grid->setColumnStretch(1, 1);
+    auto addRow = [grid](const char* labelKey, QWidget* field) {
+        const int row = grid->rowCount();
+        QLabel* label = nullptr;
+        if (labelKey) {
+            label = new QLabel;
+            Bind::Text(label, QString::fromLatin1(labelKey));
+            label->setFixedWidth(200);
+            grid->addWidget(label, row, 0, Qt::AlignVCenter);
+        }
+        grid->addWidget(field, row, 1, Qt::AlignVCenter);
+        return label;
+    };
+    auto* server = BoundLine(model, "OptGlobalServer", "GlobalServerName", &MainViewModel::GlobalServerName,
+                             &MainViewModel::SetGlobalServerName);
+    server->setPlaceholderText(QStringLiteral("SERVIDOR\\SQLEXPRESS"));
+    addRow("OptGlobalServer", server);
+    addRow("OptGlobalDatabase",
+           BoundLine(model, "OptGlobalDatabase", "GlobalDatabase", &MainViewModel::GlobalDatabase,
+                     &MainViewModel::SetGlobalDatabase));
+    auto* windows = BoundChoice<QCheckBox>(model, "OptGlobalWindowsAuth", "GlobalWindowsAuth",
+                                           &MainViewModel::GlobalWindowsAuth, &MainViewModel::SetGlobalWindowsAuth);
+    windows->setObjectName(QStringLiteral("OptGlobalWindowsAuth"));
+    addRow(nullptr, windows);
+    // Off by default: the certificate is checked unless the user opts out.
+    auto* trust = BoundChoice<QCheckBox>(model, "DataTrustCert", "GlobalTrustServerCertificate",
+                                         &MainViewModel::GlobalTrustServerCertificate,
+                                         &MainViewModel::SetGlobalTrustServerCertificate);
+    trust->setObjectName(QStringLiteral("OptGlobalTrustCert"));
+    addRow(nullptr, trust);
+    auto* user =
+        BoundLine(model, "OptGlobalUser", "GlobalUser", &MainViewModel::GlobalUser, &MainViewModel::SetGlobalUser);
+    QLabel* userLabel = addRow("OptGlobalUser", user);
+    auto* password = BoundLine(model, "OptGlobalPassword", "GlobalPassword", &MainViewModel::GlobalPassword,
+                               &MainViewModel::SetGlobalPassword);
+    password->setEchoMode(QLineEdit::Password);
+    password->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;"));  // U+25CF
+    QLabel* passwordLabel = addRow("OptGlobalPassword", password);
+    Bind::Property(model, QStringLiteral("GlobalWindowsAuth"), form, [=, &model] {
+        const bool own = !model.GlobalWindowsAuth();
+        for (QWidget* w : {static_cast<QWidget*>(user), static_cast<QWidget*>(userLabel),
+                           static_cast<QWidget*>(password), static_cast<QWidget*>(passwordLabel)})
+            w->setEnabled(own);
+    });
+    column->addWidget(form);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    auto* save = new QPushButton;
+    save->setObjectName(QStringLiteral("OptGlobalSave"));
+    Bind::Text(save, QStringLiteral("OptGlobalSave"));
+    // The command can't run again while a save is under way.
+    Bind::Command(save, model.SaveGlobalStoreCommand());
+    actions->addWidget(save, 0, Qt::AlignVCenter);
+    auto* status = new QLabel;
+    status->setObjectName(QStringLiteral("OptGlobalStatus"));
+    status->setWordWrap(true);
+    status->setMaximumWidth(400);
+    Bind::Property(model, QStringLiteral("GlobalStatus"), status,
+                   [status, &model] { status->setText(model.GlobalStatus()); });
+    Bind::Property(model, QStringLiteral("GlobalStatusIsError"), status, [status, &model] {
+        // The backstage's sheet colours an error status.
+        Styles::SetStyleClasses(
+            status, model.GlobalStatusIsError() ? QStringLiteral("status error") : QStringLiteral("status"));
+    });
+    actions->addWidget(status, 1, Qt::AlignVCenter);
+    column->addLayout(actions);
+    return card;
+}
+
+}  // namespace
+
+QWidget* BackstageView::BuildOptionsPage()
+{
+    auto* body = new QWidget;
+    auto* outer = new QHBoxLayout(body);
+    outer->setContentsMargins(34, 24, 34, 24);
+    auto* content = new QWidget;
+    content->setMaximumWidth(640);
+    content->setMinimumWidth(560);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(PageTitle(QStringLiteral("BackstageOptions"), 30, 300));
+
+    QVBoxLayout* general = nullptr;
+    auto* generalCard = Card(general, 12);
+    general->addWidget(CardTitle(QStringLiteral("BackstageGeneral")));
+    auto* languages = new LanguageSwitch([this](const QString& code) { model_.UseLanguage(code); });
+    languages->setObjectName(QStringLiteral("OptLanguage"));
+    general->addWidget(LabelledRow(QStringLiteral("BackstageLanguage"), languages));
+    auto* skins = new QComboBox;
+    skins->setObjectName(QStringLiteral("OptSkin"));
+    skins->setFixedWidth(220);
+    for (auto skin : model_.SkinOptions()) {
+        auto* option = new Styles::SkinOption(skin, skins);
+        skins->addItem(option->Name(), QVariant::fromValue(static_cast<int>(skin)));
+        connect(option, &Styles::SkinOption::NameChanged, skins, [skins, option] {
+            skins->setItemText(skins->findData(static_cast<int>(option->Skin())), option->Name());
+        });
+    }
+    Bind::Property(model_, QStringLiteral("SelectedSkin"), skins,
+                   [this, skins] { skins->setCurrentIndex(skins->findData(static_cast<int>(model_.SelectedSkin()))); });
+    connect(skins, &QComboBox::activated, skins, [this, skins](int index) {
+        model_.SetSelectedSkin(static_cast<Services::AppSkin>(skins->itemData(index).toInt()));
+    });
+    general->addWidget(LabelledRow(QStringLiteral("GroupAppearance"), skins));
+    general->addWidget(BoundChoice<QCheckBox>(model_, "OptShowSplash", "ShowSplashOnStartup",
+                                              &MainViewModel::ShowSplashOnStartup,
+                                              &MainViewModel::SetShowSplashOnStartup));
+    column->addWidget(generalCard);
+
+    QVBoxLayout* design = nullptr;
+    auto* designCard = Card(design, 10);
+    design->addWidget(CardTitle(QStringLiteral("BackstageDesign")));
+    design->addWidget(BoundChoice<QCheckBox>(model_, "ViewShowNames", "ShowObjectNames",
+                                             &MainViewModel::ShowObjectNames, &MainViewModel::SetShowObjectNames));
+    design->addWidget(BoundChoice<QCheckBox>(model_, "ViewShowPrinterElements", "ShowPrinterElements",
+                                             &MainViewModel::ShowPrinterElements,
+                                             &MainViewModel::SetShowPrinterElements));
+    design->addWidget(BoundChoice<QCheckBox>(model_, "ViewShowDataSources", "ShowDataSources",
+                                             &MainViewModel::ShowDataSources, &MainViewModel::SetShowDataSources));
+    auto* snaps = new QWidget;
+    auto* snapRow = new QHBoxLayout(snaps);
+    snapRow->setContentsMargins(0, 0, 0, 0);
+    snapRow->setSpacing(16);
+    snapRow->addWidget(BoundChoice<QRadioButton>(model_, "ViewSnapObjects", "SnapToObjects",
+                                                 &MainViewModel::SnapToObjects, &MainViewModel::SetSnapToObjects));
+    snapRow->addWidget(BoundChoice<QRadioButton>(model_, "ViewSnapGrid", "SnapToGrid", &MainViewModel::SnapToGrid,
+                                                 &MainViewModel::SetSnapToGrid));
+    snapRow->addWidget(BoundChoice<QRadioButton>(model_, "ViewSnapNone", "SnapNone", &MainViewModel::SnapNone,
+                                                 &MainViewModel::SetSnapNone));
+    snapRow->addStretch();
+    design->addWidget(snaps);
+    column->addWidget(designCard);
+    column->addWidget(GlobalStoreCard(model_));
+    column->addStretch();
+
+    outer->addWidget(content, 1, Qt::AlignLeft | Qt::AlignTop);
+    outer->addStretch(0);
+    return PageScroll(body);
+}
+
+QWidget* BackstageView::BuildHistoryPage()
+{
+    ViewModels::PrintHistoryViewModel& history = model_.HistoryPage();
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("HistoryPage"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(28, 22, 24, 18);
+    column->setSpacing(12);
+    column->addWidget(PageTitle(QStringLiteral("HistoryTitle"), 22, 600));
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(0);
+    auto* search = new QLineEdit;
+    search->setObjectName(QStringLiteral("HistorySearch"));
+    search->setFixedWidth(320);
+    search->setClearButtonEnabled(true);
+    Texts::Current().Bind(QStringLiteral("HistorySearch")).Subscribe(search, [search](const QString& text) {
+        search->setPlaceholderText(text);
+    });
+    Bind::Property(history, QStringLiteral("Search"), search, [search, &history] {
+        if (search->text() != history.Search()) search->setText(history.Search());
+    });
+    connect(search, &QLineEdit::textChanged, search, [&history](const QString& text) { history.SetSearch(text); });
+    tools->addWidget(search);
+    tools->addSpacing(10);
+    struct Tool {
+        IconKey Icon;
+        const char* Key;
+        ViewModels::Command* Command;
+    };
+    for (const Tool& tool : {Tool{IconKey::IconRefresh, "HistoryRefresh", history.ReloadCommand()},
+                             Tool{IconKey::IconExcel, "HistoryExport", history.ExportCommand()},
+                             Tool{IconKey::IconDelete, "HistoryClear", history.ClearCommand()}}) {
+        auto* button = new QPushButton;
+        button->setObjectName(QString::fromLatin1(tool.Key));
+        Controls::ButtonIcon::Set(button, tool.Icon);
+        Bind::Text(button, QString::fromLatin1(tool.Key));
+        Bind::Command(button, tool.Command);
+        tools->addWidget(button);
+        tools->addSpacing(8);
+    }
+    tools->addStretch();
+    column->addLayout(tools);
+    auto* summary = Muted();
+    summary->setObjectName(QStringLiteral("HistorySummary"));
+    Bind::Property(history, QStringLiteral("Summary"), summary,
+                   [summary, &history] { summary->setText(history.Summary()); });
+    column->addWidget(summary);
+
+    auto* empty = Muted(QStringLiteral("HistoryEmpty"));
+    empty->setObjectName(QStringLiteral("HistoryEmpty"));
+    empty->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    Bind::Visible(empty, history, QStringLiteral("IsEmpty"), [&history] { return history.IsEmpty(); });
+    column->addWidget(empty);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("HistoryRows"));
+    historyRows_ = new QVBoxLayout(list);
+    historyRows_->setContentsMargins(0, 0, 0, 0);
+    historyRows_->setSpacing(0);
+    historyRows_->addStretch();
+    auto* scroll = PageScroll(list);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll, 1);
+    connect(&history, &ViewModels::PrintHistoryViewModel::RowsChanged, list, [this] { FillHistory(); });
+    FillHistory();
+    return page;
+}
+
+void BackstageView::FillHistory()
+{
+    while (historyRows_->count() > 1) {
+        auto* item = historyRows_->takeAt(0);
+        // Hidden at once: the deferred delete may come only after the next paint.
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    int index = 0;
+    for (const auto& row : model_.HistoryPage().Rows()) {
+        auto* frame = new QFrame;
+        frame->setObjectName(QStringLiteral("HistoryRow"));
+        Styles::SetStyleClasses(frame, QStringLiteral("historyRow"));
+        auto* grid = new QGridLayout(frame);
+        grid->setContentsMargins(4, 8, 4, 8);
+        grid->setHorizontalSpacing(0);
+        grid->setVerticalSpacing(0);
+        grid->setColumnMinimumWidth(0, 150);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnMinimumWidth(2, 110);
+        grid->setColumnMinimumWidth(3, 140);
+        auto text = [](const QString& value, const QString& style, bool muted = false) {
+            auto* label = new QLabel;
+            label->setTextFormat(Qt::PlainText);
+            label->setText(value);
+            if (muted) Styles::SetStyleClasses(label, QStringLiteral("muted"));
+            label->setStyleSheet(style);
+            return label;
+        };
+        auto* when = new QVBoxLayout;
+        when->setSpacing(1);
+        when->addWidget(text(row.When, QStringLiteral("font-size: 12.5px;")));
+        when->addWidget(text(row.User(), QStringLiteral("font-size: 11.5px;"), true));
+        grid->addLayout(when, 0, 0);
+        auto* what = new QVBoxLayout;
+        what->setSpacing(1);
+        what->setContentsMargins(8, 0, 8, 0);
+        auto* label = text(row.Label(), QStringLiteral("font-size: 13px; font-weight: 600;"));
+        auto* printer = text(row.Printer(), QStringLiteral("font-size: 11.5px;"), true);
+        for (QLabel* l : {label, printer}) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        what->addWidget(label);
+        what->addWidget(printer);
+        grid->addLayout(what, 0, 1);
+        auto* count = text(row.Count, QStringLiteral("font-size: 13px; font-weight: 600;"));
+        count->setFixedWidth(110);
+        grid->addWidget(count, 0, 2, Qt::AlignVCenter);
+        auto* badge = new QLabel(row.Outcome);
+        badge->setObjectName(QStringLiteral("HistoryBadge"));
+        Styles::SetStyleClasses(badge, row.IsProblem ? QStringLiteral("badge problem") : QStringLiteral("badge"));
+        auto* badgeCell = new QWidget;
+        badgeCell->setFixedWidth(140);
+        auto* badgeLayout = new QHBoxLayout(badgeCell);
+        badgeLayout->setContentsMargins(0, 0, 0, 0);
+        badgeLayout->addWidget(badge, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        badgeLayout->addStretch();
+        grid->addWidget(badgeCell, 0, 3);
+        if (row.HasDetails()) {
+            auto* details = text(row.Details(), QStringLiteral("font-size: 11.5px; margin: 4px 0px 0px 8px;"), true);
+            details->setObjectName(QStringLiteral("HistoryDetails"));
+            details->setWordWrap(true);
+            grid->addWidget(details, 1, 1, 1, 3);
+        }
+        historyRows_->insertWidget(index++, frame);
+    }
+}
+
+}  // namespace TarelBarcode::UI::Views

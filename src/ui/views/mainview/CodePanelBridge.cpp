@@ -1,0 +1,71 @@
+#include "ui/views/mainview/CodePanelBridge.h"
+
+#include "core/languages/PrinterLanguages.h"
+#include "ui/platform/DialogStorageProvider.h"
+#include "ui/viewmodels/common/Command.h"
+
+#include <QPointer>
+
+namespace TarelBarcode::UI::Views {
+
+CodePanelBridge::CodePanelBridge()
+    : panel_(std::make_unique<ViewModels::CodePanelViewModel>(Core::PrinterLanguages::All()))
+{}
+
+CodePanelBridge::~CodePanelBridge() = default;
+
+void CodePanelBridge::OnWarningsChanged(std::function<void()> observer)
+{
+    // The list is emptied and refilled on every compile; its reset and rows both count.
+    auto* list = panel_->Warnings();
+    QObject::connect(list, &QAbstractItemModel::modelReset, list, observer);
+    QObject::connect(list, &QAbstractItemModel::rowsInserted, list, observer);
+}
+
+void CodePanelBridge::SetSendToPrinter(ViewModels::Command* command)
+{
+    QPointer<ViewModels::Command> target(command);
+    send_ = std::make_unique<ViewModels::RelayPanelCommand>(
+        [target] {
+            if (target) target->Execute();
+        },
+        [target] { return target && target->CanExecute(); });
+    if (command)
+        QObject::connect(command, &ViewModels::Command::CanExecuteChanged, send_.get(),
+                         &ViewModels::PanelCommand::NotifyCanExecuteChanged);
+    panel_->SetSendToPrinter(command ? send_.get() : nullptr);
+}
+
+void CodePanelBridge::SetSendStatus(const QString& status, bool isError)
+{
+    // The colour first, so the line never shows the new text in the old colour.
+    panel_->SetSendIsError(isError);
+    panel_->SetSendStatus(status);
+}
+
+namespace {
+
+QCoro::Task<> PickAsync(QPointer<QWidget> owner, Services::PickerOptions options,
+                        std::function<void(std::optional<QString>)> done)
+{
+    Platform::DialogStorageProvider storage(owner ? owner->window() : nullptr);
+    Services::StorageFile file = co_await storage.SaveFileAsync(std::move(options));
+    std::optional<QString> path = file ? file->LocalPath() : std::nullopt;
+    done(std::move(path));
+}
+
+}  // namespace
+
+void WindowCodeSavePicker::PickSaveFile(const ViewModels::SaveFileRequest& request,
+                                        std::function<void(std::optional<QString>)> done)
+{
+    Services::PickerOptions options;
+    options.Title = request.Title;
+    options.SuggestedName = request.SuggestedName;
+    options.DefaultExtension = request.DefaultExtension;
+    for (const ViewModels::SaveFileType& type : request.FileTypes)
+        options.Types.push_back({type.Name, type.Patterns, {}});
+    ViewModels::Detach(PickAsync(widget_, std::move(options), std::move(done)));
+}
+
+}  // namespace TarelBarcode::UI::Views

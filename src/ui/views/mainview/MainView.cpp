@@ -1,0 +1,177 @@
+#include "ui/views/mainview/MainView.h"
+
+#include "app/localization/Texts.h"
+#include "ui/controls/CodePanelView.h"
+#include "ui/controls/DesignSurface.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/views/common/ViewBindings.h"
+#include "ui/views/mainview/Backstage.h"
+#include "ui/views/mainview/CodePanelBridge.h"
+#include "ui/views/mainview/Ribbon.h"
+#include "ui/views/shell/DialogLayer.h"
+#include "ui/views/shell/ShellModel.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace TarelBarcode::UI::Views {
+
+MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_(model), vm_(model.Main())
+{
+    setObjectName(QStringLiteral("MainView"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    Bind::LocalStyle(this, QStringLiteral("QWidget#MainView { background: @TarelWindowBrush; }"));
+    Bind::HideDisabledTipsIn(this);
+
+    grid_ = new QWidget(this);
+    grid_->setObjectName(QStringLiteral("AppGrid"));
+    auto* rows = new QVBoxLayout(grid_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    ribbon_ = new Views::Ribbon(vm_);
+    rows->addWidget(ribbon_);
+    rows->addWidget(BuildWorkArea(), 1);
+    codePanel_ = new Controls::CodePanelView;
+    codePanel_->setObjectName(QStringLiteral("CodePanelView"));
+    if (auto* bridge = dynamic_cast<CodePanelBridge*>(&vm_.CodePanel())) codePanel_->SetViewModel(&bridge->Panel());
+    savePicker_ = std::make_unique<WindowCodeSavePicker>(this);
+    codePanel_->SetSavePicker(savePicker_.get());
+    rows->addWidget(codePanel_);
+    Bind::Property(vm_, QStringLiteral("IsCompact"), codePanel_, [this] { codePanel_->setVisible(!vm_.IsCompact()); });
+    statusBar_ = BuildStatusBar();
+    statusBar_->setFixedHeight(vm_.IsTablet() ? 44 : 30);
+    rows->addWidget(statusBar_);
+
+    backstage_ = new BackstageView(vm_, this);
+    Bind::Visible(backstage_, vm_, QStringLiteral("IsBackstageOpen"), [this] { return vm_.IsBackstageOpen(); });
+    // The keys follow what is shown: into the backstage when it opens (so Escape there closes it,
+    // wherever the focus was), back to the label when it closes.
+    backstage_->setFocusPolicy(Qt::ClickFocus);
+    Bind::Property(vm_, QStringLiteral("IsBackstageOpen"), backstage_, [this, open = false]() mutable {
+        if (vm_.IsBackstageOpen() == open) return;
+        open = vm_.IsBackstageOpen();
+        if (open && !backstage_->isAncestorOf(QApplication::focusWidget()))
+            backstage_->setFocus(Qt::OtherFocusReason);
+        else if (!open)
+            surface_->setFocus(Qt::OtherFocusReason);
+    });
+
+    layer_ = new DialogLayer(this);
+    WireSurface();
+    BuildShortcuts();
+    connect(layer_, &DialogLayer::CoveringChanged, this, &MainView::FollowLayer);
+    LayOverlays();
+}
+
+MainView::~MainView()
+{
+    // The surface must not reach a document that goes away before it.
+    if (surface_) surface_->SetDocument(nullptr);
+}
+
+QTabWidget* MainView::Ribbon() const
+{
+    return ribbon_->Tabs();
+}
+
+QComboBox* MainView::SkinChooser() const
+{
+    return ribbon_->SkinChooser();
+}
+
+LanguageSwitch* MainView::Languages() const
+{
+    return ribbon_->Languages();
+}
+
+QWidget* MainView::BuildWorkArea()
+{
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("MainArea"));
+    auto* columns = new QHBoxLayout(area);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    leftColumn_ = BuildLeftColumn();
+    columns->addWidget(leftColumn_);
+    columns->addWidget(BuildDesignArea(), 1);
+    propertiesColumn_ = BuildPropertiesColumn();
+    columns->addWidget(propertiesColumn_);
+    Bind::Visible(leftColumn_, vm_, QStringLiteral("ShowToolbox"), [this] { return vm_.ShowToolbox(); });
+    Bind::Visible(propertiesColumn_, vm_, QStringLiteral("ShowProperties"), [this] { return vm_.ShowProperties(); });
+    return area;
+}
+
+QWidget* MainView::BuildPropertiesColumn()
+{
+    auto* column = new QFrame;
+    column->setObjectName(QStringLiteral("PropertiesColumn"));
+    column->setFixedWidth(300);
+    Bind::LocalStyle(column,
+                     QStringLiteral("QFrame#PropertiesColumn { background: @TarelPanelBrush;"
+                                    " border: none; border-left: 1px solid @TarelLineBrush; }"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(1, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* header = new QFrame;
+    Styles::SetStyleClasses(header, QStringLiteral("panelHeader"));
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel;
+    Styles::SetStyleClasses(title, QStringLiteral("panelTitle"));
+    Bind::Text(title, QStringLiteral("PanelProperties"));
+    headerLayout->addWidget(title);
+    layout->addWidget(header);
+    propertiesSlot_ = new QVBoxLayout;
+    propertiesSlot_->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(propertiesSlot_, 1);
+    // Until the panel is put in, the column says what it will show.
+    auto* standIn = new QLabel;
+    standIn->setObjectName(QStringLiteral("PropertiesStandIn"));
+    standIn->setWordWrap(true);
+    standIn->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    standIn->setContentsMargins(14, 12, 14, 12);
+    Styles::SetStyleClasses(standIn, QStringLiteral("muted"));
+    Bind::Property(vm_, QStringLiteral("SelectionText"), standIn,
+                   [this, standIn] { standIn->setText(vm_.SelectionText()); });
+    SetPropertiesPanel(standIn);
+    return column;
+}
+
+void MainView::SetPropertiesPanel(QWidget* panel)
+{
+    if (propertiesPanel_) propertiesPanel_->deleteLater();
+    propertiesPanel_ = panel;
+    if (panel) propertiesSlot_->addWidget(panel, 1);
+}
+
+void MainView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOverlays();
+    vm_.SetIsCompact(ViewModels::MainViewModel::IsCompactSize(vm_.IsTablet(), width(), height()));
+}
+
+void MainView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    LayOverlays();
+    if (!focusedOnce_) {
+        focusedOnce_ = true;
+        // The keys of the label go to the surface from the start.
+        surface_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainView::LayOverlays()
+{
+    grid_->setGeometry(rect());
+    backstage_->setGeometry(rect());
+    backstage_->raise();
+    layer_->raise();
+}
+
+}  // namespace TarelBarcode::UI::Views

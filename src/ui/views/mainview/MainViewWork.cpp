@@ -1,0 +1,651 @@
+// The main view's left column, design area and status bar.
+#include "app/localization/Texts.h"
+#include "core/editing/LabelEditing.h"
+#include "ui/assets/Icons.h"
+#include "ui/controls/DesignSurface.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/views/common/ElidedLabel.h"
+#include "ui/views/common/ViewBindings.h"
+#include "ui/views/mainview/MainView.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using Localization::Texts;
+
+namespace {
+
+// A section header of the left column: the title and a chevron; checked while the section is open.
+QToolButton* SectionToggle(const QString& name, const QString& titleKey)
+{
+    auto* toggle = new QToolButton;
+    toggle->setObjectName(name);
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Styles::SetStyleClasses(toggle, QStringLiteral("panelToggle"));
+    auto* row = new QHBoxLayout(toggle);
+    row->setContentsMargins(12, 0, 12, 0);
+    auto* title = new QLabel;
+    Styles::SetStyleClasses(title, QStringLiteral("panelTitle"));
+    Bind::Text(title, titleKey);
+    auto* chevron = new QLabel(QString::fromUtf8("\u25BE"));
+    Styles::SetStyleClasses(chevron, QStringLiteral("chevron"));
+    row->addWidget(title, 1);
+    row->addWidget(chevron);
+    // The chevron points right while the section is closed.
+    QObject::connect(toggle, &QToolButton::toggled, chevron, [chevron](bool open) {
+        chevron->setText(open ? QString::fromUtf8("\u25BE") : QString::fromUtf8("\u25B8"));
+    });
+    return toggle;
+}
+
+QLabel* IconLabel(IconKey icon, int size)
+{
+    auto* label = new QLabel;
+    label->setPixmap(Assets::Icon(icon).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QLabel* StrongLabel()
+{
+    auto* label = new QLabel;
+    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    return label;
+}
+
+// Double clicks on a variable row edit that row's variable.
+class VariableRow : public QFrame {
+public:
+    VariableRow(QString name, std::function<void(const QString&)> edit) : name_(std::move(name)), edit_(std::move(edit))
+    {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        edit_(name_);
+        event->accept();
+    }
+
+private:
+    QString name_;
+    std::function<void(const QString&)> edit_;
+};
+
+// At least the given height, and never less than its rows need: a fixed minimum would squash them.
+class AtLeastHigh : public QWidget {
+public:
+    explicit AtLeastHigh(int height) : height_(height) {}
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QWidget::minimumSizeHint();
+        size.setHeight(std::max(size.height(), height_));
+        return size;
+    }
+
+private:
+    int height_;
+};
+
+}  // namespace
+
+// ---- Left column
+
+QWidget* MainView::BuildLeftColumn()
+{
+    auto* column = new QFrame;
+    column->setObjectName(QStringLiteral("LeftColumn"));
+    column->setFixedWidth(230);
+    Bind::LocalStyle(column,
+                     QStringLiteral("QFrame#LeftColumn { background: @TarelPanelBrush; border: none;"
+                                    " border-right: 1px solid @TarelLineBrush; }"
+                                    "QToolButton[class~=\"tool\"] { background: transparent; border: none;"
+                                    " border-radius: 5px; padding: 4px 2px 4px 2px; font-size: 11.5px;"
+                                    " color: @TarelInkBrush; }"
+                                    "QToolButton[class~=\"tool\"]:hover { background: @TarelHoverBrush; }"
+                                    "QToolButton[class~=\"tool\"][class~=\"active\"] {"
+                                    " background: @TarelSelectedBrush; font-weight: 600; }"
+                                    "QToolButton[class~=\"ds\"] { background: transparent; border: none;"
+                                    " border-radius: 0px; padding: 4px 12px 4px 12px; text-align: left;"
+                                    " color: @TarelInkBrush; font-size: 12px; }"
+                                    "QToolButton[class~=\"ds\"]:hover { background: @TarelHoverBrush; }"
+                                    "QFrame[class~=\"varItem\"] { background: transparent; }"
+                                    "QFrame[class~=\"varItem\"]:hover { background: @TarelHoverBrush; }"
+                                    // A slim bar, so that three tools still fit beside it.
+                                    "QScrollBar:vertical { background: transparent; width: 8px; margin: 0px; }"
+                                    "QScrollBar::handle:vertical { background: @TarelLineBrush; border-radius: 3px;"
+                                    " min-height: 24px; margin: 1px; }"
+                                    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                                    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+                                    " background: transparent; }"));
+    auto* outer = new QVBoxLayout(column);
+    outer->setContentsMargins(0, 0, 1, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto* toolbox = SectionToggle(QStringLiteral("TglToolbox"), QStringLiteral("PanelToolbox"));
+    stack->addWidget(toolbox);
+    QWidget* palette = BuildToolPalette();
+    stack->addWidget(palette);
+    connect(toolbox, &QToolButton::toggled, palette, &QWidget::setVisible);
+
+    auto* sources = SectionToggle(QStringLiteral("TglDataSources"), QStringLiteral("PanelDataSources"));
+    stack->addWidget(sources);
+    QWidget* kinds = BuildNewVariables();
+    stack->addWidget(kinds);
+    connect(sources, &QToolButton::toggled, kinds, &QWidget::setVisible);
+
+    auto* variables = SectionToggle(QStringLiteral("TglVariables"), QStringLiteral("PanelVariables"));
+    stack->addWidget(variables);
+    QWidget* list = BuildVariables();
+    stack->addWidget(list);
+    connect(variables, &QToolButton::toggled, list, &QWidget::setVisible);
+    stack->addStretch();
+
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    return column;
+}
+
+QWidget* MainView::BuildToolPalette()
+{
+    struct Tool {
+        IconKey Icon;
+        const char* Key;
+    };
+    // In the order of the object kinds, whose names are the commands' parameters.
+    const Tool tools[] = {
+        {IconKey::IconText, "ToolText"},       {IconKey::IconBarcode, "ToolBarcode"},
+        {IconKey::IconImage, "ToolImage"},     {IconKey::IconRectangle, "ToolRectangle"},
+        {IconKey::IconLine, "ToolLine"},       {IconKey::IconEllipse, "ToolEllipse"},
+        {IconKey::IconInverse, "ToolInverse"},
+    };
+    auto* palette = new QWidget;
+    palette->setObjectName(QStringLiteral("ToolPalette"));
+    auto* grid = new QGridLayout(palette);
+    grid->setContentsMargins(3, 6, 3, 6);
+    grid->setSpacing(0);
+    int i = 0;
+    for (const auto& tool : tools) {
+        const auto kind = static_cast<Core::NewObjectKind>(i);
+        const QString name = Core::EnumName(kind);
+        auto* button = new QToolButton;
+        button->setObjectName(QStringLiteral("Tool") + name);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(Assets::Icon(tool.Icon));
+        button->setIconSize(QSize(28, 28));
+        // 72 wide with room to spare; narrower when the column's scroll bar shows, never cut.
+        button->setFixedHeight(62);
+        button->setMinimumWidth(60);
+        button->setMaximumWidth(72);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Styles::SetStyleClasses(button, QStringLiteral("tool"));
+        Texts::Current().Bind(QString::fromLatin1(tool.Key)).Subscribe(button, [button](const QString& text) {
+            button->setText(Bind::Wrap(text, button->font(), 56));
+        });
+        Bind::Command(button, vm_.SelectToolCommand(), name);
+        Bind::Property(vm_, QStringLiteral("ActiveTool"), button, [this, button, kind] {
+            const bool active = vm_.ActiveTool() == kind;
+            if (active)
+                Styles::AddStyleClass(button, QStringLiteral("active"));
+            else
+                Styles::RemoveStyleClass(button, QStringLiteral("active"));
+        });
+        grid->addWidget(button, i / 3, i % 3);
+        ++i;
+    }
+    for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
+    return palette;
+}
+
+QWidget* MainView::BuildNewVariables()
+{
+    struct Kind {
+        const char* Name;
+        IconKey Icon;
+        const char* Key;
+        const char* Tip;
+    };
+    const Kind kinds[] = {
+        {"Keyboard", IconKey::IconKeyboard, "VarKeyboard", "VarAddTip"},
+        {"Date", IconKey::IconCalendar, "VarDate", "VarAddTip"},
+        {"Time", IconKey::IconClock, "VarTime", "VarAddTip"},
+        {"Counter", IconKey::IconCounter, "VarCounter", "VarAddTip"},
+        {"Formula", IconKey::IconFormula, "VarFormula", "VarFormulaTip"},
+        {"Rfid", IconKey::IconRfid, "VarRfid", "VarRfidTip"},
+        {"Database", IconKey::IconDatabase, "VarDatabase", "VarDatabaseTip"},
+    };
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("NewVariables"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(0);
+    for (const auto& kind : kinds) {
+        auto* button = new QToolButton;
+        button->setObjectName(QStringLiteral("Var") + QString::fromLatin1(kind.Name));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIcon(Assets::Icon(kind.Icon));
+        button->setIconSize(QSize(16, 16));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Styles::SetStyleClasses(button, QStringLiteral("ds"));
+        Bind::Text(button, QString::fromLatin1(kind.Key));
+        Bind::Tip(button, QString::fromLatin1(kind.Tip));
+        Bind::Command(button, vm_.AddVariableCommand(), QString::fromLatin1(kind.Name));
+        column->addWidget(button);
+    }
+    return list;
+}
+
+QWidget* MainView::BuildVariables()
+{
+    auto* panel = new AtLeastHigh(120);
+    panel->setObjectName(QStringLiteral("VariablesList"));
+
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* none = new QLabel;
+    none->setObjectName(QStringLiteral("VarNone"));
+    none->setWordWrap(true);
+    none->setContentsMargins(12, 8, 12, 8);
+    none->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Styles::SetStyleClasses(none, QStringLiteral("muted"));
+    Bind::Text(none, QStringLiteral("VarNone"));
+    Bind::Visible(none, vm_, QStringLiteral("HasVariables"), [this] { return !vm_.HasVariables(); });
+    column->addWidget(none);
+    variableRows_ = new QVBoxLayout;
+    variableRows_->setContentsMargins(0, 0, 0, 0);
+    variableRows_->setSpacing(0);
+    column->addLayout(variableRows_);
+    column->addStretch();
+    Bind::Property(vm_, QStringLiteral("VariableItems"), panel, [this] { FillVariables(); });
+    return panel;
+}
+
+void MainView::FillVariables()
+{
+    while (auto* item = variableRows_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    for (const auto& item : vm_.VariableItems()) {
+        const QString name = item.Name();
+        auto* row =
+            new VariableRow(name, [this](const QString& variable) { vm_.EditVariableCommand()->Execute(variable); });
+        row->setObjectName(QStringLiteral("VarRow:") + name);
+        Styles::SetStyleClasses(row, QStringLiteral("varItem"));
+        // Each row keeps its full height; the column scrolls instead.
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(12, 5, 12, 5);
+        layout->setSpacing(4);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        // Long names are cut with "…" so the row's buttons stay in view.
+        auto* title = new ElidedLabel;
+        title->setObjectName(QStringLiteral("VarRowName"));
+        title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 12.5px;"));
+        title->setTextFormat(Qt::PlainText);
+        title->SetFullText(name);
+        auto* details = new ElidedLabel;
+        details->setObjectName(QStringLiteral("VarRowDetails"));
+        details->setTextFormat(Qt::PlainText);
+        details->setStyleSheet(QStringLiteral("font-size: 11px;"));
+        Styles::SetStyleClasses(details, QStringLiteral("muted"));
+        details->SetFullText(item.TypeName() + QStringLiteral(" \u00B7 ") + item.Details());
+        texts->addWidget(title);
+        texts->addWidget(details);
+        layout->addLayout(texts, 1);
+        struct Action {
+            ViewModels::Command* Command;
+            IconKey Icon;
+            const char* Tip;
+        };
+        for (const Action& action : {Action{vm_.InsertVariableCommand(), IconKey::IconText, "VarInsert"},
+                                     Action{vm_.EditVariableCommand(), IconKey::IconBrush, "VarEdit"},
+                                     Action{vm_.DeleteVariableCommand(), IconKey::IconDelete, "CmdDelete"}}) {
+            auto* button = new QToolButton;
+            button->setObjectName(QString::fromLatin1(action.Tip));
+            button->setIcon(Assets::Icon(action.Icon));
+            button->setIconSize(QSize(14, 14));
+            button->setAutoRaise(true);
+            Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
+            button->setStyleSheet(QStringLiteral("padding: 3px;"));
+            Bind::Tip(button, QString::fromLatin1(action.Tip));
+            Bind::Command(button, action.Command, name);
+            layout->addWidget(button, 0, Qt::AlignVCenter);
+        }
+        variableRows_->addWidget(row);
+    }
+}
+
+// ---- Design area
+
+QWidget* MainView::BuildDesignArea()
+{
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("DesignArea"));
+    auto* cell = new QGridLayout(area);
+    cell->setContentsMargins(0, 0, 0, 0);
+    surface_ = new Controls::DesignSurface;
+    surface_->setObjectName(QStringLiteral("Surface"));
+    cell->addWidget(surface_, 0, 0);
+
+    inlineEditor_ = new QLineEdit(surface_);
+    inlineEditor_->setObjectName(QStringLiteral("InlineEditor"));
+    inlineEditor_->hide();
+    inlineEditor_->setMinimumSize(60, 0);
+    inlineEditor_->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 2px 0px 2px; border: 2px solid #22C3E6;"
+                                                " background: #FFFFFF; color: #000000; }"));
+    inlineEditor_->installEventFilter(this);
+
+    struct Edge {
+        const char* Name;
+        IconKey Icon;
+        const char* Tip;
+        Qt::Alignment Align;
+        QMargins Margin;
+        bool (ViewModels::MainViewModel::*Read)() const;
+        void (ViewModels::MainViewModel::*Write)(bool);
+        const char* Property;
+    };
+    const Edge edges[] = {
+        {"ToolboxEdge",
+         IconKey::IconLabel,
+         "PanelToggleToolbox",
+         Qt::AlignLeft | Qt::AlignVCenter,
+         {28, 0, 0, 0},
+         &ViewModels::MainViewModel::IsToolboxVisible,
+         &ViewModels::MainViewModel::SetIsToolboxVisible,
+         "IsToolboxVisible"},
+        {"PropertiesEdge",
+         IconKey::IconInfo,
+         "PanelToggleProperties",
+         Qt::AlignRight | Qt::AlignVCenter,
+         {0, 0, 8, 0},
+         &ViewModels::MainViewModel::IsPropertiesVisible,
+         &ViewModels::MainViewModel::SetIsPropertiesVisible,
+         "IsPropertiesVisible"},
+    };
+    for (const auto& edge : edges) {
+        auto* holder = new QWidget;
+        holder->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        auto* layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(edge.Margin);
+        auto* button = new QToolButton;
+        button->setObjectName(QString::fromLatin1(edge.Name));
+        button->setIcon(Assets::Icon(edge.Icon));
+        Styles::SetStyleClasses(button, QStringLiteral("panelEdge"));
+        Bind::Tip(button, QString::fromLatin1(edge.Tip));
+        auto read = edge.Read;
+        auto write = edge.Write;
+        Bind::Checked(
+            button, vm_, QString::fromLatin1(edge.Property), [this, read] { return (vm_.*read)(); },
+            [this, write](bool on) { (vm_.*write)(on); });
+        layout->addWidget(button);
+        holder->setFixedSize(holder->sizeHint());
+        cell->addWidget(holder, 0, 0, edge.Align);
+        Bind::Visible(holder, vm_, QStringLiteral("ShowPanelEdges"), [this] { return vm_.ShowPanelEdges(); });
+    }
+    BuildSurfaceMenu();
+    return area;
+}
+
+void MainView::BuildSurfaceMenu()
+{
+    surfaceMenu_ = new QMenu(this);
+    surfaceMenu_->setObjectName(QStringLiteral("SurfaceMenu"));
+    auto item = [this](QMenu* menu, const char* key, IconKey icon, const char* gesture, ViewModels::Command* command) {
+        auto* action = menu->addAction(QString());
+        action->setObjectName(QString::fromLatin1(key));
+        if (icon != IconKey{}) action->setIcon(Assets::Icon(icon));
+        Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(action, [action, gesture](const QString& text) {
+            // The gesture is a label only: the keys act through the view's shortcuts.
+            action->setText(gesture ? text + QLatin1Char('\t') + QString::fromLatin1(gesture) : text);
+        });
+        if (command) {
+            connect(action, &QAction::triggered, command, [command] { command->Execute(); });
+            connect(menu, &QMenu::aboutToShow, action,
+                    [action, command] { action->setEnabled(command->CanExecute()); });
+        }
+        return action;
+    };
+    auto* properties = item(surfaceMenu_, "CmdProperties", IconKey::IconInfo, "F4", nullptr);
+    connect(properties, &QAction::triggered, this, &MainView::FocusProperties);
+    surfaceMenu_->addSeparator();
+    item(surfaceMenu_, "CmdCopy", IconKey::IconCopy, "Ctrl+C", vm_.CopyCommand());
+    item(surfaceMenu_, "CmdCut", IconKey::IconCut, "Ctrl+X", vm_.CutCommand());
+    item(surfaceMenu_, "CmdPaste", IconKey::IconPaste, "Ctrl+V", vm_.PasteCommand());
+    item(surfaceMenu_, "CmdDuplicate", IconKey::IconDuplicate, "Ctrl+D", vm_.DuplicateCommand());
+    item(surfaceMenu_, "CmdDelete", IconKey::IconDelete, "Delete", vm_.DeleteCommand());
+    surfaceMenu_->addSeparator();
+    item(surfaceMenu_, "CmdLock", IconKey::IconKey, nullptr, vm_.ToggleLockCommand());
+    auto* arrange = new QMenu(surfaceMenu_);
+    arrange->setIcon(Assets::Icon(IconKey::IconFront));
+    Texts::Current().Bind(QStringLiteral("CmdArrange")).Subscribe(arrange, [arrange](const QString& text) {
+        arrange->setTitle(text);
+    });
+    arrange->menuAction()->setObjectName(QStringLiteral("CmdArrange"));
+    item(arrange, "CmdBringToFront", IconKey{}, nullptr, vm_.BringToFrontCommand());
+    item(arrange, "CmdSendToBack", IconKey{}, nullptr, vm_.SendToBackCommand());
+    arrange->addSeparator();
+    item(arrange, "CmdGroup", IconKey{}, "Ctrl+G", vm_.GroupCommand());
+    item(arrange, "CmdUngroup", IconKey{}, "Ctrl+Shift+G", vm_.UngroupCommand());
+    surfaceMenu_->addMenu(arrange);
+    surface_->SetContextMenu(surfaceMenu_);
+}
+
+void MainView::WireSurface()
+{
+    auto showDocument = [this] {
+        surface_->SetDocument(&vm_.Document());
+        surface_->Refresh();
+    };
+    Bind::Property(vm_, QStringLiteral("Document"), surface_, showDocument);
+    Bind::Property(vm_, QStringLiteral("Zoom"), surface_, [this] {
+        if (std::abs(surface_->Zoom() - vm_.Zoom()) > 1e-9) surface_->SetZoom(vm_.Zoom());
+    });
+    connect(surface_, &Controls::DesignSurface::ZoomChanged, this, [this](double zoom) { vm_.SetZoom(zoom); });
+    connect(surface_, &Controls::DesignSurface::CursorPositionChanged, this,
+            [this] { vm_.SetCursorPosition(surface_->CursorPosition()); });
+    Bind::Property(vm_, QStringLiteral("ShowGrid"), surface_, [this] { surface_->SetShowGrid(vm_.ShowGrid()); });
+    Bind::Property(vm_, QStringLiteral("IsPlacing"), surface_, [this] { surface_->SetIsPlacing(vm_.IsPlacing()); });
+    Bind::Property(vm_, QStringLiteral("ViewRotation"), surface_,
+                   [this] { surface_->SetViewRotation(vm_.ViewRotation()); });
+    Bind::Property(vm_, QStringLiteral("SnapMode"), surface_, [this] { surface_->SetSnapMode(vm_.SnapMode()); });
+    Bind::Property(vm_, QStringLiteral("ShowObjectNames"), surface_,
+                   [this] { surface_->SetShowObjectNames(vm_.ShowObjectNames()); });
+    Bind::Property(vm_, QStringLiteral("ShowPrinterElements"), surface_,
+                   [this] { surface_->SetShowPrinterElements(vm_.ShowPrinterElements()); });
+    Bind::Property(vm_, QStringLiteral("ShowDataSources"), surface_,
+                   [this] { surface_->SetShowDataSources(vm_.ShowDataSources()); });
+    Bind::Property(vm_, QStringLiteral("GraphicObjects"), surface_, [this] {
+        const QSet<QString> names = vm_.GraphicObjects();
+        surface_->SetGraphicObjects(QStringList(names.begin(), names.end()));
+    });
+
+    connect(surface_, &Controls::DesignSurface::DocumentEdited, this, [this] { vm_.Commit(std::nullopt, false); });
+    connect(surface_, &Controls::DesignSurface::SelectionChanged, this,
+            [this] { vm_.OnSelectionChanged(surface_->Selection()); });
+    connect(surface_, &Controls::DesignSurface::PlaceRequested, this,
+            [this](QPointF at) { ViewModels::Detach(vm_.PlaceObjectAsync(at)); });
+    connect(surface_, &Controls::DesignSurface::TextEditRequested, this, &MainView::BeginInlineEdit);
+    connect(surface_, &Controls::DesignSurface::RulerUnitRequested, this, &MainView::ShowRulerUnitMenu);
+
+    connect(&vm_, &ViewModels::MainViewModel::FitRequested, surface_, &Controls::DesignSurface::FitToView);
+    connect(&vm_, &ViewModels::MainViewModel::ZoomRequested, surface_, &Controls::DesignSurface::ZoomBy);
+    connect(&vm_, &ViewModels::MainViewModel::ZoomToObjectsRequested, surface_,
+            &Controls::DesignSurface::ZoomToObjects);
+    connect(&vm_, &ViewModels::MainViewModel::SelectRequested, surface_,
+            [this](const Core::ObjectRefs& objects) { surface_->Select(objects); });
+    connect(&vm_, &ViewModels::MainViewModel::SurfaceRefreshRequested, surface_, &Controls::DesignSurface::Refresh);
+}
+
+// ---- Status bar
+
+QWidget* MainView::BuildStatusBar()
+{
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    Bind::LocalStyle(bar,
+                     QStringLiteral("QFrame#StatusBar { background: @TarelSurfaceBrush; border: none;"
+                                    " border-top: 1px solid @TarelLineBrush; }"
+                                    "QFrame#StatusBar QLabel { font-size: 12px; }"));
+    auto* dock = new QHBoxLayout(bar);
+    dock->setContentsMargins(12, 0, 12, 0);
+    dock->setSpacing(18);
+
+    auto* info = new QWidget;
+    info->setObjectName(QStringLiteral("StatusInfo"));
+    info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* items = new QHBoxLayout(info);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(18);
+    auto group = [](int spacing, const QList<QWidget*>& widgets) {
+        auto* box = new QWidget;
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(spacing);
+        for (QWidget* w : widgets) layout->addWidget(w, 0, Qt::AlignVCenter);
+        return box;
+    };
+
+    auto* printers = new QComboBox;
+    printers->setObjectName(QStringLiteral("StatusPrinter"));
+    printers->setMinimumWidth(170);
+    printers->setMaximumWidth(260);
+    printers->setFixedHeight(24);
+    printers->setStyleSheet(QStringLiteral("QComboBox { font-size: 12px; padding: 0px 8px 0px 8px; }"));
+    printers->setModel(&vm_.PrinterStore().Printers());
+    Texts::Current().Bind(QStringLiteral("StatusNoPrinter")).Subscribe(printers, [printers](const QString& text) {
+        printers->setPlaceholderText(text);
+    });
+    Bind::Tip(printers, QStringLiteral("StatusChoosePrinter"));
+    Bind::Property(vm_, QStringLiteral("ActivePrinter"), printers, [this, printers] {
+        const QSignalBlocker block(printers);
+        int index = -1;
+        const auto& list = vm_.PrinterStore().Printers();
+        if (vm_.ActivePrinter())
+            for (qsizetype i = 0; i < list.Count(); ++i)
+                if (list.At(i).Name == vm_.ActivePrinter()->Name) index = static_cast<int>(i);
+        printers->setCurrentIndex(index);
+    });
+    connect(printers, &QComboBox::activated, this, [this](int index) {
+        const auto& list = vm_.PrinterStore().Printers();
+        if (index >= 0 && index < list.Count()) vm_.SetActivePrinter(&list.At(index));
+    });
+    auto* manage = new QToolButton;
+    manage->setObjectName(QStringLiteral("StatusManagePrinters"));
+    manage->setText(QString::fromUtf8("\u2026"));
+    Styles::SetStyleClasses(manage, QStringLiteral("ribbon"));
+    manage->setStyleSheet(QStringLiteral("padding: 0px 4px 0px 4px;"));
+    Bind::Tip(manage, QStringLiteral("PrintersTitleEllipsis"));
+    Bind::Command(manage, vm_.ManagePrintersCommand());
+    items->addWidget(group(6, {IconLabel(IconKey::IconPrint, 14), printers, manage}));
+
+    auto captioned = [&](const char* key, QLabel* value, const QString& name) {
+        auto* caption = new QLabel;
+        Bind::Text(caption, QString::fromLatin1(key));
+        value->setObjectName(name);
+        return group(4, {caption, value});
+    };
+    auto* language = StrongLabel();
+    auto showLanguage = [this, language] {
+        const auto* selected = vm_.CodePanel().SelectedLanguage();
+        language->setText(selected ? selected->DisplayName() : QString::fromUtf8("\u2014"));
+    };
+    showLanguage();
+    Bind::Property(vm_, QStringLiteral("GraphicObjects"), language, showLanguage);
+    Bind::Property(vm_, QStringLiteral("ActivePrinter"), language, showLanguage);
+    items->addWidget(captioned("StatusLanguage", language, QStringLiteral("StatusLanguageValue")));
+    auto* dpi = StrongLabel();
+    Bind::Property(vm_, QStringLiteral("DpiText"), dpi, [this, dpi] { dpi->setText(vm_.DpiText()); });
+    items->addWidget(captioned("StatusResolution", dpi, QStringLiteral("StatusDpi")));
+    auto* size = StrongLabel();
+    Bind::Property(vm_, QStringLiteral("LabelSizeText"), size, [this, size] { size->setText(vm_.LabelSizeText()); });
+    items->addWidget(captioned("StatusLabel", size, QStringLiteral("StatusLabelSize")));
+
+    auto* dataText = StrongLabel();
+    dataText->setObjectName(QStringLiteral("StatusDataSource"));
+    auto* data = group(5, {IconLabel(IconKey::IconDatabase, 14), dataText});
+    Bind::Property(vm_, QStringLiteral("DataSourceText"), dataText,
+                   [this, dataText] { dataText->setText(vm_.DataSourceText()); });
+    Bind::Visible(data, vm_, QStringLiteral("HasDataSource"), [this] { return vm_.HasDataSource(); });
+    items->addWidget(data);
+    auto* rfidText = StrongLabel();
+    Bind::LocalStyle(rfidText, QStringLiteral("QLabel { color: @TarelCyanBrush; font-weight: 600; font-size: 12px; }"));
+    Bind::Text(rfidText, QStringLiteral("StatusRfidEnabled"));
+    auto* rfid = group(5, {IconLabel(IconKey::IconRfid, 14), rfidText});
+    rfid->setObjectName(QStringLiteral("StatusRfid"));
+    Bind::Visible(rfid, vm_, QStringLiteral("IsRfidEnabled"), [this] { return vm_.IsRfidEnabled(); });
+    items->addWidget(rfid);
+    auto* cursor = new QLabel;
+    cursor->setObjectName(QStringLiteral("StatusCursor"));
+    cursor->setStyleSheet(QStringLiteral("font-family: \"DejaVu Sans Mono\", monospace; font-size: 11.5px;"));
+    Bind::Property(vm_, QStringLiteral("CursorText"), cursor, [this, cursor] { cursor->setText(vm_.CursorText()); });
+    items->addWidget(cursor);
+    auto* selection = new QLabel;
+    selection->setObjectName(QStringLiteral("StatusSelection"));
+    Styles::SetStyleClasses(selection, QStringLiteral("muted"));
+    Bind::Property(vm_, QStringLiteral("SelectionText"), selection,
+                   [this, selection] { selection->setText(vm_.SelectionText()); });
+    items->addWidget(selection);
+    items->addStretch();
+    dock->addWidget(info, 1);
+
+    auto* zoomOut = new QToolButton;
+    zoomOut->setObjectName(QStringLiteral("StatusZoomOut"));
+    zoomOut->setIcon(Assets::Icon(IconKey::IconZoomOut));
+    zoomOut->setIconSize(QSize(14, 14));
+    Styles::SetStyleClasses(zoomOut, QStringLiteral("ribbon"));
+    Bind::Command(zoomOut, vm_.ZoomOutCommand());
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QStringLiteral("ZoomSlider"));
+    slider->setFixedWidth(140);
+    // Hundredths of the zoom factor: 0.25 to 8.
+    slider->setRange(25, 800);
+    Bind::Property(vm_, QStringLiteral("Zoom"), slider, [this, slider] {
+        const QSignalBlocker block(slider);
+        slider->setValue(static_cast<int>(std::lround(vm_.Zoom() * 100)));
+    });
+    connect(slider, &QSlider::valueChanged, this, [this](int value) { vm_.SetZoom(value / 100.0); });
+    auto* zoomIn = new QToolButton;
+    zoomIn->setObjectName(QStringLiteral("StatusZoomIn"));
+    zoomIn->setIcon(Assets::Icon(IconKey::IconZoomIn));
+    zoomIn->setIconSize(QSize(14, 14));
+    Styles::SetStyleClasses(zoomIn, QStringLiteral("ribbon"));
+    Bind::Command(zoomIn, vm_.ZoomInCommand());
+    auto* percent = StrongLabel();
+    percent->setObjectName(QStringLiteral("ZoomPercent"));
+    percent->setFixedWidth(44);
+    Bind::Property(vm_, QStringLiteral("ZoomPercentText"), percent,
+                   [this, percent] { percent->setText(vm_.ZoomPercentText()); });
+    dock->addWidget(group(8, {zoomOut, slider, zoomIn, percent}));
+    return bar;
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,459 @@
+#include "ui/views/mainview/Ribbon.h"
+
+#include "app/localization/Texts.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/properties/FontProperties.h"
+#include "ui/views/common/ViewBindings.h"
+#include "ui/views/mainview/RibbonParts.h"
+#include "ui/views/shell/LanguageSwitch.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using Localization::Texts;
+using namespace RibbonParts;
+
+// ---- Building rules
+
+namespace {
+
+// The page of a tab: as high as the row of groups, plus the scroll bar only while the groups
+// don't fit sideways.
+class PageScroll final : public QScrollArea {
+public:
+    static constexpr int BarHeight = 104;  // the row of groups and its top margin
+
+    PageScroll() { setFixedHeight(BarHeight); }
+    // The tab widget sizes its pages by their hints: the row's height, not the content's.
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), height()}; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QScrollArea::showEvent(event);
+        // The captions took the style sheet's font after the rows were measured: measure again.
+        if (!measured_ && widget()) {
+            measured_ = true;
+            for (QLayout* layout : widget()->findChildren<QLayout*>()) layout->invalidate();
+            for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
+            widget()->adjustSize();
+        }
+        FitHeight();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        FitHeight();
+    }
+    // The content's width changes with the language and the font; the room for the bar follows.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) FitHeight();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void FitHeight()
+    {
+        // A page not shown yet has no width of its own: it would claim the bar for every tab.
+        if (!isVisible()) return;
+        const bool overflow = widget() && widget()->minimumSizeHint().width() > width();
+        const int height = BarHeight + (overflow ? horizontalScrollBar()->sizeHint().height() : 0);
+        if (height != this->height()) setFixedHeight(height);
+    }
+
+    bool measured_ = false;
+};
+
+}  // namespace
+
+namespace RibbonParts {
+
+QToolButton* BigButton(IconKey icon, const QString& captionKey, int wrapWidth)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(captionKey);
+    button->setIcon(Assets::Icon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Styles::SetStyleClasses(button, QStringLiteral("ribbon big"));
+    if (wrapWidth > 0)
+        Bind::WrappedText(button, captionKey, wrapWidth);
+    else
+        Bind::Text(button, captionKey);
+    return button;
+}
+
+QToolButton* SmallButton(IconKey icon, const QString& captionKey)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(captionKey);
+    button->setIcon(Assets::Icon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
+    Bind::Text(button, captionKey);
+    return button;
+}
+
+QToolButton* IconButton(IconKey icon, const QString& tipKey)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(tipKey);
+    button->setIcon(Assets::Icon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setAutoRaise(true);
+    Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
+    Bind::Tip(button, tipKey);
+    return button;
+}
+
+void LiteralTip(QWidget* widget, const QString& tip)
+{
+    widget->setToolTip(tip);
+}
+
+QWidget* Box(Stack direction, int spacing, const QList<QWidget*>& widgets, Qt::Alignment align)
+{
+    auto* box = new QWidget;
+    QBoxLayout* layout = direction == Stack::Horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(box))
+                                                        : static_cast<QBoxLayout*>(new QVBoxLayout(box));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* w : widgets) layout->addWidget(w, 0, align);
+    layout->addStretch();
+    return box;
+}
+
+QFrame* Group(const QString& labelKey, QWidget* content, bool border)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(labelKey);
+    Styles::SetStyleClasses(frame, border ? QStringLiteral("group") : QStringLiteral("group last"));
+    if (!border) frame->setStyleSheet(QStringLiteral("QFrame[class~=\"last\"] { border: none; }"));
+    auto* column = new QVBoxLayout(frame);
+    // The style sheet's padding keeps groups apart.
+    column->setContentsMargins(0, 2, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(content, 1, Qt::AlignTop | Qt::AlignLeft);
+    auto* label = new QLabel;
+    Styles::SetStyleClasses(label, QStringLiteral("groupLabel"));
+    Bind::Text(label, labelKey);
+    column->addWidget(label);
+    return frame;
+}
+
+QWidget* TabPage(const QList<QWidget*>& groups)
+{
+    auto* bar = new QFrame;
+    Styles::SetStyleClasses(bar, QStringLiteral("ribbonBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (QWidget* g : groups) {
+        // Groups keep their natural width and the page scrolls instead: squeezed, the buttons
+        // would fall back to the style's minimum width and elide their captions.
+        g->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        row->addWidget(g);
+    }
+    row->addStretch();
+    auto* scroll = new PageScroll;
+    scroll->setObjectName(QStringLiteral("RibbonPage"));
+    // A thin bar in the skin's colours, not the platform's light one.
+    Bind::LocalStyle(
+        scroll,
+        QStringLiteral("QScrollBar:horizontal { height: 8px; background: transparent; border: none; "
+                       "margin: 0px 6px 0px 6px; }"
+                       "QScrollBar::handle:horizontal { background: @TarelLineBrush; border-radius: 4px; "
+                       "min-width: 40px; }"
+                       "QScrollBar::handle:horizontal:hover { background: @TarelMutedBrush; }"
+                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; "
+                       "border: none; background: none; }"
+                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(bar);
+    bar->installEventFilter(scroll);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+}  // namespace RibbonParts
+
+// ---- Number box
+
+RibbonNumberBox::RibbonNumberBox(int decimals, QWidget* parent) : QDoubleSpinBox(parent)
+{
+    setDecimals(decimals);
+    setKeyboardTracking(false);
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { emit Edited(OptionalValue()); });
+}
+
+void RibbonNumberBox::keyPressEvent(QKeyEvent* event)
+{
+    // Typing fills an empty box again.
+    if (!event->text().isEmpty()) empty_ = false;
+    QDoubleSpinBox::keyPressEvent(event);
+}
+
+QString RibbonNumberBox::textFromValue(double value) const
+{
+    if (empty_) return QString();
+    QString text = locale().toString(value, 'f', decimals());
+    const QChar point = locale().decimalPoint().front();
+    if (text.contains(point)) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(point)) text.chop(1);
+    }
+    return text;
+}
+
+void RibbonNumberBox::SetOptionalValue(std::optional<double> value)
+{
+    const QSignalBlocker block(this);
+    empty_ = !value;
+    if (value) setValue(*value);
+    lineEdit()->setText(empty_ ? QString() : textFromValue(this->value()) + suffix());
+}
+
+std::optional<double> RibbonNumberBox::OptionalValue() const
+{
+    QString text = lineEdit()->text();
+    if (!suffix().isEmpty() && text.endsWith(suffix())) text.chop(suffix().size());
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    return value();
+}
+
+// ---- Frame
+
+Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      font_(dynamic_cast<ViewModels::IFontProperties*>(&model.Properties()))
+{
+    setObjectName(QStringLiteral("RibbonFrame"));
+    auto* cell = new QStackedLayout(this);
+    cell->setContentsMargins(0, 0, 0, 0);
+
+    BuildCompactBar();
+    cell->addWidget(compactBar_);
+
+    panel_ = new QWidget;
+    panel_->setObjectName(QStringLiteral("RibbonPanel"));
+    panel_->setAttribute(Qt::WA_StyledBackground, true);
+    Bind::LocalStyle(panel_, QStringLiteral("QWidget#RibbonPanel { background: @TarelRibbonBrush; }"));
+    auto* panelLayout = new QVBoxLayout(panel_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("Ribbon"));
+    Styles::SetStyleClasses(tabs_, QStringLiteral("ribbon"));
+    tabs_->setIconSize(QSize(15, 15));
+    tabs_->setDocumentMode(true);
+    struct Tab {
+        IconKey Icon;
+        const char* Key;
+        QWidget* Page;
+    };
+    const Tab tabs[] = {
+        {IconKey::IconTabFile, "TabFile", BuildFileTab()}, {IconKey::IconTabHome, "TabHome", BuildHomeTab()},
+        {IconKey::IconTabView, "TabView", BuildViewTab()}, {IconKey::IconDatabase, "TabData", BuildDataTab()},
+        {IconKey::IconTabHelp, "TabHelp", BuildHelpTab()},
+    };
+    for (const auto& tab : tabs) {
+        const int index = tabs_->addTab(tab.Page, Assets::Icon(tab.Icon), QString());
+        Texts::Current().Bind(QString::fromLatin1(tab.Key)).Subscribe(tabs_, [this, index](const QString& text) {
+            tabs_->setTabText(index, text);
+        });
+    }
+    languages_ = new LanguageSwitch([this](const QString& code) { model_.UseLanguage(code); });
+    languages_->setObjectName(QStringLiteral("RibbonLanguage"));
+    auto* corner = new QWidget;
+    auto* cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(0, 4, 10, 0);
+    cornerLayout->addWidget(languages_, 0, Qt::AlignRight | Qt::AlignTop);
+    tabs_->setCornerWidget(corner, Qt::TopRightCorner);
+    panelLayout->addWidget(tabs_);
+    auto* rule = new QFrame;
+    rule->setFixedHeight(1);
+    Bind::LocalStyle(rule, QStringLiteral("QFrame { background: @TarelLineBrush; border: none; }"));
+    panelLayout->addWidget(rule);
+    cell->addWidget(panel_);
+
+    // The selected tab is the view model's: from code (the print page, closing the backstage)
+    // and from the user alike.
+    Bind::Property(model_, QStringLiteral("RibbonIndex"), this, [this] {
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(model_.RibbonIndex());
+    });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        model_.SetRibbonIndex(index);
+        if (tabs_->currentIndex() != model_.RibbonIndex()) {
+            const QSignalBlocker block(tabs_);
+            tabs_->setCurrentIndex(model_.RibbonIndex());
+        }
+    });
+    Bind::Property(model_, QStringLiteral("IsCompact"), this, [this, cell] {
+        cell->setCurrentWidget(model_.IsCompact() ? static_cast<QWidget*>(compactBar_) : panel_);
+        // The stacked cell takes the height of the alternative shown.
+        compactBar_->setSizePolicy(QSizePolicy::Preferred,
+                                   model_.IsCompact() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        panel_->setSizePolicy(QSizePolicy::Preferred,
+                              model_.IsCompact() ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+        updateGeometry();
+    });
+}
+
+QWidget* Ribbon::Page(int index) const
+{
+    return tabs_->widget(index);
+}
+
+void Ribbon::BuildCompactBar()
+{
+    compactBar_ = new QFrame;
+    compactBar_->setObjectName(QStringLiteral("CompactBar"));
+    Styles::SetStyleClasses(compactBar_, QStringLiteral("compactBar"));
+    Bind::LocalStyle(compactBar_,
+                     QStringLiteral("QFrame#CompactBar { background: @TarelNightBrush; }"
+                                    "QToolButton { background: transparent; border: none; color: #FFFFFF;"
+                                    " font-size: 11px; padding: 2px 8px 2px 8px; border-radius: 5px; }"
+                                    "QToolButton:hover { background: rgba(255, 255, 255, 34); }"
+                                    "QToolButton:disabled { color: rgba(255, 255, 255, 110); }"));
+    auto* row = new QHBoxLayout(compactBar_);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(4);
+    struct Entry {
+        IconKey Icon;
+        const char* Key;
+        ViewModels::Command* Command;
+    };
+    const Entry entries[] = {
+        {IconKey::IconOpen, "CmdOpen", model_.OpenCommand()},
+        {IconKey::IconPrint, "CmdPrint", model_.PrintCommand()},
+        {IconKey::IconPrinters, "CmdPrinters", model_.ManagePrintersCommand()},
+    };
+    for (const auto& entry : entries) {
+        auto* button = new QToolButton;
+        button->setObjectName(QString::fromLatin1(entry.Key));
+        Styles::SetStyleClasses(button, QStringLiteral("compactBar"));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(Assets::Icon(entry.Icon));
+        button->setIconSize(QSize(22, 22));
+        Bind::Text(button, QString::fromLatin1(entry.Key));
+        Bind::Command(button, entry.Command);
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    row->addStretch();
+    auto* languages = new LanguageSwitch([this](const QString& code) { model_.UseLanguage(code); });
+    languages->setObjectName(QStringLiteral("CompactLanguage"));
+    QPalette white = languages->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    white.setColor(QPalette::ButtonText, Qt::white);
+    languages->setPalette(white);
+    row->addWidget(languages, 0, Qt::AlignVCenter);
+}
+
+// ---- File tab
+
+QWidget* Ribbon::BuildFileTab()
+{
+    auto* fresh = BigButton(IconKey::IconNew, QStringLiteral("CmdNew"));
+    Bind::Command(fresh, model_.NewCommand());
+    LiteralTip(fresh, QStringLiteral("Ctrl+N"));
+    auto* open = BigButton(IconKey::IconOpen, QStringLiteral("CmdOpen"));
+    Bind::Command(open, model_.OpenCommand());
+    LiteralTip(open, QStringLiteral("Ctrl+O"));
+    auto* save = BigButton(IconKey::IconSave, QStringLiteral("CmdSave"));
+    Bind::Command(save, model_.SaveCommand());
+    LiteralTip(save, QStringLiteral("Ctrl+S"));
+    auto* saveAs = SmallButton(IconKey::IconSave, QStringLiteral("CmdSaveAs"));
+    Bind::Command(saveAs, model_.SaveAsCommand());
+    LiteralTip(saveAs, QStringLiteral("Ctrl+Shift+S"));
+    auto* properties = SmallButton(IconKey::IconLabel, QStringLiteral("CmdLabelProperties"));
+    Bind::Command(properties, model_.LabelPropertiesCommand());
+    auto* standard = SmallButton(IconKey::IconStandard, QStringLiteral("CmdNewFromStandard"));
+    Bind::Command(standard, model_.NewFromStandardCommand());
+    Bind::Tip(standard, QStringLiteral("StdTip"));
+    auto* import = SmallButton(IconKey::IconImportZpl, QStringLiteral("CmdImportZpl"));
+    Bind::Command(import, model_.ImportZplCommand());
+    Bind::Tip(import, QStringLiteral("ImpTip"));
+    auto* column = Box(Stack::Vertical, 0, {saveAs, properties, standard, import});
+    auto* document =
+        Group(QStringLiteral("GroupDocument"), Box(Stack::Horizontal, 2, {fresh, open, save, column}, Qt::AlignTop));
+
+    auto* print = BigButton(IconKey::IconPrint, QStringLiteral("CmdPrint"));
+    Bind::Command(print, model_.PrintCommand());
+    LiteralTip(print, QStringLiteral("Ctrl+P"));
+    auto* printers = BigButton(IconKey::IconPrinters, QStringLiteral("CmdPrinters"));
+    Bind::Command(printers, model_.ManagePrintersCommand());
+    auto* printerGroup = Group(QStringLiteral("GroupPrinters"), Box(Stack::Horizontal, 2, {print, printers}));
+
+    auto* splash = new QCheckBox;
+    splash->setObjectName(QStringLiteral("OptShowSplash"));
+    splash->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Bind::Text(splash, QStringLiteral("OptShowSplash"));
+    Bind::Checked(
+        splash, model_, QStringLiteral("ShowSplashOnStartup"), [this] { return model_.ShowSplashOnStartup(); },
+        [this](bool on) { model_.SetShowSplashOnStartup(on); });
+    auto* optionsContent = new QWidget;
+    auto* optionsColumn = new QVBoxLayout(optionsContent);
+    optionsColumn->setContentsMargins(0, 0, 0, 0);
+    optionsColumn->setSpacing(4);
+    optionsColumn->addStretch();
+    optionsColumn->addWidget(splash);
+    optionsColumn->addStretch();
+    optionsContent->setMinimumHeight(64);
+    auto* options = Group(QStringLiteral("GroupOptions"), optionsContent);
+
+    auto* about = BigButton(IconKey::IconInfo, QStringLiteral("CmdAbout"));
+    Bind::Command(about, model_.OpenAboutCommand());
+    auto* manual = BigButton(IconKey::IconManual, QStringLiteral("CmdManual"));
+    Bind::Command(manual, model_.OpenManualCommand());
+    Bind::Tip(manual, QStringLiteral("CmdManualTip"));
+    auto* info = Group(QStringLiteral("GroupInfo"), Box(Stack::Horizontal, 2, {about, manual}));
+
+    auto* exit = BigButton(IconKey::IconExit, QStringLiteral("CmdExit"));
+    Bind::Command(exit, model_.ExitCommand());
+    Bind::Tip(exit, QStringLiteral("CmdExitTip"));
+    auto* exitGroup = Group(QStringLiteral("GroupExit"), exit, false);
+    Bind::SetShown(exitGroup, model_.CanExit());
+
+    // The two hot keys of the tab's buttons hold in the whole window, whichever tab is shown.
+    struct HotKey {
+        const char* Keys;
+        ViewModels::Command* Command;
+    };
+    for (const HotKey& hot : {HotKey{"F1", model_.OpenManualCommand()}, HotKey{"Ctrl+Q", model_.ExitCommand()}}) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(hot.Keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        ViewModels::Command* command = hot.Command;
+        connect(shortcut, &QShortcut::activated, command, [command] {
+            if (command->CanExecute()) command->Execute();
+        });
+    }
+    return TabPage({document, printerGroup, options, info, exitGroup});
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,558 @@
+// The Home, View, Data and Help tabs of the ribbon.
+#include "app/localization/Texts.h"
+#include "ui/styles/SkinOption.h"
+#include "ui/styles/Skins.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/properties/FontProperties.h"
+#include "ui/viewmodels/properties/PropertiesTables.h"
+#include "ui/views/common/ViewBindings.h"
+#include "ui/views/mainview/Ribbon.h"
+#include "ui/views/mainview/RibbonParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using Localization::Texts;
+using ViewModels::IFontProperties;
+using namespace RibbonParts;
+
+namespace {
+
+// The skin's three swatches side by side in a small rounded box.
+QIcon Swatch(const Styles::SkinOption& option)
+{
+    QPixmap pixmap(42, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(0.5, 0.5, 41, 15), 3, 3);
+    p.setClipPath(box);
+    const QColor colours[] = {option.WindowSwatch(), option.BrandSwatch(), option.AccentSwatch()};
+    for (int i = 0; i < 3; ++i) p.fillRect(QRectF(i * 14, 0, 14, 16), colours[i]);
+    p.setClipping(false);
+    p.setPen(QPen(QColor(0, 0, 0, 0x33), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(box);
+    return QIcon(pixmap);
+}
+
+QToolButton* Toggle(const QString& name, const QString& letterKey)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setCheckable(true);
+    button->setMinimumWidth(26);
+    Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
+    Bind::Text(button, letterKey);
+    Bind::Tip(button, QStringLiteral("FontStyleHint"));
+    Bind::TipWhenDisabled(button);
+    return button;
+}
+
+QCheckBox* CheckBox(const QString& key)
+{
+    auto* box = new QCheckBox;
+    box->setObjectName(key);
+    Bind::Text(box, key);
+    return box;
+}
+
+}  // namespace
+
+// ---- Home tab
+
+QWidget* Ribbon::BuildHomeTab()
+{
+    auto* paste = BigButton(IconKey::IconPaste, QStringLiteral("CmdPaste"));
+    Bind::Command(paste, model_.PasteCommand());
+    LiteralTip(paste, QStringLiteral("Ctrl+V"));
+    auto* cut = SmallButton(IconKey::IconCut, QStringLiteral("CmdCut"));
+    Bind::Command(cut, model_.CutCommand());
+    LiteralTip(cut, QStringLiteral("Ctrl+X"));
+    auto* copy = SmallButton(IconKey::IconCopy, QStringLiteral("CmdCopy"));
+    Bind::Command(copy, model_.CopyCommand());
+    LiteralTip(copy, QStringLiteral("Ctrl+C"));
+    auto* copyFormat = SmallButton(IconKey::IconBrush, QStringLiteral("CmdCopyFormat"));
+    copyFormat->setEnabled(false);
+    Bind::Tip(copyFormat, QStringLiteral("ComingLater"));
+    auto* clipboard =
+        Group(QStringLiteral("GroupClipboard"),
+              Box(Stack::Horizontal, 2, {paste, Box(Stack::Vertical, 0, {cut, copy, copyFormat})}, Qt::AlignTop));
+
+    auto* undo = SmallButton(IconKey::IconUndo, QStringLiteral("CmdUndo"));
+    Bind::Command(undo, model_.UndoCommand());
+    LiteralTip(undo, QStringLiteral("Ctrl+Z"));
+    auto* redo = SmallButton(IconKey::IconRedo, QStringLiteral("CmdRedo"));
+    Bind::Command(redo, model_.RedoCommand());
+    LiteralTip(redo, QStringLiteral("Ctrl+Y"));
+    auto* remove = SmallButton(IconKey::IconDelete, QStringLiteral("CmdDelete"));
+    Bind::Command(remove, model_.DeleteCommand());
+    LiteralTip(remove, QStringLiteral("Supr / Delete"));
+    auto* duplicate = SmallButton(IconKey::IconDuplicate, QStringLiteral("CmdDuplicate"));
+    Bind::Command(duplicate, model_.DuplicateCommand());
+    LiteralTip(duplicate, QStringLiteral("Ctrl+D"));
+    auto* edit = Group(QStringLiteral("GroupEdit"),
+                       Box(Stack::Horizontal, 4,
+                           {Box(Stack::Vertical, 0, {undo, redo}), Box(Stack::Vertical, 0, {remove, duplicate})}));
+
+    auto* print = BigButton(IconKey::IconPrint, QStringLiteral("CmdPrint"));
+    Bind::Command(print, model_.PrintCommand());
+    LiteralTip(print, QStringLiteral("Ctrl+P"));
+    auto* properties = BigButton(IconKey::IconLabel, QStringLiteral("CmdLabelProperties"), 90);
+    Bind::Command(properties, model_.LabelPropertiesCommand());
+    auto* action = Group(QStringLiteral("GroupAction"), Box(Stack::Horizontal, 2, {print, properties}, Qt::AlignTop));
+
+    struct AlignEntry {
+        IconKey Icon;
+        const char* Tip;
+        const char* Mode;  // none: a distribute command
+        ViewModels::Command* Command;
+    };
+    const AlignEntry rows[2][4] = {
+        {{IconKey::IconAlignLeft, "CmdAlignLeft", "Left", model_.AlignCommand()},
+         {IconKey::IconAlignCenter, "CmdAlignCenter", "Center", model_.AlignCommand()},
+         {IconKey::IconAlignRight, "CmdAlignRight", "Right", model_.AlignCommand()},
+         {IconKey::IconDistributeH, "CmdDistributeH", nullptr, model_.DistributeHorizontallyCommand()}},
+        {{IconKey::IconAlignTop, "CmdAlignTop", "Top", model_.AlignCommand()},
+         {IconKey::IconAlignMiddle, "CmdAlignMiddle", "Middle", model_.AlignCommand()},
+         {IconKey::IconAlignBottom, "CmdAlignBottom", "Bottom", model_.AlignCommand()},
+         {IconKey::IconDistributeV, "CmdDistributeV", nullptr, model_.DistributeVerticallyCommand()}},
+    };
+    QList<QWidget*> alignRows;
+    for (const auto& row : rows) {
+        QList<QWidget*> buttons;
+        for (const auto& entry : row) {
+            auto* button = IconButton(entry.Icon, QString::fromLatin1(entry.Tip));
+            Bind::Command(button, entry.Command, entry.Mode ? QVariant(QString::fromLatin1(entry.Mode)) : QVariant());
+            buttons << button;
+        }
+        alignRows << Box(Stack::Horizontal, 2, buttons);
+    }
+    auto* align = Group(QStringLiteral("GroupAlign"), Box(Stack::Vertical, 2, alignRows));
+
+    auto* group = SmallButton(IconKey::IconGroup, QStringLiteral("CmdGroup"));
+    Bind::Command(group, model_.GroupCommand());
+    LiteralTip(group, QStringLiteral("Ctrl+G"));
+    auto* ungroup = SmallButton(IconKey::IconUngroup, QStringLiteral("CmdUngroup"));
+    Bind::Command(ungroup, model_.UngroupCommand());
+    LiteralTip(ungroup, QStringLiteral("Ctrl+Shift+G"));
+    auto* front = SmallButton(IconKey::IconFront, QStringLiteral("CmdBringToFront"));
+    Bind::Command(front, model_.BringToFrontCommand());
+    auto* back = SmallButton(IconKey::IconBack, QStringLiteral("CmdSendToBack"));
+    Bind::Command(back, model_.SendToBackCommand());
+    auto* objects = Group(
+        QStringLiteral("GroupObjects"),
+        Box(Stack::Horizontal, 4, {Box(Stack::Vertical, 0, {group, ungroup}), Box(Stack::Vertical, 0, {front, back})}),
+        false);
+
+    return TabPage({clipboard, edit, BuildFontGroup(), action, align, objects});
+}
+
+QWidget* Ribbon::BuildFontGroup()
+{
+    auto* choice = new QComboBox;
+    choice->setObjectName(QStringLiteral("FontChoice"));
+    choice->setFixedWidth(190);
+    choice->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    choice->setMaxVisibleItems(18);  // about 420 pixels of list
+    Bind::Tip(choice, QStringLiteral("PropFont"));
+    auto* size = new RibbonNumberBox(1);
+    size->setObjectName(QStringLiteral("FontSize"));
+    size->setFixedWidth(64);
+    size->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    size->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    size->setRange(2, 400);
+    size->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);  // a typed "1" is held at 2
+    size->setSingleStep(1);
+    size->setToolTip(QStringLiteral("pt"));
+    auto* bold = Toggle(QStringLiteral("Bold"), QStringLiteral("FontBoldLetter"));
+    bold->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    auto* italic = Toggle(QStringLiteral("Italic"), QStringLiteral("FontItalicLetter"));
+    italic->setStyleSheet(QStringLiteral("font-style: italic;"));
+    auto* underline = Toggle(QStringLiteral("Underline"), QStringLiteral("FontUnderlineLetter"));
+    underline->setStyleSheet(QStringLiteral("text-decoration: underline;"));
+    auto* printerOnly = CheckBox(QStringLiteral("PrinterFontsOnly"));
+    printerOnly->setStyleSheet(QStringLiteral("font-size: 12px; margin-left: 8px;"));
+
+    auto* content = Box(
+        Stack::Vertical, 6,
+        {Box(Stack::Horizontal, 4, {choice, size}), Box(Stack::Horizontal, 2, {bold, italic, underline, printerOnly})});
+    auto* group = Group(QStringLiteral("GroupFont"), content);
+
+    IFontProperties* font = font_;
+    auto show = [=] {
+        const bool text = font && font->IsText();
+        const bool system = font && font->IsSystemFontText();
+        choice->setEnabled(text);
+        size->setEnabled(text);
+        printerOnly->setEnabled(text);
+        for (QToolButton* b : {bold, italic, underline}) b->setEnabled(system);
+        if (!font) {
+            size->SetOptionalValue(std::nullopt);
+            return;
+        }
+        {
+            const QSignalBlocker block(choice);
+            const QStringList& choices = font->FontChoices();
+            bool same = choice->count() == choices.size();
+            for (int i = 0; same && i < choices.size(); ++i) same = choice->itemText(i) == choices[i];
+            if (!same) {
+                choice->clear();
+                choice->addItems(choices);
+            }
+            choice->setCurrentIndex(font->FontChoice() ? choices.indexOf(*font->FontChoice()) : -1);
+        }
+        const auto& points = font->FontSize();
+        size->SetOptionalValue(points ? std::optional<double>(ViewModels::PropertiesNumbers::ToDouble(*points))
+                                      : std::nullopt);
+        const std::pair<QToolButton*, bool> states[] = {
+            {bold, font->Bold()}, {italic, font->Italic()}, {underline, font->Underline()}};
+        for (const auto& [button, on] : states) {
+            const QSignalBlocker block(button);
+            button->setChecked(on);
+        }
+        const QSignalBlocker block(printerOnly);
+        printerOnly->setChecked(font->PrinterFontsOnly());
+    };
+    show();
+    if (!font) return group;
+    font->OnFontChanged(group, show);
+    connect(choice, &QComboBox::activated, group,
+            [font, choice](int index) { font->SetFontChoice(choice->itemText(index)); });
+    connect(size, &RibbonNumberBox::Edited, group, [font](std::optional<double> points) {
+        font->SetFontSize(points ? std::optional<Core::Decimal>(ViewModels::PropertiesNumbers::FromDouble(*points))
+                                 : std::nullopt);
+    });
+    connect(bold, &QToolButton::toggled, group, [font](bool on) { font->SetBold(on); });
+    connect(italic, &QToolButton::toggled, group, [font](bool on) { font->SetItalic(on); });
+    connect(underline, &QToolButton::toggled, group, [font](bool on) { font->SetUnderline(on); });
+    connect(printerOnly, &QCheckBox::toggled, group, [font](bool on) { font->SetPrinterFontsOnly(on); });
+    return group;
+}
+
+// ---- View tab
+
+QWidget* Ribbon::BuildViewTab()
+{
+    auto* fit = BigButton(IconKey::IconFit, QStringLiteral("CmdFitDocument"), 90);
+    Bind::Command(fit, model_.FitCommand());
+    LiteralTip(fit, QStringLiteral("Ctrl+0"));
+    auto* objects = BigButton(IconKey::IconZoomObjects, QStringLiteral("CmdZoomObjects"), 80);
+    Bind::Command(objects, model_.ZoomToObjectsCommand());
+    Bind::Tip(objects, QStringLiteral("ViewZoomObjectsTip"));
+    auto* zoomIn = SmallButton(IconKey::IconZoomIn, QStringLiteral("CmdZoomIn"));
+    Bind::Command(zoomIn, model_.ZoomInCommand());
+    LiteralTip(zoomIn, QStringLiteral("Ctrl + +"));
+    auto* zoomOut = SmallButton(IconKey::IconZoomOut, QStringLiteral("CmdZoomOut"));
+    Bind::Command(zoomOut, model_.ZoomOutCommand());
+    LiteralTip(zoomOut, QString::fromUtf8("Ctrl + \u2212"));
+    auto* entry = new QComboBox;
+    entry->setObjectName(QStringLiteral("ZoomEntry"));
+    entry->setEditable(true);
+    entry->setInsertPolicy(QComboBox::NoInsert);
+    entry->setFixedWidth(100);
+    entry->setStyleSheet(QStringLiteral("font-size: 12px; margin-left: 4px; margin-top: 1px;"));
+    entry->addItems(model_.ZoomPresets());
+    Bind::Tip(entry, QStringLiteral("ViewZoomTip"));
+    Bind::Property(model_, QStringLiteral("ZoomEntry"), entry, [this, entry] {
+        const QSignalBlocker block(entry);
+        entry->setCurrentIndex(-1);
+        entry->setEditText(model_.ZoomEntry());
+    });
+    // Typed or picked, the text goes to the view model, which shows the zoom it took.
+    auto take = [this, entry](const QString& text) {
+        model_.SetZoomEntry(text);
+        const QSignalBlocker block(entry);
+        entry->setEditText(model_.ZoomEntry());
+    };
+    connect(entry, &QComboBox::textActivated, entry, take);
+    connect(entry->lineEdit(), &QLineEdit::editingFinished, entry, [entry, take] { take(entry->currentText()); });
+    auto* zoomColumn = Box(Stack::Vertical, 1, {zoomIn, zoomOut, entry});
+    zoomColumn->layout()->setContentsMargins(4, 0, 0, 0);
+    auto* zoom =
+        Group(QStringLiteral("GroupZoom"), Box(Stack::Horizontal, 2, {fit, objects, zoomColumn}, Qt::AlignTop));
+
+    struct Marker {
+        const char* Key;
+        const char* Property;
+        bool (ViewModels::MainViewModel::*Read)() const;
+        void (ViewModels::MainViewModel::*Write)(bool);
+    };
+    const Marker markers[] = {
+        {"ViewShowNames", "ShowObjectNames", &ViewModels::MainViewModel::ShowObjectNames,
+         &ViewModels::MainViewModel::SetShowObjectNames},
+        {"ViewShowPrinterElements", "ShowPrinterElements", &ViewModels::MainViewModel::ShowPrinterElements,
+         &ViewModels::MainViewModel::SetShowPrinterElements},
+        {"ViewShowDataSources", "ShowDataSources", &ViewModels::MainViewModel::ShowDataSources,
+         &ViewModels::MainViewModel::SetShowDataSources},
+    };
+    QList<QWidget*> markerBoxes;
+    for (const auto& m : markers) {
+        auto* box = CheckBox(QString::fromLatin1(m.Key));
+        box->setFixedHeight(24);
+        box->setStyleSheet(QStringLiteral("font-size: 12px; padding-left: 4px;"));
+        Bind::Tip(box, QString::fromLatin1(m.Key) + QStringLiteral("Tip"));
+        auto read = m.Read;
+        auto write = m.Write;
+        Bind::Checked(
+            box, model_, QString::fromLatin1(m.Property), [this, read] { return (model_.*read)(); },
+            [this, write](bool on) { (model_.*write)(on); });
+        markerBoxes << box;
+    }
+    auto* markerStack = Box(Stack::Vertical, 0, markerBoxes);
+    markerStack->layout()->setContentsMargins(4, 2, 6, 0);
+    auto* markerGroup = Group(QStringLiteral("GroupMarkers"), markerStack);
+
+    struct Snap {
+        const char* Key;
+        const char* Tip;
+        const char* Property;
+        bool (ViewModels::MainViewModel::*Read)() const;
+        void (ViewModels::MainViewModel::*Write)(bool);
+    };
+    const Snap snaps[] = {
+        {"ViewSnapObjects", "ViewSnapObjectsTip", "SnapToObjects", &ViewModels::MainViewModel::SnapToObjects,
+         &ViewModels::MainViewModel::SetSnapToObjects},
+        {"ViewSnapGrid", nullptr, "SnapToGrid", &ViewModels::MainViewModel::SnapToGrid,
+         &ViewModels::MainViewModel::SetSnapToGrid},
+        {"ViewSnapNone", "ViewSnapNoneTip", "SnapNone", &ViewModels::MainViewModel::SnapNone,
+         &ViewModels::MainViewModel::SetSnapNone},
+    };
+    QList<QWidget*> snapButtons;
+    for (const auto& s : snaps) {
+        auto* radio = new QRadioButton;
+        radio->setObjectName(QString::fromLatin1(s.Key));
+        radio->setAutoExclusive(false);  // the view model keeps exactly one checked
+        // The stack is drawn at three quarters of 16-pixel buttons 32 high.
+        radio->setFixedHeight(24);
+        radio->setStyleSheet(QStringLiteral("font-size: 12px; padding-left: 4px;"));
+        Bind::Text(radio, QString::fromLatin1(s.Key));
+        if (s.Tip) Bind::Tip(radio, QString::fromLatin1(s.Tip));
+        auto read = s.Read;
+        auto write = s.Write;
+        Bind::Checked(
+            radio, model_, QString::fromLatin1(s.Property), [this, read] { return (model_.*read)(); },
+            [this, write](bool on) { (model_.*write)(on); });
+        snapButtons << radio;
+    }
+    auto* snapStack = Box(Stack::Vertical, 0, snapButtons);
+    snapStack->layout()->setContentsMargins(0, 2, 4, 0);
+    auto* grid = Group(QStringLiteral("GroupAlignGrid"), Box(Stack::Horizontal, 6, {BuildGridButton(), snapStack}));
+
+    auto* rotate = BigButton(IconKey::IconRotateView, QStringLiteral("CmdRotateView"), 70);
+    Bind::Command(rotate, model_.RotateViewCommand());
+    Bind::Tip(rotate, QStringLiteral("ViewRotateTip"));
+    auto* rotation = Group(QStringLiteral("GroupRotation"), rotate);
+
+    skins_ = new QComboBox;
+    skins_->setObjectName(QStringLiteral("SkinChooser"));
+    skins_->setFixedWidth(200);
+    skins_->setIconSize(QSize(42, 16));
+    for (auto skin : model_.SkinOptions()) {
+        auto* option = new Styles::SkinOption(skin, skins_);
+        skins_->addItem(Swatch(*option), option->Name(), QVariant::fromValue(static_cast<int>(skin)));
+        connect(option, &Styles::SkinOption::NameChanged, this, &Ribbon::RefreshSkinNames);
+    }
+    Bind::Property(model_, QStringLiteral("SelectedSkin"), skins_,
+                   [this] { skins_->setCurrentIndex(skins_->findData(static_cast<int>(model_.SelectedSkin()))); });
+    connect(skins_, &QComboBox::activated, this, [this](int index) {
+        model_.SetSelectedSkin(static_cast<Services::AppSkin>(skins_->itemData(index).toInt()));
+    });
+    Bind::Tip(skins_, QStringLiteral("SkinTip"));
+    auto* skinBox = Box(Stack::Vertical, 0, {skins_});
+    skinBox->layout()->setContentsMargins(0, 8, 0, 0);
+    auto* appearance = Group(QStringLiteral("GroupAppearance"), skinBox, false);
+
+    return TabPage({zoom, markerGroup, grid, rotation, appearance});
+}
+
+QWidget* Ribbon::BuildGridButton()
+{
+    auto* button = BigButton(IconKey::IconGrid, QStringLiteral("CmdGridLines"), 80);
+    Bind::Tip(button, QStringLiteral("ViewGridTip"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    auto* menu = new QMenu(button);
+    auto* flyout = new QWidget;
+    flyout->setObjectName(QStringLiteral("GridFlyout"));
+    flyout->setFixedWidth(360 + 8);
+    auto* column = new QVBoxLayout(flyout);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(6);
+    auto* show = CheckBox(QStringLiteral("ViewShowGrid"));
+    Bind::Checked(
+        show, model_, QStringLiteral("ShowGrid"), [this] { return model_.ShowGrid(); },
+        [this](bool on) { model_.SetShowGrid(on); });
+    column->addWidget(show);
+    auto* fields = new QWidget;
+    auto* gridLayout = new QGridLayout(fields);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setHorizontalSpacing(10);
+    gridLayout->setVerticalSpacing(6);
+    gridLayout->setColumnStretch(0, 1);
+    gridLayout->setColumnMinimumWidth(1, 130);
+    using Getter = Core::Decimal (ViewModels::MainViewModel::*)() const;
+    using Setter = void (ViewModels::MainViewModel::*)(std::optional<Core::Decimal>);
+    struct Row {
+        const char* Key;
+        const char* Property;
+        double Minimum;
+        Getter Read;
+        Setter Write;
+    };
+    const Row rows[] = {
+        {"ViewGridSizeX", "GridSizeX", 0.25, &ViewModels::MainViewModel::GridSizeX,
+         &ViewModels::MainViewModel::SetGridSizeX},
+        {"ViewGridSizeY", "GridSizeY", 0.25, &ViewModels::MainViewModel::GridSizeY,
+         &ViewModels::MainViewModel::SetGridSizeY},
+        {"ViewGridOffsetX", "GridOffsetX", 0, &ViewModels::MainViewModel::GridOffsetX,
+         &ViewModels::MainViewModel::SetGridOffsetX},
+        {"ViewGridOffsetY", "GridOffsetY", 0, &ViewModels::MainViewModel::GridOffsetY,
+         &ViewModels::MainViewModel::SetGridOffsetY},
+    };
+    int r = 0;
+    for (const auto& row : rows) {
+        auto* label = new QLabel;
+        label->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        Bind::Text(label, QString::fromLatin1(row.Key));
+        auto* box = new RibbonNumberBox(2);
+        box->setObjectName(QString::fromLatin1(row.Property));
+        box->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        box->setRange(row.Minimum, 100);
+        // A value typed outside the range is held at its nearest end, not dropped.
+        box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+        box->setSingleStep(0.5);
+        box->setSuffix(QStringLiteral(" mm"));
+        box->setFixedWidth(130);
+        const Getter read = row.Read;
+        const Setter write = row.Write;
+        // Member-pointer calls through a plain pointer: GCC's UBSan misreads them on a reference member.
+        ViewModels::MainViewModel* model = &model_;
+        Bind::Property(model_, QString::fromLatin1(row.Property), box,
+                       [model, box, read] { box->SetOptionalValue((model->*read)().ToPlainString().toDouble()); });
+        auto store = [model, box, write, read](std::optional<double> value) {
+            std::optional<Core::Decimal> exact;
+            if (value) exact = Core::Decimal::Parse(QString::number(*value, 'f', 2));
+            (model->*write)(exact);
+            box->SetOptionalValue((model->*read)().ToPlainString().toDouble());
+        };
+        connect(box, &RibbonNumberBox::Edited, box, store);
+        connect(box, &QDoubleSpinBox::valueChanged, box, [store](double value) { store(value); });
+        gridLayout->addWidget(label, r, 0, Qt::AlignVCenter);
+        gridLayout->addWidget(box, r, 1);
+        ++r;
+    }
+    Bind::Property(model_, QStringLiteral("ShowGrid"), fields,
+                   [this, fields] { fields->setEnabled(model_.ShowGrid()); });
+    column->addWidget(fields);
+    auto* hint = new QLabel;
+    hint->setWordWrap(true);
+    Styles::SetStyleClasses(hint, QStringLiteral("muted"));
+    hint->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    Bind::Text(hint, QStringLiteral("ViewGridHint"));
+    column->addWidget(hint);
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(flyout);
+    menu->addAction(action);
+    button->setMenu(menu);
+    return button;
+}
+
+void Ribbon::RefreshSkinNames()
+{
+    const auto options = skins_->findChildren<Styles::SkinOption*>(Qt::FindDirectChildrenOnly);
+    for (auto* option : options) {
+        const int index = skins_->findData(static_cast<int>(option->Skin()));
+        if (index >= 0) skins_->setItemText(index, option->Name());
+    }
+}
+
+// ---- Data tab
+
+QWidget* Ribbon::BuildDataTab()
+{
+    struct Kind {
+        IconKey Icon;
+        const char* Name;
+        const char* Caption;
+        const char* Tip;
+    };
+    const Kind kinds[] = {
+        {IconKey::IconExcel, "Excel", "DataKindExcel", "DataTipExcel"},
+        {IconKey::IconTextFile, "Csv", "DataKindCsv", "DataTipCsv"},
+        {IconKey::IconSqlite, "Sqlite", "DataKindSqlite", "DataTipSqlite"},
+        {IconKey::IconAccess, "Access", "DataKindAccess", "DataTipAccess"},
+        {IconKey::IconSqlServer, "SqlServer", "DataKindSqlServer", "DataTipSqlServer"},
+        {IconKey::IconMySql, "MySql", "DataKindMySql", "DataTipMySql"},
+        {IconKey::IconAs400, "Db2i", "DataKindDb2i", "DataTipDb2i"},
+        {IconKey::IconOdbc, "Odbc", "DataKindOdbc", "DataTipOdbc"},
+    };
+    QList<QWidget*> sourceButtons;
+    for (const auto& kind : kinds) {
+        auto* button = BigButton(kind.Icon, QString::fromLatin1(kind.Caption), 80);
+        Bind::Command(button, model_.NewDataSourceCommand(), QString::fromLatin1(kind.Name));
+        Bind::Tip(button, QString::fromLatin1(kind.Tip));
+        if (QLatin1String(kind.Name) == QLatin1String("Access") && !model_.AccessAvailable()) {
+            delete button;
+            continue;
+        }
+        sourceButtons << button;
+    }
+    auto* sources = Group(QStringLiteral("GroupDataWizard"), Box(Stack::Horizontal, 2, sourceButtons, Qt::AlignTop));
+
+    auto* view = BigButton(IconKey::IconDbView, QStringLiteral("CmdViewData"), 80);
+    Bind::Command(view, model_.ViewDataCommand());
+    Bind::Tip(view, QStringLiteral("DataTipView"));
+    auto* edit = BigButton(IconKey::IconDbEdit, QStringLiteral("CmdEditDataSource"), 80);
+    Bind::Command(edit, model_.EditDataSourceCommand());
+    Bind::Tip(edit, QStringLiteral("DataTipEdit"));
+    auto* refresh = BigButton(IconKey::IconDbRefresh, QStringLiteral("CmdRefreshDataCopy"), 80);
+    Bind::Command(refresh, model_.RefreshDataCopyCommand());
+    Bind::TipWhenDisabled(refresh);
+    Bind::Property(model_, QStringLiteral("DataCopyTip"), refresh,
+                   [this, refresh] { refresh->setToolTip(model_.DataCopyTip()); });
+    auto* remove = BigButton(IconKey::IconDbRemove, QStringLiteral("CmdRemoveDataSource"), 80);
+    Bind::Command(remove, model_.RemoveDataSourceCommand());
+    Bind::Tip(remove, QStringLiteral("DataTipRemove"));
+    auto* admin =
+        Group(QStringLiteral("GroupDataAdmin"), Box(Stack::Horizontal, 2, {view, edit, refresh, remove}, Qt::AlignTop));
+
+    auto* rfid = BigButton(IconKey::IconRfid, QStringLiteral("CmdRfidTag"));
+    Bind::Command(rfid, model_.EditRfidCommand());
+    Bind::TipWhenDisabled(rfid);
+    Bind::Property(model_, QStringLiteral("RfidButtonTip"), rfid,
+                   [this, rfid] { rfid->setToolTip(model_.RfidButtonTip()); });
+    auto* rfidGroup = Group(QStringLiteral("GroupRfid"), rfid);
+
+    return TabPage({sources, admin, rfidGroup});
+}
+
+// ---- Help tab
+
+QWidget* Ribbon::BuildHelpTab()
+{
+    auto* about = BigButton(IconKey::IconInfo, QStringLiteral("CmdAbout"));
+    Bind::Command(about, model_.OpenAboutCommand());
+    auto* manual = BigButton(IconKey::IconManual, QStringLiteral("CmdManual"));
+    Bind::Command(manual, model_.OpenManualCommand());
+    Bind::Tip(manual, QStringLiteral("CmdManualTip"));
+    return TabPage({Group(QStringLiteral("GroupInfo"), Box(Stack::Horizontal, 2, {about, manual}), false)});
+}
+
+}  // namespace TarelBarcode::UI::Views

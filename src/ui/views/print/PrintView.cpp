@@ -1,0 +1,671 @@
+#include "ui/views/print/PrintView.h"
+
+#include "app/localization/Texts.h"
+#include "ui/assets/Icons.h"
+#include "ui/controls/PrintPreview.h"
+#include "ui/converters/Converters.h"
+#include "ui/styles/ButtonIcon.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/ViewBindings.h"
+#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/print/PrintViewParts.h"
+#include "ui/views/printers/PrintProgressView.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QSvgRenderer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using ViewModels::PrintViewModel;
+using namespace PrintParts;
+
+namespace {
+
+// The page's own styles; "@Name" colours follow the skin.
+constexpr char kSheet[] = R"qss(
+QWidget#PrintView, QWidget#PrintPage, QWidget#SettingsBody, QScrollArea#SettingsPane { background: @TarelPanelBrush; }
+QWidget#PrintView QLabel { background: transparent; }
+QLabel[class~="head"] { font-weight: 600; font-size: 12.5px; }
+QLabel[class~="muted"] { color: @TarelMutedBrush; font-size: 11.5px; }
+QLabel[class~="caption"], QCheckBox[class~="caption"], QRadioButton[class~="caption"] { font-size: 12.5px; }
+QLabel[class~="strong"] { font-weight: 600; }
+QLabel[class~="title"] { font-size: 13px; font-weight: 600; }
+QLabel[class~="status"] { font-size: 11.5px; }
+QLabel#Status { font-size: 12.5px; }
+QLabel[class~="error"] { color: #D64545; }
+QLabel[class~="promptLabel"] { font-size: 12.5px; padding: 4px 8px 4px 8px; }
+QLabel[class~="promptError"] { color: #D64545; font-size: 11.5px; margin: 0px 8px 4px 8px; }
+QLabel[class~="columnTitle"] { font-size: 12px; font-weight: 600; padding: 5px 8px 5px 8px; }
+QFrame[class~="table"] { border: 1px solid @TarelLineBrush; background: @TarelSurfaceBrush; }
+QFrame[class~="table"] QScrollArea, QFrame[class~="table"] QWidget#PromptList { background: @TarelSurfaceBrush; border: none; }
+QFrame[class~="tableHeader"] { background: @TarelPanelBrush; border: none; border-bottom: 1px solid @TarelLineBrush; }
+QListView[class~="records"] { background: transparent; border: none; }
+QFrame[class~="storage"] { background: @TarelSelectedBrush; border-radius: 6px; }
+QPushButton[class~="big"] {
+    background: @TarelNightBrush; color: #FFFFFF; padding: 10px 22px 10px 22px; border: none; border-radius: 4px;
+    font-size: 20px; font-weight: 600;
+}
+QPushButton[class~="big"]:hover { background: #1B3263; color: #FFFFFF; }
+QPushButton[class~="big"]:disabled { background: #8A94A6; color: #FFFFFF; }
+QPushButton[class~="small"] { font-size: 11.5px; padding: 3px 6px 3px 6px; }
+QPushButton[class~="reload"] { padding: 4px 6px 4px 6px; }
+QPushButton[class~="nav"] { padding: 3px 12px 3px 12px; }
+QPushButton[class~="zoomStep"] { padding: 1px 10px 1px 10px; font-size: 15px; }
+QPushButton[class~="zoomFit"] { padding: 3px 6px 3px 6px; font-size: 12px; min-width: 64px; }
+QTabWidget[class~="page"] QTabBar::tab { font-size: 13px; min-height: 32px; padding: 4px 12px 4px 12px; }
+QTabWidget[class~="page"]::pane { top: 0px; }
+QFrame[class~="viewer"] { background: #D9DEE6; border: 1px solid @TarelLineBrush; }
+QFrame[class~="viewer"] QScrollArea, QFrame[class~="viewer"] QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QFrame[class~="navBar"] {
+    background: @TarelSurfaceBrush; border: 1px solid @TarelLineBrush; border-top: none;
+}
+QLabel#PreviewCaption { font-size: 12.5px; }
+QFrame[class~="code"] { background: @TarelCodeBrush; border-radius: 4px; }
+QPlainTextEdit#Code { background: transparent; border: none; color: @TarelCodeInkBrush; font-size: 12px; }
+QScrollArea#WarningScroll, QWidget#WarningList { background: transparent; border: none; }
+QLabel#WarningSummary { font-size: 11.5px; font-weight: 600; color: @TarelMutedBrush; }
+QPushButton[class~="warningItem"] { border: none; border-radius: 4px; text-align: left; padding: 0px; }
+QLabel[class~="warningText"] { color: #1A2335; font-size: 11.5px; padding: 4px 8px 4px 8px; }
+QSplitter#LeftPane::handle, QSplitter#RightSplit::handle { background: transparent; }
+)qss";
+
+// A warning row: a button as tall as its wrapped text.
+class WarningItem : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
+    }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        return layout() ? layout()->totalHeightForWidth(width) : QPushButton::heightForWidth(width);
+    }
+};
+
+// The drawing of the key in white, for the dark Print button.
+QIcon WhiteIcon(IconKey key, int side)
+{
+    QPixmap pixmap(side * 2, side * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer renderer(Assets::IconSvg(key, Qt::white));
+    renderer.setViewBox(Assets::IconExtent(key));
+    renderer.render(&painter, QRectF(0, 0, side, side));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QPushButton* Button(const QString& text, ViewModels::Command* command, const QString& classes)
+{
+    auto* button = new QPushButton(text);
+    button->setAutoDefault(false);
+    Styles::SetStyleClasses(button, classes);
+    Form::BindCommand(button, command);
+    return button;
+}
+
+// A bordered viewer around a preview that fits its space and grows when zoomed in.
+QFrame* Viewer(Controls::PrintPreview* preview)
+{
+    auto* frame = new QFrame;
+    Styles::SetStyleClasses(frame, QStringLiteral("viewer"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setWidget(preview);
+    layout->addWidget(scroll);
+    return frame;
+}
+
+}  // namespace
+
+PrintView::PrintView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PrintView"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFocusPolicy(Qt::ClickFocus);
+    Bind::LocalStyle(this, QString::fromLatin1(kSheet));
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(0, 0, 0, 0);
+    root_->setSpacing(0);
+}
+
+PrintView::~PrintView()
+{
+    QObject::disconnect(destroyedHook_);
+}
+
+void PrintView::SetContext(PrintViewModel* model)
+{
+    if (model == model_ && (model == nullptr || page_)) return;
+    Release();
+    model_ = model;
+    if (!model) return;
+    destroyedHook_ = connect(model, &QObject::destroyed, this, [this] { Release(); });
+    BuildPage(*model);
+    ApplyPaneHeights();
+    FollowProgress();
+    // The columns' total width changes with every load; the range follows it.
+    Form::Follow(*model, {"RecordsWidth"}, page_, [this] { UpdateHorizontalScroll(); });
+    if (isVisible()) FocusStart();
+}
+
+PrintViewModel* PrintView::Context() const
+{
+    return model_;
+}
+
+void PrintView::Release()
+{
+    // Every binding lives in the page: deleting it lets go of the view model at once.
+    QObject::disconnect(destroyedHook_);
+    delete progress_;
+    progress_ = nullptr;
+    delete page_;
+    page_ = nullptr;
+    leftPane_ = rightSplit_ = nullptr;
+    recordList_ = nullptr;
+    recordsHScroll_ = nullptr;
+    warningRows_ = nullptr;
+    model_ = nullptr;
+}
+
+QWidget* PrintView::Part(const QString& name) const
+{
+    if (!page_) return nullptr;
+    if (page_->objectName() == name) return page_;
+    return page_->findChild<QWidget*>(name);
+}
+
+void PrintView::BuildPage(PrintViewModel& vm)
+{
+    page_ = new QWidget;
+    page_->setObjectName(QStringLiteral("PrintPage"));
+    page_->setAttribute(Qt::WA_StyledBackground, true);
+    auto* grid = new QGridLayout(page_);
+    grid->setContentsMargins(28, 22, 24, 18);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    grid->setColumnMinimumWidth(0, 470);
+    grid->setColumnMinimumWidth(1, 18);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
+
+    QWidget* top = BuildTopBar(vm);
+    grid->addWidget(top, 0, 0, 1, 3);
+
+    leftPane_ = new QSplitter(Qt::Vertical);
+    leftPane_->setObjectName(QStringLiteral("LeftPane"));
+    leftPane_->setFixedWidth(470);
+    leftPane_->setChildrenCollapsible(false);
+    leftPane_->setHandleWidth(6);
+    leftPane_->addWidget(BuildSettings(vm));
+    leftPane_->addWidget(BuildPrompts(vm));
+    leftPane_->setStretchFactor(0, 3);
+    leftPane_->setStretchFactor(1, 2);
+    leftPane_->handle(1)->setObjectName(QStringLiteral("PromptsSplitter"));
+    grid->addWidget(leftPane_, 1, 0);
+
+    auto* rightPane = new QWidget;
+    rightPane->setObjectName(QStringLiteral("RightPane"));
+    auto* right = new QVBoxLayout(rightPane);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(8);
+    rightSplit_ = new QSplitter(Qt::Vertical);
+    rightSplit_->setObjectName(QStringLiteral("RightSplit"));
+    rightSplit_->setChildrenCollapsible(false);
+    rightSplit_->setHandleWidth(8);
+    rightSplit_->addWidget(BuildRecords(vm));
+    rightSplit_->addWidget(BuildPreview(vm));
+    rightSplit_->setStretchFactor(0, 3);
+    rightSplit_->setStretchFactor(1, 2);
+    rightSplit_->handle(1)->setObjectName(QStringLiteral("RecordsSplitter"));
+    right->addWidget(rightSplit_, 1);
+    right->addWidget(BuildWarnings(vm));
+    grid->addWidget(rightPane, 1, 2);
+
+    root_->addWidget(page_);
+    // Ctrl+P reaches the page from whichever of its controls has the focus.
+    for (QWidget* child : page_->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("TopBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 14);
+    row->setSpacing(16);
+
+    auto* print = new QPushButton;
+    print->setObjectName(QStringLiteral("PrintButton"));
+    Styles::SetStyleClasses(print, QStringLiteral("big"));
+    print->setAutoDefault(false);
+    print->setIcon(WhiteIcon(IconKey::IconPrint, 26));
+    print->setIconSize(QSize(26, 26));
+    print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    print->setToolTip(QStringLiteral("Ctrl+P"));
+    Form::BindKey(print, QStringLiteral("CmdPrint"),
+                  [print](const QString& t) { print->setText(QStringLiteral(" ") + t); });
+    Form::BindCommand(print, vm.PrintCommand());
+    row->addWidget(print, 0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("BusyBar"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(70, 8);
+    Form::BindVisible(busy, vm, {"IsBusy"}, [&vm] { return vm.IsBusy(); });
+    row->addWidget(busy, 0, Qt::AlignVCenter);
+
+    QLabel* status = BoundText(vm, "Status", [&vm] { return vm.Status(); });
+    status->setObjectName(QStringLiteral("Status"));
+    status->setWordWrap(true);
+    status->setMaximumWidth(700);
+    Form::BindError(status, vm, "StatusIsError", [&vm] { return vm.StatusIsError(); });
+    row->addWidget(status, 1, Qt::AlignVCenter);
+    return bar;
+}
+
+QWidget* PrintView::BuildPreview(PrintViewModel& vm)
+{
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("PreviewTabs"));
+    Styles::SetStyleClasses(tabs, QStringLiteral("page"));
+    tabs->setDocumentMode(true);
+    tabs->setMinimumHeight(160);
+    tabs->setContentsMargins(0, 6, 0, 0);
+
+    // One label with its caption and navigation.
+    auto* labelTab = new QWidget;
+    auto* labelColumn = new QVBoxLayout(labelTab);
+    labelColumn->setContentsMargins(0, 6, 0, 0);
+    labelColumn->setSpacing(0);
+    auto* single = new Controls::PrintPreview;
+    single->setObjectName(QStringLiteral("LabelPreview"));
+    labelColumn->addWidget(Viewer(single), 1);
+    auto* nav = new QFrame;
+    Styles::SetStyleClasses(nav, QStringLiteral("navBar"));
+    auto* navRow = new QHBoxLayout(nav);
+    navRow->setContentsMargins(8, 5, 8, 5);
+    QPushButton* previous = Button(QStringLiteral("◀"), vm.PreviewPreviousCommand(), QStringLiteral("nav"));
+    previous->setObjectName(QStringLiteral("PreviewPrevious"));
+    Bind::Tip(previous, QStringLiteral("PreviewPrevious"));
+    QLabel* caption = BoundText(vm, "PreviewCaption", [&vm] { return vm.PreviewCaption(); });
+    caption->setObjectName(QStringLiteral("PreviewCaption"));
+    caption->setAlignment(Qt::AlignCenter);
+    QPushButton* next = Button(QStringLiteral("▶"), vm.PreviewNextCommand(), QStringLiteral("nav"));
+    next->setObjectName(QStringLiteral("PreviewNext"));
+    Bind::Tip(next, QStringLiteral("PreviewNext"));
+    navRow->addWidget(previous);
+    navRow->addWidget(caption, 1);
+    navRow->addWidget(next);
+    labelColumn->addWidget(nav);
+
+    // The strip of pages as they leave the printer.
+    auto* stripTab = new QWidget;
+    auto* stripColumn = new QVBoxLayout(stripTab);
+    stripColumn->setContentsMargins(0, 6, 0, 0);
+    auto* strip = new Controls::PrintPreview;
+    strip->setObjectName(QStringLiteral("StripPreview"));
+    strip->SetIsStrip(true);
+    stripColumn->addWidget(Viewer(strip));
+
+    // The printer code as it will be sent.
+    auto* codeTab = new QWidget;
+    auto* codeColumn = new QVBoxLayout(codeTab);
+    codeColumn->setContentsMargins(0, 6, 0, 0);
+    auto* codeFrame = new QFrame;
+    Styles::SetStyleClasses(codeFrame, QStringLiteral("code"));
+    auto* codeLayout = new QVBoxLayout(codeFrame);
+    codeLayout->setContentsMargins(6, 6, 6, 6);
+    auto* code = new QPlainTextEdit;
+    code->setObjectName(QStringLiteral("Code"));
+    code->setReadOnly(true);
+    code->setLineWrapMode(QPlainTextEdit::NoWrap);
+    code->setFrameShape(QFrame::NoFrame);
+    QFont mono = MonoFont();
+    mono.setPixelSize(12);
+    code->setFont(mono);
+    Form::Follow(vm, {"Code"}, code, [code, &vm] {
+        if (code->toPlainText() != vm.Code()) code->setPlainText(vm.Code());
+    });
+    codeLayout->addWidget(code);
+    codeColumn->addWidget(codeFrame);
+
+    tabs->addTab(labelTab, QString());
+    tabs->addTab(stripTab, QString());
+    tabs->addTab(codeTab, QString());
+    const char* keys[] = {"PreviewLabelTab", "PreviewStripTab", "PrintCode"};
+    for (int i = 0; i < 3; ++i)
+        Form::BindKey(tabs, QString::fromLatin1(keys[i]), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+    Form::Follow(vm, {"PreviewTab"}, tabs, [tabs, &vm] {
+        const QSignalBlocker block(tabs);
+        tabs->setCurrentIndex(vm.PreviewTab());
+    });
+    connect(tabs, &QTabWidget::currentChanged, tabs, [&vm](int index) { vm.SetPreviewTab(index); });
+
+    // The zoom group over the right end of the tab strip.
+    auto* zoom = new QWidget;
+    zoom->setObjectName(QStringLiteral("ZoomGroup"));
+    auto* zoomRow = new QHBoxLayout(zoom);
+    zoomRow->setContentsMargins(0, 2, 4, 0);
+    zoomRow->setSpacing(4);
+    QPushButton* out = Button(QStringLiteral("−"), vm.ZoomOutCommand(), QStringLiteral("zoomStep"));
+    out->setObjectName(QStringLiteral("ZoomOut"));
+    Bind::Tip(out, QStringLiteral("PreviewZoomOut"));
+    QPushButton* fit = Button(QString(), vm.ZoomFitCommand(), QStringLiteral("zoomFit"));
+    fit->setObjectName(QStringLiteral("ZoomFit"));
+    Bind::Tip(fit, QStringLiteral("PreviewZoomFitTip"));
+    Form::Follow(vm, {"ZoomText", "PreviewZoom"}, fit, [fit, &vm] { fit->setText(vm.ZoomText()); });
+    // The zoom text is in the language of the moment.
+    Form::BindKey(fit, QStringLiteral("PreviewZoomFit"), [fit, &vm](const QString&) { fit->setText(vm.ZoomText()); });
+    QPushButton* in = Button(QStringLiteral("+"), vm.ZoomInCommand(), QStringLiteral("zoomStep"));
+    in->setObjectName(QStringLiteral("ZoomIn"));
+    Bind::Tip(in, QStringLiteral("PreviewZoomIn"));
+    zoomRow->addWidget(out);
+    zoomRow->addWidget(fit);
+    zoomRow->addWidget(in);
+    Form::BindVisible(zoom, vm, {"ShowsZoom", "PreviewTab"}, [&vm] { return vm.ShowsZoom(); });
+    tabs->setCornerWidget(zoom, Qt::TopRightCorner);
+
+    // The previews draw the view model's document and jobs.
+    Form::Follow(vm, {"PreviewDocument"}, single, [single, strip, &vm] {
+        single->SetDocument(vm.PreviewDocument());
+        strip->SetDocument(vm.PreviewDocument());
+        single->update();
+        strip->update();
+    });
+    Form::Follow(vm, {"PreviewJob"}, single, [single, &vm] { single->SetJob(vm.PreviewJob()); });
+    Form::Follow(vm, {"StripJob"}, strip, [strip, &vm] { strip->SetJob(vm.StripJob()); });
+    Form::Follow(vm, {"PreviewIndex"}, single, [single, &vm] { single->SetIndex(vm.PreviewIndex()); });
+    Form::Follow(vm, {"PreviewZoom"}, single, [single, strip, &vm] {
+        const QSignalBlocker blockSingle(single);
+        const QSignalBlocker blockStrip(strip);
+        single->SetZoom(vm.PreviewZoom());
+        strip->SetZoom(vm.PreviewZoom());
+    });
+    for (Controls::PrintPreview* preview : {single, strip})
+        connect(preview, &Controls::PrintPreview::ZoomChanged, preview, [&vm](double z) { vm.SetPreviewZoom(z); });
+    return tabs;
+}
+
+QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
+{
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("WarningsPane"));
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    QLabel* summary = BoundText(vm, "WarningSummary", [&vm] { return vm.WarningSummary(); });
+    summary->setObjectName(QStringLiteral("WarningSummary"));
+    Form::BindVisible(summary, vm, {"WarningSummary"}, [&vm] { return !vm.WarningSummary().isEmpty(); });
+    column->addWidget(summary);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("WarningScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(120);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("WarningList"));
+    warningRows_ = new QVBoxLayout(list);
+    warningRows_->setContentsMargins(0, 0, 0, 0);
+    warningRows_->setSpacing(3);
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+
+    // Rows come one by one from a rebuild: the list is laid out once they are all in.
+    auto refill = [this, list] {
+        if (list->property("refillPending").toBool()) return;
+        list->setProperty("refillPending", true);
+        QMetaObject::invokeMethod(
+            list,
+            [this, list] {
+                list->setProperty("refillPending", false);
+                FillWarnings();
+            },
+            Qt::QueuedConnection);
+    };
+    ViewModels::PrintWarningList* warnings = &vm.Warnings();
+    connect(warnings, &QAbstractItemModel::modelReset, list, refill);
+    connect(warnings, &QAbstractItemModel::rowsInserted, list, refill);
+    connect(warnings, &QAbstractItemModel::rowsRemoved, list, refill);
+    connect(warnings, &QAbstractItemModel::dataChanged, list, refill);
+    // The texts are in the language of the moment.
+    Form::BindKey(list, QStringLiteral("PrintCheckGoTo"), [refill](const QString&) { refill(); });
+    FillWarnings();
+    return pane;
+}
+
+void PrintView::FillWarnings()
+{
+    if (!model_ || !warningRows_) return;
+    QWidget* list = warningRows_->parentWidget();
+    while (QLayoutItem* item = warningRows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto& items = model_->Warnings().Items();
+    ViewModels::Command* show = model_->ShowObjectCommand();
+    const QString tip = Localization::Texts::Current()[QStringLiteral("PrintCheckGoTo")];
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Core::PrintWarning& warning = items[i];
+        auto* button = new WarningItem;
+        button->setObjectName(QStringLiteral("Warning"));
+        Styles::SetStyleClasses(button, QStringLiteral("warningItem"));
+        button->setAutoDefault(false);
+        button->setToolTip(tip);
+        const QColor brush =
+            Converters::WarningBrush(QVariant::fromValue(warning.Severity)).value_or(QColor(0xEE, 0xF2, 0xF7));
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(brush.name()));
+        auto* layout = new QHBoxLayout(button);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* text = new QLabel(Converters::WarningText(warning));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        Styles::SetStyleClasses(text, QStringLiteral("warningText"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(text);
+        const QVariant row = static_cast<int>(i);
+        Form::BindCommand(button, show, row);
+        button->installEventFilter(this);
+        warningRows_->addWidget(button);
+    }
+    warningRows_->addStretch(1);
+    list->updateGeometry();
+}
+
+void PrintView::ApplyPaneHeights()
+{
+    if (!model_ || !page_) return;
+    // Set once for each view model: the records region only with a data source, the prompts only
+    // when there is something to ask.
+    QWidget* records = rightSplit_->widget(0);
+    const bool hasData = model_->HasDataSource();
+    records->setVisible(hasData);
+    rightSplit_->handle(1)->setVisible(hasData);
+    if (hasData) rightSplit_->setSizes({3000, 2000});
+    QWidget* prompts = leftPane_->widget(1);
+    const bool hasPrompts = !model_->Prompts().isEmpty();
+    prompts->setVisible(hasPrompts);
+    leftPane_->handle(1)->setVisible(hasPrompts);
+    if (hasPrompts) leftPane_->setSizes({3000, 2000});
+}
+
+void PrintView::UpdateHorizontalScroll()
+{
+    if (!model_ || !recordList_ || !recordsHScroll_) return;
+    const HorizontalRange range = HorizontalScrollRange(recordList_->width(), model_->RecordsWidth());
+    {
+        const QSignalBlocker block(recordsHScroll_);
+        recordsHScroll_->setRange(0, range.Maximum);
+        recordsHScroll_->setPageStep(std::max(1, range.Viewport));
+        recordsHScroll_->setSingleStep(range.SmallChange);
+        recordsHScroll_->setProperty("largeChange", range.LargeChange);
+    }
+    recordsHScroll_->setVisible(range.Visible);
+    const double clamped = std::clamp(model_->RecordsScrollX(), 0.0, static_cast<double>(range.Maximum));
+    model_->SetRecordsScrollX(clamped);
+    const QSignalBlocker block(recordsHScroll_);
+    recordsHScroll_->setValue(static_cast<int>(std::lround(clamped)));
+}
+
+bool PrintView::OnTableWheel(QEvent* event)
+{
+    if (!model_ || !recordsHScroll_) return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint delta = wheel->angleDelta();
+    const std::optional<double> shifted =
+        WheelShift(model_->RecordsScrollX(), recordsHScroll_->maximum(), delta.x() / 120.0, delta.y() / 120.0,
+                   wheel->modifiers().testFlag(Qt::ShiftModifier));
+    if (!shifted) return false;
+    model_->SetRecordsScrollX(*shifted);
+    event->accept();
+    return true;
+}
+
+void PrintView::WatchTable(QWidget* table)
+{
+    // The wheel is looked at before any element of the table sees it.
+    table->setProperty("printTable", true);
+}
+
+namespace {
+
+bool IsPrintKey(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_P && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+bool InsideTable(QObject* watched)
+{
+    for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget())
+        if (w->property("printTable").toBool()) return true;
+    return false;
+}
+
+}  // namespace
+
+bool PrintView::event(QEvent* event)
+{
+    // Ctrl+P on the page is the page's own, not the window's.
+    if (event->type() == QEvent::ShortcutOverride && IsPrintKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void PrintView::keyPressEvent(QKeyEvent* event)
+{
+    if (IsPrintKey(event)) {
+        if (model_) {
+            ViewModels::Command* print = model_->PrintCommand();
+            if (print->CanExecute()) print->Execute();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PrintView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+        if (InsideTable(watched)) return OnTableWheel(event);
+        break;
+    case QEvent::ShortcutOverride:
+        // The key is claimed here so that it comes back as a key press of the page.
+        if (IsPrintKey(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (IsPrintKey(static_cast<QKeyEvent*>(event))) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == recordList_) UpdateHorizontalScroll();
+        if (auto* hint = qobject_cast<QLabel*>(watched); hint && hint->objectName() == u"RecordClickHint") {
+            const QString text = hint->property("fullText").toString();
+            hint->setText(hint->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, hint->width())));
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PrintView::FollowProgress()
+{
+    // The live panel lies over the whole page, following its size by itself, and shows itself
+    // while the job's progress is open.
+    if (!model_ || !model_->Progress()) return;
+    progress_ = new PrintProgressView(*model_->Progress(), this);
+    progress_->setObjectName(QStringLiteral("PrintProgress"));
+    progress_->raise();
+}
+
+void PrintView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FocusStart();
+}
+
+void PrintView::FocusStart()
+{
+    // With records, a reader in keyboard mode can scan at once; otherwise the page takes the keys,
+    // so that Ctrl+P works before anything on it was clicked.
+    QWidget* scan = Part(QStringLiteral("ScanText"));
+    if (scan && model_ && model_->HasDataSource()) {
+        scan->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
+}
+
+PrintView* FollowPrintPage(ViewModels::ObservableObject& owner, std::function<PrintViewModel*()> page, QWidget* parent)
+{
+    auto* view = new PrintView(parent);
+    ViewModels::Observe(owner, QStringLiteral("PrintPage"), view, [view, page] { view->SetContext(page()); });
+    return view;
+}
+
+}  // namespace TarelBarcode::UI::Views

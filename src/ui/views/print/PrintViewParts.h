@@ -1,0 +1,156 @@
+#pragma once
+
+#include "core/values/Decimal.h"
+#include "ui/viewmodels/print/RecordRows.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace TarelBarcode::UI::Controls {
+class OptionalDecimalBox;
+}
+
+// The print page's records grid: rows drawn by a delegate, a header strip and a shared sideways
+// offset, so that scrolling sideways moves header and rows together without measuring anything again.
+namespace TarelBarcode::UI::Views::PrintParts {
+
+// Cells start this far from the grid's left edge: 6 of padding and the 40 wide check column.
+inline constexpr int CellsStart = 46;
+inline constexpr int RowPadding = 6;
+inline constexpr int CheckColumn = 40;
+inline constexpr double WheelStep = 60;
+
+// A control with at most one child, slid left by Offset and clipped to its own bounds. Changing the
+// offset only moves the child.
+class HorizontalShift : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double Offset READ Offset WRITE SetOffset)
+public:
+    explicit HorizontalShift(QWidget* parent = nullptr);
+
+    // The shift takes ownership and drops the child before.
+    void SetChild(QWidget* child);
+    QWidget* Child() const { return child_; }
+    double Offset() const { return offset_; }
+    void SetOffset(double offset);
+
+    // The child's place: x = −max(0, offset), as wide as the larger of the control and the child's
+    // own width, as high as the control.
+    static QRect ChildGeometry(QSize size, int childWidth, double offset);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void Arrange();
+
+    QPointer<QWidget> child_;
+    double offset_ = 0;
+};
+
+// The horizontal bar's settings for the list's width and the columns' total width.
+struct HorizontalRange {
+    int Maximum = 0;
+    int Viewport = 0;
+    int SmallChange = 30;
+    int LargeChange = 60;
+    bool Visible = false;
+};
+HorizontalRange HorizontalScrollRange(double listWidth, double recordsWidth);
+
+// The offset after a wheel turn over the grid (deltas in notches), or none when the list should
+// scroll vertically as usual: no room to scroll sideways, or a plain vertical turn without Shift.
+std::optional<double> WheelShift(double current, double maximum, double horizontalDelta, double verticalDelta,
+                                 bool shift);
+
+// The column headers in one row, each as wide as its column, names cut with an ellipsis.
+class ColumnHeaderStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit ColumnHeaderStrip(QWidget* parent = nullptr);
+
+    void SetColumns(QList<ViewModels::RecordColumn> columns);
+    const QList<ViewModels::RecordColumn>& Columns() const { return columns_; }
+    // The column under a point, −1 when none.
+    int ColumnAt(int x) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QList<ViewModels::RecordColumn> columns_;
+};
+
+// The shown record rows; a row's mark change repaints it.
+class RecordListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { RowRole = Qt::UserRole + 1 };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void SetRows(const QList<ViewModels::RecordRow*>& rows);
+    ViewModels::RecordRow* RowAt(int row) const;
+    int RowOf(const ViewModels::RecordRow* row) const { return static_cast<int>(rows_.indexOf(row)); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<QPointer<ViewModels::RecordRow>> rows_;
+    QList<QMetaObject::Connection> hooks_;
+};
+
+// One record row: the check box in the 40 wide column, then the cells shifted by the grid's
+// offset. A click on the box marks or unmarks the row.
+class RecordRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit RecordRowDelegate(std::function<double()> offset, QObject* parent = nullptr);
+
+    // Where the row's check box is drawn within the row's rectangle.
+    static QRect CheckRect(const QRect& row);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // The cell under a point of the row, −1 when none.
+    int CellAt(const ViewModels::RecordRow& row, const QRect& rect, int x) const;
+
+private:
+    std::function<double()> offset_;
+};
+
+// A numeric box bound both ways to an optional decimal of the view model; an emptied box gives no value.
+Controls::OptionalDecimalBox* DecimalBox(ViewModels::ObservableObject& vm, const char* name,
+                                         std::function<std::optional<Core::Decimal>()> get,
+                                         std::function<void(const std::optional<Core::Decimal>&)> set, int64_t minimum,
+                                         int64_t maximum, const QString& format,
+                                         const Core::Decimal& step = Core::Decimal(1));
+// A text following a string property of the view model, with the style classes given.
+QLabel* BoundText(ViewModels::ObservableObject& vm, const char* name, std::function<QString()> get,
+                  const QString& classes = {});
+// A text of the text table, with the style classes given.
+QLabel* KeyText(const QString& key, const QString& classes = {});
+
+}  // namespace TarelBarcode::UI::Views::PrintParts

@@ -1,0 +1,266 @@
+// The print page's records region: search and scan, the marked rows and their counts.
+#include "ui/assets/Icons.h"
+#include "ui/styles/ButtonIcon.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/common/ViewBindings.h"
+#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/print/PrintView.h"
+#include "ui/views/print/PrintViewParts.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace TarelBarcode::UI::Views {
+
+using Assets::IconKey;
+using ViewModels::PrintViewModel;
+using namespace PrintParts;
+
+namespace {
+
+QPushButton* SmallButton(ViewModels::Command* command, const QString& key, IconKey icon, QVariant parameter)
+{
+    QPushButton* button = Form::CommandButton(command, key, icon, std::move(parameter));
+    Styles::SetStyleClasses(button, QStringLiteral("small"));
+    return button;
+}
+
+}  // namespace
+
+QWidget* PrintView::BuildRecords(PrintViewModel& vm)
+{
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("RecordsPane"));
+    pane->setMinimumHeight(170);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    // Title and hint; only-marked and the marking buttons at the right.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(0);
+    QLabel* title = KeyText(QStringLiteral("PrintRecordsTab"), QStringLiteral("title"));
+    top->addWidget(title, 0, Qt::AlignVCenter);
+    top->addSpacing(10);
+    auto* hint = new QLabel;
+    hint->setObjectName(QStringLiteral("RecordClickHint"));
+    Styles::SetStyleClasses(hint, QStringLiteral("muted"));
+    hint->setMinimumWidth(0);
+    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line, cut with an ellipsis to the room it gets; the whole text as its tip.
+    auto elide = [hint](const QString& text) {
+        hint->setToolTip(text);
+        hint->setProperty("fullText", text);
+        hint->setText(hint->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, hint->width())));
+    };
+    Form::BindKey(hint, QStringLiteral("PrintRecordClickHint"), elide);
+    hint->installEventFilter(this);
+    top->addWidget(hint, 1, Qt::AlignVCenter);
+    top->addSpacing(8);
+    QCheckBox* onlyMarked = Form::CheckBox(
+        vm, QStringLiteral("PrintOnlyMarked"), "OnlyMarked", [&vm] { return vm.OnlyMarked(); },
+        [&vm](bool on) { vm.SetOnlyMarked(on); });
+    onlyMarked->setObjectName(QStringLiteral("OnlyMarked"));
+    onlyMarked->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Bind::Tip(onlyMarked, QStringLiteral("PrintOnlyMarkedTip"));
+    top->addWidget(onlyMarked, 0, Qt::AlignVCenter);
+    top->addSpacing(12);
+    QPushButton* all =
+        SmallButton(vm.SelectRecordsCommand(), QStringLiteral("DataSelectAll"), IconKey::IconSelectAll, true);
+    all->setObjectName(QStringLiteral("SelectAll"));
+    QPushButton* none =
+        SmallButton(vm.SelectRecordsCommand(), QStringLiteral("DataSelectNone"), IconKey::IconSelectNone, false);
+    none->setObjectName(QStringLiteral("SelectNone"));
+    auto* reload = new QPushButton;
+    reload->setObjectName(QStringLiteral("ReloadRecords"));
+    Styles::SetStyleClasses(reload, QStringLiteral("reload"));
+    reload->setIcon(Assets::Icon(IconKey::IconRefresh));
+    reload->setIconSize(QSize(14, 14));
+    reload->setAutoDefault(false);
+    Bind::Tip(reload, QStringLiteral("PrintReloadRecords"));
+    Form::BindCommand(reload, vm.LoadRecordsCommand());
+    for (QPushButton* b : {all, none, reload}) {
+        top->addWidget(b, 0, Qt::AlignVCenter);
+        if (b != reload) top->addSpacing(4);
+    }
+    column->addLayout(top);
+
+    // Search, and the scan box a keyboard-mode reader types into; Enter there finds the code.
+    auto* find = new QHBoxLayout;
+    find->setSpacing(0);
+    QLineEdit* search = Form::LineEdit(
+        vm, "RecordSearch", [&vm] { return vm.RecordSearch(); }, [&vm](const QString& v) { vm.SetRecordSearch(v); });
+    search->setObjectName(QStringLiteral("RecordSearch"));
+    search->setClearButtonEnabled(true);
+    Form::BindKey(search, QStringLiteral("PrintSearchRecords"),
+                  [search](const QString& t) { search->setPlaceholderText(t); });
+    QLineEdit* scan = Form::LineEdit(
+        vm, "ScanText", [&vm] { return vm.ScanText(); }, [&vm](const QString& v) { vm.SetScanText(v); });
+    scan->setObjectName(QStringLiteral("ScanText"));
+    Form::BindKey(scan, QStringLiteral("PrintScanHere"), [scan](const QString& t) { scan->setPlaceholderText(t); });
+    Bind::Tip(scan, QStringLiteral("PrintScanHint"));
+    ViewModels::Command* findScanned = vm.FindScannedCommand();
+    connect(scan, &QLineEdit::returnPressed, scan, [findScanned] {
+        if (findScanned->CanExecute()) findScanned->Execute();
+    });
+    QPushButton* camera =
+        SmallButton(vm.ScanWithCameraCommand(), QStringLiteral("PrintScanCamera"), IconKey::IconBarcode, QVariant());
+    camera->setObjectName(QStringLiteral("ScanCamera"));
+    Form::BindVisible(camera, vm, {"CanScanWithCamera"}, [&vm] { return vm.CanScanWithCamera(); });
+    find->addWidget(search, 3);
+    find->addSpacing(8);
+    find->addWidget(scan, 2);
+    find->addSpacing(4);
+    find->addWidget(camera);
+    column->addLayout(find);
+
+    column->addWidget(BuildRecordsTable(vm), 1);
+
+    // Loading, the records' status line and how many labels will print.
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 5, 0, 0);
+    bottom->setSpacing(0);
+    auto* loading = new QProgressBar;
+    loading->setObjectName(QStringLiteral("RecordsLoading"));
+    loading->setRange(0, 0);
+    loading->setTextVisible(false);
+    loading->setFixedSize(60, 6);
+    Form::BindVisible(loading, vm, {"IsLoadingRecords"}, [&vm] { return vm.IsLoadingRecords(); });
+    bottom->addWidget(loading, 0, Qt::AlignVCenter);
+    bottom->addSpacing(8);
+    QLabel* status = BoundText(
+        vm, "RecordsStatus", [&vm] { return vm.RecordsStatus(); }, QStringLiteral("status"));
+    status->setObjectName(QStringLiteral("RecordsStatus"));
+    status->setWordWrap(true);
+    Form::BindError(status, vm, "RecordsAreError", [&vm] { return vm.RecordsAreError(); });
+    bottom->addWidget(status, 1, Qt::AlignVCenter);
+    QLabel* toPrint = BoundText(
+        vm, "LabelsToPrintText", [&vm] { return vm.LabelsToPrintText(); }, QStringLiteral("caption strong"));
+    toPrint->setObjectName(QStringLiteral("LabelsToPrint"));
+    bottom->addSpacing(12);
+    bottom->addWidget(toPrint, 0, Qt::AlignVCenter);
+    column->addLayout(bottom);
+    return pane;
+}
+
+QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
+{
+    auto* table = new QFrame;
+    table->setObjectName(QStringLiteral("RecordsTable"));
+    Styles::SetStyleClasses(table, QStringLiteral("table"));
+    auto* rows = new QVBoxLayout(table);
+    rows->setContentsMargins(1, 1, 1, 1);
+    rows->setSpacing(0);
+
+    // The header: the mark-all box in the check column, then the column titles, shifted with the cells.
+    auto* header = new QFrame;
+    header->setObjectName(QStringLiteral("RecordsHeaderRow"));
+    Styles::SetStyleClasses(header, QStringLiteral("tableHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(RowPadding, 0, RowPadding, 0);
+    headerRow->setSpacing(0);
+    auto* markAll = new QCheckBox;
+    markAll->setObjectName(QStringLiteral("MarkAllVisible"));
+    markAll->setTristate(true);
+    markAll->setFixedWidth(CheckColumn);
+    markAll->setStyleSheet(QStringLiteral("QCheckBox { padding: 0px; margin-left: 3px; }"));
+    Bind::Tip(markAll, QStringLiteral("PrintMarkVisibleTip"));
+    Form::Follow(vm, {"AllVisibleMarked"}, markAll, [markAll, &vm] {
+        const QSignalBlocker block(markAll);
+        const std::optional<bool> all = vm.AllVisibleMarked();
+        markAll->setCheckState(!all ? Qt::PartiallyChecked : (*all ? Qt::Checked : Qt::Unchecked));
+    });
+    // A click turns an empty box on and a full or partial one off, for every shown row.
+    connect(markAll, &QCheckBox::clicked, markAll, [&vm] {
+        const std::optional<bool> all = vm.AllVisibleMarked();
+        vm.SetAllVisibleMarked(all ? !*all : false);
+    });
+    headerRow->addWidget(markAll, 0, Qt::AlignVCenter);
+    auto* shift = new HorizontalShift;
+    shift->setObjectName(QStringLiteral("RecordsHeader"));
+    auto* strip = new ColumnHeaderStrip;
+    strip->setObjectName(QStringLiteral("RecordColumns"));
+    shift->SetChild(strip);
+    Form::Follow(vm, {"RecordColumns"}, strip, [strip, &vm] { strip->SetColumns(vm.RecordColumns()); });
+    headerRow->addWidget(shift, 1);
+    rows->addWidget(header);
+
+    // The rows: they scroll only up and down; sideways the one offset moves header and cells.
+    recordList_ = new QListView;
+    recordList_->setObjectName(QStringLiteral("RecordList"));
+    Styles::SetStyleClasses(recordList_, QStringLiteral("records"));
+    recordList_->setFrameShape(QFrame::NoFrame);
+    recordList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recordList_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    recordList_->setUniformItemSizes(true);
+    recordList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    recordList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    recordList_->setMouseTracking(true);
+    auto* listModel = new RecordListModel(recordList_);
+    recordList_->setModel(listModel);
+    QPointer<PrintViewModel> model(&vm);
+    recordList_->setItemDelegate(
+        new RecordRowDelegate([model] { return model ? model->RecordsScrollX() : 0.0; }, recordList_));
+    QListView* list = recordList_;
+    auto selectCurrent = [list, listModel, &vm] {
+        const int at = listModel->RowOf(vm.CurrentRecord());
+        const QSignalBlocker block(list->selectionModel());
+        if (at < 0)
+            list->selectionModel()->clearSelection();
+        else
+            list->selectionModel()->setCurrentIndex(listModel->index(at), QItemSelectionModel::ClearAndSelect);
+        list->viewport()->update();
+    };
+    Form::Follow(vm, {"Records"}, list, [listModel, &vm, selectCurrent] {
+        listModel->SetRows(vm.Records());
+        selectCurrent();
+    });
+    Form::Follow(vm, {"CurrentRecord"}, list, selectCurrent);
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
+            [listModel, &vm](const QModelIndex& current) { vm.SetCurrentRecord(listModel->RowAt(current.row())); });
+    Form::Follow(vm, {"RecordsScrollX"}, list, [list] { list->viewport()->update(); });
+    rows->addWidget(recordList_, 1);
+
+    // The sideways bar, starting where the cells start.
+    auto* barRow = new QHBoxLayout;
+    barRow->setContentsMargins(CellsStart, 0, 0, 0);
+    recordsHScroll_ = new QScrollBar(Qt::Horizontal);
+    recordsHScroll_->setObjectName(QStringLiteral("RecordsHScroll"));
+    recordsHScroll_->setMinimum(0);
+    barRow->addWidget(recordsHScroll_);
+    rows->addLayout(barRow);
+    QScrollBar* bar = recordsHScroll_;
+    Form::Follow(vm, {"RecordsScrollX"}, bar, [bar, &vm] {
+        const QSignalBlocker block(bar);
+        bar->setValue(static_cast<int>(std::lround(vm.RecordsScrollX())));
+    });
+    connect(bar, &QScrollBar::valueChanged, bar, [&vm](int value) { vm.SetRecordsScrollX(value); });
+    // The page step sizes the slider like the viewport; a click beside it moves by the large change.
+    connect(bar, &QScrollBar::actionTriggered, bar, [bar](int action) {
+        const int large = bar->property("largeChange").toInt();
+        if (large <= 0) return;
+        if (action == QAbstractSlider::SliderPageStepAdd)
+            bar->setSliderPosition(std::min(bar->maximum(), bar->value() + large));
+        else if (action == QAbstractSlider::SliderPageStepSub)
+            bar->setSliderPosition(std::max(bar->minimum(), bar->value() - large));
+    });
+    Form::Follow(vm, {"RecordsScrollX"}, shift, [shift, &vm] { shift->SetOffset(vm.RecordsScrollX()); });
+
+    WatchTable(table);
+    recordList_->installEventFilter(this);
+    return table;
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,481 @@
+#include "ui/views/printers/PrintProgressView.h"
+
+#include "app/localization/Texts.h"
+#include "ui/views/common/ViewBindings.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace TarelBarcode::UI::Views {
+
+using ViewModels::PrintProgressViewModel;
+
+namespace {
+
+constexpr int CardWidth = 480;
+constexpr int CardPadding = 20;
+
+const char* const AlertPath =
+    "M10.3 3.9 L1.8 18 A2 2 0 0 0 3.5 21 L20.5 21 A2 2 0 0 0 22.2 18 L13.7 3.9 A2 2 0 0 0 10.3 3.9 Z "
+    "M12 9 L12 13 M12 17 L12.01 17";
+const char* const CheckPath = "M12 2 A10 10 0 1 1 11.99 2 Z M8 12 L11 15 L16 9";
+
+QByteArray PathSvg(const char* data, const QRectF& viewBox, const char* colour, double stroke)
+{
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='%1 %2 %3 %4'>"
+                          "<path id='p' d='%5' fill='none' stroke='%6' stroke-width='%7' stroke-linecap='round' "
+                          "stroke-linejoin='round'/></svg>")
+        .arg(viewBox.x())
+        .arg(viewBox.y())
+        .arg(viewBox.width())
+        .arg(viewBox.height())
+        .arg(QString::fromLatin1(data), QString::fromLatin1(colour))
+        .arg(stroke)
+        .toUtf8();
+}
+
+// Draws path data scaled uniformly to fit the box, its pen kept at the given width.
+void DrawPath(QPainter& painter, const char* data, const QRectF& box, const char* colour, double stroke)
+{
+    QSvgRenderer probe(PathSvg(data, QRectF(0, 0, 24, 24), colour, stroke));
+    const QRectF bounds = probe.boundsOnElement(QStringLiteral("p"));
+    if (bounds.isEmpty()) return;
+    const double scale = std::min(box.width() / bounds.width(), box.height() / bounds.height());
+    const QSizeF size = bounds.size() * scale;
+    const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+                        size.height());
+    QSvgRenderer renderer(PathSvg(data, bounds, colour, stroke / scale));
+    renderer.render(&painter, target);
+}
+
+QLabel* Line(const QString& style, bool wrap = false)
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QFrame* Box(const QString& name, const QString& style)
+{
+    auto* box = new QFrame;
+    box->setObjectName(name);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(name, style));
+    return box;
+}
+
+}  // namespace
+
+// The status icon: spinner, alert or check, each shown by its own flag of the model.
+class ProgressIcon : public QWidget {
+public:
+    explicit ProgressIcon(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setFixedSize(44, 44);
+        spin_.setStartValue(0.0);
+        spin_.setEndValue(360.0);
+        spin_.setDuration(900);
+        spin_.setLoopCount(-1);
+        connect(&spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            angle_ = value.toDouble();
+            update();
+        });
+    }
+
+    bool Spinner = false, Alert = false, Check = false;
+
+    void Refresh()
+    {
+        if (Spinner && isVisible()) {
+            if (spin_.state() != QAbstractAnimation::Running) spin_.start();
+        } else {
+            spin_.stop();
+            angle_ = 0;
+        }
+        update();
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { Refresh(); }
+    void hideEvent(QHideEvent*) override { spin_.stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (Spinner) {
+            // The ring fills its 40 by 40 box with the stroke inside it.
+            painter.setPen(QPen(QColor(0xDB, 0xEA, 0xFE), 5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(4.5, 4.5, 35, 35));
+            painter.save();
+            painter.translate(22, 22);
+            painter.rotate(angle_);
+            painter.translate(-22, -22);
+            QPen arc(QColor(0x1D, 0x4E, 0xD8), 5);
+            arc.setCapStyle(Qt::RoundCap);
+            painter.setPen(arc);
+            QPainterPath quarter(QPointF(22, 4));
+            quarter.arcTo(QRectF(4, 4, 36, 36), 90, -90);
+            painter.drawPath(quarter);
+            painter.restore();
+        }
+        const QRectF box(2, 2, 40, 40);
+        if (Alert) DrawPath(painter, AlertPath, box, "#C2410C", 2);
+        if (Check) DrawPath(painter, CheckPath, box, "#15803D", 2.2);
+    }
+
+private:
+    QVariantAnimation spin_;
+    double angle_ = 0;
+};
+
+PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
+{
+    setObjectName(QStringLiteral("PrintProgress"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+
+    Card = new QFrame;
+    Card->setObjectName(QStringLiteral("PrintProgressCard"));
+    Card->setFixedWidth(CardWidth);
+    Card->setStyleSheet(QStringLiteral("QFrame#PrintProgressCard { background: #FFFFFF; border-radius: 12px; }"
+                                       "QLabel { background: transparent; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(Card);
+    shadow->setOffset(0, 12);
+    shadow->setBlurRadius(32);
+    shadow->setColor(QColor(0x10, 0x18, 0x28, 0x40));
+    Card->setGraphicsEffect(shadow);
+    auto* dock = new QVBoxLayout(Card);
+    dock->setContentsMargins(0, 0, 0, 0);
+    dock->setSpacing(0);
+    dock->addWidget(BuildHeader());
+    dock->addWidget(BuildBody());
+    dock->addWidget(BuildFooter());
+
+    auto* layer = new QGridLayout(this);
+    layer->setContentsMargins(24, 24, 24, 24);
+    layer->addWidget(Card, 0, 0, Qt::AlignCenter);
+
+    FollowParent();
+    Bind::Property(model_, QStringLiteral("IsOpen"), this, [this] {
+        setVisible(model_.IsOpen());
+        if (model_.IsOpen()) {
+            FollowParent();
+            raise();
+            setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+PrintProgressView::~PrintProgressView() = default;
+
+QWidget* PrintProgressView::BuildHeader()
+{
+    auto* header = Box(QStringLiteral("PrintProgressHeader"),
+                       QStringLiteral("background: #FFFFFF; border-bottom: 1px solid #E2E8F0; "
+                                      "border-top-left-radius: 12px; border-top-right-radius: 12px;"));
+    auto* stack = new QVBoxLayout(header);
+    stack->setContentsMargins(CardPadding, 14, CardPadding, 14);
+    stack->setSpacing(2);
+    HeaderText = Line(QStringLiteral("font-size: 15px; font-weight: 600; color: #0F172A;"));
+    HeaderText->setObjectName(QStringLiteral("ProgressHeader"));
+    SubtitleText = Line(QStringLiteral("font-size: 12px; color: #475569;"));
+    SubtitleText->setObjectName(QStringLiteral("ProgressSubtitle"));
+    stack->addWidget(HeaderText);
+    stack->addWidget(SubtitleText);
+    Bind::Property(model_, QStringLiteral("Header"), HeaderText, [this] { HeaderText->setText(model_.Header()); });
+    Bind::Property(model_, QStringLiteral("Subtitle"), SubtitleText, [this] {
+        SubtitleText->ensurePolished();
+        const int room = CardWidth - 2 * CardPadding;
+        SubtitleText->setText(QFontMetrics(SubtitleText->font()).elidedText(model_.Subtitle(), Qt::ElideRight, room));
+        SubtitleText->setToolTip(model_.Subtitle());
+    });
+    return header;
+}
+
+QWidget* PrintProgressView::BuildBody()
+{
+    auto* body = new QWidget;
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(CardPadding, 18, CardPadding, 18);
+    stack->setSpacing(14);
+
+    auto* status = new QHBoxLayout;
+    status->setSpacing(16);
+    Icon = new ProgressIcon;
+    Icon->setObjectName(QStringLiteral("ProgressIcon"));
+    status->addWidget(Icon, 0, Qt::AlignVCenter);
+    auto* counts = new QVBoxLayout;
+    counts->setSpacing(2);
+    BigText = Line(QStringLiteral("font-size: 28px; font-weight: 700; color: #0F172A;"));
+    BigText->setObjectName(QStringLiteral("ProgressBigText"));
+    SubText = Line(QStringLiteral("font-size: 14px; color: #475569;"), true);
+    SubText->setObjectName(QStringLiteral("ProgressSubText"));
+    counts->addWidget(BigText);
+    counts->addWidget(SubText);
+    status->addLayout(counts, 1);
+    stack->addLayout(status);
+    Bind::Property(model_, QStringLiteral("BigText"), BigText, [this] { BigText->setText(model_.BigText()); });
+    Bind::Property(model_, QStringLiteral("SubText"), SubText, [this] {
+        SubText->setText(model_.SubText());
+        SubText->setVisible(!model_.SubText().isEmpty());
+    });
+    for (const char* flag : {"ShowSpinner", "ShowAlert", "ShowCheck"})
+        Bind::Property(model_, QString::fromLatin1(flag), Icon, [this] {
+            Icon->Spinner = model_.ShowSpinner();
+            Icon->Alert = model_.ShowAlert();
+            Icon->Check = model_.ShowCheck();
+            Icon->Refresh();
+        });
+
+    Bar = new QProgressBar;
+    Bar->setObjectName(QStringLiteral("ProgressBar"));
+    Bar->setTextVisible(false);
+    Bar->setFixedHeight(10);
+    // Tenths of a percent, so a long job still moves the bar smoothly.
+    auto showBar = [this] {
+        if (model_.IsIndeterminate()) {
+            Bar->setRange(0, 0);
+        } else {
+            Bar->setRange(0, 1000);
+            const double percent = std::isnan(model_.Percent()) ? 0.0 : model_.Percent();
+            Bar->setValue(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * 10)));
+        }
+        const char* colour = model_.IsSuccess() ? "#16A34A" : model_.IsWarning() ? "#EA580C" : "#1D4ED8";
+        Bar->setProperty("barColour", QString::fromLatin1(colour));
+        Bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 5px; }"
+                                          "QProgressBar::chunk { background: %1; border-radius: 5px; }")
+                               .arg(QString::fromLatin1(colour)));
+    };
+    for (const char* name : {"Percent", "Phase"}) Bind::Property(model_, QString::fromLatin1(name), Bar, showBar);
+    stack->addWidget(Bar);
+
+    AlertBox = Box(QStringLiteral("ProgressAlert"),
+                   QStringLiteral("background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 8px;"));
+    auto* alert = new QVBoxLayout(AlertBox);
+    alert->setContentsMargins(14, 10, 14, 10);
+    alert->setSpacing(4);
+    AlertTitle = Line(QStringLiteral("font-size: 14px; font-weight: 600; color: #9A3412;"), true);
+    AlertTitle->setObjectName(QStringLiteral("ProgressAlertTitle"));
+    AlertText = Line(QStringLiteral("font-size: 13px; color: #7C2D12;"), true);
+    AlertText->setObjectName(QStringLiteral("ProgressAlertText"));
+    alert->addWidget(AlertTitle);
+    alert->addWidget(AlertText);
+    Bind::Property(model_, QStringLiteral("AlertTitle"), AlertTitle, [this] {
+        AlertTitle->setText(model_.AlertTitle());
+        AlertTitle->setVisible(!model_.AlertTitle().isEmpty());
+    });
+    Bind::Property(model_, QStringLiteral("AlertText"), AlertText, [this] {
+        AlertText->setText(model_.AlertText());
+        AlertText->setVisible(!model_.AlertText().isEmpty());
+    });
+    Bind::Visible(AlertBox, model_, QStringLiteral("HasAlert"), [this] { return model_.HasAlert(); });
+    stack->addWidget(AlertBox);
+
+    SentNote = Box(QStringLiteral("ProgressSentNote"),
+                   QStringLiteral("background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 8px;"));
+    auto* note = new QVBoxLayout(SentNote);
+    note->setContentsMargins(14, 10, 14, 10);
+    auto* noteText = Line(QStringLiteral("font-size: 13px; color: #334155;"), true);
+    Bind::Text(noteText, QStringLiteral("PrintLiveSentNote"));
+    note->addWidget(noteText);
+    Bind::Visible(SentNote, model_, QStringLiteral("ShowSentNote"), [this] { return model_.ShowSentNote(); });
+    stack->addWidget(SentNote);
+
+    Stats = new QWidget;
+    Stats->setObjectName(QStringLiteral("ProgressStats"));
+    auto* grid = new QGridLayout(Stats);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(2);
+    struct Stat {
+        const char* Key;
+        const char* Property;
+        QLabel** Value;
+        const QString& (PrintProgressViewModel::*Read)() const;
+    };
+    const Stat stats[] = {{"PrintLiveElapsed", "ElapsedText", &ElapsedValue, &PrintProgressViewModel::ElapsedText},
+                          {"PrintLiveEta", "EtaText", &EtaValue, &PrintProgressViewModel::EtaText},
+                          {"PrintLiveSpeedHead", "SpeedText", &SpeedValue, &PrintProgressViewModel::SpeedText}};
+    int column = 0;
+    for (const Stat& stat : stats) {
+        auto* head = Line(QStringLiteral("font-size: 11px; color: #64748B;"));
+        Bind::Text(head, QString::fromLatin1(stat.Key));
+        auto* value = Line(QStringLiteral("font-size: 14px; font-weight: 600; color: #0F172A;"));
+        value->setObjectName(QStringLiteral("Progress") + QString::fromLatin1(stat.Property));
+        *stat.Value = value;
+        const auto read = stat.Read;
+        Bind::Property(model_, QString::fromLatin1(stat.Property), value,
+                       [this, value, read] { value->setText((model_.*read)()); });
+        grid->addWidget(head, 0, column);
+        grid->addWidget(value, 1, column);
+        grid->setColumnStretch(column, 1);
+        ++column;
+    }
+    for (const char* name : {"Tracking", "ShowStats"})
+        Bind::Visible(Stats, model_, QString::fromLatin1(name), [this] { return model_.ShowStats(); });
+    stack->addWidget(Stats);
+
+    auto* logBox = Box(QStringLiteral("ProgressLogBox"),
+                       QStringLiteral("background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 8px;"));
+    auto* logLayout = new QVBoxLayout(logBox);
+    logLayout->setContentsMargins(12, 8, 6, 8);
+    LogScroll = new QScrollArea;
+    LogScroll->setObjectName(QStringLiteral("ProgressLog"));
+    LogScroll->setFrameShape(QFrame::NoFrame);
+    LogScroll->setWidgetResizable(true);
+    LogScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LogScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* lines = new QWidget;
+    logLines_ = new QVBoxLayout(lines);
+    logLines_->setContentsMargins(0, 0, 6, 0);
+    logLines_->setSpacing(1);
+    logLines_->addStretch();
+    LogScroll->setWidget(lines);
+    logLayout->addWidget(LogScroll);
+    stack->addWidget(logBox);
+    Bind::Property(model_, QStringLiteral("Log"), LogScroll, [this] { FillLog(); });
+    return body;
+}
+
+void PrintProgressView::FillLog()
+{
+    const QStringList& log = model_.Log();
+    if (log.size() < shownLines_) {
+        while (logLines_->count() > 1) {
+            QLayoutItem* item = logLines_->takeAt(0);
+            delete item->widget();
+            delete item;
+        }
+        shownLines_ = 0;
+    }
+    QFont mono;
+    mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Menlo"), QStringLiteral("DejaVu Sans Mono"),
+                      QStringLiteral("monospace")});
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(12);
+    for (; shownLines_ < log.size(); ++shownLines_) {
+        auto* line = Line(QStringLiteral("color: #0F172A;"), true);
+        line->setFont(mono);
+        line->setText(log[shownLines_]);
+        logLines_->insertWidget(shownLines_, line);
+        line->show();  // at once, so the height below counts it
+    }
+    // At most 110 high; a longer log scrolls and the newest line stays in sight.
+    QWidget* content = LogScroll->widget();
+    const int width = std::max(LogScroll->viewport()->width(), CardWidth - 2 * CardPadding - 20);
+    const int wanted =
+        std::max(content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height(), 18);
+    LogScroll->setFixedHeight(std::min(wanted, 110));
+    LogScroll->verticalScrollBar()->setValue(LogScroll->verticalScrollBar()->maximum());
+    QMetaObject::invokeMethod(
+        LogScroll,
+        [scroll = LogScroll] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); },
+        Qt::QueuedConnection);
+}
+
+QWidget* PrintProgressView::BuildFooter()
+{
+    auto* footer = Box(QStringLiteral("PrintProgressFooter"),
+                       QStringLiteral("background: #F8FAFC; border-top: 1px solid #E2E8F0; "
+                                      "border-bottom-left-radius: 12px; border-bottom-right-radius: 12px;"));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(CardPadding, 12, CardPadding, 12);
+    row->setSpacing(10);
+    row->addStretch();
+    const QString plain = QStringLiteral("QPushButton { min-height: 40px; padding: 0px 16px; border-radius: 6px; "
+                                         "background: #FFFFFF; border: 1px solid #CBD5E1; color: %1; "
+                                         "font-size: 13px; font-weight: 600; }"
+                                         "QPushButton:hover { background: #F1F5F9; }"
+                                         "QPushButton:disabled { color: #94A3B8; }");
+    struct Button {
+        QPushButton** Widget;
+        const char* Name;
+        const char* Key;
+        ViewModels::Command* Command;
+        const char* Flag;
+        bool (PrintProgressViewModel::*Shown)() const;
+        QString Style;
+    };
+    const Button buttons[] = {
+        {&CancelButton, "ProgressCancel", "PrintLiveCancel", model_.CancelCommand(), "CanCancel",
+         &PrintProgressViewModel::CanCancel, plain.arg(QStringLiteral("#B91C1C"))},
+        {&PauseButton, "ProgressPause", "PrintLivePause", model_.PauseCommand(), "CanPause",
+         &PrintProgressViewModel::CanPause, plain.arg(QStringLiteral("#0F172A"))},
+        {&ResumeButton, "ProgressResume", "PrintLiveResume", model_.ResumeCommand(), "CanResume",
+         &PrintProgressViewModel::CanResume, plain.arg(QStringLiteral("#0F172A"))},
+        {&CloseButton, "ProgressClose", "PrintLiveClose", model_.CloseCommand(), "CanClose",
+         &PrintProgressViewModel::CanClose,
+         QStringLiteral("QPushButton { min-height: 40px; padding: 0px 16px; border-radius: 6px; border: none; "
+                        "background: #1D4ED8; color: #FFFFFF; font-size: 13px; font-weight: 600; }"
+                        "QPushButton:hover { background: #1E40AF; }")},
+    };
+    for (const Button& spec : buttons) {
+        auto* button = new QPushButton;
+        button->setObjectName(QString::fromLatin1(spec.Name));
+        button->setStyleSheet(spec.Style);
+        button->setCursor(Qt::PointingHandCursor);
+        Bind::Text(button, QString::fromLatin1(spec.Key));
+        Bind::Command(button, spec.Command);
+        const auto shown = spec.Shown;
+        Bind::Visible(button, model_, QString::fromLatin1(spec.Flag), [this, shown] { return (model_.*shown)(); });
+        *spec.Widget = button;
+        row->addWidget(button);
+    }
+    return footer;
+}
+
+void PrintProgressView::FollowParent()
+{
+    QWidget* page = parentWidget();
+    if (!page) return;
+    page->removeEventFilter(this);
+    page->installEventFilter(this);
+    setGeometry(page->rect());
+}
+
+bool PrintProgressView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void PrintProgressView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x10, 0x18, 0x28, 0x99));
+}
+
+// The layer keeps the page beneath from being clicked or scrolled.
+void PrintProgressView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void PrintProgressView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,179 @@
+// The symbology and data pickers and the special-character menu.
+#include "ui/views/properties/PropertiesView.h"
+
+#include "ui/assets/Icons.h"
+#include "ui/styles/Skins.h"
+#include "ui/views/properties/PropertiesViewParts.h"
+
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <optional>
+
+namespace TarelBarcode::UI::Views {
+
+using namespace PropertiesParts;
+using ViewModels::DataChoice;
+using ViewModels::PropertiesViewModel;
+using ViewModels::SymbologyChoice;
+
+namespace {
+
+// Enter picks the row the arrows moved to, else the first choice listed; captions are never picked.
+// The choice is copied first: picking rebuilds the list it came from.
+template <class Choice, class Pick>
+void PickHighlightedOrFirst(PickerPopup& picker, const std::vector<Choice>& choices, Pick pick)
+{
+    const int row = picker.HighlightedRow();
+    std::optional<Choice> picked;
+    if (row >= 0 && row < static_cast<int>(choices.size()) && !choices[static_cast<size_t>(row)].IsHeader())
+        picked = choices[static_cast<size_t>(row)];
+    for (size_t i = 0; !picked && i < choices.size(); ++i)
+        if (!choices[i].IsHeader()) picked = choices[i];
+    if (!picked) return;
+    picker.hide();
+    pick(*picked);
+}
+
+// A header row titles the rows under it and can't be picked.
+QListWidgetItem* HeaderItem(const QString& text, const QColor& muted)
+{
+    auto* item = new QListWidgetItem(text);
+    QFont font = item->font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    item->setFont(font);
+    item->setForeground(muted);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setData(Qt::UserRole, true);
+    return item;
+}
+
+QColor Muted()
+{
+    return Styles::Skins::Resource(QStringLiteral("TarelMutedBrush"));
+}
+
+}  // namespace
+
+void PropertiesView::BuildSymbologyPicker()
+{
+    symbologyPicker_ = new PickerPopup(symbologyButton_);
+    symbologyPicker_->setObjectName(QStringLiteral("SymbologyPicker"));
+    QLineEdit* search = symbologyPicker_->Search();
+    search->setObjectName(QStringLiteral("SymbologySearchBox"));
+    Localization::Texts::Current()
+        .Bind(QStringLiteral("PropSymbologySearch"))
+        .Subscribe(search, [search](const QString& t) { search->setPlaceholderText(t); });
+    Line(
+        search, vm_, "SymbologySearch", [](const PropertiesViewModel& v) { return v.SymbologySearch(); },
+        [](PropertiesViewModel& v, const QString& t) { v.SetSymbologySearch(t); });
+    QListWidget* list = symbologyPicker_->List();
+    list->setObjectName(QStringLiteral("SymbologyList"));
+    Follow(vm_, "SymbologyChoices", list, [list, this] {
+        const QSignalBlocker block(list);
+        list->clear();
+        for (const SymbologyChoice& choice : vm_.SymbologyChoices()) {
+            if (choice.IsHeader()) {
+                list->addItem(HeaderItem(choice.Text, Muted()));
+                continue;
+            }
+            auto* item = new QListWidgetItem(QStringLiteral("   ") + choice.Text);
+            QFont font = item->font();
+            font.setPixelSize(12);
+            item->setFont(font);
+            list->addItem(item);
+        }
+    });
+    connect(symbologyButton_, &QPushButton::clicked, symbologyPicker_, &PickerPopup::Open);
+    connect(symbologyPicker_, &PickerPopup::Opened, this, [this] { vm_.SetSymbologySearch(QString()); });
+    // A click on a row picks it; the list never keeps a selection.
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+        const int row = list->row(item);
+        list->clearSelection();
+        const auto& choices = vm_.SymbologyChoices();
+        if (row < 0 || row >= static_cast<int>(choices.size()) || choices[static_cast<size_t>(row)].IsHeader()) return;
+        const SymbologyChoice choice = choices[static_cast<size_t>(row)];
+        symbologyPicker_->hide();
+        vm_.PickSymbology(choice);
+    });
+    connect(symbologyPicker_, &PickerPopup::EnterPressed, this, [this] {
+        PickHighlightedOrFirst(*symbologyPicker_, vm_.SymbologyChoices(),
+                               [this](const SymbologyChoice& picked) { vm_.PickSymbology(picked); });
+    });
+}
+
+void PropertiesView::BuildDataPicker()
+{
+    dataPicker_ = new PickerPopup(dataButton_);
+    dataPicker_->setObjectName(QStringLiteral("DataPicker"));
+    QLineEdit* search = dataPicker_->Search();
+    search->setObjectName(QStringLiteral("DataSearchBox"));
+    Localization::Texts::Current().Bind(QStringLiteral("DataSearch")).Subscribe(search, [search](const QString& t) {
+        search->setPlaceholderText(t);
+    });
+    Line(
+        search, vm_, "DataSearch", [](const PropertiesViewModel& v) { return v.DataSearch(); },
+        [](PropertiesViewModel& v, const QString& t) { v.SetDataSearch(t); });
+    QListWidget* list = dataPicker_->List();
+    list->setObjectName(QStringLiteral("DataList"));
+    list->setProperty("cls", QStringLiteral("pick"));
+    list->setIconSize(QSize(16, 16));
+    Follow(vm_, "DataChoices", list, [list, this] {
+        const QSignalBlocker block(list);
+        list->clear();
+        for (const DataChoice& choice : vm_.DataChoices()) {
+            if (choice.IsHeader()) {
+                list->addItem(HeaderItem(choice.Text, Muted()));
+                continue;
+            }
+            auto* item = new QListWidgetItem(choice.Text);
+            if (const auto key = Assets::FindIcon(choice.IconKey)) item->setIcon(Assets::Icon(*key));
+            list->addItem(item);
+        }
+    });
+    connect(dataButton_, &QPushButton::clicked, dataPicker_, &PickerPopup::Open);
+    connect(dataPicker_, &PickerPopup::Opened, this, [this] { vm_.SetDataSearch(QString()); });
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+        const int row = list->row(item);
+        list->clearSelection();
+        const auto& choices = vm_.DataChoices();
+        if (row < 0 || row >= static_cast<int>(choices.size()) || choices[static_cast<size_t>(row)].IsHeader()) return;
+        const DataChoice choice = choices[static_cast<size_t>(row)];
+        dataPicker_->hide();
+        vm_.PickData(choice);
+    });
+    connect(dataPicker_, &PickerPopup::EnterPressed, this, [this] {
+        PickHighlightedOrFirst(*dataPicker_, vm_.DataChoices(),
+                               [this](const DataChoice& picked) { vm_.PickData(picked); });
+    });
+}
+
+void PropertiesView::BuildSpecialCharMenu()
+{
+    specialCharMenu_ = new QMenu(specialCharButton_);
+    specialCharMenu_->setObjectName(QStringLiteral("SpecialCharMenu"));
+    QMenu* insert = specialCharMenu_->addMenu(QString());
+    Localization::Texts::Current()
+        .Bind(QStringLiteral("InsertSpecialChar"))
+        .Subscribe(insert, [insert](const QString& t) { insert->setTitle(t); });
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(12);
+    insert->setFont(mono);
+    for (const ViewModels::SpecialCharacter& character : PropertiesViewModel::SpecialCharacters()) {
+        QAction* action = insert->addAction(character.Text());
+        action->setFont(mono);
+        connect(action, &QAction::triggered, this, [this, character] { InsertSpecialCharacter(character); });
+    }
+    connect(specialCharButton_, &QPushButton::clicked, this, [this] {
+        // Below the button, aligned with its right edge.
+        const QSize size = specialCharMenu_->sizeHint();
+        specialCharMenu_->popup(specialCharButton_->mapToGlobal(
+            QPoint(specialCharButton_->width() - size.width(), specialCharButton_->height())));
+    });
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,514 @@
+// The four tabs of a text object.
+#include "ui/views/properties/PropertiesView.h"
+
+#include "ui/views/properties/PropertiesViewParts.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+
+#include "ui/assets/Icons.h"
+
+namespace TarelBarcode::UI::Views {
+
+using namespace PropertiesParts;
+using ViewModels::PropertiesViewModel;
+using VM = PropertiesViewModel;
+
+namespace {
+
+QWidget* Scrolled(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// A font row: the kind's icon, the name, and a sample in that family.
+class FontRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        const QString name = base.text;
+        base.text.clear();
+        base.icon = QIcon();
+        QStyle* style = base.widget ? base.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
+
+        const bool printer = name == PropertiesViewModel::PrinterEntry();
+        const QRect r = option.rect.adjusted(8, 0, -8, 0);
+        const QIcon icon = Assets::Icon(printer ? Assets::IconKey::IconPrint : Assets::IconKey::IconText);
+        icon.paint(painter, QRect(r.left(), r.center().y() - 7, 14, 14));
+        QFont sampleFont(printer ? option.font.family() : name);
+        sampleFont.setPixelSize(11);
+        const QString sample = QStringLiteral("Abc 123");
+        const int sampleWidth = QFontMetrics(sampleFont).horizontalAdvance(sample);
+        painter->save();
+        painter->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
+                                                              : option.palette.text().color());
+        const QRect nameRect(r.left() + 20, r.top(), r.width() - 26 - sampleWidth, r.height());
+        painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+                          option.fontMetrics.elidedText(name, Qt::ElideRight, nameRect.width()));
+        painter->setFont(sampleFont);
+        painter->setPen(option.palette.placeholderText().color());
+        painter->drawText(QRect(r.right() - sampleWidth, r.top(), sampleWidth, r.height()),
+                          Qt::AlignVCenter | Qt::AlignRight, sample);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {size.width(), std::max(size.height(), 22)};
+    }
+};
+
+}  // namespace
+
+QWidget* PropertiesView::BuildTextTabs()
+{
+    textTabs_ = new QTabWidget;
+    textTabs_->setObjectName(QStringLiteral("TextTabs"));
+    textTabs_->setProperty("cls", QStringLiteral("props"));
+    textTabs_->setContentsMargins(4, 0, 0, 0);
+    textTabs_->setDocumentMode(true);
+    const std::pair<const char*, QWidget*> tabs[] = {{"TabFont", BuildFontTab()},
+                                                     {"TabStyle", BuildStyleTab()},
+                                                     {"TabPosition", BuildPositionTab()},
+                                                     {"TabGeneral", BuildGeneralTab()}};
+    for (const auto& [key, content] : tabs) {
+        const int index = textTabs_->addTab(Scrolled(content), QString());
+        Localization::Texts::Current()
+            .Bind(QString::fromLatin1(key))
+            .Subscribe(textTabs_, [this, index](const QString& t) { textTabs_->setTabText(index, t); });
+    }
+    return textTabs_;
+}
+
+QWidget* PropertiesView::BuildFontTab()
+{
+    QVBoxLayout* stack = nullptr;
+    QWidget* tab = Stack(stack);
+    Margins(tab, 8, 6, 12, 12);
+    Enabled(tab, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+
+    auto* caption = Caption("DataLabel");
+    caption->setContentsMargins(0, 2, 0, 2);
+    stack->addWidget(caption);
+    dataButton_ = new QPushButton;
+    dataButton_->setObjectName(QStringLiteral("DataButton"));
+    dataButton_->setProperty("cls", QStringLiteral("picker"));
+    auto* inside = new QHBoxLayout(dataButton_);
+    inside->setContentsMargins(8, 0, 6, 0);
+    auto* icon = new QLabel;
+    icon->setFixedSize(16, 16);
+    auto* text = new QLabel;
+    text->setObjectName(QStringLiteral("CurrentDataText"));
+    auto* chevron = new QLabel(QStringLiteral("\u25BE"));
+    chevron->setProperty("cls", QStringLiteral("chevron"));
+    for (QLabel* l : {icon, text, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Follow(vm_, "CurrentData", text, [icon, text, this] {
+        const auto& current = vm_.CurrentData();
+        text->setText(current ? current->Text : QString());
+        const auto key = current ? Assets::FindIcon(current->IconKey) : std::nullopt;
+        icon->setPixmap(key ? Assets::Icon(*key).pixmap(16, 16) : QPixmap());
+    });
+    inside->addWidget(icon);
+    inside->addSpacing(7);
+    inside->addWidget(text, 1);
+    inside->addWidget(chevron);
+    stack->addWidget(dataButton_);
+
+    auto* fixed = new QWidget;
+    fixed->setObjectName(QStringLiteral("FixedValueArea"));
+    auto* fixedGrid = new QHBoxLayout(fixed);
+    fixedGrid->setContentsMargins(0, 10, 0, 0);
+    fixedGrid->setSpacing(2);
+    textValueBox_ = new QPlainTextEdit;
+    textValueBox_->setObjectName(QStringLiteral("TextValueBox"));
+    textValueBox_->setMinimumHeight(150);
+    textValueBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Lines(
+        textValueBox_, vm_, "TextValue", [](const VM& v) { return v.TextValue(); },
+        [](VM& v, const QString& t) { v.SetTextValue(t); });
+    specialCharButton_ = new QPushButton(QStringLiteral("\u25B6"));
+    specialCharButton_->setObjectName(QStringLiteral("SpecialCharButton"));
+    specialCharButton_->setStyleSheet(QStringLiteral("font-size: 10px; padding: 0px 5px 0px 5px;"));
+    specialCharButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    KeyTip(specialCharButton_, "InsertSpecialTip");
+    fixedGrid->addWidget(textValueBox_, 1);
+    fixedGrid->addWidget(specialCharButton_);
+    Visible(fixed, vm_, "IsFixedSource", [](const VM& v) { return v.IsFixedSource(); });
+    stack->addWidget(fixed);
+
+    QVBoxLayout* variableStack = nullptr;
+    QWidget* variable = Stack(variableStack, 4);
+    variable->setObjectName(QStringLiteral("VariableArea"));
+    Margins(variable, 0, 10, 0, 0);
+    auto* sample = Note("sampleBig");
+    sample->setObjectName(QStringLiteral("TextSample"));
+    Text(sample, vm_, "VariableSample", [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); });
+    variableStack->addWidget(sample);
+    variableStack->addWidget(Note("hint", "DataVariableHint"));
+    Visible(variable, vm_, "IsVariableSource", [](const VM& v) { return v.IsVariableSource(); });
+    stack->addWidget(variable);
+    stack->addStretch(1);
+    return tab;
+}
+
+QWidget* PropertiesView::BuildStyleTab()
+{
+    QVBoxLayout* stack = nullptr;
+    QWidget* tab = Stack(stack);
+    Margins(tab, 8, 4, 12, 12);
+    Enabled(tab, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+    stack->addWidget(Section("TabFont"));
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnMinimumWidth(1, 74);
+    auto* search = new QLineEdit;
+    search->setObjectName(QStringLiteral("FontSearchBox"));
+    Localization::Texts::Current().Bind(QStringLiteral("FontSearch")).Subscribe(search, [search](const QString& t) {
+        search->setPlaceholderText(t);
+    });
+    Line(
+        search, vm_, "FontSearch", [](const VM& v) { return v.FontSearch(); },
+        [](VM& v, const QString& t) { v.SetFontSearch(t); });
+    auto* size = Box("2", "400", "1", "0.#");
+    size->setObjectName(QStringLiteral("FontSizeBox"));
+    size->SetShowButtons(false);
+    size->setFixedWidth(74);
+    Number(
+        size, vm_, "FontSize", [](const VM& v) { return v.FontSize(); },
+        [](VM& v, const auto& s) { v.SetFontSize(s); });
+
+    auto* fonts = new QListWidget;
+    fonts->setObjectName(QStringLiteral("FontList"));
+    fonts->setProperty("cls", QStringLiteral("pick"));
+    fonts->setFixedHeight(170);
+    fonts->setItemDelegate(new FontRowDelegate(fonts));
+    auto selectFont = [fonts, this] {
+        const QSignalBlocker block(fonts);
+        const auto& selected = vm_.SelectedFont();
+        const int row = selected ? static_cast<int>(vm_.FilteredFonts().indexOf(*selected)) : -1;
+        fonts->setCurrentRow(row);
+        if (row < 0) fonts->clearSelection();
+    };
+    Follow(vm_, "FilteredFonts", fonts, [fonts, this, selectFont] {
+        const QSignalBlocker block(fonts);
+        fonts->clear();
+        fonts->addItems(vm_.FilteredFonts());
+        selectFont();
+    });
+    Follow(vm_, "SelectedFont", fonts, selectFont);
+    connect(fonts, &QListWidget::currentRowChanged, fonts, [this](int row) {
+        if (row >= 0 && row < vm_.FilteredFonts().size()) vm_.SetSelectedFont(vm_.FilteredFonts()[row]);
+    });
+
+    auto* sizes = new QListWidget;
+    sizes->setObjectName(QStringLiteral("FontSizeList"));
+    sizes->setProperty("cls", QStringLiteral("pick"));
+    sizes->setFixedSize(74, 170);
+    for (int32_t s : vm_.FontSizes()) sizes->addItem(QString::number(s));
+    Follow(vm_, "SelectedFontSize", sizes, [sizes, this] {
+        const QSignalBlocker block(sizes);
+        const auto& selected = vm_.SelectedFontSize();
+        const auto& all = vm_.FontSizes();
+        const auto found = selected ? std::find(all.begin(), all.end(), *selected) : all.end();
+        if (found == all.end()) {
+            sizes->setCurrentRow(-1);
+            sizes->clearSelection();
+        } else {
+            sizes->setCurrentRow(static_cast<int>(found - all.begin()));
+        }
+    });
+    connect(sizes, &QListWidget::currentRowChanged, sizes, [this](int row) {
+        if (row >= 0 && row < static_cast<int>(vm_.FontSizes().size()))
+            vm_.SetSelectedFontSize(vm_.FontSizes()[static_cast<size_t>(row)]);
+    });
+    grid->addWidget(search, 0, 0);
+    grid->addWidget(size, 0, 1);
+    grid->addWidget(fonts, 1, 0);
+    grid->addWidget(sizes, 1, 1);
+    stack->addLayout(grid);
+
+    auto* printerOnly = CheckBox("FontShowPrinterOnly");
+    printerOnly->setObjectName(QStringLiteral("PrinterFontsOnlyBox"));
+    printerOnly->setContentsMargins(0, 6, 0, 0);
+    Check(
+        printerOnly, vm_, "PrinterFontsOnly", [](const VM& v) { return v.PrinterFontsOnly(); },
+        [](VM& v, bool on) { v.SetPrinterFontsOnly(on); });
+    stack->addWidget(printerOnly);
+
+    auto* styles = new QWidget;
+    styles->setObjectName(QStringLiteral("StyleBoxes"));
+    auto* styleGrid = new QGridLayout(styles);
+    styleGrid->setContentsMargins(0, 2, 0, 0);
+    auto* bold = CheckBox("StyleBold");
+    Check(
+        bold, vm_, "Bold", [](const VM& v) { return v.Bold(); }, [](VM& v, bool on) { v.SetBold(on); });
+    auto* underline = CheckBox("StyleUnderline");
+    Check(
+        underline, vm_, "Underline", [](const VM& v) { return v.Underline(); },
+        [](VM& v, bool on) { v.SetUnderline(on); });
+    auto* italic = CheckBox("StyleItalic");
+    Check(
+        italic, vm_, "Italic", [](const VM& v) { return v.Italic(); }, [](VM& v, bool on) { v.SetItalic(on); });
+    auto* strikeout = CheckBox("StyleStrikeout");
+    Check(
+        strikeout, vm_, "Strikeout", [](const VM& v) { return v.Strikeout(); },
+        [](VM& v, bool on) { v.SetStrikeout(on); });
+    styleGrid->addWidget(bold, 0, 0);
+    styleGrid->addWidget(underline, 0, 1);
+    styleGrid->addWidget(italic, 1, 0);
+    styleGrid->addWidget(strikeout, 1, 1);
+    Enabled(styles, vm_, "IsSystemFontText", [](const VM& v) { return v.IsSystemFontText(); });
+    stack->addWidget(styles);
+    auto* onlyPc = Note("hint", "FontStyleOnlySystem");
+    onlyPc->setObjectName(QStringLiteral("PcFontNote"));
+    Visible(onlyPc, vm_, "IsPrinterFontText", [](const VM& v) { return v.IsPrinterFontText(); });
+    stack->addWidget(onlyPc);
+
+    auto* scale = Box("50", "200", "5", "0");
+    Number(
+        scale, vm_, "WidthScale", [](const VM& v) { return v.WidthScale(); },
+        [](VM& v, const auto& s) { v.SetWidthScale(s); });
+    QWidget* scaleRow = Row(Caption("StyleWidthScale"), scale, 150);
+    scaleRow->setContentsMargins(0, 6, 0, 0);
+    stack->addWidget(scaleRow);
+
+    stack->addWidget(Section("StyleAlignment"));
+    auto* alignments = new QWidget;
+    auto* alignRow = new QHBoxLayout(alignments);
+    alignRow->setContentsMargins(0, 0, 0, 0);
+    alignRow->setSpacing(14);
+    auto* alignGroup = new QButtonGroup(alignments);
+    const struct {
+        const char* key;
+        const char* property;
+        bool (VM::*read)() const;
+        void (VM::*write)(bool);
+    } aligns[] = {{"AlignLeftOption", "AlignLeft", &VM::AlignLeft, &VM::SetAlignLeft},
+                  {"AlignCenterOption", "AlignCenter", &VM::AlignCenter, &VM::SetAlignCenter},
+                  {"AlignRightOption", "AlignRight", &VM::AlignRight, &VM::SetAlignRight}};
+    for (const auto& a : aligns) {
+        auto* radio = new QRadioButton;
+        radio->setObjectName(QLatin1String(a.property));
+        KeyText(radio, a.key);
+        alignGroup->addButton(radio);
+        Check(
+            radio, vm_, a.property, [read = a.read](const VM& v) { return (v.*read)(); },
+            [write = a.write](VM& v, bool on) { (v.*write)(on); });
+        alignRow->addWidget(radio);
+    }
+    alignRow->addStretch(1);
+    stack->addWidget(alignments);
+
+    stack->addWidget(Section("StyleSpacing"));
+    auto* lineSpacing = Box("0", "200", "0.5", "0.##");
+    Number(
+        lineSpacing, vm_, "LineSpacing", [](const VM& v) { return v.LineSpacing(); },
+        [](VM& v, const auto& s) { v.SetLineSpacing(s); });
+    stack->addWidget(Row(Caption("StyleLineSpacing"), lineSpacing, 150));
+    auto* charSpacing = Box("0", "200", "0.5", "0.##");
+    Number(
+        charSpacing, vm_, "CharacterSpacing", [](const VM& v) { return v.CharacterSpacing(); },
+        [](VM& v, const auto& s) { v.SetCharacterSpacing(s); });
+    stack->addWidget(Row(Caption("StyleCharSpacing"), charSpacing, 150));
+
+    stack->addWidget(Section("StyleEffects"));
+    auto* inverse = CheckBox("StyleInverse");
+    Check(
+        inverse, vm_, "Inverse", [](const VM& v) { return v.Inverse(); }, [](VM& v, bool on) { v.SetInverse(on); });
+    auto* rtl = CheckBox("StyleRightToLeft");
+    Check(
+        rtl, vm_, "RightToLeft", [](const VM& v) { return v.RightToLeft(); },
+        [](VM& v, bool on) { v.SetRightToLeft(on); });
+    stack->addWidget(inverse);
+    stack->addWidget(rtl);
+    stack->addStretch(1);
+    return tab;
+}
+
+QWidget* PropertiesView::BuildPositionTab()
+{
+    QVBoxLayout* outer = nullptr;
+    QWidget* tab = Stack(outer);
+    Margins(tab, 8, 4, 12, 12);
+    QVBoxLayout* stack = nullptr;
+    QWidget* editable = Stack(stack);
+    editable->setObjectName(QStringLiteral("TextPositionFields"));
+    Enabled(editable, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+    stack->addWidget(Section("TabPosition"));
+
+    auto lengthRow = [&](const char* captionProperty, auto caption, const char* property, auto read, auto write,
+                         bool editableBox) {
+        auto* label = Caption();
+        Text(label, vm_, captionProperty, caption);
+        auto* box = editableBox ? LengthBox(vm_, "-1000", "10000") : LengthBox(vm_, "-100000000", "100000000");
+        if (!editableBox) box->SetShowButtons(false);
+        Number(box, vm_, property, read, write);
+        return Row(label, box);
+    };
+    stack->addWidget(lengthRow(
+        "LabelX", [](const VM& v) { return v.LabelX(); }, "X", [](const VM& v) { return v.X(); },
+        [](VM& v, const auto& x) { v.SetX(x); }, true));
+    stack->addWidget(lengthRow(
+        "LabelY", [](const VM& v) { return v.LabelY(); }, "Y", [](const VM& v) { return v.Y(); },
+        [](VM& v, const auto& y) { v.SetY(y); }, true));
+
+    stack->addWidget(Section("PosSize"));
+    QVBoxLayout* sizeStack = nullptr;
+    QWidget* sizes = Stack(sizeStack);
+    sizes->setObjectName(QStringLiteral("TextSizeFields"));
+    sizes->setEnabled(false);  // a text's size comes from its font and value
+    sizeStack->addWidget(lengthRow(
+        "LabelWidth", [](const VM& v) { return v.LabelWidth(); }, "Width", [](const VM& v) { return v.Width(); },
+        [](VM& v, const auto& w) { v.SetWidth(w); }, false));
+    sizeStack->addWidget(lengthRow(
+        "LabelHeight", [](const VM& v) { return v.LabelHeight(); }, "Height", [](const VM& v) { return v.Height(); },
+        [](VM& v, const auto& h) { v.SetHeight(h); }, false));
+    sizeStack->addWidget(CheckBox("PosKeepAspect"));
+    stack->addWidget(sizes);
+    stack->addWidget(Note("hint", "PosTextSizeHint"));
+
+    stack->addWidget(Section("PosRotation"));
+    auto* rotation = new QWidget;
+    auto* rotationRow = new QHBoxLayout(rotation);
+    rotationRow->setContentsMargins(0, 0, 0, 0);
+    rotationRow->setSpacing(0);
+    auto* angle = Box("0", "360", "90", "0");
+    angle->setObjectName(QStringLiteral("TextAngleBox"));
+    angle->setFixedWidth(118);
+    Number(
+        angle, vm_, "LineAngle", [](const VM& v) { return v.LineAngle(); },
+        [](VM& v, const auto& a) { v.SetLineAngle(a); });
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QStringLiteral("RotationSlider"));
+    slider->setRange(0, 270);
+    slider->setSingleStep(90);
+    slider->setPageStep(90);
+    slider->setTickInterval(90);
+    slider->setTickPosition(QSlider::TicksBelow);
+    Follow(vm_, "RotationSlider", slider, [slider, this] {
+        const QSignalBlocker block(slider);
+        slider->setValue(static_cast<int>(vm_.RotationSlider()));
+    });
+    connect(slider, &QSlider::valueChanged, slider, [this](int value) { vm_.SetRotationSlider(value); });
+    auto* from = Caption();
+    from->setText(QStringLiteral("0"));
+    auto* to = Caption();
+    to->setText(QStringLiteral("270"));
+    rotationRow->addWidget(angle);
+    rotationRow->addSpacing(10);
+    rotationRow->addWidget(from);
+    rotationRow->addSpacing(6);
+    rotationRow->addWidget(slider, 1);
+    rotationRow->addSpacing(6);
+    rotationRow->addWidget(to);
+    stack->addWidget(rotation);
+
+    stack->addWidget(Section("PosAnchor"));
+    auto* anchor = new QWidget;
+    anchor->setObjectName(QStringLiteral("AnchorPicker"));
+    anchor->setFixedSize(132, 78);
+    auto* frame = new QFrame(anchor);
+    frame->setObjectName(QStringLiteral("AnchorFrame"));
+    frame->setGeometry(11, 11, 132 - 22, 78 - 22);
+    auto* anchorGroup = new QButtonGroup(anchor);
+    for (int n = 0; n < 9; ++n) {
+        auto* radio = new QRadioButton(anchor);
+        radio->setObjectName(QStringLiteral("Anchor%1").arg(n));
+        radio->setProperty("cls", QStringLiteral("anchor"));
+        anchorGroup->addButton(radio, n);
+        const QSize hint = radio->sizeHint();
+        const int column = n % 3, row = n / 3;
+        const int x = column == 0 ? 11 - hint.width() / 2
+            : column == 1         ? 66 - hint.width() / 2
+                                  : 121 - hint.width() / 2;
+        const int y = row == 0 ? 11 - hint.height() / 2 : row == 1 ? 39 - hint.height() / 2 : 67 - hint.height() / 2;
+        radio->setGeometry(x, y, hint.width(), hint.height());
+        Check(
+            radio, vm_, qPrintable(QStringLiteral("IsAnchor%1").arg(n)), [n](const VM& v) { return v.IsAnchor(n); },
+            [n](VM& v, bool on) { v.SetIsAnchor(n, on); });
+    }
+    auto* anchorHolder = new QWidget;
+    auto* holderRow = new QHBoxLayout(anchorHolder);
+    holderRow->setContentsMargins(4, 2, 0, 0);
+    holderRow->addWidget(anchor);
+    holderRow->addStretch(1);
+    stack->addWidget(anchorHolder);
+    auto* hint = Note("hint", "PosAnchorHint");
+    hint->setContentsMargins(0, 4, 0, 0);
+    stack->addWidget(hint);
+    outer->addWidget(editable);
+
+    outer->addWidget(Section("PosBehavior"));
+    auto* lock = CheckBox("PosLock");
+    lock->setObjectName(QStringLiteral("TextLockBox"));
+    Check(
+        lock, vm_, "Locked", [](const VM& v) { return v.Locked(); }, [](VM& v, bool on) { v.SetLocked(on); });
+    outer->addWidget(lock);
+    outer->addStretch(1);
+    return tab;
+}
+
+QWidget* PropertiesView::BuildGeneralTab()
+{
+    QVBoxLayout* stack = nullptr;
+    QWidget* tab = Stack(stack);
+    Margins(tab, 8, 4, 12, 12);
+    Enabled(tab, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+    stack->addWidget(Section("TabGeneral"));
+    auto* nameCaption = Caption("PropName");
+    nameCaption->setContentsMargins(0, 2, 0, 2);
+    stack->addWidget(nameCaption);
+    textNameBox_ = new QLineEdit;
+    textNameBox_->setObjectName(QStringLiteral("TextNameBox"));
+    Line(
+        textNameBox_, vm_, "Name", [](const VM& v) { return v.Name(); }, [](VM& v, const QString& t) { v.SetName(t); });
+    stack->addWidget(textNameBox_);
+    auto* descriptionCaption = Caption("VarDescription");
+    descriptionCaption->setContentsMargins(0, 8, 0, 2);
+    stack->addWidget(descriptionCaption);
+    auto* description = new QPlainTextEdit;
+    description->setObjectName(QStringLiteral("DescriptionBox"));
+    description->setMinimumHeight(60);
+    description->setMaximumHeight(90);
+    Lines(
+        description, vm_, "Description", [](const VM& v) { return v.Description(); },
+        [](VM& v, const QString& t) { v.SetDescription(t); });
+    stack->addWidget(description);
+    stack->addWidget(Section("GenState"));
+    auto* notPrintable = CheckBox("PropNotPrintable");
+    Check(
+        notPrintable, vm_, "NotPrintable", [](const VM& v) { return v.NotPrintable(); },
+        [](VM& v, bool on) { v.SetNotPrintable(on); });
+    auto* visible = CheckBox("GenVisible");
+    Check(
+        visible, vm_, "IsVisible", [](const VM& v) { return v.IsVisible(); },
+        [](VM& v, bool on) { v.SetIsVisible(on); });
+    stack->addWidget(notPrintable);
+    stack->addWidget(visible);
+    stack->addStretch(1);
+    return tab;
+}
+
+}  // namespace TarelBarcode::UI::Views

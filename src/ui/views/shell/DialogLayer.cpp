@@ -1,0 +1,220 @@
+#include "ui/views/shell/DialogLayer.h"
+
+#include "app/localization/Texts.h"
+#include "ui/styles/Skins.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace TarelBarcode::UI::Views {
+
+DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : content_(content), card_(card)
+{
+    setObjectName(QStringLiteral("DialogFrame"));
+    setFocusPolicy(Qt::ClickFocus);
+    // The panel colour of the skin when the frame is built; white if no skin was published.
+    QColor background = Styles::Skins::Resource(QStringLiteral("TarelPanelBrush"));
+    if (!background.isValid()) background = Qt::white;
+    setStyleSheet(QStringLiteral("QFrame#DialogFrame { background: %1; border-radius: %2px; }")
+                      .arg(background.name(), card ? QStringLiteral("10") : QStringLiteral("0")));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("DialogTitleBar"));
+    bar->setFixedHeight(48);
+    bar->setStyleSheet(QStringLiteral("QFrame#DialogTitleBar { background: #0F1E3D; border-top-left-radius: %1px; "
+                                      "border-top-right-radius: %1px; }")
+                           .arg(card ? 10 : 0));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 12, 0);
+    back_ = new QToolButton;
+    back_->setText(QStringLiteral("‹"));
+    back_->setToolTip(Localization::Texts::Current()[QStringLiteral("Close")]);
+    back_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; color: white; border: none; "
+                                        "font-size: 24px; padding: 0px 14px 4px 14px; }"));
+    back_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    connect(back_, &QToolButton::clicked, this, &DialogFrame::Close);
+    barLayout->addWidget(back_);
+    auto* caption = new QLabel;
+    caption->setObjectName(QStringLiteral("DialogTitle"));
+    caption->setStyleSheet(
+        QStringLiteral("QLabel { color: white; font-size: 16px; font-weight: 600; background: transparent; }"));
+    caption->setText(caption->fontMetrics().elidedText(title, Qt::ElideRight, 10000));
+    caption->setTextFormat(Qt::PlainText);
+    caption->setMinimumWidth(0);
+    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    caption->setToolTip(title);
+    barLayout->addWidget(caption, 1);
+    root->addWidget(bar);
+    root->addWidget(content, 1);
+
+    if (card) {
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 6);
+        shadow->setColor(QColor(0, 0, 0, 0x50));
+        setGraphicsEffect(shadow);
+    }
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !card_) {
+        Close();
+        event->accept();
+        return;
+    }
+    // Nothing of a frame's keys reaches the view below it.
+    event->accept();
+}
+
+void DialogFrame::Close()
+{
+    if (closed_) return;
+    closed_ = true;
+    if (auto* layer = qobject_cast<DialogLayer*>(parentWidget())) layer->Remove(this);
+    // Whoever awaits the frame resumes after the click or key that closed it has been handled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit Closed();
+            deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
+DialogLayer::DialogLayer(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DialogHost"));
+    hide();
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+    // The back key goes to whatever has the focus; the layer hears it for its whole window.
+    qApp->installEventFilter(this);
+}
+
+QCoro::Task<> DialogLayer::ShowAsync(QWidget* content, QString title, bool card,
+                                     std::function<void(std::function<void()>)> hook)
+{
+    QPointer<DialogFrame> frame = new DialogFrame(content, title, card);
+    if (hook)
+        hook([frame] {
+            if (frame) frame->Close();
+        });
+    if (frame && !frame->IsClosed()) {
+        if (frames_.isEmpty()) focusBefore_ = QApplication::focusWidget();
+        frame->setParent(this);
+        frames_ << frame;
+        frame->show();
+        frame->raise();
+        UpdateVisibility();
+        Arrange();
+        // The keyboard goes to the new frame: its first control that takes focus from Tab.
+        bool focused = false;
+        for (QWidget* child : content->findChildren<QWidget*>()) {
+            if (child->isVisibleTo(content) && (child->focusPolicy() & Qt::TabFocus)) {
+                child->setFocus();
+                focused = true;
+                break;
+            }
+        }
+        // Without a control of its own, the frame takes the keys itself: none reach the view below.
+        if (!focused) frame->setFocus(Qt::OtherFocusReason);
+        co_await qCoro(frame.data(), &DialogFrame::Closed);
+    }
+}
+
+void DialogLayer::Remove(DialogFrame* frame)
+{
+    frames_.removeAll(frame);
+    if (frame && frame->parentWidget() == this) frame->hide();
+    UpdateVisibility();
+}
+
+bool DialogLayer::HandleBack()
+{
+    DialogFrame* top = Top();
+    if (!top) return false;
+    top->Close();
+    return true;
+}
+
+void DialogLayer::UpdateVisibility()
+{
+    const bool covering = !frames_.isEmpty();
+    const bool changed = covering != isVisibleTo(parentWidget());
+    setVisible(covering);
+    if (covering) {
+        raise();
+        // The frame below the closed one takes the keys again.
+        if (!isAncestorOf(QApplication::focusWidget())) frames_.last()->setFocus(Qt::OtherFocusReason);
+    } else if (focusBefore_) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+        focusBefore_ = nullptr;
+    }
+    if (changed) emit CoveringChanged(covering);
+}
+
+bool DialogLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Back) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == window() && HandleBack()) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DialogLayer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 0x66));
+}
+
+void DialogLayer::resizeEvent(QResizeEvent*)
+{
+    Arrange();
+}
+
+void DialogLayer::Arrange()
+{
+    for (DialogFrame* frame : frames_) {
+        if (!frame->IsCard()) {
+            frame->setGeometry(rect());
+            continue;
+        }
+        const QRect room = rect().adjusted(DialogFrame::CardMargin, DialogFrame::CardMargin, -DialogFrame::CardMargin,
+                                           -DialogFrame::CardMargin);
+        const int width = std::min(DialogFrame::CardMaxWidth, room.width());
+        const int height =
+            std::min(frame->heightForWidth(width) > 0 ? frame->heightForWidth(width) : frame->sizeHint().height(),
+                     room.height());
+        frame->setGeometry(
+            QRect(room.x() + (room.width() - width) / 2, room.y() + (room.height() - height) / 2, width, height));
+    }
+}
+
+void Dialog::Close(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<DialogFrame*>(w)) {
+            frame->Close();
+            return;
+        }
+    }
+    if (widget && widget->window()) widget->window()->close();
+}
+
+}  // namespace TarelBarcode::UI::Views

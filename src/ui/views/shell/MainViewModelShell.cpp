@@ -1,0 +1,391 @@
+#include "ui/views/shell/MainViewModelShell.h"
+
+#include "app/services/FilePickers.h"
+#include "ui/controls/SurfaceDrawing.h"
+#include "ui/platform/DialogStorageProvider.h"
+#include "ui/styles/Skins.h"
+#include "ui/viewmodels/about/UpdateViewModel.h"
+#include "ui/viewmodels/data/DataViewerViewModel.h"
+#include "ui/viewmodels/data/DataWizardViewModel.h"
+#include "ui/views/data/DataViewerView.h"
+#include "ui/views/data/DataWizardView.h"
+#include "ui/views/editors/RfidView.h"
+#include "ui/views/editors/VariableView.h"
+#include "ui/views/import/ImportZplView.h"
+#include "ui/views/labelsetup/LabelPropertiesView.h"
+#include "ui/views/labelsetup/NewLabelWizardView.h"
+#include "ui/views/labelsetup/StandardGalleryView.h"
+#include "ui/views/mainview/CodePanelBridge.h"
+#include "ui/views/printers/PrintersView.h"
+
+#include "app/localization/Texts.h"
+
+#include <QScrollArea>
+
+#include <qcoro/qcorosignal.h>
+
+namespace TarelBarcode::UI::Views {
+
+namespace {
+
+// The theme's skins for the view model: applying one restyles the application.
+class ThemeSkins : public ViewModels::ISkins {
+public:
+    std::vector<Services::AppSkin> All() const override { return Styles::Skins::All(); }
+    Services::AppSkin Current() const override { return Styles::Skins::Current(); }
+    void Apply(Services::AppSkin skin) override { Styles::Skins::Apply(skin); }
+};
+
+// A screen's view model whose window closed while it still reads goes once the read is over.
+template <class Model>
+void Release(Model* model, bool busy, const char* busyName)
+{
+    if (!busy) {
+        delete model;
+        return;
+    }
+    QObject::connect(model, &ViewModels::ObservableObject::PropertyChanged, model,
+                     [model, name = QString::fromLatin1(busyName)](const QString& changed) {
+                         if (changed == name) model->deleteLater();
+                     });
+}
+
+}  // namespace
+
+MainViewModelShell::MainViewModelShell(Services::AppSettings& settings, ViewModels::MainViewModelParts parts)
+{
+    if (!parts.Skins) parts.Skins = std::make_unique<ThemeSkins>();
+    if (!parts.CodePanel) parts.CodePanel = std::make_unique<CodePanelBridge>();
+    if (!parts.CheckForUpdate) parts.CheckForUpdate = &ViewModels::UpdateViewModel::QuietOfferAsync;
+    model_ = std::make_unique<ViewModels::MainViewModel>(settings, std::move(parts));
+    model_->SetDialogs(this);
+    storage_ = std::make_unique<Platform::DialogStorageProvider>(nullptr);
+    connect(model_.get(), &ViewModels::MainViewModel::PropertyChanged, this, [this](const QString& name) {
+        if (name == QStringLiteral("WindowTitle")) emit WindowTitleChanged();
+    });
+    connect(model_.get(), &ViewModels::MainViewModel::AboutWindowRequested, this, &ShellModel::AboutWindowRequested);
+    connect(model_.get(), &ViewModels::MainViewModel::ManualRequested, this, &ShellModel::ManualRequested);
+    connect(model_.get(), &ViewModels::MainViewModel::ExitRequested, this, &ShellModel::ExitRequested);
+}
+
+MainViewModelShell::~MainViewModelShell()
+{
+    if (model_) model_->SetDialogs(nullptr);
+}
+
+void MainViewModelShell::SetDialogs(ShellDialogs* dialogs)
+{
+    dialogs_ = dialogs;
+}
+
+void MainViewModelShell::SetHostWindow(QWidget* window)
+{
+    storage_ = std::make_unique<Platform::DialogStorageProvider>(window);
+    host_ = window;
+}
+
+QCoro::Task<bool> MainViewModelShell::ConfirmDiscardAsync()
+{
+    const bool agreed = co_await model_->ConfirmDiscardAsync();
+    co_return agreed;
+}
+
+QCoro::Task<> MainViewModelShell::OpenFileAsync(QString path)
+{
+    // The window's storage gives the file; none (gone meanwhile) opens nothing and says nothing.
+    Services::StorageFile file = co_await storage_->FileFromPathAsync(path);
+    if (file) co_await model_->OpenFileAsync(file);
+}
+
+QCoro::Task<> MainViewModelShell::OpenBytesAsync(QString name, QByteArray content)
+{
+    co_await model_->OpenBytesAsync(name, content);
+}
+
+QCoro::Task<> MainViewModelShell::OfferUpdateAsync()
+{
+    co_await model_->OfferUpdateAsync();
+}
+
+Services::IStorageProvider& MainViewModelShell::Storage()
+{
+    return *storage_;
+}
+
+QCoro::Task<ViewModels::SaveChoice> MainViewModelShell::AskSaveChangesAsync(QString documentName)
+{
+    if (!dialogs_) co_return ViewModels::SaveChoice::Cancel;
+    const SaveChoice choice = co_await dialogs_->AskSaveChangesAsync(documentName);
+    switch (choice) {
+    case SaveChoice::Save:
+        co_return ViewModels::SaveChoice::Save;
+    case SaveChoice::Discard:
+        co_return ViewModels::SaveChoice::Discard;
+    case SaveChoice::Cancel:
+        break;
+    }
+    co_return ViewModels::SaveChoice::Cancel;
+}
+
+QCoro::Task<> MainViewModelShell::ShowMessageAsync(QString title, QString text)
+{
+    if (dialogs_) co_await dialogs_->ShowMessageAsync(title, text);
+}
+
+QCoro::Task<bool> MainViewModelShell::ConfirmAsync(QString title, QString text, QString yesText, QString noText)
+{
+    if (!dialogs_) co_return false;
+    const bool yes = co_await dialogs_->ConfirmAsync(title, text, yesText, noText);
+    co_return yes;
+}
+
+QCoro::Task<std::optional<Data::PasswordAnswer>>
+MainViewModelShell::AskDataPasswordAsync(Core::DataSourceBinding binding)
+{
+    // Without a host nobody can be asked: the same as a cancelled prompt.
+    if (!dialogs_) co_return std::nullopt;
+    std::optional<Data::PasswordAnswer> answer = co_await dialogs_->AskDataPasswordAsync(std::move(binding));
+    co_return answer;
+}
+
+QCoro::Task<> MainViewModelShell::ManagePrintersThen(QPointer<QObject> screen,
+                                                     std::shared_ptr<QPointer<QWidget>> window,
+                                                     std::function<void()> reload)
+{
+    // The screen that asked owns the printers screen; gone meanwhile, the host's window does.
+    QWidget* owner = window && *window ? window->data() : host_.data();
+    co_await ManagePrintersOver(owner);
+    if (screen) reload();
+}
+
+namespace {
+
+// Every screen reaches the host's dialogs as a request; the view, the window and the request to
+// close are the screen's own.
+template <class Model, class View, class Window>
+ScreenRequest MakeScreen(std::shared_ptr<Model> model, QString title)
+{
+    ScreenRequest screen;
+    Model* raw = model.get();
+    screen.Title = std::move(title);
+    screen.CreateView = [raw]() -> QWidget* { return new View(*raw); };
+    screen.CreateWindow = [raw](QWidget* owner) -> QDialog* { return new Window(*raw, owner); };
+    screen.CloseOn = [raw](QWidget* view, std::function<void()> close) {
+        QObject::connect(raw, &Model::CloseRequested, view, std::move(close));
+    };
+    screen.Keep = std::move(model);
+    return screen;
+}
+
+// Keeps the screen's window (desktop) or view (single view) where the screens it opens find it.
+void RememberShown(ScreenRequest& screen, const std::shared_ptr<QPointer<QWidget>>& shown)
+{
+    screen.CreateView = [create = std::move(screen.CreateView), shown]() -> QWidget* {
+        QWidget* view = create();
+        *shown = view;
+        return view;
+    };
+    screen.CreateWindow = [create = std::move(screen.CreateWindow), shown](QWidget* owner) -> QDialog* {
+        QDialog* window = create(owner);
+        *shown = window;
+        return window;
+    };
+}
+
+}  // namespace
+
+QCoro::Task<> MainViewModelShell::ShowScreen(ScreenRequest screen)
+{
+    if (!screen.Owner) screen.Owner = host_;
+    if (dialogs_) {
+        co_await dialogs_->ShowScreenAsync(std::move(screen));
+        co_return;
+    }
+    co_await ShowScreenWindowAsync(std::move(screen));
+}
+
+QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
+MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
+{
+    auto vm = std::make_shared<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
+    ViewModels::NewLabelWizardViewModel* raw = vm.get();
+    auto owner = std::make_shared<QPointer<QWidget>>();
+    connect(raw, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
+        ViewModels::Detach(ManagePrintersThen(raw, owner, [raw] { raw->ReloadPrinters(); }));
+    });
+    ScreenRequest screen =
+        MakeScreen<ViewModels::NewLabelWizardViewModel, NewLabelView, NewLabelWindow>(vm, raw->Title());
+    RememberShown(screen, owner);
+    co_await ShowScreen(std::move(screen));
+    co_return raw->Result();
+}
+
+QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>>
+MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
+{
+    auto vm = std::make_shared<ViewModels::LabelPropertiesViewModel>(model_->PrinterStore(), document);
+    ViewModels::LabelPropertiesViewModel* raw = vm.get();
+    auto owner = std::make_shared<QPointer<QWidget>>();
+    connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
+        ViewModels::Detach(ManagePrintersThen(raw, owner, [raw] { raw->ReloadPrinters(); }));
+    });
+    ScreenRequest screen = MakeScreen<ViewModels::LabelPropertiesViewModel, LabelPropertiesView, LabelPropertiesWindow>(
+        vm, Localization::Texts::Current()[QStringLiteral("LpTitle")]);
+    RememberShown(screen, owner);
+    co_await ShowScreen(std::move(screen));
+    if (!vm->Accepted()) co_return std::nullopt;
+    ViewModels::LabelPropertiesResult result;
+    result.ApplyTo = [vm](Core::LabelDocument& d) -> std::optional<QString> {
+        const Printing::PrinterProfile* printer = vm->ApplyTo(d);
+        return printer ? std::optional<QString>(printer->Name) : std::nullopt;
+    };
+    co_return result;
+}
+
+QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::StandardGalleryAsync()
+{
+    auto vm = std::make_shared<ViewModels::StandardGalleryViewModel>();
+    ScreenRequest screen = MakeScreen<ViewModels::StandardGalleryViewModel, StandardGalleryView, StandardGalleryWindow>(
+        vm, Localization::Texts::Current()[QStringLiteral("StdTitle")]);
+    co_await ShowScreen(std::move(screen));
+    if (!vm->Accepted()) co_return std::nullopt;
+    co_return vm->Result();
+}
+
+QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsync(ViewModels::ImportRequest request)
+{
+    ViewModels::ImportZplParts parts;
+    parts.SyncSizes = &Controls::SurfaceDrawing::SyncSizes;
+    auto importer =
+        std::make_shared<ViewModels::ImportZplViewModel>(request.Name, request.Content, request.Dpi, std::move(parts));
+    ScreenRequest screen =
+        MakeScreen<ViewModels::ImportZplViewModel, ImportZplView, ImportZplWindow>(importer, importer->Title());
+    co_await ShowScreen(std::move(screen));
+    const auto& result = importer->Result();
+    if (!importer->Accepted() || !importer->IsValid() || !result || !result->Document) co_return std::nullopt;
+    co_return *result->Document;
+}
+
+QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
+{
+    co_await ManagePrintersOver(host_);
+}
+
+QCoro::Task<> MainViewModelShell::ManagePrintersOver(QWidget* owner)
+{
+    // The model outlives its view, and a test or status query under way finishes before it goes.
+    std::shared_ptr<ViewModels::PrintersViewModel> model(
+        new ViewModels::PrintersViewModel(model_->PrinterStore()),
+        [](ViewModels::PrintersViewModel* m) { Release(m, m->IsBusy(), "IsBusy"); });
+    ScreenRequest screen = MakeScreen<ViewModels::PrintersViewModel, PrintersView, PrintersWindow>(
+        std::move(model), Localization::Texts::Current()[QStringLiteral("PrintersTitle")]);
+    screen.Owner = owner;
+    co_await ShowScreen(std::move(screen));
+}
+
+QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::DataProviderKind kind)
+{
+    co_return co_await OpenDataFileOver(host_, kind);
+}
+
+QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileOver(QWidget* owner, Core::DataProviderKind kind)
+{
+    // The provider lives in this frame until the dialog has closed.
+    Platform::DialogStorageProvider storage(owner);
+    std::optional<QString> path = co_await Services::FilePickers::OpenDataFileAsync(storage, kind);
+    co_return path;
+}
+
+QCoro::Task<std::optional<ViewModels::DataWizardResult>>
+MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProviderKind kind)
+{
+    // The wizard reads the label it was opened over, so the copy lives as long as the wizard.
+    auto shown = std::make_shared<Core::LabelDocument>(std::move(document));
+    // A read still under way when the wizard goes finishes first. Browse… opens its dialog over the
+    // wizard's own window.
+    auto owner = std::make_shared<QPointer<QWidget>>();
+    std::shared_ptr<ViewModels::DataWizardViewModel> model(
+        new ViewModels::DataWizardViewModel(*shown, kind, DataAccess(),
+                                            [this, owner](Core::DataProviderKind k) {
+                                                QWidget* over = *owner ? owner->data() : host_.data();
+                                                return OpenDataFileOver(over, k);
+                                            }),
+        [shown](ViewModels::DataWizardViewModel* m) {
+            QObject::connect(m, &QObject::destroyed, [shown] {});
+            Release(m, m->IsBusy(), "IsBusy");
+        });
+    ScreenRequest screen =
+        MakeScreen<ViewModels::DataWizardViewModel, DataWizardView, DataWizardWindow>(model, model->Title());
+    RememberShown(screen, owner);
+    co_await ShowScreen(std::move(screen));
+    if (!model->Accepted()) {
+        // Closed by its title bar or back arrow: the read under way is cancelled and nothing is applied.
+        model->Cancel();
+        co_return std::nullopt;
+    }
+    ViewModels::DataWizardResult result;
+    result.ApplyTo = [model](Core::LabelDocument& d) { model->ApplyTo(d); };
+    co_return result;
+}
+
+QCoro::Task<> MainViewModelShell::ViewDataAsync(Core::LabelDocument document)
+{
+    std::shared_ptr<ViewModels::DataViewerViewModel> model(
+        new ViewModels::DataViewerViewModel(std::move(document), DataAccess()),
+        [](ViewModels::DataViewerViewModel* m) { Release(m, m->IsLoading(), "IsLoading"); });
+    model->LoadCommand()->Execute();
+    ViewModels::DataViewerViewModel* raw = model.get();
+    ScreenRequest screen;
+    screen.Title = raw->Title();
+    screen.CreateView = [raw]() -> QWidget* { return new DataViewerView(*raw); };
+    screen.CreateWindow = [raw](QWidget* owner) -> QDialog* { return new DataViewerWindow(*raw, owner); };
+    // The viewer's model never asks to close; its view's own close button does what the back arrow does.
+    screen.CloseOn = [](QWidget* view, std::function<void()> close) {
+        if (auto* viewer = qobject_cast<DataViewerView*>(view))
+            QObject::connect(viewer, &DataViewerView::CloseRequested, viewer, std::move(close));
+    };
+    screen.Keep = std::move(model);
+    co_await ShowScreen(std::move(screen));
+}
+
+}  // namespace TarelBarcode::UI::Views
+
+namespace TarelBarcode::UI::Views {
+
+QCoro::Task<std::optional<ViewModels::VariableEditResult>>
+MainViewModelShell::EditVariableAsync(ViewModels::VariableEditRequest request)
+{
+    if (!request.Variable) co_return std::nullopt;
+    auto editor = std::make_shared<ViewModels::VariableEditorViewModel>(std::move(request.Document), *request.Variable,
+                                                                        request.IsNew);
+    ScreenRequest screen =
+        MakeScreen<ViewModels::VariableEditorViewModel, VariableView, VariableWindow>(editor, editor->Title());
+    // A tall editor scrolls inside its frame.
+    screen.CreateView = [raw = editor.get()]() -> QWidget* {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("VariableScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(new VariableView(*raw));
+        return scroll;
+    };
+    co_await ShowScreen(std::move(screen));
+    if (!editor->Accepted()) co_return std::nullopt;
+    ViewModels::VariableEditResult result;
+    result.Name = editor->EditedVariable().Name;
+    result.CommitTo = [editor](Core::LabelDocument& document) { editor->CommitTo(document); };
+    co_return result;
+}
+
+QCoro::Task<std::optional<Core::RfidTag>> MainViewModelShell::EditRfidAsync(ViewModels::RfidEditRequest request)
+{
+    auto editor = std::make_shared<ViewModels::RfidViewModel>(std::move(request.Document), request.PrinterName,
+                                                              request.PrinterHasRfid);
+    ScreenRequest screen = MakeScreen<ViewModels::RfidViewModel, RfidView, RfidWindow>(
+        editor, Localization::Texts::Current()[QStringLiteral("RfidTitle")]);
+    co_await ShowScreen(std::move(screen));
+    if (!editor->Accepted()) co_return std::nullopt;
+    co_return editor->Build();
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "data/access/DataAccess.h"
+#include "ui/viewmodels/common/IDialogs.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/views/shell/ShellModel.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace TarelBarcode::UI::Views {
+
+// The main view model as the shell sees it. The host's questions, messages and password prompts go
+// to the shell's dialogs; the screens open over the host's window; files come from the dialogs of
+// the host's window.
+class MainViewModelShell : public ShellModel, private ViewModels::IDialogs {
+    Q_OBJECT
+public:
+    explicit MainViewModelShell(Services::AppSettings& settings, ViewModels::MainViewModelParts parts = {});
+    ~MainViewModelShell() override;
+
+    ViewModels::MainViewModel& ViewModel() const { return *model_; }
+    ViewModels::MainViewModel& Main() const override { return *model_; }
+
+    QString WindowTitle() const override { return model_->WindowTitle(); }
+    bool IsDirty() const override { return model_->IsDirty(); }
+    void SetDialogs(ShellDialogs* dialogs) override;
+    QCoro::Task<bool> ConfirmDiscardAsync() override;
+    QCoro::Task<> OpenFileAsync(QString path) override;
+    QCoro::Task<> OpenBytesAsync(QString name, QByteArray content) override;
+    QCoro::Task<> OfferUpdateAsync() override;
+    void UseLanguage(const QString& code) override { model_->UseLanguage(code); }
+    Services::AppSkin SelectedSkin() const override { return model_->SelectedSkin(); }
+    void SetSelectedSkin(Services::AppSkin skin) override { model_->SetSelectedSkin(skin); }
+
+    void SetHostWindow(QWidget* window) override;
+    // The main view model's data access, which the print page, the wizard and the viewer share; it
+    // asks for passwords through the host's dialogs.
+    Data::DataAccess& DataAccess() { return model_->Data(); }
+
+private:
+    Services::IStorageProvider& Storage() override;
+    QCoro::Task<ViewModels::SaveChoice> AskSaveChangesAsync(QString documentName) override;
+    QCoro::Task<std::optional<ViewModels::LabelSetupResult>> LabelSetupAsync(ViewModels::LabelSetupRequest) override;
+    QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>> LabelPropertiesAsync(Core::LabelDocument) override;
+    QCoro::Task<std::optional<Core::LabelDocument>> StandardGalleryAsync() override;
+    QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(ViewModels::ImportRequest) override;
+    QCoro::Task<> ManagePrintersAsync() override;
+    QCoro::Task<std::optional<ViewModels::VariableEditResult>>
+        EditVariableAsync(ViewModels::VariableEditRequest) override;
+    QCoro::Task<std::optional<Core::RfidTag>> EditRfidAsync(ViewModels::RfidEditRequest) override;
+    QCoro::Task<std::optional<QString>> OpenDataFileAsync(Core::DataProviderKind) override;
+    QCoro::Task<std::optional<ViewModels::DataWizardResult>> DataWizardAsync(Core::LabelDocument document,
+                                                                             Core::DataProviderKind kind) override;
+    QCoro::Task<> ViewDataAsync(Core::LabelDocument document) override;
+    QCoro::Task<std::optional<Data::PasswordAnswer>> AskDataPasswordAsync(Core::DataSourceBinding binding) override;
+    QCoro::Task<> ShowMessageAsync(QString title, QString text) override;
+    QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText) override;
+
+    // The open dialog of the program's data files for the kind, modal to the owner window.
+    QCoro::Task<std::optional<QString>> OpenDataFileOver(QWidget* owner, Core::DataProviderKind kind);
+    // The printers screen, modal to the owner window.
+    QCoro::Task<> ManagePrintersOver(QWidget* owner);
+    // The printers screen over a set-up screen's window, then that screen's re-read of the printers.
+    QCoro::Task<> ManagePrintersThen(QPointer<QObject> screen, std::shared_ptr<QPointer<QWidget>> window,
+                                     std::function<void()> reload);
+    // The screen through the host's dialogs (owned by the host's window unless it says otherwise);
+    // with no dialogs yet, as a window.
+    QCoro::Task<> ShowScreen(ScreenRequest screen);
+
+    std::unique_ptr<ViewModels::MainViewModel> model_;
+    ShellDialogs* dialogs_ = nullptr;
+    std::unique_ptr<Services::IStorageProvider> storage_;
+    QPointer<QWidget> host_;
+};
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,126 @@
+#include "ui/views/shell/MainWindow.h"
+
+#include "ui/viewmodels/common/Command.h"
+#include "ui/views/about/AboutView.h"
+#include "ui/views/common/MessageWindow.h"
+#include "ui/views/data/PasswordPromptWindow.h"
+#include "ui/views/mainview/MainView.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QScreen>
+
+namespace TarelBarcode::UI::Views {
+
+MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
+    : QMainWindow(parent),
+      model_(std::move(model))
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    view_ = new MainView(*model_, this);
+    setCentralWidget(view_);
+    resize(DefaultSize);
+    setMinimumSize(MinimumSize);
+    setWindowTitle(model_->WindowTitle());
+    connect(model_.get(), &ShellModel::WindowTitleChanged, this, [this] { setWindowTitle(model_->WindowTitle()); });
+
+    model_->SetDialogs(this);
+    model_->SetHostWindow(this);
+    connect(model_.get(), &ShellModel::AboutWindowRequested, this, &MainWindow::OpenAbout);
+    connect(model_.get(), &ShellModel::ManualRequested, this, [this] { ViewModels::Detach(OpenManualAsync()); });
+    connect(model_.get(), &ShellModel::ExitRequested, this, &QWidget::close);
+}
+
+MainWindow::~MainWindow()
+{
+    // The view reads the model to its end: it goes first.
+    delete view_;
+    view_ = nullptr;
+    if (model_) model_->SetDialogs(nullptr);
+}
+
+QCoro::Task<int> MainWindow::AskAsync(QString title, QString text, QStringList buttons)
+{
+    const int answer = co_await MessageWindow::ShowAsync(this, title, text, buttons);
+    co_return answer;
+}
+
+QCoro::Task<std::optional<Data::PasswordAnswer>> MainWindow::AskDataPasswordAsync(Core::DataSourceBinding binding)
+{
+    std::optional<Data::PasswordAnswer> answer = co_await DataPasswordWindow::AskAsync(this, std::move(binding));
+    co_return answer;
+}
+
+QCoro::Task<> MainWindow::OpenManualAsync()
+{
+    co_await Services::UserManual::OpenAsync(this, SystemShell());
+}
+
+QCoro::Task<> MainWindow::ShowScreenAsync(ScreenRequest screen)
+{
+    if (!screen.Owner) screen.Owner = this;
+    co_await ShowScreenWindowAsync(std::move(screen));
+}
+
+void MainWindow::OpenAbout()
+{
+    // Window-modal and awaited by nobody: the box closes itself.
+    auto* about = new AboutWindow(AboutWindow::DesktopParts(), this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->View().SetContext(&model_->Main());
+    about->open();
+}
+
+void MainWindow::FitToScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    // Qt gives the working area in device-independent units already.
+    const QRect work = screen->availableGeometry();
+    setMinimumSize(std::min(minimumWidth(), work.width()), std::min(minimumHeight(), work.height()));
+    if (windowState() != Qt::WindowNoState) return;
+    if (width() > work.width() || height() > work.height()) {
+        resize(std::min(width(), work.width()), std::min(height(), work.height()));
+        move(work.topLeft());
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (opened_) return;
+    opened_ = true;
+    ViewModels::Detach(OpeningSequence());
+    FitToScreen();
+    emit Opened();
+}
+
+QCoro::Task<> MainWindow::OpeningSequence()
+{
+    // A start-up path that no longer names a file is skipped without a message.
+    if (startupPath_ && QFileInfo(*startupPath_).isFile()) co_await model_->OpenFileAsync(*startupPath_);
+    ViewModels::Detach(model_->OfferUpdateAsync());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closeConfirmed_ || !model_->IsDirty()) {
+        event->accept();
+        return;
+    }
+    // Stay open now, ask without a nested loop, and close again once the user agrees.
+    event->ignore();
+    if (!asking_) ViewModels::Detach(ConfirmClose());
+}
+
+QCoro::Task<> MainWindow::ConfirmClose()
+{
+    asking_ = true;
+    const bool agreed = co_await model_->ConfirmDiscardAsync();
+    asking_ = false;
+    if (!agreed) co_return;
+    closeConfirmed_ = true;
+    close();
+}
+
+}  // namespace TarelBarcode::UI::Views

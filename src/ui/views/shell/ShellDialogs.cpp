@@ -1,0 +1,70 @@
+#include "ui/views/shell/ShellModel.h"
+
+#include "app/localization/Texts.h"
+#include "ui/platform/DesktopShell.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+namespace TarelBarcode::UI::Views {
+
+using Localization::Texts;
+
+namespace {
+const QString kProductTitle = QStringLiteral("TAREL Dorivur");
+}
+
+QCoro::Task<SaveChoice> ShellDialogs::AskSaveChangesAsync(QString documentName)
+{
+    const auto& texts = Texts::Current();
+    // The name is outside text: it goes in as an argument, filled in one pass.
+    const QString text = texts.Format(QStringLiteral("FileSaveChanges"), documentName);
+    QStringList buttons;
+    buttons << texts[QStringLiteral("CmdSave")] << texts[QStringLiteral("FileDontSave")]
+            << texts[QStringLiteral("Cancel")];
+    const int answer = co_await AskAsync(kProductTitle, text, buttons);
+    switch (answer) {
+    case 0:
+        co_return SaveChoice::Save;
+    case 1:
+        co_return SaveChoice::Discard;
+    default:
+        co_return SaveChoice::Cancel;
+    }
+}
+
+QCoro::Task<bool> ShellDialogs::ConfirmAsync(QString title, QString text, QString yesText, QString noText)
+{
+    QStringList buttons;
+    buttons << yesText << noText;
+    const int answer = co_await AskAsync(title, text, buttons);
+    co_return answer == 0;
+}
+
+QCoro::Task<> ShellDialogs::ShowMessageAsync(QString title, QString text)
+{
+    QStringList buttons;
+    buttons << Texts::Current()[QStringLiteral("Close")];
+    co_await AskAsync(title, text, buttons);
+}
+
+Services::ISystemShell& ShellDialogs::SystemShell()
+{
+    if (!systemShell_) systemShell_ = std::make_shared<Platform::DesktopShell>();
+    return *systemShell_;
+}
+
+QCoro::Task<> ShowScreenWindowAsync(ScreenRequest screen)
+{
+    QPointer<QDialog> window = screen.CreateWindow(screen.Owner);
+    window->setWindowModality(screen.Owner ? Qt::WindowModal : Qt::ApplicationModal);
+    // The view holds its model by reference: the model stays until the window is gone.
+    QObject::connect(window.data(), &QObject::destroyed, [keep = std::move(screen.Keep)] {});
+    window->open();
+    co_await qCoro(window.data(), &QDialog::finished);
+    if (window) window->deleteLater();
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,221 @@
+#include "ui/views/shell/SingleViewHost.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/IncomingFiles.h"
+#include "ui/styles/ButtonIcon.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/views/about/AboutView.h"
+#include "ui/views/data/PasswordPromptWindow.h"
+#include "ui/views/mainview/MainView.h"
+#include "ui/views/shell/DialogLayer.h"
+#include "ui/views/shell/Startup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace TarelBarcode::UI::Views {
+
+std::unique_ptr<SingleViewDialogs> SingleViewDialogs::Attach(MainView& view)
+{
+    std::unique_ptr<SingleViewDialogs> service(new SingleViewDialogs(view));
+    auto* raw = service.get();
+    ShellModel& model = view.Model();
+    model.SetDialogs(raw);
+    QObject::connect(&model, &ShellModel::AboutWindowRequested, &view,
+                     [raw] { ViewModels::Detach(raw->ShowAboutAsync()); });
+    QObject::connect(&model, &ShellModel::ManualRequested, &view,
+                     [raw] { ViewModels::Detach(raw->OpenManualAsync()); });
+    return service;
+}
+
+QCoro::Task<> SingleViewDialogs::ShowAboutAsync()
+{
+    // Links, copying and the exit after an update work here as in the desktop's box.
+    auto* about = new AboutView(AboutWindow::DesktopParts());
+    about->setObjectName(QStringLiteral("AboutView"));
+    about->SetContext(&view_.Model().Main());
+    // Hooks are made before the co_await: GCC 12 destroys a capturing lambda of an awaited
+    // expression twice.
+    std::function<void(std::function<void()>)> hook = [about](std::function<void()> close) {
+        QObject::connect(about, &AboutView::CloseRequested, about, close);
+    };
+    co_await Layer().ShowAsync(about, Localization::Texts::Current()[QStringLiteral("AboutTitle")], false,
+                               std::move(hook));
+}
+
+QCoro::Task<> SingleViewDialogs::ShowScreenAsync(ScreenRequest screen)
+{
+    QPointer<QWidget> view = screen.CreateView();
+    QObject::connect(view.data(), &QObject::destroyed, [keep = std::move(screen.Keep)] {});
+    std::function<void(std::function<void()>)> hook =
+        [view, closeOn = std::move(screen.CloseOn)](std::function<void()> close) {
+            if (closeOn && view) closeOn(view, std::move(close));
+        };
+    co_await Layer().ShowAsync(view, screen.Title, false, std::move(hook));
+    // The frame goes after this; its view goes now, while its model is still there.
+    delete view.data();
+}
+
+DialogLayer& SingleViewDialogs::Layer() const
+{
+    return *view_.Layer();
+}
+
+QCoro::Task<> SingleViewDialogs::OnLoaded()
+{
+    if (started_) co_return;
+    started_ = true;
+    ShellModel& model = view_.Model();
+    co_await OpenIncomingAsync(model);
+    // Arrived may come from any thread: the drain runs on the view's thread.
+    QObject::connect(
+        &Services::IncomingFiles::Instance(), &Services::IncomingFiles::Arrived, &view_,
+        [&model] { ViewModels::Detach(OpenIncomingAsync(model)); }, Qt::QueuedConnection);
+    ViewModels::Detach(model.OfferUpdateAsync());
+}
+
+QCoro::Task<> SingleViewDialogs::OpenIncomingAsync(ShellModel& model)
+{
+    while (auto entry = Services::IncomingFiles::TryDequeue()) {
+        const bool agreed = co_await model.ConfirmDiscardAsync();
+        if (agreed) co_await model.OpenBytesAsync(entry->Name, entry->Content);
+    }
+}
+
+QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QString text, QStringList buttons)
+{
+    auto* body = new QLabel(text);
+    body->setWordWrap(true);
+    body->setTextFormat(Qt::PlainText);
+    body->setContentsMargins(20, 18, 20, 18);
+    const int answer = co_await AskAsync(title, body, buttons);
+    co_return answer;
+}
+
+QCoro::Task<int> SingleViewDialogs::AskAsync(QString title, QWidget* body, QStringList buttons)
+{
+    auto result = std::make_shared<int>(-1);
+    auto close = std::make_shared<std::function<void()>>();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 4, 16, 14);
+    bar->setSpacing(8);
+    bar->addStretch();
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto* button = new QPushButton(buttons[i]);
+        button->setMinimumSize(90, 40);
+        button->setAutoDefault(false);
+        Controls::ButtonIcon::SetForText(button, buttons[i]);
+        if (i == 0) Styles::AddStyleClass(button, QStringLiteral("accent"));
+        QObject::connect(button, &QPushButton::clicked, button, [result, close, i] {
+            *result = i;
+            if (*close) (*close)();
+        });
+        bar->addWidget(button);
+    }
+    column->addLayout(bar);
+    std::function<void(std::function<void()>)> hook = [close](std::function<void()> action) {
+        *close = std::move(action);
+    };
+    co_await Layer().ShowAsync(content, title, true, std::move(hook));
+    co_return *result;
+}
+
+QCoro::Task<std::optional<Data::PasswordAnswer>>
+SingleViewDialogs::AskDataPasswordAsync(Core::DataSourceBinding binding)
+{
+    // A question card on the layer: the prompt, the password box and the remember choice.
+    const Localization::Texts& texts = Localization::Texts::Current();
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("DataPasswordCard"));
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(20, 16, 20, 16);
+    stack->setSpacing(8);
+    auto* prompt = new QLabel(DataPasswordWindow::PromptText(binding));
+    prompt->setTextFormat(Qt::PlainText);
+    prompt->setWordWrap(true);
+    stack->addWidget(prompt);
+    auto* password = new QLineEdit;
+    password->setObjectName(QStringLiteral("DataPasswordBox"));
+    password->setEchoMode(QLineEdit::Password);
+    stack->addWidget(password);
+    auto* remember = new QCheckBox(texts[QStringLiteral("DataRememberPassword")]);
+    remember->setChecked(true);
+    stack->addWidget(remember);
+    // The card's widgets may be gone when the answer comes back: what they hold is kept as it changes.
+    auto entered = std::make_shared<Data::PasswordAnswer>();
+    entered->Remember = true;
+    QObject::connect(password, &QLineEdit::textChanged, body,
+                     [entered](const QString& text) { entered->Password = text; });
+    QObject::connect(remember, &QCheckBox::toggled, body, [entered](bool on) { entered->Remember = on; });
+    password->setFocus();
+    QStringList buttons;
+    buttons << texts[QStringLiteral("Accept")] << texts[QStringLiteral("Cancel")];
+    const QString title = texts[QStringLiteral("DataPasswordTitle")];
+    const int answer = co_await AskAsync(title, body, buttons);
+    // Cancel, the back arrow and Accept with an empty password are all "no answer".
+    if (answer != 0 || entered->Password.isEmpty()) co_return std::nullopt;
+    co_return *entered;
+}
+
+QCoro::Task<> SingleViewDialogs::OpenManualAsync()
+{
+    co_await Services::UserManual::OpenAsync(view_.window(), SystemShell());
+}
+
+SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool tablet, QWidget* parent)
+    : QWidget(parent),
+      model_(std::move(model))
+{
+    setObjectName(QStringLiteral("SingleViewWindow"));
+    setWindowTitle(QStringLiteral("TAREL Dorivur (modo Android)"));
+    resize(SizeFor(tablet));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    view_ = new MainView(*model_, this);
+    root->addWidget(view_);
+    dialogs_ = SingleViewDialogs::Attach(*view_);
+    model_->SetHostWindow(this);
+    connect(model_.get(), &ShellModel::ExitRequested, this, [this] { ViewModels::Detach(ExitAsync()); });
+}
+
+SingleViewWindow::~SingleViewWindow()
+{
+    // The view reads the model to its end: it goes first.
+    dialogs_.reset();
+    delete view_;
+    view_ = nullptr;
+    if (model_) model_->SetDialogs(nullptr);
+}
+
+void SingleViewWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ViewModels::Detach(dialogs_->OnLoaded());
+}
+
+QCoro::Task<> SingleViewWindow::ExitAsync()
+{
+    const bool agreed = co_await model_->ConfirmDiscardAsync();
+    if (!agreed) co_return;
+    if (Platform::ExitAction()) {
+        Platform::ExitAction()();
+        co_return;
+    }
+    // Ends the run at once: every window closes without a question.
+    QCoreApplication::exit(0);
+}
+
+}  // namespace TarelBarcode::UI::Views

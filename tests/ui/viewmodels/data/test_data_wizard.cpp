@@ -1,0 +1,499 @@
+#include "app/localization/Texts.h"
+#include "core/model/TlabSerializer.h"
+#include "support/PrivateMariaDb.h"
+#include "support/QtTestApp.h"
+#include "ui/viewmodels/data/DataWizardViewModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <map>
+
+namespace TarelBarcode {
+namespace {
+
+using namespace Core;
+using Data::DataAccess;
+using UI::Localization::AppLanguage;
+using UI::Localization::Texts;
+using UI::ViewModels::DataWizardViewModel;
+using Step = DataWizardViewModel::Step;
+
+class MemorySecrets final : public UI::Services::ISecretStore {
+public:
+    std::optional<QString> Retrieve(const QString& name) override
+    {
+        auto it = values.find(name);
+        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    void Store(const QString& name, const std::optional<QString>& value) override
+    {
+        if (value && !value->isEmpty())
+            values[name] = *value;
+        else
+            values.erase(name);
+    }
+    std::map<QString, QString> values;
+};
+
+class DataWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Testing::EnsureCoreApplication();
+        Texts::Current().Use(AppLanguage::English);
+        ASSERT_TRUE(dir_.isValid());
+    }
+    void TearDown() override { Texts::Current().Use(AppLanguage::Spanish); }
+
+    QString WriteCsv(const QByteArray& text)
+    {
+        const QString path = dir_.filePath(QStringLiteral("items.csv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    QString MakeSqlite()
+    {
+        const QString path = dir_.filePath(QStringLiteral("stock.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wizard-setup"));
+            db.setDatabaseName(path);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE items (code TEXT, name TEXT, qty INTEGER)")));
+            EXPECT_TRUE(
+                q.exec(QStringLiteral("INSERT INTO items VALUES ('A1','Bolt',5),('B2','Nut',2),('C3','Gear',9)")));
+            EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE owners (id INTEGER)")));
+            EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE log (x INTEGER)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("wizard-setup"));
+        return path;
+    }
+
+    std::unique_ptr<DataWizardViewModel> Wizard(DataProviderKind kind, std::optional<QString> picked = std::nullopt)
+    {
+        auto pick = [picked](DataProviderKind) -> QCoro::Task<std::optional<QString>> { co_return picked; };
+        return std::make_unique<DataWizardViewModel>(document_, kind, access_, pick,
+                                                     [] { return std::vector<Data::OdbcDataSource>{}; });
+    }
+
+    static void Wait(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+
+    QTemporaryDir dir_;
+    LabelDocument document_;
+    MemorySecrets secrets_;
+    DataAccess access_{&secrets_, {}};
+};
+
+TEST_F(DataWizardTest, CsvReachesTheFieldsInOneStepAndFinishesFromThere)
+{
+    auto wizard = Wizard(DataProviderKind::Csv);
+    EXPECT_EQ(wizard->Steps().size(), 6u);
+    bool closed = false;
+    QObject::connect(wizard.get(), &DataWizardViewModel::CloseRequested, [&] { closed = true; });
+
+    Wait(wizard->NextAsync());  // no path yet
+    EXPECT_EQ(wizard->CurrentStep(), Step::Connection);
+    EXPECT_TRUE(wizard->StatusIsError());
+    EXPECT_EQ(wizard->Status(), QStringLiteral("Choose the data file."));
+
+    wizard->SetFilePath(WriteCsv("code;name;LabelQty\nA1;Bolt;3\nB2;Nut;1\n"));
+    Wait(wizard->NextAsync());
+    EXPECT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+    EXPECT_FALSE(wizard->StatusIsError());
+    EXPECT_EQ(wizard->Status(), QStringLiteral("3 fields, 2 records read."));
+    ASSERT_EQ(wizard->Fields().size(), 3);
+    EXPECT_EQ(wizard->Fields()[0]->Sample(), QStringLiteral("A1"));
+    EXPECT_EQ(wizard->QuantityField(), QStringLiteral("LabelQty"));
+    EXPECT_TRUE(wizard->CanFinish());
+
+    wizard->Fields()[2]->SetIsSelected(false);
+    Wait(wizard->FinishAsync());
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(wizard->Accepted());
+    LabelDocument document;
+    wizard->ApplyTo(document);
+    ASSERT_TRUE(document.DataSource);
+    EXPECT_EQ(document.DataSource->Fields, (QStringList{"code", "name"}));
+    EXPECT_FALSE(document.DataSource->Table);
+    EXPECT_EQ(document.Variables.size(), 2u);
+    EXPECT_EQ(document.Objects.size(), 2u);  // a new binding offers one text per field
+}
+
+TEST_F(DataWizardTest, AFileWithoutATableStopsAtTheConnection)
+{
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) % 251);
+    for (const QByteArray& bytes : {QByteArray(), noise}) {
+        auto wizard = Wizard(DataProviderKind::Csv, WriteCsv(bytes));
+        Wait(wizard->BrowseAsync());
+        EXPECT_TRUE(wizard->StatusIsError());
+        EXPECT_TRUE(wizard->Status().startsWith(QStringLiteral("The file holds no readable table.")))
+            << wizard->Status().toStdString();
+        Wait(wizard->NextAsync());
+        EXPECT_EQ(wizard->CurrentStep(), Step::Connection);
+        EXPECT_FALSE(wizard->CanFinish());
+    }
+}
+
+TEST_F(DataWizardTest, StoredDelimitersAndEncodings)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> delimiter;
+        int index;
+    } cases[] = {
+        {"backslash-t", QStringLiteral("\\t"), 3},
+        {"real tab", QStringLiteral("\t"), 3},
+        {"semicolon", QStringLiteral(";"), 1},
+        {"other", QStringLiteral(":"), 0},
+        {"none", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        DataSourceBinding binding;
+        binding.Connection->Delimiter = c.delimiter;
+        binding.Connection->Encoding = QStringLiteral("UTF-8");  // exact comparison: detect
+        document_.DataSource = binding;
+        auto wizard = Wizard(DataProviderKind::Csv);
+        EXPECT_EQ(wizard->DelimiterIndex(), c.index) << c.name;
+        EXPECT_EQ(wizard->EncodingIndex(), 0) << c.name;
+        EXPECT_FALSE(wizard->CreateObjects()) << c.name;
+    }
+    auto wizard = Wizard(DataProviderKind::Csv);
+    wizard->SetDelimiterIndex(3);
+    EXPECT_EQ(wizard->Build().Connection->Delimiter, QStringLiteral("\\t"));
+}
+
+TEST_F(DataWizardTest, SqliteListsTablesPreviewsAndRefusesWrites)
+{
+    auto wizard = Wizard(DataProviderKind::Sqlite, MakeSqlite());
+    Wait(wizard->BrowseAsync());
+    EXPECT_EQ(wizard->Status(), QStringLiteral("File OK: 3 sheets or tables.")) << wizard->Status().toStdString();
+    EXPECT_TRUE(wizard->Tables().contains(QStringLiteral("items")));
+
+    Wait(wizard->NextAsync());
+    ASSERT_EQ(wizard->CurrentStep(), Step::Table);
+    wizard->SetUseQuery(true);
+    wizard->SetSql(QStringLiteral("UPDATE items SET qty = 0"));
+    Wait(wizard->NextAsync());
+    EXPECT_EQ(wizard->CurrentStep(), Step::Table);
+    EXPECT_TRUE(wizard->StatusIsError());
+    EXPECT_FALSE(wizard->Status().isEmpty());
+
+    wizard->SetUseQuery(false);
+    wizard->SetSelectedTable(QStringLiteral("items"));
+    Wait(wizard->NextAsync());
+    ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+    EXPECT_EQ(wizard->QuantityField(), QStringLiteral("qty"));
+
+    auto* filter = wizard->AddFilter();
+    filter->SetField(QStringLiteral("qty"));
+    filter->SetOperatorIndex(static_cast<int>(DataFilterOperator::Greater));
+    filter->SetFixedValue(QStringLiteral("3"));
+    wizard->AddSort()->SetDirectionIndex(1);  // code, descending
+    while (wizard->CurrentStep() != Step::Preview) Wait(wizard->NextAsync());
+    EXPECT_EQ(wizard->PreviewColumns(), (QStringList{"code", "name", "qty"}));
+    ASSERT_EQ(wizard->PreviewRecords().size(), 2);
+    EXPECT_EQ(wizard->PreviewRecords()[0]->Cells().first(), QStringLiteral("C3"));
+    EXPECT_EQ(wizard->PreviewStatus(), QStringLiteral("2 records."));
+
+    // Back on the table step, Next again without a change reads nothing and keeps the rows.
+    while (wizard->CurrentStep() != Step::Table) wizard->Back();
+    Wait(wizard->NextAsync());
+    EXPECT_EQ(wizard->Filters().size(), 1);
+    EXPECT_EQ(wizard->Filters()[0], filter);
+    EXPECT_TRUE(wizard->Status().isEmpty());
+}
+
+TEST_F(DataWizardTest, QueryPlaceholdersAndPromptFiltersBecomeVariablesOnlyWhileUsed)
+{
+    auto existing = std::make_unique<KeyboardInputVariable>();
+    existing->Name = QStringLiteral("Lote");
+    document_.Variables.emplace_back(std::move(existing));
+    auto wizard = Wizard(DataProviderKind::Sqlite);
+    wizard->SetFilePath(MakeSqlite());
+    wizard->SetUseQuery(true);
+    wizard->SetSql(
+        QStringLiteral("SELECT code, name FROM items WHERE code <> {Code} OR code = {code} OR name = {lote}"));
+    wizard->SetSelectedTable(QStringLiteral("items"));
+    ASSERT_TRUE(QCoro::waitFor(wizard->LoadColumnsAsync())) << wizard->Status().toStdString();
+    ASSERT_EQ(wizard->NewVariables().size(), 1u);
+    EXPECT_EQ(wizard->NewVariables()[0]->Name, QStringLiteral("Code"));
+
+    auto* first = wizard->AddPromptFilter();
+    wizard->AddPromptFilter();
+    EXPECT_EQ(wizard->NewVariables()[1]->Name, QStringLiteral("Buscar_code"));
+    EXPECT_EQ(wizard->NewVariables()[2]->Name, QStringLiteral("Buscar_code2"));
+    EXPECT_EQ(wizard->NewVariables()[1]->PromptText, QStringLiteral("code to print"));
+    wizard->RemoveFilter(first);
+
+    LabelDocument document = document_;
+    wizard->ApplyTo(document);
+    QStringList names;
+    for (const auto& v : document.Variables) names << v->Name;
+    EXPECT_TRUE(names.contains(QStringLiteral("Code")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Buscar_code2")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Buscar_code")));
+    EXPECT_EQ(document.DataSource->Table, QStringLiteral("items"));  // query mode keeps the table
+
+    // The binding survives the label file.
+    LabelDocument copy = TlabSerializer::Deserialize(TlabSerializer::Serialize(document));
+    EXPECT_EQ(*copy.DataSource, *document.DataSource);
+    EXPECT_EQ(copy.Variables.size(), document.Variables.size());
+}
+
+TEST_F(DataWizardTest, ApplyKeepsFieldVariablesUsedAnywhere)
+{
+    // A label bound to items with every field, each used somewhere but "name".
+    auto variableOf = [](const char* name, const char* field) {
+        auto v = std::make_unique<DatabaseFieldVariable>();
+        v->Name = QString::fromLatin1(name);
+        v->FieldName = QString::fromLatin1(field);
+        return v;
+    };
+    DataSourceBinding binding;
+    binding.Provider = DataProviderKind::Csv;
+    binding.Connection->FilePath = WriteCsv("a,b,c,d,e,f,g\n1,2,3,4,5,6,7\n");
+    document_.DataSource = binding;
+    const char* const fields[] = {"a", "b", "c", "d", "e", "f", "g"};
+    for (const char* f : fields) document_.Variables.emplace_back(variableOf(f, f));
+    auto group = std::make_unique<GroupObject>();
+    auto barcode = std::make_unique<BarcodeObject>();
+    barcode->Source = ValueSource::Variable(QStringLiteral("A"));
+    group->Children.emplace_back(std::move(barcode));
+    document_.Objects.emplace_back(std::move(group));
+    auto image = std::make_unique<ImageObject>();
+    image->Source = ValueSource::Variable(QStringLiteral("b"));
+    document_.Objects.emplace_back(std::move(image));
+    document_.Rfid.Security.AccessCode = ValueSource::Variable(QStringLiteral("c"));
+    auto formula = std::make_unique<FormulaVariable>();
+    formula->Name = QStringLiteral("total");
+    formula->Expression = QStringLiteral("[d] * 2");
+    document_.Variables.emplace_back(std::move(formula));
+    auto counter = std::make_unique<CounterVariable>();
+    counter->Name = QStringLiteral("n");
+    counter->Reset = CounterReset::OnVariableChange;
+    counter->ResetVariableName = QStringLiteral("e");
+    document_.Variables.emplace_back(std::move(counter));
+    DataFilter filter;
+    filter.Field = QStringLiteral("a");
+    filter.Value = ValueSource::Variable(QStringLiteral("f"));
+    document_.DataSource->Filters.push_back(filter);
+
+    auto wizard = Wizard(DataProviderKind::Csv);
+    ASSERT_TRUE(QCoro::waitFor(wizard->LoadColumnsAsync())) << wizard->Status().toStdString();
+    for (auto* field : wizard->Fields()) field->SetIsSelected(field->Name() == QStringLiteral("a"));
+    wizard->AddFilter()->SetField(QStringLiteral("a"));
+    Wait(wizard->FinishAsync());
+    ASSERT_TRUE(wizard->Accepted()) << wizard->Status().toStdString();
+
+    LabelDocument document = document_;
+    wizard->ApplyTo(document);
+    QStringList kept;
+    for (const auto& v : document.Variables)
+        if (v->Kind() == VariableKind::DatabaseField) kept << v->Name;
+    EXPECT_EQ(kept, (QStringList{"a", "b", "c", "d", "e"})) << "f was only named by the old filters, g by nothing";
+    EXPECT_TRUE(document.Objects.size() == 2u);  // reopening offers no new texts
+}
+
+TEST_F(DataWizardTest, TextObjectsAreSpacedAndNamedFreely)
+{
+    struct Case {
+        const char* name;
+        int32_t height;
+        int fields;
+        int32_t lastY;
+        double points;
+    } cases[] = {
+        {"three fields", 50000, 3, 14000, 12.0},
+        {"twenty fields", 50000, 20, 59000, 9.0},
+        {"low label", 3000, 2, 5000, 9.0},
+    };
+    for (const Case& c : cases) {
+        LabelDocument document;
+        document.Setup.Height = c.height;
+        QStringList fields;
+        for (int i = 0; i < c.fields; ++i) {
+            auto v = std::make_unique<DatabaseFieldVariable>();
+            v->Name = v->FieldName = QStringLiteral("F%1").arg(i);
+            document.Variables.emplace_back(std::move(v));
+            fields << QStringLiteral("f%1").arg(i);
+        }
+        auto taken = std::make_unique<TextObject>();
+        taken->Name = QStringLiteral("f0");
+        document.Objects.emplace_back(std::move(taken));
+        DataWizardViewModel::AddTextObjects(document, fields);
+        ASSERT_EQ(document.Objects.size(), static_cast<size_t>(c.fields + 1)) << c.name;
+        const auto& last = static_cast<const TextObject&>(*document.Objects.back());
+        EXPECT_EQ(last.Y, c.lastY) << c.name;
+        EXPECT_EQ(last.Font.SizePoints, c.points) << c.name;
+        EXPECT_EQ(document.Objects[1]->Name, QStringLiteral("F0 2")) << c.name;
+    }
+}
+
+TEST_F(DataWizardTest, BuildOfTheTypedValues)
+{
+    struct Case {
+        const char* name;
+        std::optional<double> copies;
+        int32_t expected;
+    } cases[] = {{"empty", std::nullopt, 1}, {"zero", 0.0, 1}, {"huge", 250000.0, 100000}, {"fraction", 2.7, 2}};
+    auto wizard = Wizard(DataProviderKind::MySql);
+    for (const Case& c : cases) {
+        wizard->SetCopies(c.copies);
+        EXPECT_EQ(wizard->Build().Copies, c.expected) << c.name;
+    }
+    wizard->SetPort(0.0);
+    wizard->SetServer(QStringLiteral("   "));
+    wizard->SetDatabase(QStringLiteral("  "));
+    const DataSourceBinding binding = wizard->Build();
+    EXPECT_FALSE(binding.Connection->Port);
+    EXPECT_EQ(binding.Connection->Server, QString());
+    EXPECT_FALSE(binding.Connection->Database);
+
+    // New server connections check the certificate; IBM i also starts on TLS.
+    EXPECT_FALSE(Wizard(DataProviderKind::SqlServer)->TrustServerCertificate());
+    auto ibmi = Wizard(DataProviderKind::Db2i);
+    EXPECT_TRUE(ibmi->Secure());
+    EXPECT_FALSE(ibmi->TrustServerCertificate());
+    EXPECT_TRUE(ibmi->ShowTrustCertificate());
+
+    auto sql = Wizard(DataProviderKind::SqlServer);
+    sql->SetPassword(QStringLiteral("pw"));
+    EXPECT_EQ(sql->PasswordOrNull(), QStringLiteral("pw"));
+    sql->SetIntegratedSecurity(true);
+    EXPECT_FALSE(sql->PasswordOrNull());
+    auto file = Wizard(DataProviderKind::Sqlite);
+    file->SetPassword(QStringLiteral("pw"));
+    EXPECT_FALSE(file->PasswordOrNull());
+}
+
+TEST_F(DataWizardTest, OdbcSourcesFillTheDsn)
+{
+    auto pick = [](DataProviderKind) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    DataWizardViewModel wizard(document_, DataProviderKind::Odbc, access_, pick, [] {
+        return std::vector<Data::OdbcDataSource>{{QStringLiteral("Stock"), QStringLiteral("MariaDB"), true}};
+    });
+    EXPECT_EQ(wizard.Dsn(), QStringLiteral("Stock"));
+    wizard.SetDsn(QStringLiteral("  stock "));
+    EXPECT_EQ(wizard.DsnInfo(), QStringLiteral("System DSN · driver: MariaDB"));
+    wizard.SetDsnSources({});
+    EXPECT_EQ(wizard.DsnInfo(), Texts::Current()[QStringLiteral("DataDsnNone")]);
+}
+
+class DataWizardOnMariaDb : public DataWizardTest {
+protected:
+    static constexpr const char* Password = "Wz;{p}=1";
+    void SetUp() override
+    {
+        DataWizardTest::SetUp();
+        std::string whyNot;
+        server_ = Testing::PrivateMariaDb::Instance(&whyNot);
+        ASSERT_NE(server_, nullptr) << whyNot;
+        static bool loaded = false;
+        if (!loaded) {
+            std::string output;
+            ASSERT_TRUE(server_->Run(R"(
+CREATE DATABASE almacen;
+CREATE TABLE almacen.piezas (codigo VARCHAR(10), nombre VARCHAR(20), cantidad INT);
+INSERT INTO almacen.piezas VALUES ('P1','Eje',4),('P2','Tuerca',12),('P3','Rueda',7),('P4','Muelle',1);
+CREATE USER 'asistente'@'127.0.0.1' IDENTIFIED BY 'Wz;{p}=1';
+GRANT SELECT ON almacen.* TO 'asistente'@'127.0.0.1';
+)",
+                                     &output))
+                << output;
+            loaded = true;
+        }
+    }
+
+    std::unique_ptr<DataWizardViewModel> ServerWizard()
+    {
+        auto wizard = Wizard(DataProviderKind::MySql);
+        wizard->SetServer(QStringLiteral("127.0.0.1"));
+        wizard->SetPort(server_->Port());
+        wizard->SetDatabase(QStringLiteral("almacen"));
+        wizard->SetUser(QStringLiteral("asistente"));
+        wizard->SetPassword(QString::fromLatin1(Password));
+        return wizard;
+    }
+
+    Testing::PrivateMariaDb* server_ = nullptr;
+};
+
+TEST_F(DataWizardOnMariaDb, BindsWithAFilterAndASortAndRemembersAsWished)
+{
+    auto wizard = ServerWizard();
+    Wait(wizard->NextAsync());
+    ASSERT_EQ(wizard->CurrentStep(), Step::Table) << wizard->Status().toStdString();
+    EXPECT_EQ(wizard->Status(), QStringLiteral("Connection OK: 1 tables and views."));
+    Wait(wizard->NextAsync());
+    ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+    EXPECT_EQ(wizard->QuantityField(), QStringLiteral("cantidad"));
+
+    auto* filter = wizard->AddFilter();
+    filter->SetField(QStringLiteral("cantidad"));
+    filter->SetOperatorIndex(static_cast<int>(DataFilterOperator::GreaterOrEqual));
+    filter->SetFixedValue(QStringLiteral("4"));
+    auto* sort = wizard->AddSort();
+    sort->SetField(QStringLiteral("nombre"));
+    while (wizard->CurrentStep() != Step::Preview) Wait(wizard->NextAsync());
+    ASSERT_EQ(wizard->PreviewRecords().size(), 3) << wizard->Status().toStdString();
+    EXPECT_EQ(wizard->PreviewRecords()[0]->Cells()[1], QStringLiteral("Eje"));
+    EXPECT_EQ(wizard->PreviewRecords()[2]->Cells()[1], QStringLiteral("Tuerca"));
+
+    Wait(wizard->FinishAsync());
+    ASSERT_TRUE(wizard->Accepted());
+    LabelDocument document;
+    wizard->ApplyTo(document);
+    const QString key = DataAccess::SecretKey(*document.DataSource);
+    EXPECT_EQ(secrets_.values[key], QString::fromLatin1(Password));
+    EXPECT_EQ(document.DataSource->Filters.size(), 1u);
+    LabelDocument copy = TlabSerializer::Deserialize(TlabSerializer::Serialize(document));
+    EXPECT_EQ(*copy.DataSource, *document.DataSource);
+
+    // Unticking "remember" on the next run removes the stored password.
+    document_ = document;
+    auto again = Wizard(DataProviderKind::MySql);
+    EXPECT_EQ(again->Password(), QString::fromLatin1(Password));
+    again->SetRememberPassword(false);
+    Wait(again->FinishAsync());
+    ASSERT_TRUE(again->Accepted()) << again->Status().toStdString();
+    EXPECT_FALSE(secrets_.values.count(key));
+}
+
+TEST_F(DataWizardOnMariaDb, FailuresExplainThemselvesWithoutThePassword)
+{
+    auto wizard = ServerWizard();
+    wizard->SetOptions(QStringLiteral("Server=evil.example;connect_timeout=5"));
+    Wait(wizard->TestAsync());
+    EXPECT_TRUE(wizard->StatusIsError());
+    EXPECT_TRUE(wizard->Status().contains(QStringLiteral("Server"), Qt::CaseInsensitive))
+        << wizard->Status().toStdString();
+
+    wizard->SetOptions(QString());
+    wizard->SetUser(QStringLiteral("nadie"));
+    Wait(wizard->NextAsync());
+    EXPECT_EQ(wizard->CurrentStep(), Step::Connection);
+    EXPECT_TRUE(wizard->StatusIsError());
+    EXPECT_FALSE(wizard->Status().contains(QString::fromLatin1(Password))) << wizard->Status().toStdString();
+
+    wizard->SetUser(QStringLiteral("asistente"));
+    wizard->SetTableName(QStringLiteral("piezas"));
+    Wait(wizard->TestAsync());
+    EXPECT_EQ(wizard->Status(), QStringLiteral("Connection OK: table piezas has 3 fields."));
+    EXPECT_EQ(wizard->Tables(), QStringList{QStringLiteral("piezas")});
+    EXPECT_EQ(wizard->SelectedTable(), QStringLiteral("piezas"));
+}
+
+}  // namespace
+}  // namespace TarelBarcode

@@ -1,0 +1,531 @@
+#include "PrintPageFixture.h"
+
+#include "app/services/StorageFile.h"
+#include "ui/viewmodels/mainview/GlobalReservationError.h"
+
+#include <QFile>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Testing;
+using Core::Decimal;
+using UI::Services::PrintOutcome;
+
+namespace {
+
+std::optional<Decimal> D(const char* text)
+{
+    return text ? Decimal::Parse(QString::fromLatin1(text)) : std::nullopt;
+}
+
+// A host status answer: paper out when asked, all clear otherwise.
+QByteArray HostStatus(bool paperOut)
+{
+    return QByteArray("\x02") + (paperOut ? "030,1,0,1245,000,0,0,0,000,0,0,0" : "030,0,0,1245,000,0,0,0,000,0,0,0")
+        + "\x03\r\n\x02"
+          "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n\x02"
+          "1234,0\x03\r\n";
+}
+
+TEST_F(PrintPageTest, CountsAreClampedToTheirRangeAndCutToWholeNumbers)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        int32_t quantity, copies;
+    };
+    const Case cases[] = {
+        {"empty counts as one", nullptr, 1, 1},
+        {"zero counts as one", "0", 1, 1},
+        {"fractions are cut", "2.9", 2, 2},
+        {"too many stops at the limit", "123456", 99999, 9999},
+    };
+    auto page = Open({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->SetQuantity(D(c.value));
+        page->SetCopies(D(c.value));
+        page->SetSets(D(c.value));
+        EXPECT_EQ(page->CurrentQuantity(), c.quantity);
+        EXPECT_EQ(page->CurrentCopies(), c.copies);
+        EXPECT_EQ(page->CurrentSets(), c.copies);
+    }
+}
+
+TEST_F(PrintPageTest, RollSettingsAreWrittenIntoTheLabelWithinTheirLimits)
+{
+    struct Case {
+        const char* name;
+        void (Page::*set)(const std::optional<Decimal>&);
+        const char* value;
+        std::function<int32_t(const Core::LabelDocument&)> read;
+        int32_t expected;
+    };
+    const auto columns = [](const Core::LabelDocument& d) { return d.Setup.Grid.Columns; };
+    const auto gap = [](const Core::LabelDocument& d) { return d.Setup.Grid.HorizontalGap; };
+    const auto left = [](const Core::LabelDocument& d) { return d.Setup.Margins.Left; };
+    const Case cases[] = {
+        {"nine columns become six", &Page::SetRollColumns, "9", columns, 6},
+        {"no columns count as one", &Page::SetRollColumns, nullptr, columns, 1},
+        {"a gap above 100 mm stops there", &Page::SetColumnGap, "150", gap, 100000},
+        {"a half micrometre goes to the even one below", &Page::SetColumnGap, "2.0005", gap, 2000},
+        {"and to the even one above", &Page::SetColumnGap, "2.0015", gap, 2002},
+        {"the left margin likewise", &Page::SetLeftMargin, "1.5", left, 1500},
+    };
+    document.Setup.Margins = Core::Margins(0, 700, 800, 900);
+    auto page = Open({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (page.get()->*c.set)(D(c.value));
+        EXPECT_EQ(c.read(document), c.expected);
+    }
+    EXPECT_EQ(document.Setup.Margins, Core::Margins(1500, 700, 800, 900)) << "only the left margin changes";
+
+    int rebuilds = 0;
+    QObject::connect(page.get(), &UI::ViewModels::ObservableObject::PropertyChanged,
+                     [&](const QString& name) { rebuilds += name == "ErrorCount" ? 1 : 0; });
+    page->SetFillOrderIndex(6);
+    EXPECT_EQ(document.Setup.Grid.Direction, Core::FillDirection::Vertical);
+    EXPECT_EQ(document.Setup.Grid.StartCorner, Core::StartCorner::BottomLeft);
+    const int afterChange = rebuilds;
+    EXPECT_GT(afterChange, 0);
+    page->SetFillOrderIndex(8);
+    page->SetFillOrderIndex(6);
+    EXPECT_EQ(rebuilds, afterChange) << "an order outside the list or the same order does nothing";
+    EXPECT_EQ(page->FillOrderIndex(), 6);
+}
+
+TEST_F(PrintPageTest, UncheckingSpeedRemovesItFromTheLabelAndCheckingWritesTheKeptValue)
+{
+    LoopbackPrinter printer;
+    auto page = Open({Printer("Bodega", printer.Port())});
+    EXPECT_FALSE(page->UseSpeed());
+    page->SetUseSpeed(true);
+    EXPECT_EQ(document.PrintDefaults.Speed, 4) << "a label without a speed gets the usual one";
+    page->SetSpeed(D("20"));
+    EXPECT_EQ(document.PrintDefaults.Speed, 14);
+    page->SetUseSpeed(false);
+    EXPECT_EQ(document.PrintDefaults.Speed, std::nullopt);
+}
+
+TEST_F(PrintPageTest, QuantityCopiesAndSetsChangeTheJobItsCountsAndThePreview)
+{
+    struct Case {
+        const char* name;
+        const char *quantity, *copies, *sets;
+        int columns;
+        int previewTotal;
+        QString rows;
+    };
+    const Case cases[] = {
+        {"one label", "1", "1", "1", 1, 1, QString()},
+        {"three labels", "3", "1", "1", 1, 3, QString()},
+        {"identical copies show in the preview", "3", "2", "1", 1, 6, F("PrintTotalText", 3, 2, 1, 6)},
+        {"sets repeat the whole job", "2", "1", "3", 1, 2, F("PrintTotalText", 2, 1, 3, 6)},
+        {"two columns fill roll rows", "3", "1", "1", 2, 3, F("PrintRowsText", 3, 2)},
+        {"with copies and sets", "3", "2", "2", 2, 6, F("PrintTotalRowsText", 3, 2, 2, 12, 6)},
+    };
+    LoopbackPrinter printer;
+    document.Setup.Width = 40000;
+    auto page = Open({Printer("Bodega", printer.Port())});
+    QSet<QString> codes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->SetRollColumns(Decimal(c.columns));
+        page->SetQuantity(D(c.quantity));
+        page->SetCopies(D(c.copies));
+        page->SetSets(D(c.sets));
+        EXPECT_EQ(page->RowsText(), c.rows);
+        EXPECT_EQ(page->PreviewCaption(), F("PreviewCaption", 1, c.previewTotal));
+        EXPECT_FALSE(page->SendBytes().isEmpty());
+        codes.insert(page->Code());
+    }
+    EXPECT_EQ(codes.size(), std::size(cases)) << "every setting shows in the code";
+
+    page->SetQuantity(D("10"));
+    page->SetCopies(D("1"));
+    page->SetSets(D("1"));
+    page->SetPreviewIndex(8);
+    page->SetQuantity(D("4"));
+    EXPECT_EQ(page->PreviewIndex(), 3) << "the preview stays on the last label that still exists";
+    EXPECT_FALSE(page->PreviewNextCommand()->CanExecute());
+    EXPECT_TRUE(page->PreviewPreviousCommand()->CanExecute());
+}
+
+TEST_F(PrintPageTest, ARollWiderThanThePrinterDisablesPrintAndSaysWhy)
+{
+    document.Setup.Width = 40000;
+    document.Setup.Margins = Core::Margins(1000, 0, 1000, 0);
+    auto narrow = Printer("Estrecha", 9100);
+    narrow.MaxPrintWidth = 100000;
+    auto page = Open({narrow});
+    EXPECT_TRUE(page->PrintCommand()->CanExecute());
+    page->SetRollColumns(Decimal(3));
+    page->SetColumnGap(Decimal(3));
+    EXPECT_TRUE(page->IsTooWide());
+    EXPECT_FALSE(page->PrintCommand()->CanExecute());
+    EXPECT_FALSE(page->StoreFormatCommand()->CanExecute());
+    EXPECT_EQ(page->TooWideText(), F("PrintTooWide", "128.0", "100"));
+}
+
+TEST_F(PrintPageTest, APrinterWithAnUnknownLanguagePrintsNothingEvenAfterAnotherPrinterCompiled)
+{
+    LoopbackPrinter printer;
+    auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
+    document.Storage.Enabled = true;
+    page->Rebuild();
+    ASSERT_FALSE(page->SendBytes().isEmpty());
+    ASSERT_FALSE(page->StorageNote().isEmpty());
+
+    page->ReloadPrinters({Printer("Rara", printer.Port(), "xyz")}, nullptr);
+    EXPECT_TRUE(page->SendBytes().isEmpty());
+    EXPECT_FALSE(page->LastResult().has_value()) << "no earlier compile may pass for this printer's";
+    EXPECT_TRUE(page->Code().isEmpty());
+    EXPECT_TRUE(page->StorageNote().isEmpty());
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), T("PrintNothing"));
+    EXPECT_TRUE(page->StatusIsError());
+    EXPECT_EQ(printer.NextJob(std::chrono::milliseconds(200)), std::nullopt);
+    EXPECT_EQ(printer.Connections(), 0);
+    EXPECT_TRUE(printed.empty()) << "no counter advances";
+    EXPECT_TRUE(History().empty());
+}
+
+TEST_F(PrintPageTest, APrintSendsExactlyTheCompiledBytesRecordsItAndStartsAgainFromOne)
+{
+    LoopbackPrinter printer;
+    auto page = Open({Printer("Bodega", printer.Port())});
+    page->SetCopies(D("2"));
+    page->SetQuantity(D("3"));
+    const QByteArray bytes = page->SendBytes();
+    Wait(page->PrintCommand()->ExecuteAsync());
+
+    EXPECT_EQ(printer.NextJob(), bytes);
+    EXPECT_EQ(page->Status(), F("PrintSent", 6, "Bodega"));
+    EXPECT_FALSE(page->StatusIsError());
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].Quantity(), 3);
+    EXPECT_EQ(printed[0].Copies(), 2);
+    EXPECT_TRUE(page->HasPrinted());
+    EXPECT_EQ(page->CurrentCopies(), 1);
+    EXPECT_EQ(page->CurrentQuantity(), 1);
+
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Printer, "Bodega");
+    EXPECT_EQ(history[0].Language, "TSPL");
+    EXPECT_EQ(history[0].Label, "caja");
+    EXPECT_EQ(history[0].User, "ana");
+    EXPECT_EQ(history[0].Requested, 6);
+    EXPECT_EQ(history[0].Printed, std::nullopt);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Sent);
+}
+
+TEST_F(PrintPageTest, SavingToAFileWritesTheBytesAPrintWouldSendAndNothingElse)
+{
+    LoopbackPrinter printer;
+    auto page = Open({Printer("Bodega", printer.Port())});
+    page->SetCopies(D("2"));
+    page->SetPrintToFile(true);
+
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_TRUE(page->Status().isEmpty()) << "a cancelled dialog shows nothing";
+    EXPECT_TRUE(printed.empty());
+
+    const QString path = dir.filePath("salida.tspl");
+    saveTo = UI::Services::LocalStorageFile::Of(path);
+    document.Name.reset();
+    page->Rebuild();
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(suggested, "etiqueta.tspl");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_EQ(page->Status(), F("PrintSavedFile", 2, static_cast<qlonglong>(saved.size())));
+    EXPECT_EQ(printed.size(), 1u);
+    EXPECT_EQ(page->CurrentCopies(), 2) << "saving resets nothing";
+    EXPECT_TRUE(History().empty()) << "a saved file is not a print";
+    EXPECT_EQ(printer.Connections(), 0);
+
+    page->SetPrintToFile(false);
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(printer.NextJob(), saved);
+}
+
+TEST_F(PrintPageTest, ErrorsALargeJobAndAPrinterProblemAreConfirmedOneAfterTheOther)
+{
+    AddText(300000, 5000, QStringLiteral("fuera1"), QStringLiteral("A"));
+    AddText(300000, 9000, QStringLiteral("fuera2"), QStringLiteral("B"));
+    LoopbackPrinter::Options options;
+    options.answer = HostStatus(true);
+    LoopbackPrinter printer(options);
+    auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
+    page->SetQuantity(D("150"));
+    ASSERT_EQ(page->ErrorCount(), 2);
+
+    const QString expected[] = {
+        F("PrintConfirmErrors", 2),
+        F("PrintConfirmLarge", 150),
+        F("PrintPrinterNotReady", T("PrinterProblemPaperOut")),
+    };
+    for (const QString& stop : expected) {
+        Wait(page->PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(page->Status(), stop);
+        EXPECT_TRUE(page->StatusIsError());
+    }
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(printer.NextJob(), QByteArray("~HS\r\n")) << "the third press asked the printer";
+    const QByteArray bytes = page->SendBytes();
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(printer.NextJob(), bytes) << "the fourth sends without asking again";
+    EXPECT_EQ(printed.size(), 1u);
+}
+
+TEST_F(PrintPageTest, ChangingTheJobBetweenPressesAsksAgain)
+{
+    AddText(300000, 5000, QStringLiteral("fuera"), QStringLiteral("A"));
+    LoopbackPrinter printer;
+    auto page = Open({Printer("Bodega", printer.Port())});
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), F("PrintConfirmErrors", 1));
+    page->SetCopies(D("2"));
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), F("PrintConfirmErrors", 1));
+    EXPECT_EQ(printer.Connections(), 0);
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_TRUE(printer.NextJob().has_value());
+}
+
+TEST_F(PrintPageTest, AnEditWhileThePrinterIsAskedStopsThePrintUnsent)
+{
+    LoopbackPrinter::Options options;
+    options.neverRead = true;  // the status question is never answered
+    LoopbackPrinter printer(options);
+    auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
+    QTimer::singleShot(300, page.get(), [&] {
+        EXPECT_TRUE(page->IsBusy());
+        page->SetCopies(D("5"));
+    });
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), T("PrintJobChanged"));
+    EXPECT_TRUE(page->StatusIsError());
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(printer.Connections(), 1) << "only the status question went out";
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(History().empty());
+}
+
+TEST_F(PrintPageTest, AnEditWhileCountersAreReservedDropsTheReservationAndTheNextPressReservesAgain)
+{
+    auto counter = std::make_unique<Core::CounterVariable>();
+    counter->Name = "Serie";
+    counter->GlobalName = "serie-planta";
+    document.Variables.emplace_back(std::move(counter));
+    document.Objects.front()->Name = "texto";
+    static_cast<Core::TextObject*>(document.Objects.front().get())->Source = Core::ValueSource::Variable("Serie");
+    LoopbackPrinter printer;
+    auto page = Open({Printer("Bodega", printer.Port())});
+
+    std::vector<int32_t> reservedFor;
+    int64_t next = 100;
+    bool editWhileWaiting = true;
+    page->SetReserveGlobals([&](Core::PrintJob job) -> QCoro::Task<Core::CounterStarts> {
+        reservedFor.push_back(job.Quantity());
+        const int64_t start = next;
+        next += job.Quantity();
+        if (editWhileWaiting) QTimer::singleShot(50, page.get(), [&] { page->SetQuantity(D("4")); });
+        co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        co_return Core::CounterStarts{{"Serie", start}};
+    });
+
+    page->SetQuantity(D("2"));
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), T("PrintJobChanged"));
+    EXPECT_EQ(printer.Connections(), 0);
+    EXPECT_TRUE(printed.empty());
+
+    editWhileWaiting = false;
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(reservedFor, (std::vector<int32_t>{2, 4})) << "the second reservation covers the job sent";
+    const std::optional<QByteArray> sent = printer.NextJob();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_TRUE(sent->contains("\"102\"")) << "the numbers reserved for the sent job, after the dropped ones";
+    EXPECT_FALSE(sent->contains("\"101\""));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].Values().at("Serie"), "102");
+}
+
+TEST_F(PrintPageTest, AReservationThatCannotBeMadeStopsThePrint)
+{
+    struct Case {
+        const char* name;
+        bool hook;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no shared store", false, T("PrintGlobalNoStore")},
+        {"the store refuses", true, QStringLiteral("sin conexión")},
+    };
+    auto counter = std::make_unique<Core::CounterVariable>();
+    counter->Name = "Serie";
+    counter->GlobalName = "serie";
+    document.Variables.emplace_back(std::move(counter));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPrinter printer;
+        auto page = Open({Printer("Bodega", printer.Port())});
+        if (c.hook)
+            page->SetReserveGlobals([](Core::PrintJob) -> QCoro::Task<Core::CounterStarts> {
+                throw UI::ViewModels::GlobalReservationError(QStringLiteral("sin conexión"));
+                co_return Core::CounterStarts();
+            });
+        Wait(page->PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(page->Status(), c.expected);
+        EXPECT_TRUE(page->StatusIsError());
+        EXPECT_FALSE(page->IsBusy());
+        EXPECT_EQ(printer.Connections(), 0);
+    }
+    EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(PrintPageTest, AFailedSendIsRecordedWithItsReasonAndKeepsTheSettings)
+{
+    auto page = Open({Printer("Nadie", LoopbackPrinter::ClosedPort())});
+    page->SetCopies(D("3"));
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_TRUE(page->StatusIsError());
+    EXPECT_TRUE(page->Status().startsWith(T("PrintErrorUnreachable"))) << page->Status().toStdString();
+    EXPECT_EQ(page->CurrentCopies(), 3);
+    EXPECT_TRUE(printed.empty());
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
+    EXPECT_EQ(history[0].Notes, page->Status());
+    EXPECT_EQ(history[0].Printed, 0) << "the printer took none of them";
+}
+
+TEST_F(PrintPageTest, InStorageModeTheFirstPrintStoresTheFormatAndTheNextOnlyRecallsIt)
+{
+    document.Storage.Enabled = true;
+    LoopbackPrinter::Options options;
+    options.answer = HostStatus(false);
+    LoopbackPrinter printer(options);
+    LoopbackPrinter other(options);
+    auto page = Open({Printer("Bodega", printer.Port(), "zpl"), Printer("Otra", other.Port(), "zpl")});
+    const QString path = page->StoredPath();
+    EXPECT_EQ(page->StorageNote(), F("PrintStorageFirst", path));
+    const QByteArray storing = page->SendBytes();
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(printer.NextJob(), QByteArray("~HS\r\n"));
+    EXPECT_EQ(printer.NextJob(), storing);
+
+    EXPECT_EQ(page->StorageNote(), F("PrintStorageRecall", path));
+    EXPECT_EQ(page->SendBytes(), page->LastResult()->Recall->toUtf8());
+    EXPECT_EQ(page->Code(), *page->LastResult()->Recall);
+    page->SetPrinterIndex(1);
+    EXPECT_EQ(page->StorageNote(), F("PrintStorageFirst", path)) << "the other printer doesn't have it";
+
+    const QString format = *page->LastResult()->StoredFormat;
+    Wait(page->StoreFormatCommand()->ExecuteAsync());
+    EXPECT_EQ(other.NextJob(), format.toUtf8()) << "only the definition: nothing prints";
+    EXPECT_EQ(page->Status(), F("PrintStorageSaved", path, "Otra"));
+    EXPECT_EQ(page->StorageNote(), F("PrintStorageRecall", path));
+    EXPECT_EQ(printed.size(), 1u) << "storing a format is not a print";
+}
+
+TEST_F(PrintPageTest, LeavingWhileTheJobPrintsRecordsItOnceAsInterruptedWithTheLabelsCounted)
+{
+    LoopbackPrinter::Options options;
+    // Forty of a hundred labels done, the rest still to print.
+    options.answer = QByteArray("\x02") + "030,0,0,1245,000,0,0,0,000,0,0,0" + "\x03\r\n\x02"
+        + "000,0,0,0,0,2,4,0,00000060,1,000"
+        + "\x03\r\n\x02"
+          "1234,0\x03\r\n";
+    LoopbackPrinter printer(options);
+    auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
+    page->SetQuantity(D("100"));
+    Wait(page->PrintCommand()->ExecuteAsync());
+    ASSERT_EQ(page->Status(), F("PrintConfirmLarge", 100));
+    page->PrintCommand()->Execute();
+    ASSERT_TRUE(SpinUntil([&] { return page->Progress()->Printed() == 40; }));
+    page->Leave();
+    ASSERT_TRUE(SpinUntil([&] { return !page->PrintCommand()->IsRunning(); }));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u) << "the follow-up ending later writes nothing more";
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Interrupted);
+    EXPECT_EQ(history[0].Printed, 40);
+    EXPECT_EQ(history[0].Requested, 100);
+}
+
+TEST_F(PrintPageTest, AnInvalidPromptStopsThePrintAndItsValueReachesTheJob)
+{
+    auto lot = std::make_unique<Core::KeyboardInputVariable>();
+    lot->Name = "Lote";
+    lot->PromptText = "Lote de fabricación";
+    lot->Required = true;
+    document.Variables.emplace_back(std::move(lot));
+    static_cast<Core::TextObject*>(document.Objects.front().get())->Source = Core::ValueSource::Variable("Lote");
+    LoopbackPrinter printer;
+    auto page = Open({Printer("Bodega", printer.Port())});
+    ASSERT_EQ(page->Prompts().size(), 1);
+    UI::ViewModels::PromptItem* prompt = page->Prompts().front();
+    EXPECT_EQ(prompt->Label(), "Lote de fabricación");
+
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), T("PrintFixData"));
+    EXPECT_EQ(prompt->Error(), T("PromptRequired"));
+    EXPECT_EQ(printer.Connections(), 0);
+
+    prompt->SetValue("L-0815");
+    EXPECT_TRUE(page->Code().contains("L-0815")) << "a prompt rebuilds at once";
+    EXPECT_TRUE(prompt->HasError()) << "errors clear only when Print is pressed";
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_FALSE(prompt->HasError());
+    const std::optional<QByteArray> sent = printer.NextJob();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_TRUE(sent->contains("L-0815"));
+    EXPECT_EQ(History().at(0).Data, "Lote=L-0815");
+}
+
+TEST_F(PrintPageTest, ZoomStepsAndTheirText)
+{
+    struct Case {
+        const char* name;
+        double from;
+        bool in;
+        double to;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"in from fit", 1, true, 1.25, "125%"},
+        {"rounded to three decimals", 1.25, true, 1.562, "156%"},
+        {"the Ctrl+wheel steps", 1.562, true, 1.953, "195%"},
+        {"and the next", 2.441, true, 3.051, "305%"},
+        {"in near the top", 4.768, true, 5.96, "596%"},
+        {"never above six", 5.96, true, 6, "600%"},
+        {"out from fit", 1, false, 0.8, "80%"},
+        {"out again", 0.64, false, 0.512, "51%"},
+        {"never below a half", 0.512, false, 0.5, "50%"},
+        {"back near one becomes fit", 0.781, true, 1, nullptr},
+    };
+    auto page = Open({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->SetPreviewZoom(c.from);
+        if (c.in)
+            page->ZoomIn();
+        else
+            page->ZoomOut();
+        EXPECT_DOUBLE_EQ(page->PreviewZoom(), c.to);
+        EXPECT_EQ(page->ZoomText(), c.text ? QString::fromLatin1(c.text) : T("PreviewZoomFit"));
+    }
+    page->SetPreviewZoom(0.5);
+    EXPECT_FALSE(page->ZoomOutCommand()->CanExecute());
+    page->SetPreviewZoom(6);
+    EXPECT_FALSE(page->ZoomInCommand()->CanExecute());
+    page->SetPreviewTab(2);
+    EXPECT_FALSE(page->ShowsZoom());
+}
+
+}  // namespace

@@ -1,0 +1,555 @@
+#include "ViewsApp.h"
+
+#include "app/localization/Texts.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/data/DataViewerViewModel.h"
+#include "ui/viewmodels/data/DataWizardViewModel.h"
+#include "ui/views/data/DataViewerView.h"
+#include "ui/views/data/DataWizardView.h"
+#include "ui/views/data/PasswordPromptWindow.h"
+#include "ui/views/shell/MainViewModelShell.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace TarelBarcode {
+namespace {
+
+using namespace Core;
+using Data::DataAccess;
+using UI::Localization::AppLanguage;
+using UI::Localization::Texts;
+using UI::ViewModels::DataViewerViewModel;
+using UI::ViewModels::DataWizardViewModel;
+using UI::Views::DataPasswordWindow;
+using UI::Views::DataViewerWindow;
+using UI::Views::DataWizardView;
+using UI::Views::DataWizardWindow;
+using Step = DataWizardViewModel::Step;
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 10000);
+}
+
+// A text drawn in the error colour has pixels close to #D64545.
+bool DrawnInErrorColour(QWidget* widget)
+{
+    return HasColour(widget, QColor(0xD6, 0x45, 0x45));
+}
+
+class DataScreens : public EnglishScreenTest {
+protected:
+    QString WriteCsv(const QByteArray& text)
+    {
+        const QString path = dir_.filePath(QStringLiteral("items.csv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    QString MakeSqlite()
+    {
+        const QString path = dir_.filePath(QStringLiteral("stock.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("screens-setup"));
+            db.setDatabaseName(path);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE items (code TEXT, name TEXT, qty INTEGER)")));
+            EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO items VALUES ('A1','Bolt',5),('B2','Nut',2)")));
+            EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE owners (id INTEGER)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("screens-setup"));
+        return path;
+    }
+
+    std::unique_ptr<DataWizardViewModel> Wizard(DataProviderKind kind)
+    {
+        auto pick = [](DataProviderKind) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        return std::make_unique<DataWizardViewModel>(document_, kind, access_, pick,
+                                                     [] { return std::vector<Data::OdbcDataSource>{}; });
+    }
+
+    static void Next(DataWizardView& view)
+    {
+        const int before = view.Model().StepIndex();
+        view.NextButton->click();
+        WaitFor([&] { return !view.Model().IsBusy() && view.Model().StepIndex() != before; });
+        Settle();
+    }
+
+    // A CSV wizard on the fields step, with a filter and a sort added.
+    void CsvOnFields(DataWizardWindow& window)
+    {
+        DataWizardView& view = window.View();
+        view.Model().SetFilePath(WriteCsv("code;name;LabelQty\nA1;Bolt with a rather long description here;3\n"
+                                          "B2;Nut;1\nC3;Gear;7\n"));
+        Next(view);
+    }
+
+    LabelDocument document_;
+    DataAccess access_{nullptr, {}};
+};
+
+TEST_F(DataScreens, ConnectionBlocksFollowTheKind)
+{
+    struct Case {
+        const char* name;
+        DataProviderKind kind;
+        bool file, header, csv, server, db2i, integrated, odbc, login;
+    };
+    const Case cases[] = {
+        {"csv", DataProviderKind::Csv, true, true, true, false, false, false, false, false},
+        {"excel", DataProviderKind::Excel, true, true, false, false, false, false, false, false},
+        {"sqlite", DataProviderKind::Sqlite, true, false, false, false, false, false, false, false},
+        {"access", DataProviderKind::Access, true, false, false, false, false, false, false, false},
+        {"sql server", DataProviderKind::SqlServer, false, false, false, true, false, true, false, true},
+        {"mysql", DataProviderKind::MySql, false, false, false, true, false, false, false, true},
+        {"ibm i", DataProviderKind::Db2i, false, false, false, true, true, false, false, true},
+        {"odbc", DataProviderKind::Odbc, false, false, false, false, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        auto wizard = Wizard(c.kind);
+        DataWizardView view(*wizard);
+        EXPECT_EQ(!view.FileBlock->isHidden(), c.file) << c.name;
+        EXPECT_EQ(!view.HeaderBox->isHidden(), c.header) << c.name;
+        EXPECT_EQ(!view.CsvRows->isHidden(), c.csv) << c.name;
+        EXPECT_EQ(!view.ServerBlock->isHidden(), c.server) << c.name;
+        EXPECT_EQ(!view.Db2iOptions->isHidden(), c.db2i) << c.name;
+        EXPECT_EQ(!view.IntegratedBox->isHidden(), c.integrated) << c.name;
+        EXPECT_EQ(!view.OdbcBlock->isHidden(), c.odbc) << c.name;
+        EXPECT_EQ(!view.LoginBlock->isHidden(), c.login) << c.name;
+        EXPECT_FALSE(view.TestButton->isHidden()) << c.name;
+        EXPECT_EQ(view.StepList->count(), c.kind == DataProviderKind::Csv ? 6 : 7) << c.name;
+        EXPECT_EQ(view.UseQuery->isHidden(), !wizard->CanQuery()) << c.name;
+        if (c.server)
+            EXPECT_EQ(view.DatabaseLabel->text(),
+                      Texts::Current()[c.kind == DataProviderKind::Db2i ? "DataLibrary" : "DataDatabase"])
+                << c.name;
+    }
+}
+
+TEST_F(DataScreens, LoginAndCertificateFollowTheTicks)
+{
+    auto sqlServer = Wizard(DataProviderKind::SqlServer);
+    DataWizardView server(*sqlServer);
+    EXPECT_FALSE(server.LoginRows->isHidden());
+    EXPECT_FALSE(server.TrustBox->isHidden());
+    server.IntegratedBox->findChild<QCheckBox*>()->click();
+    EXPECT_TRUE(sqlServer->IntegratedSecurity());
+    EXPECT_TRUE(server.LoginRows->isHidden());
+    EXPECT_FALSE(server.TrustBox->isHidden());
+    EXPECT_FALSE(server.Options->isHidden());
+
+    auto db2i = Wizard(DataProviderKind::Db2i);
+    DataWizardView ibm(*db2i);
+    QCheckBox* secure = ibm.Db2iOptions->findChildren<QCheckBox*>().value(0);
+    ASSERT_TRUE(secure);
+    EXPECT_EQ(!ibm.TrustBox->isHidden(), db2i->Secure());
+    secure->click();
+    EXPECT_EQ(!ibm.TrustBox->isHidden(), db2i->Secure());
+    secure->click();
+    EXPECT_EQ(!ibm.TrustBox->isHidden(), db2i->Secure());
+
+    auto mysql = Wizard(DataProviderKind::MySql);
+    DataWizardView my(*mysql);
+    EXPECT_TRUE(my.TrustBox->isHidden());
+
+    // The port takes whole numbers up to 65535 and may be emptied.
+    my.PortBox->clear();
+    QTest::keyClicks(my.PortBox, QStringLiteral("3306"));
+    EXPECT_EQ(mysql->Port(), 3306.0);
+    my.PortBox->selectAll();
+    QTest::keyClicks(my.PortBox, QStringLiteral("65536"));
+    EXPECT_EQ(my.PortBox->text(), QStringLiteral("6553"));
+    QTest::keyClicks(my.PortBox, QStringLiteral("x"));
+    EXPECT_EQ(mysql->Port(), 6553.0);
+    my.PortBox->selectAll();
+    QTest::keyClick(my.PortBox, Qt::Key_Backspace);
+    EXPECT_FALSE(mysql->Port());
+}
+
+TEST_F(DataScreens, CsvWalksThroughItsSixPages)
+{
+    auto wizard = Wizard(DataProviderKind::Csv);
+    DataWizardWindow window(*wizard);
+    window.show();
+    DataWizardView& view = window.View();
+    EXPECT_EQ(window.size(), QSize(900, 620));
+    EXPECT_EQ(window.minimumSize(), QSize(760, 520));
+    EXPECT_EQ(window.windowTitle(), wizard->Title());
+    EXPECT_FALSE(view.BackButton->isEnabled());
+    EXPECT_FALSE(view.FinishButton->isEnabled());
+
+    // An error turns the status red; the next good status is not red.
+    view.NextButton->click();
+    WaitFor([&] { return !wizard->IsBusy(); });
+    Settle();
+    EXPECT_TRUE(wizard->StatusIsError());
+    EXPECT_TRUE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("error")));
+    EXPECT_TRUE(DrawnInErrorColour(view.Status));
+
+    CsvOnFields(window);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+    EXPECT_FALSE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("error")));
+    EXPECT_FALSE(DrawnInErrorColour(view.Status));
+    EXPECT_EQ(view.StepList->currentRow(), 1);
+    EXPECT_EQ(view.StepTitle->text(), wizard->StepTitle());
+    EXPECT_EQ(view.FieldRows->findChildren<QCheckBox*>().size(), 3);
+    EXPECT_TRUE(view.FinishButton->isEnabled());
+
+    // Clicking the step list changes nothing.
+    QTest::mouseClick(view.StepList->viewport(), Qt::LeftButton, {},
+                      view.StepList->visualItemRect(view.StepList->item(4)).center());
+    Settle();
+    EXPECT_EQ(wizard->StepIndex(), 1);
+    EXPECT_EQ(view.StepList->currentRow(), 1);
+
+    view.FieldRows->findChildren<QCheckBox*>()[1]->click();
+    EXPECT_FALSE(wizard->Fields()[1]->IsSelected());
+
+    Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Filter);
+    EXPECT_FALSE(view.NoFilters->isHidden());
+    wizard->AddFilter();
+    Settle();
+    EXPECT_TRUE(view.NoFilters->isHidden());
+    wizard->AddFilter();
+    Settle();
+    const auto stacks = view.FilterRows->findChildren<QStackedWidget*>();
+    // Each row has a first-column stack and a value stack; the first row shows "Where".
+    ASSERT_EQ(stacks.size(), 4);
+    EXPECT_EQ(stacks[0]->currentIndex(), 1);
+    EXPECT_EQ(stacks[2]->currentIndex(), 0);
+    EXPECT_EQ(stacks[2]->currentWidget()->toolTip(), Texts::Current()["DataJoinTip"]);
+    const auto removes = view.FilterRows->findChildren<QPushButton*>();
+    ASSERT_EQ(removes.size(), 2);
+    removes[1]->click();
+    removes[0]->click();
+    Settle();
+    EXPECT_FALSE(view.NoFilters->isHidden());
+    EXPECT_FALSE(view.NoSort->isHidden());
+    wizard->AddSort();
+    Settle();
+    EXPECT_TRUE(view.NoSort->isHidden());
+    EXPECT_EQ(view.SortRows->findChildren<QComboBox*>().size(), 2);
+
+    Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Copies);
+    view.FixedCopies->click();
+    EXPECT_TRUE(view.Copies->isEnabled());
+    EXPECT_FALSE(view.QuantityField->isEnabled());
+    view.FieldCopies->click();
+    EXPECT_FALSE(view.Copies->isEnabled());
+    EXPECT_TRUE(view.QuantityField->isEnabled());
+    EXPECT_EQ(view.QuantityField->currentText(), QStringLiteral("LabelQty"));
+    EXPECT_EQ(view.Copies->maximum(), 100000);
+    EXPECT_EQ(view.Copies->minimum(), 1);
+    EXPECT_FALSE(view.OfflineRow->isEnabled());
+    EXPECT_TRUE(view.SnapshotHint->parentWidget()->isHidden());
+    wizard->SetKeepCopy(true);
+    EXPECT_TRUE(view.OfflineRow->isEnabled());
+    EXPECT_FALSE(view.SnapshotHint->parentWidget()->isHidden());
+
+    Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Objects);
+    Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Preview);
+    EXPECT_FALSE(view.NextButton->isEnabled());
+    EXPECT_EQ(view.Preview->columnCount(), wizard->PreviewColumns().size());
+    EXPECT_EQ(view.Preview->rowCount(), 3);
+    EXPECT_EQ(view.Preview->columnWidth(0), 150);
+    EXPECT_EQ(view.PreviewStatus->text(), wizard->PreviewStatus());
+
+    view.FinishButton->click();
+    WaitFor([&] { return !window.isVisible(); });
+    EXPECT_TRUE(wizard->Accepted());
+}
+
+TEST_F(DataScreens, SqliteListsItsTablesAndTakesAQuery)
+{
+    auto wizard = Wizard(DataProviderKind::Sqlite);
+    DataWizardWindow window(*wizard);
+    window.show();
+    DataWizardView& view = window.View();
+    wizard->SetFilePath(MakeSqlite());
+    Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Table) << wizard->Status().toStdString();
+    EXPECT_EQ(view.Tables->count(), 2);
+    view.Tables->setCurrentRow(0);
+    EXPECT_EQ(wizard->SelectedTable(), view.Tables->item(0)->text());
+    view.UseQuery->click();
+    EXPECT_TRUE(wizard->UseQuery());
+    EXPECT_TRUE(view.Tables->isHidden());
+    EXPECT_FALSE(view.QueryPane->isHidden());
+    // Return in the query editor makes a new line, not Next.
+    view.Sql->setFocus();
+    QTest::keyClicks(view.Sql, QStringLiteral("SELECT code"));
+    QTest::keyClick(view.Sql, Qt::Key_Return);
+    QTest::keyClicks(view.Sql, QStringLiteral("FROM items"));
+    Settle();
+    EXPECT_EQ(wizard->Sql(), QStringLiteral("SELECT code\nFROM items"));
+    EXPECT_EQ(wizard->CurrentStep(), Step::Table);
+    // Elsewhere Enter is Next, and Escape cancels.
+    view.UseTable->setFocus();
+    QTest::keyClick(view.UseTable, Qt::Key_Return);
+    WaitFor([&] { return wizard->CurrentStep() == Step::Fields; });
+    EXPECT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+    QTest::keyClick(view.UseTable, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(wizard->Accepted());
+}
+
+TEST_F(DataScreens, PasswordPromptAnswers)
+{
+    DataSourceBinding binding;
+    binding.Provider = DataProviderKind::Odbc;
+    binding.Connection->User = QStringLiteral("ana");
+    binding.Connection->Dsn = QStringLiteral("Stock");
+    EXPECT_EQ(DataPasswordWindow::PromptText(binding), QStringLiteral("Password for user ana on Stock:"));
+    binding.Connection->Server = QStringLiteral("db1");
+    EXPECT_EQ(DataPasswordWindow::PromptText(binding), QStringLiteral("Password for user ana on db1:"));
+    binding.Connection = std::nullopt;
+    EXPECT_EQ(DataPasswordWindow::PromptText(binding), QStringLiteral("Password for user  on :"));
+
+    struct Case {
+        const char* name;
+        QString typed;
+        bool untickRemember;
+        Qt::Key key;
+        std::optional<QString> password;
+        bool remember;
+    };
+    const Case cases[] = {
+        {"enter accepts", QStringLiteral("s3cret"), false, Qt::Key_Return, QStringLiteral("s3cret"), true},
+        {"spaces kept", QStringLiteral("  "), false, Qt::Key_Return, QStringLiteral("  "), true},
+        {"remember unticked", QStringLiteral("pw"), true, Qt::Key_Return, QStringLiteral("pw"), false},
+        {"empty is nothing", QString(), false, Qt::Key_Return, std::nullopt, false},
+        {"escape cancels", QStringLiteral("pw"), false, Qt::Key_Escape, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        QWidget owner;
+        owner.show();
+        Outcome<std::optional<Data::PasswordAnswer>> outcome;
+        Watch(DataPasswordWindow::AskAsync(&owner, binding), outcome);
+        Settle();
+        auto* window = owner.findChild<DataPasswordWindow*>();
+        ASSERT_TRUE(window) << c.name;
+        EXPECT_EQ(window->width(), 420) << c.name;
+        EXPECT_TRUE(window->RememberBox->isChecked()) << c.name;
+        EXPECT_EQ(window->PasswordBox->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(window->PasswordBox, c.typed);
+        if (c.untickRemember) window->RememberBox->click();
+        QTest::keyClick(window->PasswordBox, c.key);
+        WaitFor([&] { return outcome.Ready(); });
+        ASSERT_TRUE(outcome.Ready()) << c.name;
+        const auto& answer = *outcome.Value;
+        EXPECT_EQ(answer.has_value(), c.password.has_value()) << c.name;
+        if (answer && c.password) {
+            EXPECT_EQ(answer->Password, *c.password) << c.name;
+            EXPECT_EQ(answer->Remember, c.remember) << c.name;
+        }
+    }
+}
+
+TEST_F(DataScreens, ViewerShowsRowsSearchesAndReportsFailures)
+{
+    LabelDocument label;
+    DataSourceBinding binding;
+    binding.Connection->FilePath = WriteCsv("code;name\nA1;JOSÉ\nB2;Maria\nC3;Ana\n");
+    binding.Connection->Delimiter = QStringLiteral(";");
+    label.DataSource = binding;
+    DataViewerViewModel model(label, access_);
+    DataViewerWindow window(model);
+    window.show();
+    EXPECT_EQ(window.size(), QSize(980, 600));
+    EXPECT_EQ(window.windowTitle(), model.Title());
+    window.View().ReloadButton->click();
+    WaitFor([&] { return !model.IsLoading() && !model.Rows().isEmpty(); });
+    Settle();
+    auto& view = window.View();
+    EXPECT_EQ(view.Grid->rowCount(), 3);
+    EXPECT_EQ(view.Grid->columnCount(), 2);
+    EXPECT_EQ(view.Grid->columnWidth(1), 150);
+    EXPECT_EQ(view.Status->text(), QStringLiteral("3 row(s) shown · 2 column(s)"));
+    QTest::keyClicks(view.SearchBox, QStringLiteral("jose"));
+    EXPECT_EQ(view.Grid->rowCount(), 1);
+    EXPECT_EQ(view.Grid->item(0, 1)->text(), QStringLiteral("JOSÉ"));
+    EXPECT_FALSE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("error")));
+
+    ASSERT_TRUE(QFile::remove(*binding.Connection->FilePath));
+    view.ReloadButton->click();
+    WaitFor([&] { return model.IsError(); });
+    Settle();
+    EXPECT_EQ(view.Grid->rowCount(), 1);
+    EXPECT_TRUE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("error")));
+    EXPECT_TRUE(DrawnInErrorColour(view.Status));
+
+    view.CloseButton->click();
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+}
+
+// Under xvfb-run every step of the wizard, the viewer and the password prompt are drawn by a real
+// X server and kept as pictures in the build's artefacts folder.
+class DataScreenshots : public DataScreens {
+protected:
+    static void Shoot(QWidget& widget, const QString& name) { SavePicture(widget, QStringLiteral("data-") + name); }
+};
+
+TEST_F(DataScreenshots, EveryStepAndTheViewer)
+{
+    Texts::Current().Use(AppLanguage::Spanish);
+    {
+        auto wizard = Wizard(DataProviderKind::Csv);
+        DataWizardWindow window(*wizard);
+        window.show();
+        Shoot(window, QStringLiteral("wizard-1-connection-csv"));
+        CsvOnFields(window);
+        Shoot(window, QStringLiteral("wizard-3-fields"));
+        Next(window.View());
+        wizard->AddFilter();
+        wizard->AddPromptFilter();
+        wizard->AddSort();
+        Shoot(window, QStringLiteral("wizard-4-filter"));
+        Next(window.View());
+        wizard->SetKeepCopy(true);
+        Shoot(window, QStringLiteral("wizard-5-copies"));
+        Next(window.View());
+        Shoot(window, QStringLiteral("wizard-6-objects"));
+        wizard->Filters()[1]->SetFixedValue(QString());
+        wizard->RemoveFilter(wizard->Filters()[1]);
+        wizard->RemoveFilter(wizard->Filters()[0]);
+        Next(window.View());
+        Shoot(window, QStringLiteral("wizard-7-preview"));
+    }
+    {
+        auto wizard = Wizard(DataProviderKind::Sqlite);
+        DataWizardWindow window(*wizard);
+        window.show();
+        wizard->SetFilePath(MakeSqlite());
+        Next(window.View());
+        Shoot(window, QStringLiteral("wizard-2-table"));
+        window.View().UseQuery->click();
+        Shoot(window, QStringLiteral("wizard-2-query"));
+    }
+    for (auto [kind, name] :
+         {std::pair{DataProviderKind::SqlServer, "sqlserver"}, std::pair{DataProviderKind::Db2i, "ibmi"},
+          std::pair{DataProviderKind::Odbc, "odbc"}, std::pair{DataProviderKind::MySql, "mysql"}}) {
+        auto wizard = Wizard(kind);
+        DataWizardWindow window(*wizard);
+        window.show();
+        Shoot(window, QStringLiteral("wizard-1-connection-") + QString::fromLatin1(name));
+    }
+    {
+        LabelDocument label;
+        DataSourceBinding binding;
+        binding.Connection->FilePath = WriteCsv("código;descripción;precio;existencias\nA1;Tornillo hexagonal de acero "
+                                                "inoxidable;1.25;100\nB2;Tuerca;0.40;250\nC3;Arandela;0.10;1000\n");
+        binding.Connection->Delimiter = QStringLiteral(";");
+        label.DataSource = binding;
+        DataViewerViewModel model(label, access_);
+        DataViewerWindow window(model);
+        window.show();
+        QCoro::waitFor(model.LoadAsync());
+        Shoot(window, QStringLiteral("viewer"));
+    }
+    {
+        QWidget owner;
+        owner.resize(600, 400);
+        owner.show();
+        DataSourceBinding binding;
+        binding.Provider = DataProviderKind::MySql;
+        binding.Connection->User = QStringLiteral("almacen");
+        binding.Connection->Server = QStringLiteral("db.example.lan");
+        Outcome<std::optional<Data::PasswordAnswer>> outcome;
+        Watch(DataPasswordWindow::AskAsync(&owner, binding), outcome);
+        auto* window = owner.findChild<DataPasswordWindow*>();
+        ASSERT_TRUE(window);
+        Shoot(*window, QStringLiteral("password"));
+        window->CancelButton->click();
+        WaitFor([&] { return outcome.Ready(); });
+    }
+    Texts::Current().Use(AppLanguage::English);
+}
+
+}  // namespace
+}  // namespace TarelBarcode
+
+namespace TarelBarcode {
+namespace {
+
+template <class Window>
+Window* OpenWindow()
+{
+    Window* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) found = window;
+            return found != nullptr;
+        },
+        5000);
+    return found;
+}
+
+TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
+{
+    UI::Services::AppSettings settings;
+    UI::ViewModels::MainViewModelParts parts;
+    parts.SettingsPath = dir_.filePath(QStringLiteral("settings.json"));
+    UI::Views::MainViewModelShell shell(settings, std::move(parts));
+    UI::ViewModels::MainViewModel& main = shell.ViewModel();
+
+    // Closed by Cancel: the label keeps no source.
+    main.NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
+    DataWizardWindow* cancelled = OpenWindow<DataWizardWindow>();
+    ASSERT_TRUE(cancelled);
+    cancelled->View().CancelButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cancelled->isVisible(); }, 5000));
+    Settle();
+    EXPECT_FALSE(main.Document().DataSource);
+
+    main.NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
+    DataWizardWindow* window = OpenWindow<DataWizardWindow>();
+    ASSERT_TRUE(window);
+    window->View().Model().SetFilePath(WriteCsv("code;name\nA1;Bolt\nB2;Nut\n"));
+    Next(window->View());
+    ASSERT_TRUE(window->View().FinishButton->isEnabled());
+    window->View().FinishButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.Document().DataSource.has_value(); }, 5000));
+    ASSERT_TRUE(main.Document().DataSource);
+    EXPECT_EQ(main.Document().DataSource->Fields, (QStringList{QStringLiteral("code"), QStringLiteral("name")}));
+
+    main.ViewDataCommand()->Execute();
+    DataViewerWindow* viewer = OpenWindow<DataViewerWindow>();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->View().Grid->rowCount() == 2; }, 5000));
+    EXPECT_EQ(viewer->View().Grid->rowCount(), 2);
+    viewer->View().CloseButton->click();
+    // The view model goes with the shell: the screens' runs end first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.ViewDataCommand()->IsRunning(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.NewDataSourceCommand()->IsRunning(); }, 5000));
+}
+
+}  // namespace
+}  // namespace TarelBarcode

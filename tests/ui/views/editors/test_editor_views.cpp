@@ -1,0 +1,404 @@
+#include "ViewsApp.h"
+#include "app/localization/Texts.h"
+#include "ui/views/common/EditorBindings.h"
+#include "ui/views/editors/RfidView.h"
+#include "ui/views/editors/VariableView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Core;
+using TarelBarcode::UI::Localization::AppLanguage;
+using TarelBarcode::UI::Localization::Texts;
+using TarelBarcode::UI::ViewModels::RfidViewModel;
+using TarelBarcode::UI::ViewModels::VariableEditorViewModel;
+using TarelBarcode::UI::Views::NumberBox;
+using TarelBarcode::UI::Views::RfidView;
+using TarelBarcode::UI::Views::RfidWindow;
+using TarelBarcode::UI::Views::VariableView;
+using TarelBarcode::UI::Views::VariableWindow;
+
+namespace {
+
+class EditorViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ViewsApp();
+        Texts::Current().Use(AppLanguage::Spanish);
+    }
+};
+
+// A label with one variable of every kind; the kind's index in the view's section list.
+struct Kind {
+    const char* name;
+    std::function<std::unique_ptr<Variable>()> make;
+    int section;  // database, formula, RFID, keyboard, date, time, counter
+};
+
+const Kind Kinds[] = {
+    {"database", [] { return std::make_unique<DatabaseFieldVariable>(); }, 0},
+    {"formula", [] { return std::make_unique<FormulaVariable>(); }, 1},
+    {"rfid", [] { return std::make_unique<RfidVariable>(); }, 2},
+    {"keyboard", [] { return std::make_unique<KeyboardInputVariable>(); }, 3},
+    {"date", [] { return std::make_unique<CurrentDateVariable>(); }, 4},
+    {"time", [] { return std::make_unique<CurrentTimeVariable>(); }, 5},
+    {"counter", [] { return std::make_unique<CounterVariable>(); }, 6},
+};
+
+LabelDocument Sample()
+{
+    LabelDocument document;
+    auto lote = std::make_unique<KeyboardInputVariable>();
+    lote->Name = QStringLiteral("Lote");
+    lote->InitialValue = QStringLiteral("L-204");
+    document.Variables.emplace_back(std::move(lote));
+    auto calc = std::make_unique<FormulaVariable>();
+    calc->Name = QStringLiteral("Codigo");
+    calc->Expression = QStringLiteral("LOOKUP([Lote], \"Labs\", \"?\")");
+    document.Variables.emplace_back(std::move(calc));
+    document.LookupTables.push_back({QStringLiteral("Labs"),
+                                     {{QStringLiteral("L-204"), QStringLiteral("Laboratorio Uno")},
+                                      {QStringLiteral("L-305"), QStringLiteral("Laboratorio Dos")}}});
+    return document;
+}
+
+void SaveShot(QWidget& window, const QString& name)
+{
+    SavePicture(window, name);
+}
+
+}  // namespace
+
+TEST_F(EditorViewsTest, EachKindShowsExactlyItsOwnSection)
+{
+    for (const Kind& kind : Kinds) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<Variable> variable = kind.make();
+        variable->Name = QStringLiteral("V");
+        VariableEditorViewModel model(LabelDocument(), *variable, true);
+        VariableView view(model);
+        view.resize(560, 700);
+        ASSERT_EQ(view.KindSections.size(), 7);
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(view.KindSections[i]->isVisibleTo(&view), i == kind.section) << i;
+    }
+}
+
+TEST_F(EditorViewsTest, PickedTokensReplaceTheSelectionWhicheverWayItWasMade)
+{
+    const LabelDocument document = Sample();
+    VariableEditorViewModel model(document, *document.Variables[1], false);
+    VariableWindow window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    VariableView& view = window.View();
+    window.activateWindow();
+
+    view.ExpressionBox->setPlainText(QStringLiteral("abcdef"));
+    QTextCursor cursor = view.ExpressionBox->textCursor();
+    cursor.setPosition(4);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);  // selected backwards, from 4 to 1
+    view.ExpressionBox->setTextCursor(cursor);
+    ASSERT_EQ(view.ReferencePicker->count(), 1);  // the edited variable is not offered
+    view.ReferencePicker->setCurrentIndex(0);
+    EXPECT_EQ(model.Expression(), QStringLiteral("a[Lote]ef"));
+    EXPECT_EQ(view.ExpressionBox->textCursor().position(), 7);
+    EXPECT_FALSE(view.ExpressionBox->textCursor().hasSelection());
+    EXPECT_EQ(view.ReferencePicker->currentIndex(), -1);
+    EXPECT_TRUE(view.ExpressionBox->hasFocus());
+
+    view.ReferencePicker->setCurrentIndex(0);  // the same entry again
+    EXPECT_EQ(model.Expression(), QStringLiteral("a[Lote][Lote]ef"));
+
+    view.ExpressionBox->clear();
+    view.FunctionPicker->setCurrentIndex(view.FunctionPicker->findText(QStringLiteral("TODAY()")));
+    EXPECT_EQ(model.Expression(), QStringLiteral("TODAY()"));
+    view.FunctionPicker->setCurrentIndex(1);
+    EXPECT_EQ(model.Expression(), QStringLiteral("TODAY()LEFT("));
+    EXPECT_EQ(view.ExpressionBox->textCursor().position(), 12);
+    EXPECT_TRUE(view.FormulaStatusLine->isVisibleTo(&view));
+    EXPECT_FALSE(view.FormulaStatusLine->text().isEmpty());
+    view.ExpressionBox->setPlainText(QStringLiteral("1 + 1"));
+    EXPECT_FALSE(view.FormulaStatusLine->isVisibleTo(&view));
+    EXPECT_EQ(view.SampleText->toolTip(), QStringLiteral("2"));
+}
+
+TEST_F(EditorViewsTest, TheTableEditorFollowsTheSelectedTable)
+{
+    const LabelDocument document = Sample();
+    VariableEditorViewModel model(document, *document.Variables[1], false);
+    VariableView view(model);
+    EXPECT_TRUE(view.TableEditor->isVisibleTo(&view));
+    EXPECT_EQ(view.TableName->text(), QStringLiteral("Labs"));
+    EXPECT_EQ(view.TableRows->toPlainText(), QStringLiteral("L-204 = Laboratorio Uno\nL-305 = Laboratorio Dos"));
+    view.TableRows->setPlainText(QStringLiteral("L-204 = Otro"));
+    EXPECT_EQ(model.Tables()[0]->RowsText(), QStringLiteral("L-204 = Otro"));
+    EXPECT_EQ(view.SampleText->toolTip(), QStringLiteral("Otro"));
+
+    view.DeleteTableButton->click();
+    EXPECT_FALSE(view.TableEditor->isVisibleTo(&view));
+    EXPECT_FALSE(view.DeleteTableButton->isEnabled());
+    EXPECT_EQ(view.TableList->currentIndex(), -1);
+    model.NewTable();
+    EXPECT_TRUE(view.TableEditor->isVisibleTo(&view));
+    EXPECT_EQ(view.TableList->currentText(), QStringLiteral("Tabla1"));
+    QTest::keyClicks(view.TableName, QStringLiteral("X"));
+    EXPECT_EQ(model.Tables()[0]->Name(), QStringLiteral("Tabla1X"));
+    EXPECT_EQ(view.TableList->itemText(0), QStringLiteral("Tabla1X"));
+}
+
+TEST_F(EditorViewsTest, NumericFieldsStayInsideTheirBoundsAndMayBeEmptied)
+{
+    KeyboardInputVariable keyboard;
+    keyboard.Name = QStringLiteral("K");
+    VariableEditorViewModel model(LabelDocument(), keyboard, true);
+    VariableView view(model);
+    auto* maxLength = view.findChild<NumberBox*>(QStringLiteral("VarMaxLength"));
+    ASSERT_NE(maxLength, nullptr);
+    EXPECT_FALSE(maxLength->isEnabled());
+    model.SetLimitLength(true);
+    EXPECT_TRUE(maxLength->isEnabled());
+    maxLength->selectAll();
+    QTest::keyClicks(maxLength, QStringLiteral("5000"));
+    EXPECT_EQ(model.MaxLength(), 4000);
+    EXPECT_EQ(maxLength->text(), QStringLiteral("4000"));
+    maxLength->selectAll();
+    QTest::keyClick(maxLength, Qt::Key_Delete);
+    EXPECT_EQ(model.MaxLength(), std::nullopt);
+
+    struct Case {
+        double minimum, maximum;
+        bool spin;
+        QString typed;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {-36500, 36500, false, QStringLiteral("-40000"), -36500},
+        {1, 18, true, QStringLiteral("25"), 18},
+        {0, 255, true, QStringLiteral("-3"), 3},  // a minus sign is refused where nothing is negative
+        {1, 10, true, QStringLiteral("x7"), 7},
+    };
+    for (const Case& c : cases) {
+        NumberBox box(c.minimum, c.maximum, c.spin);
+        QTest::keyClicks(&box, c.typed);
+        EXPECT_EQ(box.Value(), c.value) << c.typed.toStdString();
+        EXPECT_EQ(box.buttonSymbols() == QAbstractSpinBox::NoButtons, !c.spin);
+    }
+    NumberBox stepped(1, 10);
+    stepped.SetValue(10);
+    stepped.stepBy(1);
+    EXPECT_EQ(stepped.Value(), 10);
+
+    CurrentDateVariable date;
+    date.Name = QStringLiteral("D");
+    VariableEditorViewModel dateModel(LabelDocument(), date, true);
+    VariableView dateView(dateModel);
+    auto* days = dateView.findChild<NumberBox*>(QStringLiteral("VarOffsetVarDays"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    EXPECT_EQ(days->Maximum(), 36500);
+    QTest::keyClicks(days, QStringLiteral("2"));
+    EXPECT_EQ(dateModel.OffsetDays(), 2);
+}
+
+TEST_F(EditorViewsTest, TheVariableWindowHasAFixedWidthAndEscapeCancels)
+{
+    for (const Kind& kind : Kinds) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<Variable> variable = kind.make();
+        variable->Name = QStringLiteral("V");
+        VariableEditorViewModel model(Sample(), *variable, true);
+        VariableWindow window(model);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.width(), VariableWindow::Width);
+        EXPECT_LE(window.height(), VariableWindow::MaxHeight);
+        EXPECT_EQ(window.minimumWidth(), window.maximumWidth());
+        QSignalSpy closed(&model, &VariableEditorViewModel::CloseRequested);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_FALSE(model.Accepted());
+    }
+
+    KeyboardInputVariable keyboard;
+    keyboard.Name = QStringLiteral("K");
+    VariableEditorViewModel model(LabelDocument(), keyboard, true);
+    VariableWindow window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* name = window.findChild<QLineEdit*>(QStringLiteral("VarName"));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral(" x"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(model.Accepted());
+    EXPECT_EQ(window.View().ErrorLine->text(), Texts::Current()["VarNameInvalid"]);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(model.Accepted());
+}
+
+// The counter's section stays inside the window in both languages: no field reaches past the
+// right edge and the body never needs to scroll sideways.
+TEST_F(EditorViewsTest, TheCounterEditorFitsTheWindow)
+{
+    for (const auto language : {AppLanguage::English, AppLanguage::Spanish}) {
+        Texts::Current().Use(language);
+        SCOPED_TRACE(language == AppLanguage::English ? "English" : "Spanish");
+        CounterVariable counter;
+        counter.Name = QStringLiteral("Serie");
+        counter.Minimum = 1;
+        counter.Maximum = 999999;
+        VariableEditorViewModel model(Sample(), counter, true);
+        VariableWindow window(model);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        QScrollArea* body = window.View().Body;
+        ASSERT_NE(body->widget(), nullptr);
+        EXPECT_LE(body->widget()->width(), body->viewport()->width());
+        for (QWidget* w : window.View().KindSections[6]->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&window) || w->isWindow()) continue;
+            const QRect r(w->mapTo(body->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), body->viewport()->rect().right())
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                    << label->text().toStdString();
+        }
+        SaveShot(window, QStringLiteral("variable-editor-counter-") + (language == AppLanguage::English ? "en" : "es"));
+    }
+    Texts::Current().Use(AppLanguage::Spanish);
+}
+
+TEST_F(EditorViewsTest, TheRfidViewShowsOneSectionAndDisablesWhatIsOff)
+{
+    LabelDocument document;
+    RfidViewModel model(document, QStringLiteral("Bodega"), false);
+    RfidView view(model);
+    view.resize(1000, 600);
+    const auto shown = [&](int panel) {
+        for (int i = 0; i < 4; ++i)
+            if (view.Panels[i]->isVisibleTo(&view) != (i == panel)) return false;
+        return true;
+    };
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(view.TagTypeList->isEnabled());
+    view.SectionList->setCurrentRow(2);
+    EXPECT_EQ(model.SectionIndex(), 2);
+    EXPECT_TRUE(shown(2));
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(view.Panels[i]->isEnabled()) << i;
+
+    view.EnableBox->setChecked(true);
+    EXPECT_TRUE(model.Enabled());
+    EXPECT_TRUE(view.TagTypeList->isEnabled());
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(view.Panels[i]->isEnabled()) << i;
+    model.SetUserEnabled(true);
+    model.SetEpcEnabled(false);
+    EXPECT_FALSE(view.EpcBlock->isEnabled());
+    EXPECT_TRUE(view.UserBlock->isEnabled());
+    model.SetUserEnabled(false);
+    EXPECT_TRUE(view.ProblemsBox->isVisibleTo(&view));
+    model.SetEpcEnabled(true);
+    EXPECT_FALSE(view.ProblemsBox->isVisibleTo(&view));
+    EXPECT_TRUE(view.EpcUriText->isVisibleTo(&view));
+    model.SetEpcFormatIndex(2);
+    EXPECT_FALSE(view.EpcUriText->isVisibleTo(&view));
+    view.SectionList->setCurrentRow(1);
+    EXPECT_TRUE(shown(1));
+}
+
+TEST_F(EditorViewsTest, PasswordsAreMaskedUntilRevealedAndTakeEightCharacters)
+{
+    LabelDocument document;
+    document.Rfid.Enabled = true;
+    RfidViewModel model(document, std::nullopt, std::nullopt);
+    RfidView view(model);
+    ASSERT_EQ(view.PasswordBoxes.size(), 3);
+    for (QLineEdit* box : view.PasswordBoxes) {
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(box->placeholderText(), QStringLiteral("00000000"));
+    }
+    QLineEdit* access = view.PasswordBoxes[0];
+    QTest::keyClicks(access, QStringLiteral("12345678X"));
+    EXPECT_EQ(model.AccessCode(), QStringLiteral("12345678"));
+    auto* reveal = access->findChild<QAction*>(QStringLiteral("RevealPassword"));
+    ASSERT_NE(reveal, nullptr);
+    reveal->trigger();
+    EXPECT_EQ(access->echoMode(), QLineEdit::Normal);
+    reveal->trigger();
+    EXPECT_EQ(access->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(EditorViewsTest, TheRfidWindowOpensAtItsSizeAndEscapeCancels)
+{
+    RfidViewModel model(LabelDocument(), std::nullopt, std::nullopt);
+    RfidWindow window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.size(), QSize(1000, 640));
+    EXPECT_EQ(window.minimumSize(), QSize(860, 500));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tag RFID"));
+    QSignalSpy closed(&model, &RfidViewModel::CloseRequested);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(model.Accepted());
+}
+
+// Pictures for a person to look at, one a kind and one a section; they run under a real X server.
+TEST_F(EditorViewsTest, ScreenshotsOfTheEditors)
+{
+    if (qgetenv("TAREL_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "pictures are taken under Xvfb only";
+    LabelDocument document = Sample();
+    document.Rfid.Epc.Source = ValueSource::Variable(QStringLiteral("Lote"));
+    for (const Kind& kind : Kinds) {
+        std::unique_ptr<Variable> variable = kind.make();
+        variable->Name = QStringLiteral("Nuevo");
+        if (auto* f = VariableAs<FormulaVariable>(variable.get()))
+            f->Expression = QStringLiteral("LOOKUP([Lote], \"Labs\", \"sin laboratorio\")");
+        if (auto* d = VariableAs<DatabaseFieldVariable>(variable.get())) {
+            d->FieldName = QStringLiteral("PRECIO");
+            d->SampleValue = QStringLiteral("12.50");
+        }
+        if (auto* r = VariableAs<RfidVariable>(variable.get())) r->Content = RfidValue::TidRead;
+        VariableEditorViewModel model(document, *variable, true);
+        VariableWindow window(model);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        SaveShot(window, QStringLiteral("variable-editor-") + QString::fromLatin1(kind.name));
+    }
+    document.Rfid.Enabled = true;
+    document.Rfid.Security.AccessCode = ValueSource::Fixed(QStringLiteral("1234ABCD"));
+    RfidViewModel model(document, QStringLiteral("Bodega"), true);
+    RfidWindow window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const char* const sections[] = {"label", "content", "security", "settings"};
+    for (int i = 0; i < 4; ++i) {
+        model.SetSectionIndex(i);
+        if (i == 3) model.SetAutoPosition(false);
+        QTest::qWait(50);
+        SaveShot(window, QStringLiteral("rfid-editor-") + QString::fromLatin1(sections[i]));
+    }
+    model.SetSectionIndex(1);
+    model.EpcSource()->SetIndex(0);
+    model.EpcSource()->SetFixed(QStringLiteral("07501234567890"));
+    QTest::qWait(50);
+    SaveShot(window, QStringLiteral("rfid-editor-problems"));
+}

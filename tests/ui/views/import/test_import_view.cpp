@@ -1,0 +1,188 @@
+#include "ViewsApp.h"
+#include "app/localization/Texts.h"
+#include "ui/controls/PrintPreview.h"
+#include "ui/controls/SurfaceDrawing.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/views/import/ImportZplView.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace TarelBarcode;
+using TarelBarcode::UI::Localization::AppLanguage;
+using TarelBarcode::UI::Localization::Texts;
+using TarelBarcode::UI::ViewModels::ImportZplParts;
+using TarelBarcode::UI::ViewModels::ImportZplViewModel;
+using TarelBarcode::UI::Views::ImportZplView;
+using TarelBarcode::UI::Views::ImportZplWindow;
+
+namespace {
+
+// A label of 100 by 50 mm at 203 dpi with a text in a bitmap font (which the import notes), a box and
+// a barcode.
+const QByteArray Valid = "^XA\n^PW812^LL406\n^FO40,30^ADN,36,20^FDFragil^FS\n^FO30,20^GB740,360,3^FS\n"
+                         "^FO60,120^BCN,100,Y,N,N^FD12345678^FS\n^XZ\n";
+const QByteArray Invalid = "^XA^FO40,30^A0N,40,40^FDSin fin^FS";
+
+class ImportViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ViewsApp();
+        Texts::Current().Use(AppLanguage::Spanish);
+    }
+    static ImportZplParts Parts()
+    {
+        ImportZplParts parts;
+        parts.SyncSizes = &UI::Controls::SurfaceDrawing::SyncSizes;
+        parts.Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); };
+        return parts;
+    }
+};
+
+// Runs the event loop until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms) QTest::qWait(10);
+    return condition();
+}
+
+bool IsGreen(const QFrame* status)
+{
+    return UI::Styles::HasStyleClass(status, QStringLiteral("ok"));
+}
+
+}  // namespace
+
+TEST_F(ImportViewTest, AValidLabelShowsAGreenStatusItsPreviewAndItsNotes)
+{
+    ImportZplViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
+    ImportZplView view(model);
+    view.resize(1180, 680);
+    ASSERT_TRUE(model.IsValid()) << model.Status().toStdString();
+    EXPECT_TRUE(view.StatusBox->isVisibleTo(&view));
+    EXPECT_TRUE(IsGreen(view.StatusBox));
+    EXPECT_EQ(view.StatusText->text(), model.Status());
+    EXPECT_TRUE(view.Preview->isVisibleTo(&view));
+    EXPECT_FALSE(view.EmptyPreview->isVisibleTo(&view));
+    EXPECT_EQ(view.Preview->Document(), model.PreviewDocument().get());
+    EXPECT_TRUE(view.ImportButton->isEnabled());
+    EXPECT_EQ(view.ImportButton->text(), Texts::Current()["ImpAccept"]);
+    EXPECT_EQ(view.CodeBox->toPlainText(), QString::fromLatin1(Valid));
+    EXPECT_TRUE(view.NotesPane->isVisibleTo(&view));
+    ASSERT_EQ(view.NotesList->count(), model.Notes().size());
+    EXPECT_EQ(view.NotesList->item(0)->text(), QStringLiteral("\u2022 ") + model.Notes().first());
+}
+
+TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
+{
+    ImportZplViewModel model(QStringLiteral("roto"), Invalid, 203, Parts());
+    ImportZplView view(model);
+    view.resize(1180, 680);
+    EXPECT_FALSE(model.IsValid());
+    EXPECT_TRUE(view.StatusBox->isVisibleTo(&view));
+    EXPECT_FALSE(IsGreen(view.StatusBox));
+    EXPECT_FALSE(view.Preview->isVisibleTo(&view));
+    EXPECT_EQ(view.EmptyPreview->text(), Texts::Current()["ImpNoPreview"]);
+    EXPECT_FALSE(view.ImportButton->isEnabled());
+
+    ImportZplViewModel pasted(Texts::Current()["ImpPastedName"], std::nullopt, 203, Parts());
+    ImportZplView empty(pasted);
+    EXPECT_FALSE(empty.StatusBox->isVisibleTo(&empty));
+    EXPECT_EQ(empty.EmptyPreview->text(), Texts::Current()["ImpPasteHint"]);
+    EXPECT_EQ(empty.CodeBox->placeholderText(), Texts::Current()["ImpPasteHint"]);
+    EXPECT_FALSE(empty.NotesPane->isVisibleTo(&empty));
+    EXPECT_FALSE(empty.ImportButton->isEnabled());
+
+    // Typing valid code turns the status green once the wait after the last edit is over.
+    empty.CodeBox->setPlainText(QString::fromLatin1(Valid));
+    EXPECT_TRUE(pasted.IsRefreshPending());
+    EXPECT_FALSE(empty.ImportButton->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return pasted.IsValid(); }));
+    EXPECT_TRUE(IsGreen(empty.StatusBox));
+    EXPECT_TRUE(empty.ImportButton->isEnabled());
+}
+
+TEST_F(ImportViewTest, TheResolutionListImportsAgainAtOnce)
+{
+    ImportZplViewModel model(QStringLiteral("envio"), Valid, 300, Parts());
+    ImportZplView view(model);
+    EXPECT_EQ(view.DpiList->currentIndex(), 1);
+    EXPECT_EQ(view.DpiList->count(), 3);
+    const QString before = model.Status();
+    view.DpiList->setCurrentIndex(0);
+    emit view.DpiList->activated(0);
+    EXPECT_EQ(model.DpiIndex(), 0);
+    EXPECT_NE(model.Status(), before);
+    EXPECT_EQ(model.Dpi(), 203);
+}
+
+TEST_F(ImportViewTest, ThePreviewGoesBelowTheCodeWhenTheViewIsNarrow)
+{
+    ImportZplViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
+    ImportZplWindow window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.size(), QSize(1180, 720));
+    EXPECT_EQ(window.minimumSize(), QSize(820, 480));
+    EXPECT_TRUE(window.View().CodeBox->hasFocus());
+    ImportZplView& view = window.View();
+    struct Case {
+        int width;
+        bool narrow;
+    };
+    for (const Case c : {Case{719, true}, Case{720, false}}) {
+        window.setMinimumSize(0, 0);
+        window.resize(c.width, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(view.IsNarrow(), c.narrow) << c.width;
+        const QRect code = view.CodePane->geometry();
+        const QRect preview = view.PreviewPane->geometry();
+        if (c.narrow)
+            EXPECT_GE(preview.top(), code.bottom()) << c.width;
+        else
+            EXPECT_GE(preview.left(), code.right()) << c.width;
+    }
+}
+
+TEST_F(ImportViewTest, EscapeCancelsAndImportAcceptsAValidLabel)
+{
+    ImportZplViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
+    ImportZplWindow window(model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy closed(&model, &ImportZplViewModel::CloseRequested);
+    QTest::keyClick(window.View().CodeBox, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(model.Accepted());
+    window.View().ImportButton->click();
+    EXPECT_TRUE(model.Accepted());
+}
+
+TEST_F(ImportViewTest, ScreenshotsOfTheImportDialog)
+{
+    if (qgetenv("TAREL_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "pictures are taken under Xvfb only";
+    const std::pair<const char*, QByteArray> labels[] = {{"valid", Valid}, {"invalid", Invalid}};
+    for (const auto& [name, code] : labels) {
+        ImportZplViewModel model(QStringLiteral("envio"), code, 203, Parts());
+        ImportZplWindow window(model);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(100);
+        SavePicture(window, QStringLiteral("import-dialog-") + QString::fromLatin1(name));
+    }
+}

@@ -1,0 +1,503 @@
+#include "ViewsApp.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/PrinterStore.h"
+#include "ui/controls/LabelPreview.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
+#include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"
+#include "ui/viewmodels/labelsetup/StandardGalleryViewModel.h"
+#include "ui/views/labelsetup/LabelPropertiesView.h"
+#include "ui/views/labelsetup/NewLabelWizardView.h"
+#include "ui/views/labelsetup/StandardGalleryView.h"
+#include "ui/views/shell/MainViewModelShell.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace TarelBarcode {
+namespace {
+
+using Core::LengthUnit;
+using UI::Localization::AppLanguage;
+using UI::Localization::Texts;
+using UI::ViewModels::LabelPropertiesViewModel;
+using UI::ViewModels::NewLabelWizardViewModel;
+using UI::ViewModels::StandardGalleryViewModel;
+using UI::Views::LabelPropertiesWindow;
+using UI::Views::NewLabelWindow;
+using UI::Views::StandardGalleryWindow;
+
+class SetupScreens : public PrinterStoreScreenTest {
+protected:
+    static Printing::PrinterProfile Network(const QString& name, const QString& host)
+    {
+        Printing::PrinterProfile p;
+        p.Name = name;
+        p.Host = host;
+        return p;
+    }
+
+    static Core::LabelDocument Label()
+    {
+        Core::LabelDocument document;
+        document.Name = QStringLiteral("Shipping");
+        return document;
+    }
+};
+
+TEST_F(SetupScreens, PropertiesShowOneSectionAtATime)
+{
+    LabelPropertiesViewModel vm(Store(), Label());
+    LabelPropertiesWindow window(vm);
+    window.show();
+    auto& view = window.View();
+    EXPECT_EQ(window.size(), QSize(900, 580));
+    EXPECT_EQ(window.minimumSize(), QSize(760, 500));
+    EXPECT_EQ(window.windowTitle(), Texts::Current()["LpTitle"]);
+    ASSERT_EQ(view.Panels.size(), 6);
+    EXPECT_EQ(view.Navigation->count(), 6);
+    for (int section = 0; section < 6; ++section) {
+        view.Navigation->setCurrentRow(section);
+        EXPECT_EQ(vm.SectionIndex(), section);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(view.Panels[i]->isVisible(), i == section) << section << " " << i;
+    }
+    // No printer: the placeholder in the current language.
+    EXPECT_EQ(view.PrinterBox->currentIndex(), -1);
+    EXPECT_EQ(view.PrinterBox->placeholderText(), QStringLiteral("No printer"));
+}
+
+TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
+{
+    LabelPropertiesViewModel vm(Store({Network(QStringLiteral("Dock"), QStringLiteral("10.0.0.5"))}), Label());
+    LabelPropertiesWindow window(vm);
+    window.show();
+    auto& view = window.View();
+    EXPECT_EQ(view.PrinterBox->count(), 1);
+    EXPECT_EQ(view.PrinterBox->itemText(0), QStringLiteral("Dock"));
+
+    struct Bound {
+        const char* name;
+        QDoubleSpinBox* box;
+        double minimum, maximum;
+        int decimals;
+    };
+    const Bound bounds[] = {
+        {"speed", view.Speed, 1, 14, 0},          {"darkness", view.Darkness, 0, 30, 0},
+        {"width", view.WidthField, 1, 10000, 2},  {"margin", view.MarginLeftField, 0, 1e6, 2},
+        {"columns", view.ColumnsField, 1, 20, 0}, {"rows", view.RowsField, 1, 50, 0},
+        {"gap", view.GapField, 0, 1e6, 2},        {"grid", view.GridField, 0.25, 100, 2},
+    };
+    for (const Bound& b : bounds) {
+        EXPECT_EQ(b.box->minimum(), b.minimum) << b.name;
+        EXPECT_EQ(b.box->maximum(), b.maximum) << b.name;
+        EXPECT_EQ(b.box->decimals(), b.decimals) << b.name;
+    }
+    view.WidthField->setValue(0);
+    EXPECT_EQ(vm.LabelWidth(), 1.0);
+    view.WidthField->setValue(20000);
+    EXPECT_EQ(vm.LabelWidth(), 10000.0);
+    EXPECT_EQ(view.MarginLeftField->buttonSymbols(), QAbstractSpinBox::NoButtons);
+
+    // Unticking speed disables the field and keeps its value.
+    vm.SetUseSpeed(true);
+    vm.SetSpeed(6);
+    EXPECT_TRUE(view.Speed->isEnabled());
+    vm.SetUseSpeed(false);
+    EXPECT_FALSE(view.Speed->isEnabled());
+    EXPECT_EQ(view.Speed->value(), 6);
+
+    // Storage: disabled with the box, 16 characters, the label's name as the proposal.
+    EXPECT_FALSE(view.StorageBlock->isEnabled());
+    vm.SetStorageEnabled(true);
+    EXPECT_TRUE(view.StorageBlock->isEnabled());
+    EXPECT_EQ(view.FormatName->maxLength(), 16);
+    EXPECT_EQ(view.FormatName->placeholderText(), QStringLiteral("Shipping"));
+    view.NameBox->clear();
+    QTest::keyClicks(view.NameBox, QStringLiteral("Pallet"));
+    EXPECT_EQ(view.FormatName->placeholderText(), QStringLiteral("Pallet"));
+
+    EXPECT_EQ(view.WidthCaption->text(), QStringLiteral("Width (mm)"));
+    EXPECT_EQ(view.WidthField->singleStep(), vm.Increment());
+    view.UnitBox->setCurrentIndex(2);
+    emit view.UnitBox->activated(2);
+    ASSERT_EQ(vm.Unit(), LengthUnit::Inch);
+    EXPECT_EQ(view.WidthCaption->text(), QStringLiteral("Width (") + vm.UnitSuffix() + QStringLiteral(")"));
+    EXPECT_EQ(view.RadiusCaption->text(),
+              Texts::Current()["LpCornerRadius"] + QStringLiteral(" (") + vm.UnitSuffix() + QStringLiteral(")"));
+    for (QDoubleSpinBox* box : view.LengthFields) {
+        EXPECT_EQ(box->singleStep(), vm.Increment());
+        EXPECT_EQ(box->decimals(), 3);
+    }
+
+    // Orientation and media are one choice each.
+    view.LandscapeButton->click();
+    EXPECT_TRUE(vm.Landscape());
+    EXPECT_FALSE(view.Portrait->isChecked());
+    view.RotatedBox->click();
+    EXPECT_TRUE(vm.Rotated());
+    EXPECT_TRUE(view.LandscapeButton->isChecked());
+    view.Navigation->setCurrentRow(2);
+    EXPECT_FALSE(view.SheetBlock->isVisible());
+    view.Sheet->click();
+    EXPECT_TRUE(vm.IsSheet());
+    EXPECT_FALSE(view.Roll->isChecked());
+    EXPECT_TRUE(view.SheetBlock->isVisible());
+
+    // Style: six swatches, the current one selected; a click chooses another.
+    EXPECT_EQ(view.Swatches->count(), 6);
+    EXPECT_EQ(view.Swatches->currentRow(), 0);
+    EXPECT_EQ(view.Swatches->iconSize(), QSize(38, 28));
+    view.Swatches->setCurrentRow(3);
+    EXPECT_EQ(vm.Background(), QStringLiteral("#EAF6FB"));
+    vm.SetShowGrid(false);
+    EXPECT_FALSE(view.GridField->parentWidget()->isEnabled());
+
+    // The description takes Return as a new line instead of OK.
+    view.Navigation->setCurrentRow(5);
+    view.DescriptionBox->setFocus();
+    QTest::keyClicks(view.DescriptionBox, QStringLiteral("a"));
+    QTest::keyClick(view.DescriptionBox, Qt::Key_Return);
+    QTest::keyClicks(view.DescriptionBox, QStringLiteral("b"));
+    EXPECT_EQ(vm.Description(), QStringLiteral("a\nb"));
+    EXPECT_GE(view.DescriptionBox->minimumHeight(), 90);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(vm.Accepted());
+}
+
+TEST_F(SetupScreens, PropertiesEnterAcceptsAndEscapeCancels)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        LabelPropertiesViewModel vm(Store(), Label());
+        LabelPropertiesWindow window(vm);
+        window.show();
+        window.View().WidthField->setFocus();
+        QTest::keyClick(window.View().WidthField, key);
+        Settle();
+        EXPECT_FALSE(window.isVisible()) << key;
+        EXPECT_EQ(vm.Accepted(), key == Qt::Key_Return) << key;
+    }
+}
+
+TEST_F(SetupScreens, NewLabelWalksItsFiveSteps)
+{
+    NewLabelWizardViewModel vm(Store(), LengthUnit::Millimeter);
+    NewLabelWindow window(vm);
+    window.show();
+    auto& view = window.View();
+    EXPECT_EQ(window.size(), QSize(760, 540));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(view.Counter->text(), QStringLiteral("Step 1 / 5"));
+    EXPECT_FALSE(view.BackButton->isEnabled());
+    EXPECT_TRUE(view.FinishButton->isEnabled());
+    EXPECT_TRUE(view.NoPrinterHint->isVisible());
+    EXPECT_TRUE(HasColour(view.NoPrinterHint, QColor(0xB7, 0x79, 0x1F)));
+    EXPECT_EQ(view.PrinterBox->placeholderText(), QStringLiteral("No printer"));
+
+    view.NextButton->click();
+    EXPECT_EQ(view.Steps->currentIndex(), 1);
+    EXPECT_FALSE(view.SheetBlock->isVisible());
+    EXPECT_FALSE(view.FormatBox->isVisible());
+    view.Sheet->click();
+    EXPECT_TRUE(view.SheetBlock->isVisible());
+    view.Predefined->click();
+    EXPECT_FALSE(view.SheetBlock->isVisible());
+    EXPECT_TRUE(view.FormatBox->isVisible());
+    EXPECT_EQ(view.FormatBox->width(), 260);
+    view.Roll->click();
+
+    // One unit for both lists; the fields' steps follow it.
+    view.PaperUnit->setCurrentIndex(2);
+    emit view.PaperUnit->activated(2);
+    EXPECT_EQ(vm.Unit(), LengthUnit::Inch);
+    EXPECT_EQ(view.SizeUnit->currentIndex(), 2);
+    for (QDoubleSpinBox* box : view.LengthFields) {
+        EXPECT_EQ(box->singleStep(), 0.01);
+        EXPECT_EQ(box->decimals(), 3);
+    }
+    view.SizeUnit->setCurrentIndex(0);
+    emit view.SizeUnit->activated(0);
+    for (QDoubleSpinBox* box : view.LengthFields) {
+        EXPECT_EQ(box->singleStep(), 0.5);
+        EXPECT_EQ(box->decimals(), 2);
+    }
+
+    view.NextButton->click();
+    EXPECT_EQ(view.Counter->text(), QStringLiteral("Step 3 / 5"));
+    EXPECT_TRUE(view.PortraitToggle->isChecked());
+    view.PortraitToggle->click();  // the toggle that is on turns the other on
+    EXPECT_TRUE(vm.Landscape());
+    EXPECT_TRUE(view.LandscapeToggle->isChecked());
+    EXPECT_FALSE(view.PortraitToggle->isChecked());
+    view.PortraitToggle->click();
+    EXPECT_FALSE(vm.Landscape());
+    EXPECT_EQ(view.PortraitToggle->size(), QSize(110, 74));
+    view.RotatedBox->click();
+    EXPECT_TRUE(view.Sketch->IsRotated());
+    view.RotatedBox->click();
+    EXPECT_FALSE(view.Sketch->IsRotated());
+
+    view.NextButton->click();
+    EXPECT_EQ(view.ColumnsField->minimum(), 1);
+    EXPECT_EQ(view.ColumnsField->maximum(), 20);
+    EXPECT_EQ(view.RowsField->maximum(), 50);
+    EXPECT_EQ(view.ColumnsField->decimals(), 0);
+    EXPECT_EQ(view.MarginField->maximum(), 500);
+    // Enter in a field neither advances nor finishes.
+    view.MarginField->setFocus();
+    QTest::keyClick(view.MarginField, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(vm.Step(), 3);
+    EXPECT_TRUE(window.isVisible());
+
+    view.NextButton->click();
+    EXPECT_EQ(view.Counter->text(), QStringLiteral("Step 5 / 5"));
+    EXPECT_FALSE(view.NextButton->isEnabled());
+    ASSERT_EQ(view.Summary.size(), 4);
+    EXPECT_EQ(view.Summary[1]->text(), vm.SummaryLabel());
+    EXPECT_FALSE(view.Summary[1]->text().isEmpty());
+    view.FinishButton->click();
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(vm.Result().has_value());
+}
+
+TEST_F(SetupScreens, NewLabelEscapeCancels)
+{
+    NewLabelWizardViewModel vm(Store({Network(QStringLiteral("Dock"), QStringLiteral("10.0.0.5"))}),
+                               LengthUnit::Millimeter);
+    NewLabelWindow window(vm);
+    window.show();
+    EXPECT_FALSE(window.View().NoPrinterHint->isVisible());
+    QTest::keyClick(window.View().PrinterBox, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(vm.Result().has_value());
+}
+
+std::shared_ptr<UI::ViewModels::StandardItem> ItemOf(const StandardGalleryViewModel& vm, const QString& id)
+{
+    for (const auto& item : vm.Items())
+        if (item->Label().Id == id) return item;
+    return nullptr;
+}
+
+TEST_F(SetupScreens, GalleryShowsTheChosenSizeAndItsFit)
+{
+    StandardGalleryViewModel vm;
+    StandardGalleryWindow window(vm);
+    window.show();
+    Settle();
+    auto& view = window.View();
+    EXPECT_EQ(window.size(), QSize(1100, 700));
+    EXPECT_EQ(window.minimumSize(), QSize(860, 520));
+    EXPECT_EQ(view.Categories->parentWidget()->width(), 180);
+    EXPECT_EQ(view.Sizes->parentWidget()->width(), 260);
+    EXPECT_EQ(view.Sizes->count(), static_cast<int>(vm.Items().size()));
+    EXPECT_EQ(view.Sizes->currentRow(), 0);
+
+    // A roll size in inches: width and height only.
+    EXPECT_TRUE(view.Details->isVisible());
+    EXPECT_EQ(view.UnitLabels.value(0)->text(), QStringLiteral("in"));
+    for (QWidget* w : view.SheetRows) EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(view.Status->isVisible());
+    EXPECT_EQ(view.WidthField->singleStep(), 0.125);
+    EXPECT_EQ(view.ColumnsField->maximum(), 50);
+    EXPECT_EQ(view.RowsField->maximum(), 100);
+    EXPECT_EQ(view.GapField->singleStep(), 0.0625);
+
+    vm.SetSelectedItem(ItemOf(vm, QStringLiteral("letter-30")));
+    Settle();
+    for (QWidget* w : view.SheetRows) EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(view.Status->isVisible());
+    EXPECT_FALSE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("bad")));
+    view.WidthField->setValue(2.8);
+    EXPECT_FALSE(vm.SheetFits());
+    EXPECT_TRUE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("bad")));
+    EXPECT_TRUE(HasColour(view.Status, QColor(0xD6, 0x45, 0x45)));
+    EXPECT_FALSE(view.CreateButton->isEnabled());
+    // Enter on a list does nothing while Create is disabled.
+    view.Sizes->setFocus();
+    QTest::keyClick(view.Sizes, Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(window.isVisible());
+    view.ColumnsField->setValue(2);
+    EXPECT_TRUE(vm.SheetFits());
+    EXPECT_FALSE(HasColour(view.Status, QColor(0xD6, 0x45, 0x45)));
+
+    // A size in millimetres says so after its fields.
+    view.Categories->setCurrentRow(1);
+    Settle();
+    EXPECT_EQ(view.Sizes->count(), static_cast<int>(vm.Items().size()));
+
+    vm.SetSelectedItem(nullptr);
+    Settle();
+    EXPECT_FALSE(view.Details->isVisible());
+
+    vm.SetSelectedItem(vm.Items().front());
+    Settle();
+    QTest::keyClick(view.Sizes, Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(vm.Accepted());
+}
+
+TEST_F(SetupScreens, GalleryMillimetreSizesAndEscape)
+{
+    StandardGalleryViewModel vm;
+    StandardGalleryWindow window(vm);
+    window.show();
+    Settle();
+    auto& view = window.View();
+    for (const auto& item : vm.Items())
+        if (vm.SetSelectedItem(item), vm.UnitText() == u"mm") break;
+    ASSERT_EQ(vm.UnitText(), QStringLiteral("mm"));
+    EXPECT_EQ(view.UnitLabels.value(1)->text(), QStringLiteral("mm"));
+    EXPECT_EQ(view.WidthField->singleStep(), 0.125);
+    QTest::keyClick(view.Sizes, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(vm.Accepted());
+}
+
+// Under xvfb-run every step, section and the gallery are drawn by a real X server and kept as
+// pictures in the build's artefacts folder.
+class SetupScreenshots : public SetupScreens {
+protected:
+    static void Shoot(QWidget& widget, const QString& name) { SavePicture(widget, QStringLiteral("setup-") + name); }
+};
+
+TEST_F(SetupScreenshots, EveryStepSectionAndTheGallery)
+{
+    Texts::Current().Use(AppLanguage::Spanish);
+    auto& store = Store({Network(QStringLiteral("Almacén muelle 2"), QStringLiteral("10.0.0.5"))});
+    {
+        NewLabelWizardViewModel vm(store, LengthUnit::Millimeter);
+        NewLabelWindow window(vm);
+        window.show();
+        vm.SetPrinterIndex(0);
+        Shoot(window, QStringLiteral("new-1-printer"));
+        vm.Next();
+        vm.SetIsSheet(true);
+        Shoot(window, QStringLiteral("new-2-paper"));
+        vm.Next();
+        Shoot(window, QStringLiteral("new-3-orientation"));
+        vm.Next();
+        vm.SetColumns(2);
+        Shoot(window, QStringLiteral("new-4-size"));
+        vm.Next();
+        Shoot(window, QStringLiteral("new-5-summary"));
+    }
+    {
+        Core::LabelDocument label = Label();
+        label.Description = QStringLiteral("Etiqueta de envío para la zona de carga");
+        LabelPropertiesViewModel vm(store, label);
+        LabelPropertiesWindow window(vm);
+        window.show();
+        const char* names[] = {"printer", "dimensions", "paper", "formats", "style", "info"};
+        for (int i = 0; i < 6; ++i) {
+            vm.SetSectionIndex(i);
+            if (i == 2) vm.SetIsSheet(true);
+            Shoot(window, QStringLiteral("properties-%1-%2").arg(i + 1).arg(QString::fromLatin1(names[i])));
+        }
+    }
+    {
+        StandardGalleryViewModel vm;
+        StandardGalleryWindow window(vm);
+        window.show();
+        Shoot(window, QStringLiteral("gallery-roll"));
+        vm.SetSelectedItem(ItemOf(vm, QStringLiteral("letter-30")));
+        Shoot(window, QStringLiteral("gallery-sheet"));
+        vm.SetLabelWidth(2.8);
+        Shoot(window, QStringLiteral("gallery-sheet-does-not-fit"));
+    }
+    Texts::Current().Use(AppLanguage::English);
+}
+
+}  // namespace
+}  // namespace TarelBarcode
+
+namespace TarelBarcode {
+namespace {
+
+template <class Window>
+Window* OpenWindow()
+{
+    Window* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) found = window;
+            return found != nullptr;
+        },
+        5000);
+    return found;
+}
+
+// Answers every question with its second button ("Don't save" when changes would be lost).
+class SecondButton : public QuestionDialogs {
+public:
+    QCoro::Task<int> AskAsync(QString, QString, QStringList) override { co_return 1; }
+    QCoro::Task<> ShowScreenAsync(UI::Views::ScreenRequest screen) override
+    {
+        co_await UI::Views::ShowScreenWindowAsync(std::move(screen));
+    }
+};
+
+TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
+{
+    UI::Services::AppSettings settings;
+    UI::ViewModels::MainViewModelParts parts;
+    parts.SettingsPath = dir_.filePath(QStringLiteral("shell-settings.json"));
+    UI::Views::MainViewModelShell shell(settings, std::move(parts));
+    SecondButton answers;
+    shell.SetDialogs(&answers);
+    UI::ViewModels::MainViewModel& main = shell.ViewModel();
+
+    // The wizard: a 60 mm wide label.
+    main.NewCommand()->Execute();
+    NewLabelWindow* wizard = OpenWindow<NewLabelWindow>();
+    ASSERT_TRUE(wizard);
+    wizard->View().Model().SetLabelWidth(60);
+    wizard->View().FinishButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.NewCommand()->IsRunning(); }, 5000));
+    EXPECT_EQ(main.Document().Setup.Width, 60000);
+
+    // The properties: OK writes a new height; closing by the title bar writes nothing.
+    main.LabelPropertiesCommand()->Execute();
+    LabelPropertiesWindow* properties = OpenWindow<LabelPropertiesWindow>();
+    ASSERT_TRUE(properties);
+    properties->View().Model().SetLabelHeight(40);
+    properties->View().OkButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.LabelPropertiesCommand()->IsRunning(); }, 5000));
+    EXPECT_EQ(main.Document().Setup.Height, 40000);
+    main.LabelPropertiesCommand()->Execute();
+    properties = OpenWindow<LabelPropertiesWindow>();
+    ASSERT_TRUE(properties);
+    properties->View().Model().SetLabelHeight(70);
+    properties->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.LabelPropertiesCommand()->IsRunning(); }, 5000));
+    EXPECT_EQ(main.Document().Setup.Height, 40000);
+
+    // The gallery: the chosen size becomes the label.
+    main.NewFromStandardCommand()->Execute();
+    StandardGalleryWindow* gallery = OpenWindow<StandardGalleryWindow>();
+    ASSERT_TRUE(gallery);
+    gallery->View().CreateButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.NewFromStandardCommand()->IsRunning(); }, 5000));
+    EXPECT_EQ(main.Document().Setup.Width, 101600);  // 4 in
+}
+
+}  // namespace
+}  // namespace TarelBarcode

@@ -1,0 +1,277 @@
+#include "MainViewFixture.h"
+
+#include "core/model/TlabSerializer.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/controls/DesignSurface.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/views/mainview/Backstage.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using TarelBarcode::Testing::ScriptedDialogs;
+using TarelBarcode::UI::Services::PrintHistoryEntry;
+using TarelBarcode::UI::Services::PrintOutcome;
+using TarelBarcode::UI::Styles::HasStyleClass;
+using TarelBarcode::UI::ViewModels::MainViewModel;
+using TarelBarcode::UI::Views::BackstageView;
+
+class MainViewBackstage : public MainViewFixture {
+protected:
+    BackstageView& Backstage() { return *view->Backstage(); }
+    // The menu entries that carry the highlight while their page is shown.
+    QStringList Highlighted()
+    {
+        QStringList names;
+        for (auto* button : Backstage().findChildren<QPushButton*>())
+            if (HasStyleClass(button, QStringLiteral("active"))) names << button->objectName();
+        return names;
+    }
+};
+
+// The page shown and the highlighted menu entry follow the view model's page, whether the page
+// was chosen in the menu or by a command; action entries are never highlighted.
+TEST_F(MainViewBackstage, ThePageAndTheHighlightFollowTheBackstagePage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BackstageView&, MainViewModel&)> choose;
+        BackstageView::Page page;
+        const char* entry;
+    };
+    auto click = [](const char* entry) {
+        return [entry](BackstageView& backstage, MainViewModel&) {
+            auto* button = qobject_cast<QPushButton*>(backstage.MenuEntry(QString::fromLatin1(entry)));
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+    };
+    const Case cases[] = {
+        {"the File tab, chosen by the user", nullptr, BackstageView::Home, "MenuHome"},
+        {"the Options entry", click("Options"), BackstageView::Options, "MenuOptions"},
+        {"the History entry", click("History"), BackstageView::History, "MenuHistory"},
+        {"the Home entry", click("Home"), BackstageView::Home, "MenuHome"},
+        {"the print page from its command", [](BackstageView&, MainViewModel& m) { m.SetBackstagePage(2); },
+         BackstageView::Print, "MenuPrint"},
+        {"closing and opening again",
+         [](BackstageView&, MainViewModel& m) {
+             m.CloseBackstage();
+             m.SetRibbonIndex(0);
+         },
+         BackstageView::Home, "MenuHome"},
+    };
+    Show();
+    EXPECT_FALSE(Backstage().isVisible());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.choose) {
+            c.choose(Backstage(), vm());
+        } else {
+            QTabBar* bar = view->Ribbon()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        }
+        Pump();
+        EXPECT_EQ(vm().RibbonIndex(), 0);
+        EXPECT_TRUE(Backstage().isVisible());
+        EXPECT_EQ(Backstage().Pages()->currentIndex(), c.page);
+        EXPECT_TRUE(Backstage().PageWidget(c.page)->isVisible());
+        EXPECT_EQ(Highlighted(), QStringList{QString::fromLatin1(c.entry)});
+    }
+    // The backstage lies over the whole view, ribbon and status bar included.
+    EXPECT_EQ(Backstage().geometry(), view->rect());
+    // The back button returns to Home, not to the tab chosen before File.
+    vm().SetRibbonIndex(3);
+    vm().SetRibbonIndex(0);
+    Pump();
+    QTest::mouseClick(qobject_cast<QPushButton*>(Backstage().findChild<QWidget*>(QStringLiteral("MenuBack"))),
+                      Qt::LeftButton);
+    Pump();
+    EXPECT_FALSE(Backstage().isVisible());
+    EXPECT_EQ(vm().RibbonIndex(), 1);
+    EXPECT_EQ(view->Ribbon()->currentIndex(), 1);
+}
+
+// Without recent files the hint shows; each recent file is a row with its name, its folder
+// (shortened to fit) and the path as tip, and a click on the row opens that file.
+TEST_F(MainViewBackstage, RecentRowsShowTheirFileAndOpenIt)
+{
+    Show();
+    vm().SetRibbonIndex(0);
+    Pump();
+    auto* none = Find<QLabel>(QStringLiteral("BackstageNoRecent"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_TRUE(Backstage().findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^Recent:"))).isEmpty());
+
+    QTemporaryDir dir;
+    const QString deep =
+        dir.filePath(QStringLiteral("almacen-central/etiquetas-de-envio-para-clientes-del-norte/2026"));
+    QDir().mkpath(deep);
+    auto label = SampleLabel();
+    label.Name = QStringLiteral("Pedido");
+    const QString pedido = deep + QStringLiteral("/Pedido.tlab");
+    const QString caja = dir.filePath(QStringLiteral("Caja.tlab"));
+    for (const QString& path : {pedido, caja}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(TarelBarcode::Core::TlabSerializer::Serialize(label));
+    }
+    model.settingsStore.RecentFiles = {pedido, dir.filePath(QStringLiteral("gone.tlab")), caja};
+    vm().CloseBackstage();
+    vm().SetRibbonIndex(0);  // opening the backstage reads the list again
+    Pump();
+    EXPECT_FALSE(none->isVisible());
+    struct Case {
+        QString path;
+        QString name;
+        QString folder;
+    };
+    const Case cases[] = {{pedido, QStringLiteral("Pedido"), deep}, {caja, QStringLiteral("Caja"), dir.path()}};
+    const auto rows = Backstage().findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^Recent:")));
+    ASSERT_EQ(rows.size(), 2);  // the missing file is left out
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto* row = Backstage().findChild<QPushButton*>(QStringLiteral("Recent:") + c.path);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->isVisible());
+        EXPECT_EQ(row->toolTip(), c.path);
+        QStringList texts;
+        for (auto* l : row->findChildren<QLabel*>()) texts << l->text();
+        EXPECT_TRUE(texts.contains(c.name)) << texts.join(QLatin1Char('|')).toStdString();
+        auto* folder = row->findChild<QLabel*>(QStringLiteral("RecentFolder"));
+        ASSERT_NE(folder, nullptr);
+        EXPECT_LE(folder->fontMetrics().horizontalAdvance(folder->text()), 280);
+        if (folder->fontMetrics().horizontalAdvance(c.folder) > 280)
+            EXPECT_TRUE(folder->text().endsWith(QChar(0x2026))) << folder->text().toStdString();
+        else
+            EXPECT_EQ(folder->text(), c.folder);
+    }
+
+    ScriptedDialogs dialogs;
+    vm().SetDialogs(&dialogs);
+    QTest::mouseClick(Backstage().findChild<QPushButton*>(QStringLiteral("Recent:") + pedido), Qt::LeftButton);
+    Pump();
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.Kinds().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(vm().Document().Name, QStringLiteral("Pedido"));
+    EXPECT_FALSE(vm().IsBackstageOpen());
+    vm().SetDialogs(nullptr);
+}
+
+// Escape closes the backstage and selects Home wherever the focus is, unless the focused control
+// uses the key itself; on the print page it also finishes that page.
+TEST_F(MainViewBackstage, EscapeClosesTheBackstageFromWhereverTheFocusIs)
+{
+    struct Case {
+        const char* name;
+        int page;
+        std::function<QWidget*(BackstageView&)> focus;  // none: where it was when the backstage opened
+    };
+    const Case cases[] = {
+        {"focus left on the design surface", 0, nullptr},
+        {"the back button", 0, [](BackstageView& b) { return b.findChild<QWidget*>("MenuBack"); }},
+        {"a menu entry", 0, [](BackstageView& b) { return b.MenuEntry(QStringLiteral("Open")); }},
+        {"the skin list of the options", 1,
+         [](BackstageView& b) { return static_cast<QWidget*>(b.findChild<QComboBox*>("OptSkin")); }},
+        {"the history search box", 3,
+         [](BackstageView& b) { return static_cast<QWidget*>(b.findChild<QLineEdit*>("HistorySearch")); }},
+        {"the print page", 2, nullptr},
+    };
+    ASSERT_TRUE(ShowActive());
+    auto& v = *view;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().SetRibbonIndex(2);
+        v.Surface()->setFocus();
+        Pump();
+        OpenBackstage(c.page);
+        ASSERT_TRUE(Backstage().isVisible());
+        if (c.focus) {
+            QWidget* target = c.focus(Backstage());
+            ASSERT_NE(target, nullptr);
+            target->setFocus();
+            Pump();
+        }
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Escape);
+        Pump();
+        EXPECT_FALSE(vm().IsBackstageOpen());
+        EXPECT_EQ(vm().RibbonIndex(), 1);
+        EXPECT_FALSE(Backstage().isVisible());
+        // The keys go back to the label.
+        EXPECT_EQ(QApplication::focusWidget(), v.Surface());
+    }
+    // An open list of the options takes Escape for itself: only the list closes.
+    OpenBackstage(1);
+    auto* skins = Backstage().findChild<QComboBox*>(QStringLiteral("OptSkin"));
+    skins->setFocus();
+    skins->showPopup();
+    Pump();
+    ASSERT_TRUE(skins->view()->isVisible());
+    QTest::keyClick(skins->view(), Qt::Key_Escape);
+    Pump();
+    EXPECT_TRUE(vm().IsBackstageOpen());
+    vm().CloseBackstage();
+}
+
+// A history row's badge is green for a job that went well and orange for a problem; details
+// show in a second line only when there are some; an empty history says so.
+TEST_F(MainViewBackstage, HistoryRowsShowTheirOutcomeInTheBadgeColour)
+{
+    const PrintHistoryEntry fine = CompletedJob();
+    PrintHistoryEntry stopped = fine;
+    stopped.Label = QStringLiteral("Lote 42");
+    stopped.Outcome = PrintOutcome::NoAnswer;
+    stopped.Printed = 3;
+    PrintHistoryEntry noted = fine;
+    noted.Label = QStringLiteral("Caja");
+    noted.Notes = QStringLiteral("Paper low");
+    struct Case {
+        const char* name;
+        PrintHistoryEntry entry;
+        QColor badge;
+        bool details;
+    };
+    const Case cases[] = {
+        {"completed", fine, QColor(0xDC, 0xFC, 0xE7), false},
+        {"no answer", stopped, QColor(0xFF, 0xED, 0xD5), false},
+        {"completed with notes", noted, QColor(0xFF, 0xED, 0xD5), true},
+    };
+    Show();
+    OpenBackstage(3);
+    auto* empty = Find<QLabel>(QStringLiteral("HistoryEmpty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_TRUE(Backstage().findChildren<QFrame*>(QStringLiteral("HistoryRow")).isEmpty());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.history = {c.entry};
+        vm().SetBackstagePage(0);
+        vm().SetBackstagePage(3);  // the page loads the history each time it is shown
+        Pump();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows shown before
+        EXPECT_FALSE(empty->isVisible());
+        const auto rows = Backstage().findChildren<QFrame*>(QStringLiteral("HistoryRow"));
+        ASSERT_EQ(rows.size(), 1);
+        auto* badge = rows[0]->findChild<QLabel*>(QStringLiteral("HistoryBadge"));
+        ASSERT_NE(badge, nullptr);
+        ASSERT_TRUE(badge->isVisible());
+        // Above the text, inside the padding, away from the rounded ends.
+        const QImage picture = badge->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, 1), c.badge);
+        EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("HistoryDetails")) != nullptr, c.details);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,631 @@
+#include "ViewsApp.h"
+
+#include "app/localization/Texts.h"
+#include "core/model/LabelObjects.h"
+#include "core/model/TlabSerializer.h"
+#include "core/model/Variables.h"
+#include "data/access/DataAccess.h"
+#include "support/LoopbackPrinter.h"
+#include "ui/controls/OptionalDecimalBox.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/print/PrintView.h"
+#include "ui/views/print/PrintViewParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace TarelBarcode {
+namespace {
+
+using namespace Core;
+using Data::DataAccess;
+using UI::Controls::OptionalDecimalBox;
+using UI::Localization::AppLanguage;
+using UI::Localization::Texts;
+using UI::ViewModels::PrintViewModel;
+using UI::ViewModels::RecordRow;
+using UI::Views::PrintView;
+namespace Parts = UI::Views::PrintParts;
+
+TEST(PrintViewScrolling, RangeOfTheSidewaysBar)
+{
+    struct Case {
+        const char* name;
+        double listWidth, recordsWidth;
+        int maximum, viewport, largeChange;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"columns narrower than the viewport", 600, 400, 0, 534, 427, false},
+        {"exactly the viewport", 566, 500, 0, 500, 400, false},
+        {"wider than the viewport", 566, 800, 300, 500, 400, true},
+        {"a list narrower than its margins", 40, 200, 200, 0, 60, true},
+        {"no columns", 600, 0, 0, 534, 427, false},
+    };
+    for (const Case& c : cases) {
+        const Parts::HorizontalRange range = Parts::HorizontalScrollRange(c.listWidth, c.recordsWidth);
+        EXPECT_EQ(range.Maximum, c.maximum) << c.name;
+        EXPECT_EQ(range.Viewport, c.viewport) << c.name;
+        EXPECT_EQ(range.SmallChange, 30) << c.name;
+        EXPECT_EQ(range.LargeChange, c.largeChange) << c.name;
+        EXPECT_EQ(range.Visible, c.visible) << c.name;
+    }
+}
+
+TEST(PrintViewScrolling, WheelOverTheTable)
+{
+    struct Case {
+        const char* name;
+        double current, maximum, horizontal, vertical;
+        bool shift;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"plain turn scrolls the list", 0, 300, 0, -1, false, std::nullopt},
+        {"shift and a turn back moves on", 0, 300, 0, -1, true, 60},
+        {"shift and a turn forward moves back", 100, 300, 0, 1, true, 40},
+        {"shift stops at the start", 30, 300, 0, 1, true, 0},
+        {"horizontal -2 moves 120 on", 0, 300, -2, 0, false, 120},
+        {"horizontal stops at the maximum", 250, 300, -2, 0, false, 300},
+        {"horizontal wins over vertical", 100, 300, 1, -3, true, 40},
+        {"everything fits: shift scrolls the list", 0, 0, 0, -1, true, std::nullopt},
+        {"everything fits: horizontal does nothing here", 0, 0, -2, 0, false, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parts::WheelShift(c.current, c.maximum, c.horizontal, c.vertical, c.shift), c.expected) << c.name;
+}
+
+TEST(PrintViewScrolling, ShiftPlacesItsChild)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        int childWidth;
+        double offset;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"no offset", {200, 20}, 500, 0, {0, 0, 500, 20}},
+        {"slid left", {200, 20}, 500, 120, {-120, 0, 500, 20}},
+        {"negative acts as zero", {200, 20}, 500, -40, {0, 0, 500, 20}},
+        {"narrow child takes the width", {200, 20}, 80, 0, {0, 0, 200, 20}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parts::HorizontalShift::ChildGeometry(c.size, c.childWidth, c.offset), c.expected) << c.name;
+
+    ViewsApp();
+    Parts::HorizontalShift shift;
+    auto* child = new QWidget;
+    child->setMinimumWidth(400);
+    shift.SetChild(child);
+    shift.resize(150, 24);
+    shift.SetOffset(90);
+    EXPECT_EQ(child->geometry(), QRect(-90, 0, std::max(400, child->sizeHint().width()), 24));
+}
+
+TEST(PrintViewNumbers, GapAndMarginShowOneOrTwoDecimals)
+{
+    ViewsApp();
+    struct Case {
+        const char* name;
+        const char* value;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"whole", "3", QStringLiteral("3.0")},
+        {"one decimal", "2.5", QStringLiteral("2.5")},
+        {"two decimals", "2.25", QStringLiteral("2.25")},
+        {"more are rounded for showing", "2.125", QStringLiteral("2.13")},
+    };
+    OptionalDecimalBox box;
+    box.SetRange(Decimal(0), Decimal(100));
+    box.SetFormat(QStringLiteral("0.0#"));
+    for (const Case& c : cases) {
+        box.SetValue(Decimal::Parse(QString::fromLatin1(c.value)));
+        EXPECT_EQ(box.text(), c.shown) << c.name;
+    }
+    box.SetFormat(QStringLiteral("0"));
+    box.SetValue(Decimal(7));
+    EXPECT_EQ(box.text(), QStringLiteral("7"));
+}
+
+class PrintViewTest : public EnglishScreenTest {
+protected:
+    void TearDown() override
+    {
+        view_.reset();
+        pages_.clear();
+        EnglishScreenTest::TearDown();
+    }
+
+    static LabelDocument Label()
+    {
+        LabelDocument document;
+        document.Name = QStringLiteral("Envio");
+        auto text = std::make_unique<TextObject>();
+        text->Name = QStringLiteral("Titulo");
+        text->X = 2000;
+        text->Y = 2000;
+        text->Source = ValueSource::Fixed(QStringLiteral("Hola"));
+        document.Objects.emplace_back(std::move(text));
+        return document;
+    }
+
+    // A label whose text prints the field "nombre" of a CSV file.
+    LabelDocument CsvLabel(const QByteArray& rows)
+    {
+        const QString path = dir_.filePath(QStringLiteral("rows.csv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rows);
+        file.close();
+        LabelDocument document = Label();
+        auto field = std::make_unique<DatabaseFieldVariable>();
+        field->Name = QStringLiteral("Nombre");
+        field->FieldName = QStringLiteral("nombre");
+        document.Variables.emplace_back(std::move(field));
+        static_cast<TextObject&>(*document.Objects.front()).Source = ValueSource::Variable(QStringLiteral("Nombre"));
+        DataSourceBinding binding;
+        binding.Provider = DataProviderKind::Csv;
+        binding.Connection->FilePath = path;
+        binding.Connection->Delimiter = QStringLiteral(";");
+        binding.CopiesMode = DataCopiesMode::Fixed;
+        binding.Copies = 1;
+        document.DataSource = binding;
+        return document;
+    }
+
+    static void AddPrompt(LabelDocument& document)
+    {
+        auto lot = std::make_unique<KeyboardInputVariable>();
+        lot->Name = QStringLiteral("Lote");
+        lot->PromptText = QStringLiteral("Lot number");
+        lot->PromptAtPrint = true;
+        document.Variables.emplace_back(std::move(lot));
+    }
+
+    static Printing::PrinterProfile Printer(int port, const QString& language = QStringLiteral("tspl"))
+    {
+        Printing::PrinterProfile profile;
+        profile.Name = QStringLiteral("Mostrador");
+        profile.LanguageId = language;
+        profile.Connection = Printing::ConnectionKind::Network;
+        profile.Host = QStringLiteral("127.0.0.1");
+        profile.Port = port;
+        profile.TimeoutSeconds = 3;
+        return profile;
+    }
+
+    // The page over the document, built and rebuilt as the host does, shown in a view.
+    PrintViewModel& Open(LabelDocument& document, std::vector<Printing::PrinterProfile> profiles = {})
+    {
+        const Printing::PrinterProfile* selected = profiles.empty() ? nullptr : &profiles.front();
+        pages_.push_back(std::make_unique<PrintViewModel>(document, profiles, selected, nullptr, &data_));
+        PrintViewModel& page = *pages_.back();
+        page.Rebuild();
+        if (!view_) {
+            view_ = std::make_unique<QWidget>();
+            auto* layout = new QVBoxLayout(view_.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            printView_ = new PrintView;
+            layout->addWidget(printView_);
+            view_->resize(1280, 760);
+        }
+        printView_->SetContext(&page);
+        view_->show();
+        Settle();
+        return page;
+    }
+
+    static void WaitForRecords(const PrintViewModel& page)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.RecordsLoaded() && !page.IsLoadingRecords(); }, 10000));
+        Settle();
+    }
+
+    template <class T = QWidget>
+    T* Part(const char* name) const
+    {
+        return qobject_cast<T*>(printView_->Part(QString::fromLatin1(name)));
+    }
+    bool Shown(const char* name) const
+    {
+        QWidget* part = Part(name);
+        return part && part->isVisibleTo(printView_);
+    }
+    // A wheel turn over the middle of the records' rows.
+    void Wheel(QPoint angle, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget* target = Part<QListView>("RecordList")->viewport();
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(target, &event);
+        Settle();
+    }
+
+    DataAccess data_{nullptr, {}};
+    std::vector<std::unique_ptr<PrintViewModel>> pages_;
+    std::unique_ptr<QWidget> view_;
+    PrintView* printView_ = nullptr;
+};
+
+TEST_F(PrintViewTest, RegionsFollowTheLabel)
+{
+    struct Case {
+        const char* name;
+        bool data, prompts;
+    };
+    const Case cases[] = {
+        {"plain label", false, false},
+        {"data source", true, false},
+        {"prompts", false, true},
+        {"both", true, true},
+    };
+    for (const Case& c : cases) {
+        LabelDocument document = c.data ? CsvLabel("codigo;nombre\n1;Ana\n") : Label();
+        if (c.prompts) AddPrompt(document);
+        Open(document);
+        EXPECT_EQ(Shown("RecordsPane"), c.data) << c.name;
+        EXPECT_EQ(Shown("RecordsSplitter"), c.data) << c.name;
+        EXPECT_EQ(Shown("PromptsPane"), c.prompts) << c.name;
+        EXPECT_EQ(Shown("PromptsSplitter"), c.prompts) << c.name;
+        // Whatever is hidden, the preview and the settings fill their columns.
+        EXPECT_TRUE(Shown("PreviewTabs")) << c.name;
+        EXPECT_GT(Part("PreviewTabs")->height(), c.data ? 150 : 450) << c.name;
+        EXPECT_GT(Part("SettingsPane")->height(), c.prompts ? 250 : 500) << c.name;
+        if (c.prompts) {
+            EXPECT_EQ(Part("PromptList")->findChildren<QLineEdit*>().size(), 1) << c.name;
+        }
+        printView_->SetContext(nullptr);
+        pages_.clear();
+        Settle();
+    }
+}
+
+TEST_F(PrintViewTest, AnotherViewModelGetsAPageOfItsOwnAndTheOldOneIsLetGo)
+{
+    LabelDocument first = Label();
+    LabelDocument second = Label();
+    PrintViewModel& a = Open(first);
+    QPointer<QWidget> oldButton = Part("PrintButton");
+    ASSERT_TRUE(oldButton);
+    PrintViewModel& b = Open(second);
+    Settle();
+    EXPECT_EQ(printView_->Context(), &b);
+    EXPECT_TRUE(oldButton.isNull());
+    // The page left behind no longer answers to its view model.
+    a.SetCopies(Decimal(5));
+    EXPECT_EQ(Part<OptionalDecimalBox>("CopiesBox")->CurrentValue(), Decimal(1));
+    b.SetCopies(Decimal(3));
+    EXPECT_EQ(Part<OptionalDecimalBox>("CopiesBox")->CurrentValue(), Decimal(3));
+
+    // A view model that goes away while followed takes its page with it.
+    pages_.back().reset();
+    EXPECT_EQ(printView_->Context(), nullptr);
+    EXPECT_EQ(printView_->Part(QStringLiteral("PrintButton")), nullptr);
+}
+
+TEST_F(PrintViewTest, CtrlPPrintsFromAnywhereOnThePage)
+{
+    Testing::LoopbackPrinter printer;
+    LabelDocument document = Label();
+    AddPrompt(document);
+    PrintViewModel& page = Open(document, {Printer(printer.Port())});
+    // The window's own Ctrl+P must not take the key from the page.
+    int windowPrints = 0;
+    auto* windowKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), view_.get());
+    windowKey->setContext(Qt::WindowShortcut);
+    QObject::connect(windowKey, &QShortcut::activated, [&windowPrints] { ++windowPrints; });
+
+    struct Case {
+        const char* name;
+        QWidget* target;
+    };
+    const Case cases[] = {
+        {"a prompt's box", Part("PromptList")->findChild<QLineEdit*>()},
+        {"the copies box", Part("CopiesBox")},
+        {"the page itself", printView_},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.target, nullptr) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.PrintCommand()->CanExecute(); }, 10000)) << c.name;
+        const QByteArray expected = page.SendBytes();
+        ASSERT_FALSE(expected.isEmpty()) << c.name;
+        c.target->setFocus();
+        QTest::keyClick(c.target, Qt::Key_P, Qt::ControlModifier);
+        const std::optional<QByteArray> sent = printer.NextJob();
+        ASSERT_TRUE(sent.has_value()) << c.name;
+        EXPECT_EQ(*sent, expected) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.PrintCommand()->IsRunning(); }, 10000)) << c.name;
+    }
+    EXPECT_EQ(windowPrints, 0);
+    EXPECT_EQ(printer.Connections(), 3);
+}
+
+TEST_F(PrintViewTest, CtrlPDoesNothingWhilePrintCannotRun)
+{
+    LabelDocument document = Label();
+    PrintViewModel& page = Open(document);  // no printer
+    ASSERT_FALSE(page.PrintCommand()->CanExecute());
+    EXPECT_TRUE(Shown("NoPrinters"));
+    EXPECT_FALSE(Shown("PrinterChoice"));
+    EXPECT_TRUE(Shown("ManagePrinters"));
+    EXPECT_FALSE(Part("PrintButton")->isEnabled());
+    QTest::keyClick(Part("CopiesBox"), Qt::Key_P, Qt::ControlModifier);
+    Settle();
+    EXPECT_FALSE(page.PrintCommand()->IsRunning());
+    EXPECT_TRUE(page.Status().isEmpty());
+}
+
+TEST_F(PrintViewTest, EnterInTheScanBoxMarksTheRecordAndEnterInTheSearchDoesNot)
+{
+    LabelDocument document = CsvLabel("codigo;nombre\n001;Ana\n002;Beto\n003;Carla\n");
+    PrintViewModel& page = Open(document);
+    WaitForRecords(page);
+    ASSERT_EQ(page.Records().size(), 3);
+    EXPECT_EQ(Part<QListView>("RecordList")->model()->rowCount(), 3);
+
+    auto* search = Part<QLineEdit>("RecordSearch");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("002"));
+    QTest::keyClick(search, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(page.RecordSearch(), QStringLiteral("002"));
+    for (const RecordRow* row : page.LoadedRecords()) EXPECT_FALSE(row->IsSelected());
+    search->clear();
+    page.SetRecordSearch(QString());
+
+    auto* scan = Part<QLineEdit>("ScanText");
+    scan->setFocus();
+    QTest::keyClicks(scan, QStringLiteral(" 003 "));
+    QTest::keyClick(scan, Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(scan->text().isEmpty());
+    EXPECT_FALSE(page.LoadedRecords()[0]->IsSelected());
+    EXPECT_FALSE(page.LoadedRecords()[1]->IsSelected());
+    EXPECT_TRUE(page.LoadedRecords()[2]->IsSelected());
+    EXPECT_EQ(search->text(), QStringLiteral("003"));
+    EXPECT_EQ(Part<QLabel>("RecordsStatus")->text(), page.RecordsStatus());
+    EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::Checked);
+}
+
+TEST_F(PrintViewTest, ARowMarksFromItsCheckColumnAndPreviewsFromTheRest)
+{
+    LabelDocument document = CsvLabel("codigo;nombre\n001;Ana\n002;Beto\n003;Carla\n");
+    PrintViewModel& page = Open(document);
+    WaitForRecords(page);
+    auto* list = Part<QListView>("RecordList");
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    ASSERT_FALSE(first.isEmpty());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, Parts::RecordRowDelegate::CheckRect(first).center());
+    Settle();
+    EXPECT_TRUE(page.LoadedRecords()[0]->IsSelected());
+    EXPECT_EQ(page.CurrentRecord(), nullptr);
+    EXPECT_FALSE(page.LabelsToPrintText().isEmpty());
+    EXPECT_EQ(Part<QLabel>("LabelsToPrint")->text(), page.LabelsToPrintText());
+    EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::PartiallyChecked);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(second.left() + 200, second.center().y()));
+    Settle();
+    EXPECT_EQ(page.CurrentRecord(), page.LoadedRecords()[1]);
+    EXPECT_FALSE(page.LoadedRecords()[1]->IsSelected());
+    EXPECT_EQ(Part<QLabel>("PreviewCaption")->text(), page.PreviewCaption());
+
+    // The mark-all box clears a partial selection, then marks every shown row.
+    Part<QCheckBox>("MarkAllVisible")->click();
+    Settle();
+    for (const RecordRow* row : page.LoadedRecords()) EXPECT_FALSE(row->IsSelected());
+    Part<QCheckBox>("MarkAllVisible")->click();
+    Settle();
+    for (const RecordRow* row : page.LoadedRecords()) EXPECT_TRUE(row->IsSelected());
+}
+
+class PrintViewWideRecords : public PrintViewTest {
+protected:
+    // Twelve long columns: far wider than the table.
+    PrintViewModel& OpenWide()
+    {
+        QByteArray rows = "nombre";
+        for (int c = 1; c < 12; ++c) rows += ";columna_" + QByteArray::number(c);
+        rows += "\n";
+        for (int r = 0; r < 60; ++r) {
+            rows += "nombre_" + QByteArray::number(r);
+            for (int c = 1; c < 12; ++c) rows += ";un valor bastante largo para la columna " + QByteArray::number(c);
+            rows += "\n";
+        }
+        document_ = CsvLabel(rows);
+        PrintViewModel& page = Open(document_);
+        WaitForRecords(page);
+        return page;
+    }
+
+    LabelDocument document_;
+};
+
+TEST_F(PrintViewWideRecords, TheWheelMovesCellsSidewaysOnlyWhenAsked)
+{
+    PrintViewModel& page = OpenWide();
+    auto* bar = Part<QScrollBar>("RecordsHScroll");
+    auto* list = Part<QListView>("RecordList");
+    ASSERT_TRUE(bar->isVisibleTo(printView_));
+    ASSERT_GT(bar->maximum(), 200);
+    EXPECT_EQ(bar->maximum(), Parts::HorizontalScrollRange(list->width(), page.RecordsWidth()).Maximum);
+
+    struct Case {
+        const char* name;
+        QPoint angle;
+        Qt::KeyboardModifiers modifiers;
+        double expectedX;
+        bool listScrolls;
+    };
+    const Case cases[] = {
+        {"plain turn scrolls the rows", {0, -120}, Qt::NoModifier, 0, true},
+        {"shift and a turn back moves on", {0, -120}, Qt::ShiftModifier, 60, false},
+        {"horizontal -2 moves 120 on", {-240, 0}, Qt::NoModifier, 180, false},
+        {"shift and a turn forward moves back", {0, 120}, Qt::ShiftModifier, 120, false},
+    };
+    for (const Case& c : cases) {
+        const int before = list->verticalScrollBar()->value();
+        Wheel(c.angle, c.modifiers);
+        EXPECT_DOUBLE_EQ(page.RecordsScrollX(), c.expectedX) << c.name;
+        EXPECT_EQ(bar->value(), static_cast<int>(c.expectedX)) << c.name;
+        EXPECT_EQ(list->verticalScrollBar()->value() != before, c.listScrolls) << c.name;
+    }
+    // The header slides with the cells.
+    auto* header = Part<Parts::HorizontalShift>("RecordsHeader");
+    EXPECT_EQ(header->Child()->x(), -120);
+
+    // Dragging the bar writes the offset; widening the page clamps it to the new end.
+    bar->setValue(bar->maximum());
+    EXPECT_DOUBLE_EQ(page.RecordsScrollX(), bar->maximum());
+    const int oldMaximum = bar->maximum();
+    view_->resize(1600, 760);
+    Settle();
+    EXPECT_LT(bar->maximum(), oldMaximum);
+    EXPECT_DOUBLE_EQ(page.RecordsScrollX(), bar->maximum());
+}
+
+TEST_F(PrintViewTest, ColumnsThatFitHideTheBarAndLeaveTheWheelToTheList)
+{
+    QByteArray rows = "codigo;nombre\n";
+    for (int r = 0; r < 80; ++r) rows += QByteArray::number(r) + ";Ana\n";
+    LabelDocument document = CsvLabel(rows);
+    PrintViewModel& page = Open(document);
+    WaitForRecords(page);
+    auto* bar = Part<QScrollBar>("RecordsHScroll");
+    auto* list = Part<QListView>("RecordList");
+    EXPECT_FALSE(bar->isVisibleTo(printView_));
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_DOUBLE_EQ(page.RecordsScrollX(), 0);
+    Wheel({0, -120}, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(page.RecordsScrollX(), 0);
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(PrintViewTest, SettingsFollowTheViewModelAndWriteBack)
+{
+    Testing::LoopbackPrinter printer;
+    LabelDocument document = Label();
+    PrintViewModel& page = Open(document, {Printer(printer.Port())});
+    EXPECT_TRUE(Shown("PrinterChoice"));
+    EXPECT_FALSE(Shown("NoPrinters"));
+    EXPECT_EQ(Part<QComboBox>("PrinterChoice")->currentText(), QStringLiteral("Mostrador"));
+
+    // Typing a quantity reaches the job; an emptied box hands over no value.
+    auto* quantity = Part<OptionalDecimalBox>("QuantityBox");
+    EXPECT_TRUE(Shown("QuantityGrid"));
+    EXPECT_FALSE(Shown("CopiesText"));
+    quantity->selectAll();
+    QTest::keyClicks(quantity, QStringLiteral("12"));
+    EXPECT_EQ(page.Quantity(), Decimal(12));
+    EXPECT_EQ(page.CurrentQuantity(), 12);
+    quantity->selectAll();
+    QTest::keyClick(quantity, Qt::Key_Backspace);
+    EXPECT_FALSE(page.Quantity().has_value());
+    EXPECT_EQ(page.CurrentQuantity(), 1);
+
+    // Unchecked speed disables its box and keeps the value.
+    page.SetUseSpeed(true);
+    page.SetSpeed(Decimal(6));
+    Part<QCheckBox>("UseSpeed")->click();
+    EXPECT_FALSE(page.UseSpeed());
+    EXPECT_FALSE(Part("SpeedBox")->isEnabled());
+    EXPECT_EQ(Part<OptionalDecimalBox>("SpeedBox")->CurrentValue(), Decimal(6));
+    EXPECT_TRUE(Part("DarknessBox")->isEnabled() == page.UseDarkness());
+
+    // A single label across: no gap, margin or fill; two columns bring them, and "same label" hides the order.
+    EXPECT_FALSE(Shown("ColumnGapBox"));
+    EXPECT_FALSE(Shown("LeftMarginBox"));
+    EXPECT_FALSE(Shown("FillSection"));
+    page.SetRollColumns(Decimal(2));
+    EXPECT_TRUE(Shown("ColumnGapBox"));
+    EXPECT_TRUE(Shown("FillSection"));
+    EXPECT_TRUE(Shown("FillOrderRow"));
+    Part<QAbstractButton>("FillSame")->click();
+    EXPECT_TRUE(page.FillSame());
+    EXPECT_FALSE(Shown("FillOrderRow"));
+    page.SetColumnGap(Decimal(3));
+    EXPECT_EQ(Part<OptionalDecimalBox>("ColumnGapBox")->text(), QStringLiteral("3.0"));
+    EXPECT_EQ(Part<QLabel>("RollWidthText")->text(), page.RollWidthText());
+
+    // The code tab hides the zoom; the code shown is the view model's.
+    EXPECT_TRUE(Shown("ZoomGroup"));
+    page.SetPreviewTab(2);
+    EXPECT_FALSE(Shown("ZoomGroup"));
+    EXPECT_EQ(Part<QPlainTextEdit>("Code")->toPlainText(), QString(page.Code()).remove(u'\r'));
+    EXPECT_FALSE(page.Code().isEmpty());
+}
+
+TEST_F(PrintViewTest, CopiesFromTheDataSourceReplaceTheQuantity)
+{
+    LabelDocument document = CsvLabel("codigo;nombre\n1;Ana\n");
+    document.DataSource->Copies = 3;
+    PrintViewModel& page = Open(document);
+    EXPECT_FALSE(page.AsksQuantity());
+    EXPECT_FALSE(Shown("QuantityGrid"));
+    EXPECT_TRUE(Shown("CopiesText"));
+    EXPECT_EQ(Part<QLabel>("CopiesText")->text(), page.CopiesText());
+}
+
+// Under xvfb-run the page is drawn by a real X server and kept in the artefacts folder.
+TEST_F(PrintViewTest, ScreenshotOfADataBoundLabel)
+{
+    if (!Testing::PictureFolder()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
+    LabelDocument document = CsvLabel(
+        "codigo;nombre;ciudad;precio\n001;Ana Torres;Lima;12.50\n002;Beto Ruiz;Quito;8.00\n003;Carla Díaz;Bogotá;"
+        "15.75\n004;Diego Paz;Cusco;3.20\n");
+    AddPrompt(document);
+    Testing::LoopbackPrinter printer;
+    PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
+    WaitForRecords(page);
+    page.LoadedRecords()[0]->SetIsSelected(true);
+    page.LoadedRecords()[2]->SetIsSelected(true);
+    SavePicture(*view_, QStringLiteral("print-page"));
+}
+
+}  // namespace
+}  // namespace TarelBarcode
+
+namespace TarelBarcode {
+namespace {
+
+TEST_F(PrintViewTest, ShowingADataBoundLabelChangesNothingAndLetsGoOfThePage)
+{
+    LabelDocument document = CsvLabel("codigo;nombre\n001;Ana\n002;Beto\n003;Carla\n");
+    Testing::LoopbackPrinter printer;
+    LabelDocument before = document;
+    const QByteArray bytes = TlabSerializer::Serialize(before);
+    PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
+    WaitForRecords(page);
+    QPointer<RecordRow> row = page.LoadedRecords().front();
+    page.Leave();
+    printView_->SetContext(nullptr);
+    pages_.clear();
+    Settle();
+    EXPECT_TRUE(row.isNull());
+    LabelDocument after = document;
+    EXPECT_EQ(TlabSerializer::Serialize(after), bytes) << "the page wrote into the label";
+}
+
+}  // namespace
+}  // namespace TarelBarcode

@@ -1,0 +1,378 @@
+#include "ViewsApp.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/AppSettingsStore.h"
+#include "app/services/PrinterStore.h"
+#include "printing/ZplEmulator.h"
+#include "ui/controls/OptionalDecimalBox.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/printers/PrintersViewModel.h"
+#include "ui/views/printers/PrintersView.h"
+#include "ui/views/shell/MainViewModelShell.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace TarelBarcode {
+namespace {
+
+using Printing::ConnectionKind;
+using Printing::PrinterProfile;
+using UI::Localization::AppLanguage;
+using UI::Localization::Texts;
+using UI::ViewModels::PrintersViewModel;
+using UI::ViewModels::PrintersViewModelParts;
+using UI::Views::PrintersView;
+using UI::Views::PrintersWindow;
+using namespace std::chrono_literals;
+
+bool Shown(const QList<QWidget*>& rows)
+{
+    for (QWidget* row : rows)
+        if (row->isHidden()) return false;
+    return true;
+}
+
+bool Hidden(const QList<QWidget*>& rows)
+{
+    for (QWidget* row : rows)
+        if (!row->isHidden()) return false;
+    return true;
+}
+
+PrinterProfile Network(const QString& name, int port = 9100)
+{
+    PrinterProfile p;
+    p.Name = name;
+    p.Host = QStringLiteral("127.0.0.1");
+    p.Port = port;
+    return p;
+}
+
+class PrintersScreen : public PrinterStoreScreenTest {
+protected:
+    std::unique_ptr<PrintersViewModel> Model(std::vector<PrinterProfile> printers = {})
+    {
+        PrintersViewModelParts parts;
+        parts.ListPorts = [this] { return ports_; };
+        parts.ListQueues = [this] { return QtFuture::makeReadyFuture(queues_); };
+        return std::make_unique<PrintersViewModel>(Store(std::move(printers)), std::move(parts));
+    }
+
+    QStringList ports_{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+    QStringList queues_{QStringLiteral("Zebra_ZD420"), QStringLiteral("TSC_TE200")};
+};
+
+TEST_F(PrintersScreen, AnEmptyListInvitesToAddAndAddPutsTheFocusInTheName)
+{
+    auto vm = Model();
+    PrintersWindow window(*vm);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Settle();
+    PrintersView& view = window.View();
+    EXPECT_TRUE(view.EmptyText->isVisible());
+    EXPECT_EQ(view.EmptyText->text(), QStringLiteral("No printers yet. Click Add to set up the first one."));
+    EXPECT_FALSE(view.Editor->isVisible());
+    EXPECT_FALSE(view.RemoveButton->isEnabled());
+    EXPECT_FALSE(view.TestButton->isEnabled());
+
+    view.AddButton->click();
+    Settle();
+    EXPECT_FALSE(view.EmptyText->isVisible());
+    EXPECT_TRUE(view.Editor->isVisible());
+    EXPECT_TRUE(view.RemoveButton->isEnabled());
+    EXPECT_TRUE(view.TestButton->isEnabled() && view.StatusButton->isEnabled() && view.CalibrateButton->isEnabled()
+                && view.DetectButton->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), view.NameBox);
+    EXPECT_EQ(view.NameBox->text(), QStringLiteral("Printer"));
+    EXPECT_EQ(view.NameBox->selectedText(), QStringLiteral("Printer"));
+    ASSERT_EQ(view.List->count(), 1);
+    EXPECT_EQ(view.List->currentRow(), 0);
+
+    // Typing replaces the generated name, and the list row follows.
+    QTest::keyClicks(view.NameBox, QStringLiteral("Bodega"));
+    EXPECT_EQ(vm->Name(), QStringLiteral("Bodega"));
+    auto* title = view.List->itemWidget(view.List->item(0))->findChild<QLabel*>(QStringLiteral("ItemTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Bodega"));
+
+    view.RemoveButton->click();
+    Settle();
+    EXPECT_TRUE(view.EmptyText->isVisible());
+    EXPECT_FALSE(view.Editor->isVisible());
+    EXPECT_EQ(view.List->count(), 0);
+}
+
+TEST_F(PrintersScreen, TheListShowsTitlesSubtitlesAndTheDefaultStar)
+{
+    PrinterProfile serial = Network(QStringLiteral("Mostrador"));
+    serial.Connection = ConnectionKind::Serial;
+    serial.SerialPort = QStringLiteral("/dev/ttyUSB0");
+    serial.LanguageId = QStringLiteral("tspl");
+    auto vm = Model({Network(QStringLiteral("Bodega")), serial});
+    PrintersWindow window(*vm);
+    window.show();
+    Settle();
+    PrintersView& view = window.View();
+    ASSERT_EQ(view.List->count(), 2);
+    auto cell = [&view](int row, const char* name) {
+        return view.List->itemWidget(view.List->item(row))->findChild<QLabel*>(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(cell(1, "ItemSubtitle")->toolTip(), QStringLiteral("TSPL / TSPL2 · 203 dpi · /dev/ttyUSB0 · 9600 8N1"));
+    EXPECT_FALSE(cell(0, "ItemStar")->isVisible());
+
+    view.List->setCurrentRow(1);
+    EXPECT_EQ(vm->SelectedItem(), vm->Items().at(1));
+    EXPECT_EQ(view.NameBox->text(), QStringLiteral("Mostrador"));
+    view.DefaultBox->click();
+    Settle();
+    EXPECT_TRUE(cell(1, "ItemStar")->isVisible());
+    EXPECT_FALSE(cell(0, "ItemStar")->isVisible());
+    view.LanguageBox->setCurrentIndex(0);
+    emit view.LanguageBox->activated(0);
+    EXPECT_EQ(cell(1, "ItemSubtitle")->toolTip(), QStringLiteral("ZPL II · 203 dpi · /dev/ttyUSB0 · 9600 8N1"));
+}
+
+TEST_F(PrintersScreen, TheConnectionButtonsSwapTheRowsOfEachKind)
+{
+    PrinterProfile bluetooth = Network(QStringLiteral("Móvil"));
+    bluetooth.Connection = ConnectionKind::Bluetooth;
+    bluetooth.BluetoothAddress = QStringLiteral("00:22:58:3C:1A:7F");
+    auto vm = Model({Network(QStringLiteral("Bodega")), bluetooth});
+    PrintersWindow window(*vm);
+    window.show();
+    Settle();
+    PrintersView& view = window.View();
+    EXPECT_TRUE(view.NetworkRadio->isChecked());
+    EXPECT_TRUE(Shown(view.NetworkRows) && Hidden(view.QueueRows) && Hidden(view.SerialRows)
+                && Hidden(view.BluetoothRows));
+    EXPECT_TRUE(view.BluetoothRadio->isHidden());
+
+    view.SystemRadio->click();
+    EXPECT_TRUE(Hidden(view.NetworkRows) && Shown(view.QueueRows));
+    EXPECT_EQ(view.QueueBox->count(), 2);
+    EXPECT_EQ(view.QueueBox->currentIndex(), -1);
+    view.QueueBox->setCurrentIndex(1);
+    emit view.QueueBox->activated(1);
+    EXPECT_EQ(vm->QueueName(), QStringLiteral("TSC_TE200"));
+
+    view.SerialRadio->click();
+    EXPECT_TRUE(Hidden(view.QueueRows) && Shown(view.SerialRows));
+    EXPECT_EQ(view.SerialPortBox->count(), 2);
+    EXPECT_EQ(view.SerialPortBox->currentText(), QStringLiteral("/dev/ttyS0"));
+    // A port missing from the list can be typed.
+    view.SerialPortBox->lineEdit()->clear();
+    QTest::keyClicks(view.SerialPortBox->lineEdit(), QStringLiteral("/dev/rfcomm0"));
+    EXPECT_EQ(vm->SerialPort(), QStringLiteral("/dev/rfcomm0"));
+    EXPECT_EQ(view.ParityBox->count(), 3);
+    view.FlowBox->setCurrentIndex(2);
+    emit view.FlowBox->activated(2);
+    EXPECT_EQ(vm->SelectedItem()->Profile().FlowControl, Printing::SerialFlowControl::XonXoff);
+
+    view.NetworkRadio->click();
+    EXPECT_TRUE(Shown(view.NetworkRows) && Hidden(view.SerialRows));
+
+    // A stored Bluetooth profile shows its own rows, with none of the offered kinds chosen.
+    view.List->setCurrentRow(1);
+    Settle();
+    EXPECT_TRUE(Shown(view.BluetoothRows) && Hidden(view.NetworkRows));
+    EXPECT_FALSE(view.NetworkRadio->isChecked() || view.SystemRadio->isChecked() || view.SerialRadio->isChecked());
+    EXPECT_EQ(view.MacBox->text(), QStringLiteral("00:22:58:3C:1A:7F"));
+}
+
+TEST_F(PrintersScreen, NumberBoxesHandEmptyValuesToTheModel)
+{
+    PrinterProfile p = Network(QStringLiteral("Bodega"), 6101);
+    p.MaxPrintWidth = 104000;
+    auto vm = Model({p});
+    PrintersWindow window(*vm);
+    window.show();
+    Settle();
+    PrintersView& view = window.View();
+    EXPECT_EQ(view.MaxWidthBox->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    EXPECT_EQ(view.MaxWidthBox->Maximum(), Core::Decimal(400));
+    EXPECT_EQ(view.MaxWidthBox->ShownDecimals(), 1);
+    EXPECT_EQ(view.MaxWidthBox->text(), QStringLiteral("104"));
+    EXPECT_EQ(view.PortBox->text(), QStringLiteral("6101"));
+
+    auto* width = view.MaxWidthBox->findChild<QLineEdit*>();
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("104.5"));
+    EXPECT_EQ(vm->SelectedItem()->Profile().MaxPrintWidth, 104500);
+    width->selectAll();
+    QTest::keyClick(width, Qt::Key_Backspace);
+    EXPECT_EQ(vm->SelectedItem()->Profile().MaxPrintWidth, std::nullopt);
+    EXPECT_EQ(width->placeholderText(), QStringLiteral("104"));
+
+    auto* port = view.PortBox->findChild<QLineEdit*>();
+    port->selectAll();
+    QTest::keyClick(port, Qt::Key_Backspace);
+    EXPECT_EQ(vm->SelectedItem()->Profile().Port, 9100);
+}
+
+TEST_F(PrintersScreen, AnErrorStatusIsRedUntilTheNextMessage)
+{
+    auto vm = Model({Network(QString())});
+    PrintersWindow window(*vm);
+    window.show();
+    Settle();
+    PrintersView& view = window.View();
+    view.SaveButton->click();
+    Settle();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(view.StatusLine->text(), QStringLiteral("Every printer needs a name."));
+    EXPECT_TRUE(UI::Styles::HasStyleClass(view.StatusLine, QStringLiteral("error")));
+    EXPECT_TRUE(HasColour(view.StatusLine, QColor(QStringLiteral("#D64545"))));
+
+    vm->SetStatusIsError(false);
+    vm->SetStatus(QStringLiteral("Ready"));
+    Settle();
+    EXPECT_FALSE(UI::Styles::HasStyleClass(view.StatusLine, QStringLiteral("error")));
+    EXPECT_FALSE(HasColour(view.StatusLine, QColor(QStringLiteral("#D64545"))));
+
+    // Save with a valid list closes the window; so does Cancel.
+    view.NameBox->setText(QStringLiteral("Bodega"));
+    emit view.NameBox->textEdited(view.NameBox->text());
+    view.SaveButton->click();
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(store_->Printers().At(0).Name, QStringLiteral("Bodega"));
+}
+
+TEST_F(PrintersScreen, WhileAnActionRunsTheBarTurnsAndTheActionsWait)
+{
+    Testing::ZplEmulator printer;
+    printer.Script({{{Testing::HostStatus()}, 400ms}});
+    auto vm = Model({Network(QStringLiteral("Zebra"), printer.Port())});
+    PrintersWindow window(*vm);
+    window.show();
+    Settle();
+    PrintersView& view = window.View();
+    EXPECT_FALSE(view.Busy->isVisible());
+    view.StatusButton->click();
+    EXPECT_TRUE(view.Busy->isVisible());
+    for (QPushButton* b : {view.TestButton, view.StatusButton, view.CalibrateButton, view.DetectButton})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_EQ(view.StatusLine->text(), QStringLiteral("Checking the printer status…"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->IsBusy(); }, 10000));
+    Settle();
+    EXPECT_FALSE(view.Busy->isVisible());
+    for (QPushButton* b : {view.TestButton, view.StatusButton, view.CalibrateButton, view.DetectButton})
+        EXPECT_TRUE(b->isEnabled());
+    EXPECT_EQ(view.StatusLine->text(), QStringLiteral("Ready to print (0 job(s) queued)."));
+}
+
+TEST_F(PrintersScreen, ALanguageSwitchRelabelsTheOpenScreen)
+{
+    PrinterProfile serial = Network(QStringLiteral("Mostrador"));
+    serial.Connection = ConnectionKind::Serial;
+    auto vm = Model({serial});
+    PrintersWindow window(*vm);
+    window.show();
+    Settle();
+    PrintersView& view = window.View();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Printers"));
+    EXPECT_EQ(view.SaveButton->text(), QStringLiteral("Save"));
+    EXPECT_EQ(view.ParityBox->itemText(1), QStringLiteral("Odd"));
+    Texts::Current().Use(AppLanguage::Spanish);
+    Settle();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Impresoras"));
+    EXPECT_EQ(view.SaveButton->text(), QStringLiteral("Guardar"));
+    EXPECT_EQ(view.ParityBox->itemText(1), QStringLiteral("Impar"));
+    EXPECT_EQ(view.ParityBox->currentIndex(), 0);
+    EXPECT_EQ(view.StatusButton->toolTip(), Texts::Get(QStringLiteral("PrinterStatusTip"), AppLanguage::Spanish));
+    EXPECT_EQ(view.NameBox->placeholderText(), Texts::Get(QStringLiteral("PrinterNameHint"), AppLanguage::Spanish));
+    EXPECT_EQ(view.RfidTextLabel->text(), Texts::Get(QStringLiteral("PrinterRfidUnknown"), AppLanguage::Spanish));
+}
+
+// The main view model's printers command opens the screen over its store; what was saved there is
+// what the program's active printer is read from afterwards.
+TEST_F(PrintersScreen, TheShellOpensTheScreenFromThePrintersCommand)
+{
+    UI::Services::AppSettings settings;
+    UI::ViewModels::MainViewModelParts parts;
+    const QString path = dir_.filePath(QStringLiteral("shell-settings.json"));
+    parts.SettingsPath = path;
+    UI::Views::MainViewModelShell shell(settings, std::move(parts));
+    UI::ViewModels::MainViewModel& main = shell.ViewModel();
+    main.ManagePrintersCommand()->Execute();
+    PrintersWindow* window = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<PrintersWindow*>(w); found && found->isVisible()) window = found;
+            return window != nullptr;
+        },
+        5000));
+    PrintersViewModel& vm = window->View().Model();
+    vm.Add();
+    vm.SetName(QStringLiteral("Bodega"));
+    vm.SetHost(QStringLiteral("10.0.0.9"));
+    window->View().SaveButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.ManagePrintersCommand()->IsRunning(); }, 5000));
+    ASSERT_TRUE(main.ActivePrinter());
+    EXPECT_EQ(main.ActivePrinter()->Name, QStringLiteral("Bodega"));
+    EXPECT_EQ(UI::Services::AppSettingsStore::Load(path).Printers.size(), 1u);
+}
+
+// Under xvfb-run the screen is drawn by a real X server and kept in the build's artefacts folder.
+class PrintersScreenshots : public PrintersScreen {
+protected:
+    static void Shoot(QWidget& widget, const QString& name) { SavePicture(widget, QStringLiteral("printers-") + name); }
+};
+
+TEST_F(PrintersScreenshots, EachConnectionKindAndTheEmptyList)
+{
+    Texts::Current().Use(AppLanguage::Spanish);
+    PrinterProfile bodega = Network(QStringLiteral("Bodega norte"));
+    bodega.Host = QStringLiteral("192.168.10.41");
+    bodega.IsDefault = true;
+    bodega.HasRfid = true;
+    bodega.RfidReaderVersion = QStringLiteral("R62.13.0");
+    bodega.MaxPrintWidth = 104000;
+    PrinterProfile caja;
+    caja.Name = QStringLiteral("Caja 2");
+    caja.LanguageId = QStringLiteral("tspl");
+    caja.Connection = ConnectionKind::SystemQueue;
+    caja.QueueName = QStringLiteral("TSC_TE200");
+    PrinterProfile mostrador;
+    mostrador.Name = QStringLiteral("Mostrador");
+    mostrador.LanguageId = QStringLiteral("epl");
+    mostrador.Connection = ConnectionKind::Serial;
+    mostrador.SerialPort = QStringLiteral("/dev/ttyUSB0");
+    mostrador.BaudRate = 19200;
+    {
+        auto vm = Model({bodega, caja, mostrador});
+        PrintersWindow window(*vm);
+        window.show();
+        Shoot(window, QStringLiteral("network"));
+        vm->SetSelectedItem(vm->Items().at(1));
+        Shoot(window, QStringLiteral("queue"));
+        vm->SetSelectedItem(vm->Items().at(2));
+        vm->RefreshPorts();
+        Shoot(window, QStringLiteral("serial"));
+        vm->SetSelectedItem(vm->Items().at(0));
+        vm->SetName(QString());
+        vm->Save();
+        Shoot(window, QStringLiteral("error"));
+    }
+    {
+        auto vm = Model();
+        PrintersWindow window(*vm);
+        window.show();
+        Shoot(window, QStringLiteral("empty"));
+    }
+}
+
+}  // namespace
+}  // namespace TarelBarcode

@@ -1,0 +1,503 @@
+#include "ViewsApp.h"
+
+#include "app/services/CrashGuard.h"
+#include "app/services/PrivateFiles.h"
+#include "core/languages/PrinterLanguages.h"
+#include "rendering/GraphicRenderer.h"
+#include "support/LoopbackPrinter.h"
+#include "ui/controls/CodePanelView.h"
+#include "ui/controls/DesignSurface.h"
+#include "ui/controls/SurfacePalette.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/views/common/ErrorWindow.h"
+#include "ui/views/common/MessageWindow.h"
+#include "ui/views/data/DataViewerView.h"
+#include "ui/views/data/DataWizardView.h"
+#include "ui/views/data/PasswordPromptWindow.h"
+#include "ui/views/labelsetup/LabelPropertiesView.h"
+#include "ui/views/mainview/MainView.h"
+#include "ui/views/mainview/Ribbon.h"
+#include "ui/views/printers/PrintersView.h"
+#include "ui/views/shell/DialogLayer.h"
+#include "ui/views/shell/MainViewModelShell.h"
+#include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/SingleViewHost.h"
+#include "ui/views/shell/Startup.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <qcoro/qcorotimer.h>
+
+#include <stdexcept>
+
+using namespace TarelBarcode;
+using UI::Localization::AppLanguage;
+using UI::Localization::Texts;
+using UI::Services::AppSkin;
+using UI::Services::CrashGuard;
+using UI::Views::MainViewModelShell;
+
+namespace {
+
+template <class Window>
+Window* Shown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible()) return window;
+    return nullptr;
+}
+
+template <class Window>
+Window* WaitShown(int ms = 5000)
+{
+    Window* found = nullptr;
+    QTest::qWaitFor([&] { return (found = Shown<Window>()) != nullptr; }, ms);
+    return found;
+}
+
+// A whole screen as the host shows it: its window on the desktop, its view in a frame of the single
+// view.
+template <class Window, class View>
+QWidget* WaitScreen(int ms = 5000)
+{
+    QWidget* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            if ((found = Shown<Window>())) return true;
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* view = qobject_cast<View*>(widget);
+                    view && view->isVisible() && !qobject_cast<Window*>(view->window()))
+                    return (found = view) != nullptr;
+            return false;
+        },
+        ms);
+    return found;
+}
+
+// Closes a screen the way its host does: the window, or the frame that holds the view.
+void CloseScreen(QWidget* screen)
+{
+    for (QWidget* w = screen; w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<UI::Views::DialogFrame*>(w)) {
+            frame->Close();
+            return;
+        }
+    screen->close();
+}
+
+// Records what the hosts ask the desktop to open; nothing is launched.
+class RecordingShell final : public UI::Services::ISystemShell {
+public:
+    bool OpenLocalFile(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+    bool OpenUrl(const QUrl& url) override
+    {
+        opened << url.toString();
+        return true;
+    }
+    QStringList opened;
+};
+
+// One of the two hosts as the program builds it, over the real shell model.
+class HostTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ViewsApp();
+        Texts::Current().Use(AppLanguage::English);
+        UI::ViewModels::MainViewModelParts parts;
+        parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
+        parts.SecretsPath = home.filePath(QStringLiteral("secrets.dat"));
+        parts.IsTablet = false;
+        parts.CheckForUpdate = []() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> {
+            co_return std::nullopt;
+        };
+        parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
+        auto model = std::make_unique<MainViewModelShell>(settings, std::move(parts));
+        shell = model.get();
+        if (SingleView()) {
+            single = std::make_unique<UI::Views::SingleViewWindow>(std::move(model), false);
+            window = single.get();
+            dialogs = single->Dialogs();
+            view = single->View();
+        } else {
+            desktop = std::make_unique<UI::Views::MainWindow>(std::move(model));
+            window = desktop.get();
+            dialogs = desktop.get();
+            view = desktop->View();
+        }
+        dialogs->SetSystemShell(systemShell);
+        window->resize(1280, 760);
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != window && qobject_cast<QDialog*>(widget) && widget->isVisible()) widget->close();
+        QApplication::processEvents();
+        single.reset();
+        desktop.reset();
+        QApplication::processEvents();
+    }
+
+    bool SingleView() const { return GetParam(); }
+    UI::ViewModels::MainViewModel& Main() const { return shell->ViewModel(); }
+
+    // A MySQL source on a closed local port that signs in as a user, with an old copy of its rows.
+    void BindDatabase()
+    {
+        Core::DataSourceBinding binding;
+        binding.Provider = Core::DataProviderKind::MySql;
+        Core::DataConnection connection;
+        connection.Server = QStringLiteral("127.0.0.1");
+        connection.Port = Testing::LoopbackPrinter::ClosedPort();
+        connection.Database = QStringLiteral("etiquetas");
+        connection.User = QStringLiteral("operador");
+        binding.Connection = connection;
+        binding.Table = QStringLiteral("productos");
+        Core::DataSnapshot old;
+        old.Columns = QStringList{QStringLiteral("Codigo")};
+        old.Rows = {QStringList{QStringLiteral("viejo")}};
+        binding.Snapshot = old;
+        binding.Fields = {QStringLiteral("Codigo")};
+        Main().Document().DataSource = std::move(binding);
+        Main().Commit();
+        Main().NotifyData();
+    }
+
+    QTemporaryDir home;
+    UI::Services::AppSettings settings;
+    MainViewModelShell* shell = nullptr;
+    std::unique_ptr<UI::Views::MainWindow> desktop;
+    std::unique_ptr<UI::Views::SingleViewWindow> single;
+    QWidget* window = nullptr;
+    UI::Views::ShellDialogs* dialogs = nullptr;
+    UI::Views::MainView* view = nullptr;
+    std::shared_ptr<RecordingShell> systemShell = std::make_shared<RecordingShell>();
+};
+
+// Refreshing the copy, the data viewer and the print page ask for the missing password with the
+// host's prompt, through the one data access of the main view model; Cancel ends each quietly.
+TEST_P(HostTest, AMissingDatabasePasswordIsAskedForWithThePrompt)
+{
+    BindDatabase();
+    EXPECT_EQ(&shell->DataAccess(), &Main().Data());
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"refresh copy", [&] { Main().RefreshDataCopyCommand()->Execute(); }},
+        {"data viewer", [&] { Main().ViewDataCommand()->Execute(); }},
+        {"print page", [&] { Main().PrintCommand()->Execute(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        if (!GetParam()) {
+            auto* prompt = WaitShown<UI::Views::DataPasswordWindow>();
+            ASSERT_NE(prompt, nullptr) << "no password prompt";
+            EXPECT_EQ(prompt->parentWidget(), window);
+            EXPECT_TRUE(prompt->Message->text().contains(QStringLiteral("operador")));
+            prompt->CancelButton->click();
+            EXPECT_TRUE(QTest::qWaitFor([] { return !Shown<UI::Views::DataPasswordWindow>(); }, 3000));
+        } else {
+            // The single view asks on a question card of its layer, never in a window.
+            QPointer<QWidget> card;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return (card = window->findChild<QWidget*>(QStringLiteral("DataPasswordCard")))
+                        && card->isVisible();
+                },
+                3000))
+                << "no password card";
+            EXPECT_EQ(Shown<UI::Views::DataPasswordWindow>(), nullptr);
+            QStringList texts;
+            for (auto* label : card->findChildren<QLabel*>()) texts << label->text();
+            EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("operador"))) << texts.join(u' ').toStdString();
+            auto* box = card->findChild<QLineEdit*>(QStringLiteral("DataPasswordBox"));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+            QPushButton* cancel = nullptr;
+            for (auto* button : card->parentWidget()->findChildren<QPushButton*>())
+                if (button->text() == Texts::Current()[QStringLiteral("Cancel")]) cancel = button;
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !card || !card->isVisible(); }, 3000));
+        }
+        if (auto* viewer = Shown<UI::Views::DataViewerWindow>()) viewer->close();
+        Main().CloseBackstage();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().RefreshDataCopyCommand()->IsRunning(); }, 3000));
+    EXPECT_EQ(Shown<UI::Views::MessageWindow>(), nullptr) << "a cancelled prompt shows no message";
+}
+
+// Browse… of the data wizard opens the open dialog over the wizard with the data file types, and
+// the picked file becomes the wizard's file.
+TEST_P(HostTest, TheDataWizardBrowsesWithTheProgramsDataFileTypes)
+{
+    const QString csv = home.filePath(QStringLiteral("productos.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Codigo;Nombre\n1;Uno\n");
+    file.close();
+
+    Main().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
+    QWidget* wizard = WaitScreen<UI::Views::DataWizardWindow, UI::Views::DataWizardView>();
+    ASSERT_NE(wizard, nullptr);
+    QPushButton* browse = nullptr;
+    for (QPushButton* button : wizard->findChildren<QPushButton*>())
+        if (button->text() == Texts::Current()[QStringLiteral("DataBrowse")]) browse = button;
+    ASSERT_NE(browse, nullptr);
+    browse->click();
+    QFileDialog* picker = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (picker = wizard->findChild<QFileDialog*>()) && picker->isVisible(); }, 3000))
+        << "no open dialog over the wizard";
+    EXPECT_EQ(picker->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_TRUE(picker->nameFilters().join(u' ').contains(QStringLiteral("*.csv")))
+        << picker->nameFilters().join(u' ').toStdString();
+    picker->selectFile(csv);
+    static_cast<QDialog*>(picker)->accept();
+    auto* window = qobject_cast<UI::Views::DataWizardWindow*>(wizard);
+    auto* form = window ? &window->View() : qobject_cast<UI::Views::DataWizardView*>(wizard);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Model().FilePath() == csv; }, 3000))
+        << form->Model().FilePath().toStdString();
+    CloseScreen(wizard);
+}
+
+// Export of the code panel opens the save dialog of the host's window and writes the shown code.
+TEST_P(HostTest, TheCodePanelsExportWritesThroughTheSaveDialog)
+{
+    auto* panel = view->CodePanel();
+    auto* exportButton = panel->findChild<QToolButton*>(QStringLiteral("Export"));
+    ASSERT_NE(exportButton, nullptr);
+    auto& bridge = dynamic_cast<UI::Views::CodePanelBridge&>(Main().CodePanel());
+    ASSERT_FALSE(bridge.Bytes().isEmpty());
+    exportButton->click();
+    QFileDialog* picker = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (picker = window->findChild<QFileDialog*>()) && picker->isVisible(); }, 3000))
+        << "no save dialog";
+    EXPECT_EQ(picker->acceptMode(), QFileDialog::AcceptSave);
+    const QString target = home.filePath(QStringLiteral("etiqueta.zpl"));
+    picker->selectFile(target);
+    static_cast<QDialog*>(picker)->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 3000));
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), bridge.Bytes());
+}
+
+// A send to a port nobody listens on shows its failure on the code panel's status line.
+TEST_P(HostTest, AFailedSendShowsOnTheStatusLine)
+{
+    const Printing::PrinterProfile printer = Testing::LoopbackProfile(
+        QStringLiteral("Bodega"), Testing::LoopbackPrinter::ClosedPort(), QStringLiteral("zpl"), 2);
+    Main().SetActivePrinter(&printer);
+    auto& bridge = dynamic_cast<UI::Views::CodePanelBridge&>(Main().CodePanel());
+    bridge.SetSelectedLanguage(Core::PrinterLanguages::Find(QStringLiteral("zpl")));
+    Main().NotifyCommands();
+    ASSERT_TRUE(Main().SendToPrinterCommand()->CanExecute());
+    Main().SendToPrinterCommand()->Execute();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().SendToPrinterCommand()->IsRunning(); }, 8000));
+    auto* status = view->CodePanel()->findChild<QLabel*>(QStringLiteral("SendStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->text().isEmpty());
+    EXPECT_NE(status->text(), Texts::Current()[QStringLiteral("PrinterSending")]);
+    EXPECT_EQ(status->text(), bridge.Panel().SendStatus());
+    EXPECT_TRUE(bridge.Panel().SendIsError());
+    EXPECT_TRUE(status->isVisible());
+}
+
+// F1 and the Manual buttons of the File and Help tabs open the user guide through the host.
+TEST_P(HostTest, F1AndBothManualButtonsOpenTheUserGuide)
+{
+    for (int tab : {0, 4}) {
+        auto* manual = view->RibbonFrame()->Page(tab)->findChild<QToolButton*>(QStringLiteral("CmdManual"));
+        ASSERT_NE(manual, nullptr) << tab;
+        manual->click();
+    }
+    view->setFocus();
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return systemShell->opened.size() == 3; }, 3000))
+        << systemShell->opened.join(u'\n').toStdString();
+    for (const QString& opened : systemShell->opened)
+        EXPECT_TRUE(opened == UI::Services::UserManual::DownloadsPage().toString()
+                    || opened.endsWith(UI::Services::UserManual::GuideFileName()))
+            << opened.toStdString();
+    EXPECT_EQ(Shown<UI::Views::MessageWindow>(), nullptr);
+}
+
+// The printers screen opened from the label properties belongs to that screen.
+TEST_P(HostTest, ThePrintersScreenOfAScreenIsModalToIt)
+{
+    Main().LabelPropertiesCommand()->Execute();
+    QWidget* properties = WaitScreen<UI::Views::LabelPropertiesWindow, UI::Views::LabelPropertiesView>();
+    ASSERT_NE(properties, nullptr);
+    auto* window = qobject_cast<UI::Views::LabelPropertiesWindow*>(properties);
+    auto* view = window ? &window->View() : qobject_cast<UI::Views::LabelPropertiesView*>(properties);
+    view->Model().ManagePrinters();
+    QWidget* printers = WaitScreen<UI::Views::PrintersWindow, UI::Views::PrintersView>();
+    ASSERT_NE(printers, nullptr);
+    if (window) {
+        EXPECT_EQ(printers->parentWidget(), properties);
+        EXPECT_EQ(printers->windowModality(), Qt::WindowModal);
+    } else {
+        // The single view stacks the printers' frame over the screen that asked for it.
+        EXPECT_TRUE(properties->isVisible());
+    }
+    CloseScreen(printers);
+    QApplication::processEvents();
+    CloseScreen(properties);
+}
+
+// Managing printers from the print page leaves the label's printer and the undo history alone.
+TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
+{
+    Main().PrinterStore().Replace({Testing::LoopbackProfile(QStringLiteral("Bodega"), 9100, QStringLiteral("tspl"))});
+    ASSERT_NE(Main().PrinterStore().Find(QStringLiteral("Bodega")), nullptr);
+    const Core::PrinterTarget before = Main().Document().Printer;
+    const int steps = Main().History().UndoCount();
+    Main().PrintCommand()->Execute();
+    ASSERT_NE(Main().PrintPage(), nullptr);
+    Main().PrintPage()->ManagePrinters();
+    QPointer<QWidget> printers = WaitScreen<UI::Views::PrintersWindow, UI::Views::PrintersView>();
+    ASSERT_NE(printers, nullptr);
+    CloseScreen(printers);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !printers || !printers->isVisible(); }, 3000));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(Main().Document().Printer.ProfileName, before.ProfileName);
+    EXPECT_EQ(Main().Document().Printer.LanguageId, before.LanguageId);
+    EXPECT_EQ(Main().History().UndoCount(), steps);
+    ASSERT_NE(Main().PrintPage()->Printer(), nullptr) << "the page offers the new printer";
+    EXPECT_EQ(Main().PrintPage()->Printer()->Name, QStringLiteral("Bodega"));
+    Main().CloseBackstage();
+}
+
+// A failing command and failing work nobody awaits reach the crash guard: the log and the error
+// dialog over the host's window. The notice about a previous run that ended badly is shown too.
+TEST_P(HostTest, FailuresNobodyAwaitsReachTheErrorLogAndDialog)
+{
+    CrashGuard::ResetForTesting();
+    CrashGuard::SetFolder(home.filePath(QStringLiteral("guard")));
+    ASSERT_TRUE(UI::Services::PrivateFiles::EnsureFolder(CrashGuard::Folder()));
+    UI::Services::PrivateFiles::WriteAtomically(CrashGuard::MarkerPath(), "999999999 2026-01-01 00:00:00");
+    UI::Views::InstallCrashReporting(true);
+    struct Restore {
+        ~Restore()
+        {
+            UI::ViewModels::AsyncCommand::SetFailureSink({});
+            CrashGuard::ResetForTesting();
+        }
+    } restore;
+    window->activateWindow();
+
+    auto expectDialog = [&](const QString& heading, const QString& bodyPart) {
+        auto* error = WaitShown<UI::Views::ErrorWindow>();
+        ASSERT_NE(error, nullptr) << "no error dialog";
+        EXPECT_EQ(error->parentWidget(), window);
+        EXPECT_EQ(error->Heading->text(), heading);
+        EXPECT_TRUE(error->Body->text().contains(bodyPart)) << error->Body->text().toStdString();
+        error->CloseButton->click();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Shown<UI::Views::ErrorWindow>(); }, 3000));
+    };
+
+    CrashGuard::ShowPreviousCrashNotice();
+    expectDialog(Texts::Current()[QStringLiteral("ErrorPreviousSession")], CrashGuard::LogPath());
+
+    UI::ViewModels::AsyncCommand failing(
+        [](QVariant) -> QCoro::Task<> {
+            throw std::runtime_error("falla de la orden");
+            co_return;
+        },
+        {});
+    failing.Execute();
+    expectDialog(Texts::Current()[QStringLiteral("ErrorUnexpected")], QStringLiteral("falla de la orden"));
+
+    UI::ViewModels::Detach([]() -> QCoro::Task<> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        throw std::runtime_error("falla sin espera");
+    }());
+    expectDialog(Texts::Current()[QStringLiteral("ErrorUnexpected")], QStringLiteral("falla sin espera"));
+
+    QFile log(CrashGuard::LogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("falla de la orden")));
+    EXPECT_TRUE(text.contains(QStringLiteral("falla sin espera")));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, HostTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SingleView") : std::string("Desktop");
+                         });
+
+QColor Probe(QWidget* widget, QPoint at)
+{
+    return widget->grab().toImage().pixelColor(at);
+}
+
+// The start-up theme reaches the design surface: with the night skin its canvas, paper and rulers
+// take the skin's colours, and every later skin follows.
+TEST(StartTheme, TheSkinReachesTheDesignSurface)
+{
+    ViewsApp();
+    ScriptedModel model;
+    UI::Views::MainView view(model);
+    view.resize(1200, 760);
+    view.show();
+    QApplication::processEvents();
+    auto* surface = view.findChild<UI::Controls::DesignSurface*>();
+    ASSERT_NE(surface, nullptr);
+    const QPoint corner(surface->width() - 3, surface->height() - 3);
+    for (AppSkin skin : {AppSkin::TarelNight, AppSkin::TarelLight, AppSkin::Emerald}) {
+        SCOPED_TRACE(Core::EnumName(skin).toStdString());
+        UI::Views::ApplyTheme(skin, false);
+        const UI::Styles::SkinPalette& palette = UI::Styles::Skins::Palette(skin);
+        EXPECT_EQ(UI::Controls::SurfaceSkin::Instance().Palette(), UI::Controls::SurfacePalette::Of(palette));
+        QApplication::processEvents();
+        EXPECT_EQ(Probe(surface, corner), palette.Canvas);
+        // The top ruler's band, clear of its ticks and numbers at its far end.
+        const QImage picture = surface->grab().toImage();
+        bool rulerColour = false;
+        for (int x = surface->width() - 40; x < surface->width() - 2 && !rulerColour; ++x)
+            rulerColour = picture.pixelColor(x, 2) == palette.Ruler;
+        EXPECT_TRUE(rulerColour) << "the ruler keeps other colours";
+    }
+    UI::Views::ApplyTheme(AppSkin::TarelLight, false);
+}
+
+// On tablets the touch sheet follows the application's sheet through every skin change.
+TEST(StartTheme, TabletsGetTheTouchStyleSheet)
+{
+    ViewsApp();
+    const QString touch = UI::Styles::TouchStyleSheetTemplate().toString().trimmed();
+    QPushButton button(QStringLiteral("Aceptar"));
+    const int plain = button.sizeHint().height();
+    UI::Views::ApplyTheme(AppSkin::TarelLight, true);
+    EXPECT_TRUE(qApp->styleSheet().contains(touch));
+    UI::Styles::Skins::Apply(AppSkin::TarelNight);
+    EXPECT_TRUE(qApp->styleSheet().contains(touch)) << "a skin change keeps the touch sheet";
+    button.ensurePolished();
+    QPushButton polished(QStringLiteral("Aceptar"));
+    EXPECT_GE(polished.sizeHint().height(), 34);
+    EXPECT_GT(polished.sizeHint().height(), plain);
+    UI::Views::ApplyTheme(AppSkin::TarelLight, false);
+    EXPECT_FALSE(qApp->styleSheet().contains(touch));
+}
+
+}  // namespace
