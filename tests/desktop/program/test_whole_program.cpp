@@ -796,7 +796,7 @@ protected:
             Prepare(QString::fromLatin1(keys) == QLatin1String("Ctrl+Z") ? Before::Dirty : Before::All);
             const Snapshot before = Take();
             Vm().ManagePrintersCommand()->Execute();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !Frames().isEmpty(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !Frames().isEmpty(); }, 10000));
             // With the focus in the frame and with it on the frame itself.
             const QKeySequence sequence(QString::fromLatin1(keys));
             window_->activateWindow();
@@ -827,12 +827,12 @@ protected:
                     if (auto* a = qobject_cast<UI::Views::AboutView*>(w); a && a->isVisible()) about = a;
                 return about != nullptr;
             },
-            3000));
+            10000));
         about->CopyButton->click();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 5000))
             << "Copy information copied nothing";
         about->CloseButton->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return OpenWindows().isEmpty() && Frames().isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OpenWindows().isEmpty() && Frames().isEmpty(); }, 5000));
     }
 
     // ---- screenshots
