@@ -145,6 +145,12 @@ QString Gs1ModeD(const Field& f)
 // A field starts where the renderer puts the drawing, so the print matches the preview.
 void Place(Field& f)
 {
+    // Drawn from its top-left anchor and unturned, the drawing starts at the anchor whatever its
+    // size: the symbol need not be encoded to find it.
+    const AnchorFractions anchor = LabelLayout::AnchorFactors(f.Object.Anchor);
+    if (f.Orientation == FieldOrientation::Normal && anchor.Horizontal == 0.0 && anchor.Vertical == 0.0
+        && f.TopLeft.X == f.Object.X && f.TopLeft.Y == f.Object.Y)
+        return;
     const auto box = BarcodeLayout::DrawingBox(f.Object, f.Value, f.Ctx.Dpi, f.Orientation);
     if (!box) return;
     if (f.Orientation == FieldOrientation::Normal) {
