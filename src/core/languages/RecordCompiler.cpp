@@ -119,10 +119,10 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         if (!parts.BytesOnly) joined.Text += parts.Pictures[p].Download;
         joined.Data += parts.Pictures[p].Download.toUtf8();
     }
+    // Later records are mostly as long as the first: one buffer instead of growing copies.
+    // A first record of many labels says little about the rest, hence the bound.
+    constexpr qsizetype most = qsizetype{64} << 20;
     {
-        // Later records are mostly as long as the first: one buffer instead of growing copies.
-        // A first record of many labels says little about the rest, hence the bound.
-        constexpr qsizetype most = qsizetype{64} << 20;
         const auto records = static_cast<qsizetype>(selected.size());
         joined.Data.reserve(std::min(joined.Data.size() + first.Data.size() * records, most));
         if (!parts.BytesOnly) joined.Text.reserve(std::min(joined.Text.size() + first.Text.size() * records, most));
@@ -147,6 +147,9 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     }
     const auto work = [&](size_t run) {
         Joined& out = results[run];
+        const auto passes = static_cast<qsizetype>(runs[run].second - runs[run].first);
+        out.Data.reserve(std::min(first.Data.size() * passes, most));
+        if (!parts.BytesOnly) out.Text.reserve(std::min(first.Text.size() * passes, most));
         try {
             auto at = runStarts[run];
             for (size_t i = runs[run].first; i < runs[run].second; ++i) {

@@ -138,6 +138,29 @@ QString ZplCompiler::EscapedFieldData(const QString& text)
     return s;
 }
 
+void ZplCompiler::AppendNumber(QString& text, int64_t v)
+{
+    char16_t digits[24];
+    char16_t* end = digits + std::size(digits);
+    char16_t* p = end;
+    // Negative through unsigned, so that the smallest value has its digits too.
+    uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+        *--p = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (v < 0) *--p = u'-';
+    text.append(QStringView(p, end - p));
+}
+
+void ZplCompiler::AppendOrigin(QString& text, int64_t x, int64_t y)
+{
+    text += u"^FO";
+    AppendNumber(text, x);
+    text += u',';
+    AppendNumber(text, y);
+}
+
 QString ZplCompiler::OrientationLetter(FieldOrientation orientation)
 {
     switch (orientation) {
@@ -335,11 +358,19 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     if (t.Inverse && !inverse) c.Warn(WarningCode::InverseTextNeedsSize, &t);
     if (inverse) c.Output += GraphicBox(box.X, box.Y, box.Width, box.Height, std::min(box.Width, box.Height), u'B', 0);
 
-    QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    // Most values are one line: no copy to split.
+    QStringList lines = value.contains(u'\n')
+        ? QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')
+        : QStringList{value};
     const bool block = lines.size() >= 2 || t.Alignment != TextAlignment::Left;
 
-    c.Output +=
-        QStringLiteral("^FO%1,%2^A0%3,%4,%5").arg(box.X).arg(box.Y).arg(OrientationLetter(*orientation)).arg(h).arg(w);
+    AppendOrigin(c.Output, box.X, box.Y);
+    c.Output += u"^A0";
+    c.Output += OrientationLetter(*orientation);
+    c.Output += u',';
+    AppendNumber(c.Output, h);
+    c.Output += u',';
+    AppendNumber(c.Output, w);
     if (block) {
         // The block wraps within the designed box, whose width runs along the lines at every angle.
         c.Output += QStringLiteral("^FB%1,%2,%3,%4")
@@ -351,7 +382,7 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
         for (auto& line : lines) line.replace(u'\\', QStringLiteral("\\\\"));
     }
     if (inverse) c.Output += QStringLiteral("^FR");
-    const QString text = lines.join(QStringLiteral("\\&"));
+    const QString text = lines.size() == 1 ? lines.front() : lines.join(QStringLiteral("\\&"));
     const bool serial = lines.size() == 1 && !NeedsEscaping(text) && text == value;
     c.FieldData(&t.Source, text, serial, false);
     c.Output += QStringLiteral("^FS\n");

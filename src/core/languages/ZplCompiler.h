@@ -100,6 +100,10 @@ public:
     // "^FD" + text, or "^FH_^FD" + the text with those characters as "_" and two hex digits.
     static QString EscapedFieldData(const QString& text);
     static QString OrientationLetter(FieldOrientation orientation);
+    // The decimal digits of v appended as QString::number writes them, without a string of their own.
+    static void AppendNumber(QString& text, int64_t v);
+    // "^FO" + x + "," + y.
+    static void AppendOrigin(QString& text, int64_t x, int64_t y);
 
     // Counters, stored formats and RFID.
     static std::vector<const CounterVariable*> CountersInUse(const LabelDocument& document,

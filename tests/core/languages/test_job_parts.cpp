@@ -99,9 +99,9 @@ CompileResult Separately(const IPrinterLanguage& language, const LabelDocument& 
         joined.Data += r.Data;
         PrintWarnings::Merge(joined.Warnings, r.Warnings);
     }
-    joined.Warnings.insert(joined.Warnings.begin(),
-                           PrintWarning::Of(WarningCode::DataRecords, std::nullopt,
-                                            QString::number(job.Records()->size())));
+    joined.Warnings.insert(
+        joined.Warnings.begin(),
+        PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(job.Records()->size())));
     if (language.Capabilities().StoredGraphics && job.Records()->size() >= 2) {
         int32_t stored = 0;
         joined.Text = ZplStoredGraphics::Hoist(texts, stored);
@@ -305,7 +305,8 @@ TEST_F(SharedParts, PassesSideBySideJoinInRecordOrder)
     s.Records = Records(1500);
     for (size_t i = 0; i < s.Records->size(); ++i) (*s.Records)[i].Copies = static_cast<int32_t>(i % 3);
     const PrintJob job = Job(s);
-    for (const auto* language : {PrinterLanguages::Find(QStringLiteral("zpl")), PrinterLanguages::Find(QStringLiteral("tspl"))}) {
+    for (const auto* language :
+         {PrinterLanguages::Find(QStringLiteral("zpl")), PrinterLanguages::Find(QStringLiteral("tspl"))}) {
         SCOPED_TRACE(language->Id().toStdString());
         const CompileResult shared = RecordCompiler::Compile(*language, d, job, options);
         CompileResult separate;
