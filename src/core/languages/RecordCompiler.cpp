@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -107,7 +108,6 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
 
     auto starts = Starts(document, job);
     CompileResult joined;
-    Joined rest;
     // The first pass builds the shared parts; the later ones only read them, so they may run
     // side by side, each on a run of records, and are joined in record order.
     const size_t known = parts.Pictures.size();
@@ -168,8 +168,16 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
             out.Error = std::current_exception();
         }
     };
-    for (size_t run = 1; run < runs.size(); ++run) workers.emplace_back(work, run);
+    std::vector<size_t> here;  // runs no thread could be started for
+    for (size_t run = 1; run < runs.size(); ++run) {
+        try {
+            workers.emplace_back(work, run);
+        } catch (const std::system_error&) {
+            here.push_back(run);
+        }
+    }
     if (!runs.empty()) work(0);
+    for (const size_t run : here) work(run);
     for (auto& w : workers) w.join();
     for (Joined& r : results) {
         if (r.Error) std::rethrow_exception(r.Error);
