@@ -207,7 +207,8 @@ int main(int argc, char** argv)
     Core::LabelDocument photo = PhotoLabel();
     Bench::BindCode(photo);
     Core::ObjectAs<Core::TextObject>(photo.Objects[2].get())->Source = Core::ValueSource::Variable("Codigo");
-    benchmark::RegisterBenchmark("compile/zpl/photo_records_10000 (target_s_max=1)", RecordJob, photo)
+    benchmark::RegisterBenchmark("compile/zpl/photo_records_10000 (target_s_max=1 target_peak_mib_max=200)", RecordJob,
+                                 photo)
         ->Arg(10000)
         ->Unit(benchmark::kMillisecond);
     // The same job with the label kept as a stored format: the photo goes once, each record recalls it.

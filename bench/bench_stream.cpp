@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     // Smallest first: the peak is the process's, so equal figures across the sizes show it flat.
     for (const bool stored : {false, true}) {
         const std::string name = std::string("stream/zpl/records") + (stored ? "_stored_format" : "")
-            + " (target_per_s_min=200000 target_peak_mib_max=150)";
+            + " (target_per_s_min=300000 target_peak_mib_max=150)";
         auto* b = benchmark::RegisterBenchmark(name.c_str(), StreamJob, stored);
         b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     }

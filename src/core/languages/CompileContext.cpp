@@ -97,6 +97,12 @@ PrintOptimization CompileTools::OptimizationOf(const LabelObject& o)
     return PrintOptimization::PreferPrinterElement;
 }
 
+bool CompileTools::IsFixed(const LabelObject& object)
+{
+    const ValueSource* source = PrintedSource(object);
+    return !source || source->Kind != ValueSourceKind::Variable;
+}
+
 bool CompileTools::IsSideways(FieldOrientation o)
 {
     return o == FieldOrientation::Rotated90 || o == FieldOrientation::Rotated270;

@@ -97,24 +97,77 @@ public:
     static void WriteEach(CompileContext& context, const std::vector<const LabelObject*>& objects, Output& output,
                           Write&& write)
     {
+        for (const LabelObject* o : objects)
+            if (o) WriteOne(context, *o, output, write);
+    }
+
+    // WriteEach for the passes of one job: an object without a variable behind it writes the
+    // same code and warnings in every pass, so the first pass keeps them in chunks (one a page
+    // position) and the later ones copy them.
+    template <class Output, class Write>
+    static void WriteEach(CompileContext& context, const std::vector<const LabelObject*>& objects, Output& output,
+                          std::vector<std::optional<JobParts::Chunk>>& chunks, Write&& write)
+    {
         constexpr bool text = std::is_same_v<Output, QString>;
-        for (const LabelObject* o : objects) {
+        // Later passes, which may run side by side, find the list made and only read it.
+        if (chunks.size() != objects.size()) chunks.resize(objects.size());
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const LabelObject* o = objects[i];
             if (!o) continue;
-            const auto mark = [&] {
-                if constexpr (text)
-                    return output.size();
-                else
-                    return output.Position();
-            }();
-            try {
-                write(*o);
-            } catch (const ArithmeticOverflowError&) {
-                if constexpr (text)
-                    output.truncate(mark);
-                else
-                    output.Rewind(mark);
-                context.Warn(WarningCode::ObjectOutOfRange, o);
+            if (!IsFixed(*o)) {
+                WriteOne(context, *o, output, write);
+                continue;
             }
+            auto& chunk = chunks[i];
+            if (!chunk) {
+                const auto mark = MarkOf(output);
+                // Written against an empty list, so that the chunk holds every warning it raises.
+                std::vector<PrintWarning> raised;
+                std::swap(raised, context.Warnings);
+                WriteOne(context, *o, output, write);
+                std::swap(raised, context.Warnings);
+                chunk.emplace();
+                if constexpr (text) {
+                    chunk->Text = output.mid(mark);
+                } else {
+                    chunk->Bytes = output.Bytes().mid(mark.Bytes);
+                    chunk->Text = output.TextFrom(mark.Text);
+                }
+                chunk->Warnings = std::move(raised);
+            } else if constexpr (text) {
+                output += chunk->Text;
+            } else {
+                output.Control(chunk->Bytes, chunk->Text);
+            }
+            PrintWarnings::Merge(context.Warnings, chunk->Warnings);
+        }
+    }
+
+    // The object's code depends on the label alone: no variable (record field, counter, date) feeds it.
+    static bool IsFixed(const LabelObject& object);
+
+private:
+    template <class Output>
+    static auto MarkOf(const Output& output)
+    {
+        if constexpr (std::is_same_v<Output, QString>)
+            return output.size();
+        else
+            return output.Position();
+    }
+
+    template <class Output, class Write>
+    static void WriteOne(CompileContext& context, const LabelObject& o, Output& output, Write& write)
+    {
+        const auto mark = MarkOf(output);
+        try {
+            write(o);
+        } catch (const ArithmeticOverflowError&) {
+            if constexpr (std::is_same_v<Output, QString>)
+                output.truncate(mark);
+            else
+                output.Rewind(mark);
+            context.Warn(WarningCode::ObjectOutOfRange, &o);
         }
     }
 };

@@ -60,8 +60,18 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
         return tooLong;
     }
     try {
-        const auto [expandedDocument, expandedJob] = Expand(document, job);
-        CompileResult result = CompileOnce(language, expandedDocument, expandedJob, options);
+        CompileResult result;
+        if (Clamped(job.Copies()) == 1) {
+            // Nothing to expand: the document itself, which the passes of a stream share parts of.
+            PrintJobChange change;
+            change.Copies = 1;
+            change.Sets = 1;
+            change.KeepRecords = true;
+            result = CompileOnce(language, document, job.With(std::move(change)), options);
+        } else {
+            const auto [expandedDocument, expandedJob] = Expand(document, job);
+            result = CompileOnce(language, expandedDocument, expandedJob, options);
+        }
         if (job.Sets() <= 1 || result.Text.isEmpty()) return result;
 
         const int32_t sets = Clamped(job.Sets());

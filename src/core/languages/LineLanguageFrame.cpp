@@ -7,6 +7,7 @@
 #include "core/values/ValueResolver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -168,19 +169,52 @@ bool LineLanguageFrame::WriteEllipse(Context&, int32_t, int32_t, int32_t, int32_
 
 // ---- the compile ----
 
+namespace {
+
+// What the passes of one job share in these languages.
+struct FrameParts : JobParts::LanguageParts {
+    bool Ready = false;
+    PrintLayout::Page Page;
+    std::vector<const CounterVariable*> Counters;
+    std::vector<std::optional<JobParts::Chunk>> Objects;
+    // Of the first pass, to reserve the later ones'; those may run side by side and only read.
+    std::atomic<qsizetype> FirstBytes = 0;
+    std::atomic<qsizetype> FirstText = 0;
+};
+
+}  // namespace
+
 CompileResult LineLanguageFrame::Compile(const LabelDocument& document, const PrintJob& job,
                                          const CompileOptions& options) const
 {
-    const PrintLayout::Page page = PrintLayout::Prepare(document);
+    auto state = NewState();
+    // A language that keeps state between objects writes each of them afresh.
+    FrameParts* parts = options.Parts && !state
+        ? options.Parts->For<FrameParts>(document, job.Dpi().value_or(document.Printer.Dpi))
+        : nullptr;
+    if (parts && !parts->Ready) {
+        parts->Page = PrintLayout::Prepare(document);
+        parts->Counters = CompileTools::CountersIn(document, CompileTools::SourcesOf(parts->Page.Objects));
+        parts->Ready = true;
+    }
+    PrintLayout::Page own;
+    if (!parts) own = PrintLayout::Prepare(document);
+    const PrintLayout::Page& page = parts ? parts->Page : own;
     PrinterOutput output(TextEncoding());
-    Context c(document, job, options, page, output, NewState());
+    if (parts)
+        output.Reserve(parts->FirstBytes.load(std::memory_order_relaxed) + 64,
+                       parts->FirstText.load(std::memory_order_relaxed) + 64);
+    std::vector<std::optional<JobParts::Chunk>>* chunks = parts ? &parts->Objects : nullptr;
+    Context c(document, job, options, page, output, std::move(state));
     const int64_t labels = std::max(job.Quantity(), 1);
 
     if (document.Storage.Enabled) c.Warn(WarningCode::StorageNotSupported, nullptr, DisplayName());
     if (document.Rfid.Enabled) c.Warn(WarningCode::RfidNotSupported, nullptr, DisplayName());
     WriteJobHeader(c);
 
-    const auto counters = CompileTools::CountersIn(document, CompileTools::SourcesOf(page.Objects));
+    std::vector<const CounterVariable*> found;
+    if (!parts) found = CompileTools::CountersIn(document, CompileTools::SourcesOf(page.Objects));
+    const auto& counters = parts ? parts->Counters : found;
     int64_t batch = labels;
     if (!counters.empty() && labels > 1) {
         for (const CounterVariable* counter : counters) c.Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
@@ -191,21 +225,31 @@ CompileResult LineLanguageFrame::Compile(const LabelDocument& document, const Pr
     for (int64_t start = 0; start < labels; start += batch) {
         const int64_t count = std::min(batch, labels - start);
         for (int64_t done = 0; done < count; done += most)
-            WriteLabel(c, static_cast<int32_t>(start + done), static_cast<int32_t>(std::min(most, count - done)));
+            WriteLabel(c, static_cast<int32_t>(start + done), static_cast<int32_t>(std::min(most, count - done)),
+                       chunks);
     }
 
     CompileResult r;
     r.Data = output.Bytes();
     r.Text = output.ToString();
     r.Warnings = std::move(c.Warnings);
+    if (parts && parts->FirstBytes.load(std::memory_order_relaxed) == 0) {
+        parts->FirstBytes.store(r.Data.size(), std::memory_order_relaxed);
+        parts->FirstText.store(r.Text.size(), std::memory_order_relaxed);
+    }
     return r;
 }
 
-void LineLanguageFrame::WriteLabel(Context& c, int32_t firstLabel, int32_t count) const
+void LineLanguageFrame::WriteLabel(Context& c, int32_t firstLabel, int32_t count,
+                                   std::vector<std::optional<JobParts::Chunk>>* chunks) const
 {
     c.LabelIndex = firstLabel;
     BeginLabel(c, count);
-    CompileTools::WriteEach(c, c.Page.Objects, c.Output, [&](const LabelObject& o) { WriteObject(c, o); });
+    const auto write = [&](const LabelObject& o) { WriteObject(c, o); };
+    if (chunks)
+        CompileTools::WriteEach(c, c.Page.Objects, c.Output, *chunks, write);
+    else
+        CompileTools::WriteEach(c, c.Page.Objects, c.Output, write);
     EndLabel(c, count);
 }
 

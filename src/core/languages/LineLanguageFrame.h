@@ -44,6 +44,12 @@ public:
 
     const QByteArray& Bytes() const { return bytes_; }
     QString ToString() const { return text_; }
+    QString TextFrom(qsizetype position) const { return text_.mid(position); }
+    void Reserve(qsizetype bytes, qsizetype characters)
+    {
+        bytes_.reserve(bytes);
+        text_.reserve(characters);
+    }
 
     // Where the output stands, to take back what was written after it.
     struct Mark {
@@ -201,7 +207,8 @@ protected:
     static QByteArray InvertedRows(const MonoBitmap& bitmap);
 
 private:
-    void WriteLabel(Context& context, int32_t firstLabel, int32_t count) const;
+    void WriteLabel(Context& context, int32_t firstLabel, int32_t count,
+                    std::vector<std::optional<JobParts::Chunk>>* chunks) const;
     void WriteObject(Context& context, const LabelObject& object) const;
     void WriteTextObject(Context& context, const TextObject& text, FieldOrientation orientation,
                          const DotBox& box) const;

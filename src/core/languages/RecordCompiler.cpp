@@ -3,6 +3,10 @@
 #include "core/values/VariableEvaluator.h"
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace TarelBarcode::Core {
@@ -51,6 +55,29 @@ PrintJob PassJob(const PrintJob& job, const PrintRecord& record, const std::vect
     return job.With(std::move(change));
 }
 
+// What a run of passes wrote, joined in their order.
+struct Joined {
+    QByteArray Data;
+    QString Text;
+    std::vector<PrintWarning> Warnings;
+    std::optional<QString> StoredFormat;
+    QString Recall;
+    std::exception_ptr Error;
+};
+
+// The passes split into runs of records for the threads that compile them side by side; a job
+// too small to gain from threads is one run.
+std::vector<std::pair<size_t, size_t>> Runs(size_t passes)
+{
+    constexpr size_t least = 256;  // passes a thread takes at least
+    const size_t threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                              std::max<size_t>(passes / least, 1));
+    std::vector<std::pair<size_t, size_t>> runs;
+    if (passes == 0) return runs;
+    for (size_t t = 0; t < threads; ++t) runs.emplace_back(passes * t / threads, passes * (t + 1) / threads);
+    return runs;
+}
+
 }  // namespace
 
 bool RecordCompiler::IsRecordJob(const LabelDocument& document, const PrintJob& job)
@@ -69,27 +96,107 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         return empty;
     }
 
+    // The passes share what does not change from record to record: the first builds it.
+    CompileOptions shared = options;
+    const bool own = !options.Parts || !options.Parts->Serves(document);
+    if (own) {
+        shared.Parts = std::make_shared<JobParts>(document);
+        shared.Parts->StoreGraphics =
+            language.Capabilities().StoredGraphics && !document.Storage.Enabled && selected.size() >= 2;
+    }
+    JobParts& parts = *shared.Parts;
+
     auto starts = Starts(document, job);
     CompileResult joined;
+    // The first pass builds the shared parts; the later ones only read them, so they may run
+    // side by side, each on a run of records, and are joined in record order.
+    const size_t known = parts.Pictures.size();
+    const CompileResult first =
+        language.Compile(document, PassJob(job, *selected[0], starts, job.IncludeStoredFormat()), shared);
+    Advance(starts, selected[0]->Copies);
+    // A picture stored by the first pass goes to the printer before its first recall.
+    for (size_t p = known; p < parts.Pictures.size(); ++p) {
+        if (!parts.BytesOnly) joined.Text += parts.Pictures[p].Download;
+        joined.Data += parts.Pictures[p].Download.toUtf8();
+    }
+    // Later records are mostly as long as the first: one buffer instead of growing copies.
+    // A first record of many labels says little about the rest, hence the bound.
+    constexpr qsizetype most = qsizetype{64} << 20;
+    {
+        const auto records = static_cast<qsizetype>(selected.size());
+        joined.Data.reserve(std::min(joined.Data.size() + first.Data.size() * records, most));
+        if (!parts.BytesOnly) joined.Text.reserve(std::min(joined.Text.size() + first.Text.size() * records, most));
+    }
     std::optional<QString> storedFormat;
     QString recall;
-    for (size_t i = 0; i < selected.size(); ++i) {
-        const PrintRecord& record = *selected[i];
-        const CompileResult r =
-            language.Compile(document, PassJob(job, record, starts, job.IncludeStoredFormat() && i == 0), options);
-        if (r.Recall) {
-            if (!storedFormat) storedFormat = r.StoredFormat;
-            recall += *r.Recall;
+    if (first.Recall) {
+        storedFormat = first.StoredFormat;
+        recall = *first.Recall;
+    }
+    if (!parts.BytesOnly) joined.Text += first.Text;
+    joined.Data += first.Data;
+    joined.Warnings = first.Warnings;
+
+    const auto runs = Runs(selected.size() - 1);
+    std::vector<Joined> results(runs.size());
+    std::vector<std::thread> workers;
+    std::vector<std::vector<CounterStart>> runStarts;
+    for (const auto& [begin, end] : runs) {
+        runStarts.push_back(starts);
+        for (size_t i = begin; i < end; ++i) Advance(starts, selected[1 + i]->Copies);
+    }
+    const auto work = [&](size_t run) {
+        Joined& out = results[run];
+        const auto passes = static_cast<qsizetype>(runs[run].second - runs[run].first);
+        out.Data.reserve(std::min(first.Data.size() * passes, most));
+        if (!parts.BytesOnly) out.Text.reserve(std::min(first.Text.size() * passes, most));
+        try {
+            auto at = runStarts[run];
+            for (size_t i = runs[run].first; i < runs[run].second; ++i) {
+                const PrintRecord& record = *selected[1 + i];
+                const CompileResult r = language.Compile(document, PassJob(job, record, at, false), shared);
+                if (r.Recall) {
+                    if (!out.StoredFormat) out.StoredFormat = r.StoredFormat;
+                    out.Recall += *r.Recall;
+                }
+                if (!parts.BytesOnly) out.Text += r.Text;
+                out.Data += r.Data;
+                PrintWarnings::Merge(out.Warnings, r.Warnings);
+                Advance(at, record.Copies);
+            }
+        } catch (...) {
+            out.Error = std::current_exception();
         }
-        joined.Text += r.Text;
+    };
+    std::vector<size_t> here;  // runs no thread could be started for
+    for (size_t run = 1; run < runs.size(); ++run) {
+        try {
+            workers.emplace_back(work, run);
+        } catch (const std::system_error&) {
+            here.push_back(run);
+        }
+    }
+    if (!runs.empty()) work(0);
+    for (const size_t run : here) work(run);
+    for (auto& w : workers) w.join();
+    for (Joined& r : results) {
+        if (r.Error) std::rethrow_exception(r.Error);
+        if (!storedFormat) storedFormat = std::move(r.StoredFormat);
+        recall += r.Recall;
+        if (!parts.BytesOnly) joined.Text += r.Text;
         joined.Data += r.Data;
         PrintWarnings::Merge(joined.Warnings, r.Warnings);
-        Advance(starts, record.Copies);
     }
+
     joined.Warnings.insert(joined.Warnings.begin(),
                            PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(selected.size())));
+    if (own && !parts.Pictures.empty()) {
+        joined.Text += parts.CleanUp;
+        joined.Data += parts.CleanUp.toUtf8();
+        joined.Warnings.push_back(
+            PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(parts.Pictures.size())));
+    }
     if (storedFormat) {
-        joined.Data = joined.Text.toUtf8();
         joined.StoredFormat = storedFormat;
         joined.Recall = recall;
     }

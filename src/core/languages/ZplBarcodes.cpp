@@ -27,18 +27,49 @@ QString RatioText(double ratio)
     return QString::number(ratio, 'f', 1);
 }
 
-QString Fill(const Field& f, QString pattern)
+QString Fill(const Field& f, const QString& pattern)
 {
     const auto& b = f.Object;
     const bool shows = BarcodeLayout::ShowsHumanReadable(b);
     const bool above = b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
-    pattern.replace(QStringLiteral("{m}"), N(f.Module));
-    pattern.replace(QStringLiteral("{r}"), RatioText(b.WideToNarrowRatio));
-    pattern.replace(QStringLiteral("{h}"), N(f.BarHeight));
-    pattern.replace(QStringLiteral("{o}"), ZplCompiler::OrientationLetter(f.Orientation));
-    pattern.replace(QStringLiteral("{f}"), shows ? QStringLiteral("Y") : QStringLiteral("N"));
-    pattern.replace(QStringLiteral("{g}"), above ? QStringLiteral("Y") : QStringLiteral("N"));
-    return pattern;
+    // One pass over the pattern: no value put in holds a brace, so this is the replacements one by one.
+    QString filled;
+    filled.reserve(pattern.size() + 16);
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar ch = pattern[i];
+        if (ch == u'{' && i + 2 < pattern.size() && pattern[i + 2] == u'}') {
+            switch (pattern[i + 1].unicode()) {
+            case u'm':
+                ZplCompiler::AppendNumber(filled, f.Module);
+                i += 2;
+                continue;
+            case u'r':
+                filled += RatioText(b.WideToNarrowRatio);
+                i += 2;
+                continue;
+            case u'h':
+                ZplCompiler::AppendNumber(filled, f.BarHeight);
+                i += 2;
+                continue;
+            case u'o':
+                filled += ZplCompiler::OrientationLetter(f.Orientation);
+                i += 2;
+                continue;
+            case u'f':
+                filled += shows ? u'Y' : u'N';
+                i += 2;
+                continue;
+            case u'g':
+                filled += above ? u'Y' : u'N';
+                i += 2;
+                continue;
+            default:
+                break;
+            }
+        }
+        filled += ch;
+    }
+    return filled;
 }
 
 int32_t WidthOf(const Field& f)
@@ -77,9 +108,9 @@ void Linear(Field& f, const QString& pattern, const QString& data, bool rowSeria
     if (f.Orientation == FieldOrientation::Normal) {
         const int64_t offset =
             int64_t{BarcodeLayout::BearerThickness(b)} + (drawn && above ? BarcodeLayout::HumanReadableHeight(b) : 0);
-        c.Output += QStringLiteral("^FO%1,%2").arg(c.Dots(f.TopLeft.X)).arg(c.Dots(int64_t{f.TopLeft.Y} + offset));
+        ZplCompiler::AppendOrigin(c.Output, c.Dots(f.TopLeft.X), c.Dots(int64_t{f.TopLeft.Y} + offset));
     } else {
-        c.Output += QStringLiteral("^FO%1,%2").arg(f.OriginX).arg(f.OriginY);
+        ZplCompiler::AppendOrigin(c.Output, f.OriginX, f.OriginY);
     }
     c.Output += Fill(f, pattern);
     const bool serial = rowSerial && data == f.Value && !ZplCompiler::NeedsEscaping(data);
@@ -145,6 +176,12 @@ QString Gs1ModeD(const Field& f)
 // A field starts where the renderer puts the drawing, so the print matches the preview.
 void Place(Field& f)
 {
+    // Drawn from its top-left anchor and unturned, the drawing starts at the anchor whatever its
+    // size: the symbol need not be encoded to find it.
+    const AnchorFractions anchor = LabelLayout::AnchorFactors(f.Object.Anchor);
+    if (f.Orientation == FieldOrientation::Normal && anchor.Horizontal == 0.0 && anchor.Vertical == 0.0
+        && f.TopLeft.X == f.Object.X && f.TopLeft.Y == f.Object.Y)
+        return;
     const auto box = BarcodeLayout::DrawingBox(f.Object, f.Value, f.Ctx.Dpi, f.Orientation);
     if (!box) return;
     if (f.Orientation == FieldOrientation::Normal) {

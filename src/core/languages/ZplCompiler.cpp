@@ -99,6 +99,9 @@ void ZplCompiler::Context::BeginLabel()
 CompileResult ZplCompiler::Context::Result() const
 {
     CompileResult r;
+    if (Cached && Cached->FirstSize.load(std::memory_order_relaxed) == 0)
+        Cached->FirstSize.store(StorageMode ? StoredFormat.size() + Recall.size() : Output.size(),
+                                std::memory_order_relaxed);
     if (StorageMode) {
         r.Text = Job.IncludeStoredFormat() ? StoredFormat + Recall : Recall;
         r.StoredFormat = StoredFormat;
@@ -135,6 +138,29 @@ QString ZplCompiler::EscapedFieldData(const QString& text)
     return s;
 }
 
+void ZplCompiler::AppendNumber(QString& text, int64_t v)
+{
+    char16_t digits[24];
+    char16_t* end = digits + std::size(digits);
+    char16_t* p = end;
+    // Negative through unsigned, so that the smallest value has its digits too.
+    uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+        *--p = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (v < 0) *--p = u'-';
+    text.append(QStringView(p, end - p));
+}
+
+void ZplCompiler::AppendOrigin(QString& text, int64_t x, int64_t y)
+{
+    text += u"^FO";
+    AppendNumber(text, x);
+    text += u',';
+    AppendNumber(text, y);
+}
+
 QString ZplCompiler::OrientationLetter(FieldOrientation orientation)
 {
     switch (orientation) {
@@ -152,12 +178,32 @@ QString ZplCompiler::OrientationLetter(FieldOrientation orientation)
 
 // ---- pipeline ----
 
+ZplCompiler::Parts* ZplCompiler::PartsFor(const LabelDocument& document, const PrintJob& job,
+                                          const CompileOptions& options)
+{
+    if (!options.Parts) return nullptr;
+    Parts* parts = options.Parts->For<Parts>(document, job.Dpi().value_or(document.Printer.Dpi));
+    if (parts && !parts->Ready) {
+        parts->Page = PrintLayout::Prepare(document);
+        parts->Counters = CountersInUse(document, parts->Page.Objects);
+        parts->Ready = true;
+    }
+    return parts;
+}
+
 CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob& job,
                                    const CompileOptions& options) const
 {
-    const PrintLayout::Page page = PrintLayout::Prepare(document);
+    const Parts* parts = PartsFor(document, job, options);
+    PrintLayout::Page own;
+    std::vector<const CounterVariable*> found;
+    if (!parts) {
+        own = PrintLayout::Prepare(document);
+        found = CountersInUse(document, own.Objects);
+    }
+    const PrintLayout::Page& page = parts ? parts->Page : own;
+    const auto& counters = parts ? parts->Counters : found;
     const int32_t quantity = std::max(job.Quantity(), 1);
-    const auto counters = CountersInUse(document, page.Objects);
 
     if (document.Storage.Enabled) return CompileStored(document, job, options, page, quantity, counters);
 
@@ -189,6 +235,7 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
 
 void ZplCompiler::WriteHeader(Context& c)
 {
+    if (c.Cached && c.Output.isEmpty()) c.Output.reserve(c.Cached->FirstSize.load(std::memory_order_relaxed) + 64);
     if (const auto d = c.Document.PrintDefaults.Darkness)
         c.Output += QStringLiteral("~SD%1\n").arg(std::clamp(*d, 0, 30), 2, 10, QLatin1Char('0'));
 }
@@ -205,6 +252,17 @@ void ZplCompiler::WriteFormat(Context& c, const PrintLayout::Page& page, int32_t
 }
 
 void ZplCompiler::WriteSetup(Context& c, const PrintLayout::Page& page)
+{
+    if (c.Cached && c.Cached->Setup) {
+        c.Output += *c.Cached->Setup;
+        return;
+    }
+    const qsizetype start = c.Output.size();
+    WriteSetupLines(c, page);
+    if (c.Cached) c.Cached->Setup = c.Output.mid(start);
+}
+
+void ZplCompiler::WriteSetupLines(Context& c, const PrintLayout::Page& page)
 {
     const auto& d = c.Document;
     c.Output += QStringLiteral("^CI28\n");
@@ -242,7 +300,11 @@ void ZplCompiler::WriteObjects(Context& c, const PrintLayout::Page& page)
 {
     c.BeginLabel();
     WriteRfid(c);
-    CompileTools::WriteEach(c, page.Objects, c.Output, [&](const LabelObject& o) { WriteObject(c, o); });
+    const auto write = [&](const LabelObject& o) { WriteObject(c, o); };
+    if (c.Cached && &page == &c.Cached->Page)
+        CompileTools::WriteEach(c, page.Objects, c.Output, c.Cached->Objects, write);
+    else
+        CompileTools::WriteEach(c, page.Objects, c.Output, write);
     if (c.TidRead) WriteTidRead(c);
 }
 
@@ -296,11 +358,19 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     if (t.Inverse && !inverse) c.Warn(WarningCode::InverseTextNeedsSize, &t);
     if (inverse) c.Output += GraphicBox(box.X, box.Y, box.Width, box.Height, std::min(box.Width, box.Height), u'B', 0);
 
-    QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    // Most values are one line: no copy to split.
+    QStringList lines = value.contains(u'\n')
+        ? QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')
+        : QStringList{value};
     const bool block = lines.size() >= 2 || t.Alignment != TextAlignment::Left;
 
-    c.Output +=
-        QStringLiteral("^FO%1,%2^A0%3,%4,%5").arg(box.X).arg(box.Y).arg(OrientationLetter(*orientation)).arg(h).arg(w);
+    AppendOrigin(c.Output, box.X, box.Y);
+    c.Output += u"^A0";
+    c.Output += OrientationLetter(*orientation);
+    c.Output += u',';
+    AppendNumber(c.Output, h);
+    c.Output += u',';
+    AppendNumber(c.Output, w);
     if (block) {
         // The block wraps within the designed box, whose width runs along the lines at every angle.
         c.Output += QStringLiteral("^FB%1,%2,%3,%4")
@@ -312,7 +382,7 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
         for (auto& line : lines) line.replace(u'\\', QStringLiteral("\\\\"));
     }
     if (inverse) c.Output += QStringLiteral("^FR");
-    const QString text = lines.join(QStringLiteral("\\&"));
+    const QString text = lines.size() == 1 ? lines.front() : lines.join(QStringLiteral("\\&"));
     const bool serial = lines.size() == 1 && !NeedsEscaping(text) && text == value;
     c.FieldData(&t.Source, text, serial, false);
     c.Output += QStringLiteral("^FS\n");
@@ -423,6 +493,30 @@ void ZplCompiler::WriteInverse(Context& c, const InverseObject& inv)
 
 // ---- graphic fallback ----
 
+QString ZplCompiler::StoredPicture(JobParts& parts, const QString& field)
+{
+    // "^GFA," total bytes "," total bytes again "," bytes per row "," data.
+    const qsizetype second = field.indexOf(u',', 5) + 1;
+    const qsizetype third = field.indexOf(u',', second) + 1;
+    const qsizetype data = field.indexOf(u',', third) + 1;
+    for (const auto& p : parts.Pictures)
+        if (p.Field == field) return p.Name;
+    const QString path =
+        QStringLiteral("R:TRL") + N(static_cast<int64_t>(parts.Pictures.size()) + 1) + QStringLiteral(".GRF");
+    QStringView body = QStringView(field).mid(data);
+    while (!body.isEmpty() && (body.front() == u'\n' || body.front() == u'\r')) body = body.mid(1);
+    while (!body.isEmpty() && (body.back() == u'\n' || body.back() == u'\r')) body.chop(1);
+    QString download = QStringLiteral("~DG") + path + u',';
+    download += QStringView(field).mid(second, data - second);
+    download += body;
+    download += u'\n';
+    parts.Pictures.push_back({path, field, std::move(download)});
+    QString cleanUp = QStringLiteral("^XA\n");
+    for (const auto& p : parts.Pictures) cleanUp += QStringLiteral("^ID") + p.Name + QStringLiteral("^FS\n");
+    parts.CleanUp = cleanUp + QStringLiteral("^XZ\n");
+    return path;
+}
+
 void ZplCompiler::WriteGraphic(Context& c, const LabelObject& o, WarningCode reason)
 {
     const bool printerOnly = reason == WarningCode::GraphicRotation || reason == WarningCode::GraphicSystemFont
@@ -436,7 +530,12 @@ void ZplCompiler::WriteGraphic(Context& c, const LabelObject& o, WarningCode rea
     const auto graphic = c.Graphic(o);
     if (!graphic) return;
     const QString field = ZplGraphics::GraphicField(*graphic->Bitmap);
-    const QString line = QStringLiteral("^FO%1,%2").arg(graphic->X).arg(graphic->Y) + field + QStringLiteral("^FS\n");
+    QString line = QStringLiteral("^FO%1,%2").arg(graphic->X).arg(graphic->Y);
+    if (c.Shared && c.Shared->StoreGraphics && !c.StorageMode && CompileTools::IsFixed(o))
+        line += QStringLiteral("^XG") + StoredPicture(*c.Shared, field) + QStringLiteral(",1,1");
+    else
+        line += field;
+    line += QStringLiteral("^FS\n");
     if (c.StorageMode && source && source->Kind == ValueSourceKind::Variable)
         c.RecallFields += line;
     else

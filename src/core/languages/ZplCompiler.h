@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,12 +34,31 @@ public:
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
                           const CompileOptions& options) const override;
 
+    // What the passes of one job share: the page, its counters, the set-up and every object
+    // without a variable behind it, as written by the first pass.
+    struct Parts : JobParts::LanguageParts {
+        bool Ready = false;
+        PrintLayout::Page Page;
+        std::vector<const CounterVariable*> Counters;
+        std::optional<QString> Setup;
+        std::vector<std::optional<JobParts::Chunk>> Objects;  // by page position
+        // Of the first pass's code, to reserve the later ones'; those may run side by side and only read.
+        std::atomic<qsizetype> FirstSize = 0;
+    };
+    // The job's shared parts for this document, or none outside a job that shares them.
+    static Parts* PartsFor(const LabelDocument& document, const PrintJob& job, const CompileOptions& options);
+
     // The state of one compile pass.
     class Context : public CompileContext {
     public:
         Context(const LabelDocument& document, const PrintJob& job, const CompileOptions& options)
-            : CompileContext(document, job, options)
+            : CompileContext(document, job, options),
+              Cached(PartsFor(document, job, options)),
+              Shared(Cached ? options.Parts.get() : nullptr)
         {}
+
+        Parts* Cached = nullptr;
+        JobParts* Shared = nullptr;
 
         QString Output;
         QString RecallFields;  // the field values of the current label in storage mode
@@ -80,6 +100,10 @@ public:
     // "^FD" + text, or "^FH_^FD" + the text with those characters as "_" and two hex digits.
     static QString EscapedFieldData(const QString& text);
     static QString OrientationLetter(FieldOrientation orientation);
+    // The decimal digits of v appended as QString::number writes them, without a string of their own.
+    static void AppendNumber(QString& text, int64_t v);
+    // "^FO" + x + "," + y.
+    static void AppendOrigin(QString& text, int64_t x, int64_t y);
 
     // Counters, stored formats and RFID.
     static std::vector<const CounterVariable*> CountersInUse(const LabelDocument& document,
@@ -108,6 +132,7 @@ public:
     // Writers, also used by the storage-mode build.
     static void WriteHeader(Context& context);
     static void WriteSetup(Context& context, const PrintLayout::Page& page);
+    static void WriteSetupLines(Context& context, const PrintLayout::Page& page);
     static void WriteObjects(Context& context, const PrintLayout::Page& page);
     static void WriteObject(Context& context, const LabelObject& object);
     static void WriteFormat(Context& context, const PrintLayout::Page& page, int32_t labelOffset,
@@ -119,6 +144,8 @@ public:
     static void WriteInverse(Context& context, const InverseObject& inverse);
     static void WriteBarcode(Context& context, const BarcodeObject& barcode);
     static void WriteGraphic(Context& context, const LabelObject& object, WarningCode reason);
+    // The printer path of the job's stored copy of a graphic field, stored on its first use.
+    static QString StoredPicture(JobParts& parts, const QString& field);
 };
 
 }  // namespace TarelBarcode::Core

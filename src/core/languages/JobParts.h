@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/model/LabelDocument.h"
+#include "core/model/PrintWarning.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+// What stays the same over every label pass of one job: the first pass builds it, the later ones
+// copy it instead of compiling it again. A record job writes only each record's fields this way.
+class JobParts {
+public:
+    // What one object wrote, when its output depends on the label alone (no variable behind it).
+    struct Chunk {
+        QByteArray Bytes;
+        QString Text;
+        std::vector<PrintWarning> Warnings;  // in the order the object raised them
+    };
+
+    // A language's own parts; each language keeps the kind it makes.
+    class LanguageParts {
+    public:
+        virtual ~LanguageParts() = default;
+    };
+
+    // A picture downloaded once into printer memory and recalled by name.
+    struct StoredPicture {
+        QString Name;  // its printer path
+        QString Field;  // the graphic as the label would carry it inline
+        QString Download;  // the command that stores it
+    };
+
+    explicit JobParts(const LabelDocument& document) : document_(&document) {}
+
+    bool Serves(const LabelDocument& document) const { return &document == document_; }
+
+    // Parts are only good for the document they were made from, at one resolution.
+    template <class Parts>
+    Parts* For(const LabelDocument& document, int32_t dpi)
+    {
+        if (&document != document_) return nullptr;
+        if (!language_ || dpi_ != dpi) {
+            language_ = std::make_unique<Parts>();
+            dpi_ = dpi;
+        }
+        return dynamic_cast<Parts*>(language_.get());
+    }
+
+    // Whether whole pictures that every label repeats go to the printer once (the language stores graphics).
+    bool StoreGraphics = false;
+    std::vector<StoredPicture> Pictures;  // in order of first use
+    // The command that deletes the stored pictures at the end of the job; empty without any.
+    QString CleanUp;
+    // The joined text of the job is of no use to the caller (a stream sends only bytes).
+    bool BytesOnly = false;
+
+private:
+    const LabelDocument* document_;
+    std::unique_ptr<LanguageParts> language_;
+    int32_t dpi_ = 0;
+};
+
+}  // namespace TarelBarcode::Core

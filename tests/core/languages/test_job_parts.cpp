@@ -1,0 +1,327 @@
+#include "ZplTestSupport.h"
+
+#include "core/editing/StandardLabels.h"
+#include "core/import/ZplGraphicDecoder.h"
+#include "core/languages/JobCompiler.h"
+#include "core/languages/JobStream.h"
+#include "core/languages/PrinterLanguages.h"
+#include "core/languages/RecordCompiler.h"
+#include "core/languages/ZplStoredGraphics.h"
+#include "rendering/GraphicRenderer.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Core;
+using namespace TarelBarcode::Core::Testing;
+
+namespace {
+
+class SharedParts : public ::testing::Test {
+protected:
+    // Fonts of the graphic fallback need a GUI application.
+    static void SetUpTestSuite()
+    {
+        if (QGuiApplication::instance()) return;
+        static int argc = 1;
+        static char name[] = "tests_core_languages";
+        static char* argv[] = {name, nullptr};
+        app_ = new QGuiApplication(argc, argv);
+    }
+    static void TearDownTestSuite()
+    {
+        delete app_;
+        app_ = nullptr;
+    }
+
+    const CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
+
+private:
+    static inline QGuiApplication* app_ = nullptr;
+};
+
+// Binds the label to a data source whose field "Codigo" its first text prints.
+void BindFirstText(LabelDocument& d)
+{
+    d.DataSource = DataSourceBinding{};
+    auto field = std::make_unique<DatabaseFieldVariable>();
+    field->Name = field->FieldName = QStringLiteral("Codigo");
+    d.Variables.emplace_back(std::move(field));
+    for (auto& o : d.Objects)
+        if (auto* t = ObjectAs<TextObject>(o.get())) {
+            t->Source = ValueSource::Variable("Codigo");
+            break;
+        }
+}
+
+std::vector<PrintRecord> Records(int count)
+{
+    std::vector<PrintRecord> records;
+    for (int i = 0; i < count; ++i) {
+        PrintRecord r;
+        r.Fields[QStringLiteral("Codigo")] = QStringLiteral("TAREL%1").arg(100 + i * 17);
+        r.Copies = i == 1 ? 2 : 1;
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+PrintJob RecordJob(int count = 3)
+{
+    PrintJobSettings s;
+    s.Records = Records(count);
+    return Job(std::move(s));
+}
+
+// The job as one compile per record, each on its own, as labels were printed before passes
+// shared their parts; for ZPL the repeated pictures then hoisted as multi-column rolls do.
+CompileResult Separately(const IPrinterLanguage& language, const LabelDocument& d, const PrintJob& job,
+                         const CompileOptions& options)
+{
+    CompileResult joined;
+    QStringList texts;
+    int64_t index = 0;
+    for (const auto& record : *job.Records()) {
+        const auto label = RecordCompiler::LabelAt(d, job, index);
+        index += record.Copies;
+        const CompileResult r = language.Compile(d, label->Job, options);
+        texts << r.Text;
+        joined.Text += r.Text;
+        joined.Data += r.Data;
+        PrintWarnings::Merge(joined.Warnings, r.Warnings);
+    }
+    joined.Warnings.insert(
+        joined.Warnings.begin(),
+        PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(job.Records()->size())));
+    if (language.Capabilities().StoredGraphics && job.Records()->size() >= 2) {
+        int32_t stored = 0;
+        joined.Text = ZplStoredGraphics::Hoist(texts, stored);
+        joined.Data = joined.Text.toUtf8();
+        if (stored > 0)
+            joined.Warnings.push_back(
+                PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(stored)));
+    }
+    return joined;
+}
+
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((x * 7 + y * 3) % 11 < 4 || x == y) image.setPixel(x, y, qRgb(0, 0, 0));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// A label with a logo every record repeats and a text from the record.
+LabelDocument LogoLabel()
+{
+    LabelDocument d;
+    Add<TextObject>(d, 1000, 30000, 40000, 5000);
+    EmbeddedResource logo;
+    logo.FileName = QStringLiteral("logo.png");
+    logo.MediaType = QStringLiteral("image/png");
+    logo.Data = Png(90, 60);
+    Add<ImageObject>(d, 2000, 2000, 20000, 12000).ResourceId = logo.Id;
+    d.Resources.push_back(std::move(logo));
+    Add<ImageObject>(d, 30000, 2000, 20000, 12000).ResourceId = d.Resources.front().Id;
+    BindFirstText(d);
+    return d;
+}
+
+// What each format of a ZPL job prints: its commands with every graphic taken out, and the
+// black dots of its graphics, recalled ones read from the job's stored pictures.
+struct Printed {
+    QString Commands;
+    std::set<std::pair<int64_t, int64_t>> Dots;
+    bool operator==(const Printed&) const = default;
+};
+
+std::vector<Printed> PrintedFormats(const QString& job)
+{
+    struct Picture {
+        QByteArray Bytes;
+        int64_t PerRow = 1;
+    };
+    std::map<QString, Picture> stored;
+    static const QRegularExpression download(QStringLiteral("~DG([^,]+),(\\d+),(\\d+),([^\\n]*)\\n"));
+    for (auto it = download.globalMatch(job); it.hasNext();) {
+        const auto m = it.next();
+        const auto bytes =
+            ZplGraphicDecoder::DecodeData(m.capturedView(4), m.captured(2).toLongLong(), m.captured(3).toLongLong());
+        EXPECT_TRUE(bytes.has_value());
+        stored[m.captured(1)] = {bytes.value_or(QByteArray()), m.captured(3).toLongLong()};
+    }
+    static const QRegularExpression graphic(
+        QStringLiteral("\\^FO(\\d+),(\\d+)(?:\\^GFA,(\\d+),\\d+,(\\d+),([^\\^]*)|\\^XG([^,]+),1,1)\\^FS\\n"));
+    std::vector<Printed> formats;
+    for (const QString& format : job.split(QStringLiteral("^XZ\n"), Qt::SkipEmptyParts)) {
+        if (!format.contains(QStringLiteral("^XA")) || format.contains(QStringLiteral("^ID"))) continue;
+        Printed p;
+        qsizetype last = format.indexOf(QStringLiteral("^XA"));
+        for (auto it = graphic.globalMatch(format); it.hasNext();) {
+            const auto m = it.next();
+            p.Commands += format.mid(last, m.capturedStart() - last);
+            last = m.capturedEnd();
+            Picture picture;
+            if (m.capturedLength(6) > 0) {
+                const auto found = stored.find(m.captured(6));
+                EXPECT_NE(found, stored.end()) << m.captured(6).toStdString();
+                if (found != stored.end()) picture = found->second;
+            } else {
+                picture.PerRow = m.captured(4).toLongLong();
+                picture.Bytes =
+                    ZplGraphicDecoder::DecodeData(m.capturedView(5), m.captured(3).toLongLong(), picture.PerRow)
+                        .value_or(QByteArray());
+            }
+            const int64_t x0 = m.captured(1).toLongLong();
+            const int64_t y0 = m.captured(2).toLongLong();
+            for (qsizetype i = 0; i < picture.Bytes.size(); ++i)
+                for (int bit = 0; bit < 8; ++bit)
+                    if (static_cast<uint8_t>(picture.Bytes[i]) & (0x80 >> bit))
+                        p.Dots.emplace(x0 + (i % picture.PerRow) * 8 + bit, y0 + i / picture.PerRow);
+        }
+        p.Commands += format.mid(last);
+        formats.push_back(std::move(p));
+    }
+    return formats;
+}
+
+}  // namespace
+
+// A record job builds the fixed part of the label once and writes only each record's fields:
+// every standard label in every language prints what one compile per record prints.
+TEST_F(SharedParts, RecordPassesPrintWhatSeparateCompilesPrint)
+{
+    std::vector<std::pair<QString, LabelDocument>> labels;
+    for (const auto& standard : StandardLabels::All()) {
+        labels.emplace_back(standard.Id, StandardLabels::Create(standard));
+        BindFirstText(labels.back().second);
+    }
+    labels.emplace_back(QStringLiteral("logo"), LogoLabel());
+    for (const auto& [name, d] : labels) {
+        for (const auto* language : PrinterLanguages::All()) {
+            SCOPED_TRACE(name.toStdString() + " in " + language->Id().toStdString());
+            const PrintJob job = RecordJob();
+            // The renderer's first drawing of a text may differ by a few dots from later ones.
+            Separately(*language, d, job, options);
+            const CompileResult separate = Separately(*language, d, job, options);
+            const CompileResult shared = RecordCompiler::Compile(*language, d, job, options);
+            EXPECT_TRUE(shared.Data == separate.Data);
+            EXPECT_EQ(shared.Text, separate.Text);
+            EXPECT_EQ(shared.Warnings, separate.Warnings);
+        }
+    }
+}
+
+// The logo every record repeats goes to the printer once and each label recalls it; what
+// prints is dot for dot what the labels print with the logo inline.
+TEST_F(SharedParts, RepeatedPictureIsStoredOnceAndPrintsTheSameDots)
+{
+    const LabelDocument d = LogoLabel();
+    const ZplCompiler zpl;
+    const PrintJob job = RecordJob(4);
+    const CompileResult stored = RecordCompiler::Compile(zpl, d, job, options);
+    QString inline_;
+    int64_t index = 0;
+    for (const auto& record : *job.Records()) {
+        inline_ += zpl.Compile(d, RecordCompiler::LabelAt(d, job, index)->Job, options).Text;
+        index += record.Copies;
+    }
+
+    EXPECT_EQ(stored.Text.count(QStringLiteral("~DGR:TRL1.GRF,")), 1);
+    EXPECT_EQ(stored.Text.count(QStringLiteral("^XGR:TRL1.GRF,1,1")), 8);  // two logos a label, four formats
+    EXPECT_FALSE(stored.Text.contains(QStringLiteral("^GFA")));
+    EXPECT_TRUE(stored.Text.endsWith(QStringLiteral("^XA\n^IDR:TRL1.GRF^FS\n^XZ\n")));
+    EXPECT_EQ(stored.Warnings.back(), PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QStringLiteral("1")));
+    EXPECT_EQ(stored.Data, stored.Text.toUtf8());
+
+    const auto printed = PrintedFormats(stored.Text);
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_FALSE(printed.front().Dots.empty());
+    EXPECT_EQ(printed, PrintedFormats(inline_));
+
+    // One printed record has nothing to repeat: the logo stays inline.
+    const CompileResult one = RecordCompiler::Compile(zpl, d, RecordJob(1), options);
+    EXPECT_TRUE(one.Text.contains(QStringLiteral("^GFA")));
+    EXPECT_FALSE(one.Text.contains(QStringLiteral("~DG")));
+}
+
+// A stream stores the picture once for the whole job, not once a slice, and sends what the job
+// compiled at once sends.
+TEST_F(SharedParts, StreamStoresThePictureOncePerJob)
+{
+    const LabelDocument d = LogoLabel();
+    const ZplCompiler zpl;
+    const PrintJob job = RecordJob(7);
+    for (const int32_t copies : {1, 3}) {
+        SCOPED_TRACE(copies);
+        PrintJobSettings settings;
+        settings.Copies = copies;
+        settings.Records = job.Records();
+        const CompileResult whole = JobCompiler::Compile(zpl, d, Job(settings), options);
+        settings.Records.reset();
+        size_t next = 0;
+        QByteArray sent;
+        const auto result = JobStream::Compile(
+            zpl, d, Job(settings),
+            [&](int32_t max) {
+                std::vector<PrintRecord> part;
+                while (next < job.Records()->size() && static_cast<int32_t>(part.size()) < max)
+                    part.push_back(job.Records()->at(next++));
+                return part;
+            },
+            [&](const QByteArray& bytes) { sent += bytes; }, options, 2);
+        EXPECT_EQ(sent.count("~DG"), 1);
+        EXPECT_TRUE(sent == whole.Data);
+        EXPECT_EQ(result.Warnings, whole.Warnings);
+    }
+}
+
+// A long job's passes run side by side on runs of records: joined, they are the passes one
+// after another, counters continuing from record to record.
+TEST_F(SharedParts, PassesSideBySideJoinInRecordOrder)
+{
+    LabelDocument d = LogoLabel();
+    auto counter = std::make_unique<CounterVariable>();
+    counter->Name = QStringLiteral("N");
+    counter->InitialValue = 7;
+    d.Variables.emplace_back(std::move(counter));
+    Add<TextObject>(d, 1000, 40000, 30000, 5000).Source = ValueSource::Variable("N");
+    PrintJobSettings s;
+    s.Records = Records(1500);
+    for (size_t i = 0; i < s.Records->size(); ++i) (*s.Records)[i].Copies = static_cast<int32_t>(i % 3);
+    const PrintJob job = Job(s);
+    for (const auto* language :
+         {PrinterLanguages::Find(QStringLiteral("zpl")), PrinterLanguages::Find(QStringLiteral("tspl"))}) {
+        SCOPED_TRACE(language->Id().toStdString());
+        const CompileResult shared = RecordCompiler::Compile(*language, d, job, options);
+        CompileResult separate;
+        QStringList texts;
+        for (int64_t index = 0; const auto& record : *job.Records()) {
+            if (record.Copies == 0) continue;
+            const CompileResult r = language->Compile(d, RecordCompiler::LabelAt(d, job, index)->Job, options);
+            index += record.Copies;
+            texts << r.Text;
+            separate.Data += r.Data;
+        }
+        if (language->Capabilities().StoredGraphics) {
+            int32_t stored = 0;
+            separate.Data = ZplStoredGraphics::Hoist(texts, stored).toUtf8();
+        }
+        EXPECT_TRUE(shared.Data == separate.Data);
+    }
+}
