@@ -142,6 +142,16 @@ void FilterRow(const uint8_t* line, const ColumnTaps& columns, std::vector<uint1
     }
 }
 
+// total += weight × line over n values: the bulk of the scaler's work, worth the vector units
+// also in builds that don't vectorise on their own.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+void AddWeighted(uint32_t* __restrict total, const uint16_t* __restrict line, uint32_t weight, size_t n)
+{
+    for (size_t v = 0; v < n; ++v) total[v] += weight * line[v];
+}
+
 }  // namespace
 
 QByteArray ResourceBytes(const ImageObject& image, const LabelDocument& document)
@@ -269,7 +279,7 @@ void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangl
         for (size_t j = 0; j < row.Weight.size(); ++j) {
             const uint16_t* line = filtered(row.First + static_cast<int32_t>(j));
             const auto w = static_cast<uint32_t>(row.Weight[j]);
-            for (size_t v = 0; v < values; ++v) total[v] += w * line[v];
+            AddWeighted(total, line, w, values);
         }
         uint8_t* out = target.scanLine(y) + 4 * x0;
         for (size_t v = 0; v < values; v += 4, out += 4) {
