@@ -1,5 +1,6 @@
 #include "BenchLabels.h"
 
+#include "core/editing/UndoHistory.h"
 #include "core/model/TlabSerializer.h"
 
 #include <benchmark/benchmark.h>
@@ -29,10 +30,66 @@ void Read(benchmark::State& state, Core::LabelDocument doc)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * data.size());
 }
 
+// The shipping label with a 2 MiB picture beside its texts.
+Core::LabelDocument WithPicture()
+{
+    Core::LabelDocument doc = Bench::TextAndBarcode();
+    Core::EmbeddedResource picture;
+    picture.Data.resize(2 * 1024 * 1024);
+    for (qsizetype i = 0; i < picture.Data.size(); ++i) picture.Data[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    auto image = std::make_unique<Core::ImageObject>();
+    image->ResourceId = picture.Id;
+    image->Width = 40000;
+    image->Height = 40000;
+    doc.Resources.push_back(std::move(picture));
+    doc.Objects.push_back(std::move(image));
+    return doc;
+}
+
+void SetText(Core::LabelDocument& doc, int64_t n)
+{
+    Core::ObjectAs<Core::TextObject>(doc.Objects[0].get())->Source = Core::ValueSource::Fixed(QString::number(n));
+}
+
+// One edit of a text recorded as an undo step, with a full history of 200 steps.
+void CommitEdit(benchmark::State& state)
+{
+    Core::LabelDocument doc = WithPicture();
+    Core::UndoHistory history(200);
+    history.Reset(doc);
+    int64_t n = 0;
+    for (; n < 200; ++n) {
+        SetText(doc, n);
+        history.Commit(doc);
+    }
+    for (auto _ : state) {
+        SetText(doc, ++n);
+        benchmark::DoNotOptimize(history.Commit(doc));
+    }
+}
+
+// One step back or forth on that label, undo and redo in turn.
+void UndoStep(benchmark::State& state)
+{
+    Core::LabelDocument doc = WithPicture();
+    Core::UndoHistory history(200);
+    history.Reset(doc);
+    SetText(doc, 1);
+    history.Commit(doc);
+    bool back = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(back ? history.Undo(doc) : history.Redo(doc));
+        back = !back;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    benchmark::RegisterBenchmark("undo/commit_text_edit_2mib_picture (target_ms_max=1)", CommitEdit)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("undo/step_2mib_picture (target_ms_max=1)", UndoStep)->Unit(benchmark::kMicrosecond);
     for (auto& [name, doc] : Bench::AllLabels()) {
         benchmark::RegisterBenchmark(("label_file/write/" + name).c_str(), Write, doc)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("label_file/read/" + name).c_str(), Read, doc)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
 
 using namespace TarelBarcode;
 
@@ -36,6 +41,59 @@ void RenderLabel(benchmark::State& state, Core::LabelDocument doc, int32_t dpi)
     state.counters["dots"] = static_cast<double>(dots);
 }
 
+// A 1000 by 1000 photograph-like JPEG (smooth shading, edges and grain) embedded in a
+// 50 by 50 mm image object.
+Core::LabelDocument PhotoLabel()
+{
+    QImage photo(1000, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int grain = static_cast<int>((x * 7919u + y * 104729u) % 23) - 11;
+            const double shade = 128 + 90 * std::sin(x / 90.0) * std::cos(y / 130.0);
+            const int v = std::clamp(static_cast<int>(shade) + grain, 0, 255);
+            line[x] = qRgb(v, std::clamp(v + 20, 0, 255), std::clamp(255 - v, 0, 255));
+        }
+    }
+    {
+        QPainter painter(&photo);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QPoint(600, 400), 180, 120);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG", 90);
+
+    Core::LabelDocument doc;
+    Core::EmbeddedResource resource;
+    resource.FileName = QStringLiteral("foto.jpg");
+    resource.MediaType = QStringLiteral("image/jpeg");
+    resource.Data = bytes;
+    auto image = std::make_unique<Core::ImageObject>();
+    image->ResourceId = resource.Id;
+    image->Width = 50000;
+    image->Height = 50000;
+    doc.Resources.push_back(std::move(resource));
+    doc.Objects.push_back(std::move(image));
+    return doc;
+}
+
+// What a user meets first: a fresh renderer, so the picture is decoded, scaled and dithered.
+void FirstRender(benchmark::State& state, Core::LabelDocument doc, int32_t dpi)
+{
+    const auto objects = Core::LabelLayout::PrintableObjects(doc.Objects);
+    for (auto _ : state) {
+        const Rendering::GraphicRenderer renderer;
+        for (const auto* object : objects) {
+            Core::GraphicProblem problem = Core::GraphicProblem::None;
+            auto graphic = renderer.Render(*object, doc, std::nullopt, dpi, problem);
+            if (!graphic) state.SkipWithError("the photo did not render");
+            benchmark::DoNotOptimize(graphic);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -51,6 +109,9 @@ int main(int argc, char** argv)
                 b->Name("render/203/text_and_barcode_4x6in (target_ms_max=10)");
         }
     }
+    benchmark::RegisterBenchmark("render/first/photo_1000x1000_203dpi (target_ms_max=15)", FirstRender, PhotoLabel(),
+                                 203)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #include "printing/PrinterTransports.h"
 
 #include "printing/PrintException.h"
+#include "printing/PrinterThreadPool.h"
 #include "printing/SerialTransport.h"
 #include "printing/SpoolerTransport.h"
 #include "printing/TcpTransport.h"
@@ -31,7 +32,8 @@ std::unique_ptr<IPrinterTransport> PrinterTransports::Create(const PrinterProfil
 
 QFuture<QStringList> PrinterTransports::ListSystemQueuesAsync(CancellationToken)
 {
-    return QtFuture::makeReadyFuture(SpoolerTransport::ListPrinters());
+    // The scheduler may be slow or gone; its answer must not hold up the window.
+    return QtConcurrent::run(PrinterThreadPool(), [] { return SpoolerTransport::ListPrinters(); });
 }
 
 }  // namespace TarelBarcode::Printing

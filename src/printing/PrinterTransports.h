@@ -20,7 +20,7 @@ public:
     static std::unique_ptr<IPrinterTransport> Create(const PrinterProfile& profile);
     // The profile's time-out for sending, clamped to 1..120 seconds.
     static std::chrono::milliseconds SendTimeout(const PrinterProfile& profile);
-    // The names of the spooler's queues; already completed. The token is not consulted.
+    // The names of the spooler's queues, read on the printer pool. The token is not consulted.
     static QFuture<QStringList> ListSystemQueuesAsync(CancellationToken token = {});
 };
 

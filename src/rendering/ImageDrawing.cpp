@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QSysInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,30 +30,126 @@ bool IsRasterFormat(const QByteArray& format)
     return std::find(formats.begin(), formats.end(), lower) != formats.end();
 }
 
-double Mitchell(double x)
-{
-    x = std::abs(x);
-    if (x < 1) return (7 * x * x * x - 12 * x * x + 16.0 / 3) / 6;
-    if (x < 2) return (-7.0 / 3 * x * x * x + 12 * x * x - 20 * x + 32.0 / 3) / 6;
-    return 0;
-}
+// Weights are in 1/4096; rows filtered across keep 8 bits below the integer, so a column's sum
+// of weight times value stays within 32 bits.
+constexpr int32_t WeightBits = 12;
+constexpr int32_t WeightOne = 1 << WeightBits;
+constexpr int32_t RowBits = 8;
 
-// The four source positions and weights of one target position along an axis.
+// The source pixels, with their weights, that make one target pixel along an axis.
 struct Taps {
-    std::array<int32_t, 4> Index{};
-    std::array<double, 4> Weight{};
+    int32_t First = 0;
+    std::vector<int32_t> Weight;  // of First, First + 1, ...
 };
 
-Taps TapsAt(double source, int32_t size)
+// Weights that add up to exactly one: the rounding rest goes to the heaviest.
+void Quantise(Taps& taps, const std::vector<double>& weights)
+{
+    double total = 0;
+    for (double w : weights) total += w;
+    taps.Weight.resize(weights.size());
+    int32_t sum = 0;
+    size_t heaviest = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        taps.Weight[i] = static_cast<int32_t>(std::lround(weights[i] / total * WeightOne));
+        sum += taps.Weight[i];
+        if (weights[i] > weights[heaviest]) heaviest = i;
+    }
+    taps.Weight[heaviest] += WeightOne - sum;
+}
+
+// Target pixel i of an axis whose rectangle starts at start and maps to the source by scale
+// (source pixels per target pixel). Shrinking averages the source area the pixel covers;
+// enlarging interpolates linearly between the two nearest source pixels, and at one to one
+// on whole pixels that is one tap: a copy.
+Taps TapsAt(int32_t i, double start, double scale, int32_t size)
 {
     Taps taps;
+    std::vector<double> weights;
+    if (scale >= 1) {
+        const double from = std::clamp((i - start) * scale, 0.0, double(size));
+        const double to = std::clamp((i + 1 - start) * scale, 0.0, double(size));
+        if (to - from > 1e-9) {
+            const auto first = std::min(static_cast<int32_t>(std::floor(from)), size - 1);
+            const auto last = std::clamp(static_cast<int32_t>(std::ceil(to)) - 1, first, size - 1);
+            taps.First = first;
+            for (int32_t k = first; k <= last; ++k)
+                weights.push_back(std::max(0.0, std::min<double>(to, k + 1) - std::max<double>(from, k)));
+            double total = 0;
+            for (double w : weights) total += w;
+            if (total > 1e-9) {
+                // Drop slivers that round to nothing, so a copy stays one tap.
+                while (weights.size() > 1 && weights.back() / total * WeightOne < 0.5) weights.pop_back();
+                while (weights.size() > 1 && weights.front() / total * WeightOne < 0.5) {
+                    weights.erase(weights.begin());
+                    ++taps.First;
+                }
+                Quantise(taps, weights);
+                return taps;
+            }
+        }
+    }
+    const double source = std::clamp((i + 0.5 - start) * scale - 0.5, 0.0, double(size - 1));
     const auto base = static_cast<int32_t>(std::floor(source));
     const double fraction = source - base;
-    for (int32_t k = 0; k < 4; ++k) {
-        taps.Index[k] = std::clamp(base - 1 + k, 0, size - 1);
-        taps.Weight[k] = Mitchell(fraction - (k - 1));
-    }
+    taps.First = base;
+    weights = {1 - fraction};
+    if (base + 1 < size && fraction * WeightOne >= 0.5) weights.push_back(fraction);
+    Quantise(taps, weights);
     return taps;
+}
+
+// The taps of every target column in one flat list, so the row filter walks memory in order.
+struct ColumnTaps {
+    std::vector<int32_t> First;  // per column: the first source pixel
+    std::vector<uint32_t> Count;  // per column: how many
+    std::vector<uint32_t> Weight;  // all columns' weights, one after another
+};
+
+// One source row of 4-byte pixels filtered across into the target's columns, 8 extra bits of
+// precision; the channels keep the source's byte order.
+void FilterRow(const uint8_t* line, const ColumnTaps& columns, std::vector<uint16_t>& out)
+{
+    const size_t n = columns.First.size();
+    out.resize(n * 4);
+    uint16_t* o = out.data();
+    const uint32_t* w = columns.Weight.data();
+    constexpr int32_t shift = WeightBits - RowBits;
+    constexpr uint32_t half = 1u << (shift - 1);
+    for (size_t c = 0; c < n; ++c, o += 4) {
+        const uint8_t* p = line + 4 * columns.First[c];
+        const uint32_t count = columns.Count[c];
+        if (count == 1) {
+            ++w;
+            o[0] = static_cast<uint16_t>(p[0] << RowBits);
+            o[1] = static_cast<uint16_t>(p[1] << RowBits);
+            o[2] = static_cast<uint16_t>(p[2] << RowBits);
+            o[3] = static_cast<uint16_t>(p[3] << RowBits);
+            continue;
+        }
+        uint32_t s0 = half, s1 = half, s2 = half, s3 = half;
+        for (uint32_t k = 0; k < count; ++k, p += 4) {
+            const uint32_t weight = *w++;
+            s0 += weight * p[0];
+            s1 += weight * p[1];
+            s2 += weight * p[2];
+            s3 += weight * p[3];
+        }
+        o[0] = static_cast<uint16_t>(s0 >> shift);
+        o[1] = static_cast<uint16_t>(s1 >> shift);
+        o[2] = static_cast<uint16_t>(s2 >> shift);
+        o[3] = static_cast<uint16_t>(s3 >> shift);
+    }
+}
+
+// total += weight × line over n values: the bulk of the scaler's work, worth the vector units
+// also in builds that don't vectorise on their own.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+void AddWeighted(uint32_t* __restrict total, const uint16_t* __restrict line, uint32_t weight, size_t n)
+{
+    for (size_t v = 0; v < n; ++v) total[v] += weight * line[v];
 }
 
 }  // namespace
@@ -120,15 +217,25 @@ QImage DecodeImage(const QByteArray& bytes)
     QImage picture;
     if (!reader.read(&picture) || picture.isNull()) return {};
     if (!MonoBitmap::FitsLimits(picture.width(), picture.height())) return {};
-    return picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // The scaler reads Qt's native 32-bit pixels as they come; only other formats are converted.
+    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied)
+        return picture;
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
 }
 
 void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangle)
 {
     if (picture.isNull() || target.isNull() || rectangle.width() <= 0 || rectangle.height() <= 0) return;
-    const QImage source = picture.format() == QImage::Format_RGBA8888_Premultiplied
+    // Decoders give Qt's native 32-bit pixels (blue first in memory); those are read as they
+    // are, anything else is converted once.
+    const QImage::Format format = picture.format();
+    const bool native = (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+        && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const QImage source = native || format == QImage::Format_RGBA8888_Premultiplied
         ? picture
         : picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const int32_t red = native ? 2 : 0;
     const double scaleX = source.width() / rectangle.width();
     const double scaleY = source.height() / rectangle.height();
 
@@ -139,35 +246,60 @@ void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangl
     const int32_t y1 = std::min(target.height(), static_cast<int32_t>(std::ceil(rectangle.bottom() - 0.5)));
     if (x0 >= x1 || y0 >= y1) return;
 
-    std::vector<Taps> columns;
-    columns.reserve(static_cast<size_t>(x1 - x0));
-    for (int32_t x = x0; x < x1; ++x)
-        columns.push_back(TapsAt((x + 0.5 - rectangle.left()) * scaleX - 0.5, source.width()));
+    ColumnTaps columns;
+    for (int32_t x = x0; x < x1; ++x) {
+        const Taps taps = TapsAt(x, rectangle.left(), scaleX, source.width());
+        columns.First.push_back(taps.First);
+        columns.Count.push_back(static_cast<uint32_t>(taps.Weight.size()));
+        for (int32_t w : taps.Weight) columns.Weight.push_back(static_cast<uint32_t>(w));
+    }
 
+    // The two source rows filtered last: neighbouring target rows share their edge rows.
+    std::array<std::vector<uint16_t>, 2> rows;
+    std::array<int32_t, 2> rowIndex{-1, -1};
+    int32_t older = 0;
+    auto filtered = [&](int32_t index) -> const uint16_t* {
+        for (int32_t k = 0; k < 2; ++k)
+            if (rowIndex[k] == index) return rows[k].data();
+        const int32_t k = older;
+        older = 1 - older;
+        rowIndex[k] = index;
+        FilterRow(source.constScanLine(index), columns, rows[k]);
+        return rows[k].data();
+    };
+
+    const size_t values = columns.First.size() * 4;
+    std::vector<uint32_t> sum(values);
+    constexpr int32_t shift = WeightBits + RowBits;
+    constexpr uint32_t half = 1u << (shift - 1);
     for (int32_t y = y0; y < y1; ++y) {
-        const Taps row = TapsAt((y + 0.5 - rectangle.top()) * scaleY - 0.5, source.height());
-        std::array<const uint8_t*, 4> lines{};
-        for (int32_t k = 0; k < 4; ++k) lines[k] = source.constScanLine(row.Index[k]);
-        uint8_t* out = target.scanLine(y);
-        for (int32_t x = x0; x < x1; ++x) {
-            const Taps& column = columns[static_cast<size_t>(x - x0)];
-            std::array<double, 4> sum{};
-            for (int32_t j = 0; j < 4; ++j) {
-                std::array<double, 4> across{};
-                for (int32_t i = 0; i < 4; ++i) {
-                    const uint8_t* p = lines[j] + 4 * column.Index[i];
-                    for (int32_t ch = 0; ch < 4; ++ch) across[ch] += column.Weight[i] * p[ch];
-                }
-                for (int32_t ch = 0; ch < 4; ++ch) sum[ch] += row.Weight[j] * across[ch];
+        const Taps row = TapsAt(y, rectangle.top(), scaleY, source.height());
+        uint32_t* total = sum.data();
+        std::fill(sum.begin(), sum.end(), half);
+        for (size_t j = 0; j < row.Weight.size(); ++j) {
+            const uint16_t* line = filtered(row.First + static_cast<int32_t>(j));
+            const auto w = static_cast<uint32_t>(row.Weight[j]);
+            AddWeighted(total, line, w, values);
+        }
+        uint8_t* out = target.scanLine(y) + 4 * x0;
+        for (size_t v = 0; v < values; v += 4, out += 4) {
+            const uint32_t alpha = std::min<uint32_t>(total[v + 3] >> shift, 255);
+            const uint32_t r = std::min<uint32_t>(total[v + red] >> shift, alpha);
+            const uint32_t g = std::min<uint32_t>(total[v + 1] >> shift, alpha);
+            const uint32_t b = std::min<uint32_t>(total[v + 2 - red] >> shift, alpha);
+            if (alpha == 255) {
+                out[0] = static_cast<uint8_t>(r);
+                out[1] = static_cast<uint8_t>(g);
+                out[2] = static_cast<uint8_t>(b);
+                out[3] = 255;
+                continue;
             }
-            const double alpha = std::clamp(sum[3], 0.0, 255.0);
-            uint8_t* pixel = out + 4 * x;
-            for (int32_t ch = 0; ch < 3; ++ch) {
-                const double colour = std::clamp(sum[ch], 0.0, alpha);
-                // Over what is there: premultiplied colour plus the rest of the background.
-                pixel[ch] = static_cast<uint8_t>(std::lround(colour + pixel[ch] * (1.0 - alpha / 255.0)));
-            }
-            pixel[3] = static_cast<uint8_t>(std::lround(alpha + pixel[3] * (1.0 - alpha / 255.0)));
+            // Over what is there: premultiplied colour plus the rest of the background.
+            const uint32_t rest = 255 - alpha;
+            out[0] = static_cast<uint8_t>(r + (out[0] * rest + 127) / 255);
+            out[1] = static_cast<uint8_t>(g + (out[1] * rest + 127) / 255);
+            out[2] = static_cast<uint8_t>(b + (out[2] * rest + 127) / 255);
+            out[3] = static_cast<uint8_t>(alpha + (out[3] * rest + 127) / 255);
         }
     }
 }

@@ -56,8 +56,9 @@ std::optional<QString> ImagePath(const Core::ImageObject& image, const std::opti
 QImage DecodeImage(const QByteArray& bytes);
 // The bytes of a regular file of at most maxBytes; none for anything else.
 std::optional<QByteArray> ReadRegularFile(const QString& path, int64_t maxBytes);
-// Draws the picture into the target's rectangle with Mitchell cubic resampling (B = C = 1/3),
-// over what the target holds.
+// Draws the picture into the target's rectangle over what the target holds: an area average
+// where it shrinks, linear interpolation where it grows, a copy at one to one; integer
+// arithmetic, so the cost follows the pixels read and written.
 void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangle);
 
 struct TurnedDrawing {

@@ -8,6 +8,12 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <signal.h>
+
+#include <chrono>
+
 using namespace TarelBarcode::Printing;
 using namespace TarelBarcode::Testing;
 
@@ -106,4 +112,19 @@ TEST_F(SpoolerTransportTest, ListsTheSchedulersQueues)
 {
     const auto queues = PrinterTransports::ListSystemQueuesAsync().result();
     EXPECT_TRUE(queues.contains(QString::fromLatin1(Queue))) << queues.join(u',').toStdString();
+}
+
+// The caller (the window's thread) does not wait on the scheduler: the list comes later.
+TEST_F(SpoolerTransportTest, ListingQueuesDoesNotWaitOnTheScheduler)
+{
+    ASSERT_EQ(kill(cups_->Pid(), SIGSTOP), 0);
+    const auto started = std::chrono::steady_clock::now();
+    QFuture<QStringList> listing = PrinterTransports::ListSystemQueuesAsync();
+    const auto returned = std::chrono::steady_clock::now();
+    QThread::msleep(300);
+    const bool answeredWhileStopped = listing.isFinished();
+    kill(cups_->Pid(), SIGCONT);
+    EXPECT_LT(returned - started, std::chrono::milliseconds(100));
+    EXPECT_FALSE(answeredWhileStopped);
+    EXPECT_TRUE(listing.result().contains(QString::fromLatin1(Queue)));
 }

@@ -209,7 +209,7 @@ TEST_F(RenderImages, PreviewIsUnturnedAndNeedsBytes)
     EXPECT_FALSE(GraphicRenderer::PreviewImage(image, LabelDocument{}, 203));
 }
 
-TEST(MitchellResampling, KeepsUniformAreasAndSharpEdgesInPlace)
+TEST(Resampling, KeepsUniformAreasAndSharpEdgesInPlace)
 {
     // The weights of each target pixel add up to one: a uniform grey stays that grey.
     QImage target = Steps::NewBitmap(30, 30);
@@ -229,6 +229,37 @@ TEST(MitchellResampling, KeepsUniformAreasAndSharpEdgesInPlace)
     QImage framed = Steps::NewBitmap(10, 10);
     Steps::DrawResampled(framed, Filled(2, 2, Qt::black), QRectF(2, 2, 5, 5));
     for (int i = 0; i < 10; ++i) EXPECT_EQ(framed.pixelColor(i, i) == QColor(Qt::black), i >= 2 && i < 7) << i;
+}
+
+TEST(Resampling, CopiesAtOneToOneAndAveragesWhenShrinking)
+{
+    // Every pixel different: one to one on whole pixels gives the picture back unchanged.
+    QImage picture = Filled(7, 5, Qt::white);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) picture.setPixelColor(x, y, QColor(x * 36, y * 60, (x * 7 + y * 13) % 256));
+    QImage copy = Steps::NewBitmap(9, 7);
+    Steps::DrawResampled(copy, picture, QRectF(1, 2, 7, 5));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) ASSERT_EQ(copy.pixel(x + 1, y + 2), picture.pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(copy.pixelColor(0, 0), QColor(Qt::white));
+
+    // Halved: each target pixel is the mean of its 2 by 2 block, a checkerboard turns mid grey
+    // with no ringing, and a thin black line still darkens its pixel.
+    QImage board = Filled(8, 8, Qt::white);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x + y) % 2 == 0) board.setPixelColor(x, y, Qt::black);
+    QImage half = Steps::NewBitmap(4, 4);
+    Steps::DrawResampled(half, board, QRectF(0, 0, 4, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) ASSERT_NEAR(qRed(half.pixel(x, y)), 128, 1) << x << "," << y;
+
+    QImage line = Filled(30, 30, Qt::white);
+    for (int y = 0; y < 30; ++y) line.setPixelColor(14, y, Qt::black);
+    QImage small = Steps::NewBitmap(3, 3);
+    Steps::DrawResampled(small, line, QRectF(0, 0, 3, 3));
+    EXPECT_NEAR(qRed(small.pixel(1, 1)), 255 * 9 / 10, 1);
+    EXPECT_EQ(qRed(small.pixel(0, 1)), 255);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ public:
     }
 
     const std::string& Socket() const { return socket_; }
+    // The scheduler's process, for a test that makes it slow (SIGSTOP) and lets it go on.
+    pid_t Pid() const { return scheduler_.Pid(); }
 
     // Adds an enabled raw queue sending to 127.0.0.1:port; false on failure.
     bool AddRawQueue(const std::string& name, int port)

@@ -212,3 +212,58 @@ TEST(UndoHistory, LongSessionGivesBackEverySnapshot)
     EXPECT_FALSE(history.Redo(doc));
     EXPECT_EQ(history.UndoCount(), capacity);
 }
+
+// Editing a text beside a large picture: the steps share the picture's bytes instead of copying
+// them, and still give back every state exactly.
+TEST(UndoHistory, StepsShareUnchangedPictureBytes)
+{
+    LabelDocument doc;
+    EmbeddedResource picture;
+    picture.Data = QByteArray(2 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < picture.Data.size(); ++i) picture.Data[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    doc.Resources.push_back(picture);
+    auto text = std::make_unique<TextObject>();
+    text->Name = "Precio";
+    doc.Objects.push_back(std::move(text));
+    const char* bytes = doc.Resources[0].Data.constData();
+    auto price = [&doc] { return ObjectAs<TextObject>(doc.Objects[0].get())->Source.FixedValue.value_or(""); };
+    auto setPrice = [&doc](int n) {
+        ObjectAs<TextObject>(doc.Objects[0].get())->Source = ValueSource::Fixed(QString("$ %1").arg(n));
+    };
+
+    UndoHistory history(200);
+    history.Reset(doc);
+    for (int edit = 0; edit < 200; ++edit) {
+        setPrice(edit);
+        ASSERT_TRUE(history.Commit(doc));
+    }
+    // An equal copy read anew is no change, and the history keeps the bytes it already holds.
+    doc.Resources[0].Data = QByteArray(bytes, picture.Data.size());
+    EXPECT_FALSE(history.Commit(doc));
+    setPrice(200);
+    ASSERT_TRUE(history.Commit(doc));
+    const QByteArray newest = TlabSerializer::Serialize(doc);
+    ASSERT_TRUE(history.Undo(doc));
+    EXPECT_EQ(doc.Resources[0].Data.constData(), bytes);
+
+    for (int back = 1; back < 200; ++back) {
+        ASSERT_TRUE(history.Undo(doc));
+        ASSERT_EQ(doc.Resources[0].Data.constData(), bytes) << back << " steps back";
+        ASSERT_EQ(price(), QString("$ %1").arg(199 - back)) << back << " steps back";
+    }
+    EXPECT_FALSE(history.Undo(doc)) << "the oldest state fell off the 200 steps";
+    for (int forward = 1; forward <= 200; ++forward) {
+        ASSERT_TRUE(history.Redo(doc));
+        ASSERT_EQ(doc.Resources[0].Data.constData(), bytes);
+        ASSERT_EQ(price(), QString("$ %1").arg(forward));
+    }
+    EXPECT_EQ(TlabSerializer::Serialize(doc), newest);
+    EXPECT_FALSE(history.Redo(doc));
+
+    // Changed bytes are a step of their own, and undoing it brings the old bytes back.
+    doc.Resources[0].Data[0] = 'X';
+    ASSERT_TRUE(history.Commit(doc));
+    ASSERT_TRUE(history.Undo(doc));
+    EXPECT_EQ(doc.Resources[0].Data.constData(), bytes);
+    EXPECT_EQ(doc.Resources[0].Data, picture.Data);
+}

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <QPointer>
+
 #include <limits>
 
 namespace TarelBarcode::UI::ViewModels {
@@ -562,8 +564,16 @@ void PrintersViewModel::RefreshPorts()
 
 QCoro::Task<> PrintersViewModel::LoadQueuesAsync()
 {
+    // The list is read off this thread and may answer after the screen has closed.
+    QPointer<PrintersViewModel> self(this);
     QFuture<QStringList> listing = parts_.ListQueues();
-    const QStringList names = co_await listing;
+    QStringList names;
+    try {
+        names = co_await listing;
+    } catch (...) {
+        // No scheduler to ask: no queues to offer.
+    }
+    if (!self) co_return;
     systemQueues_ = names;
     Notify("SystemQueues");
     Notify("QueueName");

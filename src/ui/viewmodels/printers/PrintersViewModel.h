@@ -67,7 +67,8 @@ class PrintersViewModel : public ObservableObject {
 public:
     using OptionalDecimal = std::optional<Core::Decimal>;
 
-    // The store must outlive the view model. The queue list is read at once.
+    // The store must outlive the view model. The queue list is asked for at once and fills when
+    // the spooler answers.
     explicit PrintersViewModel(Services::PrinterStore& store, PrintersViewModelParts parts = {},
                                QObject* parent = nullptr);
 

@@ -12,8 +12,10 @@
 #include "ui/viewmodels/printers/PrintersViewModel.h"
 
 #include <QFile>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -531,6 +533,38 @@ TEST_F(PrintersScreenTest, TheQueueListNeverChangesTheProfilesQueue)
     EXPECT_EQ(changes.at(1).at(0).toString(), QStringLiteral("QueueName"));
 }
 
+// A slow spooler holds up neither the screen nor its closing.
+TEST_F(PrintersScreenTest, TheScreenOpensBeforeTheQueueListAnswers)
+{
+    auto answer = std::make_shared<QPromise<QStringList>>();
+    PrintersViewModelParts parts = Parts();
+    parts.ListQueues = [answer] {
+        answer->start();
+        return answer->future();
+    };
+    auto vm = std::make_unique<PrintersViewModel>(Store({Network(QStringLiteral("Caja"))}), parts);
+    EXPECT_TRUE(vm->SystemQueues().isEmpty());
+    EXPECT_EQ(vm->SelectedItem()->Title(), QStringLiteral("Caja"));
+    QSignalSpy changes(vm.get(), &ObservableObject::PropertyChanged);
+    answer->addResult(QStringList{QStringLiteral("Zebra")});
+    answer->finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->SystemQueues().isEmpty(); }, 5000));
+    EXPECT_EQ(vm->SystemQueues(), QStringList{QStringLiteral("Zebra")});
+    EXPECT_EQ(changes.at(0).at(0).toString(), QStringLiteral("SystemQueues"));
+
+    // Closed while the spooler is still asked: the late answer finds nothing to fill.
+    auto late = std::make_shared<QPromise<QStringList>>();
+    parts.ListQueues = [late] {
+        late->start();
+        return late->future();
+    };
+    vm = std::make_unique<PrintersViewModel>(Store(), parts);
+    vm.reset();
+    late->addResult(QStringList{QStringLiteral("Tarde")});
+    late->finish();
+    QTest::qWait(50);
+}
+
 // ---- the test label and the printer actions ----
 
 TEST_F(PrintersScreenTest, TheTestLabelNamesTheProfileAndItsResolution)
@@ -852,7 +886,7 @@ TEST_F(PrintersScreenTest, TheSystemsQueuesComeFromTheScheduler)
     p.Connection = ConnectionKind::SystemQueue;
     p.QueueName = QStringLiteral("Etiquetas_Bodega");
     PrintersViewModel vm(Store({p}));
-    EXPECT_TRUE(vm.SystemQueues().contains(QStringLiteral("Etiquetas_Bodega")))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm.SystemQueues().contains(QStringLiteral("Etiquetas_Bodega")); }, 10000))
         << vm.SystemQueues().join(u',').toStdString();
 
     Run(vm.TestCommand());
