@@ -383,7 +383,12 @@ void PrintViewModel::Rebuild()
     const bool large = IsLargeJob();
     const Core::PrintJob job = ShownJob(counted);
     int32_t pages = 0;
-    if (large) {
+    if (large && Core::PrintLayout::CellsPerPage(document_.Setup) == 1) {
+        // One label a page: the pages are the labels, counted without copying the records again.
+        pages = static_cast<int32_t>(std::min<int64_t>(int64_t{Core::RecordCompiler::TotalLabels(document_, counted)}
+                                                           * Core::JobCompiler::Clamped(counted.Copies()),
+                                                       INT32_MAX));
+    } else if (large) {
         const auto [countedDocument, countedJob] = Core::JobCompiler::Expand(document_, counted);
         pages = Core::JobCompiler::Pages(countedDocument, countedJob);
     }
