@@ -119,6 +119,9 @@ TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThe
     EXPECT_TRUE(shown.contains("R0"));
     EXPECT_FALSE(shown.contains(QString("R%1").arg(Page::PreviewRecords)))
         << "the page compiles its first records only";
+    page->SetCopies(Core::Decimal(2));
+    EXPECT_EQ(page->RowsText(), F("PrintTotalText", static_cast<qlonglong>(Rows), 2LL, 1LL, 2LL * Rows));
+    page->SetCopies(Core::Decimal(1));
 
     Wait(StartPrint(*page));
     const std::optional<QByteArray> job = printer.NextJob();
