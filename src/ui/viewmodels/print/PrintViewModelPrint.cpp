@@ -284,6 +284,10 @@ QCoro::Task<> PrintViewModel::PrintAsync()
 QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob job, int32_t requested)
 {
     const Texts& texts = Texts::Current();
+    if (!Core::PrinterLanguages::Find(printer.LanguageId) || !loadedTable_) {
+        SetStatus(texts[QStringLiteral("PrintNothing")], true);
+        co_return;
+    }
     SetIsBusy(true);
     SetStatus(texts[QString::fromLatin1(SendingKey)], false);
     watchedPrinter_ = printer;
