@@ -6,7 +6,19 @@
 #include <QByteArrayView>
 #include <QFuture>
 
+#include <memory>
+
 namespace TarelBarcode::Printing {
+
+// One job written in parts, in order, on one thread: the parts go out as they come where the
+// connection allows it, else all at once by Finish. Fails as Send does.
+class IPrinterStream {
+public:
+    virtual ~IPrinterStream() = default;
+    virtual void Write(const QByteArray& bytes) = 0;
+    // Ends the job; until it returns, a transport that gathers has sent nothing.
+    virtual void Finish() = 0;
+};
 
 // Delivers the bytes of one job to one printer; made for one send, keeps no connection.
 class IPrinterTransport {
@@ -17,6 +29,9 @@ public:
     // Send on the printer thread pool. Completes when every byte was handed to the printer or the queue; fails with
     // PrintException, or with OperationCanceledException when the caller's token was cancelled.
     virtual QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) = 0;
+    // A job in parts on the calling thread. This one gathers the parts and sends them by Finish;
+    // the transport must outlive the stream.
+    virtual std::unique_ptr<IPrinterStream> Open(const CancellationToken& token);
 };
 
 }  // namespace TarelBarcode::Printing

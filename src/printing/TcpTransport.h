@@ -20,6 +20,8 @@ public:
 
     void Send(const QByteArray& bytes, const CancellationToken& token) const override;
     QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
+    // Each part goes on the connection as it comes, each write with the whole time-out.
+    std::unique_ptr<IPrinterStream> Open(const CancellationToken& token) override;
 
     // The host as stored in the profile, untrimmed; details name it so.
     const QString& Host() const { return host_; }

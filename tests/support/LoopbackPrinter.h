@@ -32,6 +32,7 @@ public:
         std::chrono::milliseconds delayBeforeReading{0};
         int receiveBuffer = 0;  // SO_RCVBUF of accepted connections; 0 keeps the system's
         bool discard = false;  // read every byte but keep none, so a long job costs no memory
+        qsizetype dropAfter = 0;  // resets the connection once that many bytes came; 0 never does
     };
 
     LoopbackPrinter() : LoopbackPrinter(Options{}) {}
@@ -110,6 +111,7 @@ private:
     {
         std::this_thread::sleep_for(options_.delayBeforeReading);
         QByteArray job;
+        qsizetype received = 0;
         char buffer[65536];
         for (;;) {
             pollfd p{fd, POLLIN, 0};
@@ -123,6 +125,14 @@ private:
                 break;
             }
             if (!options_.discard) job.append(buffer, n);
+            received += n;
+            if (options_.dropAfter > 0 && received >= options_.dropAfter) {
+                // A reset, not a clean close: the sender's next write fails.
+                const linger abort{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                job.append("<dropped>");
+                break;
+            }
         }
         close(fd);
         std::lock_guard lock(mutex_);

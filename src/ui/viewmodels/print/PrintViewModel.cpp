@@ -128,7 +128,11 @@ PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<
     if (HasDataSource()) LoadRecordsAsync();
 }
 
-PrintViewModel::~PrintViewModel() = default;
+PrintViewModel::~PrintViewModel()
+{
+    // A job still being made stops with the page; the worker holds only its own copies.
+    if (sending_) sending_->Cancel.Cancel();
+}
 
 QDateTime PrintViewModel::Now() const
 {
@@ -329,7 +333,7 @@ Core::PrintJobSettings PrintViewModel::PageSettings(int32_t dpi) const
     settings.Dpi = dpi;
     settings.FixedTime = Now();
     settings.Values = PromptValues();
-    settings.Records = SelectedRecords();
+    settings.Records = JobRecords();
     return settings;
 }
 
@@ -374,12 +378,25 @@ void PrintViewModel::Rebuild()
     errorsConfirmed_ = largeConfirmed_ = notReadyAcknowledged_ = false;
     SetStatusText(QString());
 
-    // One job and one expansion for the preview, the counts and the compile.
-    const Core::PrintJob job = PrinterJobOrDefault();
+    // The counts are the whole job's; the preview and the compile see its first records only.
+    const Core::PrintJob counted = PrinterJobOrDefault();
+    const bool large = IsLargeJob();
+    const Core::PrintJob job = ShownJob(counted);
+    int32_t pages = 0;
+    if (large && Core::PrintLayout::CellsPerPage(document_.Setup) == 1) {
+        // One label a page: the pages are the labels, counted without copying the records again.
+        pages = static_cast<int32_t>(std::min<int64_t>(int64_t{Core::RecordCompiler::TotalLabels(document_, counted)}
+                                                           * Core::JobCompiler::Clamped(counted.Copies()),
+                                                       INT32_MAX));
+    } else if (large) {
+        const auto [countedDocument, countedJob] = Core::JobCompiler::Expand(document_, counted);
+        pages = Core::JobCompiler::Pages(countedDocument, countedJob);
+    }
     auto [expandedDocument, expandedJob] = Core::JobCompiler::Expand(document_, job);
-    const int32_t pages = Core::JobCompiler::Pages(expandedDocument, expandedJob);
+    if (!large) pages = Core::JobCompiler::Pages(expandedDocument, expandedJob);
     RefreshPreview(std::move(expandedDocument), std::move(expandedJob));
-    UpdateRowsText(job, pages);
+    UpdateRowsText(counted, pages);
+    codeIsPartial_ = large;
 
     const PrinterProfile* printer = Printer();
     const Core::IPrinterLanguage* language = printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr;
@@ -397,6 +414,12 @@ void PrintViewModel::Rebuild()
 
     ApplyDefaults();
     lastResult_ = Core::JobCompiler::Compile(*language, document_, job, parts_.Compile);
+    if (large)
+        // The count the compile of the first records gave is not the job's.
+        for (Core::PrintWarning& warning : lastResult_->Warnings)
+            if (warning.Code == Core::WarningCode::DataRecords)
+                warning.Argument = QString::number(std::count_if(counted.Records()->begin(), counted.Records()->end(),
+                                                                 [](const auto& r) { return r.Copies > 0; }));
     const Core::CompileResult& result = *lastResult_;
     const QString storedPath = StoredPath();
     storeFirst_ = result.StoredFormat.has_value()

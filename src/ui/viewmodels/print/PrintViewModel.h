@@ -90,6 +90,9 @@ public:
     static constexpr int32_t LargePrint = 100;
     static constexpr int32_t RecordLimit = 100000;
     static constexpr int32_t MeasuredRows = 500;
+    // A job of more records than this is checked, shown and previewed by its first records and
+    // made and sent part by part on a worker when printed.
+    static constexpr int32_t PreviewRecords = 200;
 
     // The document must outlive the page; so must the stored formats and the data access, when given.
     PrintViewModel(Core::LabelDocument& document, const std::vector<Printing::PrinterProfile>& profiles,
@@ -241,6 +244,10 @@ public:
     Core::TextMap PromptValues() const;
     // None without a data source; empty until records are loaded.
     std::optional<std::vector<Core::PrintRecord>> SelectedRecords() const;
+    // True when the job holds more than PreviewRecords records.
+    bool IsLargeJob() const;
+    // Of a large job the page shows only what its first records give; the bytes are made when printed.
+    bool CodeIsPartial() const { return codeIsPartial_; }
     // Checks every prompt and marks the invalid ones; true when all are valid.
     bool ValidatePrompts();
     // Whether the data source reads the prompt of that name (a filter or a SQL placeholder).
@@ -325,6 +332,12 @@ private:
     // The page's settings, records and prompt values at that resolution.
     Core::PrintJobSettings PageSettings(int32_t dpi) const;
 
+    std::vector<int32_t> SelectedIndexes() const;
+    // The job's records as the page counts them: of a large job only their copies, no fields.
+    std::optional<std::vector<Core::PrintRecord>> JobRecords() const;
+    // The job with its first PreviewRecords records, fields and all: what the page compiles and previews.
+    Core::PrintJob ShownJob(const Core::PrintJob& job) const;
+
     // The print road.
     QString Fingerprint(const Printing::PrinterProfile& profile) const;
     void ResetAfterPrint();
@@ -333,6 +346,8 @@ private:
     void FollowCounterStarts(const Core::PrintJob& job, const Core::CounterStarts& before);
     QCoro::Task<bool> ReserveGlobalStartsAsync(Printing::PrinterProfile printer);
     QCoro::Task<> SaveToFileAsync(Printing::PrinterProfile printer, Core::PrintJob job);
+    // Makes and sends a large job part by part on a worker; the page stays free and the progress follows.
+    QCoro::Task<> StreamAsync(Printing::PrinterProfile printer, Core::PrintJob job, int32_t requested);
     void RecordProgress(const Printing::PrinterProfile& printer, int32_t requested, bool interrupted);
     void Record(const Printing::PrinterProfile& printer, int32_t requested, std::optional<int32_t> printed,
                 Services::PrintOutcome outcome, const QString& notes);
@@ -357,6 +372,8 @@ private:
     QByteArray sendBytes_;
     std::optional<Core::CompileResult> lastResult_;
     bool storeFirst_ = false;
+    bool codeIsPartial_ = false;
+    std::shared_ptr<SendControl> sending_;  // the job on its way, cancelled when the page goes
     bool errorsConfirmed_ = false, largeConfirmed_ = false, notReadyAcknowledged_ = false;
     bool suspendRebuild_ = false;
     std::optional<Core::CounterStarts> reservedStarts_;

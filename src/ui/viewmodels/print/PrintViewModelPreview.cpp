@@ -148,7 +148,7 @@ void PrintViewModel::SetCurrentRecord(RecordRow* row)
 void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
 {
     if (!row || !document_.DataSource || !loadedTable_) return;
-    const Core::PrintJob job = PrinterJobOrDefault();
+    const Core::PrintJob job = ShownJob(PrinterJobOrDefault());
     if (row->IsSelected() && job.Records()) {
         const std::vector<Core::PrintRecord>& records = *job.Records();
         qsizetype position = 0;

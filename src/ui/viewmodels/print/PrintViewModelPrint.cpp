@@ -4,13 +4,16 @@
 #include "app/services/PrintErrors.h"
 #include "app/services/PrinterStatusText.h"
 #include "core/languages/JobCompiler.h"
+#include "core/languages/JobStream.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/TlabSerializer.h"
+#include "data/DataService.h"
 #include "printing/Cancellation.h"
 #include "printing/PrintException.h"
 #include "printing/PrintMonitor.h"
 #include "printing/PrinterStatus.h"
 #include "printing/PrinterTransports.h"
+#include "printing/TcpTransport.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 
@@ -18,9 +21,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <qcoro/qcorofuture.h>
 
 #include <cmath>
+#include <thread>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -43,6 +49,66 @@ QCoro::Task<std::optional<QString>> SendAsync(PrinterProfile printer, QByteArray
     co_return std::nullopt;
 }
 
+// A large job as the worker makes it: copies of everything, nothing of the page.
+struct JobPlan {
+    const Core::IPrinterLanguage* Language = nullptr;
+    Core::LabelDocument Document;
+    Core::PrintJob Job;
+    Core::DataSourceBinding Binding;
+    Data::DataTableResult Table;
+    std::vector<int32_t> Indexes;
+    int32_t Quantity = 1;
+    int64_t CopiesAndSets = 1;
+    Core::CompileOptions Options;
+};
+
+struct JobOutcome {
+    int64_t Written = 0;  // labels handed on
+    int32_t Formats = 0;
+    bool Cancelled = false;
+    std::exception_ptr Failure;
+    Core::JobStream::Result Result;
+};
+
+// Reads, compiles and hands on the job part by part; off the UI thread. The control's hold keeps
+// the next part back; its cancel ends the job between parts.
+JobOutcome MakeJob(const JobPlan& plan, SendControl& control, const std::function<void(const QByteArray&)>& sink)
+{
+    JobOutcome out;
+    const Printing::CancellationToken token = control.Cancel.Token();
+    size_t next = 0;
+    int64_t pending = 0;
+    const auto records = [&](int32_t max) {
+        token.ThrowIfCancellationRequested();
+        const size_t end = std::min(plan.Indexes.size(), next + static_cast<size_t>(std::max(max, 0)));
+        const std::vector<int32_t> part(plan.Indexes.begin() + static_cast<std::ptrdiff_t>(next),
+                                        plan.Indexes.begin() + static_cast<std::ptrdiff_t>(end));
+        next = end;
+        std::vector<Core::PrintRecord> slice =
+            Data::DataService::ToRecords(plan.Binding, plan.Table, part, plan.Quantity);
+        for (const Core::PrintRecord& record : slice) pending += std::max(record.Copies, 0);
+        return slice;
+    };
+    const auto hand = [&](const QByteArray& bytes) {
+        while (control.Held && !token.IsCancellationRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        token.ThrowIfCancellationRequested();
+        sink(bytes);
+        out.Written += pending * plan.CopiesAndSets;
+        out.Formats += Printing::PrintMonitor::CountFormats(bytes);
+        pending = 0;
+        control.Sent = out.Written;
+    };
+    try {
+        out.Result = Core::JobStream::Compile(*plan.Language, plan.Document, plan.Job, records, hand, plan.Options);
+    } catch (const Printing::OperationCanceledException&) {
+        out.Cancelled = true;
+    } catch (...) {
+        out.Failure = std::current_exception();
+    }
+    return out;
+}
+
 }  // namespace
 
 // What makes up the bytes of a job, except the clock: the label, the page's job settings and the
@@ -60,11 +126,15 @@ QString PrintViewModel::Fingerprint(const PrinterProfile& profile) const
                       QString::number(profile.Dpi),
                       profile.ConnectionText()};
     for (const auto& [name, value] : job.Values()) parts << name << value;
-    if (job.Records())
-        for (const Core::PrintRecord& record : *job.Records()) {
-            parts << QString::number(record.Copies);
-            for (const auto& [name, value] : record.Fields) parts << name << value;
-        }
+    // The records are rows of the table read: which ones, of which read, and their copies.
+    if (job.Records()) {
+        parts << QString::number(loadGeneration_);
+        QByteArray rows;
+        for (const int32_t index : SelectedIndexes()) rows.append(reinterpret_cast<const char*>(&index), sizeof index);
+        for (const Core::PrintRecord& record : *job.Records())
+            rows.append(reinterpret_cast<const char*>(&record.Copies), sizeof record.Copies);
+        parts << QString::fromLatin1(QCryptographicHash::hash(rows, QCryptographicHash::Sha256).toHex());
+    }
     for (QString& part : parts) part = QString::number(part.size()) + QLatin1Char(':') + part;
     hash.addData(parts.join(QChar(0)).toUtf8());
     return QString::fromLatin1(hash.result().toHex());
@@ -165,6 +235,10 @@ QCoro::Task<> PrintViewModel::PrintAsync()
         co_return;
     }
 
+    if (codeIsPartial_) {
+        co_await StreamAsync(printer, job, Core::JobCompiler::PrintedLabels(document_, job));
+        co_return;
+    }
     SetIsBusy(true);
     SetStatus(texts[QString::fromLatin1(SendingKey)], false);
     const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
@@ -203,6 +277,125 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     if (failure) co_return;
 
     co_await progress_->WatchAsync(printer, Printing::PrintMonitor::CountFormats(bytes));
+    if (!alive) co_return;
+    if (!progressRecorded_) RecordProgress(printer, requested, false);
+}
+
+QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob job, int32_t requested)
+{
+    const Texts& texts = Texts::Current();
+    if (!Core::PrinterLanguages::Find(printer.LanguageId) || !loadedTable_) {
+        SetStatus(texts[QStringLiteral("PrintNothing")], true);
+        co_return;
+    }
+    SetIsBusy(true);
+    SetStatus(texts[QString::fromLatin1(SendingKey)], false);
+    watchedPrinter_ = printer;
+    watchedRequested_ = requested;
+    progressRecorded_ = false;
+    QStringList data;
+    for (const PromptItem* item : prompts_)
+        if (!item->Value().isEmpty()) data << item->Name() + QLatin1Char('=') + item->Value();
+    watchedData_ = data.join(QStringLiteral("; "));
+    progress_->Start(printer, requested);
+    auto control = std::make_shared<SendControl>();
+    sending_ = control;
+    progress_->Sending(control);
+
+    auto plan = std::make_shared<JobPlan>();
+    plan->Language = Core::PrinterLanguages::Find(printer.LanguageId);
+    plan->Document = document_;
+    Core::PrintJobChange change;
+    change.Records = std::vector<Core::PrintRecord>{};
+    change.IncludeStoredFormat = storeFirst_;
+    plan->Job = job.With(std::move(change));
+    plan->Binding = *document_.DataSource;
+    plan->Table = *loadedTable_;
+    plan->Indexes = SelectedIndexes();
+    plan->Quantity = CurrentQuantity();
+    plan->CopiesAndSets = Core::JobCompiler::Clamped(job.Copies()) * Core::JobCompiler::Clamped(job.Sets());
+    plan->Options = parts_.Compile;
+    const std::optional<QString> storedFormat = lastResult_ ? lastResult_->StoredFormat : std::nullopt;
+    const bool storeFirst = storeFirst_;
+    const QString storedPath = StoredPath();
+
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, progress_, [progress = progress_, control] {
+        progress->SentSoFar(static_cast<int32_t>(std::min<int64_t>(control->Sent, INT32_MAX)));
+    });
+    follow.start(100);
+    QPointer<PrintViewModel> alive(this);
+    // Made outside the co_await: a capturing temporary inside it is destroyed twice by this compiler.
+    QFuture<JobOutcome> work = QtConcurrent::run([plan, control, printer]() {
+        JobOutcome out;
+        std::unique_ptr<Printing::IPrinterTransport> transport;
+        std::unique_ptr<Printing::IPrinterStream> stream;
+        try {
+            transport = Printing::PrinterTransports::Create(printer);
+            stream = transport->Open(control->Cancel.Token());
+        } catch (...) {
+            out.Failure = std::current_exception();
+            return out;
+        }
+        out = MakeJob(*plan, *control, [&stream](const QByteArray& bytes) { stream->Write(bytes); });
+        if (out.Cancelled) return out;
+        try {
+            // A later part that could not be made still lets the earlier ones print.
+            if (!out.Failure) stream->Finish();
+        } catch (...) {
+            out.Failure = std::current_exception();
+            // What gathers until the end has sent nothing.
+            if (!dynamic_cast<const Printing::TcpTransport*>(transport.get())) out.Written = 0;
+        }
+        return out;
+    });
+    JobOutcome outcome = co_await work;
+    if (!alive) co_return;
+    follow.stop();
+    sending_.reset();
+    const auto sent = static_cast<int32_t>(std::min<int64_t>(outcome.Written, INT32_MAX));
+    std::optional<QString> failure;
+    if (outcome.Failure) {
+        try {
+            std::rethrow_exception(outcome.Failure);
+        } catch (const Printing::PrintException& e) {
+            failure = PrintErrors::Describe(e);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    SetIsBusy(false);
+    reservedStarts_.reset();
+    if (outcome.Cancelled) {
+        progress_->SendCancelled(sent);
+        SetStatus(texts[QStringLiteral("PrintLiveCancelledHeader")], true);
+        progressRecorded_ = true;
+        Record(printer, requested, sent, Services::PrintOutcome::Cancelled, QString());
+        co_return;
+    }
+    if (!failure && outcome.Result.Stopped) {
+        // A part further on has errors: it and what follows were not sent; the list shows why.
+        warnings_.Clear();
+        for (const Core::PrintWarning& warning : outcome.Result.Warnings) warnings_.Append(warning);
+        Notify("ErrorCount");
+        Notify("WarningSummary");
+        failure = texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested);
+    }
+    if (failure) {
+        SetStatus(*failure, true);
+        progress_->Fail(*failure);
+        progressRecorded_ = true;
+        Record(printer, requested, sent, Services::PrintOutcome::Failed, *failure);
+        co_return;
+    }
+    if (storeFirst && storedFormat && storedFormats_) storedFormats_->Remember(printer.Name, storedPath, *storedFormat);
+    hasPrinted_ = true;
+    const Core::CounterStarts before = CounterStartsNow();
+    emit JobPrinted(job);
+    FollowCounterStarts(job, before);
+    SetStatus(texts.Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
+    ResetAfterPrint();
+    co_await progress_->WatchAsync(printer, outcome.Formats);
     if (!alive) co_return;
     if (!progressRecorded_) RecordProgress(printer, requested, false);
 }
@@ -303,10 +496,44 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
     if (!pickSaveFile_) co_return;
     const QString name = document_.Name && !document_.Name->isEmpty() ? *document_.Name : QStringLiteral("etiqueta");
     // The bytes checked are the bytes written, whatever happens while the dialog is open.
-    const QByteArray bytes = sendBytes_;
+    QByteArray bytes = sendBytes_;
+    std::shared_ptr<JobPlan> plan;
+    if (codeIsPartial_) {
+        plan = std::make_shared<JobPlan>();
+        plan->Language = language;
+        plan->Document = document_;
+        Core::PrintJobChange change;
+        change.Records = std::vector<Core::PrintRecord>{};
+        change.IncludeStoredFormat = storeFirst_;
+        plan->Job = job.With(std::move(change));
+        plan->Binding = *document_.DataSource;
+        plan->Table = *loadedTable_;
+        plan->Indexes = SelectedIndexes();
+        plan->Quantity = CurrentQuantity();
+        plan->Options = parts_.Compile;
+    }
     QPointer<PrintViewModel> alive(this);
     Services::StorageFile file = co_await pickSaveFile_(name, extension);
     if (!alive || !file) co_return;
+    if (plan && plan->Language) {
+        SetIsBusy(true);
+        auto control = std::make_shared<SendControl>();
+        sending_ = control;
+        QFuture<std::pair<bool, QByteArray>> work = QtConcurrent::run([plan, control] {
+            QByteArray whole;
+            JobOutcome out = MakeJob(*plan, *control, [&whole](const QByteArray& part) { whole.append(part); });
+            return std::make_pair(out.Result.Stopped || out.Failure || out.Cancelled, whole);
+        });
+        const std::pair<bool, QByteArray> made = co_await work;
+        if (!alive) co_return;
+        sending_.reset();
+        SetIsBusy(false);
+        if (made.first) {
+            SetStatus(Texts::Current()[QStringLiteral("PrintNothing")], true);
+            co_return;
+        }
+        bytes = made.second;
+    }
     try {
         file->WriteAll(bytes);
     } catch (const Services::StorageError& e) {

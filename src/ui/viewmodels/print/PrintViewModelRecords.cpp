@@ -269,14 +269,62 @@ void PrintViewModel::FindScanned()
     SetProperty(recordsStatus_, texts.Format(QStringLiteral("PrintScanFound"), found, code), "RecordsStatus");
 }
 
+std::vector<int32_t> PrintViewModel::SelectedIndexes() const
+{
+    std::vector<int32_t> indexes;
+    for (const RecordRow* row : loaded_)
+        if (row->IsSelected()) indexes.push_back(row->Index());
+    return indexes;
+}
+
 std::optional<std::vector<Core::PrintRecord>> PrintViewModel::SelectedRecords() const
 {
     if (!document_.DataSource) return std::nullopt;
     if (!loadedTable_) return std::vector<Core::PrintRecord>();
-    std::vector<int32_t> indexes;
+    return Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, SelectedIndexes(), CurrentQuantity());
+}
+
+bool PrintViewModel::IsLargeJob() const
+{
+    if (!document_.DataSource || !loadedTable_ || document_.DataSource->CopiesMode == Core::DataCopiesMode::SameRecord)
+        return false;
+    int32_t marked = 0;
     for (const RecordRow* row : loaded_)
-        if (row->IsSelected()) indexes.push_back(row->Index());
-    return Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, indexes, CurrentQuantity());
+        if (row->IsSelected() && ++marked > PreviewRecords) return true;
+    return false;
+}
+
+std::optional<std::vector<Core::PrintRecord>> PrintViewModel::JobRecords() const
+{
+    if (!IsLargeJob()) return SelectedRecords();
+    // Counting needs only the copies: no field is copied for a hundred thousand records.
+    const Core::DataSourceBinding& binding = *document_.DataSource;
+    const int32_t quantity = loadedTable_->IndexOf(binding.QuantityField);
+    std::vector<Core::PrintRecord> records;
+    records.reserve(loaded_.size());
+    for (const RecordRow* row : loaded_) {
+        if (!row->IsSelected()) continue;
+        Core::PrintRecord record;
+        if (binding.CopiesMode == Core::DataCopiesMode::FromField) {
+            const QStringList& cells = loadedTable_->Rows[row->Index()];
+            record.Copies =
+                Data::DataService::CopiesOf(quantity >= 0 && quantity < cells.size() ? cells[quantity] : QString());
+        } else {
+            record.Copies = std::max(1, binding.Copies);
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+Core::PrintJob PrintViewModel::ShownJob(const Core::PrintJob& job) const
+{
+    if (!IsLargeJob()) return job;
+    std::vector<int32_t> first = SelectedIndexes();
+    first.resize(std::min<size_t>(first.size(), PreviewRecords));
+    Core::PrintJobChange change;
+    change.Records = Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, first, CurrentQuantity());
+    return job.With(std::move(change));
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -120,16 +121,19 @@ bool PrintProgressViewModel::ShowSentNote() const
 
 bool PrintProgressViewModel::CanPause() const
 {
+    if (sendControl_) return phase_ == PrintPhase::Sending && !SendHeld();
     return tracking_ && phase_ == PrintPhase::Printing;
 }
 
 bool PrintProgressViewModel::CanResume() const
 {
+    if (sendControl_) return phase_ == PrintPhase::Sending && SendHeld();
     return tracking_ && (phase_ == PrintPhase::Paused || phase_ == PrintPhase::Stopped);
 }
 
 bool PrintProgressViewModel::CanCancel() const
 {
+    if (sendControl_) return phase_ == PrintPhase::Sending && !sendControl_->Cancel.IsCancellationRequested();
     return tracking_
         && (phase_ == PrintPhase::Printing || phase_ == PrintPhase::Paused || phase_ == PrintPhase::Stopped);
 }
@@ -200,6 +204,11 @@ void PrintProgressViewModel::SetPhase(PrintPhase phase)
     if (phase_ == phase) return;
     phase_ = phase;
     Notify("Phase");
+    NotifyCommands();
+}
+
+void PrintProgressViewModel::NotifyCommands()
+{
     for (const char* name : {"ShowSpinner", "ShowAlert", "ShowCheck", "IsIndeterminate", "CanPause", "CanResume",
                              "CanCancel", "CanClose", "ShowStats", "IsWarning", "IsSuccess", "ShowSentNote"})
         Notify(name);
@@ -221,6 +230,7 @@ void PrintProgressViewModel::Start(const Printing::PrinterProfile& profile, int3
 {
     EndFollowUp();
     monitor_.reset();
+    sendControl_.reset();
     if (!log_.isEmpty()) {
         log_.clear();
         Notify("Log");
@@ -251,6 +261,12 @@ void PrintProgressViewModel::Start(const Printing::PrinterProfile& profile, int3
 
 QCoro::Task<> PrintProgressViewModel::WatchAsync(Printing::PrinterProfile profile, int32_t formats)
 {
+    if (sendControl_) {
+        // Labels handed over while sending are not labels printed.
+        sendControl_.reset();
+        printed_ = 0;
+        NotifyCommands();
+    }
     AddLog(Format("PrintLiveLogSent", total_));
     if (!Printing::PrinterStatus::CanQuery(profile)) {
         Stop();
@@ -298,8 +314,37 @@ std::function<void(const PrintProgress&)> PrintProgressViewModel::Reporter(uint6
     };
 }
 
+void PrintProgressViewModel::Sending(std::shared_ptr<SendControl> control)
+{
+    sendControl_ = std::move(control);
+    NotifyCommands();
+}
+
+void PrintProgressViewModel::SentSoFar(int32_t labels)
+{
+    if (phase_ != PrintPhase::Sending) return;
+    printed_ = std::clamp(labels, 0, total_);
+    SetText(bigText_, Format("PrintLiveCount", printed_, total_), "BigText");
+    SetPercent(static_cast<double>(printed_) * 100.0 / static_cast<double>(total_));
+}
+
+void PrintProgressViewModel::SendCancelled(int32_t sent)
+{
+    sendControl_.reset();
+    Stop();
+    printed_ = std::clamp(sent, 0, total_);
+    SetText(header_, Text("PrintLiveCancelledHeader"), "Header");
+    SetText(bigText_, Format("PrintLiveCount", printed_, total_), "BigText");
+    SetText(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_), "SubText");
+    SetAlert(Text("PrintLiveCancelled"), QString());
+    AddLog(Format("PrintLiveLogCancel", printed_));
+    SetPhase(PrintPhase::Cancelled);
+    NotifyCommands();
+}
+
 void PrintProgressViewModel::Fail(const QString& detail)
 {
+    sendControl_.reset();
     Stop();
     SetText(header_, Text("PrintLiveFailedHeader"), "Header");
     SetText(bigText_, Text("PrintLiveFailed"), "BigText");
@@ -463,18 +508,43 @@ QCoro::Task<> PrintProgressViewModel::SendAsync(QString command, QString logKey)
 
 QCoro::Task<> PrintProgressViewModel::PauseAsync()
 {
+    if (sendControl_) {
+        if (!CanPause()) co_return;
+        sendControl_->Held = true;
+        SetText(header_, Text("PrintLivePausedHeader"), "Header");
+        SetAlert(Text("PrintLivePaused"), QString());
+        AddLog(Text("PrintLiveLogPause"));
+        NotifyCommands();
+        co_return;
+    }
     QCoro::Task<> send = SendAsync(PrintMonitor::PauseCommand, QStringLiteral("PrintLiveLogPause"));
     co_await send;
 }
 
 QCoro::Task<> PrintProgressViewModel::ResumeAsync()
 {
+    if (sendControl_) {
+        if (!CanResume()) co_return;
+        sendControl_->Held = false;
+        SetText(header_, Text("PrintLiveSending"), "Header");
+        SetAlert({}, {});
+        AddLog(Text("PrintLiveLogResume"));
+        NotifyCommands();
+        co_return;
+    }
     QCoro::Task<> send = SendAsync(PrintMonitor::ResumeCommand, QStringLiteral("PrintLiveLogResume"));
     co_await send;
 }
 
 QCoro::Task<> PrintProgressViewModel::CancelAsync()
 {
+    if (sendControl_) {
+        // The page ends the view with SendCancelled once the part on its way is out.
+        if (CanCancel()) sendControl_->Cancel.Cancel();
+        sendControl_->Held = false;
+        NotifyCommands();
+        co_return;
+    }
     if (!monitor_) co_return;
     QPointer<PrintProgressViewModel> self(this);
     QCoro::Task<bool> send = Safely(Sender(monitor_, PrintMonitor::CancelCommand));

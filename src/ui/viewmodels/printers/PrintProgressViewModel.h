@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
+
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -20,6 +22,14 @@
 #include <optional>
 
 namespace TarelBarcode::UI::ViewModels {
+
+// The page's hold on a job still being made and sent on a worker: Cancel ends it after the part
+// on its way, Held keeps the next part back until it is cleared.
+struct SendControl {
+    Printing::CancellationSource Cancel;
+    std::atomic<bool> Held{false};
+    std::atomic<int64_t> Sent{0};  // labels handed to the printer so far
+};
 
 // Where a sent job stands, as the live progress view shows it.
 TAREL_ENUM(PrintPhase, Sending, Printing, Paused, Stopped, Done, Sent, Lost, Cancelled, Failed)
@@ -102,6 +112,13 @@ public:
 
     // Opens the view for a new job of that many labels (at least 1); resets everything.
     void Start(const Printing::PrinterProfile& profile, int32_t labels);
+    // The job is made and sent part by part under that control: pause, resume and cancel act on it
+    // until WatchAsync, Fail or SendCancelled.
+    void Sending(std::shared_ptr<SendControl> control);
+    // Labels handed to the printer so far, while sending.
+    void SentSoFar(int32_t labels);
+    // The send stopped on Cancel with that many labels handed to the printer.
+    void SendCancelled(int32_t sent);
     // The job was sent; formats is the number of label formats in its bytes. Ends when the job's
     // follow-up ends; a follow-up stopped by the view model ends it quietly.
     QCoro::Task<> WatchAsync(Printing::PrinterProfile profile, int32_t formats);
@@ -140,6 +157,8 @@ private:
     void SetAlert(const QString& title, const QString& text);
     void SetPercent(double value);
     void SetPhase(PrintPhase phase);
+    void NotifyCommands();
+    bool SendHeld() const { return sendControl_ && sendControl_->Held; }
     void SetIsOpen(bool open);
     void SetTracking(bool tracking);
     void EndFollowUp();
@@ -172,6 +191,7 @@ private:
     QTimer timer_;
 
     std::shared_ptr<Printing::PrintMonitor> monitor_;
+    std::shared_ptr<SendControl> sendControl_;
     std::optional<Printing::CancellationSource> followUp_;
     // Tells the reports of one follow-up from those of an earlier one still in the event queue.
     uint64_t generation_ = 0;

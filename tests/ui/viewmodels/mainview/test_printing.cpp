@@ -365,6 +365,24 @@ TEST_F(DataBoundPrintTest, OpeningThePageOrAFailedRefreshLeavesTheLabelUnchanged
     EXPECT_FALSE(vm->IsDirty()) << "a failed refresh changed nothing";
 }
 
+TEST_F(DataBoundPrintTest, AFailedRefreshThenThePageLeavesTheLabelUnchanged)
+{
+    QFile::remove(Path("datos.csv"));
+    dialogs.Then("ShowMessage");
+    Wait(vm->RefreshDataCopyAsync());
+    ASSERT_EQ(dialogs.calls.back().Kind, "ShowMessage");
+    ASSERT_FALSE(vm->IsDirty());
+    Wait(vm->PrintAsync());
+    UI::ViewModels::PrintViewModel* page = vm->PrintPage();
+    ASSERT_NE(page, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (page->IsLoadingRecords() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    vm->CloseBackstage();
+    EXPECT_FALSE(vm->IsDirty()) << "nothing was changed";
+}
+
 TEST_F(PrintPageHostTest, WithoutAHostNoPageIsOpened)
 {
     vm->SetDialogs(nullptr);

@@ -1,0 +1,37 @@
+#include "printing/PrinterTransport.h"
+
+namespace TarelBarcode::Printing {
+
+namespace {
+
+class GatheringStream : public IPrinterStream {
+public:
+    GatheringStream(const IPrinterTransport& transport, CancellationToken token)
+        : transport_(transport),
+          token_(std::move(token))
+    {}
+    void Write(const QByteArray& bytes) override
+    {
+        token_.ThrowIfCancellationRequested();
+        bytes_.append(bytes);
+    }
+    void Finish() override
+    {
+        transport_.Send(bytes_, token_);
+        bytes_.clear();
+    }
+
+private:
+    const IPrinterTransport& transport_;
+    CancellationToken token_;
+    QByteArray bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<IPrinterStream> IPrinterTransport::Open(const CancellationToken& token)
+{
+    return std::make_unique<GatheringStream>(*this, token);
+}
+
+}  // namespace TarelBarcode::Printing

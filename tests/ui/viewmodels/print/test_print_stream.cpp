@@ -1,0 +1,231 @@
+#include "PrintPageFixture.h"
+
+#include "core/barcodes/MonoBitmap.h"
+#include "core/languages/JobStream.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <map>
+#include <mutex>
+
+using namespace TarelBarcode;
+using namespace TarelBarcode::Testing;
+using UI::Services::PrintOutcome;
+using UI::ViewModels::PrintPhase;
+
+namespace {
+
+// Draws every value as a small block and notes the thread each value was drawn on.
+class WatchingRenderer : public Core::IGraphicRenderer {
+public:
+    std::optional<Core::RenderedGraphic> Render(const Core::LabelObject&, const Core::LabelDocument&,
+                                                const std::optional<QString>& value, int32_t,
+                                                Core::GraphicProblem&) const override
+    {
+        std::lock_guard lock(mutex_);
+        threads_[value.value_or(QString())] = QThread::currentThread();
+        return Core::RenderedGraphic{std::make_shared<Core::MonoBitmap>(8, 8), 0, 0};
+    }
+    std::map<QString, QThread*> Threads() const
+    {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::map<QString, QThread*> threads_;
+};
+
+// A label of 3,000 records: a drawn text of the record's name and a Code 128 of its code, so
+// the job goes out in two parts of the stream.
+class PrintStreamTest : public PrintPageTest {
+protected:
+    static constexpr int Rows = 3000;
+
+    void SetUp() override
+    {
+        PrintPageTest::SetUp();
+        csv = dir.filePath("lotes.csv");
+        Core::DataSourceBinding binding;
+        binding.Provider = Core::DataProviderKind::Csv;
+        binding.Connection = Core::DataConnection();
+        binding.Connection->FilePath = csv;
+        binding.Connection->Delimiter = ";";
+        document.DataSource = binding;
+        for (const char* name : {"Nombre", "Codigo"}) {
+            auto field = std::make_unique<Core::DatabaseFieldVariable>();
+            field->Name = name;
+            field->FieldName = name;
+            document.Variables.emplace_back(std::move(field));
+        }
+        auto* text = static_cast<Core::TextObject*>(document.Objects.front().get());
+        text->Source = Core::ValueSource::Variable("Nombre");
+        text->Font.IsPrinterFont = false;
+        auto barcode = Core::ObjectFactory::Create(Core::NewObjectKind::Barcode, 5000, 15000, "codigo");
+        static_cast<Core::BarcodeObject*>(barcode.get())->Source = Core::ValueSource::Variable("Codigo");
+        document.Objects.emplace_back(std::move(barcode));
+    }
+
+    // Rows R0..R2999 with code C<n>; the row given has no code, which a Code 128 can't print.
+    void WriteRows(int emptyCodeAt = -1)
+    {
+        QByteArray text = "Nombre;Codigo\n";
+        for (int i = 0; i < Rows; ++i)
+            text += "R" + QByteArray::number(i) + ";" + (i == emptyCodeAt ? QByteArray() : "C" + QByteArray::number(i))
+                + "\n";
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    std::unique_ptr<Page> OpenMarked(const Printing::PrinterProfile& printer)
+    {
+        UI::ViewModels::PrintPageParts parts;
+        parts.Compile.Renderer = renderer;
+        parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
+        parts.UserName = [] { return QStringLiteral("ana"); };
+        std::vector<Printing::PrinterProfile> printers{printer};
+        auto page = std::make_unique<Page>(document, printers, &printers.front(), &stored, &access, std::move(parts));
+        EXPECT_TRUE(SpinUntil([&] { return !page->IsLoadingRecords(); }));
+        page->SelectRecords(true);
+        EXPECT_TRUE(page->CodeIsPartial());
+        return page;
+    }
+
+    // Confirms the large print, then starts the real one without waiting for it.
+    static QCoro::Task<> StartPrint(Page& page)
+    {
+        Wait(page.PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(page.Status(), F("PrintConfirmLarge", Rows));
+        return page.PrintCommand()->ExecuteAsync();
+    }
+
+    static int Labels(const QByteArray& job) { return static_cast<int>(job.count("PRINT ")); }
+
+    QString csv;
+    Data::DataAccess access{nullptr, {}};
+    std::shared_ptr<WatchingRenderer> renderer = std::make_shared<WatchingRenderer>();
+};
+
+TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThePrinter)
+{
+    WriteRows();
+    LoopbackPrinter printer;
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    EXPECT_EQ(page->LabelsToPrintText(), F("PrintLabelsToPrint", "3,000")) << "the counts are the whole job's";
+    const auto shown = renderer->Threads();
+    EXPECT_TRUE(shown.contains("R0"));
+    EXPECT_FALSE(shown.contains(QString("R%1").arg(Page::PreviewRecords)))
+        << "the page compiles its first records only";
+    page->SetCopies(Core::Decimal(2));
+    EXPECT_EQ(page->RowsText(), F("PrintTotalText", static_cast<qlonglong>(Rows), 2LL, 1LL, 2LL * Rows));
+    page->SetCopies(Core::Decimal(1));
+
+    Wait(StartPrint(*page));
+    const std::optional<QByteArray> job = printer.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(Labels(*job), Rows);
+    EXPECT_TRUE(job->contains("C2999"));
+    const auto drawn = renderer->Threads();
+    ASSERT_TRUE(drawn.contains("R2999"));
+    EXPECT_NE(drawn.at("R2999"), QThread::currentThread());
+    EXPECT_NE(drawn.at("R0"), QThread::currentThread()) << "the job itself is compiled on the worker";
+    EXPECT_EQ(page->Status(), F("PrintSent", Rows, "Bodega"));
+    ASSERT_EQ(History().size(), 1u);
+    EXPECT_EQ(History()[0].Outcome, PrintOutcome::Sent);
+}
+
+TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothing)
+{
+    WriteRows();
+    LoopbackPrinter printer;
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+    QCoro::Task<> print = StartPrint(*page);
+    ASSERT_EQ(progress.Phase(), PrintPhase::Sending);
+    EXPECT_TRUE(progress.CancelCommand()->CanExecute()) << "a job being prepared can be cancelled";
+    ASSERT_TRUE(progress.PauseCommand()->CanExecute());
+    Wait(progress.PauseAsync());
+    EXPECT_TRUE(progress.ResumeCommand()->CanExecute());
+    EXPECT_EQ(progress.Header(), T("PrintLivePausedHeader"));
+
+    SpinUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(printer.Connections(), 0) << "nothing goes out while paused";
+    EXPECT_TRUE(page->IsBusy());
+
+    Wait(progress.CancelAsync());
+    Wait(std::move(print));
+    EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
+    EXPECT_EQ(progress.Printed(), 0);
+    EXPECT_EQ(page->Status(), T("PrintLiveCancelledHeader"));
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(printer.Connections(), 0);
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
+    EXPECT_EQ(history[0].Printed, 0);
+    EXPECT_EQ(history[0].Requested, Rows);
+    EXPECT_EQ(page->LoadedRecords().front()->IsSelected(), true) << "a cancelled job keeps its marks";
+}
+
+TEST_F(PrintStreamTest, APausedJobGoesOnWhenResumed)
+{
+    WriteRows();
+    LoopbackPrinter printer;
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+    QCoro::Task<> print = StartPrint(*page);
+    Wait(progress.PauseAsync());
+    SpinUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(printer.Connections(), 0);
+    Wait(progress.ResumeAsync());
+    Wait(std::move(print));
+    const std::optional<QByteArray> job = printer.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(Labels(*job), Rows);
+    EXPECT_EQ(progress.Phase(), PrintPhase::Sent);
+}
+
+TEST_F(PrintStreamTest, AnErrorInALaterPartStopsThereAndWhatWentIsCountedAsSent)
+{
+    WriteRows(2500);
+    LoopbackPrinter printer;
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    EXPECT_EQ(page->ErrorCount(), 0) << "the first records print";
+
+    Wait(StartPrint(*page));
+    const std::optional<QByteArray> job = printer.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(Labels(*job), Core::JobStream::DefaultSlice) << "the first part went whole";
+    EXPECT_EQ(page->Status(), F("PrintStoppedPart", Core::JobStream::DefaultSlice, Rows));
+    EXPECT_TRUE(page->StatusIsError());
+    EXPECT_GT(page->ErrorCount(), 0) << "the list shows why the rest stayed back";
+    EXPECT_EQ(page->Progress()->Phase(), PrintPhase::Failed);
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
+    EXPECT_EQ(history[0].Printed, Core::JobStream::DefaultSlice);
+}
+
+TEST_F(PrintStreamTest, APrinterLostOnTheWayFailsTheJobWithItsReason)
+{
+    WriteRows();
+    LoopbackPrinter::Options options;
+    options.dropAfter = 4096;
+    options.receiveBuffer = 4096;
+    LoopbackPrinter printer(options);
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    Wait(StartPrint(*page));
+    EXPECT_TRUE(page->StatusIsError());
+    EXPECT_EQ(page->Progress()->Phase(), PrintPhase::Failed);
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
+    ASSERT_TRUE(history[0].Printed.has_value());
+    EXPECT_LT(*history[0].Printed, Rows) << "what never went is not counted as sent";
+    EXPECT_TRUE(page->LoadedRecords().front()->IsSelected());
+}
+
+}  // namespace
