@@ -8,14 +8,12 @@
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 #include "ui/views/data/DataWizardForm.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,6 +132,8 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     : QWidget(parent),
       model_(model)
 {
+    ScreenKeys::On(
+        this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->AcceptCommand()->Execute(); });
     setObjectName(QStringLiteral("LabelPropertiesView"));
     setAttribute(Qt::WA_StyledBackground);
     ApplyScreenStyle(this, QString::fromLatin1(kPropertiesStyle));
@@ -556,39 +556,13 @@ QWidget* LabelPropertiesView::BuildInfoPanel()
     return panel;
 }
 
-void LabelPropertiesView::keyPressEvent(QKeyEvent* event)
+
+LabelPropertiesWindow::LabelPropertiesWindow(LabelPropertiesViewModel& model, QWidget* owner)
+    : ScreenWindow(new LabelPropertiesView(model), {IconKey::IconLabel, {900, 580}, {760, 500}}, owner)
 {
-    if (event->key() == Qt::Key_Escape) {
-        model_.CancelCommand()->Execute();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        model_.AcceptCommand()->Execute();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    SetTitle(QStringLiteral("LpTitle"));
+    CloseOn(&model, &LabelPropertiesViewModel::CloseRequested);
 }
 
-LabelPropertiesWindow::LabelPropertiesWindow(LabelPropertiesViewModel& model, QWidget* owner) : QDialog(owner)
-{
-    view_ = new LabelPropertiesView(model, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    BindKey(this, QStringLiteral("LpTitle"), [this](const QString& t) { setWindowTitle(t); });
-    setWindowIcon(Assets::Icon(IconKey::IconLabel));
-    resize(900, 580);
-    setMinimumSize(760, 500);
-    connect(&model, &LabelPropertiesViewModel::CloseRequested, this, &QDialog::accept);
-}
-
-void LabelPropertiesWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QApplication::sendEvent(view_, event);
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 }  // namespace TarelBarcode::UI::Views

@@ -7,14 +7,12 @@
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 #include "ui/views/data/DataWizardForm.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -137,6 +135,8 @@ void LabelSketch::paintEvent(QPaintEvent*)
 
 NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
+    // Enter in a field neither advances nor finishes.
+    ScreenKeys::On(this, [m = &model_] { m->CancelCommand()->Execute(); }, [] {});
     setObjectName(QStringLiteral("NewLabelView"));
     setAttribute(Qt::WA_StyledBackground);
     ApplyScreenStyle(this, QString::fromLatin1(kNewLabelStyle));
@@ -501,36 +501,13 @@ QWidget* NewLabelView::BuildSummaryStep()
     return step;
 }
 
-void NewLabelView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        model_.CancelCommand()->Execute();
-        return;
-    }
-    // Enter in a field neither advances nor finishes.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QWidget::keyPressEvent(event);
-}
 
-NewLabelWindow::NewLabelWindow(NewLabelWizardViewModel& model, QWidget* owner) : QDialog(owner)
+NewLabelWindow::NewLabelWindow(NewLabelWizardViewModel& model, QWidget* owner)
+    : ScreenWindow(new NewLabelView(model), {IconKey::IconNew, {760, 540}, {}, true}, owner)
 {
-    view_ = new NewLabelView(model, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
     setWindowTitle(model.Title());
-    setWindowIcon(Assets::Icon(IconKey::IconNew));
-    setFixedSize(760, 540);
-    connect(&model, &NewLabelWizardViewModel::CloseRequested, this, &QDialog::accept);
+    CloseOn(&model, &NewLabelWizardViewModel::CloseRequested);
 }
 
-void NewLabelWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QApplication::sendEvent(view_, event);
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 }  // namespace TarelBarcode::UI::Views

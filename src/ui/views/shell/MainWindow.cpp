@@ -65,7 +65,7 @@ QCoro::Task<> MainWindow::ShowScreenAsync(ScreenRequest screen)
 void MainWindow::OpenAbout()
 {
     // Window-modal and awaited by nobody: the box closes itself.
-    auto* about = new AboutWindow(AboutWindow::DesktopParts(), this);
+    auto* about = new AboutWindow(AboutWindow::DesktopServices(), this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->View().SetContext(&model_->Main());
     about->open();

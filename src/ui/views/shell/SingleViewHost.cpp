@@ -40,7 +40,7 @@ std::unique_ptr<SingleViewDialogs> SingleViewDialogs::Attach(MainView& view)
 QCoro::Task<> SingleViewDialogs::ShowAboutAsync()
 {
     // Links, copying and the exit after an update work here as in the desktop's box.
-    auto* about = new AboutView(AboutWindow::DesktopParts());
+    auto* about = new AboutView(AboutWindow::DesktopServices());
     about->setObjectName(QStringLiteral("AboutView"));
     about->SetContext(&view_.Model().Main());
     // Hooks are made before the co_await: GCC 12 destroys a capturing lambda of an awaited

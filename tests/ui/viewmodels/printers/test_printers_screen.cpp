@@ -69,9 +69,9 @@ protected:
         return *store;
     }
 
-    PrintersViewModelParts Parts()
+    PrintersViewModelServices Parts()
     {
-        PrintersViewModelParts parts;
+        PrintersViewModelServices parts;
         parts.ListPorts = [this] {
             ++portSearches;
             if (duringPortSearch) duringPortSearch();

@@ -10,7 +10,7 @@
 #include "ui/views/labelsetup/LabelPropertiesView.h"
 #include "ui/views/labelsetup/NewLabelWizardView.h"
 #include "ui/views/labelsetup/StandardGalleryView.h"
-#include "ui/views/shell/MainViewModelShell.h"
+#include "ui/views/shell/ScreenRouter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -458,9 +458,9 @@ public:
 TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
 {
     UI::Services::AppSettings settings;
-    UI::ViewModels::MainViewModelParts parts;
+    UI::ViewModels::MainViewModelServices parts;
     parts.SettingsPath = dir_.filePath(QStringLiteral("shell-settings.json"));
-    UI::Views::MainViewModelShell shell(settings, std::move(parts));
+    UI::Views::ScreenRouter shell(settings, std::move(parts));
     SecondButton answers;
     shell.SetDialogs(&answers);
     UI::ViewModels::MainViewModel& main = shell.ViewModel();
