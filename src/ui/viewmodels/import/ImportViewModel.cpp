@@ -12,8 +12,8 @@ namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
 
-ImportViewModel::ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi,
-                                       ImportServices parts, QObject* parent)
+ImportViewModel::ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportServices parts,
+                                 QObject* parent)
     : ObservableObject(parent),
       fileName_(std::move(fileName)),
       parts_(std::move(parts))

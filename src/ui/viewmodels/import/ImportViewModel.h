@@ -50,7 +50,7 @@ public:
     static constexpr std::array<int32_t, 3> Resolutions{203, 300, 600};
 
     ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportServices parts = {},
-                       QObject* parent = nullptr);
+                    QObject* parent = nullptr);
 
     const QString& Code() const { return code_; }
     void SetCode(const QString& code);

@@ -160,7 +160,8 @@ public:
     static constexpr int32_t MaxRecentFiles = 10;
 
     // The settings must outlive the view model.
-    explicit MainViewModel(Services::AppSettings& settings, MainViewModelServices parts = {}, QObject* parent = nullptr);
+    explicit MainViewModel(Services::AppSettings& settings, MainViewModelServices parts = {},
+                           QObject* parent = nullptr);
     ~MainViewModel() override;
 
     // ---- Document, panels and files

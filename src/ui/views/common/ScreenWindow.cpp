@@ -64,9 +64,8 @@ ScreenWindow::ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* own
 
 void ScreenWindow::SetTitle(const QString& key, std::function<QString()> title)
 {
-    Localization::Texts::Current().Bind(key).Subscribe(this, [this, title = std::move(title)](const QString& text) {
-        setWindowTitle(title ? title() : text);
-    });
+    Localization::Texts::Current().Bind(key).Subscribe(
+        this, [this, title = std::move(title)](const QString& text) { setWindowTitle(title ? title() : text); });
 }
 
 }  // namespace TarelBarcode::UI::Views

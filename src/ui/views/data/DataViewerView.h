@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/views/common/ScreenWindow.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
 #include <QWidget>
 

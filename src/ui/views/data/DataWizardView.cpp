@@ -868,13 +868,11 @@ void DataWizardView::ShowPreview()
     FillRecordTable(Preview, model_.PreviewColumns(), model_.PreviewRecords());
 }
 
-
 DataWizardWindow::DataWizardWindow(DataWizardViewModel& model, QWidget* owner)
     : ScreenWindow(new DataWizardView(model), {IconKey::IconDatabase, {900, 620}, {760, 520}}, owner)
 {
     setWindowTitle(model.Title());
     CloseOn(&model, &DataWizardViewModel::CloseRequested);
 }
-
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/views/common/ScreenWindow.h"
 #include "ui/viewmodels/data/DataWizardViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
 #include <QWidget>
 
@@ -65,7 +65,6 @@ public:
 
     QTableWidget* Preview = nullptr;
     QLabel* PreviewStatus = nullptr;
-
 
 private:
     QWidget* BuildBottomBar();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/views/common/ScreenWindow.h"
 #include "ui/viewmodels/editors/RfidEditorViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
 #include <QWidget>
 

@@ -52,7 +52,7 @@ void Repolish(QWidget* widget)
 
 ImportView::ImportView(ImportViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    setObjectName(QStringLiteral("ImportZplView"));
+    setObjectName(QStringLiteral("ImportView"));
     setAttribute(Qt::WA_StyledBackground);
     FollowSkin(this, QString::fromLatin1(kStyle));
 

@@ -7,6 +7,7 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 #include "ui/views/data/DataWizardForm.h"
+#include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -225,13 +226,7 @@ QDoubleSpinBox* LabelPropertiesView::LengthField(const char* name, std::function
                                                  std::function<void(std::optional<double>)> set, double minimum,
                                                  double maximum)
 {
-    LabelPropertiesViewModel& vm = model_;
-    QDoubleSpinBox* box = NumberBox(vm, name, std::move(get), std::move(set), minimum, maximum, vm.Increment(),
-                                    Decimals(vm.NumberFormat()));
-    FollowUnit(
-        box, vm, {"Increment", "NumberFormat"}, [&vm] { return vm.Increment(); }, [&vm] { return vm.NumberFormat(); });
-    LengthFields << box;
-    return box;
+    return SetupFields::Length(model_, LengthFields, name, std::move(get), std::move(set), minimum, maximum);
 }
 
 QWidget* LabelPropertiesView::BuildPrinterPanel()
@@ -242,14 +237,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionPrinter"), QStringLiteral("section")));
     auto* printerRow = new QHBoxLayout;
     printerRow->setSpacing(8);
-    PrinterBox = PrinterCombo(
-        vm,
-        [&vm] {
-            QStringList names;
-            for (const auto& p : vm.Printers()) names << p.Name;
-            return names;
-        },
-        [&vm] { return vm.PrinterIndex(); }, [&vm](int i) { vm.SetPrinterIndex(i); });
+    PrinterBox = SetupFields::Printers(vm);
     printerRow->addWidget(PrinterBox, 1);
     printerRow->addWidget(
         CommandButton(vm.ManagePrintersCommand(), QStringLiteral("LpPrinterProperties"), IconKey::IconSettings));
@@ -556,13 +544,11 @@ QWidget* LabelPropertiesView::BuildInfoPanel()
     return panel;
 }
 
-
 LabelPropertiesWindow::LabelPropertiesWindow(LabelPropertiesViewModel& model, QWidget* owner)
     : ScreenWindow(new LabelPropertiesView(model), {IconKey::IconLabel, {900, 580}, {760, 500}}, owner)
 {
     SetTitle(QStringLiteral("LpTitle"));
     CloseOn(&model, &LabelPropertiesViewModel::CloseRequested);
 }
-
 
 }  // namespace TarelBarcode::UI::Views

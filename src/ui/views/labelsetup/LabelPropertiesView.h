@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/views/common/ScreenWindow.h"
 #include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
 #include <QWidget>
 
@@ -52,7 +52,6 @@ public:
     QLineEdit* NameBox = nullptr;
     QPlainTextEdit* DescriptionBox = nullptr;
     QLabel* CreatedLabel = nullptr;
-
 
 private:
     QWidget* BuildPrinterPanel();

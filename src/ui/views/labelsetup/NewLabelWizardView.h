@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/views/common/ScreenWindow.h"
 #include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
 #include <QWidget>
 
@@ -57,7 +57,6 @@ public:
     QDoubleSpinBox *ColumnsField = nullptr, *RowsField = nullptr, *MarginField = nullptr;
     QList<QLabel*> Summary;
     LabelSketch* Sketch = nullptr;
-
 
 private:
     QWidget* BuildPrinterStep();

@@ -322,13 +322,11 @@ QWidget* StandardGalleryView::BuildDetails()
     return details;
 }
 
-
 StandardGalleryWindow::StandardGalleryWindow(StandardGalleryViewModel& model, QWidget* owner)
     : ScreenWindow(new StandardGalleryView(model), {IconKey::IconStandard, {1100, 700}, {860, 520}}, owner)
 {
     setWindowTitle(model.Title());
     CloseOn(&model, &StandardGalleryViewModel::CloseRequested);
 }
-
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/views/common/ScreenWindow.h"
 #include "ui/viewmodels/labelsetup/StandardGalleryViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
 #include <QWidget>
 
@@ -34,7 +34,6 @@ public:
     QDoubleSpinBox *WidthField = nullptr, *ColumnsField = nullptr, *RowsField = nullptr, *GapField = nullptr;
     Controls::PrintPreview* Preview = nullptr;
     QPushButton *CancelButton = nullptr, *CreateButton = nullptr;
-
 
 private:
     void ShowItems();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/views/common/ScreenWindow.h"
 #include "ui/viewmodels/printers/PrintersViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
 #include <QWidget>
 

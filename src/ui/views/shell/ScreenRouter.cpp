@@ -56,9 +56,9 @@ template <class Model, class... Args>
 std::shared_ptr<Model> ScreenModel(Args&&... args)
 {
     return std::shared_ptr<Model>(new Model(std::forward<Args>(args)...), [](Model* m) {
-        if constexpr (requires { m->IsBusy(); })
+        if constexpr (requires(Model * x) { x->IsBusy(); })
             Release(m, m->IsBusy(), "IsBusy");
-        else if constexpr (requires { m->IsLoading(); })
+        else if constexpr (requires(Model * x) { x->IsLoading(); })
             Release(m, m->IsLoading(), "IsLoading");
         else
             delete m;
@@ -154,8 +154,7 @@ QCoro::Task<bool> ScreenRouter::ConfirmAsync(QString title, QString text, QStrin
     co_return yes;
 }
 
-QCoro::Task<std::optional<Data::PasswordAnswer>>
-ScreenRouter::AskDataPasswordAsync(Core::DataSourceBinding binding)
+QCoro::Task<std::optional<Data::PasswordAnswer>> ScreenRouter::AskDataPasswordAsync(Core::DataSourceBinding binding)
 {
     // Without a host nobody can be asked: the same as a cancelled prompt.
     if (!dialogs_) co_return std::nullopt;
@@ -163,9 +162,8 @@ ScreenRouter::AskDataPasswordAsync(Core::DataSourceBinding binding)
     co_return answer;
 }
 
-QCoro::Task<> ScreenRouter::ManagePrintersThen(QPointer<QObject> screen,
-                                                     std::shared_ptr<QPointer<QWidget>> window,
-                                                     std::function<void()> reload)
+QCoro::Task<> ScreenRouter::ManagePrintersThen(QPointer<QObject> screen, std::shared_ptr<QPointer<QWidget>> window,
+                                               std::function<void()> reload)
 {
     // The screen that asked owns the printers screen; gone meanwhile, the host's window does.
     QWidget* owner = window && *window ? window->data() : host_.data();
@@ -313,19 +311,19 @@ QCoro::Task<std::optional<QString>> ScreenRouter::OpenDataFileOver(QWidget* owne
     co_return path;
 }
 
-QCoro::Task<std::optional<ViewModels::DataWizardResult>>
-ScreenRouter::DataWizardAsync(Core::LabelDocument document, Core::DataProviderKind kind)
+QCoro::Task<std::optional<ViewModels::DataWizardResult>> ScreenRouter::DataWizardAsync(Core::LabelDocument document,
+                                                                                       Core::DataProviderKind kind)
 {
     // The wizard reads the label it was opened over, so the copy lives as long as the wizard.
     auto shown = std::make_shared<Core::LabelDocument>(std::move(document));
     // A read still under way when the wizard goes finishes first. Browse… opens its dialog over the
     // wizard's own window.
     auto owner = std::make_shared<QPointer<QWidget>>();
-    auto model = ScreenModel<ViewModels::DataWizardViewModel>(
-        *shown, kind, DataAccess(), [this, owner](Core::DataProviderKind k) {
-            QWidget* over = *owner ? owner->data() : host_.data();
-            return OpenDataFileOver(over, k);
-        });
+    auto model = ScreenModel<ViewModels::DataWizardViewModel>(*shown, kind, DataAccess(),
+                                                              [this, owner](Core::DataProviderKind k) {
+                                                                  QWidget* over = *owner ? owner->data() : host_.data();
+                                                                  return OpenDataFileOver(over, k);
+                                                              });
     QObject::connect(model.get(), &QObject::destroyed, [shown] {});
     ScreenRequest screen =
         MakeScreen<ViewModels::DataWizardViewModel, DataWizardView, DataWizardWindow>(model, model->Title());
@@ -359,8 +357,8 @@ QCoro::Task<std::optional<ViewModels::VariableEditResult>>
 ScreenRouter::EditVariableAsync(ViewModels::VariableEditRequest request)
 {
     if (!request.Variable) co_return std::nullopt;
-    auto editor = ScreenModel<ViewModels::VariableEditorViewModel>(std::move(request.Document), *request.Variable,
-                                                                        request.IsNew);
+    auto editor =
+        ScreenModel<ViewModels::VariableEditorViewModel>(std::move(request.Document), *request.Variable, request.IsNew);
     ScreenRequest screen =
         MakeScreen<ViewModels::VariableEditorViewModel, VariableView, VariableWindow>(editor, editor->Title());
     // A tall editor scrolls inside its frame.
@@ -383,7 +381,7 @@ ScreenRouter::EditVariableAsync(ViewModels::VariableEditRequest request)
 QCoro::Task<std::optional<Core::RfidTag>> ScreenRouter::EditRfidAsync(ViewModels::RfidEditRequest request)
 {
     auto editor = ScreenModel<ViewModels::RfidViewModel>(std::move(request.Document), request.PrinterName,
-                                                              request.PrinterHasRfid);
+                                                         request.PrinterHasRfid);
     ScreenRequest screen = MakeScreen<ViewModels::RfidViewModel, RfidView, RfidWindow>(
         editor, Localization::Texts::Current()[QStringLiteral("RfidTitle")]);
     co_await ShowScreen(std::move(screen));

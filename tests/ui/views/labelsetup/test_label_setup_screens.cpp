@@ -190,6 +190,21 @@ TEST_F(SetupScreens, PropertiesEnterAcceptsAndEscapeCancels)
     }
 }
 
+TEST_F(SetupScreens, KeysPressedOnTheWindowItselfStayTheScreens)
+{
+    // With no field focused the keys reach the window first: Enter must accept, not press a button.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        LabelPropertiesViewModel vm(Store(), Label());
+        LabelPropertiesWindow window(vm);
+        window.show();
+        window.setFocus();
+        QTest::keyClick(&window, key);
+        Settle();
+        EXPECT_FALSE(window.isVisible()) << key;
+        EXPECT_EQ(vm.Accepted(), key == Qt::Key_Return) << key;
+    }
+}
+
 TEST_F(SetupScreens, NewLabelWalksItsFiveSteps)
 {
     NewLabelWizardViewModel vm(Store(), LengthUnit::Millimeter);

@@ -5,8 +5,8 @@
 #include "ui/views/about/AboutView.h"
 #include "ui/views/mainview/Ribbon.h"
 #include "ui/views/shell/DialogLayer.h"
-#include "ui/views/shell/ScreenRouter.h"
 #include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/ScreenRouter.h"
 #include "ui/views/shell/SingleViewHost.h"
 
 #include <QAbstractItemView>

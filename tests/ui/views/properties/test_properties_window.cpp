@@ -10,8 +10,8 @@
 #include "ui/viewmodels/mainview/CodePanelViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/views/mainview/MainView.h"
-#include "ui/views/shell/ScreenRouter.h"
 #include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/ScreenRouter.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>

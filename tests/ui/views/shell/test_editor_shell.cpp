@@ -25,8 +25,8 @@ using namespace TarelBarcode;
 using TarelBarcode::UI::Localization::AppLanguage;
 using TarelBarcode::UI::Localization::Texts;
 using TarelBarcode::UI::Views::ImportWindow;
-using TarelBarcode::UI::Views::ScreenRouter;
 using TarelBarcode::UI::Views::RfidWindow;
+using TarelBarcode::UI::Views::ScreenRouter;
 using TarelBarcode::UI::Views::VariableWindow;
 
 namespace {

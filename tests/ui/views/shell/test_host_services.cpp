@@ -20,8 +20,8 @@
 #include "ui/views/mainview/Ribbon.h"
 #include "ui/views/printers/PrintersView.h"
 #include "ui/views/shell/DialogLayer.h"
-#include "ui/views/shell/ScreenRouter.h"
 #include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/ScreenRouter.h"
 #include "ui/views/shell/SingleViewHost.h"
 #include "ui/views/shell/Startup.h"
 
