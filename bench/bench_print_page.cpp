@@ -59,7 +59,7 @@ void MarkPreparePrint(benchmark::State& state)
     Data::DataAccess access(nullptr, {});
 
     for (auto _ : state) {
-        UI::ViewModels::PrintPageParts parts;
+        UI::ViewModels::PrintPageServices parts;
         parts.Compile.Renderer = std::make_shared<const Rendering::GraphicRenderer>();
         UI::ViewModels::PrintViewModel page(document, printers, &printers.front(), nullptr, &access, parts);
         page.Rebuild();

@@ -6,7 +6,7 @@
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 #include "ui/views/print/PrintView.h"
 #include "ui/views/properties/PropertiesView.h"
-#include "ui/views/shell/MainViewModelShell.h"
+#include "ui/views/shell/ScreenRouter.h"
 
 #include <QApplication>
 
@@ -18,13 +18,13 @@ UI::Views::StartHooks ProgramHooks()
     // One renderer for every compile of the program's screens.
     auto renderer = std::make_shared<Rendering::GraphicRenderer>();
     hooks.CreateModel = [renderer](UI::Services::AppSettings& settings) {
-        UI::ViewModels::MainViewModelParts parts;
+        UI::ViewModels::MainViewModelServices parts;
         parts.Compile.Renderer = renderer;
         parts.Properties = std::make_unique<UI::ViewModels::PropertiesViewModel>();
-        return std::make_unique<UI::Views::MainViewModelShell>(settings, std::move(parts));
+        return std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts));
     };
     hooks.CreatePropertiesPanel = [](UI::Views::ShellModel& model) -> QWidget* {
-        auto& main = static_cast<UI::Views::MainViewModelShell&>(model).ViewModel();
+        auto& main = static_cast<UI::Views::ScreenRouter&>(model).ViewModel();
         return new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(main.Properties()));
     };
     hooks.CreatePrintPage = [](UI::Views::ShellModel& model) -> QWidget* {

@@ -88,7 +88,7 @@ public:
     {
         co_return co_await Next<std::optional<Core::LabelDocument>>("StandardGallery", Args(), std::nullopt);
     }
-    QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(UI::ViewModels::ImportRequest request) override
+    QCoro::Task<std::optional<Core::LabelDocument>> ImportAsync(UI::ViewModels::ImportRequest request) override
     {
         const QString content = request.Content ? QString::fromUtf8(*request.Content) : QStringLiteral("<none>");
         co_return co_await Next<std::optional<Core::LabelDocument>>(

@@ -422,10 +422,12 @@ TlabFormatException::TlabFormatException(TlabError error, std::optional<QString>
       cause_(std::move(cause))
 {}
 
-QByteArray TlabSerializer::Serialize(LabelDocument& document)
+QByteArray TlabSerializer::Serialize(const LabelDocument& document)
 {
-    document.SchemaVersion = CurrentSchemaVersion;
-    return QByteArray::fromStdString(DumpJson(ToJson(document)));
+    // The file names the schema it is written in, whatever the document was read from.
+    Json root = ToJson(document);
+    root["schemaVersion"] = CurrentSchemaVersion;
+    return QByteArray::fromStdString(DumpJson(root));
 }
 
 LabelDocument TlabSerializer::Deserialize(const QByteArray& bytes)

@@ -38,8 +38,8 @@ public:
     // Well above what nested groups ever need, low enough to refuse hostile nesting.
     static constexpr int MaxDepth = 1024;
 
-    // Sets the document's SchemaVersion to the current one, then writes it.
-    static QByteArray Serialize(LabelDocument& document);
+    // Writes the document in the current schema version; the document stays as it is.
+    static QByteArray Serialize(const LabelDocument& document);
     static LabelDocument Deserialize(const QByteArray& bytes);
     static LabelDocument Deserialize(const char* data, qsizetype size);
 };

@@ -565,12 +565,14 @@ TEST(TlabSerializer, EveryTruncationFailsCleanly)
     for (qsizetype n = 0; n < bytes.size(); n += 7) ExpectFailure(bytes.left(n), TlabError::InvalidFormat, "truncated");
 }
 
-TEST(TlabSerializer, SerializeSetsTheSchemaVersion)
+TEST(TlabSerializer, SerializeWritesTheSchemaVersionAndLeavesTheDocument)
 {
     LabelDocument doc;
     doc.SchemaVersion = 9;
-    TlabSerializer::Serialize(doc);
-    EXPECT_EQ(doc.SchemaVersion, 1);
+    const QByteArray bytes = TlabSerializer::Serialize(doc);
+    EXPECT_EQ(doc.SchemaVersion, 9);
+    EXPECT_TRUE(bytes.contains(R"("schemaVersion": 1,)")) << bytes.left(40).toStdString();
+    EXPECT_EQ(TlabSerializer::Deserialize(bytes).SchemaVersion, 1);
 }
 
 TEST(TlabSerializer, DatesThatReadWriteBackReadably)

@@ -105,7 +105,7 @@ const Row kRows[] = {
     {Via::Ribbon, "CmdSaveAs", Before::None, Expect::Picker},
     {Via::Ribbon, "CmdLabelProperties", Before::None, Expect::Screen, "LabelPropertiesView"},
     {Via::Ribbon, "CmdNewFromStandard", Before::None, Expect::Screen, "StandardGalleryView"},
-    {Via::Ribbon, "CmdImportZpl", Before::None, Expect::Screen, "ImportZplView"},
+    {Via::Ribbon, "CmdImportZpl", Before::None, Expect::Screen, "ImportView"},
     {Via::Ribbon, "CmdPrint", Before::None, Expect::Page, "IsBackstagePrint"},
     {Via::Ribbon, "CmdPrinters", Before::None, Expect::Screen, "PrintersView"},
     {Via::Ribbon, "CmdAbout", Before::None, Expect::Screen, "AboutView"},
@@ -172,7 +172,7 @@ const Row kRows[] = {
     {Via::Backstage, "MenuNew", Before::None, Expect::Screen, "NewLabelView"},
     {Via::Backstage, "MenuNewFromStandard", Before::None, Expect::Screen, "StandardGalleryView"},
     {Via::Backstage, "MenuOpen", Before::None, Expect::Picker},
-    {Via::Backstage, "MenuImportZpl", Before::None, Expect::Screen, "ImportZplView"},
+    {Via::Backstage, "MenuImportZpl", Before::None, Expect::Screen, "ImportView"},
     {Via::Backstage, "MenuSave", Before::Dirty, Expect::Saved},
     {Via::Backstage, "MenuSaveAs", Before::None, Expect::Picker},
     {Via::Backstage, "MenuPrint", Before::None, Expect::Page, "IsBackstagePrint"},
@@ -186,7 +186,7 @@ const Row kRows[] = {
     {Via::Backstage, "MenuExit", Before::Dirty, Expect::Question},
     {Via::Backstage, "TileNew", Before::None, Expect::Screen, "NewLabelView"},
     {Via::Backstage, "TileOpen", Before::None, Expect::Picker},
-    {Via::Backstage, "TileImportZpl", Before::None, Expect::Screen, "ImportZplView"},
+    {Via::Backstage, "TileImportZpl", Before::None, Expect::Screen, "ImportView"},
     {Via::Backstage, "BackstagePrinters", Before::None, Expect::Screen, "PrintersView"},
 
     // The design surface's menu.
@@ -546,8 +546,8 @@ protected:
     QString ScreenClass(QWidget* holder) const
     {
         for (const char* cls :
-             {"NewLabelView", "LabelPropertiesView", "StandardGalleryView", "ImportZplView", "PrintersView",
-              "AboutView", "DataWizardView", "DataViewerView", "RfidView", "VariableView"}) {
+             {"NewLabelView", "LabelPropertiesView", "StandardGalleryView", "ImportView", "PrintersView", "AboutView",
+              "DataWizardView", "DataViewerView", "RfidView", "VariableView"}) {
             const QByteArray qualified = QByteArray("TarelBarcode::UI::Views::") + cls;
             if (holder->inherits(qualified)) return QString::fromLatin1(cls);
             for (QWidget* w : holder->findChildren<QWidget*>())

@@ -75,7 +75,7 @@ protected:
     std::unique_ptr<Page> Open(const std::vector<Printing::PrinterProfile>& printers, Data::DataAccess* data = nullptr,
                                std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
     {
-        UI::ViewModels::PrintPageParts parts;
+        UI::ViewModels::PrintPageServices parts;
         parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
         parts.UserName = [] { return QStringLiteral("ana"); };
         parts.ReloadDelay = reloadDelay;

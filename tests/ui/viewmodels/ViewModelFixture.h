@@ -99,7 +99,7 @@ protected:
 
     void Make()
     {
-        UI::ViewModels::MainViewModelParts parts;
+        UI::ViewModels::MainViewModelServices parts;
         auto code = std::make_unique<FakeCodePanel>();
         auto props = std::make_unique<FakePropertiesPanel>();
         codePanel = code.get();

@@ -209,7 +209,7 @@ public:
     // The controller the main view shows; its settings stay in a folder of the test's own.
     QTemporaryDir home;
     std::vector<TarelBarcode::UI::Services::PrintHistoryEntry> history;  // what the history page loads
-    mutable TarelBarcode::UI::ViewModels::MainViewModelParts parts;
+    mutable TarelBarcode::UI::ViewModels::MainViewModelServices parts;
     mutable TarelBarcode::UI::Services::AppSettings settingsStore;
     mutable std::unique_ptr<TarelBarcode::UI::ViewModels::MainViewModel> main;
 };

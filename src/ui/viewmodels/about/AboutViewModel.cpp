@@ -33,7 +33,7 @@ QString SystemRow::ToString() const
     return QStringLiteral("SystemRow { Label = ") + Label + QStringLiteral(", Value = ") + Value + QStringLiteral(" }");
 }
 
-AboutViewModel::AboutViewModel(AboutParts parts, QObject* parent)
+AboutViewModel::AboutViewModel(AboutServices parts, QObject* parent)
     : ObservableObject(parent),
       parts_(std::move(parts)),
       update_(std::make_unique<UpdateViewModel>(parts_.Update))

@@ -36,8 +36,8 @@ struct MakerIdentity {
 };
 
 // What the about box is built with; every member has a default.
-struct AboutParts {
-    UpdateParts Update;
+struct AboutServices {
+    UpdateServices Update;
     MakerIdentity Maker;
     std::function<QDate()> Today;  // none: the local date
     std::optional<QString> StampedVersion;  // none: the build's
@@ -52,7 +52,7 @@ class AboutViewModel : public ObservableObject {
     Q_OBJECT
     Q_PROPERTY(QString CopyCaption READ CopyCaption)
 public:
-    explicit AboutViewModel(AboutParts parts = {}, QObject* parent = nullptr);
+    explicit AboutViewModel(AboutServices parts = {}, QObject* parent = nullptr);
 
     UpdateViewModel& Update() { return *update_; }
     const MakerIdentity& Maker() const { return parts_.Maker; }
@@ -93,7 +93,7 @@ signals:
 private:
     void SetCopyCaption(const QString& caption);
 
-    AboutParts parts_;
+    AboutServices parts_;
     std::unique_ptr<UpdateViewModel> update_;
     QPointer<MainViewModel> main_;
     std::vector<SystemRow> rows_;

@@ -37,7 +37,7 @@ bool NetworkReportedDown()
 
 }  // namespace
 
-UpdateViewModel::UpdateViewModel(UpdateParts parts, QObject* parent)
+UpdateViewModel::UpdateViewModel(UpdateServices parts, QObject* parent)
     : ObservableObject(parent),
       parts_(std::move(parts))
 {

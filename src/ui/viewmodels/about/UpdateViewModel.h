@@ -15,7 +15,7 @@
 namespace TarelBarcode::UI::ViewModels {
 
 // What the update panel works with; every member has a default, so a test gives only its fakes.
-struct UpdateParts {
+struct UpdateServices {
     // none: an UpdateChecker over the build's options
     std::function<QCoro::Task<Services::UpdateOutcome>(Services::AppVersion)> Check;
     // none: an UpdateDownloader with a 10-minute time-out; answers the verified package's path
@@ -41,7 +41,7 @@ class UpdateViewModel : public ObservableObject {
     Q_PROPERTY(QString InstallText READ InstallText)
     Q_PROPERTY(bool HasNotes READ HasNotes)
 public:
-    explicit UpdateViewModel(UpdateParts parts = {}, QObject* parent = nullptr);
+    explicit UpdateViewModel(UpdateServices parts = {}, QObject* parent = nullptr);
     ~UpdateViewModel() override;
 
     // Set by the host.
@@ -101,7 +101,7 @@ private:
     QCoro::Task<QString> PackageFor(const Services::UpdateInfo& info, QString platform);
     bool KeptPackageHolds(const Services::UpdateInfo& info, const QString& platform) const;
 
-    UpdateParts parts_;
+    UpdateServices parts_;
     std::unique_ptr<Services::UpdateChecker> checker_;
     std::unique_ptr<Services::UpdateDownloader> downloader_;
     std::optional<Services::UpdateOutcome> outcome_;

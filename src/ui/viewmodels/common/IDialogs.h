@@ -88,7 +88,7 @@ public:
     virtual QCoro::Task<std::optional<LabelPropertiesResult>> LabelPropertiesAsync(Core::LabelDocument document) = 0;
     // The document made for the chosen standard label.
     virtual QCoro::Task<std::optional<Core::LabelDocument>> StandardGalleryAsync() = 0;
-    virtual QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(ImportRequest request) = 0;
+    virtual QCoro::Task<std::optional<Core::LabelDocument>> ImportAsync(ImportRequest request) = 0;
     // The printers screen; on save it has replaced the store's list.
     virtual QCoro::Task<> ManagePrintersAsync() = 0;
     virtual QCoro::Task<std::optional<VariableEditResult>> EditVariableAsync(VariableEditRequest request) = 0;

@@ -44,8 +44,7 @@ bool SameNumber(const std::optional<double>& a, const std::optional<double>& b)
 
 LabelPropertiesViewModel::LabelPropertiesViewModel(Services::PrinterStore& store, const Core::LabelDocument& document,
                                                    QObject* parent)
-    : ObservableObject(parent),
-      store_(store)
+    : LabelSetupForm(store, parent)
 {
     sections_ = TextsOf({"LpSectionPrinter", "LpSectionDimensions", "LpSectionPaper", "LpSectionFormats",
                          "LpSectionStyle", "LpSectionInfo"});
@@ -58,10 +57,7 @@ LabelPropertiesViewModel::LabelPropertiesViewModel(Services::PrinterStore& store
     const Core::LabelSetup& setup = document.Setup;
     original_ = setup;
     originalStyle_ = document.Style;
-    printers_ = store_.Printers().Items();
-    const Printing::PrinterProfile* found =
-        document.Printer.ProfileName ? store_.Find(*document.Printer.ProfileName) : nullptr;
-    SelectPrinter(found ? found : store_.Last());
+    Load(setup, document.Printer.ProfileName ? store_.Find(*document.Printer.ProfileName) : nullptr);
 
     const Core::PrintDefaults& defaults = document.PrintDefaults;
     useSpeed_ = defaults.Speed.has_value();
@@ -73,21 +69,10 @@ LabelPropertiesViewModel::LabelPropertiesViewModel(Services::PrinterStore& store
     storageName_ = document.Storage.Name.value_or(QString());
 
     unit_ = setup.DisplayUnit;
-    landscape_ = setup.Orientation == Core::LabelOrientation::Landscape;
-    rotated_ = setup.Rotated180;
-    labelWidth_ = Core::PrintLayout::PrintedWidth(setup);
-    labelHeight_ = Core::PrintLayout::PrintedLength(setup);
-    margins_ = setup.Margins;
     cornerRadius_ = setup.CornerRadiusX;
     isSheet_ = setup.Media == Core::MediaKind::Sheet;
-    paperWidth_ = setup.PaperWidth > 0 ? setup.PaperWidth : 215900;
-    paperHeight_ = setup.PaperHeight > 0 ? setup.PaperHeight : 279400;
     sensingIndex_ = defaults.Sensing ? static_cast<int>(*defaults.Sensing) + 1 : 0;
     methodIndex_ = defaults.Method ? static_cast<int>(*defaults.Method) + 1 : 0;
-    columns_ = std::max(1, setup.Grid.Columns);
-    rows_ = std::max(1, setup.Grid.Rows);
-    horizontalGap_ = setup.Grid.HorizontalGap;
-    verticalGap_ = setup.Grid.VerticalGap;
     startCornerIndex_ = static_cast<int>(setup.Grid.StartCorner);
     directionIndex_ = static_cast<int>(setup.Grid.Direction);
     background_ = document.Style.Background;
@@ -112,31 +97,9 @@ void LabelPropertiesViewModel::SetSectionIndex(int index)
         Notify(flag);
 }
 
-const Printing::PrinterProfile* LabelPropertiesViewModel::Printer() const
+QString LabelPropertiesViewModel::NoPrinterDetails() const
 {
-    return printerIndex_ >= 0 && printerIndex_ < static_cast<int>(printers_.size())
-        ? &printers_[static_cast<size_t>(printerIndex_)]
-        : nullptr;
-}
-
-void LabelPropertiesViewModel::SetPrinterIndex(int index)
-{
-    if (index < 0 || index >= static_cast<int>(printers_.size())) index = -1;
-    if (index == printerIndex_) return;
-    printerIndex_ = index;
-    Notify("Printer");
-    Notify("PrinterDetails");
-}
-
-void LabelPropertiesViewModel::SelectPrinter(const Printing::PrinterProfile* found)
-{
-    SetPrinterIndex(SetupLengths::IndexIn(printers_, store_.Printers().Items(), found));
-}
-
-QString LabelPropertiesViewModel::PrinterDetails() const
-{
-    const Printing::PrinterProfile* printer = Printer();
-    return printer ? SetupLengths::PrinterDetails(*printer) : Texts::Current()[QStringLiteral("WizardNoPrinter")];
+    return Texts::Current()[QStringLiteral("WizardNoPrinter")];
 }
 
 void LabelPropertiesViewModel::SetUseSpeed(bool value)
@@ -186,90 +149,6 @@ QString LabelPropertiesViewModel::StoredPathText() const
                                    Core::ZplCompiler::StoredPath(storage, Trimmed(labelName_)));
 }
 
-const std::vector<LengthUnit>& LabelPropertiesViewModel::Units() const
-{
-    return SetupLengths::Units();
-}
-
-void LabelPropertiesViewModel::SetUnit(LengthUnit unit)
-{
-    if (unit == unit_) return;
-    unit_ = unit;
-    Notify("Unit");
-    Notify("UnitSuffix");
-    Notify("Increment");
-    Notify("NumberFormat");
-    RefreshNumbers();
-}
-
-QString LabelPropertiesViewModel::UnitSuffix() const
-{
-    return SetupLengths::UnitSuffix(unit_);
-}
-double LabelPropertiesViewModel::Increment() const
-{
-    return SetupLengths::Increment(unit_);
-}
-QString LabelPropertiesViewModel::NumberFormat() const
-{
-    return SetupLengths::NumberFormat(unit_);
-}
-
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::Show(int32_t micrometres) const
-{
-    return SetupLengths::Show(micrometres, unit_);
-}
-
-void LabelPropertiesViewModel::TakeLength(Length value, int32_t& field, int32_t minimum)
-{
-    if (loading_) return;
-    const std::optional<int32_t> taken = SetupLengths::Take(value, unit_);
-    if (!taken) return;
-    field = std::max(*taken, minimum);
-    Refresh();
-}
-
-void LabelPropertiesViewModel::TakeMargin(Length value, int32_t Core::Margins::*side)
-{
-    if (loading_) return;
-    const std::optional<int32_t> taken = SetupLengths::Take(value, unit_);
-    if (!taken) return;
-    margins_.*side = *taken;
-    Refresh();
-}
-
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::LabelWidth() const
-{
-    return Show(labelWidth_);
-}
-void LabelPropertiesViewModel::SetLabelWidth(Length value)
-{
-    TakeLength(value, labelWidth_, 1000);
-}
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::LabelHeight() const
-{
-    return Show(labelHeight_);
-}
-void LabelPropertiesViewModel::SetLabelHeight(Length value)
-{
-    TakeLength(value, labelHeight_, 1000);
-}
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::PaperWidth() const
-{
-    return Show(paperWidth_);
-}
-void LabelPropertiesViewModel::SetPaperWidth(Length value)
-{
-    TakeLength(value, paperWidth_, 1000);
-}
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::PaperHeight() const
-{
-    return Show(paperHeight_);
-}
-void LabelPropertiesViewModel::SetPaperHeight(Length value)
-{
-    TakeLength(value, paperHeight_, 1000);
-}
 LabelPropertiesViewModel::Length LabelPropertiesViewModel::GridSpacing() const
 {
     return Show(gridSpacing_);
@@ -277,22 +156,6 @@ LabelPropertiesViewModel::Length LabelPropertiesViewModel::GridSpacing() const
 void LabelPropertiesViewModel::SetGridSpacing(Length value)
 {
     TakeLength(value, gridSpacing_, 250);
-}
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::HorizontalGap() const
-{
-    return Show(horizontalGap_);
-}
-void LabelPropertiesViewModel::SetHorizontalGap(Length value)
-{
-    TakeLength(value, horizontalGap_, 0);
-}
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::VerticalGap() const
-{
-    return Show(verticalGap_);
-}
-void LabelPropertiesViewModel::SetVerticalGap(Length value)
-{
-    TakeLength(value, verticalGap_, 0);
 }
 LabelPropertiesViewModel::Length LabelPropertiesViewModel::CornerRadius() const
 {
@@ -308,53 +171,6 @@ void LabelPropertiesViewModel::SetCornerRadius(Length value)
     if (*taken != cornerRadius_) cornerRadiusEdited_ = true;
     cornerRadius_ = *taken;
     Refresh();
-}
-
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginLeft() const
-{
-    return Show(margins_.Left);
-}
-void LabelPropertiesViewModel::SetMarginLeft(Length value)
-{
-    TakeMargin(value, &Core::Margins::Left);
-}
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginTop() const
-{
-    return Show(margins_.Top);
-}
-void LabelPropertiesViewModel::SetMarginTop(Length value)
-{
-    TakeMargin(value, &Core::Margins::Top);
-}
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginRight() const
-{
-    return Show(margins_.Right);
-}
-void LabelPropertiesViewModel::SetMarginRight(Length value)
-{
-    TakeMargin(value, &Core::Margins::Right);
-}
-LabelPropertiesViewModel::Length LabelPropertiesViewModel::MarginBottom() const
-{
-    return Show(margins_.Bottom);
-}
-void LabelPropertiesViewModel::SetMarginBottom(Length value)
-{
-    TakeMargin(value, &Core::Margins::Bottom);
-}
-
-void LabelPropertiesViewModel::SetLandscape(bool value)
-{
-    if (value == landscape_) return;
-    landscape_ = value;
-    Notify("Landscape");
-    Notify("IsPortrait");
-    Refresh();
-}
-
-void LabelPropertiesViewModel::SetRotated(bool value)
-{
-    if (SetProperty(rotated_, value, "Rotated")) Refresh();
 }
 
 void LabelPropertiesViewModel::SetIsSheet(bool value)
@@ -373,16 +189,6 @@ void LabelPropertiesViewModel::SetSensingIndex(int value)
 void LabelPropertiesViewModel::SetMethodIndex(int value)
 {
     SetProperty(methodIndex_, value, "MethodIndex");
-}
-
-void LabelPropertiesViewModel::SetColumns(int value)
-{
-    if (SetProperty(columns_, value, "Columns")) Refresh();
-}
-
-void LabelPropertiesViewModel::SetRows(int value)
-{
-    if (SetProperty(rows_, value, "Rows")) Refresh();
 }
 
 void LabelPropertiesViewModel::SetStartCornerIndex(int value)
@@ -426,13 +232,10 @@ void LabelPropertiesViewModel::SetAuthor(const QString& value)
     SetProperty(author_, value, "Author");
 }
 
-void LabelPropertiesViewModel::RefreshNumbers()
+void LabelPropertiesViewModel::NumbersShown()
 {
-    for (const char* name :
-         {"LabelWidth", "LabelHeight", "PaperWidth", "PaperHeight", "MarginLeft", "MarginTop", "MarginRight",
-          "MarginBottom", "HorizontalGap", "VerticalGap", "CornerRadius", "GridSpacing"})
-        Notify(name);
-    Refresh();
+    Notify("CornerRadius");
+    Notify("GridSpacing");
 }
 
 void LabelPropertiesViewModel::Refresh()
@@ -453,27 +256,17 @@ void LabelPropertiesViewModel::Refresh()
 
 Core::LabelSetup LabelPropertiesViewModel::BuildSetup() const
 {
-    Core::LabelSetup setup;
-    setup.Width = landscape_ ? labelHeight_ : labelWidth_;
-    setup.Height = landscape_ ? labelWidth_ : labelHeight_;
-    setup.Orientation = landscape_ ? Core::LabelOrientation::Landscape : Core::LabelOrientation::Portrait;
-    setup.Rotated180 = rotated_;
+    Core::LabelSetup setup = FormSetup();
     setup.Media = isSheet_ ? Core::MediaKind::Sheet : Core::MediaKind::Roll;
     setup.PaperWidth = isSheet_ ? paperWidth_ : 0;
     setup.PaperHeight = isSheet_ ? paperHeight_ : 0;
     setup.PredefinedRoll = original_.PredefinedRoll;
-    setup.Margins = margins_;
     setup.CornerRadiusX = cornerRadius_;
     setup.CornerRadiusY = cornerRadiusEdited_ ? cornerRadius_ : original_.CornerRadiusY;
-    setup.Grid.Columns = std::max(1, columns_);
-    setup.Grid.Rows = std::max(1, rows_);
-    setup.Grid.HorizontalGap = horizontalGap_;
-    setup.Grid.VerticalGap = verticalGap_;
     setup.Grid.StartCorner = static_cast<Core::StartCorner>(std::clamp(startCornerIndex_, 0, 3));
     setup.Grid.Direction = static_cast<Core::FillDirection>(std::clamp(directionIndex_, 0, 1));
     // The dialog does not edit the fill order; it stays as the label had it.
     setup.Grid.Fill = original_.Grid.Fill;
-    setup.DisplayUnit = unit_;
     return setup;
 }
 
@@ -521,35 +314,10 @@ const Printing::PrinterProfile* LabelPropertiesViewModel::ApplyTo(Core::LabelDoc
     return printer;
 }
 
-void LabelPropertiesViewModel::ReloadPrinters()
-{
-    const Printing::PrinterProfile* current = Printer();
-    const std::optional<QString> name = current ? std::optional<QString>(current->Name) : std::nullopt;
-    printerIndex_ = -1;
-    printers_ = store_.Printers().Items();
-    Notify("Printers");
-    const Printing::PrinterProfile* found = name ? store_.Find(*name) : nullptr;
-    SelectPrinter(found ? found : store_.Last());
-    Notify("Printer");
-    Notify("PrinterDetails");
-}
-
 void LabelPropertiesViewModel::Accept()
 {
     accepted_ = true;
     emit CloseRequested();
-}
-
-Command* LabelPropertiesViewModel::ManagePrintersCommand()
-{
-    if (!manageCommand_) manageCommand_ = new Command([this](const QVariant&) { ManagePrinters(); }, {}, this);
-    return manageCommand_;
-}
-
-Command* LabelPropertiesViewModel::CancelCommand()
-{
-    if (!cancelCommand_) cancelCommand_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
-    return cancelCommand_;
 }
 
 Command* LabelPropertiesViewModel::AcceptCommand()

@@ -5,6 +5,7 @@
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/labelsetup/LabelPreviewModel.h"
+#include "ui/viewmodels/labelsetup/LabelSetupForm.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,9 @@ namespace TarelBarcode::UI::ViewModels {
 // The label properties dialog: the open label's printer, print defaults, stored format, size,
 // paper, grid, screen style and information, held in fields of its own. The document is written
 // only by ApplyTo, after the caller saw Accepted.
-class LabelPropertiesViewModel : public ObservableObject {
+class LabelPropertiesViewModel : public LabelSetupForm {
     Q_OBJECT
 public:
-    using Length = std::optional<double>;
-
     // The store must outlive the view model.
     LabelPropertiesViewModel(Services::PrinterStore& store, const Core::LabelDocument& document,
                              QObject* parent = nullptr);
@@ -35,13 +34,6 @@ public:
     bool IsFormatsSection() const { return sectionIndex_ == 3; }
     bool IsStyleSection() const { return sectionIndex_ == 4; }
     bool IsInfoSection() const { return sectionIndex_ == 5; }
-
-    const std::vector<Printing::PrinterProfile>& Printers() const { return printers_; }
-    // The chosen printer: an entry of Printers, or none.
-    const Printing::PrinterProfile* Printer() const;
-    int PrinterIndex() const { return printerIndex_; }
-    void SetPrinterIndex(int index);
-    QString PrinterDetails() const;
 
     bool UseSpeed() const { return useSpeed_; }
     void SetUseSpeed(bool value);
@@ -61,31 +53,6 @@ public:
     void SetStorageName(const QString& value);
     QString StoredPathText() const;
 
-    const std::vector<Core::LengthUnit>& Units() const;
-    Core::LengthUnit Unit() const { return unit_; }
-    void SetUnit(Core::LengthUnit unit);
-    QString UnitSuffix() const;
-    double Increment() const;
-    QString NumberFormat() const;
-
-    Length LabelWidth() const;
-    void SetLabelWidth(Length value);
-    Length LabelHeight() const;
-    void SetLabelHeight(Length value);
-    bool Landscape() const { return landscape_; }
-    void SetLandscape(bool value);
-    bool IsPortrait() const { return !landscape_; }
-    void SetIsPortrait(bool value) { SetLandscape(!value); }
-    bool Rotated() const { return rotated_; }
-    void SetRotated(bool value);
-    Length MarginLeft() const;
-    void SetMarginLeft(Length value);
-    Length MarginTop() const;
-    void SetMarginTop(Length value);
-    Length MarginRight() const;
-    void SetMarginRight(Length value);
-    Length MarginBottom() const;
-    void SetMarginBottom(Length value);
     Length CornerRadius() const;
     void SetCornerRadius(Length value);
 
@@ -93,10 +60,6 @@ public:
     void SetIsSheet(bool value);
     bool IsRoll() const { return !isSheet_; }
     void SetIsRoll(bool value) { SetIsSheet(!value); }
-    Length PaperWidth() const;
-    void SetPaperWidth(Length value);
-    Length PaperHeight() const;
-    void SetPaperHeight(Length value);
     const QStringList& SensingOptions() const { return sensingOptions_; }
     int SensingIndex() const { return sensingIndex_; }
     void SetSensingIndex(int value);
@@ -104,14 +67,6 @@ public:
     int MethodIndex() const { return methodIndex_; }
     void SetMethodIndex(int value);
 
-    int Columns() const { return columns_; }
-    void SetColumns(int value);
-    int Rows() const { return rows_; }
-    void SetRows(int value);
-    Length HorizontalGap() const;
-    void SetHorizontalGap(Length value);
-    Length VerticalGap() const;
-    void SetVerticalGap(Length value);
     const QStringList& StartCornerOptions() const { return startCornerOptions_; }
     int StartCornerIndex() const { return startCornerIndex_; }
     void SetStartCornerIndex(int value);
@@ -139,40 +94,24 @@ public:
     const LabelPreviewModel& Preview() const { return preview_; }
     const QString& PreviewText() const { return previewText_; }
 
-    Command* ManagePrintersCommand();
-    Command* CancelCommand();
     Command* AcceptCommand();
     bool Accepted() const { return accepted_; }
 
     // Writes the dialog into the document and gives the chosen printer (remembered by the store).
     const Printing::PrinterProfile* ApplyTo(Core::LabelDocument& document);
-    // Re-reads the store's printers after the printers screen closed, keeping the choice by name.
-    void ReloadPrinters();
 
-    void ManagePrinters() { emit ManagePrintersRequested(); }
-    void Cancel() { emit CloseRequested(); }
     void Accept();
 
     Core::LabelSetup BuildSetup() const;
 
-signals:
-    void CloseRequested();
-    void ManagePrintersRequested();
-
 private:
-    Length Show(int32_t micrometres) const;
-    void TakeLength(Length value, int32_t& field, int32_t minimum);
-    void TakeMargin(Length value, int32_t Core::Margins::*side);
-    void RefreshNumbers();
     void Refresh();
-    void SelectPrinter(const Printing::PrinterProfile* found);
+    void Edited() override { Refresh(); }
+    void NumbersShown() override;
+    QString NoPrinterDetails() const override;
 
-    Services::PrinterStore& store_;
-    bool loading_ = true;
     QStringList sections_, memoryOptions_, sensingOptions_, methodOptions_, startCornerOptions_, directionOptions_;
     int sectionIndex_ = 0;
-    std::vector<Printing::PrinterProfile> printers_;
-    int printerIndex_ = -1;
     bool useSpeed_ = false;
     std::optional<double> speed_;
     bool useDarkness_ = false;
@@ -180,13 +119,9 @@ private:
     bool storageEnabled_ = false;
     int memoryIndex_ = 0;
     QString storageName_;
-    Core::LengthUnit unit_ = Core::LengthUnit::Millimeter;
-    int32_t labelWidth_ = 0, labelHeight_ = 0, paperWidth_ = 0, paperHeight_ = 0;
-    int32_t horizontalGap_ = 0, verticalGap_ = 0, cornerRadius_ = 0, gridSpacing_ = 0;
-    Core::Margins margins_;
-    bool landscape_ = false, rotated_ = false, isSheet_ = false;
+    int32_t cornerRadius_ = 0, gridSpacing_ = 0;
+    bool isSheet_ = false;
     int sensingIndex_ = 0, methodIndex_ = 0;
-    int columns_ = 1, rows_ = 1;
     int startCornerIndex_ = 0, directionIndex_ = 0;
     QString background_ = QStringLiteral("#FFFFFF");
     bool showGrid_ = true;
@@ -198,8 +133,6 @@ private:
     Core::LabelSetup original_;
     Core::DesignStyle originalStyle_;
     bool cornerRadiusEdited_ = false;
-    Command* manageCommand_ = nullptr;
-    Command* cancelCommand_ = nullptr;
     Command* acceptCommand_ = nullptr;
 };
 

@@ -75,7 +75,7 @@ bool IsTabletFromEnvironment()
 
 }  // namespace
 
-MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelParts parts, QObject* parent)
+MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServices parts, QObject* parent)
     : ObservableObject(parent),
       settings_(settings),
       parts_(std::move(parts)),

@@ -63,7 +63,7 @@ struct VariableItem {
 
 // What the main view model is built with besides the settings. Every member has a default, so a
 // test gives only what it looks at.
-struct MainViewModelParts {
+struct MainViewModelServices {
     std::unique_ptr<ICodePanel> CodePanel;  // none: a panel that shows nothing
     std::unique_ptr<IPropertiesPanel> Properties;  // none: a panel that shows nothing
     std::unique_ptr<ISkins> Skins;  // none: the settings' skin, applied nowhere
@@ -160,7 +160,8 @@ public:
     static constexpr int32_t MaxRecentFiles = 10;
 
     // The settings must outlive the view model.
-    explicit MainViewModel(Services::AppSettings& settings, MainViewModelParts parts = {}, QObject* parent = nullptr);
+    explicit MainViewModel(Services::AppSettings& settings, MainViewModelServices parts = {},
+                           QObject* parent = nullptr);
     ~MainViewModel() override;
 
     // ---- Document, panels and files
@@ -581,7 +582,7 @@ private:
     }
 
     Services::AppSettings& settings_;
-    MainViewModelParts parts_;
+    MainViewModelServices parts_;
     std::unique_ptr<ICodePanel> codePanel_;
     std::unique_ptr<IPropertiesPanel> properties_;
     std::unique_ptr<ISkins> skins_;

@@ -234,7 +234,7 @@ QCoro::Task<> MainViewModel::ImportZplAsync(QString name, std::optional<QByteArr
     request.Name = name;
     request.Content = content;
     request.Dpi = activePrinter_ ? activePrinter_->Dpi : document_.Printer.Dpi;
-    std::optional<LabelDocument> imported = co_await dialogs_->ImportZplAsync(request);
+    std::optional<LabelDocument> imported = co_await dialogs_->ImportAsync(request);
     if (!imported) co_return;
     if (activePrinter_ && activePrinter_->Dpi == imported->Printer.Dpi)
         imported->Printer.ProfileName = activePrinter_->Name;

@@ -87,7 +87,7 @@ QCoro::Task<> MainViewModel::PrintAsync()
     SetRibbonIndex(0);
     SetBackstagePage(2);
     if (!storedFormats_) storedFormats_ = std::make_unique<Services::StoredFormats>(settings_, parts_.SettingsPath);
-    PrintPageParts pageParts;
+    PrintPageServices pageParts;
     pageParts.Compile = parts_.Compile;
     pageParts.Now = parts_.Now;
     pageParts.UserName = parts_.UserName;

@@ -82,7 +82,7 @@ QString PromptItem::Validate() const
 
 PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<PrinterProfile>& profiles,
                                const PrinterProfile* selected, Services::StoredFormats* storedFormats,
-                               Data::DataAccess* data, PrintPageParts parts, QObject* parent)
+                               Data::DataAccess* data, PrintPageServices parts, QObject* parent)
     : ObservableObject(parent),
       document_(document),
       storedFormats_(storedFormats),

@@ -65,7 +65,7 @@ private:
 
 // What the print page is built with besides the document and its printers. Every member has a
 // default, so a test gives only what it looks at.
-struct PrintPageParts {
+struct PrintPageServices {
     Core::CompileOptions Compile;  // the renderer's options for every compile of the page
     std::function<QDateTime()> Now;  // none: the local clock
     std::function<QString()> UserName;  // none: the operating system's user
@@ -97,7 +97,7 @@ public:
     // The document must outlive the page; so must the stored formats and the data access, when given.
     PrintViewModel(Core::LabelDocument& document, const std::vector<Printing::PrinterProfile>& profiles,
                    const Printing::PrinterProfile* selected, Services::StoredFormats* storedFormats,
-                   Data::DataAccess* data, PrintPageParts parts = {}, QObject* parent = nullptr);
+                   Data::DataAccess* data, PrintPageServices parts = {}, QObject* parent = nullptr);
     ~PrintViewModel() override;
 
     Core::LabelDocument& Document() { return document_; }
@@ -355,7 +355,7 @@ private:
     Core::LabelDocument& document_;
     Services::StoredFormats* storedFormats_;
     Data::DataAccess* data_;
-    PrintPageParts parts_;
+    PrintPageServices parts_;
     PickSaveFileHook pickSaveFile_;
     ReserveGlobalsHook reserveGlobals_;
 

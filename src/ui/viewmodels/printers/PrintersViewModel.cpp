@@ -68,7 +68,7 @@ void PrinterItem::Refresh()
 
 // ---- the list and the editor ----
 
-PrintersViewModel::PrintersViewModel(Services::PrinterStore& store, PrintersViewModelParts parts, QObject* parent)
+PrintersViewModel::PrintersViewModel(Services::PrinterStore& store, PrintersViewModelServices parts, QObject* parent)
     : ObservableObject(parent),
       store_(store),
       parts_(std::move(parts))

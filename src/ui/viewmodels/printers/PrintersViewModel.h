@@ -51,7 +51,7 @@ private:
 };
 
 // What the printers screen asks of the computer; a test replaces them.
-struct PrintersViewModelParts {
+struct PrintersViewModelServices {
     // The serial ports, shortest names first.
     std::function<QStringList()> ListPorts;
     // The spooler's queues.
@@ -69,7 +69,7 @@ public:
 
     // The store must outlive the view model. The queue list is asked for at once and fills when
     // the spooler answers.
-    explicit PrintersViewModel(Services::PrinterStore& store, PrintersViewModelParts parts = {},
+    explicit PrintersViewModel(Services::PrinterStore& store, PrintersViewModelServices parts = {},
                                QObject* parent = nullptr);
 
     const QList<PrinterItem*>& Items() const { return items_; }
@@ -207,7 +207,7 @@ private:
     void NotifyConnection();
 
     Services::PrinterStore& store_;
-    PrintersViewModelParts parts_;
+    PrintersViewModelServices parts_;
     QList<PrinterItem*> items_;
     PrinterItem* selected_ = nullptr;
     QStringList serialPorts_;

@@ -181,7 +181,7 @@ void Restyle(QWidget* widget)
 
 }  // namespace
 
-AboutView::AboutView(ViewModels::AboutParts parts, QWidget* parent)
+AboutView::AboutView(ViewModels::AboutServices parts, QWidget* parent)
     : QWidget(parent),
       model_(std::make_unique<AboutViewModel>(std::move(parts)))
 {
@@ -561,24 +561,19 @@ void AboutView::FollowUpdate()
     connect(InstallButton, &QPushButton::clicked, this, [&update] { update.InstallCommand().Execute(); });
 }
 
-AboutWindow::AboutWindow(ViewModels::AboutParts parts, QWidget* parent) : QDialog(parent)
+AboutWindow::AboutWindow(ViewModels::AboutServices parts, QWidget* parent)
+    : ScreenWindow(new AboutView(std::move(parts)), {IconKey::IconBarcode, {820, 560}, {}, true}, parent)
 {
-    setFixedSize(820, 560);
-    setWindowIcon(Assets::Icon(IconKey::IconBarcode));
-    Bind(this, "AboutTitle", [this](const QString& t) { setWindowTitle(t); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new AboutView(std::move(parts), this);
-    layout->addWidget(view_);
+    SetTitle(QStringLiteral("AboutTitle"));
     // Enter and Escape both press Close.
-    view_->CloseButton->setDefault(true);
-    view_->CloseButton->setAutoDefault(true);
-    connect(view_, &AboutView::CloseRequested, this, &QDialog::accept);
+    View().CloseButton->setDefault(true);
+    View().CloseButton->setAutoDefault(true);
+    CloseOn(&View(), &AboutView::CloseRequested);
 }
 
-ViewModels::AboutParts AboutWindow::DesktopParts()
+ViewModels::AboutServices AboutWindow::DesktopServices()
 {
-    ViewModels::AboutParts parts;
+    ViewModels::AboutServices parts;
     parts.OpenUrl = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
     parts.CopyToClipboard = [](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/viewmodels/about/AboutViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 #include <memory>
@@ -21,7 +21,7 @@ namespace TarelBarcode::UI::Views {
 class AboutView : public QWidget {
     Q_OBJECT
 public:
-    explicit AboutView(ViewModels::AboutParts parts = {}, QWidget* parent = nullptr);
+    explicit AboutView(ViewModels::AboutServices parts = {}, QWidget* parent = nullptr);
     ~AboutView() override;
 
     ViewModels::AboutViewModel& Model() { return *model_; }
@@ -63,18 +63,15 @@ private:
 };
 
 // The desktop host's modal window around the view: 820 by 560, fixed, Enter and Escape close it.
-class AboutWindow : public QDialog {
+class AboutWindow : public ScreenWindow {
     Q_OBJECT
 public:
-    explicit AboutWindow(ViewModels::AboutParts parts = DesktopParts(), QWidget* parent = nullptr);
-    AboutView& View() { return *view_; }
+    explicit AboutWindow(ViewModels::AboutServices parts = DesktopServices(), QWidget* parent = nullptr);
+    AboutView& View() const { return static_cast<AboutView&>(Content()); }
 
     // The parts a real window uses: links through the desktop, copies to the clipboard, and the
     // program's exit after the installer started.
-    static ViewModels::AboutParts DesktopParts();
-
-private:
-    AboutView* view_;
+    static ViewModels::AboutServices DesktopServices();
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -88,17 +88,11 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     root->addLayout(bottom);
 }
 
-DataViewerWindow::DataViewerWindow(DataViewerViewModel& model, QWidget* owner) : QDialog(owner)
+DataViewerWindow::DataViewerWindow(DataViewerViewModel& model, QWidget* owner)
+    : ScreenWindow(new DataViewerView(model), {IconKey::IconDatabase, {980, 600}, {560, 360}}, owner)
 {
-    view_ = new DataViewerView(model, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
     setWindowTitle(model.Title());
-    setWindowIcon(Assets::Icon(IconKey::IconDatabase));
-    resize(980, 600);
-    setMinimumSize(560, 360);
-    connect(view_, &DataViewerView::CloseRequested, this, &QDialog::accept);
+    CloseOn(&View(), &DataViewerView::CloseRequested);
 }
 
 }  // namespace TarelBarcode::UI::Views

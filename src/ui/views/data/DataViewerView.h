@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/viewmodels/data/DataViewerViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QLabel;
@@ -34,14 +34,11 @@ private:
 };
 
 // The desktop host's window around the viewer: 980 by 600, at least 560 by 360.
-class DataViewerWindow : public QDialog {
+class DataViewerWindow : public ScreenWindow {
     Q_OBJECT
 public:
     explicit DataViewerWindow(ViewModels::DataViewerViewModel& model, QWidget* owner = nullptr);
-    DataViewerView& View() const { return *view_; }
-
-private:
-    DataViewerView* view_;
+    DataViewerView& View() const { return static_cast<DataViewerView&>(Content()); }
 };
 
 }  // namespace TarelBarcode::UI::Views

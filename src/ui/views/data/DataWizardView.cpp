@@ -6,7 +6,6 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/data/DataWizardForm.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -196,6 +194,9 @@ void FillRecordTable(QTableWidget* table, const QStringList& columns, const QLis
 
 DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
+    // The SQL editor keeps Return for its lines; elsewhere Enter is Next.
+    ScreenKeys::On(
+        this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->NextCommand()->Execute(); });
     setObjectName(QStringLiteral("DataWizardView"));
     setAttribute(Qt::WA_StyledBackground);
     ApplyScreenStyle(this, QString::fromLatin1(kWizardStyle));
@@ -867,41 +868,11 @@ void DataWizardView::ShowPreview()
     FillRecordTable(Preview, model_.PreviewColumns(), model_.PreviewRecords());
 }
 
-void DataWizardView::keyPressEvent(QKeyEvent* event)
+DataWizardWindow::DataWizardWindow(DataWizardViewModel& model, QWidget* owner)
+    : ScreenWindow(new DataWizardView(model), {IconKey::IconDatabase, {900, 620}, {760, 520}}, owner)
 {
-    if (event->key() == Qt::Key_Escape) {
-        model_.CancelCommand()->Execute();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // The SQL editor keeps Return for its lines; elsewhere Enter is Next.
-        model_.NextCommand()->Execute();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-DataWizardWindow::DataWizardWindow(DataWizardViewModel& model, QWidget* owner) : QDialog(owner)
-{
-    view_ = new DataWizardView(model, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
     setWindowTitle(model.Title());
-    setWindowIcon(Assets::Icon(IconKey::IconDatabase));
-    resize(900, 620);
-    setMinimumSize(760, 520);
-    connect(&model, &DataWizardViewModel::CloseRequested, this, &QDialog::accept);
-}
-
-void DataWizardWindow::keyPressEvent(QKeyEvent* event)
-{
-    // Escape and Enter go to the view's buttons, not to the dialog's own reject and default.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QApplication::sendEvent(view_, event);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    CloseOn(&model, &DataWizardViewModel::CloseRequested);
 }
 
 }  // namespace TarelBarcode::UI::Views

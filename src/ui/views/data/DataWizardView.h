@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/viewmodels/data/DataWizardViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QCheckBox;
@@ -66,9 +66,6 @@ public:
     QTableWidget* Preview = nullptr;
     QLabel* PreviewStatus = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QWidget* BuildBottomBar();
     QWidget* BuildStepPane();
@@ -93,17 +90,11 @@ private:
 
 // The desktop host's modal window around the view: 900 by 620, at least 760 by 520, closed by the
 // view model's close request.
-class DataWizardWindow : public QDialog {
+class DataWizardWindow : public ScreenWindow {
     Q_OBJECT
 public:
     explicit DataWizardWindow(ViewModels::DataWizardViewModel& model, QWidget* owner = nullptr);
-    DataWizardView& View() const { return *view_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    DataWizardView* view_;
+    DataWizardView& View() const { return static_cast<DataWizardView&>(Content()); }
 };
 
 // A table of fixed 150 px columns with a header; header and rows scroll sideways together and

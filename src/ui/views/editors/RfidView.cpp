@@ -506,17 +506,11 @@ QWidget* RfidView::BuildPreview()
 
 // ---- Window
 
-RfidWindow::RfidWindow(RfidViewModel& model, QWidget* owner) : QDialog(owner), view_(new RfidView(model, this))
+RfidWindow::RfidWindow(RfidViewModel& model, QWidget* owner)
+    : ScreenWindow(new RfidView(model), {Assets::IconKey::IconBarcode, {1000, 640}, {860, 500}}, owner)
 {
-    setWindowIcon(Assets::Icon(Assets::IconKey::IconBarcode));
-    setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    Bind::Key(this, QStringLiteral("RfidTitle"), [this](const QString& title) { setWindowTitle(title); });
-    setMinimumSize(860, 500);
-    resize(1000, 640);
-    connect(&model, &RfidViewModel::CloseRequested, this, [this] { done(QDialog::Accepted); });
+    SetTitle(QStringLiteral("RfidTitle"));
+    CloseOn(&model, &RfidViewModel::CloseRequested);
 }
 
 }  // namespace TarelBarcode::UI::Views

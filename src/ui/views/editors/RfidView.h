@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/viewmodels/editors/RfidEditorViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QCheckBox;
@@ -50,14 +50,11 @@ private:
 
 // The desktop host's window around the view: 1000 by 640 at opening, at least 860 by 500,
 // resizable. It closes when the view model asks to.
-class RfidWindow : public QDialog {
+class RfidWindow : public ScreenWindow {
     Q_OBJECT
 public:
-    RfidWindow(ViewModels::RfidViewModel& model, QWidget* owner = nullptr);
-    RfidView& View() const { return *view_; }
-
-private:
-    RfidView* view_;
+    explicit RfidWindow(ViewModels::RfidViewModel& model, QWidget* owner = nullptr);
+    RfidView& View() const { return static_cast<RfidView&>(Content()); }
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -717,16 +717,10 @@ QWidget* VariableView::BuildOutput()
 // ---- Window
 
 VariableWindow::VariableWindow(VariableEditorViewModel& model, QWidget* owner)
-    : QDialog(owner),
-      view_(new VariableView(model, this))
+    : ScreenWindow(new VariableView(model), {Assets::IconKey::IconBarcode, {}}, owner)
 {
-    setWindowIcon(Assets::Icon(Assets::IconKey::IconBarcode));
-    setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    Bind::Key(this, QStringLiteral("VarEditTitle"), [this, m = &model](const QString&) { setWindowTitle(m->Title()); });
-    connect(&model, &VariableEditorViewModel::CloseRequested, this, [this] { done(QDialog::Accepted); });
+    SetTitle(QStringLiteral("VarEditTitle"), [m = &model] { return m->Title(); });
+    CloseOn(&model, &VariableEditorViewModel::CloseRequested);
     setFixedWidth(Width);
 }
 

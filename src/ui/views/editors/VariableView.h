@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/viewmodels/editors/VariableEditorViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 #include <memory>
@@ -73,20 +73,17 @@ private:
 
 // The desktop host's modal window around the view: 560 wide, as high as its content up to 760
 // (the body scrolls beyond), not resizable. It closes when the view model asks to.
-class VariableWindow : public QDialog {
+class VariableWindow : public ScreenWindow {
     Q_OBJECT
 public:
     static constexpr int Width = 560;
     static constexpr int MaxHeight = 760;
 
-    VariableWindow(ViewModels::VariableEditorViewModel& model, QWidget* owner = nullptr);
-    VariableView& View() const { return *view_; }
+    explicit VariableWindow(ViewModels::VariableEditorViewModel& model, QWidget* owner = nullptr);
+    VariableView& View() const { return static_cast<VariableView&>(Content()); }
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    VariableView* view_;
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -7,15 +7,14 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 #include "ui/views/data/DataWizardForm.h"
+#include "ui/views/labelsetup/LabelSetupFields.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,6 +133,8 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     : QWidget(parent),
       model_(model)
 {
+    ScreenKeys::On(
+        this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->AcceptCommand()->Execute(); });
     setObjectName(QStringLiteral("LabelPropertiesView"));
     setAttribute(Qt::WA_StyledBackground);
     ApplyScreenStyle(this, QString::fromLatin1(kPropertiesStyle));
@@ -225,13 +226,7 @@ QDoubleSpinBox* LabelPropertiesView::LengthField(const char* name, std::function
                                                  std::function<void(std::optional<double>)> set, double minimum,
                                                  double maximum)
 {
-    LabelPropertiesViewModel& vm = model_;
-    QDoubleSpinBox* box = NumberBox(vm, name, std::move(get), std::move(set), minimum, maximum, vm.Increment(),
-                                    Decimals(vm.NumberFormat()));
-    FollowUnit(
-        box, vm, {"Increment", "NumberFormat"}, [&vm] { return vm.Increment(); }, [&vm] { return vm.NumberFormat(); });
-    LengthFields << box;
-    return box;
+    return SetupFields::Length(model_, LengthFields, name, std::move(get), std::move(set), minimum, maximum);
 }
 
 QWidget* LabelPropertiesView::BuildPrinterPanel()
@@ -242,14 +237,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionPrinter"), QStringLiteral("section")));
     auto* printerRow = new QHBoxLayout;
     printerRow->setSpacing(8);
-    PrinterBox = PrinterCombo(
-        vm,
-        [&vm] {
-            QStringList names;
-            for (const auto& p : vm.Printers()) names << p.Name;
-            return names;
-        },
-        [&vm] { return vm.PrinterIndex(); }, [&vm](int i) { vm.SetPrinterIndex(i); });
+    PrinterBox = SetupFields::Printers(vm);
     printerRow->addWidget(PrinterBox, 1);
     printerRow->addWidget(
         CommandButton(vm.ManagePrintersCommand(), QStringLiteral("LpPrinterProperties"), IconKey::IconSettings));
@@ -556,39 +544,11 @@ QWidget* LabelPropertiesView::BuildInfoPanel()
     return panel;
 }
 
-void LabelPropertiesView::keyPressEvent(QKeyEvent* event)
+LabelPropertiesWindow::LabelPropertiesWindow(LabelPropertiesViewModel& model, QWidget* owner)
+    : ScreenWindow(new LabelPropertiesView(model), {IconKey::IconLabel, {900, 580}, {760, 500}}, owner)
 {
-    if (event->key() == Qt::Key_Escape) {
-        model_.CancelCommand()->Execute();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        model_.AcceptCommand()->Execute();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-LabelPropertiesWindow::LabelPropertiesWindow(LabelPropertiesViewModel& model, QWidget* owner) : QDialog(owner)
-{
-    view_ = new LabelPropertiesView(model, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    BindKey(this, QStringLiteral("LpTitle"), [this](const QString& t) { setWindowTitle(t); });
-    setWindowIcon(Assets::Icon(IconKey::IconLabel));
-    resize(900, 580);
-    setMinimumSize(760, 500);
-    connect(&model, &LabelPropertiesViewModel::CloseRequested, this, &QDialog::accept);
-}
-
-void LabelPropertiesWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QApplication::sendEvent(view_, event);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    SetTitle(QStringLiteral("LpTitle"));
+    CloseOn(&model, &LabelPropertiesViewModel::CloseRequested);
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QCheckBox;
@@ -53,9 +53,6 @@ public:
     QPlainTextEdit* DescriptionBox = nullptr;
     QLabel* CreatedLabel = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QWidget* BuildPrinterPanel();
     QWidget* BuildDimensionsPanel();
@@ -70,17 +67,11 @@ private:
 };
 
 // The desktop host's window around the view: 900 by 580, at least 760 by 500.
-class LabelPropertiesWindow : public QDialog {
+class LabelPropertiesWindow : public ScreenWindow {
     Q_OBJECT
 public:
     explicit LabelPropertiesWindow(ViewModels::LabelPropertiesViewModel& model, QWidget* owner = nullptr);
-    LabelPropertiesView& View() const { return *view_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    LabelPropertiesView* view_;
+    LabelPropertiesView& View() const { return static_cast<LabelPropertiesView&>(Content()); }
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -6,6 +6,7 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 #include "ui/views/data/DataWizardForm.h"
+#include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,7 +15,6 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -137,6 +137,9 @@ void LabelSketch::paintEvent(QPaintEvent*)
 
 NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
+    // Enter in a field neither advances nor finishes.
+    ScreenKeys::On(
+        this, [m = &model_] { m->CancelCommand()->Execute(); }, [] {});
     setObjectName(QStringLiteral("NewLabelView"));
     setAttribute(Qt::WA_StyledBackground);
     ApplyScreenStyle(this, QString::fromLatin1(kNewLabelStyle));
@@ -216,13 +219,7 @@ QDoubleSpinBox* NewLabelView::LengthField(const char* name, std::function<std::o
                                           std::function<void(std::optional<double>)> set, double minimum,
                                           double maximum)
 {
-    NewLabelWizardViewModel& vm = model_;
-    QDoubleSpinBox* box =
-        NumberBox(vm, name, std::move(get), std::move(set), minimum, maximum, vm.Increment(), Decimals(vm.Format3()));
-    FollowUnit(
-        box, vm, {"Increment", "Format3", "Unit"}, [&vm] { return vm.Increment(); }, [&vm] { return vm.Format3(); });
-    LengthFields << box;
-    return box;
+    return SetupFields::Length(model_, LengthFields, name, std::move(get), std::move(set), minimum, maximum);
 }
 
 QWidget* NewLabelView::BuildPrinterStep()
@@ -232,14 +229,7 @@ QWidget* NewLabelView::BuildPrinterStep()
     QWidget* step = VStack(layout, 10);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    PrinterBox = PrinterCombo(
-        vm,
-        [&vm] {
-            QStringList names;
-            for (const auto& p : vm.Printers()) names << p.Name;
-            return names;
-        },
-        [&vm] { return vm.PrinterIndex(); }, [&vm](int i) { vm.SetPrinterIndex(i); });
+    PrinterBox = SetupFields::Printers(vm);
     row->addWidget(PrinterBox, 1);
     row->addWidget(
         CommandButton(vm.ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters));
@@ -501,36 +491,11 @@ QWidget* NewLabelView::BuildSummaryStep()
     return step;
 }
 
-void NewLabelView::keyPressEvent(QKeyEvent* event)
+NewLabelWindow::NewLabelWindow(NewLabelWizardViewModel& model, QWidget* owner)
+    : ScreenWindow(new NewLabelView(model), {IconKey::IconNew, {760, 540}, {}, true}, owner)
 {
-    if (event->key() == Qt::Key_Escape) {
-        model_.CancelCommand()->Execute();
-        return;
-    }
-    // Enter in a field neither advances nor finishes.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QWidget::keyPressEvent(event);
-}
-
-NewLabelWindow::NewLabelWindow(NewLabelWizardViewModel& model, QWidget* owner) : QDialog(owner)
-{
-    view_ = new NewLabelView(model, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
     setWindowTitle(model.Title());
-    setWindowIcon(Assets::Icon(IconKey::IconNew));
-    setFixedSize(760, 540);
-    connect(&model, &NewLabelWizardViewModel::CloseRequested, this, &QDialog::accept);
-}
-
-void NewLabelWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QApplication::sendEvent(view_, event);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    CloseOn(&model, &NewLabelWizardViewModel::CloseRequested);
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QCheckBox;
@@ -58,9 +58,6 @@ public:
     QList<QLabel*> Summary;
     LabelSketch* Sketch = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QWidget* BuildPrinterStep();
     QWidget* BuildPaperStep();
@@ -74,17 +71,11 @@ private:
 };
 
 // The desktop host's modal window around the view: 760 by 540, fixed.
-class NewLabelWindow : public QDialog {
+class NewLabelWindow : public ScreenWindow {
     Q_OBJECT
 public:
     explicit NewLabelWindow(ViewModels::NewLabelWizardViewModel& model, QWidget* owner = nullptr);
-    NewLabelView& View() const { return *view_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    NewLabelView* view_;
+    NewLabelView& View() const { return static_cast<NewLabelView&>(Content()); }
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -11,7 +11,6 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -115,6 +114,8 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
     : QWidget(parent),
       model_(model)
 {
+    ScreenKeys::On(
+        this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->AcceptCommand()->Execute(); });
     setObjectName(QStringLiteral("StandardGalleryView"));
     setAttribute(Qt::WA_StyledBackground);
     ApplyScreenStyle(this, QString::fromLatin1(kGalleryStyle));
@@ -321,39 +322,11 @@ QWidget* StandardGalleryView::BuildDetails()
     return details;
 }
 
-void StandardGalleryView::keyPressEvent(QKeyEvent* event)
+StandardGalleryWindow::StandardGalleryWindow(StandardGalleryViewModel& model, QWidget* owner)
+    : ScreenWindow(new StandardGalleryView(model), {IconKey::IconStandard, {1100, 700}, {860, 520}}, owner)
 {
-    if (event->key() == Qt::Key_Escape) {
-        model_.CancelCommand()->Execute();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        model_.AcceptCommand()->Execute();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-StandardGalleryWindow::StandardGalleryWindow(StandardGalleryViewModel& model, QWidget* owner) : QDialog(owner)
-{
-    view_ = new StandardGalleryView(model, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
     setWindowTitle(model.Title());
-    setWindowIcon(Assets::Icon(IconKey::IconStandard));
-    resize(1100, 700);
-    setMinimumSize(860, 520);
-    connect(&model, &StandardGalleryViewModel::CloseRequested, this, &QDialog::accept);
-}
-
-void StandardGalleryWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QApplication::sendEvent(view_, event);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    CloseOn(&model, &StandardGalleryViewModel::CloseRequested);
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/viewmodels/labelsetup/StandardGalleryViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QDoubleSpinBox;
@@ -35,9 +35,6 @@ public:
     Controls::PrintPreview* Preview = nullptr;
     QPushButton *CancelButton = nullptr, *CreateButton = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void ShowItems();
     QWidget* BuildDetails();
@@ -46,17 +43,11 @@ private:
 };
 
 // The desktop host's window around the gallery: 1100 by 700, at least 860 by 520.
-class StandardGalleryWindow : public QDialog {
+class StandardGalleryWindow : public ScreenWindow {
     Q_OBJECT
 public:
     explicit StandardGalleryWindow(ViewModels::StandardGalleryViewModel& model, QWidget* owner = nullptr);
-    StandardGalleryView& View() const { return *view_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    StandardGalleryView* view_;
+    StandardGalleryView& View() const { return static_cast<StandardGalleryView&>(Content()); }
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -634,17 +634,11 @@ QWidget* PrintersView::BuildFooter()
     return footer;
 }
 
-PrintersWindow::PrintersWindow(PrintersViewModel& model, QWidget* owner) : QDialog(owner)
+PrintersWindow::PrintersWindow(PrintersViewModel& model, QWidget* owner)
+    : ScreenWindow(new PrintersView(model), {IconKey::IconPrinters, {940, 560}, {760, 460}}, owner)
 {
-    view_ = new PrintersView(model, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    BindKey(this, QStringLiteral("PrintersTitle"), [this](const QString& t) { setWindowTitle(t); });
-    setWindowIcon(Assets::Icon(IconKey::IconPrinters));
-    resize(940, 560);
-    setMinimumSize(760, 460);
-    connect(&model, &PrintersViewModel::CloseRequested, this, &QDialog::accept);
+    SetTitle(QStringLiteral("PrintersTitle"));
+    CloseOn(&model, &PrintersViewModel::CloseRequested);
 }
 
 }  // namespace TarelBarcode::UI::Views

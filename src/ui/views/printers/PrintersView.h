@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/viewmodels/printers/PrintersViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QCheckBox;
@@ -63,14 +63,11 @@ private:
 
 // The desktop host's window around the view: 940 by 560, at least 760 by 460; it closes when the
 // view model asks.
-class PrintersWindow : public QDialog {
+class PrintersWindow : public ScreenWindow {
     Q_OBJECT
 public:
     explicit PrintersWindow(ViewModels::PrintersViewModel& model, QWidget* owner = nullptr);
-    PrintersView& View() const { return *view_; }
-
-private:
-    PrintersView* view_;
+    PrintersView& View() const { return static_cast<PrintersView&>(Content()); }
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,7 +1,6 @@
 #include "ui/views/shell/MainWindow.h"
 
 #include "ui/viewmodels/common/Command.h"
-#include "ui/views/about/AboutView.h"
 #include "ui/views/common/MessageWindow.h"
 #include "ui/views/data/PasswordPromptWindow.h"
 #include "ui/views/mainview/MainView.h"
@@ -64,11 +63,8 @@ QCoro::Task<> MainWindow::ShowScreenAsync(ScreenRequest screen)
 
 void MainWindow::OpenAbout()
 {
-    // Window-modal and awaited by nobody: the box closes itself.
-    auto* about = new AboutWindow(AboutWindow::DesktopParts(), this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->View().SetContext(&model_->Main());
-    about->open();
+    // Awaited by nobody: the box closes itself.
+    ViewModels::Detach(ShowScreenAsync(AboutScreen(&model_->Main())));
 }
 
 void MainWindow::FitToScreen()

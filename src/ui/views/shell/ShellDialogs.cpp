@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "ui/platform/DesktopShell.h"
+#include "ui/views/about/AboutView.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -65,6 +66,29 @@ QCoro::Task<> ShowScreenWindowAsync(ScreenRequest screen)
     window->open();
     co_await qCoro(window.data(), &QDialog::finished);
     if (window) window->deleteLater();
+}
+
+ScreenRequest AboutScreen(ViewModels::MainViewModel* main)
+{
+    // The box makes its own model: links, copying and the exit after an update work in both hosts.
+    ScreenRequest screen;
+    screen.Title = Texts::Current()[QStringLiteral("AboutTitle")];
+    screen.CreateView = [main]() -> QWidget* {
+        auto* about = new AboutView(AboutWindow::DesktopServices());
+        about->setObjectName(QStringLiteral("AboutView"));
+        about->SetContext(main);
+        return about;
+    };
+    screen.CreateWindow = [main](QWidget* owner) -> QDialog* {
+        auto* window = new AboutWindow(AboutWindow::DesktopServices(), owner);
+        window->View().SetContext(main);
+        return window;
+    };
+    screen.CloseOn = [](QWidget* view, std::function<void()> close) {
+        if (auto* about = qobject_cast<AboutView*>(view))
+            QObject::connect(about, &AboutView::CloseRequested, about, std::move(close));
+    };
+    return screen;
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -44,6 +44,8 @@ struct ScreenRequest {
 // The desktop way: the screen's window, window-modal over its owner (application-modal without
 // one), until it finishes. The window goes after the current event.
 QCoro::Task<> ShowScreenWindowAsync(ScreenRequest screen);
+// The about box as a screen of either host, over the main view model it describes (or none).
+ScreenRequest AboutScreen(ViewModels::MainViewModel* main);
 
 // The questions, messages, prompts and screens the hosts show themselves (desktop: windows over the
 // main window; single view: cards and frames on the dialog layer). Every host implements every call.

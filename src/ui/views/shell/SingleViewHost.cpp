@@ -5,7 +5,6 @@
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/common/Command.h"
-#include "ui/views/about/AboutView.h"
 #include "ui/views/data/PasswordPromptWindow.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/shell/DialogLayer.h"
@@ -31,25 +30,10 @@ std::unique_ptr<SingleViewDialogs> SingleViewDialogs::Attach(MainView& view)
     ShellModel& model = view.Model();
     model.SetDialogs(raw);
     QObject::connect(&model, &ShellModel::AboutWindowRequested, &view,
-                     [raw] { ViewModels::Detach(raw->ShowAboutAsync()); });
+                     [raw, &model] { ViewModels::Detach(raw->ShowScreenAsync(AboutScreen(&model.Main()))); });
     QObject::connect(&model, &ShellModel::ManualRequested, &view,
                      [raw] { ViewModels::Detach(raw->OpenManualAsync()); });
     return service;
-}
-
-QCoro::Task<> SingleViewDialogs::ShowAboutAsync()
-{
-    // Links, copying and the exit after an update work here as in the desktop's box.
-    auto* about = new AboutView(AboutWindow::DesktopParts());
-    about->setObjectName(QStringLiteral("AboutView"));
-    about->SetContext(&view_.Model().Main());
-    // Hooks are made before the co_await: GCC 12 destroys a capturing lambda of an awaited
-    // expression twice.
-    std::function<void(std::function<void()>)> hook = [about](std::function<void()> close) {
-        QObject::connect(about, &AboutView::CloseRequested, about, close);
-    };
-    co_await Layer().ShowAsync(about, Localization::Texts::Current()[QStringLiteral("AboutTitle")], false,
-                               std::move(hook));
 }
 
 QCoro::Task<> SingleViewDialogs::ShowScreenAsync(ScreenRequest screen)

@@ -29,8 +29,6 @@ public:
     QCoro::Task<> ShowScreenAsync(ScreenRequest screen) override;
 
     MainView& View() const { return view_; }
-    // The about view in a frame of the layer, closed by its own close request.
-    QCoro::Task<> ShowAboutAsync();
     DialogLayer& Layer() const;
     bool Started() const { return started_; }
     // The first showing of the view, once: the files handed over so far, then every later

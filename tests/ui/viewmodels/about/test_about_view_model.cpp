@@ -9,7 +9,7 @@
 using namespace TarelBarcode;
 using namespace TarelBarcode::UI::Services;
 using UI::Localization::Texts;
-using UI::ViewModels::AboutParts;
+using UI::ViewModels::AboutServices;
 using UI::ViewModels::AboutViewModel;
 using UI::ViewModels::SystemRow;
 
@@ -19,7 +19,7 @@ class AboutTest : public Testing::MainViewModelTest {
 protected:
     std::unique_ptr<AboutViewModel> MakeAbout()
     {
-        AboutParts parts;
+        AboutServices parts;
         parts.Update.Check = [](AppVersion) -> QCoro::Task<UpdateOutcome> { co_return UpdateOutcome{}; };
         parts.Update.Download = [this](UpdateInfo, QString, QString,
                                        std::function<void(double)>) -> QCoro::Task<QString> {

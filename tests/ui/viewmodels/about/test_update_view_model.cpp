@@ -14,7 +14,7 @@
 using namespace TarelBarcode;
 using namespace TarelBarcode::UI::Services;
 using UI::Localization::Texts;
-using UI::ViewModels::UpdateParts;
+using UI::ViewModels::UpdateServices;
 using UI::ViewModels::UpdateViewModel;
 
 namespace {
@@ -62,7 +62,7 @@ protected:
 
     std::unique_ptr<UpdateViewModel> Make()
     {
-        UpdateParts parts;
+        UpdateServices parts;
         parts.Check = [this](AppVersion) -> QCoro::Task<UpdateOutcome> {
             ++checks;
             co_return answer;
@@ -310,7 +310,7 @@ TEST(UpdateInstallOverHttps, TheVerifiedDebGoesToTheInstallerCommand)
                                     "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    UpdateParts parts;
+    UpdateServices parts;
     parts.Check = [&](AppVersion) -> QCoro::Task<UpdateOutcome> {
         UpdateInfo info;
         info.Version = QStringLiteral("2.1.0");
@@ -399,7 +399,7 @@ TEST(UpdateInstallOverHttps, TheSignedManifestsPackageReachesTheInstallerCommand
     UpdateChecker checker(UpdateOptions{QUrl(server.Url(QStringLiteral("/tarel-barcode/version.txt"))),
                                         signer.PublicPem(), std::chrono::milliseconds(5000)});
     QStringList started;
-    UpdateParts parts;
+    UpdateServices parts;
     parts.Check = [&checker](AppVersion installed) { return checker.CheckAsync(installed); };
     parts.Installer = std::make_shared<DebPackageInstaller>(
         DebPackageInstaller::DefaultCommand(), [&started](const QString& program, const QStringList& arguments) {

@@ -1,7 +1,7 @@
 #include "app/localization/Texts.h"
 #include "core/import/LabelImporter.h"
 #include "support/QtTestApp.h"
-#include "ui/viewmodels/import/ImportZplViewModel.h"
+#include "ui/viewmodels/import/ImportViewModel.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -25,15 +25,15 @@ protected:
     void SetUp() override { UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English); }
     void TearDown() override { UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::Spanish); }
 
-    static ImportZplParts Parts()
+    static ImportServices Parts()
     {
-        ImportZplParts parts;
+        ImportServices parts;
         parts.Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(11, 0)); };
         return parts;
     }
 
     // Runs the event loop until the pending import has run, at most two seconds.
-    static void WaitForRefresh(const ImportZplViewModel& vm)
+    static void WaitForRefresh(const ImportViewModel& vm)
     {
         QElapsedTimer clock;
         clock.start();
@@ -46,9 +46,9 @@ protected:
 TEST_F(ImportDialogTest, OpensWithItsPreviewStatusAndResolution)
 {
     int syncs = 0;
-    ImportZplParts parts = Parts();
+    ImportServices parts = Parts();
     parts.SyncSizes = [&syncs](Core::LabelDocument&) { ++syncs; };
-    ImportZplViewModel vm(QStringLiteral("etiqueta"), Hello, 300, parts);
+    ImportViewModel vm(QStringLiteral("etiqueta"), Hello, 300, parts);
     EXPECT_EQ(vm.DpiNames(), (QStringList{"203 dpi", "300 dpi", "600 dpi"}));
     EXPECT_EQ(vm.DpiIndex(), 1);
     EXPECT_EQ(vm.Dpi(), 300);
@@ -67,7 +67,7 @@ TEST_F(ImportDialogTest, OpensWithItsPreviewStatusAndResolution)
     // 300 dpi: 200 dots wide is 16.7 mm (12 dots a millimetre); the text ends at 80 dots.
     EXPECT_EQ(vm.Status(), QStringLiteral("Valid code · 1 objects · 16.7 × 8.3 mm"));
 
-    for (int32_t other : {406, 0, 203}) EXPECT_EQ(ImportZplViewModel(QString(), Hello, other).DpiIndex(), 0) << other;
+    for (int32_t other : {406, 0, 203}) EXPECT_EQ(ImportViewModel(QString(), Hello, other).DpiIndex(), 0) << other;
 }
 
 TEST_F(ImportDialogTest, StatusesAndNotes)
@@ -105,7 +105,7 @@ TEST_F(ImportDialogTest, StatusesAndNotes)
          {}},
     };
     for (const Case& c : cases) {
-        ImportZplViewModel vm(QStringLiteral("x"), c.code.toUtf8(), 203, Parts());
+        ImportViewModel vm(QStringLiteral("x"), c.code.toUtf8(), 203, Parts());
         EXPECT_EQ(vm.IsValid(), c.valid) << c.name;
         EXPECT_EQ(vm.Status(), c.status) << c.name;
         EXPECT_EQ(vm.Notes(), c.notes) << c.name;
@@ -118,16 +118,16 @@ TEST_F(ImportDialogTest, StatusesAndNotes)
             << c.name;
     }
     // The result of invalid code is kept, for its notes; none after a failure or for blank code.
-    EXPECT_TRUE(ImportZplViewModel(QString(), QByteArray("^XA^XZ"), 203).Result());
-    EXPECT_FALSE(ImportZplViewModel(QString(), QByteArray("^XA^PW2147483647^XZ"), 203).Result());
-    EXPECT_FALSE(ImportZplViewModel(QString(), std::nullopt, 203).Result());
+    EXPECT_TRUE(ImportViewModel(QString(), QByteArray("^XA^XZ"), 203).Result());
+    EXPECT_FALSE(ImportViewModel(QString(), QByteArray("^XA^PW2147483647^XZ"), 203).Result());
+    EXPECT_FALSE(ImportViewModel(QString(), std::nullopt, 203).Result());
 }
 
 TEST_F(ImportDialogTest, AnyFailureOfTheImportShowsTheCrashStatus)
 {
-    ImportZplParts parts = Parts();
+    ImportServices parts = Parts();
     parts.Import = [](const QByteArray&, int32_t, const QString&) -> ZplImportResult { throw std::bad_alloc(); };
-    ImportZplViewModel vm(QStringLiteral("x"), Hello, 203, parts);
+    ImportViewModel vm(QStringLiteral("x"), Hello, 203, parts);
     EXPECT_FALSE(vm.IsValid());
     EXPECT_FALSE(vm.Result());
     EXPECT_EQ(vm.Status(), QStringLiteral("Not valid code: std::bad_alloc"));
@@ -135,7 +135,7 @@ TEST_F(ImportDialogTest, AnyFailureOfTheImportShowsTheCrashStatus)
 
 TEST_F(ImportDialogTest, EditsImportAgainAfterAPauseAndResolutionAtOnce)
 {
-    ImportZplViewModel vm(QStringLiteral("x"), std::nullopt, 203, Parts());
+    ImportViewModel vm(QStringLiteral("x"), std::nullopt, 203, Parts());
     EXPECT_FALSE(vm.IsValid());
     QElapsedTimer sinceLastEdit;
     vm.SetCode(QStringLiteral("^XA^FO1,1^FDA"));
@@ -146,7 +146,7 @@ TEST_F(ImportDialogTest, EditsImportAgainAfterAPauseAndResolutionAtOnce)
     EXPECT_TRUE(vm.IsRefreshPending());
     EXPECT_FALSE(vm.IsValid());
     WaitForRefresh(vm);
-    EXPECT_GE(sinceLastEdit.elapsed(), ImportZplViewModel::RefreshDelayMs - 5);
+    EXPECT_GE(sinceLastEdit.elapsed(), ImportViewModel::RefreshDelayMs - 5);
     EXPECT_TRUE(vm.IsValid());
     EXPECT_EQ(vm.Result()->Document->Printer.Dpi, 203);
 
@@ -164,8 +164,8 @@ TEST_F(ImportDialogTest, EditsImportAgainAfterAPauseAndResolutionAtOnce)
 
 TEST_F(ImportDialogTest, AcceptRunsAPendingImportFirst)
 {
-    ImportZplViewModel vm(QStringLiteral("x"), Hello, 203, Parts());
-    QSignalSpy closes(&vm, &ImportZplViewModel::CloseRequested);
+    ImportViewModel vm(QStringLiteral("x"), Hello, 203, Parts());
+    QSignalSpy closes(&vm, &ImportViewModel::CloseRequested);
     QSignalSpy enabled(vm.AcceptCommand(), &Command::CanExecuteChanged);
 
     vm.SetCode(QStringLiteral("^XA^XZ"));
@@ -185,8 +185,8 @@ TEST_F(ImportDialogTest, AcceptRunsAPendingImportFirst)
     ASSERT_TRUE(vm.Result());
     EXPECT_EQ(vm.Result()->Document->Objects.size(), 1u);
 
-    ImportZplViewModel cancelled(QStringLiteral("x"), Hello, 203, Parts());
-    QSignalSpy cancelCloses(&cancelled, &ImportZplViewModel::CloseRequested);
+    ImportViewModel cancelled(QStringLiteral("x"), Hello, 203, Parts());
+    QSignalSpy cancelCloses(&cancelled, &ImportViewModel::CloseRequested);
     cancelled.CancelCommand()->Execute();
     EXPECT_EQ(cancelCloses.count(), 1);
     EXPECT_FALSE(cancelled.Accepted());
@@ -200,12 +200,12 @@ TEST_F(ImportDialogTest, TheFilesOwnBytesAreImportedWhileTheCodeIsUnchanged)
     code.append("\xC3\xA9");
     code.append("^FS^XZ");
     QByteArray received;
-    ImportZplParts parts = Parts();
+    ImportServices parts = Parts();
     parts.Import = [&received](const QByteArray& bytes, int32_t dpi, const QString& name) {
         received = bytes;
         return Core::LabelImporter::Import(bytes, dpi, name);
     };
-    ImportZplViewModel vm(QStringLiteral("x"), code, 203, parts);
+    ImportViewModel vm(QStringLiteral("x"), code, 203, parts);
     EXPECT_EQ(vm.Code(), QString::fromUtf8(code));
     EXPECT_EQ(received, code);
     const QByteArray direct = Core::LabelImporter::Import(code, 203, QStringLiteral("x")).Document->Resources[0].Data;
@@ -215,7 +215,7 @@ TEST_F(ImportDialogTest, TheFilesOwnBytesAreImportedWhileTheCodeIsUnchanged)
     EXPECT_EQ(received, code);
     vm.SetCode(vm.Code() + QStringLiteral("\n"));
     vm.Refresh();
-    EXPECT_EQ(received, ImportZplViewModel::Encode(vm.Code()));
+    EXPECT_EQ(received, ImportViewModel::Encode(vm.Code()));
 }
 
 TEST_F(ImportDialogTest, DecodeAndEncode)
@@ -234,7 +234,7 @@ TEST_F(ImportDialogTest, DecodeAndEncode)
         {"a byte-order mark stays", "\xEF\xBB\xBF^XA", QChar(0xFEFF) + QStringLiteral("^XA"), "\xEF\xBB\xBF^XA"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ImportZplViewModel::Decode(c.bytes), c.text) << c.name;
-        EXPECT_EQ(ImportZplViewModel::Encode(c.text), c.encoded) << c.name;
+        EXPECT_EQ(ImportViewModel::Decode(c.bytes), c.text) << c.name;
+        EXPECT_EQ(ImportViewModel::Encode(c.text), c.encoded) << c.name;
     }
 }

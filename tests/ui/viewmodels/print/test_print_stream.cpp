@@ -82,7 +82,7 @@ protected:
 
     std::unique_ptr<Page> OpenMarked(const Printing::PrinterProfile& printer)
     {
-        UI::ViewModels::PrintPageParts parts;
+        UI::ViewModels::PrintPageServices parts;
         parts.Compile.Renderer = renderer;
         parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
         parts.UserName = [] { return QStringLiteral("ana"); };

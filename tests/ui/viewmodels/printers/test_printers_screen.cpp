@@ -71,9 +71,9 @@ protected:
         return *store;
     }
 
-    PrintersViewModelParts Parts()
+    PrintersViewModelServices Parts()
     {
-        PrintersViewModelParts parts;
+        PrintersViewModelServices parts;
         parts.ListPorts = [this] {
             ++portSearches;
             if (duringPortSearch) duringPortSearch();
@@ -537,7 +537,7 @@ TEST_F(PrintersScreenTest, TheQueueListNeverChangesTheProfilesQueue)
 TEST_F(PrintersScreenTest, TheScreenOpensBeforeTheQueueListAnswers)
 {
     auto answer = std::make_shared<QPromise<QStringList>>();
-    PrintersViewModelParts parts = Parts();
+    PrintersViewModelServices parts = Parts();
     parts.ListQueues = [answer] {
         answer->start();
         return answer->future();

@@ -412,7 +412,7 @@ protected:
     void SetUp() override
     {
         UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
-        UI::ViewModels::MainViewModelParts parts;
+        UI::ViewModels::MainViewModelServices parts;
         auto panel = std::make_unique<PropertiesViewModel>();
         props = panel.get();
         parts.Properties = std::move(panel);

@@ -16,7 +16,7 @@ using namespace TarelBarcode;
 using namespace TarelBarcode::UI::Services;
 using UI::Localization::AppLanguage;
 using UI::Localization::Texts;
-using UI::ViewModels::AboutParts;
+using UI::ViewModels::AboutServices;
 using UI::Views::AboutView;
 using UI::Views::AboutWindow;
 
@@ -47,9 +47,9 @@ protected:
         App();
         Texts::Current().Use(AppLanguage::Spanish);
     }
-    AboutParts Parts()
+    AboutServices Parts()
     {
-        AboutParts parts;
+        AboutServices parts;
         parts.Update.Check = [this](AppVersion) -> QCoro::Task<UpdateOutcome> {
             ++checks;
             co_return Available();
@@ -152,7 +152,7 @@ TEST(AboutWindow, Screenshot)
 {
     App();
     Texts::Current().Use(AppLanguage::Spanish);
-    AboutParts parts;
+    AboutServices parts;
     parts.Update.Check = [](AppVersion) -> QCoro::Task<UpdateOutcome> { co_return Available(); };
     for (int tab : {0, 1, 2, 3}) {
         AboutWindow window(parts);

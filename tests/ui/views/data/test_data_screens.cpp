@@ -7,7 +7,7 @@
 #include "ui/views/data/DataViewerView.h"
 #include "ui/views/data/DataWizardView.h"
 #include "ui/views/data/PasswordPromptWindow.h"
-#include "ui/views/shell/MainViewModelShell.h"
+#include "ui/views/shell/ScreenRouter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -515,9 +515,9 @@ Window* OpenWindow()
 TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
 {
     UI::Services::AppSettings settings;
-    UI::ViewModels::MainViewModelParts parts;
+    UI::ViewModels::MainViewModelServices parts;
     parts.SettingsPath = dir_.filePath(QStringLiteral("settings.json"));
-    UI::Views::MainViewModelShell shell(settings, std::move(parts));
+    UI::Views::ScreenRouter shell(settings, std::move(parts));
     UI::ViewModels::MainViewModel& main = shell.ViewModel();
 
     // Closed by Cancel: the label keeps no source.

@@ -3,7 +3,7 @@
 #include "ui/controls/PrintPreview.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/views/import/ImportZplView.h"
+#include "ui/views/import/ImportView.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,10 +23,10 @@
 using namespace TarelBarcode;
 using TarelBarcode::UI::Localization::AppLanguage;
 using TarelBarcode::UI::Localization::Texts;
-using TarelBarcode::UI::ViewModels::ImportZplParts;
-using TarelBarcode::UI::ViewModels::ImportZplViewModel;
-using TarelBarcode::UI::Views::ImportZplView;
-using TarelBarcode::UI::Views::ImportZplWindow;
+using TarelBarcode::UI::ViewModels::ImportServices;
+using TarelBarcode::UI::ViewModels::ImportViewModel;
+using TarelBarcode::UI::Views::ImportView;
+using TarelBarcode::UI::Views::ImportWindow;
 
 namespace {
 
@@ -43,9 +43,9 @@ protected:
         ViewsApp();
         Texts::Current().Use(AppLanguage::Spanish);
     }
-    static ImportZplParts Parts()
+    static ImportServices Parts()
     {
-        ImportZplParts parts;
+        ImportServices parts;
         parts.SyncSizes = &UI::Controls::SurfaceDrawing::SyncSizes;
         parts.Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); };
         return parts;
@@ -70,8 +70,8 @@ bool IsGreen(const QFrame* status)
 
 TEST_F(ImportViewTest, AValidLabelShowsAGreenStatusItsPreviewAndItsNotes)
 {
-    ImportZplViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
-    ImportZplView view(model);
+    ImportViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
+    ImportView view(model);
     view.resize(1180, 680);
     ASSERT_TRUE(model.IsValid()) << model.Status().toStdString();
     EXPECT_TRUE(view.StatusBox->isVisibleTo(&view));
@@ -90,8 +90,8 @@ TEST_F(ImportViewTest, AValidLabelShowsAGreenStatusItsPreviewAndItsNotes)
 
 TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
 {
-    ImportZplViewModel model(QStringLiteral("roto"), Invalid, 203, Parts());
-    ImportZplView view(model);
+    ImportViewModel model(QStringLiteral("roto"), Invalid, 203, Parts());
+    ImportView view(model);
     view.resize(1180, 680);
     EXPECT_FALSE(model.IsValid());
     EXPECT_TRUE(view.StatusBox->isVisibleTo(&view));
@@ -100,8 +100,8 @@ TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
     EXPECT_EQ(view.EmptyPreview->text(), Texts::Current()["ImpNoPreview"]);
     EXPECT_FALSE(view.ImportButton->isEnabled());
 
-    ImportZplViewModel pasted(Texts::Current()["ImpPastedName"], std::nullopt, 203, Parts());
-    ImportZplView empty(pasted);
+    ImportViewModel pasted(Texts::Current()["ImpPastedName"], std::nullopt, 203, Parts());
+    ImportView empty(pasted);
     EXPECT_FALSE(empty.StatusBox->isVisibleTo(&empty));
     EXPECT_EQ(empty.EmptyPreview->text(), Texts::Current()["ImpPasteHint"]);
     EXPECT_EQ(empty.CodeBox->placeholderText(), Texts::Current()["ImpPasteHint"]);
@@ -119,8 +119,8 @@ TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
 
 TEST_F(ImportViewTest, TheResolutionListImportsAgainAtOnce)
 {
-    ImportZplViewModel model(QStringLiteral("envio"), Valid, 300, Parts());
-    ImportZplView view(model);
+    ImportViewModel model(QStringLiteral("envio"), Valid, 300, Parts());
+    ImportView view(model);
     EXPECT_EQ(view.DpiList->currentIndex(), 1);
     EXPECT_EQ(view.DpiList->count(), 3);
     const QString before = model.Status();
@@ -133,14 +133,14 @@ TEST_F(ImportViewTest, TheResolutionListImportsAgainAtOnce)
 
 TEST_F(ImportViewTest, ThePreviewGoesBelowTheCodeWhenTheViewIsNarrow)
 {
-    ImportZplViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
-    ImportZplWindow window(model);
+    ImportViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
+    ImportWindow window(model);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.size(), QSize(1180, 720));
     EXPECT_EQ(window.minimumSize(), QSize(820, 480));
     EXPECT_TRUE(window.View().CodeBox->hasFocus());
-    ImportZplView& view = window.View();
+    ImportView& view = window.View();
     struct Case {
         int width;
         bool narrow;
@@ -161,11 +161,11 @@ TEST_F(ImportViewTest, ThePreviewGoesBelowTheCodeWhenTheViewIsNarrow)
 
 TEST_F(ImportViewTest, EscapeCancelsAndImportAcceptsAValidLabel)
 {
-    ImportZplViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
-    ImportZplWindow window(model);
+    ImportViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
+    ImportWindow window(model);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QSignalSpy closed(&model, &ImportZplViewModel::CloseRequested);
+    QSignalSpy closed(&model, &ImportViewModel::CloseRequested);
     QTest::keyClick(window.View().CodeBox, Qt::Key_Escape);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(model.Accepted());
@@ -178,8 +178,8 @@ TEST_F(ImportViewTest, ScreenshotsOfTheImportDialog)
     if (qgetenv("TAREL_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "pictures are taken under Xvfb only";
     const std::pair<const char*, QByteArray> labels[] = {{"valid", Valid}, {"invalid", Invalid}};
     for (const auto& [name, code] : labels) {
-        ImportZplViewModel model(QStringLiteral("envio"), code, 203, Parts());
-        ImportZplWindow window(model);
+        ImportViewModel model(QStringLiteral("envio"), code, 203, Parts());
+        ImportWindow window(model);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(100);

@@ -10,7 +10,7 @@
 #include "ui/views/labelsetup/LabelPropertiesView.h"
 #include "ui/views/labelsetup/NewLabelWizardView.h"
 #include "ui/views/labelsetup/StandardGalleryView.h"
-#include "ui/views/shell/MainViewModelShell.h"
+#include "ui/views/shell/ScreenRouter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,6 +184,21 @@ TEST_F(SetupScreens, PropertiesEnterAcceptsAndEscapeCancels)
         window.show();
         window.View().WidthField->setFocus();
         QTest::keyClick(window.View().WidthField, key);
+        Settle();
+        EXPECT_FALSE(window.isVisible()) << key;
+        EXPECT_EQ(vm.Accepted(), key == Qt::Key_Return) << key;
+    }
+}
+
+TEST_F(SetupScreens, KeysPressedOnTheWindowItselfStayTheScreens)
+{
+    // With no field focused the keys reach the window first: Enter must accept, not press a button.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        LabelPropertiesViewModel vm(Store(), Label());
+        LabelPropertiesWindow window(vm);
+        window.show();
+        window.setFocus();
+        QTest::keyClick(&window, key);
         Settle();
         EXPECT_FALSE(window.isVisible()) << key;
         EXPECT_EQ(vm.Accepted(), key == Qt::Key_Return) << key;
@@ -458,9 +473,9 @@ public:
 TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
 {
     UI::Services::AppSettings settings;
-    UI::ViewModels::MainViewModelParts parts;
+    UI::ViewModels::MainViewModelServices parts;
     parts.SettingsPath = dir_.filePath(QStringLiteral("shell-settings.json"));
-    UI::Views::MainViewModelShell shell(settings, std::move(parts));
+    UI::Views::ScreenRouter shell(settings, std::move(parts));
     SecondButton answers;
     shell.SetDialogs(&answers);
     UI::ViewModels::MainViewModel& main = shell.ViewModel();

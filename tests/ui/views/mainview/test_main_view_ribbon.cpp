@@ -5,8 +5,8 @@
 #include "ui/views/about/AboutView.h"
 #include "ui/views/mainview/Ribbon.h"
 #include "ui/views/shell/DialogLayer.h"
-#include "ui/views/shell/MainViewModelShell.h"
 #include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/ScreenRouter.h"
 #include "ui/views/shell/SingleViewHost.h"
 
 #include <QAbstractItemView>
@@ -231,10 +231,10 @@ TEST(MainViewAbout, TheAboutButtonsOpenTheAboutBoxInBothHosts)
     for (int tab : {0, 4}) {
         SCOPED_TRACE(tab);
         Services::AppSettings settings;
-        ViewModels::MainViewModelParts parts;
+        ViewModels::MainViewModelServices parts;
         parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
         parts.IsTablet = false;
-        Views::MainWindow window(std::make_unique<Views::MainViewModelShell>(settings, std::move(parts)));
+        Views::MainWindow window(std::make_unique<Views::ScreenRouter>(settings, std::move(parts)));
         window.show();
         QApplication::processEvents();
         auto* about = window.View()->RibbonFrame()->Page(tab)->findChild<QToolButton*>(QStringLiteral("CmdAbout"));
@@ -249,10 +249,10 @@ TEST(MainViewAbout, TheAboutButtonsOpenTheAboutBoxInBothHosts)
         QApplication::processEvents();
     }
     Services::AppSettings settings;
-    ViewModels::MainViewModelParts parts;
+    ViewModels::MainViewModelServices parts;
     parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
     parts.IsTablet = false;
-    Views::SingleViewWindow single(std::make_unique<Views::MainViewModelShell>(settings, std::move(parts)), false);
+    Views::SingleViewWindow single(std::make_unique<Views::ScreenRouter>(settings, std::move(parts)), false);
     single.show();
     QApplication::processEvents();
     auto* about = single.View()->RibbonFrame()->Page(4)->findChild<QToolButton*>(QStringLiteral("CmdAbout"));

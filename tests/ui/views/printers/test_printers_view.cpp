@@ -8,7 +8,7 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/printers/PrintersViewModel.h"
 #include "ui/views/printers/PrintersView.h"
-#include "ui/views/shell/MainViewModelShell.h"
+#include "ui/views/shell/ScreenRouter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +30,7 @@ using Printing::PrinterProfile;
 using UI::Localization::AppLanguage;
 using UI::Localization::Texts;
 using UI::ViewModels::PrintersViewModel;
-using UI::ViewModels::PrintersViewModelParts;
+using UI::ViewModels::PrintersViewModelServices;
 using UI::Views::PrintersView;
 using UI::Views::PrintersWindow;
 using namespace std::chrono_literals;
@@ -62,7 +62,7 @@ class PrintersScreen : public PrinterStoreScreenTest {
 protected:
     std::unique_ptr<PrintersViewModel> Model(std::vector<PrinterProfile> printers = {})
     {
-        PrintersViewModelParts parts;
+        PrintersViewModelServices parts;
         parts.ListPorts = [this] { return ports_; };
         parts.ListQueues = [this] { return QtFuture::makeReadyFuture(queues_); };
         return std::make_unique<PrintersViewModel>(Store(std::move(printers)), std::move(parts));
@@ -300,10 +300,10 @@ TEST_F(PrintersScreen, ALanguageSwitchRelabelsTheOpenScreen)
 TEST_F(PrintersScreen, TheShellOpensTheScreenFromThePrintersCommand)
 {
     UI::Services::AppSettings settings;
-    UI::ViewModels::MainViewModelParts parts;
+    UI::ViewModels::MainViewModelServices parts;
     const QString path = dir_.filePath(QStringLiteral("shell-settings.json"));
     parts.SettingsPath = path;
-    UI::Views::MainViewModelShell shell(settings, std::move(parts));
+    UI::Views::ScreenRouter shell(settings, std::move(parts));
     UI::ViewModels::MainViewModel& main = shell.ViewModel();
     main.ManagePrintersCommand()->Execute();
     PrintersWindow* window = nullptr;

@@ -10,8 +10,8 @@
 #include "ui/viewmodels/mainview/CodePanelViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/views/mainview/MainView.h"
-#include "ui/views/shell/MainViewModelShell.h"
 #include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/ScreenRouter.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
@@ -85,7 +85,7 @@ protected:
         UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
         code = std::make_unique<CodePanelViewModel>(Core::PrinterLanguages::All(), false);
         code->SetCompileOptions(Core::CompileOptions{std::make_shared<Rendering::GraphicRenderer>()});
-        UI::ViewModels::MainViewModelParts parts;
+        UI::ViewModels::MainViewModelServices parts;
         parts.CodePanel = std::make_unique<CodePanelOver>(*code);
         auto panel = std::make_unique<PropertiesViewModel>();
         props = panel.get();
@@ -188,13 +188,13 @@ TEST(PropertiesInMainWindow, EachPanelEditIsOneStepAndTheShownCodeFollows)
     ASSERT_FALSE(PropertiesTables::SystemFontNames().isEmpty());
     QTemporaryDir home;
     UI::Services::AppSettings settings;
-    UI::ViewModels::MainViewModelParts parts;
+    UI::ViewModels::MainViewModelServices parts;
     parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
     parts.IsTablet = false;
     parts.CheckForUpdate = []() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> { co_return std::nullopt; };
     parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
     parts.Properties = std::make_unique<PropertiesViewModel>();
-    auto shell = std::make_unique<UI::Views::MainViewModelShell>(settings, std::move(parts));
+    auto shell = std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts));
     UI::ViewModels::MainViewModel& main = shell->ViewModel();
     UI::Views::MainWindow window(std::move(shell));
     auto& props = dynamic_cast<PropertiesViewModel&>(main.Properties());

@@ -4,8 +4,8 @@
 #include "core/model/TlabSerializer.h"
 #include "ui/views/editors/RfidView.h"
 #include "ui/views/editors/VariableView.h"
-#include "ui/views/import/ImportZplView.h"
-#include "ui/views/shell/MainViewModelShell.h"
+#include "ui/views/import/ImportView.h"
+#include "ui/views/shell/ScreenRouter.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -24,9 +24,9 @@
 using namespace TarelBarcode;
 using TarelBarcode::UI::Localization::AppLanguage;
 using TarelBarcode::UI::Localization::Texts;
-using TarelBarcode::UI::Views::ImportZplWindow;
-using TarelBarcode::UI::Views::MainViewModelShell;
+using TarelBarcode::UI::Views::ImportWindow;
 using TarelBarcode::UI::Views::RfidWindow;
+using TarelBarcode::UI::Views::ScreenRouter;
 using TarelBarcode::UI::Views::VariableWindow;
 
 namespace {
@@ -60,9 +60,9 @@ protected:
     {
         ViewsApp();
         Texts::Current().Use(AppLanguage::Spanish);
-        UI::ViewModels::MainViewModelParts parts;
+        UI::ViewModels::MainViewModelServices parts;
         parts.SettingsPath = dir.filePath(QStringLiteral("settings.json"));
-        shell = std::make_unique<MainViewModelShell>(settings, std::move(parts));
+        shell = std::make_unique<ScreenRouter>(settings, std::move(parts));
         shell->SetDialogs(&answers);
         shell->SetHostWindow(&host);
         host.resize(800, 600);
@@ -94,7 +94,7 @@ protected:
     QTemporaryDir dir;
     UI::Services::AppSettings settings;
     QWidget host;
-    std::unique_ptr<MainViewModelShell> shell;
+    std::unique_ptr<ScreenRouter> shell;
 };
 
 }  // namespace
@@ -109,8 +109,8 @@ TEST_F(EditorShellTest, OpeningAPrinterCodeFileGivesAnEditableLabelAfterTheImpor
 
     Outcome<bool> opened;
     Watch(shell->OpenFileAsync(path), opened);
-    ASSERT_TRUE(WaitFor([] { return Open<ImportZplWindow>() != nullptr; }));
-    ImportZplWindow* window = Open<ImportZplWindow>();
+    ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
+    ImportWindow* window = Open<ImportWindow>();
     EXPECT_EQ(window->parentWidget(), &host);
     EXPECT_EQ(window->View().CodeBox->toPlainText(), QString::fromLatin1(Shipping));
     ASSERT_TRUE(window->View().NotesPane->isVisibleTo(window));
@@ -125,24 +125,24 @@ TEST_F(EditorShellTest, OpeningAPrinterCodeFileGivesAnEditableLabelAfterTheImpor
     EXPECT_EQ(document.Objects[0]->Kind(), Core::ObjectKind::Text);
     EXPECT_EQ(document.Objects[1]->Kind(), Core::ObjectKind::Barcode);
     EXPECT_EQ(answers.asked, 0);
-    EXPECT_FALSE(WaitFor([] { return Open<ImportZplWindow>() != nullptr; }, 50));
+    EXPECT_FALSE(WaitFor([] { return Open<ImportWindow>() != nullptr; }, 50));
 }
 
 TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
 {
     const QByteArray before = Core::TlabSerializer::Serialize(Model().Document());
     Model().ImportZplCommand()->Execute();
-    ASSERT_TRUE(WaitFor([] { return Open<ImportZplWindow>() != nullptr; }));
-    ImportZplWindow* window = Open<ImportZplWindow>();
+    ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
+    ImportWindow* window = Open<ImportWindow>();
     EXPECT_TRUE(window->View().CodeBox->toPlainText().isEmpty());
     window->View().CancelButton->click();
-    ASSERT_TRUE(WaitFor([] { return Open<ImportZplWindow>() == nullptr; }));
+    ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() == nullptr; }));
     ASSERT_TRUE(WaitFor([&] { return Model().ImportZplCommand()->CanExecute(); }));
     EXPECT_EQ(Core::TlabSerializer::Serialize(Model().Document()), before);
 
     Model().ImportZplCommand()->Execute();
-    ASSERT_TRUE(WaitFor([] { return Open<ImportZplWindow>() != nullptr; }));
-    window = Open<ImportZplWindow>();
+    ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
+    window = Open<ImportWindow>();
     window->View().CodeBox->setPlainText(QString::fromLatin1(Shipping));
     ASSERT_TRUE(WaitFor([&] { return window->View().ImportButton->isEnabled(); }));
     window->View().ImportButton->click();

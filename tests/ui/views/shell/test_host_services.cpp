@@ -20,8 +20,8 @@
 #include "ui/views/mainview/Ribbon.h"
 #include "ui/views/printers/PrintersView.h"
 #include "ui/views/shell/DialogLayer.h"
-#include "ui/views/shell/MainViewModelShell.h"
 #include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/ScreenRouter.h"
 #include "ui/views/shell/SingleViewHost.h"
 #include "ui/views/shell/Startup.h"
 
@@ -42,7 +42,7 @@ using UI::Localization::AppLanguage;
 using UI::Localization::Texts;
 using UI::Services::AppSkin;
 using UI::Services::CrashGuard;
-using UI::Views::MainViewModelShell;
+using UI::Views::ScreenRouter;
 
 namespace {
 
@@ -115,7 +115,7 @@ protected:
     {
         ViewsApp();
         Texts::Current().Use(AppLanguage::English);
-        UI::ViewModels::MainViewModelParts parts;
+        UI::ViewModels::MainViewModelServices parts;
         parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
         parts.SecretsPath = home.filePath(QStringLiteral("secrets.dat"));
         parts.IsTablet = false;
@@ -123,7 +123,7 @@ protected:
             co_return std::nullopt;
         };
         parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
-        auto model = std::make_unique<MainViewModelShell>(settings, std::move(parts));
+        auto model = std::make_unique<ScreenRouter>(settings, std::move(parts));
         shell = model.get();
         if (SingleView()) {
             single = std::make_unique<UI::Views::SingleViewWindow>(std::move(model), false);
@@ -178,7 +178,7 @@ protected:
 
     QTemporaryDir home;
     UI::Services::AppSettings settings;
-    MainViewModelShell* shell = nullptr;
+    ScreenRouter* shell = nullptr;
     std::unique_ptr<UI::Views::MainWindow> desktop;
     std::unique_ptr<UI::Views::SingleViewWindow> single;
     QWidget* window = nullptr;

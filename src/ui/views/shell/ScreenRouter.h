@@ -11,14 +11,14 @@
 
 namespace TarelBarcode::UI::Views {
 
-// The main view model as the shell sees it. The host's questions, messages and password prompts go
-// to the shell's dialogs; the screens open over the host's window; files come from the dialogs of
-// the host's window.
-class MainViewModelShell : public ShellModel, private ViewModels::IDialogs {
+// The screen router: holds the main view model for the shell and opens the screens it asks for.
+// The host's questions, messages and password prompts go to the shell's dialogs; the screens open
+// over the host's window; files come from the dialogs of the host's window.
+class ScreenRouter : public ShellModel, private ViewModels::IDialogs {
     Q_OBJECT
 public:
-    explicit MainViewModelShell(Services::AppSettings& settings, ViewModels::MainViewModelParts parts = {});
-    ~MainViewModelShell() override;
+    explicit ScreenRouter(Services::AppSettings& settings, ViewModels::MainViewModelServices parts = {});
+    ~ScreenRouter() override;
 
     ViewModels::MainViewModel& ViewModel() const { return *model_; }
     ViewModels::MainViewModel& Main() const override { return *model_; }
@@ -45,7 +45,7 @@ private:
     QCoro::Task<std::optional<ViewModels::LabelSetupResult>> LabelSetupAsync(ViewModels::LabelSetupRequest) override;
     QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>> LabelPropertiesAsync(Core::LabelDocument) override;
     QCoro::Task<std::optional<Core::LabelDocument>> StandardGalleryAsync() override;
-    QCoro::Task<std::optional<Core::LabelDocument>> ImportZplAsync(ViewModels::ImportRequest) override;
+    QCoro::Task<std::optional<Core::LabelDocument>> ImportAsync(ViewModels::ImportRequest) override;
     QCoro::Task<> ManagePrintersAsync() override;
     QCoro::Task<std::optional<ViewModels::VariableEditResult>>
         EditVariableAsync(ViewModels::VariableEditRequest) override;

@@ -1,4 +1,4 @@
-#include "ui/views/shell/MainViewModelShell.h"
+#include "ui/views/shell/ScreenRouter.h"
 
 #include "app/services/FilePickers.h"
 #include "ui/controls/SurfaceDrawing.h"
@@ -11,7 +11,7 @@
 #include "ui/views/data/DataWizardView.h"
 #include "ui/views/editors/RfidView.h"
 #include "ui/views/editors/VariableView.h"
-#include "ui/views/import/ImportZplView.h"
+#include "ui/views/import/ImportView.h"
 #include "ui/views/labelsetup/LabelPropertiesView.h"
 #include "ui/views/labelsetup/NewLabelWizardView.h"
 #include "ui/views/labelsetup/StandardGalleryView.h"
@@ -50,9 +50,24 @@ void Release(Model* model, bool busy, const char* busyName)
                      });
 }
 
+// Every screen's model lives by one rule: the screen's request keeps it while its view or window
+// is there, and a model still at work then (a read, a printer test) goes once that work is over.
+template <class Model, class... Args>
+std::shared_ptr<Model> ScreenModel(Args&&... args)
+{
+    return std::shared_ptr<Model>(new Model(std::forward<Args>(args)...), [](Model* m) {
+        if constexpr (requires(Model * x) { x->IsBusy(); })
+            Release(m, m->IsBusy(), "IsBusy");
+        else if constexpr (requires(Model * x) { x->IsLoading(); })
+            Release(m, m->IsLoading(), "IsLoading");
+        else
+            delete m;
+    });
+}
+
 }  // namespace
 
-MainViewModelShell::MainViewModelShell(Services::AppSettings& settings, ViewModels::MainViewModelParts parts)
+ScreenRouter::ScreenRouter(Services::AppSettings& settings, ViewModels::MainViewModelServices parts)
 {
     if (!parts.Skins) parts.Skins = std::make_unique<ThemeSkins>();
     if (!parts.CodePanel) parts.CodePanel = std::make_unique<CodePanelBridge>();
@@ -68,51 +83,51 @@ MainViewModelShell::MainViewModelShell(Services::AppSettings& settings, ViewMode
     connect(model_.get(), &ViewModels::MainViewModel::ExitRequested, this, &ShellModel::ExitRequested);
 }
 
-MainViewModelShell::~MainViewModelShell()
+ScreenRouter::~ScreenRouter()
 {
     if (model_) model_->SetDialogs(nullptr);
 }
 
-void MainViewModelShell::SetDialogs(ShellDialogs* dialogs)
+void ScreenRouter::SetDialogs(ShellDialogs* dialogs)
 {
     dialogs_ = dialogs;
 }
 
-void MainViewModelShell::SetHostWindow(QWidget* window)
+void ScreenRouter::SetHostWindow(QWidget* window)
 {
     storage_ = std::make_unique<Platform::DialogStorageProvider>(window);
     host_ = window;
 }
 
-QCoro::Task<bool> MainViewModelShell::ConfirmDiscardAsync()
+QCoro::Task<bool> ScreenRouter::ConfirmDiscardAsync()
 {
     const bool agreed = co_await model_->ConfirmDiscardAsync();
     co_return agreed;
 }
 
-QCoro::Task<> MainViewModelShell::OpenFileAsync(QString path)
+QCoro::Task<> ScreenRouter::OpenFileAsync(QString path)
 {
     // The window's storage gives the file; none (gone meanwhile) opens nothing and says nothing.
     Services::StorageFile file = co_await storage_->FileFromPathAsync(path);
     if (file) co_await model_->OpenFileAsync(file);
 }
 
-QCoro::Task<> MainViewModelShell::OpenBytesAsync(QString name, QByteArray content)
+QCoro::Task<> ScreenRouter::OpenBytesAsync(QString name, QByteArray content)
 {
     co_await model_->OpenBytesAsync(name, content);
 }
 
-QCoro::Task<> MainViewModelShell::OfferUpdateAsync()
+QCoro::Task<> ScreenRouter::OfferUpdateAsync()
 {
     co_await model_->OfferUpdateAsync();
 }
 
-Services::IStorageProvider& MainViewModelShell::Storage()
+Services::IStorageProvider& ScreenRouter::Storage()
 {
     return *storage_;
 }
 
-QCoro::Task<ViewModels::SaveChoice> MainViewModelShell::AskSaveChangesAsync(QString documentName)
+QCoro::Task<ViewModels::SaveChoice> ScreenRouter::AskSaveChangesAsync(QString documentName)
 {
     if (!dialogs_) co_return ViewModels::SaveChoice::Cancel;
     const SaveChoice choice = co_await dialogs_->AskSaveChangesAsync(documentName);
@@ -127,20 +142,19 @@ QCoro::Task<ViewModels::SaveChoice> MainViewModelShell::AskSaveChangesAsync(QStr
     co_return ViewModels::SaveChoice::Cancel;
 }
 
-QCoro::Task<> MainViewModelShell::ShowMessageAsync(QString title, QString text)
+QCoro::Task<> ScreenRouter::ShowMessageAsync(QString title, QString text)
 {
     if (dialogs_) co_await dialogs_->ShowMessageAsync(title, text);
 }
 
-QCoro::Task<bool> MainViewModelShell::ConfirmAsync(QString title, QString text, QString yesText, QString noText)
+QCoro::Task<bool> ScreenRouter::ConfirmAsync(QString title, QString text, QString yesText, QString noText)
 {
     if (!dialogs_) co_return false;
     const bool yes = co_await dialogs_->ConfirmAsync(title, text, yesText, noText);
     co_return yes;
 }
 
-QCoro::Task<std::optional<Data::PasswordAnswer>>
-MainViewModelShell::AskDataPasswordAsync(Core::DataSourceBinding binding)
+QCoro::Task<std::optional<Data::PasswordAnswer>> ScreenRouter::AskDataPasswordAsync(Core::DataSourceBinding binding)
 {
     // Without a host nobody can be asked: the same as a cancelled prompt.
     if (!dialogs_) co_return std::nullopt;
@@ -148,9 +162,8 @@ MainViewModelShell::AskDataPasswordAsync(Core::DataSourceBinding binding)
     co_return answer;
 }
 
-QCoro::Task<> MainViewModelShell::ManagePrintersThen(QPointer<QObject> screen,
-                                                     std::shared_ptr<QPointer<QWidget>> window,
-                                                     std::function<void()> reload)
+QCoro::Task<> ScreenRouter::ManagePrintersThen(QPointer<QObject> screen, std::shared_ptr<QPointer<QWidget>> window,
+                                               std::function<void()> reload)
 {
     // The screen that asked owns the printers screen; gone meanwhile, the host's window does.
     QWidget* owner = window && *window ? window->data() : host_.data();
@@ -161,7 +174,7 @@ QCoro::Task<> MainViewModelShell::ManagePrintersThen(QPointer<QObject> screen,
 namespace {
 
 // Every screen reaches the host's dialogs as a request; the view, the window and the request to
-// close are the screen's own.
+// close are the screen's own: its model's, or else its view's own close button.
 template <class Model, class View, class Window>
 ScreenRequest MakeScreen(std::shared_ptr<Model> model, QString title)
 {
@@ -171,7 +184,11 @@ ScreenRequest MakeScreen(std::shared_ptr<Model> model, QString title)
     screen.CreateView = [raw]() -> QWidget* { return new View(*raw); };
     screen.CreateWindow = [raw](QWidget* owner) -> QDialog* { return new Window(*raw, owner); };
     screen.CloseOn = [raw](QWidget* view, std::function<void()> close) {
-        QObject::connect(raw, &Model::CloseRequested, view, std::move(close));
+        if constexpr (requires { &Model::CloseRequested; }) {
+            QObject::connect(raw, &Model::CloseRequested, view, std::move(close));
+        } else if (auto* own = qobject_cast<View*>(view)) {
+            QObject::connect(own, &View::CloseRequested, own, std::move(close));
+        }
     };
     screen.Keep = std::move(model);
     return screen;
@@ -194,7 +211,7 @@ void RememberShown(ScreenRequest& screen, const std::shared_ptr<QPointer<QWidget
 
 }  // namespace
 
-QCoro::Task<> MainViewModelShell::ShowScreen(ScreenRequest screen)
+QCoro::Task<> ScreenRouter::ShowScreen(ScreenRequest screen)
 {
     if (!screen.Owner) screen.Owner = host_;
     if (dialogs_) {
@@ -205,9 +222,9 @@ QCoro::Task<> MainViewModelShell::ShowScreen(ScreenRequest screen)
 }
 
 QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
-MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
+ScreenRouter::LabelSetupAsync(ViewModels::LabelSetupRequest request)
 {
-    auto vm = std::make_shared<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
+    auto vm = ScreenModel<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
     ViewModels::NewLabelWizardViewModel* raw = vm.get();
     auto owner = std::make_shared<QPointer<QWidget>>();
     connect(raw, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
@@ -221,9 +238,9 @@ MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
 }
 
 QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>>
-MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
+ScreenRouter::LabelPropertiesAsync(Core::LabelDocument document)
 {
-    auto vm = std::make_shared<ViewModels::LabelPropertiesViewModel>(model_->PrinterStore(), document);
+    auto vm = ScreenModel<ViewModels::LabelPropertiesViewModel>(model_->PrinterStore(), document);
     ViewModels::LabelPropertiesViewModel* raw = vm.get();
     auto owner = std::make_shared<QPointer<QWidget>>();
     connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
@@ -242,9 +259,9 @@ MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
     co_return result;
 }
 
-QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::StandardGalleryAsync()
+QCoro::Task<std::optional<Core::LabelDocument>> ScreenRouter::StandardGalleryAsync()
 {
-    auto vm = std::make_shared<ViewModels::StandardGalleryViewModel>();
+    auto vm = ScreenModel<ViewModels::StandardGalleryViewModel>();
     ScreenRequest screen = MakeScreen<ViewModels::StandardGalleryViewModel, StandardGalleryView, StandardGalleryWindow>(
         vm, Localization::Texts::Current()[QStringLiteral("StdTitle")]);
     co_await ShowScreen(std::move(screen));
@@ -252,43 +269,41 @@ QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::StandardGall
     co_return vm->Result();
 }
 
-QCoro::Task<std::optional<Core::LabelDocument>> MainViewModelShell::ImportZplAsync(ViewModels::ImportRequest request)
+QCoro::Task<std::optional<Core::LabelDocument>> ScreenRouter::ImportAsync(ViewModels::ImportRequest request)
 {
-    ViewModels::ImportZplParts parts;
+    ViewModels::ImportServices parts;
     parts.SyncSizes = &Controls::SurfaceDrawing::SyncSizes;
     auto importer =
-        std::make_shared<ViewModels::ImportZplViewModel>(request.Name, request.Content, request.Dpi, std::move(parts));
+        ScreenModel<ViewModels::ImportViewModel>(request.Name, request.Content, request.Dpi, std::move(parts));
     ScreenRequest screen =
-        MakeScreen<ViewModels::ImportZplViewModel, ImportZplView, ImportZplWindow>(importer, importer->Title());
+        MakeScreen<ViewModels::ImportViewModel, ImportView, ImportWindow>(importer, importer->Title());
     co_await ShowScreen(std::move(screen));
     const auto& result = importer->Result();
     if (!importer->Accepted() || !importer->IsValid() || !result || !result->Document) co_return std::nullopt;
     co_return *result->Document;
 }
 
-QCoro::Task<> MainViewModelShell::ManagePrintersAsync()
+QCoro::Task<> ScreenRouter::ManagePrintersAsync()
 {
     co_await ManagePrintersOver(host_);
 }
 
-QCoro::Task<> MainViewModelShell::ManagePrintersOver(QWidget* owner)
+QCoro::Task<> ScreenRouter::ManagePrintersOver(QWidget* owner)
 {
-    // The model outlives its view, and a test or status query under way finishes before it goes.
-    std::shared_ptr<ViewModels::PrintersViewModel> model(
-        new ViewModels::PrintersViewModel(model_->PrinterStore()),
-        [](ViewModels::PrintersViewModel* m) { Release(m, m->IsBusy(), "IsBusy"); });
+    // A test or status query under way finishes before the model goes.
+    auto model = ScreenModel<ViewModels::PrintersViewModel>(model_->PrinterStore());
     ScreenRequest screen = MakeScreen<ViewModels::PrintersViewModel, PrintersView, PrintersWindow>(
         std::move(model), Localization::Texts::Current()[QStringLiteral("PrintersTitle")]);
     screen.Owner = owner;
     co_await ShowScreen(std::move(screen));
 }
 
-QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileAsync(Core::DataProviderKind kind)
+QCoro::Task<std::optional<QString>> ScreenRouter::OpenDataFileAsync(Core::DataProviderKind kind)
 {
     co_return co_await OpenDataFileOver(host_, kind);
 }
 
-QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileOver(QWidget* owner, Core::DataProviderKind kind)
+QCoro::Task<std::optional<QString>> ScreenRouter::OpenDataFileOver(QWidget* owner, Core::DataProviderKind kind)
 {
     // The provider lives in this frame until the dialog has closed.
     Platform::DialogStorageProvider storage(owner);
@@ -296,24 +311,20 @@ QCoro::Task<std::optional<QString>> MainViewModelShell::OpenDataFileOver(QWidget
     co_return path;
 }
 
-QCoro::Task<std::optional<ViewModels::DataWizardResult>>
-MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProviderKind kind)
+QCoro::Task<std::optional<ViewModels::DataWizardResult>> ScreenRouter::DataWizardAsync(Core::LabelDocument document,
+                                                                                       Core::DataProviderKind kind)
 {
     // The wizard reads the label it was opened over, so the copy lives as long as the wizard.
     auto shown = std::make_shared<Core::LabelDocument>(std::move(document));
     // A read still under way when the wizard goes finishes first. Browse… opens its dialog over the
     // wizard's own window.
     auto owner = std::make_shared<QPointer<QWidget>>();
-    std::shared_ptr<ViewModels::DataWizardViewModel> model(
-        new ViewModels::DataWizardViewModel(*shown, kind, DataAccess(),
-                                            [this, owner](Core::DataProviderKind k) {
-                                                QWidget* over = *owner ? owner->data() : host_.data();
-                                                return OpenDataFileOver(over, k);
-                                            }),
-        [shown](ViewModels::DataWizardViewModel* m) {
-            QObject::connect(m, &QObject::destroyed, [shown] {});
-            Release(m, m->IsBusy(), "IsBusy");
-        });
+    auto model = ScreenModel<ViewModels::DataWizardViewModel>(*shown, kind, DataAccess(),
+                                                              [this, owner](Core::DataProviderKind k) {
+                                                                  QWidget* over = *owner ? owner->data() : host_.data();
+                                                                  return OpenDataFileOver(over, k);
+                                                              });
+    QObject::connect(model.get(), &QObject::destroyed, [shown] {});
     ScreenRequest screen =
         MakeScreen<ViewModels::DataWizardViewModel, DataWizardView, DataWizardWindow>(model, model->Title());
     RememberShown(screen, owner);
@@ -328,23 +339,13 @@ MainViewModelShell::DataWizardAsync(Core::LabelDocument document, Core::DataProv
     co_return result;
 }
 
-QCoro::Task<> MainViewModelShell::ViewDataAsync(Core::LabelDocument document)
+QCoro::Task<> ScreenRouter::ViewDataAsync(Core::LabelDocument document)
 {
-    std::shared_ptr<ViewModels::DataViewerViewModel> model(
-        new ViewModels::DataViewerViewModel(std::move(document), DataAccess()),
-        [](ViewModels::DataViewerViewModel* m) { Release(m, m->IsLoading(), "IsLoading"); });
+    auto model = ScreenModel<ViewModels::DataViewerViewModel>(std::move(document), DataAccess());
     model->LoadCommand()->Execute();
-    ViewModels::DataViewerViewModel* raw = model.get();
-    ScreenRequest screen;
-    screen.Title = raw->Title();
-    screen.CreateView = [raw]() -> QWidget* { return new DataViewerView(*raw); };
-    screen.CreateWindow = [raw](QWidget* owner) -> QDialog* { return new DataViewerWindow(*raw, owner); };
     // The viewer's model never asks to close; its view's own close button does what the back arrow does.
-    screen.CloseOn = [](QWidget* view, std::function<void()> close) {
-        if (auto* viewer = qobject_cast<DataViewerView*>(view))
-            QObject::connect(viewer, &DataViewerView::CloseRequested, viewer, std::move(close));
-    };
-    screen.Keep = std::move(model);
+    ScreenRequest screen =
+        MakeScreen<ViewModels::DataViewerViewModel, DataViewerView, DataViewerWindow>(model, model->Title());
     co_await ShowScreen(std::move(screen));
 }
 
@@ -353,11 +354,11 @@ QCoro::Task<> MainViewModelShell::ViewDataAsync(Core::LabelDocument document)
 namespace TarelBarcode::UI::Views {
 
 QCoro::Task<std::optional<ViewModels::VariableEditResult>>
-MainViewModelShell::EditVariableAsync(ViewModels::VariableEditRequest request)
+ScreenRouter::EditVariableAsync(ViewModels::VariableEditRequest request)
 {
     if (!request.Variable) co_return std::nullopt;
-    auto editor = std::make_shared<ViewModels::VariableEditorViewModel>(std::move(request.Document), *request.Variable,
-                                                                        request.IsNew);
+    auto editor =
+        ScreenModel<ViewModels::VariableEditorViewModel>(std::move(request.Document), *request.Variable, request.IsNew);
     ScreenRequest screen =
         MakeScreen<ViewModels::VariableEditorViewModel, VariableView, VariableWindow>(editor, editor->Title());
     // A tall editor scrolls inside its frame.
@@ -377,10 +378,10 @@ MainViewModelShell::EditVariableAsync(ViewModels::VariableEditRequest request)
     co_return result;
 }
 
-QCoro::Task<std::optional<Core::RfidTag>> MainViewModelShell::EditRfidAsync(ViewModels::RfidEditRequest request)
+QCoro::Task<std::optional<Core::RfidTag>> ScreenRouter::EditRfidAsync(ViewModels::RfidEditRequest request)
 {
-    auto editor = std::make_shared<ViewModels::RfidViewModel>(std::move(request.Document), request.PrinterName,
-                                                              request.PrinterHasRfid);
+    auto editor = ScreenModel<ViewModels::RfidViewModel>(std::move(request.Document), request.PrinterName,
+                                                         request.PrinterHasRfid);
     ScreenRequest screen = MakeScreen<ViewModels::RfidViewModel, RfidView, RfidWindow>(
         editor, Localization::Texts::Current()[QStringLiteral("RfidTitle")]);
     co_await ShowScreen(std::move(screen));

@@ -1,4 +1,4 @@
-#include "ui/viewmodels/import/ImportZplViewModel.h"
+#include "ui/viewmodels/import/ImportViewModel.h"
 
 #include "app/localization/Texts.h"
 #include "core/import/LabelImporter.h"
@@ -12,8 +12,8 @@ namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
 
-ImportZplViewModel::ImportZplViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi,
-                                       ImportZplParts parts, QObject* parent)
+ImportViewModel::ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportServices parts,
+                                 QObject* parent)
     : ObservableObject(parent),
       fileName_(std::move(fileName)),
       parts_(std::move(parts))
@@ -33,7 +33,7 @@ ImportZplViewModel::ImportZplViewModel(QString fileName, std::optional<QByteArra
     Refresh();
 }
 
-void ImportZplViewModel::SetCode(const QString& code)
+void ImportViewModel::SetCode(const QString& code)
 {
     if (code == code_) return;
     code_ = code;
@@ -43,14 +43,14 @@ void ImportZplViewModel::SetCode(const QString& code)
     timer_.start();
 }
 
-QStringList ImportZplViewModel::DpiNames() const
+QStringList ImportViewModel::DpiNames() const
 {
     QStringList names;
     for (const int32_t dpi : Resolutions) names << QString::number(dpi) + QStringLiteral(" dpi");
     return names;
 }
 
-void ImportZplViewModel::SetDpiIndex(int index)
+void ImportViewModel::SetDpiIndex(int index)
 {
     if (index == dpiIndex_) return;
     dpiIndex_ = index;
@@ -58,22 +58,22 @@ void ImportZplViewModel::SetDpiIndex(int index)
     Refresh();
 }
 
-int32_t ImportZplViewModel::Dpi() const
+int32_t ImportViewModel::Dpi() const
 {
     return Resolutions[static_cast<size_t>(std::clamp(dpiIndex_, 0, static_cast<int>(Resolutions.size()) - 1))];
 }
 
-QString ImportZplViewModel::EmptyPreviewText() const
+QString ImportViewModel::EmptyPreviewText() const
 {
     return Texts::Current()[HasCode() ? QStringLiteral("ImpNoPreview") : QStringLiteral("ImpPasteHint")];
 }
 
-QString ImportZplViewModel::Title() const
+QString ImportViewModel::Title() const
 {
     return Texts::Current().Format(QStringLiteral("ImpWindowTitle"), fileName_);
 }
 
-Command* ImportZplViewModel::AcceptCommand()
+Command* ImportViewModel::AcceptCommand()
 {
     if (!acceptCommand_)
         acceptCommand_ =
@@ -81,13 +81,13 @@ Command* ImportZplViewModel::AcceptCommand()
     return acceptCommand_;
 }
 
-Command* ImportZplViewModel::CancelCommand()
+Command* ImportViewModel::CancelCommand()
 {
     if (!cancelCommand_) cancelCommand_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
     return cancelCommand_;
 }
 
-QString ImportZplViewModel::Decode(const QByteArray& bytes)
+QString ImportViewModel::Decode(const QByteArray& bytes)
 {
     QStringDecoder strict(QStringConverter::Utf8,
                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
@@ -95,14 +95,14 @@ QString ImportZplViewModel::Decode(const QByteArray& bytes)
     return strict.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-QByteArray ImportZplViewModel::Encode(const QString& text)
+QByteArray ImportViewModel::Encode(const QString& text)
 {
     const bool wide = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
     if (wide || text.contains(QStringLiteral("CI28"), Qt::CaseInsensitive)) return text.toUtf8();
     return text.toLatin1();
 }
 
-QString ImportZplViewModel::Describe(const Core::ImportNote& note)
+QString ImportViewModel::Describe(const Core::ImportNote& note)
 {
     if (note.Argument) return Texts::Current().Format(note.TextKey(), *note.Argument);
     return Texts::Current()[note.TextKey()];
@@ -110,18 +110,18 @@ QString ImportZplViewModel::Describe(const Core::ImportNote& note)
 
 // The file's own bytes while the editor still shows them unchanged: decoding and encoding again
 // could shorten binary graphic data that happens to read as UTF-8.
-QByteArray ImportZplViewModel::Bytes() const
+QByteArray ImportViewModel::Bytes() const
 {
     if (originalBytes_ && code_ == originalText_) return *originalBytes_;
     return Encode(code_);
 }
 
-void ImportZplViewModel::Refresh()
+void ImportViewModel::Refresh()
 {
     timer_.stop();
     // Announced once the preview's document and job are in place, whichever way Refresh ends.
     struct Announce {
-        ImportZplViewModel* model;
+        ImportViewModel* model;
         ~Announce() { model->Notify("PreviewDocument"); }
     } announce{this};
     if (!HasCode()) {
@@ -166,7 +166,7 @@ void ImportZplViewModel::Refresh()
     }
 }
 
-void ImportZplViewModel::Accept()
+void ImportViewModel::Accept()
 {
     if (timer_.isActive()) {
         Refresh();
@@ -176,23 +176,23 @@ void ImportZplViewModel::Accept()
     emit CloseRequested();
 }
 
-void ImportZplViewModel::Cancel()
+void ImportViewModel::Cancel()
 {
     emit CloseRequested();
 }
 
-void ImportZplViewModel::SetResult(std::optional<Core::ZplImportResult> result, bool valid)
+void ImportViewModel::SetResult(std::optional<Core::ZplImportResult> result, bool valid)
 {
     result_ = std::move(result);
     if (SetProperty(isValid_, valid, "IsValid") && acceptCommand_) acceptCommand_->NotifyCanExecuteChanged();
 }
 
-void ImportZplViewModel::SetStatus(const QString& status)
+void ImportViewModel::SetStatus(const QString& status)
 {
     SetProperty(status_, status, "Status");
 }
 
-void ImportZplViewModel::SetNotes(QStringList notes)
+void ImportViewModel::SetNotes(QStringList notes)
 {
     if (notes == notes_) return;
     notes_ = std::move(notes);

@@ -21,7 +21,7 @@
 namespace TarelBarcode::UI::ViewModels {
 
 // What the import dialog needs from outside; every member has a default.
-struct ImportZplParts {
+struct ImportServices {
     // Measures texts and barcodes of a new valid result before it is shown (the design surface's).
     std::function<void(Core::LabelDocument&)> SyncSizes;
     // The import itself; none: the import of printer code.
@@ -32,7 +32,7 @@ struct ImportZplParts {
 // The printer-code import dialog: the code in an editor, imported again 350 ms after the last edit
 // and at once on a change of resolution, with a preview, a status line and the import notes.
 // Accepting hands the last valid result to the caller after the dialog has closed.
-class ImportZplViewModel : public ObservableObject {
+class ImportViewModel : public ObservableObject {
     Q_OBJECT
     Q_PROPERTY(QString Code READ Code WRITE SetCode)
     Q_PROPERTY(bool HasCode READ HasCode)
@@ -49,8 +49,8 @@ public:
     static constexpr int RefreshDelayMs = 350;
     static constexpr std::array<int32_t, 3> Resolutions{203, 300, 600};
 
-    ImportZplViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportZplParts parts = {},
-                       QObject* parent = nullptr);
+    ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportServices parts = {},
+                    QObject* parent = nullptr);
 
     const QString& Code() const { return code_; }
     void SetCode(const QString& code);
@@ -96,7 +96,7 @@ private:
     QByteArray Bytes() const;
 
     QString fileName_;
-    ImportZplParts parts_;
+    ImportServices parts_;
     std::optional<QByteArray> originalBytes_;
     QString originalText_;
     QString code_;

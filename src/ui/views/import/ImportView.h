@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/viewmodels/import/ImportZplViewModel.h"
+#include "ui/viewmodels/import/ImportViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class QComboBox;
@@ -21,14 +21,14 @@ namespace TarelBarcode::UI::Views {
 
 // The printer-code import dialog's screen: the code with its resolution on one side, the status,
 // the preview and the import notes on the other (below it when the view is narrow).
-class ImportZplView : public QWidget {
+class ImportView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int NarrowBelow = 720;
 
-    explicit ImportZplView(ViewModels::ImportZplViewModel& model, QWidget* parent = nullptr);
+    explicit ImportView(ViewModels::ImportViewModel& model, QWidget* parent = nullptr);
 
-    ViewModels::ImportZplViewModel& Model() const { return model_; }
+    ViewModels::ImportViewModel& Model() const { return model_; }
     bool IsNarrow() const { return narrow_; }
     void Arrange(bool narrow);
 
@@ -54,20 +54,17 @@ private:
     QWidget* BuildCodePane();
     QWidget* BuildPreviewPane();
 
-    ViewModels::ImportZplViewModel& model_;
+    ViewModels::ImportViewModel& model_;
     QGridLayout* split_ = nullptr;
     bool narrow_ = false;
 };
 
 // The desktop host's window: 1180 by 720, at least 820 by 480; it closes when the view model asks.
-class ImportZplWindow : public QDialog {
+class ImportWindow : public ScreenWindow {
     Q_OBJECT
 public:
-    ImportZplWindow(ViewModels::ImportZplViewModel& model, QWidget* owner = nullptr);
-    ImportZplView& View() const { return *view_; }
-
-private:
-    ImportZplView* view_;
+    explicit ImportWindow(ViewModels::ImportViewModel& model, QWidget* owner = nullptr);
+    ImportView& View() const { return static_cast<ImportView&>(Content()); }
 };
 
 }  // namespace TarelBarcode::UI::Views

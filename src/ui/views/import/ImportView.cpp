@@ -1,4 +1,4 @@
-#include "ui/views/import/ImportZplView.h"
+#include "ui/views/import/ImportView.h"
 
 #include "ui/assets/Icons.h"
 #include "ui/controls/PrintPreview.h"
@@ -21,13 +21,13 @@
 
 namespace TarelBarcode::UI::Views {
 
-using ViewModels::ImportZplViewModel;
+using ViewModels::ImportViewModel;
 using ViewModels::Observe;
 
 namespace {
 
 const char* const kStyle = R"(
-#ImportZplView { background: @TarelPanelBrush; }
+#ImportView { background: @TarelPanelBrush; }
 QLabel[class~="caption"] { font-size: 12px; font-weight: 600; color: @TarelCyanBrush; }
 QLabel[class~="footer"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QFrame[class~="status"] { background: #FDECEC; border: 1px solid #E5A3A3; border-radius: 4px; }
@@ -50,9 +50,9 @@ void Repolish(QWidget* widget)
 
 }  // namespace
 
-ImportZplView::ImportZplView(ImportZplViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
+ImportView::ImportView(ImportViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    setObjectName(QStringLiteral("ImportZplView"));
+    setObjectName(QStringLiteral("ImportView"));
     setAttribute(Qt::WA_StyledBackground);
     FollowSkin(this, QString::fromLatin1(kStyle));
 
@@ -87,7 +87,7 @@ ImportZplView::ImportZplView(ImportZplViewModel& model, QWidget* parent) : QWidg
     root->addWidget(bar.Bar);
 }
 
-QWidget* ImportZplView::BuildCodePane()
+QWidget* ImportView::BuildCodePane()
 {
     auto* pane = new QWidget;
     pane->setObjectName(QStringLiteral("CodePane"));
@@ -122,7 +122,7 @@ QWidget* ImportZplView::BuildCodePane()
     return pane;
 }
 
-QWidget* ImportZplView::BuildPreviewPane()
+QWidget* ImportView::BuildPreviewPane()
 {
     auto* pane = new QWidget;
     pane->setObjectName(QStringLiteral("PreviewPane"));
@@ -207,7 +207,7 @@ QWidget* ImportZplView::BuildPreviewPane()
     return pane;
 }
 
-void ImportZplView::Arrange(bool narrow)
+void ImportView::Arrange(bool narrow)
 {
     if (narrow == narrow_) return;
     narrow_ = narrow;
@@ -228,13 +228,13 @@ void ImportZplView::Arrange(bool narrow)
     }
 }
 
-void ImportZplView::resizeEvent(QResizeEvent* event)
+void ImportView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     Arrange(event->size().width() < NarrowBelow);
 }
 
-void ImportZplView::showEvent(QShowEvent* event)
+void ImportView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     CodeBox->setFocus(Qt::OtherFocusReason);
@@ -242,20 +242,11 @@ void ImportZplView::showEvent(QShowEvent* event)
 
 // ---- Window
 
-ImportZplWindow::ImportZplWindow(ImportZplViewModel& model, QWidget* owner)
-    : QDialog(owner),
-      view_(new ImportZplView(model, this))
+ImportWindow::ImportWindow(ImportViewModel& model, QWidget* owner)
+    : ScreenWindow(new ImportView(model), {Assets::IconKey::IconBarcode, {1180, 720}, {820, 480}}, owner)
 {
-    setWindowIcon(Assets::Icon(Assets::IconKey::IconBarcode));
-    setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    Bind::Key(this, QStringLiteral("ImpWindowTitle"),
-              [this, m = &model](const QString&) { setWindowTitle(m->Title()); });
-    setMinimumSize(820, 480);
-    resize(1180, 720);
-    connect(&model, &ImportZplViewModel::CloseRequested, this, [this] { done(QDialog::Accepted); });
+    SetTitle(QStringLiteral("ImpWindowTitle"), [m = &model] { return m->Title(); });
+    CloseOn(&model, &ImportViewModel::CloseRequested);
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/assets/IconKeys.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+namespace TarelBarcode::UI::Views {
+
+// What a screen does with Escape and Enter pressed anywhere in its view that no field used itself
+// (a button keeps its own Enter, the SQL editor Return for its lines). The window or frame around
+// the view leaves the keys a screen claims to it; an empty action claims nothing.
+class ScreenKeys : public QObject {
+    Q_OBJECT
+public:
+    static ScreenKeys* On(QWidget* view, std::function<void()> escape, std::function<void()> enter);
+    // The keys claimed on the view, or none.
+    static ScreenKeys* Of(const QWidget* view);
+
+    // Also reads the keys sent to the widget itself: the window around the view, when it has focus.
+    void Watch(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ScreenKeys(QWidget* view, std::function<void()> escape, std::function<void()> enter);
+
+    std::function<void()> escape_;
+    std::function<void()> enter_;
+};
+
+// How the desktop host frames a screen: its icon, the size it opens at, the smallest it may become
+// (none: Qt's), and whether it keeps its size.
+struct WindowFrame {
+    Assets::IconKey Icon;
+    QSize Size;
+    QSize Minimum = {};
+    bool Fixed = false;
+};
+
+// The desktop host's window around one screen's view: the view fills it, the title is the key's
+// text (or what the title reads) again after each language switch, and Escape and Enter the view
+// claims stay the view's while the window itself has focus. The single-view host shows the same
+// view in a frame of its dialog layer instead.
+class ScreenWindow : public QDialog {
+    Q_OBJECT
+public:
+    ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* owner);
+
+    QWidget& Content() const { return *view_; }
+    void SetTitle(const QString& key, std::function<QString()> title = {});
+    // The screen's own request to close finishes the window as accepted.
+    template <class Source, class Signal>
+    void CloseOn(Source* source, Signal signal)
+    {
+        connect(source, signal, this, &QDialog::accept);
+    }
+
+private:
+    QWidget* view_;
+};
+
+}  // namespace TarelBarcode::UI::Views
