@@ -7,6 +7,7 @@
 #include "ui/viewmodels/about/UpdateViewModel.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
 #include "ui/viewmodels/data/DataWizardViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/views/data/DataViewerView.h"
 #include "ui/views/data/DataWizardView.h"
 #include "ui/views/editors/RfidView.h"
@@ -207,7 +208,7 @@ QCoro::Task<> MainViewModelShell::ShowScreen(ScreenRequest screen)
 QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
 MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
 {
-    auto vm = std::make_shared<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
+    auto vm = std::make_shared<ViewModels::NewLabelWizardViewModel>(model_->Printing().PrinterStore(), request.Unit);
     ViewModels::NewLabelWizardViewModel* raw = vm.get();
     auto owner = std::make_shared<QPointer<QWidget>>();
     connect(raw, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
@@ -223,7 +224,7 @@ MainViewModelShell::LabelSetupAsync(ViewModels::LabelSetupRequest request)
 QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>>
 MainViewModelShell::LabelPropertiesAsync(Core::LabelDocument document)
 {
-    auto vm = std::make_shared<ViewModels::LabelPropertiesViewModel>(model_->PrinterStore(), document);
+    auto vm = std::make_shared<ViewModels::LabelPropertiesViewModel>(model_->Printing().PrinterStore(), document);
     ViewModels::LabelPropertiesViewModel* raw = vm.get();
     auto owner = std::make_shared<QPointer<QWidget>>();
     connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
@@ -275,7 +276,7 @@ QCoro::Task<> MainViewModelShell::ManagePrintersOver(QWidget* owner)
 {
     // The model outlives its view, and a test or status query under way finishes before it goes.
     std::shared_ptr<ViewModels::PrintersViewModel> model(
-        new ViewModels::PrintersViewModel(model_->PrinterStore()),
+        new ViewModels::PrintersViewModel(model_->Printing().PrinterStore()),
         [](ViewModels::PrintersViewModel* m) { Release(m, m->IsBusy(), "IsBusy"); });
     ScreenRequest screen = MakeScreen<ViewModels::PrintersViewModel, PrintersView, PrintersWindow>(
         std::move(model), Localization::Texts::Current()[QStringLiteral("PrintersTitle")]);
