@@ -751,7 +751,9 @@ protected:
         bool disabled = false;
         if (!Act(row, disabled)) {
             // Access is offered only where its driver is installed.
-            if (QString::fromLatin1(row.Name) == QLatin1String("DataKindAccess") && !Vm().DataSource().AccessAvailable()) return;
+            if (QString::fromLatin1(row.Name) == QLatin1String("DataKindAccess")
+                && !Vm().DataSource().AccessAvailable())
+                return;
             ADD_FAILURE() << name.toStdString() << ": no such control";
             return;
         }

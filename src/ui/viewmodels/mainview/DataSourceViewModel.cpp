@@ -101,7 +101,8 @@ Core::PrintJob KeyboardValuesJob(const Core::LabelDocument& document)
 
 }  // namespace
 
-DataSourceViewModel::DataSourceViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main) {}
+DataSourceViewModel::DataSourceViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main)
+{}
 
 DataSourceViewModel::~DataSourceViewModel() = default;
 
@@ -285,7 +286,8 @@ AsyncCommand* DataSourceViewModel::RefreshDataCopyCommand()
 AsyncCommand* DataSourceViewModel::NewDataSourceCommand()
 {
     return LazyCommand(
-        newDataSourceCommand_, this, [this](QVariant p) { return NewDataSourceAsync(p.toString()); }, Command::Predicate());
+        newDataSourceCommand_, this, [this](QVariant p) { return NewDataSourceAsync(p.toString()); },
+        Command::Predicate());
 }
 
 AsyncCommand* DataSourceViewModel::EditDataSourceCommand()

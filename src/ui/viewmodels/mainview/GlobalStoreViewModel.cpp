@@ -29,7 +29,8 @@ GlobalReservationError::GlobalReservationError(QString text, std::exception_ptr 
       cause_(std::move(cause))
 {}
 
-GlobalStoreViewModel::GlobalStoreViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main) {}
+GlobalStoreViewModel::GlobalStoreViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main)
+{}
 
 namespace {
 
@@ -149,7 +150,8 @@ QCoro::Task<Core::CounterStarts> GlobalStoreViewModel::ReserveGlobalsAsync(Core:
     if (!connection.IntegratedSecurity) password = main_.NewSecretStore()->Retrieve(GlobalSecretKey(connection));
     // The counters as they were when the print asked: edits while a reservation waits change nothing.
     std::vector<Core::CounterVariable> counters;
-    for (const Core::CounterVariable* counter : Core::GlobalCounters::Of(main_.Document())) counters.push_back(*counter);
+    for (const Core::CounterVariable* counter : Core::GlobalCounters::Of(main_.Document()))
+        counters.push_back(*counter);
 
     Core::CounterStarts starts;
     for (const Core::CounterVariable& counter : counters) {

@@ -237,10 +237,10 @@ void MainViewModel::NotifyCommands()
     variablesPanel_->NotifyRfid();
     dataSource_->NotifyData();
     // Only commands that exist can have views bound to them.
-    for (Command* command : {undoCommand_, redoCommand_, copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_,
-                             deleteCommand_, alignCommand_, distributeHorizontallyCommand_,
-                             distributeVerticallyCommand_, bringToFrontCommand_, sendToBackCommand_, groupCommand_,
-                             ungroupCommand_, toggleLockCommand_})
+    for (Command* command :
+         {undoCommand_, redoCommand_, copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_,
+          alignCommand_, distributeHorizontallyCommand_, distributeVerticallyCommand_, bringToFrontCommand_,
+          sendToBackCommand_, groupCommand_, ungroupCommand_, toggleLockCommand_})
         if (command) command->NotifyCanExecuteChanged();
     printing_->NotifySend();
 }
@@ -363,19 +363,22 @@ Command* MainViewModel::CloseBackstageCommand()
 Command* MainViewModel::ShowBackstagePageCommand()
 {
     return LazyCommand(
-        showBackstagePageCommand_, this, [this](const QVariant& p) { ShowBackstagePage(Text(p)); }, Command::Predicate());
+        showBackstagePageCommand_, this, [this](const QVariant& p) { ShowBackstagePage(Text(p)); },
+        Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::BackstageActionCommand()
 {
     return LazyCommand(
-        backstageActionCommand_, this, [this](QVariant p) { return BackstageActionAsync(Text(p)); }, Command::Predicate());
+        backstageActionCommand_, this, [this](QVariant p) { return BackstageActionAsync(Text(p)); },
+        Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::OpenRecentCommand()
 {
     return LazyCommand(
-        openRecentCommand_, this, [this](QVariant p) { return OpenRecentAsync(RecentFile{Text(p)}); }, Command::Predicate());
+        openRecentCommand_, this, [this](QVariant p) { return OpenRecentAsync(RecentFile{Text(p)}); },
+        Command::Predicate());
 }
 
 Command* MainViewModel::UndoCommand()
@@ -484,7 +487,8 @@ Command* MainViewModel::DuplicateCommand()
 Command* MainViewModel::DeleteCommand()
 {
     return LazyCommand(
-        deleteCommand_, this, [this](const QVariant&) { Delete(); }, [this](const QVariant&) { return HasSelection(); });
+        deleteCommand_, this, [this](const QVariant&) { Delete(); },
+        [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::AlignCommand()

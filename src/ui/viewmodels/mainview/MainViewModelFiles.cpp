@@ -104,8 +104,7 @@ QCoro::Task<> MainViewModel::NewAsync()
     document.Printer.Dpi = result->Dpi;
     SetDocument(std::move(document));
     printing_->ReloadActivePrinter();
-    if (const auto* profile =
-            result->PrinterName ? printing_->PrinterStore().Find(*result->PrinterName) : nullptr) {
+    if (const auto* profile = result->PrinterName ? printing_->PrinterStore().Find(*result->PrinterName) : nullptr) {
         printing_->UseActivePrinter(*profile);
         const Printing::PrinterProfile active = *printing_->ActivePrinter();
         printing_->AdoptPrinter(active);

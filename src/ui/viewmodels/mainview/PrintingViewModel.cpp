@@ -74,7 +74,8 @@ void PrintingViewModel::UseActivePrinter(const Printing::PrinterProfile& profile
 
 void PrintingViewModel::SelectLanguageOf(const QString& languageId)
 {
-    if (const auto* language = Core::PrinterLanguages::Find(languageId)) main_.CodePanel().SetSelectedLanguage(language);
+    if (const auto* language = Core::PrinterLanguages::Find(languageId))
+        main_.CodePanel().SetSelectedLanguage(language);
 }
 
 void PrintingViewModel::AdoptPrinter(const Printing::PrinterProfile& profile)
@@ -172,8 +173,8 @@ QCoro::Task<> PrintingViewModel::SendToPrinterAsync()
         main_.CodePanel().SetSendStatus(failure, true);
         co_return;
     }
-    main_.CodePanel().SetSendStatus(Texts::Current().Format("SendDone", static_cast<qlonglong>(bytes.size()), printer.Name),
-                              false);
+    main_.CodePanel().SetSendStatus(
+        Texts::Current().Format("SendDone", static_cast<qlonglong>(bytes.size()), printer.Name), false);
 }
 
 AsyncCommand* PrintingViewModel::ManagePrintersCommand()
@@ -203,15 +204,16 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
     FinishPrint();
     main_.SetRibbonIndex(0);
     main_.SetBackstagePage(2);
-    if (!storedFormats_) storedFormats_ = std::make_unique<Services::StoredFormats>(main_.Settings(), main_.Parts().SettingsPath);
+    if (!storedFormats_)
+        storedFormats_ = std::make_unique<Services::StoredFormats>(main_.Settings(), main_.Parts().SettingsPath);
     PrintPageParts pageParts;
     pageParts.Compile = main_.Parts().Compile;
     pageParts.Now = main_.Parts().Now;
     pageParts.UserName = main_.Parts().UserName;
     const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
     const Printing::PrinterProfile* active = activePrinter_ ? &*activePrinter_ : nullptr;
-    printPage_ = std::make_unique<PrintViewModel>(main_.Document(), profiles, active, storedFormats_.get(), &main_.DataSource().Data(),
-                                                  std::move(pageParts));
+    printPage_ = std::make_unique<PrintViewModel>(main_.Document(), profiles, active, storedFormats_.get(),
+                                                  &main_.DataSource().Data(), std::move(pageParts));
     HookPrintPage(*printPage_);
     Notify("PrintPage");
     printPage_->Rebuild();
@@ -226,7 +228,8 @@ void PrintingViewModel::HookPrintPage(PrintViewModel& page)
     connect(&page, &PrintViewModel::ObjectRequested, this, [this](const QString& name) { ShowObjectsNamed(name); });
     page.SetPickSaveFile(
         [this](QString name, QString extension) { return PickPrintFileAsync(std::move(name), std::move(extension)); });
-    page.SetReserveGlobals([this](Core::PrintJob job) { return main_.GlobalStore().ReserveGlobalsAsync(std::move(job)); });
+    page.SetReserveGlobals(
+        [this](Core::PrintJob job) { return main_.GlobalStore().ReserveGlobalsAsync(std::move(job)); });
 }
 
 QCoro::Task<> PrintingViewModel::ManagePrintersFromPageAsync()

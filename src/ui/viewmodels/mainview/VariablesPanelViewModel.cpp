@@ -180,7 +180,7 @@ QCoro::Task<> VariablesPanelViewModel::EditVariableAsync(QString variableName)
 }
 
 QCoro::Task<> VariablesPanelViewModel::EditVariableCoreAsync(Core::ClonePtr<Variable> variable, bool isNew,
-                                                   std::optional<QString> textId)
+                                                             std::optional<QString> textId)
 {
     if (!main_.Dialogs()) co_return;
     VariableEditRequest request;
@@ -299,19 +299,22 @@ AsyncCommand* VariablesPanelViewModel::AddVariableCommand()
 AsyncCommand* VariablesPanelViewModel::EditVariableCommand()
 {
     return LazyCommand(
-        editVariableCommand_, this, [this](QVariant p) { return EditVariableAsync(p.toString()); }, Command::Predicate());
+        editVariableCommand_, this, [this](QVariant p) { return EditVariableAsync(p.toString()); },
+        Command::Predicate());
 }
 
 Command* VariablesPanelViewModel::DeleteVariableCommand()
 {
     return LazyCommand(
-        deleteVariableCommand_, this, [this](const QVariant& p) { DeleteVariable(p.toString()); }, Command::Predicate());
+        deleteVariableCommand_, this, [this](const QVariant& p) { DeleteVariable(p.toString()); },
+        Command::Predicate());
 }
 
 Command* VariablesPanelViewModel::InsertVariableCommand()
 {
     return LazyCommand(
-        insertVariableCommand_, this, [this](const QVariant& p) { InsertVariable(p.toString()); }, Command::Predicate());
+        insertVariableCommand_, this, [this](const QVariant& p) { InsertVariable(p.toString()); },
+        Command::Predicate());
 }
 
 AsyncCommand* VariablesPanelViewModel::EditRfidCommand()

@@ -41,7 +41,8 @@ QString UpToThreeDecimals(double value, const QLocale& culture)
 
 }  // namespace
 
-ViewOptionsViewModel::ViewOptionsViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main) {}
+ViewOptionsViewModel::ViewOptionsViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main)
+{}
 
 // ---- Zoom
 
@@ -174,7 +175,7 @@ Decimal ViewOptionsViewModel::GridOffsetY() const
 }
 
 void ViewOptionsViewModel::SetGrid(std::optional<Decimal> millimetres, const Decimal& minimum,
-                            const std::function<void(int32_t)>& store)
+                                   const std::function<void(int32_t)>& store)
 {
     if (!millimetres) return;
     const Decimal value = std::max(*millimetres, minimum);
@@ -255,7 +256,6 @@ bool ViewOptionsViewModel::ShowDataSources() const
 {
     return main_.Settings().ViewShowDataSources;
 }
-
 
 void ViewOptionsViewModel::SetSnapMode(Core::SnapMode mode)
 {

@@ -120,8 +120,9 @@ QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
     addRow("OptGlobalDatabase",
            BoundLine(model, "OptGlobalDatabase", "GlobalDatabase", &GlobalStoreViewModel::GlobalDatabase,
                      &GlobalStoreViewModel::SetGlobalDatabase));
-    auto* windows = BoundChoice<QCheckBox>(model, "OptGlobalWindowsAuth", "GlobalWindowsAuth",
-                                           &GlobalStoreViewModel::GlobalWindowsAuth, &GlobalStoreViewModel::SetGlobalWindowsAuth);
+    auto* windows =
+        BoundChoice<QCheckBox>(model, "OptGlobalWindowsAuth", "GlobalWindowsAuth",
+                               &GlobalStoreViewModel::GlobalWindowsAuth, &GlobalStoreViewModel::SetGlobalWindowsAuth);
     windows->setObjectName(QStringLiteral("OptGlobalWindowsAuth"));
     addRow(nullptr, windows);
     // Off by default: the certificate is checked unless the user opts out.
@@ -130,8 +131,8 @@ QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
                                          &GlobalStoreViewModel::SetGlobalTrustServerCertificate);
     trust->setObjectName(QStringLiteral("OptGlobalTrustCert"));
     addRow(nullptr, trust);
-    auto* user =
-        BoundLine(model, "OptGlobalUser", "GlobalUser", &GlobalStoreViewModel::GlobalUser, &GlobalStoreViewModel::SetGlobalUser);
+    auto* user = BoundLine(model, "OptGlobalUser", "GlobalUser", &GlobalStoreViewModel::GlobalUser,
+                           &GlobalStoreViewModel::SetGlobalUser);
     QLabel* userLabel = addRow("OptGlobalUser", user);
     auto* password = BoundLine(model, "OptGlobalPassword", "GlobalPassword", &GlobalStoreViewModel::GlobalPassword,
                                &GlobalStoreViewModel::SetGlobalPassword);
@@ -217,18 +218,21 @@ QWidget* BackstageView::BuildOptionsPage()
     design->addWidget(CardTitle(QStringLiteral("BackstageDesign")));
     ViewOptionsViewModel& view = model_.ViewOptions();
     design->addWidget(BoundChoice<QCheckBox>(view, "ViewShowNames", "ShowObjectNames",
-                                             &ViewOptionsViewModel::ShowObjectNames, &ViewOptionsViewModel::SetShowObjectNames));
+                                             &ViewOptionsViewModel::ShowObjectNames,
+                                             &ViewOptionsViewModel::SetShowObjectNames));
     design->addWidget(BoundChoice<QCheckBox>(view, "ViewShowPrinterElements", "ShowPrinterElements",
                                              &ViewOptionsViewModel::ShowPrinterElements,
                                              &ViewOptionsViewModel::SetShowPrinterElements));
     design->addWidget(BoundChoice<QCheckBox>(view, "ViewShowDataSources", "ShowDataSources",
-                                             &ViewOptionsViewModel::ShowDataSources, &ViewOptionsViewModel::SetShowDataSources));
+                                             &ViewOptionsViewModel::ShowDataSources,
+                                             &ViewOptionsViewModel::SetShowDataSources));
     auto* snaps = new QWidget;
     auto* snapRow = new QHBoxLayout(snaps);
     snapRow->setContentsMargins(0, 0, 0, 0);
     snapRow->setSpacing(16);
     snapRow->addWidget(BoundChoice<QRadioButton>(view, "ViewSnapObjects", "SnapToObjects",
-                                                 &ViewOptionsViewModel::SnapToObjects, &ViewOptionsViewModel::SetSnapToObjects));
+                                                 &ViewOptionsViewModel::SnapToObjects,
+                                                 &ViewOptionsViewModel::SetSnapToObjects));
     snapRow->addWidget(BoundChoice<QRadioButton>(view, "ViewSnapGrid", "SnapToGrid", &ViewOptionsViewModel::SnapToGrid,
                                                  &ViewOptionsViewModel::SetSnapToGrid));
     snapRow->addWidget(BoundChoice<QRadioButton>(view, "ViewSnapNone", "SnapNone", &ViewOptionsViewModel::SnapNone,

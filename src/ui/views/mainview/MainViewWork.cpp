@@ -4,11 +4,11 @@
 #include "ui/assets/Icons.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
-#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/views/common/ElidedLabel.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/MainView.h"
@@ -279,7 +279,8 @@ QWidget* MainView::BuildVariables()
     none->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Styles::SetStyleClasses(none, QStringLiteral("muted"));
     Bind::Text(none, QStringLiteral("VarNone"));
-    Bind::Visible(none, vm_.VariablesPanel(), QStringLiteral("HasVariables"), [this] { return !vm_.VariablesPanel().HasVariables(); });
+    Bind::Visible(none, vm_.VariablesPanel(), QStringLiteral("HasVariables"),
+                  [this] { return !vm_.VariablesPanel().HasVariables(); });
     column->addWidget(none);
     variableRows_ = new QVBoxLayout;
     variableRows_->setContentsMargins(0, 0, 0, 0);
@@ -298,8 +299,8 @@ void MainView::FillVariables()
     }
     for (const auto& item : vm_.VariablesPanel().VariableItems()) {
         const QString name = item.Name();
-        auto* row =
-            new VariableRow(name, [this](const QString& variable) { vm_.VariablesPanel().EditVariableCommand()->Execute(variable); });
+        auto* row = new VariableRow(
+            name, [this](const QString& variable) { vm_.VariablesPanel().EditVariableCommand()->Execute(variable); });
         row->setObjectName(QStringLiteral("VarRow:") + name);
         Styles::SetStyleClasses(row, QStringLiteral("varItem"));
         // Each row keeps its full height; the column scrolls instead.
@@ -329,9 +330,10 @@ void MainView::FillVariables()
             IconKey Icon;
             const char* Tip;
         };
-        for (const Action& action : {Action{vm_.VariablesPanel().InsertVariableCommand(), IconKey::IconText, "VarInsert"},
-                                     Action{vm_.VariablesPanel().EditVariableCommand(), IconKey::IconBrush, "VarEdit"},
-                                     Action{vm_.VariablesPanel().DeleteVariableCommand(), IconKey::IconDelete, "CmdDelete"}}) {
+        for (const Action& action :
+             {Action{vm_.VariablesPanel().InsertVariableCommand(), IconKey::IconText, "VarInsert"},
+              Action{vm_.VariablesPanel().EditVariableCommand(), IconKey::IconBrush, "VarEdit"},
+              Action{vm_.VariablesPanel().DeleteVariableCommand(), IconKey::IconDelete, "CmdDelete"}}) {
             auto* button = new QToolButton;
             button->setObjectName(QString::fromLatin1(action.Tip));
             button->setIcon(Assets::Icon(action.Icon));
@@ -473,14 +475,17 @@ void MainView::WireSurface()
     Bind::Property(vm_.ViewOptions(), QStringLiteral("Zoom"), surface_, [this] {
         if (std::abs(surface_->Zoom() - vm_.ViewOptions().Zoom()) > 1e-9) surface_->SetZoom(vm_.ViewOptions().Zoom());
     });
-    connect(surface_, &Controls::DesignSurface::ZoomChanged, this, [this](double zoom) { vm_.ViewOptions().SetZoom(zoom); });
+    connect(surface_, &Controls::DesignSurface::ZoomChanged, this,
+            [this](double zoom) { vm_.ViewOptions().SetZoom(zoom); });
     connect(surface_, &Controls::DesignSurface::CursorPositionChanged, this,
             [this] { vm_.ViewOptions().SetCursorPosition(surface_->CursorPosition()); });
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowGrid"), surface_, [this] { surface_->SetShowGrid(vm_.ViewOptions().ShowGrid()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowGrid"), surface_,
+                   [this] { surface_->SetShowGrid(vm_.ViewOptions().ShowGrid()); });
     Bind::Property(vm_, QStringLiteral("IsPlacing"), surface_, [this] { surface_->SetIsPlacing(vm_.IsPlacing()); });
     Bind::Property(vm_.ViewOptions(), QStringLiteral("ViewRotation"), surface_,
                    [this] { surface_->SetViewRotation(vm_.ViewOptions().ViewRotation()); });
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("SnapMode"), surface_, [this] { surface_->SetSnapMode(vm_.ViewOptions().SnapMode()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("SnapMode"), surface_,
+                   [this] { surface_->SetSnapMode(vm_.ViewOptions().SnapMode()); });
     Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowObjectNames"), surface_,
                    [this] { surface_->SetShowObjectNames(vm_.ViewOptions().ShowObjectNames()); });
     Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowPrinterElements"), surface_,
@@ -500,8 +505,10 @@ void MainView::WireSurface()
     connect(surface_, &Controls::DesignSurface::TextEditRequested, this, &MainView::BeginInlineEdit);
     connect(surface_, &Controls::DesignSurface::RulerUnitRequested, this, &MainView::ShowRulerUnitMenu);
 
-    connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::FitRequested, surface_, &Controls::DesignSurface::FitToView);
-    connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::ZoomRequested, surface_, &Controls::DesignSurface::ZoomBy);
+    connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::FitRequested, surface_,
+            &Controls::DesignSurface::FitToView);
+    connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::ZoomRequested, surface_,
+            &Controls::DesignSurface::ZoomBy);
     connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::ZoomToObjectsRequested, surface_,
             &Controls::DesignSurface::ZoomToObjects);
     connect(&vm_, &ViewModels::MainViewModel::SelectRequested, surface_,
@@ -587,10 +594,12 @@ QWidget* MainView::BuildStatusBar()
     Bind::Property(vm_.Printing(), QStringLiteral("ActivePrinter"), language, showLanguage);
     items->addWidget(captioned("StatusLanguage", language, QStringLiteral("StatusLanguageValue")));
     auto* dpi = StrongLabel();
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("DpiText"), dpi, [this, dpi] { dpi->setText(vm_.ViewOptions().DpiText()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("DpiText"), dpi,
+                   [this, dpi] { dpi->setText(vm_.ViewOptions().DpiText()); });
     items->addWidget(captioned("StatusResolution", dpi, QStringLiteral("StatusDpi")));
     auto* size = StrongLabel();
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("LabelSizeText"), size, [this, size] { size->setText(vm_.ViewOptions().LabelSizeText()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("LabelSizeText"), size,
+                   [this, size] { size->setText(vm_.ViewOptions().LabelSizeText()); });
     items->addWidget(captioned("StatusLabel", size, QStringLiteral("StatusLabelSize")));
 
     auto* dataText = StrongLabel();
@@ -598,19 +607,22 @@ QWidget* MainView::BuildStatusBar()
     auto* data = group(5, {IconLabel(IconKey::IconDatabase, 14), dataText});
     Bind::Property(vm_.DataSource(), QStringLiteral("DataSourceText"), dataText,
                    [this, dataText] { dataText->setText(vm_.DataSource().DataSourceText()); });
-    Bind::Visible(data, vm_.DataSource(), QStringLiteral("HasDataSource"), [this] { return vm_.DataSource().HasDataSource(); });
+    Bind::Visible(data, vm_.DataSource(), QStringLiteral("HasDataSource"),
+                  [this] { return vm_.DataSource().HasDataSource(); });
     items->addWidget(data);
     auto* rfidText = StrongLabel();
     Bind::LocalStyle(rfidText, QStringLiteral("QLabel { color: @TarelCyanBrush; font-weight: 600; font-size: 12px; }"));
     Bind::Text(rfidText, QStringLiteral("StatusRfidEnabled"));
     auto* rfid = group(5, {IconLabel(IconKey::IconRfid, 14), rfidText});
     rfid->setObjectName(QStringLiteral("StatusRfid"));
-    Bind::Visible(rfid, vm_.VariablesPanel(), QStringLiteral("IsRfidEnabled"), [this] { return vm_.VariablesPanel().IsRfidEnabled(); });
+    Bind::Visible(rfid, vm_.VariablesPanel(), QStringLiteral("IsRfidEnabled"),
+                  [this] { return vm_.VariablesPanel().IsRfidEnabled(); });
     items->addWidget(rfid);
     auto* cursor = new QLabel;
     cursor->setObjectName(QStringLiteral("StatusCursor"));
     cursor->setStyleSheet(QStringLiteral("font-family: \"DejaVu Sans Mono\", monospace; font-size: 11.5px;"));
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("CursorText"), cursor, [this, cursor] { cursor->setText(vm_.ViewOptions().CursorText()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("CursorText"), cursor,
+                   [this, cursor] { cursor->setText(vm_.ViewOptions().CursorText()); });
     items->addWidget(cursor);
     auto* selection = new QLabel;
     selection->setObjectName(QStringLiteral("StatusSelection"));

@@ -464,8 +464,7 @@ QWidget* Ribbon::BuildGridButton()
         gridLayout->addWidget(box, r, 1);
         ++r;
     }
-    Bind::Property(*view, QStringLiteral("ShowGrid"), fields,
-                   [view, fields] { fields->setEnabled(view->ShowGrid()); });
+    Bind::Property(*view, QStringLiteral("ShowGrid"), fields, [view, fields] { fields->setEnabled(view->ShowGrid()); });
     column->addWidget(fields);
     auto* hint = new QLabel;
     hint->setWordWrap(true);

@@ -22,7 +22,8 @@ DataWizardResult BindCsv()
 TEST_F(DataSourceTest, KindNamesOpenTheWizardOnlyWhenTheyAreMembers)
 {
     dialogs.Then("DataWizard").Then("DataWizard");
-    for (const char* kind : {"SqlServer", "sqlserver", "Nope", "2", "9"}) Wait(vm->DataSource().NewDataSourceAsync(kind));
+    for (const char* kind : {"SqlServer", "sqlserver", "Nope", "2", "9"})
+        Wait(vm->DataSource().NewDataSourceAsync(kind));
     EXPECT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[0].Arguments, QStringList{"SqlServer"});
     EXPECT_EQ(dialogs.calls[1].Arguments, QStringList{"SqlServer"});
@@ -144,7 +145,8 @@ TEST_F(DataCopyTest, RefreshingStoresAtMostTheCopyLimitInOneStep)
         EXPECT_EQ(dialogs.calls.back().Arguments.value(0), "Actualizar copia");
         EXPECT_TRUE(dialogs.calls.back().Arguments.value(1).startsWith(c.textStart))
             << dialogs.calls.back().Arguments.value(1).toStdString();
-        EXPECT_TRUE(vm->DataSource().DataCopyTip().contains(QString::number(c.kept))) << vm->DataSource().DataCopyTip().toStdString();
+        EXPECT_TRUE(vm->DataSource().DataCopyTip().contains(QString::number(c.kept)))
+            << vm->DataSource().DataCopyTip().toStdString();
         vm->Undo();
         EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});
     }

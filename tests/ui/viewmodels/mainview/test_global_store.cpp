@@ -166,7 +166,8 @@ TEST_F(GlobalStoreTest, ASavedConnectionIsTestedStoredEncryptedAndCheckedAndLoad
     Save();
     ASSERT_EQ(table->connections.size(), 1u);
     EXPECT_EQ(table->passwords.front(), " clave con espacios ") << "the password as typed";
-    EXPECT_EQ(vm->GlobalStore().GlobalStatus(), "Conexión correcta; la tabla dbo.TarelBarcodeGlobalCounters está lista.");
+    EXPECT_EQ(vm->GlobalStore().GlobalStatus(),
+              "Conexión correcta; la tabla dbo.TarelBarcodeGlobalCounters está lista.");
     EXPECT_FALSE(vm->GlobalStore().GlobalStatusIsError());
     EXPECT_FALSE(vm->GlobalStore().GlobalBusy());
 

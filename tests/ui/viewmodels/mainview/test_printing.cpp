@@ -236,7 +236,8 @@ TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrint
 {
     LoopbackPrinter printer;
     UsePrinter(printer.Port());
-    vm->Printing().PrinterStore().Replace({vm->Printing().PrinterStore().Printers().At(0), LoopbackProfile("Otra", printer.Port(), "tspl")});
+    vm->Printing().PrinterStore().Replace(
+        {vm->Printing().PrinterStore().Printers().At(0), LoopbackProfile("Otra", printer.Port(), "tspl")});
     const int steps = vm->History().UndoCount();
 
     Wait(vm->Printing().PrintAsync());

@@ -26,9 +26,10 @@ TEST_F(ViewOptionsTest, TypedZoomIsParsedInvariantAndClamped)
     for (const Case& c : cases) {
         vm->ViewOptions().SetZoom(1.0);
         int entryNotices = 0;
-        auto connection = QObject::connect(&vm->ViewOptions(), &ViewOptionsViewModel::PropertyChanged, [&](const QString& n) {
-            if (n == "ZoomEntry") ++entryNotices;
-        });
+        auto connection =
+            QObject::connect(&vm->ViewOptions(), &ViewOptionsViewModel::PropertyChanged, [&](const QString& n) {
+                if (n == "ZoomEntry") ++entryNotices;
+            });
         vm->ViewOptions().SetZoomEntry(c.typed);
         QObject::disconnect(connection);
         EXPECT_DOUBLE_EQ(vm->ViewOptions().Zoom(), c.zoom) << c.typed;

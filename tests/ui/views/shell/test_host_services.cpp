@@ -369,7 +369,8 @@ TEST_P(HostTest, ThePrintersScreenOfAScreenIsModalToIt)
 // Managing printers from the print page leaves the label's printer and the undo history alone.
 TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
 {
-    Main().Printing().PrinterStore().Replace({Testing::LoopbackProfile(QStringLiteral("Bodega"), 9100, QStringLiteral("tspl"))});
+    Main().Printing().PrinterStore().Replace(
+        {Testing::LoopbackProfile(QStringLiteral("Bodega"), 9100, QStringLiteral("tspl"))});
     ASSERT_NE(Main().Printing().PrinterStore().Find(QStringLiteral("Bodega")), nullptr);
     const Core::PrinterTarget before = Main().Document().Printer;
     const int steps = Main().History().UndoCount();
