@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/GlobalCounterSession.h"
 #include "data/OdbcProvider.h"
 
 #include <QString>
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace TarelBarcode::Data {
-
-// One connection to the global-counter store with a transaction; the real one is an ODBC
-// session, tests use one of their own.
-class GlobalCounterSession {
-public:
-    virtual ~GlobalCounterSession() = default;
-    virtual void Execute(const QString& sql, const std::vector<QString>& parameters) = 0;
-    virtual std::optional<QString> Scalar(const QString& sql, const std::vector<QString>& parameters) = 0;
-    virtual void BeginSerializable() = 0;
-    virtual void Commit() = 0;
-    // Destroying a session without a commit rolls its transaction back.
-};
 
 // SQL Server through the FreeTDS ODBC driver; it also keeps the shared table of global counters.
 class SqlServerProvider : public OdbcProvider {
@@ -52,8 +41,7 @@ public:
     static const QString InsertSql;
     static const QString UpdateSql;
 
-    using SessionFactory = std::function<std::unique_ptr<GlobalCounterSession>(const Core::DataConnection&,
-                                                                               const std::optional<QString>&)>;
+    using SessionFactory = GlobalSessionFactory;
     // Opens a real session on the store (failures already translated).
     SessionFactory OdbcSessions() const;
 

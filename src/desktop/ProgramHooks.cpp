@@ -3,6 +3,7 @@
 #include "rendering/GraphicRenderer.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/AppStyle.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 #include "ui/views/print/PrintView.h"
 #include "ui/views/properties/PropertiesView.h"
@@ -29,7 +30,7 @@ UI::Views::StartHooks ProgramHooks()
     };
     hooks.CreatePrintPage = [](UI::Views::ShellModel& model) -> QWidget* {
         UI::ViewModels::MainViewModel& main = model.Main();
-        return UI::Views::FollowPrintPage(main, [&main] { return main.PrintPage(); });
+        return UI::Views::FollowPrintPage(main.Printing(), [&main] { return main.Printing().PrintPage(); });
     };
     return hooks;
 }

@@ -9,7 +9,12 @@
 #include "desktop/ProgramHooks.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/views/about/AboutView.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/MainView.h"
@@ -409,9 +414,9 @@ protected:
         Snapshot s;
         s.Label = Core::TlabSerializer::Serialize(copy);
         s.View = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                     .arg(vm.Zoom())
-                     .arg(vm.ViewRotation())
-                     .arg(vm.ShowGrid())
+                     .arg(vm.ViewOptions().Zoom())
+                     .arg(vm.ViewOptions().ViewRotation())
+                     .arg(vm.ViewOptions().ShowGrid())
                      .arg(vm.IsPlacing())
                      .arg(vm.Selection().size())
                      .arg(vm.PasteCommand()->CanExecute());
@@ -427,7 +432,7 @@ protected:
         Vm().SetDocument(base_);
         Vm().SetRibbonIndex(1);
         // A zoom that no zoom command gives, so each of them shows.
-        Vm().SetZoom(1.37);
+        Vm().ViewOptions().SetZoom(1.37);
         popupSeen_.clear();
         QTest::qWait(30);
         auto* surface = view_->Surface();
@@ -746,7 +751,9 @@ protected:
         bool disabled = false;
         if (!Act(row, disabled)) {
             // Access is offered only where its driver is installed.
-            if (QString::fromLatin1(row.Name) == QLatin1String("DataKindAccess") && !Vm().AccessAvailable()) return;
+            if (QString::fromLatin1(row.Name) == QLatin1String("DataKindAccess")
+                && !Vm().DataSource().AccessAvailable())
+                return;
             ADD_FAILURE() << name.toStdString() << ": no such control";
             return;
         }
@@ -795,7 +802,7 @@ protected:
         for (const char* keys : {"Del", "Ctrl+Z", "Right", "Ctrl+D", "Ctrl+G"}) {
             Prepare(QString::fromLatin1(keys) == QLatin1String("Ctrl+Z") ? Before::Dirty : Before::All);
             const Snapshot before = Take();
-            Vm().ManagePrintersCommand()->Execute();
+            Vm().Printing().ManagePrintersCommand()->Execute();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !Frames().isEmpty(); }, 10000));
             // With the focus in the frame and with it on the frame itself.
             const QKeySequence sequence(QString::fromLatin1(keys));

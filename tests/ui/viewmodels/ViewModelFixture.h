@@ -3,9 +3,15 @@
 #include "app/localization/Texts.h"
 #include "app/services/AppSettingsStore.h"
 #include "core/editing/LabelEditing.h"
+#include "data/SqlServerProvider.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +124,7 @@ protected:
         vm = std::make_unique<UI::ViewModels::MainViewModel>(settings, std::move(parts));
         vm->SetDialogs(&dialogs);
         QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::SurfaceRefreshRequested, [this] { ++refreshes; });
-        QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::FitRequested, [this] { ++fits; });
+        QObject::connect(&vm->ViewOptions(), &UI::ViewModels::ViewOptionsViewModel::FitRequested, [this] { ++fits; });
         QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::AboutWindowRequested, [this] { ++abouts; });
         QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::SelectRequested,
                          [this](const Core::ObjectRefs& objects) {

@@ -4,7 +4,12 @@
 
 #include "app/localization/Texts.h"
 #include "core/editing/LabelEditing.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/views/mainview/MainView.h"
 
 #include <QAbstractButton>

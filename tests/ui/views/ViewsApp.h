@@ -5,7 +5,12 @@
 #include "support/PictureChecks.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/views/mainview/CodePanelBridge.h"
 #include "ui/views/shell/ShellModel.h"
 

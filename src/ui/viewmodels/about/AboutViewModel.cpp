@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -112,7 +113,7 @@ std::vector<SystemRow> AboutViewModel::SystemInformation() const
                         + ArchitectureName(QSysInfo::currentCpuArchitecture()) + u')'});
     rows.push_back({Text("AboutRowLanguages"), QStringLiteral("ZPL II")});
     if (main_) {
-        const auto& printer = main_->ActivePrinter();
+        const auto& printer = main_->Printing().ActivePrinter();
         rows.push_back(
             {Text("AboutRowPrinter"),
              printer ? printer->Name + QStringLiteral(" · ") + printer->ConnectionText() : QStringLiteral("—")});

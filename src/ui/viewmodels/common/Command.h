@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -69,6 +70,14 @@ private:
     AsyncHandler handler_;
     int running_ = 0;
 };
+
+// A screen's command getter makes its command on the first call and keeps it, owned by the screen.
+template <class C, class... Args>
+C* LazyCommand(C*& slot, QObject* owner, Args&&... args)
+{
+    if (!slot) slot = new C(std::forward<Args>(args)..., owner);
+    return slot;
+}
 
 // Starts work that nobody awaits (a signal's handler, a host's opening step): its failure goes to
 // the commands' failure sink instead of vanishing with the task.

@@ -9,7 +9,7 @@
 #include "core/values/FormulaParser.h"
 #include "core/values/ValueResolver.h"
 #include "core/values/VariableEvaluator.h"
-#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 
 #include <algorithm>
 #include <cmath>

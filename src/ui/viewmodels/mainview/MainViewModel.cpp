@@ -1,11 +1,18 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
 #include "app/localization/Texts.h"
+#include "app/services/AppSettings.h"
 #include "app/services/AppSettingsStore.h"
+#include "app/services/SecretStore.h"
 #include "core/editing/GroupNesting.h"
 #include "core/import/LabelImporter.h"
 #include "core/languages/PrinterLanguages.h"
 #include "data/ibmi/Db2iProvider.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -81,15 +88,18 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
       parts_(std::move(parts)),
       codePanel_(parts_.CodePanel ? std::move(parts_.CodePanel) : std::make_unique<QuietCodePanel>()),
       properties_(parts_.Properties ? std::move(parts_.Properties) : std::make_unique<QuietPropertiesPanel>()),
-      skins_(parts_.Skins ? std::move(parts_.Skins) : std::make_unique<SettingsSkins>(settings.Skin)),
-      printerStore_(settings, parts_.SettingsPath)
+      skins_(parts_.Skins ? std::move(parts_.Skins) : std::make_unique<SettingsSkins>(settings.Skin))
 {
     // Before any data work: the data service's list can't name providers of libraries above it.
     Data::RegisterIbmiProvider();
+    viewOptions_ = std::make_unique<ViewOptionsViewModel>(*this);
+    variablesPanel_ = std::make_unique<VariablesPanelViewModel>(*this);
+    dataSource_ = std::make_unique<DataSourceViewModel>(*this);
+    globalStore_ = std::make_unique<GlobalStoreViewModel>(*this);
+    printing_ = std::make_unique<PrintingViewModel>(*this);
     isTablet_ = parts_.IsTablet.value_or(IsTabletFromEnvironment());
-    if (const auto* last = printerStore_.Last()) activePrinter_ = *last;
 
-    if (activePrinter_) document_.Printer = TargetOf(*activePrinter_);
+    if (const auto& active = printing_->ActivePrinter()) document_.Printer = PrintingViewModel::TargetOf(*active);
 
     // The code panel draws graphics with the renderer of the other screens' compiles.
     codePanel_->SetCompileOptions(parts_.Compile);
@@ -97,12 +107,14 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
     properties_->SetHandlers({
         [this](const QString& key) { Commit(key, true); },
         [this](Core::ImageObject& image) { Detach(ChangeImageAsync(&image)); },
-        [this](const QString& kind, Core::TextObject& text) { Detach(CreateVariableAsync(kind, text.Id)); },
+        [this](const QString& kind, Core::TextObject& text) {
+            Detach(variablesPanel_->CreateVariableAsync(kind, text.Id));
+        },
     });
-    codePanel_->OnWarningsChanged([this] { Notify("GraphicObjects"); });
-    codePanel_->SetSendToPrinter(SendToPrinterCommand());
-    RefreshVariables();
-    LoadGlobalStore();
+    codePanel_->OnWarningsChanged([this] { viewOptions_->NotifyGraphicObjects(); });
+    codePanel_->SetSendToPrinter(printing_->SendToPrinterCommand());
+    variablesPanel_->RefreshVariables();
+    globalStore_->LoadGlobalStore();
     history_.Reset(document_);
 
     skinOptions_ = skins_->All();
@@ -123,14 +135,13 @@ void MainViewModel::SetDocument(LabelDocument document)
     selection_.clear();
     SetDirty(false);
     codePanel_->Show(document_);
-    RefreshVariables();
+    variablesPanel_->RefreshVariables();
     Notify("Document");
-    Notify("LabelSizeText");
-    Notify("DpiText");
+    viewOptions_->NotifyLabelSize();
     Notify("WindowTitle");
     properties_->Show(document_, selection_);
     NotifyCommands();
-    NotifyView();
+    viewOptions_->NotifyView();
 }
 
 QString MainViewModel::UntitledName() const
@@ -179,6 +190,11 @@ QString MainViewModel::UserName() const
     return name.isEmpty() ? qEnvironmentVariable("LOGNAME") : name;
 }
 
+std::unique_ptr<Services::ISecretStore> MainViewModel::NewSecretStore() const
+{
+    return std::make_unique<Services::FileSecretStore>(parts_.SecretsPath);
+}
+
 std::optional<UpdateOffer> MainViewModel::TakePendingUpdate()
 {
     std::optional<UpdateOffer> offer = std::move(pendingUpdate_);
@@ -206,8 +222,8 @@ void MainViewModel::AfterChange(bool refresh)
         selection_, [&](LabelObject* o) { return std::find(present.begin(), present.end(), o) == present.end(); });
     if (refresh) emit SurfaceRefreshRequested();
     codePanel_->Recompile();
-    RefreshVariables();
-    NotifyGrid();
+    variablesPanel_->RefreshVariables();
+    viewOptions_->NotifyGrid();
     // The panel must not reload an object that is gone: it gets the remaining selection instead.
     if (dropped > 0)
         properties_->Show(document_, selection_);
@@ -218,14 +234,15 @@ void MainViewModel::AfterChange(bool refresh)
 
 void MainViewModel::NotifyCommands()
 {
-    NotifyRfid();
-    NotifyData();
+    variablesPanel_->NotifyRfid();
+    dataSource_->NotifyData();
     // Only commands that exist can have views bound to them.
-    for (Command* command : {undoCommand_, redoCommand_, copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_,
-                             deleteCommand_, alignCommand_, distributeHorizontallyCommand_,
-                             distributeVerticallyCommand_, bringToFrontCommand_, sendToBackCommand_, groupCommand_,
-                             ungroupCommand_, toggleLockCommand_, static_cast<Command*>(sendToPrinterCommand_)})
+    for (Command* command :
+         {undoCommand_, redoCommand_, copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_,
+          alignCommand_, distributeHorizontallyCommand_, distributeVerticallyCommand_, bringToFrontCommand_,
+          sendToBackCommand_, groupCommand_, ungroupCommand_, toggleLockCommand_})
         if (command) command->NotifyCanExecuteChanged();
+    printing_->NotifySend();
 }
 
 void MainViewModel::OnSelectionChanged(const ObjectRefs& objects)
@@ -287,7 +304,7 @@ void MainViewModel::StepHistory(bool (Core::UndoHistory::*step)(LabelDocument&))
 void MainViewModel::SetRibbonIndex(int index)
 {
     if (index == ribbonIndex_) return;
-    if (index != 0) FinishPrint();
+    if (index != 0) printing_->FinishPrint();
     ribbonIndex_ = index;
     Notify("RibbonIndex");
     Notify("IsBackstageOpen");
@@ -300,7 +317,7 @@ void MainViewModel::SetRibbonIndex(int index)
 void MainViewModel::SetBackstagePage(int page)
 {
     if (page == backstagePage_) return;
-    if (page != 2) FinishPrint();
+    if (page != 2) printing_->FinishPrint();
     backstagePage_ = page;
     if (page == 3) HistoryPage().Reload();
     for (const char* name :
@@ -317,84 +334,13 @@ PrintHistoryViewModel& MainViewModel::HistoryPage()
 
 void MainViewModel::ShowBackstagePage(const QString& name)
 {
-    FinishPrint();
+    printing_->FinishPrint();
     if (name == QLatin1String("Options"))
         SetBackstagePage(1);
     else if (name == QLatin1String("History"))
         SetBackstagePage(3);
     else
         SetBackstagePage(0);
-}
-
-// ---- Active printer
-
-Core::PrinterTarget MainViewModel::TargetOf(const Printing::PrinterProfile& profile) const
-{
-    Core::PrinterTarget target;
-    target.ProfileName = profile.Name;
-    target.Dpi = profile.Dpi;
-    target.LanguageId = profile.LanguageId;
-    return target;
-}
-
-void MainViewModel::NotifyActivePrinter()
-{
-    Notify("ActivePrinter");
-    if (sendToPrinterCommand_) sendToPrinterCommand_->NotifyCanExecuteChanged();
-    NotifyRfid();
-}
-
-void MainViewModel::SetActivePrinter(const Printing::PrinterProfile* profile)
-{
-    if (!profile
-        || (activePrinter_ && activePrinter_->Name == profile->Name && activePrinter_->LanguageId == profile->LanguageId
-            && activePrinter_->Dpi == profile->Dpi))
-        return;
-    activePrinter_ = *profile;
-    printerStore_.Remember(profile);
-    AdoptPrinter(*activePrinter_);
-    NotifyActivePrinter();
-}
-
-void MainViewModel::SelectLanguageOf(const QString& languageId)
-{
-    if (const auto* language = Core::PrinterLanguages::Find(languageId)) codePanel_->SetSelectedLanguage(language);
-}
-
-void MainViewModel::AdoptPrinter(const Printing::PrinterProfile& profile)
-{
-    const Core::PrinterTarget wanted = TargetOf(profile);
-    if (document_.Printer.ProfileName != wanted.ProfileName || document_.Printer.Dpi != wanted.Dpi
-        || document_.Printer.LanguageId != wanted.LanguageId) {
-        document_.Printer.ProfileName = wanted.ProfileName;
-        document_.Printer.Dpi = wanted.Dpi;
-        document_.Printer.LanguageId = wanted.LanguageId;
-        Commit(std::nullopt, true);
-        Notify("DpiText");
-    }
-    SelectLanguageOf(profile.LanguageId);
-}
-
-void MainViewModel::ReloadActivePrinter()
-{
-    const Printing::PrinterProfile* found = activePrinter_ ? printerStore_.Find(activePrinter_->Name) : nullptr;
-    if (!found) found = printerStore_.Last();
-    if (found)
-        activePrinter_ = *found;
-    else
-        activePrinter_.reset();
-    NotifyActivePrinter();
-}
-
-QCoro::Task<> MainViewModel::ManagePrintersAsync()
-{
-    if (!dialogs_) co_return;
-    co_await dialogs_->ManagePrintersAsync();
-    ReloadActivePrinter();
-    if (activePrinter_) {
-        const Printing::PrinterProfile profile = *activePrinter_;
-        AdoptPrinter(profile);
-    }
 }
 
 // ---- Commands
@@ -410,239 +356,201 @@ QString Text(const QVariant& parameter)
 
 Command* MainViewModel::CloseBackstageCommand()
 {
-    return Make(
-        closeBackstageCommand_, [this](const QVariant&) { CloseBackstage(); }, Command::Predicate());
+    return LazyCommand(
+        closeBackstageCommand_, this, [this](const QVariant&) { CloseBackstage(); }, Command::Predicate());
 }
 
 Command* MainViewModel::ShowBackstagePageCommand()
 {
-    return Make(
-        showBackstagePageCommand_, [this](const QVariant& p) { ShowBackstagePage(Text(p)); }, Command::Predicate());
+    return LazyCommand(
+        showBackstagePageCommand_, this, [this](const QVariant& p) { ShowBackstagePage(Text(p)); },
+        Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::BackstageActionCommand()
 {
-    return Make(
-        backstageActionCommand_, [this](QVariant p) { return BackstageActionAsync(Text(p)); }, Command::Predicate());
+    return LazyCommand(
+        backstageActionCommand_, this, [this](QVariant p) { return BackstageActionAsync(Text(p)); },
+        Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::OpenRecentCommand()
 {
-    return Make(
-        openRecentCommand_, [this](QVariant p) { return OpenRecentAsync(RecentFile{Text(p)}); }, Command::Predicate());
+    return LazyCommand(
+        openRecentCommand_, this, [this](QVariant p) { return OpenRecentAsync(RecentFile{Text(p)}); },
+        Command::Predicate());
 }
 
 Command* MainViewModel::UndoCommand()
 {
-    return Make(
-        undoCommand_, [this](const QVariant&) { Undo(); }, [this](const QVariant&) { return CanUndo(); });
+    return LazyCommand(
+        undoCommand_, this, [this](const QVariant&) { Undo(); }, [this](const QVariant&) { return CanUndo(); });
 }
 
 Command* MainViewModel::RedoCommand()
 {
-    return Make(
-        redoCommand_, [this](const QVariant&) { Redo(); }, [this](const QVariant&) { return CanRedo(); });
+    return LazyCommand(
+        redoCommand_, this, [this](const QVariant&) { Redo(); }, [this](const QVariant&) { return CanRedo(); });
 }
 
 AsyncCommand* MainViewModel::NewCommand()
 {
-    return Make(
-        newCommand_, [this](QVariant) { return NewAsync(); }, Command::Predicate());
+    return LazyCommand(
+        newCommand_, this, [this](QVariant) { return NewAsync(); }, Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::NewFromStandardCommand()
 {
-    return Make(
-        newFromStandardCommand_, [this](QVariant) { return NewFromStandardAsync(); }, Command::Predicate());
+    return LazyCommand(
+        newFromStandardCommand_, this, [this](QVariant) { return NewFromStandardAsync(); }, Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::LabelPropertiesCommand()
 {
-    return Make(
-        labelPropertiesCommand_, [this](QVariant) { return LabelPropertiesAsync(); }, Command::Predicate());
+    return LazyCommand(
+        labelPropertiesCommand_, this, [this](QVariant) { return LabelPropertiesAsync(); }, Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::OpenCommand()
 {
-    return Make(
-        openCommand_, [this](QVariant) { return OpenAsync(); }, Command::Predicate());
+    return LazyCommand(
+        openCommand_, this, [this](QVariant) { return OpenAsync(); }, Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::ImportZplCommand()
 {
-    return Make(
-        importZplCommand_, [this](QVariant) { return ImportZplAsync(); }, Command::Predicate());
+    return LazyCommand(
+        importZplCommand_, this, [this](QVariant) { return ImportZplAsync(); }, Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::SaveCommand()
 {
-    return Make(
-        saveCommand_, [this](QVariant) { return SaveAsync(); }, Command::Predicate());
+    return LazyCommand(
+        saveCommand_, this, [this](QVariant) { return SaveAsync(); }, Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::SaveAsCommand()
 {
-    return Make(
-        saveAsCommand_, [this](QVariant) { return SaveAsAsync(); }, Command::Predicate());
-}
-
-AsyncCommand* MainViewModel::ManagePrintersCommand()
-{
-    return Make(
-        managePrintersCommand_, [this](QVariant) { return ManagePrintersAsync(); }, Command::Predicate());
-}
-
-AsyncCommand* MainViewModel::PrintCommand()
-{
-    return Make(
-        printCommand_, [this](QVariant) { return PrintAsync(); }, Command::Predicate());
+    return LazyCommand(
+        saveAsCommand_, this, [this](QVariant) { return SaveAsAsync(); }, Command::Predicate());
 }
 
 Command* MainViewModel::OpenAboutCommand()
 {
-    return Make(
-        openAboutCommand_, [this](const QVariant&) { OpenAbout(); }, Command::Predicate());
+    return LazyCommand(
+        openAboutCommand_, this, [this](const QVariant&) { OpenAbout(); }, Command::Predicate());
 }
 
 Command* MainViewModel::OpenManualCommand()
 {
-    return Make(
-        openManualCommand_, [this](const QVariant&) { OpenManual(); }, Command::Predicate());
+    return LazyCommand(
+        openManualCommand_, this, [this](const QVariant&) { OpenManual(); }, Command::Predicate());
 }
 
 Command* MainViewModel::ExitCommand()
 {
-    return Make(
-        exitCommand_, [this](const QVariant&) { Exit(); }, Command::Predicate());
+    return LazyCommand(
+        exitCommand_, this, [this](const QVariant&) { Exit(); }, Command::Predicate());
 }
 
 Command* MainViewModel::SelectToolCommand()
 {
-    return Make(
-        selectToolCommand_, [this](const QVariant& p) { SelectTool(Text(p)); }, Command::Predicate());
+    return LazyCommand(
+        selectToolCommand_, this, [this](const QVariant& p) { SelectTool(Text(p)); }, Command::Predicate());
 }
 
 Command* MainViewModel::CopyCommand()
 {
-    return Make(
-        copyCommand_, [this](const QVariant&) { Copy(); }, [this](const QVariant&) { return HasSelection(); });
+    return LazyCommand(
+        copyCommand_, this, [this](const QVariant&) { Copy(); }, [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::CutCommand()
 {
-    return Make(
-        cutCommand_, [this](const QVariant&) { Cut(); }, [this](const QVariant&) { return HasSelection(); });
+    return LazyCommand(
+        cutCommand_, this, [this](const QVariant&) { Cut(); }, [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::PasteCommand()
 {
-    return Make(
-        pasteCommand_, [this](const QVariant&) { Paste(); }, [](const QVariant&) { return CanPaste(); });
+    return LazyCommand(
+        pasteCommand_, this, [this](const QVariant&) { Paste(); }, [](const QVariant&) { return CanPaste(); });
 }
 
 Command* MainViewModel::DuplicateCommand()
 {
-    return Make(
-        duplicateCommand_, [this](const QVariant&) { Duplicate(); },
+    return LazyCommand(
+        duplicateCommand_, this, [this](const QVariant&) { Duplicate(); },
         [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::DeleteCommand()
 {
-    return Make(
-        deleteCommand_, [this](const QVariant&) { Delete(); }, [this](const QVariant&) { return HasSelection(); });
+    return LazyCommand(
+        deleteCommand_, this, [this](const QVariant&) { Delete(); },
+        [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::AlignCommand()
 {
-    return Make(
-        alignCommand_, [this](const QVariant& p) { Align(Text(p)); },
+    return LazyCommand(
+        alignCommand_, this, [this](const QVariant& p) { Align(Text(p)); },
         [this](const QVariant&) { return HasTwoOrMore(); });
 }
 
 Command* MainViewModel::DistributeHorizontallyCommand()
 {
-    return Make(
-        distributeHorizontallyCommand_, [this](const QVariant&) { DistributeHorizontally(); },
+    return LazyCommand(
+        distributeHorizontallyCommand_, this, [this](const QVariant&) { DistributeHorizontally(); },
         [this](const QVariant&) { return HasThreeOrMore(); });
 }
 
 Command* MainViewModel::DistributeVerticallyCommand()
 {
-    return Make(
-        distributeVerticallyCommand_, [this](const QVariant&) { DistributeVertically(); },
+    return LazyCommand(
+        distributeVerticallyCommand_, this, [this](const QVariant&) { DistributeVertically(); },
         [this](const QVariant&) { return HasThreeOrMore(); });
 }
 
 Command* MainViewModel::BringToFrontCommand()
 {
-    return Make(
-        bringToFrontCommand_, [this](const QVariant&) { BringToFront(); },
+    return LazyCommand(
+        bringToFrontCommand_, this, [this](const QVariant&) { BringToFront(); },
         [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::SendToBackCommand()
 {
-    return Make(
-        sendToBackCommand_, [this](const QVariant&) { SendToBack(); },
+    return LazyCommand(
+        sendToBackCommand_, this, [this](const QVariant&) { SendToBack(); },
         [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::GroupCommand()
 {
-    return Make(
-        groupCommand_, [this](const QVariant&) { Group(); },
+    return LazyCommand(
+        groupCommand_, this, [this](const QVariant&) { Group(); },
         [this](const QVariant&) { return HasTwoOrMore() && Core::GroupNesting::CanGroup(selection_); });
 }
 
 Command* MainViewModel::UngroupCommand()
 {
-    return Make(
-        ungroupCommand_, [this](const QVariant&) { Ungroup(); },
+    return LazyCommand(
+        ungroupCommand_, this, [this](const QVariant&) { Ungroup(); },
         [this](const QVariant&) { return HasGroupSelected(); });
 }
 
 Command* MainViewModel::ToggleLockCommand()
 {
-    return Make(
-        toggleLockCommand_, [this](const QVariant&) { ToggleLock(); },
+    return LazyCommand(
+        toggleLockCommand_, this, [this](const QVariant&) { ToggleLock(); },
         [this](const QVariant&) { return HasSelection(); });
-}
-
-Command* MainViewModel::FitCommand()
-{
-    return Make(
-        fitCommand_, [this](const QVariant&) { Fit(); }, Command::Predicate());
-}
-
-Command* MainViewModel::ZoomInCommand()
-{
-    return Make(
-        zoomInCommand_, [this](const QVariant&) { ZoomIn(); }, Command::Predicate());
-}
-
-Command* MainViewModel::ZoomOutCommand()
-{
-    return Make(
-        zoomOutCommand_, [this](const QVariant&) { ZoomOut(); }, Command::Predicate());
-}
-
-Command* MainViewModel::ZoomToObjectsCommand()
-{
-    return Make(
-        zoomToObjectsCommand_, [this](const QVariant&) { ZoomToObjects(); }, Command::Predicate());
-}
-
-Command* MainViewModel::RotateViewCommand()
-{
-    return Make(
-        rotateViewCommand_, [this](const QVariant&) { RotateView(); }, Command::Predicate());
 }
 
 Command* MainViewModel::UseLanguageCommand()
 {
-    return Make(
-        useLanguageCommand_, [this](const QVariant& p) { UseLanguage(Text(p)); }, Command::Predicate());
+    return LazyCommand(
+        useLanguageCommand_, this, [this](const QVariant& p) { UseLanguage(Text(p)); }, Command::Predicate());
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

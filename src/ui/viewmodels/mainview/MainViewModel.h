@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/services/AppSettings.h"
-#include "app/services/PrinterStore.h"
+#include "app/services/AppSkin.h"
 #include "app/services/StorageFile.h"
 #include "app/services/UpdateChecker.h"
 #include "core/editing/LabelEditing.h"
@@ -9,33 +8,38 @@
 #include "core/editing/UndoHistory.h"
 #include "core/languages/CompileOptions.h"
 #include "core/model/LabelDocument.h"
-#include "core/values/Decimal.h"
-#include "core/values/GlobalCounters.h"
-#include "data/SqlServerProvider.h"
-#include "data/access/DataAccess.h"
+#include "data/GlobalCounterSession.h"
 #include "ui/viewmodels/common/Command.h"
-#include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/common/ObservableObject.h"
-#include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/mainview/Panels.h"
 #include "ui/viewmodels/mainview/RecentFile.h"
-#include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/viewmodels/printers/PrintHistoryViewModel.h"
 
 #include <QDateTime>
 #include <QPointF>
-#include <QSet>
-#include <QStringList>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
+namespace TarelBarcode::UI::Services {
+struct AppSettings;
+class ISecretStore;
+}  // namespace TarelBarcode::UI::Services
+
 namespace TarelBarcode::UI::ViewModels {
+
+class DataSourceViewModel;
+class GlobalStoreViewModel;
+class IDialogs;
+class PrintingViewModel;
+class PrintViewModel;
+class VariablesPanelViewModel;
+class ViewOptionsViewModel;
 
 // An update the user may install: the manifest's version text and whether it is required, with the
 // check's outcome that the about box installs from.
@@ -43,22 +47,6 @@ struct UpdateOffer {
     QString Version;
     bool Required = false;
     std::optional<Services::UpdateOutcome> Outcome;
-};
-
-// One row of the variables panel, rebuilt after every change; it points into the document of the
-// moment it was built.
-struct VariableItem {
-    const Core::Variable* Variable = nullptr;
-    QString Summary;  // the sample value, or "—"
-    int32_t UseCount = 0;
-
-    QString Name() const { return Variable ? Variable->Name : QString(); }
-    // The kind's name in the current language.
-    QString TypeName() const;
-    // The summary, and " · n obj." when objects show the variable.
-    QString Details() const;
-    // The kind's text key: "VarKeyboard", "VarDate", … ; "VarDatabase" for any other kind.
-    static QString TypeKey(const Core::Variable* variable);
 };
 
 // What the main view model is built with besides the settings. Every member has a default, so a
@@ -80,12 +68,13 @@ struct MainViewModelServices {
     Core::CompileOptions Compile;
     std::optional<QString> SecretsPath;  // none: the secret store's default file
     // Sessions on the global-counter store; none: ODBC to the stored server.
-    Data::SqlServerProvider::SessionFactory GlobalSessions;
+    Data::GlobalSessionFactory GlobalSessions;
     PrintHistoryViewModel::Loader LoadHistory;  // none: the print history file
 };
 
-// The controller of the one open label: its undo history, the selection, the active printer,
-// the panels' view models, the ribbon and backstage state, and every command of the main window.
+// The controller of the one open label: its undo history and selection, the ribbon and backstage
+// state, the file and editing commands, and the parts of the main window (view options, variables
+// panel, data source, global-store form, printing), each a view model of its own reached through it.
 // It opens no window: screens go through Dialogs, files through the host's storage provider.
 // Everything runs on the user-interface thread. Properties are readable by name (Q_PROPERTY) and
 // announce every change through PropertyChanged with that name.
@@ -104,22 +93,6 @@ class MainViewModel : public ObservableObject {
     Q_PROPERTY(bool IsBackstagePrint READ IsBackstagePrint)
     Q_PROPERTY(bool IsBackstageHistory READ IsBackstageHistory)
     Q_PROPERTY(bool IsPlacing READ IsPlacing)
-    Q_PROPERTY(double Zoom READ Zoom WRITE SetZoom)
-    Q_PROPERTY(QString ZoomEntry READ ZoomEntry WRITE SetZoomEntry)
-    Q_PROPERTY(QString ZoomPercentText READ ZoomPercentText)
-    Q_PROPERTY(QStringList ZoomPresets READ ZoomPresets CONSTANT)
-    Q_PROPERTY(QString CursorText READ CursorText)
-    Q_PROPERTY(bool ShowGrid READ ShowGrid WRITE SetShowGrid)
-    Q_PROPERTY(bool SnapToObjects READ SnapToObjects WRITE SetSnapToObjects)
-    Q_PROPERTY(bool SnapToGrid READ SnapToGrid WRITE SetSnapToGrid)
-    Q_PROPERTY(bool SnapNone READ SnapNone WRITE SetSnapNone)
-    Q_PROPERTY(int ViewRotation READ ViewRotation WRITE SetViewRotation)
-    Q_PROPERTY(bool ShowObjectNames READ ShowObjectNames WRITE SetShowObjectNames)
-    Q_PROPERTY(bool ShowPrinterElements READ ShowPrinterElements WRITE SetShowPrinterElements)
-    Q_PROPERTY(bool ShowDataSources READ ShowDataSources WRITE SetShowDataSources)
-    Q_PROPERTY(QString UnitSuffix READ UnitSuffix)
-    Q_PROPERTY(QString LabelSizeText READ LabelSizeText)
-    Q_PROPERTY(QString DpiText READ DpiText)
     Q_PROPERTY(bool IsToolboxVisible READ IsToolboxVisible WRITE SetIsToolboxVisible)
     Q_PROPERTY(bool IsPropertiesVisible READ IsPropertiesVisible WRITE SetIsPropertiesVisible)
     Q_PROPERTY(bool IsCompact READ IsCompact WRITE SetIsCompact)
@@ -129,24 +102,6 @@ class MainViewModel : public ObservableObject {
     Q_PROPERTY(bool ShowSplashOnStartup READ ShowSplashOnStartup WRITE SetShowSplashOnStartup)
     Q_PROPERTY(bool IsSpanish READ IsSpanish)
     Q_PROPERTY(bool IsEnglish READ IsEnglish)
-    Q_PROPERTY(bool HasVariables READ HasVariables)
-    Q_PROPERTY(bool HasDataSource READ HasDataSource)
-    Q_PROPERTY(bool HasDataCopy READ HasDataCopy)
-    Q_PROPERTY(QString DataSourceText READ DataSourceText)
-    Q_PROPERTY(QString DataCopyTip READ DataCopyTip)
-    Q_PROPERTY(bool IsRfidEnabled READ IsRfidEnabled)
-    Q_PROPERTY(bool CanEditRfid READ CanEditRfid)
-    Q_PROPERTY(QString RfidButtonTip READ RfidButtonTip)
-    Q_PROPERTY(QString GlobalServerName READ GlobalServerName WRITE SetGlobalServerName)
-    Q_PROPERTY(QString GlobalDatabase READ GlobalDatabase WRITE SetGlobalDatabase)
-    Q_PROPERTY(bool GlobalWindowsAuth READ GlobalWindowsAuth WRITE SetGlobalWindowsAuth)
-    Q_PROPERTY(
-        bool GlobalTrustServerCertificate READ GlobalTrustServerCertificate WRITE SetGlobalTrustServerCertificate)
-    Q_PROPERTY(QString GlobalUser READ GlobalUser WRITE SetGlobalUser)
-    Q_PROPERTY(QString GlobalPassword READ GlobalPassword WRITE SetGlobalPassword)
-    Q_PROPERTY(QString GlobalStatus READ GlobalStatus)
-    Q_PROPERTY(bool GlobalStatusIsError READ GlobalStatusIsError)
-    Q_PROPERTY(bool GlobalBusy READ GlobalBusy)
 
 public:
     // The image picked for an image object, with the size it gets on the label.
@@ -173,15 +128,16 @@ public:
     QString WindowTitle() const;
     ICodePanel& CodePanel() { return *codePanel_; }
     IPropertiesPanel& Properties() { return *properties_; }
-    Services::PrinterStore& PrinterStore() { return printerStore_; }
-    const std::optional<Printing::PrinterProfile>& ActivePrinter() const { return activePrinter_; }
-    // None or the profile already active does nothing; else remembers it and adopts it.
-    void SetActivePrinter(const Printing::PrinterProfile* profile);
     QString SelectionText() const { return selectionText_; }
     const std::vector<RecentFile>& RecentFiles() const { return recentFiles_; }
     bool HasRecentFiles() const { return !recentFiles_.empty(); }
     bool CanExit() const { return true; }
     const Services::StorageFile& CurrentFile() const { return currentFile_; }
+    Services::AppSettings& Settings() { return settings_; }
+    const MainViewModelServices& Parts() const { return parts_; }
+    void SaveSettings();
+    // A store over the secrets file; the global store and the data sources keep their passwords there.
+    std::unique_ptr<Services::ISecretStore> NewSecretStore() const;
     IDialogs* Dialogs() const { return dialogs_; }
     // The host's dialog service; it must outlive the view model or be detached first.
     void SetDialogs(IDialogs* dialogs) { dialogs_ = dialogs; }
@@ -205,8 +161,13 @@ public:
     void CloseBackstage() { SetRibbonIndex(1); }
     // The history page's view model, made on first use; it reloads each time its page is shown.
     PrintHistoryViewModel& HistoryPage();
-    // The print page shown in the backstage, or none; "PrintPage" is announced when it is replaced.
-    PrintViewModel* PrintPage() const { return printPage_.get(); }
+
+    // ---- The parts of the main window, each with its own properties and commands
+    ViewOptionsViewModel& ViewOptions() { return *viewOptions_; }
+    VariablesPanelViewModel& VariablesPanel() { return *variablesPanel_; }
+    DataSourceViewModel& DataSource() { return *dataSource_; }
+    GlobalStoreViewModel& GlobalStore() { return *globalStore_; }
+    PrintingViewModel& Printing() { return *printing_; }
 
     // ---- Change pipeline and selection
     // Records one change: an undo step (merged with the previous one of the same key), dirty
@@ -227,6 +188,8 @@ public:
     void Redo();
     bool CanUndo() const { return history_.UndoCount() > 0; }
     bool CanRedo() const { return history_.RedoCount() > 0; }
+    // The status bar's text while nothing else is shown there.
+    void SetSelectionText(const QString& text);
 
     // ---- File commands
     // True when the caller may replace the open label: clean, discarded, or saved.
@@ -259,6 +222,7 @@ public:
     void OpenAbout() { emit AboutWindowRequested(); }
     void OpenManual() { emit ManualRequested(); }
     void Exit() { emit ExitRequested(); }
+    QCoro::Task<> ShowMessageAsync(QString title, QString text);
     // Started once by the main window after it opened; never awaited there.
     QCoro::Task<> OfferUpdateAsync();
 
@@ -299,66 +263,7 @@ public:
     // The media type of a picture by its file name's extension.
     static QString MediaType(const QString& fileName);
 
-    // ---- View options
-    double Zoom() const { return zoom_; }
-    void SetZoom(double zoom);
-    QString ZoomPercentText() const;
-    QString ZoomEntry() const { return ZoomPercentText(); }
-    // A typed zoom in percent; the box always shows the current zoom again.
-    void SetZoomEntry(const QString& text);
-    QStringList ZoomPresets() const;
-    const std::optional<QPointF>& CursorPosition() const { return cursorPosition_; }
-    void SetCursorPosition(std::optional<QPointF> position);
-    QString CursorText() const;
-    bool ShowGrid() const { return showGrid_; }
-    void SetShowGrid(bool show) { SetProperty(showGrid_, show, "ShowGrid"); }
-    // Millimetres, exact.
-    Core::Decimal GridSizeX() const;
-    Core::Decimal GridSizeY() const;
-    Core::Decimal GridOffsetX() const;
-    Core::Decimal GridOffsetY() const;
-    // None (an emptied box) changes nothing.
-    void SetGridSizeX(std::optional<Core::Decimal> millimetres);
-    void SetGridSizeY(std::optional<Core::Decimal> millimetres);
-    void SetGridOffsetX(std::optional<Core::Decimal> millimetres);
-    void SetGridOffsetY(std::optional<Core::Decimal> millimetres);
-    void NotifyGrid();
-    void NotifyView();
-    Core::SnapMode SnapMode() const { return settings_.ViewSnap; }
-    void SetSnapMode(Core::SnapMode mode);
-    bool SnapToObjects() const { return SnapMode() == Core::SnapMode::Objects; }
-    bool SnapToGrid() const { return SnapMode() == Core::SnapMode::Grid; }
-    bool SnapNone() const { return SnapMode() == Core::SnapMode::None; }
-    void SetSnapToObjects(bool on)
-    {
-        if (on) SetSnapMode(Core::SnapMode::Objects);
-    }
-    void SetSnapToGrid(bool on)
-    {
-        if (on) SetSnapMode(Core::SnapMode::Grid);
-    }
-    void SetSnapNone(bool on)
-    {
-        if (on) SetSnapMode(Core::SnapMode::None);
-    }
-    int ViewRotation() const { return settings_.ViewRotation; }
-    // Any value is brought into 0..3 quarter turns.
-    void SetViewRotation(int quarterTurns);
-    bool ShowObjectNames() const { return settings_.ViewShowNames; }
-    void SetShowObjectNames(bool show);
-    bool ShowPrinterElements() const { return settings_.ViewShowPrinterElements; }
-    void SetShowPrinterElements(bool show);
-    bool ShowDataSources() const { return settings_.ViewShowDataSources; }
-    void SetShowDataSources(bool show);
-    // Millimetres, centimetres or inches; points and dots show as millimetres.
-    Core::LengthUnit DisplayUnit() const;
-    QString UnitSuffix() const;
-    // In the display unit with the process's culture: "12.50 mm", "0.492 in".
-    QString FormatLength(double micrometres) const;
-    QString LabelSizeText() const;
-    QString DpiText() const;
-    // The ruler unit menu: an undoable change of the document.
-    void SetDisplayUnit(Core::LengthUnit unit);
+    // ---- Panels, skin, splash and language
     bool IsToolboxVisible() const { return isToolboxVisible_; }
     void SetIsToolboxVisible(bool visible);
     bool IsPropertiesVisible() const { return isPropertiesVisible_; }
@@ -376,113 +281,13 @@ public:
     void SetSelectedSkin(Services::AppSkin skin);
     // The skin's name in the current language.
     static QString SkinName(Services::AppSkin skin);
-    bool ShowSplashOnStartup() const { return settings_.ShowSplash; }
+    bool ShowSplashOnStartup() const;
     void SetShowSplashOnStartup(bool show);
     bool IsSpanish() const;
     bool IsEnglish() const { return !IsSpanish(); }
     // "en" is English, any other code Spanish.
     void UseLanguage(const QString& code);
     void OnLanguageChanged();
-    // The names of the objects that the last compile prints as graphics.
-    QSet<QString> GraphicObjects() const;
-    void Fit() { emit FitRequested(); }
-    void ZoomIn() { emit ZoomRequested(1.25); }
-    void ZoomOut() { emit ZoomRequested(0.8); }
-    void ZoomToObjects() { emit ZoomToObjectsRequested(); }
-    void RotateView() { SetViewRotation(ViewRotation() + 1); }
-
-    // ---- Variables and RFID
-    const std::vector<VariableItem>& VariableItems() const { return variableItems_; }
-    bool HasVariables() const { return !document_.Variables.empty(); }
-    const VariableItem* FindVariableItem(const QString& name) const;
-    void RefreshVariables();
-    // Kinds: "Keyboard", "Date", "Time", "Counter", "Formula", "Rfid", "Rfid:<RfidValue>", "Database".
-    QCoro::Task<> AddVariableAsync(QString kind);
-    // With a text object (by Id) the accepted variable is bound to it in the same undo step.
-    QCoro::Task<> CreateVariableAsync(QString kind, std::optional<QString> textId);
-    QCoro::Task<> EditVariableAsync(QString variableName);
-    // The sources that show the variable become fixed texts of its sample value; one undo step.
-    void DeleteVariable(const QString& variableName);
-    // The next text placed shows the variable.
-    void InsertVariable(const QString& variableName);
-    QString UniqueVariableName(const QString& prefix) const;
-    bool IsRfidEnabled() const { return document_.Rfid.Enabled; }
-    bool CanEditRfid() const;
-    QString RfidButtonTip() const;
-    QCoro::Task<> EditRfidAsync();
-    void NotifyRfid();
-
-    // ---- Data source
-    bool HasDataSource() const { return document_.DataSource.has_value(); }
-    bool HasDataCopy() const { return HasDataSource() && document_.DataSource->Snapshot.has_value(); }
-    QString DataSourceText() const;
-    QString DataCopyTip() const;
-    // The data service's Access provider works on this machine.
-    bool AccessAvailable() const;
-    void NotifyData();
-    // A DataProviderKind member name (case-sensitive) or number; anything else does nothing.
-    QCoro::Task<> NewDataSourceAsync(QString kind);
-    QCoro::Task<> EditDataSourceAsync();
-    QCoro::Task<> RunDataWizardAsync(Core::DataProviderKind kind);
-    QCoro::Task<> ViewDataAsync();
-    // Unbinds the label: sources showing its database fields become their sample values; one step.
-    void RemoveDataSource();
-    // A new database-field variable for the binding's first field, tied to the text (by Id).
-    QCoro::Task<> AddDatabaseFieldAsync(std::optional<QString> textId);
-    // Reads the source again into the label's offline copy; one undo step.
-    QCoro::Task<> RefreshDataCopyAsync();
-    // The data access service shared by the print page, the wizard and the viewer; made on first use.
-    Data::DataAccess& Data();
-
-    // ---- Global counter store (the options page's form)
-    const QString& GlobalServerName() const { return globalServerName_; }
-    void SetGlobalServerName(const QString& v) { SetProperty(globalServerName_, v, "GlobalServerName"); }
-    const QString& GlobalDatabase() const { return globalDatabase_; }
-    void SetGlobalDatabase(const QString& v) { SetProperty(globalDatabase_, v, "GlobalDatabase"); }
-    bool GlobalWindowsAuth() const { return globalWindowsAuth_; }
-    void SetGlobalWindowsAuth(bool v) { SetProperty(globalWindowsAuth_, v, "GlobalWindowsAuth"); }
-    // Off unless the user opts out of checking the server's certificate; the link is encrypted anyway.
-    bool GlobalTrustServerCertificate() const { return globalTrustServerCertificate_; }
-    void SetGlobalTrustServerCertificate(bool v)
-    {
-        SetProperty(globalTrustServerCertificate_, v, "GlobalTrustServerCertificate");
-    }
-    const QString& GlobalUser() const { return globalUser_; }
-    void SetGlobalUser(const QString& v) { SetProperty(globalUser_, v, "GlobalUser"); }
-    const QString& GlobalPassword() const { return globalPassword_; }
-    void SetGlobalPassword(const QString& v) { SetProperty(globalPassword_, v, "GlobalPassword"); }
-    const QString& GlobalStatus() const { return globalStatus_; }
-    bool GlobalStatusIsError() const { return globalStatusIsError_; }
-    bool GlobalBusy() const { return globalBusy_; }
-    // Fills the form from the settings and the secret store.
-    void LoadGlobalStore();
-    // "global|server|database|user", lower-cased.
-    static QString GlobalSecretKey(const Core::DataConnection& connection);
-    // Tests the form's connection (creating the table) and stores it; an empty server removes it.
-    QCoro::Task<> SaveGlobalStoreAsync();
-    // One reservation per global counter of the label, one after the other: counter name -> start.
-    // Fails with GlobalReservationError; starts reserved before a failure stay taken.
-    QCoro::Task<Core::CounterStarts> ReserveGlobalsAsync(Core::PrintJob job);
-
-    // ---- Active printer
-    // Copies the profile's name, dpi and language into the document's target (one undo step when
-    // that changes) and selects its language in the code panel.
-    void AdoptPrinter(const Printing::PrinterProfile& profile);
-    // After the printer list may have changed: the active printer again by name, else the last one.
-    void ReloadActivePrinter();
-    QCoro::Task<> ManagePrintersAsync();
-    // Leaves the print page, when one is shown.
-    void FinishPrint();
-    // Opens a new print page over the open label in the backstage (with a host only).
-    QCoro::Task<> PrintAsync();
-    // After a printed job: counters that remember their last value start after it; one undo step.
-    void RememberCounters(const Core::PrintJob& job);
-    // The print page's save hook: the file chosen for the job's bytes, or none when cancelled. The page
-    // writes it whole (IStorageFile::WriteAll), so a failed write leaves the old file as it was.
-    QCoro::Task<Services::StorageFile> PickPrintFileAsync(QString suggestedName, QString extension);
-    bool CanSendToPrinter() const;
-    // The code panel's bytes straight to the active printer, when its language is the printer's.
-    QCoro::Task<> SendToPrinterAsync();
 
     // ---- Commands, made on first read and kept
     Command* CloseBackstageCommand();
@@ -515,71 +320,26 @@ public:
     Command* GroupCommand();
     Command* UngroupCommand();
     Command* ToggleLockCommand();
-    Command* FitCommand();
-    Command* ZoomInCommand();
-    Command* ZoomOutCommand();
-    Command* ZoomToObjectsCommand();
-    Command* RotateViewCommand();
     Command* UseLanguageCommand();
-    AsyncCommand* AddVariableCommand();  // parameter: a kind text
-    AsyncCommand* EditVariableCommand();  // parameter: a variable's name
-    Command* DeleteVariableCommand();  // parameter: a variable's name
-    Command* InsertVariableCommand();  // parameter: a variable's name
-    AsyncCommand* EditRfidCommand();
-    AsyncCommand* NewDataSourceCommand();  // parameter: a provider kind's name
-    AsyncCommand* EditDataSourceCommand();
-    AsyncCommand* ViewDataCommand();
-    Command* RemoveDataSourceCommand();
-    AsyncCommand* RefreshDataCopyCommand();
-    AsyncCommand* SaveGlobalStoreCommand();
-    AsyncCommand* ManagePrintersCommand();
-    AsyncCommand* PrintCommand();
-    AsyncCommand* SendToPrinterCommand();
 
 signals:
     void SurfaceRefreshRequested();
     // Select exactly these objects (pointers into the open document).
     void SelectRequested(const TarelBarcode::Core::ObjectRefs& objects);
-    void FitRequested();
-    void ZoomRequested(double factor);
-    void ZoomToObjectsRequested();
     void AboutWindowRequested();
     void ManualRequested();
     void ExitRequested();
 
 private:
-    void SaveSettings();
     QString UntitledName() const;
     QString DocumentDisplayName() const;
     QDateTime Now() const;
     QString UserName() const;
-    Core::PrinterTarget TargetOf(const Printing::PrinterProfile& profile) const;
     void SetDirty(bool dirty);
-    void SetSelectionText(const QString& text);
     void StepHistory(bool (Core::UndoHistory::*step)(Core::LabelDocument&));
-    void SetGrid(std::optional<Core::Decimal> millimetres, const Core::Decimal& minimum,
-                 const std::function<void(int32_t)>& store);
-    void SelectLanguageOf(const QString& languageId);
-    void NotifyActivePrinter();
-    QCoro::Task<> EditVariableCoreAsync(Core::ClonePtr<Core::Variable> variable, bool isNew,
-                                        std::optional<QString> textId);
     QCoro::Task<> OpenCoreAsync(QString name, QByteArray content, Services::StorageFile file);
-    QCoro::Task<> ShowMessageAsync(QString title, QString text);
     void PlaceObject(Core::NewObjectKind kind, QPointF at, std::optional<PickedImage> picked);
     std::optional<PickedImage> ReadPicture(Services::IStorageFile& file) const;
-    std::unique_ptr<Services::ISecretStore> NewSecretStore() const;
-    void HookPrintPage(PrintViewModel& page);
-    QCoro::Task<> ManagePrintersFromPageAsync();
-    void ShowObjectsNamed(const QString& name);
-    void SetGlobalStatus(const QString& status, bool isError);
-    void SetGlobalBusy(bool busy) { SetProperty(globalBusy_, busy, "GlobalBusy"); }
-
-    template <class C, class... Args>
-    C* Make(C*& slot, Args&&... args)
-    {
-        if (!slot) slot = new C(std::forward<Args>(args)..., this);
-        return slot;
-    }
 
     Services::AppSettings& settings_;
     MainViewModelServices parts_;
@@ -587,45 +347,31 @@ private:
     std::unique_ptr<IPropertiesPanel> properties_;
     std::unique_ptr<ISkins> skins_;
     std::unique_ptr<PrintHistoryViewModel> historyPage_;
-    std::unique_ptr<PrintViewModel> printPage_;
-    std::unique_ptr<Services::StoredFormats> storedFormats_;
-    Services::PrinterStore printerStore_;
+    std::unique_ptr<ViewOptionsViewModel> viewOptions_;
+    std::unique_ptr<VariablesPanelViewModel> variablesPanel_;
+    std::unique_ptr<DataSourceViewModel> dataSource_;
+    std::unique_ptr<GlobalStoreViewModel> globalStore_;
+    std::unique_ptr<PrintingViewModel> printing_;
     Core::UndoHistory history_{UndoCapacity};
     Core::LabelDocument document_;
     Core::ObjectRefs selection_;
-    std::optional<Printing::PrinterProfile> activePrinter_;
     Services::StorageFile currentFile_;
     IDialogs* dialogs_ = nullptr;
     std::optional<UpdateOffer> pendingUpdate_;
     bool isDirty_ = false;
     QString selectionText_;
     std::vector<RecentFile> recentFiles_;
-    std::vector<VariableItem> variableItems_;
     int ribbonIndex_ = 1;
     int backstagePage_ = 0;
     std::optional<Core::NewObjectKind> activeTool_;
     std::optional<QString> pendingVariable_;
     int32_t pasteCount_ = 0;
-    double zoom_ = 1.5;
-    std::optional<QPointF> cursorPosition_;
-    bool showGrid_ = true;
     bool isToolboxVisible_ = true;
     bool isPropertiesVisible_ = true;
     bool isCompact_ = false;
     bool isTablet_ = false;
     std::vector<Services::AppSkin> skinOptions_;
     Services::AppSkin selectedSkin_ = Services::AppSkin::TarelLight;
-    std::unique_ptr<Services::ISecretStore> dataSecrets_;
-    std::unique_ptr<Data::DataAccess> data_;
-    QString globalServerName_;
-    QString globalDatabase_;
-    bool globalWindowsAuth_ = false;
-    bool globalTrustServerCertificate_ = false;
-    QString globalUser_;
-    QString globalPassword_;
-    QString globalStatus_;
-    bool globalStatusIsError_ = false;
-    bool globalBusy_ = false;
 
     Command* closeBackstageCommand_ = nullptr;
     Command* showBackstagePageCommand_ = nullptr;
@@ -657,26 +403,7 @@ private:
     Command* groupCommand_ = nullptr;
     Command* ungroupCommand_ = nullptr;
     Command* toggleLockCommand_ = nullptr;
-    Command* fitCommand_ = nullptr;
-    Command* zoomInCommand_ = nullptr;
-    Command* zoomOutCommand_ = nullptr;
-    Command* zoomToObjectsCommand_ = nullptr;
-    Command* rotateViewCommand_ = nullptr;
     Command* useLanguageCommand_ = nullptr;
-    AsyncCommand* addVariableCommand_ = nullptr;
-    AsyncCommand* editVariableCommand_ = nullptr;
-    Command* deleteVariableCommand_ = nullptr;
-    Command* insertVariableCommand_ = nullptr;
-    AsyncCommand* editRfidCommand_ = nullptr;
-    AsyncCommand* newDataSourceCommand_ = nullptr;
-    AsyncCommand* editDataSourceCommand_ = nullptr;
-    AsyncCommand* viewDataCommand_ = nullptr;
-    Command* removeDataSourceCommand_ = nullptr;
-    AsyncCommand* refreshDataCopyCommand_ = nullptr;
-    AsyncCommand* saveGlobalStoreCommand_ = nullptr;
-    AsyncCommand* managePrintersCommand_ = nullptr;
-    AsyncCommand* printCommand_ = nullptr;
-    AsyncCommand* sendToPrinterCommand_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

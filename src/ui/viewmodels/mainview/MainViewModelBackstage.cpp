@@ -1,6 +1,8 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
 #include "app/localization/Texts.h"
+#include "ui/viewmodels/common/IDialogs.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 
 #include <QCoreApplication>
 #include <QVersionNumber>
@@ -13,7 +15,7 @@ QCoro::Task<> MainViewModel::BackstageActionAsync(QString name)
 {
     // Both lead to the print page inside the backstage, so it stays open.
     if (name == QLatin1String("Print")) {
-        co_await PrintCommand()->ExecuteAsync();
+        co_await printing_->PrintCommand()->ExecuteAsync();
         co_return;
     }
     if (name == QLatin1String("Store")) {
@@ -38,7 +40,7 @@ QCoro::Task<> MainViewModel::BackstageActionAsync(QString name)
     else if (name == QLatin1String("Properties"))
         co_await LabelPropertiesCommand()->ExecuteAsync();
     else if (name == QLatin1String("Printers"))
-        co_await ManagePrintersCommand()->ExecuteAsync();
+        co_await printing_->ManagePrintersCommand()->ExecuteAsync();
     else if (name == QLatin1String("About"))
         OpenAboutCommand()->Execute();
     else if (name == QLatin1String("Exit"))
@@ -51,7 +53,7 @@ QCoro::Task<> MainViewModel::StoreLabelAsync()
         document_.Storage.Enabled = true;
         Commit(std::nullopt, true);
     }
-    co_await PrintCommand()->ExecuteAsync();
+    co_await printing_->PrintCommand()->ExecuteAsync();
 }
 
 namespace {

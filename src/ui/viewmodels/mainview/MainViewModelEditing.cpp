@@ -4,6 +4,7 @@
 #include "app/services/FilePickers.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
+#include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/common/Rounding.h"
 
 #include <QBuffer>

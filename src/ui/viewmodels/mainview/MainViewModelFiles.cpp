@@ -4,6 +4,9 @@
 #include "app/services/FilePickers.h"
 #include "core/import/LabelImporter.h"
 #include "core/model/TlabSerializer.h"
+#include "ui/viewmodels/common/IDialogs.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -86,7 +89,7 @@ QCoro::Task<> MainViewModel::NewAsync()
     request.Unit = settings_.Unit;
     const std::optional<LabelSetupResult> result = co_await dialogs_->LabelSetupAsync(request);
     if (!result) {
-        ReloadActivePrinter();  // printers may have been edited from inside the wizard
+        printing_->ReloadActivePrinter();  // printers may have been edited from inside the wizard
         co_return;
     }
     settings_.Unit = result->Setup.DisplayUnit;
@@ -100,17 +103,17 @@ QCoro::Task<> MainViewModel::NewAsync()
     document.Printer.LanguageId = result->LanguageId;
     document.Printer.Dpi = result->Dpi;
     SetDocument(std::move(document));
-    ReloadActivePrinter();
-    if (const auto* profile = result->PrinterName ? printerStore_.Find(*result->PrinterName) : nullptr) {
-        activePrinter_ = *profile;
-        NotifyActivePrinter();
-        AdoptPrinter(*activePrinter_);
+    printing_->ReloadActivePrinter();
+    if (const auto* profile = result->PrinterName ? printing_->PrinterStore().Find(*result->PrinterName) : nullptr) {
+        printing_->UseActivePrinter(*profile);
+        const Printing::PrinterProfile active = *printing_->ActivePrinter();
+        printing_->AdoptPrinter(active);
         // Adopting the printer is part of making the label, not a step to undo.
         history_.Reset(document_);
         SetDirty(false);
         NotifyCommands();
     }
-    emit FitRequested();
+    viewOptions_->Fit();
 }
 
 QCoro::Task<> MainViewModel::NewFromStandardAsync()
@@ -122,9 +125,9 @@ QCoro::Task<> MainViewModel::NewFromStandardAsync()
     if (!chosen) co_return;
     currentFile_.reset();
     chosen->Author = UserName();
-    if (activePrinter_) chosen->Printer = TargetOf(*activePrinter_);
+    if (const auto& active = printing_->ActivePrinter()) chosen->Printer = PrintingViewModel::TargetOf(*active);
     SetDocument(std::move(*chosen));
-    emit FitRequested();
+    viewOptions_->Fit();
 }
 
 QCoro::Task<> MainViewModel::LabelPropertiesAsync()
@@ -132,14 +135,14 @@ QCoro::Task<> MainViewModel::LabelPropertiesAsync()
     if (!dialogs_) co_return;
     const LabelDocument shown = document_;
     const std::optional<LabelPropertiesResult> result = co_await dialogs_->LabelPropertiesAsync(shown);
-    ReloadActivePrinter();
+    printing_->ReloadActivePrinter();
     if (!result || !result->ApplyTo) co_return;
     const std::optional<QString> printer = result->ApplyTo(document_);
-    if (const auto* profile = printer ? printerStore_.Find(*printer) : nullptr) SetActivePrinter(profile);
+    if (const auto* profile = printer ? printing_->PrinterStore().Find(*printer) : nullptr)
+        printing_->SetActivePrinter(profile);
     Commit(std::nullopt, true);
-    Notify("LabelSizeText");
-    Notify("DpiText");
-    emit FitRequested();
+    viewOptions_->NotifyLabelSize();
+    viewOptions_->Fit();
 }
 
 QCoro::Task<> MainViewModel::OpenAsync()
@@ -201,12 +204,9 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
     SetDocument(std::move(document));
     if (file) RememberRecent(file);
     if (const auto& profileName = document_.Printer.ProfileName)
-        if (const auto* profile = printerStore_.Find(*profileName)) {
-            activePrinter_ = *profile;
-            NotifyActivePrinter();
-        }
-    SelectLanguageOf(document_.Printer.LanguageId);
-    emit FitRequested();
+        if (const auto* profile = printing_->PrinterStore().Find(*profileName)) printing_->UseActivePrinter(*profile);
+    printing_->SelectLanguageOf(document_.Printer.LanguageId);
+    viewOptions_->Fit();
 }
 
 bool MainViewModel::IsZplFile(const QString& name, const QByteArray& content) const
@@ -233,17 +233,17 @@ QCoro::Task<> MainViewModel::ImportZplAsync(QString name, std::optional<QByteArr
     ImportRequest request;
     request.Name = name;
     request.Content = content;
-    request.Dpi = activePrinter_ ? activePrinter_->Dpi : document_.Printer.Dpi;
+    const auto& active = printing_->ActivePrinter();
+    request.Dpi = active ? active->Dpi : document_.Printer.Dpi;
     std::optional<LabelDocument> imported = co_await dialogs_->ImportAsync(request);
     if (!imported) co_return;
-    if (activePrinter_ && activePrinter_->Dpi == imported->Printer.Dpi)
-        imported->Printer.ProfileName = activePrinter_->Name;
+    if (active && active->Dpi == imported->Printer.Dpi) imported->Printer.ProfileName = active->Name;
     currentFile_.reset();
     SetDocument(std::move(*imported));
     // An imported label exists in no label file yet: leaving it must ask first.
     SetDirty(true);
-    SelectLanguageOf(document_.Printer.LanguageId);
-    emit FitRequested();
+    printing_->SelectLanguageOf(document_.Printer.LanguageId);
+    viewOptions_->Fit();
 }
 
 QCoro::Task<> MainViewModel::SaveAsync()
@@ -305,10 +305,10 @@ QCoro::Task<> MainViewModel::CloseLabelAsync()
     const bool mayReplace = co_await ConfirmDiscardAsync();
     if (!mayReplace) co_return;
     LabelDocument document;
-    if (activePrinter_) document.Printer = TargetOf(*activePrinter_);
+    if (const auto& active = printing_->ActivePrinter()) document.Printer = PrintingViewModel::TargetOf(*active);
     currentFile_.reset();
     SetDocument(std::move(document));
-    emit FitRequested();
+    viewOptions_->Fit();
 }
 
 void MainViewModel::LoadRecent()

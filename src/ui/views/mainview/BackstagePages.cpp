@@ -3,7 +3,9 @@
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/SkinOption.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/data/DataWizardForm.h"
 #include "ui/views/mainview/Backstage.h"
@@ -25,7 +27,9 @@ namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
 using Localization::Texts;
+using ViewModels::GlobalStoreViewModel;
 using ViewModels::MainViewModel;
+using ViewModels::ViewOptionsViewModel;
 using namespace BackstageParts;
 
 namespace {
@@ -45,9 +49,9 @@ QWidget* LabelledRow(const QString& labelKey, QWidget* field)
     return row;
 }
 
-template <class Button>
-Button* BoundChoice(MainViewModel& model, const char* key, const char* property, bool (MainViewModel::*read)() const,
-                    void (MainViewModel::*write)(bool))
+template <class Button, class Model>
+Button* BoundChoice(Model& model, const char* key, const char* property, bool (Model::*read)() const,
+                    void (Model::*write)(bool))
 {
     auto* button = new Button;
     button->setObjectName(QStringLiteral("Opt") + QString::fromLatin1(key));
@@ -71,8 +75,9 @@ QScrollArea* PageScroll(QWidget* body)
 }
 
 // A text box bound both ways to a text property of the model.
-QLineEdit* BoundLine(MainViewModel& model, const char* name, const char* property,
-                     const QString& (MainViewModel::*read)() const, void (MainViewModel::*write)(const QString&))
+template <class Model>
+QLineEdit* BoundLine(Model& model, const char* name, const char* property, const QString& (Model::*read)() const,
+                     void (Model::*write)(const QString&))
 {
     QLineEdit* box = Form::LineEdit(
         model, property, [&model, read] { return (model.*read)(); },
@@ -82,7 +87,7 @@ QLineEdit* BoundLine(MainViewModel& model, const char* name, const char* propert
 }
 
 // The connection to the shared table of global counters.
-QFrame* GlobalStoreCard(MainViewModel& model)
+QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
 {
     QVBoxLayout* column = nullptr;
     auto* card = Card(column, 10);
@@ -108,28 +113,29 @@ QFrame* GlobalStoreCard(MainViewModel& model)
         grid->addWidget(field, row, 1, Qt::AlignVCenter);
         return label;
     };
-    auto* server = BoundLine(model, "OptGlobalServer", "GlobalServerName", &MainViewModel::GlobalServerName,
-                             &MainViewModel::SetGlobalServerName);
+    auto* server = BoundLine(model, "OptGlobalServer", "GlobalServerName", &GlobalStoreViewModel::GlobalServerName,
+                             &GlobalStoreViewModel::SetGlobalServerName);
     server->setPlaceholderText(QStringLiteral("SERVIDOR\\SQLEXPRESS"));
     addRow("OptGlobalServer", server);
     addRow("OptGlobalDatabase",
-           BoundLine(model, "OptGlobalDatabase", "GlobalDatabase", &MainViewModel::GlobalDatabase,
-                     &MainViewModel::SetGlobalDatabase));
-    auto* windows = BoundChoice<QCheckBox>(model, "OptGlobalWindowsAuth", "GlobalWindowsAuth",
-                                           &MainViewModel::GlobalWindowsAuth, &MainViewModel::SetGlobalWindowsAuth);
+           BoundLine(model, "OptGlobalDatabase", "GlobalDatabase", &GlobalStoreViewModel::GlobalDatabase,
+                     &GlobalStoreViewModel::SetGlobalDatabase));
+    auto* windows =
+        BoundChoice<QCheckBox>(model, "OptGlobalWindowsAuth", "GlobalWindowsAuth",
+                               &GlobalStoreViewModel::GlobalWindowsAuth, &GlobalStoreViewModel::SetGlobalWindowsAuth);
     windows->setObjectName(QStringLiteral("OptGlobalWindowsAuth"));
     addRow(nullptr, windows);
     // Off by default: the certificate is checked unless the user opts out.
     auto* trust = BoundChoice<QCheckBox>(model, "DataTrustCert", "GlobalTrustServerCertificate",
-                                         &MainViewModel::GlobalTrustServerCertificate,
-                                         &MainViewModel::SetGlobalTrustServerCertificate);
+                                         &GlobalStoreViewModel::GlobalTrustServerCertificate,
+                                         &GlobalStoreViewModel::SetGlobalTrustServerCertificate);
     trust->setObjectName(QStringLiteral("OptGlobalTrustCert"));
     addRow(nullptr, trust);
-    auto* user =
-        BoundLine(model, "OptGlobalUser", "GlobalUser", &MainViewModel::GlobalUser, &MainViewModel::SetGlobalUser);
+    auto* user = BoundLine(model, "OptGlobalUser", "GlobalUser", &GlobalStoreViewModel::GlobalUser,
+                           &GlobalStoreViewModel::SetGlobalUser);
     QLabel* userLabel = addRow("OptGlobalUser", user);
-    auto* password = BoundLine(model, "OptGlobalPassword", "GlobalPassword", &MainViewModel::GlobalPassword,
-                               &MainViewModel::SetGlobalPassword);
+    auto* password = BoundLine(model, "OptGlobalPassword", "GlobalPassword", &GlobalStoreViewModel::GlobalPassword,
+                               &GlobalStoreViewModel::SetGlobalPassword);
     password->setEchoMode(QLineEdit::Password);
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;"));  // U+25CF
     QLabel* passwordLabel = addRow("OptGlobalPassword", password);
@@ -210,27 +216,31 @@ QWidget* BackstageView::BuildOptionsPage()
     QVBoxLayout* design = nullptr;
     auto* designCard = Card(design, 10);
     design->addWidget(CardTitle(QStringLiteral("BackstageDesign")));
-    design->addWidget(BoundChoice<QCheckBox>(model_, "ViewShowNames", "ShowObjectNames",
-                                             &MainViewModel::ShowObjectNames, &MainViewModel::SetShowObjectNames));
-    design->addWidget(BoundChoice<QCheckBox>(model_, "ViewShowPrinterElements", "ShowPrinterElements",
-                                             &MainViewModel::ShowPrinterElements,
-                                             &MainViewModel::SetShowPrinterElements));
-    design->addWidget(BoundChoice<QCheckBox>(model_, "ViewShowDataSources", "ShowDataSources",
-                                             &MainViewModel::ShowDataSources, &MainViewModel::SetShowDataSources));
+    ViewOptionsViewModel& view = model_.ViewOptions();
+    design->addWidget(BoundChoice<QCheckBox>(view, "ViewShowNames", "ShowObjectNames",
+                                             &ViewOptionsViewModel::ShowObjectNames,
+                                             &ViewOptionsViewModel::SetShowObjectNames));
+    design->addWidget(BoundChoice<QCheckBox>(view, "ViewShowPrinterElements", "ShowPrinterElements",
+                                             &ViewOptionsViewModel::ShowPrinterElements,
+                                             &ViewOptionsViewModel::SetShowPrinterElements));
+    design->addWidget(BoundChoice<QCheckBox>(view, "ViewShowDataSources", "ShowDataSources",
+                                             &ViewOptionsViewModel::ShowDataSources,
+                                             &ViewOptionsViewModel::SetShowDataSources));
     auto* snaps = new QWidget;
     auto* snapRow = new QHBoxLayout(snaps);
     snapRow->setContentsMargins(0, 0, 0, 0);
     snapRow->setSpacing(16);
-    snapRow->addWidget(BoundChoice<QRadioButton>(model_, "ViewSnapObjects", "SnapToObjects",
-                                                 &MainViewModel::SnapToObjects, &MainViewModel::SetSnapToObjects));
-    snapRow->addWidget(BoundChoice<QRadioButton>(model_, "ViewSnapGrid", "SnapToGrid", &MainViewModel::SnapToGrid,
-                                                 &MainViewModel::SetSnapToGrid));
-    snapRow->addWidget(BoundChoice<QRadioButton>(model_, "ViewSnapNone", "SnapNone", &MainViewModel::SnapNone,
-                                                 &MainViewModel::SetSnapNone));
+    snapRow->addWidget(BoundChoice<QRadioButton>(view, "ViewSnapObjects", "SnapToObjects",
+                                                 &ViewOptionsViewModel::SnapToObjects,
+                                                 &ViewOptionsViewModel::SetSnapToObjects));
+    snapRow->addWidget(BoundChoice<QRadioButton>(view, "ViewSnapGrid", "SnapToGrid", &ViewOptionsViewModel::SnapToGrid,
+                                                 &ViewOptionsViewModel::SetSnapToGrid));
+    snapRow->addWidget(BoundChoice<QRadioButton>(view, "ViewSnapNone", "SnapNone", &ViewOptionsViewModel::SnapNone,
+                                                 &ViewOptionsViewModel::SetSnapNone));
     snapRow->addStretch();
     design->addWidget(snaps);
     column->addWidget(designCard);
-    column->addWidget(GlobalStoreCard(model_));
+    column->addWidget(GlobalStoreCard(model_.GlobalStore()));
     column->addStretch();
 
     outer->addWidget(content, 1, Qt::AlignLeft | Qt::AlignTop);

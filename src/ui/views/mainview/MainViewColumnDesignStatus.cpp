@@ -4,7 +4,11 @@
 #include "ui/assets/Icons.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/views/common/ElidedLabel.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/MainView.h"
@@ -254,7 +258,7 @@ QWidget* MainView::BuildNewVariables()
         Styles::SetStyleClasses(button, QStringLiteral("ds"));
         Bind::Text(button, QString::fromLatin1(kind.Key));
         Bind::Tip(button, QString::fromLatin1(kind.Tip));
-        Bind::Command(button, vm_.AddVariableCommand(), QString::fromLatin1(kind.Name));
+        Bind::Command(button, vm_.VariablesPanel().AddVariableCommand(), QString::fromLatin1(kind.Name));
         column->addWidget(button);
     }
     return list;
@@ -275,14 +279,15 @@ QWidget* MainView::BuildVariables()
     none->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Styles::SetStyleClasses(none, QStringLiteral("muted"));
     Bind::Text(none, QStringLiteral("VarNone"));
-    Bind::Visible(none, vm_, QStringLiteral("HasVariables"), [this] { return !vm_.HasVariables(); });
+    Bind::Visible(none, vm_.VariablesPanel(), QStringLiteral("HasVariables"),
+                  [this] { return !vm_.VariablesPanel().HasVariables(); });
     column->addWidget(none);
     variableRows_ = new QVBoxLayout;
     variableRows_->setContentsMargins(0, 0, 0, 0);
     variableRows_->setSpacing(0);
     column->addLayout(variableRows_);
     column->addStretch();
-    Bind::Property(vm_, QStringLiteral("VariableItems"), panel, [this] { FillVariables(); });
+    Bind::Property(vm_.VariablesPanel(), QStringLiteral("VariableItems"), panel, [this] { FillVariables(); });
     return panel;
 }
 
@@ -292,10 +297,10 @@ void MainView::FillVariables()
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    for (const auto& item : vm_.VariableItems()) {
+    for (const auto& item : vm_.VariablesPanel().VariableItems()) {
         const QString name = item.Name();
-        auto* row =
-            new VariableRow(name, [this](const QString& variable) { vm_.EditVariableCommand()->Execute(variable); });
+        auto* row = new VariableRow(
+            name, [this](const QString& variable) { vm_.VariablesPanel().EditVariableCommand()->Execute(variable); });
         row->setObjectName(QStringLiteral("VarRow:") + name);
         Styles::SetStyleClasses(row, QStringLiteral("varItem"));
         // Each row keeps its full height; the column scrolls instead.
@@ -325,9 +330,10 @@ void MainView::FillVariables()
             IconKey Icon;
             const char* Tip;
         };
-        for (const Action& action : {Action{vm_.InsertVariableCommand(), IconKey::IconText, "VarInsert"},
-                                     Action{vm_.EditVariableCommand(), IconKey::IconBrush, "VarEdit"},
-                                     Action{vm_.DeleteVariableCommand(), IconKey::IconDelete, "CmdDelete"}}) {
+        for (const Action& action :
+             {Action{vm_.VariablesPanel().InsertVariableCommand(), IconKey::IconText, "VarInsert"},
+              Action{vm_.VariablesPanel().EditVariableCommand(), IconKey::IconBrush, "VarEdit"},
+              Action{vm_.VariablesPanel().DeleteVariableCommand(), IconKey::IconDelete, "CmdDelete"}}) {
             auto* button = new QToolButton;
             button->setObjectName(QString::fromLatin1(action.Tip));
             button->setIcon(Assets::Icon(action.Icon));
@@ -466,25 +472,28 @@ void MainView::WireSurface()
         surface_->Refresh();
     };
     Bind::Property(vm_, QStringLiteral("Document"), surface_, showDocument);
-    Bind::Property(vm_, QStringLiteral("Zoom"), surface_, [this] {
-        if (std::abs(surface_->Zoom() - vm_.Zoom()) > 1e-9) surface_->SetZoom(vm_.Zoom());
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("Zoom"), surface_, [this] {
+        if (std::abs(surface_->Zoom() - vm_.ViewOptions().Zoom()) > 1e-9) surface_->SetZoom(vm_.ViewOptions().Zoom());
     });
-    connect(surface_, &Controls::DesignSurface::ZoomChanged, this, [this](double zoom) { vm_.SetZoom(zoom); });
+    connect(surface_, &Controls::DesignSurface::ZoomChanged, this,
+            [this](double zoom) { vm_.ViewOptions().SetZoom(zoom); });
     connect(surface_, &Controls::DesignSurface::CursorPositionChanged, this,
-            [this] { vm_.SetCursorPosition(surface_->CursorPosition()); });
-    Bind::Property(vm_, QStringLiteral("ShowGrid"), surface_, [this] { surface_->SetShowGrid(vm_.ShowGrid()); });
+            [this] { vm_.ViewOptions().SetCursorPosition(surface_->CursorPosition()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowGrid"), surface_,
+                   [this] { surface_->SetShowGrid(vm_.ViewOptions().ShowGrid()); });
     Bind::Property(vm_, QStringLiteral("IsPlacing"), surface_, [this] { surface_->SetIsPlacing(vm_.IsPlacing()); });
-    Bind::Property(vm_, QStringLiteral("ViewRotation"), surface_,
-                   [this] { surface_->SetViewRotation(vm_.ViewRotation()); });
-    Bind::Property(vm_, QStringLiteral("SnapMode"), surface_, [this] { surface_->SetSnapMode(vm_.SnapMode()); });
-    Bind::Property(vm_, QStringLiteral("ShowObjectNames"), surface_,
-                   [this] { surface_->SetShowObjectNames(vm_.ShowObjectNames()); });
-    Bind::Property(vm_, QStringLiteral("ShowPrinterElements"), surface_,
-                   [this] { surface_->SetShowPrinterElements(vm_.ShowPrinterElements()); });
-    Bind::Property(vm_, QStringLiteral("ShowDataSources"), surface_,
-                   [this] { surface_->SetShowDataSources(vm_.ShowDataSources()); });
-    Bind::Property(vm_, QStringLiteral("GraphicObjects"), surface_, [this] {
-        const QSet<QString> names = vm_.GraphicObjects();
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("ViewRotation"), surface_,
+                   [this] { surface_->SetViewRotation(vm_.ViewOptions().ViewRotation()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("SnapMode"), surface_,
+                   [this] { surface_->SetSnapMode(vm_.ViewOptions().SnapMode()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowObjectNames"), surface_,
+                   [this] { surface_->SetShowObjectNames(vm_.ViewOptions().ShowObjectNames()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowPrinterElements"), surface_,
+                   [this] { surface_->SetShowPrinterElements(vm_.ViewOptions().ShowPrinterElements()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowDataSources"), surface_,
+                   [this] { surface_->SetShowDataSources(vm_.ViewOptions().ShowDataSources()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("GraphicObjects"), surface_, [this] {
+        const QSet<QString> names = vm_.ViewOptions().GraphicObjects();
         surface_->SetGraphicObjects(QStringList(names.begin(), names.end()));
     });
 
@@ -496,9 +505,11 @@ void MainView::WireSurface()
     connect(surface_, &Controls::DesignSurface::TextEditRequested, this, &MainView::BeginInlineEdit);
     connect(surface_, &Controls::DesignSurface::RulerUnitRequested, this, &MainView::ShowRulerUnitMenu);
 
-    connect(&vm_, &ViewModels::MainViewModel::FitRequested, surface_, &Controls::DesignSurface::FitToView);
-    connect(&vm_, &ViewModels::MainViewModel::ZoomRequested, surface_, &Controls::DesignSurface::ZoomBy);
-    connect(&vm_, &ViewModels::MainViewModel::ZoomToObjectsRequested, surface_,
+    connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::FitRequested, surface_,
+            &Controls::DesignSurface::FitToView);
+    connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::ZoomRequested, surface_,
+            &Controls::DesignSurface::ZoomBy);
+    connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::ZoomToObjectsRequested, surface_,
             &Controls::DesignSurface::ZoomToObjects);
     connect(&vm_, &ViewModels::MainViewModel::SelectRequested, surface_,
             [this](const Core::ObjectRefs& objects) { surface_->Select(objects); });
@@ -540,23 +551,23 @@ QWidget* MainView::BuildStatusBar()
     printers->setMaximumWidth(260);
     printers->setFixedHeight(24);
     printers->setStyleSheet(QStringLiteral("QComboBox { font-size: 12px; padding: 0px 8px 0px 8px; }"));
-    printers->setModel(&vm_.PrinterStore().Printers());
+    printers->setModel(&vm_.Printing().PrinterStore().Printers());
     Texts::Current().Bind(QStringLiteral("StatusNoPrinter")).Subscribe(printers, [printers](const QString& text) {
         printers->setPlaceholderText(text);
     });
     Bind::Tip(printers, QStringLiteral("StatusChoosePrinter"));
-    Bind::Property(vm_, QStringLiteral("ActivePrinter"), printers, [this, printers] {
+    Bind::Property(vm_.Printing(), QStringLiteral("ActivePrinter"), printers, [this, printers] {
         const QSignalBlocker block(printers);
         int index = -1;
-        const auto& list = vm_.PrinterStore().Printers();
-        if (vm_.ActivePrinter())
+        const auto& list = vm_.Printing().PrinterStore().Printers();
+        if (vm_.Printing().ActivePrinter())
             for (qsizetype i = 0; i < list.Count(); ++i)
-                if (list.At(i).Name == vm_.ActivePrinter()->Name) index = static_cast<int>(i);
+                if (list.At(i).Name == vm_.Printing().ActivePrinter()->Name) index = static_cast<int>(i);
         printers->setCurrentIndex(index);
     });
     connect(printers, &QComboBox::activated, this, [this](int index) {
-        const auto& list = vm_.PrinterStore().Printers();
-        if (index >= 0 && index < list.Count()) vm_.SetActivePrinter(&list.At(index));
+        const auto& list = vm_.Printing().PrinterStore().Printers();
+        if (index >= 0 && index < list.Count()) vm_.Printing().SetActivePrinter(&list.At(index));
     });
     auto* manage = new QToolButton;
     manage->setObjectName(QStringLiteral("StatusManagePrinters"));
@@ -564,7 +575,7 @@ QWidget* MainView::BuildStatusBar()
     Styles::SetStyleClasses(manage, QStringLiteral("ribbon"));
     manage->setStyleSheet(QStringLiteral("padding: 0px 4px 0px 4px;"));
     Bind::Tip(manage, QStringLiteral("PrintersTitleEllipsis"));
-    Bind::Command(manage, vm_.ManagePrintersCommand());
+    Bind::Command(manage, vm_.Printing().ManagePrintersCommand());
     items->addWidget(group(6, {IconLabel(IconKey::IconPrint, 14), printers, manage}));
 
     auto captioned = [&](const char* key, QLabel* value, const QString& name) {
@@ -579,34 +590,39 @@ QWidget* MainView::BuildStatusBar()
         language->setText(selected ? selected->DisplayName() : QString::fromUtf8("\u2014"));
     };
     showLanguage();
-    Bind::Property(vm_, QStringLiteral("GraphicObjects"), language, showLanguage);
-    Bind::Property(vm_, QStringLiteral("ActivePrinter"), language, showLanguage);
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("GraphicObjects"), language, showLanguage);
+    Bind::Property(vm_.Printing(), QStringLiteral("ActivePrinter"), language, showLanguage);
     items->addWidget(captioned("StatusLanguage", language, QStringLiteral("StatusLanguageValue")));
     auto* dpi = StrongLabel();
-    Bind::Property(vm_, QStringLiteral("DpiText"), dpi, [this, dpi] { dpi->setText(vm_.DpiText()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("DpiText"), dpi,
+                   [this, dpi] { dpi->setText(vm_.ViewOptions().DpiText()); });
     items->addWidget(captioned("StatusResolution", dpi, QStringLiteral("StatusDpi")));
     auto* size = StrongLabel();
-    Bind::Property(vm_, QStringLiteral("LabelSizeText"), size, [this, size] { size->setText(vm_.LabelSizeText()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("LabelSizeText"), size,
+                   [this, size] { size->setText(vm_.ViewOptions().LabelSizeText()); });
     items->addWidget(captioned("StatusLabel", size, QStringLiteral("StatusLabelSize")));
 
     auto* dataText = StrongLabel();
     dataText->setObjectName(QStringLiteral("StatusDataSource"));
     auto* data = group(5, {IconLabel(IconKey::IconDatabase, 14), dataText});
-    Bind::Property(vm_, QStringLiteral("DataSourceText"), dataText,
-                   [this, dataText] { dataText->setText(vm_.DataSourceText()); });
-    Bind::Visible(data, vm_, QStringLiteral("HasDataSource"), [this] { return vm_.HasDataSource(); });
+    Bind::Property(vm_.DataSource(), QStringLiteral("DataSourceText"), dataText,
+                   [this, dataText] { dataText->setText(vm_.DataSource().DataSourceText()); });
+    Bind::Visible(data, vm_.DataSource(), QStringLiteral("HasDataSource"),
+                  [this] { return vm_.DataSource().HasDataSource(); });
     items->addWidget(data);
     auto* rfidText = StrongLabel();
     Bind::LocalStyle(rfidText, QStringLiteral("QLabel { color: @TarelCyanBrush; font-weight: 600; font-size: 12px; }"));
     Bind::Text(rfidText, QStringLiteral("StatusRfidEnabled"));
     auto* rfid = group(5, {IconLabel(IconKey::IconRfid, 14), rfidText});
     rfid->setObjectName(QStringLiteral("StatusRfid"));
-    Bind::Visible(rfid, vm_, QStringLiteral("IsRfidEnabled"), [this] { return vm_.IsRfidEnabled(); });
+    Bind::Visible(rfid, vm_.VariablesPanel(), QStringLiteral("IsRfidEnabled"),
+                  [this] { return vm_.VariablesPanel().IsRfidEnabled(); });
     items->addWidget(rfid);
     auto* cursor = new QLabel;
     cursor->setObjectName(QStringLiteral("StatusCursor"));
     cursor->setStyleSheet(QStringLiteral("font-family: \"DejaVu Sans Mono\", monospace; font-size: 11.5px;"));
-    Bind::Property(vm_, QStringLiteral("CursorText"), cursor, [this, cursor] { cursor->setText(vm_.CursorText()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("CursorText"), cursor,
+                   [this, cursor] { cursor->setText(vm_.ViewOptions().CursorText()); });
     items->addWidget(cursor);
     auto* selection = new QLabel;
     selection->setObjectName(QStringLiteral("StatusSelection"));
@@ -622,28 +638,28 @@ QWidget* MainView::BuildStatusBar()
     zoomOut->setIcon(Assets::Icon(IconKey::IconZoomOut));
     zoomOut->setIconSize(QSize(14, 14));
     Styles::SetStyleClasses(zoomOut, QStringLiteral("ribbon"));
-    Bind::Command(zoomOut, vm_.ZoomOutCommand());
+    Bind::Command(zoomOut, vm_.ViewOptions().ZoomOutCommand());
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(QStringLiteral("ZoomSlider"));
     slider->setFixedWidth(140);
     // Hundredths of the zoom factor: 0.25 to 8.
     slider->setRange(25, 800);
-    Bind::Property(vm_, QStringLiteral("Zoom"), slider, [this, slider] {
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("Zoom"), slider, [this, slider] {
         const QSignalBlocker block(slider);
-        slider->setValue(static_cast<int>(std::lround(vm_.Zoom() * 100)));
+        slider->setValue(static_cast<int>(std::lround(vm_.ViewOptions().Zoom() * 100)));
     });
-    connect(slider, &QSlider::valueChanged, this, [this](int value) { vm_.SetZoom(value / 100.0); });
+    connect(slider, &QSlider::valueChanged, this, [this](int value) { vm_.ViewOptions().SetZoom(value / 100.0); });
     auto* zoomIn = new QToolButton;
     zoomIn->setObjectName(QStringLiteral("StatusZoomIn"));
     zoomIn->setIcon(Assets::Icon(IconKey::IconZoomIn));
     zoomIn->setIconSize(QSize(14, 14));
     Styles::SetStyleClasses(zoomIn, QStringLiteral("ribbon"));
-    Bind::Command(zoomIn, vm_.ZoomInCommand());
+    Bind::Command(zoomIn, vm_.ViewOptions().ZoomInCommand());
     auto* percent = StrongLabel();
     percent->setObjectName(QStringLiteral("ZoomPercent"));
     percent->setFixedWidth(44);
-    Bind::Property(vm_, QStringLiteral("ZoomPercentText"), percent,
-                   [this, percent] { percent->setText(vm_.ZoomPercentText()); });
+    Bind::Property(vm_.ViewOptions(), QStringLiteral("ZoomPercentText"), percent,
+                   [this, percent] { percent->setText(vm_.ViewOptions().ZoomPercentText()); });
     dock->addWidget(group(8, {zoomOut, slider, zoomIn, percent}));
     return bar;
 }

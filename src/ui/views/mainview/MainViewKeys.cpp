@@ -3,6 +3,8 @@
 #include "core/model/LabelObjects.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 #include "ui/views/common/EditorInput.h"
 #include "ui/views/mainview/MainView.h"
@@ -47,7 +49,7 @@ void MainView::BuildShortcuts()
         ViewModels::Command* Command;
     };
     const FileKey fileKeys[] = {
-        {"Ctrl+N", vm_.NewCommand()},  {"Ctrl+O", vm_.OpenCommand()},         {"Ctrl+P", vm_.PrintCommand()},
+        {"Ctrl+N", vm_.NewCommand()},  {"Ctrl+O", vm_.OpenCommand()},         {"Ctrl+P", vm_.Printing().PrintCommand()},
         {"Ctrl+S", vm_.SaveCommand()}, {"Ctrl+Shift+S", vm_.SaveAsCommand()},
     };
     for (const auto& key : fileKeys) {
@@ -232,7 +234,7 @@ QMenu* MainView::BuildRulerUnitMenu()
         action->setChecked(unit.Value == current);
         group->addAction(action);
         const Core::LengthUnit value = unit.Value;
-        connect(action, &QAction::triggered, this, [this, value] { vm_.SetDisplayUnit(value); });
+        connect(action, &QAction::triggered, this, [this, value] { vm_.ViewOptions().SetDisplayUnit(value); });
     }
     return menu;
 }

@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/properties/FontProperties.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/RibbonParts.h"
@@ -351,8 +352,8 @@ void Ribbon::BuildCompactBar()
     };
     const Entry entries[] = {
         {IconKey::IconOpen, "CmdOpen", model_.OpenCommand()},
-        {IconKey::IconPrint, "CmdPrint", model_.PrintCommand()},
-        {IconKey::IconPrinters, "CmdPrinters", model_.ManagePrintersCommand()},
+        {IconKey::IconPrint, "CmdPrint", model_.Printing().PrintCommand()},
+        {IconKey::IconPrinters, "CmdPrinters", model_.Printing().ManagePrintersCommand()},
     };
     for (const auto& entry : entries) {
         auto* button = new QToolButton;
@@ -404,10 +405,10 @@ QWidget* Ribbon::BuildFileTab()
         Group(QStringLiteral("GroupDocument"), Box(Stack::Horizontal, 2, {fresh, open, save, column}, Qt::AlignTop));
 
     auto* print = BigButton(IconKey::IconPrint, QStringLiteral("CmdPrint"));
-    Bind::Command(print, model_.PrintCommand());
+    Bind::Command(print, model_.Printing().PrintCommand());
     LiteralTip(print, QStringLiteral("Ctrl+P"));
     auto* printers = BigButton(IconKey::IconPrinters, QStringLiteral("CmdPrinters"));
-    Bind::Command(printers, model_.ManagePrintersCommand());
+    Bind::Command(printers, model_.Printing().ManagePrintersCommand());
     auto* printerGroup = Group(QStringLiteral("GroupPrinters"), Box(Stack::Horizontal, 2, {print, printers}));
 
     auto* splash = new QCheckBox;

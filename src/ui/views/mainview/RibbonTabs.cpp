@@ -3,7 +3,11 @@
 #include "ui/styles/SkinOption.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/viewmodels/properties/FontProperties.h"
 #include "ui/viewmodels/properties/PropertiesTables.h"
 #include "ui/views/common/ViewBindings.h"
@@ -112,7 +116,7 @@ QWidget* Ribbon::BuildHomeTab()
                            {Box(Stack::Vertical, 0, {undo, redo}), Box(Stack::Vertical, 0, {remove, duplicate})}));
 
     auto* print = BigButton(IconKey::IconPrint, QStringLiteral("CmdPrint"));
-    Bind::Command(print, model_.PrintCommand());
+    Bind::Command(print, model_.Printing().PrintCommand());
     LiteralTip(print, QStringLiteral("Ctrl+P"));
     auto* properties = BigButton(IconKey::IconLabel, QStringLiteral("CmdLabelProperties"), 90);
     Bind::Command(properties, model_.LabelPropertiesCommand());
@@ -250,17 +254,18 @@ QWidget* Ribbon::BuildFontGroup()
 
 QWidget* Ribbon::BuildViewTab()
 {
+    ViewModels::ViewOptionsViewModel* view = &model_.ViewOptions();
     auto* fit = BigButton(IconKey::IconFit, QStringLiteral("CmdFitDocument"), 90);
-    Bind::Command(fit, model_.FitCommand());
+    Bind::Command(fit, view->FitCommand());
     LiteralTip(fit, QStringLiteral("Ctrl+0"));
     auto* objects = BigButton(IconKey::IconZoomObjects, QStringLiteral("CmdZoomObjects"), 80);
-    Bind::Command(objects, model_.ZoomToObjectsCommand());
+    Bind::Command(objects, view->ZoomToObjectsCommand());
     Bind::Tip(objects, QStringLiteral("ViewZoomObjectsTip"));
     auto* zoomIn = SmallButton(IconKey::IconZoomIn, QStringLiteral("CmdZoomIn"));
-    Bind::Command(zoomIn, model_.ZoomInCommand());
+    Bind::Command(zoomIn, view->ZoomInCommand());
     LiteralTip(zoomIn, QStringLiteral("Ctrl + +"));
     auto* zoomOut = SmallButton(IconKey::IconZoomOut, QStringLiteral("CmdZoomOut"));
-    Bind::Command(zoomOut, model_.ZoomOutCommand());
+    Bind::Command(zoomOut, view->ZoomOutCommand());
     LiteralTip(zoomOut, QString::fromUtf8("Ctrl + \u2212"));
     auto* entry = new QComboBox;
     entry->setObjectName(QStringLiteral("ZoomEntry"));
@@ -268,18 +273,18 @@ QWidget* Ribbon::BuildViewTab()
     entry->setInsertPolicy(QComboBox::NoInsert);
     entry->setFixedWidth(100);
     entry->setStyleSheet(QStringLiteral("font-size: 12px; margin-left: 4px; margin-top: 1px;"));
-    entry->addItems(model_.ZoomPresets());
+    entry->addItems(view->ZoomPresets());
     Bind::Tip(entry, QStringLiteral("ViewZoomTip"));
-    Bind::Property(model_, QStringLiteral("ZoomEntry"), entry, [this, entry] {
+    Bind::Property(*view, QStringLiteral("ZoomEntry"), entry, [view, entry] {
         const QSignalBlocker block(entry);
         entry->setCurrentIndex(-1);
-        entry->setEditText(model_.ZoomEntry());
+        entry->setEditText(view->ZoomEntry());
     });
     // Typed or picked, the text goes to the view model, which shows the zoom it took.
-    auto take = [this, entry](const QString& text) {
-        model_.SetZoomEntry(text);
+    auto take = [view, entry](const QString& text) {
+        view->SetZoomEntry(text);
         const QSignalBlocker block(entry);
-        entry->setEditText(model_.ZoomEntry());
+        entry->setEditText(view->ZoomEntry());
     };
     connect(entry, &QComboBox::textActivated, entry, take);
     connect(entry->lineEdit(), &QLineEdit::editingFinished, entry, [entry, take] { take(entry->currentText()); });
@@ -291,16 +296,16 @@ QWidget* Ribbon::BuildViewTab()
     struct Marker {
         const char* Key;
         const char* Property;
-        bool (ViewModels::MainViewModel::*Read)() const;
-        void (ViewModels::MainViewModel::*Write)(bool);
+        bool (ViewModels::ViewOptionsViewModel::*Read)() const;
+        void (ViewModels::ViewOptionsViewModel::*Write)(bool);
     };
     const Marker markers[] = {
-        {"ViewShowNames", "ShowObjectNames", &ViewModels::MainViewModel::ShowObjectNames,
-         &ViewModels::MainViewModel::SetShowObjectNames},
-        {"ViewShowPrinterElements", "ShowPrinterElements", &ViewModels::MainViewModel::ShowPrinterElements,
-         &ViewModels::MainViewModel::SetShowPrinterElements},
-        {"ViewShowDataSources", "ShowDataSources", &ViewModels::MainViewModel::ShowDataSources,
-         &ViewModels::MainViewModel::SetShowDataSources},
+        {"ViewShowNames", "ShowObjectNames", &ViewModels::ViewOptionsViewModel::ShowObjectNames,
+         &ViewModels::ViewOptionsViewModel::SetShowObjectNames},
+        {"ViewShowPrinterElements", "ShowPrinterElements", &ViewModels::ViewOptionsViewModel::ShowPrinterElements,
+         &ViewModels::ViewOptionsViewModel::SetShowPrinterElements},
+        {"ViewShowDataSources", "ShowDataSources", &ViewModels::ViewOptionsViewModel::ShowDataSources,
+         &ViewModels::ViewOptionsViewModel::SetShowDataSources},
     };
     QList<QWidget*> markerBoxes;
     for (const auto& m : markers) {
@@ -311,8 +316,8 @@ QWidget* Ribbon::BuildViewTab()
         auto read = m.Read;
         auto write = m.Write;
         Bind::Checked(
-            box, model_, QString::fromLatin1(m.Property), [this, read] { return (model_.*read)(); },
-            [this, write](bool on) { (model_.*write)(on); });
+            box, *view, QString::fromLatin1(m.Property), [view, read] { return (view->*read)(); },
+            [view, write](bool on) { (view->*write)(on); });
         markerBoxes << box;
     }
     auto* markerStack = Box(Stack::Vertical, 0, markerBoxes);
@@ -323,16 +328,16 @@ QWidget* Ribbon::BuildViewTab()
         const char* Key;
         const char* Tip;
         const char* Property;
-        bool (ViewModels::MainViewModel::*Read)() const;
-        void (ViewModels::MainViewModel::*Write)(bool);
+        bool (ViewModels::ViewOptionsViewModel::*Read)() const;
+        void (ViewModels::ViewOptionsViewModel::*Write)(bool);
     };
     const Snap snaps[] = {
-        {"ViewSnapObjects", "ViewSnapObjectsTip", "SnapToObjects", &ViewModels::MainViewModel::SnapToObjects,
-         &ViewModels::MainViewModel::SetSnapToObjects},
-        {"ViewSnapGrid", nullptr, "SnapToGrid", &ViewModels::MainViewModel::SnapToGrid,
-         &ViewModels::MainViewModel::SetSnapToGrid},
-        {"ViewSnapNone", "ViewSnapNoneTip", "SnapNone", &ViewModels::MainViewModel::SnapNone,
-         &ViewModels::MainViewModel::SetSnapNone},
+        {"ViewSnapObjects", "ViewSnapObjectsTip", "SnapToObjects", &ViewModels::ViewOptionsViewModel::SnapToObjects,
+         &ViewModels::ViewOptionsViewModel::SetSnapToObjects},
+        {"ViewSnapGrid", nullptr, "SnapToGrid", &ViewModels::ViewOptionsViewModel::SnapToGrid,
+         &ViewModels::ViewOptionsViewModel::SetSnapToGrid},
+        {"ViewSnapNone", "ViewSnapNoneTip", "SnapNone", &ViewModels::ViewOptionsViewModel::SnapNone,
+         &ViewModels::ViewOptionsViewModel::SetSnapNone},
     };
     QList<QWidget*> snapButtons;
     for (const auto& s : snaps) {
@@ -347,8 +352,8 @@ QWidget* Ribbon::BuildViewTab()
         auto read = s.Read;
         auto write = s.Write;
         Bind::Checked(
-            radio, model_, QString::fromLatin1(s.Property), [this, read] { return (model_.*read)(); },
-            [this, write](bool on) { (model_.*write)(on); });
+            radio, *view, QString::fromLatin1(s.Property), [view, read] { return (view->*read)(); },
+            [view, write](bool on) { (view->*write)(on); });
         snapButtons << radio;
     }
     auto* snapStack = Box(Stack::Vertical, 0, snapButtons);
@@ -356,7 +361,7 @@ QWidget* Ribbon::BuildViewTab()
     auto* grid = Group(QStringLiteral("GroupAlignGrid"), Box(Stack::Horizontal, 6, {BuildGridButton(), snapStack}));
 
     auto* rotate = BigButton(IconKey::IconRotateView, QStringLiteral("CmdRotateView"), 70);
-    Bind::Command(rotate, model_.RotateViewCommand());
+    Bind::Command(rotate, view->RotateViewCommand());
     Bind::Tip(rotate, QStringLiteral("ViewRotateTip"));
     auto* rotation = Group(QStringLiteral("GroupRotation"), rotate);
 
@@ -384,6 +389,7 @@ QWidget* Ribbon::BuildViewTab()
 
 QWidget* Ribbon::BuildGridButton()
 {
+    ViewModels::ViewOptionsViewModel* view = &model_.ViewOptions();
     auto* button = BigButton(IconKey::IconGrid, QStringLiteral("CmdGridLines"), 80);
     Bind::Tip(button, QStringLiteral("ViewGridTip"));
     button->setPopupMode(QToolButton::InstantPopup);
@@ -397,8 +403,8 @@ QWidget* Ribbon::BuildGridButton()
     column->setSpacing(6);
     auto* show = CheckBox(QStringLiteral("ViewShowGrid"));
     Bind::Checked(
-        show, model_, QStringLiteral("ShowGrid"), [this] { return model_.ShowGrid(); },
-        [this](bool on) { model_.SetShowGrid(on); });
+        show, *view, QStringLiteral("ShowGrid"), [view] { return view->ShowGrid(); },
+        [view](bool on) { view->SetShowGrid(on); });
     column->addWidget(show);
     auto* fields = new QWidget;
     auto* gridLayout = new QGridLayout(fields);
@@ -407,8 +413,8 @@ QWidget* Ribbon::BuildGridButton()
     gridLayout->setVerticalSpacing(6);
     gridLayout->setColumnStretch(0, 1);
     gridLayout->setColumnMinimumWidth(1, 130);
-    using Getter = Core::Decimal (ViewModels::MainViewModel::*)() const;
-    using Setter = void (ViewModels::MainViewModel::*)(std::optional<Core::Decimal>);
+    using Getter = Core::Decimal (ViewModels::ViewOptionsViewModel::*)() const;
+    using Setter = void (ViewModels::ViewOptionsViewModel::*)(std::optional<Core::Decimal>);
     struct Row {
         const char* Key;
         const char* Property;
@@ -417,14 +423,14 @@ QWidget* Ribbon::BuildGridButton()
         Setter Write;
     };
     const Row rows[] = {
-        {"ViewGridSizeX", "GridSizeX", 0.25, &ViewModels::MainViewModel::GridSizeX,
-         &ViewModels::MainViewModel::SetGridSizeX},
-        {"ViewGridSizeY", "GridSizeY", 0.25, &ViewModels::MainViewModel::GridSizeY,
-         &ViewModels::MainViewModel::SetGridSizeY},
-        {"ViewGridOffsetX", "GridOffsetX", 0, &ViewModels::MainViewModel::GridOffsetX,
-         &ViewModels::MainViewModel::SetGridOffsetX},
-        {"ViewGridOffsetY", "GridOffsetY", 0, &ViewModels::MainViewModel::GridOffsetY,
-         &ViewModels::MainViewModel::SetGridOffsetY},
+        {"ViewGridSizeX", "GridSizeX", 0.25, &ViewModels::ViewOptionsViewModel::GridSizeX,
+         &ViewModels::ViewOptionsViewModel::SetGridSizeX},
+        {"ViewGridSizeY", "GridSizeY", 0.25, &ViewModels::ViewOptionsViewModel::GridSizeY,
+         &ViewModels::ViewOptionsViewModel::SetGridSizeY},
+        {"ViewGridOffsetX", "GridOffsetX", 0, &ViewModels::ViewOptionsViewModel::GridOffsetX,
+         &ViewModels::ViewOptionsViewModel::SetGridOffsetX},
+        {"ViewGridOffsetY", "GridOffsetY", 0, &ViewModels::ViewOptionsViewModel::GridOffsetY,
+         &ViewModels::ViewOptionsViewModel::SetGridOffsetY},
     };
     int r = 0;
     for (const auto& row : rows) {
@@ -443,8 +449,8 @@ QWidget* Ribbon::BuildGridButton()
         const Getter read = row.Read;
         const Setter write = row.Write;
         // Member-pointer calls through a plain pointer: GCC's UBSan misreads them on a reference member.
-        ViewModels::MainViewModel* model = &model_;
-        Bind::Property(model_, QString::fromLatin1(row.Property), box,
+        ViewModels::ViewOptionsViewModel* model = view;
+        Bind::Property(*view, QString::fromLatin1(row.Property), box,
                        [model, box, read] { box->SetOptionalValue((model->*read)().ToPlainString().toDouble()); });
         auto store = [model, box, write, read](std::optional<double> value) {
             std::optional<Core::Decimal> exact;
@@ -458,8 +464,7 @@ QWidget* Ribbon::BuildGridButton()
         gridLayout->addWidget(box, r, 1);
         ++r;
     }
-    Bind::Property(model_, QStringLiteral("ShowGrid"), fields,
-                   [this, fields] { fields->setEnabled(model_.ShowGrid()); });
+    Bind::Property(*view, QStringLiteral("ShowGrid"), fields, [view, fields] { fields->setEnabled(view->ShowGrid()); });
     column->addWidget(fields);
     auto* hint = new QLabel;
     hint->setWordWrap(true);
@@ -487,6 +492,8 @@ void Ribbon::RefreshSkinNames()
 
 QWidget* Ribbon::BuildDataTab()
 {
+    ViewModels::DataSourceViewModel& data = model_.DataSource();
+    ViewModels::VariablesPanelViewModel& variables = model_.VariablesPanel();
     struct Kind {
         IconKey Icon;
         const char* Name;
@@ -506,9 +513,9 @@ QWidget* Ribbon::BuildDataTab()
     QList<QWidget*> sourceButtons;
     for (const auto& kind : kinds) {
         auto* button = BigButton(kind.Icon, QString::fromLatin1(kind.Caption), 80);
-        Bind::Command(button, model_.NewDataSourceCommand(), QString::fromLatin1(kind.Name));
+        Bind::Command(button, data.NewDataSourceCommand(), QString::fromLatin1(kind.Name));
         Bind::Tip(button, QString::fromLatin1(kind.Tip));
-        if (QLatin1String(kind.Name) == QLatin1String("Access") && !model_.AccessAvailable()) {
+        if (QLatin1String(kind.Name) == QLatin1String("Access") && !data.AccessAvailable()) {
             delete button;
             continue;
         }
@@ -517,27 +524,27 @@ QWidget* Ribbon::BuildDataTab()
     auto* sources = Group(QStringLiteral("GroupDataWizard"), Box(Stack::Horizontal, 2, sourceButtons, Qt::AlignTop));
 
     auto* view = BigButton(IconKey::IconDbView, QStringLiteral("CmdViewData"), 80);
-    Bind::Command(view, model_.ViewDataCommand());
+    Bind::Command(view, data.ViewDataCommand());
     Bind::Tip(view, QStringLiteral("DataTipView"));
     auto* edit = BigButton(IconKey::IconDbEdit, QStringLiteral("CmdEditDataSource"), 80);
-    Bind::Command(edit, model_.EditDataSourceCommand());
+    Bind::Command(edit, data.EditDataSourceCommand());
     Bind::Tip(edit, QStringLiteral("DataTipEdit"));
     auto* refresh = BigButton(IconKey::IconDbRefresh, QStringLiteral("CmdRefreshDataCopy"), 80);
-    Bind::Command(refresh, model_.RefreshDataCopyCommand());
+    Bind::Command(refresh, data.RefreshDataCopyCommand());
     Bind::TipWhenDisabled(refresh);
-    Bind::Property(model_, QStringLiteral("DataCopyTip"), refresh,
-                   [this, refresh] { refresh->setToolTip(model_.DataCopyTip()); });
+    Bind::Property(data, QStringLiteral("DataCopyTip"), refresh,
+                   [&data, refresh] { refresh->setToolTip(data.DataCopyTip()); });
     auto* remove = BigButton(IconKey::IconDbRemove, QStringLiteral("CmdRemoveDataSource"), 80);
-    Bind::Command(remove, model_.RemoveDataSourceCommand());
+    Bind::Command(remove, data.RemoveDataSourceCommand());
     Bind::Tip(remove, QStringLiteral("DataTipRemove"));
     auto* admin =
         Group(QStringLiteral("GroupDataAdmin"), Box(Stack::Horizontal, 2, {view, edit, refresh, remove}, Qt::AlignTop));
 
     auto* rfid = BigButton(IconKey::IconRfid, QStringLiteral("CmdRfidTag"));
-    Bind::Command(rfid, model_.EditRfidCommand());
+    Bind::Command(rfid, variables.EditRfidCommand());
     Bind::TipWhenDisabled(rfid);
-    Bind::Property(model_, QStringLiteral("RfidButtonTip"), rfid,
-                   [this, rfid] { rfid->setToolTip(model_.RfidButtonTip()); });
+    Bind::Property(variables, QStringLiteral("RfidButtonTip"), rfid,
+                   [&variables, rfid] { rfid->setToolTip(variables.RfidButtonTip()); });
     auto* rfidGroup = Group(QStringLiteral("GroupRfid"), rfid);
 
     return TabPage({sources, admin, rfidGroup});

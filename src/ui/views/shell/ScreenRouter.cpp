@@ -7,6 +7,7 @@
 #include "ui/viewmodels/about/UpdateViewModel.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
 #include "ui/viewmodels/data/DataWizardViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/views/data/DataViewerView.h"
 #include "ui/views/data/DataWizardView.h"
 #include "ui/views/editors/RfidView.h"
@@ -224,7 +225,7 @@ QCoro::Task<> ScreenRouter::ShowScreen(ScreenRequest screen)
 QCoro::Task<std::optional<ViewModels::LabelSetupResult>>
 ScreenRouter::LabelSetupAsync(ViewModels::LabelSetupRequest request)
 {
-    auto vm = ScreenModel<ViewModels::NewLabelWizardViewModel>(model_->PrinterStore(), request.Unit);
+    auto vm = ScreenModel<ViewModels::NewLabelWizardViewModel>(model_->Printing().PrinterStore(), request.Unit);
     ViewModels::NewLabelWizardViewModel* raw = vm.get();
     auto owner = std::make_shared<QPointer<QWidget>>();
     connect(raw, &ViewModels::NewLabelWizardViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
@@ -240,7 +241,7 @@ ScreenRouter::LabelSetupAsync(ViewModels::LabelSetupRequest request)
 QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>>
 ScreenRouter::LabelPropertiesAsync(Core::LabelDocument document)
 {
-    auto vm = ScreenModel<ViewModels::LabelPropertiesViewModel>(model_->PrinterStore(), document);
+    auto vm = ScreenModel<ViewModels::LabelPropertiesViewModel>(model_->Printing().PrinterStore(), document);
     ViewModels::LabelPropertiesViewModel* raw = vm.get();
     auto owner = std::make_shared<QPointer<QWidget>>();
     connect(raw, &ViewModels::LabelPropertiesViewModel::ManagePrintersRequested, raw, [this, raw, owner] {
@@ -291,7 +292,7 @@ QCoro::Task<> ScreenRouter::ManagePrintersAsync()
 QCoro::Task<> ScreenRouter::ManagePrintersOver(QWidget* owner)
 {
     // A test or status query under way finishes before the model goes.
-    auto model = ScreenModel<ViewModels::PrintersViewModel>(model_->PrinterStore());
+    auto model = ScreenModel<ViewModels::PrintersViewModel>(model_->Printing().PrinterStore());
     ScreenRequest screen = MakeScreen<ViewModels::PrintersViewModel, PrintersView, PrintersWindow>(
         std::move(model), Localization::Texts::Current()[QStringLiteral("PrintersTitle")]);
     screen.Owner = owner;

@@ -2,6 +2,7 @@
 
 #include "data/access/DataAccess.h"
 #include "ui/viewmodels/common/IDialogs.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/views/shell/ShellModel.h"
 
@@ -37,7 +38,7 @@ public:
     void SetHostWindow(QWidget* window) override;
     // The main view model's data access, which the print page, the wizard and the viewer share; it
     // asks for passwords through the host's dialogs.
-    Data::DataAccess& DataAccess() { return model_->Data(); }
+    Data::DataAccess& DataAccess() { return model_->DataSource().Data(); }
 
 private:
     Services::IStorageProvider& Storage() override;

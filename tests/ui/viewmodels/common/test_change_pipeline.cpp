@@ -30,13 +30,13 @@ TEST_F(PipelineTest, AnUnchangedDocumentRecordsNothingAndOnlyRedraws)
 TEST_F(PipelineTest, ConsecutiveStepsOfOneKeyMerge)
 {
     using Core::Decimal;
-    vm->SetGridSizeX(Decimal(3));
-    vm->SetGridSizeX(Decimal(4));
+    vm->ViewOptions().SetGridSizeX(Decimal(3));
+    vm->ViewOptions().SetGridSizeX(Decimal(4));
     EXPECT_EQ(vm->History().UndoCount(), 1);
     Core::LabelObject* box = Add(NewObjectKind::Rectangle, 0, 0, "R");
     box->X += 1000;
     vm->Commit();
-    vm->SetGridOffsetX(Decimal(1));
+    vm->ViewOptions().SetGridOffsetX(Decimal(1));
     EXPECT_EQ(vm->History().UndoCount(), 4);  // grid, add, move, grid
     EXPECT_TRUE(vm->IsDirty());
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — sin_titulo.tlab *"));
@@ -159,10 +159,10 @@ TEST_F(PipelineTest, NewDocumentFollowsTheActivePrinter)
     p.Dpi = 300;
     settings.Printers = {p};
     Make();
-    ASSERT_TRUE(vm->ActivePrinter());
+    ASSERT_TRUE(vm->Printing().ActivePrinter());
     EXPECT_EQ(vm->Document().Printer.ProfileName, "Bodega");
     EXPECT_EQ(vm->Document().Printer.Dpi, 300);
-    EXPECT_EQ(vm->DpiText(), "300 dpi");
+    EXPECT_EQ(vm->ViewOptions().DpiText(), "300 dpi");
     EXPECT_FALSE(vm->CanUndo());
 }
 

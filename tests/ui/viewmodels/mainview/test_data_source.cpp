@@ -22,39 +22,40 @@ DataWizardResult BindCsv()
 TEST_F(DataSourceTest, KindNamesOpenTheWizardOnlyWhenTheyAreMembers)
 {
     dialogs.Then("DataWizard").Then("DataWizard");
-    for (const char* kind : {"SqlServer", "sqlserver", "Nope", "2", "9"}) Wait(vm->NewDataSourceAsync(kind));
+    for (const char* kind : {"SqlServer", "sqlserver", "Nope", "2", "9"})
+        Wait(vm->DataSource().NewDataSourceAsync(kind));
     EXPECT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[0].Arguments, QStringList{"SqlServer"});
     EXPECT_EQ(dialogs.calls[1].Arguments, QStringList{"SqlServer"});
-    EXPECT_FALSE(vm->HasDataSource()) << "a cancelled wizard changes nothing";
+    EXPECT_FALSE(vm->DataSource().HasDataSource()) << "a cancelled wizard changes nothing";
 }
 
 TEST_F(DataSourceTest, WithoutABindingTheCommandsWaitAndAFieldAsksForAWizard)
 {
-    EXPECT_FALSE(vm->EditDataSourceCommand()->CanExecute());
-    EXPECT_FALSE(vm->ViewDataCommand()->CanExecute());
-    EXPECT_FALSE(vm->RemoveDataSourceCommand()->CanExecute());
-    EXPECT_EQ(vm->DataSourceText(), "");
+    EXPECT_FALSE(vm->DataSource().EditDataSourceCommand()->CanExecute());
+    EXPECT_FALSE(vm->DataSource().ViewDataCommand()->CanExecute());
+    EXPECT_FALSE(vm->DataSource().RemoveDataSourceCommand()->CanExecute());
+    EXPECT_EQ(vm->DataSource().DataSourceText(), "");
     dialogs.Then("DataWizard", std::optional(BindCsv()));
-    Wait(vm->AddVariableAsync("Database"));
+    Wait(vm->VariablesPanel().AddVariableAsync("Database"));
     EXPECT_EQ(dialogs.calls.back().Arguments, QStringList{"Excel"});
-    ASSERT_TRUE(vm->HasDataSource());
-    EXPECT_TRUE(vm->EditDataSourceCommand()->CanExecute());
-    EXPECT_TRUE(vm->DataSourceText().startsWith("Archivo de texto: "));
-    EXPECT_FALSE(vm->HasDataCopy());
+    ASSERT_TRUE(vm->DataSource().HasDataSource());
+    EXPECT_TRUE(vm->DataSource().EditDataSourceCommand()->CanExecute());
+    EXPECT_TRUE(vm->DataSource().DataSourceText().startsWith("Archivo de texto: "));
+    EXPECT_FALSE(vm->DataSource().HasDataCopy());
     EXPECT_EQ(vm->History().UndoCount(), 1);
 
     dialogs.Then("EditVariable");
-    Wait(vm->AddVariableAsync("Database"));
+    Wait(vm->VariablesPanel().AddVariableAsync("Database"));
     EXPECT_EQ(dialogs.calls.back().Arguments, (QStringList{"Codigo", "new"}));
     dialogs.Then("ViewData");
-    Wait(vm->ViewDataAsync());
+    Wait(vm->DataSource().ViewDataAsync());
 }
 
 TEST_F(DataSourceTest, RemovingTheSourceFreezesItsFieldsInOneStep)
 {
     dialogs.Then("DataWizard", std::optional(BindCsv()));
-    Wait(vm->NewDataSourceAsync("Csv"));
+    Wait(vm->DataSource().NewDataSourceAsync("Csv"));
     auto field = std::make_unique<Core::DatabaseFieldVariable>();
     field->Name = "Codigo";
     field->FieldName = "Codigo";
@@ -70,8 +71,8 @@ TEST_F(DataSourceTest, RemovingTheSourceFreezesItsFieldsInOneStep)
     vm->Commit();
     const QByteArray bound = vm->History().Current();
 
-    vm->RemoveDataSourceCommand()->Execute();
-    EXPECT_FALSE(vm->HasDataSource());
+    vm->DataSource().RemoveDataSourceCommand()->Execute();
+    EXPECT_FALSE(vm->DataSource().HasDataSource());
     EXPECT_TRUE(vm->Document().Variables.empty());
     EXPECT_EQ(Core::ObjectAs<Core::TextObject>(vm->Document().Objects[0].get())->Source,
               Core::ValueSource::Fixed("7501"));
@@ -80,7 +81,7 @@ TEST_F(DataSourceTest, RemovingTheSourceFreezesItsFieldsInOneStep)
     EXPECT_EQ(vm->Document().Rfid.Epc.Serial, Core::ValueSource::Fixed("7501"));
     vm->Undo();
     EXPECT_EQ(vm->History().Current(), bound);
-    EXPECT_TRUE(vm->HasDataSource());
+    EXPECT_TRUE(vm->DataSource().HasDataSource());
 }
 
 // A label bound to a CSV file of the given rows, showing its "Codigo" field, with an old offline copy.
@@ -131,12 +132,12 @@ TEST_F(DataCopyTest, RefreshingStoresAtMostTheCopyLimitInOneStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make();
-        EXPECT_FALSE(vm->RefreshDataCopyCommand()->CanExecute()) << "no copy to refresh yet";
+        EXPECT_FALSE(vm->DataSource().RefreshDataCopyCommand()->CanExecute()) << "no copy to refresh yet";
         BindCsvFile(c.rows);
-        EXPECT_TRUE(vm->RefreshDataCopyCommand()->CanExecute());
+        EXPECT_TRUE(vm->DataSource().RefreshDataCopyCommand()->CanExecute());
         const int steps = vm->History().UndoCount();
         dialogs.Then("ShowMessage");
-        Wait(vm->RefreshDataCopyAsync());
+        Wait(vm->DataSource().RefreshDataCopyAsync());
         ASSERT_EQ(Copy().Rows.size(), c.kept);
         EXPECT_EQ(Copy().Rows.front(), QStringList{"C0"});
         EXPECT_EQ(Copy().Truncated, c.rows > c.kept);
@@ -144,7 +145,8 @@ TEST_F(DataCopyTest, RefreshingStoresAtMostTheCopyLimitInOneStep)
         EXPECT_EQ(dialogs.calls.back().Arguments.value(0), "Actualizar copia");
         EXPECT_TRUE(dialogs.calls.back().Arguments.value(1).startsWith(c.textStart))
             << dialogs.calls.back().Arguments.value(1).toStdString();
-        EXPECT_TRUE(vm->DataCopyTip().contains(QString::number(c.kept))) << vm->DataCopyTip().toStdString();
+        EXPECT_TRUE(vm->DataSource().DataCopyTip().contains(QString::number(c.kept)))
+            << vm->DataSource().DataCopyTip().toStdString();
         vm->Undo();
         EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});
     }
@@ -164,7 +166,7 @@ TEST_F(DataCopyTest, ACancelledPasswordOrAFailedReadKeepsTheOldCopy)
     Bind(binding);
     const int steps = vm->History().UndoCount();
     dialogs.Then("DataPassword");
-    Wait(vm->RefreshDataCopyAsync());
+    Wait(vm->DataSource().RefreshDataCopyAsync());
     EXPECT_EQ(dialogs.Kinds(), QStringList{"DataPassword"}) << "a cancelled prompt shows nothing";
     EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});
 
@@ -173,7 +175,7 @@ TEST_F(DataCopyTest, ACancelledPasswordOrAFailedReadKeepsTheOldCopy)
     BindCsvFile(2);
     QFile::remove(Path("datos.csv"));
     dialogs.Then("ShowMessage");
-    Wait(vm->RefreshDataCopyAsync());
+    Wait(vm->DataSource().RefreshDataCopyAsync());
     EXPECT_EQ(dialogs.calls.back().Kind, "ShowMessage");
     EXPECT_FALSE(dialogs.calls.back().Arguments.value(1).isEmpty());
     EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});

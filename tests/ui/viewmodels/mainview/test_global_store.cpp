@@ -2,6 +2,7 @@
 
 #include "app/services/SecretStore.h"
 #include "data/DataSourceException.h"
+#include "ui/viewmodels/mainview/GlobalReservationError.h"
 
 #include <condition_variable>
 #include <map>
@@ -13,6 +14,7 @@ using Core::DataConnection;
 using Data::DataSourceException;
 using Data::SqlServerProvider;
 using UI::ViewModels::GlobalReservationError;
+using UI::ViewModels::GlobalStoreViewModel;
 using UI::ViewModels::MainViewModel;
 
 namespace {
@@ -79,12 +81,12 @@ protected:
     }
     void Fill(const QString& server, const QString& database, const QString& user, const QString& password)
     {
-        vm->SetGlobalServerName(server);
-        vm->SetGlobalDatabase(database);
-        vm->SetGlobalUser(user);
-        vm->SetGlobalPassword(password);
+        vm->GlobalStore().SetGlobalServerName(server);
+        vm->GlobalStore().SetGlobalDatabase(database);
+        vm->GlobalStore().SetGlobalUser(user);
+        vm->GlobalStore().SetGlobalPassword(password);
     }
-    void Save() { Wait(vm->SaveGlobalStoreAsync()); }
+    void Save() { Wait(vm->GlobalStore().SaveGlobalStoreAsync()); }
 
     void AddCounter(const QString& name, const QString& global, int64_t initial)
     {
@@ -112,7 +114,7 @@ protected:
     {
         Reserved out;
         try {
-            Core::CounterStarts starts = co_await vm->ReserveGlobalsAsync(job);
+            Core::CounterStarts starts = co_await vm->GlobalStore().ReserveGlobalsAsync(job);
             out.starts = std::move(starts);
         } catch (const GlobalReservationError& e) {
             out.error = e.Text();
@@ -130,7 +132,7 @@ protected:
     {
         Fill("srv", "Etiquetas", "operador", "clave");
         Save();
-        ASSERT_FALSE(vm->GlobalStatusIsError());
+        ASSERT_FALSE(vm->GlobalStore().GlobalStatusIsError());
     }
 
     std::shared_ptr<CounterTable> table = std::make_shared<CounterTable>();
@@ -154,7 +156,7 @@ TEST_F(GlobalStoreTest, SecretNamesJoinTheConnectionsPartsInLowerCase)
         connection.Server = c.server;
         connection.Database = c.database;
         connection.User = c.user;
-        EXPECT_EQ(MainViewModel::GlobalSecretKey(connection), c.key) << c.name;
+        EXPECT_EQ(GlobalStoreViewModel::GlobalSecretKey(connection), c.key) << c.name;
     }
 }
 
@@ -164,9 +166,10 @@ TEST_F(GlobalStoreTest, ASavedConnectionIsTestedStoredEncryptedAndCheckedAndLoad
     Save();
     ASSERT_EQ(table->connections.size(), 1u);
     EXPECT_EQ(table->passwords.front(), " clave con espacios ") << "the password as typed";
-    EXPECT_EQ(vm->GlobalStatus(), "Conexión correcta; la tabla dbo.TarelBarcodeGlobalCounters está lista.");
-    EXPECT_FALSE(vm->GlobalStatusIsError());
-    EXPECT_FALSE(vm->GlobalBusy());
+    EXPECT_EQ(vm->GlobalStore().GlobalStatus(),
+              "Conexión correcta; la tabla dbo.TarelBarcodeGlobalCounters está lista.");
+    EXPECT_FALSE(vm->GlobalStore().GlobalStatusIsError());
+    EXPECT_FALSE(vm->GlobalStore().GlobalBusy());
 
     const auto stored = UI::Services::AppSettingsStore::Load(SettingsPath()).GlobalStore;
     ASSERT_TRUE(stored);
@@ -182,13 +185,13 @@ TEST_F(GlobalStoreTest, ASavedConnectionIsTestedStoredEncryptedAndCheckedAndLoad
 
     settings = UI::Services::AppSettingsStore::Load(SettingsPath());
     Make();
-    EXPECT_EQ(vm->GlobalServerName(), "SRV\\SQLEXPRESS");
-    EXPECT_EQ(vm->GlobalUser(), "Operador");
-    EXPECT_EQ(vm->GlobalPassword(), " clave con espacios ");
-    EXPECT_FALSE(vm->GlobalTrustServerCertificate());
+    EXPECT_EQ(vm->GlobalStore().GlobalServerName(), "SRV\\SQLEXPRESS");
+    EXPECT_EQ(vm->GlobalStore().GlobalUser(), "Operador");
+    EXPECT_EQ(vm->GlobalStore().GlobalPassword(), " clave con espacios ");
+    EXPECT_FALSE(vm->GlobalStore().GlobalTrustServerCertificate());
 
     // Opting out is kept with the connection; the link stays encrypted.
-    vm->SetGlobalTrustServerCertificate(true);
+    vm->GlobalStore().SetGlobalTrustServerCertificate(true);
     Save();
     ASSERT_TRUE(settings.GlobalStore);
     EXPECT_TRUE(settings.GlobalStore->TrustServerCertificate);
@@ -198,15 +201,15 @@ TEST_F(GlobalStoreTest, ASavedConnectionIsTestedStoredEncryptedAndCheckedAndLoad
 TEST_F(GlobalStoreTest, WindowsSignInStoresNoUserAndDropsThePassword)
 {
     StoreConnection();
-    vm->SetGlobalDatabase("");
-    vm->SetGlobalWindowsAuth(true);
+    vm->GlobalStore().SetGlobalDatabase("");
+    vm->GlobalStore().SetGlobalWindowsAuth(true);
     Save();
     ASSERT_TRUE(settings.GlobalStore);
     EXPECT_FALSE(settings.GlobalStore->User);
     EXPECT_FALSE(settings.GlobalStore->Database);
     EXPECT_EQ(table->passwords.back(), std::nullopt);
-    EXPECT_EQ(vm->GlobalUser(), "operador") << "the form keeps what was typed";
-    EXPECT_EQ(vm->GlobalPassword(), "clave");
+    EXPECT_EQ(vm->GlobalStore().GlobalUser(), "operador") << "the form keeps what was typed";
+    EXPECT_EQ(vm->GlobalStore().GlobalPassword(), "clave");
     EXPECT_EQ(StoredSecret("global|srv||"), std::nullopt);
     EXPECT_EQ(StoredSecret("global|srv|etiquetas|operador"), std::nullopt) << "the replaced connection's password";
 }
@@ -217,9 +220,9 @@ TEST_F(GlobalStoreTest, ARefusedLoginShowsTheReasonWithoutThePasswordAndKeepsThe
     table->refuseLogin = DataSourceException("DataLoginFailed", "Login failed; PWD=n0-secreto; n0-secreto rejected");
     Fill("srv2", "", "otro", "n0-secreto");
     Save();
-    EXPECT_TRUE(vm->GlobalStatusIsError());
-    EXPECT_FALSE(vm->GlobalBusy());
-    const QString status = vm->GlobalStatus();
+    EXPECT_TRUE(vm->GlobalStore().GlobalStatusIsError());
+    EXPECT_FALSE(vm->GlobalStore().GlobalBusy());
+    const QString status = vm->GlobalStore().GlobalStatus();
     EXPECT_TRUE(status.startsWith(UI::Localization::Texts::Current()["DataLoginFailed"] + " \u2014 Login failed"))
         << status.toStdString();
     EXPECT_FALSE(status.contains("n0-secreto")) << status.toStdString();
@@ -232,13 +235,13 @@ TEST_F(GlobalStoreTest, AnEmptyServerRemovesTheConnectionAndItsPasswordWithoutAS
 {
     StoreConnection();
     ASSERT_EQ(StoredSecret("global|srv|etiquetas|operador"), "clave");
-    vm->SetGlobalServerName("   ");
+    vm->GlobalStore().SetGlobalServerName("   ");
     Save();
     EXPECT_EQ(table->connections.size(), 1u) << "no server contacted";
     EXPECT_FALSE(settings.GlobalStore);
     EXPECT_FALSE(UI::Services::AppSettingsStore::Load(SettingsPath()).GlobalStore);
-    EXPECT_EQ(vm->GlobalStatus(), "Se quitó la conexión de variables globales.");
-    EXPECT_FALSE(vm->GlobalStatusIsError());
+    EXPECT_EQ(vm->GlobalStore().GlobalStatus(), "Se quitó la conexión de variables globales.");
+    EXPECT_FALSE(vm->GlobalStore().GlobalStatusIsError());
     EXPECT_EQ(StoredSecret("global|srv|etiquetas|operador"), std::nullopt);
 }
 

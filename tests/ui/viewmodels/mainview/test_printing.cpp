@@ -20,7 +20,7 @@ protected:
     void Use(int port, const QString& languageId, QByteArray bytes, int32_t timeoutSeconds = 8)
     {
         const Printing::PrinterProfile profile = LoopbackProfile("Bodega", port, languageId, timeoutSeconds);
-        vm->SetActivePrinter(&profile);
+        vm->Printing().SetActivePrinter(&profile);
         codePanel->bytes = std::move(bytes);
         vm->NotifyCommands();
     }
@@ -28,12 +28,12 @@ protected:
 
 TEST_F(SendTest, TheCommandWaitsForAPrinterAndBytes)
 {
-    EXPECT_FALSE(vm->SendToPrinterCommand()->CanExecute()) << "no printer";
+    EXPECT_FALSE(vm->Printing().SendToPrinterCommand()->CanExecute()) << "no printer";
     Use(9100, "zpl", {});
-    EXPECT_FALSE(vm->SendToPrinterCommand()->CanExecute()) << "nothing compiled";
+    EXPECT_FALSE(vm->Printing().SendToPrinterCommand()->CanExecute()) << "nothing compiled";
     codePanel->bytes = "^XA^XZ";
     vm->NotifyCommands();
-    EXPECT_TRUE(vm->SendToPrinterCommand()->CanExecute());
+    EXPECT_TRUE(vm->Printing().SendToPrinterCommand()->CanExecute());
 }
 
 TEST_F(SendTest, ThePanelsBytesReachThePrinterWholeWhenTheLanguagesMatch)
@@ -44,7 +44,7 @@ TEST_F(SendTest, ThePanelsBytesReachThePrinterWholeWhenTheLanguagesMatch)
     Use(printer.Port(), "zpl", bytes);
     codePanel->language = Core::PrinterLanguages::Find("zpl");
     const int steps = vm->History().UndoCount();
-    Wait(vm->SendToPrinterAsync());
+    Wait(vm->Printing().SendToPrinterAsync());
     EXPECT_EQ(printer.NextJob(), bytes);
     EXPECT_FALSE(codePanel->sendIsError);
     EXPECT_EQ(codePanel->sendStatus,
@@ -70,7 +70,7 @@ TEST_F(SendTest, ALanguageOtherThanThePrintersIsRefusedAndNothingIsSent)
         Use(printer.Port(), c.printer, "BYTES");
         codePanel->language = Core::PrinterLanguages::Find(c.panel);
         ASSERT_NE(codePanel->language, nullptr);
-        Wait(vm->SendToPrinterAsync());
+        Wait(vm->Printing().SendToPrinterAsync());
         EXPECT_EQ(codePanel->sendIsError, c.refused);
         if (c.refused) {
             EXPECT_EQ(codePanel->sendStatus,
@@ -91,7 +91,7 @@ TEST_F(SendTest, AFailedSendShowsItsReasonOnOneLineAsAnError)
     LoopbackPrinter stuck(options);
     Use(stuck.Port(), "zpl", QByteArray(8 * 1024 * 1024, 'x'), 1);
     codePanel->language = Core::PrinterLanguages::Find("zpl");
-    Wait(vm->SendToPrinterAsync());
+    Wait(vm->Printing().SendToPrinterAsync());
     EXPECT_TRUE(codePanel->sendIsError);
     EXPECT_TRUE(codePanel->sendStatus.startsWith(Texts::Current()["PrintErrorTimeout"]))
         << codePanel->sendStatus.toStdString();
@@ -103,10 +103,10 @@ TEST_F(SendTest, AConnectionThisSystemCantMakeIsAFailedSend)
     Printing::PrinterProfile profile = LoopbackProfile("Bodega", 9100, "zpl");
     profile.Connection = Printing::ConnectionKind::Bluetooth;
     profile.BluetoothAddress = "00:22:58:3C:1A:7F";
-    vm->SetActivePrinter(&profile);
+    vm->Printing().SetActivePrinter(&profile);
     codePanel->bytes = "^XA^XZ";
     codePanel->language = Core::PrinterLanguages::Find("zpl");
-    Wait(vm->SendToPrinterAsync());
+    Wait(vm->Printing().SendToPrinterAsync());
     EXPECT_TRUE(codePanel->sendIsError);
     EXPECT_TRUE(codePanel->sendStatus.startsWith(Texts::Current()["PrintErrorNotSupportedOnPlatform"]))
         << codePanel->sendStatus.toStdString();
@@ -132,8 +132,8 @@ TEST_F(CountersTest, OnlyCountersThatRememberStartAfterEachPrintedJob)
     Core::PrintJobSettings s;
     s.Quantity = 3;
     const Core::PrintJob job(s);
-    vm->RememberCounters(job);
-    vm->RememberCounters(job);
+    vm->Printing().RememberCounters(job);
+    vm->Printing().RememberCounters(job);
     const auto* serie = dynamic_cast<const Core::CounterVariable*>(vm->Document().Variables[0].get());
     const auto* caja = dynamic_cast<const Core::CounterVariable*>(vm->Document().Variables[1].get());
     EXPECT_EQ(serie->InitialValue, 22);
@@ -149,12 +149,12 @@ TEST_F(PrintFileTest, ThePrintPagesSaveHookAsksForAFileAndAnswersNoneWhenCancell
 {
     const QString path = Path("etiqueta.zpl");
     dialogs.Then("SaveFile", UI::Services::LocalStorageFile::Of(path)).Then("SaveFile");
-    UI::Services::StorageFile file = Wait(vm->PickPrintFileAsync("etiqueta", ".zpl"));
+    UI::Services::StorageFile file = Wait(vm->Printing().PickPrintFileAsync("etiqueta", ".zpl"));
     ASSERT_TRUE(file);
     EXPECT_EQ(dialogs.calls.back().Picker.SuggestedName, "etiqueta.zpl");
     file->WriteAll("^XA^XZ");
     EXPECT_EQ(Read(path), "^XA^XZ");
-    EXPECT_EQ(Wait(vm->PickPrintFileAsync("etiqueta", ".zpl")), nullptr);
+    EXPECT_EQ(Wait(vm->Printing().PickPrintFileAsync("etiqueta", ".zpl")), nullptr);
 }
 
 // The print page as the main view model opens it over the open label.
@@ -175,8 +175,8 @@ protected:
     // A stored printer on the loopback port, made the active one.
     void UsePrinter(int port)
     {
-        vm->PrinterStore().Replace({LoopbackProfile("Bodega", port, "tspl")});
-        vm->SetActivePrinter(vm->PrinterStore().Find("Bodega"));
+        vm->Printing().PrinterStore().Replace({LoopbackProfile("Bodega", port, "tspl")});
+        vm->Printing().SetActivePrinter(vm->Printing().PrinterStore().Find("Bodega"));
     }
 
     // A counter that remembers where it stopped, printed in a text.
@@ -202,8 +202,8 @@ TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAd
     LoopbackPrinter printer;
     UsePrinter(printer.Port());
     Core::CounterVariable* serial = AddSerial();
-    Wait(vm->PrintAsync());
-    UI::ViewModels::PrintViewModel* page = vm->PrintPage();
+    Wait(vm->Printing().PrintAsync());
+    UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(vm->IsBackstagePrint());
     ASSERT_NE(page->Printer(), nullptr);
@@ -236,26 +236,27 @@ TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrint
 {
     LoopbackPrinter printer;
     UsePrinter(printer.Port());
-    vm->PrinterStore().Replace({vm->PrinterStore().Printers().At(0), LoopbackProfile("Otra", printer.Port(), "tspl")});
+    vm->Printing().PrinterStore().Replace(
+        {vm->Printing().PrinterStore().Printers().At(0), LoopbackProfile("Otra", printer.Port(), "tspl")});
     const int steps = vm->History().UndoCount();
 
-    Wait(vm->PrintAsync());
-    ASSERT_NE(vm->PrintPage(), nullptr);
-    vm->PrintPage()->SetPrinterIndex(1);
-    vm->PrintPage()->SetRollColumns(Core::Decimal(2));
+    Wait(vm->Printing().PrintAsync());
+    ASSERT_NE(vm->Printing().PrintPage(), nullptr);
+    vm->Printing().PrintPage()->SetPrinterIndex(1);
+    vm->Printing().PrintPage()->SetRollColumns(Core::Decimal(2));
     vm->CloseBackstage();
-    EXPECT_EQ(vm->PrintPage(), nullptr);
+    EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
     EXPECT_EQ(vm->History().UndoCount(), steps + 1);
-    EXPECT_EQ(vm->ActivePrinter()->Name, "Bodega") << "nothing was printed with the other one";
+    EXPECT_EQ(vm->Printing().ActivePrinter()->Name, "Bodega") << "nothing was printed with the other one";
     vm->Undo();
     EXPECT_EQ(vm->Document().Setup.Grid.Columns, 1);
 
-    Wait(vm->PrintAsync());
-    vm->PrintPage()->SetPrinterIndex(1);
-    Wait(vm->PrintPage()->PrintCommand()->ExecuteAsync());
+    Wait(vm->Printing().PrintAsync());
+    vm->Printing().PrintPage()->SetPrinterIndex(1);
+    Wait(vm->Printing().PrintPage()->PrintCommand()->ExecuteAsync());
     ASSERT_TRUE(printer.NextJob().has_value());
     vm->CloseBackstage();
-    EXPECT_EQ(vm->ActivePrinter()->Name, "Otra");
+    EXPECT_EQ(vm->Printing().ActivePrinter()->Name, "Otra");
 }
 
 TEST_F(PrintPageHostTest, AWarningNamingAnObjectSelectsItOnTheDesign)
@@ -265,8 +266,8 @@ TEST_F(PrintPageHostTest, AWarningNamingAnObjectSelectsItOnTheDesign)
     vm->Commit();
     LoopbackPrinter printer;
     UsePrinter(printer.Port());
-    Wait(vm->PrintAsync());
-    UI::ViewModels::PrintViewModel* page = vm->PrintPage();
+    Wait(vm->Printing().PrintAsync());
+    UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
     ASSERT_NE(page, nullptr);
     int row = -1;
     for (size_t i = 0; i < page->Warnings().Items().size(); ++i)
@@ -312,15 +313,15 @@ protected:
         // Opened again, as the user finds it the next day.
         Make();
         Wait(vm->OpenFileAsync(UI::Services::LocalStorageFile::Of(Path("datos.tlab"))));
-        ASSERT_TRUE(vm->HasDataSource());
+        ASSERT_TRUE(vm->DataSource().HasDataSource());
         ASSERT_FALSE(vm->IsDirty());
     }
 
     // Opens the print page and waits for its records.
     UI::ViewModels::PrintViewModel* OpenPage()
     {
-        Wait(vm->PrintAsync());
-        UI::ViewModels::PrintViewModel* page = vm->PrintPage();
+        Wait(vm->Printing().PrintAsync());
+        UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
         EXPECT_NE(page, nullptr);
         if (!page) return nullptr;
         QElapsedTimer waited;
@@ -343,7 +344,7 @@ TEST_F(DataBoundPrintTest, LeavingThePageFreesItsViewModelAndRecords)
         QPointer<UI::ViewModels::RecordRow> row = page->LoadedRecords().front();
         page->SelectRecordsCommand()->Execute(true);
         vm->CloseBackstage();
-        EXPECT_EQ(vm->PrintPage(), nullptr);
+        EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -360,7 +361,7 @@ TEST_F(DataBoundPrintTest, OpeningThePageOrAFailedRefreshLeavesTheLabelUnchanged
 
     QFile::remove(Path("datos.csv"));
     dialogs.Then("ShowMessage");
-    Wait(vm->RefreshDataCopyAsync());
+    Wait(vm->DataSource().RefreshDataCopyAsync());
     EXPECT_EQ(dialogs.calls.back().Kind, "ShowMessage");
     EXPECT_FALSE(vm->IsDirty()) << "a failed refresh changed nothing";
 }
@@ -386,8 +387,8 @@ TEST_F(DataBoundPrintTest, AFailedRefreshThenThePageLeavesTheLabelUnchanged)
 TEST_F(PrintPageHostTest, WithoutAHostNoPageIsOpened)
 {
     vm->SetDialogs(nullptr);
-    Wait(vm->PrintAsync());
-    EXPECT_EQ(vm->PrintPage(), nullptr);
+    Wait(vm->Printing().PrintAsync());
+    EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
 }
 
 }  // namespace

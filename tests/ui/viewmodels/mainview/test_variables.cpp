@@ -46,38 +46,38 @@ TEST_F(VariablesTest, NewVariablesGetANumberedNameAndTheirKindsDefaults)
                           {"Rfid", "RFID1"},        {"Date", "Fecha1"},       {"Unknown", "Entrada1"}};
     for (const Case& c : cases) {
         dialogs.Then("EditVariable");  // cancelled: nothing is created
-        Wait(vm->AddVariableAsync(c.kind));
+        Wait(vm->VariablesPanel().AddVariableAsync(c.kind));
         EXPECT_EQ(dialogs.calls.back().Arguments, (QStringList{c.name, "new"})) << c.kind;
-        EXPECT_FALSE(vm->HasVariables());
+        EXPECT_FALSE(vm->VariablesPanel().HasVariables());
         EXPECT_FALSE(vm->IsPlacing());
     }
     dialogs.Then("DataWizard");  // without a data source a field asks for one first
-    Wait(vm->AddVariableAsync("Database"));
+    Wait(vm->VariablesPanel().AddVariableAsync("Database"));
     dialogs.Then("EditVariable");
-    Wait(vm->AddVariableAsync("Keyboard"));
+    Wait(vm->VariablesPanel().AddVariableAsync("Keyboard"));
     const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(dialogs.lastVariable.get());
     ASSERT_NE(keyboard, nullptr);
     EXPECT_EQ(keyboard->PromptText, "Escriba Entrada1");
     dialogs.Then("EditVariable");
-    Wait(vm->AddVariableAsync("Counter"));
+    Wait(vm->VariablesPanel().AddVariableAsync("Counter"));
     EXPECT_EQ(dynamic_cast<const Core::CounterVariable*>(dialogs.lastVariable.get())->FixedLength, 6);
     dialogs.Then("EditVariable");
-    Wait(vm->AddVariableAsync("Rfid:TidRead"));
+    Wait(vm->VariablesPanel().AddVariableAsync("Rfid:TidRead"));
     EXPECT_EQ(dynamic_cast<const Core::RfidVariable*>(dialogs.lastVariable.get())->Content, Core::RfidValue::TidRead);
 
     auto taken = std::make_unique<Core::KeyboardInputVariable>();
     taken->Name = "entrada1";
     vm->Document().Variables.emplace_back(std::move(taken));
-    EXPECT_EQ(vm->UniqueVariableName("Entrada"), "Entrada2");
+    EXPECT_EQ(vm->VariablesPanel().UniqueVariableName("Entrada"), "Entrada2");
 }
 
 TEST_F(VariablesTest, AnAcceptedNewVariableStartsPlacingOrBindsTheAskingText)
 {
     Core::ClonePtr<Core::Variable> seen;
     AcceptNextEditor(dialogs, seen, "Lote");
-    Wait(vm->AddVariableAsync("Keyboard"));
-    ASSERT_EQ(vm->VariableItems().size(), 1u);
-    EXPECT_EQ(vm->VariableItems()[0].TypeName(), "Entrada de teclado");
+    Wait(vm->VariablesPanel().AddVariableAsync("Keyboard"));
+    ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 1u);
+    EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].TypeName(), "Entrada de teclado");
     EXPECT_TRUE(vm->IsPlacing());
     EXPECT_EQ(vm->SelectionText(), QString::fromUtf8("Haga clic en la etiqueta para colocar «Lote» (Esc cancela)"));
     Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
@@ -110,22 +110,22 @@ TEST_F(VariablesTest, ItemsCountUsesAndDeletingTurnsSourcesIntoFixedValues)
         vm->Document().Objects.emplace_back(std::move(object));
     }
     vm->Commit();
-    ASSERT_EQ(vm->VariableItems().size(), 2u);
-    EXPECT_EQ(vm->VariableItems()[0].Details(), QString::fromUtf8("12345 · 3 obj."));
-    EXPECT_EQ(vm->VariableItems()[1].Details(), QString::fromUtf8("—"));
+    ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 2u);
+    EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].Details(), QString::fromUtf8("12345 · 3 obj."));
+    EXPECT_EQ(vm->VariablesPanel().VariableItems()[1].Details(), QString::fromUtf8("—"));
 
     const int steps = vm->History().UndoCount();
-    vm->DeleteVariableCommand()->Execute(QStringLiteral("Lote"));
+    vm->VariablesPanel().DeleteVariableCommand()->Execute(QStringLiteral("Lote"));
     EXPECT_EQ(vm->History().UndoCount(), steps + 1);
-    ASSERT_EQ(vm->VariableItems().size(), 1u);
+    ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 1u);
     for (const auto& object : vm->Document().Objects) {
         const auto* t = Core::ObjectAs<Core::TextObject>(object.get());
         const Core::ValueSource source = t ? t->Source : Core::ObjectAs<Core::BarcodeObject>(object.get())->Source;
         EXPECT_EQ(source, Core::ValueSource::Fixed("12345"));
     }
     vm->Undo();
-    EXPECT_EQ(vm->VariableItems().size(), 2u);
-    EXPECT_EQ(vm->VariableItems()[0].UseCount, 3);
+    EXPECT_EQ(vm->VariablesPanel().VariableItems().size(), 2u);
+    EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].UseCount, 3);
 }
 
 TEST_F(VariablesTest, TheTagImagesAndFiltersCountAsUsesAndLetGoOfADeletedVariable)
@@ -145,10 +145,10 @@ TEST_F(VariablesTest, TheTagImagesAndFiltersCountAsUsesAndLetGoOfADeletedVariabl
     vm->Document().DataSource->Filters.push_back(
         {Core::FilterJoin::And, "LOT", Core::DataFilterOperator::Equals, Core::ValueSource::Variable("Lote")});
     vm->Commit();
-    ASSERT_EQ(vm->VariableItems().size(), 1u);
-    EXPECT_EQ(vm->VariableItems()[0].UseCount, 5) << "image, three tag fields and the filter";
+    ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 1u);
+    EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].UseCount, 5) << "image, three tag fields and the filter";
 
-    vm->DeleteVariableCommand()->Execute(QStringLiteral("Lote"));
+    vm->VariablesPanel().DeleteVariableCommand()->Execute(QStringLiteral("Lote"));
     const Core::LabelDocument& d = vm->Document();
     for (const Core::ValueSource* source : std::initializer_list<const Core::ValueSource*>{
              &Core::ObjectAs<Core::ImageObject>(d.Objects[0].get())->Source, &d.Rfid.Epc.Source, &d.Rfid.Epc.Serial,
@@ -184,15 +184,15 @@ TEST_F(VariablesTest, RfidEditorFollowsThePrintersReader)
         Core::LabelDocument d;
         d.Rfid.Enabled = c.tagOn;
         vm->SetDocument(d);
-        EXPECT_EQ(vm->EditRfidCommand()->CanExecute(), c.enabled);
-        EXPECT_EQ(vm->RfidButtonTip(), UI::Localization::Texts::Current()[c.tipKey]);
+        EXPECT_EQ(vm->VariablesPanel().EditRfidCommand()->CanExecute(), c.enabled);
+        EXPECT_EQ(vm->VariablesPanel().RfidButtonTip(), UI::Localization::Texts::Current()[c.tipKey]);
         EXPECT_EQ(codePanel->hasRfid, c.printerHasRfid.value_or(std::nullopt));
     }
     Core::RfidTag tag;
     tag.Enabled = true;
     dialogs.Then("EditRfid", std::optional(tag));
-    Wait(vm->EditRfidAsync());
-    EXPECT_TRUE(vm->IsRfidEnabled());
+    Wait(vm->VariablesPanel().EditRfidAsync());
+    EXPECT_TRUE(vm->VariablesPanel().IsRfidEnabled());
     EXPECT_EQ(vm->History().UndoCount(), 1);
 }
 

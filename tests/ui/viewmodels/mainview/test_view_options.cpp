@@ -4,6 +4,7 @@ using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
 using Core::Decimal;
 using UI::ViewModels::MainViewModel;
+using UI::ViewModels::ViewOptionsViewModel;
 
 namespace {
 
@@ -23,33 +24,34 @@ TEST_F(ViewOptionsTest, TypedZoomIsParsedInvariantAndClamped)
     const Case cases[] = {{"75%", 0.75}, {"200 %", 2.0}, {" 1e2 ", 1.0}, {"10", 0.25}, {"1000", 8.0},
                           {"12,5", 1.0}, {"0", 1.0},     {"-5", 1.0},    {"abc", 1.0}, {"", 1.0}};
     for (const Case& c : cases) {
-        vm->SetZoom(1.0);
+        vm->ViewOptions().SetZoom(1.0);
         int entryNotices = 0;
-        auto connection = QObject::connect(vm.get(), &MainViewModel::PropertyChanged, [&](const QString& n) {
-            if (n == "ZoomEntry") ++entryNotices;
-        });
-        vm->SetZoomEntry(c.typed);
+        auto connection =
+            QObject::connect(&vm->ViewOptions(), &ViewOptionsViewModel::PropertyChanged, [&](const QString& n) {
+                if (n == "ZoomEntry") ++entryNotices;
+            });
+        vm->ViewOptions().SetZoomEntry(c.typed);
         QObject::disconnect(connection);
-        EXPECT_DOUBLE_EQ(vm->Zoom(), c.zoom) << c.typed;
+        EXPECT_DOUBLE_EQ(vm->ViewOptions().Zoom(), c.zoom) << c.typed;
         EXPECT_GE(entryNotices, 1) << c.typed;
     }
-    vm->SetZoomEntry("75%");
-    EXPECT_EQ(vm->ZoomEntry(), "75%");
-    EXPECT_EQ(vm->ZoomPresets().size(), 10);
+    vm->ViewOptions().SetZoomEntry("75%");
+    EXPECT_EQ(vm->ViewOptions().ZoomEntry(), "75%");
+    EXPECT_EQ(vm->ViewOptions().ZoomPresets().size(), 10);
 }
 
 TEST_F(ViewOptionsTest, RotationSnapAndMarkersAreSavedSettings)
 {
-    vm->SetViewRotation(7);
-    EXPECT_EQ(vm->ViewRotation(), 3);
-    vm->RotateView();
-    EXPECT_EQ(vm->ViewRotation(), 0);
-    vm->SetViewRotation(-1);
-    EXPECT_EQ(vm->ViewRotation(), 3);
-    vm->SetSnapToGrid(true);
-    vm->SetSnapToGrid(false);
-    EXPECT_TRUE(vm->SnapToGrid());
-    vm->SetShowObjectNames(false);
+    vm->ViewOptions().SetViewRotation(7);
+    EXPECT_EQ(vm->ViewOptions().ViewRotation(), 3);
+    vm->ViewOptions().RotateView();
+    EXPECT_EQ(vm->ViewOptions().ViewRotation(), 0);
+    vm->ViewOptions().SetViewRotation(-1);
+    EXPECT_EQ(vm->ViewOptions().ViewRotation(), 3);
+    vm->ViewOptions().SetSnapToGrid(true);
+    vm->ViewOptions().SetSnapToGrid(false);
+    EXPECT_TRUE(vm->ViewOptions().SnapToGrid());
+    vm->ViewOptions().SetShowObjectNames(false);
     vm->SetShowSplashOnStartup(false);
     const UI::Services::AppSettings saved = UI::Services::AppSettingsStore::Load(SettingsPath());
     EXPECT_EQ(saved.ViewRotation, 3);
@@ -61,32 +63,32 @@ TEST_F(ViewOptionsTest, RotationSnapAndMarkersAreSavedSettings)
 
 TEST_F(ViewOptionsTest, GridValuesAreExactMillimetresWithHalvesToEven)
 {
-    EXPECT_EQ(vm->GridSizeX(), D("2"));
-    vm->SetGridSizeX(D("3.5"));
-    EXPECT_EQ(vm->GridSizeY(), D("3.5")) << "one spacing serves both axes until Y is set";
+    EXPECT_EQ(vm->ViewOptions().GridSizeX(), D("2"));
+    vm->ViewOptions().SetGridSizeX(D("3.5"));
+    EXPECT_EQ(vm->ViewOptions().GridSizeY(), D("3.5")) << "one spacing serves both axes until Y is set";
     struct Case {
         const char* name;
-        void (MainViewModel::*set)(std::optional<Decimal>);
+        void (ViewOptionsViewModel::*set)(std::optional<Decimal>);
         const char* mm;
         int32_t stored;
         int32_t Core::DesignStyle::*field;
     };
     const Case cases[] = {
-        {"below the minimum", &MainViewModel::SetGridSizeY, "0.1", 250, nullptr},
-        {"rounded", &MainViewModel::SetGridSizeX, "12.3456", 12346, &Core::DesignStyle::GridSpacing},
-        {"half to even, down", &MainViewModel::SetGridOffsetX, "0.0005", 0, &Core::DesignStyle::GridOffsetX},
-        {"half to even, up", &MainViewModel::SetGridOffsetY, "0.0015", 2, &Core::DesignStyle::GridOffsetY},
-        {"negative offset", &MainViewModel::SetGridOffsetX, "-3", 0, &Core::DesignStyle::GridOffsetX},
+        {"below the minimum", &ViewOptionsViewModel::SetGridSizeY, "0.1", 250, nullptr},
+        {"rounded", &ViewOptionsViewModel::SetGridSizeX, "12.3456", 12346, &Core::DesignStyle::GridSpacing},
+        {"half to even, down", &ViewOptionsViewModel::SetGridOffsetX, "0.0005", 0, &Core::DesignStyle::GridOffsetX},
+        {"half to even, up", &ViewOptionsViewModel::SetGridOffsetY, "0.0015", 2, &Core::DesignStyle::GridOffsetY},
+        {"negative offset", &ViewOptionsViewModel::SetGridOffsetX, "-3", 0, &Core::DesignStyle::GridOffsetX},
     };
     for (const Case& c : cases) {
-        (vm.get()->*c.set)(D(c.mm));
+        (vm->ViewOptions().*c.set)(D(c.mm));
         const Core::DesignStyle& style = vm->Document().Style;
         const int32_t stored = c.field ? style.*c.field : style.GridSpacingY.value_or(-1);
         EXPECT_EQ(stored, c.stored) << c.name;
     }
     EXPECT_EQ(vm->History().UndoCount(), 1) << "consecutive grid edits are one step";
     const auto before = vm->Document().Style;
-    vm->SetGridSizeX(std::nullopt);
+    vm->ViewOptions().SetGridSizeX(std::nullopt);
     EXPECT_EQ(vm->Document().Style, before);
 }
 
@@ -125,20 +127,20 @@ TEST_F(ViewOptionsTest, LanguageSwitchSavesOnlyARealChange)
 
 TEST_F(ViewOptionsTest, LengthsShowInTheDisplayUnit)
 {
-    EXPECT_EQ(vm->LabelSizeText(), QString::fromUtf8("100 × 50 mm"));
-    vm->SetCursorPosition(QPointF(12500, 5000));
-    EXPECT_EQ(vm->CursorText(), QString::fromUtf8("X 12.50 mm (100 dots) · Y 5.00 mm (40 dots)"));
-    vm->SetDisplayUnit(Core::LengthUnit::Inch);
-    EXPECT_EQ(vm->LabelSizeText(), QString::fromUtf8("3.937 × 1.969 in"));
-    EXPECT_EQ(vm->FormatLength(12500), "0.492 in");
+    EXPECT_EQ(vm->ViewOptions().LabelSizeText(), QString::fromUtf8("100 × 50 mm"));
+    vm->ViewOptions().SetCursorPosition(QPointF(12500, 5000));
+    EXPECT_EQ(vm->ViewOptions().CursorText(), QString::fromUtf8("X 12.50 mm (100 dots) · Y 5.00 mm (40 dots)"));
+    vm->ViewOptions().SetDisplayUnit(Core::LengthUnit::Inch);
+    EXPECT_EQ(vm->ViewOptions().LabelSizeText(), QString::fromUtf8("3.937 × 1.969 in"));
+    EXPECT_EQ(vm->ViewOptions().FormatLength(12500), "0.492 in");
     EXPECT_EQ(vm->History().UndoCount(), 1);
-    vm->SetDisplayUnit(Core::LengthUnit::Inch);
+    vm->ViewOptions().SetDisplayUnit(Core::LengthUnit::Inch);
     EXPECT_EQ(vm->History().UndoCount(), 1);
     EXPECT_EQ(settings.Unit, Core::LengthUnit::Inch);
-    vm->SetDisplayUnit(Core::LengthUnit::Point);
-    EXPECT_EQ(vm->UnitSuffix(), "mm");
-    vm->SetCursorPosition(std::nullopt);
-    EXPECT_EQ(vm->CursorText(), "");
+    vm->ViewOptions().SetDisplayUnit(Core::LengthUnit::Point);
+    EXPECT_EQ(vm->ViewOptions().UnitSuffix(), "mm");
+    vm->ViewOptions().SetCursorPosition(std::nullopt);
+    EXPECT_EQ(vm->ViewOptions().CursorText(), "");
 }
 
 TEST_F(ViewOptionsTest, GraphicObjectsComeFromTheGraphicWarnings)
@@ -146,7 +148,7 @@ TEST_F(ViewOptionsTest, GraphicObjectsComeFromTheGraphicWarnings)
     using Core::PrintWarning;
     using Core::WarningCode;
     int notices = 0;
-    QObject::connect(vm.get(), &MainViewModel::PropertyChanged, [&](const QString& n) {
+    QObject::connect(&vm->ViewOptions(), &ViewOptionsViewModel::PropertyChanged, [&](const QString& n) {
         if (n == "GraphicObjects") ++notices;
     });
     codePanel->SetWarnings(
@@ -155,20 +157,20 @@ TEST_F(ViewOptionsTest, GraphicObjectsComeFromTheGraphicWarnings)
          PrintWarning::Of(WarningCode::BarcodeDataEmpty, "Codigo"),
          PrintWarning::Of(WarningCode::GraphicTextAbove, "Ean"), PrintWarning::Of(WarningCode::GraphicNoCommand, "Gs1"),
          PrintWarning::Of(WarningCode::GraphicControlCharacters, "Tab")});
-    EXPECT_EQ(vm->GraphicObjects(), (QSet<QString>{"Logo", "Titulo", "Ean", "Gs1", "Tab"}));
+    EXPECT_EQ(vm->ViewOptions().GraphicObjects(), (QSet<QString>{"Logo", "Titulo", "Ean", "Gs1", "Tab"}));
     EXPECT_EQ(notices, 1);
 }
 
 TEST_F(ViewOptionsTest, ZoomRequestsGoToTheSurface)
 {
     std::vector<double> factors;
-    QObject::connect(vm.get(), &MainViewModel::ZoomRequested, [&](double f) { factors.push_back(f); });
-    vm->ZoomInCommand()->Execute();
-    vm->ZoomOutCommand()->Execute();
-    vm->FitCommand()->Execute();
+    QObject::connect(&vm->ViewOptions(), &ViewOptionsViewModel::ZoomRequested, [&](double f) { factors.push_back(f); });
+    vm->ViewOptions().ZoomInCommand()->Execute();
+    vm->ViewOptions().ZoomOutCommand()->Execute();
+    vm->ViewOptions().FitCommand()->Execute();
     EXPECT_EQ(factors, (std::vector<double>{1.25, 0.8}));
     EXPECT_EQ(fits, 1);
-    EXPECT_EQ(vm->ZoomPercentText(), "150%");
+    EXPECT_EQ(vm->ViewOptions().ZoomPercentText(), "150%");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
 #include "ui/viewmodels/data/DataWizardViewModel.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/views/data/DataViewerView.h"
 #include "ui/views/data/DataWizardView.h"
 #include "ui/views/data/PasswordPromptWindow.h"
@@ -521,7 +522,7 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     UI::ViewModels::MainViewModel& main = shell.ViewModel();
 
     // Closed by Cancel: the label keeps no source.
-    main.NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
+    main.DataSource().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
     DataWizardWindow* cancelled = OpenWindow<DataWizardWindow>();
     ASSERT_TRUE(cancelled);
     cancelled->View().CancelButton->click();
@@ -529,7 +530,7 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     Settle();
     EXPECT_FALSE(main.Document().DataSource);
 
-    main.NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
+    main.DataSource().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
     DataWizardWindow* window = OpenWindow<DataWizardWindow>();
     ASSERT_TRUE(window);
     window->View().Model().SetFilePath(WriteCsv("code;name\nA1;Bolt\nB2;Nut\n"));
@@ -540,15 +541,15 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     ASSERT_TRUE(main.Document().DataSource);
     EXPECT_EQ(main.Document().DataSource->Fields, (QStringList{QStringLiteral("code"), QStringLiteral("name")}));
 
-    main.ViewDataCommand()->Execute();
+    main.DataSource().ViewDataCommand()->Execute();
     DataViewerWindow* viewer = OpenWindow<DataViewerWindow>();
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->View().Grid->rowCount() == 2; }, 5000));
     EXPECT_EQ(viewer->View().Grid->rowCount(), 2);
     viewer->View().CloseButton->click();
     // The view model goes with the shell: the screens' runs end first.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.ViewDataCommand()->IsRunning(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.NewDataSourceCommand()->IsRunning(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.DataSource().ViewDataCommand()->IsRunning(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.DataSource().NewDataSourceCommand()->IsRunning(); }, 5000));
 }
 
 }  // namespace

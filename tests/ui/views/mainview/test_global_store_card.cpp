@@ -19,8 +19,8 @@ protected:
 
 TEST_F(GlobalStoreCard, ThePasswordIsMaskedAndWindowsSignInDisablesUserAndPassword)
 {
-    vm().SetGlobalUser(QStringLiteral("ana"));
-    vm().SetGlobalPassword(QStringLiteral("s3cret"));
+    vm().GlobalStore().SetGlobalUser(QStringLiteral("ana"));
+    vm().GlobalStore().SetGlobalPassword(QStringLiteral("s3cret"));
     OpenOptions();
     QLineEdit* user = Box("OptGlobalUser");
     QLineEdit* password = Box("OptGlobalPassword");
@@ -31,14 +31,14 @@ TEST_F(GlobalStoreCard, ThePasswordIsMaskedAndWindowsSignInDisablesUserAndPasswo
 
     auto* windows = Find<QCheckBox>(QStringLiteral("OptGlobalWindowsAuth"));
     windows->click();
-    EXPECT_TRUE(vm().GlobalWindowsAuth());
+    EXPECT_TRUE(vm().GlobalStore().GlobalWindowsAuth());
     EXPECT_FALSE(user->isEnabled());
     EXPECT_FALSE(password->isEnabled());
     windows->click();
     EXPECT_TRUE(user->isEnabled());
     EXPECT_TRUE(password->isEnabled());
     EXPECT_EQ(user->text(), QStringLiteral("ana"));
-    EXPECT_EQ(vm().GlobalPassword(), QStringLiteral("s3cret"));
+    EXPECT_EQ(vm().GlobalStore().GlobalPassword(), QStringLiteral("s3cret"));
 }
 
 TEST_F(GlobalStoreCard, TheFieldsFollowTheModelBothWays)
@@ -46,13 +46,13 @@ TEST_F(GlobalStoreCard, TheFieldsFollowTheModelBothWays)
     OpenOptions();
     QTest::keyClicks(Box("OptGlobalServer"), QStringLiteral("db1\\SQLEXPRESS"));
     QTest::keyClicks(Box("OptGlobalPassword"), QStringLiteral("pw"));
-    EXPECT_EQ(vm().GlobalServerName(), QStringLiteral("db1\\SQLEXPRESS"));
-    EXPECT_EQ(vm().GlobalPassword(), QStringLiteral("pw"));
-    vm().SetGlobalDatabase(QStringLiteral("Labels"));
+    EXPECT_EQ(vm().GlobalStore().GlobalServerName(), QStringLiteral("db1\\SQLEXPRESS"));
+    EXPECT_EQ(vm().GlobalStore().GlobalPassword(), QStringLiteral("pw"));
+    vm().GlobalStore().SetGlobalDatabase(QStringLiteral("Labels"));
     EXPECT_EQ(Box("OptGlobalDatabase")->text(), QStringLiteral("Labels"));
-    EXPECT_FALSE(vm().GlobalTrustServerCertificate());
+    EXPECT_FALSE(vm().GlobalStore().GlobalTrustServerCertificate());
     Find<QCheckBox>(QStringLiteral("OptGlobalTrustCert"))->click();
-    EXPECT_TRUE(vm().GlobalTrustServerCertificate());
+    EXPECT_TRUE(vm().GlobalStore().GlobalTrustServerCertificate());
 }
 
 }  // namespace

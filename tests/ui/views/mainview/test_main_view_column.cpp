@@ -117,7 +117,7 @@ TEST_F(MainViewColumn, EachVariableKindOpensTheEditorOnANewVariableOfThatKind)
         }
     }
     // Nothing was accepted: the label still has no variables.
-    EXPECT_FALSE(vm().HasVariables());
+    EXPECT_FALSE(vm().VariablesPanel().HasVariables());
     vm().SetDialogs(nullptr);
 }
 

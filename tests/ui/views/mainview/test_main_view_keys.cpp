@@ -67,22 +67,22 @@ TEST_F(MainViewKeys, TheFileKeysActAlsoInsideATextBox)
         const char* name;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        AsyncCommand* (TarelBarcode::UI::ViewModels::MainViewModel::*command)();
+        AsyncCommand* (*command)(TarelBarcode::UI::ViewModels::MainViewModel&);
     };
     using VM = TarelBarcode::UI::ViewModels::MainViewModel;
     const Case cases[] = {
-        {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, &VM::NewCommand},
-        {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, &VM::OpenCommand},
-        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, &VM::PrintCommand},
-        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, &VM::SaveCommand},
-        {"Ctrl+Shift+S", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, &VM::SaveAsCommand},
+        {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, [](VM& m) { return m.NewCommand(); }},
+        {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, [](VM& m) { return m.OpenCommand(); }},
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, [](VM& m) { return m.Printing().PrintCommand(); }},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, [](VM& m) { return m.SaveCommand(); }},
+        {"Ctrl+Shift+S", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, [](VM& m) { return m.SaveAsCommand(); }},
     };
     for (QWidget* target : {Surface(), static_cast<QWidget*>(textBox)}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (target == Surface() ? " on the surface" : " in a text box"));
             std::vector<std::unique_ptr<QSignalSpy>> spies;
             for (const Case& other : cases)
-                spies.push_back(std::make_unique<QSignalSpy>((vm().*other.command)(), &AsyncCommand::IsRunningChanged));
+                spies.push_back(std::make_unique<QSignalSpy>(other.command(vm()), &AsyncCommand::IsRunningChanged));
             Press(target, c.key, c.modifiers);
             for (size_t i = 0; i < std::size(cases); ++i)
                 EXPECT_EQ(spies[i]->count() > 0, &cases[i] == &c) << cases[i].name;

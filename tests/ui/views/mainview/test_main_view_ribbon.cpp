@@ -117,16 +117,16 @@ TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
     };
     vm().SetDocument(SampleLabel());
     ASSERT_TRUE(ShowActive());
-    vm().SetShowGrid(true);
+    vm().ViewOptions().SetShowGrid(true);
     Pump();
-    using VM = TarelBarcode::UI::ViewModels::MainViewModel;
+    using VM = TarelBarcode::UI::ViewModels::ViewOptionsViewModel;
     const std::map<std::string, TarelBarcode::Core::Decimal (VM::*)() const> getters = {
         {"GridSizeX", &VM::GridSizeX},
         {"GridSizeY", &VM::GridSizeY},
         {"GridOffsetX", &VM::GridOffsetX},
         {"GridOffsetY", &VM::GridOffsetY},
     };
-    auto value = [&](const char* name) { return (vm().*getters.at(name))(); };
+    auto value = [&](const char* name) { return (vm().ViewOptions().*getters.at(name))(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " <- " + c.typed);
         auto* box = Find<RibbonNumberBox>(QString::fromLatin1(c.box));
@@ -146,7 +146,7 @@ TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
             EXPECT_EQ(box->value(), held);
         }
     }
-    vm().SetShowGrid(false);
+    vm().ViewOptions().SetShowGrid(false);
     Pump();
     auto* sizeX = Find<RibbonNumberBox>(QStringLiteral("GridSizeX"));
     EXPECT_FALSE(sizeX->isEnabled());
@@ -172,7 +172,7 @@ TEST_F(MainViewRibbon, RefreshCopyFollowsTheLabelsOfflineCopy)
     vm().SetDocument(std::move(label));
     Pump();
     EXPECT_TRUE(refresh->isEnabled());
-    EXPECT_EQ(refresh->toolTip(), vm().DataCopyTip());
+    EXPECT_EQ(refresh->toolTip(), vm().DataSource().DataCopyTip());
 }
 
 TEST_F(MainViewRibbon, TheZoomBoxPassesTypedTextAndShowsTheZoomTaken)
@@ -190,12 +190,12 @@ TEST_F(MainViewRibbon, TheZoomBoxPassesTypedTextAndShowsTheZoomTaken)
     vm().SetDocument(SampleLabel());
     ASSERT_TRUE(ShowActive());
     vm().SetRibbonIndex(2);
-    vm().SetZoom(1.0);
+    vm().ViewOptions().SetZoom(1.0);
     Pump();
     auto* entry = Find<QComboBox>(QStringLiteral("ZoomEntry"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->currentText(), QStringLiteral("100%"));
-    EXPECT_EQ(entry->count(), vm().ZoomPresets().size());
+    EXPECT_EQ(entry->count(), vm().ViewOptions().ZoomPresets().size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         entry->lineEdit()->setFocus();
@@ -203,20 +203,20 @@ TEST_F(MainViewRibbon, TheZoomBoxPassesTypedTextAndShowsTheZoomTaken)
         QTest::keyClicks(entry->lineEdit(), QString::fromLatin1(c.typed));
         QTest::keyClick(entry->lineEdit(), Qt::Key_Return);
         Pump();
-        EXPECT_DOUBLE_EQ(vm().Zoom(), c.zoom);
+        EXPECT_DOUBLE_EQ(vm().ViewOptions().Zoom(), c.zoom);
         EXPECT_EQ(entry->currentText(), QString::fromLatin1(c.shown));
     }
     // Picking a preset from the list works the same way.
     entry->showPopup();
     Pump();
     QAbstractItemView* list = entry->view();
-    list->setCurrentIndex(list->model()->index(vm().ZoomPresets().indexOf(QStringLiteral("200%")), 0));
+    list->setCurrentIndex(list->model()->index(vm().ViewOptions().ZoomPresets().indexOf(QStringLiteral("200%")), 0));
     QTest::keyClick(list, Qt::Key_Return);
     Pump();
-    EXPECT_DOUBLE_EQ(vm().Zoom(), 2.0);
+    EXPECT_DOUBLE_EQ(vm().ViewOptions().Zoom(), 2.0);
     EXPECT_EQ(entry->currentText(), QStringLiteral("200%"));
     // A zoom changed elsewhere shows in the box.
-    vm().SetZoom(0.5);
+    vm().ViewOptions().SetZoom(0.5);
     Pump();
     EXPECT_EQ(entry->currentText(), QStringLiteral("50%"));
 }

@@ -42,7 +42,7 @@ TEST_F(MainViewSurface, TheInlineEditorIsSizedFromTheTextOnScreen)
     const Case cases[] = {{"a small box", 0.25, true}, {"a large box", 8.0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vm().SetZoom(c.zoom);
+        vm().ViewOptions().SetZoom(c.zoom);
         Pump();
         const QRectF box = OnScreen();
         // The premise of the row: the box really is that small or that large.
@@ -131,7 +131,7 @@ TEST_F(MainViewSurface, TheRulerUnitMenuMarksAndSetsTheDisplayUnit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(TarelBarcode::Core::EnumName(c.current).toStdString());
-        vm().SetDisplayUnit(c.current);
+        vm().ViewOptions().SetDisplayUnit(c.current);
         ASSERT_EQ(vm().Document().Setup.DisplayUnit, c.current);
         QMenu* menu = view->BuildRulerUnitMenu();
         QStringList names, checked;

@@ -6,6 +6,7 @@
 #include "printing/ZplEmulator.h"
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/printers/PrintersViewModel.h"
 #include "ui/views/printers/PrintersView.h"
 #include "ui/views/shell/ScreenRouter.h"
@@ -305,7 +306,7 @@ TEST_F(PrintersScreen, TheShellOpensTheScreenFromThePrintersCommand)
     parts.SettingsPath = path;
     UI::Views::ScreenRouter shell(settings, std::move(parts));
     UI::ViewModels::MainViewModel& main = shell.ViewModel();
-    main.ManagePrintersCommand()->Execute();
+    main.Printing().ManagePrintersCommand()->Execute();
     PrintersWindow* window = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -319,9 +320,9 @@ TEST_F(PrintersScreen, TheShellOpensTheScreenFromThePrintersCommand)
     vm.SetName(QStringLiteral("Bodega"));
     vm.SetHost(QStringLiteral("10.0.0.9"));
     window->View().SaveButton->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.ManagePrintersCommand()->IsRunning(); }, 5000));
-    ASSERT_TRUE(main.ActivePrinter());
-    EXPECT_EQ(main.ActivePrinter()->Name, QStringLiteral("Bodega"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.Printing().ManagePrintersCommand()->IsRunning(); }, 5000));
+    ASSERT_TRUE(main.Printing().ActivePrinter());
+    EXPECT_EQ(main.Printing().ActivePrinter()->Name, QStringLiteral("Bodega"));
     EXPECT_EQ(UI::Services::AppSettingsStore::Load(path).Printers.size(), 1u);
 }
 

@@ -153,28 +153,28 @@ TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
 
 TEST_F(EditorShellTest, TheVariableAndRfidEditorsWriteIntoTheLabelOnlyWhenAccepted)
 {
-    Model().AddVariableCommand()->Execute(QStringLiteral("Keyboard"));
+    Model().VariablesPanel().AddVariableCommand()->Execute(QStringLiteral("Keyboard"));
     ASSERT_TRUE(WaitFor([] { return Open<VariableWindow>() != nullptr; }));
     VariableWindow* editor = Open<VariableWindow>();
     auto* name = editor->findChild<QLineEdit*>(QStringLiteral("VarName"));
     name->setText(QString());
     QTest::keyClicks(name, QStringLiteral("Precio"));
     editor->View().AcceptButton->click();
-    ASSERT_TRUE(WaitFor([&] { return Model().AddVariableCommand()->CanExecute(); }));
+    ASSERT_TRUE(WaitFor([&] { return Model().VariablesPanel().AddVariableCommand()->CanExecute(); }));
     ASSERT_EQ(Model().Document().Variables.size(), 1u);
     EXPECT_EQ(Model().Document().Variables[0]->Name, QStringLiteral("Precio"));
 
-    Model().EditRfidCommand()->Execute();
+    Model().VariablesPanel().EditRfidCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<RfidWindow>() != nullptr; }));
     Open<RfidWindow>()->View().EnableBox->setChecked(true);
     Open<RfidWindow>()->View().CancelButton->click();
-    ASSERT_TRUE(WaitFor([&] { return Model().EditRfidCommand()->CanExecute(); }));
+    ASSERT_TRUE(WaitFor([&] { return Model().VariablesPanel().EditRfidCommand()->CanExecute(); }));
     EXPECT_FALSE(Model().Document().Rfid.Enabled);
 
-    Model().EditRfidCommand()->Execute();
+    Model().VariablesPanel().EditRfidCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<RfidWindow>() != nullptr; }));
     Open<RfidWindow>()->View().EnableBox->setChecked(true);
     Open<RfidWindow>()->View().AcceptButton->click();
-    ASSERT_TRUE(WaitFor([&] { return Model().EditRfidCommand()->CanExecute(); }));
+    ASSERT_TRUE(WaitFor([&] { return Model().VariablesPanel().EditRfidCommand()->CanExecute(); }));
     EXPECT_TRUE(Model().Document().Rfid.Enabled);
 }

@@ -10,6 +10,7 @@
 #include "ui/controls/SurfacePalette.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/common/ErrorWindow.h"
 #include "ui/views/common/MessageWindow.h"
 #include "ui/views/data/DataViewerView.h"
@@ -173,7 +174,7 @@ protected:
         binding.Fields = {QStringLiteral("Codigo")};
         Main().Document().DataSource = std::move(binding);
         Main().Commit();
-        Main().NotifyData();
+        Main().DataSource().NotifyData();
     }
 
     QTemporaryDir home;
@@ -192,15 +193,15 @@ protected:
 TEST_P(HostTest, AMissingDatabasePasswordIsAskedForWithThePrompt)
 {
     BindDatabase();
-    EXPECT_EQ(&shell->DataAccess(), &Main().Data());
+    EXPECT_EQ(&shell->DataAccess(), &Main().DataSource().Data());
     struct Case {
         const char* name;
         std::function<void()> start;
     };
     const Case cases[] = {
-        {"refresh copy", [&] { Main().RefreshDataCopyCommand()->Execute(); }},
-        {"data viewer", [&] { Main().ViewDataCommand()->Execute(); }},
-        {"print page", [&] { Main().PrintCommand()->Execute(); }},
+        {"refresh copy", [&] { Main().DataSource().RefreshDataCopyCommand()->Execute(); }},
+        {"data viewer", [&] { Main().DataSource().ViewDataCommand()->Execute(); }},
+        {"print page", [&] { Main().Printing().PrintCommand()->Execute(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +241,7 @@ TEST_P(HostTest, AMissingDatabasePasswordIsAskedForWithThePrompt)
         Main().CloseBackstage();
         QApplication::processEvents();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().RefreshDataCopyCommand()->IsRunning(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().DataSource().RefreshDataCopyCommand()->IsRunning(); }, 3000));
     EXPECT_EQ(Shown<UI::Views::MessageWindow>(), nullptr) << "a cancelled prompt shows no message";
 }
 
@@ -254,7 +255,7 @@ TEST_P(HostTest, TheDataWizardBrowsesWithTheProgramsDataFileTypes)
     file.write("Codigo;Nombre\n1;Uno\n");
     file.close();
 
-    Main().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
+    Main().DataSource().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
     QWidget* wizard = WaitScreen<UI::Views::DataWizardWindow, UI::Views::DataWizardView>();
     ASSERT_NE(wizard, nullptr);
     QPushButton* browse = nullptr;
@@ -307,13 +308,13 @@ TEST_P(HostTest, AFailedSendShowsOnTheStatusLine)
 {
     const Printing::PrinterProfile printer = Testing::LoopbackProfile(
         QStringLiteral("Bodega"), Testing::LoopbackPrinter::ClosedPort(), QStringLiteral("zpl"), 2);
-    Main().SetActivePrinter(&printer);
+    Main().Printing().SetActivePrinter(&printer);
     auto& bridge = dynamic_cast<UI::Views::CodePanelBridge&>(Main().CodePanel());
     bridge.SetSelectedLanguage(Core::PrinterLanguages::Find(QStringLiteral("zpl")));
     Main().NotifyCommands();
-    ASSERT_TRUE(Main().SendToPrinterCommand()->CanExecute());
-    Main().SendToPrinterCommand()->Execute();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().SendToPrinterCommand()->IsRunning(); }, 8000));
+    ASSERT_TRUE(Main().Printing().SendToPrinterCommand()->CanExecute());
+    Main().Printing().SendToPrinterCommand()->Execute();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().Printing().SendToPrinterCommand()->IsRunning(); }, 8000));
     auto* status = view->CodePanel()->findChild<QLabel*>(QStringLiteral("SendStatus"));
     ASSERT_NE(status, nullptr);
     EXPECT_FALSE(status->text().isEmpty());
@@ -368,13 +369,14 @@ TEST_P(HostTest, ThePrintersScreenOfAScreenIsModalToIt)
 // Managing printers from the print page leaves the label's printer and the undo history alone.
 TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
 {
-    Main().PrinterStore().Replace({Testing::LoopbackProfile(QStringLiteral("Bodega"), 9100, QStringLiteral("tspl"))});
-    ASSERT_NE(Main().PrinterStore().Find(QStringLiteral("Bodega")), nullptr);
+    Main().Printing().PrinterStore().Replace(
+        {Testing::LoopbackProfile(QStringLiteral("Bodega"), 9100, QStringLiteral("tspl"))});
+    ASSERT_NE(Main().Printing().PrinterStore().Find(QStringLiteral("Bodega")), nullptr);
     const Core::PrinterTarget before = Main().Document().Printer;
     const int steps = Main().History().UndoCount();
-    Main().PrintCommand()->Execute();
-    ASSERT_NE(Main().PrintPage(), nullptr);
-    Main().PrintPage()->ManagePrinters();
+    Main().Printing().PrintCommand()->Execute();
+    ASSERT_NE(Main().Printing().PrintPage(), nullptr);
+    Main().Printing().PrintPage()->ManagePrinters();
     QPointer<QWidget> printers = WaitScreen<UI::Views::PrintersWindow, UI::Views::PrintersView>();
     ASSERT_NE(printers, nullptr);
     CloseScreen(printers);
@@ -383,8 +385,8 @@ TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
     EXPECT_EQ(Main().Document().Printer.ProfileName, before.ProfileName);
     EXPECT_EQ(Main().Document().Printer.LanguageId, before.LanguageId);
     EXPECT_EQ(Main().History().UndoCount(), steps);
-    ASSERT_NE(Main().PrintPage()->Printer(), nullptr) << "the page offers the new printer";
-    EXPECT_EQ(Main().PrintPage()->Printer()->Name, QStringLiteral("Bodega"));
+    ASSERT_NE(Main().Printing().PrintPage()->Printer(), nullptr) << "the page offers the new printer";
+    EXPECT_EQ(Main().Printing().PrintPage()->Printer()->Name, QStringLiteral("Bodega"));
     Main().CloseBackstage();
 }
 

@@ -271,7 +271,8 @@ TEST_F(DesktopStartTest, TheMainWindowIsTheOnlyWindowShownAtStartUp)
             auto& main = window->Model().Main();
             window->View()->SetPropertiesPanel(new PropertiesView(
                 dynamic_cast<TarelBarcode::UI::ViewModels::PropertiesViewModel&>(main.Properties())));
-            window->View()->Backstage()->SetPrintPage(FollowPrintPage(main, [&main] { return main.PrintPage(); }));
+            window->View()->Backstage()->SetPrintPage(
+                FollowPrintPage(main.Printing(), [&main] { return main.Printing().PrintPage(); }));
             return window;
         },
         {}, Log());

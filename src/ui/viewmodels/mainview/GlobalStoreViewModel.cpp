@@ -1,3 +1,10 @@
+#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
+
+#include "app/services/AppSettings.h"
+#include "core/model/PrintJob.h"
+#include "data/SqlServerProvider.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -20,6 +27,9 @@ GlobalReservationError::GlobalReservationError(QString text, std::exception_ptr 
     : std::runtime_error(text.toStdString()),
       text_(std::move(text)),
       cause_(std::move(cause))
+{}
+
+GlobalStoreViewModel::GlobalStoreViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main)
 {}
 
 namespace {
@@ -49,45 +59,40 @@ QFuture<int64_t> ReserveOne(DataConnection connection, std::optional<QString> pa
 
 }  // namespace
 
-std::unique_ptr<Services::ISecretStore> MainViewModel::NewSecretStore() const
-{
-    return std::make_unique<Services::FileSecretStore>(parts_.SecretsPath);
-}
-
-QString MainViewModel::GlobalSecretKey(const DataConnection& connection)
+QString GlobalStoreViewModel::GlobalSecretKey(const DataConnection& connection)
 {
     return (QStringLiteral("global|") + connection.Server.value_or(QString()) + u'|'
             + connection.Database.value_or(QString()) + u'|' + connection.User.value_or(QString()))
         .toLower();
 }
 
-void MainViewModel::SetGlobalStatus(const QString& status, bool isError)
+void GlobalStoreViewModel::SetGlobalStatus(const QString& status, bool isError)
 {
     SetProperty(globalStatusIsError_, isError, "GlobalStatusIsError");
     SetProperty(globalStatus_, status, "GlobalStatus");
 }
 
-void MainViewModel::LoadGlobalStore()
+void GlobalStoreViewModel::LoadGlobalStore()
 {
-    if (!settings_.GlobalStore) return;
-    const DataConnection& stored = *settings_.GlobalStore;
+    if (!main_.Settings().GlobalStore) return;
+    const DataConnection& stored = *main_.Settings().GlobalStore;
     SetGlobalServerName(stored.Server.value_or(QString()));
     SetGlobalDatabase(stored.Database.value_or(QString()));
     SetGlobalWindowsAuth(stored.IntegratedSecurity);
     SetGlobalTrustServerCertificate(stored.TrustServerCertificate);
     SetGlobalUser(stored.User.value_or(QString()));
-    SetGlobalPassword(NewSecretStore()->Retrieve(GlobalSecretKey(stored)).value_or(QString()));
+    SetGlobalPassword(main_.NewSecretStore()->Retrieve(GlobalSecretKey(stored)).value_or(QString()));
 }
 
-QCoro::Task<> MainViewModel::SaveGlobalStoreAsync()
+QCoro::Task<> GlobalStoreViewModel::SaveGlobalStoreAsync()
 {
-    const std::optional<DataConnection> previous = settings_.GlobalStore;
+    const std::optional<DataConnection> previous = main_.Settings().GlobalStore;
     const QString server = globalServerName_.trimmed();
     if (server.isEmpty()) {
-        settings_.GlobalStore.reset();
-        SaveSettings();
+        main_.Settings().GlobalStore.reset();
+        main_.SaveSettings();
         // The password of a connection nobody uses any more doesn't stay behind.
-        if (previous) NewSecretStore()->Store(GlobalSecretKey(*previous), std::nullopt);
+        if (previous) main_.NewSecretStore()->Store(GlobalSecretKey(*previous), std::nullopt);
         SetGlobalStatus(Texts::Current()["OptGlobalRemoved"], false);
         co_return;
     }
@@ -105,7 +110,7 @@ QCoro::Task<> MainViewModel::SaveGlobalStoreAsync()
     SetGlobalStatus(Texts::Current()["OptGlobalTesting"], false);
     std::optional<Data::DataSourceException> failure;
     try {
-        co_await TestGlobalStore(connection, password, parts_.GlobalSessions);
+        co_await TestGlobalStore(connection, password, main_.Parts().GlobalSessions);
     } catch (const Data::DataSourceException& e) {
         failure = e;
     } catch (...) {
@@ -123,9 +128,9 @@ QCoro::Task<> MainViewModel::SaveGlobalStoreAsync()
         co_return;
     }
     try {
-        settings_.GlobalStore = connection;
-        SaveSettings();
-        const auto secrets = NewSecretStore();
+        main_.Settings().GlobalStore = connection;
+        main_.SaveSettings();
+        const auto secrets = main_.NewSecretStore();
         const QString key = GlobalSecretKey(connection);
         secrets->Store(key, password);
         if (previous && GlobalSecretKey(*previous) != key) secrets->Store(GlobalSecretKey(*previous), std::nullopt);
@@ -137,15 +142,16 @@ QCoro::Task<> MainViewModel::SaveGlobalStoreAsync()
     SetGlobalBusy(false);
 }
 
-QCoro::Task<Core::CounterStarts> MainViewModel::ReserveGlobalsAsync(Core::PrintJob job)
+QCoro::Task<Core::CounterStarts> GlobalStoreViewModel::ReserveGlobalsAsync(Core::PrintJob job)
 {
-    if (!settings_.GlobalStore) throw GlobalReservationError(Texts::Current()["PrintGlobalNoStore"]);
-    const DataConnection connection = *settings_.GlobalStore;
+    if (!main_.Settings().GlobalStore) throw GlobalReservationError(Texts::Current()["PrintGlobalNoStore"]);
+    const DataConnection connection = *main_.Settings().GlobalStore;
     std::optional<QString> password;
-    if (!connection.IntegratedSecurity) password = NewSecretStore()->Retrieve(GlobalSecretKey(connection));
+    if (!connection.IntegratedSecurity) password = main_.NewSecretStore()->Retrieve(GlobalSecretKey(connection));
     // The counters as they were when the print asked: edits while a reservation waits change nothing.
     std::vector<Core::CounterVariable> counters;
-    for (const Core::CounterVariable* counter : Core::GlobalCounters::Of(document_)) counters.push_back(*counter);
+    for (const Core::CounterVariable* counter : Core::GlobalCounters::Of(main_.Document()))
+        counters.push_back(*counter);
 
     Core::CounterStarts starts;
     for (const Core::CounterVariable& counter : counters) {
@@ -153,7 +159,7 @@ QCoro::Task<Core::CounterStarts> MainViewModel::ReserveGlobalsAsync(Core::PrintJ
         std::exception_ptr cause;
         QString key;
         try {
-            start = co_await ReserveOne(connection, password, counter, job, parts_.GlobalSessions);
+            start = co_await ReserveOne(connection, password, counter, job, main_.Parts().GlobalSessions);
         } catch (const Data::DataSourceException& e) {
             key = e.Key();
             cause = std::current_exception();
@@ -168,10 +174,10 @@ QCoro::Task<Core::CounterStarts> MainViewModel::ReserveGlobalsAsync(Core::PrintJ
     co_return starts;
 }
 
-AsyncCommand* MainViewModel::SaveGlobalStoreCommand()
+AsyncCommand* GlobalStoreViewModel::SaveGlobalStoreCommand()
 {
-    return Make(
-        saveGlobalStoreCommand_, [this](QVariant) { return SaveGlobalStoreAsync(); }, Command::Predicate());
+    return LazyCommand(
+        saveGlobalStoreCommand_, this, [this](QVariant) { return SaveGlobalStoreAsync(); }, Command::Predicate());
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

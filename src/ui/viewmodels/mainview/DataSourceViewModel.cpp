@@ -1,4 +1,13 @@
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+
+#include "core/editing/LabelEditing.h"
+#include "core/model/LabelDocument.h"
+#include "core/model/PrintJob.h"
+#include "data/access/DataAccess.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 
 #include "app/localization/Texts.h"
 #include "app/services/SecretStore.h"
@@ -92,27 +101,42 @@ Core::PrintJob KeyboardValuesJob(const Core::LabelDocument& document)
 
 }  // namespace
 
-QString MainViewModel::DataSourceText() const
+DataSourceViewModel::DataSourceViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main)
+{}
+
+DataSourceViewModel::~DataSourceViewModel() = default;
+
+bool DataSourceViewModel::HasDataSource() const
 {
-    if (!document_.DataSource) return QString();
-    const QString kind = Texts::Current()[DataKindKey(document_.DataSource->Provider)];
-    return Texts::Current().Format("StatusDataSource", kind, document_.DataSource->DisplayName());
+    return main_.Document().DataSource.has_value();
 }
 
-bool MainViewModel::AccessAvailable() const
+bool DataSourceViewModel::HasDataCopy() const
+{
+    return HasDataSource() && main_.Document().DataSource->Snapshot.has_value();
+}
+
+QString DataSourceViewModel::DataSourceText() const
+{
+    if (!main_.Document().DataSource) return QString();
+    const QString kind = Texts::Current()[DataKindKey(main_.Document().DataSource->Provider)];
+    return Texts::Current().Format("StatusDataSource", kind, main_.Document().DataSource->DisplayName());
+}
+
+bool DataSourceViewModel::AccessAvailable() const
 {
     return Data::DataService::Provider(Core::DataProviderKind::Access).IsAvailable();
 }
 
-QString MainViewModel::DataCopyTip() const
+QString DataSourceViewModel::DataCopyTip() const
 {
     if (!HasDataCopy()) return Texts::Current()["DataTipRefreshCopyNone"];
-    const Core::DataSnapshot& copy = *document_.DataSource->Snapshot;
+    const Core::DataSnapshot& copy = *main_.Document().DataSource->Snapshot;
     const QString taken = Localization::ShortDateTime(Texts::Current().Culture(), copy.TakenAt);
     return Texts::Current().Format("DataTipRefreshCopy", static_cast<qlonglong>(copy.Rows.size()), taken);
 }
 
-void MainViewModel::NotifyData()
+void DataSourceViewModel::NotifyData()
 {
     Notify("HasDataSource");
     Notify("DataSourceText");
@@ -124,92 +148,92 @@ void MainViewModel::NotifyData()
     Notify("DataCopyTip");
 }
 
-QCoro::Task<> MainViewModel::NewDataSourceAsync(QString kind)
+QCoro::Task<> DataSourceViewModel::NewDataSourceAsync(QString kind)
 {
     const std::optional<DataProviderKind> parsed = ParseKind(kind);
     if (!parsed) co_return;
     co_await RunDataWizardAsync(*parsed);
 }
 
-QCoro::Task<> MainViewModel::EditDataSourceAsync()
+QCoro::Task<> DataSourceViewModel::EditDataSourceAsync()
 {
-    if (!document_.DataSource) co_return;
-    const DataProviderKind kind = document_.DataSource->Provider;
+    if (!main_.Document().DataSource) co_return;
+    const DataProviderKind kind = main_.Document().DataSource->Provider;
     co_await RunDataWizardAsync(kind);
 }
 
-QCoro::Task<> MainViewModel::RunDataWizardAsync(DataProviderKind kind)
+QCoro::Task<> DataSourceViewModel::RunDataWizardAsync(DataProviderKind kind)
 {
-    if (!dialogs_) co_return;
-    const Core::LabelDocument shown = document_;
-    const std::optional<DataWizardResult> result = co_await dialogs_->DataWizardAsync(shown, kind);
+    if (!main_.Dialogs()) co_return;
+    const Core::LabelDocument shown = main_.Document();
+    const std::optional<DataWizardResult> result = co_await main_.Dialogs()->DataWizardAsync(shown, kind);
     if (!result || !result->ApplyTo) co_return;
-    result->ApplyTo(document_);
-    Commit(std::nullopt, true);
+    result->ApplyTo(main_.Document());
+    main_.Commit(std::nullopt, true);
     NotifyData();
 }
 
-QCoro::Task<> MainViewModel::ViewDataAsync()
+QCoro::Task<> DataSourceViewModel::ViewDataAsync()
 {
-    if (!dialogs_ || !document_.DataSource) co_return;
-    const Core::LabelDocument shown = document_;
-    co_await dialogs_->ViewDataAsync(shown);
+    if (!main_.Dialogs() || !main_.Document().DataSource) co_return;
+    const Core::LabelDocument shown = main_.Document();
+    co_await main_.Dialogs()->ViewDataAsync(shown);
 }
 
-void MainViewModel::RemoveDataSource()
+void DataSourceViewModel::RemoveDataSource()
 {
     std::vector<const Core::DatabaseFieldVariable*> fields;
-    for (const auto& variable : document_.Variables)
+    for (const auto& variable : main_.Document().Variables)
         if (const auto* field = dynamic_cast<const Core::DatabaseFieldVariable*>(variable.get()))
             fields.push_back(field);
     for (const Core::DatabaseFieldVariable* field : fields) {
         const QString name = field->Name;
         const QString value = field->SampleValue.value_or(QString());
         std::vector<Core::ValueSource*> sources;
-        for (Core::LabelObject* object : LabelEditing::Flatten(document_.Objects)) {
+        for (Core::LabelObject* object : LabelEditing::Flatten(main_.Document().Objects)) {
             if (auto* text = Core::ObjectAs<Core::TextObject>(object)) sources.push_back(&text->Source);
             if (auto* barcode = Core::ObjectAs<Core::BarcodeObject>(object)) sources.push_back(&barcode->Source);
         }
-        sources.push_back(&document_.Rfid.Epc.Source);
-        sources.push_back(&document_.Rfid.Epc.Serial);
-        sources.push_back(&document_.Rfid.User.Source);
+        sources.push_back(&main_.Document().Rfid.Epc.Source);
+        sources.push_back(&main_.Document().Rfid.Epc.Serial);
+        sources.push_back(&main_.Document().Rfid.User.Source);
         for (Core::ValueSource* source : sources)
             if (Names(*source, name)) Freeze(*source, value);
-        std::erase_if(document_.Variables, [&](const auto& v) { return v.get() == field; });
+        std::erase_if(main_.Document().Variables, [&](const auto& v) { return v.get() == field; });
     }
-    document_.DataSource.reset();
-    Commit(std::nullopt, true);
+    main_.Document().DataSource.reset();
+    main_.Commit(std::nullopt, true);
     NotifyData();
 }
 
-QCoro::Task<> MainViewModel::AddDatabaseFieldAsync(std::optional<QString> textId)
+QCoro::Task<> DataSourceViewModel::AddDatabaseFieldAsync(std::optional<QString> textId)
 {
-    if (!document_.DataSource) {
+    if (!main_.Document().DataSource) {
         co_await RunDataWizardAsync(DataProviderKind::Excel);
         co_return;
     }
-    const QString field = document_.DataSource->Fields.value(0);
+    const QString field = main_.Document().DataSource->Fields.value(0);
     auto variable = std::make_unique<Core::DatabaseFieldVariable>();
     variable->FieldName = field;
-    variable->Name = Data::DataService::UniqueName(document_, field);
+    variable->Name = Data::DataService::UniqueName(main_.Document(), field);
     Core::ClonePtr<Core::Variable> made(std::move(variable));
-    co_await EditVariableCoreAsync(made, true, textId);
+    co_await main_.VariablesPanel().EditVariableCoreAsync(made, true, textId);
 }
 
-Data::DataAccess& MainViewModel::Data()
+Data::DataAccess& DataSourceViewModel::Data()
 {
     if (!data_) {
-        dataSecrets_ = NewSecretStore();
+        dataSecrets_ = main_.NewSecretStore();
         data_ = std::make_unique<Data::DataAccess>(dataSecrets_.get(), [this](const Core::DataSourceBinding& binding) {
             auto promise = std::make_shared<PasswordPromise>();
             promise->start();
             QFuture<std::optional<Data::PasswordAnswer>> future = promise->future();
-            if (!dialogs_) {
+            if (!main_.Dialogs()) {
                 // No host to ask: the same as a cancelled prompt.
                 promise->addResult(std::optional<Data::PasswordAnswer>());
                 promise->finish();
             } else {
-                RelayPasswordPrompt(dialogs_, binding, promise);
+                RelayPasswordPrompt(main_.Dialogs(), binding, promise);
             }
             return future;
         });
@@ -217,11 +241,11 @@ Data::DataAccess& MainViewModel::Data()
     return *data_;
 }
 
-QCoro::Task<> MainViewModel::RefreshDataCopyAsync()
+QCoro::Task<> DataSourceViewModel::RefreshDataCopyAsync()
 {
-    if (!dialogs_ || !document_.DataSource) co_return;
+    if (!main_.Dialogs() || !main_.Document().DataSource) co_return;
     // The read works on the label as it was asked for; edits meanwhile don't change what is read.
-    const Core::LabelDocument asked = document_;
+    const Core::LabelDocument asked = main_.Document();
     const Core::PrintJob job = KeyboardValuesJob(asked);
     const QString title = Texts::Current()["CmdRefreshDataCopy"];
     std::optional<Core::DataSnapshot> copy;
@@ -235,54 +259,55 @@ QCoro::Task<> MainViewModel::RefreshDataCopyAsync()
         failure = DataErrors::Describe(e);
     }
     if (!copy) {
-        co_await ShowMessageAsync(title, failure);
+        co_await main_.ShowMessageAsync(title, failure);
         co_return;
     }
     // The binding may have been removed or replaced while the rows were read.
-    if (!document_.DataSource || document_.DataSource->Provider != asked.DataSource->Provider
-        || document_.DataSource->Connection != asked.DataSource->Connection)
+    if (!main_.Document().DataSource || main_.Document().DataSource->Provider != asked.DataSource->Provider
+        || main_.Document().DataSource->Connection != asked.DataSource->Connection)
         co_return;
     const qlonglong rows = copy->Rows.size();
     const bool truncated = copy->Truncated;
-    document_.DataSource->Snapshot = std::move(*copy);
-    Commit(std::nullopt, true);
+    main_.Document().DataSource->Snapshot = std::move(*copy);
+    main_.Commit(std::nullopt, true);
     NotifyData();
     const QString text = Texts::Current().Format(truncated ? "DataCopyRefreshedTruncated" : "DataCopyRefreshed", rows,
                                                  static_cast<qlonglong>(Data::DataService::SnapshotRows));
-    co_await ShowMessageAsync(title, text);
+    co_await main_.ShowMessageAsync(title, text);
 }
 
-AsyncCommand* MainViewModel::RefreshDataCopyCommand()
+AsyncCommand* DataSourceViewModel::RefreshDataCopyCommand()
 {
-    return Make(
-        refreshDataCopyCommand_, [this](QVariant) { return RefreshDataCopyAsync(); },
+    return LazyCommand(
+        refreshDataCopyCommand_, this, [this](QVariant) { return RefreshDataCopyAsync(); },
         [this](const QVariant&) { return HasDataCopy(); });
 }
 
-AsyncCommand* MainViewModel::NewDataSourceCommand()
+AsyncCommand* DataSourceViewModel::NewDataSourceCommand()
 {
-    return Make(
-        newDataSourceCommand_, [this](QVariant p) { return NewDataSourceAsync(p.toString()); }, Command::Predicate());
+    return LazyCommand(
+        newDataSourceCommand_, this, [this](QVariant p) { return NewDataSourceAsync(p.toString()); },
+        Command::Predicate());
 }
 
-AsyncCommand* MainViewModel::EditDataSourceCommand()
+AsyncCommand* DataSourceViewModel::EditDataSourceCommand()
 {
-    return Make(
-        editDataSourceCommand_, [this](QVariant) { return EditDataSourceAsync(); },
+    return LazyCommand(
+        editDataSourceCommand_, this, [this](QVariant) { return EditDataSourceAsync(); },
         [this](const QVariant&) { return HasDataSource(); });
 }
 
-AsyncCommand* MainViewModel::ViewDataCommand()
+AsyncCommand* DataSourceViewModel::ViewDataCommand()
 {
-    return Make(
-        viewDataCommand_, [this](QVariant) { return ViewDataAsync(); },
+    return LazyCommand(
+        viewDataCommand_, this, [this](QVariant) { return ViewDataAsync(); },
         [this](const QVariant&) { return HasDataSource(); });
 }
 
-Command* MainViewModel::RemoveDataSourceCommand()
+Command* DataSourceViewModel::RemoveDataSourceCommand()
 {
-    return Make(
-        removeDataSourceCommand_, [this](const QVariant&) { RemoveDataSource(); },
+    return LazyCommand(
+        removeDataSourceCommand_, this, [this](const QVariant&) { RemoveDataSource(); },
         [this](const QVariant&) { return HasDataSource(); });
 }
 

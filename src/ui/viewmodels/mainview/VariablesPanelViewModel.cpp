@@ -1,4 +1,12 @@
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+
+#include "core/editing/LabelEditing.h"
+#include "core/model/LabelDocument.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/common/IDialogs.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 
 #include "app/localization/Texts.h"
 #include "core/model/PrintJob.h"
@@ -94,54 +102,64 @@ QString VariableItem::Details() const
     return Summary + QStringLiteral(" \u00B7 ") + Texts::Current().Format("VarUses", UseCount);
 }
 
-void MainViewModel::RefreshVariables()
+VariablesPanelViewModel::VariablesPanelViewModel(MainViewModel& main, QObject* parent)
+    : ObservableObject(parent),
+      main_(main)
+{}
+
+bool VariablesPanelViewModel::HasVariables() const
+{
+    return !main_.Document().Variables.empty();
+}
+
+void VariablesPanelViewModel::RefreshVariables()
 {
     variableItems_.clear();
-    for (const auto& variable : document_.Variables) {
+    for (const auto& variable : main_.Document().Variables) {
         VariableItem item;
         item.Variable = variable.get();
-        const std::optional<QString> sample = SampleOf(*variable, document_);
+        const std::optional<QString> sample = SampleOf(*variable, main_.Document());
         item.Summary = sample && !sample->isEmpty() ? *sample : Dash;
-        item.UseCount = static_cast<int>(LabelEditing::SourcesShowing(document_, variable->Name).size());
+        item.UseCount = static_cast<int>(LabelEditing::SourcesShowing(main_.Document(), variable->Name).size());
         variableItems_.push_back(std::move(item));
     }
     Notify("VariableItems");
     Notify("HasVariables");
 }
 
-const VariableItem* MainViewModel::FindVariableItem(const QString& name) const
+const VariableItem* VariablesPanelViewModel::FindVariableItem(const QString& name) const
 {
     for (const VariableItem& item : variableItems_)
         if (item.Name() == name) return &item;
     return nullptr;
 }
 
-QString MainViewModel::UniqueVariableName(const QString& prefix) const
+QString VariablesPanelViewModel::UniqueVariableName(const QString& prefix) const
 {
     for (int n = 1;; ++n) {
         const QString name = prefix + QString::number(n);
-        const bool taken = std::any_of(document_.Variables.begin(), document_.Variables.end(),
+        const bool taken = std::any_of(main_.Document().Variables.begin(), main_.Document().Variables.end(),
                                        [&](const auto& v) { return v->Name.compare(name, Qt::CaseInsensitive) == 0; });
         if (!taken) return name;
     }
 }
 
-QCoro::Task<> MainViewModel::AddVariableAsync(QString kind)
+QCoro::Task<> VariablesPanelViewModel::AddVariableAsync(QString kind)
 {
     const std::optional<QString> noText;
     co_await CreateVariableAsync(kind, noText);
 }
 
-QCoro::Task<> MainViewModel::CreateVariableAsync(QString kind, std::optional<QString> textId)
+QCoro::Task<> VariablesPanelViewModel::CreateVariableAsync(QString kind, std::optional<QString> textId)
 {
-    if (!dialogs_) co_return;
+    if (!main_.Dialogs()) co_return;
     std::optional<Core::RfidValue> content;
     if (kind.startsWith(QLatin1String("Rfid:"))) {
         content = Core::ParseEnumName<Core::RfidValue>(QStringView(kind).mid(5));
         kind = QStringLiteral("Rfid");
     }
     if (kind == QLatin1String("Database")) {
-        co_await AddDatabaseFieldAsync(textId);
+        co_await main_.DataSource().AddDatabaseFieldAsync(textId);
         co_return;
     }
     NewVariable made = MakeVariable(kind, content);
@@ -152,7 +170,7 @@ QCoro::Task<> MainViewModel::CreateVariableAsync(QString kind, std::optional<QSt
     co_await EditVariableCoreAsync(variable, true, textId);
 }
 
-QCoro::Task<> MainViewModel::EditVariableAsync(QString variableName)
+QCoro::Task<> VariablesPanelViewModel::EditVariableAsync(QString variableName)
 {
     const VariableItem* item = FindVariableItem(variableName);
     if (!item) co_return;
@@ -161,56 +179,56 @@ QCoro::Task<> MainViewModel::EditVariableAsync(QString variableName)
     co_await EditVariableCoreAsync(variable, false, noText);
 }
 
-QCoro::Task<> MainViewModel::EditVariableCoreAsync(Core::ClonePtr<Variable> variable, bool isNew,
-                                                   std::optional<QString> textId)
+QCoro::Task<> VariablesPanelViewModel::EditVariableCoreAsync(Core::ClonePtr<Variable> variable, bool isNew,
+                                                             std::optional<QString> textId)
 {
-    if (!dialogs_) co_return;
+    if (!main_.Dialogs()) co_return;
     VariableEditRequest request;
-    request.Document = document_;
+    request.Document = main_.Document();
     request.Variable = variable;
     request.IsNew = isNew;
-    const std::optional<VariableEditResult> result = co_await dialogs_->EditVariableAsync(request);
+    const std::optional<VariableEditResult> result = co_await main_.Dialogs()->EditVariableAsync(request);
     if (!result || !result->CommitTo) co_return;
-    result->CommitTo(document_);
+    result->CommitTo(main_.Document());
     // The text is looked up again: the label may have changed while the editor was open.
     Core::TextObject* text = nullptr;
     if (textId)
-        for (Core::LabelObject* object : LabelEditing::Flatten(document_.Objects))
+        for (Core::LabelObject* object : LabelEditing::Flatten(main_.Document().Objects))
             if (object->Id == *textId) text = Core::ObjectAs<Core::TextObject>(object);
     if (text) {
         text->Source = Core::ValueSource::Variable(result->Name);
-        Commit(std::nullopt, true);
+        main_.Commit(std::nullopt, true);
         co_return;
     }
-    Commit(std::nullopt, true);
+    main_.Commit(std::nullopt, true);
     if (isNew && !textId) InsertVariable(result->Name);
 }
 
-void MainViewModel::InsertVariable(const QString& variableName)
+void VariablesPanelViewModel::InsertVariable(const QString& variableName)
 {
     const VariableItem* item = FindVariableItem(variableName);
     if (!item) return;
     const QString name = item->Name();
-    SetActiveTool(Core::NewObjectKind::Text);
-    pendingVariable_ = name;
-    SetSelectionText(Texts::Current().Format("VarPlaceHint", name));
+    main_.SetActiveTool(Core::NewObjectKind::Text);
+    main_.SetPendingVariable(name);
+    main_.SetSelectionText(Texts::Current().Format("VarPlaceHint", name));
 }
 
-void MainViewModel::DeleteVariable(const QString& variableName)
+void VariablesPanelViewModel::DeleteVariable(const QString& variableName)
 {
     const VariableItem* item = FindVariableItem(variableName);
     if (!item) return;
     const Variable* variable = item->Variable;
     const QString name = variable->Name;
-    const QString value = SampleOf(*variable, document_).value_or(QString());
+    const QString value = SampleOf(*variable, main_.Document()).value_or(QString());
     // Whatever showed it keeps showing its last value: objects, the RFID tag and the data filters.
-    for (Core::ValueSource* source : LabelEditing::SourcesShowing(document_, name)) {
+    for (Core::ValueSource* source : LabelEditing::SourcesShowing(main_.Document(), name)) {
         source->FixedValue = value;
         source->Kind = Core::ValueSourceKind::Fixed;
         source->VariableName.reset();
     }
-    std::erase_if(document_.Variables, [&](const auto& v) { return v.get() == variable; });
-    Commit(std::nullopt, true);
+    std::erase_if(main_.Document().Variables, [&](const auto& v) { return v.get() == variable; });
+    main_.Commit(std::nullopt, true);
 }
 
 // ---- RFID
@@ -224,23 +242,29 @@ bool KnownWithoutReader(const std::optional<Printing::PrinterProfile>& printer)
 
 }  // namespace
 
-bool MainViewModel::CanEditRfid() const
+bool VariablesPanelViewModel::IsRfidEnabled() const
 {
-    return KnownWithoutReader(activePrinter_) ? IsRfidEnabled() : true;
+    return main_.Document().Rfid.Enabled;
 }
 
-QString MainViewModel::RfidButtonTip() const
+bool VariablesPanelViewModel::CanEditRfid() const
 {
-    const bool noReader = KnownWithoutReader(activePrinter_) && !IsRfidEnabled();
+    return KnownWithoutReader(main_.Printing().ActivePrinter()) ? IsRfidEnabled() : true;
+}
+
+QString VariablesPanelViewModel::RfidButtonTip() const
+{
+    const bool noReader = KnownWithoutReader(main_.Printing().ActivePrinter()) && !IsRfidEnabled();
     return Texts::Current()[noReader ? QStringLiteral("RfidTipNoReader") : QStringLiteral("RfidTip")];
 }
 
-void MainViewModel::NotifyRfid()
+void VariablesPanelViewModel::NotifyRfid()
 {
-    const std::optional<bool> hasRfid = activePrinter_ ? activePrinter_->HasRfid : std::nullopt;
-    if (codePanel_->PrinterHasRfid() != hasRfid) {
-        codePanel_->SetPrinterHasRfid(hasRfid);
-        codePanel_->Recompile();
+    const auto& printer = main_.Printing().ActivePrinter();
+    const std::optional<bool> hasRfid = printer ? printer->HasRfid : std::nullopt;
+    if (main_.CodePanel().PrinterHasRfid() != hasRfid) {
+        main_.CodePanel().SetPrinterHasRfid(hasRfid);
+        main_.CodePanel().Recompile();
     }
     Notify("CanEditRfid");
     Notify("IsRfidEnabled");
@@ -248,52 +272,55 @@ void MainViewModel::NotifyRfid()
     if (editRfidCommand_) editRfidCommand_->NotifyCanExecuteChanged();
 }
 
-QCoro::Task<> MainViewModel::EditRfidAsync()
+QCoro::Task<> VariablesPanelViewModel::EditRfidAsync()
 {
-    if (!dialogs_) co_return;
+    if (!main_.Dialogs()) co_return;
     RfidEditRequest request;
-    request.Document = document_;
-    if (activePrinter_) {
-        request.PrinterName = activePrinter_->Name;
-        request.PrinterHasRfid = activePrinter_->HasRfid;
+    request.Document = main_.Document();
+    if (const auto& printer = main_.Printing().ActivePrinter()) {
+        request.PrinterName = printer->Name;
+        request.PrinterHasRfid = printer->HasRfid;
     }
-    std::optional<Core::RfidTag> tag = co_await dialogs_->EditRfidAsync(request);
+    std::optional<Core::RfidTag> tag = co_await main_.Dialogs()->EditRfidAsync(request);
     if (!tag) co_return;
-    document_.Rfid = std::move(*tag);
-    Commit(std::nullopt, true);
+    main_.Document().Rfid = std::move(*tag);
+    main_.Commit(std::nullopt, true);
     NotifyRfid();
 }
 
 // ---- Commands
 
-AsyncCommand* MainViewModel::AddVariableCommand()
+AsyncCommand* VariablesPanelViewModel::AddVariableCommand()
 {
-    return Make(
-        addVariableCommand_, [this](QVariant p) { return AddVariableAsync(p.toString()); }, Command::Predicate());
+    return LazyCommand(
+        addVariableCommand_, this, [this](QVariant p) { return AddVariableAsync(p.toString()); }, Command::Predicate());
 }
 
-AsyncCommand* MainViewModel::EditVariableCommand()
+AsyncCommand* VariablesPanelViewModel::EditVariableCommand()
 {
-    return Make(
-        editVariableCommand_, [this](QVariant p) { return EditVariableAsync(p.toString()); }, Command::Predicate());
+    return LazyCommand(
+        editVariableCommand_, this, [this](QVariant p) { return EditVariableAsync(p.toString()); },
+        Command::Predicate());
 }
 
-Command* MainViewModel::DeleteVariableCommand()
+Command* VariablesPanelViewModel::DeleteVariableCommand()
 {
-    return Make(
-        deleteVariableCommand_, [this](const QVariant& p) { DeleteVariable(p.toString()); }, Command::Predicate());
+    return LazyCommand(
+        deleteVariableCommand_, this, [this](const QVariant& p) { DeleteVariable(p.toString()); },
+        Command::Predicate());
 }
 
-Command* MainViewModel::InsertVariableCommand()
+Command* VariablesPanelViewModel::InsertVariableCommand()
 {
-    return Make(
-        insertVariableCommand_, [this](const QVariant& p) { InsertVariable(p.toString()); }, Command::Predicate());
+    return LazyCommand(
+        insertVariableCommand_, this, [this](const QVariant& p) { InsertVariable(p.toString()); },
+        Command::Predicate());
 }
 
-AsyncCommand* MainViewModel::EditRfidCommand()
+AsyncCommand* VariablesPanelViewModel::EditRfidCommand()
 {
-    return Make(
-        editRfidCommand_, [this](QVariant) { return EditRfidAsync(); },
+    return LazyCommand(
+        editRfidCommand_, this, [this](QVariant) { return EditRfidAsync(); },
         [this](const QVariant&) { return CanEditRfid(); });
 }
 

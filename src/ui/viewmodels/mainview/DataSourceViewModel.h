@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/viewmodels/common/ObservableObject.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace TarelBarcode::Core {
+enum class DataProviderKind : int32_t;
+}
+
+namespace TarelBarcode::Data {
+class DataAccess;
+}
+
+namespace TarelBarcode::UI::Services {
+class ISecretStore;
+}
+
+namespace TarelBarcode::UI::ViewModels {
+
+class AsyncCommand;
+class Command;
+class MainViewModel;
+
+// The open label's data source: the ribbon's data commands, the status bar's text and the data
+// access service the print page, the wizard and the viewer share. It lives as long as its main view model.
+class DataSourceViewModel : public ObservableObject {
+    Q_OBJECT
+    Q_PROPERTY(bool HasDataSource READ HasDataSource)
+    Q_PROPERTY(bool HasDataCopy READ HasDataCopy)
+    Q_PROPERTY(QString DataSourceText READ DataSourceText)
+    Q_PROPERTY(QString DataCopyTip READ DataCopyTip)
+
+public:
+    explicit DataSourceViewModel(MainViewModel& main, QObject* parent = nullptr);
+    ~DataSourceViewModel() override;
+
+    bool HasDataSource() const;
+    bool HasDataCopy() const;
+    QString DataSourceText() const;
+    QString DataCopyTip() const;
+    // The data service's Access provider works on this machine.
+    bool AccessAvailable() const;
+    void NotifyData();
+    // A DataProviderKind member name (case-sensitive) or number; anything else does nothing.
+    QCoro::Task<> NewDataSourceAsync(QString kind);
+    QCoro::Task<> EditDataSourceAsync();
+    QCoro::Task<> RunDataWizardAsync(Core::DataProviderKind kind);
+    QCoro::Task<> ViewDataAsync();
+    // Unbinds the label: sources showing its database fields become their sample values; one step.
+    void RemoveDataSource();
+    // A new database-field variable for the binding's first field, tied to the text (by Id).
+    QCoro::Task<> AddDatabaseFieldAsync(std::optional<QString> textId);
+    // Reads the source again into the label's offline copy; one undo step.
+    QCoro::Task<> RefreshDataCopyAsync();
+    // The data access service shared by the print page, the wizard and the viewer; made on first use.
+    Data::DataAccess& Data();
+
+    AsyncCommand* NewDataSourceCommand();  // parameter: a provider kind's name
+    AsyncCommand* EditDataSourceCommand();
+    AsyncCommand* ViewDataCommand();
+    Command* RemoveDataSourceCommand();
+    AsyncCommand* RefreshDataCopyCommand();
+
+private:
+    MainViewModel& main_;
+    std::unique_ptr<Services::ISecretStore> dataSecrets_;
+    std::unique_ptr<Data::DataAccess> data_;
+
+    AsyncCommand* newDataSourceCommand_ = nullptr;
+    AsyncCommand* editDataSourceCommand_ = nullptr;
+    AsyncCommand* viewDataCommand_ = nullptr;
+    Command* removeDataSourceCommand_ = nullptr;
+    AsyncCommand* refreshDataCopyCommand_ = nullptr;
+};
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/values/GlobalCounters.h"
+#include "ui/viewmodels/common/ObservableObject.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace TarelBarcode::Core {
+struct DataConnection;
+class PrintJob;
+}  // namespace TarelBarcode::Core
+
+namespace TarelBarcode::UI::ViewModels {
+
+class AsyncCommand;
+class MainViewModel;
+
+// The options page's form for the global-counter store, and the print's reservations on it. It
+// lives as long as its main view model.
+class GlobalStoreViewModel : public ObservableObject {
+    Q_OBJECT
+    Q_PROPERTY(QString GlobalServerName READ GlobalServerName WRITE SetGlobalServerName)
+    Q_PROPERTY(QString GlobalDatabase READ GlobalDatabase WRITE SetGlobalDatabase)
+    Q_PROPERTY(bool GlobalWindowsAuth READ GlobalWindowsAuth WRITE SetGlobalWindowsAuth)
+    Q_PROPERTY(
+        bool GlobalTrustServerCertificate READ GlobalTrustServerCertificate WRITE SetGlobalTrustServerCertificate)
+    Q_PROPERTY(QString GlobalUser READ GlobalUser WRITE SetGlobalUser)
+    Q_PROPERTY(QString GlobalPassword READ GlobalPassword WRITE SetGlobalPassword)
+    Q_PROPERTY(QString GlobalStatus READ GlobalStatus)
+    Q_PROPERTY(bool GlobalStatusIsError READ GlobalStatusIsError)
+    Q_PROPERTY(bool GlobalBusy READ GlobalBusy)
+
+public:
+    explicit GlobalStoreViewModel(MainViewModel& main, QObject* parent = nullptr);
+
+    const QString& GlobalServerName() const { return globalServerName_; }
+    void SetGlobalServerName(const QString& v) { SetProperty(globalServerName_, v, "GlobalServerName"); }
+    const QString& GlobalDatabase() const { return globalDatabase_; }
+    void SetGlobalDatabase(const QString& v) { SetProperty(globalDatabase_, v, "GlobalDatabase"); }
+    bool GlobalWindowsAuth() const { return globalWindowsAuth_; }
+    void SetGlobalWindowsAuth(bool v) { SetProperty(globalWindowsAuth_, v, "GlobalWindowsAuth"); }
+    // Off unless the user opts out of checking the server's certificate; the link is encrypted anyway.
+    bool GlobalTrustServerCertificate() const { return globalTrustServerCertificate_; }
+    void SetGlobalTrustServerCertificate(bool v)
+    {
+        SetProperty(globalTrustServerCertificate_, v, "GlobalTrustServerCertificate");
+    }
+    const QString& GlobalUser() const { return globalUser_; }
+    void SetGlobalUser(const QString& v) { SetProperty(globalUser_, v, "GlobalUser"); }
+    const QString& GlobalPassword() const { return globalPassword_; }
+    void SetGlobalPassword(const QString& v) { SetProperty(globalPassword_, v, "GlobalPassword"); }
+    const QString& GlobalStatus() const { return globalStatus_; }
+    bool GlobalStatusIsError() const { return globalStatusIsError_; }
+    bool GlobalBusy() const { return globalBusy_; }
+    // Fills the form from the settings and the secret store.
+    void LoadGlobalStore();
+    // "global|server|database|user", lower-cased.
+    static QString GlobalSecretKey(const Core::DataConnection& connection);
+    // Tests the form's connection (creating the table) and stores it; an empty server removes it.
+    QCoro::Task<> SaveGlobalStoreAsync();
+    // One reservation per global counter of the label, one after the other: counter name -> start.
+    // Fails with GlobalReservationError; starts reserved before a failure stay taken.
+    QCoro::Task<Core::CounterStarts> ReserveGlobalsAsync(Core::PrintJob job);
+
+    AsyncCommand* SaveGlobalStoreCommand();
+
+private:
+    void SetGlobalStatus(const QString& status, bool isError);
+    void SetGlobalBusy(bool busy) { SetProperty(globalBusy_, busy, "GlobalBusy"); }
+
+    MainViewModel& main_;
+    QString globalServerName_;
+    QString globalDatabase_;
+    bool globalWindowsAuth_ = false;
+    bool globalTrustServerCertificate_ = false;
+    QString globalUser_;
+    QString globalPassword_;
+    QString globalStatus_;
+    bool globalStatusIsError_ = false;
+    bool globalBusy_ = false;
+
+    AsyncCommand* saveGlobalStoreCommand_ = nullptr;
+};
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,94 @@
+#include "ui/viewmodels/mainview/MainViewModel.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/AppSettings.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Localization::AppLanguage;
+using Localization::Texts;
+
+// ---- Settings-backed options
+
+bool MainViewModel::ShowSplashOnStartup() const
+{
+    return settings_.ShowSplash;
+}
+
+void MainViewModel::SetShowSplashOnStartup(bool show)
+{
+    if (show == settings_.ShowSplash) return;
+    settings_.ShowSplash = show;
+    SaveSettings();
+    Notify("ShowSplashOnStartup");
+}
+
+void MainViewModel::SetSelectedSkin(Services::AppSkin skin)
+{
+    if (skin == selectedSkin_) return;
+    selectedSkin_ = skin;
+    skins_->Apply(skin);
+    settings_.Skin = skin;
+    SaveSettings();
+    Notify("SelectedSkin");
+}
+
+QString MainViewModel::SkinName(Services::AppSkin skin)
+{
+    return Texts::Current()[QStringLiteral("Skin") + Core::EnumName(skin)];
+}
+
+// ---- Panels
+
+void MainViewModel::SetIsToolboxVisible(bool visible)
+{
+    if (!SetProperty(isToolboxVisible_, visible, "IsToolboxVisible")) return;
+    Notify("ShowToolbox");
+}
+
+void MainViewModel::SetIsPropertiesVisible(bool visible)
+{
+    if (!SetProperty(isPropertiesVisible_, visible, "IsPropertiesVisible")) return;
+    Notify("ShowProperties");
+}
+
+void MainViewModel::SetIsCompact(bool compact)
+{
+    if (!SetProperty(isCompact_, compact, "IsCompact")) return;
+    Notify("ShowToolbox");
+    Notify("ShowProperties");
+    Notify("ShowPanelEdges");
+}
+
+bool MainViewModel::IsCompactSize(bool tablet, double width, double height)
+{
+    return tablet && (width < 720 || height < 500);
+}
+
+// ---- Language
+
+bool MainViewModel::IsSpanish() const
+{
+    return Texts::Current().Language() == AppLanguage::Spanish;
+}
+
+void MainViewModel::UseLanguage(const QString& code)
+{
+    const AppLanguage language = code == QLatin1String("en") ? AppLanguage::English : AppLanguage::Spanish;
+    if (!Texts::Current().Use(language)) return;
+    settings_.Language = language;
+    SaveSettings();
+}
+
+void MainViewModel::OnLanguageChanged()
+{
+    for (const char* name : {"IsSpanish", "IsEnglish", "WindowTitle"}) Notify(name);
+    viewOptions_->NotifyTexts();
+    codePanel_->Recompile();
+    properties_->RefreshTexts();
+    const Core::ObjectRefs current = selection_;
+    OnSelectionChanged(current);
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,285 @@
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+
+#include "app/services/StoredFormats.h"
+#include "core/languages/PrinterLanguages.h"
+#include "core/model/LabelDocument.h"
+#include "core/model/PrintJob.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/common/IDialogs.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/FilePickers.h"
+#include "app/services/PrintErrors.h"
+#include "core/editing/LabelEditing.h"
+#include "core/languages/RecordCompiler.h"
+#include "printing/PrinterTransports.h"
+
+#include <qcoro/qcorofuture.h>
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Localization::Texts;
+
+PrintingViewModel::PrintingViewModel(MainViewModel& main, QObject* parent)
+    : ObservableObject(parent),
+      main_(main),
+      printerStore_(main.Settings(), main.Parts().SettingsPath)
+{
+    if (const auto* last = printerStore_.Last()) activePrinter_ = *last;
+}
+
+PrintingViewModel::~PrintingViewModel() = default;
+
+// ---- Active printer
+
+Core::PrinterTarget PrintingViewModel::TargetOf(const Printing::PrinterProfile& profile)
+{
+    Core::PrinterTarget target;
+    target.ProfileName = profile.Name;
+    target.Dpi = profile.Dpi;
+    target.LanguageId = profile.LanguageId;
+    return target;
+}
+
+void PrintingViewModel::NotifyActivePrinter()
+{
+    Notify("ActivePrinter");
+    if (sendToPrinterCommand_) sendToPrinterCommand_->NotifyCanExecuteChanged();
+    main_.VariablesPanel().NotifyRfid();
+}
+
+void PrintingViewModel::SetActivePrinter(const Printing::PrinterProfile* profile)
+{
+    if (!profile
+        || (activePrinter_ && activePrinter_->Name == profile->Name && activePrinter_->LanguageId == profile->LanguageId
+            && activePrinter_->Dpi == profile->Dpi))
+        return;
+    activePrinter_ = *profile;
+    printerStore_.Remember(profile);
+    AdoptPrinter(*activePrinter_);
+    NotifyActivePrinter();
+}
+
+void PrintingViewModel::UseActivePrinter(const Printing::PrinterProfile& profile)
+{
+    activePrinter_ = profile;
+    NotifyActivePrinter();
+}
+
+void PrintingViewModel::SelectLanguageOf(const QString& languageId)
+{
+    if (const auto* language = Core::PrinterLanguages::Find(languageId))
+        main_.CodePanel().SetSelectedLanguage(language);
+}
+
+void PrintingViewModel::AdoptPrinter(const Printing::PrinterProfile& profile)
+{
+    const Core::PrinterTarget wanted = TargetOf(profile);
+    if (main_.Document().Printer.ProfileName != wanted.ProfileName || main_.Document().Printer.Dpi != wanted.Dpi
+        || main_.Document().Printer.LanguageId != wanted.LanguageId) {
+        main_.Document().Printer.ProfileName = wanted.ProfileName;
+        main_.Document().Printer.Dpi = wanted.Dpi;
+        main_.Document().Printer.LanguageId = wanted.LanguageId;
+        main_.Commit(std::nullopt, true);
+        main_.ViewOptions().NotifyDpi();
+    }
+    SelectLanguageOf(profile.LanguageId);
+}
+
+void PrintingViewModel::ReloadActivePrinter()
+{
+    const Printing::PrinterProfile* found = activePrinter_ ? printerStore_.Find(activePrinter_->Name) : nullptr;
+    if (!found) found = printerStore_.Last();
+    if (found)
+        activePrinter_ = *found;
+    else
+        activePrinter_.reset();
+    NotifyActivePrinter();
+}
+
+QCoro::Task<> PrintingViewModel::ManagePrintersAsync()
+{
+    if (!main_.Dialogs()) co_return;
+    co_await main_.Dialogs()->ManagePrintersAsync();
+    ReloadActivePrinter();
+    if (activePrinter_) {
+        const Printing::PrinterProfile profile = *activePrinter_;
+        AdoptPrinter(profile);
+    }
+}
+
+void PrintingViewModel::RememberCounters(const Core::PrintJob& job)
+{
+    // Every start is taken from the label as it was printed, then written.
+    std::vector<std::pair<Core::CounterVariable*, int64_t>> next;
+    for (const auto& variable : main_.Document().Variables)
+        if (auto* counter = dynamic_cast<Core::CounterVariable*>(variable.get()); counter && counter->RememberLastValue)
+            next.emplace_back(counter, Core::RecordCompiler::NextStart(*counter, main_.Document(), job));
+    for (const auto& [counter, start] : next) counter->InitialValue = start;
+    main_.Commit(std::nullopt, true);
+}
+
+QCoro::Task<Services::StorageFile> PrintingViewModel::PickPrintFileAsync(QString suggestedName, QString extension)
+{
+    if (!main_.Dialogs()) co_return Services::StorageFile();
+    Services::StorageFile file = co_await Services::FilePickers::SavePrintFileAsync(
+        main_.Dialogs()->Storage(), std::move(suggestedName), std::move(extension));
+    co_return file;
+}
+
+void PrintingViewModel::NotifySend()
+{
+    if (sendToPrinterCommand_) sendToPrinterCommand_->NotifyCanExecuteChanged();
+}
+
+bool PrintingViewModel::CanSendToPrinter() const
+{
+    return activePrinter_.has_value() && !main_.CodePanel().Bytes().isEmpty();
+}
+
+QCoro::Task<> PrintingViewModel::SendToPrinterAsync()
+{
+    if (!activePrinter_) co_return;
+    const Printing::PrinterProfile printer = *activePrinter_;
+    const Core::IPrinterLanguage* language = main_.CodePanel().SelectedLanguage();
+    if (!language || language->Id().compare(printer.LanguageId, Qt::CaseInsensitive) != 0) {
+        const QString shown = language ? language->DisplayName() : QString();
+        main_.CodePanel().SetSendStatus(Texts::Current().Format("SendLanguageMismatch", shown, printer.Name), true);
+        co_return;
+    }
+    main_.CodePanel().SetSendStatus(Texts::Current()["PrinterSending"], false);
+    // What the panel showed when the user asked is what is sent.
+    const QByteArray bytes = main_.CodePanel().Bytes();
+    QString failure;
+    bool sent = false;
+    try {
+        // Inside the try: a connection this system can't make (Bluetooth) is a failed send too.
+        std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
+        co_await transport->SendAsync(bytes);
+        sent = true;
+    } catch (const Printing::PrintException& e) {
+        failure = PrintErrors::Describe(e);
+    }
+    if (!sent) {
+        failure.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        failure.replace(u'\n', u' ');
+        failure.replace(u'\r', u' ');
+        main_.CodePanel().SetSendStatus(failure, true);
+        co_return;
+    }
+    main_.CodePanel().SetSendStatus(
+        Texts::Current().Format("SendDone", static_cast<qlonglong>(bytes.size()), printer.Name), false);
+}
+
+AsyncCommand* PrintingViewModel::ManagePrintersCommand()
+{
+    return LazyCommand(
+        managePrintersCommand_, this, [this](QVariant) { return ManagePrintersAsync(); }, Command::Predicate());
+}
+
+AsyncCommand* PrintingViewModel::PrintCommand()
+{
+    return LazyCommand(
+        printCommand_, this, [this](QVariant) { return PrintAsync(); }, Command::Predicate());
+}
+
+AsyncCommand* PrintingViewModel::SendToPrinterCommand()
+{
+    return LazyCommand(
+        sendToPrinterCommand_, this, [this](QVariant) { return SendToPrinterAsync(); },
+        [this](const QVariant&) { return CanSendToPrinter(); });
+}
+
+// ---- The print page
+
+QCoro::Task<> PrintingViewModel::PrintAsync()
+{
+    if (!main_.Dialogs()) co_return;
+    FinishPrint();
+    main_.SetRibbonIndex(0);
+    main_.SetBackstagePage(2);
+    if (!storedFormats_)
+        storedFormats_ = std::make_unique<Services::StoredFormats>(main_.Settings(), main_.Parts().SettingsPath);
+    PrintPageServices pageParts;
+    pageParts.Compile = main_.Parts().Compile;
+    pageParts.Now = main_.Parts().Now;
+    pageParts.UserName = main_.Parts().UserName;
+    const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
+    const Printing::PrinterProfile* active = activePrinter_ ? &*activePrinter_ : nullptr;
+    printPage_ = std::make_unique<PrintViewModel>(main_.Document(), profiles, active, storedFormats_.get(),
+                                                  &main_.DataSource().Data(), std::move(pageParts));
+    HookPrintPage(*printPage_);
+    Notify("PrintPage");
+    printPage_->Rebuild();
+    co_return;
+}
+
+void PrintingViewModel::HookPrintPage(PrintViewModel& page)
+{
+    connect(&page, &PrintViewModel::JobPrinted, this, [this](const Core::PrintJob& job) { RememberCounters(job); });
+    connect(&page, &PrintViewModel::ManagePrintersRequested, this, [this] { Detach(ManagePrintersFromPageAsync()); });
+    connect(&page, &PrintViewModel::CloseRequested, this, [this] { main_.CloseBackstage(); });
+    connect(&page, &PrintViewModel::ObjectRequested, this, [this](const QString& name) { ShowObjectsNamed(name); });
+    page.SetPickSaveFile(
+        [this](QString name, QString extension) { return PickPrintFileAsync(std::move(name), std::move(extension)); });
+    page.SetReserveGlobals(
+        [this](Core::PrintJob job) { return main_.GlobalStore().ReserveGlobalsAsync(std::move(job)); });
+}
+
+QCoro::Task<> PrintingViewModel::ManagePrintersFromPageAsync()
+{
+    if (!main_.Dialogs()) co_return;
+    // The page keeps the printer it shows: the label's printer changes only by a pick on the page.
+    const std::optional<QString> shown =
+        printPage_ && printPage_->Printer() ? std::optional<QString>(printPage_->Printer()->Name) : std::nullopt;
+    co_await main_.Dialogs()->ManagePrintersAsync();
+    ReloadActivePrinter();
+    if (!printPage_) co_return;
+    const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
+    const Printing::PrinterProfile* keep = shown ? printerStore_.Find(*shown) : nullptr;
+    if (!keep && activePrinter_) keep = &*activePrinter_;
+    printPage_->ReloadPrinters(profiles, keep);
+}
+
+void PrintingViewModel::ShowObjectsNamed(const QString& name)
+{
+    Core::ObjectRefs named;
+    for (Core::LabelObject* object : Core::LabelEditing::Flatten(main_.Document().Objects))
+        if (object->Name == name) named.push_back(object);
+    main_.CloseBackstage();
+    emit main_.SelectRequested(named);
+}
+
+void PrintingViewModel::FinishPrint()
+{
+    if (!printPage_) return;
+    std::unique_ptr<PrintViewModel> page = std::move(printPage_);
+    Notify("PrintPage");
+    page->Leave();
+    disconnect(page.get(), &PrintViewModel::ManagePrintersRequested, this, nullptr);
+    disconnect(page.get(), &PrintViewModel::CloseRequested, this, nullptr);
+    disconnect(page.get(), &PrintViewModel::ObjectRequested, this, nullptr);
+    // Roll settings, speed and darkness the page wrote: one step.
+    main_.Commit(std::nullopt, true);
+    if (page->HasPrinted() && page->Printer())
+        if (const Printing::PrinterProfile* used = printerStore_.Find(page->Printer()->Name)) SetActivePrinter(used);
+    // A send still under way finishes first, so its counters are still remembered.
+    PrintViewModel* leaving = page.release();
+    leaving->setParent(this);
+    AsyncCommand* print = leaving->PrintCommand();
+    if (!print->IsRunning()) {
+        leaving->deleteLater();
+        return;
+    }
+    connect(print, &AsyncCommand::IsRunningChanged, leaving, [leaving, print] {
+        if (!print->IsRunning()) leaving->deleteLater();
+    });
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/services/PrinterStore.h"
+#include "app/services/StorageFile.h"
+#include "printing/PrinterProfile.h"
+#include "ui/viewmodels/common/ObservableObject.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace TarelBarcode::Core {
+class PrintJob;
+struct PrinterTarget;
+}  // namespace TarelBarcode::Core
+
+namespace TarelBarcode::UI::Services {
+class StoredFormats;
+}
+
+namespace TarelBarcode::UI::ViewModels {
+
+class AsyncCommand;
+class MainViewModel;
+class PrintViewModel;
+
+// The active printer and its store, the backstage's print page, and the code panel's send to the
+// printer. It lives as long as its main view model.
+class PrintingViewModel : public ObservableObject {
+    Q_OBJECT
+
+public:
+    explicit PrintingViewModel(MainViewModel& main, QObject* parent = nullptr);
+    ~PrintingViewModel() override;
+
+    Services::PrinterStore& PrinterStore() { return printerStore_; }
+    const std::optional<Printing::PrinterProfile>& ActivePrinter() const { return activePrinter_; }
+    // None or the profile already active does nothing; else remembers it and adopts it.
+    void SetActivePrinter(const Printing::PrinterProfile* profile);
+    // The profile becomes the active printer as it is: not remembered, not adopted by the label.
+    void UseActivePrinter(const Printing::PrinterProfile& profile);
+    // The label's printer target for a profile: its name, dpi and language.
+    static Core::PrinterTarget TargetOf(const Printing::PrinterProfile& profile);
+    // Copies the profile's name, dpi and language into the document's target (one undo step when
+    // that changes) and selects its language in the code panel.
+    void AdoptPrinter(const Printing::PrinterProfile& profile);
+    // After the printer list may have changed: the active printer again by name, else the last one.
+    void ReloadActivePrinter();
+    QCoro::Task<> ManagePrintersAsync();
+
+    // The print page shown in the backstage, or none; "PrintPage" is announced when it is replaced.
+    PrintViewModel* PrintPage() const { return printPage_.get(); }
+    // Leaves the print page, when one is shown.
+    void FinishPrint();
+    // Opens a new print page over the open label in the backstage (with a host only).
+    QCoro::Task<> PrintAsync();
+    // After a printed job: counters that remember their last value start after it; one undo step.
+    void RememberCounters(const Core::PrintJob& job);
+    // The print page's save hook: the file chosen for the job's bytes, or none when cancelled. The page
+    // writes it whole (IStorageFile::WriteAll), so a failed write leaves the old file as it was.
+    QCoro::Task<Services::StorageFile> PickPrintFileAsync(QString suggestedName, QString extension);
+
+    bool CanSendToPrinter() const;
+    // The code panel's bytes straight to the active printer, when its language is the printer's.
+    QCoro::Task<> SendToPrinterAsync();
+    void NotifySend();
+
+    AsyncCommand* ManagePrintersCommand();
+    AsyncCommand* PrintCommand();
+    AsyncCommand* SendToPrinterCommand();
+
+    // The code panel shows the language, when it is a known one.
+    void SelectLanguageOf(const QString& languageId);
+
+private:
+    void NotifyActivePrinter();
+    void HookPrintPage(PrintViewModel& page);
+    QCoro::Task<> ManagePrintersFromPageAsync();
+    void ShowObjectsNamed(const QString& name);
+
+    MainViewModel& main_;
+    Services::PrinterStore printerStore_;
+    std::optional<Printing::PrinterProfile> activePrinter_;
+    std::unique_ptr<Services::StoredFormats> storedFormats_;
+    std::unique_ptr<PrintViewModel> printPage_;
+
+    AsyncCommand* managePrintersCommand_ = nullptr;
+    AsyncCommand* printCommand_ = nullptr;
+    AsyncCommand* sendToPrinterCommand_ = nullptr;
+};
+
+}  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,358 @@
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/AppSettings.h"
+#include "core/model/LabelDocument.h"
+#include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/common/Rounding.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Core::Decimal;
+using Core::LengthUnit;
+using Localization::Texts;
+
+namespace {
+
+// Lengths in the status bar follow the user's regional settings, without group separators.
+QLocale ProcessCulture()
+{
+    QLocale culture;
+    culture.setNumberOptions(QLocale::OmitGroupSeparator);
+    return culture;
+}
+
+// "0.###": up to three decimals, trailing zeros dropped.
+QString UpToThreeDecimals(double value, const QLocale& culture)
+{
+    QString text = culture.toString(value, 'f', 3);
+    const QString point = culture.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(point)) text.chop(point.size());
+    }
+    return text;
+}
+
+}  // namespace
+
+ViewOptionsViewModel::ViewOptionsViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main)
+{}
+
+// ---- Zoom
+
+void ViewOptionsViewModel::SetZoom(double zoom)
+{
+    if (zoom == zoom_ || (std::isnan(zoom) && std::isnan(zoom_))) return;
+    zoom_ = zoom;
+    Notify("Zoom");
+    Notify("ZoomPercentText");
+    Notify("ZoomEntry");
+}
+
+QString ViewOptionsViewModel::ZoomPercentText() const
+{
+    return ProcessCulture().toString(std::round(zoom_ * 100.0), 'f', 0) + QLatin1Char('%');
+}
+
+void ViewOptionsViewModel::SetZoomEntry(const QString& text)
+{
+    QString cleaned = text;
+    cleaned.remove(QLatin1Char('%'));
+    cleaned = cleaned.trimmed();
+    bool ok = false;
+    // The invariant reading: "." as decimal point, no thousands separators.
+    const double value = cleaned.contains(QLatin1Char(',')) ? 0.0 : QLocale::c().toDouble(cleaned, &ok);
+    if (ok && value > 0) SetZoom(std::clamp(value / 100.0, 0.25, 8.0));
+    Notify("ZoomEntry");
+}
+
+QStringList ViewOptionsViewModel::ZoomPresets() const
+{
+    return {"25%", "50%", "75%", "100%", "150%", "200%", "300%", "400%", "600%", "800%"};
+}
+
+// ---- Cursor, units and sizes
+
+void ViewOptionsViewModel::SetCursorPosition(std::optional<QPointF> position)
+{
+    if (position == cursorPosition_) return;
+    cursorPosition_ = position;
+    Notify("CursorPosition");
+    Notify("CursorText");
+}
+
+LengthUnit ViewOptionsViewModel::DisplayUnit() const
+{
+    const LengthUnit unit = main_.Document().Setup.DisplayUnit;
+    return unit == LengthUnit::Centimeter || unit == LengthUnit::Inch ? unit : LengthUnit::Millimeter;
+}
+
+QString ViewOptionsViewModel::UnitSuffix() const
+{
+    switch (DisplayUnit()) {
+    case LengthUnit::Centimeter:
+        return QStringLiteral("cm");
+    case LengthUnit::Inch:
+        return QStringLiteral("in");
+    case LengthUnit::Millimeter:
+    case LengthUnit::Point:
+    case LengthUnit::Dot:
+        return QStringLiteral("mm");
+    }
+    return QStringLiteral("mm");
+}
+
+QString ViewOptionsViewModel::FormatLength(double micrometres) const
+{
+    const double value = Core::UnitConverter::ToUnit(NearestInt32(micrometres), DisplayUnit(), 203);
+    const int decimals = DisplayUnit() == LengthUnit::Inch ? 3 : 2;
+    return ProcessCulture().toString(value, 'f', decimals) + QLatin1Char(' ') + UnitSuffix();
+}
+
+QString ViewOptionsViewModel::CursorText() const
+{
+    if (!cursorPosition_) return QString();
+    const int32_t x = NearestInt32(cursorPosition_->x());
+    const int32_t y = NearestInt32(cursorPosition_->y());
+    const int32_t dpi = main_.Document().Printer.Dpi;
+    return Texts::Current().Format("StatusCursor", FormatLength(x), Core::UnitConverter::ToDots(x, dpi),
+                                   FormatLength(y), Core::UnitConverter::ToDots(y, dpi));
+}
+
+QString ViewOptionsViewModel::LabelSizeText() const
+{
+    const QLocale culture = ProcessCulture();
+    const auto inUnit = [&](int32_t micrometres) {
+        return UpToThreeDecimals(Core::UnitConverter::ToUnit(micrometres, DisplayUnit(), 203), culture);
+    };
+    return inUnit(main_.Document().Setup.Width) + QStringLiteral(" \u00D7 ") + inUnit(main_.Document().Setup.Height)
+        + QLatin1Char(' ') + UnitSuffix();
+}
+
+QString ViewOptionsViewModel::DpiText() const
+{
+    return QString::number(main_.Document().Printer.Dpi) + QStringLiteral(" dpi");
+}
+
+void ViewOptionsViewModel::SetDisplayUnit(LengthUnit unit)
+{
+    if (unit == main_.Document().Setup.DisplayUnit) return;
+    main_.Document().Setup.DisplayUnit = unit;
+    main_.Settings().Unit = unit;
+    main_.SaveSettings();
+    main_.Commit(std::nullopt, true);
+    main_.Properties().Show(main_.Document(), main_.Selection());
+    Notify("LabelSizeText");
+    Notify("UnitSuffix");
+}
+
+// ---- Grid
+
+Decimal ViewOptionsViewModel::GridSizeX() const
+{
+    return MillimetresOf(main_.Document().Style.GridSpacing);
+}
+
+Decimal ViewOptionsViewModel::GridSizeY() const
+{
+    return MillimetresOf(main_.Document().Style.GridSpacingY.value_or(main_.Document().Style.GridSpacing));
+}
+
+Decimal ViewOptionsViewModel::GridOffsetX() const
+{
+    return MillimetresOf(main_.Document().Style.GridOffsetX);
+}
+
+Decimal ViewOptionsViewModel::GridOffsetY() const
+{
+    return MillimetresOf(main_.Document().Style.GridOffsetY);
+}
+
+void ViewOptionsViewModel::SetGrid(std::optional<Decimal> millimetres, const Decimal& minimum,
+                                   const std::function<void(int32_t)>& store)
+{
+    if (!millimetres) return;
+    const Decimal value = std::max(*millimetres, minimum);
+    store(NearestInt32(value * Decimal(1000)));
+    main_.Commit(QStringLiteral("grid"), true);
+    NotifyGrid();
+}
+
+namespace {
+
+Decimal Quarter()
+{
+    return *Decimal::FromParts(false, 25, 2);
+}
+
+}  // namespace
+
+void ViewOptionsViewModel::SetGridSizeX(std::optional<Decimal> millimetres)
+{
+    SetGrid(millimetres, Quarter(), [this](int32_t v) { main_.Document().Style.GridSpacing = v; });
+}
+
+void ViewOptionsViewModel::SetGridSizeY(std::optional<Decimal> millimetres)
+{
+    SetGrid(millimetres, Quarter(), [this](int32_t v) { main_.Document().Style.GridSpacingY = v; });
+}
+
+void ViewOptionsViewModel::SetGridOffsetX(std::optional<Decimal> millimetres)
+{
+    SetGrid(millimetres, Decimal(0), [this](int32_t v) { main_.Document().Style.GridOffsetX = v; });
+}
+
+void ViewOptionsViewModel::SetGridOffsetY(std::optional<Decimal> millimetres)
+{
+    SetGrid(millimetres, Decimal(0), [this](int32_t v) { main_.Document().Style.GridOffsetY = v; });
+}
+
+void ViewOptionsViewModel::NotifyGrid()
+{
+    for (const char* name : {"GridSizeX", "GridSizeY", "GridOffsetX", "GridOffsetY"}) Notify(name);
+}
+
+void ViewOptionsViewModel::NotifyLabelSize()
+{
+    Notify("LabelSizeText");
+    Notify("DpiText");
+}
+
+void ViewOptionsViewModel::NotifyView()
+{
+    Notify("GraphicObjects");
+    NotifyGrid();
+}
+
+// ---- Settings-backed options
+
+Core::SnapMode ViewOptionsViewModel::SnapMode() const
+{
+    return main_.Settings().ViewSnap;
+}
+
+int ViewOptionsViewModel::ViewRotation() const
+{
+    return main_.Settings().ViewRotation;
+}
+
+bool ViewOptionsViewModel::ShowObjectNames() const
+{
+    return main_.Settings().ViewShowNames;
+}
+
+bool ViewOptionsViewModel::ShowPrinterElements() const
+{
+    return main_.Settings().ViewShowPrinterElements;
+}
+
+bool ViewOptionsViewModel::ShowDataSources() const
+{
+    return main_.Settings().ViewShowDataSources;
+}
+
+void ViewOptionsViewModel::SetSnapMode(Core::SnapMode mode)
+{
+    if (mode == main_.Settings().ViewSnap) return;
+    main_.Settings().ViewSnap = mode;
+    main_.SaveSettings();
+    for (const char* name : {"SnapMode", "SnapToObjects", "SnapToGrid", "SnapNone"}) Notify(name);
+}
+
+void ViewOptionsViewModel::SetViewRotation(int quarterTurns)
+{
+    const int normalised = ((quarterTurns % 4) + 4) % 4;
+    if (normalised == main_.Settings().ViewRotation) return;
+    main_.Settings().ViewRotation = normalised;
+    main_.SaveSettings();
+    Notify("ViewRotation");
+}
+
+void ViewOptionsViewModel::SetShowObjectNames(bool show)
+{
+    if (show == main_.Settings().ViewShowNames) return;
+    main_.Settings().ViewShowNames = show;
+    main_.SaveSettings();
+    Notify("ShowObjectNames");
+}
+
+void ViewOptionsViewModel::SetShowPrinterElements(bool show)
+{
+    if (show == main_.Settings().ViewShowPrinterElements) return;
+    main_.Settings().ViewShowPrinterElements = show;
+    main_.SaveSettings();
+    Notify("ShowPrinterElements");
+}
+
+void ViewOptionsViewModel::SetShowDataSources(bool show)
+{
+    if (show == main_.Settings().ViewShowDataSources) return;
+    main_.Settings().ViewShowDataSources = show;
+    main_.SaveSettings();
+    Notify("ShowDataSources");
+}
+
+// ---- Graphic objects
+
+QSet<QString> ViewOptionsViewModel::GraphicObjects() const
+{
+    using Core::WarningCode;
+    QSet<QString> names;
+    for (const Core::PrintWarning& warning : main_.CodePanel().Warnings()) {
+        if (!warning.ObjectName) continue;
+        switch (warning.Code) {
+        case WarningCode::GraphicImage:
+        case WarningCode::GraphicRequested:
+        case WarningCode::GraphicRotation:
+        case WarningCode::GraphicSystemFont:
+        case WarningCode::GraphicNoCommand:
+        case WarningCode::GraphicControlCharacters:
+        case WarningCode::GraphicTextAbove:
+            names.insert(*warning.ObjectName);
+            break;
+        default:
+            break;
+        }
+    }
+    return names;
+}
+
+// ---- Commands
+
+Command* ViewOptionsViewModel::FitCommand()
+{
+    return LazyCommand(
+        fitCommand_, this, [this](const QVariant&) { Fit(); }, Command::Predicate());
+}
+
+Command* ViewOptionsViewModel::ZoomInCommand()
+{
+    return LazyCommand(
+        zoomInCommand_, this, [this](const QVariant&) { ZoomIn(); }, Command::Predicate());
+}
+
+Command* ViewOptionsViewModel::ZoomOutCommand()
+{
+    return LazyCommand(
+        zoomOutCommand_, this, [this](const QVariant&) { ZoomOut(); }, Command::Predicate());
+}
+
+Command* ViewOptionsViewModel::ZoomToObjectsCommand()
+{
+    return LazyCommand(
+        zoomToObjectsCommand_, this, [this](const QVariant&) { ZoomToObjects(); }, Command::Predicate());
+}
+
+Command* ViewOptionsViewModel::RotateViewCommand()
+{
+    return LazyCommand(
+        rotateViewCommand_, this, [this](const QVariant&) { RotateView(); }, Command::Predicate());
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

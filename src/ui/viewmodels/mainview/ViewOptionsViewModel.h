@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/editing/Snapping.h"
+#include "core/model/Units.h"
+#include "core/values/Decimal.h"
+#include "ui/viewmodels/common/ObservableObject.h"
+
+#include <QPointF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace TarelBarcode::UI::ViewModels {
+
+class Command;
+class MainViewModel;
+
+// How the design area shows the open label: zoom, grid, snapping, rotation, what is drawn, and
+// the status bar's cursor, size and unit texts. The settings-backed options are saved as they
+// change. It lives as long as its main view model.
+class ViewOptionsViewModel : public ObservableObject {
+    Q_OBJECT
+    Q_PROPERTY(double Zoom READ Zoom WRITE SetZoom)
+    Q_PROPERTY(QString ZoomEntry READ ZoomEntry WRITE SetZoomEntry)
+    Q_PROPERTY(QString ZoomPercentText READ ZoomPercentText)
+    Q_PROPERTY(QStringList ZoomPresets READ ZoomPresets CONSTANT)
+    Q_PROPERTY(QString CursorText READ CursorText)
+    Q_PROPERTY(bool ShowGrid READ ShowGrid WRITE SetShowGrid)
+    Q_PROPERTY(bool SnapToObjects READ SnapToObjects WRITE SetSnapToObjects)
+    Q_PROPERTY(bool SnapToGrid READ SnapToGrid WRITE SetSnapToGrid)
+    Q_PROPERTY(bool SnapNone READ SnapNone WRITE SetSnapNone)
+    Q_PROPERTY(int ViewRotation READ ViewRotation WRITE SetViewRotation)
+    Q_PROPERTY(bool ShowObjectNames READ ShowObjectNames WRITE SetShowObjectNames)
+    Q_PROPERTY(bool ShowPrinterElements READ ShowPrinterElements WRITE SetShowPrinterElements)
+    Q_PROPERTY(bool ShowDataSources READ ShowDataSources WRITE SetShowDataSources)
+    Q_PROPERTY(QString UnitSuffix READ UnitSuffix)
+    Q_PROPERTY(QString LabelSizeText READ LabelSizeText)
+    Q_PROPERTY(QString DpiText READ DpiText)
+
+public:
+    explicit ViewOptionsViewModel(MainViewModel& main, QObject* parent = nullptr);
+
+    double Zoom() const { return zoom_; }
+    void SetZoom(double zoom);
+    QString ZoomPercentText() const;
+    QString ZoomEntry() const { return ZoomPercentText(); }
+    // A typed zoom in percent; the box always shows the current zoom again.
+    void SetZoomEntry(const QString& text);
+    QStringList ZoomPresets() const;
+    const std::optional<QPointF>& CursorPosition() const { return cursorPosition_; }
+    void SetCursorPosition(std::optional<QPointF> position);
+    QString CursorText() const;
+    bool ShowGrid() const { return showGrid_; }
+    void SetShowGrid(bool show) { SetProperty(showGrid_, show, "ShowGrid"); }
+    // Millimetres, exact.
+    Core::Decimal GridSizeX() const;
+    Core::Decimal GridSizeY() const;
+    Core::Decimal GridOffsetX() const;
+    Core::Decimal GridOffsetY() const;
+    // None (an emptied box) changes nothing.
+    void SetGridSizeX(std::optional<Core::Decimal> millimetres);
+    void SetGridSizeY(std::optional<Core::Decimal> millimetres);
+    void SetGridOffsetX(std::optional<Core::Decimal> millimetres);
+    void SetGridOffsetY(std::optional<Core::Decimal> millimetres);
+    void NotifyGrid();
+    void NotifyView();
+    // After the label was replaced or its printer changed.
+    void NotifyLabelSize();
+    void NotifyDpi() { Notify("DpiText"); }
+    // After the language changed.
+    void NotifyTexts() { Notify("CursorText"); }
+    // After the code panel's warnings changed.
+    void NotifyGraphicObjects() { Notify("GraphicObjects"); }
+    Core::SnapMode SnapMode() const;
+    void SetSnapMode(Core::SnapMode mode);
+    bool SnapToObjects() const { return SnapMode() == Core::SnapMode::Objects; }
+    bool SnapToGrid() const { return SnapMode() == Core::SnapMode::Grid; }
+    bool SnapNone() const { return SnapMode() == Core::SnapMode::None; }
+    void SetSnapToObjects(bool on)
+    {
+        if (on) SetSnapMode(Core::SnapMode::Objects);
+    }
+    void SetSnapToGrid(bool on)
+    {
+        if (on) SetSnapMode(Core::SnapMode::Grid);
+    }
+    void SetSnapNone(bool on)
+    {
+        if (on) SetSnapMode(Core::SnapMode::None);
+    }
+    int ViewRotation() const;
+    // Any value is brought into 0..3 quarter turns.
+    void SetViewRotation(int quarterTurns);
+    bool ShowObjectNames() const;
+    void SetShowObjectNames(bool show);
+    bool ShowPrinterElements() const;
+    void SetShowPrinterElements(bool show);
+    bool ShowDataSources() const;
+    void SetShowDataSources(bool show);
+    // Millimetres, centimetres or inches; points and dots show as millimetres.
+    Core::LengthUnit DisplayUnit() const;
+    QString UnitSuffix() const;
+    // In the display unit with the process's culture: "12.50 mm", "0.492 in".
+    QString FormatLength(double micrometres) const;
+    QString LabelSizeText() const;
+    QString DpiText() const;
+    // The ruler unit menu: an undoable change of the document.
+    void SetDisplayUnit(Core::LengthUnit unit);
+    // The names of the objects that the last compile prints as graphics.
+    QSet<QString> GraphicObjects() const;
+    void Fit() { emit FitRequested(); }
+    void ZoomIn() { emit ZoomRequested(1.25); }
+    void ZoomOut() { emit ZoomRequested(0.8); }
+    void ZoomToObjects() { emit ZoomToObjectsRequested(); }
+    void RotateView() { SetViewRotation(ViewRotation() + 1); }
+
+    Command* FitCommand();
+    Command* ZoomInCommand();
+    Command* ZoomOutCommand();
+    Command* ZoomToObjectsCommand();
+    Command* RotateViewCommand();
+
+signals:
+    void FitRequested();
+    void ZoomRequested(double factor);
+    void ZoomToObjectsRequested();
+
+private:
+    void SetGrid(std::optional<Core::Decimal> millimetres, const Core::Decimal& minimum,
+                 const std::function<void(int32_t)>& store);
+
+    MainViewModel& main_;
+    double zoom_ = 1.5;
+    std::optional<QPointF> cursorPosition_;
+    bool showGrid_ = true;
+
+    Command* fitCommand_ = nullptr;
+    Command* zoomInCommand_ = nullptr;
+    Command* zoomOutCommand_ = nullptr;
+    Command* zoomToObjectsCommand_ = nullptr;
+    Command* rotateViewCommand_ = nullptr;
+};
+
+}  // namespace TarelBarcode::UI::ViewModels
