@@ -90,7 +90,7 @@ QByteArray ReadPart(ZipArchive& archive, const QString& part)
 }
 
 // The large parts (a sheet, its shared strings) go through expat, element by element: the
-// handler gets each element's local name and attributes and the text between. Document type
+// handler gets each element's name without its prefix, its attributes and the text between. Document type
 // definitions are refused, so no entity can expand; a failure inside a handler stops the parser
 // and is thrown once expat has returned.
 template <typename Handler>
@@ -98,7 +98,9 @@ class Expat {
 public:
     Expat(Handler& handler, QString part) : handler_(handler), part_(std::move(part))
     {
-        parser_ = XML_ParserCreateNS(nullptr, ' ');
+        // Without namespace processing (it copies the namespace into every name): a prefix is
+        // dropped from the name instead.
+        parser_ = XML_ParserCreate(nullptr);
         if (!parser_) throw std::bad_alloc();
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, &Expat::Start, &Expat::End);
@@ -126,11 +128,12 @@ public:
         } while (at < bytes.size());
     }
 
-    // The local name of an element or attribute, without its namespace.
+    // The local name of an element or attribute, without its prefix.
     static const char* Local(const char* name)
     {
-        const char* space = std::strrchr(name, ' ');
-        return space ? space + 1 : name;
+        for (const char* c = name; *c; ++c)
+            if (*c == ':') return c + 1;
+        return name;
     }
 
 private:
@@ -336,6 +339,7 @@ QStringList ExcelProvider::SharedStrings(ZipArchive& archive)
     if (!archive.Contains(part)) return strings;
     // Each item's text runs, phonetic readings left out.
     struct Handler {
+        explicit Handler(QStringList& strings) : Strings(strings) {}
         QStringList& Strings;
         std::string Item;
         int Phonetic = 0;
@@ -368,7 +372,7 @@ QStringList ExcelProvider::SharedStrings(ZipArchive& archive)
             if (InText > 0 && Phonetic == 0) Item.append(text, size_t(length));
         }
     };
-    Handler handler{strings};
+    Handler handler(strings);
     Expat<Handler> parser(handler, part);
     parser.Parse(ReadPart(archive, part));
     return strings;
@@ -450,6 +454,12 @@ DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList&
     // A row's cells are gathered as they come (a later cell of the same column replaces an
     // earlier one) and written in column order when the row ends.
     struct Handler {
+        Handler(const QStringList& strings, const QSet<int>& dates, bool date1904, const CancellationToken& token)
+            : Strings(strings),
+              Dates(dates),
+              Date1904(date1904),
+              Token(token)
+        {}
         const QStringList& Strings;
         const QSet<int>& Dates;
         const bool Date1904;
@@ -578,7 +588,7 @@ DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList&
             }
         }
     };
-    Handler handler{sharedStrings, dateStyles, date1904, token};
+    Handler handler(sharedStrings, dateStyles, date1904, token);
     Expat<Handler> parser(handler, QStringLiteral("sheet"));
     parser.Parse(sheetPart);
     return DataRows(std::move(handler.Store));
