@@ -253,6 +253,7 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
             // Whether it is text at all counts over the whole file, as for a file read whole.
             for (const QChar ch : text) {
                 const char16_t c = ch.unicode();
+                if (c >= 0x20 && c < 0x7F) continue;
                 if (c == 0) throw DataSourceException(QStringLiteral("DataFileNoTable"), path);
                 if (IsOdd(c)) ++odd;
             }

@@ -42,22 +42,6 @@ void CellStore::MakeRoom(qsizetype length)
     blocks_.push_back(std::move(block));
 }
 
-void CellStore::Append(const QChar* text, qsizetype length)
-{
-    if (length <= 0) return;
-    MakeRoom(length);
-    Block& block = blocks_.back();
-    std::memcpy(block.Text.get() + block.Used, text, size_t(length) * sizeof(char16_t));
-    block.Used += length;
-    openLength_ += length;
-    openBlank_ = false;
-}
-
-void CellStore::EndCell()
-{
-    ends_.push_back(uint32_t(openLength_));
-}
-
 void CellStore::EndRow()
 {
     if (blocks_.empty()) MakeRoom(0);

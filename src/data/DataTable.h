@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -52,9 +53,18 @@ public:
     CellStore& operator=(const CellStore&) = delete;
 
     // To the open cell of the open row.
-    void Append(const QChar* text, qsizetype length);
+    void Append(const QChar* text, qsizetype length)
+    {
+        if (length <= 0) return;
+        if (blocks_.empty() || blocks_.back().Capacity - blocks_.back().Used < length) MakeRoom(length);
+        Block& block = blocks_.back();
+        std::memcpy(block.Text.get() + block.Used, text, size_t(length) * sizeof(char16_t));
+        block.Used += length;
+        openLength_ += length;
+        openBlank_ = false;
+    }
     void Append(QStringView text) { Append(text.data(), text.size()); }
-    void EndCell();
+    void EndCell() { ends_.push_back(uint32_t(openLength_)); }
     void AddCell(QStringView text)
     {
         Append(text);
