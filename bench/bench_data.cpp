@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace TarelBarcode;
@@ -45,7 +48,8 @@ QString CsvPath()
 }
 
 // Each iteration reads the way a user's first open does: in a fresh process (fork: its own empty
-// heap, nothing read before) with the file's pages dropped from the system's cache first.
+// heap, nothing read before) with the file's pages dropped from the system's cache first. The
+// process's peak memory is reported against the file's size.
 void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, std::optional<QString> table)
 {
     if (path.isEmpty() || !QFile::exists(path)) {
@@ -60,7 +64,8 @@ void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, st
     request.Binding.Table = table;
     request.MaxRows = 2000000;
     const QByteArray name = QFile::encodeName(path);
-    int64_t rows = 0;
+    int64_t rows = 0, peak = 0;
+    const double fileSize = double(QFileInfo(path).size());
     for (auto _ : state) {
         state.PauseTiming();
         if (const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
@@ -81,13 +86,18 @@ void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, st
                 result = Data::CsvProvider().Read(request, {});
             else
                 result = Data::ExcelProvider().Read(request, {});
-            const int64_t count = result.Rows.size();
-            const bool written = write(channel[1], &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const int64_t figures[2] = {result.Rows.size(), int64_t(usage.ru_maxrss) * 1024};
+            const bool written = write(channel[1], figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
             _exit(written ? 0 : 1);  // what the user waits for ends with the table read
         }
         close(channel[1]);
-        int64_t count = -1;
-        const bool read = child > 0 && ::read(channel[0], &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+        int64_t figures[2] = {-1, 0};
+        const bool read =
+            child > 0 && ::read(channel[0], figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        const int64_t count = figures[0];
+        peak = std::max(peak, figures[1]);
         close(channel[0]);
         state.PauseTiming();  // the child's exit is not part of the read
         int status = 0;
@@ -100,6 +110,8 @@ void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, st
         rows = count;
     }
     state.counters["rows"] = static_cast<double>(rows);
+    state.counters["peak_mib"] = double(peak) / double(1 << 20);
+    state.counters["peak_per_file"] = double(peak) / std::max(fileSize, 1.0);
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -107,12 +119,12 @@ void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, st
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("data/csv/1M_rows_10_columns (target_ms_max=1500)", Read, Core::DataProviderKind::Csv,
-                                 CsvPath(), std::nullopt)
+    benchmark::RegisterBenchmark("data/csv/1M_rows_10_columns (target_ms_max=1000, target_peak_per_file_max=4)", Read,
+                                 Core::DataProviderKind::Csv, CsvPath(), std::nullopt)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
-    benchmark::RegisterBenchmark("data/xlsx/100k_rows_10_columns (target_ms_max=1500)", Read,
+    benchmark::RegisterBenchmark("data/xlsx/100k_rows_10_columns (target_ms_max=1000)", Read,
                                  Core::DataProviderKind::Excel, qEnvironmentVariable("TAREL_BENCH_XLSX"),
                                  QStringLiteral("Sheet"))
         ->Unit(benchmark::kMillisecond)

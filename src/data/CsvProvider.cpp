@@ -15,12 +15,8 @@ namespace TarelBarcode::Data {
 
 namespace {
 
-// What one cell costs in memory: its place in the row and, unless empty, its own text block.
-constexpr qint64 CellCost(qsizetype length)
-{
-    return qint64(sizeof(QString)) + (length > 0 ? 32 + 2 * qint64(length) : 0);
-}
-constexpr qint64 RecordCost = qint64(sizeof(QStringList)) + 16;
+// What a padded cell would cost a caller that takes its row as a list.
+constexpr qint64 PaddedCellCost = qint64(sizeof(QString));
 
 [[noreturn]] void TooLarge(qint64 bytes)
 {
@@ -34,6 +30,171 @@ void Open(QFile& file)
         throw DataSourceException(QStringLiteral("DataServerError"),
                                   file.fileName() + QStringLiteral(": ") + file.errorString());
 }
+
+QChar DelimiterOf(const std::optional<QString>& setting, const QString& text)
+{
+    if (setting && !setting->isEmpty()) return *setting == u"\\t" ? QChar(u'\t') : setting->front();
+    return CsvProvider::DetectDelimiter(text);
+}
+
+// Not text: a control character other than those text and barcode data hold (tabs, breaks and
+// page breaks; EOT, FS, GS, RS and US; SUB that ends old DOS files), or an undecodable byte.
+bool IsOdd(char16_t c)
+{
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n' && c != u'\r' && c != 0x0B && c != 0x0C && c != 0x04 && c != 0x1A
+            && (c < 0x1C || c > 0x1F);
+    return (c >= 0x7F && c < 0xA0) || c == 0xFFFD;
+}
+
+// Records of delimited text into a cell store, a piece of text at a time: a record the piece
+// cuts off is left for the next piece. Each cell is written once from its span of the text;
+// a quote opens quoting wherever the field is still empty, a lone quote inside closes it and
+// the field goes on; a delimiter or a line break outside quotes ends the field.
+class Records {
+public:
+    Records(QChar delimiter, bool header, bool dropBlank, qint64 budget)
+        : store_(std::make_shared<CellStore>()),
+          d_(delimiter.unicode()),
+          wantHeader_(header),
+          dropBlank_(dropBlank),
+          budget_(budget)
+    {}
+
+    // How much of the text was taken: everything up to the first record it cuts off.
+    qsizetype Feed(QStringView text, bool last)
+    {
+        const char16_t* const s = reinterpret_cast<const char16_t*>(text.data());
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        if (n == 0) return 0;
+        for (qsizetype records = 1;; ++records) {
+            const qsizetype start = i;
+            if (!Record(s, n, i, last)) {
+                store_->DropOpenRow();
+                return start;
+            }
+            // A record ends at its line break; a CR at the end of a piece may be half of a CR LF.
+            if (i < n && s[i] == u'\r' && i + 1 >= n && !last) {
+                store_->DropOpenRow();
+                return start;
+            }
+            EndRecord();
+            if ((records & 0xFFF) == 0) Check(seen_ + i);
+            if (i >= n) return n;
+            if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
+            if (++i >= n) return n;
+        }
+    }
+    // Bytes the cells would need, with held more of them elsewhere; past the budget the
+    // whole text's need is judged from the share taken so far (expected: characters in all).
+    void Check(qsizetype taken, qint64 held = 0)
+    {
+        const qint64 used = Needed() + held;
+        if (used > budget_) {
+            const double share = double(std::max<qsizetype>(expected_, taken)) / double(std::max<qsizetype>(taken, 1));
+            TooLarge(qint64(std::min(double(used) * share, 9e18)));
+        }
+    }
+    void Taken(qsizetype characters) { seen_ += characters; }
+    void Expect(qsizetype characters) { expected_ = characters; }
+    qint64 Needed() const
+    {
+        const double padding = (double(store_->Rows()) * double(Width()) - double(cells_)) * PaddedCellCost;
+        return qint64(std::min(double(store_->Bytes()) + padding, 9e18));
+    }
+    qsizetype Width() const { return std::max(width_, header_ ? header_->size() : 0); }
+    DataRows Cells() { return DataRows(std::move(store_)); }
+    DataTableResult Result()
+    {
+        DataTableResult result;
+        result.Columns = FileProviders::ColumnNames(header_.value_or(QStringList()), width_);
+        result.Rows = DataRows(std::move(store_), result.Columns.size());
+        return result;
+    }
+
+private:
+    bool Record(const char16_t* s, qsizetype n, qsizetype& i, bool last)
+    {
+        CellStore& store = *store_;
+        for (;;) {
+            if (i < n && s[i] == u'"') {
+                bool quoted = false;
+                qsizetype length = 0;
+                while (i < n) {
+                    const char16_t c = s[i];
+                    if (quoted) {
+                        qsizetype j = i;
+                        while (j < n && s[j] != u'"') ++j;
+                        if (!last && j + 1 >= n) return false;
+                        store.Append(reinterpret_cast<const QChar*>(s + i), j - i);
+                        length += j - i;
+                        if (j + 1 < n && s[j + 1] == u'"') {
+                            store.Append(reinterpret_cast<const QChar*>(s + j), 1);
+                            ++length;
+                            i = j + 2;
+                        } else {
+                            quoted = false;
+                            i = j + 1;
+                        }
+                        continue;
+                    }
+                    if (c == u'"' && length == 0)
+                        quoted = true;
+                    else if (c == d_ || c == u'\r' || c == u'\n')
+                        break;
+                    else {
+                        store.Append(reinterpret_cast<const QChar*>(s + i), 1);
+                        ++length;
+                    }
+                    ++i;
+                }
+                if (i > n) i = n;
+                if (i >= n && !last) return false;
+                store.EndCell();
+            } else {
+                const qsizetype start = i;
+                while (i < n && s[i] != d_ && s[i] != u'\r' && s[i] != u'\n') ++i;
+                if (i >= n && !last) return false;
+                store.AddCell(QStringView(s + start, i - start));
+            }
+            if (i < n && s[i] == d_) {
+                ++i;
+                continue;  // the next field has begun, even if the text ends here
+            }
+            return true;
+        }
+    }
+    void EndRecord()
+    {
+        CellStore& store = *store_;
+        const qsizetype cells = store.OpenCells();
+        if (dropBlank_ && store.OpenRowBlank()) {
+            store.DropOpenRow();
+            return;
+        }
+        width_ = std::max(width_, cells);
+        if (wantHeader_ && !header_) {
+            store.EndRow();
+            QStringList names;
+            for (qsizetype c = 0; c < cells; ++c) names.append(store.Cell(store.Rows() - 1, c).toString());
+            header_ = std::move(names);
+            store.Truncate(store.Rows() - 1);
+            return;
+        }
+        cells_ += cells;
+        store.EndRow();
+    }
+
+    std::shared_ptr<CellStore> store_;
+    const char16_t d_;
+    const bool wantHeader_, dropBlank_;
+    const qint64 budget_;
+    std::optional<QStringList> header_;
+    qsizetype width_ = 0;
+    qint64 cells_ = 0;
+    qsizetype seen_ = 0, expected_ = 0;
+};
 
 }  // namespace
 
@@ -62,16 +223,70 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
     const QString path = FileProviders::RequireFile(connection.FilePath);
     QFile file(path);
     Open(file);
-    // The bytes and their text are held together for a moment, two bytes a character at least.
-    if (file.size() > memoryBudget_ / 3) TooLarge(file.size() * 3);
-    QByteArray bytes = file.readAll();
-    token.ThrowIfCancellationRequested();
-    const QString text = Decode(bytes, connection.Encoding);
-    bytes = QByteArray();
-    if (LooksBinary(text) || !HoldsAField(text)) throw DataSourceException(QStringLiteral("DataFileNoTable"), path);
-    DataTableResult result = Parse(text, connection.Delimiter, connection.HasHeader, memoryBudget_);
-    if (result.Columns.isEmpty()) throw DataSourceException(QStringLiteral("DataFileNoTable"), path);
-    return result;
+    const qint64 fileSize = std::max<qint64>(file.size(), 1);
+    // The file is read, decoded and split a piece at a time, so that neither its bytes nor its
+    // text are ever held whole beside the cells.
+    std::optional<QString> encoding = connection.Encoding;
+    for (;;) {
+        TextDecoding::Pieces decoder(encoding);
+        std::optional<Records> records;
+        QString pending;
+        QByteArray bytes;
+        qint64 read = 0, odd = 0, characters = 0;
+        bool field = false, retry = false;
+        qint64 want = pieceBytes_;
+        for (bool last = false; !last;) {
+            token.ThrowIfCancellationRequested();
+            bytes.resize(want);
+            const qint64 got = file.read(bytes.data(), want);
+            if (got < 0)
+                throw DataSourceException(QStringLiteral("DataServerError"),
+                                          path + QStringLiteral(": ") + file.errorString());
+            bytes.resize(got);
+            read += got;
+            last = got < want || file.atEnd();
+            QString text = decoder.Next(bytes, last);
+            if (decoder.NotUtf8()) {
+                retry = true;
+                break;
+            }
+            // Whether it is text at all counts over the whole file, as for a file read whole.
+            for (const QChar ch : text) {
+                const char16_t c = ch.unicode();
+                if (c >= 0x20 && c < 0x7F) continue;
+                if (c == 0) throw DataSourceException(QStringLiteral("DataFileNoTable"), path);
+                if (IsOdd(c)) ++odd;
+            }
+            characters += text.size();
+            if (!field) field = HoldsAField(text);
+            if (pending.isEmpty())
+                pending = std::move(text);
+            else
+                pending += text;
+            if (!records) {
+                // The first ten lines choose the delimiter.
+                if (!last && pending.count(u'\n') < 10) continue;
+                records.emplace(DelimiterOf(connection.Delimiter, pending), connection.HasHeader, true, memoryBudget_);
+            }
+            records->Expect(qsizetype(double(characters) * double(fileSize) / double(std::max<qint64>(read, 1))));
+            const qsizetype taken = records->Feed(pending, last);
+            records->Taken(taken);
+            // A record longer than a piece is looked at again only once twice as much is there.
+            want = taken > 0 ? pieceBytes_ : std::min<qint64>(want * 2, qint64(1) << 30);
+            pending.remove(0, taken);
+            records->Check(qsizetype(characters) - pending.size(), 2 * qint64(pending.capacity()));
+        }
+        if (retry) {
+            encoding = QStringLiteral("windows-1252");
+            file.seek(0);
+            continue;
+        }
+        if ((odd > 0 && odd * 100 > characters) || !field || !records)
+            throw DataSourceException(QStringLiteral("DataFileNoTable"), path);
+        DataTableResult result = records->Result();
+        if (result.Columns.isEmpty()) throw DataSourceException(QStringLiteral("DataFileNoTable"), path);
+        return result;
+    }
 }
 
 bool CsvProvider::HoldsAField(QStringView text)
@@ -86,15 +301,7 @@ bool CsvProvider::LooksBinary(QStringView text)
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         if (c == 0) return true;
-        if (c < 0x20) {
-            // Tabs, breaks and page breaks are text; EOT, FS, GS, RS and US are barcode data; SUB
-            // ends old DOS files.
-            if (c != u'\t' && c != u'\n' && c != u'\r' && c != 0x0B && c != 0x0C && c != 0x04 && c != 0x1A
-                && (c < 0x1C || c > 0x1F))
-                ++odd;
-        } else if ((c >= 0x7F && c < 0xA0) || c == 0xFFFD) {
-            ++odd;
-        }
+        if (IsOdd(c)) ++odd;
     }
     return odd > 0 && odd * 100 > text.size();
 }
@@ -149,78 +356,13 @@ QChar CsvProvider::DetectDelimiter(const QString& text)
     return best;
 }
 
-QList<QStringList> CsvProvider::Split(const QString& text, QChar delimiter, qint64 memoryBudget)
+DataRows CsvProvider::Split(const QString& text, QChar delimiter, qint64 memoryBudget)
 {
-    // Each cell is made once from its span of the text; only a field that opens with a quote is
-    // put together piece by piece. A quote opens quoting wherever the field is still empty, a
-    // lone quote inside closes it and the field goes on; a delimiter or a line break outside
-    // quotes ends the field (the delimiter is looked at first, so it may be a quote or a break).
-    QList<QStringList> records;
-    const qsizetype n = text.size();
-    if (n == 0) return records;
-    records.reserve(text.count(u'\n') + 1);
-    const char16_t* const s = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t d = delimiter.unicode();
-    QStringList record;
-    qsizetype width = 0;
-    qsizetype i = 0;
-    // The text itself, then every cell as it is made; past the budget the whole file's need is
-    // judged from the share read so far.
-    qint64 used = 2 * qint64(n);
-    const auto spend = [&](qint64 bytes) {
-        used += bytes;
-        if (used > memoryBudget) TooLarge(qint64(double(used) * double(n) / double(std::max<qsizetype>(i, 1))));
-    };
-    for (;;) {
-        if (i < n && s[i] == u'"') {
-            QString field;
-            bool quoted = false;
-            while (i < n) {
-                const char16_t c = s[i];
-                if (quoted) {
-                    qsizetype j = i;
-                    while (j < n && s[j] != u'"') ++j;
-                    field.append(reinterpret_cast<const QChar*>(s + i), j - i);
-                    if (j + 1 < n && s[j + 1] == u'"') {
-                        field += u'"';
-                        i = j + 2;
-                    } else {
-                        quoted = false;
-                        i = j + 1;
-                    }
-                    continue;
-                }
-                if (c == u'"' && field.isEmpty())
-                    quoted = true;
-                else if (c == d || c == u'\r' || c == u'\n')
-                    break;
-                else
-                    field += QChar(c);
-                ++i;
-            }
-            if (i > n) i = n;
-            spend(CellCost(field.size()));
-            record.append(std::move(field));
-        } else {
-            const qsizetype start = i;
-            while (i < n && s[i] != d && s[i] != u'\r' && s[i] != u'\n') ++i;
-            spend(CellCost(i - start));
-            record.append(QString(reinterpret_cast<const QChar*>(s + start), i - start));
-        }
-        if (i < n && s[i] == d) {
-            ++i;
-            continue;  // the next field has begun, even if the text ends here
-        }
-        width = std::max(width, record.size());
-        spend(RecordCost);
-        records.append(std::move(record));
-        record = QStringList();
-        record.reserve(width);
-        if (i >= n) break;
-        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
-        if (++i >= n) break;
-    }
-    return records;
+    Records records(delimiter, false, false, memoryBudget);
+    records.Expect(text.size());
+    records.Feed(text, true);
+    records.Check(text.size());
+    return records.Cells();
 }
 
 DataTableResult CsvProvider::Parse(const QString& text, const std::optional<QString>& delimiter, bool hasHeader)
@@ -231,33 +373,11 @@ DataTableResult CsvProvider::Parse(const QString& text, const std::optional<QStr
 DataTableResult CsvProvider::Parse(const QString& text, const std::optional<QString>& delimiter, bool hasHeader,
                                    qint64 memoryBudget)
 {
-    QChar c;
-    if (delimiter && !delimiter->isEmpty())
-        c = *delimiter == u"\\t" ? QChar(u'\t') : delimiter->front();
-    else
-        c = DetectDelimiter(text);
-    QList<QStringList> records = Split(text, c, memoryBudget);
-    records.removeIf([](const QStringList& r) {
-        return std::all_of(r.begin(), r.end(), [](const QString& f) { return f.isEmpty(); });
-    });
-    // Short rows are padded to the widest: one wide line can make many empty cells.
-    qint64 cells = 0, width = 0;
-    for (const QStringList& r : records) {
-        cells += r.size();
-        width = std::max<qint64>(width, r.size());
-    }
-    const double padding = (double(records.size()) * double(width) - double(cells)) * double(sizeof(QString));
-    qint64 held = 2 * qint64(text.size());
-    for (const QStringList& r : records) {
-        held += RecordCost;
-        for (const QString& f : r) held += CellCost(f.size());
-    }
-    if (double(held) + padding > double(memoryBudget)) TooLarge(qint64(std::min(double(held) + padding, 9e18)));
-    FileProviders::Table table = FileProviders::Shape(std::move(records), hasHeader);
-    DataTableResult result;
-    result.Columns = std::move(table.Columns);
-    result.Rows = std::move(table.Rows);
-    return result;
+    Records records(DelimiterOf(delimiter, text), hasHeader, true, memoryBudget);
+    records.Expect(text.size());
+    records.Feed(text, true);
+    records.Check(text.size(), 2 * qint64(text.size()));
+    return records.Result();
 }
 
 }  // namespace TarelBarcode::Data

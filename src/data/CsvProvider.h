@@ -7,19 +7,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 namespace TarelBarcode::Data {
 
-// Delimited text files: the whole file as text cells, neither filtered nor sorted. A file whose
-// cells would need more memory than the budget is refused before it fills the machine; one that
-// holds no text table (empty, or binary bytes) says so.
+// Delimited text files: the whole file as text cells, neither filtered nor sorted, read a piece
+// at a time into cells that share their memory. A file whose cells would need more memory than
+// the budget is refused as soon as that shows; one that holds no text table (empty, or binary
+// bytes) says so.
 class CsvProvider : public IDataProvider {
 public:
     // A quarter of the machine's memory.
     static qint64 DefaultMemoryBudget();
-    explicit CsvProvider(qint64 memoryBudget = DefaultMemoryBudget()) : memoryBudget_(memoryBudget) {}
+    static constexpr qint64 PieceBytes = qint64(4) << 20;
+    // pieceBytes: how much of the file is read at a time.
+    explicit CsvProvider(qint64 memoryBudget = DefaultMemoryBudget(), qint64 pieceBytes = PieceBytes)
+        : memoryBudget_(memoryBudget),
+          pieceBytes_(std::max<qint64>(pieceBytes, 1))
+    {}
 
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Csv; }
     bool IsServer() const override { return false; }
@@ -36,7 +43,8 @@ public:
     // memoryBudget: "DataFileTooLarge" once the cells would need more bytes than this.
     static DataTableResult Parse(const QString& text, const std::optional<QString>& delimiter, bool hasHeader,
                                  qint64 memoryBudget);
-    static QList<QStringList> Split(const QString& text, QChar delimiter, qint64 memoryBudget = INT64_MAX);
+    // Every record, blank ones included, none padded.
+    static DataRows Split(const QString& text, QChar delimiter, qint64 memoryBudget = INT64_MAX);
     static int CountOutsideQuotes(QStringView line, QChar c);
     // Text no text file holds: a NUL, or more than one character in a hundred that is a control
     // character (those of barcode data aside) or stands for an undecodable byte.
@@ -46,6 +54,7 @@ public:
 
 private:
     qint64 memoryBudget_;
+    qint64 pieceBytes_;
 };
 
 }  // namespace TarelBarcode::Data

@@ -147,10 +147,10 @@ DataSnapshot DataService::TakeSnapshot(const DataReadRequest& request, const QSt
     // Files hand over every row; a copy keeps as many as a database read would.
     const qsizetype keptRows = std::min<qsizetype>(read.Rows.size(), request.MaxRows);
     copy.Rows.reserve(keptRows);
-    for (const QStringList& row : read.Rows.first(keptRows)) {
+    for (qsizetype r = 0; r < keptRows; ++r) {
         QStringList cells;
         cells.reserve(static_cast<qsizetype>(kept.size()));
-        for (int32_t i : kept) cells.append(Cell(row, i));
+        for (int32_t i : kept) cells.append(read.Rows.Cell(r, i));
         copy.Rows.append(std::move(cells));
     }
     copy.Truncated = read.Truncated || read.Rows.size() > keptRows;
@@ -199,11 +199,11 @@ DataTableResult DataService::Apply(const DataTableResult& table, const std::vect
         for (const ResolvedFilter& f : group) g.push_back({table.IndexOf(f.Field), &f});
     }
     std::vector<int32_t> passing;
-    for (qsizetype r = 0; r < table.Rows.size(); ++r) {
-        const QStringList& row = table.Rows[r];
-        const bool passes = checks.empty() || std::any_of(checks.begin(), checks.end(), [&row](const auto& g) {
-                                return std::all_of(g.begin(), g.end(), [&row](const Check& c) {
-                                    return Matches(Cell(row, c.Position), c.Filter->Operator, c.Filter->Value);
+    const DataRows& rows = table.Rows;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const bool passes = checks.empty() || std::any_of(checks.begin(), checks.end(), [&](const auto& g) {
+                                return std::all_of(g.begin(), g.end(), [&](const Check& c) {
+                                    return Matches(rows.Cell(r, c.Position), c.Filter->Operator, c.Filter->Value);
                                 });
                             });
         if (passes) passing.push_back(static_cast<int32_t>(r));
@@ -215,7 +215,7 @@ DataTableResult DataService::Apply(const DataTableResult& table, const std::vect
     if (!keys.empty()) {
         std::stable_sort(passing.begin(), passing.end(), [&](int32_t a, int32_t b) {
             for (const auto& [position, descending] : keys) {
-                const int c = TextRules::CompareValues(Cell(table.Rows[a], position), Cell(table.Rows[b], position));
+                const int c = TextRules::CompareValues(rows.Cell(a, position), rows.Cell(b, position));
                 if (c != 0) return descending ? c > 0 : c < 0;
             }
             return false;
@@ -224,10 +224,15 @@ DataTableResult DataService::Apply(const DataTableResult& table, const std::vect
 
     DataTableResult result;
     result.Columns = table.Columns;
+    // The result shares the table's cells.
     const auto taken = std::min<size_t>(passing.size(), static_cast<size_t>(limit));
-    result.Rows.reserve(static_cast<qsizetype>(taken));
-    for (size_t i = 0; i < taken; ++i) result.Rows.append(table.Rows[passing[i]]);
-    result.Truncated = table.Truncated || passing.size() > static_cast<size_t>(limit);
+    result.Truncated = table.Truncated || passing.size() > taken;
+    passing.resize(taken);
+    // Unsorted positions only grow: the first ones are a plain cut of the table.
+    if (keys.empty() && (passing.empty() || passing.back() == static_cast<int32_t>(taken) - 1))
+        result.Rows = rows.first(static_cast<qsizetype>(taken));
+    else
+        result.Rows = rows.Select(passing);
     result.Filtered = true;
     return result;
 }
@@ -306,7 +311,7 @@ std::vector<PrintRecord> DataService::ToRecords(const DataSourceBinding& binding
     }
     const int32_t quantity = table.IndexOf(binding.QuantityField);
     for (int32_t i : rows) {
-        const int32_t copies = binding.CopiesMode == DataCopiesMode::FromField ? CopiesOf(Cell(table.Rows[i], quantity))
+        const int32_t copies = binding.CopiesMode == DataCopiesMode::FromField ? CopiesOf(table.Rows.Cell(i, quantity))
                                                                                : std::max(1, binding.Copies);
         records.push_back({table.Record(i), copies});
     }

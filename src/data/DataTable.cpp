@@ -1,6 +1,16 @@
 #include "data/DataTable.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace TarelBarcode::Data {
+
+namespace {
+
+// Blocks start small (most tables are a few rows) and grow to this.
+constexpr qsizetype LargestBlock = qsizetype(1) << 20;
+
+}  // namespace
 
 std::vector<std::vector<ResolvedFilter>> ResolvedFilter::Groups(const std::vector<ResolvedFilter>& filters)
 {
@@ -10,6 +20,202 @@ std::vector<std::vector<ResolvedFilter>> ResolvedFilter::Groups(const std::vecto
         groups.back().push_back(f);
     }
     return groups;
+}
+
+void CellStore::MakeRoom(qsizetype length)
+{
+    if (!blocks_.empty() && blocks_.back().Capacity - blocks_.back().Used >= length) return;
+    // The open row moves along with its cells, which count from its start.
+    const qsizetype needed = openLength_ + length;
+    qsizetype capacity = blocks_.empty() ? 256 : std::min(LargestBlock, blocks_.back().Capacity * 2);
+    capacity = std::max(capacity, needed + needed / 2);
+    Block block;
+    block.Text = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
+    block.Capacity = capacity;
+    if (openLength_ > 0) {
+        Block& old = blocks_.back();
+        std::memcpy(block.Text.get(), old.Text.get() + openStart_, size_t(openLength_) * sizeof(char16_t));
+        old.Used = openStart_;
+    }
+    block.Used = openLength_;
+    openStart_ = 0;
+    blocks_.push_back(std::move(block));
+}
+
+void CellStore::EndRow()
+{
+    if (blocks_.empty()) MakeRoom(0);
+    rows_.push_back(Row{openFirstEnd_, uint32_t(blocks_.size() - 1), uint32_t(openStart_)});
+    openFirstEnd_ = uint64_t(ends_.size());
+    openStart_ = blocks_.back().Used;
+    openLength_ = 0;
+    openBlank_ = true;
+}
+
+void CellStore::DropOpenRow()
+{
+    ends_.resize_down(qsizetype(openFirstEnd_));
+    if (!blocks_.empty()) blocks_.back().Used = openStart_;
+    openLength_ = 0;
+    openBlank_ = true;
+}
+
+void CellStore::Truncate(qsizetype count)
+{
+    DropOpenRow();
+    if (count >= Rows()) return;
+    const Row first = rows_[count];
+    rows_.resize_down(count);
+    ends_.resize_down(qsizetype(first.FirstEnd));
+    blocks_.resize(size_t(first.Block) + 1);
+    blocks_.back().Used = first.Start;
+    openFirstEnd_ = first.FirstEnd;
+    openStart_ = first.Start;
+}
+
+qsizetype CellStore::CellCount(qsizetype row) const
+{
+    const uint64_t next = row + 1 < Rows() ? rows_[row + 1].FirstEnd : openFirstEnd_;
+    return qsizetype(next - rows_[row].FirstEnd);
+}
+
+QStringView CellStore::Cell(qsizetype row, qsizetype column) const
+{
+    if (column < 0 || column >= CellCount(row)) return {};
+    const Row& r = rows_[row];
+    const qsizetype first = qsizetype(r.FirstEnd) + column;
+    const uint32_t begin = column == 0 ? 0 : ends_[first - 1];
+    const uint32_t end = ends_[first];
+    return QStringView(blocks_[r.Block].Text.get() + r.Start + begin, qsizetype(end - begin));
+}
+
+qint64 CellStore::Bytes() const
+{
+    qint64 bytes = rows_.Bytes() + ends_.Bytes() + qint64(blocks_.capacity() * sizeof(Block));
+    for (const Block& b : blocks_) bytes += 2 * qint64(b.Capacity);
+    return bytes;
+}
+
+DataRows::DataRows(const QList<QStringList>& rows)
+{
+    for (const QStringList& row : rows) append(row);
+}
+
+DataRows::DataRows(std::shared_ptr<CellStore> store, qsizetype width)
+    : store_(std::move(store)),
+      count_(store_ ? store_->Rows() : 0),
+      width_(width)
+{}
+
+qsizetype DataRows::CellCount(qsizetype row) const
+{
+    return std::max(width_, store_->CellCount(Position(row)));
+}
+
+QStringView DataRows::CellView(qsizetype row, qsizetype column) const
+{
+    return store_->Cell(Position(row), column);
+}
+
+QStringList DataRows::at(qsizetype row) const
+{
+    Q_ASSERT(row >= 0 && row < size());
+    const qsizetype position = Position(row);
+    const qsizetype held = store_->CellCount(position);
+    QStringList cells;
+    cells.reserve(std::max(width_, held));
+    for (qsizetype c = 0; c < held; ++c) cells.append(store_->Cell(position, c).toString());
+    for (qsizetype c = held; c < width_; ++c) cells.append(QString());
+    return cells;
+}
+
+CellStore& DataRows::Own()
+{
+    const bool whole = store_ && !selection_ && first_ == 0 && count_ == store_->Rows();
+    if (whole && store_.use_count() == 1) return *store_;
+    auto own = std::make_shared<CellStore>();
+    for (qsizetype r = 0; r < size(); ++r) {
+        const qsizetype position = Position(r);
+        for (qsizetype c = 0, n = store_->CellCount(position); c < n; ++c) own->AddCell(store_->Cell(position, c));
+        own->EndRow();
+    }
+    store_ = std::move(own);
+    selection_.reset();
+    first_ = 0;
+    count_ = store_->Rows();
+    return *store_;
+}
+
+void DataRows::append(const QStringList& row)
+{
+    CellStore& store = Own();
+    for (const QString& cell : row) store.AddCell(cell);
+    store.EndRow();
+    ++count_;
+}
+
+void DataRows::resize(qsizetype count)
+{
+    if (count < size()) {
+        *this = first(count);
+        return;
+    }
+    while (size() < count) append(QStringList());
+}
+
+DataRows DataRows::Select(const std::vector<int32_t>& positions) const
+{
+    auto selection = std::make_shared<std::vector<qsizetype>>();
+    selection->reserve(positions.size());
+    for (const int32_t p : positions) {
+        Q_ASSERT(p >= 0 && p < size());
+        selection->push_back(Position(p));
+    }
+    DataRows rows;
+    rows.store_ = store_;
+    rows.width_ = width_;
+    rows.selection_ = std::move(selection);
+    return rows;
+}
+
+DataRows DataRows::mid(qsizetype position, qsizetype count) const
+{
+    position = std::clamp<qsizetype>(position, 0, size());
+    if (count < 0 || count > size() - position) count = size() - position;
+    DataRows rows = *this;
+    if (selection_) {
+        rows.selection_ = std::make_shared<std::vector<qsizetype>>(selection_->begin() + position,
+                                                                   selection_->begin() + position + count);
+    } else {
+        rows.first_ = first_ + position;
+        rows.count_ = count;
+    }
+    return rows;
+}
+
+DataRows DataRows::first(qsizetype count) const
+{
+    return mid(0, count);
+}
+
+QList<QStringList> DataRows::ToList() const
+{
+    QList<QStringList> list;
+    list.reserve(size());
+    for (qsizetype r = 0; r < size(); ++r) list.append(at(r));
+    return list;
+}
+
+bool DataRows::operator==(const DataRows& other) const
+{
+    if (size() != other.size()) return false;
+    for (qsizetype r = 0; r < size(); ++r) {
+        const qsizetype n = CellCount(r);
+        if (n != other.CellCount(r)) return false;
+        for (qsizetype c = 0; c < n; ++c)
+            if (CellView(r, c) != other.CellView(r, c)) return false;
+    }
+    return true;
 }
 
 int32_t DataTableResult::IndexOf(const std::optional<QString>& name) const
@@ -23,8 +229,7 @@ int32_t DataTableResult::IndexOf(const std::optional<QString>& name) const
 TextMap DataTableResult::Record(int32_t rowIndex) const
 {
     TextMap record;
-    const QStringList& row = Rows.at(rowIndex);
-    for (qsizetype i = 0; i < Columns.size(); ++i) record[Columns[i]] = i < row.size() ? row[i] : QString();
+    for (qsizetype i = 0; i < Columns.size(); ++i) record[Columns[i]] = Rows.Cell(rowIndex, i);
     return record;
 }
 

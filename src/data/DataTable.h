@@ -4,10 +4,16 @@
 #include "core/model/PrintJob.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,10 +43,207 @@ struct DataReadRequest {
     bool operator==(const DataReadRequest&) const = default;
 };
 
+// Cells written row by row: the characters of a row's cells lie side by side in a block shared
+// by many rows, each cell known by where it ends. A million-row file costs a few large blocks
+// instead of a heap string per cell.
+class CellStore {
+public:
+    CellStore() = default;
+    CellStore(const CellStore&) = delete;
+    CellStore& operator=(const CellStore&) = delete;
+
+    // To the open cell of the open row.
+    void Append(const QChar* text, qsizetype length)
+    {
+        if (length <= 0) return;
+        if (blocks_.empty() || blocks_.back().Capacity - blocks_.back().Used < length) MakeRoom(length);
+        Block& block = blocks_.back();
+        std::memcpy(block.Text.get() + block.Used, text, size_t(length) * sizeof(char16_t));
+        block.Used += length;
+        openLength_ += length;
+        openBlank_ = false;
+    }
+    void Append(QStringView text) { Append(text.data(), text.size()); }
+    void EndCell() { ends_.push_back(uint32_t(openLength_)); }
+    void AddCell(QStringView text)
+    {
+        Append(text);
+        EndCell();
+    }
+    void EndRow();
+    // The open row and its cells go.
+    void DropOpenRow();
+    // Cells of the open row so far, and whether all of them are empty.
+    qsizetype OpenCells() const { return qsizetype(ends_.size() - openFirstEnd_); }
+    bool OpenRowBlank() const { return openBlank_; }
+    // Rows from count on go.
+    void Truncate(qsizetype count);
+
+    qsizetype Rows() const { return qsizetype(rows_.size()); }
+    qsizetype CellCount(qsizetype row) const;
+    QStringView Cell(qsizetype row, qsizetype column) const;
+    // Memory the cells hold, reserved room included.
+    qint64 Bytes() const;
+
+private:
+    // Fixed pages, so that growing never copies what is there (nor needs twice the room).
+    template <typename T>
+    class Pages {
+    public:
+        static constexpr int Shift = 14;
+        void push_back(T value)
+        {
+            if (size_ == qsizetype(pages_.size()) << Shift)
+                pages_.push_back(std::make_unique_for_overwrite<T[]>(1 << Shift));
+            pages_[size_t(size_ >> Shift)][size_ & ((1 << Shift) - 1)] = value;
+            ++size_;
+        }
+        const T& operator[](qsizetype i) const { return pages_[size_t(i >> Shift)][i & ((1 << Shift) - 1)]; }
+        T& operator[](qsizetype i) { return pages_[size_t(i >> Shift)][i & ((1 << Shift) - 1)]; }
+        qsizetype size() const { return size_; }
+        void resize_down(qsizetype n)
+        {
+            size_ = n;
+            pages_.resize(size_t((n + (1 << Shift) - 1) >> Shift));
+        }
+        qint64 Bytes() const { return qint64(pages_.size()) * (qint64(sizeof(T)) << Shift); }
+
+    private:
+        std::vector<std::unique_ptr<T[]>> pages_;
+        qsizetype size_ = 0;
+    };
+    struct Row {
+        uint64_t FirstEnd;  // index of its first cell's end
+        uint32_t Block;
+        uint32_t Start;  // of its characters in the block
+    };
+    struct Block {
+        std::unique_ptr<char16_t[]> Text;
+        qsizetype Capacity = 0;
+        qsizetype Used = 0;
+    };
+    void MakeRoom(qsizetype length);
+
+    std::vector<Block> blocks_;
+    Pages<Row> rows_;
+    Pages<uint32_t> ends_;  // each cell's end, counted from its row's start
+    uint64_t openFirstEnd_ = 0;
+    qsizetype openStart_ = 0;  // of the open row in the last block
+    qsizetype openLength_ = 0;
+    bool openBlank_ = true;
+};
+
+// Rows of text cells. Copies share their cells, and so do a table's filtered, sorted or cut
+// forms; a row is made into a list only when it is asked for as one. A row that holds fewer cells
+// than the table's width reads as padded with empty texts.
+class DataRows {
+public:
+    DataRows() = default;
+    DataRows(const QList<QStringList>& rows);
+    DataRows(std::initializer_list<QStringList> rows) : DataRows(QList<QStringList>(rows)) {}
+    // What a store holds, each row read as at least width cells.
+    DataRows(std::shared_ptr<CellStore> store, qsizetype width = 0);
+
+    qsizetype size() const { return selection_ ? qsizetype(selection_->size()) : count_; }
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    bool empty() const { return isEmpty(); }
+
+    // The row as a list of its cells.
+    QStringList at(qsizetype row) const;
+    QStringList operator[](qsizetype row) const { return at(row); }
+    QStringList first() const { return at(0); }
+    QStringList last() const { return at(size() - 1); }
+    qsizetype CellCount(qsizetype row) const;
+    // One cell; empty past the row's cells (or a negative column).
+    QString Cell(qsizetype row, qsizetype column) const { return CellView(row, column).toString(); }
+    // The cell where it is kept: valid while these rows or a copy of them live.
+    QStringView CellView(qsizetype row, qsizetype column) const;
+
+    void append(const QStringList& row);
+    void push_back(const QStringList& row) { append(row); }
+    void reserve(qsizetype) {}
+    // Rows with fewer cells read as padded with empty texts to this many.
+    void SetWidth(qsizetype width) { width_ = width; }
+    // Cut to count rows, or grown with empty ones.
+    void resize(qsizetype count);
+    // The rows at these positions in this order, sharing the cells.
+    DataRows Select(const std::vector<int32_t>& positions) const;
+    // The first count rows (all when fewer), sharing the cells.
+    DataRows first(qsizetype count) const;
+    DataRows mid(qsizetype position, qsizetype count = -1) const;
+    QList<QStringList> ToList() const;
+    // Memory of the cells behind these rows.
+    qint64 Bytes() const { return store_ ? store_->Bytes() : 0; }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = QStringList;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = QStringList;
+        const_iterator() = default;
+        const_iterator(const DataRows* rows, qsizetype at) : rows_(rows), at_(at) {}
+        QStringList operator*() const { return rows_->at(at_); }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++at_;
+            return old;
+        }
+        const_iterator& operator--()
+        {
+            --at_;
+            return *this;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            at_ += n;
+            return *this;
+        }
+        const_iterator operator+(difference_type n) const { return {rows_, at_ + n}; }
+        const_iterator operator-(difference_type n) const { return {rows_, at_ - n}; }
+        difference_type operator-(const const_iterator& other) const { return at_ - other.at_; }
+        QStringList operator[](difference_type n) const { return rows_->at(at_ + n); }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        auto operator<=>(const const_iterator& other) const { return at_ <=> other.at_; }
+
+    private:
+        const DataRows* rows_ = nullptr;
+        qsizetype at_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    bool operator==(const DataRows& other) const;
+    bool operator==(const QList<QStringList>& other) const { return *this == DataRows(other); }
+
+private:
+    qsizetype Position(qsizetype row) const
+    {
+        return selection_ ? qsizetype((*selection_)[size_t(row)]) : first_ + row;
+    }
+    // A store of its own that ends with these rows, for appending.
+    CellStore& Own();
+
+    std::shared_ptr<CellStore> store_;
+    // Either the store's rows first_ .. first_ + count_ or those the selection names.
+    std::shared_ptr<const std::vector<qsizetype>> selection_;
+    qsizetype first_ = 0;
+    qsizetype count_ = 0;
+    qsizetype width_ = 0;
+};
+
 // Rows of a source as text. Built once and not changed afterwards.
 struct DataTableResult {
     QStringList Columns;
-    QList<QStringList> Rows;  // a row may hold fewer cells than there are columns
+    DataRows Rows;  // a row may hold fewer cells than there are columns
     std::optional<QString> SnapshotReason;
     bool Truncated = false;
     bool Filtered = false;  // filters, sort and limit already applied

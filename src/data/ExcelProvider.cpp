@@ -7,8 +7,14 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <expat.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <string>
 
 namespace TarelBarcode::Data {
 
@@ -81,6 +87,169 @@ QByteArray ReadPart(ZipArchive& archive, const QString& part)
     } catch (const ZipArchive::Error& e) {
         Invalid(part + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
+}
+
+// The large parts (a sheet, its shared strings) go through expat, element by element: the
+// handler gets each element's name without its prefix, its attributes and the text between. Document type
+// definitions are refused, so no entity can expand; a failure inside a handler stops the parser
+// and is thrown once expat has returned.
+template <typename Handler>
+class Expat {
+public:
+    Expat(Handler& handler, QString part) : handler_(handler), part_(std::move(part))
+    {
+        // Without namespace processing (it copies the namespace into every name): a prefix is
+        // dropped from the name instead.
+        parser_ = XML_ParserCreate(nullptr);
+        if (!parser_) throw std::bad_alloc();
+        XML_SetUserData(parser_, this);
+        XML_SetElementHandler(parser_, &Expat::Start, &Expat::End);
+        XML_SetCharacterDataHandler(parser_, &Expat::Text);
+        XML_SetStartDoctypeDeclHandler(parser_, &Expat::Doctype);
+    }
+    ~Expat() { XML_ParserFree(parser_); }
+    Expat(const Expat&) = delete;
+    Expat& operator=(const Expat&) = delete;
+
+    void Parse(const QByteArray& bytes)
+    {
+        constexpr qsizetype piece = qsizetype(1) << 26;  // expat counts in int
+        qsizetype at = 0;
+        do {
+            const qsizetype length = std::min(piece, bytes.size() - at);
+            const bool last = at + length == bytes.size();
+            const XML_Status status = XML_Parse(parser_, bytes.constData() + at, int(length), last);
+            if (failure_) std::rethrow_exception(failure_);
+            if (doctype_) Invalid(part_ + QStringLiteral(": document type definitions are refused"));
+            if (status != XML_STATUS_OK)
+                Invalid(part_ + QStringLiteral(": ") + QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser_)))
+                        + QStringLiteral(" (line ") + QString::number(XML_GetCurrentLineNumber(parser_)) + u')');
+            at += length;
+        } while (at < bytes.size());
+    }
+
+    // The local name of an element or attribute, without its prefix.
+    static const char* Local(const char* name)
+    {
+        for (const char* c = name; *c; ++c)
+            if (*c == ':') return c + 1;
+        return name;
+    }
+
+private:
+    template <typename Call>
+    void Guarded(Call&& call)
+    {
+        if (failure_) return;
+        try {
+            call();
+        } catch (...) {
+            failure_ = std::current_exception();
+            XML_StopParser(parser_, XML_FALSE);
+        }
+    }
+    static void Start(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto* self = static_cast<Expat*>(data);
+        self->Guarded([&] { self->handler_.Start(Local(name), attributes); });
+    }
+    static void End(void* data, const XML_Char* name)
+    {
+        auto* self = static_cast<Expat*>(data);
+        self->Guarded([&] { self->handler_.End(Local(name)); });
+    }
+    static void Text(void* data, const XML_Char* text, int length)
+    {
+        auto* self = static_cast<Expat*>(data);
+        self->Guarded([&] { self->handler_.Text(text, length); });
+    }
+    static void Doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        auto* self = static_cast<Expat*>(data);
+        self->doctype_ = true;
+        XML_StopParser(self->parser_, XML_FALSE);
+    }
+
+    Handler& handler_;
+    QString part_;
+    XML_Parser parser_ = nullptr;
+    std::exception_ptr failure_;
+    bool doctype_ = false;
+};
+
+const char* AttributeOf(const char** attributes, const char* name)
+{
+    for (; attributes[0]; attributes += 2)
+        if (std::strcmp(Expat<int>::Local(attributes[0]), name) == 0) return attributes[1];
+    return nullptr;
+}
+
+bool Is(const char* name, const char* wanted)
+{
+    return std::strcmp(name, wanted) == 0;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+}
+
+std::optional<int> Integer(std::string_view text)
+{
+    bool ok = false;
+    text = Trimmed(text);
+    const int v = QByteArrayView(text.data(), qsizetype(text.size())).toInt(&ok);
+    return ok ? std::optional(v) : std::nullopt;
+}
+
+void AppendUtf8(std::u16string& out, std::string_view text)
+{
+    // Mostly ASCII: those bytes are characters as they are.
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    out.append(text.begin(), text.begin() + qsizetype(i));
+    if (i == text.size()) return;
+    const QString rest = QString::fromUtf8(text.data() + i, qsizetype(text.size() - i));
+    out.append(reinterpret_cast<const char16_t*>(rest.utf16()), size_t(rest.size()));
+}
+
+// A number a sheet stores that is already written as Number would write it: at most fifteen
+// significant digits, no leading zero, no trailing zero after a point, no exponent or blanks.
+bool PlainAlready(std::string_view text)
+{
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-') ++i;
+    const size_t integer = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    const size_t integerDigits = i - integer;
+    if (integerDigits == 0 || (integerDigits > 1 && text[integer] == '0')) return false;
+    size_t significant = text[integer] == '0' ? 0 : integerDigits;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fraction = ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        if (i == fraction || text[i - 1] == '0') return false;
+        size_t first = fraction;
+        if (significant == 0)
+            while (text[first] == '0') ++first;
+        significant += i - first;
+    }
+    if (i != text.size() || significant > 15) return false;
+    return !(significant == 0 && text[0] == '-');  // -0 is written 0
+}
+
+template <typename Char>
+int ColumnOf(const Char* reference, qsizetype length)
+{
+    int index = -1;
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto c = reference[i];
+        if (c < 'A' || c > 'Z') break;
+        index = (index + 1) * 26 + int(c - 'A');
+        if (index >= ExcelProvider::MaxColumns) return -2;
+    }
+    return index;
 }
 
 // Days since 30 December 1899 with the time of day as the fraction; negative serials count the
@@ -168,26 +337,44 @@ QStringList ExcelProvider::SharedStrings(ZipArchive& archive)
     QStringList strings;
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     if (!archive.Contains(part)) return strings;
-    PartReader r(ReadPart(archive, part), part);
-    int phonetic = 0;
-    bool inItem = false;
-    QString item;
-    while (r.Next()) {
-        if (r.IsStart(u"si")) {
-            inItem = true;
-            item.clear();
-        } else if (r.IsEnd(u"si")) {
-            strings.append(item);
-            inItem = false;
-        } else if (r.IsStart(u"rPh")) {
-            ++phonetic;
-        } else if (r.IsEnd(u"rPh")) {
-            --phonetic;
-        } else if (inItem && r.IsStart(u"t")) {
-            const QString text = r.Text();
-            if (phonetic == 0) item += text;
+    // Each item's text runs, phonetic readings left out.
+    struct Handler {
+        explicit Handler(QStringList& strings) : Strings(strings) {}
+        QStringList& Strings;
+        std::string Item;
+        int Phonetic = 0;
+        int InText = 0;  // depth inside a t element
+        bool InItem = false;
+        void Start(const char* name, const char**)
+        {
+            if (InText > 0)
+                ++InText;
+            else if (Is(name, "si")) {
+                InItem = true;
+                Item.clear();
+            } else if (Is(name, "rPh"))
+                ++Phonetic;
+            else if (InItem && Is(name, "t"))
+                InText = 1;
         }
-    }
+        void End(const char* name)
+        {
+            if (InText > 0)
+                --InText;
+            else if (Is(name, "si")) {
+                Strings.append(QString::fromUtf8(Item.data(), qsizetype(Item.size())));
+                InItem = false;
+            } else if (Is(name, "rPh"))
+                --Phonetic;
+        }
+        void Text(const char* text, int length)
+        {
+            if (InText > 0 && Phonetic == 0) Item.append(text, size_t(length));
+        }
+    };
+    Handler handler(strings);
+    Expat<Handler> parser(handler, part);
+    parser.Parse(ReadPart(archive, part));
     return strings;
 }
 
@@ -239,13 +426,7 @@ QSet<int> ExcelProvider::DateStyles(ZipArchive& archive)
 
 int ExcelProvider::ColumnIndex(QStringView reference)
 {
-    int index = -1;
-    for (const QChar c : reference) {
-        if (c < u'A' || c > u'Z') break;
-        index = (index + 1) * 26 + (c.unicode() - u'A');
-        if (index >= MaxColumns) return -2;
-    }
-    return index;
+    return ColumnOf(reference.utf16(), reference.size());
 }
 
 QString ExcelProvider::Number(const QString& text, bool isDate, bool date1904)
@@ -267,72 +448,150 @@ QString ExcelProvider::Number(const QString& text, bool isDate, bool date1904)
     return PlainG15(value);
 }
 
-QList<QStringList> ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList& sharedStrings,
-                                           const QSet<int>& dateStyles, bool date1904, const CancellationToken& token)
+DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList& sharedStrings,
+                                 const QSet<int>& dateStyles, bool date1904, const CancellationToken& token)
 {
-    QList<QStringList> rows;
-    PartReader r(sheetPart, QStringLiteral("sheet"));
-    int expected = 1;
-    // One row's cells by column, with the highest column seen.
-    QHash<int, QString> cells;
-    int highest = -1;
-    bool inRow = false;
-    const auto cellValue = [&](const QString& type, bool isDate) {
-        QString value, inline_;
-        int depth = 1;
-        bool children = false;
-        while (depth > 0 && r.Next()) {
-            if (r.Xml().isStartElement()) {
-                children = true;
-                if (r.Xml().name() == u"v")
-                    value = r.Text();
-                else if (r.Xml().name() == u"t")
-                    inline_ += r.Text();
-                else
-                    ++depth;
-            } else if (r.Xml().isEndElement()) {
-                --depth;
+    // A row's cells are gathered as they come (a later cell of the same column replaces an
+    // earlier one) and written in column order when the row ends.
+    struct Handler {
+        Handler(const QStringList& strings, const QSet<int>& dates, bool date1904, const CancellationToken& token)
+            : Strings(strings),
+              Dates(dates),
+              Date1904(date1904),
+              Token(token)
+        {}
+        const QStringList& Strings;
+        const QSet<int>& Dates;
+        const bool Date1904;
+        const CancellationToken& Token;
+        std::shared_ptr<CellStore> Store = std::make_shared<CellStore>();
+        int Expected = 1;
+        bool InRow = false;
+        int Highest = -1;
+        struct Cell {
+            int Column;
+            qsizetype Start, Length;
+        };
+        std::vector<Cell> Cells;
+        std::vector<int> Slots;
+        std::u16string RowText;
+        // The open cell.
+        bool InCell = false, Children = false, IsDate = false, HasValue = false;
+        int Column = 0, Depth = 0, Capture = 0;  // Capture: depth inside a v or t element
+        bool CaptureValue = false;
+        std::string Type, Value, Inline, Captured;
+
+        void Start(const char* name, const char** attributes)
+        {
+            if (InCell) {
+                Children = true;
+                if (Capture > 0) {
+                    ++Capture;
+                } else if (Is(name, "v") || Is(name, "t")) {
+                    Capture = 1;
+                    CaptureValue = Is(name, "v");
+                    Captured.clear();
+                }
+                ++Depth;
+                return;
+            }
+            if (Is(name, "row")) {
+                if ((Store->Rows() & 0xFF) == 0) Token.ThrowIfCancellationRequested();
+                if (const char* r = AttributeOf(attributes, "r")) {
+                    if (const auto number = Integer(std::string_view(r)); number && *number > Expected) {
+                        // Rows past the last a sheet can hold are no reason to fill memory with blanks.
+                        if (*number > (1 << 20) + 1) Invalid(QStringLiteral("sheet: row number out of range"));
+                        for (; Expected < *number; ++Expected) Store->EndRow();
+                    }
+                }
+                Cells.clear();
+                RowText.clear();
+                Highest = -1;
+                InRow = true;
+            } else if (InRow && Is(name, "c")) {
+                const char* reference = AttributeOf(attributes, "r");
+                int column = reference ? ColumnOf(reference, qsizetype(std::strlen(reference))) : -1;
+                if (column == -1) column = Highest + 1;
+                // A cell no sheet can hold would make a row of a million blanks out of a few bytes.
+                if (column < 0 || column >= MaxColumns) Invalid(QStringLiteral("sheet: column reference out of range"));
+                const char* style = AttributeOf(attributes, "s");
+                IsDate = Dates.contains(style ? Integer(std::string_view(style)).value_or(0) : 0);
+                const char* type = AttributeOf(attributes, "t");
+                Type = type ? type : "";
+                Column = column;
+                InCell = true;
+                Children = HasValue = false;
+                Depth = Capture = 0;
+                Value.clear();
+                Inline.clear();
             }
         }
-        if (!children) return QString();
-        if (type == u"s") {
-            const auto index = Integer(value);
-            return index && *index >= 0 && *index < sharedStrings.size() ? sharedStrings[*index] : QString();
+        void End(const char* name)
+        {
+            if (InCell && Depth > 0) {
+                --Depth;
+                if (Capture > 0 && --Capture == 0) {
+                    if (CaptureValue)
+                        Value = std::move(Captured);
+                    else
+                        Inline += Captured;
+                    Captured.clear();
+                }
+                return;
+            }
+            if (InCell) {
+                InCell = false;
+                const qsizetype start = qsizetype(RowText.size());
+                WriteValue();
+                Cells.push_back({Column, start, qsizetype(RowText.size()) - start});
+                Highest = std::max(Highest, Column);
+            } else if (Is(name, "row")) {
+                Slots.assign(size_t(Highest + 1), -1);
+                for (size_t i = 0; i < Cells.size(); ++i) Slots[size_t(Cells[i].Column)] = int(i);
+                for (const int slot : Slots) {
+                    if (slot < 0) {
+                        Store->EndCell();
+                        continue;
+                    }
+                    const Cell& c = Cells[size_t(slot)];
+                    Store->AddCell(QStringView(RowText.data() + c.Start, c.Length));
+                }
+                Store->EndRow();
+                ++Expected;
+                InRow = false;
+            }
         }
-        if (type == u"inlineStr") return inline_;
-        if (type == u"b") return value == u"1" ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
-        if (type == u"str" || type == u"e") return value;
-        return Number(value, isDate, date1904);
+        void Text(const char* text, int length)
+        {
+            if (Capture > 0) Captured.append(text, size_t(length));
+        }
+        void Write(const QString& text)
+        {
+            RowText.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+        }
+        void WriteValue()
+        {
+            if (!Children) return;
+            if (Type == "s") {
+                const auto index = Integer(std::string_view(Value));
+                if (index && *index >= 0 && *index < Strings.size()) Write(Strings[*index]);
+            } else if (Type == "inlineStr") {
+                AppendUtf8(RowText, Inline);
+            } else if (Type == "b") {
+                Write(Value == "1" ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO"));
+            } else if (Type == "str" || Type == "e") {
+                AppendUtf8(RowText, Value);
+            } else if (!IsDate && PlainAlready(Value)) {
+                AppendUtf8(RowText, Value);
+            } else {
+                Write(Number(QString::fromUtf8(Value.data(), qsizetype(Value.size())), IsDate, Date1904));
+            }
+        }
     };
-    while (r.Next()) {
-        if (r.IsStart(u"row")) {
-            token.ThrowIfCancellationRequested();
-            if (const auto number = Integer(r.Attribute(QStringLiteral("r"))); number && *number > expected) {
-                // Rows past the last a sheet can hold are no reason to fill memory with blanks.
-                if (*number > (1 << 20) + 1) Invalid(QStringLiteral("sheet: row number out of range"));
-                for (; expected < *number; ++expected) rows.append(QStringList());
-            }
-            cells.clear();
-            highest = -1;
-            inRow = true;
-        } else if (r.IsEnd(u"row")) {
-            QStringList row(highest + 1);
-            for (auto it = cells.cbegin(); it != cells.cend(); ++it) row[it.key()] = it.value();
-            rows.append(row);
-            ++expected;
-            inRow = false;
-        } else if (inRow && r.IsStart(u"c")) {
-            int column = ColumnIndex(r.Attribute(QStringLiteral("r")));
-            if (column == -1) column = highest + 1;
-            // A cell no sheet can hold would make a row of a million blanks out of a few bytes.
-            if (column < 0 || column >= MaxColumns) Invalid(QStringLiteral("sheet: column reference out of range"));
-            const int style = Integer(r.Attribute(QStringLiteral("s"))).value_or(0);
-            const QString type = r.Attribute(QStringLiteral("t")).toString();
-            cells[column] = cellValue(type, dateStyles.contains(style));
-            highest = std::max(highest, column);
-        }
-    }
-    return rows;
+    Handler handler(sharedStrings, dateStyles, date1904, token);
+    Expat<Handler> parser(handler, QStringLiteral("sheet"));
+    parser.Parse(sheetPart);
+    return DataRows(std::move(handler.Store));
 }
 
 QStringList ExcelProvider::Tables(const Core::DataConnection& connection, const std::optional<QString>&,
@@ -360,15 +619,15 @@ DataTableResult ExcelProvider::Read(const DataReadRequest& request, const Cancel
     const QStringList strings = SharedStrings(archive);
     const QSet<int> dates = DateStyles(archive);
     if (!archive.Contains(sheet->Path)) Invalid(sheet->Path);
-    QList<QStringList> records;
-    for (QStringList& row : ReadRows(ReadPart(archive, sheet->Path), strings, dates, workbook.Date1904, token))
-        if (std::any_of(row.begin(), row.end(), [](const QString& c) { return !c.isEmpty(); }))
-            records.append(std::move(row));
-    FileProviders::Table table = FileProviders::Shape(std::move(records), connection.HasHeader);
-    DataTableResult result;
-    result.Columns = std::move(table.Columns);
-    result.Rows = std::move(table.Rows);
-    return result;
+    const DataRows rows = ReadRows(ReadPart(archive, sheet->Path), strings, dates, workbook.Date1904, token);
+    std::vector<int32_t> kept;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (qsizetype c = 0, n = rows.CellCount(r); c < n; ++c)
+            if (!rows.CellView(r, c).isEmpty()) {
+                kept.push_back(int32_t(r));
+                break;
+            }
+    return FileProviders::Shape(rows.Select(kept), connection.HasHeader);
 }
 
 }  // namespace TarelBarcode::Data

@@ -40,8 +40,8 @@ public:
     static QSet<int> DateStyles(ZipArchive& archive);
     static bool IsDateFormat(const std::optional<QString>& code);
     // Every row of a sheet part, including the empty ones that stand in for missing row numbers.
-    static QList<QStringList> ReadRows(const QByteArray& sheetPart, const QStringList& sharedStrings,
-                                       const QSet<int>& dateStyles, bool date1904, const CancellationToken& token);
+    static DataRows ReadRows(const QByteArray& sheetPart, const QStringList& sharedStrings, const QSet<int>& dateStyles,
+                             bool date1904, const CancellationToken& token);
     static QString Number(const QString& text, bool isDate, bool date1904 = false);
     // Leading capital letters as a base-26 number (A = 0); -1 without any, -2 past the last
     // column a sheet can hold.

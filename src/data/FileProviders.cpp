@@ -58,19 +58,15 @@ QStringList FileProviders::Pad(const QStringList& row, qsizetype count)
     return padded;
 }
 
-FileProviders::Table FileProviders::Shape(QList<QStringList> records, bool hasHeader)
+DataTableResult FileProviders::Shape(const DataRows& records, bool hasHeader)
 {
     qsizetype width = 0;
-    for (const QStringList& r : records) width = std::max(width, r.size());
-    Table table;
+    for (qsizetype r = 0; r < records.size(); ++r) width = std::max(width, records.CellCount(r));
     const bool header = hasHeader && !records.isEmpty();
-    table.Columns = ColumnNames(header ? records.front() : QStringList(), width);
-    if (header) records.removeFirst();
-    // Rows are padded where they are: copying a million rows costs more than reading them.
-    const qsizetype count = table.Columns.size();
-    for (QStringList& row : records)
-        if (row.size() != count) row.resize(count);
-    table.Rows = std::move(records);
+    DataTableResult table;
+    table.Columns = ColumnNames(header ? records.first() : QStringList(), width);
+    table.Rows = records.mid(header ? 1 : 0);
+    table.Rows.SetWidth(table.Columns.size());
     return table;
 }
 

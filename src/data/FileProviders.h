@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DataTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,12 +19,8 @@ public:
     static QStringList ColumnNames(const QStringList& header, qsizetype count);
     // The row cut or padded with empty texts to exactly count cells.
     static QStringList Pad(const QStringList& row, qsizetype count);
-    // Header, columns and padded rows of records that already lost their blank ones.
-    struct Table {
-        QStringList Columns;
-        QList<QStringList> Rows;
-    };
-    static Table Shape(QList<QStringList> records, bool hasHeader);
+    // Header, columns and rows (reading as padded) of records that already lost their blank ones.
+    static DataTableResult Shape(const DataRows& records, bool hasHeader);
 };
 
 }  // namespace TarelBarcode::Data

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace TarelBarcode::Data {
@@ -18,6 +19,32 @@ QString Decode(const QByteArray& bytes, const std::optional<QString>& encoding);
 QString FromWindows1252(const QByteArray& bytes);
 // Through ICU's converter of that name, chunkBytes at a time (ICU takes 32-bit sizes).
 QString WithIcu(const QByteArray& bytes, const QString& name, qsizetype chunkBytes = qsizetype(1) << 24);
+
+// A file's bytes decoded piece by piece into the text Decode gives for them whole. Pieces may end
+// inside a character; what is left over goes with the next piece.
+class Pieces {
+public:
+    // An unknown name is a DataSourceException, as for Decode.
+    explicit Pieces(const std::optional<QString>& encoding);
+    ~Pieces();
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+    // last: no bytes follow.
+    QString Next(QByteArrayView bytes, bool last);
+    // Without a name, bytes that are not UTF-8 after all: the whole file reads as Windows-1252
+    // (as Decode reads it), so the caller starts again with that name.
+    bool NotUtf8() const { return notUtf8_; }
+
+private:
+    enum class Kind { Unknown, Auto, Utf8, Utf16LE, Utf16BE, Windows1252, Icu };
+    Kind kind_ = Kind::Unknown;
+    bool started_ = false;
+    bool notUtf8_ = false;
+    QByteArray carry_;
+    QString icuName_;
+    struct Icu;
+    std::unique_ptr<Icu> icu_;
+};
 
 }  // namespace TextDecoding
 

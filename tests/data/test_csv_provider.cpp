@@ -190,22 +190,68 @@ TEST(CsvProvider, FilesBeyondTheMemoryBudgetAreRefused)
     DataReadRequest request;
     request.Binding.Connection->FilePath = path;
     request.Binding.Connection->Delimiter = QStringLiteral(",");
-    const CsvProvider csv(4 << 20);
     std::optional<QString> detail;
 
-    // Small cells cost far more than their bytes.
+    // 400 KB of small cells: a heap string each made them cost 15 MB; shared blocks need under 4 MB.
     WriteFile(path, QByteArray("a,b\n").repeated(100000));
-    EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }, &detail), "DataFileTooLarge");
+    const DataTableResult small = CsvProvider(4 << 20, 64 << 10).Read(request, {});
+    EXPECT_EQ(small.Rows.size(), 99999);
+    EXPECT_LT(small.Rows.Bytes(), 4 << 20);
+    EXPECT_EQ(small.Rows[99998], Row({"a", "b"}));
+    // Past a smaller budget it is refused while it is read, with an estimate of the whole.
+    EXPECT_EQ(KeyOf([&] { CsvProvider(1 << 20, 64 << 10).Read(request, {}); }, &detail), "DataFileTooLarge");
     EXPECT_TRUE(detail.value_or(QString()).endsWith(QStringLiteral(" MB"))) << detail.value_or(QString()).toStdString();
-    EXPECT_EQ(CsvProvider(64 << 20).Read(request, {}).Rows.size(), 99999) << "within a larger budget";
+    EXPECT_GE(detail.value_or(QString()).chopped(3).toInt(), 3) << detail.value_or(QString()).toStdString();
 
-    // A file too large for its text alone is refused before it is read.
-    WriteFile(path, QByteArray(2 << 20, 'x'));
-    EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }), "DataFileTooLarge");
+    // One cell of a file's size, never cut off by the pieces it is read in.
+    WriteFile(path, QByteArray(3 << 20, 'x'));
+    EXPECT_EQ(KeyOf([&] { CsvProvider(4 << 20, 64 << 10).Read(request, {}); }), "DataFileTooLarge");
+    EXPECT_EQ(CsvProvider(64 << 20, 64 << 10).Read(request, {}).Columns.size(), 1);
 
-    // One wide line pads every short one.
+    // One wide line pads every short one for callers that take rows as lists.
     WriteFile(path, "a" + QByteArray(30000, ',') + QByteArray("\nx").repeated(20000));
-    EXPECT_EQ(KeyOf([&] { csv.Read(request, {}); }), "DataFileTooLarge");
+    EXPECT_EQ(KeyOf([&] { CsvProvider(4 << 20).Read(request, {}); }), "DataFileTooLarge");
+}
+
+TEST(CsvProvider, ReadsInPiecesAsItReadsWhole)
+{
+    // Pieces that end inside a quoted field, a CR LF, a character of several bytes, a mark or
+    // the first ten lines give the very table the whole text gives.
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QString> encoding;
+    };
+    QByteArray lines;
+    for (int i = 0; i < 14; ++i) lines += "n" + QByteArray::number(i) + ";\"x\r\n\"\"y\";é€😀\r\n";
+    const QString text = QString::fromUtf8(lines);
+    QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const Case cases[] = {
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines, std::nullopt},
+        {"UTF-8 without a name", lines, std::nullopt},
+        {"UTF-16LE with its mark", "\xFF\xFE" + utf16, std::nullopt},
+        {"named UTF-16", utf16, QStringLiteral("UTF-16")},
+        {"not UTF-8 after all, found late", lines + "Caf\xE9;\x80\n", std::nullopt},
+        {"through the registry", QByteArray::fromHex("93fa967b8cea3b41 0a 8365834c835883673b42 0a"),
+         QStringLiteral("Shift_JIS")},
+        {"last record without a break, trailing delimiter", "a;b\r\n1;2;", std::nullopt},
+        {"an unclosed quote runs to the end", "a;b\n\"1;2\n3", std::nullopt},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trozos.csv"));
+    for (const Case& c : cases) {
+        WriteFile(path, c.bytes);
+        DataReadRequest request;
+        request.Binding.Connection->FilePath = path;
+        request.Binding.Connection->Encoding = c.encoding;
+        const DataTableResult whole = CsvProvider::Parse(CsvProvider::Decode(c.bytes, c.encoding), std::nullopt, true);
+        ASSERT_FALSE(whole.Columns.isEmpty()) << c.name;
+        for (const qint64 piece : {1, 2, 3, 5, 7, 64, 1 << 20}) {
+            const DataTableResult read = CsvProvider(64 << 20, piece).Read(request, {});
+            EXPECT_EQ(read.Columns, whole.Columns) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(read.Rows, whole.Rows.ToList()) << c.name << ", pieces of " << piece;
+        }
+    }
 }
 
 TEST(FileProviders, PadsRows)

@@ -185,6 +185,33 @@ TEST(ExcelProvider, RowsCellsAndSharedStrings)
     EXPECT_EQ(ExcelProvider::DateStyles(archive), (QSet<int>{1, 3, 5}));
 }
 
+TEST(ExcelProvider, SheetsAsOtherWritersWriteThem)
+{
+    // Prefixed names, references, CDATA and comments; numbers as stored and as Number writes them.
+    const QByteArray sheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+        <x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>
+        <x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>a &amp; b &lt;&#233;&#x20AC;&gt;</x:t></x:is></x:c><!-- note -->
+        <x:c r='B1' t='str'><x:v><![CDATA[<raw>]]></x:v></x:c></x:row>
+        <x:row r="2"><x:c><x:v>12.50</x:v></x:c><x:c><x:v>007</x:v></x:c><x:c><x:v>-0</x:v></x:c><x:c><x:v>0.1</x:v></x:c>
+        <x:c><x:v>123456789012345678</x:v></x:c><x:c><x:v>-42</x:v></x:c><x:c><x:v>1E-05</x:v></x:c><x:c><x:v>3.25</x:v></x:c>
+        <x:c><x:v>0.000123</x:v></x:c><x:c><x:v>1234567.1234567891</x:v></x:c></x:row>
+        </x:sheetData></x:worksheet>)";
+    const auto rows = ExcelProvider::ReadRows(sheet, {}, {}, false, {});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], Row({"a & b <é€>", "<raw>"}));
+    EXPECT_EQ(
+        rows[1],
+        Row({"12.5", "7", "0", "0.1", "123456789012346000", "-42", "0.00001", "3.25", "0.000123", "1234567.12345679"}));
+    for (const char* broken : {"<row><c><v>1</c></row>", "<row><c><v>&nope;</v></c></row>", "<row><c>"})
+        EXPECT_EQ(KeyOf([&] { ExcelProvider::ReadRows(Sheet(broken), {}, {}, false, {}); }), "DataExcelInvalid")
+            << broken;
+    EXPECT_EQ(KeyOf([&] {
+                  ExcelProvider::ReadRows("<!DOCTYPE w [<!ENTITY a \"aaaa\">]><worksheet>&a;</worksheet>", {}, {},
+                                          false, {});
+              }),
+              "DataExcelInvalid");
+}
+
 TEST(ExcelProvider, CellsPastTheLastColumnAreRefused)
 {
     // One cell far to the right would otherwise make rows and names of millions of columns.

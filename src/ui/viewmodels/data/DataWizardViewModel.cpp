@@ -724,7 +724,7 @@ QCoro::Task<> DataWizardViewModel::LoadPreviewAsync()
         previewRecords_.clear();
         for (int r = 0; r < result.Rows.size(); ++r) {
             QStringList cells;
-            for (int32_t p : positions) cells << (p < 0 ? QString() : DataService::Cell(result.Rows[r], p));
+            for (int32_t p : positions) cells << result.Rows.Cell(r, p);
             previewRecords_.append(new RecordRow(r, cells, true, this));
         }
         Notify("PreviewColumns");

@@ -134,7 +134,7 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
         const ViewModels::RecordColumns shared = columns;
         for (qsizetype r = 0; r < read->Rows.size(); ++r) {
             QStringList cells;
-            for (const int32_t position : positions) cells.append(cellOf(read->Rows[r], position));
+            for (const int32_t position : positions) cells.append(read->Rows.Cell(r, position));
             auto* row = new RecordRow(static_cast<int>(r), cells, shared, false, this);
             connect(row, &ObservableObject::PropertyChanged, this,
                     [this, row](const QString& property) { OnRecordChanged(row, property); });
