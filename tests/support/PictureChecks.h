@@ -28,24 +28,6 @@
 
 namespace TarelBarcode::Testing {
 
-// Faults the checks find on screens whose layout is still to be mended, each matched as a part
-// of the "picture: fault" text. Remove an entry when its screen is mended.
-inline const QStringList& KnownPictureFaults()
-{
-    static const QStringList faults = {
-        // The main view's side panel: its content is 228 px wide in a 214 px viewport that
-        // never scrolls across, so its right edge is cut.
-        QStringLiteral("QScrollArea > QWidget#qt_scrollarea_viewport > QWidget lies outside its parent (0,0 228x614"),
-        // The ribbon's File group: the third button sits 5 px below the group's bottom.
-        QStringLiteral("QToolButton#CmdImportZpl \"Import code\" lies outside its parent"),
-        // The tool palette's buttons are 3 px narrower than "Rectangle" needs.
-        QStringLiteral("QToolButton#ToolRectangle \"Rectangle\" has its text cut"),
-        // The printers list: each row's widget is as wide as the page (638 px), not as the list.
-        QStringLiteral("QListWidget#PrintersList > QWidget#qt_scrollarea_viewport > QWidget lies outside its parent"),
-    };
-    return faults;
-}
-
 // One colour everywhere: nothing was painted.
 inline bool IsBlank(const QImage& image)
 {
@@ -190,6 +172,10 @@ inline std::optional<QString> CutText(const QAbstractButton& button)
         text = std::max(text, metrics.horizontalAdvance(line));
     const auto* tool = qobject_cast<const QToolButton*>(&button);
     if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return std::nullopt;
+    // Lines under the icon need the height the style asks for them (its padding included).
+    if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon
+        && tool->sizeHint().height() > tool->height() + 1)
+        return QStringLiteral("needs %1 px of height, has %2").arg(tool->sizeHint().height()).arg(tool->height());
     const bool beside = !tool || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
     const int icon = button.icon().isNull() || !beside ? 0 : button.iconSize().width() + 4;
     const int room = button.width();
@@ -230,16 +216,11 @@ inline QStringList CutTexts(const QWidget& top)
     return faults;
 }
 
-// Both, each as "picture: fault", without those on the known list.
+// Both, each as "picture: fault".
 inline QStringList LayoutFaults(const QWidget& top, const QString& picture)
 {
     QStringList faults;
-    for (const QString& fault : ClippedWidgets(top) + CutTexts(top)) {
-        const QString named = picture + QStringLiteral(": ") + fault;
-        const bool known = std::any_of(KnownPictureFaults().begin(), KnownPictureFaults().end(),
-                                       [&](const QString& k) { return named.contains(k); });
-        if (!known) faults << named;
-    }
+    for (const QString& fault : ClippedWidgets(top) + CutTexts(top)) faults << picture + QStringLiteral(": ") + fault;
     return faults;
 }
 

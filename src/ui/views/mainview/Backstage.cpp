@@ -36,7 +36,7 @@ QFrame#BackstageMenu { background: @TarelNightBrush; }
 QFrame#BackstageMenu QScrollArea, QFrame#BackstageMenu QWidget#MenuEntries { background: transparent; }
 QPushButton[class~="menu"] {
     background: transparent; color: #FFFFFF; border: none; border-radius: 0px; text-align: left;
-    padding: 9px 30px 9px 30px; font-size: 13.5px;
+    padding: 9px 16px 9px 30px; font-size: 13.5px;
 }
 QPushButton[class~="menu"]:hover { background: rgba(255, 255, 255, 34); color: #FFFFFF; }
 QPushButton[class~="menu"][class~="active"] { background: #22C3E6; color: #0F1E3D; }
@@ -88,7 +88,9 @@ public:
     Banner()
     {
         setObjectName(QStringLiteral("Banner"));
-        setFixedHeight(190);
+        // Taller when the narrow window wraps the promise into more lines.
+        setMinimumHeight(190);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(26, 22, 26, 22);
         column->setSpacing(8);
@@ -124,6 +126,7 @@ public:
         column->addWidget(title);
         auto* languages = new QLabel(QString::fromUtf8(
             "ZPL \u00B7 CPCL \u00B7 TSPL \u00B7 EPL \u00B7 SBPL \u00B7 RFID \u00B7 Windows \u00B7 Linux"));
+        languages->setWordWrap(true);
         languages->setStyleSheet(
             QStringLiteral("color: #22C3E6; font-size: 12.5px; font-weight: 600; background: transparent;"));
         column->addWidget(languages);
@@ -439,7 +442,8 @@ QWidget* BackstageView::BuildHomePage()
     grid->addWidget(startCard, 1, 0, Qt::AlignTop | Qt::AlignLeft);
 
     auto* side = new QWidget;
-    side->setMinimumWidth(520);
+    // Narrow enough that the page fits across the smallest window beside the menu (1100 px).
+    side->setMinimumWidth(400);
     auto* sideColumn = new QVBoxLayout(side);
     sideColumn->setContentsMargins(0, 0, 0, 0);
     sideColumn->setSpacing(14);

@@ -44,7 +44,9 @@ QToolButton* SectionToggle(const QString& name, const QString& titleKey)
     toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Styles::SetStyleClasses(toggle, QStringLiteral("panelToggle"));
     auto* row = new QHBoxLayout(toggle);
-    row->setContentsMargins(12, 0, 12, 0);
+    // Narrow at the chevron's side: "VARIABLES DE LA ETIQUETA" fits beside the column's scroll bar.
+    row->setContentsMargins(12, 0, 6, 0);
+    row->setSpacing(2);
     auto* title = new QLabel;
     Styles::SetStyleClasses(title, QStringLiteral("panelTitle"));
     Bind::Text(title, titleKey);
@@ -202,11 +204,11 @@ QWidget* MainView::BuildToolPalette()
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIcon(Assets::Icon(tool.Icon));
         button->setIconSize(QSize(28, 28));
-        // 72 wide with room to spare; narrower when the column's scroll bar shows, never cut.
-        button->setFixedHeight(62);
-        button->setMinimumWidth(60);
+        // 72 wide with room to spare; narrower when the column's scroll bar shows, never cut. A
+        // row grows when a caption takes two lines ("Código de / barras").
+        button->setMinimumSize(60, 62);
         button->setMaximumWidth(72);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         Styles::SetStyleClasses(button, QStringLiteral("tool"));
         Texts::Current().Bind(QString::fromLatin1(tool.Key)).Subscribe(button, [button](const QString& text) {
             button->setText(Bind::Wrap(text, button->font(), 56));

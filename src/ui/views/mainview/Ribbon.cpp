@@ -400,9 +400,11 @@ QWidget* Ribbon::BuildFileTab()
     auto* import = SmallButton(IconKey::IconImportZpl, QStringLiteral("CmdImportZpl"));
     Bind::Command(import, model_.ImportZplCommand());
     Bind::Tip(import, QStringLiteral("ImpTip"));
-    auto* column = Box(Stack::Vertical, 0, {saveAs, properties, standard, import});
-    auto* document =
-        Group(QStringLiteral("GroupDocument"), Box(Stack::Horizontal, 2, {fresh, open, save, column}, Qt::AlignTop));
+    // Three small buttons to a column, as the group's height holds.
+    auto* column = Box(Stack::Vertical, 0, {saveAs, properties, standard});
+    auto* second = Box(Stack::Vertical, 0, {import});
+    auto* document = Group(QStringLiteral("GroupDocument"),
+                           Box(Stack::Horizontal, 2, {fresh, open, save, column, second}, Qt::AlignTop));
 
     auto* print = BigButton(IconKey::IconPrint, QStringLiteral("CmdPrint"));
     Bind::Command(print, model_.Printing().PrintCommand());

@@ -270,7 +270,8 @@ void PrintersView::FillList()
     for (PrinterItem* item : model_.Items()) {
         auto* row = new QListWidgetItem(List);
         QWidget* cell = ItemCell(item);
-        row->setSizeHint(cell->sizeHint());
+        // Only the height: the list gives each row its own width, the cell's texts are cut to it.
+        row->setSizeHint(QSize(1, cell->sizeHint().height()));
         List->setItemWidget(row, cell);
     }
     List->setCurrentRow(static_cast<int>(model_.Items().indexOf(model_.SelectedItem())));

@@ -1,3 +1,5 @@
+#include "ViewsApp.h"
+
 #include "app/localization/Texts.h"
 #include "support/PictureChecks.h"
 #include "ui/views/about/AboutView.h"
@@ -22,13 +24,10 @@ using UI::Views::AboutWindow;
 
 namespace {
 
+// The binary's one application, in the program's style.
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "tests_ui_views";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
+    return ViewsApp();
 }
 
 UpdateOutcome Available()
@@ -160,7 +159,7 @@ TEST(AboutWindow, Screenshot)
         window.show();
         if (tab == 2) window.View().UpdatesLink->click();
         window.View().Tabs->setCurrentIndex(tab);
-        const QImage shot = TarelBarcode::Testing::CheckedPicture(window, QStringLiteral("about-tab%1").arg(tab));
+        const QImage shot = SavePicture(window, QStringLiteral("about-tab%1").arg(tab));
         EXPECT_EQ(shot.size(), QSize(820, 560) * window.devicePixelRatio());
         // The left panel keeps its own dark colour.
         EXPECT_EQ(shot.pixelColor(10, 300), QColor(0x0F, 0x1E, 0x3D));

@@ -4,6 +4,10 @@
 #include "ui/views/mainview/Ribbon.h"
 
 #include <QDir>
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -24,7 +28,27 @@ void ExpectSkinRegions(View& v, const QImage& shot)
                                               palette.Ribbon, QStringLiteral("the ribbon"));
 }
 
+// Each page of the ribbon shows all its groups or its scroll bar: a row of groups wider than
+// the window is never cut at the right edge without a way to reach the rest.
+void ExpectRibbonPageReachable(TarelBarcode::UI::Views::MainView& v)
+{
+    auto* page = qobject_cast<QScrollArea*>(v.Ribbon()->currentWidget());
+    ASSERT_TRUE(page);
+    const QWidget* row = page->widget();
+    ASSERT_TRUE(row);
+    int right = 0;
+    for (const QObject* object : row->children())
+        if (const auto* group = qobject_cast<const QFrame*>(object); group && group->isVisible())
+            right = std::max(right, group->geometry().right());
+    if (right > page->viewport()->width() - 1) {
+        EXPECT_TRUE(page->horizontalScrollBar()->isVisible())
+            << "groups reach " << right << " px in a page " << page->viewport()->width() << " px wide";
+        EXPECT_GE(page->horizontalScrollBar()->maximum(), right + 1 - page->viewport()->width());
+    }
+}
+
 // Under xvfb-run the pictures are drawn by a real X server and kept in the artefacts folder.
+// At the window's default size and the smaller 1100 by 720, in both languages and skins.
 TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
 {
     if (!TarelBarcode::Testing::PictureFolder()) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
@@ -37,30 +61,49 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
     failed.Notes = QStringLiteral("The printer stopped answering after 3 labels");
     model.history = {done, failed};
     vm().SetDocument(SampleLabel());
-    auto& v = Show();
-    QTabWidget* tabs = v.Ribbon();
     const char* names[] = {"file", "home", "view", "data", "help"};
-    for (int tab = 0; tab < 5; ++tab) {
-        vm().SetRibbonIndex(tab);
-        Pump();
-        if (tab == 0) {
-            // The File tab's own groups lie under the backstage: the ribbon alone shows them.
-            v.Backstage()->hide();
-            Pump();
-            SavePicture(*v.RibbonFrame(), QStringLiteral("ribbon-file"));
-            v.Backstage()->show();
-            continue;
-        }
-        EXPECT_EQ(tabs->currentIndex(), tab);
-        const QImage shot = SavePicture(v, QStringLiteral("main-view-%1").arg(QString::fromLatin1(names[tab])));
-        ExpectSkinRegions(v, shot);
-    }
     const char* pages[] = {"home", "options", "print", "history"};
-    for (int page : {0, 1, 3}) {
-        OpenBackstage(page);
-        SavePicture(v, QStringLiteral("backstage-%1").arg(QString::fromLatin1(pages[page])));
+    for (const Look& look : EveryLook()) {
+        const UseLook used(look);
+        for (const QSize size : {QSize(1280, 760), QSize(1100, 720)}) {
+            const QString suffix = (size.width() == 1280 ? QString() : QStringLiteral("-1100")) + look.Suffix;
+            SCOPED_TRACE(suffix.toStdString());
+            auto& v = Show(size);
+            QTabWidget* tabs = v.Ribbon();
+            for (int tab = 0; tab < 5; ++tab) {
+                vm().SetRibbonIndex(tab);
+                Pump();
+                if (tab == 0) {
+                    // The File tab's own groups lie under the backstage: the ribbon alone shows them.
+                    v.Backstage()->hide();
+                    Pump();
+                    TarelBarcode::Testing::CheckedPicture(*v.RibbonFrame(), QStringLiteral("ribbon-file") + suffix);
+                    ExpectRibbonPageReachable(v);
+                    v.Backstage()->show();
+                    continue;
+                }
+                EXPECT_EQ(tabs->currentIndex(), tab);
+                const QImage shot = TarelBarcode::Testing::CheckedPicture(
+                    v, QStringLiteral("main-view-%1").arg(QString::fromLatin1(names[tab])) + suffix);
+                ExpectSkinRegions(v, shot);
+                ExpectRibbonPageReachable(v);
+            }
+            for (int page : {0, 1, 3}) {
+                OpenBackstage(page);
+                TarelBarcode::Testing::CheckedPicture(
+                    v, QStringLiteral("backstage-%1").arg(QString::fromLatin1(pages[page])) + suffix);
+                // A page fits across beside the menu: its cards are never cut at the right edge.
+                for (const auto* scroll : v.Backstage()->Pages()->currentWidget()->findChildren<QScrollArea*>()
+                         << qobject_cast<QScrollArea*>(v.Backstage()->Pages()->currentWidget()))
+                    if (scroll && scroll->isVisible() && scroll->widget())
+                        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width())
+                            << pages[page] << " page needs " << scroll->widget()->width() << " px, has "
+                            << scroll->viewport()->width();
+            }
+            vm().CloseBackstage();
+            vm().SetRibbonIndex(1);
+        }
     }
-    vm().CloseBackstage();
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
                 for (int i = 0; i < 5; ++i) QApplication::processEvents();
                 const QStringList clipped = Clipped(view.get());
                 EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
-                const QImage shot = SavePicture(*view, QLatin1String(s.file) + suffix);
+                const QImage shot = TarelBarcode::Testing::CheckedPicture(*view, QLatin1String(s.file) + suffix);
                 EXPECT_EQ(shot.size(), view->size());
             }
         }
