@@ -26,6 +26,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <cmath>
+#include <deque>
 #include <thread>
 
 namespace TarelBarcode::UI::ViewModels {
@@ -77,7 +78,9 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, const std::functio
     JobOutcome out;
     const Printing::CancellationToken token = control.Cancel.Token();
     size_t next = 0;
-    int64_t pending = 0;
+    // Labels of each slice read and not yet handed on: the stream reads the next slice while
+    // it makes the current one, so the slices' counts wait in order.
+    std::deque<int64_t> pending;
     const auto records = [&](int32_t max) {
         token.ThrowIfCancellationRequested();
         const size_t end = std::min(plan.Indexes.size(), next + static_cast<size_t>(std::max(max, 0)));
@@ -86,7 +89,9 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, const std::functio
         next = end;
         std::vector<Core::PrintRecord> slice =
             Data::DataService::ToRecords(plan.Binding, plan.Table, part, plan.Quantity);
-        for (const Core::PrintRecord& record : slice) pending += std::max(record.Copies, 0);
+        int64_t labels = 0;
+        for (const Core::PrintRecord& record : slice) labels += std::max(record.Copies, 0);
+        pending.push_back(labels);
         return slice;
     };
     const auto hand = [&](const QByteArray& bytes) {
@@ -94,9 +99,11 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, const std::functio
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         token.ThrowIfCancellationRequested();
         sink(bytes);
-        out.Written += pending * plan.CopiesAndSets;
+        if (!pending.empty()) {
+            out.Written += pending.front() * plan.CopiesAndSets;
+            pending.pop_front();
+        }
         out.Formats += Printing::PrintMonitor::CountFormats(bytes);
-        pending = 0;
         control.Sent = out.Written;
     };
     try {
@@ -281,6 +288,34 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     if (!progressRecorded_) RecordProgress(printer, requested, false);
 }
 
+namespace {
+
+// The part of a job that reached the printer: its first labels, each label counted once
+// however many copies and sets of it were asked for.
+Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t copiesAndSets)
+{
+    const int64_t labels =
+        (int64_t{sentLabels} + std::max<int64_t>(copiesAndSets, 1) - 1) / std::max<int64_t>(copiesAndSets, 1);
+    Core::PrintJobChange change;
+    if (!job.Records()) {
+        change.Quantity = static_cast<int32_t>(std::min<int64_t>(labels, job.Quantity()));
+        return job.With(std::move(change));
+    }
+    std::vector<Core::PrintRecord> records;
+    int64_t left = labels;
+    for (const Core::PrintRecord& record : *job.Records()) {
+        if (left <= 0) break;
+        Core::PrintRecord cut = record;
+        cut.Copies = static_cast<int32_t>(std::min<int64_t>(std::max(record.Copies, 0), left));
+        left -= cut.Copies;
+        records.push_back(std::move(cut));
+    }
+    change.Records = std::move(records);
+    return job.With(std::move(change));
+}
+
+}  // namespace
+
 QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob job, int32_t requested)
 {
     const Texts& texts = Texts::Current();
@@ -366,6 +401,13 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
     }
     SetIsBusy(false);
     reservedStarts_.reset();
+    if ((outcome.Cancelled || failure || outcome.Result.Stopped) && sent > 0) {
+        // The labels that went used their numbers: the next job goes on after them.
+        const Core::CounterStarts before = CounterStartsNow();
+        const Core::PrintJob part = SentPart(job, sent, plan->CopiesAndSets);
+        emit JobPrinted(part);
+        FollowCounterStarts(part, before);
+    }
     if (outcome.Cancelled) {
         progress_->SendCancelled(sent);
         SetStatus(texts[QStringLiteral("PrintLiveCancelledHeader")], true);

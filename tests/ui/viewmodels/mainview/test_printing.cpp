@@ -370,11 +370,11 @@ TEST_F(DataBoundPrintTest, AFailedRefreshThenThePageLeavesTheLabelUnchanged)
 {
     QFile::remove(Path("datos.csv"));
     dialogs.Then("ShowMessage");
-    Wait(vm->RefreshDataCopyAsync());
+    Wait(vm->DataSource().RefreshDataCopyAsync());
     ASSERT_EQ(dialogs.calls.back().Kind, "ShowMessage");
     ASSERT_FALSE(vm->IsDirty());
-    Wait(vm->PrintAsync());
-    UI::ViewModels::PrintViewModel* page = vm->PrintPage();
+    Wait(vm->Printing().PrintAsync());
+    UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
     ASSERT_NE(page, nullptr);
     QElapsedTimer waited;
     waited.start();

@@ -2,6 +2,7 @@
 
 #include "core/barcodes/MonoBitmap.h"
 #include "core/languages/JobStream.h"
+#include "core/languages/RecordCompiler.h"
 
 #include <QFile>
 #include <QThread>
@@ -194,11 +195,16 @@ TEST_F(PrintStreamTest, AnErrorInALaterPartStopsThereAndWhatWentIsCountedAsSent)
     LoopbackPrinter printer;
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
     EXPECT_EQ(page->ErrorCount(), 0) << "the first records print";
+    std::vector<Core::PrintJob> printed;
+    QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
 
     Wait(StartPrint(*page));
     const std::optional<QByteArray> job = printer.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(Labels(*job), Core::JobStream::DefaultSlice) << "the first part went whole";
+    // Counters that remember their value go on after the labels that went, not from where they were.
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), Core::JobStream::DefaultSlice);
     EXPECT_EQ(page->Status(), F("PrintStoppedPart", Core::JobStream::DefaultSlice, Rows));
     EXPECT_TRUE(page->StatusIsError());
     EXPECT_GT(page->ErrorCount(), 0) << "the list shows why the rest stayed back";
