@@ -20,9 +20,26 @@
 #include "core/languages/RecordCompiler.h"
 #include "printing/PrinterTransports.h"
 
+#include <QTimer>
+
 #include <qcoro/qcorofuture.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace TarelBarcode::UI::ViewModels {
+
+namespace {
+
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 using Localization::Texts;
 
@@ -272,6 +289,9 @@ void PrintingViewModel::FinishPrint()
     // A send still under way finishes first, so its counters are still remembered.
     PrintViewModel* leaving = page.release();
     leaving->setParent(this);
+    // A large job's records and previews are freed in many small blocks the allocator keeps;
+    // once the page and its rows are gone, hand them back to the system.
+    connect(leaving, &QObject::destroyed, [] { QTimer::singleShot(0, [] { ReturnFreedMemory(); }); });
     AsyncCommand* print = leaving->PrintCommand();
     if (!print->IsRunning()) {
         leaving->deleteLater();

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <unistd.h>
+
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
 using UI::Localization::Texts;
@@ -351,6 +353,42 @@ TEST_F(DataBoundPrintTest, LeavingThePageFreesItsViewModelAndRecords)
         EXPECT_TRUE(page.isNull()) << "the page's view model outlives the page";
         EXPECT_TRUE(row.isNull()) << "its records outlive the page";
     }
+}
+
+// The memory of a large job's records and previews goes back to the system with the page.
+TEST_F(DataBoundPrintTest, LeavingAPageOfManyRecordsGivesItsMemoryBack)
+{
+    constexpr int Rows = 100000;
+    QByteArray csv = "Codigo;Precio\n";
+    for (int i = 0; i < Rows; ++i) csv += "C" + QByteArray::number(i) + ";1\n";
+    Write(Path("datos.csv"), csv);
+    const auto residentMib = [] {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly)) return int64_t{-1};
+        return int64_t{statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024)};
+    };
+    const int64_t before = residentMib();
+    ASSERT_GT(before, 0);
+    Wait(vm->Printing().PrintAsync());
+    QPointer<UI::ViewModels::PrintViewModel> page = vm->Printing().PrintPage();
+    ASSERT_TRUE(page);
+    QElapsedTimer waited;
+    waited.start();
+    while (page->LoadedRecords().size() != Rows && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(page->LoadedRecords().size(), Rows);
+    page->SelectRecordsCommand()->Execute(true);
+    const int64_t open = residentMib();
+    vm->CloseBackstage();
+    for (int i = 0; i < 3 && (!page.isNull() || i == 0); ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.isNull());
+    const int64_t after = residentMib();
+    EXPECT_LT(after - before, (open - before) / 2)
+        << "before " << before << " MiB, open " << open << " MiB, after leaving " << after << " MiB";
 }
 
 TEST_F(DataBoundPrintTest, OpeningThePageOrAFailedRefreshLeavesTheLabelUnchanged)
