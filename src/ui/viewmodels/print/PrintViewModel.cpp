@@ -125,7 +125,37 @@ PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<
         }
     }
 
+    connect(&Texts::Current(), &Texts::PropertyChanged, this, [this](const QString& name) {
+        if (name == QLatin1String("Language")) RefreshTexts();
+    });
+
     if (HasDataSource()) LoadRecordsAsync();
+}
+
+void PrintViewModel::RefreshTexts()
+{
+    const Texts& texts = Texts::Current();
+    QStringList orders;
+    for (const char* key : FillOrderKeys) orders.append(texts[QString::fromLatin1(key)]);
+    if (orders != fillOrders_) {
+        fillOrders_ = orders;
+        Notify("FillOrders");
+    }
+    for (PromptItem* item : prompts_) {
+        if (item->IsCounter()) item->SetLabel(texts.Format(QStringLiteral("PrintCounterStart"), item->Name()));
+        if (item->HasError()) item->SetError(item->Validate());
+    }
+    UpdateRowsText(PrinterJobOrDefault(), rowsPages_);
+    ShowCompiledTexts();
+    UpdateCaption();
+    if (remakeRecordsStatus_)
+        SetProperty(recordsStatus_, remakeRecordsStatus_(), "RecordsStatus");
+    else
+        UpdateRecordsStatus();
+    // Texts made on every read.
+    for (const char* name : {"CopiesText", "WarningSummary", "ZoomText", "RollWidthText"}) Notify(name);
+    // The warnings' texts are made by whoever shows them: the same rows announced again.
+    warnings_.Refresh();
 }
 
 PrintViewModel::~PrintViewModel()
@@ -425,17 +455,32 @@ void PrintViewModel::Rebuild()
     storeFirst_ = result.StoredFormat.has_value()
         && !(storedFormats_ && storedFormats_->IsStored(printer->Name, storedPath, *result.StoredFormat));
 
-    QString text;
-    if (!result.StoredFormat) {
-        text = result.Text;
+    if (!result.StoredFormat)
         sendBytes_ = result.Data;
-    } else if (storeFirst_) {
-        text = result.Text;
+    else if (storeFirst_)
         sendBytes_ = result.Text.toUtf8();
-    } else {
-        text = result.Recall.value_or(QString());
-        sendBytes_ = text.toUtf8();
-    }
+    else
+        sendBytes_ = result.Recall.value_or(QString()).toUtf8();
+    ShowCompiledTexts();
+    Notify("IsStorageMode");
+
+    const std::vector<Core::PrintWarning> merged =
+        Core::LabelValidator::Merge(Core::LabelValidator::Validate(document_, printer->Dpi), result.Warnings);
+    const bool dropNoRecords = HasDataSource() && loadedTable_
+        && std::none_of(loaded_.begin(), loaded_.end(), [](const RecordRow* row) { return row->IsSelected(); });
+    for (const Core::PrintWarning& warning : merged)
+        if (!(dropNoRecords && warning.Code == Core::WarningCode::DataNoRecords)) warnings_.Append(warning);
+    Notify("ErrorCount");
+    Notify("WarningSummary");
+}
+
+void PrintViewModel::ShowCompiledTexts()
+{
+    const PrinterProfile* printer = Printer();
+    const Core::IPrinterLanguage* language = printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr;
+    if (!language || !lastResult_) return;
+    const Core::CompileResult& result = *lastResult_;
+    QString text = !result.StoredFormat || storeFirst_ ? result.Text : result.Recall.value_or(QString());
     const Texts& texts = Texts::Current();
     if (text.size() > MaxCodeCharacters)
         text = text.left(MaxCodeCharacters) + QLatin1Char('\n')
@@ -449,22 +494,13 @@ void PrintViewModel::Rebuild()
     QString note;
     if (result.StoredFormat)
         note = texts.Format(storeFirst_ ? QStringLiteral("PrintStorageFirst") : QStringLiteral("PrintStorageRecall"),
-                            storedPath);
+                            StoredPath());
     SetText(storageNote_, note, "StorageNote");
-    Notify("IsStorageMode");
-
-    const std::vector<Core::PrintWarning> merged =
-        Core::LabelValidator::Merge(Core::LabelValidator::Validate(document_, printer->Dpi), result.Warnings);
-    const bool dropNoRecords = HasDataSource() && loadedTable_
-        && std::none_of(loaded_.begin(), loaded_.end(), [](const RecordRow* row) { return row->IsSelected(); });
-    for (const Core::PrintWarning& warning : merged)
-        if (!(dropNoRecords && warning.Code == Core::WarningCode::DataNoRecords)) warnings_.Append(warning);
-    Notify("ErrorCount");
-    Notify("WarningSummary");
 }
 
 void PrintViewModel::UpdateRowsText(const Core::PrintJob& job, int32_t pages)
 {
+    rowsPages_ = pages;
     const Core::LabelSetup& setup = document_.Setup;
     const Texts& texts = Texts::Current();
     const int32_t width = Core::PrintLayout::PageWidth(setup);

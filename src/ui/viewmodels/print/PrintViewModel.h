@@ -46,6 +46,7 @@ public:
 
     const QString& Name() const { return name_; }
     const QString& Label() const { return label_; }
+    void SetLabel(const QString& label) { SetProperty(label_, label, "Label"); }
     const Core::Variable& Variable() const { return *variable_; }
     bool IsCounter() const;
     const QString& Value() const { return value_; }
@@ -325,6 +326,12 @@ private:
     void NotifyZoomCommands();
     void ShowRecords();
     void UpdateRecordsStatus();
+    // Shows the records' status and keeps how to make it again in another language.
+    void SetRecordsStatus(std::function<QString()> make);
+    // The compiled job's code, summary and storage note in the language of the moment.
+    void ShowCompiledTexts();
+    // After a language switch: every text the page made is made again, nothing else changes.
+    void RefreshTexts();
     void OnRecordChanged(RecordRow* row, const QString& property);
     void OnPromptChanged(PromptItem* item);
     std::optional<QString> KnownPassword() const;
@@ -368,6 +375,7 @@ private:
     PrintWarningList warnings_;
     PrintProgressViewModel* progress_ = nullptr;
     QStringList fillOrders_;
+    int32_t rowsPages_ = 0;  // the pages the rows text was last made with
 
     QByteArray sendBytes_;
     std::optional<Core::CompileResult> lastResult_;
@@ -389,6 +397,7 @@ private:
     std::optional<Data::DataTableResult> loadedTable_;
     double recordsWidth_ = 0, recordsScrollX_ = 0;
     QString recordSearch_, recordsStatus_, scanText_;
+    std::function<QString()> remakeRecordsStatus_;  // none: the records' counts
     bool onlyMarked_ = false, recordsAreError_ = false;
     bool bulk_ = false;
     int pendingLoads_ = 0;

@@ -69,11 +69,10 @@ std::optional<QString> PrintViewModel::KnownPassword() const
 QCoro::Task<> PrintViewModel::LoadRecordsAsync()
 {
     if (!data_ || !document_.DataSource) co_return;
-    const Texts& texts = Texts::Current();
     const uint64_t generation = ++loadGeneration_;
     SetLoadingCount(pendingLoads_ + 1);
     SetProperty(recordsAreError_, false, "RecordsAreError");
-    SetProperty(recordsStatus_, texts[QStringLiteral("DataWorking")], "RecordsStatus");
+    SetRecordsStatus([] { return Texts::Current()[QStringLiteral("DataWorking")]; });
 
     Core::PrintJobSettings settings;
     settings.Values = PromptValues();
@@ -82,18 +81,19 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
     const Core::LabelDocument snapshot = document_;
     QPointer<PrintViewModel> alive(this);
     std::optional<Data::DataTableResult> read;
-    QString failure;
+    std::function<QString()> failure;  // made again after a language switch where it can be
     std::exception_ptr unexpected;
     try {
         Data::DataTableResult result = co_await data_->LoadAsync(snapshot, job, RecordLimit);
         read = std::move(result);
     } catch (const Data::OperationCanceledException&) {
-        failure = texts[QStringLiteral("DataPasswordCanceled")];
+        failure = [] { return Texts::Current()[QStringLiteral("DataPasswordCanceled")]; };
     } catch (const Data::DataSourceException& e) {
-        failure = DataErrors::Describe(e, KnownPassword());
+        failure = [text = DataErrors::Describe(e, KnownPassword())] { return text; };
     } catch (const std::exception& e) {
-        failure = DataErrors::Scrub(texts.Format(QStringLiteral("DataErrorGeneric"), QString::fromUtf8(e.what())),
-                                    KnownPassword());
+        failure = [what = QString::fromUtf8(e.what()), password = KnownPassword()] {
+            return DataErrors::Scrub(Texts::Current().Format(QStringLiteral("DataErrorGeneric"), what), password);
+        };
     } catch (...) {
         unexpected = std::current_exception();
     }
@@ -144,7 +144,7 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
         ShowRecords();
     } else if (newest) {
         SetProperty(recordsAreError_, true, "RecordsAreError");
-        SetProperty(recordsStatus_, failure, "RecordsStatus");
+        SetRecordsStatus(failure ? failure : [] { return QString(); });
     }
     SetLoadingCount(pendingLoads_ - 1);
     Rebuild();
@@ -193,7 +193,14 @@ void PrintViewModel::UpdateRecordsStatus()
             isError = loadedTable_->SnapshotReason.has_value();
         }
     SetProperty(recordsAreError_, isError, "RecordsAreError");
+    remakeRecordsStatus_ = nullptr;  // the counts are made again by this
     SetProperty(recordsStatus_, status, "RecordsStatus");
+}
+
+void PrintViewModel::SetRecordsStatus(std::function<QString()> make)
+{
+    remakeRecordsStatus_ = std::move(make);
+    SetProperty(recordsStatus_, remakeRecordsStatus_(), "RecordsStatus");
 }
 
 std::optional<bool> PrintViewModel::AllVisibleMarked() const
@@ -248,7 +255,6 @@ void PrintViewModel::FindScanned()
     const QString code = scanText_.trimmed();
     SetScanText(QString());
     if (code.isEmpty() || loaded_.isEmpty()) return;
-    const Texts& texts = Texts::Current();
     const auto matches = [&code](const RecordRow* row) {
         for (const QString& cell : row->Cells())
             if (cell.trimmed().compare(code, Qt::CaseInsensitive) == 0) return true;
@@ -258,7 +264,7 @@ void PrintViewModel::FindScanned()
     for (const RecordRow* row : loaded_) found += matches(row) ? 1 : 0;
     if (found == 0) {
         SetProperty(recordsAreError_, true, "RecordsAreError");
-        SetProperty(recordsStatus_, texts.Format(QStringLiteral("PrintScanNotFound"), code), "RecordsStatus");
+        SetRecordsStatus([code] { return Texts::Current().Format(QStringLiteral("PrintScanNotFound"), code); });
         return;
     }
     bulk_ = true;
@@ -266,7 +272,7 @@ void PrintViewModel::FindScanned()
     bulk_ = false;
     SetRecordSearch(code);
     Rebuild();
-    SetProperty(recordsStatus_, texts.Format(QStringLiteral("PrintScanFound"), found, code), "RecordsStatus");
+    SetRecordsStatus([found, code] { return Texts::Current().Format(QStringLiteral("PrintScanFound"), found, code); });
 }
 
 std::vector<int32_t> PrintViewModel::SelectedIndexes() const

@@ -52,6 +52,12 @@ void PrintWarningList::Append(const PrintWarning& warning)
     endInsertRows();
 }
 
+void PrintWarningList::Refresh()
+{
+    if (items_.empty()) return;
+    emit dataChanged(index(0), index(static_cast<int>(items_.size()) - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
 QString PrintWarningList::Text(const PrintWarning& warning)
 {
     Texts& texts = Texts::Current();

@@ -25,6 +25,8 @@ public:
     bool IsEmpty() const { return items_.empty(); }
     void Clear();
     void Append(const Core::PrintWarning& warning);
+    // Announces every row's text again, as after a language switch.
+    void Refresh();
 
     // "Warn" + the code's name, with {0} the object's name (an em dash without one) and {1} the argument;
     // an RFID check's argument is itself a text key.

@@ -84,8 +84,12 @@ QFrame[class~="code"] { background: @TarelCodeBrush; border-radius: 4px; }
 QPlainTextEdit#Code { background: transparent; border: none; color: @TarelCodeInkBrush; font-size: 12px; }
 QScrollArea#WarningScroll, QWidget#WarningList { background: transparent; border: none; }
 QLabel#WarningSummary { font-size: 11.5px; font-weight: 600; color: @TarelMutedBrush; }
-QPushButton[class~="warningItem"] { border: none; border-radius: 4px; text-align: left; padding: 0px; }
-QLabel[class~="warningText"] { color: #1A2335; font-size: 11.5px; padding: 4px 8px 4px 8px; }
+QPushButton[class~="warningItem"] {
+    border: none; border-radius: 4px; text-align: left; padding: 0px; background: @TarelSurfaceBrush;
+}
+QPushButton[class~="warningItem"][class~="severityWarning"] { background: @TarelGoldBrush/20; }
+QPushButton[class~="warningItem"][class~="severityError"] { background: rgba(214, 69, 69, 36); }
+QLabel[class~="warningText"] { color: @TarelInkBrush; font-size: 11.5px; padding: 4px 8px 4px 8px; }
 QSplitter#LeftPane::handle, QSplitter#RightSplit::handle { background: transparent; }
 )qss";
 
@@ -483,12 +487,13 @@ void PrintView::FillWarnings()
         const Core::PrintWarning& warning = items[i];
         auto* button = new WarningItem;
         button->setObjectName(QStringLiteral("Warning"));
-        Styles::SetStyleClasses(button, QStringLiteral("warningItem"));
+        // The row's tint is the skin's, so it darkens with a dark skin.
+        const QString severity = warning.Severity == Core::WarningSeverity::Error ? QStringLiteral(" severityError")
+            : warning.Severity == Core::WarningSeverity::Warning                  ? QStringLiteral(" severityWarning")
+                                                                                  : QString();
+        Styles::SetStyleClasses(button, QStringLiteral("warningItem") + severity);
         button->setAutoDefault(false);
         button->setToolTip(tip);
-        const QColor brush =
-            Converters::WarningBrush(QVariant::fromValue(warning.Severity)).value_or(QColor(0xEE, 0xF2, 0xF7));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(brush.name()));
         auto* layout = new QHBoxLayout(button);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* text = new QLabel(Converters::WarningText(warning));
@@ -621,10 +626,6 @@ bool PrintView::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Resize:
         if (watched == recordList_) UpdateHorizontalScroll();
-        if (auto* hint = qobject_cast<QLabel*>(watched); hint && hint->objectName() == u"RecordClickHint") {
-            const QString text = hint->property("fullText").toString();
-            hint->setText(hint->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, hint->width())));
-        }
         break;
     default:
         break;

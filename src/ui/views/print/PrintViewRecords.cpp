@@ -54,19 +54,12 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     QLabel* title = KeyText(QStringLiteral("PrintRecordsTab"), QStringLiteral("title"));
     top->addWidget(title, 0, Qt::AlignVCenter);
     top->addSpacing(10);
-    auto* hint = new QLabel;
+    QLabel* hint = KeyText(QStringLiteral("PrintRecordClickHint"), QStringLiteral("muted"));
     hint->setObjectName(QStringLiteral("RecordClickHint"));
-    Styles::SetStyleClasses(hint, QStringLiteral("muted"));
+    // It wraps in the room left by the title and the buttons rather than being cut.
+    hint->setWordWrap(true);
     hint->setMinimumWidth(0);
     hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // One line, cut with an ellipsis to the room it gets; the whole text as its tip.
-    auto elide = [hint](const QString& text) {
-        hint->setToolTip(text);
-        hint->setProperty("fullText", text);
-        hint->setText(hint->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, hint->width())));
-    };
-    Form::BindKey(hint, QStringLiteral("PrintRecordClickHint"), elide);
-    hint->installEventFilter(this);
     top->addWidget(hint, 1, Qt::AlignVCenter);
     top->addSpacing(8);
     QCheckBox* onlyMarked = Form::CheckBox(

@@ -289,6 +289,11 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
         vm, vm.FillOrders(), "FillOrderIndex", [&vm] { return vm.FillOrderIndex(); },
         [&vm](int i) { vm.SetFillOrderIndex(i); });
     order->setObjectName(QStringLiteral("FillOrder"));
+    Form::Follow(vm, {"FillOrders"}, order, [order, &vm] {
+        const QSignalBlocker block(order);
+        for (int i = 0; i < order->count() && i < vm.FillOrders().size(); ++i)
+            order->setItemText(i, vm.FillOrders()[i]);
+    });
     order->setStyleSheet(QStringLiteral("font-size: 12px;"));
     orderGrid->addWidget(order, 0, 1);
     QWidget* orderRow = Wrap(orderGrid);
@@ -350,8 +355,9 @@ QWidget* PrintView::BuildPrompts(PrintViewModel& vm)
         grid->setVerticalSpacing(0);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
-        auto* label = new QLabel(item->Label());
+        auto* label = new QLabel;
         label->setTextFormat(Qt::PlainText);
+        Form::Follow(*item, {"Label"}, label, [label, item] { label->setText(item->Label()); });
         label->setWordWrap(true);
         Styles::SetStyleClasses(label, QStringLiteral("promptLabel"));
         auto* value = Form::LineEdit(

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace TarelBarcode {
 namespace {
 
@@ -585,6 +587,104 @@ TEST_F(PrintViewTest, CopiesFromTheDataSourceReplaceTheQuantity)
     EXPECT_FALSE(Shown("QuantityGrid"));
     EXPECT_TRUE(Shown("CopiesText"));
     EXPECT_EQ(Part<QLabel>("CopiesText")->text(), page.CopiesText());
+}
+
+TEST_F(PrintViewTest, EveryTextFollowsALanguageSwitchWithThePageOpen)
+{
+    LabelDocument document = CsvLabel("codigo;nombre\n1;Ana\n2;Beto\n3;Carla\n4;Dora\n");
+    auto counter = std::make_unique<CounterVariable>();
+    counter->Name = QStringLiteral("Serie");
+    document.Variables.emplace_back(std::move(counter));
+    document.Setup.Grid.Columns = 2;
+    Testing::LoopbackPrinter printer;
+    PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
+    WaitForRecords(page);
+    page.LoadedRecords()[0]->SetIsSelected(true);
+    page.LoadedRecords()[1]->SetIsSelected(true);
+    Settle();
+
+    const char* const labels[] = {"CopiesText", "RecordsStatus", "LabelsToPrint", "PreviewCaption", "RowsText"};
+    std::map<std::string, QString> english;
+    for (const char* name : labels) english[name] = Part<QLabel>(name)->text();
+    const QString englishOrder = Part<QComboBox>("FillOrder")->itemText(0);
+    const QStringList englishWarnings = [&] {
+        QStringList texts;
+        for (QLabel* label : Part("WarningsPane")->findChildren<QLabel*>())
+            if (label->property("class").toString().contains(u"warningText")) texts << label->text();
+        return texts;
+    }();
+    ASSERT_FALSE(englishWarnings.isEmpty());
+
+    Texts& texts = Texts::Current();
+    texts.Use(AppLanguage::Spanish);
+    Settle();
+    for (const char* name : labels) EXPECT_NE(Part<QLabel>(name)->text(), english[name]) << name;
+    EXPECT_EQ(Part<QLabel>("CopiesText")->text(), page.CopiesText());
+    EXPECT_EQ(Part<QLabel>("RecordsStatus")->text(), texts.Format(QStringLiteral("PrintRecordsStatus"), 2, 4));
+    EXPECT_EQ(Part<QLabel>("LabelsToPrint")->text(), texts.Format(QStringLiteral("PrintLabelsToPrint"), "2"));
+    EXPECT_EQ(Part<QLabel>("PreviewCaption")->text(), texts.Format(QStringLiteral("PreviewCaptionRecord"), 1, 2, 1));
+    EXPECT_EQ(Part<QLabel>("RowsText")->text(), texts.Format(QStringLiteral("PrintRowsText"), 2, 1));
+    EXPECT_NE(Part<QComboBox>("FillOrder")->itemText(0), englishOrder);
+    EXPECT_EQ(Part<QComboBox>("FillOrder")->itemText(0), texts[QStringLiteral("OrderHTopLeft")]);
+    QStringList prompts;
+    for (QLabel* label : Part("PromptList")->findChildren<QLabel*>()) prompts << label->text();
+    EXPECT_TRUE(prompts.contains(texts.Format(QStringLiteral("PrintCounterStart"), QStringLiteral("Serie"))))
+        << prompts.join(u'|').toStdString();
+    Settle();
+    QStringList spanishWarnings;
+    for (QLabel* label : Part("WarningsPane")->findChildren<QLabel*>())
+        if (label->property("class").toString().contains(u"warningText")) spanishWarnings << label->text();
+    QStringList expected;
+    for (const Core::PrintWarning& warning : page.Warnings().Items())
+        expected << UI::ViewModels::PrintWarningList::Text(warning);
+    EXPECT_EQ(spanishWarnings, expected);
+    EXPECT_NE(spanishWarnings, englishWarnings);
+}
+
+// The check rows take the skin's colours: dark rows in a dark skin, the skin's ink readable on them.
+TEST_F(PrintViewTest, CheckRowsTakeTheSkinsColours)
+{
+    LabelDocument document = CsvLabel("codigo;nombre\n1;Ana\n2;Beto\n");
+    Testing::LoopbackPrinter printer;
+    PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
+    WaitForRecords(page);
+    page.LoadedRecords()[0]->SetIsSelected(true);
+    Settle();
+    using UI::Styles::Skins;
+    for (const Look& look : EveryLook()) {
+        const UseLook used(look);
+        Settle();
+        const QList<QPushButton*> rows = Part("WarningsPane")->findChildren<QPushButton*>(QStringLiteral("Warning"));
+        ASSERT_FALSE(rows.isEmpty());
+        const QImage picture = view_->grab().toImage();
+        const UI::Styles::SkinPalette& skin = Skins::CurrentPalette();
+        for (QPushButton* row : rows) {
+            const QPoint at = row->mapTo(view_.get(), QPoint(row->width() - 6, 2)) * picture.devicePixelRatio();
+            const QColor back = picture.pixelColor(at);
+            SCOPED_TRACE((look.Suffix + QLatin1Char(' ') + back.name()).toStdString());
+            EXPECT_GE(UI::Styles::ContrastRatio(back, skin.Ink), UI::Styles::MinimumTextContrast);
+            if (skin.IsDark) EXPECT_LT(UI::Styles::RelativeLuminance(back), 0.1);
+        }
+        for (QLabel* text : Part("WarningsPane")->findChildren<QLabel*>())
+            if (text->property("class").toString().contains(u"warningText"))
+                EXPECT_EQ(text->palette().color(text->foregroundRole()), skin.Ink);
+    }
+}
+
+// The records' hint is shown whole, wrapped in the room beside the title and the buttons.
+TEST_F(PrintViewTest, TheRecordsHintWrapsInsteadOfBeingCut)
+{
+    LabelDocument document = CsvLabel("codigo;nombre\n1;Ana\n");
+    Open(document);
+    for (const int width : {1280, 900}) {
+        view_->resize(width, 760);
+        Settle();
+        auto* hint = Part<QLabel>("RecordClickHint");
+        ASSERT_TRUE(hint);
+        EXPECT_EQ(hint->text(), Texts::Current()[QStringLiteral("PrintRecordClickHint")]) << width;
+        EXPECT_TRUE(hint->wordWrap());
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << width;
+    }
 }
 
 // Under xvfb-run the page is drawn by a real X server and kept in the artefacts folder.
