@@ -189,6 +189,7 @@ public:
     // ---- Records, prompts and scanning
     const QList<PromptItem*>& Prompts() const { return prompts_; }
     // The grid's columns and the rows shown; "RecordColumns" and "Records" are announced when replaced.
+    // "RecordMarks" is announced once whenever rows' marks change, by one click or a whole batch.
     const QList<RecordColumn>& RecordColumns() const { return recordColumns_; }
     const QList<RecordRow*>& Records() const { return records_; }
     // Every row of the last successful load, in the order read.
@@ -326,6 +327,8 @@ private:
     void ShowRecords();
     void UpdateRecordsStatus();
     void OnRecordChanged(RecordRow* row, const QString& property);
+    // Marks the rows as one batch: no notice per row, the count in the same pass.
+    void MarkRows(const QList<RecordRow*>& rows, const std::function<bool(const RecordRow*)>& mark);
     void OnPromptChanged(PromptItem* item);
     std::optional<QString> KnownPassword() const;
     QDateTime Now() const;
@@ -390,7 +393,7 @@ private:
     double recordsWidth_ = 0, recordsScrollX_ = 0;
     QString recordSearch_, recordsStatus_, scanText_;
     bool onlyMarked_ = false, recordsAreError_ = false;
-    bool bulk_ = false;
+    int32_t marked_ = 0;  // marked rows among the loaded ones
     int pendingLoads_ = 0;
     uint64_t loadGeneration_ = 0;  // only the newest load applies its rows
     QTimer* reloadTimer_ = nullptr;
