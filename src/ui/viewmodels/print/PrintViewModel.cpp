@@ -466,8 +466,7 @@ void PrintViewModel::Rebuild()
 
     const std::vector<Core::PrintWarning> merged =
         Core::LabelValidator::Merge(Core::LabelValidator::Validate(document_, printer->Dpi), result.Warnings);
-    const bool dropNoRecords = HasDataSource() && loadedTable_
-        && std::none_of(loaded_.begin(), loaded_.end(), [](const RecordRow* row) { return row->IsSelected(); });
+    const bool dropNoRecords = HasDataSource() && loadedTable_ && marked_ == 0;
     for (const Core::PrintWarning& warning : merged)
         if (!(dropNoRecords && warning.Code == Core::WarningCode::DataNoRecords)) warnings_.Append(warning);
     Notify("ErrorCount");

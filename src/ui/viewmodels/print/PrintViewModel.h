@@ -190,6 +190,7 @@ public:
     // ---- Records, prompts and scanning
     const QList<PromptItem*>& Prompts() const { return prompts_; }
     // The grid's columns and the rows shown; "RecordColumns" and "Records" are announced when replaced.
+    // "RecordMarks" is announced once whenever rows' marks change, by one click or a whole batch.
     const QList<RecordColumn>& RecordColumns() const { return recordColumns_; }
     const QList<RecordRow*>& Records() const { return records_; }
     // Every row of the last successful load, in the order read.
@@ -333,6 +334,8 @@ private:
     // After a language switch: every text the page made is made again, nothing else changes.
     void RefreshTexts();
     void OnRecordChanged(RecordRow* row, const QString& property);
+    // Marks the rows as one batch: no notice per row, the count in the same pass.
+    void MarkRows(const QList<RecordRow*>& rows, const std::function<bool(const RecordRow*)>& mark);
     void OnPromptChanged(PromptItem* item);
     std::optional<QString> KnownPassword() const;
     QDateTime Now() const;
@@ -399,7 +402,7 @@ private:
     QString recordSearch_, recordsStatus_, scanText_;
     std::function<QString()> remakeRecordsStatus_;  // none: the records' counts
     bool onlyMarked_ = false, recordsAreError_ = false;
-    bool bulk_ = false;
+    int32_t marked_ = 0;  // marked rows among the loaded ones
     int pendingLoads_ = 0;
     uint64_t loadGeneration_ = 0;  // only the newest load applies its rows
     QTimer* reloadTimer_ = nullptr;

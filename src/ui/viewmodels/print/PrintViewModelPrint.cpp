@@ -159,8 +159,7 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     }
     const bool errorsWere = errorsConfirmed_, largeWas = largeConfirmed_, notReadyWas = notReadyAcknowledged_;
     Rebuild();
-    if (HasDataSource()
-        && std::none_of(loaded_.begin(), loaded_.end(), [](const RecordRow* row) { return row->IsSelected(); })) {
+    if (HasDataSource() && marked_ == 0) {
         SetStatus(texts[QStringLiteral("PrintNoRecordsMarked")], true);
         co_return;
     }
@@ -475,16 +474,13 @@ void PrintViewModel::ResetAfterPrint()
         Notify("Copies");
         Notify("Sets");
         Notify("Quantity");
-        bulk_ = true;
-        for (RecordRow* row : loaded_) row->SetIsSelected(false);
-        bulk_ = false;
+        MarkRows(loaded_, [](const RecordRow*) { return false; });
         onlyMarked_ = false;
         Notify("OnlyMarked");
         recordSearch_.clear();
         Notify("RecordSearch");
         ShowRecords();
     } catch (...) {
-        bulk_ = false;
         suspendRebuild_ = false;
         throw;
     }

@@ -131,6 +131,7 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
         records_.clear();
         qDeleteAll(loaded_);
         loaded_.clear();
+        marked_ = 0;
         const ViewModels::RecordColumns shared = columns;
         for (qsizetype r = 0; r < read->Rows.size(); ++r) {
             QStringList cells;
@@ -153,9 +154,21 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
 
 // ---- Marks, search and scanning
 
+void PrintViewModel::MarkRows(const QList<RecordRow*>& rows, const std::function<bool(const RecordRow*)>& mark)
+{
+    for (RecordRow* row : rows) {
+        const bool now = mark(row);
+        if (now != row->IsSelected()) marked_ += now ? 1 : -1;
+        row->SetIsSelectedQuietly(now);
+    }
+    Notify("RecordMarks");
+}
+
 void PrintViewModel::OnRecordChanged(RecordRow* row, const QString& property)
 {
-    if (bulk_ || property != QLatin1String("IsSelected")) return;
+    if (property != QLatin1String("IsSelected")) return;
+    marked_ += row->IsSelected() ? 1 : -1;
+    Notify("RecordMarks");
     if (onlyMarked_ && !row->IsSelected() && records_.removeOne(row)) Notify("Records");
     UpdateRecordsStatus();
     Rebuild();
@@ -181,8 +194,7 @@ void PrintViewModel::UpdateRecordsStatus()
     Notify("AllVisibleMarked");
     if (!loadedTable_) return;
     const Texts& texts = Texts::Current();
-    const auto marked =
-        static_cast<int>(std::count_if(loaded_.begin(), loaded_.end(), [](auto* row) { return row->IsSelected(); }));
+    const int marked = marked_;
     QString status = texts.Format(loadedTable_->Truncated ? QStringLiteral("PrintRecordsStatusTruncated")
                                                           : QStringLiteral("PrintRecordsStatus"),
                                   marked, static_cast<int>(loaded_.size()));
@@ -205,8 +217,10 @@ void PrintViewModel::SetRecordsStatus(std::function<QString()> make)
 
 std::optional<bool> PrintViewModel::AllVisibleMarked() const
 {
-    const auto marked =
-        std::count_if(records_.begin(), records_.end(), [](const RecordRow* row) { return row->IsSelected(); });
+    // The shown rows are the loaded ones or some of them: when all are shown the count is kept.
+    const auto marked = records_.size() == loaded_.size()
+        ? qsizetype(marked_)
+        : std::count_if(records_.begin(), records_.end(), [](const RecordRow* row) { return row->IsSelected(); });
     if (marked == 0) return false;
     if (marked == records_.size()) return true;
     return std::nullopt;
@@ -219,9 +233,8 @@ void PrintViewModel::SetAllVisibleMarked(std::optional<bool> value)
 
 void PrintViewModel::SelectRecords(std::optional<bool> mark)
 {
-    bulk_ = true;
-    for (RecordRow* row : records_) row->SetIsSelected(mark.value_or(true));
-    bulk_ = false;
+    const bool on = mark.value_or(true);
+    MarkRows(records_, [on](const RecordRow*) { return on; });
     if (onlyMarked_) ShowRecords();
     UpdateRecordsStatus();
     Rebuild();
@@ -267,9 +280,7 @@ void PrintViewModel::FindScanned()
         SetRecordsStatus([code] { return Texts::Current().Format(QStringLiteral("PrintScanNotFound"), code); });
         return;
     }
-    bulk_ = true;
-    for (RecordRow* row : loaded_) row->SetIsSelected(matches(row));
-    bulk_ = false;
+    MarkRows(loaded_, matches);
     SetRecordSearch(code);
     Rebuild();
     SetRecordsStatus([found, code] { return Texts::Current().Format(QStringLiteral("PrintScanFound"), found, code); });
@@ -294,10 +305,7 @@ bool PrintViewModel::IsLargeJob() const
 {
     if (!document_.DataSource || !loadedTable_ || document_.DataSource->CopiesMode == Core::DataCopiesMode::SameRecord)
         return false;
-    int32_t marked = 0;
-    for (const RecordRow* row : loaded_)
-        if (row->IsSelected() && ++marked > PreviewRecords) return true;
-    return false;
+    return marked_ > PreviewRecords;
 }
 
 std::optional<std::vector<Core::PrintRecord>> PrintViewModel::JobRecords() const
@@ -312,9 +320,7 @@ std::optional<std::vector<Core::PrintRecord>> PrintViewModel::JobRecords() const
         if (!row->IsSelected()) continue;
         Core::PrintRecord record;
         if (binding.CopiesMode == Core::DataCopiesMode::FromField) {
-            const QStringList& cells = loadedTable_->Rows[row->Index()];
-            record.Copies =
-                Data::DataService::CopiesOf(quantity >= 0 && quantity < cells.size() ? cells[quantity] : QString());
+            record.Copies = Data::DataService::CopiesOf(loadedTable_->Rows.Cell(row->Index(), quantity));
         } else {
             record.Copies = std::max(1, binding.Copies);
         }

@@ -57,6 +57,8 @@ public:
     const RecordColumns& Columns() const { return columns_; }
     bool IsSelected() const { return selected_; }
     void SetIsSelected(bool value) { SetProperty(selected_, value, "IsSelected"); }
+    // Marks the row with no notice of its own: the caller announces a whole batch at once.
+    void SetIsSelectedQuietly(bool value) { selected_ = value; }
     // Laid out on first read and kept: cells and columns never change.
     const QList<RecordCell>& View() const;
 

@@ -209,20 +209,16 @@ bool ColumnHeaderStrip::event(QEvent* event)
 void RecordListModel::SetRows(const QList<RecordRow*>& rows)
 {
     beginResetModel();
-    for (const auto& hook : hooks_) QObject::disconnect(hook);
-    hooks_.clear();
     rows_.clear();
     rows_.reserve(rows.size());
-    for (RecordRow* row : rows) {
-        rows_.append(row);
-        hooks_.append(
-            connect(row, &ViewModels::ObservableObject::PropertyChanged, this, [this, row](const QString& name) {
-                if (name != QLatin1String("IsSelected")) return;
-                const int at = RowOf(row);
-                if (at >= 0) emit dataChanged(index(at), index(at));
-            }));
-    }
+    for (RecordRow* row : rows) rows_.append(row);
     endResetModel();
+}
+
+void RecordListModel::RefreshMarks()
+{
+    // One notice for every row: the view repaints what it shows, whatever the number of rows.
+    if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {Qt::CheckStateRole});
 }
 
 RecordRow* RecordListModel::RowAt(int row) const

@@ -97,7 +97,7 @@ private:
     QList<ViewModels::RecordColumn> columns_;
 };
 
-// The shown record rows; a row's mark change repaints it.
+// The shown record rows; the page announces mark changes, one or many, and the rows repaint at once.
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -106,6 +106,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void SetRows(const QList<ViewModels::RecordRow*>& rows);
+    // The marks of any of the rows changed.
+    void RefreshMarks();
     ViewModels::RecordRow* RowAt(int row) const;
     int RowOf(const ViewModels::RecordRow* row) const { return static_cast<int>(rows_.indexOf(row)); }
 
@@ -114,7 +116,6 @@ public:
 
 private:
     QList<QPointer<ViewModels::RecordRow>> rows_;
-    QList<QMetaObject::Connection> hooks_;
 };
 
 // One record row: the check box in the 40 wide column, then the cells shifted by the grid's

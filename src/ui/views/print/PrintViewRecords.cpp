@@ -220,6 +220,7 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
         listModel->SetRows(vm.Records());
         selectCurrent();
     });
+    Form::Follow(vm, {"RecordMarks"}, list, [listModel] { listModel->RefreshMarks(); });
     Form::Follow(vm, {"CurrentRecord"}, list, selectCurrent);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
             [listModel, &vm](const QModelIndex& current) { vm.SetCurrentRecord(listModel->RowAt(current.row())); });

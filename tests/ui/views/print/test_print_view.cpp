@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTemporaryDir>
@@ -440,6 +441,41 @@ TEST_F(PrintViewTest, ARowMarksFromItsCheckColumnAndPreviewsFromTheRest)
     Part<QCheckBox>("MarkAllVisible")->click();
     Settle();
     for (const RecordRow* row : page.LoadedRecords()) EXPECT_TRUE(row->IsSelected());
+}
+
+// Marking every row repaints the list once, however many rows there are, and each row reads as marked.
+TEST_F(PrintViewTest, MarkingAllRowsTellsTheListOnce)
+{
+    QByteArray csv = "codigo;nombre\n";
+    for (int i = 0; i < 500; ++i) csv += QByteArray::number(1000 + i) + ";Producto\n";
+    LabelDocument document = CsvLabel(csv);
+    PrintViewModel& page = Open(document);
+    WaitForRecords(page);
+    QAbstractItemModel* rows = Part<QListView>("RecordList")->model();
+    ASSERT_EQ(rows->rowCount(), 500);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+
+    Part<QPushButton>("SelectAll")->click();
+    Settle();
+    EXPECT_EQ(changed.count(), 1);
+    for (int r = 0; r < rows->rowCount(); ++r)
+        ASSERT_EQ(rows->index(r, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked) << r;
+    EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::Checked);
+
+    changed.clear();
+    page.LoadedRecords()[7]->SetIsSelected(false);
+    Settle();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(rows->index(7, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::PartiallyChecked);
+
+    changed.clear();
+    Part<QPushButton>("SelectNone")->click();
+    Settle();
+    EXPECT_EQ(changed.count(), 1);
+    for (int r = 0; r < rows->rowCount(); ++r)
+        ASSERT_EQ(rows->index(r, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked) << r;
+    EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::Unchecked);
 }
 
 class PrintViewWideRecords : public PrintViewTest {
