@@ -67,7 +67,7 @@ QImage DrawBars(const BarcodeObject& barcode, const BarcodeSymbol& symbol, int32
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         const double advance = QFontMetricsF(font, &drawing).horizontalAdvance(symbol.Text);
         const double baseline = above ? 0.8 * t : static_cast<double>(y0 + barHeight + b) + 0.85 * t;
-        painter.drawText(QPointF(static_cast<double>(w) / 2 - advance / 2, baseline), symbol.Text);
+        DrawGlyphs(painter, QPointF(static_cast<double>(w) / 2 - advance / 2, baseline), font, symbol.Text, Qt::black);
     }
     painter.end();
     return drawing;

@@ -7,8 +7,10 @@
 #include "core/model/LabelObjects.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRectF>
 #include <QString>
 
@@ -36,6 +38,8 @@ bool FontsAvailable();
 QFont Typeface(const Core::TextObject& text);
 // The font of a barcode's human-readable text.
 QFont BarcodeTextFont();
+// Draws the text with its baseline starting at the point.
+void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink);
 // Sets the font's size in dots of a working drawing.
 void SetSizeInDots(QFont& font, double dots);
 

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,16 @@ QFont Typeface(const TextObject& text)
         if (QFontInfo(font).family().compare(candidate, Qt::CaseInsensitive) == 0) return font;
     }
     return styled(candidates.front());
+}
+
+void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink)
+{
+    // Filled outlines, not the glyph images Qt caches per font engine: those come out a few
+    // dots different once other sizes have been drawn, and a label must print the same each time.
+    QPainterPath path;
+    // The font as the drawing's resolution measures it, not the screen's.
+    path.addText(baseline, QFont(font, painter.device()), text);
+    painter.fillPath(path, ink);
 }
 
 QFont BarcodeTextFont()
@@ -130,7 +141,7 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
         painter.save();
         painter.translate(x, baseline);
         painter.scale(scaleX, 1.0);
-        painter.drawText(QPointF(0, 0), lines[i]);
+        DrawGlyphs(painter, QPointF(0, 0), font, lines[i], ink);
         painter.restore();
         if (text.Underline) painter.fillRect(QRectF(x, baseline + 0.08 * d, width, barThickness), ink);
         if (text.Strikeout) painter.fillRect(QRectF(x, baseline - 0.28 * d, width, barThickness), ink);

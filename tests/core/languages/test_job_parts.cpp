@@ -216,8 +216,6 @@ TEST_F(SharedParts, RecordPassesPrintWhatSeparateCompilesPrint)
         for (const auto* language : PrinterLanguages::All()) {
             SCOPED_TRACE(name.toStdString() + " in " + language->Id().toStdString());
             const PrintJob job = RecordJob();
-            // The renderer's first drawing of a text may differ by a few dots from later ones.
-            Separately(*language, d, job, options);
             const CompileResult separate = Separately(*language, d, job, options);
             const CompileResult shared = RecordCompiler::Compile(*language, d, job, options);
             EXPECT_TRUE(shared.Data == separate.Data);
