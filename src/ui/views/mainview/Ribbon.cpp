@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
@@ -45,17 +47,23 @@ public:
     // The tab widget sizes its pages by their hints: the row's height, not the content's.
     QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), height()}; }
 
+    // Puts the row of groups of a tab built later in place of the empty one.
+    void Fill(QWidget* row)
+    {
+        setWidget(row);
+        row->installEventFilter(this);
+        measured_ = false;
+        if (isVisible()) {
+            Measure();
+            FitHeight();
+        }
+    }
+
 protected:
     void showEvent(QShowEvent* event) override
     {
         QScrollArea::showEvent(event);
-        // The captions took the style sheet's font after the rows were measured: measure again.
-        if (!measured_ && widget()) {
-            measured_ = true;
-            for (QLayout* layout : widget()->findChildren<QLayout*>()) layout->invalidate();
-            for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
-            widget()->adjustSize();
-        }
+        Measure();
         FitHeight();
     }
     void resizeEvent(QResizeEvent* event) override
@@ -71,6 +79,15 @@ protected:
     }
 
 private:
+    void Measure()
+    {
+        // The captions took the style sheet's font after the rows were measured: measure again.
+        if (measured_ || !widget()) return;
+        measured_ = true;
+        for (QLayout* layout : widget()->findChildren<QLayout*>()) layout->invalidate();
+        for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
+        widget()->adjustSize();
+    }
     void FitHeight()
     {
         // A page not shown yet has no width of its own: it would claim the bar for every tab.
@@ -282,11 +299,8 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
         {IconKey::IconDatabase, "TabData"}, {IconKey::IconTabHelp, "TabHelp"},
     };
     for (int index = 0; index < TabCount; ++index) {
-        // The tab widget shows a holder; the page goes in when the tab is first needed.
-        auto* holder = new QWidget;
-        auto* holderLayout = new QVBoxLayout(holder);
-        holderLayout->setContentsMargins(0, 0, 0, 0);
-        holderLayout->setSpacing(0);
+        // The tab widget shows an empty page; its groups go in when the tab is first needed.
+        QWidget* holder = TabPage({});
         holders_[index] = holder;
         tabs_->addTab(holder, Assets::Icon(tabs[index].Icon), QString());
         Texts::Current()
@@ -369,9 +383,10 @@ void Ribbon::EnsureTab(int index)
     QWidget* (Ribbon::*const builders[TabCount])() = {&Ribbon::BuildFileTab, &Ribbon::BuildHomeTab,
                                                       &Ribbon::BuildViewTab, &Ribbon::BuildDataTab,
                                                       &Ribbon::BuildHelpTab};
-    QWidget* page = (this->*builders[index])();
-    pages_[index] = page;
-    holders_[index]->layout()->addWidget(page);
+    std::unique_ptr<QWidget> built((this->*builders[index])());
+    auto* holder = static_cast<PageScroll*>(holders_[index]);
+    holder->Fill(static_cast<QScrollArea*>(built.get())->takeWidget());
+    pages_[index] = holder;
 }
 
 void Ribbon::BuildAllTabs() const

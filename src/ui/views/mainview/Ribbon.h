@@ -82,7 +82,7 @@ private:
     QWidget* panel_ = nullptr;
     QComboBox* skins_ = nullptr;
     LanguageSwitch* languages_ = nullptr;
-    // Per tab: the holder the tab widget shows and the page in it once built.
+    // Per tab: the page the tab widget shows, and the same once its groups are in.
     std::array<QWidget*, TabCount> holders_{};
     std::array<QWidget*, TabCount> pages_{};
     bool restScheduled_ = false;
