@@ -21,8 +21,11 @@
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace TarelBarcode::UI::Views {
 
@@ -44,17 +47,23 @@ public:
     // The tab widget sizes its pages by their hints: the row's height, not the content's.
     QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), height()}; }
 
+    // Puts the row of groups of a tab built later in place of the empty one.
+    void Fill(QWidget* row)
+    {
+        setWidget(row);
+        row->installEventFilter(this);
+        measured_ = false;
+        if (isVisible()) {
+            Measure();
+            FitHeight();
+        }
+    }
+
 protected:
     void showEvent(QShowEvent* event) override
     {
         QScrollArea::showEvent(event);
-        // The captions took the style sheet's font after the rows were measured: measure again.
-        if (!measured_ && widget()) {
-            measured_ = true;
-            for (QLayout* layout : widget()->findChildren<QLayout*>()) layout->invalidate();
-            for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
-            widget()->adjustSize();
-        }
+        Measure();
         FitHeight();
     }
     void resizeEvent(QResizeEvent* event) override
@@ -70,6 +79,15 @@ protected:
     }
 
 private:
+    void Measure()
+    {
+        // The captions took the style sheet's font after the rows were measured: measure again.
+        if (measured_ || !widget()) return;
+        measured_ = true;
+        for (QLayout* layout : widget()->findChildren<QLayout*>()) layout->invalidate();
+        for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
+        widget()->adjustSize();
+    }
     void FitHeight()
     {
         // A page not shown yet has no width of its own: it would claim the bar for every tab.
@@ -275,19 +293,22 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
     struct Tab {
         IconKey Icon;
         const char* Key;
-        QWidget* Page;
     };
-    const Tab tabs[] = {
-        {IconKey::IconTabFile, "TabFile", BuildFileTab()}, {IconKey::IconTabHome, "TabHome", BuildHomeTab()},
-        {IconKey::IconTabView, "TabView", BuildViewTab()}, {IconKey::IconDatabase, "TabData", BuildDataTab()},
-        {IconKey::IconTabHelp, "TabHelp", BuildHelpTab()},
+    const Tab tabs[TabCount] = {
+        {IconKey::IconTabFile, "TabFile"},  {IconKey::IconTabHome, "TabHome"}, {IconKey::IconTabView, "TabView"},
+        {IconKey::IconDatabase, "TabData"}, {IconKey::IconTabHelp, "TabHelp"},
     };
-    for (const auto& tab : tabs) {
-        const int index = tabs_->addTab(tab.Page, Assets::Icon(tab.Icon), QString());
-        Texts::Current().Bind(QString::fromLatin1(tab.Key)).Subscribe(tabs_, [this, index](const QString& text) {
-            tabs_->setTabText(index, text);
-        });
+    for (int index = 0; index < TabCount; ++index) {
+        // The tab widget shows an empty page; its groups go in when the tab is first needed.
+        QWidget* holder = TabPage({});
+        holders_[index] = holder;
+        tabs_->addTab(holder, Assets::Icon(tabs[index].Icon), QString());
+        Texts::Current()
+            .Bind(QString::fromLatin1(tabs[index].Key))
+            .Subscribe(tabs_, [this, index](const QString& text) { tabs_->setTabText(index, text); });
     }
+    // The Home tab sets the ribbon's height; it is built at once.
+    EnsureTab(1);
     languages_ = new LanguageSwitch([this](const QString& code) { model_.UseLanguage(code); });
     languages_->setObjectName(QStringLiteral("RibbonLanguage"));
     auto* corner = new QWidget;
@@ -305,10 +326,12 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
     // The selected tab is the view model's: from code (the print page, closing the backstage)
     // and from the user alike.
     Bind::Property(model_, QStringLiteral("RibbonIndex"), this, [this] {
+        EnsureTab(model_.RibbonIndex());
         const QSignalBlocker block(tabs_);
         tabs_->setCurrentIndex(model_.RibbonIndex());
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        EnsureTab(index);
         model_.SetRibbonIndex(index);
         if (tabs_->currentIndex() != model_.RibbonIndex()) {
             const QSignalBlocker block(tabs_);
@@ -324,11 +347,64 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
                               model_.IsCompact() ? QSizePolicy::Ignored : QSizePolicy::Preferred);
         updateGeometry();
     });
+
+    // The two hot keys of the File tab's buttons hold in the whole window, whichever tab is shown
+    // or built.
+    struct HotKey {
+        const char* Keys;
+        ViewModels::Command* Command;
+    };
+    for (const HotKey& hot : {HotKey{"F1", model_.OpenManualCommand()}, HotKey{"Ctrl+Q", model_.ExitCommand()}}) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(hot.Keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        ViewModels::Command* command = hot.Command;
+        connect(shortcut, &QShortcut::activated, command, [command] {
+            if (command->CanExecute()) command->Execute();
+        });
+    }
+
+    // The first paint of either bar shown lets the other tabs be built.
+    tabs_->tabBar()->installEventFilter(this);
+    compactBar_->installEventFilter(this);
+}
+
+bool Ribbon::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !restScheduled_ && (watched == tabs_->tabBar() || watched == compactBar_)) {
+        restScheduled_ = true;
+        QTimer::singleShot(0, this, [this] { BuildAllTabs(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Ribbon::EnsureTab(int index)
+{
+    if (index < 0 || index >= TabCount || pages_[index]) return;
+    QWidget* (Ribbon::*const builders[TabCount])() = {&Ribbon::BuildFileTab, &Ribbon::BuildHomeTab,
+                                                      &Ribbon::BuildViewTab, &Ribbon::BuildDataTab,
+                                                      &Ribbon::BuildHelpTab};
+    std::unique_ptr<QWidget> built((this->*builders[index])());
+    auto* holder = static_cast<PageScroll*>(holders_[index]);
+    holder->Fill(static_cast<QScrollArea*>(built.get())->takeWidget());
+    pages_[index] = holder;
+}
+
+void Ribbon::BuildAllTabs() const
+{
+    auto* self = const_cast<Ribbon*>(this);
+    for (int index = 0; index < TabCount; ++index) self->EnsureTab(index);
 }
 
 QWidget* Ribbon::Page(int index) const
 {
-    return tabs_->widget(index);
+    const_cast<Ribbon*>(this)->EnsureTab(index);
+    return index >= 0 && index < TabCount ? pages_[index] : nullptr;
+}
+
+QComboBox* Ribbon::SkinChooser() const
+{
+    const_cast<Ribbon*>(this)->EnsureTab(2);
+    return skins_;
 }
 
 void Ribbon::BuildCompactBar()
@@ -443,19 +519,6 @@ QWidget* Ribbon::BuildFileTab()
     auto* exitGroup = Group(QStringLiteral("GroupExit"), exit, false);
     Bind::SetShown(exitGroup, model_.CanExit());
 
-    // The two hot keys of the tab's buttons hold in the whole window, whichever tab is shown.
-    struct HotKey {
-        const char* Keys;
-        ViewModels::Command* Command;
-    };
-    for (const HotKey& hot : {HotKey{"F1", model_.OpenManualCommand()}, HotKey{"Ctrl+Q", model_.ExitCommand()}}) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(hot.Keys)), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        ViewModels::Command* command = hot.Command;
-        connect(shortcut, &QShortcut::activated, command, [command] {
-            if (command->CanExecute()) command->Execute();
-        });
-    }
     return TabPage({document, printerGroup, options, info, exitGroup});
 }
 

@@ -3,6 +3,8 @@
 #include <QDoubleSpinBox>
 #include <QWidget>
 
+#include <array>
+
 class QComboBox;
 class QFrame;
 class QTabWidget;
@@ -48,12 +50,21 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     QFrame* CompactBar() const { return compactBar_; }
     QWidget* Panel() const { return panel_; }
-    QComboBox* SkinChooser() const { return skins_; }
+    // In the View tab, which this builds first.
+    QComboBox* SkinChooser() const;
     LanguageSwitch* Languages() const { return languages_; }
-    // The page of a tab (0 File … 4 Help).
+    // The page of a tab (0 File … 4 Help), built first if it is not yet.
     QWidget* Page(int index) const;
+    // Builds every tab not built yet. The tabs not shown at first wait for the first paint
+    // (or their selection), so that the window shows sooner.
+    void BuildAllTabs() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int TabCount = 5;
+    void EnsureTab(int index);
     QWidget* BuildFileTab();
     QWidget* BuildHomeTab();
     QWidget* BuildViewTab();
@@ -71,6 +82,10 @@ private:
     QWidget* panel_ = nullptr;
     QComboBox* skins_ = nullptr;
     LanguageSwitch* languages_ = nullptr;
+    // Per tab: the page the tab widget shows, and the same once its groups are in.
+    std::array<QWidget*, TabCount> holders_{};
+    std::array<QWidget*, TabCount> pages_{};
+    bool restScheduled_ = false;
 };
 
 }  // namespace TarelBarcode::UI::Views
