@@ -63,6 +63,28 @@ struct JobPlan {
     Core::CompileOptions Options;
 };
 
+// What a worker needs to make the job without the page: copies of the label, the table and the
+// marked rows. The job's own records are left out; the stream reads them from the table.
+std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Core::LabelDocument& document,
+                                const Core::PrintJob& job, bool storeFirst, const Data::DataTableResult& table,
+                                std::vector<int32_t> indexes, int32_t quantity, const Core::CompileOptions& options)
+{
+    auto plan = std::make_shared<JobPlan>();
+    plan->Language = language;
+    plan->Document = document;
+    Core::PrintJobChange change;
+    change.Records = std::vector<Core::PrintRecord>{};
+    change.IncludeStoredFormat = storeFirst;
+    plan->Job = job.With(std::move(change));
+    plan->Binding = *document.DataSource;
+    plan->Table = table;
+    plan->Indexes = std::move(indexes);
+    plan->Quantity = quantity;
+    plan->CopiesAndSets = Core::JobCompiler::Clamped(job.Copies()) * Core::JobCompiler::Clamped(job.Sets());
+    plan->Options = options;
+    return plan;
+}
+
 struct JobOutcome {
     int64_t Written = 0;  // labels handed on
     int32_t Formats = 0;
@@ -336,19 +358,9 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
     sending_ = control;
     progress_->Sending(control);
 
-    auto plan = std::make_shared<JobPlan>();
-    plan->Language = Core::PrinterLanguages::Find(printer.LanguageId);
-    plan->Document = document_;
-    Core::PrintJobChange change;
-    change.Records = std::vector<Core::PrintRecord>{};
-    change.IncludeStoredFormat = storeFirst_;
-    plan->Job = job.With(std::move(change));
-    plan->Binding = *document_.DataSource;
-    plan->Table = *loadedTable_;
-    plan->Indexes = SelectedIndexes();
-    plan->Quantity = CurrentQuantity();
-    plan->CopiesAndSets = Core::JobCompiler::Clamped(job.Copies()) * Core::JobCompiler::Clamped(job.Sets());
-    plan->Options = parts_.Compile;
+    const std::shared_ptr<JobPlan> plan =
+        PlanOf(Core::PrinterLanguages::Find(printer.LanguageId), document_, job, storeFirst_, *loadedTable_,
+               SelectedIndexes(), CurrentQuantity(), parts_.Compile);
     const std::optional<QString> storedFormat = lastResult_ ? lastResult_->StoredFormat : std::nullopt;
     const bool storeFirst = storeFirst_;
     const QString storedPath = StoredPath();
@@ -537,18 +549,8 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
     QByteArray bytes = sendBytes_;
     std::shared_ptr<JobPlan> plan;
     if (codeIsPartial_) {
-        plan = std::make_shared<JobPlan>();
-        plan->Language = language;
-        plan->Document = document_;
-        Core::PrintJobChange change;
-        change.Records = std::vector<Core::PrintRecord>{};
-        change.IncludeStoredFormat = storeFirst_;
-        plan->Job = job.With(std::move(change));
-        plan->Binding = *document_.DataSource;
-        plan->Table = *loadedTable_;
-        plan->Indexes = SelectedIndexes();
-        plan->Quantity = CurrentQuantity();
-        plan->Options = parts_.Compile;
+        plan = PlanOf(language, document_, job, storeFirst_, *loadedTable_, SelectedIndexes(), CurrentQuantity(),
+                      parts_.Compile);
     }
     QPointer<PrintViewModel> alive(this);
     Services::StorageFile file = co_await pickSaveFile_(name, extension);
