@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else {
             static const QStringList strings = {QStringLiteral("Nombre"), QStringLiteral("Precio"), QString()};
             static const QSet<int> dates = {1, 14};
-            const QList<QStringList> rows =
+            const auto rows =
                 ExcelProvider::ReadRows(Bytes(data + 1, size - 1), strings, dates, (data[0] & 2) != 0, {});
             (void)rows;
         }
