@@ -577,23 +577,30 @@ QWidget* VariableView::BuildOffsets(const std::vector<std::tuple<const char*, do
     return offsets;
 }
 
-QWidget* VariableView::BuildDate()
+// The date and time sections' first row: the format typed, or picked from the presets.
+QGridLayout* VariableView::FormatForm(QWidget* fields, const QStringList& formats)
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("VarDate"));
-    auto* fields = new QWidget;
     QGridLayout* grid = Form(fields, {140, 0, 0});
     grid->addWidget(FieldLabel("VarFormat"), 0, 0);
     auto* format = new QLineEdit;
     format->setFont(MonoFont());
     TAREL_TEXT(format, Format);
     grid->addWidget(format, 0, 1);
-    QComboBox* presets = ListOf(VariableEditorViewModel::DateFormats(), "VarFormats");
+    QComboBox* presets = ListOf(formats, "VarFormats");
     presets->setCurrentIndex(-1);
     connect(presets, &QComboBox::activated, this,
             [this, presets](int i) { model_.SetFormatPreset(presets->itemText(i)); });
     grid->addWidget(presets, 0, 2);
+    return grid;
+}
+
+QWidget* VariableView::BuildDate()
+{
+    auto* section = new QWidget;
+    auto* stack = Stack(section);
+    stack->addWidget(Heading("VarDate"));
+    auto* fields = new QWidget;
+    QGridLayout* grid = FormatForm(fields, VariableEditorViewModel::DateFormats());
     grid->addWidget(FieldLabel("VarCulture"), 1, 0);
     QComboBox* culture = ListOf(VariableEditorViewModel::Cultures());
     Bind::Item(
@@ -615,17 +622,7 @@ QWidget* VariableView::BuildTime()
     auto* stack = Stack(section);
     stack->addWidget(Heading("VarTime"));
     auto* fields = new QWidget;
-    QGridLayout* grid = Form(fields, {140, 0, 0});
-    grid->addWidget(FieldLabel("VarFormat"), 0, 0);
-    auto* format = new QLineEdit;
-    format->setFont(MonoFont());
-    TAREL_TEXT(format, Format);
-    grid->addWidget(format, 0, 1);
-    QComboBox* presets = ListOf(VariableEditorViewModel::TimeFormats(), "VarFormats");
-    presets->setCurrentIndex(-1);
-    connect(presets, &QComboBox::activated, this,
-            [this, presets](int i) { model_.SetFormatPreset(presets->itemText(i)); });
-    grid->addWidget(presets, 0, 2);
+    QGridLayout* grid = FormatForm(fields, VariableEditorViewModel::TimeFormats());
     grid->addWidget(FieldLabel("VarOffset"), 1, 0);
     grid->addWidget(BuildOffsets({{"VarHours", -240, 240, 3}, {"VarMinutes", -1440, 1440, 4}}), 1, 1, 1, 2);
     stack->addWidget(fields);

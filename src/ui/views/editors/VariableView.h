@@ -8,6 +8,7 @@
 #include <memory>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -56,6 +57,7 @@ private:
     QWidget* BuildFormula();
     QWidget* BuildRfid();
     QWidget* BuildKeyboard();
+    QGridLayout* FormatForm(QWidget* fields, const QStringList& formats);
     QWidget* BuildDate();
     QWidget* BuildTime();
     QWidget* BuildCounter();
