@@ -310,10 +310,10 @@ void CodePanelView::ShowExpanded()
 void CodePanelView::ShowSendCommand()
 {
     disconnect(sendBinding_);
-    ViewModels::PanelCommand* command = viewModel_ ? viewModel_->SendToPrinter() : nullptr;
+    ViewModels::Command* command = viewModel_ ? viewModel_->SendToPrinter() : nullptr;
     send_->setEnabled(command && command->CanExecute());
     if (command)
-        sendBinding_ = connect(command, &ViewModels::PanelCommand::CanExecuteChanged, this,
+        sendBinding_ = connect(command, &ViewModels::Command::CanExecuteChanged, this,
                                [this, command] { send_->setEnabled(command->CanExecute()); });
 }
 

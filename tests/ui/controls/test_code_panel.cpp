@@ -398,7 +398,7 @@ TEST_F(CodePanel, TheViewFollowsThePanel)
     // The send button follows the host's command.
     bool allowed = false;
     int sent = 0;
-    RelayPanelCommand command([&] { ++sent; }, [&] { return allowed; });
+    Command command([&](const QVariant&) { ++sent; }, [&](const QVariant&) { return allowed; });
     panel.SetSendToPrinter(&command);
     EXPECT_FALSE(send->isEnabled());
     allowed = true;

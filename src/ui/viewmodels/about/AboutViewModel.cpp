@@ -125,7 +125,7 @@ void AboutViewModel::SetContext(MainViewModel* main)
 {
     main_ = main;
     rows_ = SystemInformation();
-    Notify("SystemRows");
+    Notify(&AboutViewModel::SystemRowsChanged);
     if (!main) return;
     if (std::optional<UpdateOffer> pending = main->TakePendingUpdate(); pending && pending->Outcome) {
         update_->UseOutcome(*pending->Outcome);
@@ -150,7 +150,7 @@ void AboutViewModel::Copy()
 
 void AboutViewModel::SetCopyCaption(const QString& caption)
 {
-    SetProperty(copyCaption_, caption, "CopyCaption");
+    SetProperty(copyCaption_, caption, &AboutViewModel::CopyCaptionChanged);
 }
 
 bool AboutViewModel::IsOpenable(const QString& address)

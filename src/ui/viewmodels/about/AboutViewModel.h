@@ -88,6 +88,8 @@ public:
     static QString ArchitectureName(const QString& cpu);
 
 signals:
+    void CopyCaptionChanged();
+    void SystemRowsChanged();
     void TabRequested(int index);
 
 private:

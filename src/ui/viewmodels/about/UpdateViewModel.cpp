@@ -87,36 +87,38 @@ void UpdateViewModel::SetOutcome(std::optional<UpdateOutcome> outcome)
 {
     if (outcome_ == outcome) return;
     outcome_ = std::move(outcome);
-    for (const char* name : {"Outcome", "CanInstall", "HasNotes", "InstallText"}) Notify(name);
+    for (auto changed : {&UpdateViewModel::OutcomeChanged, &UpdateViewModel::CanInstallChanged,
+                         &UpdateViewModel::HasNotesChanged, &UpdateViewModel::InstallTextChanged})
+        Notify(changed);
 }
 
 void UpdateViewModel::SetStatus(const QString& status)
 {
     if (status_ == status) return;
     status_ = status;
-    Notify("Status");
-    Notify("HasStatus");
+    Notify(&UpdateViewModel::StatusChanged);
+    Notify(&UpdateViewModel::HasStatusChanged);
 }
 
 void UpdateViewModel::SetIsWarning(bool warning)
 {
-    SetProperty(isWarning_, warning, "IsWarning");
+    SetProperty(isWarning_, warning, &UpdateViewModel::IsWarningChanged);
 }
 
 void UpdateViewModel::SetProgress(double progress)
 {
     if (SameProgress(progress_, progress)) return;
     progress_ = progress;
-    Notify("Progress");
-    Notify("IsDownloading");
+    Notify(&UpdateViewModel::ProgressChanged);
+    Notify(&UpdateViewModel::IsDownloadingChanged);
 }
 
 void UpdateViewModel::SetIsBusy(bool busy)
 {
     if (isBusy_ == busy) return;
     isBusy_ = busy;
-    Notify("IsBusy");
-    Notify("CanInstall");
+    Notify(&UpdateViewModel::IsBusyChanged);
+    Notify(&UpdateViewModel::CanInstallChanged);
     CheckCommand().NotifyCanExecuteChanged();
 }
 

@@ -118,6 +118,17 @@ private:
     std::unique_ptr<AsyncCommand> checkCommand_;
     std::unique_ptr<AsyncCommand> installCommand_;
     std::unique_ptr<Command> openNotesCommand_;
+signals:
+    void CanInstallChanged();
+    void HasNotesChanged();
+    void HasStatusChanged();
+    void InstallTextChanged();
+    void IsBusyChanged();
+    void IsDownloadingChanged();
+    void IsWarningChanged();
+    void OutcomeChanged();
+    void ProgressChanged();
+    void StatusChanged();
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -1,5 +1,6 @@
 #include "ui/viewmodels/common/Command.h"
 
+#include <QAction>
 #include <QDebug>
 
 #include <stdexcept>
@@ -41,6 +42,32 @@ bool Command::CanExecute(const QVariant& parameter) const
 void Command::Execute(const QVariant& parameter)
 {
     if (CanExecute(parameter) && handler_) handler_(parameter);
+}
+
+QAction* Command::Action()
+{
+    if (action_) return action_;
+    action_ = new QAction(this);
+    action_->setShortcuts(shortcuts_);
+    // The window's keys decide where a key acts; the action only carries them.
+    action_->setShortcutContext(Qt::WidgetShortcut);
+    auto follow = [this] { action_->setEnabled(CanExecute(action_->data())); };
+    follow();
+    connect(this, &Command::CanExecuteChanged, action_, follow);
+    connect(action_, &QAction::triggered, this, [this] { Execute(action_->data()); });
+    return action_;
+}
+
+Command* Command::SetShortcuts(const QList<QKeySequence>& keys)
+{
+    shortcuts_ = keys;
+    if (action_) action_->setShortcuts(keys);
+    return this;
+}
+
+QString Command::ShortcutText() const
+{
+    return shortcuts_.isEmpty() ? QString() : shortcuts_.front().toString(QKeySequence::NativeText);
 }
 
 AsyncCommand::AsyncCommand(AsyncHandler handler, Predicate canExecute, QObject* parent)

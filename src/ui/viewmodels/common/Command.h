@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QVariant>
 
@@ -9,10 +11,14 @@
 #include <functional>
 #include <utility>
 
+class QAction;
+
 namespace TarelBarcode::UI::ViewModels {
 
 // A command of a screen: buttons and actions bind to CanExecute and CanExecuteChanged and call
 // Execute. The parameter is what the view passes (a tool name, an entry), or nothing.
+// Its Action is the one face that buttons, menus and the window's keys share: enabled while the
+// command can run, triggering runs it, and its shortcuts are the keys every view shows and uses.
 class Command : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +34,14 @@ public:
     // Asks bound views to read CanExecute again.
     void NotifyCanExecuteChanged() { emit CanExecuteChanged(); }
 
+    // Made on the first call; its data is passed as the parameter.
+    QAction* Action();
+    // The keys that run the command; tips show the first.
+    Command* SetShortcuts(const QList<QKeySequence>& keys);
+    const QList<QKeySequence>& Shortcuts() const { return shortcuts_; }
+    // The first key as the user reads it ("Ctrl+N"), or empty.
+    QString ShortcutText() const;
+
 signals:
     void CanExecuteChanged();
 
@@ -36,6 +50,8 @@ protected:
 
 private:
     Handler handler_;
+    QAction* action_ = nullptr;
+    QList<QKeySequence> shortcuts_;
 };
 
 // A command whose handler is a coroutine. While one of its runs is under way it reports that it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QString>
 
@@ -8,20 +9,41 @@
 
 namespace TarelBarcode::UI::ViewModels {
 
-// Base of the view models: every property announces its changes by name through PropertyChanged,
-// as the text service does, so one binding helper serves every property of every screen.
+// Base of the view models. A property is a getter, a setter when the view may change it, and a
+// signal named after it with "Changed" that carries nothing: views connect to that signal, so a
+// misspelt property is a compile error, not a binding that never fires.
 class ObservableObject : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
 signals:
+    // Kept while older bindings still follow a property by its name; every typed notice also
+    // sends its property's name here.
     void PropertyChanged(const QString& propertyName);
 
 protected:
     void Notify(const char* propertyName) { emit PropertyChanged(QString::fromLatin1(propertyName)); }
 
+    // Sends the property's change signal.
+    template <class Owner>
+    void Notify(void (Owner::*changed)())
+    {
+        (static_cast<Owner*>(this)->*changed)();
+        QByteArray name = QMetaMethod::fromSignal(changed).name();
+        if (name.endsWith("Changed")) name.chop(7);
+        emit PropertyChanged(QString::fromLatin1(name));
+    }
+
     // Stores the value and announces it; false, with no notice, when it was already equal.
+    template <class T, class U, class Owner>
+    bool SetProperty(T& field, U&& value, void (Owner::*changed)())
+    {
+        if (field == value) return false;
+        field = std::forward<U>(value);
+        Notify(changed);
+        return true;
+    }
     template <class T, class U>
     bool SetProperty(T& field, U&& value, const char* propertyName)
     {
@@ -33,7 +55,7 @@ protected:
 };
 
 // Calls the observer now and after every change of the named property, until the context is
-// destroyed or the connection broken: the one way views follow a view model's properties.
+// destroyed or the connection broken.
 inline QMetaObject::Connection Observe(ObservableObject& source, const QString& propertyName, const QObject* context,
                                        std::function<void()> observer)
 {
@@ -42,6 +64,15 @@ inline QMetaObject::Connection Observe(ObservableObject& source, const QString& 
                             [propertyName, observer = std::move(observer)](const QString& changed) {
                                 if (changed == propertyName) observer();
                             });
+}
+
+// Calls the observer now and after each of the signals, until the context is destroyed: how one
+// view model follows another's properties.
+template <class Source, class... Signals>
+void Follow(Source* source, const QObject* context, std::function<void()> observer, Signals... changed)
+{
+    observer();
+    (QObject::connect(source, changed, context, observer), ...);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

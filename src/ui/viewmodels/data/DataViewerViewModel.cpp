@@ -43,7 +43,7 @@ void DataViewerViewModel::SetSearch(const QString& value)
     if (search_ == value) return;
     search_ = value;
     Refill();
-    Notify("Search");
+    Notify(&DataViewerViewModel::SearchChanged);
 }
 
 bool DataViewerViewModel::Matches(const QString& cell, const QString& search)

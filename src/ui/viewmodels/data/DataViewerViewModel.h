@@ -42,6 +42,10 @@ public:
     static bool Matches(const QString& cell, const QString& search);
 
 signals:
+    void IsErrorChanged();
+    void IsLoadingChanged();
+    void SearchChanged();
+    void StatusChanged();
     // Columns or Rows were replaced as a whole.
     void ListsChanged();
 
@@ -49,9 +53,9 @@ private:
     void Refill();
     // Driver messages may echo the connection string: the password they would carry is scrubbed.
     std::optional<QString> KnownPassword() const;
-    void SetStatus(const QString& v) { SetProperty(status_, v, "Status"); }
-    void SetIsError(bool v) { SetProperty(isError_, v, "IsError"); }
-    void SetIsLoading(bool v) { SetProperty(isLoading_, v, "IsLoading"); }
+    void SetStatus(const QString& v) { SetProperty(status_, v, &DataViewerViewModel::StatusChanged); }
+    void SetIsError(bool v) { SetProperty(isError_, v, &DataViewerViewModel::IsErrorChanged); }
+    void SetIsLoading(bool v) { SetProperty(isLoading_, v, &DataViewerViewModel::IsLoadingChanged); }
 
     Core::LabelDocument document_;
     Data::DataAccess& access_;

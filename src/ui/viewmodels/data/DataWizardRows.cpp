@@ -34,7 +34,7 @@ FilterRow::FilterRow(QStringList fields, QStringList variables, const DataFilter
 
 void FilterRow::SetUseVariable(bool value)
 {
-    if (SetProperty(useVariable_, value, "UseVariable")) Notify("ValueKindIndex");
+    if (SetProperty(useVariable_, value, &FilterRow::UseVariableChanged)) Notify(&FilterRow::ValueKindIndexChanged);
 }
 
 QStringList FilterRow::Operators()

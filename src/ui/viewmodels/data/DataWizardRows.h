@@ -26,12 +26,14 @@ public:
     const QString& Name() const { return name_; }
     const QString& Sample() const { return sample_; }
     bool IsSelected() const { return selected_; }
-    void SetIsSelected(bool value) { SetProperty(selected_, value, "IsSelected"); }
+    void SetIsSelected(bool value) { SetProperty(selected_, value, &FieldChoice::IsSelectedChanged); }
 
 private:
     QString name_;
     QString sample_;
     bool selected_;
+signals:
+    void IsSelectedChanged();
 };
 
 // One condition of the filter step.
@@ -43,21 +45,24 @@ public:
     const QStringList& Fields() const { return fields_; }
     const QStringList& Variables() const { return variables_; }
     const std::optional<QString>& Field() const { return field_; }
-    void SetField(std::optional<QString> value) { SetProperty(field_, std::move(value), "Field"); }
+    void SetField(std::optional<QString> value) { SetProperty(field_, std::move(value), &FilterRow::FieldChanged); }
     int OperatorIndex() const { return operatorIndex_; }
-    void SetOperatorIndex(int value) { SetProperty(operatorIndex_, value, "OperatorIndex"); }
+    void SetOperatorIndex(int value) { SetProperty(operatorIndex_, value, &FilterRow::OperatorIndexChanged); }
     int JoinIndex() const { return joinIndex_; }
-    void SetJoinIndex(int value) { SetProperty(joinIndex_, value, "JoinIndex"); }
+    void SetJoinIndex(int value) { SetProperty(joinIndex_, value, &FilterRow::JoinIndexChanged); }
     bool IsFirst() const { return isFirst_; }
-    void SetIsFirst(bool value) { SetProperty(isFirst_, value, "IsFirst"); }
+    void SetIsFirst(bool value) { SetProperty(isFirst_, value, &FilterRow::IsFirstChanged); }
     bool UseVariable() const { return useVariable_; }
     void SetUseVariable(bool value);
     int ValueKindIndex() const { return useVariable_ ? 1 : 0; }
     void SetValueKindIndex(int value) { SetUseVariable(value == 1); }
     const std::optional<QString>& Variable() const { return variable_; }
-    void SetVariable(std::optional<QString> value) { SetProperty(variable_, std::move(value), "Variable"); }
+    void SetVariable(std::optional<QString> value)
+    {
+        SetProperty(variable_, std::move(value), &FilterRow::VariableChanged);
+    }
     const QString& FixedValue() const { return fixedValue_; }
-    void SetFixedValue(const QString& value) { SetProperty(fixedValue_, value, "FixedValue"); }
+    void SetFixedValue(const QString& value) { SetProperty(fixedValue_, value, &FilterRow::FixedValueChanged); }
 
     static QStringList Operators();
     static QStringList ValueKinds();
@@ -75,6 +80,15 @@ private:
     bool useVariable_ = false;
     std::optional<QString> variable_;
     QString fixedValue_;
+signals:
+    void FieldChanged();
+    void FixedValueChanged();
+    void IsFirstChanged();
+    void JoinIndexChanged();
+    void OperatorIndexChanged();
+    void UseVariableChanged();
+    void ValueKindIndexChanged();
+    void VariableChanged();
 };
 
 // One sort key of the filter step.
@@ -85,11 +99,11 @@ public:
 
     const QStringList& Fields() const { return fields_; }
     const std::optional<QString>& Field() const { return field_; }
-    void SetField(std::optional<QString> value) { SetProperty(field_, std::move(value), "Field"); }
+    void SetField(std::optional<QString> value) { SetProperty(field_, std::move(value), &SortRow::FieldChanged); }
     int DirectionIndex() const { return directionIndex_; }
-    void SetDirectionIndex(int value) { SetProperty(directionIndex_, value, "DirectionIndex"); }
+    void SetDirectionIndex(int value) { SetProperty(directionIndex_, value, &SortRow::DirectionIndexChanged); }
     const QString& Caption() const { return caption_; }
-    void SetCaption(const QString& value) { SetProperty(caption_, value, "Caption"); }
+    void SetCaption(const QString& value) { SetProperty(caption_, value, &SortRow::CaptionChanged); }
 
     static QStringList DirectionOptions();
     Core::DataSortKey ToKey() const;
@@ -99,6 +113,10 @@ private:
     std::optional<QString> field_;
     int directionIndex_ = 0;
     QString caption_;
+signals:
+    void CaptionChanged();
+    void DirectionIndexChanged();
+    void FieldChanged();
 };
 
 // First entry equal to the name ignoring case; else the first entry; none for an empty list.

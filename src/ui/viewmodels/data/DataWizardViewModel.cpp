@@ -202,36 +202,39 @@ bool DataWizardViewModel::IsServer() const
 
 void DataWizardViewModel::SetIntegratedSecurity(bool v)
 {
-    if (SetProperty(integratedSecurity_, v, "IntegratedSecurity")) Notify("UsesLogin");
+    if (SetProperty(integratedSecurity_, v, &DataWizardViewModel::IntegratedSecurityChanged))
+        Notify(&DataWizardViewModel::UsesLoginChanged);
 }
 void DataWizardViewModel::SetSecure(bool v)
 {
-    if (SetProperty(secure_, v, "Secure")) Notify("ShowTrustCertificate");
+    if (SetProperty(secure_, v, &DataWizardViewModel::SecureChanged))
+        Notify(&DataWizardViewModel::ShowTrustCertificateChanged);
 }
 void DataWizardViewModel::SetDsn(const QString& v)
 {
-    if (SetProperty(dsn_, v, "Dsn")) Notify("DsnInfo");
+    if (SetProperty(dsn_, v, &DataWizardViewModel::DsnChanged)) Notify(&DataWizardViewModel::DsnInfoChanged);
 }
 void DataWizardViewModel::SetDsnSources(std::vector<Data::OdbcDataSource> v)
 {
     dsnSources_ = std::move(v);
-    Notify("DsnSources");
-    Notify("DsnNames");
-    Notify("DsnInfo");
+    Notify(&DataWizardViewModel::DsnSourcesChanged);
+    Notify(&DataWizardViewModel::DsnNamesChanged);
+    Notify(&DataWizardViewModel::DsnInfoChanged);
 }
 void DataWizardViewModel::SetUseQuery(bool v)
 {
-    if (SetProperty(useQuery_, v, "UseQuery")) Notify("UseTable");
+    if (SetProperty(useQuery_, v, &DataWizardViewModel::UseQueryChanged)) Notify(&DataWizardViewModel::UseTableChanged);
 }
 void DataWizardViewModel::SetCopiesModeIndex(int v)
 {
-    if (!SetProperty(copiesModeIndex_, v, "CopiesModeIndex")) return;
-    Notify("IsFixedCopies");
-    Notify("IsFieldCopies");
+    if (!SetProperty(copiesModeIndex_, v, &DataWizardViewModel::CopiesModeIndexChanged)) return;
+    Notify(&DataWizardViewModel::IsFixedCopiesChanged);
+    Notify(&DataWizardViewModel::IsFieldCopiesChanged);
 }
 void DataWizardViewModel::SetCreateObjects(bool v)
 {
-    if (SetProperty(createObjects_, v, "CreateObjects")) Notify("NoObjects");
+    if (SetProperty(createObjects_, v, &DataWizardViewModel::CreateObjectsChanged))
+        Notify(&DataWizardViewModel::NoObjectsChanged);
 }
 
 QStringList DataWizardViewModel::DsnNames() const
@@ -326,15 +329,18 @@ void DataWizardViewModel::NotifyNavigation()
 
 void DataWizardViewModel::SetBusy(bool v)
 {
-    if (SetProperty(isBusy_, v, "IsBusy")) NotifyNavigation();
+    if (SetProperty(isBusy_, v, &DataWizardViewModel::IsBusyChanged)) NotifyNavigation();
 }
 
 void DataWizardViewModel::SetStepIndex(int v)
 {
-    if (!SetProperty(stepIndex_, v, "StepIndex")) return;
-    for (const char* name : {"CurrentStep", "IsConnectionStep", "IsTableStep", "IsFieldsStep", "IsFilterStep",
-                             "IsCopiesStep", "IsObjectsStep", "IsPreviewStep", "StepTitle", "StepHint"})
-        Notify(name);
+    if (!SetProperty(stepIndex_, v, &DataWizardViewModel::StepIndexChanged)) return;
+    for (auto changed : {&DataWizardViewModel::CurrentStepChanged, &DataWizardViewModel::IsConnectionStepChanged,
+                         &DataWizardViewModel::IsTableStepChanged, &DataWizardViewModel::IsFieldsStepChanged,
+                         &DataWizardViewModel::IsFilterStepChanged, &DataWizardViewModel::IsCopiesStepChanged,
+                         &DataWizardViewModel::IsObjectsStepChanged, &DataWizardViewModel::IsPreviewStepChanged,
+                         &DataWizardViewModel::StepTitleChanged, &DataWizardViewModel::StepHintChanged})
+        Notify(changed);
     NotifyNavigation();
 }
 
@@ -403,7 +409,7 @@ QCoro::Task<> DataWizardViewModel::TestAsync()
             const DataTableResult result = co_await provider.ReadAsync(request, token);
             tables_ = QStringList{table};
             emit ListsChanged();
-            Notify("Tables");
+            Notify(&DataWizardViewModel::TablesChanged);
             SetSelectedTable(table);
             SetUseQuery(false);
             SetStatus(Texts::Current().Format(QStringLiteral("DataTestOkTable"), table,
@@ -413,7 +419,7 @@ QCoro::Task<> DataWizardViewModel::TestAsync()
         const QStringList names =
             co_await provider.GetTablesAsync(binding.Connection.value_or(DataConnection{}), PasswordOrNull(), token);
         tables_ = names;
-        Notify("Tables");
+        Notify(&DataWizardViewModel::TablesChanged);
         emit ListsChanged();
         if (!selectedTable_ || !ContainsIgnoringCase(tables_, *selectedTable_))
             SetSelectedTable(tables_.isEmpty() ? std::nullopt : std::optional<QString>(tables_.first()));
@@ -560,8 +566,8 @@ void DataWizardViewModel::SetTable(const DataTableResult& result, const QString&
         for (const DataSortKey& key : savedSort_)
             if (result.IndexOf(key.Field) >= 0) sortRows_.append(new SortRow(result.Columns, key, this));
     RenumberSort();
-    Notify("Fields");
-    Notify("QuantityFieldOptions");
+    Notify(&DataWizardViewModel::FieldsChanged);
+    Notify(&DataWizardViewModel::QuantityFieldOptionsChanged);
     std::optional<QString> quantity;
     if (savedQuantityField_)
         for (const QString& c : result.Columns)
@@ -676,13 +682,13 @@ void DataWizardViewModel::RemoveSort(SortRow* row)
 void DataWizardViewModel::RenumberFilters()
 {
     for (int i = 0; i < filters_.size(); ++i) filters_[i]->SetIsFirst(i == 0);
-    Notify("HasFilters");
+    Notify(&DataWizardViewModel::HasFiltersChanged);
 }
 
 void DataWizardViewModel::RenumberSort()
 {
     for (int i = 0; i < sortRows_.size(); ++i) sortRows_[i]->SetCaption(i == 0 ? T("DataSortField") : T("DataThenBy"));
-    Notify("HasSort");
+    Notify(&DataWizardViewModel::HasSortChanged);
 }
 
 QString DataWizardViewModel::SnapshotInfo() const
@@ -727,8 +733,8 @@ QCoro::Task<> DataWizardViewModel::LoadPreviewAsync()
             for (int32_t p : positions) cells << result.Rows.Cell(r, p);
             previewRecords_.append(new RecordRow(r, cells, true, this));
         }
-        Notify("PreviewColumns");
-        Notify("PreviewRecords");
+        Notify(&DataWizardViewModel::PreviewColumnsChanged);
+        Notify(&DataWizardViewModel::PreviewRecordsChanged);
         emit ListsChanged();
         SetProperty(previewStatus_,
                     Texts::Current().Format(result.Truncated ? QStringLiteral("DataPreviewTruncated")
@@ -756,12 +762,12 @@ QCoro::Task<> DataWizardViewModel::FinishAsync()
             binding.Snapshot.reset();
             const LabelDocument document = ReadDocument(binding);
             savedSnapshot_ = co_await DataService::TakeSnapshotAsync(document, SampleJob(), PasswordOrNull(), token);
-            Notify("SnapshotInfo");
+            Notify(&DataWizardViewModel::SnapshotInfoChanged);
         });
         if (!ok) co_return;
     }
     accepted_ = true;
-    Notify("Accepted");
+    Notify(&DataWizardViewModel::AcceptedChanged);
     emit CloseRequested();
 }
 

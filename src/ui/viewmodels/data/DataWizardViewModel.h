@@ -51,33 +51,39 @@ public:
 
     // Connection settings.
     const QString& FilePath() const { return filePath_; }
-    void SetFilePath(const QString& v) { SetProperty(filePath_, v, "FilePath"); }
+    void SetFilePath(const QString& v) { SetProperty(filePath_, v, &DataWizardViewModel::FilePathChanged); }
     int DelimiterIndex() const { return delimiterIndex_; }
-    void SetDelimiterIndex(int v) { SetProperty(delimiterIndex_, v, "DelimiterIndex"); }
+    void SetDelimiterIndex(int v) { SetProperty(delimiterIndex_, v, &DataWizardViewModel::DelimiterIndexChanged); }
     bool HasHeader() const { return hasHeader_; }
-    void SetHasHeader(bool v) { SetProperty(hasHeader_, v, "HasHeader"); }
+    void SetHasHeader(bool v) { SetProperty(hasHeader_, v, &DataWizardViewModel::HasHeaderChanged); }
     int EncodingIndex() const { return encodingIndex_; }
-    void SetEncodingIndex(int v) { SetProperty(encodingIndex_, v, "EncodingIndex"); }
+    void SetEncodingIndex(int v) { SetProperty(encodingIndex_, v, &DataWizardViewModel::EncodingIndexChanged); }
     const QString& Server() const { return server_; }
-    void SetServer(const QString& v) { SetProperty(server_, v, "Server"); }
+    void SetServer(const QString& v) { SetProperty(server_, v, &DataWizardViewModel::ServerChanged); }
     const std::optional<double>& Port() const { return port_; }
-    void SetPort(std::optional<double> v) { SetProperty(port_, v, "Port"); }
+    void SetPort(std::optional<double> v) { SetProperty(port_, v, &DataWizardViewModel::PortChanged); }
     const QString& Database() const { return database_; }
-    void SetDatabase(const QString& v) { SetProperty(database_, v, "Database"); }
+    void SetDatabase(const QString& v) { SetProperty(database_, v, &DataWizardViewModel::DatabaseChanged); }
     const QString& User() const { return user_; }
-    void SetUser(const QString& v) { SetProperty(user_, v, "User"); }
+    void SetUser(const QString& v) { SetProperty(user_, v, &DataWizardViewModel::UserChanged); }
     const QString& Password() const { return password_; }
-    void SetPassword(const QString& v) { SetProperty(password_, v, "Password"); }
+    void SetPassword(const QString& v) { SetProperty(password_, v, &DataWizardViewModel::PasswordChanged); }
     bool RememberPassword() const { return rememberPassword_; }
-    void SetRememberPassword(bool v) { SetProperty(rememberPassword_, v, "RememberPassword"); }
+    void SetRememberPassword(bool v)
+    {
+        SetProperty(rememberPassword_, v, &DataWizardViewModel::RememberPasswordChanged);
+    }
     bool IntegratedSecurity() const { return integratedSecurity_; }
     void SetIntegratedSecurity(bool v);
     bool TrustServerCertificate() const { return trustServerCertificate_; }
-    void SetTrustServerCertificate(bool v) { SetProperty(trustServerCertificate_, v, "TrustServerCertificate"); }
+    void SetTrustServerCertificate(bool v)
+    {
+        SetProperty(trustServerCertificate_, v, &DataWizardViewModel::TrustServerCertificateChanged);
+    }
     bool Secure() const { return secure_; }
     void SetSecure(bool v);
     bool UseOdbcDriver() const { return useOdbcDriver_; }
-    void SetUseOdbcDriver(bool v) { SetProperty(useOdbcDriver_, v, "UseOdbcDriver"); }
+    void SetUseOdbcDriver(bool v) { SetProperty(useOdbcDriver_, v, &DataWizardViewModel::UseOdbcDriverChanged); }
     const QString& Dsn() const { return dsn_; }
     void SetDsn(const QString& v);
     const std::vector<Data::OdbcDataSource>& DsnSources() const { return dsnSources_; }
@@ -85,9 +91,9 @@ public:
     QStringList DsnNames() const;
     QString DsnInfo() const;
     const QString& Options() const { return options_; }
-    void SetOptions(const QString& v) { SetProperty(options_, v, "Options"); }
+    void SetOptions(const QString& v) { SetProperty(options_, v, &DataWizardViewModel::OptionsChanged); }
     const QString& TableName() const { return tableName_; }
-    void SetTableName(const QString& v) { SetProperty(tableName_, v, "TableName"); }
+    void SetTableName(const QString& v) { SetProperty(tableName_, v, &DataWizardViewModel::TableNameChanged); }
 
     QString Title() const;
     bool ProviderAvailable() const;
@@ -117,12 +123,15 @@ public:
     // Table step.
     const QStringList& Tables() const { return tables_; }
     const std::optional<QString>& SelectedTable() const { return selectedTable_; }
-    void SetSelectedTable(std::optional<QString> v) { SetProperty(selectedTable_, std::move(v), "SelectedTable"); }
+    void SetSelectedTable(std::optional<QString> v)
+    {
+        SetProperty(selectedTable_, std::move(v), &DataWizardViewModel::SelectedTableChanged);
+    }
     bool UseQuery() const { return useQuery_; }
     void SetUseQuery(bool v);
     bool UseTable() const { return !useQuery_; }
     const QString& Sql() const { return sql_; }
-    void SetSql(const QString& v) { SetProperty(sql_, v, "Sql"); }
+    void SetSql(const QString& v) { SetProperty(sql_, v, &DataWizardViewModel::SqlChanged); }
     QString TypedTable() const;
 
     // Fields, filters, sorts.
@@ -146,14 +155,20 @@ public:
     int CopiesModeIndex() const { return copiesModeIndex_; }
     void SetCopiesModeIndex(int v);
     const std::optional<double>& Copies() const { return copies_; }
-    void SetCopies(std::optional<double> v) { SetProperty(copies_, v, "Copies"); }
+    void SetCopies(std::optional<double> v) { SetProperty(copies_, v, &DataWizardViewModel::CopiesChanged); }
     const std::optional<QString>& QuantityField() const { return quantityField_; }
-    void SetQuantityField(std::optional<QString> v) { SetProperty(quantityField_, std::move(v), "QuantityField"); }
+    void SetQuantityField(std::optional<QString> v)
+    {
+        SetProperty(quantityField_, std::move(v), &DataWizardViewModel::QuantityFieldChanged);
+    }
     QStringList QuantityFieldOptions() const { return ColumnNames(); }
     bool KeepCopy() const { return keepCopy_; }
-    void SetKeepCopy(bool v) { SetProperty(keepCopy_, v, "KeepCopy"); }
+    void SetKeepCopy(bool v) { SetProperty(keepCopy_, v, &DataWizardViewModel::KeepCopyChanged); }
     int OfflineModeIndex() const { return offlineModeIndex_; }
-    void SetOfflineModeIndex(int v) { SetProperty(offlineModeIndex_, v, "OfflineModeIndex"); }
+    void SetOfflineModeIndex(int v)
+    {
+        SetProperty(offlineModeIndex_, v, &DataWizardViewModel::OfflineModeIndexChanged);
+    }
     static QStringList OfflineModeOptions();
     QString SnapshotInfo() const;
     bool CreateObjects() const { return createObjects_; }
@@ -198,6 +213,64 @@ public:
     Command* CancelCommand();
 
 signals:
+    void AcceptedChanged();
+    void CopiesChanged();
+    void CopiesModeIndexChanged();
+    void CreateObjectsChanged();
+    void CurrentStepChanged();
+    void DatabaseChanged();
+    void DelimiterIndexChanged();
+    void DsnChanged();
+    void DsnInfoChanged();
+    void DsnNamesChanged();
+    void DsnSourcesChanged();
+    void EncodingIndexChanged();
+    void FieldsChanged();
+    void FilePathChanged();
+    void HasFiltersChanged();
+    void HasHeaderChanged();
+    void HasSortChanged();
+    void IntegratedSecurityChanged();
+    void IsBusyChanged();
+    void IsConnectionStepChanged();
+    void IsCopiesStepChanged();
+    void IsFieldCopiesChanged();
+    void IsFieldsStepChanged();
+    void IsFilterStepChanged();
+    void IsFixedCopiesChanged();
+    void IsObjectsStepChanged();
+    void IsPreviewStepChanged();
+    void IsTableStepChanged();
+    void KeepCopyChanged();
+    void NoObjectsChanged();
+    void OfflineModeIndexChanged();
+    void OptionsChanged();
+    void PasswordChanged();
+    void PortChanged();
+    void PreviewColumnsChanged();
+    void PreviewRecordsChanged();
+    void QuantityFieldChanged();
+    void QuantityFieldOptionsChanged();
+    void RememberPasswordChanged();
+    void SecureChanged();
+    void SelectedTableChanged();
+    void ServerChanged();
+    void ShowTrustCertificateChanged();
+    void SnapshotInfoChanged();
+    void SqlChanged();
+    void StatusChanged();
+    void StatusIsErrorChanged();
+    void StepHintChanged();
+    void StepIndexChanged();
+    void StepTitleChanged();
+    void TableNameChanged();
+    void TablesChanged();
+    void TrustServerCertificateChanged();
+    void UseOdbcDriverChanged();
+    void UseQueryChanged();
+    void UseTableChanged();
+    void UserChanged();
+    void UsesLoginChanged();
     void CloseRequested();
     // The row lists changed as a whole (tables, fields, filters, sorts, preview).
     void ListsChanged();
@@ -208,8 +281,8 @@ private:
     QCoro::Task<bool> RunAsync(const Work& work);
     QCoro::Task<bool> LeaveConnectionAsync();
     void Fail(const QString& text);
-    void SetStatus(const QString& v) { SetProperty(status_, v, "Status"); }
-    void SetStatusIsError(bool v) { SetProperty(statusIsError_, v, "StatusIsError"); }
+    void SetStatus(const QString& v) { SetProperty(status_, v, &DataWizardViewModel::StatusChanged); }
+    void SetStatusIsError(bool v) { SetProperty(statusIsError_, v, &DataWizardViewModel::StatusIsErrorChanged); }
     void SetBusy(bool v);
     void SetStepIndex(int v);
     void NotifyNavigation();

@@ -56,8 +56,8 @@ void SourceEditor::SetIndex(int index)
     if (index_ == index) return;
     index_ = index;
     touched_ = true;
-    Notify("Index");
-    Notify("IsFixed");
+    Notify(&SourceEditor::IndexChanged);
+    Notify(&SourceEditor::IsFixedChanged);
 }
 
 void SourceEditor::SetFixed(const QString& text)
@@ -65,7 +65,7 @@ void SourceEditor::SetFixed(const QString& text)
     if (fixed_ == text) return;
     fixed_ = text;
     touched_ = true;
-    Notify("Fixed");
+    Notify(&SourceEditor::FixedChanged);
 }
 
 Core::ValueSource SourceEditor::ToSource() const
@@ -155,23 +155,23 @@ void RfidViewModel::Changed(const char* name)
     Notify(name);
     const QLatin1String changed(name);
     if (changed == QLatin1String("TagTypeIndex")) {
-        Notify("EpcBits");
-        Notify("EpcValueHint");
+        Notify(&RfidViewModel::EpcBitsChanged);
+        Notify(&RfidViewModel::EpcValueHintChanged);
     } else if (changed == QLatin1String("EpcFormatIndex")) {
-        Notify("IsGs1Epc");
-        Notify("IsSgtin");
-        Notify("EpcValueLabel");
-        Notify("EpcValueHint");
+        Notify(&RfidViewModel::IsGs1EpcChanged);
+        Notify(&RfidViewModel::IsSgtinChanged);
+        Notify(&RfidViewModel::EpcValueLabelChanged);
+        Notify(&RfidViewModel::EpcValueHintChanged);
     } else if (changed == QLatin1String("SectionIndex")) {
-        Notify("IsLabelSection");
-        Notify("IsContentSection");
-        Notify("IsSecuritySection");
-        Notify("IsSettingsSection");
+        Notify(&RfidViewModel::IsLabelSectionChanged);
+        Notify(&RfidViewModel::IsContentSectionChanged);
+        Notify(&RfidViewModel::IsSecuritySectionChanged);
+        Notify(&RfidViewModel::IsSettingsSectionChanged);
         return;
     } else if (changed == QLatin1String("PositionBackward")) {
-        Notify("DirectionIndex");
+        Notify(&RfidViewModel::DirectionIndexChanged);
     } else if (changed == QLatin1String("Problems")) {
-        Notify("HasProblems");
+        Notify(&RfidViewModel::HasProblemsChanged);
         return;
     } else if (changed == QLatin1String("EpcPreview") || changed == QLatin1String("EpcUriPreview")) {
         return;

@@ -34,6 +34,10 @@ private:
     int index_ = 0;
     QString fixed_;
     bool touched_ = false;
+signals:
+    void FixedChanged();
+    void IndexChanged();
+    void IsFixedChanged();
 };
 
 // The editor of the label's RFID tag: it edits a copy, previews the EPC and what would stop the
@@ -154,6 +158,17 @@ public:
     static QString Capitalize(const QString& text);
 
 signals:
+    void DirectionIndexChanged();
+    void EpcBitsChanged();
+    void EpcValueHintChanged();
+    void EpcValueLabelChanged();
+    void HasProblemsChanged();
+    void IsContentSectionChanged();
+    void IsGs1EpcChanged();
+    void IsLabelSectionChanged();
+    void IsSecuritySectionChanged();
+    void IsSettingsSectionChanged();
+    void IsSgtinChanged();
     void CloseRequested();
 
 private:

@@ -191,7 +191,7 @@ void VariableEditorViewModel::Load()
         SetFormat(formula->Output.Format.value_or(QString()));
         for (const Core::LookupTable& table : document_.LookupTables)
             tables_.push_back(Track(LookupTableEdit::From(table, this)));
-        Notify("Tables");
+        Notify(&VariableEditorViewModel::TablesChanged);
         SetSelectedTable(tables_.empty() ? nullptr : tables_.front());
     } else if (const auto* r = Core::VariableAs<Core::RfidVariable>(&v)) {
         SetRfidContentIndex(static_cast<int>(r->Content));
@@ -207,7 +207,7 @@ void VariableEditorViewModel::Changed(const char* name)
     Notify(name);
     const QLatin1String changed(name);
     if (changed == QLatin1String("FormatPreset") && fields_.FormatPreset) SetFormat(*fields_.FormatPreset);
-    if (changed == QLatin1String("RfidContentIndex")) Notify("IsTidRead");
+    if (changed == QLatin1String("RfidContentIndex")) Notify(&VariableEditorViewModel::IsTidReadChanged);
     if (loading_) return;
     if (changed == QLatin1String("Name")) FollowPromptName();
     if (changed == QLatin1String("Sample") || changed == QLatin1String("Error")
@@ -454,23 +454,23 @@ void VariableEditorViewModel::SetSelectedTable(LookupTableEdit* table)
 {
     if (selectedTable_ == table) return;
     selectedTable_ = table;
-    Notify("SelectedTable");
-    Notify("HasSelectedTable");
+    Notify(&VariableEditorViewModel::SelectedTableChanged);
+    Notify(&VariableEditorViewModel::HasSelectedTableChanged);
     if (deleteTableCommand_) deleteTableCommand_->NotifyCanExecuteChanged();
 }
 
 LookupTableEdit* VariableEditorViewModel::Track(LookupTableEdit* table)
 {
     connect(table, &ObservableObject::PropertyChanged, this, [this](const QString& name) {
-        if (name == QLatin1String("Name")) Notify("Tables");
+        if (name == QLatin1String("Name")) Notify(&VariableEditorViewModel::TablesChanged);
         if (!loading_) RefreshSample();
     });
     return table;
 }
 
-void VariableEditorViewModel::TablesChanged()
+void VariableEditorViewModel::OnTablesChanged()
 {
-    Notify("Tables");
+    Notify(&VariableEditorViewModel::TablesChanged);
     if (!loading_) RefreshSample();
 }
 
@@ -489,7 +489,7 @@ void VariableEditorViewModel::NewTable()
     auto* table = Track(new LookupTableEdit(this));
     table->SetName(name);
     tables_.push_back(table);
-    TablesChanged();
+    OnTablesChanged();
     SetSelectedTable(table);
 }
 
@@ -498,7 +498,7 @@ void VariableEditorViewModel::DeleteTable()
     if (!selectedTable_) return;
     LookupTableEdit* gone = selectedTable_;
     std::erase(tables_, gone);
-    TablesChanged();
+    OnTablesChanged();
     SetSelectedTable(tables_.empty() ? nullptr : tables_.front());
     gone->deleteLater();
 }

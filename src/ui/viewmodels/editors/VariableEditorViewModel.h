@@ -43,9 +43,9 @@ public:
     static QString RowsTextOf(const std::vector<Core::LookupRow>& rows);
 
     const QString& Name() const { return name_; }
-    void SetName(const QString& name) { SetProperty(name_, name, "Name"); }
+    void SetName(const QString& name) { SetProperty(name_, name, &LookupTableEdit::NameChanged); }
     const QString& RowsText() const { return rowsText_; }
-    void SetRowsText(const QString& text) { SetProperty(rowsText_, text, "RowsText"); }
+    void SetRowsText(const QString& text) { SetProperty(rowsText_, text, &LookupTableEdit::RowsTextChanged); }
     QString ToString() const { return name_; }
 
 private:
@@ -54,6 +54,9 @@ private:
     std::optional<Core::LookupTable> loaded_;
     QString loadedName_;
     QString loadedRows_;
+signals:
+    void NameChanged();
+    void RowsTextChanged();
 };
 
 // The editor of one variable of the label. It edits a copy; the label changes only through
@@ -204,6 +207,10 @@ public:
     static void RenameReferences(Core::LabelDocument& document, const QString& oldName, const QString& newName);
 
 signals:
+    void HasSelectedTableChanged();
+    void TablesChanged();
+    void IsTidReadChanged();
+    void SelectedTableChanged();
     void CloseRequested();
 
 private:
@@ -221,7 +228,7 @@ private:
     QString Preview();
     void RefreshSample();
     void FollowPromptName();
-    void TablesChanged();
+    void OnTablesChanged();
 
     Core::LabelDocument document_;
     std::optional<QString> openingName_;

@@ -37,9 +37,9 @@ void ImportViewModel::SetCode(const QString& code)
 {
     if (code == code_) return;
     code_ = code;
-    Notify("Code");
-    Notify("HasCode");
-    Notify("EmptyPreviewText");
+    Notify(&ImportViewModel::CodeChanged);
+    Notify(&ImportViewModel::HasCodeChanged);
+    Notify(&ImportViewModel::EmptyPreviewTextChanged);
     timer_.start();
 }
 
@@ -54,7 +54,7 @@ void ImportViewModel::SetDpiIndex(int index)
 {
     if (index == dpiIndex_) return;
     dpiIndex_ = index;
-    Notify("DpiIndex");
+    Notify(&ImportViewModel::DpiIndexChanged);
     Refresh();
 }
 
@@ -122,7 +122,7 @@ void ImportViewModel::Refresh()
     // Announced once the preview's document and job are in place, whichever way Refresh ends.
     struct Announce {
         ImportViewModel* model;
-        ~Announce() { model->Notify("PreviewDocument"); }
+        ~Announce() { model->Notify(&ImportViewModel::PreviewDocumentChanged); }
     } announce{this};
     if (!HasCode()) {
         SetResult(std::nullopt, false);
@@ -184,20 +184,21 @@ void ImportViewModel::Cancel()
 void ImportViewModel::SetResult(std::optional<Core::ZplImportResult> result, bool valid)
 {
     result_ = std::move(result);
-    if (SetProperty(isValid_, valid, "IsValid") && acceptCommand_) acceptCommand_->NotifyCanExecuteChanged();
+    if (SetProperty(isValid_, valid, &ImportViewModel::IsValidChanged) && acceptCommand_)
+        acceptCommand_->NotifyCanExecuteChanged();
 }
 
 void ImportViewModel::SetStatus(const QString& status)
 {
-    SetProperty(status_, status, "Status");
+    SetProperty(status_, status, &ImportViewModel::StatusChanged);
 }
 
 void ImportViewModel::SetNotes(QStringList notes)
 {
     if (notes == notes_) return;
     notes_ = std::move(notes);
-    Notify("Notes");
-    Notify("HasNotes");
+    Notify(&ImportViewModel::NotesChanged);
+    Notify(&ImportViewModel::HasNotesChanged);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

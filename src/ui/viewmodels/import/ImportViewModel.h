@@ -87,6 +87,15 @@ public:
     void Cancel();
 
 signals:
+    void CodeChanged();
+    void DpiIndexChanged();
+    void EmptyPreviewTextChanged();
+    void HasCodeChanged();
+    void HasNotesChanged();
+    void IsValidChanged();
+    void NotesChanged();
+    void PreviewDocumentChanged();
+    void StatusChanged();
     void CloseRequested();
 
 private:

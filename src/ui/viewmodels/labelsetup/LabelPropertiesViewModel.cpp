@@ -91,10 +91,12 @@ void LabelPropertiesViewModel::SetSectionIndex(int index)
 {
     if (index == sectionIndex_) return;
     sectionIndex_ = index;
-    Notify("SectionIndex");
-    for (const char* flag : {"IsPrinterSection", "IsDimensionsSection", "IsPaperSection", "IsFormatsSection",
-                             "IsStyleSection", "IsInfoSection"})
-        Notify(flag);
+    Notify(&LabelPropertiesViewModel::SectionIndexChanged);
+    for (auto changed :
+         {&LabelPropertiesViewModel::IsPrinterSectionChanged, &LabelPropertiesViewModel::IsDimensionsSectionChanged,
+          &LabelPropertiesViewModel::IsPaperSectionChanged, &LabelPropertiesViewModel::IsFormatsSectionChanged,
+          &LabelPropertiesViewModel::IsStyleSectionChanged, &LabelPropertiesViewModel::IsInfoSectionChanged})
+        Notify(changed);
 }
 
 QString LabelPropertiesViewModel::NoPrinterDetails() const
@@ -104,40 +106,43 @@ QString LabelPropertiesViewModel::NoPrinterDetails() const
 
 void LabelPropertiesViewModel::SetUseSpeed(bool value)
 {
-    SetProperty(useSpeed_, value, "UseSpeed");
+    SetProperty(useSpeed_, value, &LabelPropertiesViewModel::UseSpeedChanged);
 }
 void LabelPropertiesViewModel::SetUseDarkness(bool value)
 {
-    SetProperty(useDarkness_, value, "UseDarkness");
+    SetProperty(useDarkness_, value, &LabelPropertiesViewModel::UseDarknessChanged);
 }
 
 void LabelPropertiesViewModel::SetSpeed(std::optional<double> value)
 {
     if (SameNumber(speed_, value)) return;
     speed_ = value;
-    Notify("Speed");
+    Notify(&LabelPropertiesViewModel::SpeedChanged);
 }
 
 void LabelPropertiesViewModel::SetDarkness(std::optional<double> value)
 {
     if (SameNumber(darkness_, value)) return;
     darkness_ = value;
-    Notify("Darkness");
+    Notify(&LabelPropertiesViewModel::DarknessChanged);
 }
 
 void LabelPropertiesViewModel::SetStorageEnabled(bool value)
 {
-    if (SetProperty(storageEnabled_, value, "StorageEnabled")) Notify("StoredPathText");
+    if (SetProperty(storageEnabled_, value, &LabelPropertiesViewModel::StorageEnabledChanged))
+        Notify(&LabelPropertiesViewModel::StoredPathTextChanged);
 }
 
 void LabelPropertiesViewModel::SetMemoryIndex(int value)
 {
-    if (SetProperty(memoryIndex_, value, "MemoryIndex")) Notify("StoredPathText");
+    if (SetProperty(memoryIndex_, value, &LabelPropertiesViewModel::MemoryIndexChanged))
+        Notify(&LabelPropertiesViewModel::StoredPathTextChanged);
 }
 
 void LabelPropertiesViewModel::SetStorageName(const QString& value)
 {
-    if (SetProperty(storageName_, value, "StorageName")) Notify("StoredPathText");
+    if (SetProperty(storageName_, value, &LabelPropertiesViewModel::StorageNameChanged))
+        Notify(&LabelPropertiesViewModel::StoredPathTextChanged);
 }
 
 QString LabelPropertiesViewModel::StoredPathText() const
@@ -177,28 +182,28 @@ void LabelPropertiesViewModel::SetIsSheet(bool value)
 {
     if (value == isSheet_) return;
     isSheet_ = value;
-    Notify("IsSheet");
-    Notify("IsRoll");
+    Notify(&LabelPropertiesViewModel::IsSheetChanged);
+    Notify(&LabelPropertiesViewModel::IsRollChanged);
     Refresh();
 }
 
 void LabelPropertiesViewModel::SetSensingIndex(int value)
 {
-    SetProperty(sensingIndex_, value, "SensingIndex");
+    SetProperty(sensingIndex_, value, &LabelPropertiesViewModel::SensingIndexChanged);
 }
 void LabelPropertiesViewModel::SetMethodIndex(int value)
 {
-    SetProperty(methodIndex_, value, "MethodIndex");
+    SetProperty(methodIndex_, value, &LabelPropertiesViewModel::MethodIndexChanged);
 }
 
 void LabelPropertiesViewModel::SetStartCornerIndex(int value)
 {
-    SetProperty(startCornerIndex_, value, "StartCornerIndex");
+    SetProperty(startCornerIndex_, value, &LabelPropertiesViewModel::StartCornerIndexChanged);
 }
 
 void LabelPropertiesViewModel::SetDirectionIndex(int value)
 {
-    SetProperty(directionIndex_, value, "DirectionIndex");
+    SetProperty(directionIndex_, value, &LabelPropertiesViewModel::DirectionIndexChanged);
 }
 
 const QStringList& LabelPropertiesViewModel::BackgroundOptions()
@@ -210,32 +215,33 @@ const QStringList& LabelPropertiesViewModel::BackgroundOptions()
 
 void LabelPropertiesViewModel::SetBackground(const QString& value)
 {
-    if (SetProperty(background_, value, "Background")) Refresh();
+    if (SetProperty(background_, value, &LabelPropertiesViewModel::BackgroundChanged)) Refresh();
 }
 
 void LabelPropertiesViewModel::SetShowGrid(bool value)
 {
-    SetProperty(showGrid_, value, "ShowGrid");
+    SetProperty(showGrid_, value, &LabelPropertiesViewModel::ShowGridChanged);
 }
 
 void LabelPropertiesViewModel::SetLabelName(const QString& value)
 {
-    if (SetProperty(labelName_, value, "LabelName")) Notify("StoredPathText");
+    if (SetProperty(labelName_, value, &LabelPropertiesViewModel::LabelNameChanged))
+        Notify(&LabelPropertiesViewModel::StoredPathTextChanged);
 }
 
 void LabelPropertiesViewModel::SetDescription(const QString& value)
 {
-    SetProperty(description_, value, "Description");
+    SetProperty(description_, value, &LabelPropertiesViewModel::DescriptionChanged);
 }
 void LabelPropertiesViewModel::SetAuthor(const QString& value)
 {
-    SetProperty(author_, value, "Author");
+    SetProperty(author_, value, &LabelPropertiesViewModel::AuthorChanged);
 }
 
 void LabelPropertiesViewModel::NumbersShown()
 {
-    Notify("CornerRadius");
-    Notify("GridSpacing");
+    Notify(&LabelPropertiesViewModel::CornerRadiusChanged);
+    Notify(&LabelPropertiesViewModel::GridSpacingChanged);
 }
 
 void LabelPropertiesViewModel::Refresh()
@@ -247,11 +253,11 @@ void LabelPropertiesViewModel::Refresh()
                               margins_,           landscape_,     rotated_,
                               cornerRadius_,      isSheet_,       paperWidth_,
                               paperHeight_,       background_};
-    SetProperty(preview_, std::move(preview), "Preview");
+    SetProperty(preview_, std::move(preview), &LabelPropertiesViewModel::PreviewChanged);
     QString text = Texts::Current().Format(
         QStringLiteral("LpPreviewSize"), SetupLengths::Size(labelWidth_, labelHeight_, unit_),
         SetupLengths::Size(Core::PrintLayout::PageWidth(setup), Core::PrintLayout::PageLength(setup), unit_));
-    SetProperty(previewText_, std::move(text), "PreviewText");
+    SetProperty(previewText_, std::move(text), &LabelPropertiesViewModel::PreviewTextChanged);
 }
 
 Core::LabelSetup LabelPropertiesViewModel::BuildSetup() const

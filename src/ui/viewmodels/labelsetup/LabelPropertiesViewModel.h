@@ -134,6 +134,37 @@ private:
     Core::DesignStyle originalStyle_;
     bool cornerRadiusEdited_ = false;
     Command* acceptCommand_ = nullptr;
+signals:
+    void AuthorChanged();
+    void BackgroundChanged();
+    void CornerRadiusChanged();
+    void DarknessChanged();
+    void DescriptionChanged();
+    void DirectionIndexChanged();
+    void GridSpacingChanged();
+    void IsDimensionsSectionChanged();
+    void IsFormatsSectionChanged();
+    void IsInfoSectionChanged();
+    void IsPaperSectionChanged();
+    void IsPrinterSectionChanged();
+    void IsRollChanged();
+    void IsSheetChanged();
+    void IsStyleSectionChanged();
+    void LabelNameChanged();
+    void MemoryIndexChanged();
+    void MethodIndexChanged();
+    void PreviewChanged();
+    void PreviewTextChanged();
+    void SectionIndexChanged();
+    void SensingIndexChanged();
+    void ShowGridChanged();
+    void SpeedChanged();
+    void StartCornerIndexChanged();
+    void StorageEnabledChanged();
+    void StorageNameChanged();
+    void StoredPathTextChanged();
+    void UseDarknessChanged();
+    void UseSpeedChanged();
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

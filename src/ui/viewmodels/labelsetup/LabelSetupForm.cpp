@@ -57,8 +57,8 @@ void LabelSetupForm::SetPrinterIndex(int index)
     if (index < 0 || index >= static_cast<int>(printers_.size())) index = -1;
     if (index == printerIndex_) return;
     printerIndex_ = index;
-    Notify("Printer");
-    Notify("PrinterDetails");
+    Notify(&LabelSetupForm::PrinterChanged);
+    Notify(&LabelSetupForm::PrinterDetailsChanged);
     PrinterChosen();
 }
 
@@ -79,12 +79,12 @@ void LabelSetupForm::ReloadPrinters()
     const std::optional<QString> name = current ? std::optional<QString>(current->Name) : std::nullopt;
     printerIndex_ = -1;
     printers_ = store_.Printers().Items();
-    Notify("Printers");
+    Notify(&LabelSetupForm::PrintersChanged);
     PrintersReloaded();
     const Printing::PrinterProfile* found = name ? store_.Find(*name) : nullptr;
     SelectPrinter(found ? found : store_.Last());
-    Notify("Printer");
-    Notify("PrinterDetails");
+    Notify(&LabelSetupForm::PrinterChanged);
+    Notify(&LabelSetupForm::PrinterDetailsChanged);
     PrinterChosen();
 }
 
@@ -97,8 +97,10 @@ void LabelSetupForm::SetUnit(LengthUnit unit)
 {
     if (unit == unit_) return;
     unit_ = unit;
-    for (const char* name : {"Unit", "UnitSuffix", "Increment", "NumberFormat"}) Notify(name);
-    UnitChanged();
+    for (auto changed : {&LabelSetupForm::UnitChanged, &LabelSetupForm::UnitSuffixChanged,
+                         &LabelSetupForm::IncrementChanged, &LabelSetupForm::NumberFormatChanged})
+        Notify(changed);
+    OnUnitChanged();
     RefreshNumbers();
 }
 
@@ -142,9 +144,12 @@ void LabelSetupForm::TakeMargin(Length value, int32_t Core::Margins::*side)
 
 void LabelSetupForm::RefreshNumbers()
 {
-    for (const char* name : {"LabelWidth", "LabelHeight", "PaperWidth", "PaperHeight", "MarginLeft", "MarginTop",
-                             "MarginRight", "MarginBottom", "HorizontalGap", "VerticalGap"})
-        Notify(name);
+    for (auto changed :
+         {&LabelSetupForm::LabelWidthChanged, &LabelSetupForm::LabelHeightChanged, &LabelSetupForm::PaperWidthChanged,
+          &LabelSetupForm::PaperHeightChanged, &LabelSetupForm::MarginLeftChanged, &LabelSetupForm::MarginTopChanged,
+          &LabelSetupForm::MarginRightChanged, &LabelSetupForm::MarginBottomChanged,
+          &LabelSetupForm::HorizontalGapChanged, &LabelSetupForm::VerticalGapChanged})
+        Notify(changed);
     NumbersShown();
     Edited();
 }
@@ -153,24 +158,24 @@ void LabelSetupForm::SetLandscape(bool value)
 {
     if (value == landscape_) return;
     landscape_ = value;
-    Notify("Landscape");
-    Notify("IsPortrait");
+    Notify(&LabelSetupForm::LandscapeChanged);
+    Notify(&LabelSetupForm::IsPortraitChanged);
     Edited();
 }
 
 void LabelSetupForm::SetRotated(bool value)
 {
-    if (SetProperty(rotated_, value, "Rotated")) Edited();
+    if (SetProperty(rotated_, value, &LabelSetupForm::RotatedChanged)) Edited();
 }
 
 void LabelSetupForm::SetColumns(int value)
 {
-    if (SetProperty(columns_, value, "Columns")) Edited();
+    if (SetProperty(columns_, value, &LabelSetupForm::ColumnsChanged)) Edited();
 }
 
 void LabelSetupForm::SetRows(int value)
 {
-    if (SetProperty(rows_, value, "Rows")) Edited();
+    if (SetProperty(rows_, value, &LabelSetupForm::RowsChanged)) Edited();
 }
 
 Command* LabelSetupForm::ManagePrintersCommand()

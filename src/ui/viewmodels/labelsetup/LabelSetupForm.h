@@ -76,6 +76,28 @@ public:
     void Cancel() { emit CloseRequested(); }
 
 signals:
+    void ColumnsChanged();
+    void HorizontalGapChanged();
+    void IncrementChanged();
+    void IsPortraitChanged();
+    void LabelHeightChanged();
+    void LabelWidthChanged();
+    void LandscapeChanged();
+    void MarginBottomChanged();
+    void MarginLeftChanged();
+    void MarginRightChanged();
+    void MarginTopChanged();
+    void NumberFormatChanged();
+    void PaperHeightChanged();
+    void PaperWidthChanged();
+    void PrinterChanged();
+    void PrinterDetailsChanged();
+    void PrintersChanged();
+    void RotatedChanged();
+    void RowsChanged();
+    void UnitChanged();
+    void UnitSuffixChanged();
+    void VerticalGapChanged();
     void CloseRequested();
     void ManagePrintersRequested();
 
@@ -98,7 +120,7 @@ protected:
     virtual void Edited() = 0;
     virtual void PrinterChosen() {}
     virtual void PrintersReloaded() {}
-    virtual void UnitChanged() {}
+    virtual void OnUnitChanged() {}
     virtual void NumbersShown() {}
     // The details line when no printer is chosen.
     virtual QString NoPrinterDetails() const { return {}; }

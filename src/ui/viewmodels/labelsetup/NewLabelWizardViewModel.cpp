@@ -78,8 +78,11 @@ void NewLabelWizardViewModel::SetStep(int step)
 {
     if (step == step_) return;
     step_ = step;
-    for (const char* name : {"Step", "StepTitle", "StepHint", "IsStep1", "IsStep2", "IsStep3", "IsStep4", "IsStep5"})
-        Notify(name);
+    for (auto changed : {&NewLabelWizardViewModel::StepChanged, &NewLabelWizardViewModel::StepTitleChanged,
+                         &NewLabelWizardViewModel::StepHintChanged, &NewLabelWizardViewModel::IsStep1Changed,
+                         &NewLabelWizardViewModel::IsStep2Changed, &NewLabelWizardViewModel::IsStep3Changed,
+                         &NewLabelWizardViewModel::IsStep4Changed, &NewLabelWizardViewModel::IsStep5Changed})
+        Notify(changed);
     BackCommand()->NotifyCanExecuteChanged();
     NextCommand()->NotifyCanExecuteChanged();
 }
@@ -88,7 +91,9 @@ void NewLabelWizardViewModel::SetMode(PageSizeMode mode)
 {
     if (mode == mode_) return;
     mode_ = mode;
-    for (const char* name : {"Mode", "IsRoll", "IsSheet", "IsPredefined"}) Notify(name);
+    for (auto changed : {&NewLabelWizardViewModel::ModeChanged, &NewLabelWizardViewModel::IsRollChanged,
+                         &NewLabelWizardViewModel::IsSheetChanged, &NewLabelWizardViewModel::IsPredefinedChanged})
+        Notify(changed);
     RefreshSummary();
 }
 
@@ -109,7 +114,7 @@ void NewLabelWizardViewModel::SetIsPredefined(bool value)
 
 void NewLabelWizardViewModel::SetFormat(std::optional<LabelFormat> format)
 {
-    SetProperty(format_, format, "Format");
+    SetProperty(format_, format, &NewLabelWizardViewModel::FormatChanged);
 }
 
 std::pair<double, double> NewLabelWizardViewModel::IconSize(double a, double b)
@@ -154,9 +159,11 @@ void NewLabelWizardViewModel::RefreshSummary()
         layout += QStringLiteral(" · ") + QString::number(columns_) + QStringLiteral(" × ") + QString::number(rows_);
     SetSummary(summaryLayout_, std::move(layout), "SummaryLayout");
 
-    for (const char* name : {"PreviewWidth", "PreviewHeight", "PortraitIconWidth", "PortraitIconHeight",
-                             "LandscapeIconWidth", "LandscapeIconHeight"})
-        Notify(name);
+    for (auto changed :
+         {&NewLabelWizardViewModel::PreviewWidthChanged, &NewLabelWizardViewModel::PreviewHeightChanged,
+          &NewLabelWizardViewModel::PortraitIconWidthChanged, &NewLabelWizardViewModel::PortraitIconHeightChanged,
+          &NewLabelWizardViewModel::LandscapeIconWidthChanged, &NewLabelWizardViewModel::LandscapeIconHeightChanged})
+        Notify(changed);
 }
 
 void NewLabelWizardViewModel::ApplyPredefinedSize()

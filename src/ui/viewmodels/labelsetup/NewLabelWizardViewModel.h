@@ -94,8 +94,8 @@ private:
     void RefreshSummary();
     void Edited() override { RefreshSummary(); }
     void PrinterChosen() override { RefreshSummary(); }
-    void PrintersReloaded() override { Notify("HasPrinters"); }
-    void UnitChanged() override { Notify("Format3"); }
+    void PrintersReloaded() override { Notify(&NewLabelWizardViewModel::HasPrintersChanged); }
+    void OnUnitChanged() override { Notify(&NewLabelWizardViewModel::Format3Changed); }
     void SetSummary(QString& field, QString value, const char* name);
 
     int step_ = 0;
@@ -106,6 +106,28 @@ private:
     Command* backCommand_ = nullptr;
     Command* nextCommand_ = nullptr;
     Command* finishCommand_ = nullptr;
+signals:
+    void FormatChanged();
+    void Format3Changed();
+    void HasPrintersChanged();
+    void IsPredefinedChanged();
+    void IsRollChanged();
+    void IsSheetChanged();
+    void IsStep1Changed();
+    void IsStep2Changed();
+    void IsStep3Changed();
+    void IsStep4Changed();
+    void IsStep5Changed();
+    void LandscapeIconHeightChanged();
+    void LandscapeIconWidthChanged();
+    void ModeChanged();
+    void PortraitIconHeightChanged();
+    void PortraitIconWidthChanged();
+    void PreviewHeightChanged();
+    void PreviewWidthChanged();
+    void StepChanged();
+    void StepHintChanged();
+    void StepTitleChanged();
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -63,7 +63,7 @@ void StandardGalleryViewModel::SetSelectedCategory(std::optional<StandardCategor
     if (item == selectedCategory_) return;
     selectedCategory_ = std::move(item);
     OnSelectedCategoryChanged();
-    Notify("SelectedCategory");
+    Notify(&StandardGalleryViewModel::SelectedCategoryChanged);
 }
 
 void StandardGalleryViewModel::OnSelectedCategoryChanged()
@@ -73,7 +73,7 @@ void StandardGalleryViewModel::OnSelectedCategoryChanged()
         if (!selectedCategory_ || !selectedCategory_->Category || entry.Category == *selectedCategory_->Category)
             items.push_back(std::make_shared<StandardItem>(entry));
     items_ = std::move(items);
-    Notify("Items");
+    Notify(&StandardGalleryViewModel::ItemsChanged);
     SetSelectedItem(items_.empty() ? nullptr : items_.front());
 }
 
@@ -82,7 +82,9 @@ void StandardGalleryViewModel::SetSelectedItem(std::shared_ptr<StandardItem> ite
     if (item == selectedItem_) return;
     selectedItem_ = std::move(item);
     OnSelectedItemChanged();
-    for (const char* name : {"SelectedItem", "HasSelection", "IsSheet", "UnitText"}) Notify(name);
+    for (auto changed : {&StandardGalleryViewModel::SelectedItemChanged, &StandardGalleryViewModel::HasSelectionChanged,
+                         &StandardGalleryViewModel::IsSheetChanged, &StandardGalleryViewModel::UnitTextChanged})
+        Notify(changed);
     AcceptCommand()->NotifyCanExecuteChanged();
 }
 
@@ -107,7 +109,7 @@ void StandardGalleryViewModel::OnSelectedItemChanged()
     if (!selectedItem_) {
         if (previewDocument_) {
             previewDocument_.reset();
-            Notify("PreviewDocument");
+            Notify(&StandardGalleryViewModel::PreviewDocumentChanged);
         }
         return;
     }
@@ -169,19 +171,19 @@ void StandardGalleryViewModel::Rebuild()
     const std::optional<StandardSheet> sheet = CurrentSheet(entry);
     const auto [width, height] = LabelSize();
     const bool fits = !sheet || Core::StandardLabels::Fits(*sheet, width, height);
-    SetProperty(sheetFits_, fits, "SheetFits");
+    SetProperty(sheetFits_, fits, &StandardGalleryViewModel::SheetFitsChanged);
     QString status;
     if (sheet)
         status = fits ? Texts::Current().Format(QStringLiteral("StdPerSheet"), sheet->Columns * sheet->Rows)
                       : Texts::Current()[QStringLiteral("StdDoesNotFit")];
-    SetProperty(sheetStatus_, std::move(status), "SheetStatus");
+    SetProperty(sheetStatus_, std::move(status), &StandardGalleryViewModel::SheetStatusChanged);
     AcceptCommand()->NotifyCanExecuteChanged();
     previewDocument_ = std::make_shared<Core::LabelDocument>(Core::StandardLabels::Create(entry, width, height, sheet));
-    Notify("PreviewDocument");
+    Notify(&StandardGalleryViewModel::PreviewDocumentChanged);
     Core::PrintJobSettings job;
     job.Quantity = sheet ? std::max(1, sheet->Columns * sheet->Rows) : 1;
     previewJob_ = Core::PrintJob(job);
-    Notify("PreviewJob");
+    Notify(&StandardGalleryViewModel::PreviewJobChanged);
 }
 
 void StandardGalleryViewModel::Accept()

@@ -91,6 +91,16 @@ public:
     static QString SizeText(const Core::StandardLabel& entry);
 
 signals:
+    void HasSelectionChanged();
+    void IsSheetChanged();
+    void ItemsChanged();
+    void PreviewDocumentChanged();
+    void PreviewJobChanged();
+    void SelectedCategoryChanged();
+    void SelectedItemChanged();
+    void SheetFitsChanged();
+    void SheetStatusChanged();
+    void UnitTextChanged();
     void CloseRequested();
 
 private:

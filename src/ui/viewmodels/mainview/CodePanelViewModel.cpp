@@ -73,16 +73,16 @@ void CodePanelViewModel::SetSendIsError(bool error)
     emit SendIsErrorChanged();
 }
 
-void CodePanelViewModel::SetSendToPrinter(PanelCommand* command)
+void CodePanelViewModel::SetSendToPrinter(Command* command)
 {
     sendToPrinter_ = command;
     emit SendToPrinterChanged();
 }
 
-PanelCommand* CodePanelViewModel::ToggleExpandedCommand()
+Command* CodePanelViewModel::ToggleExpandedCommand()
 {
-    if (!toggleExpanded_) toggleExpanded_ = new RelayPanelCommand([this] { ToggleExpanded(); }, {}, this);
-    return toggleExpanded_;
+    return LazyCommand(
+        toggleExpanded_, this, [this](const QVariant&) { ToggleExpanded(); }, Command::Predicate{});
 }
 
 void CodePanelViewModel::Show(const LabelDocument* document, std::optional<PrintJob> job)

@@ -4,7 +4,7 @@
 #include "core/languages/PrinterLanguage.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
-#include "ui/viewmodels/common/PanelCommand.h"
+#include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/CodeSavePicker.h"
 #include "ui/viewmodels/print/PrintWarningList.h"
 
@@ -56,9 +56,9 @@ public:
     void SetSendIsError(bool error);
 
     // The host's send command; none until the host sets it. Not owned.
-    PanelCommand* SendToPrinter() const { return sendToPrinter_; }
-    void SetSendToPrinter(PanelCommand* command);
-    PanelCommand* ToggleExpandedCommand();
+    Command* SendToPrinter() const { return sendToPrinter_; }
+    void SetSendToPrinter(Command* command);
+    Command* ToggleExpandedCommand();
 
     // The bytes the printer gets: what the send hands on and the export writes.
     const QByteArray& Bytes() const { return bytes_; }
@@ -101,8 +101,8 @@ private:
     bool isExpanded_ = true;
     QString sendStatus_;
     bool sendIsError_ = false;
-    QPointer<PanelCommand> sendToPrinter_;
-    RelayPanelCommand* toggleExpanded_ = nullptr;
+    QPointer<Command> sendToPrinter_;
+    Command* toggleExpanded_ = nullptr;
     QByteArray bytes_;
     std::optional<bool> printerHasRfid_;
     const Core::LabelDocument* document_ = nullptr;

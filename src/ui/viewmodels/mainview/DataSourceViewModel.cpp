@@ -138,14 +138,14 @@ QString DataSourceViewModel::DataCopyTip() const
 
 void DataSourceViewModel::NotifyData()
 {
-    Notify("HasDataSource");
-    Notify("DataSourceText");
+    Notify(&DataSourceViewModel::HasDataSourceChanged);
+    Notify(&DataSourceViewModel::DataSourceTextChanged);
     for (Command* command : {static_cast<Command*>(editDataSourceCommand_), removeDataSourceCommand_,
                              static_cast<Command*>(viewDataCommand_)})
         if (command) command->NotifyCanExecuteChanged();
     if (refreshDataCopyCommand_) refreshDataCopyCommand_->NotifyCanExecuteChanged();
-    Notify("HasDataCopy");
-    Notify("DataCopyTip");
+    Notify(&DataSourceViewModel::HasDataCopyChanged);
+    Notify(&DataSourceViewModel::DataCopyTipChanged);
 }
 
 QCoro::Task<> DataSourceViewModel::NewDataSourceAsync(QString kind)

@@ -78,6 +78,11 @@ private:
     AsyncCommand* viewDataCommand_ = nullptr;
     Command* removeDataSourceCommand_ = nullptr;
     AsyncCommand* refreshDataCopyCommand_ = nullptr;
+signals:
+    void DataCopyTipChanged();
+    void DataSourceTextChanged();
+    void HasDataCopyChanged();
+    void HasDataSourceChanged();
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

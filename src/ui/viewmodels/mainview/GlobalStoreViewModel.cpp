@@ -68,8 +68,8 @@ QString GlobalStoreViewModel::GlobalSecretKey(const DataConnection& connection)
 
 void GlobalStoreViewModel::SetGlobalStatus(const QString& status, bool isError)
 {
-    SetProperty(globalStatusIsError_, isError, "GlobalStatusIsError");
-    SetProperty(globalStatus_, status, "GlobalStatus");
+    SetProperty(globalStatusIsError_, isError, &GlobalStoreViewModel::GlobalStatusIsErrorChanged);
+    SetProperty(globalStatus_, status, &GlobalStoreViewModel::GlobalStatusChanged);
 }
 
 void GlobalStoreViewModel::LoadGlobalStore()

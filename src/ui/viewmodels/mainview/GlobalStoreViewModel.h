@@ -36,21 +36,33 @@ public:
     explicit GlobalStoreViewModel(MainViewModel& main, QObject* parent = nullptr);
 
     const QString& GlobalServerName() const { return globalServerName_; }
-    void SetGlobalServerName(const QString& v) { SetProperty(globalServerName_, v, "GlobalServerName"); }
+    void SetGlobalServerName(const QString& v)
+    {
+        SetProperty(globalServerName_, v, &GlobalStoreViewModel::GlobalServerNameChanged);
+    }
     const QString& GlobalDatabase() const { return globalDatabase_; }
-    void SetGlobalDatabase(const QString& v) { SetProperty(globalDatabase_, v, "GlobalDatabase"); }
+    void SetGlobalDatabase(const QString& v)
+    {
+        SetProperty(globalDatabase_, v, &GlobalStoreViewModel::GlobalDatabaseChanged);
+    }
     bool GlobalWindowsAuth() const { return globalWindowsAuth_; }
-    void SetGlobalWindowsAuth(bool v) { SetProperty(globalWindowsAuth_, v, "GlobalWindowsAuth"); }
+    void SetGlobalWindowsAuth(bool v)
+    {
+        SetProperty(globalWindowsAuth_, v, &GlobalStoreViewModel::GlobalWindowsAuthChanged);
+    }
     // Off unless the user opts out of checking the server's certificate; the link is encrypted anyway.
     bool GlobalTrustServerCertificate() const { return globalTrustServerCertificate_; }
     void SetGlobalTrustServerCertificate(bool v)
     {
-        SetProperty(globalTrustServerCertificate_, v, "GlobalTrustServerCertificate");
+        SetProperty(globalTrustServerCertificate_, v, &GlobalStoreViewModel::GlobalTrustServerCertificateChanged);
     }
     const QString& GlobalUser() const { return globalUser_; }
-    void SetGlobalUser(const QString& v) { SetProperty(globalUser_, v, "GlobalUser"); }
+    void SetGlobalUser(const QString& v) { SetProperty(globalUser_, v, &GlobalStoreViewModel::GlobalUserChanged); }
     const QString& GlobalPassword() const { return globalPassword_; }
-    void SetGlobalPassword(const QString& v) { SetProperty(globalPassword_, v, "GlobalPassword"); }
+    void SetGlobalPassword(const QString& v)
+    {
+        SetProperty(globalPassword_, v, &GlobalStoreViewModel::GlobalPasswordChanged);
+    }
     const QString& GlobalStatus() const { return globalStatus_; }
     bool GlobalStatusIsError() const { return globalStatusIsError_; }
     bool GlobalBusy() const { return globalBusy_; }
@@ -68,7 +80,7 @@ public:
 
 private:
     void SetGlobalStatus(const QString& status, bool isError);
-    void SetGlobalBusy(bool busy) { SetProperty(globalBusy_, busy, "GlobalBusy"); }
+    void SetGlobalBusy(bool busy) { SetProperty(globalBusy_, busy, &GlobalStoreViewModel::GlobalBusyChanged); }
 
     MainViewModel& main_;
     QString globalServerName_;
@@ -82,6 +94,16 @@ private:
     bool globalBusy_ = false;
 
     AsyncCommand* saveGlobalStoreCommand_ = nullptr;
+signals:
+    void GlobalBusyChanged();
+    void GlobalDatabaseChanged();
+    void GlobalPasswordChanged();
+    void GlobalServerNameChanged();
+    void GlobalStatusChanged();
+    void GlobalStatusIsErrorChanged();
+    void GlobalTrustServerCertificateChanged();
+    void GlobalUserChanged();
+    void GlobalWindowsAuthChanged();
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

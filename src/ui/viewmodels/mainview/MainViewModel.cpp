@@ -136,9 +136,9 @@ void MainViewModel::SetDocument(LabelDocument document)
     SetDirty(false);
     codePanel_->Show(document_);
     variablesPanel_->RefreshVariables();
-    Notify("Document");
+    Notify(&MainViewModel::DocumentChanged);
     viewOptions_->NotifyLabelSize();
-    Notify("WindowTitle");
+    Notify(&MainViewModel::WindowTitleChanged);
     properties_->Show(document_, selection_);
     NotifyCommands();
     viewOptions_->NotifyView();
@@ -164,13 +164,13 @@ void MainViewModel::SetDirty(bool dirty)
 {
     if (isDirty_ == dirty) return;
     isDirty_ = dirty;
-    Notify("IsDirty");
-    Notify("WindowTitle");
+    Notify(&MainViewModel::IsDirtyChanged);
+    Notify(&MainViewModel::WindowTitleChanged);
 }
 
 void MainViewModel::SetSelectionText(const QString& text)
 {
-    SetProperty(selectionText_, text, "SelectionText");
+    SetProperty(selectionText_, text, &MainViewModel::SelectionTextChanged);
 }
 
 void MainViewModel::SaveSettings()
@@ -306,8 +306,8 @@ void MainViewModel::SetRibbonIndex(int index)
     if (index == ribbonIndex_) return;
     if (index != 0) printing_->FinishPrint();
     ribbonIndex_ = index;
-    Notify("RibbonIndex");
-    Notify("IsBackstageOpen");
+    Notify(&MainViewModel::RibbonIndexChanged);
+    Notify(&MainViewModel::IsBackstageOpenChanged);
     if (index == 0) {
         SetBackstagePage(0);
         LoadRecent();

@@ -323,6 +323,26 @@ public:
     Command* UseLanguageCommand();
 
 signals:
+    void ActiveToolChanged();
+    void DocumentChanged();
+    void HasRecentFilesChanged();
+    void IsBackstageOpenChanged();
+    void IsCompactChanged();
+    void IsDirtyChanged();
+    void IsEnglishChanged();
+    void IsPlacingChanged();
+    void IsPropertiesVisibleChanged();
+    void IsSpanishChanged();
+    void IsToolboxVisibleChanged();
+    void RecentFilesChanged();
+    void RibbonIndexChanged();
+    void SelectedSkinChanged();
+    void SelectionTextChanged();
+    void ShowPanelEdgesChanged();
+    void ShowPropertiesChanged();
+    void ShowSplashOnStartupChanged();
+    void ShowToolboxChanged();
+    void WindowTitleChanged();
     void SurfaceRefreshRequested();
     // Select exactly these objects (pointers into the open document).
     void SelectRequested(const TarelBarcode::Core::ObjectRefs& objects);

@@ -134,8 +134,8 @@ void MainViewModel::SetActiveTool(std::optional<NewObjectKind> tool)
     if (tool == activeTool_) return;
     activeTool_ = tool;
     if (!tool) pendingVariable_.reset();
-    Notify("ActiveTool");
-    Notify("IsPlacing");
+    Notify(&MainViewModel::ActiveToolChanged);
+    Notify(&MainViewModel::IsPlacingChanged);
 }
 
 void MainViewModel::SelectTool(const QString& kindName)

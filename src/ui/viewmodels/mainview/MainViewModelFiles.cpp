@@ -295,7 +295,7 @@ QCoro::Task<bool> MainViewModel::SaveCoreAsync(bool saveAs)
     RememberRecent(target);
     history_.Commit(document_, std::nullopt);
     SetDirty(false);
-    Notify("WindowTitle");
+    Notify(&MainViewModel::WindowTitleChanged);
     NotifyCommands();
     co_return true;
 }
@@ -318,8 +318,8 @@ void MainViewModel::LoadRecent()
         if (static_cast<int32_t>(recentFiles_.size()) >= MaxRecentFiles) break;
         if (QFileInfo(path).isFile()) recentFiles_.push_back(RecentFile{path});
     }
-    Notify("RecentFiles");
-    Notify("HasRecentFiles");
+    Notify(&MainViewModel::RecentFilesChanged);
+    Notify(&MainViewModel::HasRecentFilesChanged);
 }
 
 void MainViewModel::RememberRecent(const StorageFile& file)

@@ -21,7 +21,7 @@ void MainViewModel::SetShowSplashOnStartup(bool show)
     if (show == settings_.ShowSplash) return;
     settings_.ShowSplash = show;
     SaveSettings();
-    Notify("ShowSplashOnStartup");
+    Notify(&MainViewModel::ShowSplashOnStartupChanged);
 }
 
 void MainViewModel::SetSelectedSkin(Services::AppSkin skin)
@@ -31,7 +31,7 @@ void MainViewModel::SetSelectedSkin(Services::AppSkin skin)
     skins_->Apply(skin);
     settings_.Skin = skin;
     SaveSettings();
-    Notify("SelectedSkin");
+    Notify(&MainViewModel::SelectedSkinChanged);
 }
 
 QString MainViewModel::SkinName(Services::AppSkin skin)
@@ -43,22 +43,22 @@ QString MainViewModel::SkinName(Services::AppSkin skin)
 
 void MainViewModel::SetIsToolboxVisible(bool visible)
 {
-    if (!SetProperty(isToolboxVisible_, visible, "IsToolboxVisible")) return;
-    Notify("ShowToolbox");
+    if (!SetProperty(isToolboxVisible_, visible, &MainViewModel::IsToolboxVisibleChanged)) return;
+    Notify(&MainViewModel::ShowToolboxChanged);
 }
 
 void MainViewModel::SetIsPropertiesVisible(bool visible)
 {
-    if (!SetProperty(isPropertiesVisible_, visible, "IsPropertiesVisible")) return;
-    Notify("ShowProperties");
+    if (!SetProperty(isPropertiesVisible_, visible, &MainViewModel::IsPropertiesVisibleChanged)) return;
+    Notify(&MainViewModel::ShowPropertiesChanged);
 }
 
 void MainViewModel::SetIsCompact(bool compact)
 {
-    if (!SetProperty(isCompact_, compact, "IsCompact")) return;
-    Notify("ShowToolbox");
-    Notify("ShowProperties");
-    Notify("ShowPanelEdges");
+    if (!SetProperty(isCompact_, compact, &MainViewModel::IsCompactChanged)) return;
+    Notify(&MainViewModel::ShowToolboxChanged);
+    Notify(&MainViewModel::ShowPropertiesChanged);
+    Notify(&MainViewModel::ShowPanelEdgesChanged);
 }
 
 bool MainViewModel::IsCompactSize(bool tablet, double width, double height)
@@ -83,7 +83,9 @@ void MainViewModel::UseLanguage(const QString& code)
 
 void MainViewModel::OnLanguageChanged()
 {
-    for (const char* name : {"IsSpanish", "IsEnglish", "WindowTitle"}) Notify(name);
+    for (auto changed :
+         {&MainViewModel::IsSpanishChanged, &MainViewModel::IsEnglishChanged, &MainViewModel::WindowTitleChanged})
+        Notify(changed);
     viewOptions_->NotifyTexts();
     codePanel_->Recompile();
     properties_->RefreshTexts();

@@ -66,7 +66,7 @@ Core::PrinterTarget PrintingViewModel::TargetOf(const Printing::PrinterProfile& 
 
 void PrintingViewModel::NotifyActivePrinter()
 {
-    Notify("ActivePrinter");
+    Notify(&PrintingViewModel::ActivePrinterChanged);
     if (sendToPrinterCommand_) sendToPrinterCommand_->NotifyCanExecuteChanged();
     main_.VariablesPanel().NotifyRfid();
 }
@@ -232,7 +232,7 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
     printPage_ = std::make_unique<PrintViewModel>(main_.Document(), profiles, active, storedFormats_.get(),
                                                   &main_.DataSource().Data(), std::move(pageParts));
     HookPrintPage(*printPage_);
-    Notify("PrintPage");
+    Notify(&PrintingViewModel::PrintPageChanged);
     printPage_->Rebuild();
     co_return;
 }
@@ -277,7 +277,7 @@ void PrintingViewModel::FinishPrint()
 {
     if (!printPage_) return;
     std::unique_ptr<PrintViewModel> page = std::move(printPage_);
-    Notify("PrintPage");
+    Notify(&PrintingViewModel::PrintPageChanged);
     page->Leave();
     disconnect(page.get(), &PrintViewModel::ManagePrintersRequested, this, nullptr);
     disconnect(page.get(), &PrintViewModel::CloseRequested, this, nullptr);

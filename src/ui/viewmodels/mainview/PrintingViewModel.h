@@ -90,6 +90,9 @@ private:
     AsyncCommand* managePrintersCommand_ = nullptr;
     AsyncCommand* printCommand_ = nullptr;
     AsyncCommand* sendToPrinterCommand_ = nullptr;
+signals:
+    void ActivePrinterChanged();
+    void PrintPageChanged();
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -123,8 +123,8 @@ void VariablesPanelViewModel::RefreshVariables()
         item.UseCount = static_cast<int>(LabelEditing::SourcesShowing(main_.Document(), variable->Name).size());
         variableItems_.push_back(std::move(item));
     }
-    Notify("VariableItems");
-    Notify("HasVariables");
+    Notify(&VariablesPanelViewModel::VariableItemsChanged);
+    Notify(&VariablesPanelViewModel::HasVariablesChanged);
 }
 
 const VariableItem* VariablesPanelViewModel::FindVariableItem(const QString& name) const
@@ -266,9 +266,9 @@ void VariablesPanelViewModel::NotifyRfid()
         main_.CodePanel().SetPrinterHasRfid(hasRfid);
         main_.CodePanel().Recompile();
     }
-    Notify("CanEditRfid");
-    Notify("IsRfidEnabled");
-    Notify("RfidButtonTip");
+    Notify(&VariablesPanelViewModel::CanEditRfidChanged);
+    Notify(&VariablesPanelViewModel::IsRfidEnabledChanged);
+    Notify(&VariablesPanelViewModel::RfidButtonTipChanged);
     if (editRfidCommand_) editRfidCommand_->NotifyCanExecuteChanged();
 }
 

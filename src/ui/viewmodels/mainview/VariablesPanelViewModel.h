@@ -83,6 +83,12 @@ private:
     Command* deleteVariableCommand_ = nullptr;
     Command* insertVariableCommand_ = nullptr;
     AsyncCommand* editRfidCommand_ = nullptr;
+signals:
+    void CanEditRfidChanged();
+    void HasVariablesChanged();
+    void IsRfidEnabledChanged();
+    void RfidButtonTipChanged();
+    void VariableItemsChanged();
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

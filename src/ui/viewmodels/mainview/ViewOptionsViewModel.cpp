@@ -50,9 +50,9 @@ void ViewOptionsViewModel::SetZoom(double zoom)
 {
     if (zoom == zoom_ || (std::isnan(zoom) && std::isnan(zoom_))) return;
     zoom_ = zoom;
-    Notify("Zoom");
-    Notify("ZoomPercentText");
-    Notify("ZoomEntry");
+    Notify(&ViewOptionsViewModel::ZoomChanged);
+    Notify(&ViewOptionsViewModel::ZoomPercentTextChanged);
+    Notify(&ViewOptionsViewModel::ZoomEntryChanged);
 }
 
 QString ViewOptionsViewModel::ZoomPercentText() const
@@ -69,7 +69,7 @@ void ViewOptionsViewModel::SetZoomEntry(const QString& text)
     // The invariant reading: "." as decimal point, no thousands separators.
     const double value = cleaned.contains(QLatin1Char(',')) ? 0.0 : QLocale::c().toDouble(cleaned, &ok);
     if (ok && value > 0) SetZoom(std::clamp(value / 100.0, 0.25, 8.0));
-    Notify("ZoomEntry");
+    Notify(&ViewOptionsViewModel::ZoomEntryChanged);
 }
 
 QStringList ViewOptionsViewModel::ZoomPresets() const
@@ -83,8 +83,8 @@ void ViewOptionsViewModel::SetCursorPosition(std::optional<QPointF> position)
 {
     if (position == cursorPosition_) return;
     cursorPosition_ = position;
-    Notify("CursorPosition");
-    Notify("CursorText");
+    Notify(&ViewOptionsViewModel::CursorPositionChanged);
+    Notify(&ViewOptionsViewModel::CursorTextChanged);
 }
 
 LengthUnit ViewOptionsViewModel::DisplayUnit() const
@@ -148,8 +148,8 @@ void ViewOptionsViewModel::SetDisplayUnit(LengthUnit unit)
     main_.SaveSettings();
     main_.Commit(std::nullopt, true);
     main_.Properties().Show(main_.Document(), main_.Selection());
-    Notify("LabelSizeText");
-    Notify("UnitSuffix");
+    Notify(&ViewOptionsViewModel::LabelSizeTextChanged);
+    Notify(&ViewOptionsViewModel::UnitSuffixChanged);
 }
 
 // ---- Grid
@@ -215,18 +215,20 @@ void ViewOptionsViewModel::SetGridOffsetY(std::optional<Decimal> millimetres)
 
 void ViewOptionsViewModel::NotifyGrid()
 {
-    for (const char* name : {"GridSizeX", "GridSizeY", "GridOffsetX", "GridOffsetY"}) Notify(name);
+    for (auto changed : {&ViewOptionsViewModel::GridSizeXChanged, &ViewOptionsViewModel::GridSizeYChanged,
+                         &ViewOptionsViewModel::GridOffsetXChanged, &ViewOptionsViewModel::GridOffsetYChanged})
+        Notify(changed);
 }
 
 void ViewOptionsViewModel::NotifyLabelSize()
 {
-    Notify("LabelSizeText");
-    Notify("DpiText");
+    Notify(&ViewOptionsViewModel::LabelSizeTextChanged);
+    Notify(&ViewOptionsViewModel::DpiTextChanged);
 }
 
 void ViewOptionsViewModel::NotifyView()
 {
-    Notify("GraphicObjects");
+    Notify(&ViewOptionsViewModel::GraphicObjectsChanged);
     NotifyGrid();
 }
 
@@ -262,7 +264,9 @@ void ViewOptionsViewModel::SetSnapMode(Core::SnapMode mode)
     if (mode == main_.Settings().ViewSnap) return;
     main_.Settings().ViewSnap = mode;
     main_.SaveSettings();
-    for (const char* name : {"SnapMode", "SnapToObjects", "SnapToGrid", "SnapNone"}) Notify(name);
+    for (auto changed : {&ViewOptionsViewModel::SnapModeChanged, &ViewOptionsViewModel::SnapToObjectsChanged,
+                         &ViewOptionsViewModel::SnapToGridChanged, &ViewOptionsViewModel::SnapNoneChanged})
+        Notify(changed);
 }
 
 void ViewOptionsViewModel::SetViewRotation(int quarterTurns)
@@ -271,7 +275,7 @@ void ViewOptionsViewModel::SetViewRotation(int quarterTurns)
     if (normalised == main_.Settings().ViewRotation) return;
     main_.Settings().ViewRotation = normalised;
     main_.SaveSettings();
-    Notify("ViewRotation");
+    Notify(&ViewOptionsViewModel::ViewRotationChanged);
 }
 
 void ViewOptionsViewModel::SetShowObjectNames(bool show)
@@ -279,7 +283,7 @@ void ViewOptionsViewModel::SetShowObjectNames(bool show)
     if (show == main_.Settings().ViewShowNames) return;
     main_.Settings().ViewShowNames = show;
     main_.SaveSettings();
-    Notify("ShowObjectNames");
+    Notify(&ViewOptionsViewModel::ShowObjectNamesChanged);
 }
 
 void ViewOptionsViewModel::SetShowPrinterElements(bool show)
@@ -287,7 +291,7 @@ void ViewOptionsViewModel::SetShowPrinterElements(bool show)
     if (show == main_.Settings().ViewShowPrinterElements) return;
     main_.Settings().ViewShowPrinterElements = show;
     main_.SaveSettings();
-    Notify("ShowPrinterElements");
+    Notify(&ViewOptionsViewModel::ShowPrinterElementsChanged);
 }
 
 void ViewOptionsViewModel::SetShowDataSources(bool show)
@@ -295,7 +299,7 @@ void ViewOptionsViewModel::SetShowDataSources(bool show)
     if (show == main_.Settings().ViewShowDataSources) return;
     main_.Settings().ViewShowDataSources = show;
     main_.SaveSettings();
-    Notify("ShowDataSources");
+    Notify(&ViewOptionsViewModel::ShowDataSourcesChanged);
 }
 
 // ---- Graphic objects

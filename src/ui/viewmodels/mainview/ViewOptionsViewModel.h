@@ -55,7 +55,7 @@ public:
     void SetCursorPosition(std::optional<QPointF> position);
     QString CursorText() const;
     bool ShowGrid() const { return showGrid_; }
-    void SetShowGrid(bool show) { SetProperty(showGrid_, show, "ShowGrid"); }
+    void SetShowGrid(bool show) { SetProperty(showGrid_, show, &ViewOptionsViewModel::ShowGridChanged); }
     // Millimetres, exact.
     Core::Decimal GridSizeX() const;
     Core::Decimal GridSizeY() const;
@@ -70,11 +70,11 @@ public:
     void NotifyView();
     // After the label was replaced or its printer changed.
     void NotifyLabelSize();
-    void NotifyDpi() { Notify("DpiText"); }
+    void NotifyDpi() { Notify(&ViewOptionsViewModel::DpiTextChanged); }
     // After the language changed.
-    void NotifyTexts() { Notify("CursorText"); }
+    void NotifyTexts() { Notify(&ViewOptionsViewModel::CursorTextChanged); }
     // After the code panel's warnings changed.
-    void NotifyGraphicObjects() { Notify("GraphicObjects"); }
+    void NotifyGraphicObjects() { Notify(&ViewOptionsViewModel::GraphicObjectsChanged); }
     Core::SnapMode SnapMode() const;
     void SetSnapMode(Core::SnapMode mode);
     bool SnapToObjects() const { return SnapMode() == Core::SnapMode::Objects; }
@@ -125,6 +125,28 @@ public:
     Command* RotateViewCommand();
 
 signals:
+    void CursorPositionChanged();
+    void CursorTextChanged();
+    void DpiTextChanged();
+    void GraphicObjectsChanged();
+    void GridOffsetXChanged();
+    void GridOffsetYChanged();
+    void GridSizeXChanged();
+    void GridSizeYChanged();
+    void LabelSizeTextChanged();
+    void ShowDataSourcesChanged();
+    void ShowGridChanged();
+    void ShowObjectNamesChanged();
+    void ShowPrinterElementsChanged();
+    void SnapModeChanged();
+    void SnapNoneChanged();
+    void SnapToGridChanged();
+    void SnapToObjectsChanged();
+    void UnitSuffixChanged();
+    void ViewRotationChanged();
+    void ZoomChanged();
+    void ZoomEntryChanged();
+    void ZoomPercentTextChanged();
     void FitRequested();
     void ZoomRequested(double factor);
     void ZoomToObjectsRequested();

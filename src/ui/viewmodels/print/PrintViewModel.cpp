@@ -63,7 +63,7 @@ bool PromptItem::IsCounter() const
 
 void PromptItem::SetError(const QString& error)
 {
-    if (SetProperty(error_, error, "Error")) Notify("HasError");
+    if (SetProperty(error_, error, &PromptItem::ErrorChanged)) Notify(&PromptItem::HasErrorChanged);
 }
 
 QString PromptItem::Validate() const
@@ -139,7 +139,7 @@ void PrintViewModel::RefreshTexts()
     for (const char* key : FillOrderKeys) orders.append(texts[QString::fromLatin1(key)]);
     if (orders != fillOrders_) {
         fillOrders_ = orders;
-        Notify("FillOrders");
+        Notify(&PrintViewModel::FillOrdersChanged);
     }
     for (PromptItem* item : prompts_) {
         if (item->IsCounter()) item->SetLabel(texts.Format(QStringLiteral("PrintCounterStart"), item->Name()));
@@ -149,11 +149,13 @@ void PrintViewModel::RefreshTexts()
     ShowCompiledTexts();
     UpdateCaption();
     if (remakeRecordsStatus_)
-        SetProperty(recordsStatus_, remakeRecordsStatus_(), "RecordsStatus");
+        SetProperty(recordsStatus_, remakeRecordsStatus_(), &PrintViewModel::RecordsStatusChanged);
     else
         UpdateRecordsStatus();
     // Texts made on every read.
-    for (const char* name : {"CopiesText", "WarningSummary", "ZoomText", "RollWidthText"}) Notify(name);
+    for (auto changed : {&PrintViewModel::CopiesTextChanged, &PrintViewModel::WarningSummaryChanged,
+                         &PrintViewModel::ZoomTextChanged, &PrintViewModel::RollWidthTextChanged})
+        Notify(changed);
     // The warnings' texts are made by whoever shows them: the same rows announced again.
     warnings_.Refresh();
 }
@@ -190,7 +192,7 @@ void PrintViewModel::SetPrinterIndex(int index)
     if (index == printerIndex_) return;
     printerIndex_ = index;
     Rebuild();
-    Notify("Printer");
+    Notify(&PrintViewModel::PrinterChanged);
     NotifyPrintCommands();
 }
 
@@ -201,8 +203,8 @@ void PrintViewModel::ReloadPrinters(const std::vector<PrinterProfile>& profiles,
     printerIndex_ = -1;
     printers_.Clear();
     for (const PrinterProfile& profile : profiles) printers_.Append(profile);
-    Notify("Printers");
-    Notify("HasPrinters");
+    Notify(&PrintViewModel::PrintersChanged);
+    Notify(&PrintViewModel::HasPrintersChanged);
     int index = printers_.Count() > 0 ? 0 : -1;
     for (qsizetype i = 0; wanted && i < printers_.Count(); ++i)
         if (printers_.At(i).Name == *wanted) {
@@ -315,13 +317,13 @@ void PrintViewModel::SetStatus(const QString& text, bool isError)
 
 void PrintViewModel::SetIsBusy(bool value)
 {
-    if (!SetProperty(isBusy_, value, "IsBusy")) return;
+    if (!SetProperty(isBusy_, value, &PrintViewModel::IsBusyChanged)) return;
     NotifyPrintCommands();
 }
 
 void PrintViewModel::SetIsTooWide(bool value)
 {
-    if (!SetProperty(isTooWide_, value, "IsTooWide")) return;
+    if (!SetProperty(isTooWide_, value, &PrintViewModel::IsTooWideChanged)) return;
     NotifyPrintCommands();
 }
 
@@ -330,7 +332,7 @@ void PrintViewModel::SetLoadingCount(int count)
     const bool was = IsLoadingRecords();
     pendingLoads_ = std::max(0, count);
     if (was == IsLoadingRecords()) return;
-    Notify("IsLoadingRecords");
+    Notify(&PrintViewModel::IsLoadingRecordsChanged);
     NotifyPrintCommands();
 }
 
@@ -402,8 +404,8 @@ void PrintViewModel::ApplyDefaults()
 void PrintViewModel::Rebuild()
 {
     warnings_.Clear();
-    Notify("ErrorCount");
-    Notify("WarningSummary");
+    Notify(&PrintViewModel::ErrorCountChanged);
+    Notify(&PrintViewModel::WarningSummaryChanged);
     if (suspendRebuild_) return;
     errorsConfirmed_ = largeConfirmed_ = notReadyAcknowledged_ = false;
     SetStatusText(QString());
@@ -438,7 +440,7 @@ void PrintViewModel::Rebuild()
         lastResult_.reset();
         storeFirst_ = false;
         SetText(storageNote_, QString(), "StorageNote");
-        Notify("IsStorageMode");
+        Notify(&PrintViewModel::IsStorageModeChanged);
         return;
     }
 
@@ -462,15 +464,15 @@ void PrintViewModel::Rebuild()
     else
         sendBytes_ = result.Recall.value_or(QString()).toUtf8();
     ShowCompiledTexts();
-    Notify("IsStorageMode");
+    Notify(&PrintViewModel::IsStorageModeChanged);
 
     const std::vector<Core::PrintWarning> merged =
         Core::LabelValidator::Merge(Core::LabelValidator::Validate(document_, printer->Dpi), result.Warnings);
     const bool dropNoRecords = HasDataSource() && loadedTable_ && marked_ == 0;
     for (const Core::PrintWarning& warning : merged)
         if (!(dropNoRecords && warning.Code == Core::WarningCode::DataNoRecords)) warnings_.Append(warning);
-    Notify("ErrorCount");
-    Notify("WarningSummary");
+    Notify(&PrintViewModel::ErrorCountChanged);
+    Notify(&PrintViewModel::WarningSummaryChanged);
 }
 
 void PrintViewModel::ShowCompiledTexts()
@@ -635,9 +637,11 @@ void PrintViewModel::SetFillOrderIndex(int index)
 
 void PrintViewModel::ColumnsChanged()
 {
-    for (const char* name : {"RollColumns", "ColumnGap", "LeftMargin", "HasColumns", "FillConsecutive", "FillSame",
-                             "FillOrderIndex", "RollWidthText"})
-        Notify(name);
+    for (auto changed :
+         {&PrintViewModel::RollColumnsChanged, &PrintViewModel::ColumnGapChanged, &PrintViewModel::LeftMarginChanged,
+          &PrintViewModel::HasColumnsChanged, &PrintViewModel::FillConsecutiveChanged, &PrintViewModel::FillSameChanged,
+          &PrintViewModel::FillOrderIndexChanged, &PrintViewModel::RollWidthTextChanged})
+        Notify(changed);
     Rebuild();
 }
 

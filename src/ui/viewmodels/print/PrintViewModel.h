@@ -46,11 +46,11 @@ public:
 
     const QString& Name() const { return name_; }
     const QString& Label() const { return label_; }
-    void SetLabel(const QString& label) { SetProperty(label_, label, "Label"); }
+    void SetLabel(const QString& label) { SetProperty(label_, label, &PromptItem::LabelChanged); }
     const Core::Variable& Variable() const { return *variable_; }
     bool IsCounter() const;
     const QString& Value() const { return value_; }
-    void SetValue(const QString& value) { SetProperty(value_, value, "Value"); }
+    void SetValue(const QString& value) { SetProperty(value_, value, &PromptItem::ValueChanged); }
     const QString& Error() const { return error_; }
     // Announces Error, then HasError.
     void SetError(const QString& error);
@@ -62,6 +62,11 @@ private:
     QString name_, label_;
     std::unique_ptr<Core::Variable> variable_;
     QString value_, error_;
+signals:
+    void ErrorChanged();
+    void HasErrorChanged();
+    void LabelChanged();
+    void ValueChanged();
 };
 
 // What the print page is built with besides the document and its printers. Every member has a
@@ -135,7 +140,7 @@ public:
     const OptionalDecimal& Darkness() const { return darkness_; }
     void SetDarkness(const OptionalDecimal& value);
     bool PrintToFile() const { return printToFile_; }
-    void SetPrintToFile(bool value) { SetProperty(printToFile_, value, "PrintToFile"); }
+    void SetPrintToFile(bool value) { SetProperty(printToFile_, value, &PrintViewModel::PrintToFileChanged); }
 
     int32_t CurrentQuantity() const;
     int32_t CurrentCopies() const;
@@ -210,7 +215,7 @@ public:
     // True while any load is under way.
     bool IsLoadingRecords() const { return pendingLoads_ > 0; }
     const QString& ScanText() const { return scanText_; }
-    void SetScanText(const QString& value) { SetProperty(scanText_, value, "ScanText"); }
+    void SetScanText(const QString& value) { SetProperty(scanText_, value, &PrintViewModel::ScanTextChanged); }
     bool CanScanWithCamera() const { return false; }
     const QString& LabelsToPrintText() const { return labelsToPrintText_; }
     bool RecordsLoaded() const { return loadedTable_.has_value(); }
@@ -291,6 +296,52 @@ public:
     bool CanPrint() const;
 
 signals:
+    void AllVisibleMarkedChanged();
+    void ColumnGapChanged();
+    void CopiesChanged();
+    void CopiesTextChanged();
+    void CurrentRecordChanged();
+    void ErrorCountChanged();
+    void FillConsecutiveChanged();
+    void FillOrderIndexChanged();
+    void FillOrdersChanged();
+    void FillSameChanged();
+    void HasColumnsChanged();
+    void HasPrintersChanged();
+    void IsBusyChanged();
+    void IsLoadingRecordsChanged();
+    void IsStorageModeChanged();
+    void IsTooWideChanged();
+    void LeftMarginChanged();
+    void OnlyMarkedChanged();
+    void PreviewCaptionChanged();
+    void PreviewDocumentChanged();
+    void PreviewIndexChanged();
+    void PreviewJobChanged();
+    void PreviewTabChanged();
+    void PreviewZoomChanged();
+    void PrintToFileChanged();
+    void PrinterChanged();
+    void PrintersChanged();
+    void QuantityChanged();
+    void RecordColumnsChanged();
+    void RecordMarksChanged();
+    void RecordSearchChanged();
+    void RecordsChanged();
+    void RecordsAreErrorChanged();
+    void RecordsScrollXChanged();
+    void RecordsStatusChanged();
+    void RecordsWidthChanged();
+    void RollColumnsChanged();
+    void RollWidthTextChanged();
+    void ScanTextChanged();
+    void SetsChanged();
+    void ShowsZoomChanged();
+    void StatusChanged();
+    void StatusIsErrorChanged();
+    void StripJobChanged();
+    void WarningSummaryChanged();
+    void ZoomTextChanged();
     // After a job was sent or saved to a file.
     void JobPrinted(const Core::PrintJob& job);
     void ManagePrintersRequested();
@@ -300,8 +351,8 @@ signals:
 private:
     struct Frozen;
     void SetStatus(const QString& text, bool isError);
-    void SetStatusText(const QString& text) { SetProperty(status_, text, "Status"); }
-    void SetStatusIsError(bool value) { SetProperty(statusIsError_, value, "StatusIsError"); }
+    void SetStatusText(const QString& text) { SetProperty(status_, text, &PrintViewModel::StatusChanged); }
+    void SetStatusIsError(bool value) { SetProperty(statusIsError_, value, &PrintViewModel::StatusIsErrorChanged); }
     void SetIsBusy(bool value);
     void SetIsTooWide(bool value);
     void SetText(QString& field, const QString& value, const char* name) { SetProperty(field, value, name); }

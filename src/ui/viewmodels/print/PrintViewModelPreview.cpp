@@ -21,16 +21,16 @@ void PrintViewModel::RefreshPreview(Core::LabelDocument document, Core::PrintJob
 {
     previewDocument_ = std::move(document);
     previewShowsPage_ = false;
-    Notify("PreviewDocument");
+    Notify(&PrintViewModel::PreviewDocumentChanged);
     stripJob_ = job;
-    Notify("StripJob");
+    Notify(&PrintViewModel::StripJobChanged);
     previewJob_ = std::move(job);
-    Notify("PreviewJob");
+    Notify(&PrintViewModel::PreviewJobChanged);
     const int32_t total = Core::RecordCompiler::TotalLabels(*previewDocument_, *previewJob_);
     const int index = std::clamp(previewIndex_, 0, std::max(0, total - 1));
     if (index != previewIndex_) {
         previewIndex_ = index;
-        Notify("PreviewIndex");
+        Notify(&PrintViewModel::PreviewIndexChanged);
     }
     NotifyPreviewCommands();
     UpdateCaption();
@@ -52,7 +52,7 @@ void PrintViewModel::UpdateCaption()
         else
             caption = texts.Format(QStringLiteral("PreviewCaption"), previewIndex_ + 1, total);
     }
-    SetProperty(previewCaption_, caption, "PreviewCaption");
+    SetProperty(previewCaption_, caption, &PrintViewModel::PreviewCaptionChanged);
 }
 
 void PrintViewModel::SetPreviewIndex(int index)
@@ -60,7 +60,7 @@ void PrintViewModel::SetPreviewIndex(int index)
     if (index == previewIndex_) return;
     previewIndex_ = index;
     UpdateCaption();
-    Notify("PreviewIndex");
+    Notify(&PrintViewModel::PreviewIndexChanged);
     NotifyPreviewCommands();
 }
 
@@ -86,16 +86,16 @@ void PrintViewModel::SetPreviewTab(int tab)
 {
     if (tab == previewTab_) return;
     previewTab_ = tab;
-    Notify("PreviewTab");
-    Notify("ShowsZoom");
+    Notify(&PrintViewModel::PreviewTabChanged);
+    Notify(&PrintViewModel::ShowsZoomChanged);
 }
 
 void PrintViewModel::SetPreviewZoom(double zoom)
 {
     if (zoom == previewZoom_ || (std::isnan(zoom) && std::isnan(previewZoom_))) return;
     previewZoom_ = zoom;
-    Notify("PreviewZoom");
-    Notify("ZoomText");
+    Notify(&PrintViewModel::PreviewZoomChanged);
+    Notify(&PrintViewModel::ZoomTextChanged);
     NotifyZoomCommands();
 }
 
@@ -142,7 +142,7 @@ void PrintViewModel::SetCurrentRecord(RecordRow* row)
     if (row == currentRecord_) return;
     currentRecord_ = row;
     OnCurrentRecordChanged(row);
-    Notify("CurrentRecord");
+    Notify(&PrintViewModel::CurrentRecordChanged);
 }
 
 void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
@@ -161,8 +161,8 @@ void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
             previewDocument_ = std::move(document);
             previewShowsPage_ = false;
             previewJob_ = std::move(expanded);
-            Notify("PreviewDocument");
-            Notify("PreviewJob");
+            Notify(&PrintViewModel::PreviewDocumentChanged);
+            Notify(&PrintViewModel::PreviewJobChanged);
             int64_t before = 0;
             for (qsizetype i = 0; i < position; ++i) before += std::max(0, records[size_t(i)].Copies);
             SetPreviewIndex(static_cast<int>(std::min<int64_t>(before * CurrentCopies(), INT32_MAX)));
@@ -175,7 +175,7 @@ void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
     if (one.empty()) return;
     previewDocument_.reset();
     previewShowsPage_ = true;
-    Notify("PreviewDocument");
+    Notify(&PrintViewModel::PreviewDocumentChanged);
     Core::PrintJobSettings settings;
     settings.Quantity = 1;
     settings.Values = job.Values();
@@ -184,7 +184,7 @@ void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
     settings.PrinterHasRfid = job.PrinterHasRfid();
     settings.Records = std::vector<Core::PrintRecord>{{one.front().Fields, std::max(1, one.front().Copies)}};
     previewJob_ = Core::PrintJob(std::move(settings));
-    Notify("PreviewJob");
+    Notify(&PrintViewModel::PreviewJobChanged);
     SetPreviewIndex(0);
     UpdateCaption();
 }

@@ -430,8 +430,8 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
         // A part further on has errors: it and what follows were not sent; the list shows why.
         warnings_.Clear();
         for (const Core::PrintWarning& warning : outcome.Result.Warnings) warnings_.Append(warning);
-        Notify("ErrorCount");
-        Notify("WarningSummary");
+        Notify(&PrintViewModel::ErrorCountChanged);
+        Notify(&PrintViewModel::WarningSummaryChanged);
         failure = texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested);
     }
     if (failure) {
@@ -483,14 +483,14 @@ void PrintViewModel::ResetAfterPrint()
     suspendRebuild_ = true;
     try {
         copies_ = sets_ = quantity_ = Core::Decimal(1);
-        Notify("Copies");
-        Notify("Sets");
-        Notify("Quantity");
+        Notify(&PrintViewModel::CopiesChanged);
+        Notify(&PrintViewModel::SetsChanged);
+        Notify(&PrintViewModel::QuantityChanged);
         MarkRows(loaded_, [](const RecordRow*) { return false; });
         onlyMarked_ = false;
-        Notify("OnlyMarked");
+        Notify(&PrintViewModel::OnlyMarkedChanged);
         recordSearch_.clear();
-        Notify("RecordSearch");
+        Notify(&PrintViewModel::RecordSearchChanged);
         ShowRecords();
     } catch (...) {
         suspendRebuild_ = false;

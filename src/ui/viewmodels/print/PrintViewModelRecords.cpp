@@ -71,7 +71,7 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
     if (!data_ || !document_.DataSource) co_return;
     const uint64_t generation = ++loadGeneration_;
     SetLoadingCount(pendingLoads_ + 1);
-    SetProperty(recordsAreError_, false, "RecordsAreError");
+    SetProperty(recordsAreError_, false, &PrintViewModel::RecordsAreErrorChanged);
     SetRecordsStatus([] { return Texts::Current()[QStringLiteral("DataWorking")]; });
 
     Core::PrintJobSettings settings;
@@ -119,13 +119,13 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
             width += columns->back().Width;
         }
         recordColumns_ = *columns;
-        Notify("RecordColumns");
-        SetProperty(recordsWidth_, width, "RecordsWidth");
+        Notify(&PrintViewModel::RecordColumnsChanged);
+        SetProperty(recordsWidth_, width, &PrintViewModel::RecordsWidthChanged);
         SetRecordsScrollX(0);
 
         if (currentRecord_) {
             currentRecord_ = nullptr;
-            Notify("CurrentRecord");
+            Notify(&PrintViewModel::CurrentRecordChanged);
         }
         for (RecordRow* row : loaded_) row->disconnect(this);
         records_.clear();
@@ -144,7 +144,7 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
         loadedTable_ = std::move(*read);
         ShowRecords();
     } else if (newest) {
-        SetProperty(recordsAreError_, true, "RecordsAreError");
+        SetProperty(recordsAreError_, true, &PrintViewModel::RecordsAreErrorChanged);
         SetRecordsStatus(failure ? failure : [] { return QString(); });
     }
     SetLoadingCount(pendingLoads_ - 1);
@@ -161,15 +161,15 @@ void PrintViewModel::MarkRows(const QList<RecordRow*>& rows, const std::function
         if (now != row->IsSelected()) marked_ += now ? 1 : -1;
         row->SetIsSelectedQuietly(now);
     }
-    Notify("RecordMarks");
+    Notify(&PrintViewModel::RecordMarksChanged);
 }
 
 void PrintViewModel::OnRecordChanged(RecordRow* row, const QString& property)
 {
     if (property != QLatin1String("IsSelected")) return;
     marked_ += row->IsSelected() ? 1 : -1;
-    Notify("RecordMarks");
-    if (onlyMarked_ && !row->IsSelected() && records_.removeOne(row)) Notify("Records");
+    Notify(&PrintViewModel::RecordMarksChanged);
+    if (onlyMarked_ && !row->IsSelected() && records_.removeOne(row)) Notify(&PrintViewModel::RecordsChanged);
     UpdateRecordsStatus();
     Rebuild();
 }
@@ -185,13 +185,13 @@ void PrintViewModel::ShowRecords()
             keep = DataViewerViewModel::Matches(row->Cells()[i], search);
         if (keep) records_.append(row);
     }
-    Notify("Records");
+    Notify(&PrintViewModel::RecordsChanged);
     UpdateRecordsStatus();
 }
 
 void PrintViewModel::UpdateRecordsStatus()
 {
-    Notify("AllVisibleMarked");
+    Notify(&PrintViewModel::AllVisibleMarkedChanged);
     if (!loadedTable_) return;
     const Texts& texts = Texts::Current();
     const int marked = marked_;
@@ -204,15 +204,15 @@ void PrintViewModel::UpdateRecordsStatus()
             status += QLatin1Char('\n') + *notice;
             isError = loadedTable_->SnapshotReason.has_value();
         }
-    SetProperty(recordsAreError_, isError, "RecordsAreError");
+    SetProperty(recordsAreError_, isError, &PrintViewModel::RecordsAreErrorChanged);
     remakeRecordsStatus_ = nullptr;  // the counts are made again by this
-    SetProperty(recordsStatus_, status, "RecordsStatus");
+    SetProperty(recordsStatus_, status, &PrintViewModel::RecordsStatusChanged);
 }
 
 void PrintViewModel::SetRecordsStatus(std::function<QString()> make)
 {
     remakeRecordsStatus_ = std::move(make);
-    SetProperty(recordsStatus_, remakeRecordsStatus_(), "RecordsStatus");
+    SetProperty(recordsStatus_, remakeRecordsStatus_(), &PrintViewModel::RecordsStatusChanged);
 }
 
 std::optional<bool> PrintViewModel::AllVisibleMarked() const
@@ -245,7 +245,7 @@ void PrintViewModel::SetRecordSearch(const QString& value)
     if (recordSearch_ == value) return;
     recordSearch_ = value;
     ShowRecords();
-    Notify("RecordSearch");
+    Notify(&PrintViewModel::RecordSearchChanged);
 }
 
 void PrintViewModel::SetOnlyMarked(bool value)
@@ -253,14 +253,14 @@ void PrintViewModel::SetOnlyMarked(bool value)
     if (onlyMarked_ == value) return;
     onlyMarked_ = value;
     ShowRecords();
-    Notify("OnlyMarked");
+    Notify(&PrintViewModel::OnlyMarkedChanged);
 }
 
 void PrintViewModel::SetRecordsScrollX(double value)
 {
     if (recordsScrollX_ == value || (std::isnan(recordsScrollX_) && std::isnan(value))) return;
     recordsScrollX_ = value;
-    Notify("RecordsScrollX");
+    Notify(&PrintViewModel::RecordsScrollXChanged);
 }
 
 void PrintViewModel::FindScanned()
@@ -276,7 +276,7 @@ void PrintViewModel::FindScanned()
     int found = 0;
     for (const RecordRow* row : loaded_) found += matches(row) ? 1 : 0;
     if (found == 0) {
-        SetProperty(recordsAreError_, true, "RecordsAreError");
+        SetProperty(recordsAreError_, true, &PrintViewModel::RecordsAreErrorChanged);
         SetRecordsStatus([code] { return Texts::Current().Format(QStringLiteral("PrintScanNotFound"), code); });
         return;
     }

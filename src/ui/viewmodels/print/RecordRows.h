@@ -56,7 +56,7 @@ public:
     const QStringList& Cells() const { return cells_; }
     const RecordColumns& Columns() const { return columns_; }
     bool IsSelected() const { return selected_; }
-    void SetIsSelected(bool value) { SetProperty(selected_, value, "IsSelected"); }
+    void SetIsSelected(bool value) { SetProperty(selected_, value, &RecordRow::IsSelectedChanged); }
     // Marks the row with no notice of its own: the caller announces a whole batch at once.
     void SetIsSelectedQuietly(bool value) { selected_ = value; }
     // Laid out on first read and kept: cells and columns never change.
@@ -68,6 +68,8 @@ private:
     RecordColumns columns_;
     bool selected_;
     mutable std::optional<QList<RecordCell>> view_;
+signals:
+    void IsSelectedChanged();
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

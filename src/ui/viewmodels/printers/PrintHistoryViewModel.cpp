@@ -77,7 +77,7 @@ void PrintHistoryViewModel::SetSearch(const QString& search)
     if (search == search_) return;
     search_ = search;
     Apply();
-    Notify("Search");
+    Notify(&PrintHistoryViewModel::SearchChanged);
 }
 
 void PrintHistoryViewModel::Reload()
@@ -113,7 +113,7 @@ void PrintHistoryViewModel::Apply()
     SetProperty(summary_,
                 Texts::Current().Format(QStringLiteral("HistorySummary"), static_cast<qint64>(rows_.size()), labels),
                 "Summary");
-    Notify("IsEmpty");
+    Notify(&PrintHistoryViewModel::IsEmptyChanged);
     emit RowsChanged();
     if (exportCommand_) exportCommand_->NotifyCanExecuteChanged();
     if (clearCommand_) clearCommand_->NotifyCanExecuteChanged();

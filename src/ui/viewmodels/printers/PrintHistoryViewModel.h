@@ -65,6 +65,8 @@ public:
     QCoro::Task<> ClearAsync();
 
 signals:
+    void IsEmptyChanged();
+    void SearchChanged();
     // After every Apply.
     void RowsChanged();
 

@@ -171,13 +171,13 @@ void PrintProgressViewModel::SetAlert(const QString& title, const QString& text)
 {
     if (alertTitle_ != title) {
         alertTitle_ = title;
-        Notify("HasAlert");
-        Notify("AlertTitle");
+        Notify(&PrintProgressViewModel::HasAlertChanged);
+        Notify(&PrintProgressViewModel::AlertTitleChanged);
     }
     if (alertText_ != text) {
         alertText_ = text;
-        Notify("HasAlert");
-        Notify("AlertText");
+        Notify(&PrintProgressViewModel::HasAlertChanged);
+        Notify(&PrintProgressViewModel::AlertTextChanged);
     }
 }
 
@@ -186,7 +186,7 @@ void PrintProgressViewModel::SetPercent(double value)
     const bool same = (std::isnan(value) && std::isnan(percent_)) || value == percent_;
     if (same) return;
     percent_ = value;
-    Notify("Percent");
+    Notify(&PrintProgressViewModel::PercentChanged);
 }
 
 void PrintProgressViewModel::SetIsOpen(bool open)
@@ -203,15 +203,19 @@ void PrintProgressViewModel::SetPhase(PrintPhase phase)
 {
     if (phase_ == phase) return;
     phase_ = phase;
-    Notify("Phase");
+    Notify(&PrintProgressViewModel::PhaseChanged);
     NotifyCommands();
 }
 
 void PrintProgressViewModel::NotifyCommands()
 {
-    for (const char* name : {"ShowSpinner", "ShowAlert", "ShowCheck", "IsIndeterminate", "CanPause", "CanResume",
-                             "CanCancel", "CanClose", "ShowStats", "IsWarning", "IsSuccess", "ShowSentNote"})
-        Notify(name);
+    for (auto changed : {&PrintProgressViewModel::ShowSpinnerChanged, &PrintProgressViewModel::ShowAlertChanged,
+                         &PrintProgressViewModel::ShowCheckChanged, &PrintProgressViewModel::IsIndeterminateChanged,
+                         &PrintProgressViewModel::CanPauseChanged, &PrintProgressViewModel::CanResumeChanged,
+                         &PrintProgressViewModel::CanCancelChanged, &PrintProgressViewModel::CanCloseChanged,
+                         &PrintProgressViewModel::ShowStatsChanged, &PrintProgressViewModel::IsWarningChanged,
+                         &PrintProgressViewModel::IsSuccessChanged, &PrintProgressViewModel::ShowSentNoteChanged})
+        Notify(changed);
     for (Command* command : {static_cast<Command*>(pauseCommand_), static_cast<Command*>(resumeCommand_),
                              static_cast<Command*>(cancelCommand_), closeCommand_})
         if (command) command->NotifyCanExecuteChanged();
@@ -233,7 +237,7 @@ void PrintProgressViewModel::Start(const Printing::PrinterProfile& profile, int3
     sendControl_.reset();
     if (!log_.isEmpty()) {
         log_.clear();
-        Notify("Log");
+        Notify(&PrintProgressViewModel::LogChanged);
     }
     SetTracking(false);
     printed_ = 0;
@@ -460,7 +464,7 @@ void PrintProgressViewModel::AddLog(const QString& line)
 {
     const QString entry = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + line;
     log_ << entry;
-    Notify("Log");
+    Notify(&PrintProgressViewModel::LogChanged);
     emit LogAppended(entry);
 }
 

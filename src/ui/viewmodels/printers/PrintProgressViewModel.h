@@ -148,6 +148,24 @@ public:
     Command* CloseCommand();
 
 signals:
+    void AlertTextChanged();
+    void AlertTitleChanged();
+    void CanCancelChanged();
+    void CanCloseChanged();
+    void CanPauseChanged();
+    void CanResumeChanged();
+    void HasAlertChanged();
+    void IsIndeterminateChanged();
+    void IsSuccessChanged();
+    void IsWarningChanged();
+    void LogChanged();
+    void PercentChanged();
+    void PhaseChanged();
+    void ShowAlertChanged();
+    void ShowCheckChanged();
+    void ShowSentNoteChanged();
+    void ShowSpinnerChanged();
+    void ShowStatsChanged();
     void LogAppended(const QString& line);
 
 private:

@@ -61,9 +61,9 @@ QString PrinterItem::Subtitle() const
 
 void PrinterItem::Refresh()
 {
-    Notify("Title");
-    Notify("Subtitle");
-    Notify("IsDefault");
+    Notify(&PrinterItem::TitleChanged);
+    Notify(&PrinterItem::SubtitleChanged);
+    Notify(&PrinterItem::IsDefaultChanged);
 }
 
 // ---- the list and the editor ----
@@ -95,32 +95,32 @@ void PrintersViewModel::SetSelectedItem(PrinterItem* item)
     if (item && !items_.contains(item)) return;
     selected_ = item;
     SetStatus(QString());
-    for (const char* name : {"Name",
-                             "Language",
-                             "Dpi",
-                             "IsNetwork",
-                             "IsSystemQueue",
-                             "IsSerial",
-                             "IsBluetooth",
-                             "SelectedBluetooth",
-                             "BluetoothAddress",
-                             "SerialPort",
-                             "BaudRate",
-                             "DataBits",
-                             "StopBits",
-                             "ParityIndex",
-                             "FlowIndex",
-                             "Host",
-                             "Port",
-                             "QueueName",
-                             "TimeoutSeconds",
-                             "MaxPrintWidth",
-                             "IsDefault",
-                             "HasRfid",
-                             "RfidText"})
-        Notify(name);
-    Notify("SelectedItem");
-    Notify("HasSelection");
+    for (auto changed : {&PrintersViewModel::NameChanged,
+                         &PrintersViewModel::LanguageChanged,
+                         &PrintersViewModel::DpiChanged,
+                         &PrintersViewModel::IsNetworkChanged,
+                         &PrintersViewModel::IsSystemQueueChanged,
+                         &PrintersViewModel::IsSerialChanged,
+                         &PrintersViewModel::IsBluetoothChanged,
+                         &PrintersViewModel::SelectedBluetoothChanged,
+                         &PrintersViewModel::BluetoothAddressChanged,
+                         &PrintersViewModel::SerialPortChanged,
+                         &PrintersViewModel::BaudRateChanged,
+                         &PrintersViewModel::DataBitsChanged,
+                         &PrintersViewModel::StopBitsChanged,
+                         &PrintersViewModel::ParityIndexChanged,
+                         &PrintersViewModel::FlowIndexChanged,
+                         &PrintersViewModel::HostChanged,
+                         &PrintersViewModel::PortChanged,
+                         &PrintersViewModel::QueueNameChanged,
+                         &PrintersViewModel::TimeoutSecondsChanged,
+                         &PrintersViewModel::MaxPrintWidthChanged,
+                         &PrintersViewModel::IsDefaultChanged,
+                         &PrintersViewModel::HasRfidChanged,
+                         &PrintersViewModel::RfidTextChanged})
+        Notify(changed);
+    Notify(&PrintersViewModel::SelectedItemChanged);
+    Notify(&PrintersViewModel::HasSelectionChanged);
     if (remove_) remove_->NotifyCanExecuteChanged();
     NotifyActions();
 }
@@ -165,17 +165,17 @@ QStringList PrintersViewModel::FlowOptions() const
 
 void PrintersViewModel::SetStatus(const QString& value)
 {
-    SetProperty(status_, value, "Status");
+    SetProperty(status_, value, &PrintersViewModel::StatusChanged);
 }
 
 void PrintersViewModel::SetStatusIsError(bool value)
 {
-    SetProperty(statusIsError_, value, "StatusIsError");
+    SetProperty(statusIsError_, value, &PrintersViewModel::StatusIsErrorChanged);
 }
 
 void PrintersViewModel::SetIsBusy(bool value)
 {
-    if (SetProperty(isBusy_, value, "IsBusy")) NotifyActions();
+    if (SetProperty(isBusy_, value, &PrintersViewModel::IsBusyChanged)) NotifyActions();
 }
 
 void PrintersViewModel::NotifyActions()
@@ -229,10 +229,10 @@ void PrintersViewModel::SetDpi(int32_t value)
 
 void PrintersViewModel::NotifyConnection()
 {
-    Notify("IsNetwork");
-    Notify("IsSystemQueue");
-    Notify("IsSerial");
-    Notify("IsBluetooth");
+    Notify(&PrintersViewModel::IsNetworkChanged);
+    Notify(&PrintersViewModel::IsSystemQueueChanged);
+    Notify(&PrintersViewModel::IsSerialChanged);
+    Notify(&PrintersViewModel::IsBluetoothChanged);
 }
 
 void PrintersViewModel::SetConnection(bool on, ConnectionKind kind)
@@ -366,7 +366,7 @@ void PrintersViewModel::SetSelectedBluetooth(const std::optional<BluetoothPrinte
         p.BluetoothAddress = value->Address.trimmed().toUpper();
         p.BluetoothName = value->Name;
     });
-    Notify("BluetoothAddress");
+    Notify(&PrintersViewModel::BluetoothAddressChanged);
 }
 
 PrintersViewModel::OptionalDecimal PrintersViewModel::TimeoutSeconds() const
@@ -423,7 +423,7 @@ void PrintersViewModel::SetHasRfid(bool value)
         p.HasRfid = value;
         if (!value) p.RfidReaderVersion.reset();
     });
-    Notify("RfidText");
+    Notify(&PrintersViewModel::RfidTextChanged);
 }
 
 QString PrintersViewModel::RfidText() const
@@ -459,7 +459,7 @@ void PrintersViewModel::Add()
     profile.Connection = ConnectionKind::Network;
     auto* item = new PrinterItem(std::move(profile), this);
     items_.append(item);
-    Notify("Items");
+    Notify(&PrintersViewModel::ItemsChanged);
     SetSelectedItem(item);
     emit ProfileAdded();
 }
@@ -474,7 +474,7 @@ void PrintersViewModel::Remove()
         items_.front()->Profile().IsDefault = true;
         items_.front()->Refresh();
     }
-    Notify("Items");
+    Notify(&PrintersViewModel::ItemsChanged);
     PrinterItem* next = nullptr;
     if (!items_.isEmpty()) next = items_.at(std::min(position, items_.size() - 1));
     SetSelectedItem(next);
@@ -546,14 +546,14 @@ void PrintersViewModel::RefreshPorts()
         found = parts_.ListPorts();
     } catch (...) {
         refillingPorts_ = false;
-        Notify("SerialPorts");
+        Notify(&PrintersViewModel::SerialPortsChanged);
         throw;
     }
     serialPorts_ = found;
-    Notify("SerialPorts");
+    Notify(&PrintersViewModel::SerialPortsChanged);
     refillingPorts_ = false;
     if (remembered.isEmpty() && !serialPorts_.isEmpty() && IsSerial()) SetSerialPort(serialPorts_.front());
-    Notify("SerialPort");
+    Notify(&PrintersViewModel::SerialPortChanged);
     SetStatusIsError(false);
     if (serialPorts_.isEmpty())
         SetStatus(Text("SerialNoPorts"));
@@ -575,8 +575,8 @@ QCoro::Task<> PrintersViewModel::LoadQueuesAsync()
     }
     if (!self) co_return;
     systemQueues_ = names;
-    Notify("SystemQueues");
-    Notify("QueueName");
+    Notify(&PrintersViewModel::SystemQueuesChanged);
+    Notify(&PrintersViewModel::QueueNameChanged);
 }
 
 QCoro::Task<> PrintersViewModel::RefreshQueuesAsync()

@@ -48,6 +48,10 @@ public:
 
 private:
     Printing::PrinterProfile profile_;
+signals:
+    void IsDefaultChanged();
+    void SubtitleChanged();
+    void TitleChanged();
 };
 
 // What the printers screen asks of the computer; a test replaces them.
@@ -195,6 +199,37 @@ public:
     Core::LabelDocument TestLabel(const Printing::PrinterProfile& profile) const;
 
 signals:
+    void BaudRateChanged();
+    void BluetoothAddressChanged();
+    void DataBitsChanged();
+    void DpiChanged();
+    void FlowIndexChanged();
+    void HasRfidChanged();
+    void HasSelectionChanged();
+    void HostChanged();
+    void IsBluetoothChanged();
+    void IsBusyChanged();
+    void IsDefaultChanged();
+    void IsNetworkChanged();
+    void IsSerialChanged();
+    void IsSystemQueueChanged();
+    void ItemsChanged();
+    void LanguageChanged();
+    void MaxPrintWidthChanged();
+    void NameChanged();
+    void ParityIndexChanged();
+    void PortChanged();
+    void QueueNameChanged();
+    void RfidTextChanged();
+    void SelectedBluetoothChanged();
+    void SelectedItemChanged();
+    void SerialPortChanged();
+    void SerialPortsChanged();
+    void StatusChanged();
+    void StatusIsErrorChanged();
+    void StopBitsChanged();
+    void SystemQueuesChanged();
+    void TimeoutSecondsChanged();
     void ProfileAdded();
     void CloseRequested();
 

@@ -171,7 +171,9 @@ QCoro::Task<> PrintersViewModel::DetectAsync()
             learn(asked->Profile());
             asked->Refresh();
         }
-        for (const char* name : {"MaxPrintWidth", "HasRfid", "RfidText", "Dpi"}) Notify(name);
+        for (auto changed : {&PrintersViewModel::MaxPrintWidthChanged, &PrintersViewModel::HasRfidChanged,
+                             &PrintersViewModel::RfidTextChanged, &PrintersViewModel::DpiChanged})
+            Notify(changed);
         const QString dpi = info.Dpi ? QString::number(*info.Dpi) : QStringLiteral("?");
         SetStatus(Texts::Current().Format(
             QString::fromLatin1(info.HasRfid ? "PrinterDetectedRfid" : "PrinterDetectedNoRfid"), dpi));

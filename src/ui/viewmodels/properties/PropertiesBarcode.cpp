@@ -178,20 +178,20 @@ void PropertiesViewModel::RefreshBarcodeTexts()
 {
     const Texts& t = Texts::Current();
     checkModeOptions_ = {t[QStringLiteral("CheckModeGenerate")], t[QStringLiteral("CheckModeVerify")]};
-    Notify("CheckModeOptions");
+    Notify(&PropertiesViewModel::CheckModeOptionsChanged);
     code128SubsetOptions_ = {t[QStringLiteral("SubsetAuto")], QStringLiteral("A"), QStringLiteral("B"),
                              QStringLiteral("C")};
-    Notify("Code128SubsetOptions");
+    Notify(&PropertiesViewModel::Code128SubsetOptionsChanged);
     qrCorrectionOptions_ = {t[QStringLiteral("QrCorrectionL")], t[QStringLiteral("QrCorrectionM")],
                             t[QStringLiteral("QrCorrectionQ")], t[QStringLiteral("QrCorrectionH")]};
-    Notify("QrCorrectionOptions");
+    Notify(&PropertiesViewModel::QrCorrectionOptionsChanged);
     dataMatrixShapeOptions_ = {t[QStringLiteral("ShapeSquare")], t[QStringLiteral("ShapeRectangle")]};
-    Notify("DataMatrixShapeOptions");
+    Notify(&PropertiesViewModel::DataMatrixShapeOptionsChanged);
     QStringList security{t[QStringLiteral("SubsetAuto")]};
     for (int level = 1; level <= 8; ++level) security.push_back(QString::number(level));
     pdf417SecurityOptions_ = std::move(security);
-    Notify("Pdf417SecurityOptions");
-    if (Store(symbologySearch_, QString())) Notify("SymbologySearch");
+    Notify(&PropertiesViewModel::Pdf417SecurityOptionsChanged);
+    if (Store(symbologySearch_, QString())) Notify(&PropertiesViewModel::SymbologySearchChanged);
     FilterSymbologies();
 }
 
@@ -250,8 +250,8 @@ void PropertiesViewModel::LoadBarcode(BarcodeObject& barcode)
 void PropertiesViewModel::SetBarcodeProblem(const QString& value)
 {
     if (!Store(barcodeProblem_, value)) return;
-    Notify("BarcodeProblem");
-    Notify("HasBarcodeProblem");
+    Notify(&PropertiesViewModel::BarcodeProblemChanged);
+    Notify(&PropertiesViewModel::HasBarcodeProblemChanged);
 }
 
 void PropertiesViewModel::UpdateBarcodeProblem(const BarcodeObject& barcode)
@@ -306,7 +306,7 @@ void PropertiesViewModel::SetBarcodeValue(const QString& value)
         b.Source = Core::ValueSource::Fixed(value);
         return true;
     });
-    Notify("BarcodeValue");
+    Notify(&PropertiesViewModel::BarcodeValueChanged);
 }
 
 void PropertiesViewModel::SetModuleDots(const OptionalDecimal& value)
@@ -321,7 +321,7 @@ void PropertiesViewModel::SetModuleDots(const OptionalDecimal& value)
         }
         return true;
     });
-    Notify("ModuleDots");
+    Notify(&PropertiesViewModel::ModuleDotsChanged);
 }
 
 void PropertiesViewModel::SetBarHeight(const OptionalDecimal& value)
@@ -332,7 +332,7 @@ void PropertiesViewModel::SetBarHeight(const OptionalDecimal& value)
         b.BarHeight = Um(value);
         return true;
     });
-    Notify("BarHeight");
+    Notify(&PropertiesViewModel::BarHeightChanged);
 }
 
 void PropertiesViewModel::SetRatio(const OptionalDecimal& value)
@@ -343,7 +343,7 @@ void PropertiesViewModel::SetRatio(const OptionalDecimal& value)
         b.WideToNarrowRatio = PropertiesNumbers::ToDouble(RoundHalfEven(*value, 1));
         return true;
     });
-    Notify("Ratio");
+    Notify(&PropertiesViewModel::RatioChanged);
 }
 
 void PropertiesViewModel::SetHumanReadableIndex(int value)
@@ -357,7 +357,7 @@ void PropertiesViewModel::SetHumanReadableIndex(int value)
                                                : Core::HumanReadablePosition::Below;
         return true;
     });
-    Notify("HumanReadableIndex");
+    Notify(&PropertiesViewModel::HumanReadableIndexChanged);
 }
 
 void PropertiesViewModel::SetIncludeCheckDigit(bool value)
@@ -368,7 +368,7 @@ void PropertiesViewModel::SetIncludeCheckDigit(bool value)
         b.CheckDigit->Include = value;
         return true;
     });
-    Notify("IncludeCheckDigit");
+    Notify(&PropertiesViewModel::IncludeCheckDigitChanged);
 }
 
 void PropertiesViewModel::SetCheckModeIndex(int value)
@@ -380,7 +380,7 @@ void PropertiesViewModel::SetCheckModeIndex(int value)
         b.CheckDigit->Mode = value == 1 ? Core::CheckDigitMode::Verify : Core::CheckDigitMode::Generate;
         return true;
     });
-    Notify("CheckModeIndex");
+    Notify(&PropertiesViewModel::CheckModeIndexChanged);
 }
 
 void PropertiesViewModel::SetBearerBars(bool value)
@@ -396,7 +396,7 @@ void PropertiesViewModel::SetBearerBars(bool value)
         }
         return true;
     });
-    Notify("BearerBars");
+    Notify(&PropertiesViewModel::BearerBarsChanged);
 }
 
 void PropertiesViewModel::SetBearerMultiplier(const OptionalDecimal& value)
@@ -408,7 +408,7 @@ void PropertiesViewModel::SetBearerMultiplier(const OptionalDecimal& value)
         b.BearerBar->Multiplier = WholePart(*value);
         return true;
     });
-    Notify("BearerMultiplier");
+    Notify(&PropertiesViewModel::BearerMultiplierChanged);
 }
 
 void PropertiesViewModel::SetBearerFrame(bool value)
@@ -419,7 +419,7 @@ void PropertiesViewModel::SetBearerFrame(bool value)
         b.BearerBar->ShowVerticalBars = value;
         return true;
     });
-    Notify("BearerFrame");
+    Notify(&PropertiesViewModel::BearerFrameChanged);
 }
 
 void PropertiesViewModel::SetCode128SubsetIndex(int value)
@@ -430,7 +430,7 @@ void PropertiesViewModel::SetCode128SubsetIndex(int value)
         Details<Core::Code128Details>(b).Subset = static_cast<Core::Code128Subset>(std::min(value, 3));
         return true;
     });
-    Notify("Code128SubsetIndex");
+    Notify(&PropertiesViewModel::Code128SubsetIndexChanged);
 }
 
 void PropertiesViewModel::SetQrCorrectionIndex(int value)
@@ -441,7 +441,7 @@ void PropertiesViewModel::SetQrCorrectionIndex(int value)
         Details<Core::QrCodeDetails>(b).ErrorCorrection = static_cast<Core::QrErrorCorrection>(std::min(value, 3));
         return true;
     });
-    Notify("QrCorrectionIndex");
+    Notify(&PropertiesViewModel::QrCorrectionIndexChanged);
 }
 
 void PropertiesViewModel::SetQrModelIndex(int value)
@@ -452,7 +452,7 @@ void PropertiesViewModel::SetQrModelIndex(int value)
         Details<Core::QrCodeDetails>(b).Model = value + 1;
         return true;
     });
-    Notify("QrModelIndex");
+    Notify(&PropertiesViewModel::QrModelIndexChanged);
 }
 
 void PropertiesViewModel::SetDataMatrixShapeIndex(int value)
@@ -463,7 +463,7 @@ void PropertiesViewModel::SetDataMatrixShapeIndex(int value)
         Details<Core::DataMatrixDetails>(b).Shape = static_cast<Core::DataMatrixShape>(std::min(value, 1));
         return true;
     });
-    Notify("DataMatrixShapeIndex");
+    Notify(&PropertiesViewModel::DataMatrixShapeIndexChanged);
 }
 
 void PropertiesViewModel::SetPdf417SecurityIndex(int value)
@@ -474,7 +474,7 @@ void PropertiesViewModel::SetPdf417SecurityIndex(int value)
         Details<Core::Pdf417Details>(b).SecurityLevel = value;
         return true;
     });
-    Notify("Pdf417SecurityIndex");
+    Notify(&PropertiesViewModel::Pdf417SecurityIndexChanged);
 }
 
 void PropertiesViewModel::SetPdf417Columns(const OptionalDecimal& value)
@@ -485,7 +485,7 @@ void PropertiesViewModel::SetPdf417Columns(const OptionalDecimal& value)
         Details<Core::Pdf417Details>(b).Columns = WholePart(*value);
         return true;
     });
-    Notify("Pdf417Columns");
+    Notify(&PropertiesViewModel::Pdf417ColumnsChanged);
 }
 
 void PropertiesViewModel::SetPdf417Truncated(bool value)
@@ -495,7 +495,7 @@ void PropertiesViewModel::SetPdf417Truncated(bool value)
         Details<Core::Pdf417Details>(b).Truncated = value;
         return true;
     });
-    Notify("Pdf417Truncated");
+    Notify(&PropertiesViewModel::Pdf417TruncatedChanged);
 }
 
 void PropertiesViewModel::SetRowHeightModules(const OptionalDecimal& value)
@@ -506,7 +506,7 @@ void PropertiesViewModel::SetRowHeightModules(const OptionalDecimal& value)
         b.RowHeight = WholePart(*value);
         return true;
     });
-    Notify("RowHeightModules");
+    Notify(&PropertiesViewModel::RowHeightModulesChanged);
 }
 
 void PropertiesViewModel::SetMicroPdf417Mode(const OptionalDecimal& value)
@@ -517,7 +517,7 @@ void PropertiesViewModel::SetMicroPdf417Mode(const OptionalDecimal& value)
         Details<Core::MicroPdf417Details>(b).Mode = WholePart(*value);
         return true;
     });
-    Notify("MicroPdf417Mode");
+    Notify(&PropertiesViewModel::MicroPdf417ModeChanged);
 }
 
 void PropertiesViewModel::SetAztecCorrection(const OptionalDecimal& value)
@@ -528,7 +528,7 @@ void PropertiesViewModel::SetAztecCorrection(const OptionalDecimal& value)
         Details<Core::AztecDetails>(b).ErrorCorrection = WholePart(*value);
         return true;
     });
-    Notify("AztecCorrection");
+    Notify(&PropertiesViewModel::AztecCorrectionChanged);
 }
 
 void PropertiesViewModel::SetMaxiCodeModeIndex(int value)
@@ -539,7 +539,7 @@ void PropertiesViewModel::SetMaxiCodeModeIndex(int value)
         Details<Core::MaxiCodeDetails>(b).Mode = value + 2;
         return true;
     });
-    Notify("MaxiCodeModeIndex");
+    Notify(&PropertiesViewModel::MaxiCodeModeIndexChanged);
 }
 
 void PropertiesViewModel::SetDataBarSegments(const OptionalDecimal& value)
@@ -551,7 +551,7 @@ void PropertiesViewModel::SetDataBarSegments(const OptionalDecimal& value)
         Details<Core::DataBarDetails>(b).SegmentsPerRow = whole - whole % 2;
         return true;
     });
-    Notify("DataBarSegments");
+    Notify(&PropertiesViewModel::DataBarSegmentsChanged);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

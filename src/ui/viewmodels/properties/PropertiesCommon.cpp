@@ -60,7 +60,7 @@ void PropertiesViewModel::LoadSource(LabelObject& object)
         sample = ResolvedNow(*source);
     }
     SetSourceIndex(index);
-    if (Store(variableSample_, sample)) Notify("VariableSample");
+    if (Store(variableSample_, sample)) Notify(&PropertiesViewModel::VariableSampleChanged);
 }
 
 void PropertiesViewModel::LoadCommon(LabelObject& object)
@@ -77,9 +77,12 @@ void PropertiesViewModel::LoadCommon(LabelObject& object)
 
 void PropertiesViewModel::NotifyAnchors()
 {
-    for (const char* name : {"IsAnchor0", "IsAnchor1", "IsAnchor2", "IsAnchor3", "IsAnchor4", "IsAnchor5", "IsAnchor6",
-                             "IsAnchor7", "IsAnchor8"})
-        Notify(name);
+    for (auto changed : {&PropertiesViewModel::IsAnchor0Changed, &PropertiesViewModel::IsAnchor1Changed,
+                         &PropertiesViewModel::IsAnchor2Changed, &PropertiesViewModel::IsAnchor3Changed,
+                         &PropertiesViewModel::IsAnchor4Changed, &PropertiesViewModel::IsAnchor5Changed,
+                         &PropertiesViewModel::IsAnchor6Changed, &PropertiesViewModel::IsAnchor7Changed,
+                         &PropertiesViewModel::IsAnchor8Changed})
+        Notify(changed);
 }
 
 // ---- General
@@ -96,7 +99,7 @@ void PropertiesViewModel::SetName(const QString& value)
         object.Name = cleaned;
         return true;
     });
-    Notify("Name");
+    Notify(&PropertiesViewModel::NameChanged);
 }
 
 void PropertiesViewModel::SetDescription(const QString& value)
@@ -109,7 +112,7 @@ void PropertiesViewModel::SetDescription(const QString& value)
         object.Description = stored;
         return true;
     });
-    Notify("Description");
+    Notify(&PropertiesViewModel::DescriptionChanged);
 }
 
 void PropertiesViewModel::SetIsVisible(bool value)
@@ -119,7 +122,7 @@ void PropertiesViewModel::SetIsVisible(bool value)
         object.Visible = value;
         return true;
     });
-    Notify("IsVisible");
+    Notify(&PropertiesViewModel::IsVisibleChanged);
 }
 
 void PropertiesViewModel::SetLocked(bool value)
@@ -132,7 +135,7 @@ void PropertiesViewModel::SetLocked(bool value)
             return true;
         },
         true);
-    Notify("Locked");
+    Notify(&PropertiesViewModel::LockedChanged);
 }
 
 void PropertiesViewModel::SetNotPrintable(bool value)
@@ -142,7 +145,7 @@ void PropertiesViewModel::SetNotPrintable(bool value)
         object.NotPrintable = value;
         return true;
     });
-    Notify("NotPrintable");
+    Notify(&PropertiesViewModel::NotPrintableChanged);
 }
 
 // ---- Position and size
@@ -157,7 +160,7 @@ void PropertiesViewModel::SetX(const OptionalDecimal& value)
         MoveObject(object, dx, 0);
         return true;
     });
-    Notify("X");
+    Notify(&PropertiesViewModel::XChanged);
 }
 
 void PropertiesViewModel::SetY(const OptionalDecimal& value)
@@ -170,7 +173,7 @@ void PropertiesViewModel::SetY(const OptionalDecimal& value)
         MoveObject(object, 0, dy);
         return true;
     });
-    Notify("Y");
+    Notify(&PropertiesViewModel::YChanged);
 }
 
 void PropertiesViewModel::SetWidth(const OptionalDecimal& value)
@@ -178,7 +181,7 @@ void PropertiesViewModel::SetWidth(const OptionalDecimal& value)
     if (!Store(width_, value)) return;
     Apply("Width",
           [this, value](LabelObject& object) { return SetSize(value, [&object](int32_t um) { object.Width = um; }); });
-    Notify("Width");
+    Notify(&PropertiesViewModel::WidthChanged);
 }
 
 void PropertiesViewModel::SetHeight(const OptionalDecimal& value)
@@ -186,7 +189,7 @@ void PropertiesViewModel::SetHeight(const OptionalDecimal& value)
     if (!Store(height_, value)) return;
     Apply("Height",
           [this, value](LabelObject& object) { return SetSize(value, [&object](int32_t um) { object.Height = um; }); });
-    Notify("Height");
+    Notify(&PropertiesViewModel::HeightChanged);
 }
 
 // ---- Rotation
@@ -199,8 +202,8 @@ void PropertiesViewModel::SetLineAngle(const OptionalDecimal& value)
         object.Rotation = FoldAngle(NearestInt32(*value));
         return true;
     });
-    Notify("LineAngle");
-    Notify("RotationSlider");
+    Notify(&PropertiesViewModel::LineAngleChanged);
+    Notify(&PropertiesViewModel::RotationSliderChanged);
 }
 
 double PropertiesViewModel::RotationSlider() const
@@ -235,7 +238,7 @@ void PropertiesViewModel::SetAnchorIndex(int value)
         object.Anchor = static_cast<Core::AnchorPoint>(value);
         return true;
     });
-    Notify("AnchorIndex");
+    Notify(&PropertiesViewModel::AnchorIndexChanged);
 }
 
 void PropertiesViewModel::SetIsAnchor(int index, bool value)
@@ -264,9 +267,9 @@ void PropertiesViewModel::SetSourceIndex(int value)
         source->VariableName.reset();
         return true;
     });
-    Notify("SourceIndex");
-    Notify("IsFixedSource");
-    Notify("IsVariableSource");
+    Notify(&PropertiesViewModel::SourceIndexChanged);
+    Notify(&PropertiesViewModel::IsFixedSourceChanged);
+    Notify(&PropertiesViewModel::IsVariableSourceChanged);
 }
 
 // ---- Outline and fill
@@ -286,7 +289,7 @@ void PropertiesViewModel::SetThickness(const OptionalDecimal& value)
         }
         return false;
     });
-    Notify("Thickness");
+    Notify(&PropertiesViewModel::ThicknessChanged);
 }
 
 void PropertiesViewModel::SetFilled(bool value)
@@ -298,7 +301,7 @@ void PropertiesViewModel::SetFilled(bool value)
         shape->Fill = value ? Core::FillStyle::Solid : Core::FillStyle::None;
         return true;
     });
-    Notify("Filled");
+    Notify(&PropertiesViewModel::FilledChanged);
 }
 
 void PropertiesViewModel::SetCornerRadius(const OptionalDecimal& value)
@@ -310,7 +313,7 @@ void PropertiesViewModel::SetCornerRadius(const OptionalDecimal& value)
         rectangle->CornerRadius = Um(value);
         return true;
     });
-    Notify("CornerRadius");
+    Notify(&PropertiesViewModel::CornerRadiusChanged);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

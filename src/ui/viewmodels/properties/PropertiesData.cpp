@@ -33,7 +33,7 @@ void PropertiesViewModel::SetDataSearch(const QString& value)
 {
     if (!Store(dataSearch_, value)) return;
     BuildDataChoices();
-    Notify("DataSearch");
+    Notify(&PropertiesViewModel::DataSearchChanged);
 }
 
 void PropertiesViewModel::BuildDataChoices()
@@ -81,7 +81,7 @@ void PropertiesViewModel::BuildDataChoices()
         shown.push_back(row);
     }
     dataChoices_ = std::move(shown);
-    Notify("DataChoices");
+    Notify(&PropertiesViewModel::DataChoicesChanged);
 
     std::optional<DataChoice> current = all.front();
     if (sourceIndex_ >= 1 && static_cast<size_t>(sourceIndex_) <= variableCount) {
@@ -92,7 +92,7 @@ void PropertiesViewModel::BuildDataChoices()
                 break;
             }
     }
-    if (Store(currentData_, current)) Notify("CurrentData");
+    if (Store(currentData_, current)) Notify(&PropertiesViewModel::CurrentDataChanged);
 }
 
 void PropertiesViewModel::PickData(const DataChoice& choice)

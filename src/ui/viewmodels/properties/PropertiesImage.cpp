@@ -25,10 +25,10 @@ void PropertiesViewModel::RefreshMediaTexts()
     for (const char* key : {"DitherAuto", "DitherDiffusion", "DitherAtkinson", "DitherOrdered", "DitherThreshold"})
         dithering.push_back(t[QLatin1String(key)]);
     ditheringOptions_ = std::move(dithering);
-    Notify("DitheringOptions");
+    Notify(&PropertiesViewModel::DitheringOptionsChanged);
     imageResizeOptions_ = {t[QStringLiteral("ImageResizeProportional")], t[QStringLiteral("ImageResizeStretch")],
                            t[QStringLiteral("ImageResizeOriginal")]};
-    Notify("ImageResizeOptions");
+    Notify(&PropertiesViewModel::ImageResizeOptionsChanged);
 
     // The printer entry was built in the language of its time; a PC font stays chosen.
     std::optional<QString> keep = fontChoice_;
@@ -49,7 +49,7 @@ void PropertiesViewModel::LoadImage(ImageObject& image)
             }
     if (fileName.isEmpty()) fileName = image.FilePath.value_or(QString());
     if (fileName.isEmpty()) fileName = Texts::Current()[QStringLiteral("ImageNone")];
-    if (Store(imageFileName_, fileName)) Notify("ImageFileName");
+    if (Store(imageFileName_, fileName)) Notify(&PropertiesViewModel::ImageFileNameChanged);
 
     int row = 1;
     if (image.Dithering != Core::DitheringMode::DriverDefault) {
@@ -71,13 +71,13 @@ void PropertiesViewModel::LoadImage(ImageObject& image)
             imagePreview_.reset();  // shown as the missing-image mark
         }
     }
-    Notify("ImagePreview");
+    Notify(&PropertiesViewModel::ImagePreviewChanged);
 
     SetImageThreshold(Decimal(image.Threshold));
     SetImageResizeIndex(image.ResizeMode == Core::ImageResizeMode::KeepOriginal          ? 2
                             : image.ResizeMode == Core::ImageResizeMode::FitDesignedSize ? 1
                                                                                          : 0);
-    Notify("IsThresholdDithering");
+    Notify(&PropertiesViewModel::IsThresholdDitheringChanged);
 }
 
 void PropertiesViewModel::ChangeImage()
@@ -90,13 +90,13 @@ void PropertiesViewModel::ChangeImage()
 void PropertiesViewModel::SetDitheringIndex(int value)
 {
     if (!Store(ditheringIndex_, value)) return;
-    Notify("IsThresholdDithering");
+    Notify(&PropertiesViewModel::IsThresholdDitheringChanged);
     ApplyImage("DitheringIndex", [value](ImageObject& image) {
         if (value < 0) return false;
         image.Dithering = PropertiesTables::DitherModes()[static_cast<size_t>(std::min(value, 4))];
         return true;
     });
-    Notify("DitheringIndex");
+    Notify(&PropertiesViewModel::DitheringIndexChanged);
 }
 
 void PropertiesViewModel::SetImageThreshold(const OptionalDecimal& value)
@@ -107,7 +107,7 @@ void PropertiesViewModel::SetImageThreshold(const OptionalDecimal& value)
         image.Threshold = PropertiesNumbers::WholePart(*value);
         return true;
     });
-    Notify("ImageThreshold");
+    Notify(&PropertiesViewModel::ImageThresholdChanged);
 }
 
 void PropertiesViewModel::SetImageResizeIndex(int value)
@@ -120,7 +120,7 @@ void PropertiesViewModel::SetImageResizeIndex(int value)
                                       : Core::ImageResizeMode::Proportional;
         return true;
     });
-    Notify("ImageResizeIndex");
+    Notify(&PropertiesViewModel::ImageResizeIndexChanged);
 }
 
 void PropertiesViewModel::SetImageBrightness(const OptionalDecimal& value)
@@ -131,7 +131,7 @@ void PropertiesViewModel::SetImageBrightness(const OptionalDecimal& value)
         image.Brightness = std::clamp(PropertiesNumbers::WholePart(*value), -100, 100);
         return true;
     });
-    Notify("ImageBrightness");
+    Notify(&PropertiesViewModel::ImageBrightnessChanged);
 }
 
 void PropertiesViewModel::SetImageContrast(const OptionalDecimal& value)
@@ -142,7 +142,7 @@ void PropertiesViewModel::SetImageContrast(const OptionalDecimal& value)
         image.Contrast = std::clamp(PropertiesNumbers::WholePart(*value), -100, 100);
         return true;
     });
-    Notify("ImageContrast");
+    Notify(&PropertiesViewModel::ImageContrastChanged);
 }
 
 void PropertiesViewModel::SetImageInvert(bool value)
@@ -152,7 +152,7 @@ void PropertiesViewModel::SetImageInvert(bool value)
         image.Invert = value;
         return true;
     });
-    Notify("ImageInvert");
+    Notify(&PropertiesViewModel::ImageInvertChanged);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

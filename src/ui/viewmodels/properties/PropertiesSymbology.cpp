@@ -16,7 +16,7 @@ void PropertiesViewModel::SetSymbologySearch(const QString& value)
 {
     if (!Store(symbologySearch_, value)) return;
     FilterSymbologies();
-    Notify("SymbologySearch");
+    Notify(&PropertiesViewModel::SymbologySearchChanged);
 }
 
 void PropertiesViewModel::FilterSymbologies()
@@ -43,7 +43,7 @@ void PropertiesViewModel::FilterSymbologies()
         }
     }
     symbologyChoices_ = std::move(choices);
-    Notify("SymbologyChoices");
+    Notify(&PropertiesViewModel::SymbologyChoicesChanged);
 }
 
 void PropertiesViewModel::PickSymbology(const std::optional<SymbologyChoice>& choice)

@@ -62,7 +62,7 @@ void PropertiesViewModel::LoadTextTabs(Core::LabelObject& object)
     SetIsVisible(object.Visible);
     SetAnchorIndex(static_cast<int>(object.Anchor));
     NotifyAnchors();
-    Notify("RotationSlider");
+    Notify(&PropertiesViewModel::RotationSliderChanged);
     auto* text = Core::ObjectAs<TextObject>(&object);
     if (!text) return;
     SetTextValue(ToDisplay(text->Source.FixedValue.value_or(QString())));
@@ -71,7 +71,7 @@ void PropertiesViewModel::LoadTextTabs(Core::LabelObject& object)
     SetLineSpacing(UmToPoints(text->LineSpacing));
     SetCharacterSpacing(UmToPoints(text->CharacterSpacing));
     SetRightToLeft(text->RightToLeft);
-    Notify("IsPrinterFontText");
+    Notify(&PropertiesViewModel::IsPrinterFontTextChanged);
     BuildDataChoices();
     FilterFonts();
 }
@@ -83,8 +83,8 @@ void PropertiesViewModel::LoadFont(TextObject& text)
     SetBold(text.Bold);
     SetItalic(text.Italic);
     SetUnderline(text.Underline);
-    Notify("IsSystemFontText");
-    Notify("IsPrinterFontText");
+    Notify(&PropertiesViewModel::IsSystemFontTextChanged);
+    Notify(&PropertiesViewModel::IsPrinterFontTextChanged);
 }
 
 void PropertiesViewModel::RebuildFontChoices(const std::optional<QString>& keep)
@@ -93,7 +93,7 @@ void PropertiesViewModel::RebuildFontChoices(const std::optional<QString>& keep)
     QStringList choices{PrinterEntry()};
     if (!printerFontsOnly_) choices += PropertiesTables::SystemFontNames();
     fontChoices_ = std::move(choices);
-    Notify("FontChoices");
+    Notify(&PropertiesViewModel::FontChoicesChanged);
     FilterFonts();
     SetFontChoice(keep && fontChoices_.contains(*keep) ? keep : std::optional<QString>(fontChoices_.front()));
 }
@@ -109,7 +109,7 @@ void PropertiesViewModel::FilterFonts()
             if (name.contains(query, Qt::CaseInsensitive)) matching.push_back(name);
         filteredFonts_ = std::move(matching);
     }
-    Notify("FilteredFonts");
+    Notify(&PropertiesViewModel::FilteredFontsChanged);
     SyncSelectedFont();
 }
 
@@ -135,7 +135,7 @@ void PropertiesViewModel::SetTextValue(const QString& value)
         t.Source = Core::ValueSource::Fixed(FromDisplay(value));
         return true;
     });
-    Notify("TextValue");
+    Notify(&PropertiesViewModel::TextValueChanged);
 }
 
 void PropertiesViewModel::SetFontSize(const OptionalDecimal& value)
@@ -147,7 +147,7 @@ void PropertiesViewModel::SetFontSize(const OptionalDecimal& value)
         return true;
     });
     SyncSelectedFont();
-    Notify("FontSize");
+    Notify(&PropertiesViewModel::FontSizeChanged);
 }
 
 void PropertiesViewModel::SetAlignmentIndex(int value)
@@ -160,10 +160,10 @@ void PropertiesViewModel::SetAlignmentIndex(int value)
                                  : Core::TextAlignment::Left;
         return true;
     });
-    Notify("AlignLeft");
-    Notify("AlignCenter");
-    Notify("AlignRight");
-    Notify("AlignmentIndex");
+    Notify(&PropertiesViewModel::AlignLeftChanged);
+    Notify(&PropertiesViewModel::AlignCenterChanged);
+    Notify(&PropertiesViewModel::AlignRightChanged);
+    Notify(&PropertiesViewModel::AlignmentIndexChanged);
 }
 
 void PropertiesViewModel::SetAlignLeft(bool value)
@@ -188,14 +188,14 @@ void PropertiesViewModel::SetInverse(bool value)
         t.Inverse = value;
         return true;
     });
-    Notify("Inverse");
+    Notify(&PropertiesViewModel::InverseChanged);
 }
 
 void PropertiesViewModel::SetFontChoice(const std::optional<QString>& value)
 {
     if (!Store(fontChoice_, value)) return;
     OnFontChoiceChanged();
-    Notify("FontChoice");
+    Notify(&PropertiesViewModel::FontChoiceChanged);
 }
 
 void PropertiesViewModel::OnFontChoiceChanged()
@@ -210,8 +210,8 @@ void PropertiesViewModel::OnFontChoiceChanged()
         if (isPrinter) t.Bold = t.Italic = t.Underline = t.Strikeout = false;
         return true;
     });
-    Notify("IsSystemFontText");
-    Notify("IsPrinterFontText");
+    Notify(&PropertiesViewModel::IsSystemFontTextChanged);
+    Notify(&PropertiesViewModel::IsPrinterFontTextChanged);
     SyncSelectedFont();
 }
 
@@ -224,28 +224,28 @@ void PropertiesViewModel::SetPrinterFontsOnly(bool value)
         // The rebuild ran under the loading flag; this writes a narrowed choice into the text.
         if (fontChoice_ != keep) OnFontChoiceChanged();
     }
-    Notify("PrinterFontsOnly");
+    Notify(&PropertiesViewModel::PrinterFontsOnlyChanged);
 }
 
 void PropertiesViewModel::SetFontSearch(const QString& value)
 {
     if (!Store(fontSearch_, value)) return;
     FilterFonts();
-    Notify("FontSearch");
+    Notify(&PropertiesViewModel::FontSearchChanged);
 }
 
 void PropertiesViewModel::SetSelectedFont(const std::optional<QString>& value)
 {
     if (!Store(selectedFont_, value)) return;
     if (!loading_ && value && value != fontChoice_) SetFontChoice(value);
-    Notify("SelectedFont");
+    Notify(&PropertiesViewModel::SelectedFontChanged);
 }
 
 void PropertiesViewModel::SetSelectedFontSize(const std::optional<int32_t>& value)
 {
     if (!Store(selectedFontSize_, value)) return;
     if (!loading_ && value && (!fontSize_ || *fontSize_ != Decimal(*value))) SetFontSize(Decimal(*value));
-    Notify("SelectedFontSize");
+    Notify(&PropertiesViewModel::SelectedFontSizeChanged);
 }
 
 #define TAREL_STYLE_SETTER(Setter, field, Member)                                                                      \
@@ -273,7 +273,7 @@ void PropertiesViewModel::SetWidthScale(const OptionalDecimal& value)
         t.WidthScale = PropertiesNumbers::WholePart(*value);
         return true;
     });
-    Notify("WidthScale");
+    Notify(&PropertiesViewModel::WidthScaleChanged);
 }
 
 void PropertiesViewModel::SetLineSpacing(const OptionalDecimal& value)
@@ -284,7 +284,7 @@ void PropertiesViewModel::SetLineSpacing(const OptionalDecimal& value)
         t.LineSpacing = PointsToUm(*value);
         return true;
     });
-    Notify("LineSpacing");
+    Notify(&PropertiesViewModel::LineSpacingChanged);
 }
 
 void PropertiesViewModel::SetCharacterSpacing(const OptionalDecimal& value)
@@ -295,7 +295,7 @@ void PropertiesViewModel::SetCharacterSpacing(const OptionalDecimal& value)
         t.CharacterSpacing = PointsToUm(*value);
         return true;
     });
-    Notify("CharacterSpacing");
+    Notify(&PropertiesViewModel::CharacterSpacingChanged);
 }
 
 void PropertiesViewModel::SetRightToLeft(bool value)
@@ -305,7 +305,7 @@ void PropertiesViewModel::SetRightToLeft(bool value)
         t.RightToLeft = value;
         return true;
     });
-    Notify("RightToLeft");
+    Notify(&PropertiesViewModel::RightToLeftChanged);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -38,16 +38,23 @@ void PropertiesViewModel::Show(Core::LabelDocument& document, const std::vector<
     document_ = &document;
     if (document.Setup.DisplayUnit != unit_) SetUnit(document.Setup.DisplayUnit);
     shown_ = selection.size() == 1 ? selection.front() : nullptr;
-    if (Store(selectionCount_, static_cast<int32_t>(selection.size()))) Notify("SelectionCount");
+    if (Store(selectionCount_, static_cast<int32_t>(selection.size())))
+        Notify(&PropertiesViewModel::SelectionCountChanged);
     Refresh();
 }
 
 void PropertiesViewModel::NotifyKindFlags()
 {
-    for (const char* name : {"IsEmpty", "IsMany", "ManyText", "IsText", "IsBarcode", "IsImage", "IsSystemFontText",
-                             "IsPrinterFontText", "IsNotText", "IsShape", "IsRectangle", "IsLine", "HasSize",
-                             "HasHeight", "CanRotate", "AngleIncrement", "IsEditable", "TypeName"})
-        Notify(name);
+    for (auto changed : {&PropertiesViewModel::IsEmptyChanged, &PropertiesViewModel::IsManyChanged,
+                         &PropertiesViewModel::ManyTextChanged, &PropertiesViewModel::IsTextChanged,
+                         &PropertiesViewModel::IsBarcodeChanged, &PropertiesViewModel::IsImageChanged,
+                         &PropertiesViewModel::IsSystemFontTextChanged, &PropertiesViewModel::IsPrinterFontTextChanged,
+                         &PropertiesViewModel::IsNotTextChanged, &PropertiesViewModel::IsShapeChanged,
+                         &PropertiesViewModel::IsRectangleChanged, &PropertiesViewModel::IsLineChanged,
+                         &PropertiesViewModel::HasSizeChanged, &PropertiesViewModel::HasHeightChanged,
+                         &PropertiesViewModel::CanRotateChanged, &PropertiesViewModel::AngleIncrementChanged,
+                         &PropertiesViewModel::IsEditableChanged, &PropertiesViewModel::TypeNameChanged})
+        Notify(changed);
 }
 
 void PropertiesViewModel::Refresh()
@@ -59,7 +66,7 @@ void PropertiesViewModel::Refresh()
     if (document_)
         for (const auto& variable : document_->Variables) options.push_back(variable->Name);
     sourceOptions_ = std::move(options);
-    Notify("SourceOptions");
+    Notify(&PropertiesViewModel::SourceOptionsChanged);
 
     if (!shown_) return;
     LabelObject& object = *shown_;
@@ -105,9 +112,13 @@ void PropertiesViewModel::Refresh()
 
 void PropertiesViewModel::NotifyUnitTexts()
 {
-    for (const char* name : {"Unit", "UnitSuffix", "UnitStep", "UnitFormat", "LabelX", "LabelY", "LabelWidth",
-                             "LabelHeight", "LabelLength", "LabelBarHeight", "LabelThickness", "LabelCornerRadius"})
-        Notify(name);
+    for (auto changed : {&PropertiesViewModel::UnitChanged, &PropertiesViewModel::UnitSuffixChanged,
+                         &PropertiesViewModel::UnitStepChanged, &PropertiesViewModel::UnitFormatChanged,
+                         &PropertiesViewModel::LabelXChanged, &PropertiesViewModel::LabelYChanged,
+                         &PropertiesViewModel::LabelWidthChanged, &PropertiesViewModel::LabelHeightChanged,
+                         &PropertiesViewModel::LabelLengthChanged, &PropertiesViewModel::LabelBarHeightChanged,
+                         &PropertiesViewModel::LabelThicknessChanged, &PropertiesViewModel::LabelCornerRadiusChanged})
+        Notify(changed);
 }
 
 void PropertiesViewModel::RefreshTexts()
@@ -117,10 +128,10 @@ void PropertiesViewModel::RefreshTexts()
         const Texts& texts = Texts::Current();
         alignmentOptions_ = {texts[QStringLiteral("AlignLeftOption")], texts[QStringLiteral("AlignCenterOption")],
                              texts[QStringLiteral("AlignRightOption")]};
-        Notify("AlignmentOptions");
+        Notify(&PropertiesViewModel::AlignmentOptionsChanged);
         humanReadableOptions_ = {texts[QStringLiteral("HumanNone")], texts[QStringLiteral("HumanBelow")],
                                  texts[QStringLiteral("HumanAbove")]};
-        Notify("HumanReadableOptions");
+        Notify(&PropertiesViewModel::HumanReadableOptionsChanged);
         RefreshBarcodeTexts();
         RefreshMediaTexts();
     }
@@ -140,7 +151,7 @@ void PropertiesViewModel::Apply(const char* property, const std::function<bool(L
     const QString key = object.Id + QLatin1Char(':') + QLatin1String(property);
     if (!change(object)) return;
     if (handlers_.Changed) handlers_.Changed(key);
-    if (qstrcmp(property, "Locked") == 0) Notify("IsEditable");
+    if (qstrcmp(property, "Locked") == 0) Notify(&PropertiesViewModel::IsEditableChanged);
 }
 
 bool PropertiesViewModel::SetSize(const OptionalDecimal& value, const std::function<void(int32_t)>& store)

@@ -5,6 +5,7 @@
 #include "ui/styles/StyleSheet.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -63,18 +64,25 @@ void WrappedText(QAbstractButton* button, const QString& key, int width)
     });
 }
 
-void Command(QAbstractButton* button, ViewModels::Command* command, QVariant parameter)
+QAbstractButton* Command(QAbstractButton* button, ViewModels::Command* command, QVariant parameter)
 {
+    if (parameter.isNull()) {
+        QAction* action = command->Action();
+        button->setEnabled(action->isEnabled());
+        QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+        QObject::connect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });
+        return button;
+    }
     auto update = [button, command, parameter] { button->setEnabled(command->CanExecute(parameter)); };
     update();
     QObject::connect(command, &ViewModels::Command::CanExecuteChanged, button, update);
     if (auto* async = qobject_cast<ViewModels::AsyncCommand*>(command))
         QObject::connect(async, &ViewModels::AsyncCommand::IsRunningChanged, button, update);
     QObject::connect(button, &QAbstractButton::clicked, command, [command, parameter] { command->Execute(parameter); });
+    return button;
 }
 
-void Property(ViewModels::ObservableObject& source, const QString& name, QObject* context,
-              std::function<void()> observer)
+void Named(ViewModels::ObservableObject& source, const QString& name, QObject* context, std::function<void()> observer)
 {
     ViewModels::Observe(source, name, context, std::move(observer));
 }

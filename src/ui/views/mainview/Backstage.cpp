@@ -252,8 +252,8 @@ BackstageView::BackstageView(ViewModels::MainViewModel& model, QWidget* parent) 
     pages_->addWidget(placeholder);
     pages_->addWidget(BuildHistoryPage());
     root->addWidget(pages_, 1);
-    Bind::Property(model_, QStringLiteral("BackstagePage"), pages_,
-                   [this] { pages_->setCurrentIndex(std::clamp(model_.BackstagePage(), 0, 3)); });
+    Bind::Named(model_, QStringLiteral("BackstagePage"), pages_,
+                [this] { pages_->setCurrentIndex(std::clamp(model_.BackstagePage(), 0, 3)); });
 }
 
 QWidget* BackstageView::PageWidget(Page page) const
@@ -353,7 +353,7 @@ QWidget* BackstageView::BuildMenu()
         Bind::Command(button, command, QString::fromLatin1(entry.Parameter));
         if (entry.ActiveWhile) {
             const QString flag = QString::fromLatin1(entry.ActiveWhile);
-            Bind::Property(model_, flag, button, [this, button, flag] {
+            Bind::Named(model_, flag, button, [this, button, flag] {
                 if (model_.property(flag.toLatin1().constData()).toBool())
                     Styles::AddStyleClass(button, QStringLiteral("active"));
                 else
@@ -438,7 +438,7 @@ QWidget* BackstageView::BuildHomePage()
     recentRows_ = new QVBoxLayout;
     recentRows_->setSpacing(0);
     start->addLayout(recentRows_);
-    Bind::Property(model_, QStringLiteral("RecentFiles"), startCard, [this] { FillRecent(); });
+    Bind::Named(model_, QStringLiteral("RecentFiles"), startCard, [this] { FillRecent(); });
     grid->addWidget(startCard, 1, 0, Qt::AlignTop | Qt::AlignLeft);
 
     auto* side = new QWidget;

@@ -139,7 +139,7 @@ QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
     password->setEchoMode(QLineEdit::Password);
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;"));  // U+25CF
     QLabel* passwordLabel = addRow("OptGlobalPassword", password);
-    Bind::Property(model, QStringLiteral("GlobalWindowsAuth"), form, [=, &model] {
+    Bind::Named(model, QStringLiteral("GlobalWindowsAuth"), form, [=, &model] {
         const bool own = !model.GlobalWindowsAuth();
         for (QWidget* w : {static_cast<QWidget*>(user), static_cast<QWidget*>(userLabel),
                            static_cast<QWidget*>(password), static_cast<QWidget*>(passwordLabel)})
@@ -159,9 +159,9 @@ QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
     status->setObjectName(QStringLiteral("OptGlobalStatus"));
     status->setWordWrap(true);
     status->setMaximumWidth(400);
-    Bind::Property(model, QStringLiteral("GlobalStatus"), status,
-                   [status, &model] { status->setText(model.GlobalStatus()); });
-    Bind::Property(model, QStringLiteral("GlobalStatusIsError"), status, [status, &model] {
+    Bind::Named(model, QStringLiteral("GlobalStatus"), status,
+                [status, &model] { status->setText(model.GlobalStatus()); });
+    Bind::Named(model, QStringLiteral("GlobalStatusIsError"), status, [status, &model] {
         // The backstage's sheet colours an error status.
         Styles::SetStyleClasses(
             status, model.GlobalStatusIsError() ? QStringLiteral("status error") : QStringLiteral("status"));
@@ -202,8 +202,8 @@ QWidget* BackstageView::BuildOptionsPage()
             skins->setItemText(skins->findData(static_cast<int>(option->Skin())), option->Name());
         });
     }
-    Bind::Property(model_, QStringLiteral("SelectedSkin"), skins,
-                   [this, skins] { skins->setCurrentIndex(skins->findData(static_cast<int>(model_.SelectedSkin()))); });
+    Bind::Named(model_, QStringLiteral("SelectedSkin"), skins,
+                [this, skins] { skins->setCurrentIndex(skins->findData(static_cast<int>(model_.SelectedSkin()))); });
     connect(skins, &QComboBox::activated, skins, [this, skins](int index) {
         model_.SetSelectedSkin(static_cast<Services::AppSkin>(skins->itemData(index).toInt()));
     });
@@ -267,7 +267,7 @@ QWidget* BackstageView::BuildHistoryPage()
     Texts::Current().Bind(QStringLiteral("HistorySearch")).Subscribe(search, [search](const QString& text) {
         search->setPlaceholderText(text);
     });
-    Bind::Property(history, QStringLiteral("Search"), search, [search, &history] {
+    Bind::Named(history, QStringLiteral("Search"), search, [search, &history] {
         if (search->text() != history.Search()) search->setText(history.Search());
     });
     connect(search, &QLineEdit::textChanged, search, [&history](const QString& text) { history.SetSearch(text); });
@@ -293,8 +293,8 @@ QWidget* BackstageView::BuildHistoryPage()
     column->addLayout(tools);
     auto* summary = Muted();
     summary->setObjectName(QStringLiteral("HistorySummary"));
-    Bind::Property(history, QStringLiteral("Summary"), summary,
-                   [summary, &history] { summary->setText(history.Summary()); });
+    Bind::Named(history, QStringLiteral("Summary"), summary,
+                [summary, &history] { summary->setText(history.Summary()); });
     column->addWidget(summary);
 
     auto* empty = Muted(QStringLiteral("HistoryEmpty"));

@@ -24,16 +24,7 @@ void CodePanelBridge::OnWarningsChanged(std::function<void()> observer)
 
 void CodePanelBridge::SetSendToPrinter(ViewModels::Command* command)
 {
-    QPointer<ViewModels::Command> target(command);
-    send_ = std::make_unique<ViewModels::RelayPanelCommand>(
-        [target] {
-            if (target) target->Execute();
-        },
-        [target] { return target && target->CanExecute(); });
-    if (command)
-        QObject::connect(command, &ViewModels::Command::CanExecuteChanged, send_.get(),
-                         &ViewModels::PanelCommand::NotifyCanExecuteChanged);
-    panel_->SetSendToPrinter(command ? send_.get() : nullptr);
+    panel_->SetSendToPrinter(command);
 }
 
 void CodePanelBridge::SetSendStatus(const QString& status, bool isError)

@@ -36,7 +36,6 @@ public:
 
 private:
     std::unique_ptr<ViewModels::CodePanelViewModel> panel_;
-    std::unique_ptr<ViewModels::RelayPanelCommand> send_;
 };
 
 // The code panel's export dialog: the save dialog of the window that holds the widget.

@@ -41,7 +41,7 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     savePicker_ = std::make_unique<WindowCodeSavePicker>(this);
     codePanel_->SetSavePicker(savePicker_.get());
     rows->addWidget(codePanel_);
-    Bind::Property(vm_, QStringLiteral("IsCompact"), codePanel_, [this] { codePanel_->setVisible(!vm_.IsCompact()); });
+    Bind::Named(vm_, QStringLiteral("IsCompact"), codePanel_, [this] { codePanel_->setVisible(!vm_.IsCompact()); });
     statusBar_ = BuildStatusBar();
     statusBar_->setFixedHeight(vm_.IsTablet() ? 44 : 30);
     rows->addWidget(statusBar_);
@@ -51,7 +51,7 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     // The keys follow what is shown: into the backstage when it opens (so Escape there closes it,
     // wherever the focus was), back to the label when it closes.
     backstage_->setFocusPolicy(Qt::ClickFocus);
-    Bind::Property(vm_, QStringLiteral("IsBackstageOpen"), backstage_, [this, open = false]() mutable {
+    Bind::Named(vm_, QStringLiteral("IsBackstageOpen"), backstage_, [this, open = false]() mutable {
         if (vm_.IsBackstageOpen() == open) return;
         open = vm_.IsBackstageOpen();
         if (open && !backstage_->isAncestorOf(QApplication::focusWidget()))
@@ -135,8 +135,8 @@ QWidget* MainView::BuildPropertiesColumn()
     standIn->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     standIn->setContentsMargins(14, 12, 14, 12);
     Styles::SetStyleClasses(standIn, QStringLiteral("muted"));
-    Bind::Property(vm_, QStringLiteral("SelectionText"), standIn,
-                   [this, standIn] { standIn->setText(vm_.SelectionText()); });
+    Bind::Named(vm_, QStringLiteral("SelectionText"), standIn,
+                [this, standIn] { standIn->setText(vm_.SelectionText()); });
     SetPropertiesPanel(standIn);
     return column;
 }

@@ -214,7 +214,7 @@ QWidget* MainView::BuildToolPalette()
             button->setText(Bind::Wrap(text, button->font(), 56));
         });
         Bind::Command(button, vm_.SelectToolCommand(), name);
-        Bind::Property(vm_, QStringLiteral("ActiveTool"), button, [this, button, kind] {
+        Bind::Named(vm_, QStringLiteral("ActiveTool"), button, [this, button, kind] {
             const bool active = vm_.ActiveTool() == kind;
             if (active)
                 Styles::AddStyleClass(button, QStringLiteral("active"));
@@ -289,7 +289,7 @@ QWidget* MainView::BuildVariables()
     variableRows_->setSpacing(0);
     column->addLayout(variableRows_);
     column->addStretch();
-    Bind::Property(vm_.VariablesPanel(), QStringLiteral("VariableItems"), panel, [this] { FillVariables(); });
+    Bind::Named(vm_.VariablesPanel(), QStringLiteral("VariableItems"), panel, [this] { FillVariables(); });
     return panel;
 }
 
@@ -473,28 +473,28 @@ void MainView::WireSurface()
         surface_->SetDocument(&vm_.Document());
         surface_->Refresh();
     };
-    Bind::Property(vm_, QStringLiteral("Document"), surface_, showDocument);
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("Zoom"), surface_, [this] {
+    Bind::Named(vm_, QStringLiteral("Document"), surface_, showDocument);
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("Zoom"), surface_, [this] {
         if (std::abs(surface_->Zoom() - vm_.ViewOptions().Zoom()) > 1e-9) surface_->SetZoom(vm_.ViewOptions().Zoom());
     });
     connect(surface_, &Controls::DesignSurface::ZoomChanged, this,
             [this](double zoom) { vm_.ViewOptions().SetZoom(zoom); });
     connect(surface_, &Controls::DesignSurface::CursorPositionChanged, this,
             [this] { vm_.ViewOptions().SetCursorPosition(surface_->CursorPosition()); });
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowGrid"), surface_,
-                   [this] { surface_->SetShowGrid(vm_.ViewOptions().ShowGrid()); });
-    Bind::Property(vm_, QStringLiteral("IsPlacing"), surface_, [this] { surface_->SetIsPlacing(vm_.IsPlacing()); });
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("ViewRotation"), surface_,
-                   [this] { surface_->SetViewRotation(vm_.ViewOptions().ViewRotation()); });
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("SnapMode"), surface_,
-                   [this] { surface_->SetSnapMode(vm_.ViewOptions().SnapMode()); });
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowObjectNames"), surface_,
-                   [this] { surface_->SetShowObjectNames(vm_.ViewOptions().ShowObjectNames()); });
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowPrinterElements"), surface_,
-                   [this] { surface_->SetShowPrinterElements(vm_.ViewOptions().ShowPrinterElements()); });
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("ShowDataSources"), surface_,
-                   [this] { surface_->SetShowDataSources(vm_.ViewOptions().ShowDataSources()); });
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("GraphicObjects"), surface_, [this] {
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("ShowGrid"), surface_,
+                [this] { surface_->SetShowGrid(vm_.ViewOptions().ShowGrid()); });
+    Bind::Named(vm_, QStringLiteral("IsPlacing"), surface_, [this] { surface_->SetIsPlacing(vm_.IsPlacing()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("ViewRotation"), surface_,
+                [this] { surface_->SetViewRotation(vm_.ViewOptions().ViewRotation()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("SnapMode"), surface_,
+                [this] { surface_->SetSnapMode(vm_.ViewOptions().SnapMode()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("ShowObjectNames"), surface_,
+                [this] { surface_->SetShowObjectNames(vm_.ViewOptions().ShowObjectNames()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("ShowPrinterElements"), surface_,
+                [this] { surface_->SetShowPrinterElements(vm_.ViewOptions().ShowPrinterElements()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("ShowDataSources"), surface_,
+                [this] { surface_->SetShowDataSources(vm_.ViewOptions().ShowDataSources()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("GraphicObjects"), surface_, [this] {
         const QSet<QString> names = vm_.ViewOptions().GraphicObjects();
         surface_->SetGraphicObjects(QStringList(names.begin(), names.end()));
     });
@@ -558,7 +558,7 @@ QWidget* MainView::BuildStatusBar()
         printers->setPlaceholderText(text);
     });
     Bind::Tip(printers, QStringLiteral("StatusChoosePrinter"));
-    Bind::Property(vm_.Printing(), QStringLiteral("ActivePrinter"), printers, [this, printers] {
+    Bind::Named(vm_.Printing(), QStringLiteral("ActivePrinter"), printers, [this, printers] {
         const QSignalBlocker block(printers);
         int index = -1;
         const auto& list = vm_.Printing().PrinterStore().Printers();
@@ -592,23 +592,23 @@ QWidget* MainView::BuildStatusBar()
         language->setText(selected ? selected->DisplayName() : QString::fromUtf8("\u2014"));
     };
     showLanguage();
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("GraphicObjects"), language, showLanguage);
-    Bind::Property(vm_.Printing(), QStringLiteral("ActivePrinter"), language, showLanguage);
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("GraphicObjects"), language, showLanguage);
+    Bind::Named(vm_.Printing(), QStringLiteral("ActivePrinter"), language, showLanguage);
     items->addWidget(captioned("StatusLanguage", language, QStringLiteral("StatusLanguageValue")));
     auto* dpi = StrongLabel();
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("DpiText"), dpi,
-                   [this, dpi] { dpi->setText(vm_.ViewOptions().DpiText()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("DpiText"), dpi,
+                [this, dpi] { dpi->setText(vm_.ViewOptions().DpiText()); });
     items->addWidget(captioned("StatusResolution", dpi, QStringLiteral("StatusDpi")));
     auto* size = StrongLabel();
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("LabelSizeText"), size,
-                   [this, size] { size->setText(vm_.ViewOptions().LabelSizeText()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("LabelSizeText"), size,
+                [this, size] { size->setText(vm_.ViewOptions().LabelSizeText()); });
     items->addWidget(captioned("StatusLabel", size, QStringLiteral("StatusLabelSize")));
 
     auto* dataText = StrongLabel();
     dataText->setObjectName(QStringLiteral("StatusDataSource"));
     auto* data = group(5, {IconLabel(IconKey::IconDatabase, 14), dataText});
-    Bind::Property(vm_.DataSource(), QStringLiteral("DataSourceText"), dataText,
-                   [this, dataText] { dataText->setText(vm_.DataSource().DataSourceText()); });
+    Bind::Named(vm_.DataSource(), QStringLiteral("DataSourceText"), dataText,
+                [this, dataText] { dataText->setText(vm_.DataSource().DataSourceText()); });
     Bind::Visible(data, vm_.DataSource(), QStringLiteral("HasDataSource"),
                   [this] { return vm_.DataSource().HasDataSource(); });
     items->addWidget(data);
@@ -623,14 +623,14 @@ QWidget* MainView::BuildStatusBar()
     auto* cursor = new QLabel;
     cursor->setObjectName(QStringLiteral("StatusCursor"));
     cursor->setStyleSheet(QStringLiteral("font-family: \"DejaVu Sans Mono\", monospace; font-size: 11.5px;"));
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("CursorText"), cursor,
-                   [this, cursor] { cursor->setText(vm_.ViewOptions().CursorText()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("CursorText"), cursor,
+                [this, cursor] { cursor->setText(vm_.ViewOptions().CursorText()); });
     items->addWidget(cursor);
     auto* selection = new QLabel;
     selection->setObjectName(QStringLiteral("StatusSelection"));
     Styles::SetStyleClasses(selection, QStringLiteral("muted"));
-    Bind::Property(vm_, QStringLiteral("SelectionText"), selection,
-                   [this, selection] { selection->setText(vm_.SelectionText()); });
+    Bind::Named(vm_, QStringLiteral("SelectionText"), selection,
+                [this, selection] { selection->setText(vm_.SelectionText()); });
     items->addWidget(selection);
     items->addStretch();
     dock->addWidget(info, 1);
@@ -646,7 +646,7 @@ QWidget* MainView::BuildStatusBar()
     slider->setFixedWidth(140);
     // Hundredths of the zoom factor: 0.25 to 8.
     slider->setRange(25, 800);
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("Zoom"), slider, [this, slider] {
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("Zoom"), slider, [this, slider] {
         const QSignalBlocker block(slider);
         slider->setValue(static_cast<int>(std::lround(vm_.ViewOptions().Zoom() * 100)));
     });
@@ -660,8 +660,8 @@ QWidget* MainView::BuildStatusBar()
     auto* percent = StrongLabel();
     percent->setObjectName(QStringLiteral("ZoomPercent"));
     percent->setFixedWidth(44);
-    Bind::Property(vm_.ViewOptions(), QStringLiteral("ZoomPercentText"), percent,
-                   [this, percent] { percent->setText(vm_.ViewOptions().ZoomPercentText()); });
+    Bind::Named(vm_.ViewOptions(), QStringLiteral("ZoomPercentText"), percent,
+                [this, percent] { percent->setText(vm_.ViewOptions().ZoomPercentText()); });
     dock->addWidget(group(8, {zoomOut, slider, zoomIn, percent}));
     return bar;
 }

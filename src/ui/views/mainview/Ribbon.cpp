@@ -325,7 +325,7 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
 
     // The selected tab is the view model's: from code (the print page, closing the backstage)
     // and from the user alike.
-    Bind::Property(model_, QStringLiteral("RibbonIndex"), this, [this] {
+    Bind::Named(model_, QStringLiteral("RibbonIndex"), this, [this] {
         EnsureTab(model_.RibbonIndex());
         const QSignalBlocker block(tabs_);
         tabs_->setCurrentIndex(model_.RibbonIndex());
@@ -338,7 +338,7 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
             tabs_->setCurrentIndex(model_.RibbonIndex());
         }
     });
-    Bind::Property(model_, QStringLiteral("IsCompact"), this, [this, cell] {
+    Bind::Named(model_, QStringLiteral("IsCompact"), this, [this, cell] {
         cell->setCurrentWidget(model_.IsCompact() ? static_cast<QWidget*>(compactBar_) : panel_);
         // The stacked cell takes the height of the alternative shown.
         compactBar_->setSizePolicy(QSizePolicy::Preferred,

@@ -275,7 +275,7 @@ QWidget* Ribbon::BuildViewTab()
     entry->setStyleSheet(QStringLiteral("font-size: 12px; margin-left: 4px; margin-top: 1px;"));
     entry->addItems(view->ZoomPresets());
     Bind::Tip(entry, QStringLiteral("ViewZoomTip"));
-    Bind::Property(*view, QStringLiteral("ZoomEntry"), entry, [view, entry] {
+    Bind::Named(*view, QStringLiteral("ZoomEntry"), entry, [view, entry] {
         const QSignalBlocker block(entry);
         entry->setCurrentIndex(-1);
         entry->setEditText(view->ZoomEntry());
@@ -374,8 +374,8 @@ QWidget* Ribbon::BuildViewTab()
         skins_->addItem(Swatch(*option), option->Name(), QVariant::fromValue(static_cast<int>(skin)));
         connect(option, &Styles::SkinOption::NameChanged, this, &Ribbon::RefreshSkinNames);
     }
-    Bind::Property(model_, QStringLiteral("SelectedSkin"), skins_,
-                   [this] { skins_->setCurrentIndex(skins_->findData(static_cast<int>(model_.SelectedSkin()))); });
+    Bind::Named(model_, QStringLiteral("SelectedSkin"), skins_,
+                [this] { skins_->setCurrentIndex(skins_->findData(static_cast<int>(model_.SelectedSkin()))); });
     connect(skins_, &QComboBox::activated, this, [this](int index) {
         model_.SetSelectedSkin(static_cast<Services::AppSkin>(skins_->itemData(index).toInt()));
     });
@@ -450,8 +450,8 @@ QWidget* Ribbon::BuildGridButton()
         const Setter write = row.Write;
         // Member-pointer calls through a plain pointer: GCC's UBSan misreads them on a reference member.
         ViewModels::ViewOptionsViewModel* model = view;
-        Bind::Property(*view, QString::fromLatin1(row.Property), box,
-                       [model, box, read] { box->SetOptionalValue((model->*read)().ToPlainString().toDouble()); });
+        Bind::Named(*view, QString::fromLatin1(row.Property), box,
+                    [model, box, read] { box->SetOptionalValue((model->*read)().ToPlainString().toDouble()); });
         auto store = [model, box, write, read](std::optional<double> value) {
             std::optional<Core::Decimal> exact;
             if (value) exact = Core::Decimal::Parse(QString::number(*value, 'f', 2));
@@ -464,7 +464,7 @@ QWidget* Ribbon::BuildGridButton()
         gridLayout->addWidget(box, r, 1);
         ++r;
     }
-    Bind::Property(*view, QStringLiteral("ShowGrid"), fields, [view, fields] { fields->setEnabled(view->ShowGrid()); });
+    Bind::Named(*view, QStringLiteral("ShowGrid"), fields, [view, fields] { fields->setEnabled(view->ShowGrid()); });
     column->addWidget(fields);
     auto* hint = new QLabel;
     hint->setWordWrap(true);
@@ -532,8 +532,8 @@ QWidget* Ribbon::BuildDataTab()
     auto* refresh = BigButton(IconKey::IconDbRefresh, QStringLiteral("CmdRefreshDataCopy"), 80);
     Bind::Command(refresh, data.RefreshDataCopyCommand());
     Bind::TipWhenDisabled(refresh);
-    Bind::Property(data, QStringLiteral("DataCopyTip"), refresh,
-                   [&data, refresh] { refresh->setToolTip(data.DataCopyTip()); });
+    Bind::Named(data, QStringLiteral("DataCopyTip"), refresh,
+                [&data, refresh] { refresh->setToolTip(data.DataCopyTip()); });
     auto* remove = BigButton(IconKey::IconDbRemove, QStringLiteral("CmdRemoveDataSource"), 80);
     Bind::Command(remove, data.RemoveDataSourceCommand());
     Bind::Tip(remove, QStringLiteral("DataTipRemove"));
@@ -543,8 +543,8 @@ QWidget* Ribbon::BuildDataTab()
     auto* rfid = BigButton(IconKey::IconRfid, QStringLiteral("CmdRfidTag"));
     Bind::Command(rfid, variables.EditRfidCommand());
     Bind::TipWhenDisabled(rfid);
-    Bind::Property(variables, QStringLiteral("RfidButtonTip"), rfid,
-                   [&variables, rfid] { rfid->setToolTip(variables.RfidButtonTip()); });
+    Bind::Named(variables, QStringLiteral("RfidButtonTip"), rfid,
+                [&variables, rfid] { rfid->setToolTip(variables.RfidButtonTip()); });
     auto* rfidGroup = Group(QStringLiteral("GroupRfid"), rfid);
 
     return TabPage({sources, admin, rfidGroup});

@@ -177,7 +177,7 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
     layer->addWidget(Card, 0, 0, Qt::AlignCenter);
 
     FollowParent();
-    Bind::Property(model_, QStringLiteral("IsOpen"), this, [this] {
+    Bind::Named(model_, QStringLiteral("IsOpen"), this, [this] {
         setVisible(model_.IsOpen());
         if (model_.IsOpen()) {
             FollowParent();
@@ -203,8 +203,8 @@ QWidget* PrintProgressView::BuildHeader()
     SubtitleText->setObjectName(QStringLiteral("ProgressSubtitle"));
     stack->addWidget(HeaderText);
     stack->addWidget(SubtitleText);
-    Bind::Property(model_, QStringLiteral("Header"), HeaderText, [this] { HeaderText->setText(model_.Header()); });
-    Bind::Property(model_, QStringLiteral("Subtitle"), SubtitleText, [this] {
+    Bind::Named(model_, QStringLiteral("Header"), HeaderText, [this] { HeaderText->setText(model_.Header()); });
+    Bind::Named(model_, QStringLiteral("Subtitle"), SubtitleText, [this] {
         SubtitleText->ensurePolished();
         const int room = CardWidth - 2 * CardPadding;
         SubtitleText->setText(QFontMetrics(SubtitleText->font()).elidedText(model_.Subtitle(), Qt::ElideRight, room));
@@ -235,13 +235,13 @@ QWidget* PrintProgressView::BuildBody()
     counts->addWidget(SubText);
     status->addLayout(counts, 1);
     stack->addLayout(status);
-    Bind::Property(model_, QStringLiteral("BigText"), BigText, [this] { BigText->setText(model_.BigText()); });
-    Bind::Property(model_, QStringLiteral("SubText"), SubText, [this] {
+    Bind::Named(model_, QStringLiteral("BigText"), BigText, [this] { BigText->setText(model_.BigText()); });
+    Bind::Named(model_, QStringLiteral("SubText"), SubText, [this] {
         SubText->setText(model_.SubText());
         SubText->setVisible(!model_.SubText().isEmpty());
     });
     for (const char* flag : {"ShowSpinner", "ShowAlert", "ShowCheck"})
-        Bind::Property(model_, QString::fromLatin1(flag), Icon, [this] {
+        Bind::Named(model_, QString::fromLatin1(flag), Icon, [this] {
             Icon->Spinner = model_.ShowSpinner();
             Icon->Alert = model_.ShowAlert();
             Icon->Check = model_.ShowCheck();
@@ -267,7 +267,7 @@ QWidget* PrintProgressView::BuildBody()
                                           "QProgressBar::chunk { background: %1; border-radius: 5px; }")
                                .arg(QString::fromLatin1(colour)));
     };
-    for (const char* name : {"Percent", "Phase"}) Bind::Property(model_, QString::fromLatin1(name), Bar, showBar);
+    for (const char* name : {"Percent", "Phase"}) Bind::Named(model_, QString::fromLatin1(name), Bar, showBar);
     stack->addWidget(Bar);
 
     AlertBox = Box(QStringLiteral("ProgressAlert"),
@@ -281,11 +281,11 @@ QWidget* PrintProgressView::BuildBody()
     AlertText->setObjectName(QStringLiteral("ProgressAlertText"));
     alert->addWidget(AlertTitle);
     alert->addWidget(AlertText);
-    Bind::Property(model_, QStringLiteral("AlertTitle"), AlertTitle, [this] {
+    Bind::Named(model_, QStringLiteral("AlertTitle"), AlertTitle, [this] {
         AlertTitle->setText(model_.AlertTitle());
         AlertTitle->setVisible(!model_.AlertTitle().isEmpty());
     });
-    Bind::Property(model_, QStringLiteral("AlertText"), AlertText, [this] {
+    Bind::Named(model_, QStringLiteral("AlertText"), AlertText, [this] {
         AlertText->setText(model_.AlertText());
         AlertText->setVisible(!model_.AlertText().isEmpty());
     });
@@ -325,8 +325,8 @@ QWidget* PrintProgressView::BuildBody()
         value->setObjectName(QStringLiteral("Progress") + QString::fromLatin1(stat.Property));
         *stat.Value = value;
         const auto read = stat.Read;
-        Bind::Property(model_, QString::fromLatin1(stat.Property), value,
-                       [this, value, read] { value->setText((model_.*read)()); });
+        Bind::Named(model_, QString::fromLatin1(stat.Property), value,
+                    [this, value, read] { value->setText((model_.*read)()); });
         grid->addWidget(head, 0, column);
         grid->addWidget(value, 1, column);
         grid->setColumnStretch(column, 1);
@@ -355,7 +355,7 @@ QWidget* PrintProgressView::BuildBody()
     LogScroll->setWidget(lines);
     logLayout->addWidget(LogScroll);
     stack->addWidget(logBox);
-    Bind::Property(model_, QStringLiteral("Log"), LogScroll, [this] { FillLog(); });
+    Bind::Named(model_, QStringLiteral("Log"), LogScroll, [this] { FillLog(); });
     return body;
 }
 
