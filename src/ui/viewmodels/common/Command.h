@@ -95,6 +95,21 @@ C* LazyCommand(C*& slot, QObject* owner, Args&&... args)
     return slot;
 }
 
+// The keys a command is run by, given where the command is made.
+struct Keys {
+    QList<QKeySequence> List;
+};
+
+template <class C, class... Args>
+C* LazyCommand(C*& slot, QObject* owner, Keys keys, Args&&... args)
+{
+    if (!slot) {
+        slot = new C(std::forward<Args>(args)..., owner);
+        slot->SetShortcuts(keys.List);
+    }
+    return slot;
+}
+
 // Starts work that nobody awaits (a signal's handler, a host's opening step): its failure goes to
 // the commands' failure sink instead of vanishing with the task.
 void Detach(QCoro::Task<> task);

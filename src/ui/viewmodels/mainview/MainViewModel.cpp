@@ -384,19 +384,23 @@ AsyncCommand* MainViewModel::OpenRecentCommand()
 Command* MainViewModel::UndoCommand()
 {
     return LazyCommand(
-        undoCommand_, this, [this](const QVariant&) { Undo(); }, [this](const QVariant&) { return CanUndo(); });
+        undoCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Z"))}}, [this](const QVariant&) { Undo(); },
+        [this](const QVariant&) { return CanUndo(); });
 }
 
 Command* MainViewModel::RedoCommand()
 {
     return LazyCommand(
-        redoCommand_, this, [this](const QVariant&) { Redo(); }, [this](const QVariant&) { return CanRedo(); });
+        redoCommand_, this,
+        Keys{{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
+        [this](const QVariant&) { Redo(); }, [this](const QVariant&) { return CanRedo(); });
 }
 
 AsyncCommand* MainViewModel::NewCommand()
 {
     return LazyCommand(
-        newCommand_, this, [this](QVariant) { return NewAsync(); }, Command::Predicate());
+        newCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+N"))}}, [this](QVariant) { return NewAsync(); },
+        Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::NewFromStandardCommand()
@@ -414,7 +418,8 @@ AsyncCommand* MainViewModel::LabelPropertiesCommand()
 AsyncCommand* MainViewModel::OpenCommand()
 {
     return LazyCommand(
-        openCommand_, this, [this](QVariant) { return OpenAsync(); }, Command::Predicate());
+        openCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+O"))}}, [this](QVariant) { return OpenAsync(); },
+        Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::ImportZplCommand()
@@ -426,13 +431,15 @@ AsyncCommand* MainViewModel::ImportZplCommand()
 AsyncCommand* MainViewModel::SaveCommand()
 {
     return LazyCommand(
-        saveCommand_, this, [this](QVariant) { return SaveAsync(); }, Command::Predicate());
+        saveCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+S"))}}, [this](QVariant) { return SaveAsync(); },
+        Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::SaveAsCommand()
 {
     return LazyCommand(
-        saveAsCommand_, this, [this](QVariant) { return SaveAsAsync(); }, Command::Predicate());
+        saveAsCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Shift+S"))}},
+        [this](QVariant) { return SaveAsAsync(); }, Command::Predicate());
 }
 
 Command* MainViewModel::OpenAboutCommand()
@@ -444,13 +451,15 @@ Command* MainViewModel::OpenAboutCommand()
 Command* MainViewModel::OpenManualCommand()
 {
     return LazyCommand(
-        openManualCommand_, this, [this](const QVariant&) { OpenManual(); }, Command::Predicate());
+        openManualCommand_, this, Keys{{QKeySequence(QStringLiteral("F1"))}}, [this](const QVariant&) { OpenManual(); },
+        Command::Predicate());
 }
 
 Command* MainViewModel::ExitCommand()
 {
     return LazyCommand(
-        exitCommand_, this, [this](const QVariant&) { Exit(); }, Command::Predicate());
+        exitCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Q"))}}, [this](const QVariant&) { Exit(); },
+        Command::Predicate());
 }
 
 Command* MainViewModel::SelectToolCommand()
@@ -462,33 +471,38 @@ Command* MainViewModel::SelectToolCommand()
 Command* MainViewModel::CopyCommand()
 {
     return LazyCommand(
-        copyCommand_, this, [this](const QVariant&) { Copy(); }, [this](const QVariant&) { return HasSelection(); });
+        copyCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+C"))}}, [this](const QVariant&) { Copy(); },
+        [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::CutCommand()
 {
     return LazyCommand(
-        cutCommand_, this, [this](const QVariant&) { Cut(); }, [this](const QVariant&) { return HasSelection(); });
+        cutCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+X"))}}, [this](const QVariant&) { Cut(); },
+        [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::PasteCommand()
 {
     return LazyCommand(
-        pasteCommand_, this, [this](const QVariant&) { Paste(); }, [](const QVariant&) { return CanPaste(); });
+        pasteCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+V"))}}, [this](const QVariant&) { Paste(); },
+        [](const QVariant&) { return CanPaste(); });
 }
 
 Command* MainViewModel::DuplicateCommand()
 {
     return LazyCommand(
-        duplicateCommand_, this, [this](const QVariant&) { Duplicate(); },
-        [this](const QVariant&) { return HasSelection(); });
+        duplicateCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+D"))}},
+        [this](const QVariant&) { Duplicate(); }, [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::DeleteCommand()
 {
     return LazyCommand(
-        deleteCommand_, this, [this](const QVariant&) { Delete(); },
-        [this](const QVariant&) { return HasSelection(); });
+        deleteCommand_, this,
+        Keys{{QKeySequence(QStringLiteral("Delete")), QKeySequence(QStringLiteral("Shift+Delete")),
+              QKeySequence(QStringLiteral("Ctrl+Delete"))}},
+        [this](const QVariant&) { Delete(); }, [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* MainViewModel::AlignCommand()
@@ -529,15 +543,15 @@ Command* MainViewModel::SendToBackCommand()
 Command* MainViewModel::GroupCommand()
 {
     return LazyCommand(
-        groupCommand_, this, [this](const QVariant&) { Group(); },
+        groupCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+G"))}}, [this](const QVariant&) { Group(); },
         [this](const QVariant&) { return HasTwoOrMore() && Core::GroupNesting::CanGroup(selection_); });
 }
 
 Command* MainViewModel::UngroupCommand()
 {
     return LazyCommand(
-        ungroupCommand_, this, [this](const QVariant&) { Ungroup(); },
-        [this](const QVariant&) { return HasGroupSelected(); });
+        ungroupCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Shift+G"))}},
+        [this](const QVariant&) { Ungroup(); }, [this](const QVariant&) { return HasGroupSelected(); });
 }
 
 Command* MainViewModel::ToggleLockCommand()

@@ -203,7 +203,8 @@ AsyncCommand* PrintingViewModel::ManagePrintersCommand()
 AsyncCommand* PrintingViewModel::PrintCommand()
 {
     return LazyCommand(
-        printCommand_, this, [this](QVariant) { return PrintAsync(); }, Command::Predicate());
+        printCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+P"))}}, [this](QVariant) { return PrintAsync(); },
+        Command::Predicate());
 }
 
 AsyncCommand* PrintingViewModel::SendToPrinterCommand()

@@ -93,8 +93,10 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
                 TarelBarcode::Testing::CheckedPicture(
                     v, QStringLiteral("backstage-%1").arg(QString::fromLatin1(pages[page])) + suffix);
                 // A page fits across beside the menu: its cards are never cut at the right edge.
-                for (const auto* scroll : v.Backstage()->Pages()->currentWidget()->findChildren<QScrollArea*>()
-                         << qobject_cast<QScrollArea*>(v.Backstage()->Pages()->currentWidget()))
+                // Held in a variable: the list returned by << would end before the loop does.
+                QList<QScrollArea*> scrolls = v.Backstage()->Pages()->currentWidget()->findChildren<QScrollArea*>();
+                scrolls << qobject_cast<QScrollArea*>(v.Backstage()->Pages()->currentWidget());
+                for (const auto* scroll : scrolls)
                     if (scroll && scroll->isVisible() && scroll->widget())
                         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width())
                             << pages[page] << " page needs " << scroll->widget()->width() << " px, has "
