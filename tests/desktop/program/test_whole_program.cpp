@@ -7,6 +7,7 @@
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "desktop/ProgramHooks.h"
+#include "support/Widgets.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
@@ -97,7 +98,8 @@ struct Row {
     const char* Name;  // object name of the button or action, or the key sequence
     Before State;
     Expect Outcome;
-    const char* Detail = nullptr;  // the view class or the page flag
+    const char* Detail = nullptr;  // the view class or the page
+    bool (UI::ViewModels::MainViewModel::*OnPage)() const = nullptr;
 };
 
 // One row per command of the main view. A ribbon button or backstage entry without a row fails the
@@ -111,7 +113,7 @@ const Row kRows[] = {
     {Via::Ribbon, "CmdLabelProperties", Before::None, Expect::Screen, "LabelPropertiesView"},
     {Via::Ribbon, "CmdNewFromStandard", Before::None, Expect::Screen, "StandardGalleryView"},
     {Via::Ribbon, "CmdImportZpl", Before::None, Expect::Screen, "ImportView"},
-    {Via::Ribbon, "CmdPrint", Before::None, Expect::Page, "IsBackstagePrint"},
+    {Via::Ribbon, "CmdPrint", Before::None, Expect::Page, "print", &UI::ViewModels::MainViewModel::IsBackstagePrint},
     {Via::Ribbon, "CmdPrinters", Before::None, Expect::Screen, "PrintersView"},
     {Via::Ribbon, "CmdAbout", Before::None, Expect::Screen, "AboutView"},
     {Via::Ribbon, "CmdManual", Before::None, Expect::Guide},
@@ -173,20 +175,24 @@ const Row kRows[] = {
     {Via::Ribbon, "CmdRfidTag", Before::None, Expect::Screen, "RfidView"},
 
     // Backstage menu and home page.
-    {Via::Backstage, "MenuHome", Before::None, Expect::Page, "IsBackstageHome"},
+    {Via::Backstage, "MenuHome", Before::None, Expect::Page, "home", &UI::ViewModels::MainViewModel::IsBackstageHome},
     {Via::Backstage, "MenuNew", Before::None, Expect::Screen, "NewLabelView"},
     {Via::Backstage, "MenuNewFromStandard", Before::None, Expect::Screen, "StandardGalleryView"},
     {Via::Backstage, "MenuOpen", Before::None, Expect::Picker},
     {Via::Backstage, "MenuImportZpl", Before::None, Expect::Screen, "ImportView"},
     {Via::Backstage, "MenuSave", Before::Dirty, Expect::Saved},
     {Via::Backstage, "MenuSaveAs", Before::None, Expect::Picker},
-    {Via::Backstage, "MenuPrint", Before::None, Expect::Page, "IsBackstagePrint"},
-    {Via::Backstage, "MenuHistory", Before::None, Expect::Page, "IsBackstageHistory"},
-    {Via::Backstage, "MenuStore", Before::None, Expect::Page, "IsBackstagePrint"},
+    {Via::Backstage, "MenuPrint", Before::None, Expect::Page, "print",
+     &UI::ViewModels::MainViewModel::IsBackstagePrint},
+    {Via::Backstage, "MenuHistory", Before::None, Expect::Page, "history",
+     &UI::ViewModels::MainViewModel::IsBackstageHistory},
+    {Via::Backstage, "MenuStore", Before::None, Expect::Page, "print",
+     &UI::ViewModels::MainViewModel::IsBackstagePrint},
     {Via::Backstage, "MenuClose", Before::Dirty, Expect::Question},
     {Via::Backstage, "MenuProperties", Before::None, Expect::Screen, "LabelPropertiesView"},
     {Via::Backstage, "MenuPrinters", Before::None, Expect::Screen, "PrintersView"},
-    {Via::Backstage, "MenuOptions", Before::None, Expect::Page, "IsBackstageOptions"},
+    {Via::Backstage, "MenuOptions", Before::None, Expect::Page, "options",
+     &UI::ViewModels::MainViewModel::IsBackstageOptions},
     {Via::Backstage, "MenuAbout", Before::None, Expect::Screen, "AboutView"},
     {Via::Backstage, "MenuExit", Before::Dirty, Expect::Question},
     {Via::Backstage, "TileNew", Before::None, Expect::Screen, "NewLabelView"},
@@ -212,7 +218,7 @@ const Row kRows[] = {
     {Via::Key, "Ctrl+O", Before::None, Expect::Picker},
     {Via::Key, "Ctrl+S", Before::Dirty, Expect::Saved},
     {Via::Key, "Ctrl+Shift+S", Before::None, Expect::Picker},
-    {Via::Key, "Ctrl+P", Before::None, Expect::Page, "IsBackstagePrint"},
+    {Via::Key, "Ctrl+P", Before::None, Expect::Page, "print", &UI::ViewModels::MainViewModel::IsBackstagePrint},
     {Via::Key, "F4", Before::One, Expect::Focus},
     {Via::Key, "Del", Before::One, Expect::Changes},
     {Via::Key, "Shift+Del", Before::One, Expect::Changes},
@@ -398,12 +404,16 @@ protected:
         return shown;
     }
     QList<DialogFrame*> Frames() const { return view_->Layer()->Frames(); }
+    QTabWidget* Tabs() const { return Testing::Child<QTabWidget>(view_, QStringLiteral("Ribbon")); }
+    QWidget* Backstage() const { return Testing::Child<QWidget>(view_, QStringLiteral("Backstage")); }
+    QWidget* CodePanel() const { return Testing::Child<QWidget>(view_, QStringLiteral("CodePanelView")); }
+    QWidget* PropertiesColumn() const { return Testing::Child<QWidget>(view_, QStringLiteral("PropertiesColumn")); }
 
     QList<QAbstractButton*> RibbonButtons(int tab) const
     {
         QList<QAbstractButton*> buttons;
-        for (QAbstractButton* b : view_->Ribbon()->widget(tab)->findChildren<QAbstractButton*>())
-            if (!b->objectName().isEmpty() && b->isVisibleTo(view_->Ribbon()->widget(tab))) buttons << b;
+        for (QAbstractButton* b : Tabs()->widget(tab)->findChildren<QAbstractButton*>())
+            if (!b->objectName().isEmpty() && b->isVisibleTo(Tabs()->widget(tab))) buttons << b;
         return buttons;
     }
 
@@ -477,7 +487,7 @@ protected:
         disabled = false;
         switch (row.Where) {
         case Via::Ribbon: {
-            QTabWidget* tabs = view_->Ribbon();
+            QTabWidget* tabs = Tabs();
             for (int tab = 0; tab < tabs->count(); ++tab) {
                 for (QAbstractButton* b : RibbonButtons(tab)) {
                     if (b->objectName() != name) continue;
@@ -502,7 +512,7 @@ protected:
         case Via::Backstage: {
             Vm().SetRibbonIndex(0);
             QTest::qWait(50);
-            auto* button = view_->Backstage()->findChild<QAbstractButton*>(name);
+            auto* button = Backstage()->findChild<QAbstractButton*>(name);
             if (!button) return false;
             disabled = !button->isEnabled();
             if (!disabled) button->click();
@@ -536,7 +546,7 @@ protected:
             return true;
         }
         case Via::Panel: {
-            auto* button = view_->CodePanel()->findChild<QAbstractButton*>(name);
+            auto* button = CodePanel()->findChild<QAbstractButton*>(name);
             if (!button) return false;
             disabled = !button->isEnabled();
             if (!disabled) button->click();
@@ -594,10 +604,8 @@ protected:
         (void)QTest::qWaitFor(
             [&] {
                 if (!newWindows().isEmpty() || !newFrames().isEmpty()) return true;
-                if (row.Outcome == Expect::Page) return vm.property(row.Detail).toBool() && vm.IsBackstageOpen();
-                if (row.Outcome == Expect::Focus)
-                    return view_->PropertiesPanel()
-                        && view_->PropertiesPanel()->isAncestorOf(QApplication::focusWidget());
+                if (row.Outcome == Expect::Page) return (vm.*row.OnPage)() && vm.IsBackstageOpen();
+                if (row.Outcome == Expect::Focus) return PropertiesColumn()->isAncestorOf(QApplication::focusWidget());
                 if (row.Outcome == Expect::Saved) return !vm.IsDirty();
                 if (row.Outcome == Expect::Popup) return !popupSeen_.isEmpty();
                 if (row.Outcome == Expect::Copied) return false;
@@ -651,7 +659,7 @@ protected:
                 if (qobject_cast<QFileDialog*>(w)) return {};
             return QStringLiteral("showed no file dialog");
         case Expect::Page:
-            if (!vm.IsBackstageOpen() || !vm.property(row.Detail).toBool())
+            if (!vm.IsBackstageOpen() || !(vm.*row.OnPage)())
                 return QStringLiteral("did not show the page %1").arg(detail);
             if (!windows.isEmpty() || !frames.isEmpty()) return QStringLiteral("also opened a dialog");
             return {};
@@ -664,7 +672,7 @@ protected:
             if (!windows.isEmpty() || !frames.isEmpty()) return QStringLiteral("also opened a dialog");
             return {};
         case Expect::Focus:
-            if (!view_->PropertiesPanel() || !view_->PropertiesPanel()->isAncestorOf(QApplication::focusWidget()))
+            if (!PropertiesColumn()->isAncestorOf(QApplication::focusWidget()))
                 return QStringLiteral("did not move the keys to the properties");
             return {};
         case Expect::Saved: {
@@ -723,7 +731,7 @@ protected:
             } else {
                 DialogFrame* top = frames.last();
                 if (top->IsCard()) {
-                    top->BackArrow()->click();
+                    Testing::Child<QToolButton>(top, QStringLiteral("BackArrow"))->click();
                 } else {
                     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : top;
                     QTest::keyClick(target, Qt::Key_Escape);
@@ -772,19 +780,19 @@ protected:
     {
         std::set<QString> rows;
         for (const Row& row : kRows) rows.insert(RowName(row));
-        QTabWidget* tabs = view_->Ribbon();
+        QTabWidget* tabs = Tabs();
         for (int tab = 0; tab < tabs->count(); ++tab)
             for (QAbstractButton* b : RibbonButtons(tab)) {
                 if (b->objectName().startsWith(QStringLiteral("qt_"))) continue;
                 EXPECT_TRUE(rows.count(QStringLiteral("Ribbon/") + b->objectName()))
                     << "ribbon button without a row: " << b->objectName().toStdString();
             }
-        for (QAbstractButton* b : view_->Backstage()->findChildren<QAbstractButton*>()) {
+        for (QAbstractButton* b : Backstage()->findChildren<QAbstractButton*>()) {
             const QString n = b->objectName();
             if (!(n.startsWith(QStringLiteral("Menu")) || n.startsWith(QStringLiteral("Tile")))
                 || n == QStringLiteral("MenuBack"))
                 continue;
-            if (!b->isVisibleTo(view_->Backstage())) continue;
+            if (!b->isVisibleTo(Backstage())) continue;
             EXPECT_TRUE(rows.count(QStringLiteral("Backstage/") + n))
                 << "backstage entry without a row: " << n.toStdString();
         }

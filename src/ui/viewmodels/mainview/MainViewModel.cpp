@@ -320,8 +320,8 @@ void MainViewModel::SetBackstagePage(int page)
     if (page != 2) printing_->FinishPrint();
     backstagePage_ = page;
     if (page == 3) HistoryPage().Reload();
-    for (const char* name :
-         {"BackstagePage", "IsBackstageHome", "IsBackstageOptions", "IsBackstagePrint", "IsBackstageHistory"})
+    Notify(&MainViewModel::BackstagePageChanged);
+    for (const char* name : {"IsBackstageHome", "IsBackstageOptions", "IsBackstagePrint", "IsBackstageHistory"})
         Notify(name);
 }
 

@@ -324,6 +324,7 @@ public:
 
 signals:
     void ActiveToolChanged();
+    void BackstagePageChanged();
     void DocumentChanged();
     void HasRecentFilesChanged();
     void IsBackstageOpenChanged();

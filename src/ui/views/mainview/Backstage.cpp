@@ -4,6 +4,7 @@
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/BackstageParts.h"
 
@@ -237,6 +238,8 @@ BackstageView::BackstageView(ViewModels::MainViewModel& model, QWidget* parent) 
     setObjectName(QStringLiteral("Backstage"));
     setAttribute(Qt::WA_StyledBackground, true);
     Bind::LocalStyle(this, QString::fromLatin1(kSheet));
+    // Escape that nothing inside used closes the backstage.
+    ScreenKeys::On(this, [this] { model_.CloseBackstageCommand()->Execute(); }, {});
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -252,13 +255,9 @@ BackstageView::BackstageView(ViewModels::MainViewModel& model, QWidget* parent) 
     pages_->addWidget(placeholder);
     pages_->addWidget(BuildHistoryPage());
     root->addWidget(pages_, 1);
-    Bind::Named(model_, QStringLiteral("BackstagePage"), pages_,
-                [this] { pages_->setCurrentIndex(std::clamp(model_.BackstagePage(), 0, 3)); });
-}
-
-QWidget* BackstageView::PageWidget(Page page) const
-{
-    return pages_->widget(page);
+    Bind::Follow(
+        pages_, model_, [this] { pages_->setCurrentIndex(std::clamp(model_.BackstagePage(), 0, 3)); },
+        &ViewModels::MainViewModel::BackstagePageChanged);
 }
 
 void BackstageView::SetPrintPage(QWidget* view)
@@ -268,21 +267,6 @@ void BackstageView::SetPrintPage(QWidget* view)
     pages_->removeWidget(old);
     old->deleteLater();
     pages_->setCurrentIndex(std::clamp(model_.BackstagePage(), 0, 3));
-}
-
-QWidget* BackstageView::MenuEntry(const QString& name) const
-{
-    return menu_->findChild<QWidget*>(QStringLiteral("Menu") + name);
-}
-
-void BackstageView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        model_.CloseBackstageCommand()->Execute();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 QWidget* BackstageView::BuildMenu()
@@ -320,24 +304,25 @@ QWidget* BackstageView::BuildMenu()
         const char* Tip;
         bool Page;  // a page of its own, else an action
         const char* Parameter;
-        const char* ActiveWhile;
+        bool (ViewModels::MainViewModel::*ActiveWhile)() const;
     };
+    using VM = ViewModels::MainViewModel;
     const Entry entriesTable[] = {
-        {IconKey::IconTabHome, "BackstageHome", nullptr, true, "Home", "IsBackstageHome"},
+        {IconKey::IconTabHome, "BackstageHome", nullptr, true, "Home", &VM::IsBackstageHome},
         {IconKey::IconNew, "CmdNew", nullptr, false, "New", nullptr},
         {IconKey::IconStandard, "CmdNewFromStandard", "StdTip", false, "NewFromStandard", nullptr},
         {IconKey::IconOpen, "CmdOpen", nullptr, false, "Open", nullptr},
         {IconKey::IconImportZpl, "CmdImportZpl", "ImpTip", false, "ImportZpl", nullptr},
         {IconKey::IconSave, "CmdSave", nullptr, false, "Save", nullptr},
         {IconKey::IconSaveAs, "CmdSaveAs", nullptr, false, "SaveAs", nullptr},
-        {IconKey::IconPrint, "CmdPrint", nullptr, false, "Print", "IsBackstagePrint"},
-        {IconKey::IconClock, "HistoryTitle", "HistoryTip", true, "History", "IsBackstageHistory"},
+        {IconKey::IconPrint, "CmdPrint", nullptr, false, "Print", &VM::IsBackstagePrint},
+        {IconKey::IconClock, "HistoryTitle", "HistoryTip", true, "History", &VM::IsBackstageHistory},
         {IconKey::IconSend, "BackstageStore", "BackstageStoreTip", false, "Store", nullptr},
         {IconKey::IconCloseDocument, "BackstageClose", nullptr, false, "Close", nullptr},
         {IconKey{}, nullptr, nullptr, false, nullptr, nullptr},
         {IconKey::IconLabel, "CmdLabelProperties", nullptr, false, "Properties", nullptr},
         {IconKey::IconPrinters, "CmdPrinters", nullptr, false, "Printers", nullptr},
-        {IconKey::IconSettings, "BackstageOptions", nullptr, true, "Options", "IsBackstageOptions"},
+        {IconKey::IconSettings, "BackstageOptions", nullptr, true, "Options", &VM::IsBackstageOptions},
         {IconKey::IconInfo, "CmdAbout", nullptr, false, "About", nullptr},
     };
     for (const auto& entry : entriesTable) {
@@ -352,13 +337,16 @@ QWidget* BackstageView::BuildMenu()
                                                   : static_cast<ViewModels::Command*>(model_.BackstageActionCommand());
         Bind::Command(button, command, QString::fromLatin1(entry.Parameter));
         if (entry.ActiveWhile) {
-            const QString flag = QString::fromLatin1(entry.ActiveWhile);
-            Bind::Named(model_, flag, button, [this, button, flag] {
-                if (model_.property(flag.toLatin1().constData()).toBool())
-                    Styles::AddStyleClass(button, QStringLiteral("active"));
-                else
-                    Styles::RemoveStyleClass(button, QStringLiteral("active"));
-            });
+            auto active = entry.ActiveWhile;
+            Bind::Follow(
+                button, model_,
+                [this, button, active] {
+                    if ((model_.*active)())
+                        Styles::AddStyleClass(button, QStringLiteral("active"));
+                    else
+                        Styles::RemoveStyleClass(button, QStringLiteral("active"));
+                },
+                &VM::BackstagePageChanged);
         }
         list->addWidget(button);
     }
@@ -433,12 +421,16 @@ QWidget* BackstageView::BuildHomePage()
     auto* none = Muted(QStringLiteral("BackstageNoRecent"));
     none->setObjectName(QStringLiteral("BackstageNoRecent"));
     none->setContentsMargins(8, 4, 8, 4);
-    Bind::Visible(none, model_, QStringLiteral("HasRecentFiles"), [this] { return !model_.HasRecentFiles(); });
+    Bind::Visible(none,
+                  Bind::Of(
+                      model_, [](const ViewModels::MainViewModel& m) { return !m.HasRecentFiles(); },
+                      &ViewModels::MainViewModel::HasRecentFilesChanged));
     start->addWidget(none);
     recentRows_ = new QVBoxLayout;
     recentRows_->setSpacing(0);
     start->addLayout(recentRows_);
-    Bind::Named(model_, QStringLiteral("RecentFiles"), startCard, [this] { FillRecent(); });
+    Bind::Follow(
+        startCard, model_, [this] { FillRecent(); }, &ViewModels::MainViewModel::RecentFilesChanged);
     grid->addWidget(startCard, 1, 0, Qt::AlignTop | Qt::AlignLeft);
 
     auto* side = new QWidget;

@@ -22,19 +22,12 @@ public:
 
     explicit BackstageView(ViewModels::MainViewModel& model, QWidget* parent = nullptr);
 
-    QStackedWidget* Pages() const { return pages_; }
-    QWidget* PageWidget(Page page) const;
     // The print page's view; the backstage takes ownership and drops the placeholder or the one before.
     void SetPrintPage(QWidget* view);
-    // The menu entry of a name ("Home", "Print", "History", "Exit", ...).
-    QWidget* MenuEntry(const QString& name) const;
 
     // The badge colours of a history row.
     static QColor BadgeColour(bool problem) { return problem ? QColor(0xFF, 0xED, 0xD5) : QColor(0xDC, 0xFC, 0xE7); }
     static QColor ErrorColour() { return QColor(0xD6, 0x45, 0x45); }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* BuildMenu();

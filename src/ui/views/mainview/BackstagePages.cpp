@@ -7,7 +7,6 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/data/DataWizardForm.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/BackstageParts.h"
 #include "ui/views/shell/LanguageSwitch.h"
@@ -49,17 +48,14 @@ QWidget* LabelledRow(const QString& labelKey, QWidget* field)
     return row;
 }
 
-template <class Button, class Model>
-Button* BoundChoice(Model& model, const char* key, const char* property, bool (Model::*read)() const,
-                    void (Model::*write)(bool))
+// A check box or radio named and captioned by its key, for Bind::Check.
+template <class Button>
+Button* OptionButton(const char* key)
 {
     auto* button = new Button;
     button->setObjectName(QStringLiteral("Opt") + QString::fromLatin1(key));
     Bind::Text(button, QString::fromLatin1(key));
     if constexpr (std::is_same_v<Button, QRadioButton>) button->setAutoExclusive(false);
-    Bind::Checked(
-        button, model, QString::fromLatin1(property), [&model, read] { return (model.*read)(); },
-        [&model, write](bool on) { (model.*write)(on); });
     return button;
 }
 
@@ -74,14 +70,9 @@ QScrollArea* PageScroll(QWidget* body)
     return scroll;
 }
 
-// A text box bound both ways to a text property of the model.
-template <class Model>
-QLineEdit* BoundLine(Model& model, const char* name, const char* property, const QString& (Model::*read)() const,
-                     void (Model::*write)(const QString&))
+QLineEdit* NamedLine(const char* name)
 {
-    QLineEdit* box = Form::LineEdit(
-        model, property, [&model, read] { return (model.*read)(); },
-        [&model, write](const QString& text) { (model.*write)(text); });
+    auto* box = new QLineEdit;
     box->setObjectName(QString::fromLatin1(name));
     return box;
 }
@@ -113,38 +104,33 @@ QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
         grid->addWidget(field, row, 1, Qt::AlignVCenter);
         return label;
     };
-    auto* server = BoundLine(model, "OptGlobalServer", "GlobalServerName", &GlobalStoreViewModel::GlobalServerName,
-                             &GlobalStoreViewModel::SetGlobalServerName);
+    auto* server = Bind::Text(NamedLine("OptGlobalServer"), TAREL_PROP(model, GlobalServerName));
     server->setPlaceholderText(QStringLiteral("SERVIDOR\\SQLEXPRESS"));
     addRow("OptGlobalServer", server);
-    addRow("OptGlobalDatabase",
-           BoundLine(model, "OptGlobalDatabase", "GlobalDatabase", &GlobalStoreViewModel::GlobalDatabase,
-                     &GlobalStoreViewModel::SetGlobalDatabase));
-    auto* windows =
-        BoundChoice<QCheckBox>(model, "OptGlobalWindowsAuth", "GlobalWindowsAuth",
-                               &GlobalStoreViewModel::GlobalWindowsAuth, &GlobalStoreViewModel::SetGlobalWindowsAuth);
+    addRow("OptGlobalDatabase", Bind::Text(NamedLine("OptGlobalDatabase"), TAREL_PROP(model, GlobalDatabase)));
+    auto* windows = Bind::Check(OptionButton<QCheckBox>("OptGlobalWindowsAuth"), TAREL_PROP(model, GlobalWindowsAuth));
     windows->setObjectName(QStringLiteral("OptGlobalWindowsAuth"));
     addRow(nullptr, windows);
     // Off by default: the certificate is checked unless the user opts out.
-    auto* trust = BoundChoice<QCheckBox>(model, "DataTrustCert", "GlobalTrustServerCertificate",
-                                         &GlobalStoreViewModel::GlobalTrustServerCertificate,
-                                         &GlobalStoreViewModel::SetGlobalTrustServerCertificate);
+    auto* trust =
+        Bind::Check(OptionButton<QCheckBox>("DataTrustCert"), TAREL_PROP(model, GlobalTrustServerCertificate));
     trust->setObjectName(QStringLiteral("OptGlobalTrustCert"));
     addRow(nullptr, trust);
-    auto* user = BoundLine(model, "OptGlobalUser", "GlobalUser", &GlobalStoreViewModel::GlobalUser,
-                           &GlobalStoreViewModel::SetGlobalUser);
+    auto* user = Bind::Text(NamedLine("OptGlobalUser"), TAREL_PROP(model, GlobalUser));
     QLabel* userLabel = addRow("OptGlobalUser", user);
-    auto* password = BoundLine(model, "OptGlobalPassword", "GlobalPassword", &GlobalStoreViewModel::GlobalPassword,
-                               &GlobalStoreViewModel::SetGlobalPassword);
+    auto* password = Bind::Text(NamedLine("OptGlobalPassword"), TAREL_PROP(model, GlobalPassword));
     password->setEchoMode(QLineEdit::Password);
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;"));  // U+25CF
     QLabel* passwordLabel = addRow("OptGlobalPassword", password);
-    Bind::Named(model, QStringLiteral("GlobalWindowsAuth"), form, [=, &model] {
-        const bool own = !model.GlobalWindowsAuth();
-        for (QWidget* w : {static_cast<QWidget*>(user), static_cast<QWidget*>(userLabel),
-                           static_cast<QWidget*>(password), static_cast<QWidget*>(passwordLabel)})
-            w->setEnabled(own);
-    });
+    Bind::Follow(
+        form, model,
+        [=, &model] {
+            const bool own = !model.GlobalWindowsAuth();
+            for (QWidget* w : {static_cast<QWidget*>(user), static_cast<QWidget*>(userLabel),
+                               static_cast<QWidget*>(password), static_cast<QWidget*>(passwordLabel)})
+                w->setEnabled(own);
+        },
+        &GlobalStoreViewModel::GlobalWindowsAuthChanged);
     column->addWidget(form);
 
     auto* actions = new QHBoxLayout;
@@ -159,13 +145,15 @@ QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
     status->setObjectName(QStringLiteral("OptGlobalStatus"));
     status->setWordWrap(true);
     status->setMaximumWidth(400);
-    Bind::Named(model, QStringLiteral("GlobalStatus"), status,
-                [status, &model] { status->setText(model.GlobalStatus()); });
-    Bind::Named(model, QStringLiteral("GlobalStatusIsError"), status, [status, &model] {
-        // The backstage's sheet colours an error status.
-        Styles::SetStyleClasses(
-            status, model.GlobalStatusIsError() ? QStringLiteral("status error") : QStringLiteral("status"));
-    });
+    Bind::Label(status, TAREL_GET(model, GlobalStatus));
+    Bind::Follow(
+        status, model,
+        [status, &model] {
+            // The backstage's sheet colours an error status.
+            Styles::SetStyleClasses(
+                status, model.GlobalStatusIsError() ? QStringLiteral("status error") : QStringLiteral("status"));
+        },
+        &GlobalStoreViewModel::GlobalStatusIsErrorChanged);
     actions->addWidget(status, 1, Qt::AlignVCenter);
     column->addLayout(actions);
     return card;
@@ -202,41 +190,32 @@ QWidget* BackstageView::BuildOptionsPage()
             skins->setItemText(skins->findData(static_cast<int>(option->Skin())), option->Name());
         });
     }
-    Bind::Named(model_, QStringLiteral("SelectedSkin"), skins,
-                [this, skins] { skins->setCurrentIndex(skins->findData(static_cast<int>(model_.SelectedSkin()))); });
+    Bind::Follow(
+        skins, model_,
+        [this, skins] { skins->setCurrentIndex(skins->findData(static_cast<int>(model_.SelectedSkin()))); },
+        &MainViewModel::SelectedSkinChanged);
     connect(skins, &QComboBox::activated, skins, [this, skins](int index) {
         model_.SetSelectedSkin(static_cast<Services::AppSkin>(skins->itemData(index).toInt()));
     });
     general->addWidget(LabelledRow(QStringLiteral("GroupAppearance"), skins));
-    general->addWidget(BoundChoice<QCheckBox>(model_, "OptShowSplash", "ShowSplashOnStartup",
-                                              &MainViewModel::ShowSplashOnStartup,
-                                              &MainViewModel::SetShowSplashOnStartup));
+    general->addWidget(Bind::Check(OptionButton<QCheckBox>("OptShowSplash"), TAREL_PROP(model_, ShowSplashOnStartup)));
     column->addWidget(generalCard);
 
     QVBoxLayout* design = nullptr;
     auto* designCard = Card(design, 10);
     design->addWidget(CardTitle(QStringLiteral("BackstageDesign")));
     ViewOptionsViewModel& view = model_.ViewOptions();
-    design->addWidget(BoundChoice<QCheckBox>(view, "ViewShowNames", "ShowObjectNames",
-                                             &ViewOptionsViewModel::ShowObjectNames,
-                                             &ViewOptionsViewModel::SetShowObjectNames));
-    design->addWidget(BoundChoice<QCheckBox>(view, "ViewShowPrinterElements", "ShowPrinterElements",
-                                             &ViewOptionsViewModel::ShowPrinterElements,
-                                             &ViewOptionsViewModel::SetShowPrinterElements));
-    design->addWidget(BoundChoice<QCheckBox>(view, "ViewShowDataSources", "ShowDataSources",
-                                             &ViewOptionsViewModel::ShowDataSources,
-                                             &ViewOptionsViewModel::SetShowDataSources));
+    design->addWidget(Bind::Check(OptionButton<QCheckBox>("ViewShowNames"), TAREL_PROP(view, ShowObjectNames)));
+    design->addWidget(
+        Bind::Check(OptionButton<QCheckBox>("ViewShowPrinterElements"), TAREL_PROP(view, ShowPrinterElements)));
+    design->addWidget(Bind::Check(OptionButton<QCheckBox>("ViewShowDataSources"), TAREL_PROP(view, ShowDataSources)));
     auto* snaps = new QWidget;
     auto* snapRow = new QHBoxLayout(snaps);
     snapRow->setContentsMargins(0, 0, 0, 0);
     snapRow->setSpacing(16);
-    snapRow->addWidget(BoundChoice<QRadioButton>(view, "ViewSnapObjects", "SnapToObjects",
-                                                 &ViewOptionsViewModel::SnapToObjects,
-                                                 &ViewOptionsViewModel::SetSnapToObjects));
-    snapRow->addWidget(BoundChoice<QRadioButton>(view, "ViewSnapGrid", "SnapToGrid", &ViewOptionsViewModel::SnapToGrid,
-                                                 &ViewOptionsViewModel::SetSnapToGrid));
-    snapRow->addWidget(BoundChoice<QRadioButton>(view, "ViewSnapNone", "SnapNone", &ViewOptionsViewModel::SnapNone,
-                                                 &ViewOptionsViewModel::SetSnapNone));
+    snapRow->addWidget(Bind::Check(OptionButton<QRadioButton>("ViewSnapObjects"), TAREL_PROP(view, SnapToObjects)));
+    snapRow->addWidget(Bind::Check(OptionButton<QRadioButton>("ViewSnapGrid"), TAREL_PROP(view, SnapToGrid)));
+    snapRow->addWidget(Bind::Check(OptionButton<QRadioButton>("ViewSnapNone"), TAREL_PROP(view, SnapNone)));
     snapRow->addStretch();
     design->addWidget(snaps);
     column->addWidget(designCard);
@@ -267,9 +246,12 @@ QWidget* BackstageView::BuildHistoryPage()
     Texts::Current().Bind(QStringLiteral("HistorySearch")).Subscribe(search, [search](const QString& text) {
         search->setPlaceholderText(text);
     });
-    Bind::Named(history, QStringLiteral("Search"), search, [search, &history] {
-        if (search->text() != history.Search()) search->setText(history.Search());
-    });
+    Bind::Follow(
+        search, history,
+        [search, &history] {
+            if (search->text() != history.Search()) search->setText(history.Search());
+        },
+        &ViewModels::PrintHistoryViewModel::SearchChanged);
     connect(search, &QLineEdit::textChanged, search, [&history](const QString& text) { history.SetSearch(text); });
     tools->addWidget(search);
     tools->addSpacing(10);
@@ -293,14 +275,16 @@ QWidget* BackstageView::BuildHistoryPage()
     column->addLayout(tools);
     auto* summary = Muted();
     summary->setObjectName(QStringLiteral("HistorySummary"));
-    Bind::Named(history, QStringLiteral("Summary"), summary,
-                [summary, &history] { summary->setText(history.Summary()); });
+    // The summary is set together with the rows.
+    Bind::Follow(
+        summary, history, [summary, &history] { summary->setText(history.Summary()); },
+        &ViewModels::PrintHistoryViewModel::RowsChanged);
     column->addWidget(summary);
 
     auto* empty = Muted(QStringLiteral("HistoryEmpty"));
     empty->setObjectName(QStringLiteral("HistoryEmpty"));
     empty->setStyleSheet(QStringLiteral("font-size: 13px;"));
-    Bind::Visible(empty, history, QStringLiteral("IsEmpty"), [&history] { return history.IsEmpty(); });
+    Bind::Visible(empty, TAREL_GET(history, IsEmpty));
     column->addWidget(empty);
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("HistoryRows"));

@@ -41,24 +41,30 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     savePicker_ = std::make_unique<WindowCodeSavePicker>(this);
     codePanel_->SetSavePicker(savePicker_.get());
     rows->addWidget(codePanel_);
-    Bind::Named(vm_, QStringLiteral("IsCompact"), codePanel_, [this] { codePanel_->setVisible(!vm_.IsCompact()); });
+    Bind::Follow(
+        codePanel_, vm_, [this] { codePanel_->setVisible(!vm_.IsCompact()); },
+        &ViewModels::MainViewModel::IsCompactChanged);
     statusBar_ = BuildStatusBar();
     statusBar_->setFixedHeight(vm_.IsTablet() ? 44 : 30);
     rows->addWidget(statusBar_);
 
     backstage_ = new BackstageView(vm_, this);
-    Bind::Visible(backstage_, vm_, QStringLiteral("IsBackstageOpen"), [this] { return vm_.IsBackstageOpen(); });
+    Bind::Visible(backstage_, TAREL_GET(vm_, IsBackstageOpen));
     // The keys follow what is shown: into the backstage when it opens (so Escape there closes it,
     // wherever the focus was), back to the label when it closes.
     backstage_->setFocusPolicy(Qt::ClickFocus);
-    Bind::Named(vm_, QStringLiteral("IsBackstageOpen"), backstage_, [this, open = false]() mutable {
-        if (vm_.IsBackstageOpen() == open) return;
-        open = vm_.IsBackstageOpen();
-        if (open && !backstage_->isAncestorOf(QApplication::focusWidget()))
-            backstage_->setFocus(Qt::OtherFocusReason);
-        else if (!open)
-            surface_->setFocus(Qt::OtherFocusReason);
-    });
+    auto open = std::make_shared<bool>(false);
+    Bind::Follow(
+        backstage_, vm_,
+        [this, open] {
+            if (vm_.IsBackstageOpen() == *open) return;
+            *open = vm_.IsBackstageOpen();
+            if (*open && !backstage_->isAncestorOf(QApplication::focusWidget()))
+                backstage_->setFocus(Qt::OtherFocusReason);
+            else if (!*open)
+                surface_->setFocus(Qt::OtherFocusReason);
+        },
+        &ViewModels::MainViewModel::IsBackstageOpenChanged);
 
     layer_ = new DialogLayer(this);
     WireSurface();
@@ -73,19 +79,9 @@ MainView::~MainView()
     if (surface_) surface_->SetDocument(nullptr);
 }
 
-QTabWidget* MainView::Ribbon() const
+void MainView::SetPrintPage(QWidget* page)
 {
-    return ribbon_->Tabs();
-}
-
-QComboBox* MainView::SkinChooser() const
-{
-    return ribbon_->SkinChooser();
-}
-
-LanguageSwitch* MainView::Languages() const
-{
-    return ribbon_->Languages();
+    backstage_->SetPrintPage(page);
 }
 
 QWidget* MainView::BuildWorkArea()
@@ -100,8 +96,8 @@ QWidget* MainView::BuildWorkArea()
     columns->addWidget(BuildDesignArea(), 1);
     propertiesColumn_ = BuildPropertiesColumn();
     columns->addWidget(propertiesColumn_);
-    Bind::Visible(leftColumn_, vm_, QStringLiteral("ShowToolbox"), [this] { return vm_.ShowToolbox(); });
-    Bind::Visible(propertiesColumn_, vm_, QStringLiteral("ShowProperties"), [this] { return vm_.ShowProperties(); });
+    Bind::Visible(leftColumn_, TAREL_GET(vm_, ShowToolbox));
+    Bind::Visible(propertiesColumn_, TAREL_GET(vm_, ShowProperties));
     return area;
 }
 
@@ -135,8 +131,7 @@ QWidget* MainView::BuildPropertiesColumn()
     standIn->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     standIn->setContentsMargins(14, 12, 14, 12);
     Styles::SetStyleClasses(standIn, QStringLiteral("muted"));
-    Bind::Named(vm_, QStringLiteral("SelectionText"), standIn,
-                [this, standIn] { standIn->setText(vm_.SelectionText()); });
+    Bind::Label(standIn, TAREL_GET(vm_, SelectionText));
     SetPropertiesPanel(standIn);
     return column;
 }

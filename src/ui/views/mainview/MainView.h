@@ -51,22 +51,14 @@ public:
 
     ShellModel& Model() const { return model_; }
     ViewModels::MainViewModel& ViewModel() const { return vm_; }
+    // The layer the single-view host shows its screens and questions in.
     DialogLayer* Layer() const { return layer_; }
-    Views::Ribbon* RibbonFrame() const { return ribbon_; }
-    QTabWidget* Ribbon() const;
-    QComboBox* SkinChooser() const;
-    LanguageSwitch* Languages() const;
-    BackstageView* Backstage() const { return backstage_; }
+    // Kept for the properties window's tests, which select on it.
     Controls::DesignSurface* Surface() const { return surface_; }
-    Controls::CodePanelView* CodePanel() const { return codePanel_; }
-    QLineEdit* InlineEditor() const { return inlineEditor_; }
-    QMenu* SurfaceMenu() const { return surfaceMenu_; }
-    QWidget* LeftColumn() const { return leftColumn_; }
-    QWidget* PropertiesColumn() const { return propertiesColumn_; }
-    QWidget* StatusBar() const { return statusBar_; }
     // The properties panel's widget in its column; the view takes ownership and drops the one before.
     void SetPropertiesPanel(QWidget* panel);
-    QWidget* PropertiesPanel() const { return propertiesPanel_; }
+    // The backstage's print page; the backstage takes ownership and drops the one before.
+    void SetPrintPage(QWidget* page);
 
     void BeginInlineEdit(Core::TextObject* text);
     void EndInlineEdit(bool commit);

@@ -214,13 +214,16 @@ QWidget* MainView::BuildToolPalette()
             button->setText(Bind::Wrap(text, button->font(), 56));
         });
         Bind::Command(button, vm_.SelectToolCommand(), name);
-        Bind::Named(vm_, QStringLiteral("ActiveTool"), button, [this, button, kind] {
-            const bool active = vm_.ActiveTool() == kind;
-            if (active)
-                Styles::AddStyleClass(button, QStringLiteral("active"));
-            else
-                Styles::RemoveStyleClass(button, QStringLiteral("active"));
-        });
+        Bind::Follow(
+            button, vm_,
+            [this, button, kind] {
+                const bool active = vm_.ActiveTool() == kind;
+                if (active)
+                    Styles::AddStyleClass(button, QStringLiteral("active"));
+                else
+                    Styles::RemoveStyleClass(button, QStringLiteral("active"));
+            },
+            &ViewModels::MainViewModel::ActiveToolChanged);
         grid->addWidget(button, i / 3, i % 3);
         ++i;
     }
@@ -281,15 +284,20 @@ QWidget* MainView::BuildVariables()
     none->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Styles::SetStyleClasses(none, QStringLiteral("muted"));
     Bind::Text(none, QStringLiteral("VarNone"));
-    Bind::Visible(none, vm_.VariablesPanel(), QStringLiteral("HasVariables"),
-                  [this] { return !vm_.VariablesPanel().HasVariables(); });
+    Bind::Visible(none,
+                  Bind::Of(
+                      vm_.VariablesPanel(),
+                      [](const ViewModels::VariablesPanelViewModel& panel) { return !panel.HasVariables(); },
+                      &ViewModels::VariablesPanelViewModel::HasVariablesChanged));
     column->addWidget(none);
     variableRows_ = new QVBoxLayout;
     variableRows_->setContentsMargins(0, 0, 0, 0);
     variableRows_->setSpacing(0);
     column->addLayout(variableRows_);
     column->addStretch();
-    Bind::Named(vm_.VariablesPanel(), QStringLiteral("VariableItems"), panel, [this] { FillVariables(); });
+    Bind::Follow(
+        panel, vm_.VariablesPanel(), [this] { FillVariables(); },
+        &ViewModels::VariablesPanelViewModel::VariableItemsChanged);
     return panel;
 }
 
@@ -379,7 +387,7 @@ QWidget* MainView::BuildDesignArea()
         QMargins Margin;
         bool (ViewModels::MainViewModel::*Read)() const;
         void (ViewModels::MainViewModel::*Write)(bool);
-        const char* Property;
+        void (ViewModels::MainViewModel::*Changed)();
     };
     const Edge edges[] = {
         {"ToolboxEdge",
@@ -389,7 +397,7 @@ QWidget* MainView::BuildDesignArea()
          {28, 0, 0, 0},
          &ViewModels::MainViewModel::IsToolboxVisible,
          &ViewModels::MainViewModel::SetIsToolboxVisible,
-         "IsToolboxVisible"},
+         &ViewModels::MainViewModel::IsToolboxVisibleChanged},
         {"PropertiesEdge",
          IconKey::IconInfo,
          "PanelToggleProperties",
@@ -397,7 +405,7 @@ QWidget* MainView::BuildDesignArea()
          {0, 0, 8, 0},
          &ViewModels::MainViewModel::IsPropertiesVisible,
          &ViewModels::MainViewModel::SetIsPropertiesVisible,
-         "IsPropertiesVisible"},
+         &ViewModels::MainViewModel::IsPropertiesVisibleChanged},
     };
     for (const auto& edge : edges) {
         auto* holder = new QWidget;
@@ -409,15 +417,11 @@ QWidget* MainView::BuildDesignArea()
         button->setIcon(Assets::Icon(edge.Icon));
         Styles::SetStyleClasses(button, QStringLiteral("panelEdge"));
         Bind::Tip(button, QString::fromLatin1(edge.Tip));
-        auto read = edge.Read;
-        auto write = edge.Write;
-        Bind::Checked(
-            button, vm_, QString::fromLatin1(edge.Property), [this, read] { return (vm_.*read)(); },
-            [this, write](bool on) { (vm_.*write)(on); });
+        Bind::Check(button, Bind::Of(vm_, edge.Read, edge.Write, edge.Changed));
         layout->addWidget(button);
         holder->setFixedSize(holder->sizeHint());
         cell->addWidget(holder, 0, 0, edge.Align);
-        Bind::Visible(holder, vm_, QStringLiteral("ShowPanelEdges"), [this] { return vm_.ShowPanelEdges(); });
+        Bind::Visible(holder, TAREL_GET(vm_, ShowPanelEdges));
     }
     BuildSurfaceMenu();
     return area;
@@ -427,42 +431,48 @@ void MainView::BuildSurfaceMenu()
 {
     surfaceMenu_ = new QMenu(this);
     surfaceMenu_->setObjectName(QStringLiteral("SurfaceMenu"));
-    auto item = [this](QMenu* menu, const char* key, IconKey icon, const char* gesture, ViewModels::Command* command) {
+    // An entry shows its key as a label only: the keys act through the view's shortcuts.
+    auto entry = [](QMenu* menu, const char* key, IconKey icon, const QString& gesture) {
         auto* action = menu->addAction(QString());
         action->setObjectName(QString::fromLatin1(key));
         if (icon != IconKey{}) action->setIcon(Assets::Icon(icon));
         Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(action, [action, gesture](const QString& text) {
-            // The gesture is a label only: the keys act through the view's shortcuts.
-            action->setText(gesture ? text + QLatin1Char('\t') + QString::fromLatin1(gesture) : text);
+            action->setText(gesture.isEmpty() ? text : text + QLatin1Char('\t') + gesture);
         });
-        if (command) {
-            connect(action, &QAction::triggered, command, [command] { command->Execute(); });
-            connect(menu, &QMenu::aboutToShow, action,
-                    [action, command] { action->setEnabled(command->CanExecute()); });
-        }
         return action;
     };
-    auto* properties = item(surfaceMenu_, "CmdProperties", IconKey::IconInfo, "F4", nullptr);
+    // A command's entry follows the command's action: enabled while it can run, and its key.
+    auto item = [entry](QMenu* menu, const char* key, IconKey icon, ViewModels::Command* command) {
+        QAction* face = command->Action();
+        auto* action = entry(menu, key, icon, command->ShortcutText());
+        action->setEnabled(face->isEnabled());
+        connect(face, &QAction::enabledChanged, action, &QAction::setEnabled);
+        connect(action, &QAction::triggered, face, [face] { face->trigger(); });
+        // A command that did not announce a change is read again as the menu opens.
+        connect(menu, &QMenu::aboutToShow, action, [action, command] { action->setEnabled(command->CanExecute()); });
+        return action;
+    };
+    auto* properties = entry(surfaceMenu_, "CmdProperties", IconKey::IconInfo, QStringLiteral("F4"));
     connect(properties, &QAction::triggered, this, &MainView::FocusProperties);
     surfaceMenu_->addSeparator();
-    item(surfaceMenu_, "CmdCopy", IconKey::IconCopy, "Ctrl+C", vm_.CopyCommand());
-    item(surfaceMenu_, "CmdCut", IconKey::IconCut, "Ctrl+X", vm_.CutCommand());
-    item(surfaceMenu_, "CmdPaste", IconKey::IconPaste, "Ctrl+V", vm_.PasteCommand());
-    item(surfaceMenu_, "CmdDuplicate", IconKey::IconDuplicate, "Ctrl+D", vm_.DuplicateCommand());
-    item(surfaceMenu_, "CmdDelete", IconKey::IconDelete, "Delete", vm_.DeleteCommand());
+    item(surfaceMenu_, "CmdCopy", IconKey::IconCopy, vm_.CopyCommand());
+    item(surfaceMenu_, "CmdCut", IconKey::IconCut, vm_.CutCommand());
+    item(surfaceMenu_, "CmdPaste", IconKey::IconPaste, vm_.PasteCommand());
+    item(surfaceMenu_, "CmdDuplicate", IconKey::IconDuplicate, vm_.DuplicateCommand());
+    item(surfaceMenu_, "CmdDelete", IconKey::IconDelete, vm_.DeleteCommand());
     surfaceMenu_->addSeparator();
-    item(surfaceMenu_, "CmdLock", IconKey::IconKey, nullptr, vm_.ToggleLockCommand());
+    item(surfaceMenu_, "CmdLock", IconKey::IconKey, vm_.ToggleLockCommand());
     auto* arrange = new QMenu(surfaceMenu_);
     arrange->setIcon(Assets::Icon(IconKey::IconFront));
     Texts::Current().Bind(QStringLiteral("CmdArrange")).Subscribe(arrange, [arrange](const QString& text) {
         arrange->setTitle(text);
     });
     arrange->menuAction()->setObjectName(QStringLiteral("CmdArrange"));
-    item(arrange, "CmdBringToFront", IconKey{}, nullptr, vm_.BringToFrontCommand());
-    item(arrange, "CmdSendToBack", IconKey{}, nullptr, vm_.SendToBackCommand());
+    item(arrange, "CmdBringToFront", IconKey{}, vm_.BringToFrontCommand());
+    item(arrange, "CmdSendToBack", IconKey{}, vm_.SendToBackCommand());
     arrange->addSeparator();
-    item(arrange, "CmdGroup", IconKey{}, "Ctrl+G", vm_.GroupCommand());
-    item(arrange, "CmdUngroup", IconKey{}, "Ctrl+Shift+G", vm_.UngroupCommand());
+    item(arrange, "CmdGroup", IconKey{}, vm_.GroupCommand());
+    item(arrange, "CmdUngroup", IconKey{}, vm_.UngroupCommand());
     surfaceMenu_->addMenu(arrange);
     surface_->SetContextMenu(surfaceMenu_);
 }
@@ -473,31 +483,47 @@ void MainView::WireSurface()
         surface_->SetDocument(&vm_.Document());
         surface_->Refresh();
     };
-    Bind::Named(vm_, QStringLiteral("Document"), surface_, showDocument);
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("Zoom"), surface_, [this] {
-        if (std::abs(surface_->Zoom() - vm_.ViewOptions().Zoom()) > 1e-9) surface_->SetZoom(vm_.ViewOptions().Zoom());
-    });
+    Bind::Follow(surface_, vm_, showDocument, &ViewModels::MainViewModel::DocumentChanged);
+    Bind::Follow(
+        surface_, vm_.ViewOptions(),
+        [this] {
+            if (std::abs(surface_->Zoom() - vm_.ViewOptions().Zoom()) > 1e-9)
+                surface_->SetZoom(vm_.ViewOptions().Zoom());
+        },
+        &ViewModels::ViewOptionsViewModel::ZoomChanged);
     connect(surface_, &Controls::DesignSurface::ZoomChanged, this,
             [this](double zoom) { vm_.ViewOptions().SetZoom(zoom); });
     connect(surface_, &Controls::DesignSurface::CursorPositionChanged, this,
             [this] { vm_.ViewOptions().SetCursorPosition(surface_->CursorPosition()); });
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("ShowGrid"), surface_,
-                [this] { surface_->SetShowGrid(vm_.ViewOptions().ShowGrid()); });
-    Bind::Named(vm_, QStringLiteral("IsPlacing"), surface_, [this] { surface_->SetIsPlacing(vm_.IsPlacing()); });
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("ViewRotation"), surface_,
-                [this] { surface_->SetViewRotation(vm_.ViewOptions().ViewRotation()); });
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("SnapMode"), surface_,
-                [this] { surface_->SetSnapMode(vm_.ViewOptions().SnapMode()); });
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("ShowObjectNames"), surface_,
-                [this] { surface_->SetShowObjectNames(vm_.ViewOptions().ShowObjectNames()); });
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("ShowPrinterElements"), surface_,
-                [this] { surface_->SetShowPrinterElements(vm_.ViewOptions().ShowPrinterElements()); });
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("ShowDataSources"), surface_,
-                [this] { surface_->SetShowDataSources(vm_.ViewOptions().ShowDataSources()); });
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("GraphicObjects"), surface_, [this] {
-        const QSet<QString> names = vm_.ViewOptions().GraphicObjects();
-        surface_->SetGraphicObjects(QStringList(names.begin(), names.end()));
-    });
+    Bind::Follow(
+        surface_, vm_.ViewOptions(), [this] { surface_->SetShowGrid(vm_.ViewOptions().ShowGrid()); },
+        &ViewModels::ViewOptionsViewModel::ShowGridChanged);
+    Bind::Follow(
+        surface_, vm_, [this] { surface_->SetIsPlacing(vm_.IsPlacing()); },
+        &ViewModels::MainViewModel::IsPlacingChanged);
+    Bind::Follow(
+        surface_, vm_.ViewOptions(), [this] { surface_->SetViewRotation(vm_.ViewOptions().ViewRotation()); },
+        &ViewModels::ViewOptionsViewModel::ViewRotationChanged);
+    Bind::Follow(
+        surface_, vm_.ViewOptions(), [this] { surface_->SetSnapMode(vm_.ViewOptions().SnapMode()); },
+        &ViewModels::ViewOptionsViewModel::SnapModeChanged);
+    Bind::Follow(
+        surface_, vm_.ViewOptions(), [this] { surface_->SetShowObjectNames(vm_.ViewOptions().ShowObjectNames()); },
+        &ViewModels::ViewOptionsViewModel::ShowObjectNamesChanged);
+    Bind::Follow(
+        surface_, vm_.ViewOptions(),
+        [this] { surface_->SetShowPrinterElements(vm_.ViewOptions().ShowPrinterElements()); },
+        &ViewModels::ViewOptionsViewModel::ShowPrinterElementsChanged);
+    Bind::Follow(
+        surface_, vm_.ViewOptions(), [this] { surface_->SetShowDataSources(vm_.ViewOptions().ShowDataSources()); },
+        &ViewModels::ViewOptionsViewModel::ShowDataSourcesChanged);
+    Bind::Follow(
+        surface_, vm_.ViewOptions(),
+        [this] {
+            const QSet<QString> names = vm_.ViewOptions().GraphicObjects();
+            surface_->SetGraphicObjects(QStringList(names.begin(), names.end()));
+        },
+        &ViewModels::ViewOptionsViewModel::GraphicObjectsChanged);
 
     connect(surface_, &Controls::DesignSurface::DocumentEdited, this, [this] { vm_.Commit(std::nullopt, false); });
     connect(surface_, &Controls::DesignSurface::SelectionChanged, this,
@@ -558,15 +584,18 @@ QWidget* MainView::BuildStatusBar()
         printers->setPlaceholderText(text);
     });
     Bind::Tip(printers, QStringLiteral("StatusChoosePrinter"));
-    Bind::Named(vm_.Printing(), QStringLiteral("ActivePrinter"), printers, [this, printers] {
-        const QSignalBlocker block(printers);
-        int index = -1;
-        const auto& list = vm_.Printing().PrinterStore().Printers();
-        if (vm_.Printing().ActivePrinter())
-            for (qsizetype i = 0; i < list.Count(); ++i)
-                if (list.At(i).Name == vm_.Printing().ActivePrinter()->Name) index = static_cast<int>(i);
-        printers->setCurrentIndex(index);
-    });
+    Bind::Follow(
+        printers, vm_.Printing(),
+        [this, printers] {
+            const QSignalBlocker block(printers);
+            int index = -1;
+            const auto& list = vm_.Printing().PrinterStore().Printers();
+            if (vm_.Printing().ActivePrinter())
+                for (qsizetype i = 0; i < list.Count(); ++i)
+                    if (list.At(i).Name == vm_.Printing().ActivePrinter()->Name) index = static_cast<int>(i);
+            printers->setCurrentIndex(index);
+        },
+        &ViewModels::PrintingViewModel::ActivePrinterChanged);
     connect(printers, &QComboBox::activated, this, [this](int index) {
         const auto& list = vm_.Printing().PrinterStore().Printers();
         if (index >= 0 && index < list.Count()) vm_.Printing().SetActivePrinter(&list.At(index));
@@ -592,45 +621,38 @@ QWidget* MainView::BuildStatusBar()
         language->setText(selected ? selected->DisplayName() : QString::fromUtf8("\u2014"));
     };
     showLanguage();
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("GraphicObjects"), language, showLanguage);
-    Bind::Named(vm_.Printing(), QStringLiteral("ActivePrinter"), language, showLanguage);
+    Bind::Follow(language, vm_.ViewOptions(), showLanguage, &ViewModels::ViewOptionsViewModel::GraphicObjectsChanged);
+    Bind::Follow(language, vm_.Printing(), showLanguage, &ViewModels::PrintingViewModel::ActivePrinterChanged);
     items->addWidget(captioned("StatusLanguage", language, QStringLiteral("StatusLanguageValue")));
     auto* dpi = StrongLabel();
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("DpiText"), dpi,
-                [this, dpi] { dpi->setText(vm_.ViewOptions().DpiText()); });
+    Bind::Label(dpi, TAREL_GET(vm_.ViewOptions(), DpiText));
     items->addWidget(captioned("StatusResolution", dpi, QStringLiteral("StatusDpi")));
     auto* size = StrongLabel();
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("LabelSizeText"), size,
-                [this, size] { size->setText(vm_.ViewOptions().LabelSizeText()); });
+    Bind::Label(size, TAREL_GET(vm_.ViewOptions(), LabelSizeText));
     items->addWidget(captioned("StatusLabel", size, QStringLiteral("StatusLabelSize")));
 
     auto* dataText = StrongLabel();
     dataText->setObjectName(QStringLiteral("StatusDataSource"));
     auto* data = group(5, {IconLabel(IconKey::IconDatabase, 14), dataText});
-    Bind::Named(vm_.DataSource(), QStringLiteral("DataSourceText"), dataText,
-                [this, dataText] { dataText->setText(vm_.DataSource().DataSourceText()); });
-    Bind::Visible(data, vm_.DataSource(), QStringLiteral("HasDataSource"),
-                  [this] { return vm_.DataSource().HasDataSource(); });
+    Bind::Label(dataText, TAREL_GET(vm_.DataSource(), DataSourceText));
+    Bind::Visible(data, TAREL_GET(vm_.DataSource(), HasDataSource));
     items->addWidget(data);
     auto* rfidText = StrongLabel();
     Bind::LocalStyle(rfidText, QStringLiteral("QLabel { color: @TarelCyanBrush; font-weight: 600; font-size: 12px; }"));
     Bind::Text(rfidText, QStringLiteral("StatusRfidEnabled"));
     auto* rfid = group(5, {IconLabel(IconKey::IconRfid, 14), rfidText});
     rfid->setObjectName(QStringLiteral("StatusRfid"));
-    Bind::Visible(rfid, vm_.VariablesPanel(), QStringLiteral("IsRfidEnabled"),
-                  [this] { return vm_.VariablesPanel().IsRfidEnabled(); });
+    Bind::Visible(rfid, TAREL_GET(vm_.VariablesPanel(), IsRfidEnabled));
     items->addWidget(rfid);
     auto* cursor = new QLabel;
     cursor->setObjectName(QStringLiteral("StatusCursor"));
     cursor->setStyleSheet(QStringLiteral("font-family: \"DejaVu Sans Mono\", monospace; font-size: 11.5px;"));
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("CursorText"), cursor,
-                [this, cursor] { cursor->setText(vm_.ViewOptions().CursorText()); });
+    Bind::Label(cursor, TAREL_GET(vm_.ViewOptions(), CursorText));
     items->addWidget(cursor);
     auto* selection = new QLabel;
     selection->setObjectName(QStringLiteral("StatusSelection"));
     Styles::SetStyleClasses(selection, QStringLiteral("muted"));
-    Bind::Named(vm_, QStringLiteral("SelectionText"), selection,
-                [this, selection] { selection->setText(vm_.SelectionText()); });
+    Bind::Label(selection, TAREL_GET(vm_, SelectionText));
     items->addWidget(selection);
     items->addStretch();
     dock->addWidget(info, 1);
@@ -646,10 +668,13 @@ QWidget* MainView::BuildStatusBar()
     slider->setFixedWidth(140);
     // Hundredths of the zoom factor: 0.25 to 8.
     slider->setRange(25, 800);
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("Zoom"), slider, [this, slider] {
-        const QSignalBlocker block(slider);
-        slider->setValue(static_cast<int>(std::lround(vm_.ViewOptions().Zoom() * 100)));
-    });
+    Bind::Follow(
+        slider, vm_.ViewOptions(),
+        [this, slider] {
+            const QSignalBlocker block(slider);
+            slider->setValue(static_cast<int>(std::lround(vm_.ViewOptions().Zoom() * 100)));
+        },
+        &ViewModels::ViewOptionsViewModel::ZoomChanged);
     connect(slider, &QSlider::valueChanged, this, [this](int value) { vm_.ViewOptions().SetZoom(value / 100.0); });
     auto* zoomIn = new QToolButton;
     zoomIn->setObjectName(QStringLiteral("StatusZoomIn"));
@@ -660,8 +685,7 @@ QWidget* MainView::BuildStatusBar()
     auto* percent = StrongLabel();
     percent->setObjectName(QStringLiteral("ZoomPercent"));
     percent->setFixedWidth(44);
-    Bind::Named(vm_.ViewOptions(), QStringLiteral("ZoomPercentText"), percent,
-                [this, percent] { percent->setText(vm_.ViewOptions().ZoomPercentText()); });
+    Bind::Label(percent, TAREL_GET(vm_.ViewOptions(), ZoomPercentText));
     dock->addWidget(group(8, {zoomOut, slider, zoomIn, percent}));
     return bar;
 }

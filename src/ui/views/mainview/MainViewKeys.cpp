@@ -43,21 +43,16 @@ bool IsTextInput(const QWidget* widget)
 
 void MainView::BuildShortcuts()
 {
-    // The file shortcuts act wherever the focus is, text boxes included.
-    struct FileKey {
-        const char* Keys;
-        ViewModels::Command* Command;
-    };
-    const FileKey fileKeys[] = {
-        {"Ctrl+N", vm_.NewCommand()},  {"Ctrl+O", vm_.OpenCommand()},         {"Ctrl+P", vm_.Printing().PrintCommand()},
-        {"Ctrl+S", vm_.SaveCommand()}, {"Ctrl+Shift+S", vm_.SaveAsCommand()},
-    };
-    for (const auto& key : fileKeys) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key.Keys)), this);
-        shortcut->setObjectName(QString::fromLatin1(key.Keys));
-        shortcut->setContext(Qt::WindowShortcut);
-        ViewModels::Command* command = key.Command;
-        connect(shortcut, &QShortcut::activated, command, [command] { command->Execute(); });
+    // The file shortcuts act wherever the focus is, text boxes included. Every key comes from
+    // its command, where it is made.
+    for (ViewModels::Command* command :
+         {vm_.NewCommand(), vm_.OpenCommand(), vm_.Printing().PrintCommand(), vm_.SaveCommand(), vm_.SaveAsCommand()}) {
+        for (const QKeySequence& keys : command->Shortcuts()) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setObjectName(keys.toString());
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, command, [command] { command->Execute(); });
+        }
     }
     auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
     f4->setContext(Qt::WindowShortcut);
@@ -66,43 +61,35 @@ void MainView::BuildShortcuts()
     // The editing shortcuts: a text box takes its own keys first (it claims them through
     // ShortcutOverride), and a shortcut whose command cannot run is off, so its key passes on.
     struct EditKey {
-        QKeySequence Keys;
         ViewModels::Command* Command;
         int Undo = 0;  // 1: undo, 2: redo
     };
     const EditKey editKeys[] = {
-        {QKeySequence(Qt::Key_Delete), vm_.DeleteCommand()},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), vm_.DeleteCommand()},
-        {QKeySequence(Qt::CTRL | Qt::Key_Delete), vm_.DeleteCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+C")), vm_.CopyCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+X")), vm_.CutCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+V")), vm_.PasteCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+D")), vm_.DuplicateCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+G")), vm_.GroupCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+Shift+G")), vm_.UngroupCommand()},
-        {QKeySequence(QStringLiteral("Ctrl+Z")), vm_.UndoCommand(), 1},
-        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), vm_.RedoCommand(), 2},
-        {QKeySequence(QStringLiteral("Ctrl+Y")), vm_.RedoCommand(), 2},
+        {vm_.DeleteCommand()},  {vm_.CopyCommand()},      {vm_.CutCommand()},
+        {vm_.PasteCommand()},   {vm_.DuplicateCommand()}, {vm_.GroupCommand()},
+        {vm_.UngroupCommand()}, {vm_.UndoCommand(), 1},   {vm_.RedoCommand(), 2},
     };
     for (const auto& key : editKeys) {
-        auto* shortcut = new QShortcut(key.Keys, this);
-        shortcut->setObjectName(key.Keys.toString());
-        shortcut->setContext(Qt::WindowShortcut);
         ViewModels::Command* command = key.Command;
         const int undo = key.Undo;
-        shortcutGates_.insert(shortcut, [command] { return command->CanExecute(); });
-        auto follow = [this, shortcut, command] {
-            shortcut->setEnabled(command->CanExecute() && !(layer_ && layer_->IsCovering()));
-        };
-        follow();
-        connect(command, &ViewModels::Command::CanExecuteChanged, shortcut, follow);
-        connect(shortcut, &QShortcut::activated, command, [command, undo] {
-            // Keys a text box leaves alone still never edit the label from inside it, but for the
-            // undo keys of a properties field with nothing of its own to undo.
-            QWidget* focused = QApplication::focusWidget();
-            if (IsTextInput(focused) && !(undo != 0 && EditorInput::LeavesUndoToWindow(focused, undo == 2))) return;
-            if (command->CanExecute()) command->Execute();
-        });
+        for (const QKeySequence& keys : command->Shortcuts()) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setObjectName(keys.toString());
+            shortcut->setContext(Qt::WindowShortcut);
+            shortcutGates_.insert(shortcut, [command] { return command->CanExecute(); });
+            auto follow = [this, shortcut, command] {
+                shortcut->setEnabled(command->CanExecute() && !(layer_ && layer_->IsCovering()));
+            };
+            follow();
+            connect(command, &ViewModels::Command::CanExecuteChanged, shortcut, follow);
+            connect(shortcut, &QShortcut::activated, command, [command, undo] {
+                // Keys a text box leaves alone still never edit the label from inside it, but for the
+                // undo keys of a properties field with nothing of its own to undo.
+                QWidget* focused = QApplication::focusWidget();
+                if (IsTextInput(focused) && !(undo != 0 && EditorInput::LeavesUndoToWindow(focused, undo == 2))) return;
+                if (command->CanExecute()) command->Execute();
+            });
+        }
     }
 }
 

@@ -146,9 +146,14 @@ QToolButton* IconButton(IconKey icon, const QString& tipKey)
     return button;
 }
 
-void LiteralTip(QWidget* widget, const QString& tip)
+void KeyTip(QWidget* widget, const ViewModels::Command* command)
 {
-    widget->setToolTip(tip);
+    widget->setToolTip(command->ShortcutText());
+}
+
+void SurfaceKeyTip(QWidget* widget, const QString& keys)
+{
+    widget->setToolTip(keys);
 }
 
 QWidget* Box(Stack direction, int spacing, const QList<QWidget*>& widgets, Qt::Alignment align)
@@ -325,11 +330,14 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
 
     // The selected tab is the view model's: from code (the print page, closing the backstage)
     // and from the user alike.
-    Bind::Named(model_, QStringLiteral("RibbonIndex"), this, [this] {
-        EnsureTab(model_.RibbonIndex());
-        const QSignalBlocker block(tabs_);
-        tabs_->setCurrentIndex(model_.RibbonIndex());
-    });
+    Bind::Follow(
+        this, model_,
+        [this] {
+            EnsureTab(model_.RibbonIndex());
+            const QSignalBlocker block(tabs_);
+            tabs_->setCurrentIndex(model_.RibbonIndex());
+        },
+        &ViewModels::MainViewModel::RibbonIndexChanged);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         EnsureTab(index);
         model_.SetRibbonIndex(index);
@@ -338,29 +346,29 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
             tabs_->setCurrentIndex(model_.RibbonIndex());
         }
     });
-    Bind::Named(model_, QStringLiteral("IsCompact"), this, [this, cell] {
-        cell->setCurrentWidget(model_.IsCompact() ? static_cast<QWidget*>(compactBar_) : panel_);
-        // The stacked cell takes the height of the alternative shown.
-        compactBar_->setSizePolicy(QSizePolicy::Preferred,
-                                   model_.IsCompact() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        panel_->setSizePolicy(QSizePolicy::Preferred,
-                              model_.IsCompact() ? QSizePolicy::Ignored : QSizePolicy::Preferred);
-        updateGeometry();
-    });
+    Bind::Follow(
+        this, model_,
+        [this, cell] {
+            cell->setCurrentWidget(model_.IsCompact() ? static_cast<QWidget*>(compactBar_) : panel_);
+            // The stacked cell takes the height of the alternative shown.
+            compactBar_->setSizePolicy(QSizePolicy::Preferred,
+                                       model_.IsCompact() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+            panel_->setSizePolicy(QSizePolicy::Preferred,
+                                  model_.IsCompact() ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+            updateGeometry();
+        },
+        &ViewModels::MainViewModel::IsCompactChanged);
 
     // The two hot keys of the File tab's buttons hold in the whole window, whichever tab is shown
     // or built.
-    struct HotKey {
-        const char* Keys;
-        ViewModels::Command* Command;
-    };
-    for (const HotKey& hot : {HotKey{"F1", model_.OpenManualCommand()}, HotKey{"Ctrl+Q", model_.ExitCommand()}}) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(hot.Keys)), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        ViewModels::Command* command = hot.Command;
-        connect(shortcut, &QShortcut::activated, command, [command] {
-            if (command->CanExecute()) command->Execute();
-        });
+    for (ViewModels::Command* command : {model_.OpenManualCommand(), model_.ExitCommand()}) {
+        for (const QKeySequence& keys : command->Shortcuts()) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, command, [command] {
+                if (command->CanExecute()) command->Execute();
+            });
+        }
     }
 
     // The first paint of either bar shown lets the other tabs be built.
@@ -399,12 +407,6 @@ QWidget* Ribbon::Page(int index) const
 {
     const_cast<Ribbon*>(this)->EnsureTab(index);
     return index >= 0 && index < TabCount ? pages_[index] : nullptr;
-}
-
-QComboBox* Ribbon::SkinChooser() const
-{
-    const_cast<Ribbon*>(this)->EnsureTab(2);
-    return skins_;
 }
 
 void Ribbon::BuildCompactBar()
@@ -458,16 +460,16 @@ QWidget* Ribbon::BuildFileTab()
 {
     auto* fresh = BigButton(IconKey::IconNew, QStringLiteral("CmdNew"));
     Bind::Command(fresh, model_.NewCommand());
-    LiteralTip(fresh, QStringLiteral("Ctrl+N"));
+    KeyTip(fresh, model_.NewCommand());
     auto* open = BigButton(IconKey::IconOpen, QStringLiteral("CmdOpen"));
     Bind::Command(open, model_.OpenCommand());
-    LiteralTip(open, QStringLiteral("Ctrl+O"));
+    KeyTip(open, model_.OpenCommand());
     auto* save = BigButton(IconKey::IconSave, QStringLiteral("CmdSave"));
     Bind::Command(save, model_.SaveCommand());
-    LiteralTip(save, QStringLiteral("Ctrl+S"));
+    KeyTip(save, model_.SaveCommand());
     auto* saveAs = SmallButton(IconKey::IconSave, QStringLiteral("CmdSaveAs"));
     Bind::Command(saveAs, model_.SaveAsCommand());
-    LiteralTip(saveAs, QStringLiteral("Ctrl+Shift+S"));
+    KeyTip(saveAs, model_.SaveAsCommand());
     auto* properties = SmallButton(IconKey::IconLabel, QStringLiteral("CmdLabelProperties"));
     Bind::Command(properties, model_.LabelPropertiesCommand());
     auto* standard = SmallButton(IconKey::IconStandard, QStringLiteral("CmdNewFromStandard"));
@@ -484,7 +486,7 @@ QWidget* Ribbon::BuildFileTab()
 
     auto* print = BigButton(IconKey::IconPrint, QStringLiteral("CmdPrint"));
     Bind::Command(print, model_.Printing().PrintCommand());
-    LiteralTip(print, QStringLiteral("Ctrl+P"));
+    KeyTip(print, model_.Printing().PrintCommand());
     auto* printers = BigButton(IconKey::IconPrinters, QStringLiteral("CmdPrinters"));
     Bind::Command(printers, model_.Printing().ManagePrintersCommand());
     auto* printerGroup = Group(QStringLiteral("GroupPrinters"), Box(Stack::Horizontal, 2, {print, printers}));
@@ -493,9 +495,7 @@ QWidget* Ribbon::BuildFileTab()
     splash->setObjectName(QStringLiteral("OptShowSplash"));
     splash->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Text(splash, QStringLiteral("OptShowSplash"));
-    Bind::Checked(
-        splash, model_, QStringLiteral("ShowSplashOnStartup"), [this] { return model_.ShowSplashOnStartup(); },
-        [this](bool on) { model_.SetShowSplashOnStartup(on); });
+    Bind::Check(splash, TAREL_PROP(model_, ShowSplashOnStartup));
     auto* optionsContent = new QWidget;
     auto* optionsColumn = new QVBoxLayout(optionsContent);
     optionsColumn->setContentsMargins(0, 0, 0, 0);

@@ -47,12 +47,6 @@ class Ribbon : public QWidget {
 public:
     explicit Ribbon(ViewModels::MainViewModel& model, QWidget* parent = nullptr);
 
-    QTabWidget* Tabs() const { return tabs_; }
-    QFrame* CompactBar() const { return compactBar_; }
-    QWidget* Panel() const { return panel_; }
-    // In the View tab, which this builds first.
-    QComboBox* SkinChooser() const;
-    LanguageSwitch* Languages() const { return languages_; }
     // The page of a tab (0 File … 4 Help), built first if it is not yet.
     QWidget* Page(int index) const;
     // Builds every tab not built yet. The tabs not shown at first wait for the first paint

@@ -9,6 +9,10 @@ class QFrame;
 class QToolButton;
 class QWidget;
 
+namespace TarelBarcode::UI::ViewModels {
+class Command;
+}
+
 namespace TarelBarcode::UI::Views::RibbonParts {
 
 // The shared building rules of the ribbon's tabs. Object names are the caption or tip keys, so
@@ -17,8 +21,10 @@ QToolButton* BigButton(Assets::IconKey icon, const QString& captionKey, int wrap
 QToolButton* SmallButton(Assets::IconKey icon, const QString& captionKey);
 // Only the icon; the label key is its tip.
 QToolButton* IconButton(Assets::IconKey icon, const QString& tipKey);
-// A tip shown as written in every language ("Ctrl+N").
-void LiteralTip(QWidget* widget, const QString& tip);
+// The tip is the first key that runs the command ("Ctrl+N").
+void KeyTip(QWidget* widget, const ViewModels::Command* command);
+// A key the design surface reads itself (the zoom keys), shown as written in every language.
+void SurfaceKeyTip(QWidget* widget, const QString& keys);
 
 enum class Stack { Horizontal, Vertical };
 // The widgets in a row or a column; alignment is that of each widget inside the box. A row of big

@@ -85,13 +85,13 @@ QWidget* Ribbon::BuildHomeTab()
 {
     auto* paste = BigButton(IconKey::IconPaste, QStringLiteral("CmdPaste"));
     Bind::Command(paste, model_.PasteCommand());
-    LiteralTip(paste, QStringLiteral("Ctrl+V"));
+    KeyTip(paste, model_.PasteCommand());
     auto* cut = SmallButton(IconKey::IconCut, QStringLiteral("CmdCut"));
     Bind::Command(cut, model_.CutCommand());
-    LiteralTip(cut, QStringLiteral("Ctrl+X"));
+    KeyTip(cut, model_.CutCommand());
     auto* copy = SmallButton(IconKey::IconCopy, QStringLiteral("CmdCopy"));
     Bind::Command(copy, model_.CopyCommand());
-    LiteralTip(copy, QStringLiteral("Ctrl+C"));
+    KeyTip(copy, model_.CopyCommand());
     auto* copyFormat = SmallButton(IconKey::IconBrush, QStringLiteral("CmdCopyFormat"));
     copyFormat->setEnabled(false);
     Bind::Tip(copyFormat, QStringLiteral("ComingLater"));
@@ -101,23 +101,23 @@ QWidget* Ribbon::BuildHomeTab()
 
     auto* undo = SmallButton(IconKey::IconUndo, QStringLiteral("CmdUndo"));
     Bind::Command(undo, model_.UndoCommand());
-    LiteralTip(undo, QStringLiteral("Ctrl+Z"));
+    KeyTip(undo, model_.UndoCommand());
     auto* redo = SmallButton(IconKey::IconRedo, QStringLiteral("CmdRedo"));
     Bind::Command(redo, model_.RedoCommand());
-    LiteralTip(redo, QStringLiteral("Ctrl+Y"));
+    KeyTip(redo, model_.RedoCommand());
     auto* remove = SmallButton(IconKey::IconDelete, QStringLiteral("CmdDelete"));
     Bind::Command(remove, model_.DeleteCommand());
-    LiteralTip(remove, QStringLiteral("Supr / Delete"));
+    KeyTip(remove, model_.DeleteCommand());
     auto* duplicate = SmallButton(IconKey::IconDuplicate, QStringLiteral("CmdDuplicate"));
     Bind::Command(duplicate, model_.DuplicateCommand());
-    LiteralTip(duplicate, QStringLiteral("Ctrl+D"));
+    KeyTip(duplicate, model_.DuplicateCommand());
     auto* edit = Group(QStringLiteral("GroupEdit"),
                        Box(Stack::Horizontal, 4,
                            {Box(Stack::Vertical, 0, {undo, redo}), Box(Stack::Vertical, 0, {remove, duplicate})}));
 
     auto* print = BigButton(IconKey::IconPrint, QStringLiteral("CmdPrint"));
     Bind::Command(print, model_.Printing().PrintCommand());
-    LiteralTip(print, QStringLiteral("Ctrl+P"));
+    KeyTip(print, model_.Printing().PrintCommand());
     auto* properties = BigButton(IconKey::IconLabel, QStringLiteral("CmdLabelProperties"), 90);
     Bind::Command(properties, model_.LabelPropertiesCommand());
     auto* action = Group(QStringLiteral("GroupAction"), Box(Stack::Horizontal, 2, {print, properties}, Qt::AlignTop));
@@ -152,10 +152,10 @@ QWidget* Ribbon::BuildHomeTab()
 
     auto* group = SmallButton(IconKey::IconGroup, QStringLiteral("CmdGroup"));
     Bind::Command(group, model_.GroupCommand());
-    LiteralTip(group, QStringLiteral("Ctrl+G"));
+    KeyTip(group, model_.GroupCommand());
     auto* ungroup = SmallButton(IconKey::IconUngroup, QStringLiteral("CmdUngroup"));
     Bind::Command(ungroup, model_.UngroupCommand());
-    LiteralTip(ungroup, QStringLiteral("Ctrl+Shift+G"));
+    KeyTip(ungroup, model_.UngroupCommand());
     auto* front = SmallButton(IconKey::IconFront, QStringLiteral("CmdBringToFront"));
     Bind::Command(front, model_.BringToFrontCommand());
     auto* back = SmallButton(IconKey::IconBack, QStringLiteral("CmdSendToBack"));
@@ -257,16 +257,16 @@ QWidget* Ribbon::BuildViewTab()
     ViewModels::ViewOptionsViewModel* view = &model_.ViewOptions();
     auto* fit = BigButton(IconKey::IconFit, QStringLiteral("CmdFitDocument"), 90);
     Bind::Command(fit, view->FitCommand());
-    LiteralTip(fit, QStringLiteral("Ctrl+0"));
+    SurfaceKeyTip(fit, QStringLiteral("Ctrl+0"));
     auto* objects = BigButton(IconKey::IconZoomObjects, QStringLiteral("CmdZoomObjects"), 80);
     Bind::Command(objects, view->ZoomToObjectsCommand());
     Bind::Tip(objects, QStringLiteral("ViewZoomObjectsTip"));
     auto* zoomIn = SmallButton(IconKey::IconZoomIn, QStringLiteral("CmdZoomIn"));
     Bind::Command(zoomIn, view->ZoomInCommand());
-    LiteralTip(zoomIn, QStringLiteral("Ctrl + +"));
+    SurfaceKeyTip(zoomIn, QStringLiteral("Ctrl + +"));
     auto* zoomOut = SmallButton(IconKey::IconZoomOut, QStringLiteral("CmdZoomOut"));
     Bind::Command(zoomOut, view->ZoomOutCommand());
-    LiteralTip(zoomOut, QString::fromUtf8("Ctrl + \u2212"));
+    SurfaceKeyTip(zoomOut, QString::fromUtf8("Ctrl + \u2212"));
     auto* entry = new QComboBox;
     entry->setObjectName(QStringLiteral("ZoomEntry"));
     entry->setEditable(true);
@@ -275,11 +275,14 @@ QWidget* Ribbon::BuildViewTab()
     entry->setStyleSheet(QStringLiteral("font-size: 12px; margin-left: 4px; margin-top: 1px;"));
     entry->addItems(view->ZoomPresets());
     Bind::Tip(entry, QStringLiteral("ViewZoomTip"));
-    Bind::Named(*view, QStringLiteral("ZoomEntry"), entry, [view, entry] {
-        const QSignalBlocker block(entry);
-        entry->setCurrentIndex(-1);
-        entry->setEditText(view->ZoomEntry());
-    });
+    Bind::Follow(
+        entry, *view,
+        [view, entry] {
+            const QSignalBlocker block(entry);
+            entry->setCurrentIndex(-1);
+            entry->setEditText(view->ZoomEntry());
+        },
+        &ViewModels::ViewOptionsViewModel::ZoomEntryChanged);
     // Typed or picked, the text goes to the view model, which shows the zoom it took.
     auto take = [view, entry](const QString& text) {
         view->SetZoomEntry(text);
@@ -295,17 +298,20 @@ QWidget* Ribbon::BuildViewTab()
 
     struct Marker {
         const char* Key;
-        const char* Property;
         bool (ViewModels::ViewOptionsViewModel::*Read)() const;
         void (ViewModels::ViewOptionsViewModel::*Write)(bool);
+        void (ViewModels::ViewOptionsViewModel::*Changed)();
     };
     const Marker markers[] = {
-        {"ViewShowNames", "ShowObjectNames", &ViewModels::ViewOptionsViewModel::ShowObjectNames,
-         &ViewModels::ViewOptionsViewModel::SetShowObjectNames},
-        {"ViewShowPrinterElements", "ShowPrinterElements", &ViewModels::ViewOptionsViewModel::ShowPrinterElements,
-         &ViewModels::ViewOptionsViewModel::SetShowPrinterElements},
-        {"ViewShowDataSources", "ShowDataSources", &ViewModels::ViewOptionsViewModel::ShowDataSources,
-         &ViewModels::ViewOptionsViewModel::SetShowDataSources},
+        {"ViewShowNames", &ViewModels::ViewOptionsViewModel::ShowObjectNames,
+         &ViewModels::ViewOptionsViewModel::SetShowObjectNames,
+         &ViewModels::ViewOptionsViewModel::ShowObjectNamesChanged},
+        {"ViewShowPrinterElements", &ViewModels::ViewOptionsViewModel::ShowPrinterElements,
+         &ViewModels::ViewOptionsViewModel::SetShowPrinterElements,
+         &ViewModels::ViewOptionsViewModel::ShowPrinterElementsChanged},
+        {"ViewShowDataSources", &ViewModels::ViewOptionsViewModel::ShowDataSources,
+         &ViewModels::ViewOptionsViewModel::SetShowDataSources,
+         &ViewModels::ViewOptionsViewModel::ShowDataSourcesChanged},
     };
     QList<QWidget*> markerBoxes;
     for (const auto& m : markers) {
@@ -313,11 +319,7 @@ QWidget* Ribbon::BuildViewTab()
         box->setFixedHeight(24);
         box->setStyleSheet(QStringLiteral("font-size: 12px; padding-left: 4px;"));
         Bind::Tip(box, QString::fromLatin1(m.Key) + QStringLiteral("Tip"));
-        auto read = m.Read;
-        auto write = m.Write;
-        Bind::Checked(
-            box, *view, QString::fromLatin1(m.Property), [view, read] { return (view->*read)(); },
-            [view, write](bool on) { (view->*write)(on); });
+        Bind::Check(box, Bind::Of(*view, m.Read, m.Write, m.Changed));
         markerBoxes << box;
     }
     auto* markerStack = Box(Stack::Vertical, 0, markerBoxes);
@@ -327,17 +329,17 @@ QWidget* Ribbon::BuildViewTab()
     struct Snap {
         const char* Key;
         const char* Tip;
-        const char* Property;
         bool (ViewModels::ViewOptionsViewModel::*Read)() const;
         void (ViewModels::ViewOptionsViewModel::*Write)(bool);
+        void (ViewModels::ViewOptionsViewModel::*Changed)();
     };
     const Snap snaps[] = {
-        {"ViewSnapObjects", "ViewSnapObjectsTip", "SnapToObjects", &ViewModels::ViewOptionsViewModel::SnapToObjects,
-         &ViewModels::ViewOptionsViewModel::SetSnapToObjects},
-        {"ViewSnapGrid", nullptr, "SnapToGrid", &ViewModels::ViewOptionsViewModel::SnapToGrid,
-         &ViewModels::ViewOptionsViewModel::SetSnapToGrid},
-        {"ViewSnapNone", "ViewSnapNoneTip", "SnapNone", &ViewModels::ViewOptionsViewModel::SnapNone,
-         &ViewModels::ViewOptionsViewModel::SetSnapNone},
+        {"ViewSnapObjects", "ViewSnapObjectsTip", &ViewModels::ViewOptionsViewModel::SnapToObjects,
+         &ViewModels::ViewOptionsViewModel::SetSnapToObjects, &ViewModels::ViewOptionsViewModel::SnapToObjectsChanged},
+        {"ViewSnapGrid", nullptr, &ViewModels::ViewOptionsViewModel::SnapToGrid,
+         &ViewModels::ViewOptionsViewModel::SetSnapToGrid, &ViewModels::ViewOptionsViewModel::SnapToGridChanged},
+        {"ViewSnapNone", "ViewSnapNoneTip", &ViewModels::ViewOptionsViewModel::SnapNone,
+         &ViewModels::ViewOptionsViewModel::SetSnapNone, &ViewModels::ViewOptionsViewModel::SnapNoneChanged},
     };
     QList<QWidget*> snapButtons;
     for (const auto& s : snaps) {
@@ -349,11 +351,7 @@ QWidget* Ribbon::BuildViewTab()
         radio->setStyleSheet(QStringLiteral("font-size: 12px; padding-left: 4px;"));
         Bind::Text(radio, QString::fromLatin1(s.Key));
         if (s.Tip) Bind::Tip(radio, QString::fromLatin1(s.Tip));
-        auto read = s.Read;
-        auto write = s.Write;
-        Bind::Checked(
-            radio, *view, QString::fromLatin1(s.Property), [view, read] { return (view->*read)(); },
-            [view, write](bool on) { (view->*write)(on); });
+        Bind::Check(radio, Bind::Of(*view, s.Read, s.Write, s.Changed));
         snapButtons << radio;
     }
     auto* snapStack = Box(Stack::Vertical, 0, snapButtons);
@@ -374,8 +372,9 @@ QWidget* Ribbon::BuildViewTab()
         skins_->addItem(Swatch(*option), option->Name(), QVariant::fromValue(static_cast<int>(skin)));
         connect(option, &Styles::SkinOption::NameChanged, this, &Ribbon::RefreshSkinNames);
     }
-    Bind::Named(model_, QStringLiteral("SelectedSkin"), skins_,
-                [this] { skins_->setCurrentIndex(skins_->findData(static_cast<int>(model_.SelectedSkin()))); });
+    Bind::Follow(
+        skins_, model_, [this] { skins_->setCurrentIndex(skins_->findData(static_cast<int>(model_.SelectedSkin()))); },
+        &ViewModels::MainViewModel::SelectedSkinChanged);
     connect(skins_, &QComboBox::activated, this, [this](int index) {
         model_.SetSelectedSkin(static_cast<Services::AppSkin>(skins_->itemData(index).toInt()));
     });
@@ -402,9 +401,7 @@ QWidget* Ribbon::BuildGridButton()
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(6);
     auto* show = CheckBox(QStringLiteral("ViewShowGrid"));
-    Bind::Checked(
-        show, *view, QStringLiteral("ShowGrid"), [view] { return view->ShowGrid(); },
-        [view](bool on) { view->SetShowGrid(on); });
+    Bind::Check(show, TAREL_PROP(*view, ShowGrid));
     column->addWidget(show);
     auto* fields = new QWidget;
     auto* gridLayout = new QGridLayout(fields);
@@ -415,22 +412,24 @@ QWidget* Ribbon::BuildGridButton()
     gridLayout->setColumnMinimumWidth(1, 130);
     using Getter = Core::Decimal (ViewModels::ViewOptionsViewModel::*)() const;
     using Setter = void (ViewModels::ViewOptionsViewModel::*)(std::optional<Core::Decimal>);
+    using Changed = void (ViewModels::ViewOptionsViewModel::*)();
     struct Row {
         const char* Key;
-        const char* Property;
+        const char* Name;
         double Minimum;
         Getter Read;
         Setter Write;
+        Changed Signal;
     };
     const Row rows[] = {
         {"ViewGridSizeX", "GridSizeX", 0.25, &ViewModels::ViewOptionsViewModel::GridSizeX,
-         &ViewModels::ViewOptionsViewModel::SetGridSizeX},
+         &ViewModels::ViewOptionsViewModel::SetGridSizeX, &ViewModels::ViewOptionsViewModel::GridSizeXChanged},
         {"ViewGridSizeY", "GridSizeY", 0.25, &ViewModels::ViewOptionsViewModel::GridSizeY,
-         &ViewModels::ViewOptionsViewModel::SetGridSizeY},
+         &ViewModels::ViewOptionsViewModel::SetGridSizeY, &ViewModels::ViewOptionsViewModel::GridSizeYChanged},
         {"ViewGridOffsetX", "GridOffsetX", 0, &ViewModels::ViewOptionsViewModel::GridOffsetX,
-         &ViewModels::ViewOptionsViewModel::SetGridOffsetX},
+         &ViewModels::ViewOptionsViewModel::SetGridOffsetX, &ViewModels::ViewOptionsViewModel::GridOffsetXChanged},
         {"ViewGridOffsetY", "GridOffsetY", 0, &ViewModels::ViewOptionsViewModel::GridOffsetY,
-         &ViewModels::ViewOptionsViewModel::SetGridOffsetY},
+         &ViewModels::ViewOptionsViewModel::SetGridOffsetY, &ViewModels::ViewOptionsViewModel::GridOffsetYChanged},
     };
     int r = 0;
     for (const auto& row : rows) {
@@ -438,7 +437,7 @@ QWidget* Ribbon::BuildGridButton()
         label->setStyleSheet(QStringLiteral("font-size: 12px;"));
         Bind::Text(label, QString::fromLatin1(row.Key));
         auto* box = new RibbonNumberBox(2);
-        box->setObjectName(QString::fromLatin1(row.Property));
+        box->setObjectName(QString::fromLatin1(row.Name));
         box->setStyleSheet(QStringLiteral("font-size: 12px;"));
         box->setRange(row.Minimum, 100);
         // A value typed outside the range is held at its nearest end, not dropped.
@@ -450,8 +449,9 @@ QWidget* Ribbon::BuildGridButton()
         const Setter write = row.Write;
         // Member-pointer calls through a plain pointer: GCC's UBSan misreads them on a reference member.
         ViewModels::ViewOptionsViewModel* model = view;
-        Bind::Named(*view, QString::fromLatin1(row.Property), box,
-                    [model, box, read] { box->SetOptionalValue((model->*read)().ToPlainString().toDouble()); });
+        Bind::Follow(
+            box, *model, [model, box, read] { box->SetOptionalValue((model->*read)().ToPlainString().toDouble()); },
+            row.Signal);
         auto store = [model, box, write, read](std::optional<double> value) {
             std::optional<Core::Decimal> exact;
             if (value) exact = Core::Decimal::Parse(QString::number(*value, 'f', 2));
@@ -464,7 +464,7 @@ QWidget* Ribbon::BuildGridButton()
         gridLayout->addWidget(box, r, 1);
         ++r;
     }
-    Bind::Named(*view, QStringLiteral("ShowGrid"), fields, [view, fields] { fields->setEnabled(view->ShowGrid()); });
+    Bind::Enabled(fields, TAREL_GET(*view, ShowGrid));
     column->addWidget(fields);
     auto* hint = new QLabel;
     hint->setWordWrap(true);
@@ -532,8 +532,9 @@ QWidget* Ribbon::BuildDataTab()
     auto* refresh = BigButton(IconKey::IconDbRefresh, QStringLiteral("CmdRefreshDataCopy"), 80);
     Bind::Command(refresh, data.RefreshDataCopyCommand());
     Bind::TipWhenDisabled(refresh);
-    Bind::Named(data, QStringLiteral("DataCopyTip"), refresh,
-                [&data, refresh] { refresh->setToolTip(data.DataCopyTip()); });
+    Bind::Follow(
+        refresh, data, [&data, refresh] { refresh->setToolTip(data.DataCopyTip()); },
+        &ViewModels::DataSourceViewModel::DataCopyTipChanged);
     auto* remove = BigButton(IconKey::IconDbRemove, QStringLiteral("CmdRemoveDataSource"), 80);
     Bind::Command(remove, data.RemoveDataSourceCommand());
     Bind::Tip(remove, QStringLiteral("DataTipRemove"));
@@ -543,8 +544,9 @@ QWidget* Ribbon::BuildDataTab()
     auto* rfid = BigButton(IconKey::IconRfid, QStringLiteral("CmdRfidTag"));
     Bind::Command(rfid, variables.EditRfidCommand());
     Bind::TipWhenDisabled(rfid);
-    Bind::Named(variables, QStringLiteral("RfidButtonTip"), rfid,
-                [&variables, rfid] { rfid->setToolTip(variables.RfidButtonTip()); });
+    Bind::Follow(
+        rfid, variables, [&variables, rfid] { rfid->setToolTip(variables.RfidButtonTip()); },
+        &ViewModels::VariablesPanelViewModel::RfidButtonTipChanged);
     auto* rfidGroup = Group(QStringLiteral("GroupRfid"), rfid);
 
     return TabPage({sources, admin, rfidGroup});

@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "ui/styles/Skins.h"
+#include "ui/views/common/ScreenWindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,10 +18,12 @@
 
 namespace TarelBarcode::UI::Views {
 
-DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : content_(content), card_(card)
+DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : card_(card)
 {
     setObjectName(QStringLiteral("DialogFrame"));
     setFocusPolicy(Qt::ClickFocus);
+    // Escape that nothing inside used closes a screen's frame; a card waits for its buttons.
+    if (!card_) ScreenKeys::On(this, [this] { Close(); }, {});
     // The panel colour of the skin when the frame is built; white if no skin was published.
     QColor background = Styles::Skins::Resource(QStringLiteral("TarelPanelBrush"));
     if (!background.isValid()) background = Qt::white;
@@ -40,6 +43,7 @@ DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : co
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 12, 0);
     back_ = new QToolButton;
+    back_->setObjectName(QStringLiteral("BackArrow"));
     back_->setText(QStringLiteral("‹"));
     back_->setToolTip(Localization::Texts::Current()[QStringLiteral("Close")]);
     back_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; color: white; border: none; "
@@ -71,11 +75,6 @@ DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : co
 
 void DialogFrame::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && !card_) {
-        Close();
-        event->accept();
-        return;
-    }
     // Nothing of a frame's keys reaches the view below it.
     event->accept();
 }

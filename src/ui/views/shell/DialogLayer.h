@@ -29,8 +29,6 @@ public:
 
     bool IsCard() const { return card_; }
     bool IsClosed() const { return closed_; }
-    QWidget* Content() const { return content_; }
-    QToolButton* BackArrow() const { return back_; }
 
     // Takes the frame off its layer and announces Closed, after the current event is handled.
     // Closing again does nothing.
@@ -40,11 +38,11 @@ signals:
     void Closed();
 
 protected:
-    // Escape unused by the content closes a screen, like the back arrow; a question keeps it.
+    // No key reaches the view below; Escape unused by the content closes a screen, like the back
+    // arrow, and a question keeps it.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* content_;
     QToolButton* back_ = nullptr;
     bool card_;
     bool closed_ = false;

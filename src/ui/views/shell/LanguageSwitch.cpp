@@ -54,6 +54,7 @@ LanguageSwitch::LanguageSwitch(std::function<void(const QString&)> use, QWidget*
     row->addSpacing(2);
     auto make = [this, row](const QString& text, const QString& code) {
         auto* button = new QToolButton;
+        button->setObjectName(QStringLiteral("Language") + text);
         button->setText(text);
         button->setCheckable(true);
         Styles::SetStyleClasses(button, QStringLiteral("lang"));

@@ -16,9 +16,6 @@ public:
     // `use` is called with "es" or "en".
     explicit LanguageSwitch(std::function<void(const QString&)> use, QWidget* parent = nullptr);
 
-    QToolButton* Spanish() const { return spanish_; }
-    QToolButton* English() const { return english_; }
-
 private:
     void Sync();
 

@@ -38,17 +38,14 @@ public:
 };
 
 // A screen's view model whose window closed while it still reads goes once the read is over.
-template <class Model>
-void Release(Model* model, bool busy, const char* busyName)
+template <class Model, class Owner>
+void Release(Model* model, bool busy, void (Owner::*busyChanged)())
 {
     if (!busy) {
         delete model;
         return;
     }
-    QObject::connect(model, &ViewModels::ObservableObject::PropertyChanged, model,
-                     [model, name = QString::fromLatin1(busyName)](const QString& changed) {
-                         if (changed == name) model->deleteLater();
-                     });
+    QObject::connect(model, busyChanged, model, [model] { model->deleteLater(); });
 }
 
 // Every screen's model lives by one rule: the screen's request keeps it while its view or window
@@ -58,9 +55,9 @@ std::shared_ptr<Model> ScreenModel(Args&&... args)
 {
     return std::shared_ptr<Model>(new Model(std::forward<Args>(args)...), [](Model* m) {
         if constexpr (requires(Model * x) { x->IsBusy(); })
-            Release(m, m->IsBusy(), "IsBusy");
+            Release(m, m->IsBusy(), &Model::IsBusyChanged);
         else if constexpr (requires(Model * x) { x->IsLoading(); })
-            Release(m, m->IsLoading(), "IsLoading");
+            Release(m, m->IsLoading(), &Model::IsLoadingChanged);
         else
             delete m;
     });
@@ -76,9 +73,7 @@ ScreenRouter::ScreenRouter(Services::AppSettings& settings, ViewModels::MainView
     model_ = std::make_unique<ViewModels::MainViewModel>(settings, std::move(parts));
     model_->SetDialogs(this);
     storage_ = std::make_unique<Platform::DialogStorageProvider>(nullptr);
-    connect(model_.get(), &ViewModels::MainViewModel::PropertyChanged, this, [this](const QString& name) {
-        if (name == QStringLiteral("WindowTitle")) emit WindowTitleChanged();
-    });
+    connect(model_.get(), &ViewModels::MainViewModel::WindowTitleChanged, this, &ShellModel::WindowTitleChanged);
     connect(model_.get(), &ViewModels::MainViewModel::AboutWindowRequested, this, &ShellModel::AboutWindowRequested);
     connect(model_.get(), &ViewModels::MainViewModel::ManualRequested, this, &ShellModel::ManualRequested);
     connect(model_.get(), &ViewModels::MainViewModel::ExitRequested, this, &ShellModel::ExitRequested);

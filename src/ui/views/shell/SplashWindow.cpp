@@ -1,6 +1,7 @@
 #include "ui/views/shell/SplashWindow.h"
 
 #include "ui/viewmodels/shell/SplashViewModel.h"
+#include "ui/views/common/ScreenWindow.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>
@@ -125,6 +126,11 @@ SplashWindow::SplashWindow(ViewModels::SplashViewModel& model, QWidget* parent)
     setWindowTitle(QStringLiteral("TAREL Dorivur"));
     setFixedSize(640, 400);
     setFocusPolicy(Qt::StrongFocus);
+    ScreenKeys::On(this,
+                   [this] {
+                       if (canDismiss_) emit DismissRequested();
+                   },
+                   {});
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(48, 44, 48, 30);
     root->setSpacing(0);
@@ -204,11 +210,6 @@ void SplashWindow::showEvent(QShowEvent* event)
 void SplashWindow::mousePressEvent(QMouseEvent*)
 {
     if (canDismiss_) emit DismissRequested();
-}
-
-void SplashWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && canDismiss_) emit DismissRequested();
 }
 
 void SplashWindow::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 
 #include "core/model/TlabSerializer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Widgets.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/mainview/Backstage.h"
@@ -28,7 +29,14 @@ using TarelBarcode::UI::Views::BackstageView;
 
 class MainViewBackstage : public MainViewFixture {
 protected:
-    BackstageView& Backstage() { return *view->Backstage(); }
+    BackstageView& Backstage()
+    {
+        return *TarelBarcode::Testing::Child<BackstageView>(*view, QStringLiteral("Backstage"));
+    }
+    QStackedWidget& Pages()
+    {
+        return *TarelBarcode::Testing::Child<QStackedWidget>(Backstage(), QStringLiteral("BackstagePages"));
+    }
     // The menu entries that carry the highlight while their page is shown.
     QStringList Highlighted()
     {
@@ -51,7 +59,8 @@ TEST_F(MainViewBackstage, ThePageAndTheHighlightFollowTheBackstagePage)
     };
     auto click = [](const char* entry) {
         return [entry](BackstageView& backstage, MainViewModel&) {
-            auto* button = qobject_cast<QPushButton*>(backstage.MenuEntry(QString::fromLatin1(entry)));
+            auto* button = qobject_cast<QPushButton*>(
+                TarelBarcode::Testing::Child<QWidget>(backstage, QStringLiteral("Menu") + QString::fromLatin1(entry)));
             ASSERT_NE(button, nullptr);
             QTest::mouseClick(button, Qt::LeftButton);
         };
@@ -77,14 +86,14 @@ TEST_F(MainViewBackstage, ThePageAndTheHighlightFollowTheBackstagePage)
         if (c.choose) {
             c.choose(Backstage(), vm());
         } else {
-            QTabBar* bar = view->Ribbon()->tabBar();
+            QTabBar* bar = TarelBarcode::Testing::Child<QTabWidget>(*view, QStringLiteral("Ribbon"))->tabBar();
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
         }
         Pump();
         EXPECT_EQ(vm().RibbonIndex(), 0);
         EXPECT_TRUE(Backstage().isVisible());
-        EXPECT_EQ(Backstage().Pages()->currentIndex(), c.page);
-        EXPECT_TRUE(Backstage().PageWidget(c.page)->isVisible());
+        EXPECT_EQ(Pages().currentIndex(), c.page);
+        EXPECT_TRUE(Pages().widget(c.page)->isVisible());
         EXPECT_EQ(Highlighted(), QStringList{QString::fromLatin1(c.entry)});
     }
     // The backstage lies over the whole view, ribbon and status bar included.
@@ -98,7 +107,7 @@ TEST_F(MainViewBackstage, ThePageAndTheHighlightFollowTheBackstagePage)
     Pump();
     EXPECT_FALSE(Backstage().isVisible());
     EXPECT_EQ(vm().RibbonIndex(), 1);
-    EXPECT_EQ(view->Ribbon()->currentIndex(), 1);
+    EXPECT_EQ(TarelBarcode::Testing::Child<QTabWidget>(*view, QStringLiteral("Ribbon"))->currentIndex(), 1);
 }
 
 // Without recent files the hint shows; each recent file is a row with its name, its folder
@@ -179,7 +188,8 @@ TEST_F(MainViewBackstage, EscapeClosesTheBackstageFromWhereverTheFocusIs)
     const Case cases[] = {
         {"focus left on the design surface", 0, nullptr},
         {"the back button", 0, [](BackstageView& b) { return b.findChild<QWidget*>("MenuBack"); }},
-        {"a menu entry", 0, [](BackstageView& b) { return b.MenuEntry(QStringLiteral("Open")); }},
+        {"a menu entry", 0,
+         [](BackstageView& b) { return TarelBarcode::Testing::Child<QWidget>(b, QStringLiteral("MenuOpen")); }},
         {"the skin list of the options", 1,
          [](BackstageView& b) { return static_cast<QWidget*>(b.findChild<QComboBox*>("OptSkin")); }},
         {"the history search box", 3,

@@ -1,5 +1,6 @@
 #include "MainViewFixture.h"
 
+#include "support/Widgets.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/Ribbon.h"
 
@@ -24,15 +25,16 @@ template <class View>
 void ExpectSkinRegions(View& v, const QImage& shot)
 {
     const auto& palette = TarelBarcode::UI::Styles::Skins::CurrentPalette();
-    TarelBarcode::Testing::ExpectRegionColour(shot, TarelBarcode::Testing::RegionOf(v, *v.RibbonFrame()),
-                                              palette.Ribbon, QStringLiteral("the ribbon"));
+    TarelBarcode::Testing::ExpectRegionColour(
+        shot, TarelBarcode::Testing::RegionOf(v, *TarelBarcode::Testing::Child<QWidget>(v, "RibbonFrame")),
+        palette.Ribbon, QStringLiteral("the ribbon"));
 }
 
 // Each page of the ribbon shows all its groups or its scroll bar: a row of groups wider than
 // the window is never cut at the right edge without a way to reach the rest.
 void ExpectRibbonPageReachable(TarelBarcode::UI::Views::MainView& v)
 {
-    auto* page = qobject_cast<QScrollArea*>(v.Ribbon()->currentWidget());
+    auto* page = qobject_cast<QScrollArea*>(TarelBarcode::Testing::Child<QTabWidget>(v, "Ribbon")->currentWidget());
     ASSERT_TRUE(page);
     const QWidget* row = page->widget();
     ASSERT_TRUE(row);
@@ -69,17 +71,20 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
             const QString suffix = (size.width() == 1280 ? QString() : QStringLiteral("-1100")) + look.Suffix;
             SCOPED_TRACE(suffix.toStdString());
             auto& v = Show(size);
-            QTabWidget* tabs = v.Ribbon();
+            QTabWidget* tabs = TarelBarcode::Testing::Child<QTabWidget>(v, "Ribbon");
+            QWidget* backstage = TarelBarcode::Testing::Child<QWidget>(v, "Backstage");
+            auto* backstagePages = TarelBarcode::Testing::Child<QStackedWidget>(v, "BackstagePages");
             for (int tab = 0; tab < 5; ++tab) {
                 vm().SetRibbonIndex(tab);
                 Pump();
                 if (tab == 0) {
                     // The File tab's own groups lie under the backstage: the ribbon alone shows them.
-                    v.Backstage()->hide();
+                    backstage->hide();
                     Pump();
-                    TarelBarcode::Testing::CheckedPicture(*v.RibbonFrame(), QStringLiteral("ribbon-file") + suffix);
+                    TarelBarcode::Testing::CheckedPicture(*TarelBarcode::Testing::Child<QWidget>(v, "RibbonFrame"),
+                                                          QStringLiteral("ribbon-file") + suffix);
                     ExpectRibbonPageReachable(v);
-                    v.Backstage()->show();
+                    backstage->show();
                     continue;
                 }
                 EXPECT_EQ(tabs->currentIndex(), tab);
@@ -94,8 +99,8 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
                     v, QStringLiteral("backstage-%1").arg(QString::fromLatin1(pages[page])) + suffix);
                 // A page fits across beside the menu: its cards are never cut at the right edge.
                 // Held in a variable: the list returned by << would end before the loop does.
-                QList<QScrollArea*> scrolls = v.Backstage()->Pages()->currentWidget()->findChildren<QScrollArea*>();
-                scrolls << qobject_cast<QScrollArea*>(v.Backstage()->Pages()->currentWidget());
+                QList<QScrollArea*> scrolls = backstagePages->currentWidget()->findChildren<QScrollArea*>();
+                scrolls << qobject_cast<QScrollArea*>(backstagePages->currentWidget());
                 for (const auto* scroll : scrolls)
                     if (scroll && scroll->isVisible() && scroll->widget())
                         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width())

@@ -1,6 +1,7 @@
 #include "MainViewFixture.h"
 
 #include "app/services/AppSettings.h"
+#include "support/Widgets.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/views/about/AboutView.h"
 #include "ui/views/mainview/Ribbon.h"
@@ -27,7 +28,13 @@ using TarelBarcode::UI::Views::RibbonNumberBox;
 
 class MainViewRibbon : public MainViewFixture {
 protected:
-    TarelBarcode::UI::Views::Ribbon& Frame() { return *view->RibbonFrame(); }
+    TarelBarcode::UI::Views::Ribbon& Frame()
+    {
+        return *TarelBarcode::Testing::Child<TarelBarcode::UI::Views::Ribbon>(*view, QStringLiteral("RibbonFrame"));
+    }
+    QWidget* CompactBar() { return TarelBarcode::Testing::Child<QFrame>(Frame(), QStringLiteral("CompactBar")); }
+    QWidget* Panel() { return TarelBarcode::Testing::Child<QWidget>(Frame(), QStringLiteral("RibbonPanel")); }
+    QTabWidget* Tabs() { return TarelBarcode::Testing::Child<QTabWidget>(Frame(), QStringLiteral("Ribbon")); }
 };
 
 // On a tablet the compact bar takes the ribbon's place below 720 wide or 500 high and the code
@@ -55,23 +62,23 @@ TEST_F(MainViewRibbon, TheCompactBarReplacesTheRibbonOnlyOnSmallTabletViews)
         vm().SetRibbonIndex(2);
         Pump();
         EXPECT_EQ(vm().IsCompact(), c.compact);
-        EXPECT_EQ(Frame().CompactBar()->isVisible(), c.compact);
-        EXPECT_EQ(Frame().Panel()->isVisible(), !c.compact);
-        EXPECT_EQ(v.CodePanel()->isVisible(), !c.compact);
-        EXPECT_EQ(v.StatusBar()->height(), c.tablet ? 44 : 30);
+        EXPECT_EQ(CompactBar()->isVisible(), c.compact);
+        EXPECT_EQ(Panel()->isVisible(), !c.compact);
+        EXPECT_EQ(TarelBarcode::Testing::Child<QWidget>(v, QStringLiteral("CodePanelView"))->isVisible(), !c.compact);
+        EXPECT_EQ(TarelBarcode::Testing::Child<QWidget>(v, QStringLiteral("StatusBar"))->height(), c.tablet ? 44 : 30);
         if (c.compact) {
             // The three buttons of the bar, each with its command.
             for (const char* name : {"CmdOpen", "CmdPrint", "CmdPrinters"})
-                EXPECT_NE(Find<QToolButton>(QString::fromLatin1(name), Frame().CompactBar()), nullptr) << name;
+                EXPECT_NE(Find<QToolButton>(QString::fromLatin1(name), CompactBar()), nullptr) << name;
             // Growing past the limits brings the ribbon back, on the tab chosen before.
             v.resize(1280, 760);
             Pump();
             EXPECT_FALSE(vm().IsCompact());
-            EXPECT_TRUE(Frame().Panel()->isVisible());
-            EXPECT_FALSE(Frame().CompactBar()->isVisible());
-            EXPECT_TRUE(v.CodePanel()->isVisible());
+            EXPECT_TRUE(Panel()->isVisible());
+            EXPECT_FALSE(CompactBar()->isVisible());
+            EXPECT_TRUE(TarelBarcode::Testing::Child<QWidget>(v, QStringLiteral("CodePanelView"))->isVisible());
         }
-        EXPECT_EQ(v.Ribbon()->currentIndex(), 2);
+        EXPECT_EQ(Tabs()->currentIndex(), 2);
     }
 }
 
@@ -87,7 +94,7 @@ TEST_F(MainViewRibbon, F1AndCtrlQActOnEveryTab)
         SCOPED_TRACE(tab);
         vm().SetRibbonIndex(tab);
         Pump();
-        EXPECT_EQ(v.Ribbon()->currentIndex(), tab);
+        EXPECT_EQ(Tabs()->currentIndex(), tab);
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &v;
         manual.clear();
         exit.clear();
@@ -158,7 +165,7 @@ TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
 TEST_F(MainViewRibbon, RefreshCopyFollowsTheLabelsOfflineCopy)
 {
     auto& v = Show();
-    auto* refresh = Find<QToolButton>(QStringLiteral("CmdRefreshDataCopy"), v.RibbonFrame()->Page(3));
+    auto* refresh = Find<QToolButton>(QStringLiteral("CmdRefreshDataCopy"), Frame().Page(3));
     ASSERT_NE(refresh, nullptr);
     EXPECT_FALSE(refresh->isEnabled());
     TarelBarcode::Core::LabelDocument label = SampleLabel();
@@ -237,7 +244,9 @@ TEST(MainViewAbout, TheAboutButtonsOpenTheAboutBoxInBothHosts)
         Views::MainWindow window(std::make_unique<Views::ScreenRouter>(settings, std::move(parts)));
         window.show();
         QApplication::processEvents();
-        auto* about = window.View()->RibbonFrame()->Page(tab)->findChild<QToolButton*>(QStringLiteral("CmdAbout"));
+        auto* about = TarelBarcode::Testing::Child<Views::Ribbon>(window, QStringLiteral("RibbonFrame"))
+                          ->Page(tab)
+                          ->findChild<QToolButton*>(QStringLiteral("CmdAbout"));
         ASSERT_NE(about, nullptr);
         ASSERT_TRUE(about->isEnabled());
         about->click();
@@ -255,7 +264,9 @@ TEST(MainViewAbout, TheAboutButtonsOpenTheAboutBoxInBothHosts)
     Views::SingleViewWindow single(std::make_unique<Views::ScreenRouter>(settings, std::move(parts)), false);
     single.show();
     QApplication::processEvents();
-    auto* about = single.View()->RibbonFrame()->Page(4)->findChild<QToolButton*>(QStringLiteral("CmdAbout"));
+    auto* about = TarelBarcode::Testing::Child<Views::Ribbon>(single, QStringLiteral("RibbonFrame"))
+                      ->Page(4)
+                      ->findChild<QToolButton*>(QStringLiteral("CmdAbout"));
     ASSERT_NE(about, nullptr);
     about->click();
     for (int i = 0; i < 10; ++i) QApplication::processEvents();

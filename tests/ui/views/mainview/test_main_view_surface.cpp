@@ -2,6 +2,7 @@
 
 #include "core/model/LabelObjects.h"
 #include "core/model/Units.h"
+#include "support/Widgets.h"
 #include "ui/controls/DesignSurface.h"
 
 #include <QAction>
@@ -27,7 +28,7 @@ protected:
     }
     TextObject& Text() { return *TarelBarcode::Core::ObjectAs<TextObject>(vm().Document().Objects[0].get()); }
     QRectF OnScreen() { return view->Surface()->WorldMatrix().mapRect(view->Surface()->ObjectBounds(Text())); }
-    QLineEdit& Editor() { return *view->InlineEditor(); }
+    QLineEdit& Editor() { return *TarelBarcode::Testing::Child<QLineEdit>(*view, QStringLiteral("InlineEditor")); }
 };
 
 // The editor lies over the text with its font and size taken from the text's box on screen,
@@ -87,7 +88,7 @@ TEST_F(MainViewSurface, TheInlineEditorAppliesOrDropsTheTypedText)
         vm().SelectTool(QStringLiteral("Rectangle"));
         ASSERT_TRUE(Editor().hasFocus());
         QTest::keyClicks(&Editor(), QStringLiteral("Caja<GS>12"));
-        c.end(Editor(), *view->Ribbon());
+        c.end(Editor(), *TarelBarcode::Testing::Child<QTabWidget>(*view, QStringLiteral("Ribbon")));
         Pump();
         EXPECT_FALSE(Editor().isVisible());
         EXPECT_EQ(view->EditedText(), nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/IncomingFiles.h"
+#include "support/Widgets.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/shell/DialogLayer.h"
 #include "ui/views/shell/SingleViewHost.h"
@@ -85,8 +86,9 @@ TEST_F(DialogLayerTest, TheBackArrowCompletesItsFrameAndKeepsTheLanguageItWasBui
     DialogFrame* frame = layer->Top();
     ASSERT_NE(frame, nullptr);
     Texts::Current().Use(AppLanguage::English);
-    EXPECT_EQ(frame->BackArrow()->toolTip(), "Cerrar");
-    frame->BackArrow()->click();
+    auto* back = TarelBarcode::Testing::Child<QToolButton>(frame, QStringLiteral("BackArrow"));
+    EXPECT_EQ(back->toolTip(), "Cerrar");
+    back->click();
     EXPECT_FALSE(done.Ready());  // resumes only after the click was handled
     Settle();
     EXPECT_TRUE(done.Ready());

@@ -5,6 +5,7 @@
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
 #include "support/LoopbackPrinter.h"
+#include "support/Widgets.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/controls/SurfacePalette.h"
@@ -283,7 +284,7 @@ TEST_P(HostTest, TheDataWizardBrowsesWithTheProgramsDataFileTypes)
 // Export of the code panel opens the save dialog of the host's window and writes the shown code.
 TEST_P(HostTest, TheCodePanelsExportWritesThroughTheSaveDialog)
 {
-    auto* panel = view->CodePanel();
+    auto* panel = Testing::Child<QWidget>(view, QStringLiteral("CodePanelView"));
     auto* exportButton = panel->findChild<QToolButton*>(QStringLiteral("Export"));
     ASSERT_NE(exportButton, nullptr);
     auto& bridge = dynamic_cast<UI::Views::CodePanelBridge&>(Main().CodePanel());
@@ -315,7 +316,8 @@ TEST_P(HostTest, AFailedSendShowsOnTheStatusLine)
     ASSERT_TRUE(Main().Printing().SendToPrinterCommand()->CanExecute());
     Main().Printing().SendToPrinterCommand()->Execute();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().Printing().SendToPrinterCommand()->IsRunning(); }, 8000));
-    auto* status = view->CodePanel()->findChild<QLabel*>(QStringLiteral("SendStatus"));
+    auto* status = Testing::Child<QWidget>(view, QStringLiteral("CodePanelView"))
+                       ->findChild<QLabel*>(QStringLiteral("SendStatus"));
     ASSERT_NE(status, nullptr);
     EXPECT_FALSE(status->text().isEmpty());
     EXPECT_NE(status->text(), Texts::Current()[QStringLiteral("PrinterSending")]);
@@ -328,7 +330,9 @@ TEST_P(HostTest, AFailedSendShowsOnTheStatusLine)
 TEST_P(HostTest, F1AndBothManualButtonsOpenTheUserGuide)
 {
     for (int tab : {0, 4}) {
-        auto* manual = view->RibbonFrame()->Page(tab)->findChild<QToolButton*>(QStringLiteral("CmdManual"));
+        auto* manual = Testing::Child<UI::Views::Ribbon>(view, QStringLiteral("RibbonFrame"))
+                           ->Page(tab)
+                           ->findChild<QToolButton*>(QStringLiteral("CmdManual"));
         ASSERT_NE(manual, nullptr) << tab;
         manual->click();
     }

@@ -1,11 +1,13 @@
 #include "ViewsApp.h"
 
 #include "app/localization/Texts.h"
+#include "support/Widgets.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 #include "ui/viewmodels/shell/SplashViewModel.h"
 #include "ui/views/common/MessageWindow.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/MainView.h"
+#include "ui/views/mainview/Ribbon.h"
 #include "ui/views/print/PrintView.h"
 #include "ui/views/properties/PropertiesView.h"
 #include "ui/views/shell/LanguageSwitch.h"
@@ -271,7 +273,7 @@ TEST_F(DesktopStartTest, TheMainWindowIsTheOnlyWindowShownAtStartUp)
             auto& main = window->Model().Main();
             window->View()->SetPropertiesPanel(new PropertiesView(
                 dynamic_cast<TarelBarcode::UI::ViewModels::PropertiesViewModel&>(main.Properties())));
-            window->View()->Backstage()->SetPrintPage(
+            window->View()->SetPrintPage(
                 FollowPrintPage(main.Printing(), [&main] { return main.Printing().PrintPage(); }));
             return window;
         },
@@ -368,25 +370,30 @@ TEST(MainViewTest, TheFileTabKeepsTheBrandColourAndFollowsASkinChange)
     MainView view(model);
     view.resize(1000, 600);
     view.show();
+    auto* tabs = TarelBarcode::Testing::Child<QTabWidget>(view, QStringLiteral("Ribbon"));
+    // The View tab, where the skin list is, built first.
+    auto* skins = TarelBarcode::Testing::Child<QComboBox>(
+        TarelBarcode::Testing::Child<TarelBarcode::UI::Views::Ribbon>(view, QStringLiteral("RibbonFrame"))->Page(2),
+        QStringLiteral("SkinChooser"));
     auto fileTabColour = [&] {
         QApplication::processEvents();
-        QTabBar* bar = view.Ribbon()->tabBar();
+        QTabBar* bar = tabs->tabBar();
         const QRect tab = bar->tabRect(0);
         return bar->grab().toImage().pixelColor(tab.left() + 3, tab.top() + 3);
     };
     using TarelBarcode::UI::Styles::AppSkin;
     using TarelBarcode::UI::Styles::Skins;
     EXPECT_EQ(fileTabColour(), Skins::Palette(AppSkin::TarelLight).Brand);
-    view.Ribbon()->setCurrentIndex(0);
+    tabs->setCurrentIndex(0);
     EXPECT_EQ(fileTabColour(), Skins::Palette(AppSkin::TarelLight).Brand);
     model.Main().SetSelectedSkin(AppSkin::Ruby);
     EXPECT_EQ(fileTabColour(), Skins::Palette(AppSkin::Ruby).Brand);
-    EXPECT_EQ(view.SkinChooser()->currentIndex(), static_cast<int>(AppSkin::Ruby));
+    EXPECT_EQ(skins->currentIndex(), static_cast<int>(AppSkin::Ruby));
     model.Main().SetSelectedSkin(AppSkin::TarelLight);
-    EXPECT_EQ(view.SkinChooser()->count(), 12);
-    EXPECT_EQ(view.SkinChooser()->itemText(1), QString::fromUtf8("Tarel noche"));
+    EXPECT_EQ(skins->count(), 12);
+    EXPECT_EQ(skins->itemText(1), QString::fromUtf8("Tarel noche"));
     // The swatch: surface, brand and accent side by side.
-    const QImage swatch = view.SkinChooser()->itemIcon(1).pixmap(QSize(42, 16)).toImage();
+    const QImage swatch = skins->itemIcon(1).pixmap(QSize(42, 16)).toImage();
     EXPECT_EQ(swatch.pixelColor(7, 8), Skins::Palette(AppSkin::TarelNight).Surface);
     EXPECT_EQ(swatch.pixelColor(21, 8), Skins::Palette(AppSkin::TarelNight).Brand);
     EXPECT_EQ(swatch.pixelColor(35, 8), Skins::Palette(AppSkin::TarelNight).Accent);
@@ -401,19 +408,25 @@ TEST(LanguageSwitchTest, ClicksAskTheModelAndEverySwitchShowsTheLanguage)
         Texts::Current().Use(code == QStringLiteral("en") ? AppLanguage::English : AppLanguage::Spanish);
     };
     LanguageSwitch one(use), two(use);
-    EXPECT_TRUE(one.Spanish()->isChecked());
-    EXPECT_FALSE(one.English()->isChecked());
-    one.Spanish()->click();  // the language in use: it stays checked
-    EXPECT_TRUE(one.Spanish()->isChecked());
-    one.English()->click();
+    auto spanish = [](const LanguageSwitch& s) {
+        return TarelBarcode::Testing::Child<QToolButton>(s, QStringLiteral("LanguageES"));
+    };
+    auto english = [](const LanguageSwitch& s) {
+        return TarelBarcode::Testing::Child<QToolButton>(s, QStringLiteral("LanguageEN"));
+    };
+    EXPECT_TRUE(spanish(one)->isChecked());
+    EXPECT_FALSE(english(one)->isChecked());
+    spanish(one)->click();  // the language in use: it stays checked
+    EXPECT_TRUE(spanish(one)->isChecked());
+    english(one)->click();
     EXPECT_EQ(asked, (QStringList{QStringLiteral("es"), QStringLiteral("en")}));
     for (auto* s : {&one, &two}) {
-        EXPECT_FALSE(s->Spanish()->isChecked());
-        EXPECT_TRUE(s->English()->isChecked());
+        EXPECT_FALSE(spanish(*s)->isChecked());
+        EXPECT_TRUE(english(*s)->isChecked());
     }
     EXPECT_EQ(one.toolTip(), "Interface language");
     Texts::Current().Use(AppLanguage::Spanish);
-    EXPECT_TRUE(two.Spanish()->isChecked());
+    EXPECT_TRUE(spanish(two)->isChecked());
 }
 
 }  // namespace
