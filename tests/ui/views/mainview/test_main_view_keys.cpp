@@ -1,16 +1,20 @@
 #include "MainViewFixture.h"
 
 #include "core/model/LabelObjects.h"
+#include "support/Widgets.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
+#include "ui/views/mainview/Ribbon.h"
 #include "ui/views/properties/PropertiesView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,6 +92,51 @@ TEST_F(MainViewKeys, TheFileKeysActAlsoInsideATextBox)
                 EXPECT_EQ(spies[i]->count() > 0, &cases[i] == &c) << cases[i].name;
         }
     }
+}
+
+// The ribbon's tips and the surface menu show the first key of each command, as the command
+// carries it; the menu's entries are enabled exactly while their command can run.
+TEST_F(MainViewKeys, TipsAndMenuEntriesShowTheKeysOfTheirCommands)
+{
+    using Command = TarelBarcode::UI::ViewModels::Command;
+    using VM = TarelBarcode::UI::ViewModels::MainViewModel;
+    struct Case {
+        int tab;
+        const char* name;
+        Command* (*command)(VM&);
+        bool inMenu;
+    };
+    const Case cases[] = {
+        {0, "CmdNew", [](VM& m) -> Command* { return m.NewCommand(); }, false},
+        {0, "CmdSaveAs", [](VM& m) -> Command* { return m.SaveAsCommand(); }, false},
+        {1, "CmdPrint", [](VM& m) -> Command* { return m.Printing().PrintCommand(); }, false},
+        {1, "CmdCopy", [](VM& m) -> Command* { return m.CopyCommand(); }, true},
+        {1, "CmdRedo", [](VM& m) -> Command* { return m.RedoCommand(); }, false},
+        {1, "CmdDelete", [](VM& m) -> Command* { return m.DeleteCommand(); }, true},
+        {1, "CmdUngroup", [](VM& m) -> Command* { return m.UngroupCommand(); }, true},
+    };
+    auto* ribbon = TarelBarcode::Testing::Child<TarelBarcode::UI::Views::Ribbon>(*view, QStringLiteral("RibbonFrame"));
+    auto* menu = Find<QMenu>(QStringLiteral("SurfaceMenu"));
+    ASSERT_NE(menu, nullptr);
+    SelectFirst(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Command* command = c.command(vm());
+        const QString keys = command->ShortcutText();
+        ASSERT_FALSE(keys.isEmpty());
+        EXPECT_EQ(
+            TarelBarcode::Testing::Child<QToolButton>(ribbon->Page(c.tab), QString::fromLatin1(c.name))->toolTip(),
+            keys);
+        if (!c.inMenu) continue;
+        QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(c.name));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->text().endsWith(QLatin1Char('\t') + keys)) << entry->text().toStdString();
+        EXPECT_EQ(entry->isEnabled(), command->CanExecute());
+    }
+    EXPECT_EQ(vm().RedoCommand()->ShortcutText(), QStringLiteral("Ctrl+Y"));
+    // Nothing selected: the menu's entries that need a selection go off with their commands.
+    SelectFirst(0);
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("CmdCopy"))->isEnabled());
 }
 
 // F4 moves the focus to the properties panel's first field, also from a text box; Escape leaves
