@@ -122,7 +122,8 @@ QCoro::Task<> DataViewerViewModel::LoadAsync()
 
 AsyncCommand* DataViewerViewModel::LoadCommand()
 {
-    return LazyCommand(load_, this, [this](QVariant) { return LoadAsync(); }, Command::Predicate{});
+    return LazyCommand(
+        load_, this, [this](QVariant) { return LoadAsync(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

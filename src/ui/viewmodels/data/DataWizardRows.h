@@ -25,7 +25,6 @@ public:
     bool IsSelected() const { return selected_; }
     void SetIsSelected(bool value) { SetProperty(selected_, value, &FieldChoice::IsSelectedChanged); }
 
-
 signals:
     void IsSelectedChanged();
 
@@ -69,7 +68,6 @@ public:
 
     Core::DataFilter ToFilter() const;
 
-
 signals:
     void FieldChanged();
     void FixedValueChanged();
@@ -108,7 +106,6 @@ public:
 
     static QStringList DirectionOptions();
     Core::DataSortKey ToKey() const;
-
 
 signals:
     void CaptionChanged();

@@ -740,7 +740,7 @@ QCoro::Task<> DataWizardViewModel::LoadPreviewAsync()
                     Texts::Current().Format(result.Truncated ? QStringLiteral("DataPreviewTruncated")
                                                              : QStringLiteral("DataPreviewCount"),
                                             static_cast<int>(result.Rows.size())),
-                    "PreviewStatus");
+                    &DataWizardViewModel::PreviewStatusChanged);
     });
 }
 
@@ -897,31 +897,38 @@ QString DataWizardViewModel::TlabJson(const DataSourceBinding& binding)
 
 AsyncCommand* DataWizardViewModel::BrowseCommand()
 {
-    return LazyCommand(browse_, this, [this](QVariant) { return BrowseAsync(); }, [this](const QVariant&) { return !isBusy_; });
+    return LazyCommand(
+        browse_, this, [this](QVariant) { return BrowseAsync(); }, [this](const QVariant&) { return !isBusy_; });
 }
 AsyncCommand* DataWizardViewModel::TestCommand()
 {
-    return LazyCommand(test_, this, [this](QVariant) { return TestAsync(); }, [this](const QVariant&) { return !isBusy_; });
+    return LazyCommand(
+        test_, this, [this](QVariant) { return TestAsync(); }, [this](const QVariant&) { return !isBusy_; });
 }
 Command* DataWizardViewModel::RefreshDsnCommand()
 {
-    return LazyCommand(refreshDsn_, this, [this](const QVariant&) { RefreshDsn(); }, Command::Predicate{});
+    return LazyCommand(
+        refreshDsn_, this, [this](const QVariant&) { RefreshDsn(); }, Command::Predicate{});
 }
 Command* DataWizardViewModel::BackCommand()
 {
-    return LazyCommand(back_, this, [this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanBack(); });
+    return LazyCommand(
+        back_, this, [this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanBack(); });
 }
 AsyncCommand* DataWizardViewModel::NextCommand()
 {
-    return LazyCommand(next_, this, [this](QVariant) { return NextAsync(); }, [this](const QVariant&) { return CanNext(); });
+    return LazyCommand(
+        next_, this, [this](QVariant) { return NextAsync(); }, [this](const QVariant&) { return CanNext(); });
 }
 AsyncCommand* DataWizardViewModel::FinishCommand()
 {
-    return LazyCommand(finish_, this, [this](QVariant) { return FinishAsync(); }, [this](const QVariant&) { return CanFinish(); });
+    return LazyCommand(
+        finish_, this, [this](QVariant) { return FinishAsync(); }, [this](const QVariant&) { return CanFinish(); });
 }
 Command* DataWizardViewModel::CancelCommand()
 {
-    return LazyCommand(cancel_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
+    return LazyCommand(
+        cancel_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -328,7 +328,8 @@ void LabelPropertiesViewModel::Accept()
 
 Command* LabelPropertiesViewModel::AcceptCommand()
 {
-    return LazyCommand(acceptCommand_, this, [this](const QVariant&) { Accept(); }, Command::Predicate{});
+    return LazyCommand(
+        acceptCommand_, this, [this](const QVariant&) { Accept(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -104,7 +104,6 @@ public:
 
     Core::LabelSetup BuildSetup() const;
 
-
 signals:
     void AuthorChanged();
     void BackgroundChanged();

@@ -180,12 +180,14 @@ void LabelSetupForm::SetRows(int value)
 
 Command* LabelSetupForm::ManagePrintersCommand()
 {
-    return LazyCommand(manageCommand_, this, [this](const QVariant&) { ManagePrinters(); }, Command::Predicate{});
+    return LazyCommand(
+        manageCommand_, this, [this](const QVariant&) { ManagePrinters(); }, Command::Predicate{});
 }
 
 Command* LabelSetupForm::CancelCommand()
 {
-    return LazyCommand(cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
+    return LazyCommand(
+        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

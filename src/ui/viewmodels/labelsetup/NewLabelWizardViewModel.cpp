@@ -143,7 +143,8 @@ void NewLabelWizardViewModel::RefreshSummary()
                printer && !printer->Name.isEmpty() ? printer->Name
                                                    : Texts::Current()[QStringLiteral("WizardNoPrinter")],
                &NewLabelWizardViewModel::SummaryPrinterChanged);
-    SetSummary(summaryLabel_, SetupLengths::Size(labelWidth_, labelHeight_, unit_), &NewLabelWizardViewModel::SummaryLabelChanged);
+    SetSummary(summaryLabel_, SetupLengths::Size(labelWidth_, labelHeight_, unit_),
+               &NewLabelWizardViewModel::SummaryLabelChanged);
 
     const Core::LabelSetup working = FormSetup();
     SetSummary(summaryPaper_,
@@ -213,17 +214,20 @@ void NewLabelWizardViewModel::Finish()
 
 Command* NewLabelWizardViewModel::BackCommand()
 {
-    return LazyCommand(backCommand_, this, [this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanGoBack(); });
+    return LazyCommand(
+        backCommand_, this, [this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanGoBack(); });
 }
 
 Command* NewLabelWizardViewModel::NextCommand()
 {
-    return LazyCommand(nextCommand_, this, [this](const QVariant&) { Next(); }, [this](const QVariant&) { return CanGoNext(); });
+    return LazyCommand(
+        nextCommand_, this, [this](const QVariant&) { Next(); }, [this](const QVariant&) { return CanGoNext(); });
 }
 
 Command* NewLabelWizardViewModel::FinishCommand()
 {
-    return LazyCommand(finishCommand_, this, [this](const QVariant&) { Finish(); }, Command::Predicate{});
+    return LazyCommand(
+        finishCommand_, this, [this](const QVariant&) { Finish(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -213,12 +213,14 @@ QString StandardGalleryViewModel::SizeText(const StandardLabel& entry)
 
 Command* StandardGalleryViewModel::AcceptCommand()
 {
-    return LazyCommand(acceptCommand_, this, [this](const QVariant&) { Accept(); }, [this](const QVariant&) { return CanAccept(); });
+    return LazyCommand(
+        acceptCommand_, this, [this](const QVariant&) { Accept(); }, [this](const QVariant&) { return CanAccept(); });
 }
 
 Command* StandardGalleryViewModel::CancelCommand()
 {
-    return LazyCommand(cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
+    return LazyCommand(
+        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -58,7 +58,10 @@ public:
     Measure LabelWidth() const { return labelWidth_; }
     void SetLabelWidth(Measure value) { SetMeasure(labelWidth_, value, &StandardGalleryViewModel::LabelWidthChanged); }
     Measure LabelHeight() const { return labelHeight_; }
-    void SetLabelHeight(Measure value) { SetMeasure(labelHeight_, value, &StandardGalleryViewModel::LabelHeightChanged); }
+    void SetLabelHeight(Measure value)
+    {
+        SetMeasure(labelHeight_, value, &StandardGalleryViewModel::LabelHeightChanged);
+    }
     Measure Columns() const { return columns_; }
     void SetColumns(Measure value) { SetMeasure(columns_, value, &StandardGalleryViewModel::ColumnsChanged); }
     Measure Rows() const { return rows_; }

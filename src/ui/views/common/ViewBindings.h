@@ -142,8 +142,8 @@ QPlainTextEdit* Text(QPlainTextEdit* box, const P& property)
 
 // A check box, radio or toggle button. The model may refuse (a radio that can only be checked):
 // after the edit the button shows what the model holds.
-template <class P>
-QAbstractButton* Check(QAbstractButton* button, const P& property)
+template <class B, class P>
+B* Check(B* button, const P& property)
 {
     button->setCheckable(true);
     auto show = [button, property] {

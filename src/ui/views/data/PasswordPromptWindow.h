@@ -2,8 +2,7 @@
 
 #include "core/model/DataSourceBinding.h"
 #include "data/access/DataAccess.h"
-
-#include <QDialog>
+#include "ui/views/common/ScreenWindow.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -18,7 +17,7 @@ namespace TarelBarcode::UI::Views {
 
 // Asks for the database password of a binding whose password is neither known in this run nor
 // remembered: 420 wide, Enter accepts, Escape or the close box cancel.
-class DataPasswordWindow : public QDialog {
+class DataPasswordWindow : public ScreenWindow {
     Q_OBJECT
 public:
     explicit DataPasswordWindow(const Core::DataSourceBinding& binding, QWidget* owner = nullptr);
@@ -40,6 +39,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Accept();
+
     bool accepted_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
 #include "ui/views/common/ScreenWindow.h"
+#include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include <QWidget>
 
@@ -60,8 +61,11 @@ private:
     QWidget* BuildFormatsPanel();
     QWidget* BuildStylePanel();
     QWidget* BuildInfoPanel();
-    QDoubleSpinBox* LengthField(const char* name, std::function<std::optional<double>()> get,
-                                std::function<void(std::optional<double>)> set, double minimum, double maximum);
+    template <class P>
+    QDoubleSpinBox* LengthField(const P& length, double minimum, double maximum)
+    {
+        return SetupFields::Length(model_, LengthFields, length, minimum, maximum);
+    }
 
     ViewModels::LabelPropertiesViewModel& model_;
 };
