@@ -226,7 +226,7 @@ Controls::OptionalDecimalBox* Number(Controls::OptionalDecimalBox* box, const P&
 
 // A decimal box over a value that may be empty: an empty value leaves the box as it is.
 template <class P>
-QDoubleSpinBox* OptionalNumber(QDoubleSpinBox* box, const P& property)
+QDoubleSpinBox* NumberOrNone(QDoubleSpinBox* box, const P& property)
 {
     Follow(box, property, [box, property] {
         const auto value = property.Value();

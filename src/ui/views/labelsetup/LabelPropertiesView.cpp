@@ -251,7 +251,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(details);
 
     layout->addWidget(KeyLabel(QStringLiteral("LpPrinting"), QStringLiteral("section")));
-    Speed = Bind::OptionalNumber(
+    Speed = Bind::NumberOrNone(
         NumberField(1, 14),
         Bind::Of(
             vm,
@@ -263,7 +263,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
         &LabelPropertiesViewModel::UseSpeedChanged);
     layout->addWidget(
         WideRow(Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintSpeed")), TAREL_PROP(vm, UseSpeed)), Speed));
-    Darkness = Bind::OptionalNumber(
+    Darkness = Bind::NumberOrNone(
         NumberField(0, 30),
         Bind::Of(
             vm,
@@ -439,27 +439,27 @@ QWidget* LabelPropertiesView::BuildFormatsPanel()
     QWidget* panel = Panel(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionFormats"), QStringLiteral("section")));
     layout->addWidget(KeyLabel(QStringLiteral("LpFormatsHint"), QStringLiteral("hint")));
-    ColumnsField = Bind::OptionalNumber(NumberField(1, 20),
-                                        Bind::Of(
-                                            vm,
-                                            [g = [&vm] { return std::optional<double>(vm.Columns()); }](
-                                                const LabelPropertiesViewModel&) { return std::optional<double>(g()); },
-                                            [s =
-                                                 [&vm](std::optional<double> v) {
-                                                     if (v) vm.SetColumns(static_cast<int>(*v));
-                                                 }](LabelPropertiesViewModel&, double v) { s(v); },
-                                            &LabelPropertiesViewModel::ColumnsChanged));
+    ColumnsField = Bind::NumberOrNone(NumberField(1, 20),
+                                      Bind::Of(
+                                          vm,
+                                          [g = [&vm] { return std::optional<double>(vm.Columns()); }](
+                                              const LabelPropertiesViewModel&) { return std::optional<double>(g()); },
+                                          [s =
+                                               [&vm](std::optional<double> v) {
+                                                   if (v) vm.SetColumns(static_cast<int>(*v));
+                                               }](LabelPropertiesViewModel&, double v) { s(v); },
+                                          &LabelPropertiesViewModel::ColumnsChanged));
     layout->addWidget(WideRow(QStringLiteral("WizardColumns"), ColumnsField));
-    RowsField = Bind::OptionalNumber(NumberField(1, 50),
-                                     Bind::Of(
-                                         vm,
-                                         [g = [&vm] { return std::optional<double>(vm.Rows()); }](
-                                             const LabelPropertiesViewModel&) { return std::optional<double>(g()); },
-                                         [s =
-                                              [&vm](std::optional<double> v) {
-                                                  if (v) vm.SetRows(static_cast<int>(*v));
-                                              }](LabelPropertiesViewModel&, double v) { s(v); },
-                                         &LabelPropertiesViewModel::RowsChanged));
+    RowsField = Bind::NumberOrNone(NumberField(1, 50),
+                                   Bind::Of(
+                                       vm,
+                                       [g = [&vm] { return std::optional<double>(vm.Rows()); }](
+                                           const LabelPropertiesViewModel&) { return std::optional<double>(g()); },
+                                       [s =
+                                            [&vm](std::optional<double> v) {
+                                                if (v) vm.SetRows(static_cast<int>(*v));
+                                            }](LabelPropertiesViewModel&, double v) { s(v); },
+                                       &LabelPropertiesViewModel::RowsChanged));
     layout->addWidget(WideRow(QStringLiteral("WizardRows"), RowsField));
     auto suffix = [&vm] { return vm.UnitSuffix(); };
     GapField = LengthField(TAREL_PROP(vm, HorizontalGap), 0, 1e6);

@@ -20,7 +20,7 @@ template <class P>
 QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, QList<QDoubleSpinBox*>& fields, const P& length,
                        double minimum, double maximum)
 {
-    QDoubleSpinBox* box = Bind::OptionalNumber(
+    QDoubleSpinBox* box = Bind::NumberOrNone(
         Form::NumberField(minimum, maximum, form.Increment(), Form::Decimals(form.NumberFormat())), length);
     FollowUnit(box, form);
     fields << box;

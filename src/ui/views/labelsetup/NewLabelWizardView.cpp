@@ -438,26 +438,26 @@ QWidget* NewLabelView::BuildSizeStep()
            {QStringLiteral("WizardTop"), LengthField(TAREL_PROP(vm, MarginTop), 0, 500)},
            {QStringLiteral("WizardRight"), LengthField(TAREL_PROP(vm, MarginRight), 0, 500)},
            {QStringLiteral("WizardBottom"), LengthField(TAREL_PROP(vm, MarginBottom), 0, 500)}});
-    ColumnsField = Bind::OptionalNumber(NumberField(1, 20),
-                                        Bind::Of(
-                                            vm,
-                                            [g = [&vm] { return std::optional<double>(vm.Columns()); }](
-                                                const NewLabelWizardViewModel&) { return std::optional<double>(g()); },
-                                            [s =
-                                                 [&vm](std::optional<double> v) {
-                                                     if (v) vm.SetColumns(static_cast<int>(*v));
-                                                 }](NewLabelWizardViewModel&, double v) { s(v); },
-                                            &NewLabelWizardViewModel::ColumnsChanged));
-    RowsField = Bind::OptionalNumber(NumberField(1, 50),
-                                     Bind::Of(
-                                         vm,
-                                         [g = [&vm] { return std::optional<double>(vm.Rows()); }](
-                                             const NewLabelWizardViewModel&) { return std::optional<double>(g()); },
-                                         [s =
-                                              [&vm](std::optional<double> v) {
-                                                  if (v) vm.SetRows(static_cast<int>(*v));
-                                              }](NewLabelWizardViewModel&, double v) { s(v); },
-                                         &NewLabelWizardViewModel::RowsChanged));
+    ColumnsField = Bind::NumberOrNone(NumberField(1, 20),
+                                      Bind::Of(
+                                          vm,
+                                          [g = [&vm] { return std::optional<double>(vm.Columns()); }](
+                                              const NewLabelWizardViewModel&) { return std::optional<double>(g()); },
+                                          [s =
+                                               [&vm](std::optional<double> v) {
+                                                   if (v) vm.SetColumns(static_cast<int>(*v));
+                                               }](NewLabelWizardViewModel&, double v) { s(v); },
+                                          &NewLabelWizardViewModel::ColumnsChanged));
+    RowsField = Bind::NumberOrNone(NumberField(1, 50),
+                                   Bind::Of(
+                                       vm,
+                                       [g = [&vm] { return std::optional<double>(vm.Rows()); }](
+                                           const NewLabelWizardViewModel&) { return std::optional<double>(g()); },
+                                       [s =
+                                            [&vm](std::optional<double> v) {
+                                                if (v) vm.SetRows(static_cast<int>(*v));
+                                            }](NewLabelWizardViewModel&, double v) { s(v); },
+                                       &NewLabelWizardViewModel::RowsChanged));
     pairs("WizardAcross",
           {{QStringLiteral("WizardColumns"), ColumnsField},
            {QStringLiteral("WizardHGap"), LengthField(TAREL_PROP(vm, HorizontalGap), 0, 500)},

@@ -105,7 +105,7 @@ private:
 template <class P>
 QDoubleSpinBox* MeasureBox(const P& measure, double minimum, double maximum, double step, int decimals)
 {
-    return Bind::OptionalNumber(NumberField(minimum, maximum, step, decimals), measure);
+    return Bind::NumberOrNone(NumberField(minimum, maximum, step, decimals), measure);
 }
 
 }  // namespace
