@@ -44,6 +44,7 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
     SearchBox = Bind::Text(new QLineEdit, TAREL_PROP(model_, Search));
+    SearchBox->setObjectName(QStringLiteral("SearchBox"));
     SearchBox->setFixedWidth(360);
     FollowKey(SearchBox, QStringLiteral("PrintSearchRecords"),
               [this](const QString& t) { SearchBox->setPlaceholderText(t); });
@@ -51,6 +52,7 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     top->addSpacing(4);
     top->addStretch();
     ReloadButton = new QPushButton;
+    ReloadButton->setObjectName(QStringLiteral("ReloadButton"));
     ReloadButton->setIcon(Assets::Icon(IconKey::IconRefresh));
     ReloadButton->setIconSize(QSize(16, 16));
     ReloadButton->setAutoDefault(false);
@@ -59,11 +61,14 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     Bind::Command(ReloadButton, model_.LoadCommand());
     top->addWidget(ReloadButton);
     CloseButton = CommandButton(nullptr, QStringLiteral("Close"), IconKey::IconClose);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
     connect(CloseButton, &QPushButton::clicked, this, &DataViewerView::CloseRequested);
     top->addWidget(CloseButton);
     root->addLayout(top);
 
     Grid = RecordTable();
+
+    Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     root->addWidget(Grid, 1);
     auto fill = [this] { FillRecordTable(Grid, model_.Columns(), model_.Rows()); };
@@ -73,6 +78,7 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
     Loading = new QProgressBar;
+    Loading->setObjectName(QStringLiteral("Loading"));
     Loading->setRange(0, 0);
     Loading->setFixedSize(60, 6);
     Loading->setTextVisible(false);
@@ -81,6 +87,7 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
         &DataViewerViewModel::IsLoadingChanged);
     bottom->addWidget(Loading, 0, Qt::AlignVCenter);
     Status = Label(QStringLiteral("status"));
+    Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
     Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(

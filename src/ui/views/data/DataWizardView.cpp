@@ -205,6 +205,7 @@ DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QW
     right->setSpacing(0);
     right->addWidget(BuildHeader());
     Pages = new QStackedWidget;
+    Pages->setObjectName(QStringLiteral("Pages"));
     Pages->setContentsMargins(20, 6, 20, 12);
     Pages->addWidget(BuildConnectionPage());
     Pages->addWidget(BuildTablePage());
@@ -233,6 +234,7 @@ QWidget* DataWizardView::BuildBottomBar()
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(10);
     Busy = new QProgressBar;
+    Busy->setObjectName(QStringLiteral("Busy"));
     Busy->setRange(0, 0);
     Busy->setFixedSize(70, 6);
     Busy->setTextVisible(false);
@@ -241,6 +243,7 @@ QWidget* DataWizardView::BuildBottomBar()
         &DataWizardViewModel::IsBusyChanged);
     layout->addWidget(Busy, 0, Qt::AlignVCenter);
     Status = Label(QStringLiteral("status"));
+    Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
     Status->setMaximumWidth(420);
     Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
@@ -253,9 +256,13 @@ QWidget* DataWizardView::BuildBottomBar()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     CancelButton = CommandButton(model_.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     BackButton = CommandButton(model_.BackCommand(), QStringLiteral("DataBack"), IconKey::IconArrowLeft);
+    BackButton->setObjectName(QStringLiteral("BackButton"));
     NextButton = CommandButton(model_.NextCommand(), QStringLiteral("DataNext"), IconKey::IconArrowRight);
+    NextButton->setObjectName(QStringLiteral("NextButton"));
     FinishButton = CommandButton(model_.FinishCommand(), QStringLiteral("DataFinish"), IconKey::IconCheck);
+    FinishButton->setObjectName(QStringLiteral("FinishButton"));
     Styles::AddStyleClass(FinishButton, QStringLiteral("accent"));
     for (QPushButton* b : {CancelButton, BackButton, NextButton, FinishButton}) {
         b->setMinimumWidth(90);
@@ -305,6 +312,7 @@ QWidget* DataWizardView::BuildHeader()
     StepTitle = new QLabel;
     StepTitle->setObjectName(QStringLiteral("WizardStepTitle"));
     StepHint = Label(QStringLiteral("hint"));
+    StepHint->setObjectName(QStringLiteral("StepHint"));
     Bind::Follow(
         header, model_,
         [this] {
@@ -336,16 +344,20 @@ QWidget* DataWizardView::BuildConnectionPage()
     // File block.
     QVBoxLayout* file = nullptr;
     FileBlock = Stack(file);
+    FileBlock->setObjectName(QStringLiteral("FileBlock"));
     file->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
     FilePath = Bind::Text(new QLineEdit, TAREL_PROP(vm, FilePath));
+    FilePath->setObjectName(QStringLiteral("FilePath"));
     QPushButton* browse = CommandButton(vm.BrowseCommand(), QStringLiteral("DataBrowse"), IconKey::IconOpen);
     file->addWidget(Row(QStringLiteral("DataFileName"), FilePath, browse));
     HeaderBox =
         Indented(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataHasHeader")), TAREL_PROP(vm, HasHeader)));
+    HeaderBox->setObjectName(QStringLiteral("HeaderBox"));
     HeaderBox->setVisible(vm.IsSheet());
     file->addWidget(HeaderBox);
     QVBoxLayout* csv = nullptr;
     CsvRows = Stack(csv);
+    CsvRows->setObjectName(QStringLiteral("CsvRows"));
     csv->addWidget(Row(
         QStringLiteral("DataDelimiter"),
         Bind::Choice(Items(new QComboBox, DataWizardViewModel::DelimiterOptions()), TAREL_PROP(vm, DelimiterIndex))));
@@ -361,14 +373,17 @@ QWidget* DataWizardView::BuildConnectionPage()
     // Server block.
     QVBoxLayout* server = nullptr;
     ServerBlock = Stack(server);
+    ServerBlock->setObjectName(QStringLiteral("ServerBlock"));
     server->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
     Server = Bind::Text(new QLineEdit, TAREL_PROP(vm, Server));
+    Server->setObjectName(QStringLiteral("Server"));
     auto* portPart = new QWidget;
     auto* portLayout = new QHBoxLayout(portPart);
     portLayout->setContentsMargins(10, 0, 0, 0);
     portLayout->setSpacing(6);
     portLayout->addWidget(KeyLabel(QStringLiteral("DataPort"), QStringLiteral("label")));
     PortBox = new QLineEdit;
+    PortBox->setObjectName(QStringLiteral("PortBox"));
     PortBox->setFixedWidth(90);
     PortBox->setValidator(new PortValidator(PortBox));
     Bind::Follow(
@@ -391,6 +406,7 @@ QWidget* DataWizardView::BuildConnectionPage()
     serverHint->setText(vm.ServerHint());
     server->addWidget(Indented(serverHint));
     DatabaseLabel = Label(QStringLiteral("label"));
+    DatabaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
     DatabaseLabel->setText(vm.DatabaseLabel());
     server->addWidget(Row(DatabaseLabel, Bind::Text(new QLineEdit, TAREL_PROP(vm, Database))));
     QLineEdit* table = Bind::Text(new QLineEdit, TAREL_PROP(vm, TableName));
@@ -407,13 +423,16 @@ QWidget* DataWizardView::BuildConnectionPage()
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataDb2iUseOdbc")), TAREL_PROP(vm, UseOdbcDriver));
     Bind::Tip(odbcDriver, QStringLiteral("DataDb2iUseOdbcTip"));
     OdbcDriverBox = odbcDriver;
+    OdbcDriverBox->setObjectName(QStringLiteral("OdbcDriverBox"));
     db2i->addWidget(odbcDriver);
     Db2iOptions = Indented(db2iStack);
+    Db2iOptions->setObjectName(QStringLiteral("Db2iOptions"));
     Db2iOptions->setVisible(vm.IsDb2i());
     server->addWidget(Db2iOptions);
     server->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
     IntegratedBox = Indented(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataIntegrated")), TAREL_PROP(vm, IntegratedSecurity)));
+    IntegratedBox->setObjectName(QStringLiteral("IntegratedBox"));
     IntegratedBox->setVisible(vm.IsSqlServer());
     server->addWidget(IntegratedBox);
     ServerBlock->setVisible(vm.IsServer());
@@ -422,8 +441,10 @@ QWidget* DataWizardView::BuildConnectionPage()
     // ODBC block.
     QVBoxLayout* odbc = nullptr;
     OdbcBlock = Stack(odbc);
+    OdbcBlock->setObjectName(QStringLiteral("OdbcBlock"));
     odbc->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
     DsnBox = new QComboBox;
+    DsnBox->setObjectName(QStringLiteral("DsnBox"));
     DsnBox->setEditable(true);
     FollowKey(DsnBox, QStringLiteral("DataDsnPlaceholder"),
               [this](const QString& t) { DsnBox->lineEdit()->setPlaceholderText(t); });
@@ -458,11 +479,15 @@ QWidget* DataWizardView::BuildConnectionPage()
     // Login and advanced block.
     QVBoxLayout* login = nullptr;
     LoginBlock = Stack(login);
+    LoginBlock->setObjectName(QStringLiteral("LoginBlock"));
     QVBoxLayout* rows = nullptr;
     LoginRows = Stack(rows);
+    LoginRows->setObjectName(QStringLiteral("LoginRows"));
     User = Bind::Text(new QLineEdit, TAREL_PROP(vm, User));
+    User->setObjectName(QStringLiteral("User"));
     rows->addWidget(Row(QStringLiteral("DataUser"), User));
     Password = Bind::Text(new QLineEdit, TAREL_PROP(vm, Password));
+    Password->setObjectName(QStringLiteral("Password"));
     Password->setEchoMode(QLineEdit::Password);
     rows->addWidget(Row(QStringLiteral("DataPassword"), Password));
     rows->addWidget(Indented(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataRememberPassword")),
@@ -483,11 +508,13 @@ QWidget* DataWizardView::BuildConnectionPage()
     login->addWidget(KeyLabel(QStringLiteral("DataAdvanced"), QStringLiteral("section")));
     TrustBox = Indented(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataTrustCert")), TAREL_PROP(vm, TrustServerCertificate)));
+    TrustBox->setObjectName(QStringLiteral("TrustBox"));
     Bind::Follow(
         TrustBox, vm, [w = TrustBox, get = [&vm] { return vm.ShowTrustCertificate(); }] { Bind::SetShown(w, get()); },
         &DataWizardViewModel::ShowTrustCertificateChanged, &DataWizardViewModel::SecureChanged);
     login->addWidget(TrustBox);
     Options = Bind::Text(new QLineEdit, TAREL_PROP(vm, Options));
+    Options->setObjectName(QStringLiteral("Options"));
     Options->setFont(MonoFont());
     Options->setPlaceholderText(QStringLiteral("clave=valor;clave2=valor2"));
     login->addWidget(Row(QStringLiteral("DataOptions"), Options));
@@ -496,6 +523,8 @@ QWidget* DataWizardView::BuildConnectionPage()
     page->addWidget(LoginBlock);
 
     TestButton = CommandButton(vm.TestCommand(), QStringLiteral("DataTest"), IconKey::IconPlug);
+
+    TestButton->setObjectName(QStringLiteral("TestButton"));
     auto* testRow = new QWidget;
     auto* testLayout = new QHBoxLayout(testRow);
     testLayout->setContentsMargins(LabelColumn, 14, 0, 0);
@@ -521,6 +550,7 @@ QWidget* DataWizardView::BuildTablePage()
                                    if (on) s(true);
                                },
                                &DataWizardViewModel::UseTableChanged));
+    UseTable->setObjectName(QStringLiteral("UseTable"));
     UseQuery = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseQuery")),
                            Bind::Of(
                                vm, [g = [&vm] { return vm.UseQuery(); }](const DataWizardViewModel&) { return g(); },
@@ -528,6 +558,7 @@ QWidget* DataWizardView::BuildTablePage()
                                    if (on) s(true);
                                },
                                &DataWizardViewModel::UseQueryChanged));
+    UseQuery->setObjectName(QStringLiteral("UseQuery"));
     group->addButton(UseTable);
     group->addButton(UseQuery);
     UseQuery->setVisible(vm.CanQuery());
@@ -550,7 +581,9 @@ QWidget* DataWizardView::BuildTablePage()
 
     QVBoxLayout* query = nullptr;
     QueryPane = Stack(query, 6);
+    QueryPane->setObjectName(QStringLiteral("QueryPane"));
     Sql = new QPlainTextEdit;
+    Sql->setObjectName(QStringLiteral("Sql"));
     Sql->setFont(MonoFont());
     Sql->setPlaceholderText(
         QStringLiteral("SELECT CODIGO, DESCRIPCION, PRECIO FROM ARTICULOS WHERE CODIGO = {Codigo}"));
@@ -589,6 +622,7 @@ QWidget* DataWizardView::BuildFieldsPage()
     page->addLayout(buttons);
     QWidget* list = Stack(fieldsLayout_, 2);
     FieldRows = list;
+    FieldRows->setObjectName(QStringLiteral("FieldRows"));
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -605,11 +639,13 @@ QWidget* DataWizardView::BuildFilterPage()
     QWidget* content = Stack(page);
     page->addWidget(KeyLabel(QStringLiteral("DataFilters"), QStringLiteral("section")));
     NoFilters = KeyLabel(QStringLiteral("DataNoFilters"), QStringLiteral("hint"));
+    NoFilters->setObjectName(QStringLiteral("NoFilters"));
     Bind::Follow(
         NoFilters, vm, [w = NoFilters, get = [&vm] { return !vm.HasFilters(); }] { Bind::SetShown(w, get()); },
         &DataWizardViewModel::HasFiltersChanged);
     page->addWidget(NoFilters);
     FilterRows = Stack(filtersLayout_);
+    FilterRows->setObjectName(QStringLiteral("FilterRows"));
     FilterRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     page->addWidget(FilterRows);
     auto* buttons = new QHBoxLayout;
@@ -627,11 +663,13 @@ QWidget* DataWizardView::BuildFilterPage()
     page->addWidget(KeyLabel(QStringLiteral("DataFilterHint"), QStringLiteral("hint")));
     page->addWidget(KeyLabel(QStringLiteral("DataSort"), QStringLiteral("section")));
     NoSort = KeyLabel(QStringLiteral("DataNoSort"), QStringLiteral("hint"));
+    NoSort->setObjectName(QStringLiteral("NoSort"));
     Bind::Follow(
         NoSort, vm, [w = NoSort, get = [&vm] { return !vm.HasSort(); }] { Bind::SetShown(w, get()); },
         &DataWizardViewModel::HasSortChanged);
     page->addWidget(NoSort);
     SortRows = Stack(sortsLayout_);
+    SortRows->setObjectName(QStringLiteral("SortRows"));
     SortRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     page->addWidget(SortRows);
     QPushButton* sort = CommandButton(nullptr, QStringLiteral("DataAddSort"), IconKey::IconSort);
@@ -662,6 +700,7 @@ QWidget* DataWizardView::BuildCopiesPage()
                 if (on) s(true);
             },
             &DataWizardViewModel::CopiesModeIndexChanged));
+    FixedCopies->setObjectName(QStringLiteral("FixedCopies"));
     FieldCopies = Bind::Check(
         Captioned(new QRadioButton, QStringLiteral("DataCopiesField")),
         Bind::Of(
@@ -670,6 +709,7 @@ QWidget* DataWizardView::BuildCopiesPage()
                 if (on) s(true);
             },
             &DataWizardViewModel::CopiesModeIndexChanged));
+    FieldCopies->setObjectName(QStringLiteral("FieldCopies"));
     SameRecord = Bind::Check(
         Captioned(new QRadioButton, QStringLiteral("DataCopiesSame")),
         Bind::Of(
@@ -678,12 +718,14 @@ QWidget* DataWizardView::BuildCopiesPage()
                 if (on) s(true);
             },
             &DataWizardViewModel::CopiesModeIndexChanged));
+    SameRecord->setObjectName(QStringLiteral("SameRecord"));
     for (QRadioButton* b : {FixedCopies, FieldCopies, SameRecord}) group->addButton(b);
     auto* fixedRow = new QHBoxLayout;
     fixedRow->setSpacing(0);
     FixedCopies->setFixedWidth(330);
     fixedRow->addWidget(FixedCopies);
     Copies = new QSpinBox;
+    Copies->setObjectName(QStringLiteral("Copies"));
     Copies->setRange(1, 100000);
     Copies->setFixedWidth(120);
     Bind::Follow(
@@ -705,6 +747,7 @@ QWidget* DataWizardView::BuildCopiesPage()
         Bind::Item(Items(new QComboBox, vm.QuantityFieldOptions()),
                    NameOrNone(vm, &DataWizardViewModel::QuantityField, &DataWizardViewModel::SetQuantityField,
                               &DataWizardViewModel::QuantityFieldChanged));
+    QuantityField->setObjectName(QStringLiteral("QuantityField"));
     QuantityField->setFixedWidth(300);
     Bind::Follow(
         QuantityField, vm,
@@ -722,12 +765,15 @@ QWidget* DataWizardView::BuildCopiesPage()
     page->addWidget(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataKeepCopy")), TAREL_PROP(vm, KeepCopy)));
     OfflineMode =
         Bind::Choice(Items(new QComboBox, DataWizardViewModel::OfflineModeOptions()), TAREL_PROP(vm, OfflineModeIndex));
+    OfflineMode->setObjectName(QStringLiteral("OfflineMode"));
     OfflineRow = Indented(Row(QStringLiteral("DataOfflineMode"), OfflineMode), 26);
+    OfflineRow->setObjectName(QStringLiteral("OfflineRow"));
     Bind::Follow(
         OfflineRow, vm, [w = OfflineRow, get = [&vm] { return vm.KeepCopy(); }] { w->setEnabled(get()); },
         &DataWizardViewModel::KeepCopyChanged);
     page->addWidget(OfflineRow);
     SnapshotHint = Label(QStringLiteral("hint"));
+    SnapshotHint->setObjectName(QStringLiteral("SnapshotHint"));
     Bind::Follow(
         SnapshotHint, vm, [this, &vm] { SnapshotHint->setText(vm.SnapshotInfo()); },
         &DataWizardViewModel::SnapshotInfoChanged, &DataWizardViewModel::KeepCopyChanged);
@@ -777,8 +823,10 @@ QWidget* DataWizardView::BuildPreviewPage()
     QVBoxLayout* page = nullptr;
     QWidget* content = Stack(page, 6);
     Preview = RecordTable();
+    Preview->setObjectName(QStringLiteral("Preview"));
     page->addWidget(Preview, 1);
     PreviewStatus = Label(QStringLiteral("hint"));
+    PreviewStatus->setObjectName(QStringLiteral("PreviewStatus"));
     Bind::Follow(
         PreviewStatus, model_, [this] { PreviewStatus->setText(model_.PreviewStatus()); },
         &DataWizardViewModel::PreviewStatusChanged);

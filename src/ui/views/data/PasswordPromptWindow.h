@@ -30,10 +30,9 @@ public:
     // What the prompt says: the user and the server, else the DSN.
     static QString PromptText(const Core::DataSourceBinding& binding);
 
+    // Reached by the host's tests.
     QLabel* Message = nullptr;
-    QLineEdit* PasswordBox = nullptr;
-    QCheckBox* RememberBox = nullptr;
-    QPushButton *CancelButton = nullptr, *OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,6 +40,9 @@ protected:
 private:
     void Accept();
 
+    QLineEdit* PasswordBox = nullptr;
+    QCheckBox* RememberBox = nullptr;
+    QPushButton* OkButton = nullptr;
     bool accepted_ = false;
 };
 

@@ -175,6 +175,7 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     Panels = {BuildPrinterPanel(), BuildDimensionsPanel(), BuildPaperPanel(),
               BuildFormatsPanel(), BuildStylePanel(),      BuildInfoPanel()};
     for (int i = 0; i < Panels.size(); ++i) {
+        Panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
         sectionsLayout->addWidget(Panels[i]);
         Bind::Follow(
             Panels[i], vm,
@@ -200,12 +201,14 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     previewTitle->setContentsMargins(0, 0, 0, 6);
     paneLayout->addWidget(previewTitle);
     Preview = new Controls::LabelPreview;
+    Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setMinimumHeight(120);
     Preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     Bind::Follow(
         Preview, vm, [this, &vm] { Preview->SetModel(vm.Preview()); }, &LabelPropertiesViewModel::PreviewChanged);
     paneLayout->addWidget(Preview, 1);
     PreviewText = Label(QStringLiteral("hint"));
+    PreviewText->setObjectName(QStringLiteral("PreviewText"));
     PreviewText->setContentsMargins(0, 8, 0, 0);
     PreviewText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     Bind::Follow(
@@ -222,7 +225,9 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     barLayout->setSpacing(8);
     barLayout->addStretch();
     CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     OkButton = CommandButton(vm.AcceptCommand(), QStringLiteral("LpAccept"), IconKey::IconCheck);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
     Styles::AddStyleClass(OkButton, QStringLiteral("accent"));
     for (QPushButton* b : {CancelButton, OkButton}) {
         b->setMinimumWidth(90);
@@ -240,6 +245,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     auto* printerRow = new QHBoxLayout;
     printerRow->setSpacing(8);
     PrinterBox = SetupFields::Printers(vm);
+    PrinterBox->setObjectName(QStringLiteral("PrinterBox"));
     printerRow->addWidget(PrinterBox, 1);
     printerRow->addWidget(
         CommandButton(vm.ManagePrintersCommand(), QStringLiteral("LpPrinterProperties"), IconKey::IconSettings));
@@ -258,6 +264,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
             [g = [&vm] { return vm.Speed(); }](const LabelPropertiesViewModel&) { return std::optional<double>(g()); },
             [s = [&vm](std::optional<double> v) { vm.SetSpeed(v); }](LabelPropertiesViewModel&, double v) { s(v); },
             &LabelPropertiesViewModel::SpeedChanged));
+    Speed->setObjectName(QStringLiteral("Speed"));
     Bind::Follow(
         Speed, vm, [w = Speed, get = [&vm] { return vm.UseSpeed(); }] { w->setEnabled(get()); },
         &LabelPropertiesViewModel::UseSpeedChanged);
@@ -272,6 +279,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
             },
             [s = [&vm](std::optional<double> v) { vm.SetDarkness(v); }](LabelPropertiesViewModel&, double v) { s(v); },
             &LabelPropertiesViewModel::DarknessChanged));
+    Darkness->setObjectName(QStringLiteral("Darkness"));
     Bind::Follow(
         Darkness, vm, [w = Darkness, get = [&vm] { return vm.UseDarkness(); }] { w->setEnabled(get()); },
         &LabelPropertiesViewModel::UseDarknessChanged);
@@ -282,12 +290,14 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("LpStorageEnable")), TAREL_PROP(vm, StorageEnabled)));
     StorageBlock = new QWidget;
+    StorageBlock->setObjectName(QStringLiteral("StorageBlock"));
     auto* block = new QVBoxLayout(StorageBlock);
     block->setContentsMargins(26, 4, 0, 0);
     block->setSpacing(2);
     block->addWidget(WideRow(QStringLiteral("LpMemory"),
                              Bind::Choice(Items(new QComboBox, vm.MemoryOptions()), TAREL_PROP(vm, MemoryIndex)), 174));
     FormatName = Bind::Text(new QLineEdit, TAREL_PROP(vm, StorageName));
+    FormatName->setObjectName(QStringLiteral("FormatName"));
     FormatName->setMaxLength(16);
     Bind::Follow(
         FormatName, vm, [this, &vm] { FormatName->setPlaceholderText(vm.LabelName()); },
@@ -315,12 +325,16 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionDimensions"), QStringLiteral("section")));
     UnitBox = UnitCombo(
         vm, [&vm] { return vm.Unit(); }, [&vm](Core::LengthUnit u) { vm.SetUnit(u); }, vm.Units());
+    UnitBox->setObjectName(QStringLiteral("UnitBox"));
     layout->addWidget(WideRow(QStringLiteral("WizardUnit"), UnitBox));
     auto suffix = [&vm] { return vm.UnitSuffix(); };
     WidthCaption = UnitCaption(QStringLiteral("WizardWidth"), TAREL_GET(vm, UnitSuffix));
+    WidthCaption->setObjectName(QStringLiteral("WidthCaption"));
     WidthField = LengthField(TAREL_PROP(vm, LabelWidth), 1, 10000);
+    WidthField->setObjectName(QStringLiteral("WidthField"));
     layout->addWidget(WideRow(WidthCaption, WidthField));
     HeightCaption = UnitCaption(QStringLiteral("WizardHeight"), TAREL_GET(vm, UnitSuffix));
+    HeightCaption->setObjectName(QStringLiteral("HeightCaption"));
     layout->addWidget(WideRow(HeightCaption, LengthField(TAREL_PROP(vm, LabelHeight), 1, 10000)));
 
     layout->addWidget(KeyLabel(QStringLiteral("LpOrientation"), QStringLiteral("section")));
@@ -335,6 +349,7 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
                             if (on) s(true);
                         },
                         &LabelPropertiesViewModel::IsPortraitChanged));
+    Portrait->setObjectName(QStringLiteral("Portrait"));
     LandscapeButton =
         Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardLandscape")),
                     Bind::Of(
@@ -343,9 +358,11 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
                             if (on) s(true);
                         },
                         &LabelPropertiesViewModel::LandscapeChanged));
+    LandscapeButton->setObjectName(QStringLiteral("LandscapeButton"));
     group->addButton(Portrait);
     group->addButton(LandscapeButton);
     RotatedBox = Bind::Check(Captioned(new QCheckBox, QStringLiteral("WizardRotated")), TAREL_PROP(vm, Rotated));
+    RotatedBox->setObjectName(QStringLiteral("RotatedBox"));
     orientation->addWidget(Portrait);
     orientation->addWidget(LandscapeButton);
     orientation->addWidget(RotatedBox);
@@ -368,12 +385,16 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
         margins->addWidget(KeyLabel(QString::fromLatin1(sides[i].first), QStringLiteral("hint")), 0, i);
         QDoubleSpinBox* box = LengthField(sides[i].second, 0, 1e6);
         box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        if (i == 0) MarginLeftField = box;
+        if (i == 0) {
+            MarginLeftField = box;
+            box->setObjectName(QStringLiteral("MarginLeftField"));
+        }
         margins->addWidget(box, 1, i);
         margins->setColumnStretch(i, 1);
     }
     layout->addLayout(margins);
     RadiusCaption = UnitCaption(QStringLiteral("LpCornerRadius"), TAREL_GET(vm, UnitSuffix));
+    RadiusCaption->setObjectName(QStringLiteral("RadiusCaption"));
     QWidget* radius = WideRow(RadiusCaption, LengthField(TAREL_PROP(vm, CornerRadius), 0, 100));
     radius->layout()->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(radius);
@@ -397,6 +418,7 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
                                if (on) s(true);
                            },
                            &LabelPropertiesViewModel::IsRollChanged));
+    Roll->setObjectName(QStringLiteral("Roll"));
     Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpSheet")),
                         Bind::Of(
                             vm, [g = [&vm] { return vm.IsSheet(); }](const LabelPropertiesViewModel&) { return g(); },
@@ -404,6 +426,7 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
                                 if (on) s(true);
                             },
                             &LabelPropertiesViewModel::IsSheetChanged));
+    Sheet->setObjectName(QStringLiteral("Sheet"));
     group->addButton(Roll);
     group->addButton(Sheet);
     media->addWidget(Roll);
@@ -411,6 +434,7 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
     media->addStretch();
     layout->addLayout(media);
     SheetBlock = new QWidget;
+    SheetBlock->setObjectName(QStringLiteral("SheetBlock"));
     auto* sheet = new QVBoxLayout(SheetBlock);
     sheet->setContentsMargins(0, 6, 0, 0);
     sheet->setSpacing(0);
@@ -449,6 +473,7 @@ QWidget* LabelPropertiesView::BuildFormatsPanel()
                                                    if (v) vm.SetColumns(static_cast<int>(*v));
                                                }](LabelPropertiesViewModel&, double v) { s(v); },
                                           &LabelPropertiesViewModel::ColumnsChanged));
+    ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
     layout->addWidget(WideRow(QStringLiteral("WizardColumns"), ColumnsField));
     RowsField = Bind::NumberOrNone(NumberField(1, 50),
                                    Bind::Of(
@@ -460,9 +485,11 @@ QWidget* LabelPropertiesView::BuildFormatsPanel()
                                                 if (v) vm.SetRows(static_cast<int>(*v));
                                             }](LabelPropertiesViewModel&, double v) { s(v); },
                                        &LabelPropertiesViewModel::RowsChanged));
+    RowsField->setObjectName(QStringLiteral("RowsField"));
     layout->addWidget(WideRow(QStringLiteral("WizardRows"), RowsField));
     auto suffix = [&vm] { return vm.UnitSuffix(); };
     GapField = LengthField(TAREL_PROP(vm, HorizontalGap), 0, 1e6);
+    GapField->setObjectName(QStringLiteral("GapField"));
     layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardHGap"), TAREL_GET(vm, UnitSuffix)), GapField));
     layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardVGap"), TAREL_GET(vm, UnitSuffix)),
                               LengthField(TAREL_PROP(vm, VerticalGap), 0, 1e6)));
@@ -518,6 +545,7 @@ QWidget* LabelPropertiesView::BuildStylePanel()
     layout->addSpacing(10);
     layout->addWidget(grid);
     GridField = LengthField(TAREL_PROP(vm, GridSpacing), 0.25, 100);
+    GridField->setObjectName(QStringLiteral("GridField"));
     QWidget* gridRow = WideRow(UnitCaption(QStringLiteral("LpGridSpacing"), TAREL_GET(vm, UnitSuffix)), GridField);
     Bind::Follow(
         gridRow, vm, [w = gridRow, get = [&vm] { return vm.ShowGrid(); }] { w->setEnabled(get()); },
@@ -533,12 +561,14 @@ QWidget* LabelPropertiesView::BuildInfoPanel()
     QWidget* panel = Panel(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionInfo"), QStringLiteral("section")));
     NameBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, LabelName));
+    NameBox->setObjectName(QStringLiteral("NameBox"));
     layout->addWidget(WideRow(QStringLiteral("LpName"), NameBox));
     layout->addWidget(WideRow(QStringLiteral("LpAuthor"), Bind::Text(new QLineEdit, TAREL_PROP(vm, Author))));
     QLabel* description = KeyLabel(QStringLiteral("LpDescription"), QStringLiteral("label"));
     description->setContentsMargins(0, 6, 0, 2);
     layout->addWidget(description);
     DescriptionBox = new QPlainTextEdit;
+    DescriptionBox->setObjectName(QStringLiteral("DescriptionBox"));
     DescriptionBox->setMinimumHeight(90);
     DescriptionBox->setMaximumHeight(120);
     Bind::Follow(
@@ -553,6 +583,7 @@ QWidget* LabelPropertiesView::BuildInfoPanel()
             [this, &vm] { vm.SetDescription(DescriptionBox->toPlainText()); });
     layout->addWidget(DescriptionBox);
     CreatedLabel = Label(QStringLiteral("label"));
+    CreatedLabel->setObjectName(QStringLiteral("CreatedLabel"));
     CreatedLabel->setText(vm.CreatedText());
     QWidget* created = WideRow(QStringLiteral("LpCreated"), CreatedLabel);
     created->layout()->setContentsMargins(0, 10, 0, 0);

@@ -31,7 +31,7 @@ public:
 
     ViewModels::LabelPropertiesViewModel& Model() const { return model_; }
 
-    // Reached by tests.
+private:
     QListWidget* Navigation = nullptr;
     QList<QWidget*> Panels;
     Controls::LabelPreview* Preview = nullptr;
@@ -53,8 +53,6 @@ public:
     QLineEdit* NameBox = nullptr;
     QPlainTextEdit* DescriptionBox = nullptr;
     QLabel* CreatedLabel = nullptr;
-
-private:
     QWidget* BuildPrinterPanel();
     QWidget* BuildDimensionsPanel();
     QWidget* BuildPaperPanel();

@@ -23,6 +23,8 @@ QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, QList<QDoubleSpinBox*>&
     QDoubleSpinBox* box = Bind::NumberOrNone(
         Form::NumberField(minimum, maximum, form.Increment(), Form::Decimals(form.NumberFormat())), length);
     FollowUnit(box, form);
+    // Tests find the lengths by this mark.
+    box->setProperty("lengthField", true);
     fields << box;
     return box;
 }

@@ -180,6 +180,7 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
     Steps = new QStackedWidget;
+    Steps->setObjectName(QStringLiteral("Steps"));
     Steps->setContentsMargins(20, 14, 16, 14);
     Steps->addWidget(BuildPrinterStep());
     Steps->addWidget(BuildPaperStep());
@@ -190,6 +191,7 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
         Steps, vm, [this, &vm] { Steps->setCurrentIndex(vm.Step()); }, &NewLabelWizardViewModel::StepChanged);
     middle->addWidget(Steps, 1);
     Sketch = new LabelSketch;
+    Sketch->setObjectName(QStringLiteral("Sketch"));
     Sketch->setFixedWidth(200);
     Bind::Follow(
         Sketch, vm, [this, &vm] { Sketch->Set(vm.PreviewWidth(), vm.PreviewHeight(), vm.Rotated()); },
@@ -208,9 +210,13 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     barLayout->setSpacing(8);
     barLayout->addStretch();
     CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     BackButton = CommandButton(vm.BackCommand(), QStringLiteral("WizardBack"), IconKey::IconArrowLeft);
+    BackButton->setObjectName(QStringLiteral("BackButton"));
     NextButton = CommandButton(vm.NextCommand(), QStringLiteral("WizardNext"), IconKey::IconArrowRight);
+    NextButton->setObjectName(QStringLiteral("NextButton"));
     FinishButton = CommandButton(vm.FinishCommand(), QStringLiteral("WizardFinish"), IconKey::IconCheck);
+    FinishButton->setObjectName(QStringLiteral("FinishButton"));
     Styles::AddStyleClass(FinishButton, QStringLiteral("accent"));
     for (QPushButton* b : {CancelButton, BackButton, NextButton, FinishButton}) {
         b->setMinimumWidth(90);
@@ -227,6 +233,7 @@ QWidget* NewLabelView::BuildPrinterStep()
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     PrinterBox = SetupFields::Printers(vm);
+    PrinterBox->setObjectName(QStringLiteral("PrinterBox"));
     row->addWidget(PrinterBox, 1);
     row->addWidget(
         CommandButton(vm.ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters));
@@ -261,6 +268,7 @@ QWidget* NewLabelView::BuildPaperStep()
                                if (on) s(true);
                            },
                            &NewLabelWizardViewModel::IsRollChanged));
+    Roll->setObjectName(QStringLiteral("Roll"));
     Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardSheet")),
                         Bind::Of(
                             vm, [g = [&vm] { return vm.IsSheet(); }](const NewLabelWizardViewModel&) { return g(); },
@@ -268,6 +276,7 @@ QWidget* NewLabelView::BuildPaperStep()
                                 if (on) s(true);
                             },
                             &NewLabelWizardViewModel::IsSheetChanged));
+    Sheet->setObjectName(QStringLiteral("Sheet"));
     Predefined =
         Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPredefined")),
                     Bind::Of(
@@ -276,6 +285,7 @@ QWidget* NewLabelView::BuildPaperStep()
                             if (on) s(true);
                         },
                         &NewLabelWizardViewModel::IsPredefinedChanged));
+    Predefined->setObjectName(QStringLiteral("Predefined"));
     for (QRadioButton* b : {Roll, Sheet, Predefined}) group->addButton(b);
     auto hint = [](const char* key) {
         QLabel* label = KeyLabel(QString::fromLatin1(key), QStringLiteral("choiceHint"));
@@ -287,6 +297,7 @@ QWidget* NewLabelView::BuildPaperStep()
     layout->addWidget(Sheet);
     layout->addWidget(hint("WizardSheetHint"));
     SheetBlock = new QWidget;
+    SheetBlock->setObjectName(QStringLiteral("SheetBlock"));
     auto* grid = new QGridLayout(SheetBlock);
     grid->setContentsMargins(0, 0, 0, 8);
     grid->setVerticalSpacing(6);
@@ -294,6 +305,7 @@ QWidget* NewLabelView::BuildPaperStep()
     grid->setColumnMinimumWidth(0, 28);
     grid->setColumnMinimumWidth(1, 110);
     PaperUnit = UnitList(vm);
+    PaperUnit->setObjectName(QStringLiteral("PaperUnit"));
     grid->addWidget(KeyLabel(QStringLiteral("WizardUnit"), QStringLiteral("label")), 0, 1);
     grid->addWidget(PaperUnit, 0, 2);
     grid->addWidget(KeyLabel(QStringLiteral("WizardPaperWidth"), QStringLiteral("label")), 1, 1);
@@ -308,6 +320,7 @@ QWidget* NewLabelView::BuildPaperStep()
     layout->addWidget(Predefined);
     layout->addWidget(hint("WizardPredefinedHint"));
     FormatBox = new QComboBox;
+    FormatBox->setObjectName(QStringLiteral("FormatBox"));
     QStringList names;
     for (const auto& format : NewLabelWizardViewModel::Formats()) names << format.Name;
     FormatBox->addItems(names);
@@ -358,7 +371,9 @@ QWidget* NewLabelView::BuildOrientationStep()
         return button;
     };
     PortraitToggle = toggle("WizardPortrait");
+    PortraitToggle->setObjectName(QStringLiteral("PortraitToggle"));
     LandscapeToggle = toggle("WizardLandscape");
+    LandscapeToggle->setObjectName(QStringLiteral("LandscapeToggle"));
     Bind::Follow(
         step, vm,
         [this, &vm] {
@@ -385,6 +400,7 @@ QWidget* NewLabelView::BuildOrientationStep()
     toggles->addStretch();
     layout->addLayout(toggles);
     RotatedBox = Bind::Check(Captioned(new QCheckBox, QStringLiteral("WizardRotated")), TAREL_PROP(vm, Rotated));
+    RotatedBox->setObjectName(QStringLiteral("RotatedBox"));
     layout->addWidget(RotatedBox);
     QLabel* hint = KeyLabel(QStringLiteral("WizardOrientationHint"), QString());
     hint->setObjectName(QStringLiteral("NlOrientationHint"));
@@ -405,6 +421,7 @@ QWidget* NewLabelView::BuildSizeStep()
     unitLabel->setFixedWidth(130);
     unitRow->addWidget(unitLabel);
     SizeUnit = UnitList(vm);
+    SizeUnit->setObjectName(QStringLiteral("SizeUnit"));
     unitRow->addWidget(SizeUnit, 1);
     layout->addLayout(unitRow);
 
@@ -433,6 +450,7 @@ QWidget* NewLabelView::BuildSizeStep()
           {{QStringLiteral("WizardWidth"), LengthField(TAREL_PROP(vm, LabelWidth), 1, 2000)},
            {QStringLiteral("WizardHeight"), LengthField(TAREL_PROP(vm, LabelHeight), 1, 3000)}});
     MarginField = LengthField(TAREL_PROP(vm, MarginLeft), 0, 500);
+    MarginField->setObjectName(QStringLiteral("MarginField"));
     pairs("WizardMargins",
           {{QStringLiteral("WizardLeft"), MarginField},
            {QStringLiteral("WizardTop"), LengthField(TAREL_PROP(vm, MarginTop), 0, 500)},
@@ -448,6 +466,7 @@ QWidget* NewLabelView::BuildSizeStep()
                                                    if (v) vm.SetColumns(static_cast<int>(*v));
                                                }](NewLabelWizardViewModel&, double v) { s(v); },
                                           &NewLabelWizardViewModel::ColumnsChanged));
+    ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
     RowsField = Bind::NumberOrNone(NumberField(1, 50),
                                    Bind::Of(
                                        vm,
@@ -458,6 +477,7 @@ QWidget* NewLabelView::BuildSizeStep()
                                                 if (v) vm.SetRows(static_cast<int>(*v));
                                             }](NewLabelWizardViewModel&, double v) { s(v); },
                                        &NewLabelWizardViewModel::RowsChanged));
+    RowsField->setObjectName(QStringLiteral("RowsField"));
     pairs("WizardAcross",
           {{QStringLiteral("WizardColumns"), ColumnsField},
            {QStringLiteral("WizardHGap"), LengthField(TAREL_PROP(vm, HorizontalGap), 0, 500)},
@@ -489,6 +509,7 @@ QWidget* NewLabelView::BuildSummaryStep()
         value->setWordWrap(true);
         Bind::Label(value, lines[i].second);
         grid->addWidget(value, i, 1);
+        value->setObjectName(QStringLiteral("Summary%1").arg(i));
         Summary << value;
     }
     grid->setRowStretch(4, 1);

@@ -43,7 +43,7 @@ public:
 
     ViewModels::NewLabelWizardViewModel& Model() const { return model_; }
 
-    // Reached by tests.
+private:
     QLabel *Counter = nullptr, *StepTitle = nullptr, *StepHint = nullptr;
     QStackedWidget* Steps = nullptr;
     QPushButton *CancelButton = nullptr, *BackButton = nullptr, *NextButton = nullptr, *FinishButton = nullptr;
@@ -58,8 +58,6 @@ public:
     QDoubleSpinBox *ColumnsField = nullptr, *RowsField = nullptr, *MarginField = nullptr;
     QList<QLabel*> Summary;
     LabelSketch* Sketch = nullptr;
-
-private:
     QWidget* BuildPrinterStep();
     QWidget* BuildPaperStep();
     QWidget* BuildOrientationStep();

@@ -180,6 +180,7 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
     });
     body->addWidget(column("StdSizes", Sizes, 260));
     Details = BuildDetails();
+    Details->setObjectName(QStringLiteral("Details"));
     Bind::Follow(
         Details, vm, [w = Details, get = [&vm] { return vm.HasSelection(); }] { Bind::SetShown(w, get()); },
         &StandardGalleryViewModel::HasSelectionChanged, &StandardGalleryViewModel::SelectedItemChanged);
@@ -199,8 +200,10 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
     note->setContentsMargins(0, 0, 16, 0);
     footerLayout->addWidget(note, 1, Qt::AlignVCenter);
     CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setMinimumWidth(90);
     CreateButton = CommandButton(vm.AcceptCommand(), QStringLiteral("StdCreate"), IconKey::IconCheck);
+    CreateButton->setObjectName(QStringLiteral("CreateButton"));
     CreateButton->setMinimumWidth(110);
     Styles::AddStyleClass(CreateButton, QStringLiteral("accent"));
     footerLayout->addWidget(CancelButton);
@@ -237,6 +240,7 @@ QWidget* StandardGalleryView::BuildDetails()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     Preview = new Controls::PrintPreview;
+    Preview->setObjectName(QStringLiteral("Preview"));
     scroll->setWidget(Preview);
     frameLayout->addWidget(scroll);
     Bind::Follow(
@@ -268,18 +272,23 @@ QWidget* StandardGalleryView::BuildDetails()
         Bind::Follow(
             unit, vm, [unit, &vm] { unit->setText(vm.UnitText()); }, &StandardGalleryViewModel::UnitTextChanged,
             &StandardGalleryViewModel::SelectedItemChanged);
+        unit->setObjectName(QStringLiteral("UnitLabel%1").arg(UnitLabels.size()));
         UnitLabels << unit;
         row->addWidget(unit);
         return holder;
     };
     WidthField = MeasureBox(TAREL_PROP(vm, LabelWidth), 0.1, 2000, 0.125, 4);
+    WidthField->setObjectName(QStringLiteral("WidthField"));
     form->addWidget(KeyLabel(QStringLiteral("StdWidth"), QStringLiteral("label")), 0, 0);
     form->addWidget(withUnit(WidthField), 0, 1);
     form->addWidget(KeyLabel(QStringLiteral("StdHeight"), QStringLiteral("label")), 0, 2);
     form->addWidget(withUnit(MeasureBox(TAREL_PROP(vm, LabelHeight), 0.1, 2000, 0.125, 4)), 0, 3);
     ColumnsField = MeasureBox(TAREL_PROP(vm, Columns), 1, 50, 1, 0);
+    ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
     RowsField = MeasureBox(TAREL_PROP(vm, Rows), 1, 100, 1, 0);
+    RowsField->setObjectName(QStringLiteral("RowsField"));
     GapField = MeasureBox(TAREL_PROP(vm, GapX), 0, 2000, 0.0625, 4);
+    GapField->setObjectName(QStringLiteral("GapField"));
     struct Cell {
         const char* key;
         QWidget* field;
@@ -301,10 +310,12 @@ QWidget* StandardGalleryView::BuildDetails()
             Bind::Follow(
                 w, vm, [w = w, get = [&vm] { return vm.IsSheet(); }] { Bind::SetShown(w, get()); },
                 &StandardGalleryViewModel::IsSheetChanged, &StandardGalleryViewModel::SelectedItemChanged);
+            w->setProperty("sheetRow", true);
             SheetRows << w;
         }
     }
     Status = Label(QStringLiteral("status"));
+    Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
     Bind::Follow(
         Status, vm, [this, &vm] { Status->setText(vm.SheetStatus()); }, &StandardGalleryViewModel::SheetStatusChanged);
