@@ -38,6 +38,18 @@ B* Captioned(B* button, const QString& key)
     return button;
 }
 
+// The property as one radio button of a group edits it: only the button turned on speaks.
+template <class P>
+auto WhenOn(const P& property)
+{
+    return Bind::Of(
+        *property.Source, property.Get,
+        [set = property.Set](auto& model, bool on) {
+            if (on) std::invoke(set, model, true);
+        },
+        property.Signal);
+}
+
 // The list with the items, as given.
 QComboBox* Items(QComboBox* list, const QStringList& items);
 // Refills the items only when they differ, then selects the index.

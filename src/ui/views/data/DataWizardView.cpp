@@ -545,19 +545,14 @@ QWidget* DataWizardView::BuildTablePage()
     auto* group = new QButtonGroup(content);
     UseTable = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseTable")),
                            Bind::Of(
-                               vm, [g = [&vm] { return vm.UseTable(); }](const DataWizardViewModel&) { return g(); },
-                               [s = [&vm](bool) { vm.SetUseQuery(false); }](DataWizardViewModel&, bool on) {
-                                   if (on) s(true);
+                               vm, [](const DataWizardViewModel& m) { return m.UseTable(); },
+                               [](DataWizardViewModel& m, bool on) {
+                                   if (on) m.SetUseQuery(false);
                                },
                                &DataWizardViewModel::UseTableChanged));
     UseTable->setObjectName(QStringLiteral("UseTable"));
-    UseQuery = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseQuery")),
-                           Bind::Of(
-                               vm, [g = [&vm] { return vm.UseQuery(); }](const DataWizardViewModel&) { return g(); },
-                               [s = [&vm](bool) { vm.SetUseQuery(true); }](DataWizardViewModel&, bool on) {
-                                   if (on) s(true);
-                               },
-                               &DataWizardViewModel::UseQueryChanged));
+    UseQuery =
+        Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseQuery")), WhenOn(TAREL_PROP(vm, UseQuery)));
     UseQuery->setObjectName(QStringLiteral("UseQuery"));
     group->addButton(UseTable);
     group->addButton(UseQuery);
@@ -692,32 +687,29 @@ QWidget* DataWizardView::BuildCopiesPage()
     question->setWordWrap(true);
     page->addWidget(question);
     auto* group = new QButtonGroup(content);
-    FixedCopies = Bind::Check(
-        Captioned(new QRadioButton, QStringLiteral("DataCopiesFixed")),
-        Bind::Of(
-            vm, [g = [&vm] { return vm.CopiesModeIndex() == 0; }](const DataWizardViewModel&) { return g(); },
-            [s = [&vm](bool) { vm.SetCopiesModeIndex(0); }](DataWizardViewModel&, bool on) {
-                if (on) s(true);
-            },
-            &DataWizardViewModel::CopiesModeIndexChanged));
+    FixedCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesFixed")),
+                              Bind::Of(
+                                  vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 0; },
+                                  [](DataWizardViewModel& m, bool on) {
+                                      if (on) m.SetCopiesModeIndex(0);
+                                  },
+                                  &DataWizardViewModel::CopiesModeIndexChanged));
     FixedCopies->setObjectName(QStringLiteral("FixedCopies"));
-    FieldCopies = Bind::Check(
-        Captioned(new QRadioButton, QStringLiteral("DataCopiesField")),
-        Bind::Of(
-            vm, [g = [&vm] { return vm.CopiesModeIndex() == 1; }](const DataWizardViewModel&) { return g(); },
-            [s = [&vm](bool) { vm.SetCopiesModeIndex(1); }](DataWizardViewModel&, bool on) {
-                if (on) s(true);
-            },
-            &DataWizardViewModel::CopiesModeIndexChanged));
+    FieldCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesField")),
+                              Bind::Of(
+                                  vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 1; },
+                                  [](DataWizardViewModel& m, bool on) {
+                                      if (on) m.SetCopiesModeIndex(1);
+                                  },
+                                  &DataWizardViewModel::CopiesModeIndexChanged));
     FieldCopies->setObjectName(QStringLiteral("FieldCopies"));
-    SameRecord = Bind::Check(
-        Captioned(new QRadioButton, QStringLiteral("DataCopiesSame")),
-        Bind::Of(
-            vm, [g = [&vm] { return vm.CopiesModeIndex() == 2; }](const DataWizardViewModel&) { return g(); },
-            [s = [&vm](bool) { vm.SetCopiesModeIndex(2); }](DataWizardViewModel&, bool on) {
-                if (on) s(true);
-            },
-            &DataWizardViewModel::CopiesModeIndexChanged));
+    SameRecord = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesSame")),
+                             Bind::Of(
+                                 vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 2; },
+                                 [](DataWizardViewModel& m, bool on) {
+                                     if (on) m.SetCopiesModeIndex(2);
+                                 },
+                                 &DataWizardViewModel::CopiesModeIndexChanged));
     SameRecord->setObjectName(QStringLiteral("SameRecord"));
     for (QRadioButton* b : {FixedCopies, FieldCopies, SameRecord}) group->addButton(b);
     auto* fixedRow = new QHBoxLayout;
@@ -793,22 +785,15 @@ QWidget* DataWizardView::BuildObjectsPage()
     QVBoxLayout* page = nullptr;
     QWidget* content = Stack(page, 10);
     auto* group = new QButtonGroup(content);
-    QRadioButton* create =
-        Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCreateObjects")),
-                    Bind::Of(
-                        vm, [g = [&vm] { return vm.CreateObjects(); }](const DataWizardViewModel&) { return g(); },
-                        [s = [&vm](bool) { vm.SetCreateObjects(true); }](DataWizardViewModel&, bool on) {
-                            if (on) s(true);
-                        },
-                        &DataWizardViewModel::CreateObjectsChanged));
-    QRadioButton* none =
-        Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataNoObjects")),
-                    Bind::Of(
-                        vm, [g = [&vm] { return !vm.CreateObjects(); }](const DataWizardViewModel&) { return g(); },
-                        [s = [&vm](bool) { vm.SetCreateObjects(false); }](DataWizardViewModel&, bool on) {
-                            if (on) s(true);
-                        },
-                        &DataWizardViewModel::NoObjectsChanged));
+    QRadioButton* create = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCreateObjects")),
+                                       WhenOn(TAREL_PROP(vm, CreateObjects)));
+    QRadioButton* none = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataNoObjects")),
+                                     Bind::Of(
+                                         vm, [](const DataWizardViewModel& m) { return !m.CreateObjects(); },
+                                         [](DataWizardViewModel& m, bool on) {
+                                             if (on) m.SetCreateObjects(false);
+                                         },
+                                         &DataWizardViewModel::NoObjectsChanged));
     group->addButton(create);
     group->addButton(none);
     page->addWidget(create);

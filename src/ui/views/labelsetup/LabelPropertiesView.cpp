@@ -257,28 +257,14 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(details);
 
     layout->addWidget(KeyLabel(QStringLiteral("LpPrinting"), QStringLiteral("section")));
-    Speed = Bind::NumberOrNone(
-        NumberField(1, 14),
-        Bind::Of(
-            vm,
-            [g = [&vm] { return vm.Speed(); }](const LabelPropertiesViewModel&) { return std::optional<double>(g()); },
-            [s = [&vm](std::optional<double> v) { vm.SetSpeed(v); }](LabelPropertiesViewModel&, double v) { s(v); },
-            &LabelPropertiesViewModel::SpeedChanged));
+    Speed = Bind::NumberOrNone(NumberField(1, 14), TAREL_PROP(vm, Speed));
     Speed->setObjectName(QStringLiteral("Speed"));
     Bind::Follow(
         Speed, vm, [w = Speed, get = [&vm] { return vm.UseSpeed(); }] { w->setEnabled(get()); },
         &LabelPropertiesViewModel::UseSpeedChanged);
     layout->addWidget(
         WideRow(Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintSpeed")), TAREL_PROP(vm, UseSpeed)), Speed));
-    Darkness = Bind::NumberOrNone(
-        NumberField(0, 30),
-        Bind::Of(
-            vm,
-            [g = [&vm] { return vm.Darkness(); }](const LabelPropertiesViewModel&) {
-                return std::optional<double>(g());
-            },
-            [s = [&vm](std::optional<double> v) { vm.SetDarkness(v); }](LabelPropertiesViewModel&, double v) { s(v); },
-            &LabelPropertiesViewModel::DarknessChanged));
+    Darkness = Bind::NumberOrNone(NumberField(0, 30), TAREL_PROP(vm, Darkness));
     Darkness->setObjectName(QStringLiteral("Darkness"));
     Bind::Follow(
         Darkness, vm, [w = Darkness, get = [&vm] { return vm.UseDarkness(); }] { w->setEnabled(get()); },
@@ -327,7 +313,6 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
         vm, [&vm] { return vm.Unit(); }, [&vm](Core::LengthUnit u) { vm.SetUnit(u); }, vm.Units());
     UnitBox->setObjectName(QStringLiteral("UnitBox"));
     layout->addWidget(WideRow(QStringLiteral("WizardUnit"), UnitBox));
-    auto suffix = [&vm] { return vm.UnitSuffix(); };
     WidthCaption = UnitCaption(QStringLiteral("WizardWidth"), TAREL_GET(vm, UnitSuffix));
     WidthCaption->setObjectName(QStringLiteral("WidthCaption"));
     WidthField = LengthField(TAREL_PROP(vm, LabelWidth), 1, 10000);
@@ -342,22 +327,10 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     orientation->setSpacing(16);
     auto* group = new QButtonGroup(panel);
     Portrait =
-        Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPortrait")),
-                    Bind::Of(
-                        vm, [g = [&vm] { return vm.IsPortrait(); }](const LabelPropertiesViewModel&) { return g(); },
-                        [s = [&vm](bool) { vm.SetIsPortrait(true); }](LabelPropertiesViewModel&, bool on) {
-                            if (on) s(true);
-                        },
-                        &LabelPropertiesViewModel::IsPortraitChanged));
+        Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPortrait")), WhenOn(TAREL_PROP(vm, IsPortrait)));
     Portrait->setObjectName(QStringLiteral("Portrait"));
     LandscapeButton =
-        Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardLandscape")),
-                    Bind::Of(
-                        vm, [g = [&vm] { return vm.Landscape(); }](const LabelPropertiesViewModel&) { return g(); },
-                        [s = [&vm](bool) { vm.SetLandscape(true); }](LabelPropertiesViewModel&, bool on) {
-                            if (on) s(true);
-                        },
-                        &LabelPropertiesViewModel::LandscapeChanged));
+        Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardLandscape")), WhenOn(TAREL_PROP(vm, Landscape)));
     LandscapeButton->setObjectName(QStringLiteral("LandscapeButton"));
     group->addButton(Portrait);
     group->addButton(LandscapeButton);
@@ -411,21 +384,9 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
     auto* group = new QButtonGroup(panel);
-    Roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpRoll")),
-                       Bind::Of(
-                           vm, [g = [&vm] { return vm.IsRoll(); }](const LabelPropertiesViewModel&) { return g(); },
-                           [s = [&vm](bool) { vm.SetIsRoll(true); }](LabelPropertiesViewModel&, bool on) {
-                               if (on) s(true);
-                           },
-                           &LabelPropertiesViewModel::IsRollChanged));
+    Roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpRoll")), WhenOn(TAREL_PROP(vm, IsRoll)));
     Roll->setObjectName(QStringLiteral("Roll"));
-    Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpSheet")),
-                        Bind::Of(
-                            vm, [g = [&vm] { return vm.IsSheet(); }](const LabelPropertiesViewModel&) { return g(); },
-                            [s = [&vm](bool) { vm.SetIsSheet(true); }](LabelPropertiesViewModel&, bool on) {
-                                if (on) s(true);
-                            },
-                            &LabelPropertiesViewModel::IsSheetChanged));
+    Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpSheet")), WhenOn(TAREL_PROP(vm, IsSheet)));
     Sheet->setObjectName(QStringLiteral("Sheet"));
     group->addButton(Roll);
     group->addButton(Sheet);
@@ -438,7 +399,6 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
     auto* sheet = new QVBoxLayout(SheetBlock);
     sheet->setContentsMargins(0, 6, 0, 0);
     sheet->setSpacing(0);
-    auto suffix = [&vm] { return vm.UnitSuffix(); };
     sheet->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperWidth"), TAREL_GET(vm, UnitSuffix)),
                              LengthField(TAREL_PROP(vm, PaperWidth), 1, 10000)));
     sheet->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperHeight"), TAREL_GET(vm, UnitSuffix)),
@@ -463,31 +423,20 @@ QWidget* LabelPropertiesView::BuildFormatsPanel()
     QWidget* panel = Panel(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionFormats"), QStringLiteral("section")));
     layout->addWidget(KeyLabel(QStringLiteral("LpFormatsHint"), QStringLiteral("hint")));
-    ColumnsField = Bind::NumberOrNone(NumberField(1, 20),
-                                      Bind::Of(
-                                          vm,
-                                          [g = [&vm] { return std::optional<double>(vm.Columns()); }](
-                                              const LabelPropertiesViewModel&) { return std::optional<double>(g()); },
-                                          [s =
-                                               [&vm](std::optional<double> v) {
-                                                   if (v) vm.SetColumns(static_cast<int>(*v));
-                                               }](LabelPropertiesViewModel&, double v) { s(v); },
-                                          &LabelPropertiesViewModel::ColumnsChanged));
+    ColumnsField = Bind::Number(NumberField(1, 20),
+                                Bind::Of(
+                                    vm, &LabelPropertiesViewModel::Columns,
+                                    [](LabelPropertiesViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
+                                    &LabelPropertiesViewModel::ColumnsChanged));
     ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
     layout->addWidget(WideRow(QStringLiteral("WizardColumns"), ColumnsField));
-    RowsField = Bind::NumberOrNone(NumberField(1, 50),
-                                   Bind::Of(
-                                       vm,
-                                       [g = [&vm] { return std::optional<double>(vm.Rows()); }](
-                                           const LabelPropertiesViewModel&) { return std::optional<double>(g()); },
-                                       [s =
-                                            [&vm](std::optional<double> v) {
-                                                if (v) vm.SetRows(static_cast<int>(*v));
-                                            }](LabelPropertiesViewModel&, double v) { s(v); },
-                                       &LabelPropertiesViewModel::RowsChanged));
+    RowsField = Bind::Number(NumberField(1, 50),
+                             Bind::Of(
+                                 vm, &LabelPropertiesViewModel::Rows,
+                                 [](LabelPropertiesViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
+                                 &LabelPropertiesViewModel::RowsChanged));
     RowsField->setObjectName(QStringLiteral("RowsField"));
     layout->addWidget(WideRow(QStringLiteral("WizardRows"), RowsField));
-    auto suffix = [&vm] { return vm.UnitSuffix(); };
     GapField = LengthField(TAREL_PROP(vm, HorizontalGap), 0, 1e6);
     GapField->setObjectName(QStringLiteral("GapField"));
     layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardHGap"), TAREL_GET(vm, UnitSuffix)), GapField));

@@ -261,30 +261,12 @@ QWidget* NewLabelView::BuildPaperStep()
     QVBoxLayout* layout = nullptr;
     QWidget* step = VStack(layout, 0);
     auto* group = new QButtonGroup(step);
-    Roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardRoll")),
-                       Bind::Of(
-                           vm, [g = [&vm] { return vm.IsRoll(); }](const NewLabelWizardViewModel&) { return g(); },
-                           [s = [&vm](bool) { vm.SetIsRoll(true); }](NewLabelWizardViewModel&, bool on) {
-                               if (on) s(true);
-                           },
-                           &NewLabelWizardViewModel::IsRollChanged));
+    Roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardRoll")), WhenOn(TAREL_PROP(vm, IsRoll)));
     Roll->setObjectName(QStringLiteral("Roll"));
-    Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardSheet")),
-                        Bind::Of(
-                            vm, [g = [&vm] { return vm.IsSheet(); }](const NewLabelWizardViewModel&) { return g(); },
-                            [s = [&vm](bool) { vm.SetIsSheet(true); }](NewLabelWizardViewModel&, bool on) {
-                                if (on) s(true);
-                            },
-                            &NewLabelWizardViewModel::IsSheetChanged));
+    Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardSheet")), WhenOn(TAREL_PROP(vm, IsSheet)));
     Sheet->setObjectName(QStringLiteral("Sheet"));
-    Predefined =
-        Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPredefined")),
-                    Bind::Of(
-                        vm, [g = [&vm] { return vm.IsPredefined(); }](const NewLabelWizardViewModel&) { return g(); },
-                        [s = [&vm](bool) { vm.SetIsPredefined(true); }](NewLabelWizardViewModel&, bool on) {
-                            if (on) s(true);
-                        },
-                        &NewLabelWizardViewModel::IsPredefinedChanged));
+    Predefined = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPredefined")),
+                             WhenOn(TAREL_PROP(vm, IsPredefined)));
     Predefined->setObjectName(QStringLiteral("Predefined"));
     for (QRadioButton* b : {Roll, Sheet, Predefined}) group->addButton(b);
     auto hint = [](const char* key) {
@@ -456,27 +438,17 @@ QWidget* NewLabelView::BuildSizeStep()
            {QStringLiteral("WizardTop"), LengthField(TAREL_PROP(vm, MarginTop), 0, 500)},
            {QStringLiteral("WizardRight"), LengthField(TAREL_PROP(vm, MarginRight), 0, 500)},
            {QStringLiteral("WizardBottom"), LengthField(TAREL_PROP(vm, MarginBottom), 0, 500)}});
-    ColumnsField = Bind::NumberOrNone(NumberField(1, 20),
-                                      Bind::Of(
-                                          vm,
-                                          [g = [&vm] { return std::optional<double>(vm.Columns()); }](
-                                              const NewLabelWizardViewModel&) { return std::optional<double>(g()); },
-                                          [s =
-                                               [&vm](std::optional<double> v) {
-                                                   if (v) vm.SetColumns(static_cast<int>(*v));
-                                               }](NewLabelWizardViewModel&, double v) { s(v); },
-                                          &NewLabelWizardViewModel::ColumnsChanged));
+    ColumnsField = Bind::Number(NumberField(1, 20),
+                                Bind::Of(
+                                    vm, &NewLabelWizardViewModel::Columns,
+                                    [](NewLabelWizardViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
+                                    &NewLabelWizardViewModel::ColumnsChanged));
     ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
-    RowsField = Bind::NumberOrNone(NumberField(1, 50),
-                                   Bind::Of(
-                                       vm,
-                                       [g = [&vm] { return std::optional<double>(vm.Rows()); }](
-                                           const NewLabelWizardViewModel&) { return std::optional<double>(g()); },
-                                       [s =
-                                            [&vm](std::optional<double> v) {
-                                                if (v) vm.SetRows(static_cast<int>(*v));
-                                            }](NewLabelWizardViewModel&, double v) { s(v); },
-                                       &NewLabelWizardViewModel::RowsChanged));
+    RowsField = Bind::Number(NumberField(1, 50),
+                             Bind::Of(
+                                 vm, &NewLabelWizardViewModel::Rows,
+                                 [](NewLabelWizardViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
+                                 &NewLabelWizardViewModel::RowsChanged));
     RowsField->setObjectName(QStringLiteral("RowsField"));
     pairs("WizardAcross",
           {{QStringLiteral("WizardColumns"), ColumnsField},
