@@ -299,12 +299,12 @@ TEST_F(DataScreens, SqliteListsItsTablesAndTakesAQuery)
     wizard->SetFilePath(MakeSqlite());
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Table) << wizard->Status().toStdString();
-    EXPECT_EQ(Child<QListWidget>(view, "Tables")->count(), 2);
-    Child<QListWidget>(view, "Tables")->setCurrentRow(0);
-    EXPECT_EQ(wizard->SelectedTable(), Child<QListWidget>(view, "Tables")->item(0)->text());
+    EXPECT_EQ(Child<QListWidget>(view, "WizardTables")->count(), 2);
+    Child<QListWidget>(view, "WizardTables")->setCurrentRow(0);
+    EXPECT_EQ(wizard->SelectedTable(), Child<QListWidget>(view, "WizardTables")->item(0)->text());
     Child<QRadioButton>(view, "UseQuery")->click();
     EXPECT_TRUE(wizard->UseQuery());
-    EXPECT_TRUE(Child<QListWidget>(view, "Tables")->isHidden());
+    EXPECT_TRUE(Child<QListWidget>(view, "WizardTables")->isHidden());
     EXPECT_FALSE(Child<QWidget>(view, "QueryPane")->isHidden());
     // Return in the query editor makes a new line, not Next.
     Child<QPlainTextEdit>(view, "Sql")->setFocus();

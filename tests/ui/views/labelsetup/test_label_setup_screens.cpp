@@ -176,10 +176,10 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
     EXPECT_TRUE(Child<QWidget>(view, "SheetBlock")->isVisible());
 
     // Style: six swatches, the current one selected; a click chooses another.
-    EXPECT_EQ(Child<QListWidget>(view, "Swatches")->count(), 6);
-    EXPECT_EQ(Child<QListWidget>(view, "Swatches")->currentRow(), 0);
-    EXPECT_EQ(Child<QListWidget>(view, "Swatches")->iconSize(), QSize(38, 28));
-    Child<QListWidget>(view, "Swatches")->setCurrentRow(3);
+    EXPECT_EQ(Child<QListWidget>(view, "LpSwatches")->count(), 6);
+    EXPECT_EQ(Child<QListWidget>(view, "LpSwatches")->currentRow(), 0);
+    EXPECT_EQ(Child<QListWidget>(view, "LpSwatches")->iconSize(), QSize(38, 28));
+    Child<QListWidget>(view, "LpSwatches")->setCurrentRow(3);
     EXPECT_EQ(vm.Background(), QStringLiteral("#EAF6FB"));
     vm.SetShowGrid(false);
     EXPECT_FALSE(Child<QDoubleSpinBox>(view, "GridField")->parentWidget()->isEnabled());
