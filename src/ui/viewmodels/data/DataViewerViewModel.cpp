@@ -122,8 +122,8 @@ QCoro::Task<> DataViewerViewModel::LoadAsync()
 
 AsyncCommand* DataViewerViewModel::LoadCommand()
 {
-    if (!load_) load_ = new AsyncCommand([this](QVariant) { return LoadAsync(); }, {}, this);
-    return load_;
+    return LazyCommand(
+        load_, this, [this](QVariant) { return LoadAsync(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

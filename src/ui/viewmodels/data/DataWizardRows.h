@@ -13,9 +13,6 @@ namespace TarelBarcode::UI::ViewModels {
 // One column of the loaded table on the fields step.
 class FieldChoice : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(QString Name READ Name CONSTANT)
-    Q_PROPERTY(QString Sample READ Sample CONSTANT)
-    Q_PROPERTY(bool IsSelected READ IsSelected WRITE SetIsSelected)
 public:
     FieldChoice(QString name, QString sample, bool selected, QObject* parent = nullptr)
         : ObservableObject(parent),
@@ -28,12 +25,13 @@ public:
     bool IsSelected() const { return selected_; }
     void SetIsSelected(bool value) { SetProperty(selected_, value, &FieldChoice::IsSelectedChanged); }
 
+signals:
+    void IsSelectedChanged();
+
 private:
     QString name_;
     QString sample_;
     bool selected_;
-signals:
-    void IsSelectedChanged();
 };
 
 // One condition of the filter step.
@@ -70,6 +68,16 @@ public:
 
     Core::DataFilter ToFilter() const;
 
+signals:
+    void FieldChanged();
+    void FixedValueChanged();
+    void IsFirstChanged();
+    void JoinIndexChanged();
+    void OperatorIndexChanged();
+    void UseVariableChanged();
+    void ValueKindIndexChanged();
+    void VariableChanged();
+
 private:
     QStringList fields_;
     QStringList variables_;
@@ -80,15 +88,6 @@ private:
     bool useVariable_ = false;
     std::optional<QString> variable_;
     QString fixedValue_;
-signals:
-    void FieldChanged();
-    void FixedValueChanged();
-    void IsFirstChanged();
-    void JoinIndexChanged();
-    void OperatorIndexChanged();
-    void UseVariableChanged();
-    void ValueKindIndexChanged();
-    void VariableChanged();
 };
 
 // One sort key of the filter step.
@@ -108,15 +107,16 @@ public:
     static QStringList DirectionOptions();
     Core::DataSortKey ToKey() const;
 
+signals:
+    void CaptionChanged();
+    void DirectionIndexChanged();
+    void FieldChanged();
+
 private:
     QStringList fields_;
     std::optional<QString> field_;
     int directionIndex_ = 0;
     QString caption_;
-signals:
-    void CaptionChanged();
-    void DirectionIndexChanged();
-    void FieldChanged();
 };
 
 // First entry equal to the name ignoring case; else the first entry; none for an empty list.

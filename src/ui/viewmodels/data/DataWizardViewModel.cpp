@@ -740,7 +740,7 @@ QCoro::Task<> DataWizardViewModel::LoadPreviewAsync()
                     Texts::Current().Format(result.Truncated ? QStringLiteral("DataPreviewTruncated")
                                                              : QStringLiteral("DataPreviewCount"),
                                             static_cast<int>(result.Rows.size())),
-                    "PreviewStatus");
+                    &DataWizardViewModel::PreviewStatusChanged);
     });
 }
 
@@ -897,47 +897,38 @@ QString DataWizardViewModel::TlabJson(const DataSourceBinding& binding)
 
 AsyncCommand* DataWizardViewModel::BrowseCommand()
 {
-    if (!browse_)
-        browse_ = new AsyncCommand([this](QVariant) { return BrowseAsync(); },
-                                   [this](const QVariant&) { return !isBusy_; }, this);
-    return browse_;
+    return LazyCommand(
+        browse_, this, [this](QVariant) { return BrowseAsync(); }, [this](const QVariant&) { return !isBusy_; });
 }
 AsyncCommand* DataWizardViewModel::TestCommand()
 {
-    if (!test_)
-        test_ = new AsyncCommand([this](QVariant) { return TestAsync(); }, [this](const QVariant&) { return !isBusy_; },
-                                 this);
-    return test_;
+    return LazyCommand(
+        test_, this, [this](QVariant) { return TestAsync(); }, [this](const QVariant&) { return !isBusy_; });
 }
 Command* DataWizardViewModel::RefreshDsnCommand()
 {
-    if (!refreshDsn_) refreshDsn_ = new Command([this](const QVariant&) { RefreshDsn(); }, {}, this);
-    return refreshDsn_;
+    return LazyCommand(
+        refreshDsn_, this, [this](const QVariant&) { RefreshDsn(); }, Command::Predicate{});
 }
 Command* DataWizardViewModel::BackCommand()
 {
-    if (!back_)
-        back_ = new Command([this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanBack(); }, this);
-    return back_;
+    return LazyCommand(
+        back_, this, [this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanBack(); });
 }
 AsyncCommand* DataWizardViewModel::NextCommand()
 {
-    if (!next_)
-        next_ = new AsyncCommand([this](QVariant) { return NextAsync(); },
-                                 [this](const QVariant&) { return CanNext(); }, this);
-    return next_;
+    return LazyCommand(
+        next_, this, [this](QVariant) { return NextAsync(); }, [this](const QVariant&) { return CanNext(); });
 }
 AsyncCommand* DataWizardViewModel::FinishCommand()
 {
-    if (!finish_)
-        finish_ = new AsyncCommand([this](QVariant) { return FinishAsync(); },
-                                   [this](const QVariant&) { return CanFinish(); }, this);
-    return finish_;
+    return LazyCommand(
+        finish_, this, [this](QVariant) { return FinishAsync(); }, [this](const QVariant&) { return CanFinish(); });
 }
 Command* DataWizardViewModel::CancelCommand()
 {
-    if (!cancel_) cancel_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
-    return cancel_;
+    return LazyCommand(
+        cancel_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

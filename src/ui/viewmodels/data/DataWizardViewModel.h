@@ -274,6 +274,7 @@ signals:
     void CloseRequested();
     // The row lists changed as a whole (tables, fields, filters, sorts, preview).
     void ListsChanged();
+    void PreviewStatusChanged();
 
 private:
     using Work = std::function<QCoro::Task<>(Data::CancellationToken)>;

@@ -328,8 +328,8 @@ void LabelPropertiesViewModel::Accept()
 
 Command* LabelPropertiesViewModel::AcceptCommand()
 {
-    if (!acceptCommand_) acceptCommand_ = new Command([this](const QVariant&) { Accept(); }, {}, this);
-    return acceptCommand_;
+    return LazyCommand(
+        acceptCommand_, this, [this](const QVariant&) { Accept(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -104,36 +104,6 @@ public:
 
     Core::LabelSetup BuildSetup() const;
 
-private:
-    void Refresh();
-    void Edited() override { Refresh(); }
-    void NumbersShown() override;
-    QString NoPrinterDetails() const override;
-
-    QStringList sections_, memoryOptions_, sensingOptions_, methodOptions_, startCornerOptions_, directionOptions_;
-    int sectionIndex_ = 0;
-    bool useSpeed_ = false;
-    std::optional<double> speed_;
-    bool useDarkness_ = false;
-    std::optional<double> darkness_;
-    bool storageEnabled_ = false;
-    int memoryIndex_ = 0;
-    QString storageName_;
-    int32_t cornerRadius_ = 0, gridSpacing_ = 0;
-    bool isSheet_ = false;
-    int sensingIndex_ = 0, methodIndex_ = 0;
-    int startCornerIndex_ = 0, directionIndex_ = 0;
-    QString background_ = QStringLiteral("#FFFFFF");
-    bool showGrid_ = true;
-    QString labelName_, description_, author_, createdText_, modifiedText_;
-    LabelPreviewModel preview_;
-    QString previewText_;
-    bool accepted_ = false;
-    // What the dialog does not edit, carried through to the set-up and style it writes.
-    Core::LabelSetup original_;
-    Core::DesignStyle originalStyle_;
-    bool cornerRadiusEdited_ = false;
-    Command* acceptCommand_ = nullptr;
 signals:
     void AuthorChanged();
     void BackgroundChanged();
@@ -165,6 +135,37 @@ signals:
     void StoredPathTextChanged();
     void UseDarknessChanged();
     void UseSpeedChanged();
+
+private:
+    void Refresh();
+    void Edited() override { Refresh(); }
+    void NumbersShown() override;
+    QString NoPrinterDetails() const override;
+
+    QStringList sections_, memoryOptions_, sensingOptions_, methodOptions_, startCornerOptions_, directionOptions_;
+    int sectionIndex_ = 0;
+    bool useSpeed_ = false;
+    std::optional<double> speed_;
+    bool useDarkness_ = false;
+    std::optional<double> darkness_;
+    bool storageEnabled_ = false;
+    int memoryIndex_ = 0;
+    QString storageName_;
+    int32_t cornerRadius_ = 0, gridSpacing_ = 0;
+    bool isSheet_ = false;
+    int sensingIndex_ = 0, methodIndex_ = 0;
+    int startCornerIndex_ = 0, directionIndex_ = 0;
+    QString background_ = QStringLiteral("#FFFFFF");
+    bool showGrid_ = true;
+    QString labelName_, description_, author_, createdText_, modifiedText_;
+    LabelPreviewModel preview_;
+    QString previewText_;
+    bool accepted_ = false;
+    // What the dialog does not edit, carried through to the set-up and style it writes.
+    Core::LabelSetup original_;
+    Core::DesignStyle originalStyle_;
+    bool cornerRadiusEdited_ = false;
+    Command* acceptCommand_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -180,14 +180,14 @@ void LabelSetupForm::SetRows(int value)
 
 Command* LabelSetupForm::ManagePrintersCommand()
 {
-    if (!manageCommand_) manageCommand_ = new Command([this](const QVariant&) { ManagePrinters(); }, {}, this);
-    return manageCommand_;
+    return LazyCommand(
+        manageCommand_, this, [this](const QVariant&) { ManagePrinters(); }, Command::Predicate{});
 }
 
 Command* LabelSetupForm::CancelCommand()
 {
-    if (!cancelCommand_) cancelCommand_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
-    return cancelCommand_;
+    return LazyCommand(
+        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

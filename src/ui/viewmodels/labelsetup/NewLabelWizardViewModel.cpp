@@ -131,9 +131,9 @@ std::pair<double, double> NewLabelWizardViewModel::PreviewSize() const
     return {std::max(20.0, width * scale), std::max(20.0, height * scale)};
 }
 
-void NewLabelWizardViewModel::SetSummary(QString& field, QString value, const char* name)
+void NewLabelWizardViewModel::SetSummary(QString& field, QString value, void (NewLabelWizardViewModel::*changed)())
 {
-    SetProperty(field, std::move(value), name);
+    SetProperty(field, std::move(value), changed);
 }
 
 void NewLabelWizardViewModel::RefreshSummary()
@@ -142,22 +142,23 @@ void NewLabelWizardViewModel::RefreshSummary()
     SetSummary(summaryPrinter_,
                printer && !printer->Name.isEmpty() ? printer->Name
                                                    : Texts::Current()[QStringLiteral("WizardNoPrinter")],
-               "SummaryPrinter");
-    SetSummary(summaryLabel_, SetupLengths::Size(labelWidth_, labelHeight_, unit_), "SummaryLabel");
+               &NewLabelWizardViewModel::SummaryPrinterChanged);
+    SetSummary(summaryLabel_, SetupLengths::Size(labelWidth_, labelHeight_, unit_),
+               &NewLabelWizardViewModel::SummaryLabelChanged);
 
     const Core::LabelSetup working = FormSetup();
     SetSummary(summaryPaper_,
                mode_ == PageSizeMode::Sheet ? SetupLengths::Size(paperWidth_, paperHeight_, unit_)
                                             : SetupLengths::Size(Core::PrintLayout::PageWidth(working),
                                                                  Core::PrintLayout::PageLength(working), unit_),
-               "SummaryPaper");
+               &NewLabelWizardViewModel::SummaryPaperChanged);
 
     QString layout =
         Texts::Current()[landscape_ ? QStringLiteral("WizardLandscape") : QStringLiteral("WizardPortrait")];
     if (rotated_) layout += QStringLiteral(" · 180°");
     if (static_cast<int64_t>(columns_) * rows_ > 1)
         layout += QStringLiteral(" · ") + QString::number(columns_) + QStringLiteral(" × ") + QString::number(rows_);
-    SetSummary(summaryLayout_, std::move(layout), "SummaryLayout");
+    SetSummary(summaryLayout_, std::move(layout), &NewLabelWizardViewModel::SummaryLayoutChanged);
 
     for (auto changed :
          {&NewLabelWizardViewModel::PreviewWidthChanged, &NewLabelWizardViewModel::PreviewHeightChanged,
@@ -213,24 +214,20 @@ void NewLabelWizardViewModel::Finish()
 
 Command* NewLabelWizardViewModel::BackCommand()
 {
-    if (!backCommand_)
-        backCommand_ =
-            new Command([this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanGoBack(); }, this);
-    return backCommand_;
+    return LazyCommand(
+        backCommand_, this, [this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanGoBack(); });
 }
 
 Command* NewLabelWizardViewModel::NextCommand()
 {
-    if (!nextCommand_)
-        nextCommand_ =
-            new Command([this](const QVariant&) { Next(); }, [this](const QVariant&) { return CanGoNext(); }, this);
-    return nextCommand_;
+    return LazyCommand(
+        nextCommand_, this, [this](const QVariant&) { Next(); }, [this](const QVariant&) { return CanGoNext(); });
 }
 
 Command* NewLabelWizardViewModel::FinishCommand()
 {
-    if (!finishCommand_) finishCommand_ = new Command([this](const QVariant&) { Finish(); }, {}, this);
-    return finishCommand_;
+    return LazyCommand(
+        finishCommand_, this, [this](const QVariant&) { Finish(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

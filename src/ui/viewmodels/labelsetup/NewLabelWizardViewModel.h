@@ -88,27 +88,9 @@ public:
     static LabelFormat Mm(int width, int height);
     static std::pair<double, double> IconSize(double a, double b);
 
-private:
-    std::pair<double, double> PreviewSize() const;
-    void ApplyPredefinedSize();
-    void RefreshSummary();
-    void Edited() override { RefreshSummary(); }
-    void PrinterChosen() override { RefreshSummary(); }
-    void PrintersReloaded() override { Notify(&NewLabelWizardViewModel::HasPrintersChanged); }
-    void OnUnitChanged() override { Notify(&NewLabelWizardViewModel::Format3Changed); }
-    void SetSummary(QString& field, QString value, const char* name);
-
-    int step_ = 0;
-    PageSizeMode mode_ = PageSizeMode::Roll;
-    std::optional<LabelFormat> format_;
-    QString summaryPrinter_, summaryLabel_, summaryPaper_, summaryLayout_;
-    std::optional<LabelSetupResult> result_;
-    Command* backCommand_ = nullptr;
-    Command* nextCommand_ = nullptr;
-    Command* finishCommand_ = nullptr;
 signals:
-    void FormatChanged();
     void Format3Changed();
+    void FormatChanged();
     void HasPrintersChanged();
     void IsPredefinedChanged();
     void IsRollChanged();
@@ -128,6 +110,29 @@ signals:
     void StepChanged();
     void StepHintChanged();
     void StepTitleChanged();
+    void SummaryLabelChanged();
+    void SummaryLayoutChanged();
+    void SummaryPaperChanged();
+    void SummaryPrinterChanged();
+
+private:
+    std::pair<double, double> PreviewSize() const;
+    void ApplyPredefinedSize();
+    void RefreshSummary();
+    void Edited() override { RefreshSummary(); }
+    void PrinterChosen() override { RefreshSummary(); }
+    void PrintersReloaded() override { Notify(&NewLabelWizardViewModel::HasPrintersChanged); }
+    void OnUnitChanged() override { Notify(&NewLabelWizardViewModel::Format3Changed); }
+    void SetSummary(QString& field, QString value, void (NewLabelWizardViewModel::*changed)());
+
+    int step_ = 0;
+    PageSizeMode mode_ = PageSizeMode::Roll;
+    std::optional<LabelFormat> format_;
+    QString summaryPrinter_, summaryLabel_, summaryPaper_, summaryLayout_;
+    std::optional<LabelSetupResult> result_;
+    Command* backCommand_ = nullptr;
+    Command* nextCommand_ = nullptr;
+    Command* finishCommand_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -128,11 +128,11 @@ void StandardGalleryViewModel::OnSelectedItemChanged()
     Rebuild();
 }
 
-void StandardGalleryViewModel::SetMeasure(Measure& field, Measure value, const char* name)
+void StandardGalleryViewModel::SetMeasure(Measure& field, Measure value, void (StandardGalleryViewModel::*changed)())
 {
     if (field.has_value() == value.has_value() && (!field || *field == *value)) return;
     field = value;
-    Notify(name);
+    Notify(changed);
     if (!suppress_) Rebuild();
 }
 
@@ -213,16 +213,14 @@ QString StandardGalleryViewModel::SizeText(const StandardLabel& entry)
 
 Command* StandardGalleryViewModel::AcceptCommand()
 {
-    if (!acceptCommand_)
-        acceptCommand_ =
-            new Command([this](const QVariant&) { Accept(); }, [this](const QVariant&) { return CanAccept(); }, this);
-    return acceptCommand_;
+    return LazyCommand(
+        acceptCommand_, this, [this](const QVariant&) { Accept(); }, [this](const QVariant&) { return CanAccept(); });
 }
 
 Command* StandardGalleryViewModel::CancelCommand()
 {
-    if (!cancelCommand_) cancelCommand_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
-    return cancelCommand_;
+    return LazyCommand(
+        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

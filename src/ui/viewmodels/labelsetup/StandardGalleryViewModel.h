@@ -56,21 +56,24 @@ public:
     QString UnitText() const;
 
     Measure LabelWidth() const { return labelWidth_; }
-    void SetLabelWidth(Measure value) { SetMeasure(labelWidth_, value, "LabelWidth"); }
+    void SetLabelWidth(Measure value) { SetMeasure(labelWidth_, value, &StandardGalleryViewModel::LabelWidthChanged); }
     Measure LabelHeight() const { return labelHeight_; }
-    void SetLabelHeight(Measure value) { SetMeasure(labelHeight_, value, "LabelHeight"); }
+    void SetLabelHeight(Measure value)
+    {
+        SetMeasure(labelHeight_, value, &StandardGalleryViewModel::LabelHeightChanged);
+    }
     Measure Columns() const { return columns_; }
-    void SetColumns(Measure value) { SetMeasure(columns_, value, "Columns"); }
+    void SetColumns(Measure value) { SetMeasure(columns_, value, &StandardGalleryViewModel::ColumnsChanged); }
     Measure Rows() const { return rows_; }
-    void SetRows(Measure value) { SetMeasure(rows_, value, "Rows"); }
+    void SetRows(Measure value) { SetMeasure(rows_, value, &StandardGalleryViewModel::RowsChanged); }
     Measure MarginLeft() const { return marginLeft_; }
-    void SetMarginLeft(Measure value) { SetMeasure(marginLeft_, value, "MarginLeft"); }
+    void SetMarginLeft(Measure value) { SetMeasure(marginLeft_, value, &StandardGalleryViewModel::MarginLeftChanged); }
     Measure MarginTop() const { return marginTop_; }
-    void SetMarginTop(Measure value) { SetMeasure(marginTop_, value, "MarginTop"); }
+    void SetMarginTop(Measure value) { SetMeasure(marginTop_, value, &StandardGalleryViewModel::MarginTopChanged); }
     Measure GapX() const { return gapX_; }
-    void SetGapX(Measure value) { SetMeasure(gapX_, value, "GapX"); }
+    void SetGapX(Measure value) { SetMeasure(gapX_, value, &StandardGalleryViewModel::GapXChanged); }
     Measure GapY() const { return gapY_; }
-    void SetGapY(Measure value) { SetMeasure(gapY_, value, "GapY"); }
+    void SetGapY(Measure value) { SetMeasure(gapY_, value, &StandardGalleryViewModel::GapYChanged); }
 
     const QString& SheetStatus() const { return sheetStatus_; }
     bool SheetFits() const { return sheetFits_; }
@@ -91,11 +94,19 @@ public:
     static QString SizeText(const Core::StandardLabel& entry);
 
 signals:
+    void ColumnsChanged();
+    void GapXChanged();
+    void GapYChanged();
     void HasSelectionChanged();
     void IsSheetChanged();
     void ItemsChanged();
+    void LabelHeightChanged();
+    void LabelWidthChanged();
+    void MarginLeftChanged();
+    void MarginTopChanged();
     void PreviewDocumentChanged();
     void PreviewJobChanged();
+    void RowsChanged();
     void SelectedCategoryChanged();
     void SelectedItemChanged();
     void SheetFitsChanged();
@@ -104,7 +115,7 @@ signals:
     void CloseRequested();
 
 private:
-    void SetMeasure(Measure& field, Measure value, const char* name);
+    void SetMeasure(Measure& field, Measure value, void (StandardGalleryViewModel::*changed)());
     void OnSelectedCategoryChanged();
     void OnSelectedItemChanged();
     void Rebuild();

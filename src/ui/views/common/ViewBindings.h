@@ -142,8 +142,8 @@ QPlainTextEdit* Text(QPlainTextEdit* box, const P& property)
 
 // A check box, radio or toggle button. The model may refuse (a radio that can only be checked):
 // after the edit the button shows what the model holds.
-template <class P>
-QAbstractButton* Check(QAbstractButton* button, const P& property)
+template <class B, class P>
+B* Check(B* button, const P& property)
 {
     button->setCheckable(true);
     auto show = [button, property] {
@@ -223,6 +223,20 @@ Controls::OptionalDecimalBox* Number(Controls::OptionalDecimalBox* box, const P&
                      [property](const Controls::OptionalDecimalBox::Value& value) { property.Assign(value); });
     return box;
 }
+
+// A decimal box over a value that may be empty: an empty value leaves the box as it is.
+template <class P>
+QDoubleSpinBox* NumberOrNone(QDoubleSpinBox* box, const P& property)
+{
+    Follow(box, property, [box, property] {
+        const auto value = property.Value();
+        const QSignalBlocker block(box);
+        if (value) box->setValue(*value);
+    });
+    QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [property](double value) { property.Assign(value); });
+    return box;
+}
+
 // ---- Older forms, by property name; being replaced by the typed ones above.
 
 // Calls the observer now and after every change of the property.

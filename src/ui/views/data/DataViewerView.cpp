@@ -1,7 +1,7 @@
 #include "ui/views/data/DataViewerView.h"
 
 #include "ui/assets/Icons.h"
-#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/data/DataWizardView.h"
 
 #include <QHBoxLayout>
@@ -36,35 +36,39 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
 {
     setObjectName(QStringLiteral("DataViewerView"));
     setAttribute(Qt::WA_StyledBackground);
-    ApplyScreenStyle(this, QString::fromLatin1(kViewerStyle));
+    Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kViewerStyle));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 14, 16, 14);
     root->setSpacing(8);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    SearchBox = LineEdit(
-        model_, "Search", [this] { return model_.Search(); }, [this](const QString& v) { model_.SetSearch(v); });
+    SearchBox = Bind::Text(new QLineEdit, TAREL_PROP(model_, Search));
+    SearchBox->setObjectName(QStringLiteral("SearchBox"));
     SearchBox->setFixedWidth(360);
-    BindKey(SearchBox, QStringLiteral("PrintSearchRecords"),
-            [this](const QString& t) { SearchBox->setPlaceholderText(t); });
+    FollowKey(SearchBox, QStringLiteral("PrintSearchRecords"),
+              [this](const QString& t) { SearchBox->setPlaceholderText(t); });
     top->addWidget(SearchBox);
     top->addSpacing(4);
     top->addStretch();
     ReloadButton = new QPushButton;
+    ReloadButton->setObjectName(QStringLiteral("ReloadButton"));
     ReloadButton->setIcon(Assets::Icon(IconKey::IconRefresh));
     ReloadButton->setIconSize(QSize(16, 16));
     ReloadButton->setAutoDefault(false);
-    BindKey(ReloadButton, QStringLiteral("PrintReloadRecords"),
-            [this](const QString& t) { ReloadButton->setToolTip(t); });
-    BindCommand(ReloadButton, model_.LoadCommand());
+    FollowKey(ReloadButton, QStringLiteral("PrintReloadRecords"),
+              [this](const QString& t) { ReloadButton->setToolTip(t); });
+    Bind::Command(ReloadButton, model_.LoadCommand());
     top->addWidget(ReloadButton);
     CloseButton = CommandButton(nullptr, QStringLiteral("Close"), IconKey::IconClose);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
     connect(CloseButton, &QPushButton::clicked, this, &DataViewerView::CloseRequested);
     top->addWidget(CloseButton);
     root->addLayout(top);
 
     Grid = RecordTable();
+
+    Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     root->addWidget(Grid, 1);
     auto fill = [this] { FillRecordTable(Grid, model_.Columns(), model_.Rows()); };
@@ -74,16 +78,23 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
     Loading = new QProgressBar;
+    Loading->setObjectName(QStringLiteral("Loading"));
     Loading->setRange(0, 0);
     Loading->setFixedSize(60, 6);
     Loading->setTextVisible(false);
-    BindVisible(Loading, model_, {"IsLoading"}, [this] { return model_.IsLoading(); });
+    Bind::Follow(
+        Loading, model_, [w = Loading, get = [this] { return model_.IsLoading(); }] { Bind::SetShown(w, get()); },
+        &DataViewerViewModel::IsLoadingChanged);
     bottom->addWidget(Loading, 0, Qt::AlignVCenter);
     Status = Label(QStringLiteral("status"));
+    Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
     Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    Follow(model_, {"Status"}, Status, [this] { Status->setText(model_.Status()); });
-    BindError(Status, model_, "IsError", [this] { return model_.IsError(); });
+    Bind::Follow(
+        Status, model_, [this] { Status->setText(model_.Status()); }, &DataViewerViewModel::StatusChanged);
+    Bind::Follow(
+        Status, model_, [w = Status, get = [this] { return model_.IsError(); }] { MarkError(w, get()); },
+        &DataViewerViewModel::IsErrorChanged);
     bottom->addWidget(Status, 1);
     root->addLayout(bottom);
 }

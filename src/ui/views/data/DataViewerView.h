@@ -19,17 +19,17 @@ class DataViewerView : public QWidget {
 public:
     explicit DataViewerView(ViewModels::DataViewerViewModel& model, QWidget* parent = nullptr);
 
+signals:
+    // The close button: the host closes whatever holds the view.
+    void CloseRequested();
+
+private:
     QLineEdit* SearchBox = nullptr;
     QPushButton *ReloadButton = nullptr, *CloseButton = nullptr;
     QTableWidget* Grid = nullptr;
     QProgressBar* Loading = nullptr;
     QLabel* Status = nullptr;
 
-signals:
-    // The close button: the host closes whatever holds the view.
-    void CloseRequested();
-
-private:
     ViewModels::DataViewerViewModel& model_;
 };
 

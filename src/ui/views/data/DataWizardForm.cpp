@@ -35,23 +35,6 @@ void Follow(ObservableObject& vm, std::initializer_list<const char*> names, QObj
     });
 }
 
-QLabel* Label(const QString& cls)
-{
-    auto* label = new QLabel;
-    Styles::SetStyleClasses(label, cls);
-    label->setTextFormat(Qt::PlainText);
-    label->setIndent(0);
-    if (cls == u"hint") label->setWordWrap(true);
-    return label;
-}
-
-QLabel* KeyLabel(const QString& key, const QString& cls)
-{
-    QLabel* label = Label(cls);
-    BindKey(label, key, [label](const QString& text) { label->setText(text); });
-    return label;
-}
-
 void BindCommand(QAbstractButton* button, ViewModels::Command* command, QVariant parameter)
 {
     auto update = [button, command, parameter] { button->setEnabled(command->CanExecute(parameter)); };
@@ -60,16 +43,6 @@ void BindCommand(QAbstractButton* button, ViewModels::Command* command, QVariant
     if (auto* async = qobject_cast<ViewModels::AsyncCommand*>(command))
         QObject::connect(async, &ViewModels::AsyncCommand::IsRunningChanged, button, update);
     QObject::connect(button, &QAbstractButton::clicked, command, [command, parameter] { command->Execute(parameter); });
-}
-
-QPushButton* CommandButton(ViewModels::Command* command, const QString& key, Assets::IconKey icon, QVariant parameter)
-{
-    auto* button = new QPushButton;
-    BindKey(button, key, [button](const QString& text) { button->setText(text); });
-    Controls::ButtonIcon::Set(button, icon);
-    button->setAutoDefault(false);
-    if (command) BindCommand(button, command, std::move(parameter));
-    return button;
 }
 
 QLineEdit* LineEdit(ObservableObject& vm, const char* name, std::function<QString()> get,
@@ -114,18 +87,6 @@ QRadioButton* RadioButton(ObservableObject& vm, const QString& key, const char* 
     return button;
 }
 
-void SetItems(QComboBox* box, const QStringList& items, int index)
-{
-    const QSignalBlocker block(box);
-    QStringList current;
-    for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
-    if (current != items) {
-        box->clear();
-        box->addItems(items);
-    }
-    box->setCurrentIndex(index);
-}
-
 QComboBox* IndexCombo(ObservableObject& vm, const QStringList& items, const char* name, std::function<int()> get,
                       std::function<void(int)> set)
 {
@@ -161,71 +122,11 @@ void BindError(QLabel* label, ObservableObject& vm, const char* name, std::funct
     });
 }
 
-QWidget* Row(QLabel* label, QWidget* editor, QWidget* trailing)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 3, 0, 3);
-    layout->setSpacing(0);
-    label->setFixedWidth(LabelColumn);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    layout->addWidget(label);
-    layout->addWidget(editor, 1);
-    if (trailing) {
-        layout->addSpacing(8);
-        layout->addWidget(trailing);
-    }
-    return row;
-}
-
-QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing)
-{
-    return Row(KeyLabel(labelKey, QStringLiteral("label")), editor, trailing);
-}
-
-QWidget* Indented(QWidget* widget, int indent)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(indent, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(widget, 1);
-    return holder;
-}
-
-namespace {
-
-// Shows at most the box's decimals, without trailing zeros, in the text service's culture.
-class NumberField : public QDoubleSpinBox {
-public:
-    using QDoubleSpinBox::QDoubleSpinBox;
-    QString textFromValue(double value) const override
-    {
-        QString text = locale().toString(value, 'f', decimals());
-        const QString point = locale().decimalPoint();
-        if (decimals() > 0 && text.contains(point)) {
-            while (text.endsWith(u'0')) text.chop(1);
-            if (text.endsWith(point)) text.chop(point.size());
-        }
-        return text;
-    }
-};
-
-}  // namespace
-
 QDoubleSpinBox* NumberBox(ObservableObject& vm, const char* name, std::function<std::optional<double>()> get,
                           std::function<void(std::optional<double>)> set, double minimum, double maximum, double step,
                           int decimals)
 {
-    auto* box = new NumberField;
-    box->setLocale(Texts::Current().Culture());
-    box->setGroupSeparatorShown(false);
-    box->setDecimals(decimals);
-    box->setRange(minimum, maximum);
-    box->setSingleStep(step);
-    box->setKeyboardTracking(false);
-    box->setAccelerated(true);
+    QDoubleSpinBox* box = NumberField(minimum, maximum, step, decimals);
     Follow(vm, {name}, box, [box, get] {
         const std::optional<double> value = get();
         const QSignalBlocker block(box);
@@ -233,12 +134,6 @@ QDoubleSpinBox* NumberBox(ObservableObject& vm, const char* name, std::function<
     });
     QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [set](double value) { set(value); });
     return box;
-}
-
-int Decimals(const QString& format)
-{
-    const qsizetype point = format.indexOf(u'.');
-    return point < 0 ? 0 : static_cast<int>(format.size() - point - 1);
 }
 
 void FollowUnit(QDoubleSpinBox* box, ObservableObject& vm, std::initializer_list<const char*> names,

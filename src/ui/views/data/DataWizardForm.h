@@ -3,6 +3,7 @@
 #include "ui/assets/IconKeys.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/views/common/FormRows.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,8 +23,8 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
-// The few binding helpers the data and label set-up screens share: a widget follows a view-model
-// property through Observe and writes back on the user's edit only.
+// Older binding helpers that follow a view-model property by its name, left for the screens not yet
+// bound through ViewBindings.h; the layout helpers are in FormRows.h.
 namespace TarelBarcode::UI::Views::Form {
 
 using ViewModels::ObservableObject;
@@ -34,13 +35,6 @@ void BindKey(QObject* context, const QString& key, std::function<void(const QStr
 void Follow(ObservableObject& vm, std::initializer_list<const char*> names, QObject* context,
             const std::function<void()>& update);
 
-// A text of the screen's own style class ("label", "section", "hint"), from the text table.
-QLabel* KeyLabel(const QString& key, const QString& cls);
-QLabel* Label(const QString& cls);
-
-// A button bound to a command: enabled as the command says, clicked runs it with the parameter.
-QPushButton* CommandButton(ViewModels::Command* command, const QString& key, Assets::IconKey icon,
-                           QVariant parameter = {});
 void BindCommand(QAbstractButton* button, ViewModels::Command* command, QVariant parameter = {});
 
 QLineEdit* LineEdit(ObservableObject& vm, const char* name, std::function<QString()> get,
@@ -52,8 +46,6 @@ QRadioButton* RadioButton(ObservableObject& vm, const QString& key, const char* 
 // A combo box over fixed items whose index is bound.
 QComboBox* IndexCombo(ObservableObject& vm, const QStringList& items, const char* name, std::function<int()> get,
                       std::function<void(int)> set);
-// Refills the items (keeping the index in the view model's hands).
-void SetItems(QComboBox* box, const QStringList& items, int index);
 
 void BindVisible(QWidget* widget, ObservableObject& vm, std::initializer_list<const char*> names,
                  std::function<bool()> visible);
@@ -62,19 +54,11 @@ void BindEnabled(QWidget* widget, ObservableObject& vm, std::initializer_list<co
 // The error class on a status text while the flag holds.
 void BindError(QLabel* label, ObservableObject& vm, const char* name, std::function<bool()> isError);
 
-// A form row: a 150 px label column and the editor stretching.
-QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing = nullptr);
-QWidget* Row(QLabel* label, QWidget* editor, QWidget* trailing = nullptr);
-// The widget moved right so that it lines up with the editors of the rows.
-QWidget* Indented(QWidget* widget, int indent = 150);
-
 // A number field over an optional decimal: bounds fixed, the step and decimals as the caller sets
 // them. It writes back when the user finishes an entry or steps it; trailing zeros are not shown.
 QDoubleSpinBox* NumberBox(ObservableObject& vm, const char* name, std::function<std::optional<double>()> get,
                           std::function<void(std::optional<double>)> set, double minimum, double maximum,
                           double step = 1, int decimals = 0);
-// Decimals of a number format such as "0.00", "0.###" or "0".
-int Decimals(const QString& format);
 // Step and decimals of a length field that follow the view model's unit.
 void FollowUnit(QDoubleSpinBox* box, ObservableObject& vm, std::initializer_list<const char*> names,
                 std::function<double()> step, std::function<QString()> format);
@@ -86,7 +70,5 @@ QComboBox* PrinterCombo(ObservableObject& vm, std::function<QStringList()> names
 
 // The screens' own look over the skin's colours, re-applied on a skin change.
 void ApplyScreenStyle(QWidget* root, const QString& extra = {});
-
-inline constexpr int LabelColumn = 150;
 
 }  // namespace TarelBarcode::UI::Views::Form

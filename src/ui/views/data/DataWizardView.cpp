@@ -4,7 +4,7 @@
 #include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/common/FormRows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,6 +33,7 @@ namespace TarelBarcode::UI::Views {
 using Assets::IconKey;
 using Localization::Texts;
 using ViewModels::DataWizardViewModel;
+using ViewModels::FieldChoice;
 using ViewModels::FilterRow;
 using ViewModels::SortRow;
 using Step = DataWizardViewModel::Step;
@@ -118,24 +119,17 @@ QPushButton* RemoveButton()
     button->setIcon(Assets::Icon(IconKey::IconDelete));
     button->setIconSize(QSize(14, 14));
     button->setAutoDefault(false);
-    BindKey(button, QStringLiteral("CmdDelete"), [button](const QString& t) { button->setToolTip(t); });
+    Bind::Tip(button, QStringLiteral("CmdDelete"));
     return button;
 }
 
-// A combo box over a list of names whose selected name is bound.
-QComboBox* NameCombo(ViewModels::ObservableObject& vm, const QStringList& items, const char* name,
-                     std::function<std::optional<QString>()> get, std::function<void(std::optional<QString>)> set)
+// The property's name, or none, as the selected item of a list of names.
+template <class Model, class Read, class Write, class Changed>
+auto NameOrNone(Model& model, Read get, Write set, Changed changed)
 {
-    auto* box = new QComboBox;
-    box->addItems(items);
-    Follow(vm, {name}, box, [box, get] {
-        const QSignalBlocker block(box);
-        const std::optional<QString> value = get();
-        box->setCurrentIndex(value ? box->findText(*value) : -1);
-    });
-    QObject::connect(box, &QComboBox::activated, box,
-                     [box, set](int i) { set(i >= 0 ? std::optional<QString>(box->itemText(i)) : std::nullopt); });
-    return box;
+    return Bind::Of(
+        model, [get](const Model& m) { return std::invoke(get, m).value_or(QString()); },
+        [set](Model& m, const QString& name) { std::invoke(set, m, std::optional<QString>(name)); }, changed);
 }
 
 void Clear(QVBoxLayout* layout)
@@ -199,7 +193,7 @@ DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QW
         this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->NextCommand()->Execute(); });
     setObjectName(QStringLiteral("DataWizardView"));
     setAttribute(Qt::WA_StyledBackground);
-    ApplyScreenStyle(this, QString::fromLatin1(kWizardStyle));
+    Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kWizardStyle));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -211,6 +205,7 @@ DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QW
     right->setSpacing(0);
     right->addWidget(BuildHeader());
     Pages = new QStackedWidget;
+    Pages->setObjectName(QStringLiteral("Pages"));
     Pages->setContentsMargins(20, 6, 20, 12);
     Pages->addWidget(BuildConnectionPage());
     Pages->addWidget(BuildTablePage());
@@ -224,7 +219,9 @@ DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QW
     root->addLayout(middle, 1);
     root->addWidget(BuildBottomBar());
 
-    Follow(model_, {"StepIndex"}, this, [this] { Pages->setCurrentIndex(static_cast<int>(StepOf(model_))); });
+    Bind::Follow(
+        this, model_, [this] { Pages->setCurrentIndex(static_cast<int>(StepOf(model_))); },
+        &DataWizardViewModel::StepIndexChanged);
     connect(&model_, &DataWizardViewModel::ListsChanged, this, &DataWizardView::ShowLists);
     ShowLists();
 }
@@ -237,24 +234,35 @@ QWidget* DataWizardView::BuildBottomBar()
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(10);
     Busy = new QProgressBar;
+    Busy->setObjectName(QStringLiteral("Busy"));
     Busy->setRange(0, 0);
     Busy->setFixedSize(70, 6);
     Busy->setTextVisible(false);
-    BindVisible(Busy, model_, {"IsBusy"}, [this] { return model_.IsBusy(); });
+    Bind::Follow(
+        Busy, model_, [w = Busy, get = [this] { return model_.IsBusy(); }] { Bind::SetShown(w, get()); },
+        &DataWizardViewModel::IsBusyChanged);
     layout->addWidget(Busy, 0, Qt::AlignVCenter);
     Status = Label(QStringLiteral("status"));
+    Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
     Status->setMaximumWidth(420);
     Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    Follow(model_, {"Status"}, Status, [this] { Status->setText(model_.Status()); });
-    BindError(Status, model_, "StatusIsError", [this] { return model_.StatusIsError(); });
+    Bind::Follow(
+        Status, model_, [this] { Status->setText(model_.Status()); }, &DataWizardViewModel::StatusChanged);
+    Bind::Follow(
+        Status, model_, [w = Status, get = [this] { return model_.StatusIsError(); }] { MarkError(w, get()); },
+        &DataWizardViewModel::StatusIsErrorChanged);
     layout->addWidget(Status, 1, Qt::AlignVCenter);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     CancelButton = CommandButton(model_.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     BackButton = CommandButton(model_.BackCommand(), QStringLiteral("DataBack"), IconKey::IconArrowLeft);
+    BackButton->setObjectName(QStringLiteral("BackButton"));
     NextButton = CommandButton(model_.NextCommand(), QStringLiteral("DataNext"), IconKey::IconArrowRight);
+    NextButton->setObjectName(QStringLiteral("NextButton"));
     FinishButton = CommandButton(model_.FinishCommand(), QStringLiteral("DataFinish"), IconKey::IconCheck);
+    FinishButton->setObjectName(QStringLiteral("FinishButton"));
     Styles::AddStyleClass(FinishButton, QStringLiteral("accent"));
     for (QPushButton* b : {CancelButton, BackButton, NextButton, FinishButton}) {
         b->setMinimumWidth(90);
@@ -284,7 +292,9 @@ QWidget* DataWizardView::BuildStepPane()
     StepList->setFocusPolicy(Qt::NoFocus);
     StepList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StepList->addItems(model_.StepNames());
-    Follow(model_, {"StepIndex"}, StepList, [this] { StepList->setCurrentRow(model_.StepIndex()); });
+    Bind::Follow(
+        StepList, model_, [this] { StepList->setCurrentRow(model_.StepIndex()); },
+        &DataWizardViewModel::StepIndexChanged);
     connect(StepList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row != model_.StepIndex()) StepList->setCurrentRow(model_.StepIndex());
     });
@@ -302,10 +312,14 @@ QWidget* DataWizardView::BuildHeader()
     StepTitle = new QLabel;
     StepTitle->setObjectName(QStringLiteral("WizardStepTitle"));
     StepHint = Label(QStringLiteral("hint"));
-    Follow(model_, {"StepIndex"}, header, [this] {
-        StepTitle->setText(model_.StepTitle());
-        StepHint->setText(model_.StepHint());
-    });
+    StepHint->setObjectName(QStringLiteral("StepHint"));
+    Bind::Follow(
+        header, model_,
+        [this] {
+            StepTitle->setText(model_.StepTitle());
+            StepHint->setText(model_.StepHint());
+        },
+        &DataWizardViewModel::StepIndexChanged);
     layout->addWidget(StepTitle);
     layout->addWidget(StepHint);
     return header;
@@ -330,26 +344,26 @@ QWidget* DataWizardView::BuildConnectionPage()
     // File block.
     QVBoxLayout* file = nullptr;
     FileBlock = Stack(file);
+    FileBlock->setObjectName(QStringLiteral("FileBlock"));
     file->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
-    FilePath = LineEdit(
-        vm, "FilePath", [&vm] { return vm.FilePath(); }, [&vm](const QString& v) { vm.SetFilePath(v); });
+    FilePath = Bind::Text(new QLineEdit, TAREL_PROP(vm, FilePath));
+    FilePath->setObjectName(QStringLiteral("FilePath"));
     QPushButton* browse = CommandButton(vm.BrowseCommand(), QStringLiteral("DataBrowse"), IconKey::IconOpen);
     file->addWidget(Row(QStringLiteral("DataFileName"), FilePath, browse));
-    HeaderBox = Indented(CheckBox(
-        vm, QStringLiteral("DataHasHeader"), "HasHeader", [&vm] { return vm.HasHeader(); },
-        [&vm](bool v) { vm.SetHasHeader(v); }));
+    HeaderBox =
+        Indented(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataHasHeader")), TAREL_PROP(vm, HasHeader)));
+    HeaderBox->setObjectName(QStringLiteral("HeaderBox"));
     HeaderBox->setVisible(vm.IsSheet());
     file->addWidget(HeaderBox);
     QVBoxLayout* csv = nullptr;
     CsvRows = Stack(csv);
-    csv->addWidget(Row(QStringLiteral("DataDelimiter"),
-                       IndexCombo(
-                           vm, DataWizardViewModel::DelimiterOptions(), "DelimiterIndex",
-                           [&vm] { return vm.DelimiterIndex(); }, [&vm](int i) { vm.SetDelimiterIndex(i); })));
-    csv->addWidget(Row(QStringLiteral("DataEncoding"),
-                       IndexCombo(
-                           vm, DataWizardViewModel::EncodingOptions(), "EncodingIndex",
-                           [&vm] { return vm.EncodingIndex(); }, [&vm](int i) { vm.SetEncodingIndex(i); })));
+    CsvRows->setObjectName(QStringLiteral("CsvRows"));
+    csv->addWidget(Row(
+        QStringLiteral("DataDelimiter"),
+        Bind::Choice(Items(new QComboBox, DataWizardViewModel::DelimiterOptions()), TAREL_PROP(vm, DelimiterIndex))));
+    csv->addWidget(
+        Row(QStringLiteral("DataEncoding"),
+            Bind::Choice(Items(new QComboBox, DataWizardViewModel::EncodingOptions()), TAREL_PROP(vm, EncodingIndex))));
     CsvRows->setVisible(vm.IsCsv());
     file->addWidget(CsvRows);
     file->addWidget(Indented(KeyLabel(QStringLiteral("DataFileHint"), QStringLiteral("hint"))));
@@ -359,23 +373,28 @@ QWidget* DataWizardView::BuildConnectionPage()
     // Server block.
     QVBoxLayout* server = nullptr;
     ServerBlock = Stack(server);
+    ServerBlock->setObjectName(QStringLiteral("ServerBlock"));
     server->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
-    Server = LineEdit(
-        vm, "Server", [&vm] { return vm.Server(); }, [&vm](const QString& v) { vm.SetServer(v); });
+    Server = Bind::Text(new QLineEdit, TAREL_PROP(vm, Server));
+    Server->setObjectName(QStringLiteral("Server"));
     auto* portPart = new QWidget;
     auto* portLayout = new QHBoxLayout(portPart);
     portLayout->setContentsMargins(10, 0, 0, 0);
     portLayout->setSpacing(6);
     portLayout->addWidget(KeyLabel(QStringLiteral("DataPort"), QStringLiteral("label")));
     PortBox = new QLineEdit;
+    PortBox->setObjectName(QStringLiteral("PortBox"));
     PortBox->setFixedWidth(90);
     PortBox->setValidator(new PortValidator(PortBox));
-    Follow(vm, {"Port"}, PortBox, [this, &vm] {
-        const QString text = vm.Port() ? QString::number(static_cast<int>(*vm.Port())) : QString();
-        if (PortBox->text() == text) return;
-        const QSignalBlocker block(PortBox);
-        PortBox->setText(text);
-    });
+    Bind::Follow(
+        PortBox, vm,
+        [this, &vm] {
+            const QString text = vm.Port() ? QString::number(static_cast<int>(*vm.Port())) : QString();
+            if (PortBox->text() == text) return;
+            const QSignalBlocker block(PortBox);
+            PortBox->setText(text);
+        },
+        &DataWizardViewModel::PortChanged);
     connect(PortBox, &QLineEdit::textEdited, this, [&vm](const QString& text) {
         bool ok = false;
         const int value = text.toInt(&ok);
@@ -387,38 +406,33 @@ QWidget* DataWizardView::BuildConnectionPage()
     serverHint->setText(vm.ServerHint());
     server->addWidget(Indented(serverHint));
     DatabaseLabel = Label(QStringLiteral("label"));
+    DatabaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
     DatabaseLabel->setText(vm.DatabaseLabel());
-    server->addWidget(
-        Row(DatabaseLabel,
-            LineEdit(
-                vm, "Database", [&vm] { return vm.Database(); }, [&vm](const QString& v) { vm.SetDatabase(v); })));
-    QLineEdit* table = LineEdit(
-        vm, "TableName", [&vm] { return vm.TableName(); }, [&vm](const QString& v) { vm.SetTableName(v); });
-    BindKey(table, QStringLiteral("DataTableNamePlaceholder"),
-            [table](const QString& t) { table->setPlaceholderText(t); });
+    server->addWidget(Row(DatabaseLabel, Bind::Text(new QLineEdit, TAREL_PROP(vm, Database))));
+    QLineEdit* table = Bind::Text(new QLineEdit, TAREL_PROP(vm, TableName));
+    FollowKey(table, QStringLiteral("DataTableNamePlaceholder"),
+              [table](const QString& t) { table->setPlaceholderText(t); });
     server->addWidget(Row(QStringLiteral("DataTableName"), table));
     server->addWidget(Indented(KeyLabel(QStringLiteral("DataTableNameHint"), QStringLiteral("hint"))));
     QVBoxLayout* db2i = nullptr;
     QWidget* db2iStack = Stack(db2i, 2);
-    QCheckBox* secure = CheckBox(
-        vm, QStringLiteral("DataDb2iSecure"), "Secure", [&vm] { return vm.Secure(); },
-        [&vm](bool v) { vm.SetSecure(v); });
-    BindKey(secure, QStringLiteral("DataDb2iSecureTip"), [secure](const QString& t) { secure->setToolTip(t); });
+    QCheckBox* secure = Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataDb2iSecure")), TAREL_PROP(vm, Secure));
+    Bind::Tip(secure, QStringLiteral("DataDb2iSecureTip"));
     db2i->addWidget(secure);
-    QCheckBox* odbcDriver = CheckBox(
-        vm, QStringLiteral("DataDb2iUseOdbc"), "UseOdbcDriver", [&vm] { return vm.UseOdbcDriver(); },
-        [&vm](bool v) { vm.SetUseOdbcDriver(v); });
-    BindKey(odbcDriver, QStringLiteral("DataDb2iUseOdbcTip"),
-            [odbcDriver](const QString& t) { odbcDriver->setToolTip(t); });
+    QCheckBox* odbcDriver =
+        Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataDb2iUseOdbc")), TAREL_PROP(vm, UseOdbcDriver));
+    Bind::Tip(odbcDriver, QStringLiteral("DataDb2iUseOdbcTip"));
     OdbcDriverBox = odbcDriver;
+    OdbcDriverBox->setObjectName(QStringLiteral("OdbcDriverBox"));
     db2i->addWidget(odbcDriver);
     Db2iOptions = Indented(db2iStack);
+    Db2iOptions->setObjectName(QStringLiteral("Db2iOptions"));
     Db2iOptions->setVisible(vm.IsDb2i());
     server->addWidget(Db2iOptions);
     server->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
-    IntegratedBox = Indented(CheckBox(
-        vm, QStringLiteral("DataIntegrated"), "IntegratedSecurity", [&vm] { return vm.IntegratedSecurity(); },
-        [&vm](bool v) { vm.SetIntegratedSecurity(v); }));
+    IntegratedBox = Indented(
+        Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataIntegrated")), TAREL_PROP(vm, IntegratedSecurity)));
+    IntegratedBox->setObjectName(QStringLiteral("IntegratedBox"));
     IntegratedBox->setVisible(vm.IsSqlServer());
     server->addWidget(IntegratedBox);
     ServerBlock->setVisible(vm.IsServer());
@@ -427,28 +441,36 @@ QWidget* DataWizardView::BuildConnectionPage()
     // ODBC block.
     QVBoxLayout* odbc = nullptr;
     OdbcBlock = Stack(odbc);
+    OdbcBlock->setObjectName(QStringLiteral("OdbcBlock"));
     odbc->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
     DsnBox = new QComboBox;
+    DsnBox->setObjectName(QStringLiteral("DsnBox"));
     DsnBox->setEditable(true);
-    BindKey(DsnBox, QStringLiteral("DataDsnPlaceholder"),
-            [this](const QString& t) { DsnBox->lineEdit()->setPlaceholderText(t); });
-    Follow(vm, {"DsnNames", "DsnSources", "Dsn"}, DsnBox, [this, &vm] {
-        const QSignalBlocker block(DsnBox);
-        QStringList current;
-        for (int i = 0; i < DsnBox->count(); ++i) current << DsnBox->itemText(i);
-        if (current != vm.DsnNames()) {
-            DsnBox->clear();
-            DsnBox->addItems(vm.DsnNames());
-        }
-        if (DsnBox->currentText() != vm.Dsn()) DsnBox->setEditText(vm.Dsn());
-    });
+    FollowKey(DsnBox, QStringLiteral("DataDsnPlaceholder"),
+              [this](const QString& t) { DsnBox->lineEdit()->setPlaceholderText(t); });
+    Bind::Follow(
+        DsnBox, vm,
+        [this, &vm] {
+            const QSignalBlocker block(DsnBox);
+            QStringList current;
+            for (int i = 0; i < DsnBox->count(); ++i) current << DsnBox->itemText(i);
+            if (current != vm.DsnNames()) {
+                DsnBox->clear();
+                DsnBox->addItems(vm.DsnNames());
+            }
+            if (DsnBox->currentText() != vm.Dsn()) DsnBox->setEditText(vm.Dsn());
+        },
+        &DataWizardViewModel::DsnNamesChanged, &DataWizardViewModel::DsnSourcesChanged,
+        &DataWizardViewModel::DsnChanged);
     connect(DsnBox, &QComboBox::currentTextChanged, this, [&vm](const QString& t) { vm.SetDsn(t); });
     QPushButton* refresh =
         CommandButton(vm.RefreshDsnCommand(), QStringLiteral("DataDsnRefresh"), IconKey::IconRefresh);
-    BindKey(refresh, QStringLiteral("DataDsnRefreshTip"), [refresh](const QString& t) { refresh->setToolTip(t); });
+    Bind::Tip(refresh, QStringLiteral("DataDsnRefreshTip"));
     odbc->addWidget(Row(QStringLiteral("DataDsn"), DsnBox, refresh));
     QLabel* dsnInfo = Label(QStringLiteral("hint"));
-    Follow(vm, {"DsnInfo", "Dsn", "DsnSources"}, dsnInfo, [dsnInfo, &vm] { dsnInfo->setText(vm.DsnInfo()); });
+    Bind::Follow(
+        dsnInfo, vm, [dsnInfo, &vm] { dsnInfo->setText(vm.DsnInfo()); }, &DataWizardViewModel::DsnInfoChanged,
+        &DataWizardViewModel::DsnChanged, &DataWizardViewModel::DsnSourcesChanged);
     odbc->addWidget(Indented(dsnInfo));
     odbc->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
     OdbcBlock->setVisible(vm.IsOdbc());
@@ -457,18 +479,19 @@ QWidget* DataWizardView::BuildConnectionPage()
     // Login and advanced block.
     QVBoxLayout* login = nullptr;
     LoginBlock = Stack(login);
+    LoginBlock->setObjectName(QStringLiteral("LoginBlock"));
     QVBoxLayout* rows = nullptr;
     LoginRows = Stack(rows);
-    User = LineEdit(
-        vm, "User", [&vm] { return vm.User(); }, [&vm](const QString& v) { vm.SetUser(v); });
+    LoginRows->setObjectName(QStringLiteral("LoginRows"));
+    User = Bind::Text(new QLineEdit, TAREL_PROP(vm, User));
+    User->setObjectName(QStringLiteral("User"));
     rows->addWidget(Row(QStringLiteral("DataUser"), User));
-    Password = LineEdit(
-        vm, "Password", [&vm] { return vm.Password(); }, [&vm](const QString& v) { vm.SetPassword(v); });
+    Password = Bind::Text(new QLineEdit, TAREL_PROP(vm, Password));
+    Password->setObjectName(QStringLiteral("Password"));
     Password->setEchoMode(QLineEdit::Password);
     rows->addWidget(Row(QStringLiteral("DataPassword"), Password));
-    rows->addWidget(Indented(CheckBox(
-        vm, QStringLiteral("DataRememberPassword"), "RememberPassword", [&vm] { return vm.RememberPassword(); },
-        [&vm](bool v) { vm.SetRememberPassword(v); })));
+    rows->addWidget(Indented(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataRememberPassword")),
+                                         TAREL_PROP(vm, RememberPassword))));
     QLabel* encrypted = KeyLabel(QStringLiteral("DataPasswordEncrypted"), QStringLiteral("hint"));
     QWidget* encryptedRow = Indented(encrypted, 176);
     encryptedRow->setVisible(vm.PasswordIsEncrypted());
@@ -478,16 +501,20 @@ QWidget* DataWizardView::BuildConnectionPage()
     QWidget* plainRow = Indented(plain, 176);
     plainRow->setVisible(!vm.PasswordIsEncrypted());
     rows->addWidget(plainRow);
-    BindVisible(LoginRows, vm, {"UsesLogin", "IntegratedSecurity"}, [&vm] { return vm.UsesLogin(); });
+    Bind::Follow(
+        LoginRows, vm, [w = LoginRows, get = [&vm] { return vm.UsesLogin(); }] { Bind::SetShown(w, get()); },
+        &DataWizardViewModel::UsesLoginChanged, &DataWizardViewModel::IntegratedSecurityChanged);
     login->addWidget(LoginRows);
     login->addWidget(KeyLabel(QStringLiteral("DataAdvanced"), QStringLiteral("section")));
-    TrustBox = Indented(CheckBox(
-        vm, QStringLiteral("DataTrustCert"), "TrustServerCertificate", [&vm] { return vm.TrustServerCertificate(); },
-        [&vm](bool v) { vm.SetTrustServerCertificate(v); }));
-    BindVisible(TrustBox, vm, {"ShowTrustCertificate", "Secure"}, [&vm] { return vm.ShowTrustCertificate(); });
+    TrustBox = Indented(
+        Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataTrustCert")), TAREL_PROP(vm, TrustServerCertificate)));
+    TrustBox->setObjectName(QStringLiteral("TrustBox"));
+    Bind::Follow(
+        TrustBox, vm, [w = TrustBox, get = [&vm] { return vm.ShowTrustCertificate(); }] { Bind::SetShown(w, get()); },
+        &DataWizardViewModel::ShowTrustCertificateChanged, &DataWizardViewModel::SecureChanged);
     login->addWidget(TrustBox);
-    Options = LineEdit(
-        vm, "Options", [&vm] { return vm.Options(); }, [&vm](const QString& v) { vm.SetOptions(v); });
+    Options = Bind::Text(new QLineEdit, TAREL_PROP(vm, Options));
+    Options->setObjectName(QStringLiteral("Options"));
     Options->setFont(MonoFont());
     Options->setPlaceholderText(QStringLiteral("clave=valor;clave2=valor2"));
     login->addWidget(Row(QStringLiteral("DataOptions"), Options));
@@ -496,6 +523,8 @@ QWidget* DataWizardView::BuildConnectionPage()
     page->addWidget(LoginBlock);
 
     TestButton = CommandButton(vm.TestCommand(), QStringLiteral("DataTest"), IconKey::IconPlug);
+
+    TestButton->setObjectName(QStringLiteral("TestButton"));
     auto* testRow = new QWidget;
     auto* testLayout = new QHBoxLayout(testRow);
     testLayout->setContentsMargins(LabelColumn, 14, 0, 0);
@@ -514,12 +543,17 @@ QWidget* DataWizardView::BuildTablePage()
     auto* choice = new QHBoxLayout;
     choice->setSpacing(18);
     auto* group = new QButtonGroup(content);
-    UseTable = RadioButton(
-        vm, QStringLiteral("DataUseTable"), "UseTable", [&vm] { return vm.UseTable(); },
-        [&vm](bool) { vm.SetUseQuery(false); });
-    UseQuery = RadioButton(
-        vm, QStringLiteral("DataUseQuery"), "UseQuery", [&vm] { return vm.UseQuery(); },
-        [&vm](bool) { vm.SetUseQuery(true); });
+    UseTable = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseTable")),
+                           Bind::Of(
+                               vm, [](const DataWizardViewModel& m) { return m.UseTable(); },
+                               [](DataWizardViewModel& m, bool on) {
+                                   if (on) m.SetUseQuery(false);
+                               },
+                               &DataWizardViewModel::UseTableChanged));
+    UseTable->setObjectName(QStringLiteral("UseTable"));
+    UseQuery =
+        Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseQuery")), WhenOn(TAREL_PROP(vm, UseQuery)));
+    UseQuery->setObjectName(QStringLiteral("UseQuery"));
     group->addButton(UseTable);
     group->addButton(UseQuery);
     UseQuery->setVisible(vm.CanQuery());
@@ -530,28 +564,38 @@ QWidget* DataWizardView::BuildTablePage()
 
     Tables = new QListWidget;
     Tables->setObjectName(QStringLiteral("WizardTables"));
-    BindVisible(Tables, vm, {"UseTable", "UseQuery"}, [&vm] { return vm.UseTable(); });
+    Bind::Follow(
+        Tables, vm, [w = Tables, get = [&vm] { return vm.UseTable(); }] { Bind::SetShown(w, get()); },
+        &DataWizardViewModel::UseTableChanged, &DataWizardViewModel::UseQueryChanged);
     connect(Tables, &QListWidget::currentTextChanged, this, [this, &vm](const QString& text) {
         if (!text.isEmpty()) vm.SetSelectedTable(text);
     });
-    Follow(vm, {"SelectedTable"}, Tables, [this] { ShowTables(); });
+    Bind::Follow(
+        Tables, vm, [this] { ShowTables(); }, &DataWizardViewModel::SelectedTableChanged);
     page->addWidget(Tables, 1);
 
     QVBoxLayout* query = nullptr;
     QueryPane = Stack(query, 6);
+    QueryPane->setObjectName(QStringLiteral("QueryPane"));
     Sql = new QPlainTextEdit;
+    Sql->setObjectName(QStringLiteral("Sql"));
     Sql->setFont(MonoFont());
     Sql->setPlaceholderText(
         QStringLiteral("SELECT CODIGO, DESCRIPCION, PRECIO FROM ARTICULOS WHERE CODIGO = {Codigo}"));
-    Follow(vm, {"Sql"}, Sql, [this, &vm] {
-        if (Sql->toPlainText() == vm.Sql()) return;
-        const QSignalBlocker block(Sql);
-        Sql->setPlainText(vm.Sql());
-    });
+    Bind::Follow(
+        Sql, vm,
+        [this, &vm] {
+            if (Sql->toPlainText() == vm.Sql()) return;
+            const QSignalBlocker block(Sql);
+            Sql->setPlainText(vm.Sql());
+        },
+        &DataWizardViewModel::SqlChanged);
     connect(Sql, &QPlainTextEdit::textChanged, this, [this, &vm] { vm.SetSql(Sql->toPlainText()); });
     query->addWidget(Sql, 1);
     query->addWidget(KeyLabel(QStringLiteral("DataSqlHint"), QStringLiteral("hint")));
-    BindVisible(QueryPane, vm, {"UseTable", "UseQuery"}, [&vm] { return vm.UseQuery(); });
+    Bind::Follow(
+        QueryPane, vm, [w = QueryPane, get = [&vm] { return vm.UseQuery(); }] { Bind::SetShown(w, get()); },
+        &DataWizardViewModel::UseTableChanged, &DataWizardViewModel::UseQueryChanged);
     page->addWidget(QueryPane, 1);
     return content;
 }
@@ -573,6 +617,7 @@ QWidget* DataWizardView::BuildFieldsPage()
     page->addLayout(buttons);
     QWidget* list = Stack(fieldsLayout_, 2);
     FieldRows = list;
+    FieldRows->setObjectName(QStringLiteral("FieldRows"));
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -589,9 +634,13 @@ QWidget* DataWizardView::BuildFilterPage()
     QWidget* content = Stack(page);
     page->addWidget(KeyLabel(QStringLiteral("DataFilters"), QStringLiteral("section")));
     NoFilters = KeyLabel(QStringLiteral("DataNoFilters"), QStringLiteral("hint"));
-    BindVisible(NoFilters, vm, {"HasFilters"}, [&vm] { return !vm.HasFilters(); });
+    NoFilters->setObjectName(QStringLiteral("NoFilters"));
+    Bind::Follow(
+        NoFilters, vm, [w = NoFilters, get = [&vm] { return !vm.HasFilters(); }] { Bind::SetShown(w, get()); },
+        &DataWizardViewModel::HasFiltersChanged);
     page->addWidget(NoFilters);
     FilterRows = Stack(filtersLayout_);
+    FilterRows->setObjectName(QStringLiteral("FilterRows"));
     FilterRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     page->addWidget(FilterRows);
     auto* buttons = new QHBoxLayout;
@@ -609,9 +658,13 @@ QWidget* DataWizardView::BuildFilterPage()
     page->addWidget(KeyLabel(QStringLiteral("DataFilterHint"), QStringLiteral("hint")));
     page->addWidget(KeyLabel(QStringLiteral("DataSort"), QStringLiteral("section")));
     NoSort = KeyLabel(QStringLiteral("DataNoSort"), QStringLiteral("hint"));
-    BindVisible(NoSort, vm, {"HasSort"}, [&vm] { return !vm.HasSort(); });
+    NoSort->setObjectName(QStringLiteral("NoSort"));
+    Bind::Follow(
+        NoSort, vm, [w = NoSort, get = [&vm] { return !vm.HasSort(); }] { Bind::SetShown(w, get()); },
+        &DataWizardViewModel::HasSortChanged);
     page->addWidget(NoSort);
     SortRows = Stack(sortsLayout_);
+    SortRows->setObjectName(QStringLiteral("SortRows"));
     SortRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     page->addWidget(SortRows);
     QPushButton* sort = CommandButton(nullptr, QStringLiteral("DataAddSort"), IconKey::IconSort);
@@ -634,38 +687,64 @@ QWidget* DataWizardView::BuildCopiesPage()
     question->setWordWrap(true);
     page->addWidget(question);
     auto* group = new QButtonGroup(content);
-    FixedCopies = RadioButton(
-        vm, QStringLiteral("DataCopiesFixed"), "CopiesModeIndex", [&vm] { return vm.CopiesModeIndex() == 0; },
-        [&vm](bool) { vm.SetCopiesModeIndex(0); });
-    FieldCopies = RadioButton(
-        vm, QStringLiteral("DataCopiesField"), "CopiesModeIndex", [&vm] { return vm.CopiesModeIndex() == 1; },
-        [&vm](bool) { vm.SetCopiesModeIndex(1); });
-    SameRecord = RadioButton(
-        vm, QStringLiteral("DataCopiesSame"), "CopiesModeIndex", [&vm] { return vm.CopiesModeIndex() == 2; },
-        [&vm](bool) { vm.SetCopiesModeIndex(2); });
+    FixedCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesFixed")),
+                              Bind::Of(
+                                  vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 0; },
+                                  [](DataWizardViewModel& m, bool on) {
+                                      if (on) m.SetCopiesModeIndex(0);
+                                  },
+                                  &DataWizardViewModel::CopiesModeIndexChanged));
+    FixedCopies->setObjectName(QStringLiteral("FixedCopies"));
+    FieldCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesField")),
+                              Bind::Of(
+                                  vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 1; },
+                                  [](DataWizardViewModel& m, bool on) {
+                                      if (on) m.SetCopiesModeIndex(1);
+                                  },
+                                  &DataWizardViewModel::CopiesModeIndexChanged));
+    FieldCopies->setObjectName(QStringLiteral("FieldCopies"));
+    SameRecord = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesSame")),
+                             Bind::Of(
+                                 vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 2; },
+                                 [](DataWizardViewModel& m, bool on) {
+                                     if (on) m.SetCopiesModeIndex(2);
+                                 },
+                                 &DataWizardViewModel::CopiesModeIndexChanged));
+    SameRecord->setObjectName(QStringLiteral("SameRecord"));
     for (QRadioButton* b : {FixedCopies, FieldCopies, SameRecord}) group->addButton(b);
     auto* fixedRow = new QHBoxLayout;
     fixedRow->setSpacing(0);
     FixedCopies->setFixedWidth(330);
     fixedRow->addWidget(FixedCopies);
     Copies = new QSpinBox;
+    Copies->setObjectName(QStringLiteral("Copies"));
     Copies->setRange(1, 100000);
     Copies->setFixedWidth(120);
-    Follow(vm, {"Copies"}, Copies, [this, &vm] {
-        const QSignalBlocker block(Copies);
-        Copies->setValue(vm.Copies() ? static_cast<int>(*vm.Copies()) : 1);
-    });
+    Bind::Follow(
+        Copies, vm,
+        [this, &vm] {
+            const QSignalBlocker block(Copies);
+            Copies->setValue(vm.Copies() ? static_cast<int>(*vm.Copies()) : 1);
+        },
+        &DataWizardViewModel::CopiesChanged);
     connect(Copies, &QSpinBox::valueChanged, this, [&vm](int v) { vm.SetCopies(static_cast<double>(v)); });
-    BindEnabled(Copies, vm, {"CopiesModeIndex", "IsFixedCopies"}, [&vm] { return vm.CopiesModeIndex() == 0; });
+    Bind::Follow(
+        Copies, vm, [w = Copies, get = [&vm] { return vm.CopiesModeIndex() == 0; }] { w->setEnabled(get()); },
+        &DataWizardViewModel::CopiesModeIndexChanged, &DataWizardViewModel::IsFixedCopiesChanged);
     fixedRow->addWidget(Copies);
     fixedRow->addStretch();
     page->addLayout(fixedRow);
     page->addWidget(FieldCopies);
-    QuantityField = NameCombo(
-        vm, vm.QuantityFieldOptions(), "QuantityField", [&vm] { return vm.QuantityField(); },
-        [&vm](std::optional<QString> v) { vm.SetQuantityField(std::move(v)); });
+    QuantityField =
+        Bind::Item(Items(new QComboBox, vm.QuantityFieldOptions()),
+                   NameOrNone(vm, &DataWizardViewModel::QuantityField, &DataWizardViewModel::SetQuantityField,
+                              &DataWizardViewModel::QuantityFieldChanged));
+    QuantityField->setObjectName(QStringLiteral("QuantityField"));
     QuantityField->setFixedWidth(300);
-    BindEnabled(QuantityField, vm, {"CopiesModeIndex", "IsFieldCopies"}, [&vm] { return vm.CopiesModeIndex() == 1; });
+    Bind::Follow(
+        QuantityField, vm,
+        [w = QuantityField, get = [&vm] { return vm.CopiesModeIndex() == 1; }] { w->setEnabled(get()); },
+        &DataWizardViewModel::CopiesModeIndexChanged, &DataWizardViewModel::IsFieldCopiesChanged);
     auto* quantityRow = new QHBoxLayout;
     quantityRow->setContentsMargins(26, 0, 0, 0);
     quantityRow->addWidget(QuantityField);
@@ -675,19 +754,25 @@ QWidget* DataWizardView::BuildCopiesPage()
     page->addWidget(Indented(KeyLabel(QStringLiteral("DataCopiesSameHint"), QStringLiteral("hint")), 26));
 
     page->addWidget(KeyLabel(QStringLiteral("DataOfflineGroup"), QStringLiteral("section")));
-    page->addWidget(CheckBox(
-        vm, QStringLiteral("DataKeepCopy"), "KeepCopy", [&vm] { return vm.KeepCopy(); },
-        [&vm](bool v) { vm.SetKeepCopy(v); }));
-    OfflineMode = IndexCombo(
-        vm, DataWizardViewModel::OfflineModeOptions(), "OfflineModeIndex", [&vm] { return vm.OfflineModeIndex(); },
-        [&vm](int i) { vm.SetOfflineModeIndex(i); });
+    page->addWidget(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataKeepCopy")), TAREL_PROP(vm, KeepCopy)));
+    OfflineMode =
+        Bind::Choice(Items(new QComboBox, DataWizardViewModel::OfflineModeOptions()), TAREL_PROP(vm, OfflineModeIndex));
+    OfflineMode->setObjectName(QStringLiteral("OfflineMode"));
     OfflineRow = Indented(Row(QStringLiteral("DataOfflineMode"), OfflineMode), 26);
-    BindEnabled(OfflineRow, vm, {"KeepCopy"}, [&vm] { return vm.KeepCopy(); });
+    OfflineRow->setObjectName(QStringLiteral("OfflineRow"));
+    Bind::Follow(
+        OfflineRow, vm, [w = OfflineRow, get = [&vm] { return vm.KeepCopy(); }] { w->setEnabled(get()); },
+        &DataWizardViewModel::KeepCopyChanged);
     page->addWidget(OfflineRow);
     SnapshotHint = Label(QStringLiteral("hint"));
-    Follow(vm, {"SnapshotInfo", "KeepCopy"}, SnapshotHint, [this, &vm] { SnapshotHint->setText(vm.SnapshotInfo()); });
+    SnapshotHint->setObjectName(QStringLiteral("SnapshotHint"));
+    Bind::Follow(
+        SnapshotHint, vm, [this, &vm] { SnapshotHint->setText(vm.SnapshotInfo()); },
+        &DataWizardViewModel::SnapshotInfoChanged, &DataWizardViewModel::KeepCopyChanged);
     QWidget* snapshotRow = Indented(SnapshotHint, 26);
-    BindVisible(snapshotRow, vm, {"KeepCopy"}, [&vm] { return vm.KeepCopy(); });
+    Bind::Follow(
+        snapshotRow, vm, [w = snapshotRow, get = [&vm] { return vm.KeepCopy(); }] { Bind::SetShown(w, get()); },
+        &DataWizardViewModel::KeepCopyChanged);
     page->addWidget(snapshotRow);
     page->addWidget(Indented(KeyLabel(QStringLiteral("DataKeepCopyHint"), QStringLiteral("hint")), 26));
     page->addStretch();
@@ -700,12 +785,15 @@ QWidget* DataWizardView::BuildObjectsPage()
     QVBoxLayout* page = nullptr;
     QWidget* content = Stack(page, 10);
     auto* group = new QButtonGroup(content);
-    QRadioButton* create = RadioButton(
-        vm, QStringLiteral("DataCreateObjects"), "CreateObjects", [&vm] { return vm.CreateObjects(); },
-        [&vm](bool) { vm.SetCreateObjects(true); });
-    QRadioButton* none = RadioButton(
-        vm, QStringLiteral("DataNoObjects"), "NoObjects", [&vm] { return !vm.CreateObjects(); },
-        [&vm](bool) { vm.SetCreateObjects(false); });
+    QRadioButton* create = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCreateObjects")),
+                                       WhenOn(TAREL_PROP(vm, CreateObjects)));
+    QRadioButton* none = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataNoObjects")),
+                                     Bind::Of(
+                                         vm, [](const DataWizardViewModel& m) { return !m.CreateObjects(); },
+                                         [](DataWizardViewModel& m, bool on) {
+                                             if (on) m.SetCreateObjects(false);
+                                         },
+                                         &DataWizardViewModel::NoObjectsChanged));
     group->addButton(create);
     group->addButton(none);
     page->addWidget(create);
@@ -720,9 +808,13 @@ QWidget* DataWizardView::BuildPreviewPage()
     QVBoxLayout* page = nullptr;
     QWidget* content = Stack(page, 6);
     Preview = RecordTable();
+    Preview->setObjectName(QStringLiteral("Preview"));
     page->addWidget(Preview, 1);
     PreviewStatus = Label(QStringLiteral("hint"));
-    Follow(model_, {"PreviewStatus"}, PreviewStatus, [this] { PreviewStatus->setText(model_.PreviewStatus()); });
+    PreviewStatus->setObjectName(QStringLiteral("PreviewStatus"));
+    Bind::Follow(
+        PreviewStatus, model_, [this] { PreviewStatus->setText(model_.PreviewStatus()); },
+        &DataWizardViewModel::PreviewStatusChanged);
     page->addWidget(PreviewStatus);
     return content;
 }
@@ -762,10 +854,13 @@ void DataWizardView::ShowFields()
         layout->setContentsMargins(0, 0, 0, 0);
         auto* box = new QCheckBox(field->Name());
         box->setFixedWidth(260);
-        Follow(*field, {"IsSelected"}, box, [box, field] {
-            const QSignalBlocker block(box);
-            box->setChecked(field->IsSelected());
-        });
+        Bind::Follow(
+            box, *field,
+            [box, field] {
+                const QSignalBlocker block(box);
+                box->setChecked(field->IsSelected());
+            },
+            &FieldChoice::IsSelectedChanged);
         connect(box, &QCheckBox::toggled, field, [field](bool on) { field->SetIsSelected(on); });
         layout->addWidget(box);
         QLabel* sample = Label(QStringLiteral("hint"));
@@ -789,39 +884,35 @@ void DataWizardView::ShowFilters()
         grid->setHorizontalSpacing(6);
         auto* where = KeyLabel(QStringLiteral("DataWhere"), QStringLiteral("label"));
         where->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QComboBox* join = IndexCombo(
-            *filter, FilterRow::JoinOptions(), "JoinIndex", [filter] { return filter->JoinIndex(); },
-            [filter](int i) { filter->SetJoinIndex(i); });
-        BindKey(join, QStringLiteral("DataJoinTip"), [join](const QString& t) { join->setToolTip(t); });
+        QComboBox* join = Bind::Choice(Items(new QComboBox, FilterRow::JoinOptions()), TAREL_PROP(*filter, JoinIndex));
+        Bind::Tip(join, QStringLiteral("DataJoinTip"));
         auto* first = new QStackedWidget;
         first->setFixedSize(64, join->sizeHint().height());
         first->addWidget(join);
         first->addWidget(where);
-        Follow(*filter, {"IsFirst"}, first, [first, filter] { first->setCurrentIndex(filter->IsFirst() ? 1 : 0); });
+        Bind::Follow(
+            first, *filter, [first, filter] { first->setCurrentIndex(filter->IsFirst() ? 1 : 0); },
+            &FilterRow::IsFirstChanged);
         grid->addWidget(first, 0, 0);
-        grid->addWidget(NameCombo(
-                            *filter, filter->Fields(), "Field", [filter] { return filter->Field(); },
-                            [filter](std::optional<QString> v) { filter->SetField(std::move(v)); }),
-                        0, 1);
-        QComboBox* op = IndexCombo(
-            *filter, FilterRow::Operators(), "OperatorIndex", [filter] { return filter->OperatorIndex(); },
-            [filter](int i) { filter->SetOperatorIndex(i); });
+        grid->addWidget(
+            Bind::Item(Items(new QComboBox, filter->Fields()),
+                       NameOrNone(*filter, &FilterRow::Field, &FilterRow::SetField, &FilterRow::FieldChanged)),
+            0, 1);
+        QComboBox* op = Bind::Choice(Items(new QComboBox, FilterRow::Operators()), TAREL_PROP(*filter, OperatorIndex));
         op->setFixedWidth(110);
         grid->addWidget(op, 0, 2);
-        QComboBox* kind = IndexCombo(
-            *filter, FilterRow::ValueKinds(), "ValueKindIndex", [filter] { return filter->ValueKindIndex(); },
-            [filter](int i) { filter->SetValueKindIndex(i); });
+        QComboBox* kind =
+            Bind::Choice(Items(new QComboBox, FilterRow::ValueKinds()), TAREL_PROP(*filter, ValueKindIndex));
         kind->setFixedWidth(130);
         grid->addWidget(kind, 0, 3);
         auto* value = new QStackedWidget;
-        value->addWidget(LineEdit(
-            *filter, "FixedValue", [filter] { return filter->FixedValue(); },
-            [filter](const QString& v) { filter->SetFixedValue(v); }));
-        value->addWidget(NameCombo(
-            *filter, filter->Variables(), "Variable", [filter] { return filter->Variable(); },
-            [filter](std::optional<QString> v) { filter->SetVariable(std::move(v)); }));
-        Follow(*filter, {"UseVariable"}, value,
-               [value, filter] { value->setCurrentIndex(filter->UseVariable() ? 1 : 0); });
+        value->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(*filter, FixedValue)));
+        value->addWidget(Bind::Item(
+            Items(new QComboBox, filter->Variables()),
+            NameOrNone(*filter, &FilterRow::Variable, &FilterRow::SetVariable, &FilterRow::VariableChanged)));
+        Bind::Follow(
+            value, *filter, [value, filter] { value->setCurrentIndex(filter->UseVariable() ? 1 : 0); },
+            &FilterRow::UseVariableChanged);
         value->setFixedHeight(value->widget(1)->sizeHint().height());
         grid->addWidget(value, 0, 4);
         QPushButton* remove = RemoveButton();
@@ -844,15 +935,14 @@ void DataWizardView::ShowSorts()
         grid->setHorizontalSpacing(6);
         QLabel* caption = Label(QStringLiteral("label"));
         caption->setFixedWidth(110);
-        Follow(*sort, {"Caption"}, caption, [caption, sort] { caption->setText(sort->Caption()); });
+        Bind::Follow(
+            caption, *sort, [caption, sort] { caption->setText(sort->Caption()); }, &SortRow::CaptionChanged);
         grid->addWidget(caption, 0, 0);
-        grid->addWidget(NameCombo(
-                            *sort, sort->Fields(), "Field", [sort] { return sort->Field(); },
-                            [sort](std::optional<QString> v) { sort->SetField(std::move(v)); }),
+        grid->addWidget(Bind::Item(Items(new QComboBox, sort->Fields()),
+                                   NameOrNone(*sort, &SortRow::Field, &SortRow::SetField, &SortRow::FieldChanged)),
                         0, 1);
-        QComboBox* direction = IndexCombo(
-            *sort, SortRow::DirectionOptions(), "DirectionIndex", [sort] { return sort->DirectionIndex(); },
-            [sort](int i) { sort->SetDirectionIndex(i); });
+        QComboBox* direction =
+            Bind::Choice(Items(new QComboBox, SortRow::DirectionOptions()), TAREL_PROP(*sort, DirectionIndex));
         direction->setFixedWidth(130);
         grid->addWidget(direction, 0, 2);
         QPushButton* remove = RemoveButton();

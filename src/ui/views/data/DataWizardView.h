@@ -30,7 +30,7 @@ public:
 
     ViewModels::DataWizardViewModel& Model() const { return model_; }
 
-    // Reached by tests.
+private:
     QListWidget* StepList = nullptr;
     QLabel* StepTitle = nullptr;
     QLabel* StepHint = nullptr;
@@ -65,8 +65,6 @@ public:
 
     QTableWidget* Preview = nullptr;
     QLabel* PreviewStatus = nullptr;
-
-private:
     QWidget* BuildBottomBar();
     QWidget* BuildStepPane();
     QWidget* BuildHeader();

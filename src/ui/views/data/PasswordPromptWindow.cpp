@@ -27,26 +27,32 @@ QString DataPasswordWindow::PromptText(const Core::DataSourceBinding& binding)
     return Texts::Current().Format(QStringLiteral("DataPasswordPrompt"), connection.User.value_or(QString()), place);
 }
 
-DataPasswordWindow::DataPasswordWindow(const Core::DataSourceBinding& binding, QWidget* owner) : QDialog(owner)
+DataPasswordWindow::DataPasswordWindow(const Core::DataSourceBinding& binding, QWidget* owner)
+    : ScreenWindow(new QWidget, {IconKey::IconDatabase, {}}, owner)
 {
     const Texts& texts = Texts::Current();
     setWindowTitle(texts[QStringLiteral("DataPasswordTitle")]);
     setFixedWidth(420);
-    auto* root = new QVBoxLayout(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    QWidget& view = Content();
+    view.setObjectName(QStringLiteral("DataPasswordView"));
+    auto* root = new QVBoxLayout(&view);
     root->setContentsMargins(20, 16, 20, 16);
     root->setSpacing(8);
-    root->setSizeConstraint(QLayout::SetFixedSize);
     Message = new QLabel(PromptText(binding));
+    Message->setObjectName(QStringLiteral("Message"));
     Message->setTextFormat(Qt::PlainText);
     Message->setWordWrap(true);
     Message->setFixedWidth(380);
     Message->setStyleSheet(QStringLiteral("font-size: 12.5px;"));
     root->addWidget(Message);
     PasswordBox = new QLineEdit;
+    PasswordBox->setObjectName(QStringLiteral("PasswordBox"));
     PasswordBox->setEchoMode(QLineEdit::Password);
     PasswordBox->setMinimumWidth(260);
     root->addWidget(PasswordBox);
     RememberBox = new QCheckBox(texts[QStringLiteral("DataRememberPassword")]);
+    RememberBox->setObjectName(QStringLiteral("RememberBox"));
     RememberBox->setChecked(true);
     root->addWidget(RememberBox);
     auto* buttons = new QHBoxLayout;
@@ -54,7 +60,9 @@ DataPasswordWindow::DataPasswordWindow(const Core::DataSourceBinding& binding, Q
     buttons->setSpacing(8);
     buttons->addStretch();
     CancelButton = new QPushButton(texts[QStringLiteral("Cancel")]);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     OkButton = new QPushButton(texts[QStringLiteral("Accept")]);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
     Controls::ButtonIcon::Set(CancelButton, IconKey::IconCancel);
     Controls::ButtonIcon::Set(OkButton, IconKey::IconCheck);
     Styles::AddStyleClass(OkButton, QStringLiteral("accent"));
@@ -65,11 +73,17 @@ DataPasswordWindow::DataPasswordWindow(const Core::DataSourceBinding& binding, Q
     CancelButton->setAutoDefault(false);
     OkButton->setDefault(true);
     root->addLayout(buttons);
-    connect(OkButton, &QPushButton::clicked, this, [this] {
-        accepted_ = true;
-        accept();
-    });
+    connect(OkButton, &QPushButton::clicked, this, &DataPasswordWindow::Accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    ScreenKeys::On(
+        &view, [this] { reject(); }, [this] { Accept(); })
+        ->Watch(this);
+}
+
+void DataPasswordWindow::Accept()
+{
+    accepted_ = true;
+    accept();
 }
 
 void DataPasswordWindow::showEvent(QShowEvent* event)

@@ -2,8 +2,7 @@
 
 #include "core/model/DataSourceBinding.h"
 #include "data/access/DataAccess.h"
-
-#include <QDialog>
+#include "ui/views/common/ScreenWindow.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -18,7 +17,7 @@ namespace TarelBarcode::UI::Views {
 
 // Asks for the database password of a binding whose password is neither known in this run nor
 // remembered: 420 wide, Enter accepts, Escape or the close box cancel.
-class DataPasswordWindow : public QDialog {
+class DataPasswordWindow : public ScreenWindow {
     Q_OBJECT
 public:
     explicit DataPasswordWindow(const Core::DataSourceBinding& binding, QWidget* owner = nullptr);
@@ -31,15 +30,19 @@ public:
     // What the prompt says: the user and the server, else the DSN.
     static QString PromptText(const Core::DataSourceBinding& binding);
 
+    // Reached by the host's tests.
     QLabel* Message = nullptr;
-    QLineEdit* PasswordBox = nullptr;
-    QCheckBox* RememberBox = nullptr;
-    QPushButton *CancelButton = nullptr, *OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Accept();
+
+    QLineEdit* PasswordBox = nullptr;
+    QCheckBox* RememberBox = nullptr;
+    QPushButton* OkButton = nullptr;
     bool accepted_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
-#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include <QButtonGroup>
@@ -110,7 +110,7 @@ QIcon SwatchIcon(const QString& colour)
     return QIcon(pixmap);
 }
 
-QComboBox* UnitCombo(ViewModels::ObservableObject& vm, std::function<Core::LengthUnit()> get,
+QComboBox* UnitCombo(LabelPropertiesViewModel& vm, std::function<Core::LengthUnit()> get,
                      std::function<void(Core::LengthUnit)> set, const std::vector<Core::LengthUnit>& units)
 {
     auto* box = new QComboBox;
@@ -119,7 +119,7 @@ QComboBox* UnitCombo(ViewModels::ObservableObject& vm, std::function<Core::Lengt
         for (Core::LengthUnit unit : units) names << ViewModels::WizardConverters::UnitName(unit);
         SetItems(box, names, static_cast<int>(std::find(units.begin(), units.end(), get()) - units.begin()));
     };
-    Follow(vm, {"Unit"}, box, fill);
+    Bind::Follow(box, vm, fill, &LabelPropertiesViewModel::UnitChanged);
     QObject::connect(&Texts::Current(), &Texts::PropertyChanged, box, fill);
     QObject::connect(box, &QComboBox::activated, box, [set, units](int i) {
         if (i >= 0 && i < static_cast<int>(units.size())) set(units[static_cast<size_t>(i)]);
@@ -137,7 +137,7 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
         this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->AcceptCommand()->Execute(); });
     setObjectName(QStringLiteral("LabelPropertiesView"));
     setAttribute(Qt::WA_StyledBackground);
-    ApplyScreenStyle(this, QString::fromLatin1(kPropertiesStyle));
+    Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kPropertiesStyle));
     LabelPropertiesViewModel& vm = model_;
 
     auto* root = new QVBoxLayout(this);
@@ -155,10 +155,13 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     Navigation->setObjectName(QStringLiteral("LpNavList"));
     Navigation->addItems(vm.Sections());
     Navigation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Follow(vm, {"SectionIndex"}, Navigation, [this, &vm] {
-        const QSignalBlocker block(Navigation);
-        Navigation->setCurrentRow(vm.SectionIndex());
-    });
+    Bind::Follow(
+        Navigation, vm,
+        [this, &vm] {
+            const QSignalBlocker block(Navigation);
+            Navigation->setCurrentRow(vm.SectionIndex());
+        },
+        &LabelPropertiesViewModel::SectionIndexChanged);
     connect(Navigation, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0) vm.SetSectionIndex(row);
     });
@@ -172,8 +175,12 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     Panels = {BuildPrinterPanel(), BuildDimensionsPanel(), BuildPaperPanel(),
               BuildFormatsPanel(), BuildStylePanel(),      BuildInfoPanel()};
     for (int i = 0; i < Panels.size(); ++i) {
+        Panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
         sectionsLayout->addWidget(Panels[i]);
-        BindVisible(Panels[i], vm, {"SectionIndex"}, [&vm, i] { return vm.SectionIndex() == i; });
+        Bind::Follow(
+            Panels[i], vm,
+            [w = Panels[i], get = [&vm, i] { return vm.SectionIndex() == i; }] { Bind::SetShown(w, get()); },
+            &LabelPropertiesViewModel::SectionIndexChanged);
     }
     sectionsLayout->addStretch();
     auto* scroll = new QScrollArea;
@@ -194,14 +201,19 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     previewTitle->setContentsMargins(0, 0, 0, 6);
     paneLayout->addWidget(previewTitle);
     Preview = new Controls::LabelPreview;
+    Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setMinimumHeight(120);
     Preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    Follow(vm, {"Preview"}, Preview, [this, &vm] { Preview->SetModel(vm.Preview()); });
+    Bind::Follow(
+        Preview, vm, [this, &vm] { Preview->SetModel(vm.Preview()); }, &LabelPropertiesViewModel::PreviewChanged);
     paneLayout->addWidget(Preview, 1);
     PreviewText = Label(QStringLiteral("hint"));
+    PreviewText->setObjectName(QStringLiteral("PreviewText"));
     PreviewText->setContentsMargins(0, 8, 0, 0);
     PreviewText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    Follow(vm, {"PreviewText"}, PreviewText, [this, &vm] { PreviewText->setText(vm.PreviewText()); });
+    Bind::Follow(
+        PreviewText, vm, [this, &vm] { PreviewText->setText(vm.PreviewText()); },
+        &LabelPropertiesViewModel::PreviewTextChanged);
     paneLayout->addWidget(PreviewText);
     middle->addWidget(pane);
     root->addLayout(middle, 1);
@@ -213,20 +225,15 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     barLayout->setSpacing(8);
     barLayout->addStretch();
     CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     OkButton = CommandButton(vm.AcceptCommand(), QStringLiteral("LpAccept"), IconKey::IconCheck);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
     Styles::AddStyleClass(OkButton, QStringLiteral("accent"));
     for (QPushButton* b : {CancelButton, OkButton}) {
         b->setMinimumWidth(90);
         barLayout->addWidget(b);
     }
     root->addWidget(bar);
-}
-
-QDoubleSpinBox* LabelPropertiesView::LengthField(const char* name, std::function<std::optional<double>()> get,
-                                                 std::function<void(std::optional<double>)> set, double minimum,
-                                                 double maximum)
-{
-    return SetupFields::Length(model_, LengthFields, name, std::move(get), std::move(set), minimum, maximum);
 }
 
 QWidget* LabelPropertiesView::BuildPrinterPanel()
@@ -238,54 +245,60 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     auto* printerRow = new QHBoxLayout;
     printerRow->setSpacing(8);
     PrinterBox = SetupFields::Printers(vm);
+    PrinterBox->setObjectName(QStringLiteral("PrinterBox"));
     printerRow->addWidget(PrinterBox, 1);
     printerRow->addWidget(
         CommandButton(vm.ManagePrintersCommand(), QStringLiteral("LpPrinterProperties"), IconKey::IconSettings));
     layout->addLayout(printerRow);
     QLabel* details = Label(QStringLiteral("hint"));
-    Follow(vm, {"PrinterDetails", "Printer"}, details, [details, &vm] { details->setText(vm.PrinterDetails()); });
+    Bind::Follow(
+        details, vm, [details, &vm] { details->setText(vm.PrinterDetails()); },
+        &LabelPropertiesViewModel::PrinterDetailsChanged, &LabelPropertiesViewModel::PrinterChanged);
     layout->addWidget(details);
 
     layout->addWidget(KeyLabel(QStringLiteral("LpPrinting"), QStringLiteral("section")));
-    Speed = NumberBox(
-        vm, "Speed", [&vm] { return vm.Speed(); }, [&vm](std::optional<double> v) { vm.SetSpeed(v); }, 1, 14);
-    BindEnabled(Speed, vm, {"UseSpeed"}, [&vm] { return vm.UseSpeed(); });
-    layout->addWidget(WideRow(CheckBox(
-                                  vm, QStringLiteral("PrintSpeed"), "UseSpeed", [&vm] { return vm.UseSpeed(); },
-                                  [&vm](bool v) { vm.SetUseSpeed(v); }),
-                              Speed));
-    Darkness = NumberBox(
-        vm, "Darkness", [&vm] { return vm.Darkness(); }, [&vm](std::optional<double> v) { vm.SetDarkness(v); }, 0, 30);
-    BindEnabled(Darkness, vm, {"UseDarkness"}, [&vm] { return vm.UseDarkness(); });
-    layout->addWidget(WideRow(CheckBox(
-                                  vm, QStringLiteral("PrintDarkness"), "UseDarkness",
-                                  [&vm] { return vm.UseDarkness(); }, [&vm](bool v) { vm.SetUseDarkness(v); }),
-                              Darkness));
+    Speed = Bind::NumberOrNone(NumberField(1, 14), TAREL_PROP(vm, Speed));
+    Speed->setObjectName(QStringLiteral("Speed"));
+    Bind::Follow(
+        Speed, vm, [w = Speed, get = [&vm] { return vm.UseSpeed(); }] { w->setEnabled(get()); },
+        &LabelPropertiesViewModel::UseSpeedChanged);
+    layout->addWidget(
+        WideRow(Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintSpeed")), TAREL_PROP(vm, UseSpeed)), Speed));
+    Darkness = Bind::NumberOrNone(NumberField(0, 30), TAREL_PROP(vm, Darkness));
+    Darkness->setObjectName(QStringLiteral("Darkness"));
+    Bind::Follow(
+        Darkness, vm, [w = Darkness, get = [&vm] { return vm.UseDarkness(); }] { w->setEnabled(get()); },
+        &LabelPropertiesViewModel::UseDarknessChanged);
+    layout->addWidget(WideRow(
+        Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintDarkness")), TAREL_PROP(vm, UseDarkness)), Darkness));
 
     layout->addWidget(KeyLabel(QStringLiteral("LpStorage"), QStringLiteral("section")));
-    layout->addWidget(CheckBox(
-        vm, QStringLiteral("LpStorageEnable"), "StorageEnabled", [&vm] { return vm.StorageEnabled(); },
-        [&vm](bool v) { vm.SetStorageEnabled(v); }));
+    layout->addWidget(
+        Bind::Check(Captioned(new QCheckBox, QStringLiteral("LpStorageEnable")), TAREL_PROP(vm, StorageEnabled)));
     StorageBlock = new QWidget;
+    StorageBlock->setObjectName(QStringLiteral("StorageBlock"));
     auto* block = new QVBoxLayout(StorageBlock);
     block->setContentsMargins(26, 4, 0, 0);
     block->setSpacing(2);
     block->addWidget(WideRow(QStringLiteral("LpMemory"),
-                             IndexCombo(
-                                 vm, vm.MemoryOptions(), "MemoryIndex", [&vm] { return vm.MemoryIndex(); },
-                                 [&vm](int i) { vm.SetMemoryIndex(i); }),
-                             174));
-    FormatName = LineEdit(
-        vm, "StorageName", [&vm] { return vm.StorageName(); }, [&vm](const QString& v) { vm.SetStorageName(v); });
+                             Bind::Choice(Items(new QComboBox, vm.MemoryOptions()), TAREL_PROP(vm, MemoryIndex)), 174));
+    FormatName = Bind::Text(new QLineEdit, TAREL_PROP(vm, StorageName));
+    FormatName->setObjectName(QStringLiteral("FormatName"));
     FormatName->setMaxLength(16);
-    Follow(vm, {"LabelName"}, FormatName, [this, &vm] { FormatName->setPlaceholderText(vm.LabelName()); });
+    Bind::Follow(
+        FormatName, vm, [this, &vm] { FormatName->setPlaceholderText(vm.LabelName()); },
+        &LabelPropertiesViewModel::LabelNameChanged);
     block->addWidget(WideRow(QStringLiteral("LpFormatName"), FormatName, 174));
     QLabel* stored = Label(QStringLiteral("hint"));
-    Follow(vm, {"StoredPathText", "StorageName", "LabelName", "MemoryIndex"}, stored,
-           [stored, &vm] { stored->setText(vm.StoredPathText()); });
+    Bind::Follow(
+        stored, vm, [stored, &vm] { stored->setText(vm.StoredPathText()); },
+        &LabelPropertiesViewModel::StoredPathTextChanged, &LabelPropertiesViewModel::StorageNameChanged,
+        &LabelPropertiesViewModel::LabelNameChanged, &LabelPropertiesViewModel::MemoryIndexChanged);
     block->addWidget(stored);
     block->addWidget(KeyLabel(QStringLiteral("LpStorageHint"), QStringLiteral("hint")));
-    BindEnabled(StorageBlock, vm, {"StorageEnabled"}, [&vm] { return vm.StorageEnabled(); });
+    Bind::Follow(
+        StorageBlock, vm, [w = StorageBlock, get = [&vm] { return vm.StorageEnabled(); }] { w->setEnabled(get()); },
+        &LabelPropertiesViewModel::StorageEnabledChanged);
     layout->addWidget(StorageBlock);
     return panel;
 }
@@ -298,33 +311,31 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionDimensions"), QStringLiteral("section")));
     UnitBox = UnitCombo(
         vm, [&vm] { return vm.Unit(); }, [&vm](Core::LengthUnit u) { vm.SetUnit(u); }, vm.Units());
+    UnitBox->setObjectName(QStringLiteral("UnitBox"));
     layout->addWidget(WideRow(QStringLiteral("WizardUnit"), UnitBox));
-    auto suffix = [&vm] { return vm.UnitSuffix(); };
-    WidthCaption = UnitCaption(vm, QStringLiteral("WizardWidth"), "UnitSuffix", suffix);
-    WidthField = LengthField(
-        "LabelWidth", [&vm] { return vm.LabelWidth(); }, [&vm](auto v) { vm.SetLabelWidth(v); }, 1, 10000);
+    WidthCaption = UnitCaption(QStringLiteral("WizardWidth"), TAREL_GET(vm, UnitSuffix));
+    WidthCaption->setObjectName(QStringLiteral("WidthCaption"));
+    WidthField = LengthField(TAREL_PROP(vm, LabelWidth), 1, 10000);
+    WidthField->setObjectName(QStringLiteral("WidthField"));
     layout->addWidget(WideRow(WidthCaption, WidthField));
-    HeightCaption = UnitCaption(vm, QStringLiteral("WizardHeight"), "UnitSuffix", suffix);
-    layout->addWidget(WideRow(
-        HeightCaption,
-        LengthField(
-            "LabelHeight", [&vm] { return vm.LabelHeight(); }, [&vm](auto v) { vm.SetLabelHeight(v); }, 1, 10000)));
+    HeightCaption = UnitCaption(QStringLiteral("WizardHeight"), TAREL_GET(vm, UnitSuffix));
+    HeightCaption->setObjectName(QStringLiteral("HeightCaption"));
+    layout->addWidget(WideRow(HeightCaption, LengthField(TAREL_PROP(vm, LabelHeight), 1, 10000)));
 
     layout->addWidget(KeyLabel(QStringLiteral("LpOrientation"), QStringLiteral("section")));
     auto* orientation = new QHBoxLayout;
     orientation->setSpacing(16);
     auto* group = new QButtonGroup(panel);
-    Portrait = RadioButton(
-        vm, QStringLiteral("WizardPortrait"), "IsPortrait", [&vm] { return vm.IsPortrait(); },
-        [&vm](bool) { vm.SetIsPortrait(true); });
-    LandscapeButton = RadioButton(
-        vm, QStringLiteral("WizardLandscape"), "Landscape", [&vm] { return vm.Landscape(); },
-        [&vm](bool) { vm.SetLandscape(true); });
+    Portrait =
+        Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPortrait")), WhenOn(TAREL_PROP(vm, IsPortrait)));
+    Portrait->setObjectName(QStringLiteral("Portrait"));
+    LandscapeButton =
+        Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardLandscape")), WhenOn(TAREL_PROP(vm, Landscape)));
+    LandscapeButton->setObjectName(QStringLiteral("LandscapeButton"));
     group->addButton(Portrait);
     group->addButton(LandscapeButton);
-    RotatedBox = CheckBox(
-        vm, QStringLiteral("WizardRotated"), "Rotated", [&vm] { return vm.Rotated(); },
-        [&vm](bool v) { vm.SetRotated(v); });
+    RotatedBox = Bind::Check(Captioned(new QCheckBox, QStringLiteral("WizardRotated")), TAREL_PROP(vm, Rotated));
+    RotatedBox->setObjectName(QStringLiteral("RotatedBox"));
     orientation->addWidget(Portrait);
     orientation->addWidget(LandscapeButton);
     orientation->addWidget(RotatedBox);
@@ -336,32 +347,28 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     margins->setContentsMargins(0, 2, 0, 2);
     margins->setHorizontalSpacing(6);
     margins->setVerticalSpacing(0);
-    struct Side {
-        const char* key;
-        const char* name;
-        std::function<std::optional<double>()> get;
-        std::function<void(std::optional<double>)> set;
-    };
-    const Side sides[] = {
-        {"WizardLeft", "MarginLeft", [&vm] { return vm.MarginLeft(); }, [&vm](auto v) { vm.SetMarginLeft(v); }},
-        {"WizardTop", "MarginTop", [&vm] { return vm.MarginTop(); }, [&vm](auto v) { vm.SetMarginTop(v); }},
-        {"WizardRight", "MarginRight", [&vm] { return vm.MarginRight(); }, [&vm](auto v) { vm.SetMarginRight(v); }},
-        {"WizardBottom", "MarginBottom", [&vm] { return vm.MarginBottom(); }, [&vm](auto v) { vm.SetMarginBottom(v); }},
+    using Margin = decltype(TAREL_PROP(vm, MarginLeft));
+    const std::pair<const char*, Margin> sides[] = {
+        {"WizardLeft", TAREL_PROP(vm, MarginLeft)},
+        {"WizardTop", TAREL_PROP(vm, MarginTop)},
+        {"WizardRight", TAREL_PROP(vm, MarginRight)},
+        {"WizardBottom", TAREL_PROP(vm, MarginBottom)},
     };
     for (int i = 0; i < 4; ++i) {
-        margins->addWidget(KeyLabel(QString::fromLatin1(sides[i].key), QStringLiteral("hint")), 0, i);
-        QDoubleSpinBox* box = LengthField(sides[i].name, sides[i].get, sides[i].set, 0, 1e6);
+        margins->addWidget(KeyLabel(QString::fromLatin1(sides[i].first), QStringLiteral("hint")), 0, i);
+        QDoubleSpinBox* box = LengthField(sides[i].second, 0, 1e6);
         box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        if (i == 0) MarginLeftField = box;
+        if (i == 0) {
+            MarginLeftField = box;
+            box->setObjectName(QStringLiteral("MarginLeftField"));
+        }
         margins->addWidget(box, 1, i);
         margins->setColumnStretch(i, 1);
     }
     layout->addLayout(margins);
-    RadiusCaption = UnitCaption(vm, QStringLiteral("LpCornerRadius"), "UnitSuffix", suffix);
-    QWidget* radius = WideRow(
-        RadiusCaption,
-        LengthField(
-            "CornerRadius", [&vm] { return vm.CornerRadius(); }, [&vm](auto v) { vm.SetCornerRadius(v); }, 0, 100));
+    RadiusCaption = UnitCaption(QStringLiteral("LpCornerRadius"), TAREL_GET(vm, UnitSuffix));
+    RadiusCaption->setObjectName(QStringLiteral("RadiusCaption"));
+    QWidget* radius = WideRow(RadiusCaption, LengthField(TAREL_PROP(vm, CornerRadius), 0, 100));
     radius->layout()->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(radius);
     layout->addWidget(KeyLabel(QStringLiteral("LpCornerHint"), QStringLiteral("hint")));
@@ -377,10 +384,10 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
     auto* group = new QButtonGroup(panel);
-    Roll = RadioButton(
-        vm, QStringLiteral("LpRoll"), "IsRoll", [&vm] { return vm.IsRoll(); }, [&vm](bool) { vm.SetIsRoll(true); });
-    Sheet = RadioButton(
-        vm, QStringLiteral("LpSheet"), "IsSheet", [&vm] { return vm.IsSheet(); }, [&vm](bool) { vm.SetIsSheet(true); });
+    Roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpRoll")), WhenOn(TAREL_PROP(vm, IsRoll)));
+    Roll->setObjectName(QStringLiteral("Roll"));
+    Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpSheet")), WhenOn(TAREL_PROP(vm, IsSheet)));
+    Sheet->setObjectName(QStringLiteral("Sheet"));
     group->addButton(Roll);
     group->addButton(Sheet);
     media->addWidget(Roll);
@@ -388,29 +395,23 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
     media->addStretch();
     layout->addLayout(media);
     SheetBlock = new QWidget;
+    SheetBlock->setObjectName(QStringLiteral("SheetBlock"));
     auto* sheet = new QVBoxLayout(SheetBlock);
     sheet->setContentsMargins(0, 6, 0, 0);
     sheet->setSpacing(0);
-    auto suffix = [&vm] { return vm.UnitSuffix(); };
-    sheet->addWidget(WideRow(
-        UnitCaption(vm, QStringLiteral("WizardPaperWidth"), "UnitSuffix", suffix),
-        LengthField(
-            "PaperWidth", [&vm] { return vm.PaperWidth(); }, [&vm](auto v) { vm.SetPaperWidth(v); }, 1, 10000)));
-    sheet->addWidget(WideRow(
-        UnitCaption(vm, QStringLiteral("WizardPaperHeight"), "UnitSuffix", suffix),
-        LengthField(
-            "PaperHeight", [&vm] { return vm.PaperHeight(); }, [&vm](auto v) { vm.SetPaperHeight(v); }, 1, 10000)));
-    BindVisible(SheetBlock, vm, {"IsSheet"}, [&vm] { return vm.IsSheet(); });
+    sheet->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperWidth"), TAREL_GET(vm, UnitSuffix)),
+                             LengthField(TAREL_PROP(vm, PaperWidth), 1, 10000)));
+    sheet->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperHeight"), TAREL_GET(vm, UnitSuffix)),
+                             LengthField(TAREL_PROP(vm, PaperHeight), 1, 10000)));
+    Bind::Follow(
+        SheetBlock, vm, [w = SheetBlock, get = [&vm] { return vm.IsSheet(); }] { Bind::SetShown(w, get()); },
+        &LabelPropertiesViewModel::IsSheetChanged);
     layout->addWidget(SheetBlock);
     layout->addWidget(KeyLabel(QStringLiteral("LpMedia"), QStringLiteral("section")));
     layout->addWidget(WideRow(QStringLiteral("LpSensing"),
-                              IndexCombo(
-                                  vm, vm.SensingOptions(), "SensingIndex", [&vm] { return vm.SensingIndex(); },
-                                  [&vm](int i) { vm.SetSensingIndex(i); })));
+                              Bind::Choice(Items(new QComboBox, vm.SensingOptions()), TAREL_PROP(vm, SensingIndex))));
     layout->addWidget(WideRow(QStringLiteral("LpMethod"),
-                              IndexCombo(
-                                  vm, vm.MethodOptions(), "MethodIndex", [&vm] { return vm.MethodIndex(); },
-                                  [&vm](int i) { vm.SetMethodIndex(i); })));
+                              Bind::Choice(Items(new QComboBox, vm.MethodOptions()), TAREL_PROP(vm, MethodIndex))));
     layout->addWidget(KeyLabel(QStringLiteral("LpMediaHint"), QStringLiteral("hint")));
     return panel;
 }
@@ -422,37 +423,31 @@ QWidget* LabelPropertiesView::BuildFormatsPanel()
     QWidget* panel = Panel(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionFormats"), QStringLiteral("section")));
     layout->addWidget(KeyLabel(QStringLiteral("LpFormatsHint"), QStringLiteral("hint")));
-    ColumnsField = NumberBox(
-        vm, "Columns", [&vm] { return std::optional<double>(vm.Columns()); },
-        [&vm](std::optional<double> v) {
-            if (v) vm.SetColumns(static_cast<int>(*v));
-        },
-        1, 20);
+    ColumnsField = Bind::Number(NumberField(1, 20),
+                                Bind::Of(
+                                    vm, &LabelPropertiesViewModel::Columns,
+                                    [](LabelPropertiesViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
+                                    &LabelPropertiesViewModel::ColumnsChanged));
+    ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
     layout->addWidget(WideRow(QStringLiteral("WizardColumns"), ColumnsField));
-    RowsField = NumberBox(
-        vm, "Rows", [&vm] { return std::optional<double>(vm.Rows()); },
-        [&vm](std::optional<double> v) {
-            if (v) vm.SetRows(static_cast<int>(*v));
-        },
-        1, 50);
+    RowsField = Bind::Number(NumberField(1, 50),
+                             Bind::Of(
+                                 vm, &LabelPropertiesViewModel::Rows,
+                                 [](LabelPropertiesViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
+                                 &LabelPropertiesViewModel::RowsChanged));
+    RowsField->setObjectName(QStringLiteral("RowsField"));
     layout->addWidget(WideRow(QStringLiteral("WizardRows"), RowsField));
-    auto suffix = [&vm] { return vm.UnitSuffix(); };
-    GapField = LengthField(
-        "HorizontalGap", [&vm] { return vm.HorizontalGap(); }, [&vm](auto v) { vm.SetHorizontalGap(v); }, 0, 1e6);
-    layout->addWidget(WideRow(UnitCaption(vm, QStringLiteral("WizardHGap"), "UnitSuffix", suffix), GapField));
-    layout->addWidget(WideRow(
-        UnitCaption(vm, QStringLiteral("WizardVGap"), "UnitSuffix", suffix),
-        LengthField(
-            "VerticalGap", [&vm] { return vm.VerticalGap(); }, [&vm](auto v) { vm.SetVerticalGap(v); }, 0, 1e6)));
+    GapField = LengthField(TAREL_PROP(vm, HorizontalGap), 0, 1e6);
+    GapField->setObjectName(QStringLiteral("GapField"));
+    layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardHGap"), TAREL_GET(vm, UnitSuffix)), GapField));
+    layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardVGap"), TAREL_GET(vm, UnitSuffix)),
+                              LengthField(TAREL_PROP(vm, VerticalGap), 0, 1e6)));
     layout->addWidget(
         WideRow(QStringLiteral("LpStartCorner"),
-                IndexCombo(
-                    vm, vm.StartCornerOptions(), "StartCornerIndex", [&vm] { return vm.StartCornerIndex(); },
-                    [&vm](int i) { vm.SetStartCornerIndex(i); })));
-    layout->addWidget(WideRow(QStringLiteral("LpDirection"),
-                              IndexCombo(
-                                  vm, vm.DirectionOptions(), "DirectionIndex", [&vm] { return vm.DirectionIndex(); },
-                                  [&vm](int i) { vm.SetDirectionIndex(i); })));
+                Bind::Choice(Items(new QComboBox, vm.StartCornerOptions()), TAREL_PROP(vm, StartCornerIndex))));
+    layout->addWidget(
+        WideRow(QStringLiteral("LpDirection"),
+                Bind::Choice(Items(new QComboBox, vm.DirectionOptions()), TAREL_PROP(vm, DirectionIndex))));
     return panel;
 }
 
@@ -481,27 +476,29 @@ QWidget* LabelPropertiesView::BuildStylePanel()
         item->setToolTip(colour);
         Swatches->addItem(item);
     }
-    Follow(vm, {"Background"}, Swatches, [this, &vm] {
-        const QSignalBlocker block(Swatches);
-        const int row = static_cast<int>(LabelPropertiesViewModel::BackgroundOptions().indexOf(vm.Background()));
-        Swatches->setCurrentRow(row);
-        if (row < 0) Swatches->clearSelection();
-    });
+    Bind::Follow(
+        Swatches, vm,
+        [this, &vm] {
+            const QSignalBlocker block(Swatches);
+            const int row = static_cast<int>(LabelPropertiesViewModel::BackgroundOptions().indexOf(vm.Background()));
+            Swatches->setCurrentRow(row);
+            if (row < 0) Swatches->clearSelection();
+        },
+        &LabelPropertiesViewModel::BackgroundChanged);
     connect(Swatches, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0) vm.SetBackground(LabelPropertiesViewModel::BackgroundOptions().value(row));
     });
     layout->addWidget(Swatches);
     layout->addWidget(KeyLabel(QStringLiteral("LpBackgroundHint"), QStringLiteral("hint")));
-    QCheckBox* grid = CheckBox(
-        vm, QStringLiteral("LpShowGrid"), "ShowGrid", [&vm] { return vm.ShowGrid(); },
-        [&vm](bool v) { vm.SetShowGrid(v); });
+    QCheckBox* grid = Bind::Check(Captioned(new QCheckBox, QStringLiteral("LpShowGrid")), TAREL_PROP(vm, ShowGrid));
     layout->addSpacing(10);
     layout->addWidget(grid);
-    GridField = LengthField(
-        "GridSpacing", [&vm] { return vm.GridSpacing(); }, [&vm](auto v) { vm.SetGridSpacing(v); }, 0.25, 100);
-    QWidget* gridRow = WideRow(
-        UnitCaption(vm, QStringLiteral("LpGridSpacing"), "UnitSuffix", [&vm] { return vm.UnitSuffix(); }), GridField);
-    BindEnabled(gridRow, vm, {"ShowGrid"}, [&vm] { return vm.ShowGrid(); });
+    GridField = LengthField(TAREL_PROP(vm, GridSpacing), 0.25, 100);
+    GridField->setObjectName(QStringLiteral("GridField"));
+    QWidget* gridRow = WideRow(UnitCaption(QStringLiteral("LpGridSpacing"), TAREL_GET(vm, UnitSuffix)), GridField);
+    Bind::Follow(
+        gridRow, vm, [w = gridRow, get = [&vm] { return vm.ShowGrid(); }] { w->setEnabled(get()); },
+        &LabelPropertiesViewModel::ShowGridChanged);
     layout->addWidget(gridRow);
     return panel;
 }
@@ -512,28 +509,30 @@ QWidget* LabelPropertiesView::BuildInfoPanel()
     QVBoxLayout* layout = nullptr;
     QWidget* panel = Panel(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionInfo"), QStringLiteral("section")));
-    NameBox = LineEdit(
-        vm, "LabelName", [&vm] { return vm.LabelName(); }, [&vm](const QString& v) { vm.SetLabelName(v); });
+    NameBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, LabelName));
+    NameBox->setObjectName(QStringLiteral("NameBox"));
     layout->addWidget(WideRow(QStringLiteral("LpName"), NameBox));
-    layout->addWidget(
-        WideRow(QStringLiteral("LpAuthor"),
-                LineEdit(
-                    vm, "Author", [&vm] { return vm.Author(); }, [&vm](const QString& v) { vm.SetAuthor(v); })));
+    layout->addWidget(WideRow(QStringLiteral("LpAuthor"), Bind::Text(new QLineEdit, TAREL_PROP(vm, Author))));
     QLabel* description = KeyLabel(QStringLiteral("LpDescription"), QStringLiteral("label"));
     description->setContentsMargins(0, 6, 0, 2);
     layout->addWidget(description);
     DescriptionBox = new QPlainTextEdit;
+    DescriptionBox->setObjectName(QStringLiteral("DescriptionBox"));
     DescriptionBox->setMinimumHeight(90);
     DescriptionBox->setMaximumHeight(120);
-    Follow(vm, {"Description"}, DescriptionBox, [this, &vm] {
-        if (DescriptionBox->toPlainText() == vm.Description()) return;
-        const QSignalBlocker block(DescriptionBox);
-        DescriptionBox->setPlainText(vm.Description());
-    });
+    Bind::Follow(
+        DescriptionBox, vm,
+        [this, &vm] {
+            if (DescriptionBox->toPlainText() == vm.Description()) return;
+            const QSignalBlocker block(DescriptionBox);
+            DescriptionBox->setPlainText(vm.Description());
+        },
+        &LabelPropertiesViewModel::DescriptionChanged);
     connect(DescriptionBox, &QPlainTextEdit::textChanged, this,
             [this, &vm] { vm.SetDescription(DescriptionBox->toPlainText()); });
     layout->addWidget(DescriptionBox);
     CreatedLabel = Label(QStringLiteral("label"));
+    CreatedLabel->setObjectName(QStringLiteral("CreatedLabel"));
     CreatedLabel->setText(vm.CreatedText());
     QWidget* created = WideRow(QStringLiteral("LpCreated"), CreatedLabel);
     created->layout()->setContentsMargins(0, 10, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
 #include "ui/views/common/ScreenWindow.h"
+#include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include <QWidget>
 
@@ -30,7 +31,7 @@ public:
 
     ViewModels::LabelPropertiesViewModel& Model() const { return model_; }
 
-    // Reached by tests.
+private:
     QListWidget* Navigation = nullptr;
     QList<QWidget*> Panels;
     Controls::LabelPreview* Preview = nullptr;
@@ -52,16 +53,17 @@ public:
     QLineEdit* NameBox = nullptr;
     QPlainTextEdit* DescriptionBox = nullptr;
     QLabel* CreatedLabel = nullptr;
-
-private:
     QWidget* BuildPrinterPanel();
     QWidget* BuildDimensionsPanel();
     QWidget* BuildPaperPanel();
     QWidget* BuildFormatsPanel();
     QWidget* BuildStylePanel();
     QWidget* BuildInfoPanel();
-    QDoubleSpinBox* LengthField(const char* name, std::function<std::optional<double>()> get,
-                                std::function<void(std::optional<double>)> set, double minimum, double maximum);
+    template <class P>
+    QDoubleSpinBox* LengthField(const P& length, double minimum, double maximum)
+    {
+        return SetupFields::Length(model_, LengthFields, length, minimum, maximum);
+    }
 
     ViewModels::LabelPropertiesViewModel& model_;
 };

@@ -1,35 +1,40 @@
 #include "ui/views/labelsetup/LabelSetupFields.h"
 
-#include "ui/views/data/DataWizardForm.h"
-
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace TarelBarcode::UI::Views::SetupFields {
 
-QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, QList<QDoubleSpinBox*>& fields, const char* name,
-                       std::function<std::optional<double>()> get, std::function<void(std::optional<double>)> set,
-                       double minimum, double maximum)
+using ViewModels::LabelSetupForm;
+
+void FollowUnit(QDoubleSpinBox* box, LabelSetupForm& form)
 {
-    QDoubleSpinBox* box = Form::NumberBox(form, name, std::move(get), std::move(set), minimum, maximum,
-                                          form.Increment(), Form::Decimals(form.NumberFormat()));
-    Form::FollowUnit(
-        box, form, {"Increment", "NumberFormat", "Unit"}, [&form] { return form.Increment(); },
-        [&form] { return form.NumberFormat(); });
-    fields << box;
-    return box;
+    Bind::Follow(
+        box, form,
+        [box, &form] {
+            const QSignalBlocker block(box);
+            box->setSingleStep(form.Increment());
+            box->setDecimals(Form::Decimals(form.NumberFormat()));
+        },
+        &LabelSetupForm::IncrementChanged, &LabelSetupForm::NumberFormatChanged, &LabelSetupForm::UnitChanged);
 }
 
-QComboBox* Printers(ViewModels::LabelSetupForm& form)
+QComboBox* Printers(LabelSetupForm& form)
 {
-    return Form::PrinterCombo(
-        form,
-        [&form] {
+    auto* box = new QComboBox;
+    Form::FollowKey(box, QStringLiteral("WizardNoPrinter"), [box](const QString& t) { box->setPlaceholderText(t); });
+    Bind::Follow(
+        box, form,
+        [box, &form] {
             QStringList names;
             for (const auto& p : form.Printers()) names << p.Name;
-            return names;
+            Form::SetItems(box, names, form.PrinterIndex());
         },
-        [&form] { return form.PrinterIndex(); }, [&form](int i) { form.SetPrinterIndex(i); });
+        &LabelSetupForm::PrintersChanged, &LabelSetupForm::PrinterChanged);
+    QObject::connect(box, &QComboBox::activated, box, [&form](int i) { form.SetPrinterIndex(i); });
+    return box;
 }
 
 }  // namespace TarelBarcode::UI::Views::SetupFields

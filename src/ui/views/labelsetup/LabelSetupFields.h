@@ -1,11 +1,10 @@
 #pragma once
 
 #include "ui/viewmodels/labelsetup/LabelSetupForm.h"
+#include "ui/views/common/FormRows.h"
+#include "ui/views/common/ViewBindings.h"
 
 #include <QList>
-
-#include <functional>
-#include <optional>
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -13,10 +12,23 @@ class QDoubleSpinBox;
 // The fields both label set-up screens build over their shared form.
 namespace TarelBarcode::UI::Views::SetupFields {
 
-// A length field in the form's unit, its step and decimals following the unit; kept in fields.
-QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, QList<QDoubleSpinBox*>& fields, const char* name,
-                       std::function<std::optional<double>()> get, std::function<void(std::optional<double>)> set,
-                       double minimum, double maximum);
+// The box's step and decimals follow the form's unit.
+void FollowUnit(QDoubleSpinBox* box, ViewModels::LabelSetupForm& form);
+
+// A length field in the form's unit over the length property; kept in fields.
+template <class P>
+QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, QList<QDoubleSpinBox*>& fields, const P& length,
+                       double minimum, double maximum)
+{
+    QDoubleSpinBox* box = Bind::NumberOrNone(
+        Form::NumberField(minimum, maximum, form.Increment(), Form::Decimals(form.NumberFormat())), length);
+    FollowUnit(box, form);
+    // Tests find the lengths by this mark.
+    box->setProperty("lengthField", true);
+    fields << box;
+    return box;
+}
+
 // The choice among the form's printers.
 QComboBox* Printers(ViewModels::LabelSetupForm& form);
 

@@ -5,7 +5,7 @@
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
-#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include <QApplication>
@@ -76,7 +76,7 @@ QComboBox* UnitList(NewLabelWizardViewModel& vm)
         SetItems(box, names,
                  static_cast<int>(std::find(vm.Units().begin(), vm.Units().end(), vm.Unit()) - vm.Units().begin()));
     };
-    Follow(vm, {"Unit"}, box, fill);
+    Bind::Follow(box, vm, fill, &NewLabelWizardViewModel::UnitChanged);
     QObject::connect(&Texts::Current(), &Texts::PropertyChanged, box, fill);
     QObject::connect(box, &QComboBox::activated, box, [&vm](int i) {
         if (i >= 0 && i < static_cast<int>(vm.Units().size())) vm.SetUnit(vm.Units()[static_cast<size_t>(i)]);
@@ -142,7 +142,7 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
         this, [m = &model_] { m->CancelCommand()->Execute(); }, [] {});
     setObjectName(QStringLiteral("NewLabelView"));
     setAttribute(Qt::WA_StyledBackground);
-    ApplyScreenStyle(this, QString::fromLatin1(kNewLabelStyle));
+    Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kNewLabelStyle));
     NewLabelWizardViewModel& vm = model_;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -171,7 +171,8 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
         Counter->setText(Texts::Current()[QStringLiteral("WizardStep")] + QStringLiteral(" ")
                          + ViewModels::WizardConverters::StepNumber(vm.Step()) + QStringLiteral(" / 5"));
     };
-    Follow(vm, {"Step", "StepTitle", "StepHint"}, header, showHeader);
+    Bind::Follow(header, vm, showHeader, &NewLabelWizardViewModel::StepChanged,
+                 &NewLabelWizardViewModel::StepTitleChanged, &NewLabelWizardViewModel::StepHintChanged);
     connect(&Texts::Current(), &Texts::PropertyChanged, header, showHeader);
     root->addWidget(header);
 
@@ -179,18 +180,23 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
     Steps = new QStackedWidget;
+    Steps->setObjectName(QStringLiteral("Steps"));
     Steps->setContentsMargins(20, 14, 16, 14);
     Steps->addWidget(BuildPrinterStep());
     Steps->addWidget(BuildPaperStep());
     Steps->addWidget(BuildOrientationStep());
     Steps->addWidget(BuildSizeStep());
     Steps->addWidget(BuildSummaryStep());
-    Follow(vm, {"Step"}, Steps, [this, &vm] { Steps->setCurrentIndex(vm.Step()); });
+    Bind::Follow(
+        Steps, vm, [this, &vm] { Steps->setCurrentIndex(vm.Step()); }, &NewLabelWizardViewModel::StepChanged);
     middle->addWidget(Steps, 1);
     Sketch = new LabelSketch;
+    Sketch->setObjectName(QStringLiteral("Sketch"));
     Sketch->setFixedWidth(200);
-    Follow(vm, {"PreviewWidth", "PreviewHeight", "Rotated"}, Sketch,
-           [this, &vm] { Sketch->Set(vm.PreviewWidth(), vm.PreviewHeight(), vm.Rotated()); });
+    Bind::Follow(
+        Sketch, vm, [this, &vm] { Sketch->Set(vm.PreviewWidth(), vm.PreviewHeight(), vm.Rotated()); },
+        &NewLabelWizardViewModel::PreviewWidthChanged, &NewLabelWizardViewModel::PreviewHeightChanged,
+        &NewLabelWizardViewModel::RotatedChanged);
     auto* sketchHolder = new QVBoxLayout;
     sketchHolder->setContentsMargins(0, 16, 16, 16);
     sketchHolder->addWidget(Sketch);
@@ -204,22 +210,19 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     barLayout->setSpacing(8);
     barLayout->addStretch();
     CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     BackButton = CommandButton(vm.BackCommand(), QStringLiteral("WizardBack"), IconKey::IconArrowLeft);
+    BackButton->setObjectName(QStringLiteral("BackButton"));
     NextButton = CommandButton(vm.NextCommand(), QStringLiteral("WizardNext"), IconKey::IconArrowRight);
+    NextButton->setObjectName(QStringLiteral("NextButton"));
     FinishButton = CommandButton(vm.FinishCommand(), QStringLiteral("WizardFinish"), IconKey::IconCheck);
+    FinishButton->setObjectName(QStringLiteral("FinishButton"));
     Styles::AddStyleClass(FinishButton, QStringLiteral("accent"));
     for (QPushButton* b : {CancelButton, BackButton, NextButton, FinishButton}) {
         b->setMinimumWidth(90);
         barLayout->addWidget(b);
     }
     root->addWidget(bar);
-}
-
-QDoubleSpinBox* NewLabelView::LengthField(const char* name, std::function<std::optional<double>()> get,
-                                          std::function<void(std::optional<double>)> set, double minimum,
-                                          double maximum)
-{
-    return SetupFields::Length(model_, LengthFields, name, std::move(get), std::move(set), minimum, maximum);
 }
 
 QWidget* NewLabelView::BuildPrinterStep()
@@ -230,18 +233,23 @@ QWidget* NewLabelView::BuildPrinterStep()
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     PrinterBox = SetupFields::Printers(vm);
+    PrinterBox->setObjectName(QStringLiteral("PrinterBox"));
     row->addWidget(PrinterBox, 1);
     row->addWidget(
         CommandButton(vm.ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters));
     layout->addLayout(row);
     QLabel* details = new QLabel;
     details->setObjectName(QStringLiteral("NlDetails"));
-    Follow(vm, {"PrinterDetails", "Printer"}, details, [details, &vm] { details->setText(vm.PrinterDetails()); });
+    Bind::Follow(
+        details, vm, [details, &vm] { details->setText(vm.PrinterDetails()); },
+        &NewLabelWizardViewModel::PrinterDetailsChanged, &NewLabelWizardViewModel::PrinterChanged);
     layout->addWidget(details);
     NoPrinterHint = KeyLabel(QStringLiteral("WizardNoPrinterHint"), QString());
     NoPrinterHint->setObjectName(QStringLiteral("NlNoPrinter"));
     NoPrinterHint->setWordWrap(true);
-    BindVisible(NoPrinterHint, vm, {"HasPrinters", "Printers"}, [&vm] { return !vm.HasPrinters(); });
+    Bind::Follow(
+        NoPrinterHint, vm, [w = NoPrinterHint, get = [&vm] { return !vm.HasPrinters(); }] { Bind::SetShown(w, get()); },
+        &NewLabelWizardViewModel::HasPrintersChanged, &NewLabelWizardViewModel::PrintersChanged);
     layout->addWidget(NoPrinterHint);
     layout->addStretch();
     return step;
@@ -253,14 +261,13 @@ QWidget* NewLabelView::BuildPaperStep()
     QVBoxLayout* layout = nullptr;
     QWidget* step = VStack(layout, 0);
     auto* group = new QButtonGroup(step);
-    Roll = RadioButton(
-        vm, QStringLiteral("WizardRoll"), "IsRoll", [&vm] { return vm.IsRoll(); }, [&vm](bool) { vm.SetIsRoll(true); });
-    Sheet = RadioButton(
-        vm, QStringLiteral("WizardSheet"), "IsSheet", [&vm] { return vm.IsSheet(); },
-        [&vm](bool) { vm.SetIsSheet(true); });
-    Predefined = RadioButton(
-        vm, QStringLiteral("WizardPredefined"), "IsPredefined", [&vm] { return vm.IsPredefined(); },
-        [&vm](bool) { vm.SetIsPredefined(true); });
+    Roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardRoll")), WhenOn(TAREL_PROP(vm, IsRoll)));
+    Roll->setObjectName(QStringLiteral("Roll"));
+    Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardSheet")), WhenOn(TAREL_PROP(vm, IsSheet)));
+    Sheet->setObjectName(QStringLiteral("Sheet"));
+    Predefined = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPredefined")),
+                             WhenOn(TAREL_PROP(vm, IsPredefined)));
+    Predefined->setObjectName(QStringLiteral("Predefined"));
     for (QRadioButton* b : {Roll, Sheet, Predefined}) group->addButton(b);
     auto hint = [](const char* key) {
         QLabel* label = KeyLabel(QString::fromLatin1(key), QStringLiteral("choiceHint"));
@@ -272,6 +279,7 @@ QWidget* NewLabelView::BuildPaperStep()
     layout->addWidget(Sheet);
     layout->addWidget(hint("WizardSheetHint"));
     SheetBlock = new QWidget;
+    SheetBlock->setObjectName(QStringLiteral("SheetBlock"));
     auto* grid = new QGridLayout(SheetBlock);
     grid->setContentsMargins(0, 0, 0, 8);
     grid->setVerticalSpacing(6);
@@ -279,34 +287,35 @@ QWidget* NewLabelView::BuildPaperStep()
     grid->setColumnMinimumWidth(0, 28);
     grid->setColumnMinimumWidth(1, 110);
     PaperUnit = UnitList(vm);
+    PaperUnit->setObjectName(QStringLiteral("PaperUnit"));
     grid->addWidget(KeyLabel(QStringLiteral("WizardUnit"), QStringLiteral("label")), 0, 1);
     grid->addWidget(PaperUnit, 0, 2);
     grid->addWidget(KeyLabel(QStringLiteral("WizardPaperWidth"), QStringLiteral("label")), 1, 1);
-    grid->addWidget(
-        LengthField(
-            "PaperWidth", [&vm] { return vm.PaperWidth(); }, [&vm](auto v) { vm.SetPaperWidth(v); }, 1, 2000),
-        1, 2);
+    grid->addWidget(LengthField(TAREL_PROP(vm, PaperWidth), 1, 2000), 1, 2);
     grid->addWidget(KeyLabel(QStringLiteral("WizardPaperHeight"), QStringLiteral("label")), 2, 1);
-    grid->addWidget(
-        LengthField(
-            "PaperHeight", [&vm] { return vm.PaperHeight(); }, [&vm](auto v) { vm.SetPaperHeight(v); }, 1, 3000),
-        2, 2);
+    grid->addWidget(LengthField(TAREL_PROP(vm, PaperHeight), 1, 3000), 2, 2);
     grid->setColumnStretch(2, 1);
-    BindVisible(SheetBlock, vm, {"IsSheet", "Mode"}, [&vm] { return vm.IsSheet(); });
+    Bind::Follow(
+        SheetBlock, vm, [w = SheetBlock, get = [&vm] { return vm.IsSheet(); }] { Bind::SetShown(w, get()); },
+        &NewLabelWizardViewModel::IsSheetChanged, &NewLabelWizardViewModel::ModeChanged);
     layout->addWidget(SheetBlock);
     layout->addWidget(Predefined);
     layout->addWidget(hint("WizardPredefinedHint"));
     FormatBox = new QComboBox;
+    FormatBox->setObjectName(QStringLiteral("FormatBox"));
     QStringList names;
     for (const auto& format : NewLabelWizardViewModel::Formats()) names << format.Name;
     FormatBox->addItems(names);
     FormatBox->setFixedWidth(260);
-    Follow(vm, {"Format"}, FormatBox, [this, &vm] {
-        const QSignalBlocker block(FormatBox);
-        const auto& formats = NewLabelWizardViewModel::Formats();
-        const auto found = vm.Format() ? std::find(formats.begin(), formats.end(), *vm.Format()) : formats.end();
-        FormatBox->setCurrentIndex(found == formats.end() ? -1 : static_cast<int>(found - formats.begin()));
-    });
+    Bind::Follow(
+        FormatBox, vm,
+        [this, &vm] {
+            const QSignalBlocker block(FormatBox);
+            const auto& formats = NewLabelWizardViewModel::Formats();
+            const auto found = vm.Format() ? std::find(formats.begin(), formats.end(), *vm.Format()) : formats.end();
+            FormatBox->setCurrentIndex(found == formats.end() ? -1 : static_cast<int>(found - formats.begin()));
+        },
+        &NewLabelWizardViewModel::FormatChanged);
     connect(FormatBox, &QComboBox::activated, this, [&vm](int i) {
         const auto& formats = NewLabelWizardViewModel::Formats();
         if (i >= 0 && i < static_cast<int>(formats.size())) vm.SetFormat(formats[static_cast<size_t>(i)]);
@@ -317,7 +326,9 @@ QWidget* NewLabelView::BuildPaperStep()
     formatRow->addStretch();
     auto* formatHolder = new QWidget;
     formatHolder->setLayout(formatRow);
-    BindVisible(formatHolder, vm, {"IsPredefined", "Mode"}, [&vm] { return vm.IsPredefined(); });
+    Bind::Follow(
+        formatHolder, vm, [w = formatHolder, get = [&vm] { return vm.IsPredefined(); }] { Bind::SetShown(w, get()); },
+        &NewLabelWizardViewModel::IsPredefinedChanged, &NewLabelWizardViewModel::ModeChanged);
     layout->addWidget(formatHolder);
     layout->addStretch();
     return step;
@@ -338,20 +349,25 @@ QWidget* NewLabelView::BuildOrientationStep()
         button->setFixedSize(110, 74);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(60, 28));
-        BindKey(button, QString::fromLatin1(key), [button](const QString& t) { button->setText(t); });
+        FollowKey(button, QString::fromLatin1(key), [button](const QString& t) { button->setText(t); });
         return button;
     };
     PortraitToggle = toggle("WizardPortrait");
+    PortraitToggle->setObjectName(QStringLiteral("PortraitToggle"));
     LandscapeToggle = toggle("WizardLandscape");
-    Follow(vm,
-           {"IsPortrait", "Landscape", "PortraitIconWidth", "PortraitIconHeight", "LandscapeIconWidth",
-            "LandscapeIconHeight", "LabelWidth", "LabelHeight"},
-           step, [this, &vm] {
-               PortraitToggle->setChecked(vm.IsPortrait());
-               LandscapeToggle->setChecked(vm.Landscape());
-               PortraitToggle->setIcon(OrientationIcon(vm.PortraitIconWidth(), vm.PortraitIconHeight()));
-               LandscapeToggle->setIcon(OrientationIcon(vm.LandscapeIconWidth(), vm.LandscapeIconHeight()));
-           });
+    LandscapeToggle->setObjectName(QStringLiteral("LandscapeToggle"));
+    Bind::Follow(
+        step, vm,
+        [this, &vm] {
+            PortraitToggle->setChecked(vm.IsPortrait());
+            LandscapeToggle->setChecked(vm.Landscape());
+            PortraitToggle->setIcon(OrientationIcon(vm.PortraitIconWidth(), vm.PortraitIconHeight()));
+            LandscapeToggle->setIcon(OrientationIcon(vm.LandscapeIconWidth(), vm.LandscapeIconHeight()));
+        },
+        &NewLabelWizardViewModel::IsPortraitChanged, &NewLabelWizardViewModel::LandscapeChanged,
+        &NewLabelWizardViewModel::PortraitIconWidthChanged, &NewLabelWizardViewModel::PortraitIconHeightChanged,
+        &NewLabelWizardViewModel::LandscapeIconWidthChanged, &NewLabelWizardViewModel::LandscapeIconHeightChanged,
+        &NewLabelWizardViewModel::LabelWidthChanged, &NewLabelWizardViewModel::LabelHeightChanged);
     // A click on the toggle that is on turns the other one on.
     connect(PortraitToggle, &QToolButton::clicked, this, [this, &vm](bool on) {
         vm.SetIsPortrait(on);
@@ -365,9 +381,8 @@ QWidget* NewLabelView::BuildOrientationStep()
     toggles->addWidget(LandscapeToggle);
     toggles->addStretch();
     layout->addLayout(toggles);
-    RotatedBox = CheckBox(
-        vm, QStringLiteral("WizardRotated"), "Rotated", [&vm] { return vm.Rotated(); },
-        [&vm](bool v) { vm.SetRotated(v); });
+    RotatedBox = Bind::Check(Captioned(new QCheckBox, QStringLiteral("WizardRotated")), TAREL_PROP(vm, Rotated));
+    RotatedBox->setObjectName(QStringLiteral("RotatedBox"));
     layout->addWidget(RotatedBox);
     QLabel* hint = KeyLabel(QStringLiteral("WizardOrientationHint"), QString());
     hint->setObjectName(QStringLiteral("NlOrientationHint"));
@@ -388,6 +403,7 @@ QWidget* NewLabelView::BuildSizeStep()
     unitLabel->setFixedWidth(130);
     unitRow->addWidget(unitLabel);
     SizeUnit = UnitList(vm);
+    SizeUnit->setObjectName(QStringLiteral("SizeUnit"));
     unitRow->addWidget(SizeUnit, 1);
     layout->addLayout(unitRow);
 
@@ -413,48 +429,32 @@ QWidget* NewLabelView::BuildSizeStep()
         layout->addLayout(grid);
     };
     pairs("WizardLabelSize",
-          {{QStringLiteral("WizardWidth"),
-            LengthField(
-                "LabelWidth", [&vm] { return vm.LabelWidth(); }, [&vm](auto v) { vm.SetLabelWidth(v); }, 1, 2000)},
-           {QStringLiteral("WizardHeight"),
-            LengthField(
-                "LabelHeight", [&vm] { return vm.LabelHeight(); }, [&vm](auto v) { vm.SetLabelHeight(v); }, 1, 3000)}});
-    MarginField = LengthField(
-        "MarginLeft", [&vm] { return vm.MarginLeft(); }, [&vm](auto v) { vm.SetMarginLeft(v); }, 0, 500);
-    pairs(
-        "WizardMargins",
-        {{QStringLiteral("WizardLeft"), MarginField},
-         {QStringLiteral("WizardTop"),
-          LengthField(
-              "MarginTop", [&vm] { return vm.MarginTop(); }, [&vm](auto v) { vm.SetMarginTop(v); }, 0, 500)},
-         {QStringLiteral("WizardRight"),
-          LengthField(
-              "MarginRight", [&vm] { return vm.MarginRight(); }, [&vm](auto v) { vm.SetMarginRight(v); }, 0, 500)},
-         {QStringLiteral("WizardBottom"),
-          LengthField(
-              "MarginBottom", [&vm] { return vm.MarginBottom(); }, [&vm](auto v) { vm.SetMarginBottom(v); }, 0, 500)}});
-    ColumnsField = NumberBox(
-        vm, "Columns", [&vm] { return std::optional<double>(vm.Columns()); },
-        [&vm](std::optional<double> v) {
-            if (v) vm.SetColumns(static_cast<int>(*v));
-        },
-        1, 20);
-    RowsField = NumberBox(
-        vm, "Rows", [&vm] { return std::optional<double>(vm.Rows()); },
-        [&vm](std::optional<double> v) {
-            if (v) vm.SetRows(static_cast<int>(*v));
-        },
-        1, 50);
+          {{QStringLiteral("WizardWidth"), LengthField(TAREL_PROP(vm, LabelWidth), 1, 2000)},
+           {QStringLiteral("WizardHeight"), LengthField(TAREL_PROP(vm, LabelHeight), 1, 3000)}});
+    MarginField = LengthField(TAREL_PROP(vm, MarginLeft), 0, 500);
+    MarginField->setObjectName(QStringLiteral("MarginField"));
+    pairs("WizardMargins",
+          {{QStringLiteral("WizardLeft"), MarginField},
+           {QStringLiteral("WizardTop"), LengthField(TAREL_PROP(vm, MarginTop), 0, 500)},
+           {QStringLiteral("WizardRight"), LengthField(TAREL_PROP(vm, MarginRight), 0, 500)},
+           {QStringLiteral("WizardBottom"), LengthField(TAREL_PROP(vm, MarginBottom), 0, 500)}});
+    ColumnsField = Bind::Number(NumberField(1, 20),
+                                Bind::Of(
+                                    vm, &NewLabelWizardViewModel::Columns,
+                                    [](NewLabelWizardViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
+                                    &NewLabelWizardViewModel::ColumnsChanged));
+    ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
+    RowsField = Bind::Number(NumberField(1, 50),
+                             Bind::Of(
+                                 vm, &NewLabelWizardViewModel::Rows,
+                                 [](NewLabelWizardViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
+                                 &NewLabelWizardViewModel::RowsChanged));
+    RowsField->setObjectName(QStringLiteral("RowsField"));
     pairs("WizardAcross",
           {{QStringLiteral("WizardColumns"), ColumnsField},
-           {QStringLiteral("WizardHGap"),
-            LengthField(
-                "HorizontalGap", [&vm] { return vm.HorizontalGap(); }, [&vm](auto v) { vm.SetHorizontalGap(v); }, 0,
-                500)},
+           {QStringLiteral("WizardHGap"), LengthField(TAREL_PROP(vm, HorizontalGap), 0, 500)},
            {QStringLiteral("WizardRows"), RowsField},
-           {QStringLiteral("WizardVGap"),
-            LengthField(
-                "VerticalGap", [&vm] { return vm.VerticalGap(); }, [&vm](auto v) { vm.SetVerticalGap(v); }, 0, 500)}});
+           {QStringLiteral("WizardVGap"), LengthField(TAREL_PROP(vm, VerticalGap), 0, 500)}});
     layout->addStretch();
     return step;
 }
@@ -468,23 +468,20 @@ QWidget* NewLabelView::BuildSummaryStep()
     grid->setVerticalSpacing(12);
     grid->setColumnMinimumWidth(0, 190);
     grid->setColumnStretch(1, 1);
-    struct Line {
-        const char* key;
-        const char* name;
-        std::function<QString()> value;
-    };
-    const Line lines[] = {
-        {"WizardSumPrinter", "SummaryPrinter", [&vm] { return vm.SummaryPrinter(); }},
-        {"WizardSumLabel", "SummaryLabel", [&vm] { return vm.SummaryLabel(); }},
-        {"WizardSumPaper", "SummaryPaper", [&vm] { return vm.SummaryPaper(); }},
-        {"WizardSumLayout", "SummaryLayout", [&vm] { return vm.SummaryLayout(); }},
+    using SummaryText = decltype(TAREL_GET(vm, SummaryPrinter));
+    const std::pair<const char*, SummaryText> lines[] = {
+        {"WizardSumPrinter", TAREL_GET(vm, SummaryPrinter)},
+        {"WizardSumLabel", TAREL_GET(vm, SummaryLabel)},
+        {"WizardSumPaper", TAREL_GET(vm, SummaryPaper)},
+        {"WizardSumLayout", TAREL_GET(vm, SummaryLayout)},
     };
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(KeyLabel(QString::fromLatin1(lines[i].key), QStringLiteral("label")), i, 0);
+        grid->addWidget(KeyLabel(QString::fromLatin1(lines[i].first), QStringLiteral("label")), i, 0);
         QLabel* value = Label(QStringLiteral("summary"));
         value->setWordWrap(true);
-        Follow(vm, {lines[i].name}, value, [value, get = lines[i].value] { value->setText(get()); });
+        Bind::Label(value, lines[i].second);
         grid->addWidget(value, i, 1);
+        value->setObjectName(QStringLiteral("Summary%1").arg(i));
         Summary << value;
     }
     grid->setRowStretch(4, 1);

@@ -2,6 +2,7 @@
 
 #include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"
 #include "ui/views/common/ScreenWindow.h"
+#include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include <QWidget>
 
@@ -42,7 +43,7 @@ public:
 
     ViewModels::NewLabelWizardViewModel& Model() const { return model_; }
 
-    // Reached by tests.
+private:
     QLabel *Counter = nullptr, *StepTitle = nullptr, *StepHint = nullptr;
     QStackedWidget* Steps = nullptr;
     QPushButton *CancelButton = nullptr, *BackButton = nullptr, *NextButton = nullptr, *FinishButton = nullptr;
@@ -57,15 +58,16 @@ public:
     QDoubleSpinBox *ColumnsField = nullptr, *RowsField = nullptr, *MarginField = nullptr;
     QList<QLabel*> Summary;
     LabelSketch* Sketch = nullptr;
-
-private:
     QWidget* BuildPrinterStep();
     QWidget* BuildPaperStep();
     QWidget* BuildOrientationStep();
     QWidget* BuildSizeStep();
     QWidget* BuildSummaryStep();
-    QDoubleSpinBox* LengthField(const char* name, std::function<std::optional<double>()> get,
-                                std::function<void(std::optional<double>)> set, double minimum, double maximum);
+    template <class P>
+    QDoubleSpinBox* LengthField(const P& length, double minimum, double maximum)
+    {
+        return SetupFields::Length(model_, LengthFields, length, minimum, maximum);
+    }
 
     ViewModels::NewLabelWizardViewModel& model_;
 };

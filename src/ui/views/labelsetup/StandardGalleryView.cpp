@@ -5,7 +5,7 @@
 #include "ui/controls/PrintPreview.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/common/FormRows.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -101,11 +101,11 @@ private:
     }
 };
 
-QDoubleSpinBox* MeasureBox(StandardGalleryViewModel& vm, const char* name, std::function<std::optional<double>()> get,
-                           std::function<void(std::optional<double>)> set, double minimum, double maximum, double step,
-                           int decimals)
+// A measure of the sheet in its own field.
+template <class P>
+QDoubleSpinBox* MeasureBox(const P& measure, double minimum, double maximum, double step, int decimals)
 {
-    return NumberBox(vm, name, std::move(get), std::move(set), minimum, maximum, step, decimals);
+    return Bind::NumberOrNone(NumberField(minimum, maximum, step, decimals), measure);
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
         this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->AcceptCommand()->Execute(); });
     setObjectName(QStringLiteral("StandardGalleryView"));
     setAttribute(Qt::WA_StyledBackground);
-    ApplyScreenStyle(this, QString::fromLatin1(kGalleryStyle));
+    Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kGalleryStyle));
     StandardGalleryViewModel& vm = model_;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -141,13 +141,16 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
     Categories->setObjectName(QStringLiteral("StdCategoryList"));
     Categories->setSpacing(2);
     for (const auto& category : vm.Categories()) Categories->addItem(category.Name);
-    Follow(vm, {"SelectedCategory"}, Categories, [this, &vm] {
-        const QSignalBlocker block(Categories);
-        const auto& all = vm.Categories();
-        const auto found =
-            vm.SelectedCategory() ? std::find(all.begin(), all.end(), *vm.SelectedCategory()) : all.end();
-        Categories->setCurrentRow(found == all.end() ? -1 : static_cast<int>(found - all.begin()));
-    });
+    Bind::Follow(
+        Categories, vm,
+        [this, &vm] {
+            const QSignalBlocker block(Categories);
+            const auto& all = vm.Categories();
+            const auto found =
+                vm.SelectedCategory() ? std::find(all.begin(), all.end(), *vm.SelectedCategory()) : all.end();
+            Categories->setCurrentRow(found == all.end() ? -1 : static_cast<int>(found - all.begin()));
+        },
+        &StandardGalleryViewModel::SelectedCategoryChanged);
     connect(Categories, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0 && row < static_cast<int>(vm.Categories().size()))
             vm.SetSelectedCategory(vm.Categories()[static_cast<size_t>(row)]);
@@ -159,20 +162,28 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
     Sizes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Sizes->setWordWrap(true);
     Sizes->setItemDelegate(new SizeDelegate(Sizes));
-    Follow(vm, {"Items"}, Sizes, [this] { ShowItems(); });
-    Follow(vm, {"SelectedItem"}, Sizes, [this, &vm] {
-        const QSignalBlocker block(Sizes);
-        const auto& items = vm.Items();
-        const auto found = std::find(items.begin(), items.end(), vm.SelectedItem());
-        Sizes->setCurrentRow(vm.SelectedItem() && found != items.end() ? static_cast<int>(found - items.begin()) : -1);
-    });
+    Bind::Follow(
+        Sizes, vm, [this] { ShowItems(); }, &StandardGalleryViewModel::ItemsChanged);
+    Bind::Follow(
+        Sizes, vm,
+        [this, &vm] {
+            const QSignalBlocker block(Sizes);
+            const auto& items = vm.Items();
+            const auto found = std::find(items.begin(), items.end(), vm.SelectedItem());
+            Sizes->setCurrentRow(vm.SelectedItem() && found != items.end() ? static_cast<int>(found - items.begin())
+                                                                           : -1);
+        },
+        &StandardGalleryViewModel::SelectedItemChanged);
     connect(Sizes, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0 && row < static_cast<int>(vm.Items().size()))
             vm.SetSelectedItem(vm.Items()[static_cast<size_t>(row)]);
     });
     body->addWidget(column("StdSizes", Sizes, 260));
     Details = BuildDetails();
-    BindVisible(Details, vm, {"HasSelection", "SelectedItem"}, [&vm] { return vm.HasSelection(); });
+    Details->setObjectName(QStringLiteral("Details"));
+    Bind::Follow(
+        Details, vm, [w = Details, get = [&vm] { return vm.HasSelection(); }] { Bind::SetShown(w, get()); },
+        &StandardGalleryViewModel::HasSelectionChanged, &StandardGalleryViewModel::SelectedItemChanged);
     auto* detailsHolder = new QWidget;
     auto* detailsLayout = new QVBoxLayout(detailsHolder);
     detailsLayout->setContentsMargins(0, 0, 0, 0);
@@ -189,8 +200,10 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
     note->setContentsMargins(0, 0, 16, 0);
     footerLayout->addWidget(note, 1, Qt::AlignVCenter);
     CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setMinimumWidth(90);
     CreateButton = CommandButton(vm.AcceptCommand(), QStringLiteral("StdCreate"), IconKey::IconCheck);
+    CreateButton->setObjectName(QStringLiteral("CreateButton"));
     CreateButton->setMinimumWidth(110);
     Styles::AddStyleClass(CreateButton, QStringLiteral("accent"));
     footerLayout->addWidget(CancelButton);
@@ -227,12 +240,16 @@ QWidget* StandardGalleryView::BuildDetails()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     Preview = new Controls::PrintPreview;
+    Preview->setObjectName(QStringLiteral("Preview"));
     scroll->setWidget(Preview);
     frameLayout->addWidget(scroll);
-    Follow(vm, {"PreviewDocument", "PreviewJob"}, Preview, [this, &vm] {
-        Preview->SetDocument(vm.PreviewDocument().get());
-        Preview->SetJob(vm.PreviewJob());
-    });
+    Bind::Follow(
+        Preview, vm,
+        [this, &vm] {
+            Preview->SetDocument(vm.PreviewDocument().get());
+            Preview->SetJob(vm.PreviewJob());
+        },
+        &StandardGalleryViewModel::PreviewDocumentChanged, &StandardGalleryViewModel::PreviewJobChanged);
     layout->addWidget(frame, 1);
 
     auto* measures = new QWidget;
@@ -252,27 +269,26 @@ QWidget* StandardGalleryView::BuildDetails()
         row->setSpacing(6);
         row->addWidget(box, 1);
         QLabel* unit = Label(QStringLiteral("label"));
-        Follow(vm, {"UnitText", "SelectedItem"}, unit, [unit, &vm] { unit->setText(vm.UnitText()); });
+        Bind::Follow(
+            unit, vm, [unit, &vm] { unit->setText(vm.UnitText()); }, &StandardGalleryViewModel::UnitTextChanged,
+            &StandardGalleryViewModel::SelectedItemChanged);
+        unit->setObjectName(QStringLiteral("UnitLabel%1").arg(UnitLabels.size()));
         UnitLabels << unit;
         row->addWidget(unit);
         return holder;
     };
-    WidthField = MeasureBox(
-        vm, "LabelWidth", [&vm] { return vm.LabelWidth(); }, [&vm](auto v) { vm.SetLabelWidth(v); }, 0.1, 2000, 0.125,
-        4);
+    WidthField = MeasureBox(TAREL_PROP(vm, LabelWidth), 0.1, 2000, 0.125, 4);
+    WidthField->setObjectName(QStringLiteral("WidthField"));
     form->addWidget(KeyLabel(QStringLiteral("StdWidth"), QStringLiteral("label")), 0, 0);
     form->addWidget(withUnit(WidthField), 0, 1);
     form->addWidget(KeyLabel(QStringLiteral("StdHeight"), QStringLiteral("label")), 0, 2);
-    form->addWidget(withUnit(MeasureBox(
-                        vm, "LabelHeight", [&vm] { return vm.LabelHeight(); }, [&vm](auto v) { vm.SetLabelHeight(v); },
-                        0.1, 2000, 0.125, 4)),
-                    0, 3);
-    ColumnsField = MeasureBox(
-        vm, "Columns", [&vm] { return vm.Columns(); }, [&vm](auto v) { vm.SetColumns(v); }, 1, 50, 1, 0);
-    RowsField = MeasureBox(
-        vm, "Rows", [&vm] { return vm.Rows(); }, [&vm](auto v) { vm.SetRows(v); }, 1, 100, 1, 0);
-    GapField = MeasureBox(
-        vm, "GapX", [&vm] { return vm.GapX(); }, [&vm](auto v) { vm.SetGapX(v); }, 0, 2000, 0.0625, 4);
+    form->addWidget(withUnit(MeasureBox(TAREL_PROP(vm, LabelHeight), 0.1, 2000, 0.125, 4)), 0, 3);
+    ColumnsField = MeasureBox(TAREL_PROP(vm, Columns), 1, 50, 1, 0);
+    ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
+    RowsField = MeasureBox(TAREL_PROP(vm, Rows), 1, 100, 1, 0);
+    RowsField->setObjectName(QStringLiteral("RowsField"));
+    GapField = MeasureBox(TAREL_PROP(vm, GapX), 0, 2000, 0.0625, 4);
+    GapField->setObjectName(QStringLiteral("GapField"));
     struct Cell {
         const char* key;
         QWidget* field;
@@ -280,18 +296,10 @@ QWidget* StandardGalleryView::BuildDetails()
     const Cell cells[] = {
         {"StdColumns", ColumnsField},
         {"StdRows", RowsField},
-        {"StdMarginLeft",
-         MeasureBox(
-             vm, "MarginLeft", [&vm] { return vm.MarginLeft(); }, [&vm](auto v) { vm.SetMarginLeft(v); }, 0, 2000,
-             0.0625, 4)},
-        {"StdMarginTop",
-         MeasureBox(
-             vm, "MarginTop", [&vm] { return vm.MarginTop(); }, [&vm](auto v) { vm.SetMarginTop(v); }, 0, 2000, 0.0625,
-             4)},
+        {"StdMarginLeft", MeasureBox(TAREL_PROP(vm, MarginLeft), 0, 2000, 0.0625, 4)},
+        {"StdMarginTop", MeasureBox(TAREL_PROP(vm, MarginTop), 0, 2000, 0.0625, 4)},
         {"StdGapX", GapField},
-        {"StdGapY",
-         MeasureBox(
-             vm, "GapY", [&vm] { return vm.GapY(); }, [&vm](auto v) { vm.SetGapY(v); }, 0, 2000, 0.0625, 4)},
+        {"StdGapY", MeasureBox(TAREL_PROP(vm, GapY), 0, 2000, 0.0625, 4)},
     };
     for (int i = 0; i < 6; ++i) {
         const int row = 1 + i / 2, column = (i % 2) * 2;
@@ -299,20 +307,30 @@ QWidget* StandardGalleryView::BuildDetails()
         form->addWidget(caption, row, column);
         form->addWidget(cells[i].field, row, column + 1);
         for (QWidget* w : {static_cast<QWidget*>(caption), cells[i].field}) {
-            BindVisible(w, vm, {"IsSheet", "SelectedItem"}, [&vm] { return vm.IsSheet(); });
+            Bind::Follow(
+                w, vm, [w = w, get = [&vm] { return vm.IsSheet(); }] { Bind::SetShown(w, get()); },
+                &StandardGalleryViewModel::IsSheetChanged, &StandardGalleryViewModel::SelectedItemChanged);
+            w->setProperty("sheetRow", true);
             SheetRows << w;
         }
     }
     Status = Label(QStringLiteral("status"));
+    Status->setObjectName(QStringLiteral("Status"));
     Status->setWordWrap(true);
-    Follow(vm, {"SheetStatus"}, Status, [this, &vm] { Status->setText(vm.SheetStatus()); });
-    Follow(vm, {"SheetFits"}, Status, [this, &vm] {
-        if (vm.SheetFits())
-            Styles::RemoveStyleClass(Status, QStringLiteral("bad"));
-        else
-            Styles::AddStyleClass(Status, QStringLiteral("bad"));
-    });
-    BindVisible(Status, vm, {"IsSheet", "SelectedItem"}, [&vm] { return vm.IsSheet(); });
+    Bind::Follow(
+        Status, vm, [this, &vm] { Status->setText(vm.SheetStatus()); }, &StandardGalleryViewModel::SheetStatusChanged);
+    Bind::Follow(
+        Status, vm,
+        [this, &vm] {
+            if (vm.SheetFits())
+                Styles::RemoveStyleClass(Status, QStringLiteral("bad"));
+            else
+                Styles::AddStyleClass(Status, QStringLiteral("bad"));
+        },
+        &StandardGalleryViewModel::SheetFitsChanged);
+    Bind::Follow(
+        Status, vm, [w = Status, get = [&vm] { return vm.IsSheet(); }] { Bind::SetShown(w, get()); },
+        &StandardGalleryViewModel::IsSheetChanged, &StandardGalleryViewModel::SelectedItemChanged);
     form->addWidget(Status, 4, 0, 1, 4);
     measuresLayout->addLayout(form);
     QLabel* hint = KeyLabel(QStringLiteral("StdScaleHint"), QStringLiteral("hint"));

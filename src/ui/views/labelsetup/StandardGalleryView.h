@@ -25,7 +25,7 @@ public:
 
     ViewModels::StandardGalleryViewModel& Model() const { return model_; }
 
-    // Reached by tests.
+private:
     QListWidget *Categories = nullptr, *Sizes = nullptr;
     QWidget* Details = nullptr;
     QList<QWidget*> SheetRows;
@@ -34,8 +34,6 @@ public:
     QDoubleSpinBox *WidthField = nullptr, *ColumnsField = nullptr, *RowsField = nullptr, *GapField = nullptr;
     Controls::PrintPreview* Preview = nullptr;
     QPushButton *CancelButton = nullptr, *CreateButton = nullptr;
-
-private:
     void ShowItems();
     QWidget* BuildDetails();
 

@@ -95,7 +95,7 @@ TEST(RecordRowTest, ViewTakesTheColumnsItHasAndDefaultsBeyond)
 
     RecordRow plain(1, cells, true);
     for (const auto& cell : plain.View()) EXPECT_EQ(cell.Width, 130);
-    QSignalSpy spy(&plain, &RecordRow::PropertyChanged);
+    QSignalSpy spy(&plain, &RecordRow::IsSelectedChanged);
     plain.SetIsSelected(true);
     EXPECT_EQ(spy.count(), 0);
     plain.SetIsSelected(false);

@@ -112,7 +112,16 @@ TEST_F(LabelPropertiesTest, LengthsShowRoundedInTheUnitAndTheUnitSwitchKeepsMicr
     EXPECT_EQ(vm.UnitSuffix(), QStringLiteral("mm"));
     EXPECT_EQ(vm.Increment(), 0.5);
     EXPECT_EQ(vm.NumberFormat(), QStringLiteral("0.##"));
-    QSignalSpy changes(&vm, &ObservableObject::PropertyChanged);
+    QStringList names;
+    using Signal = void (LabelPropertiesViewModel::*)();
+    const std::pair<const char*, Signal> watched[] = {{"LabelWidth", &LabelPropertiesViewModel::LabelWidthChanged},
+                                                      {"PaperHeight", &LabelPropertiesViewModel::PaperHeightChanged},
+                                                      {"MarginBottom", &LabelPropertiesViewModel::MarginBottomChanged},
+                                                      {"CornerRadius", &LabelPropertiesViewModel::CornerRadiusChanged},
+                                                      {"GridSpacing", &LabelPropertiesViewModel::GridSpacingChanged},
+                                                      {"Preview", &LabelPropertiesViewModel::PreviewChanged}};
+    for (const auto& [name, signal] : watched)
+        QObject::connect(&vm, signal, &vm, [&names, name] { names << QString::fromLatin1(name); });
     const LabelPreviewModel preview = vm.Preview();
     const QString previewText = vm.PreviewText();
     vm.SetUnit(LengthUnit::Centimeter);
@@ -122,8 +131,6 @@ TEST_F(LabelPropertiesTest, LengthsShowRoundedInTheUnitAndTheUnitSwitchKeepsMicr
     vm.SetUnit(LengthUnit::Inch);
     EXPECT_EQ(vm.UnitSuffix(), QStringLiteral("in"));
     EXPECT_EQ(vm.Increment(), 0.01);
-    QStringList names;
-    for (const auto& args : changes) names << args.at(0).toString();
     for (const char* field : {"LabelWidth", "PaperHeight", "MarginBottom", "CornerRadius", "GridSpacing"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(field))) << field;
     EXPECT_FALSE(names.contains(QStringLiteral("Preview"))) << "no member of the drawing changed";
@@ -311,12 +318,8 @@ TEST_F(LabelPropertiesTest, OnlyEditsOfTheDrawingRebuildThePreview)
 {
     Core::LabelDocument document;
     LabelPropertiesViewModel vm(Store(), document);
-    QSignalSpy changes(&vm, &ObservableObject::PropertyChanged);
-    const auto previewChanges = [&] {
-        int n = 0;
-        for (const auto& args : changes) n += args.at(0).toString() == QStringLiteral("Preview");
-        return n;
-    };
+    QSignalSpy changes(&vm, &LabelPropertiesViewModel::PreviewChanged);
+    const auto previewChanges = [&] { return changes.count(); };
     vm.SetStartCornerIndex(2);
     vm.SetDirectionIndex(1);
     vm.SetShowGrid(false);
@@ -630,9 +633,16 @@ TEST_F(GalleryTest, ACategoryShowsOnlyItsEntriesAndNamesFollowTheUnit)
     EXPECT_EQ(vm.SelectedItem()->Details(), QStringLiteral("Address: name, address and phone"));
 
     const auto chosen = vm.SelectedItem();
-    QSignalSpy changes(&vm, &ObservableObject::PropertyChanged);
+    int changes = 0;
+    for (auto signal :
+         {&StandardGalleryViewModel::SelectedCategoryChanged, &StandardGalleryViewModel::ItemsChanged,
+          &StandardGalleryViewModel::SelectedItemChanged, &StandardGalleryViewModel::HasSelectionChanged,
+          &StandardGalleryViewModel::IsSheetChanged, &StandardGalleryViewModel::UnitTextChanged,
+          &StandardGalleryViewModel::LabelWidthChanged, &StandardGalleryViewModel::MarginTopChanged,
+          &StandardGalleryViewModel::PreviewDocumentChanged, &StandardGalleryViewModel::SheetStatusChanged})
+        QObject::connect(&vm, signal, &vm, [&changes] { ++changes; });
     vm.SetSelectedCategory(StandardCategoryItem{a4.Name, a4.Category});
-    EXPECT_EQ(changes.count(), 0) << "an equal row changes nothing";
+    EXPECT_EQ(changes, 0) << "an equal row changes nothing";
     EXPECT_EQ(vm.SelectedItem(), chosen);
 
     vm.SetSelectedCategory(vm.Categories()[4]);  // shelf price

@@ -1,4 +1,5 @@
 #include "ViewsApp.h"
+#include "support/Widgets.h"
 
 #include "app/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
@@ -33,6 +34,7 @@ namespace {
 
 using namespace Core;
 using Data::DataAccess;
+using Testing::Child;
 using UI::Localization::AppLanguage;
 using UI::Localization::Texts;
 using UI::ViewModels::DataViewerViewModel;
@@ -92,7 +94,7 @@ protected:
     static void Next(DataWizardView& view)
     {
         const int before = view.Model().StepIndex();
-        view.NextButton->click();
+        Child<QPushButton>(view, "NextButton")->click();
         WaitFor([&] { return !view.Model().IsBusy() && view.Model().StepIndex() != before; });
         Settle();
     }
@@ -130,19 +132,20 @@ TEST_F(DataScreens, ConnectionBlocksFollowTheKind)
     for (const Case& c : cases) {
         auto wizard = Wizard(c.kind);
         DataWizardView view(*wizard);
-        EXPECT_EQ(!view.FileBlock->isHidden(), c.file) << c.name;
-        EXPECT_EQ(!view.HeaderBox->isHidden(), c.header) << c.name;
-        EXPECT_EQ(!view.CsvRows->isHidden(), c.csv) << c.name;
-        EXPECT_EQ(!view.ServerBlock->isHidden(), c.server) << c.name;
-        EXPECT_EQ(!view.Db2iOptions->isHidden(), c.db2i) << c.name;
-        EXPECT_EQ(!view.IntegratedBox->isHidden(), c.integrated) << c.name;
-        EXPECT_EQ(!view.OdbcBlock->isHidden(), c.odbc) << c.name;
-        EXPECT_EQ(!view.LoginBlock->isHidden(), c.login) << c.name;
-        EXPECT_FALSE(view.TestButton->isHidden()) << c.name;
-        EXPECT_EQ(view.StepList->count(), c.kind == DataProviderKind::Csv ? 6 : 7) << c.name;
-        EXPECT_EQ(view.UseQuery->isHidden(), !wizard->CanQuery()) << c.name;
+        EXPECT_EQ(!Child<QWidget>(view, "FileBlock")->isHidden(), c.file) << c.name;
+        EXPECT_EQ(!Child<QWidget>(view, "HeaderBox")->isHidden(), c.header) << c.name;
+        EXPECT_EQ(!Child<QWidget>(view, "CsvRows")->isHidden(), c.csv) << c.name;
+        EXPECT_EQ(!Child<QWidget>(view, "ServerBlock")->isHidden(), c.server) << c.name;
+        EXPECT_EQ(!Child<QWidget>(view, "Db2iOptions")->isHidden(), c.db2i) << c.name;
+        EXPECT_EQ(!Child<QWidget>(view, "IntegratedBox")->isHidden(), c.integrated) << c.name;
+        EXPECT_EQ(!Child<QWidget>(view, "OdbcBlock")->isHidden(), c.odbc) << c.name;
+        EXPECT_EQ(!Child<QWidget>(view, "LoginBlock")->isHidden(), c.login) << c.name;
+        EXPECT_FALSE(Child<QPushButton>(view, "TestButton")->isHidden()) << c.name;
+        EXPECT_EQ(Child<QListWidget>(view, "WizardStepList")->count(), c.kind == DataProviderKind::Csv ? 6 : 7)
+            << c.name;
+        EXPECT_EQ(Child<QRadioButton>(view, "UseQuery")->isHidden(), !wizard->CanQuery()) << c.name;
         if (c.server)
-            EXPECT_EQ(view.DatabaseLabel->text(),
+            EXPECT_EQ(Child<QLabel>(view, "DatabaseLabel")->text(),
                       Texts::Current()[c.kind == DataProviderKind::Db2i ? "DataLibrary" : "DataDatabase"])
                 << c.name;
     }
@@ -152,39 +155,39 @@ TEST_F(DataScreens, LoginAndCertificateFollowTheTicks)
 {
     auto sqlServer = Wizard(DataProviderKind::SqlServer);
     DataWizardView server(*sqlServer);
-    EXPECT_FALSE(server.LoginRows->isHidden());
-    EXPECT_FALSE(server.TrustBox->isHidden());
-    server.IntegratedBox->findChild<QCheckBox*>()->click();
+    EXPECT_FALSE(Child<QWidget>(server, "LoginRows")->isHidden());
+    EXPECT_FALSE(Child<QWidget>(server, "TrustBox")->isHidden());
+    Child<QWidget>(server, "IntegratedBox")->findChild<QCheckBox*>()->click();
     EXPECT_TRUE(sqlServer->IntegratedSecurity());
-    EXPECT_TRUE(server.LoginRows->isHidden());
-    EXPECT_FALSE(server.TrustBox->isHidden());
-    EXPECT_FALSE(server.Options->isHidden());
+    EXPECT_TRUE(Child<QWidget>(server, "LoginRows")->isHidden());
+    EXPECT_FALSE(Child<QWidget>(server, "TrustBox")->isHidden());
+    EXPECT_FALSE(Child<QLineEdit>(server, "Options")->isHidden());
 
     auto db2i = Wizard(DataProviderKind::Db2i);
     DataWizardView ibm(*db2i);
-    QCheckBox* secure = ibm.Db2iOptions->findChildren<QCheckBox*>().value(0);
+    QCheckBox* secure = Child<QWidget>(ibm, "Db2iOptions")->findChildren<QCheckBox*>().value(0);
     ASSERT_TRUE(secure);
-    EXPECT_EQ(!ibm.TrustBox->isHidden(), db2i->Secure());
+    EXPECT_EQ(!Child<QWidget>(ibm, "TrustBox")->isHidden(), db2i->Secure());
     secure->click();
-    EXPECT_EQ(!ibm.TrustBox->isHidden(), db2i->Secure());
+    EXPECT_EQ(!Child<QWidget>(ibm, "TrustBox")->isHidden(), db2i->Secure());
     secure->click();
-    EXPECT_EQ(!ibm.TrustBox->isHidden(), db2i->Secure());
+    EXPECT_EQ(!Child<QWidget>(ibm, "TrustBox")->isHidden(), db2i->Secure());
 
     auto mysql = Wizard(DataProviderKind::MySql);
     DataWizardView my(*mysql);
-    EXPECT_TRUE(my.TrustBox->isHidden());
+    EXPECT_TRUE(Child<QWidget>(my, "TrustBox")->isHidden());
 
     // The port takes whole numbers up to 65535 and may be emptied.
-    my.PortBox->clear();
-    QTest::keyClicks(my.PortBox, QStringLiteral("3306"));
+    Child<QLineEdit>(my, "PortBox")->clear();
+    QTest::keyClicks(Child<QLineEdit>(my, "PortBox"), QStringLiteral("3306"));
     EXPECT_EQ(mysql->Port(), 3306.0);
-    my.PortBox->selectAll();
-    QTest::keyClicks(my.PortBox, QStringLiteral("65536"));
-    EXPECT_EQ(my.PortBox->text(), QStringLiteral("6553"));
-    QTest::keyClicks(my.PortBox, QStringLiteral("x"));
+    Child<QLineEdit>(my, "PortBox")->selectAll();
+    QTest::keyClicks(Child<QLineEdit>(my, "PortBox"), QStringLiteral("65536"));
+    EXPECT_EQ(Child<QLineEdit>(my, "PortBox")->text(), QStringLiteral("6553"));
+    QTest::keyClicks(Child<QLineEdit>(my, "PortBox"), QStringLiteral("x"));
     EXPECT_EQ(mysql->Port(), 6553.0);
-    my.PortBox->selectAll();
-    QTest::keyClick(my.PortBox, Qt::Key_Backspace);
+    Child<QLineEdit>(my, "PortBox")->selectAll();
+    QTest::keyClick(Child<QLineEdit>(my, "PortBox"), Qt::Key_Backspace);
     EXPECT_FALSE(mysql->Port());
 }
 
@@ -197,90 +200,92 @@ TEST_F(DataScreens, CsvWalksThroughItsSixPages)
     EXPECT_EQ(window.size(), QSize(900, 620));
     EXPECT_EQ(window.minimumSize(), QSize(760, 520));
     EXPECT_EQ(window.windowTitle(), wizard->Title());
-    EXPECT_FALSE(view.BackButton->isEnabled());
-    EXPECT_FALSE(view.FinishButton->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(view, "BackButton")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(view, "FinishButton")->isEnabled());
 
     // An error turns the status red; the next good status is not red.
-    view.NextButton->click();
+    Child<QPushButton>(view, "NextButton")->click();
     WaitFor([&] { return !wizard->IsBusy(); });
     Settle();
     EXPECT_TRUE(wizard->StatusIsError());
-    EXPECT_TRUE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("error")));
-    EXPECT_TRUE(DrawnInErrorColour(view.Status));
+    EXPECT_TRUE(UI::Styles::HasStyleClass(Child<QLabel>(view, "Status"), QStringLiteral("error")));
+    EXPECT_TRUE(DrawnInErrorColour(Child<QLabel>(view, "Status")));
 
     CsvOnFields(window);
     ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
-    EXPECT_FALSE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("error")));
-    EXPECT_FALSE(DrawnInErrorColour(view.Status));
-    EXPECT_EQ(view.StepList->currentRow(), 1);
-    EXPECT_EQ(view.StepTitle->text(), wizard->StepTitle());
-    EXPECT_EQ(view.FieldRows->findChildren<QCheckBox*>().size(), 3);
-    EXPECT_TRUE(view.FinishButton->isEnabled());
+    EXPECT_FALSE(UI::Styles::HasStyleClass(Child<QLabel>(view, "Status"), QStringLiteral("error")));
+    EXPECT_FALSE(DrawnInErrorColour(Child<QLabel>(view, "Status")));
+    EXPECT_EQ(Child<QListWidget>(view, "WizardStepList")->currentRow(), 1);
+    EXPECT_EQ(Child<QLabel>(view, "WizardStepTitle")->text(), wizard->StepTitle());
+    EXPECT_EQ(Child<QWidget>(view, "FieldRows")->findChildren<QCheckBox*>().size(), 3);
+    EXPECT_TRUE(Child<QPushButton>(view, "FinishButton")->isEnabled());
 
     // Clicking the step list changes nothing.
-    QTest::mouseClick(view.StepList->viewport(), Qt::LeftButton, {},
-                      view.StepList->visualItemRect(view.StepList->item(4)).center());
+    QTest::mouseClick(Child<QListWidget>(view, "WizardStepList")->viewport(), Qt::LeftButton, {},
+                      Child<QListWidget>(view, "WizardStepList")
+                          ->visualItemRect(Child<QListWidget>(view, "WizardStepList")->item(4))
+                          .center());
     Settle();
     EXPECT_EQ(wizard->StepIndex(), 1);
-    EXPECT_EQ(view.StepList->currentRow(), 1);
+    EXPECT_EQ(Child<QListWidget>(view, "WizardStepList")->currentRow(), 1);
 
-    view.FieldRows->findChildren<QCheckBox*>()[1]->click();
+    Child<QWidget>(view, "FieldRows")->findChildren<QCheckBox*>()[1]->click();
     EXPECT_FALSE(wizard->Fields()[1]->IsSelected());
 
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Filter);
-    EXPECT_FALSE(view.NoFilters->isHidden());
+    EXPECT_FALSE(Child<QLabel>(view, "NoFilters")->isHidden());
     wizard->AddFilter();
     Settle();
-    EXPECT_TRUE(view.NoFilters->isHidden());
+    EXPECT_TRUE(Child<QLabel>(view, "NoFilters")->isHidden());
     wizard->AddFilter();
     Settle();
-    const auto stacks = view.FilterRows->findChildren<QStackedWidget*>();
+    const auto stacks = Child<QWidget>(view, "FilterRows")->findChildren<QStackedWidget*>();
     // Each row has a first-column stack and a value stack; the first row shows "Where".
     ASSERT_EQ(stacks.size(), 4);
     EXPECT_EQ(stacks[0]->currentIndex(), 1);
     EXPECT_EQ(stacks[2]->currentIndex(), 0);
     EXPECT_EQ(stacks[2]->currentWidget()->toolTip(), Texts::Current()["DataJoinTip"]);
-    const auto removes = view.FilterRows->findChildren<QPushButton*>();
+    const auto removes = Child<QWidget>(view, "FilterRows")->findChildren<QPushButton*>();
     ASSERT_EQ(removes.size(), 2);
     removes[1]->click();
     removes[0]->click();
     Settle();
-    EXPECT_FALSE(view.NoFilters->isHidden());
-    EXPECT_FALSE(view.NoSort->isHidden());
+    EXPECT_FALSE(Child<QLabel>(view, "NoFilters")->isHidden());
+    EXPECT_FALSE(Child<QLabel>(view, "NoSort")->isHidden());
     wizard->AddSort();
     Settle();
-    EXPECT_TRUE(view.NoSort->isHidden());
-    EXPECT_EQ(view.SortRows->findChildren<QComboBox*>().size(), 2);
+    EXPECT_TRUE(Child<QLabel>(view, "NoSort")->isHidden());
+    EXPECT_EQ(Child<QWidget>(view, "SortRows")->findChildren<QComboBox*>().size(), 2);
 
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Copies);
-    view.FixedCopies->click();
-    EXPECT_TRUE(view.Copies->isEnabled());
-    EXPECT_FALSE(view.QuantityField->isEnabled());
-    view.FieldCopies->click();
-    EXPECT_FALSE(view.Copies->isEnabled());
-    EXPECT_TRUE(view.QuantityField->isEnabled());
-    EXPECT_EQ(view.QuantityField->currentText(), QStringLiteral("LabelQty"));
-    EXPECT_EQ(view.Copies->maximum(), 100000);
-    EXPECT_EQ(view.Copies->minimum(), 1);
-    EXPECT_FALSE(view.OfflineRow->isEnabled());
-    EXPECT_TRUE(view.SnapshotHint->parentWidget()->isHidden());
+    Child<QRadioButton>(view, "FixedCopies")->click();
+    EXPECT_TRUE(Child<QSpinBox>(view, "Copies")->isEnabled());
+    EXPECT_FALSE(Child<QComboBox>(view, "QuantityField")->isEnabled());
+    Child<QRadioButton>(view, "FieldCopies")->click();
+    EXPECT_FALSE(Child<QSpinBox>(view, "Copies")->isEnabled());
+    EXPECT_TRUE(Child<QComboBox>(view, "QuantityField")->isEnabled());
+    EXPECT_EQ(Child<QComboBox>(view, "QuantityField")->currentText(), QStringLiteral("LabelQty"));
+    EXPECT_EQ(Child<QSpinBox>(view, "Copies")->maximum(), 100000);
+    EXPECT_EQ(Child<QSpinBox>(view, "Copies")->minimum(), 1);
+    EXPECT_FALSE(Child<QWidget>(view, "OfflineRow")->isEnabled());
+    EXPECT_TRUE(Child<QLabel>(view, "SnapshotHint")->parentWidget()->isHidden());
     wizard->SetKeepCopy(true);
-    EXPECT_TRUE(view.OfflineRow->isEnabled());
-    EXPECT_FALSE(view.SnapshotHint->parentWidget()->isHidden());
+    EXPECT_TRUE(Child<QWidget>(view, "OfflineRow")->isEnabled());
+    EXPECT_FALSE(Child<QLabel>(view, "SnapshotHint")->parentWidget()->isHidden());
 
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Objects);
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Preview);
-    EXPECT_FALSE(view.NextButton->isEnabled());
-    EXPECT_EQ(view.Preview->columnCount(), wizard->PreviewColumns().size());
-    EXPECT_EQ(view.Preview->rowCount(), 3);
-    EXPECT_EQ(view.Preview->columnWidth(0), 150);
-    EXPECT_EQ(view.PreviewStatus->text(), wizard->PreviewStatus());
+    EXPECT_FALSE(Child<QPushButton>(view, "NextButton")->isEnabled());
+    EXPECT_EQ(Child<QTableWidget>(view, "Preview")->columnCount(), wizard->PreviewColumns().size());
+    EXPECT_EQ(Child<QTableWidget>(view, "Preview")->rowCount(), 3);
+    EXPECT_EQ(Child<QTableWidget>(view, "Preview")->columnWidth(0), 150);
+    EXPECT_EQ(Child<QLabel>(view, "PreviewStatus")->text(), wizard->PreviewStatus());
 
-    view.FinishButton->click();
+    Child<QPushButton>(view, "FinishButton")->click();
     WaitFor([&] { return !window.isVisible(); });
     EXPECT_TRUE(wizard->Accepted());
 }
@@ -294,27 +299,27 @@ TEST_F(DataScreens, SqliteListsItsTablesAndTakesAQuery)
     wizard->SetFilePath(MakeSqlite());
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Table) << wizard->Status().toStdString();
-    EXPECT_EQ(view.Tables->count(), 2);
-    view.Tables->setCurrentRow(0);
-    EXPECT_EQ(wizard->SelectedTable(), view.Tables->item(0)->text());
-    view.UseQuery->click();
+    EXPECT_EQ(Child<QListWidget>(view, "WizardTables")->count(), 2);
+    Child<QListWidget>(view, "WizardTables")->setCurrentRow(0);
+    EXPECT_EQ(wizard->SelectedTable(), Child<QListWidget>(view, "WizardTables")->item(0)->text());
+    Child<QRadioButton>(view, "UseQuery")->click();
     EXPECT_TRUE(wizard->UseQuery());
-    EXPECT_TRUE(view.Tables->isHidden());
-    EXPECT_FALSE(view.QueryPane->isHidden());
+    EXPECT_TRUE(Child<QListWidget>(view, "WizardTables")->isHidden());
+    EXPECT_FALSE(Child<QWidget>(view, "QueryPane")->isHidden());
     // Return in the query editor makes a new line, not Next.
-    view.Sql->setFocus();
-    QTest::keyClicks(view.Sql, QStringLiteral("SELECT code"));
-    QTest::keyClick(view.Sql, Qt::Key_Return);
-    QTest::keyClicks(view.Sql, QStringLiteral("FROM items"));
+    Child<QPlainTextEdit>(view, "Sql")->setFocus();
+    QTest::keyClicks(Child<QPlainTextEdit>(view, "Sql"), QStringLiteral("SELECT code"));
+    QTest::keyClick(Child<QPlainTextEdit>(view, "Sql"), Qt::Key_Return);
+    QTest::keyClicks(Child<QPlainTextEdit>(view, "Sql"), QStringLiteral("FROM items"));
     Settle();
     EXPECT_EQ(wizard->Sql(), QStringLiteral("SELECT code\nFROM items"));
     EXPECT_EQ(wizard->CurrentStep(), Step::Table);
     // Elsewhere Enter is Next, and Escape cancels.
-    view.UseTable->setFocus();
-    QTest::keyClick(view.UseTable, Qt::Key_Return);
+    Child<QRadioButton>(view, "UseTable")->setFocus();
+    QTest::keyClick(Child<QRadioButton>(view, "UseTable"), Qt::Key_Return);
     WaitFor([&] { return wizard->CurrentStep() == Step::Fields; });
     EXPECT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
-    QTest::keyClick(view.UseTable, Qt::Key_Escape);
+    QTest::keyClick(Child<QRadioButton>(view, "UseTable"), Qt::Key_Escape);
     Settle();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(wizard->Accepted());
@@ -356,11 +361,11 @@ TEST_F(DataScreens, PasswordPromptAnswers)
         auto* window = owner.findChild<DataPasswordWindow*>();
         ASSERT_TRUE(window) << c.name;
         EXPECT_EQ(window->width(), 420) << c.name;
-        EXPECT_TRUE(window->RememberBox->isChecked()) << c.name;
-        EXPECT_EQ(window->PasswordBox->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(window->PasswordBox, c.typed);
-        if (c.untickRemember) window->RememberBox->click();
-        QTest::keyClick(window->PasswordBox, c.key);
+        EXPECT_TRUE(Child<QCheckBox>(window, "RememberBox")->isChecked()) << c.name;
+        EXPECT_EQ(Child<QLineEdit>(window, "PasswordBox")->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(Child<QLineEdit>(window, "PasswordBox"), c.typed);
+        if (c.untickRemember) Child<QCheckBox>(window, "RememberBox")->click();
+        QTest::keyClick(Child<QLineEdit>(window, "PasswordBox"), c.key);
         WaitFor([&] { return outcome.Ready(); });
         ASSERT_TRUE(outcome.Ready()) << c.name;
         const auto& answer = *outcome.Value;
@@ -384,28 +389,28 @@ TEST_F(DataScreens, ViewerShowsRowsSearchesAndReportsFailures)
     window.show();
     EXPECT_EQ(window.size(), QSize(980, 600));
     EXPECT_EQ(window.windowTitle(), model.Title());
-    window.View().ReloadButton->click();
+    Child<QPushButton>(window.View(), "ReloadButton")->click();
     WaitFor([&] { return !model.IsLoading() && !model.Rows().isEmpty(); });
     Settle();
     auto& view = window.View();
-    EXPECT_EQ(view.Grid->rowCount(), 3);
-    EXPECT_EQ(view.Grid->columnCount(), 2);
-    EXPECT_EQ(view.Grid->columnWidth(1), 150);
-    EXPECT_EQ(view.Status->text(), QStringLiteral("3 row(s) shown · 2 column(s)"));
-    QTest::keyClicks(view.SearchBox, QStringLiteral("jose"));
-    EXPECT_EQ(view.Grid->rowCount(), 1);
-    EXPECT_EQ(view.Grid->item(0, 1)->text(), QStringLiteral("JOSÉ"));
-    EXPECT_FALSE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("error")));
+    EXPECT_EQ(Child<QTableWidget>(view, "Grid")->rowCount(), 3);
+    EXPECT_EQ(Child<QTableWidget>(view, "Grid")->columnCount(), 2);
+    EXPECT_EQ(Child<QTableWidget>(view, "Grid")->columnWidth(1), 150);
+    EXPECT_EQ(Child<QLabel>(view, "Status")->text(), QStringLiteral("3 row(s) shown · 2 column(s)"));
+    QTest::keyClicks(Child<QLineEdit>(view, "SearchBox"), QStringLiteral("jose"));
+    EXPECT_EQ(Child<QTableWidget>(view, "Grid")->rowCount(), 1);
+    EXPECT_EQ(Child<QTableWidget>(view, "Grid")->item(0, 1)->text(), QStringLiteral("JOSÉ"));
+    EXPECT_FALSE(UI::Styles::HasStyleClass(Child<QLabel>(view, "Status"), QStringLiteral("error")));
 
     ASSERT_TRUE(QFile::remove(*binding.Connection->FilePath));
-    view.ReloadButton->click();
+    Child<QPushButton>(view, "ReloadButton")->click();
     WaitFor([&] { return model.IsError(); });
     Settle();
-    EXPECT_EQ(view.Grid->rowCount(), 1);
-    EXPECT_TRUE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("error")));
-    EXPECT_TRUE(DrawnInErrorColour(view.Status));
+    EXPECT_EQ(Child<QTableWidget>(view, "Grid")->rowCount(), 1);
+    EXPECT_TRUE(UI::Styles::HasStyleClass(Child<QLabel>(view, "Status"), QStringLiteral("error")));
+    EXPECT_TRUE(DrawnInErrorColour(Child<QLabel>(view, "Status")));
 
-    view.CloseButton->click();
+    Child<QPushButton>(view, "CloseButton")->click();
     Settle();
     EXPECT_FALSE(window.isVisible());
 }
@@ -450,7 +455,7 @@ TEST_F(DataScreenshots, EveryStepAndTheViewer)
         wizard->SetFilePath(MakeSqlite());
         Next(window.View());
         Shoot(window, QStringLiteral("wizard-2-table"));
-        window.View().UseQuery->click();
+        Child<QRadioButton>(window.View(), "UseQuery")->click();
         Shoot(window, QStringLiteral("wizard-2-query"));
     }
     for (auto [kind, name] :
@@ -525,7 +530,7 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     main.DataSource().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
     DataWizardWindow* cancelled = OpenWindow<DataWizardWindow>();
     ASSERT_TRUE(cancelled);
-    cancelled->View().CancelButton->click();
+    Child<QPushButton>(cancelled->View(), "CancelButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cancelled->isVisible(); }, 5000));
     Settle();
     EXPECT_FALSE(main.Document().DataSource);
@@ -535,8 +540,8 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     ASSERT_TRUE(window);
     window->View().Model().SetFilePath(WriteCsv("code;name\nA1;Bolt\nB2;Nut\n"));
     Next(window->View());
-    ASSERT_TRUE(window->View().FinishButton->isEnabled());
-    window->View().FinishButton->click();
+    ASSERT_TRUE(Child<QPushButton>(window->View(), "FinishButton")->isEnabled());
+    Child<QPushButton>(window->View(), "FinishButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return main.Document().DataSource.has_value(); }, 5000));
     ASSERT_TRUE(main.Document().DataSource);
     EXPECT_EQ(main.Document().DataSource->Fields, (QStringList{QStringLiteral("code"), QStringLiteral("name")}));
@@ -544,9 +549,9 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     main.DataSource().ViewDataCommand()->Execute();
     DataViewerWindow* viewer = OpenWindow<DataViewerWindow>();
     ASSERT_TRUE(viewer);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->View().Grid->rowCount() == 2; }, 5000));
-    EXPECT_EQ(viewer->View().Grid->rowCount(), 2);
-    viewer->View().CloseButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Child<QTableWidget>(viewer->View(), "Grid")->rowCount() == 2; }, 5000));
+    EXPECT_EQ(Child<QTableWidget>(viewer->View(), "Grid")->rowCount(), 2);
+    Child<QPushButton>(viewer->View(), "CloseButton")->click();
     // The view model goes with the shell: the screens' runs end first.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.DataSource().ViewDataCommand()->IsRunning(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.DataSource().NewDataSourceCommand()->IsRunning(); }, 5000));

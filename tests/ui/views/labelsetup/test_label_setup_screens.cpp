@@ -1,4 +1,5 @@
 #include "ViewsApp.h"
+#include "support/Widgets.h"
 
 #include "app/localization/Texts.h"
 #include "app/services/PrinterStore.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -30,6 +32,7 @@ namespace TarelBarcode {
 namespace {
 
 using Core::LengthUnit;
+using Testing::Child;
 using UI::Localization::AppLanguage;
 using UI::Localization::Texts;
 using UI::ViewModels::LabelPropertiesViewModel;
@@ -38,6 +41,16 @@ using UI::ViewModels::StandardGalleryViewModel;
 using UI::Views::LabelPropertiesWindow;
 using UI::Views::NewLabelWindow;
 using UI::Views::StandardGalleryWindow;
+
+// The view's widgets that carry the mark.
+template <class W>
+QList<W*> Marked(const QObject& view, const char* mark)
+{
+    QList<W*> marked;
+    for (W* widget : view.findChildren<W*>())
+        if (widget->property(mark).toBool()) marked << widget;
+    return marked;
+}
 
 class SetupScreens : public PrinterStoreScreenTest {
 protected:
@@ -66,16 +79,18 @@ TEST_F(SetupScreens, PropertiesShowOneSectionAtATime)
     EXPECT_EQ(window.size(), QSize(900, 580));
     EXPECT_EQ(window.minimumSize(), QSize(760, 500));
     EXPECT_EQ(window.windowTitle(), Texts::Current()["LpTitle"]);
-    ASSERT_EQ(view.Panels.size(), 6);
-    EXPECT_EQ(view.Navigation->count(), 6);
+    ASSERT_EQ(view.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^Panel\\d+$"))).size(), 6);
+    EXPECT_EQ(Child<QListWidget>(view, "LpNavList")->count(), 6);
     for (int section = 0; section < 6; ++section) {
-        view.Navigation->setCurrentRow(section);
+        Child<QListWidget>(view, "LpNavList")->setCurrentRow(section);
         EXPECT_EQ(vm.SectionIndex(), section);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(view.Panels[i]->isVisible(), i == section) << section << " " << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Child<QWidget>(view, QStringLiteral("Panel%1").arg(i))->isVisible(), i == section)
+                << section << " " << i;
     }
     // No printer: the placeholder in the current language.
-    EXPECT_EQ(view.PrinterBox->currentIndex(), -1);
-    EXPECT_EQ(view.PrinterBox->placeholderText(), QStringLiteral("No printer"));
+    EXPECT_EQ(Child<QComboBox>(view, "PrinterBox")->currentIndex(), -1);
+    EXPECT_EQ(Child<QComboBox>(view, "PrinterBox")->placeholderText(), QStringLiteral("No printer"));
 }
 
 TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
@@ -84,8 +99,8 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
     LabelPropertiesWindow window(vm);
     window.show();
     auto& view = window.View();
-    EXPECT_EQ(view.PrinterBox->count(), 1);
-    EXPECT_EQ(view.PrinterBox->itemText(0), QStringLiteral("Dock"));
+    EXPECT_EQ(Child<QComboBox>(view, "PrinterBox")->count(), 1);
+    EXPECT_EQ(Child<QComboBox>(view, "PrinterBox")->itemText(0), QStringLiteral("Dock"));
 
     struct Bound {
         const char* name;
@@ -94,84 +109,89 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
         int decimals;
     };
     const Bound bounds[] = {
-        {"speed", view.Speed, 1, 14, 0},          {"darkness", view.Darkness, 0, 30, 0},
-        {"width", view.WidthField, 1, 10000, 2},  {"margin", view.MarginLeftField, 0, 1e6, 2},
-        {"columns", view.ColumnsField, 1, 20, 0}, {"rows", view.RowsField, 1, 50, 0},
-        {"gap", view.GapField, 0, 1e6, 2},        {"grid", view.GridField, 0.25, 100, 2},
+        {"speed", Child<QDoubleSpinBox>(view, "Speed"), 1, 14, 0},
+        {"darkness", Child<QDoubleSpinBox>(view, "Darkness"), 0, 30, 0},
+        {"width", Child<QDoubleSpinBox>(view, "WidthField"), 1, 10000, 2},
+        {"margin", Child<QDoubleSpinBox>(view, "MarginLeftField"), 0, 1e6, 2},
+        {"columns", Child<QDoubleSpinBox>(view, "ColumnsField"), 1, 20, 0},
+        {"rows", Child<QDoubleSpinBox>(view, "RowsField"), 1, 50, 0},
+        {"gap", Child<QDoubleSpinBox>(view, "GapField"), 0, 1e6, 2},
+        {"grid", Child<QDoubleSpinBox>(view, "GridField"), 0.25, 100, 2},
     };
     for (const Bound& b : bounds) {
         EXPECT_EQ(b.box->minimum(), b.minimum) << b.name;
         EXPECT_EQ(b.box->maximum(), b.maximum) << b.name;
         EXPECT_EQ(b.box->decimals(), b.decimals) << b.name;
     }
-    view.WidthField->setValue(0);
+    Child<QDoubleSpinBox>(view, "WidthField")->setValue(0);
     EXPECT_EQ(vm.LabelWidth(), 1.0);
-    view.WidthField->setValue(20000);
+    Child<QDoubleSpinBox>(view, "WidthField")->setValue(20000);
     EXPECT_EQ(vm.LabelWidth(), 10000.0);
-    EXPECT_EQ(view.MarginLeftField->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "MarginLeftField")->buttonSymbols(), QAbstractSpinBox::NoButtons);
 
     // Unticking speed disables the field and keeps its value.
     vm.SetUseSpeed(true);
     vm.SetSpeed(6);
-    EXPECT_TRUE(view.Speed->isEnabled());
+    EXPECT_TRUE(Child<QDoubleSpinBox>(view, "Speed")->isEnabled());
     vm.SetUseSpeed(false);
-    EXPECT_FALSE(view.Speed->isEnabled());
-    EXPECT_EQ(view.Speed->value(), 6);
+    EXPECT_FALSE(Child<QDoubleSpinBox>(view, "Speed")->isEnabled());
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "Speed")->value(), 6);
 
     // Storage: disabled with the box, 16 characters, the label's name as the proposal.
-    EXPECT_FALSE(view.StorageBlock->isEnabled());
+    EXPECT_FALSE(Child<QWidget>(view, "StorageBlock")->isEnabled());
     vm.SetStorageEnabled(true);
-    EXPECT_TRUE(view.StorageBlock->isEnabled());
-    EXPECT_EQ(view.FormatName->maxLength(), 16);
-    EXPECT_EQ(view.FormatName->placeholderText(), QStringLiteral("Shipping"));
-    view.NameBox->clear();
-    QTest::keyClicks(view.NameBox, QStringLiteral("Pallet"));
-    EXPECT_EQ(view.FormatName->placeholderText(), QStringLiteral("Pallet"));
+    EXPECT_TRUE(Child<QWidget>(view, "StorageBlock")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(view, "FormatName")->maxLength(), 16);
+    EXPECT_EQ(Child<QLineEdit>(view, "FormatName")->placeholderText(), QStringLiteral("Shipping"));
+    Child<QLineEdit>(view, "NameBox")->clear();
+    QTest::keyClicks(Child<QLineEdit>(view, "NameBox"), QStringLiteral("Pallet"));
+    EXPECT_EQ(Child<QLineEdit>(view, "FormatName")->placeholderText(), QStringLiteral("Pallet"));
 
-    EXPECT_EQ(view.WidthCaption->text(), QStringLiteral("Width (mm)"));
-    EXPECT_EQ(view.WidthField->singleStep(), vm.Increment());
-    view.UnitBox->setCurrentIndex(2);
-    emit view.UnitBox->activated(2);
+    EXPECT_EQ(Child<QLabel>(view, "WidthCaption")->text(), QStringLiteral("Width (mm)"));
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "WidthField")->singleStep(), vm.Increment());
+    Child<QComboBox>(view, "UnitBox")->setCurrentIndex(2);
+    emit Child<QComboBox>(view, "UnitBox")->activated(2);
     ASSERT_EQ(vm.Unit(), LengthUnit::Inch);
-    EXPECT_EQ(view.WidthCaption->text(), QStringLiteral("Width (") + vm.UnitSuffix() + QStringLiteral(")"));
-    EXPECT_EQ(view.RadiusCaption->text(),
+    EXPECT_EQ(Child<QLabel>(view, "WidthCaption")->text(),
+              QStringLiteral("Width (") + vm.UnitSuffix() + QStringLiteral(")"));
+    EXPECT_EQ(Child<QLabel>(view, "RadiusCaption")->text(),
               Texts::Current()["LpCornerRadius"] + QStringLiteral(" (") + vm.UnitSuffix() + QStringLiteral(")"));
-    for (QDoubleSpinBox* box : view.LengthFields) {
+    for (QDoubleSpinBox* box : Marked<QDoubleSpinBox>(view, "lengthField")) {
         EXPECT_EQ(box->singleStep(), vm.Increment());
         EXPECT_EQ(box->decimals(), 3);
     }
 
     // Orientation and media are one choice each.
-    view.LandscapeButton->click();
+    Child<QRadioButton>(view, "LandscapeButton")->click();
     EXPECT_TRUE(vm.Landscape());
-    EXPECT_FALSE(view.Portrait->isChecked());
-    view.RotatedBox->click();
+    EXPECT_FALSE(Child<QRadioButton>(view, "Portrait")->isChecked());
+    Child<QCheckBox>(view, "RotatedBox")->click();
     EXPECT_TRUE(vm.Rotated());
-    EXPECT_TRUE(view.LandscapeButton->isChecked());
-    view.Navigation->setCurrentRow(2);
-    EXPECT_FALSE(view.SheetBlock->isVisible());
-    view.Sheet->click();
+    EXPECT_TRUE(Child<QRadioButton>(view, "LandscapeButton")->isChecked());
+    Child<QListWidget>(view, "LpNavList")->setCurrentRow(2);
+    EXPECT_FALSE(Child<QWidget>(view, "SheetBlock")->isVisible());
+    Child<QRadioButton>(view, "Sheet")->click();
     EXPECT_TRUE(vm.IsSheet());
-    EXPECT_FALSE(view.Roll->isChecked());
-    EXPECT_TRUE(view.SheetBlock->isVisible());
+    EXPECT_FALSE(Child<QRadioButton>(view, "Roll")->isChecked());
+    EXPECT_TRUE(Child<QWidget>(view, "SheetBlock")->isVisible());
 
     // Style: six swatches, the current one selected; a click chooses another.
-    EXPECT_EQ(view.Swatches->count(), 6);
-    EXPECT_EQ(view.Swatches->currentRow(), 0);
-    EXPECT_EQ(view.Swatches->iconSize(), QSize(38, 28));
-    view.Swatches->setCurrentRow(3);
+    EXPECT_EQ(Child<QListWidget>(view, "LpSwatches")->count(), 6);
+    EXPECT_EQ(Child<QListWidget>(view, "LpSwatches")->currentRow(), 0);
+    EXPECT_EQ(Child<QListWidget>(view, "LpSwatches")->iconSize(), QSize(38, 28));
+    Child<QListWidget>(view, "LpSwatches")->setCurrentRow(3);
     EXPECT_EQ(vm.Background(), QStringLiteral("#EAF6FB"));
     vm.SetShowGrid(false);
-    EXPECT_FALSE(view.GridField->parentWidget()->isEnabled());
+    EXPECT_FALSE(Child<QDoubleSpinBox>(view, "GridField")->parentWidget()->isEnabled());
 
     // The description takes Return as a new line instead of OK.
-    view.Navigation->setCurrentRow(5);
-    view.DescriptionBox->setFocus();
-    QTest::keyClicks(view.DescriptionBox, QStringLiteral("a"));
-    QTest::keyClick(view.DescriptionBox, Qt::Key_Return);
-    QTest::keyClicks(view.DescriptionBox, QStringLiteral("b"));
+    Child<QListWidget>(view, "LpNavList")->setCurrentRow(5);
+    Child<QPlainTextEdit>(view, "DescriptionBox")->setFocus();
+    QTest::keyClicks(Child<QPlainTextEdit>(view, "DescriptionBox"), QStringLiteral("a"));
+    QTest::keyClick(Child<QPlainTextEdit>(view, "DescriptionBox"), Qt::Key_Return);
+    QTest::keyClicks(Child<QPlainTextEdit>(view, "DescriptionBox"), QStringLiteral("b"));
     EXPECT_EQ(vm.Description(), QStringLiteral("a\nb"));
-    EXPECT_GE(view.DescriptionBox->minimumHeight(), 90);
+    EXPECT_GE(Child<QPlainTextEdit>(view, "DescriptionBox")->minimumHeight(), 90);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(vm.Accepted());
 }
@@ -182,8 +202,8 @@ TEST_F(SetupScreens, PropertiesEnterAcceptsAndEscapeCancels)
         LabelPropertiesViewModel vm(Store(), Label());
         LabelPropertiesWindow window(vm);
         window.show();
-        window.View().WidthField->setFocus();
-        QTest::keyClick(window.View().WidthField, key);
+        Child<QDoubleSpinBox>(window.View(), "WidthField")->setFocus();
+        QTest::keyClick(Child<QDoubleSpinBox>(window.View(), "WidthField"), key);
         Settle();
         EXPECT_FALSE(window.isVisible()) << key;
         EXPECT_EQ(vm.Accepted(), key == Qt::Key_Return) << key;
@@ -213,76 +233,76 @@ TEST_F(SetupScreens, NewLabelWalksItsFiveSteps)
     auto& view = window.View();
     EXPECT_EQ(window.size(), QSize(760, 540));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_EQ(view.Counter->text(), QStringLiteral("Step 1 / 5"));
-    EXPECT_FALSE(view.BackButton->isEnabled());
-    EXPECT_TRUE(view.FinishButton->isEnabled());
-    EXPECT_TRUE(view.NoPrinterHint->isVisible());
-    EXPECT_TRUE(HasColour(view.NoPrinterHint, QColor(0xB7, 0x79, 0x1F)));
-    EXPECT_EQ(view.PrinterBox->placeholderText(), QStringLiteral("No printer"));
+    EXPECT_EQ(Child<QLabel>(view, "NlCounter")->text(), QStringLiteral("Step 1 / 5"));
+    EXPECT_FALSE(Child<QPushButton>(view, "BackButton")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(view, "FinishButton")->isEnabled());
+    EXPECT_TRUE(Child<QLabel>(view, "NlNoPrinter")->isVisible());
+    EXPECT_TRUE(HasColour(Child<QLabel>(view, "NlNoPrinter"), QColor(0xB7, 0x79, 0x1F)));
+    EXPECT_EQ(Child<QComboBox>(view, "PrinterBox")->placeholderText(), QStringLiteral("No printer"));
 
-    view.NextButton->click();
-    EXPECT_EQ(view.Steps->currentIndex(), 1);
-    EXPECT_FALSE(view.SheetBlock->isVisible());
-    EXPECT_FALSE(view.FormatBox->isVisible());
-    view.Sheet->click();
-    EXPECT_TRUE(view.SheetBlock->isVisible());
-    view.Predefined->click();
-    EXPECT_FALSE(view.SheetBlock->isVisible());
-    EXPECT_TRUE(view.FormatBox->isVisible());
-    EXPECT_EQ(view.FormatBox->width(), 260);
-    view.Roll->click();
+    Child<QPushButton>(view, "NextButton")->click();
+    EXPECT_EQ(Child<QStackedWidget>(view, "Steps")->currentIndex(), 1);
+    EXPECT_FALSE(Child<QWidget>(view, "SheetBlock")->isVisible());
+    EXPECT_FALSE(Child<QComboBox>(view, "FormatBox")->isVisible());
+    Child<QRadioButton>(view, "Sheet")->click();
+    EXPECT_TRUE(Child<QWidget>(view, "SheetBlock")->isVisible());
+    Child<QRadioButton>(view, "Predefined")->click();
+    EXPECT_FALSE(Child<QWidget>(view, "SheetBlock")->isVisible());
+    EXPECT_TRUE(Child<QComboBox>(view, "FormatBox")->isVisible());
+    EXPECT_EQ(Child<QComboBox>(view, "FormatBox")->width(), 260);
+    Child<QRadioButton>(view, "Roll")->click();
 
     // One unit for both lists; the fields' steps follow it.
-    view.PaperUnit->setCurrentIndex(2);
-    emit view.PaperUnit->activated(2);
+    Child<QComboBox>(view, "PaperUnit")->setCurrentIndex(2);
+    emit Child<QComboBox>(view, "PaperUnit")->activated(2);
     EXPECT_EQ(vm.Unit(), LengthUnit::Inch);
-    EXPECT_EQ(view.SizeUnit->currentIndex(), 2);
-    for (QDoubleSpinBox* box : view.LengthFields) {
+    EXPECT_EQ(Child<QComboBox>(view, "SizeUnit")->currentIndex(), 2);
+    for (QDoubleSpinBox* box : Marked<QDoubleSpinBox>(view, "lengthField")) {
         EXPECT_EQ(box->singleStep(), 0.01);
         EXPECT_EQ(box->decimals(), 3);
     }
-    view.SizeUnit->setCurrentIndex(0);
-    emit view.SizeUnit->activated(0);
-    for (QDoubleSpinBox* box : view.LengthFields) {
+    Child<QComboBox>(view, "SizeUnit")->setCurrentIndex(0);
+    emit Child<QComboBox>(view, "SizeUnit")->activated(0);
+    for (QDoubleSpinBox* box : Marked<QDoubleSpinBox>(view, "lengthField")) {
         EXPECT_EQ(box->singleStep(), 0.5);
         EXPECT_EQ(box->decimals(), 2);
     }
 
-    view.NextButton->click();
-    EXPECT_EQ(view.Counter->text(), QStringLiteral("Step 3 / 5"));
-    EXPECT_TRUE(view.PortraitToggle->isChecked());
-    view.PortraitToggle->click();  // the toggle that is on turns the other on
+    Child<QPushButton>(view, "NextButton")->click();
+    EXPECT_EQ(Child<QLabel>(view, "NlCounter")->text(), QStringLiteral("Step 3 / 5"));
+    EXPECT_TRUE(Child<QToolButton>(view, "PortraitToggle")->isChecked());
+    Child<QToolButton>(view, "PortraitToggle")->click();  // the toggle that is on turns the other on
     EXPECT_TRUE(vm.Landscape());
-    EXPECT_TRUE(view.LandscapeToggle->isChecked());
-    EXPECT_FALSE(view.PortraitToggle->isChecked());
-    view.PortraitToggle->click();
+    EXPECT_TRUE(Child<QToolButton>(view, "LandscapeToggle")->isChecked());
+    EXPECT_FALSE(Child<QToolButton>(view, "PortraitToggle")->isChecked());
+    Child<QToolButton>(view, "PortraitToggle")->click();
     EXPECT_FALSE(vm.Landscape());
-    EXPECT_EQ(view.PortraitToggle->size(), QSize(110, 74));
-    view.RotatedBox->click();
-    EXPECT_TRUE(view.Sketch->IsRotated());
-    view.RotatedBox->click();
-    EXPECT_FALSE(view.Sketch->IsRotated());
+    EXPECT_EQ(Child<QToolButton>(view, "PortraitToggle")->size(), QSize(110, 74));
+    Child<QCheckBox>(view, "RotatedBox")->click();
+    EXPECT_TRUE(Child<UI::Views::LabelSketch>(view, "Sketch")->IsRotated());
+    Child<QCheckBox>(view, "RotatedBox")->click();
+    EXPECT_FALSE(Child<UI::Views::LabelSketch>(view, "Sketch")->IsRotated());
 
-    view.NextButton->click();
-    EXPECT_EQ(view.ColumnsField->minimum(), 1);
-    EXPECT_EQ(view.ColumnsField->maximum(), 20);
-    EXPECT_EQ(view.RowsField->maximum(), 50);
-    EXPECT_EQ(view.ColumnsField->decimals(), 0);
-    EXPECT_EQ(view.MarginField->maximum(), 500);
+    Child<QPushButton>(view, "NextButton")->click();
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "ColumnsField")->minimum(), 1);
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "ColumnsField")->maximum(), 20);
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "RowsField")->maximum(), 50);
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "ColumnsField")->decimals(), 0);
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "MarginField")->maximum(), 500);
     // Enter in a field neither advances nor finishes.
-    view.MarginField->setFocus();
-    QTest::keyClick(view.MarginField, Qt::Key_Return);
+    Child<QDoubleSpinBox>(view, "MarginField")->setFocus();
+    QTest::keyClick(Child<QDoubleSpinBox>(view, "MarginField"), Qt::Key_Return);
     Settle();
     EXPECT_EQ(vm.Step(), 3);
     EXPECT_TRUE(window.isVisible());
 
-    view.NextButton->click();
-    EXPECT_EQ(view.Counter->text(), QStringLiteral("Step 5 / 5"));
-    EXPECT_FALSE(view.NextButton->isEnabled());
-    ASSERT_EQ(view.Summary.size(), 4);
-    EXPECT_EQ(view.Summary[1]->text(), vm.SummaryLabel());
-    EXPECT_FALSE(view.Summary[1]->text().isEmpty());
-    view.FinishButton->click();
+    Child<QPushButton>(view, "NextButton")->click();
+    EXPECT_EQ(Child<QLabel>(view, "NlCounter")->text(), QStringLiteral("Step 5 / 5"));
+    EXPECT_FALSE(Child<QPushButton>(view, "NextButton")->isEnabled());
+    ASSERT_EQ(view.findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Summary\\d+$"))).size(), 4);
+    EXPECT_EQ(Child<QLabel>(view, "Summary1")->text(), vm.SummaryLabel());
+    EXPECT_FALSE(Child<QLabel>(view, "Summary1")->text().isEmpty());
+    Child<QPushButton>(view, "FinishButton")->click();
     Settle();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(vm.Result().has_value());
@@ -294,8 +314,8 @@ TEST_F(SetupScreens, NewLabelEscapeCancels)
                                LengthUnit::Millimeter);
     NewLabelWindow window(vm);
     window.show();
-    EXPECT_FALSE(window.View().NoPrinterHint->isVisible());
-    QTest::keyClick(window.View().PrinterBox, Qt::Key_Escape);
+    EXPECT_FALSE(Child<QLabel>(window.View(), "NlNoPrinter")->isVisible());
+    QTest::keyClick(Child<QComboBox>(window.View(), "PrinterBox"), Qt::Key_Escape);
     Settle();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(vm.Result().has_value());
@@ -317,52 +337,52 @@ TEST_F(SetupScreens, GalleryShowsTheChosenSizeAndItsFit)
     auto& view = window.View();
     EXPECT_EQ(window.size(), QSize(1100, 700));
     EXPECT_EQ(window.minimumSize(), QSize(860, 520));
-    EXPECT_EQ(view.Categories->parentWidget()->width(), 180);
-    EXPECT_EQ(view.Sizes->parentWidget()->width(), 260);
-    EXPECT_EQ(view.Sizes->count(), static_cast<int>(vm.Items().size()));
-    EXPECT_EQ(view.Sizes->currentRow(), 0);
+    EXPECT_EQ(Child<QListWidget>(view, "StdCategoryList")->parentWidget()->width(), 180);
+    EXPECT_EQ(Child<QListWidget>(view, "StdSizeList")->parentWidget()->width(), 260);
+    EXPECT_EQ(Child<QListWidget>(view, "StdSizeList")->count(), static_cast<int>(vm.Items().size()));
+    EXPECT_EQ(Child<QListWidget>(view, "StdSizeList")->currentRow(), 0);
 
     // A roll size in inches: width and height only.
-    EXPECT_TRUE(view.Details->isVisible());
-    EXPECT_EQ(view.UnitLabels.value(0)->text(), QStringLiteral("in"));
-    for (QWidget* w : view.SheetRows) EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(view.Status->isVisible());
-    EXPECT_EQ(view.WidthField->singleStep(), 0.125);
-    EXPECT_EQ(view.ColumnsField->maximum(), 50);
-    EXPECT_EQ(view.RowsField->maximum(), 100);
-    EXPECT_EQ(view.GapField->singleStep(), 0.0625);
+    EXPECT_TRUE(Child<QWidget>(view, "Details")->isVisible());
+    EXPECT_EQ(Child<QLabel>(view, "UnitLabel0")->text(), QStringLiteral("in"));
+    for (QWidget* w : Marked<QWidget>(view, "sheetRow")) EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(Child<QLabel>(view, "Status")->isVisible());
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "WidthField")->singleStep(), 0.125);
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "ColumnsField")->maximum(), 50);
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "RowsField")->maximum(), 100);
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "GapField")->singleStep(), 0.0625);
 
     vm.SetSelectedItem(ItemOf(vm, QStringLiteral("letter-30")));
     Settle();
-    for (QWidget* w : view.SheetRows) EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(view.Status->isVisible());
-    EXPECT_FALSE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("bad")));
-    view.WidthField->setValue(2.8);
+    for (QWidget* w : Marked<QWidget>(view, "sheetRow")) EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(Child<QLabel>(view, "Status")->isVisible());
+    EXPECT_FALSE(UI::Styles::HasStyleClass(Child<QLabel>(view, "Status"), QStringLiteral("bad")));
+    Child<QDoubleSpinBox>(view, "WidthField")->setValue(2.8);
     EXPECT_FALSE(vm.SheetFits());
-    EXPECT_TRUE(UI::Styles::HasStyleClass(view.Status, QStringLiteral("bad")));
-    EXPECT_TRUE(HasColour(view.Status, QColor(0xD6, 0x45, 0x45)));
-    EXPECT_FALSE(view.CreateButton->isEnabled());
+    EXPECT_TRUE(UI::Styles::HasStyleClass(Child<QLabel>(view, "Status"), QStringLiteral("bad")));
+    EXPECT_TRUE(HasColour(Child<QLabel>(view, "Status"), QColor(0xD6, 0x45, 0x45)));
+    EXPECT_FALSE(Child<QPushButton>(view, "CreateButton")->isEnabled());
     // Enter on a list does nothing while Create is disabled.
-    view.Sizes->setFocus();
-    QTest::keyClick(view.Sizes, Qt::Key_Return);
+    Child<QListWidget>(view, "StdSizeList")->setFocus();
+    QTest::keyClick(Child<QListWidget>(view, "StdSizeList"), Qt::Key_Return);
     Settle();
     EXPECT_TRUE(window.isVisible());
-    view.ColumnsField->setValue(2);
+    Child<QDoubleSpinBox>(view, "ColumnsField")->setValue(2);
     EXPECT_TRUE(vm.SheetFits());
-    EXPECT_FALSE(HasColour(view.Status, QColor(0xD6, 0x45, 0x45)));
+    EXPECT_FALSE(HasColour(Child<QLabel>(view, "Status"), QColor(0xD6, 0x45, 0x45)));
 
     // A size in millimetres says so after its fields.
-    view.Categories->setCurrentRow(1);
+    Child<QListWidget>(view, "StdCategoryList")->setCurrentRow(1);
     Settle();
-    EXPECT_EQ(view.Sizes->count(), static_cast<int>(vm.Items().size()));
+    EXPECT_EQ(Child<QListWidget>(view, "StdSizeList")->count(), static_cast<int>(vm.Items().size()));
 
     vm.SetSelectedItem(nullptr);
     Settle();
-    EXPECT_FALSE(view.Details->isVisible());
+    EXPECT_FALSE(Child<QWidget>(view, "Details")->isVisible());
 
     vm.SetSelectedItem(vm.Items().front());
     Settle();
-    QTest::keyClick(view.Sizes, Qt::Key_Return);
+    QTest::keyClick(Child<QListWidget>(view, "StdSizeList"), Qt::Key_Return);
     Settle();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(vm.Accepted());
@@ -378,9 +398,9 @@ TEST_F(SetupScreens, GalleryMillimetreSizesAndEscape)
     for (const auto& item : vm.Items())
         if (vm.SetSelectedItem(item), vm.UnitText() == u"mm") break;
     ASSERT_EQ(vm.UnitText(), QStringLiteral("mm"));
-    EXPECT_EQ(view.UnitLabels.value(1)->text(), QStringLiteral("mm"));
-    EXPECT_EQ(view.WidthField->singleStep(), 0.125);
-    QTest::keyClick(view.Sizes, Qt::Key_Escape);
+    EXPECT_EQ(Child<QLabel>(view, "UnitLabel1")->text(), QStringLiteral("mm"));
+    EXPECT_EQ(Child<QDoubleSpinBox>(view, "WidthField")->singleStep(), 0.125);
+    QTest::keyClick(Child<QListWidget>(view, "StdSizeList"), Qt::Key_Escape);
     Settle();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(vm.Accepted());
@@ -485,7 +505,7 @@ TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
     NewLabelWindow* wizard = OpenWindow<NewLabelWindow>();
     ASSERT_TRUE(wizard);
     wizard->View().Model().SetLabelWidth(60);
-    wizard->View().FinishButton->click();
+    Child<QPushButton>(wizard->View(), "FinishButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.NewCommand()->IsRunning(); }, 5000));
     EXPECT_EQ(main.Document().Setup.Width, 60000);
 
@@ -494,7 +514,7 @@ TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
     LabelPropertiesWindow* properties = OpenWindow<LabelPropertiesWindow>();
     ASSERT_TRUE(properties);
     properties->View().Model().SetLabelHeight(40);
-    properties->View().OkButton->click();
+    Child<QPushButton>(properties->View(), "OkButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.LabelPropertiesCommand()->IsRunning(); }, 5000));
     EXPECT_EQ(main.Document().Setup.Height, 40000);
     main.LabelPropertiesCommand()->Execute();
@@ -509,7 +529,7 @@ TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
     main.NewFromStandardCommand()->Execute();
     StandardGalleryWindow* gallery = OpenWindow<StandardGalleryWindow>();
     ASSERT_TRUE(gallery);
-    gallery->View().CreateButton->click();
+    Child<QPushButton>(gallery->View(), "CreateButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.NewFromStandardCommand()->IsRunning(); }, 5000));
     EXPECT_EQ(main.Document().Setup.Width, 101600);  // 4 in
 }
