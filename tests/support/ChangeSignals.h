@@ -42,10 +42,10 @@ class Announced {
 public:
     using Signal = void (Model::*)();
 
-    Announced(Model& model, std::initializer_list<Signal> signals) : Announced(model, std::vector<Signal>(signals)) {}
-    Announced(Model& model, const std::vector<Signal>& signals)
+    Announced(Model& model, std::initializer_list<Signal> watched) : Announced(model, std::vector<Signal>(watched)) {}
+    Announced(Model& model, const std::vector<Signal>& watched)
     {
-        for (Signal signal : signals)
+        for (Signal signal : watched)
             connections_.push_back(
                 QObject::connect(&model, signal, &model, [this, signal] { order_.push_back(signal); }));
     }

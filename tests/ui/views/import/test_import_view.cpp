@@ -104,19 +104,19 @@ TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
 
     ImportViewModel pasted(Texts::Current()["ImpPastedName"], std::nullopt, 203, Parts());
     ImportView empty(pasted);
-    EXPECT_FALSE(empty.StatusBox->isVisibleTo(&empty));
-    EXPECT_EQ(empty.EmptyPreview->text(), Texts::Current()["ImpPasteHint"]);
-    EXPECT_EQ(empty.CodeBox->placeholderText(), Texts::Current()["ImpPasteHint"]);
-    EXPECT_FALSE(empty.NotesPane->isVisibleTo(&empty));
-    EXPECT_FALSE(empty.ImportButton->isEnabled());
+    EXPECT_FALSE(Child<QFrame>(empty, "StatusBox")->isVisibleTo(&empty));
+    EXPECT_EQ(Child<QLabel>(empty, "ImpEmptyPreview")->text(), Texts::Current()["ImpPasteHint"]);
+    EXPECT_EQ(Child<QPlainTextEdit>(empty, "CodeBox")->placeholderText(), Texts::Current()["ImpPasteHint"]);
+    EXPECT_FALSE(Child<QWidget>(empty, "NotesPane")->isVisibleTo(&empty));
+    EXPECT_FALSE(Child<QPushButton>(empty, "ImportButton")->isEnabled());
 
     // Typing valid code turns the status green once the wait after the last edit is over.
-    empty.CodeBox->setPlainText(QString::fromLatin1(Valid));
+    Child<QPlainTextEdit>(empty, "CodeBox")->setPlainText(QString::fromLatin1(Valid));
     EXPECT_TRUE(pasted.IsRefreshPending());
-    EXPECT_FALSE(empty.ImportButton->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(empty, "ImportButton")->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return pasted.IsValid(); }));
-    EXPECT_TRUE(IsGreen(empty.StatusBox));
-    EXPECT_TRUE(empty.ImportButton->isEnabled());
+    EXPECT_TRUE(IsGreen(Child<QFrame>(empty, "StatusBox")));
+    EXPECT_TRUE(Child<QPushButton>(empty, "ImportButton")->isEnabled());
 }
 
 TEST_F(ImportViewTest, TheResolutionListImportsAgainAtOnce)
