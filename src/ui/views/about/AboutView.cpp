@@ -185,6 +185,9 @@ AboutView::AboutView(ViewModels::AboutServices parts, QWidget* parent)
     : QWidget(parent),
       model_(std::make_unique<AboutViewModel>(std::move(parts)))
 {
+    // Enter and Escape both close the box.
+    ScreenKeys::On(
+        this, [this] { emit CloseRequested(); }, [this] { emit CloseRequested(); });
     setObjectName(QStringLiteral("AboutView"));
     setStyleSheet(QString::fromLatin1(kStyle));
 
@@ -507,9 +510,7 @@ QWidget* AboutView::BuildFooter()
     closeButton_->setObjectName(QStringLiteral("CloseButton"));
     OnText(closeButton_, "Close", [this](const QString& t) { closeButton_->setText(t); });
     connect(closeButton_, &QPushButton::clicked, this, &AboutView::CloseRequested);
-    // In a window Enter and Escape both press Close.
-    closeButton_->setDefault(true);
-    closeButton_->setAutoDefault(true);
+
     layout->addWidget(closeButton_, 0, Qt::AlignVCenter);
     return footer;
 }
