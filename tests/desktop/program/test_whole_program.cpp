@@ -843,10 +843,10 @@ protected:
                 return about != nullptr;
             },
             10000));
-        about->CopyButton->click();
+        about->findChild<QPushButton*>(QStringLiteral("CopyButton"))->click();
         EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 5000))
             << "Copy information copied nothing";
-        about->CloseButton->click();
+        about->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return OpenWindows().isEmpty() && Frames().isEmpty(); }, 5000));
     }
 

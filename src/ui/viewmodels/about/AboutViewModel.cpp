@@ -129,7 +129,7 @@ void AboutViewModel::SetContext(MainViewModel* main)
     if (!main) return;
     if (std::optional<UpdateOffer> pending = main->TakePendingUpdate(); pending && pending->Outcome) {
         update_->UseOutcome(*pending->Outcome);
-        update_->InstallCommand().Execute();
+        update_->InstallCommand()->Execute();
     }
 }
 
@@ -173,7 +173,7 @@ void AboutViewModel::OpenUrl(const QString& address)
 QCoro::Task<> AboutViewModel::CheckUpdatesAsync()
 {
     emit TabRequested(2);
-    if (update_->CheckCommand().CanExecute()) co_await update_->CheckCommand().ExecuteAsync();
+    if (update_->CheckCommand()->CanExecute()) co_await update_->CheckCommand()->ExecuteAsync();
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -50,7 +50,6 @@ struct AboutServices {
 // The about box: product, features, maker, system summary and the update panel it owns.
 class AboutViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(QString CopyCaption READ CopyCaption)
 public:
     explicit AboutViewModel(AboutServices parts = {}, QObject* parent = nullptr);
 

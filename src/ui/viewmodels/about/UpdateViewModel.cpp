@@ -63,24 +63,22 @@ QString UpdateViewModel::InstallText() const
     return Texts::Current()[QStringLiteral("UpdInstall")];
 }
 
-AsyncCommand& UpdateViewModel::CheckCommand()
+AsyncCommand* UpdateViewModel::CheckCommand()
 {
-    if (!checkCommand_)
-        checkCommand_ = std::make_unique<AsyncCommand>([this](QVariant) { return CheckAsync(); },
-                                                       [this](const QVariant&) { return !isBusy_; });
-    return *checkCommand_;
+    return LazyCommand(
+        checkCommand_, this, [this](QVariant) { return CheckAsync(); }, [this](const QVariant&) { return !isBusy_; });
 }
 
-AsyncCommand& UpdateViewModel::InstallCommand()
+AsyncCommand* UpdateViewModel::InstallCommand()
 {
-    if (!installCommand_) installCommand_ = std::make_unique<AsyncCommand>([this](QVariant) { return InstallAsync(); });
-    return *installCommand_;
+    return LazyCommand(
+        installCommand_, this, [this](QVariant) { return InstallAsync(); }, Command::Predicate());
 }
 
-Command& UpdateViewModel::OpenNotesCommand()
+Command* UpdateViewModel::OpenNotesCommand()
 {
-    if (!openNotesCommand_) openNotesCommand_ = std::make_unique<Command>([this](const QVariant&) { OpenNotes(); });
-    return *openNotesCommand_;
+    return LazyCommand(
+        openNotesCommand_, this, [this](const QVariant&) { OpenNotes(); }, Command::Predicate());
 }
 
 void UpdateViewModel::SetOutcome(std::optional<UpdateOutcome> outcome)
@@ -119,7 +117,7 @@ void UpdateViewModel::SetIsBusy(bool busy)
     isBusy_ = busy;
     Notify(&UpdateViewModel::IsBusyChanged);
     Notify(&UpdateViewModel::CanInstallChanged);
-    CheckCommand().NotifyCanExecuteChanged();
+    CheckCommand()->NotifyCanExecuteChanged();
 }
 
 void UpdateViewModel::Show(const QString& key, const QVariantList& arguments)

@@ -31,15 +31,6 @@ struct UpdateServices {
 // hands it to the system's installer and asks the host to end the program.
 class UpdateViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(QString Status READ Status)
-    Q_PROPERTY(bool IsWarning READ IsWarning)
-    Q_PROPERTY(double Progress READ Progress)
-    Q_PROPERTY(bool IsBusy READ IsBusy)
-    Q_PROPERTY(bool HasStatus READ HasStatus)
-    Q_PROPERTY(bool IsDownloading READ IsDownloading)
-    Q_PROPERTY(bool CanInstall READ CanInstall)
-    Q_PROPERTY(QString InstallText READ InstallText)
-    Q_PROPERTY(bool HasNotes READ HasNotes)
 public:
     explicit UpdateViewModel(UpdateServices parts = {}, QObject* parent = nullptr);
     ~UpdateViewModel() override;
@@ -60,9 +51,9 @@ public:
     QString InstallText() const;
     bool HasNotes() const { return outcome_ && outcome_->Latest && !outcome_->Latest->Notes.isEmpty(); }
 
-    AsyncCommand& CheckCommand();
-    AsyncCommand& InstallCommand();
-    Command& OpenNotesCommand();
+    AsyncCommand* CheckCommand();
+    AsyncCommand* InstallCommand();
+    Command* OpenNotesCommand();
 
     QCoro::Task<> CheckAsync();
     void UseOutcome(const Services::UpdateOutcome& outcome);
@@ -87,6 +78,18 @@ public:
     static Services::AppVersion ParseInstalled(const QString& stamped);
     // major.minor.build, missing parts as 0.
     static QString ThreeParts(const Services::AppVersion& version);
+
+signals:
+    void CanInstallChanged();
+    void HasNotesChanged();
+    void HasStatusChanged();
+    void InstallTextChanged();
+    void IsBusyChanged();
+    void IsDownloadingChanged();
+    void IsWarningChanged();
+    void OutcomeChanged();
+    void ProgressChanged();
+    void StatusChanged();
 
 private:
     // Plain functions: list arguments are built outside the coroutines.
@@ -115,20 +118,9 @@ private:
         QString Path;
     };
     std::optional<KeptPackage> kept_;
-    std::unique_ptr<AsyncCommand> checkCommand_;
-    std::unique_ptr<AsyncCommand> installCommand_;
-    std::unique_ptr<Command> openNotesCommand_;
-signals:
-    void CanInstallChanged();
-    void HasNotesChanged();
-    void HasStatusChanged();
-    void InstallTextChanged();
-    void IsBusyChanged();
-    void IsDownloadingChanged();
-    void IsWarningChanged();
-    void OutcomeChanged();
-    void ProgressChanged();
-    void StatusChanged();
+    AsyncCommand* checkCommand_ = nullptr;
+    AsyncCommand* installCommand_ = nullptr;
+    Command* openNotesCommand_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -75,16 +75,14 @@ QString ImportViewModel::Title() const
 
 Command* ImportViewModel::AcceptCommand()
 {
-    if (!acceptCommand_)
-        acceptCommand_ =
-            new Command([this](const QVariant&) { Accept(); }, [this](const QVariant&) { return isValid_; }, this);
-    return acceptCommand_;
+    return LazyCommand(
+        acceptCommand_, this, [this](const QVariant&) { Accept(); }, [this](const QVariant&) { return isValid_; });
 }
 
 Command* ImportViewModel::CancelCommand()
 {
-    if (!cancelCommand_) cancelCommand_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
-    return cancelCommand_;
+    return LazyCommand(
+        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate());
 }
 
 QString ImportViewModel::Decode(const QByteArray& bytes)

@@ -34,17 +34,6 @@ struct ImportServices {
 // Accepting hands the last valid result to the caller after the dialog has closed.
 class ImportViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(QString Code READ Code WRITE SetCode)
-    Q_PROPERTY(bool HasCode READ HasCode)
-    Q_PROPERTY(QStringList DpiNames READ DpiNames CONSTANT)
-    Q_PROPERTY(int DpiIndex READ DpiIndex WRITE SetDpiIndex)
-    Q_PROPERTY(bool IsValid READ IsValid)
-    Q_PROPERTY(QString Status READ Status)
-    Q_PROPERTY(QStringList Notes READ Notes)
-    Q_PROPERTY(bool HasNotes READ HasNotes)
-    Q_PROPERTY(QString EmptyPreviewText READ EmptyPreviewText)
-    Q_PROPERTY(QString Title READ Title)
-
 public:
     static constexpr int RefreshDelayMs = 350;
     static constexpr std::array<int32_t, 3> Resolutions{203, 300, 600};

@@ -112,7 +112,7 @@ void PrintHistoryViewModel::Apply()
     }
     SetProperty(summary_,
                 Texts::Current().Format(QStringLiteral("HistorySummary"), static_cast<qint64>(rows_.size()), labels),
-                "Summary");
+                &PrintHistoryViewModel::SummaryChanged);
     Notify(&PrintHistoryViewModel::IsEmptyChanged);
     emit RowsChanged();
     if (exportCommand_) exportCommand_->NotifyCanExecuteChanged();
@@ -131,24 +131,21 @@ QString PrintHistoryViewModel::ExportName(const QDate& day)
 
 Command* PrintHistoryViewModel::ReloadCommand()
 {
-    if (!reloadCommand_) reloadCommand_ = new Command([this](const QVariant&) { Reload(); }, {}, this);
-    return reloadCommand_;
+    return LazyCommand(
+        reloadCommand_, this, [this](const QVariant&) { Reload(); }, Command::Predicate());
 }
 
 AsyncCommand* PrintHistoryViewModel::ExportCommand()
 {
-    if (!exportCommand_)
-        exportCommand_ = new AsyncCommand([this](QVariant) { return ExportAsync(); },
-                                          [this](const QVariant&) { return HasRows(); }, this);
-    return exportCommand_;
+    return LazyCommand(
+        exportCommand_, this, [this](QVariant) { return ExportAsync(); },
+        [this](const QVariant&) { return HasRows(); });
 }
 
 AsyncCommand* PrintHistoryViewModel::ClearCommand()
 {
-    if (!clearCommand_)
-        clearCommand_ = new AsyncCommand([this](QVariant) { return ClearAsync(); },
-                                         [this](const QVariant&) { return HasRows(); }, this);
-    return clearCommand_;
+    return LazyCommand(
+        clearCommand_, this, [this](QVariant) { return ClearAsync(); }, [this](const QVariant&) { return HasRows(); });
 }
 
 QCoro::Task<> PrintHistoryViewModel::ExportAsync()

@@ -32,10 +32,6 @@ struct PrintHistoryRow {
 // summary line, and the reload, CSV export and clear commands.
 class PrintHistoryViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(QString Search READ Search WRITE SetSearch)
-    Q_PROPERTY(QString Summary READ Summary)
-    Q_PROPERTY(bool IsEmpty READ IsEmpty)
-
 public:
     using DialogsSource = std::function<IDialogs*()>;
     using Loader = std::function<std::vector<Services::PrintHistoryEntry>()>;
@@ -67,6 +63,7 @@ public:
 signals:
     void IsEmptyChanged();
     void SearchChanged();
+    void SummaryChanged();
     // After every Apply.
     void RowsChanged();
 

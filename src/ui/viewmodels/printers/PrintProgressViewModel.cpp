@@ -154,19 +154,6 @@ milliseconds PrintProgressViewModel::Elapsed() const
     return std::max(duration_cast<milliseconds>(end - started_), milliseconds::zero());
 }
 
-template <class T>
-void PrintProgressViewModel::Set(T& field, T value, const char* name)
-{
-    if (field == value) return;
-    field = std::move(value);
-    Notify(name);
-}
-
-void PrintProgressViewModel::SetText(QString& field, const QString& value, const char* name)
-{
-    Set(field, value, name);
-}
-
 void PrintProgressViewModel::SetAlert(const QString& title, const QString& text)
 {
     if (alertTitle_ != title) {
@@ -191,12 +178,12 @@ void PrintProgressViewModel::SetPercent(double value)
 
 void PrintProgressViewModel::SetIsOpen(bool open)
 {
-    Set(isOpen_, open, "IsOpen");
+    SetProperty(isOpen_, open, &PrintProgressViewModel::IsOpenChanged);
 }
 
 void PrintProgressViewModel::SetTracking(bool tracking)
 {
-    Set(tracking_, tracking, "Tracking");
+    SetProperty(tracking_, tracking, &PrintProgressViewModel::TrackingChanged);
 }
 
 void PrintProgressViewModel::SetPhase(PrintPhase phase)
@@ -246,15 +233,16 @@ void PrintProgressViewModel::Start(const Printing::PrinterProfile& profile, int3
     problemsSeen_.clear();
     total_ = labels < 2 ? 1 : labels;
 
-    SetText(header_, Text("PrintLiveSending"), "Header");
-    SetText(subtitle_, profile.Name + QStringLiteral(" \u00B7 ") + profile.LanguageId.toUpper(), "Subtitle");
-    SetText(bigText_, Format("PrintLiveLabels", total_), "BigText");
-    SetText(subText_, Text("PrintLiveSendingSub"), "SubText");
+    SetProperty(header_, Text("PrintLiveSending"), &PrintProgressViewModel::HeaderChanged);
+    SetProperty(subtitle_, profile.Name + QStringLiteral(" \u00B7 ") + profile.LanguageId.toUpper(),
+                &PrintProgressViewModel::SubtitleChanged);
+    SetProperty(bigText_, Format("PrintLiveLabels", total_), &PrintProgressViewModel::BigTextChanged);
+    SetProperty(subText_, Text("PrintLiveSendingSub"), &PrintProgressViewModel::SubTextChanged);
     SetPercent(0);
     SetAlert({}, {});
-    SetText(elapsedText_, QStringLiteral("0:00"), "ElapsedText");
-    SetText(speedText_, Dash, "SpeedText");
-    SetText(etaText_, Dash, "EtaText");
+    SetProperty(elapsedText_, QStringLiteral("0:00"), &PrintProgressViewModel::ElapsedTextChanged);
+    SetProperty(speedText_, Dash, &PrintProgressViewModel::SpeedTextChanged);
+    SetProperty(etaText_, Dash, &PrintProgressViewModel::EtaTextChanged);
     SetPhase(PrintPhase::Sending);
 
     started_ = Now();
@@ -274,15 +262,15 @@ QCoro::Task<> PrintProgressViewModel::WatchAsync(Printing::PrinterProfile profil
     AddLog(Format("PrintLiveLogSent", total_));
     if (!Printing::PrinterStatus::CanQuery(profile)) {
         Stop();
-        SetText(header_, Text("PrintLiveSentHeader"), "Header");
-        SetText(subText_, Text("PrintLiveSentSub"), "SubText");
+        SetProperty(header_, Text("PrintLiveSentHeader"), &PrintProgressViewModel::HeaderChanged);
+        SetProperty(subText_, Text("PrintLiveSentSub"), &PrintProgressViewModel::SubTextChanged);
         SetAlert({}, {});
         SetPercent(100);
         SetPhase(PrintPhase::Sent);
         co_return;
     }
     SetTracking(true);
-    SetText(header_, Text("PrintLivePrinting"), "Header");
+    SetProperty(header_, Text("PrintLivePrinting"), &PrintProgressViewModel::HeaderChanged);
     SetPhase(PrintPhase::Printing);
     Show(0);
 
@@ -328,7 +316,7 @@ void PrintProgressViewModel::SentSoFar(int32_t labels)
 {
     if (phase_ != PrintPhase::Sending) return;
     printed_ = std::clamp(labels, 0, total_);
-    SetText(bigText_, Format("PrintLiveCount", printed_, total_), "BigText");
+    SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
     SetPercent(static_cast<double>(printed_) * 100.0 / static_cast<double>(total_));
 }
 
@@ -337,9 +325,10 @@ void PrintProgressViewModel::SendCancelled(int32_t sent)
     sendControl_.reset();
     Stop();
     printed_ = std::clamp(sent, 0, total_);
-    SetText(header_, Text("PrintLiveCancelledHeader"), "Header");
-    SetText(bigText_, Format("PrintLiveCount", printed_, total_), "BigText");
-    SetText(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_), "SubText");
+    SetProperty(header_, Text("PrintLiveCancelledHeader"), &PrintProgressViewModel::HeaderChanged);
+    SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
+    SetProperty(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_),
+                &PrintProgressViewModel::SubTextChanged);
     SetAlert(Text("PrintLiveCancelled"), QString());
     AddLog(Format("PrintLiveLogCancel", printed_));
     SetPhase(PrintPhase::Cancelled);
@@ -350,9 +339,9 @@ void PrintProgressViewModel::Fail(const QString& detail)
 {
     sendControl_.reset();
     Stop();
-    SetText(header_, Text("PrintLiveFailedHeader"), "Header");
-    SetText(bigText_, Text("PrintLiveFailed"), "BigText");
-    SetText(subText_, QString(), "SubText");
+    SetProperty(header_, Text("PrintLiveFailedHeader"), &PrintProgressViewModel::HeaderChanged);
+    SetProperty(bigText_, Text("PrintLiveFailed"), &PrintProgressViewModel::BigTextChanged);
+    SetProperty(subText_, QString(), &PrintProgressViewModel::SubTextChanged);
     SetAlert(Text("PrintLiveFailed"), detail);
     AddLog(detail);
     SetPhase(PrintPhase::Failed);
@@ -376,19 +365,19 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
 
     if (report.Done) {
         Stop();
-        SetText(header_, Text("PrintLiveDoneHeader"), "Header");
+        SetProperty(header_, Text("PrintLiveDoneHeader"), &PrintProgressViewModel::HeaderChanged);
         const QString done = Format("PrintLiveDone", total_, total_);
-        SetText(bigText_, done, "BigText");
-        SetText(subText_, Text("PrintLiveDoneSub"), "SubText");
+        SetProperty(bigText_, done, &PrintProgressViewModel::BigTextChanged);
+        SetProperty(subText_, Text("PrintLiveDoneSub"), &PrintProgressViewModel::SubTextChanged);
         SetAlert({}, {});
-        SetText(etaText_, Dash, "EtaText");
+        SetProperty(etaText_, Dash, &PrintProgressViewModel::EtaTextChanged);
         AddLog(done);
         SetPhase(PrintPhase::Done);
         return;
     }
     if (report.Lost) {
         Stop();
-        SetText(header_, Text("PrintLiveLostHeader"), "Header");
+        SetProperty(header_, Text("PrintLiveLostHeader"), &PrintProgressViewModel::HeaderChanged);
         SetAlert(Text("PrintLiveLost"), Text("PrintLiveLostText"));
         AddLog(Format("PrintLiveLogLost", report.Printed));
         SetPhase(PrintPhase::Lost);
@@ -407,17 +396,17 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
             if (!problemsSeen_.contains(text)) problemsSeen_ << text;
     }
     if (report.Problems.size() == 1 && report.Problems.front() == PrinterProblem::Paused) {
-        SetText(header_, Text("PrintLivePausedHeader"), "Header");
+        SetProperty(header_, Text("PrintLivePausedHeader"), &PrintProgressViewModel::HeaderChanged);
         SetAlert(Text("PrintLivePaused"), Text("PrintLivePausedText"));
         SetPhase(PrintPhase::Paused);
     } else if (!report.Problems.isEmpty()) {
-        SetText(header_, Text("PrintLiveStoppedHeader"), "Header");
-        SetText(subText_, Format("PrintLiveStoppedAt", static_cast<qint64>(printed_) + 1, total_ - printed_),
-                "SubText");
+        SetProperty(header_, Text("PrintLiveStoppedHeader"), &PrintProgressViewModel::HeaderChanged);
+        SetProperty(subText_, Format("PrintLiveStoppedAt", static_cast<qint64>(printed_) + 1, total_ - printed_),
+                    &PrintProgressViewModel::SubTextChanged);
         SetAlert(problems, Text("PrintLiveStoppedText"));
         SetPhase(PrintPhase::Stopped);
     } else {
-        SetText(header_, Text("PrintLivePrinting"), "Header");
+        SetProperty(header_, Text("PrintLivePrinting"), &PrintProgressViewModel::HeaderChanged);
         SetAlert({}, {});
         SetPhase(PrintPhase::Printing);
     }
@@ -425,8 +414,9 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
 
 void PrintProgressViewModel::Show(int32_t printed)
 {
-    SetText(bigText_, Format("PrintLiveCount", printed, total_), "BigText");
-    SetText(subText_, Format("PrintLiveRemaining", static_cast<qint64>(total_) - printed), "SubText");
+    SetProperty(bigText_, Format("PrintLiveCount", printed, total_), &PrintProgressViewModel::BigTextChanged);
+    SetProperty(subText_, Format("PrintLiveRemaining", static_cast<qint64>(total_) - printed),
+                &PrintProgressViewModel::SubTextChanged);
     SetPercent(static_cast<double>(printed) * 100.0 / total_);
     RefreshTimes();
 }
@@ -434,17 +424,19 @@ void PrintProgressViewModel::Show(int32_t printed)
 void PrintProgressViewModel::RefreshTimes()
 {
     const milliseconds elapsed = Elapsed();
-    SetText(elapsedText_, Clock(elapsed), "ElapsedText");
+    SetProperty(elapsedText_, Clock(elapsed), &PrintProgressViewModel::ElapsedTextChanged);
     if (printed_ <= 0 || !firstPrinted_) return;
     const double minutes = duration<double, std::ratio<60>>(elapsed - *firstPrinted_).count();
     if (printed_ <= 1 || minutes <= 0) return;
     const double rate = (printed_ - 1) / minutes;
     // nearbyint rounds halves to even in the default rounding mode.
-    SetText(speedText_, Format("PrintLiveSpeed", static_cast<qint64>(std::nearbyint(rate))), "SpeedText");
+    SetProperty(speedText_, Format("PrintLiveSpeed", static_cast<qint64>(std::nearbyint(rate))),
+                &PrintProgressViewModel::SpeedTextChanged);
     if (phase_ == PrintPhase::Printing && rate > 0) {
         const double left = (total_ - printed_) / rate * 60000.0;
         const double capped = std::min(left, static_cast<double>(std::numeric_limits<int32_t>::max()) * 1000.0);
-        SetText(etaText_, QStringLiteral("\u2248 ") + Clock(milliseconds(static_cast<int64_t>(capped))), "EtaText");
+        SetProperty(etaText_, QStringLiteral("\u2248 ") + Clock(milliseconds(static_cast<int64_t>(capped))),
+                    &PrintProgressViewModel::EtaTextChanged);
     }
 }
 
@@ -515,7 +507,7 @@ QCoro::Task<> PrintProgressViewModel::PauseAsync()
     if (sendControl_) {
         if (!CanPause()) co_return;
         sendControl_->Held = true;
-        SetText(header_, Text("PrintLivePausedHeader"), "Header");
+        SetProperty(header_, Text("PrintLivePausedHeader"), &PrintProgressViewModel::HeaderChanged);
         SetAlert(Text("PrintLivePaused"), QString());
         AddLog(Text("PrintLiveLogPause"));
         NotifyCommands();
@@ -530,7 +522,7 @@ QCoro::Task<> PrintProgressViewModel::ResumeAsync()
     if (sendControl_) {
         if (!CanResume()) co_return;
         sendControl_->Held = false;
-        SetText(header_, Text("PrintLiveSending"), "Header");
+        SetProperty(header_, Text("PrintLiveSending"), &PrintProgressViewModel::HeaderChanged);
         SetAlert({}, {});
         AddLog(Text("PrintLiveLogResume"));
         NotifyCommands();
@@ -556,9 +548,10 @@ QCoro::Task<> PrintProgressViewModel::CancelAsync()
     // A job that ended while the command was on its way keeps the end it reached.
     if (!sent || !self || !CanCancel()) co_return;
     Stop();
-    SetText(header_, Text("PrintLiveCancelledHeader"), "Header");
-    SetText(bigText_, Format("PrintLiveCount", printed_, total_), "BigText");
-    SetText(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_), "SubText");
+    SetProperty(header_, Text("PrintLiveCancelledHeader"), &PrintProgressViewModel::HeaderChanged);
+    SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
+    SetProperty(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_),
+                &PrintProgressViewModel::SubTextChanged);
     SetAlert(Text("PrintLiveCancelled"), Text("PrintLiveCancelledText"));
     AddLog(Format("PrintLiveLogCancel", printed_));
     SetPhase(PrintPhase::Cancelled);
@@ -566,34 +559,28 @@ QCoro::Task<> PrintProgressViewModel::CancelAsync()
 
 AsyncCommand* PrintProgressViewModel::PauseCommand()
 {
-    if (!pauseCommand_)
-        pauseCommand_ = new AsyncCommand([this](QVariant) { return PauseAsync(); },
-                                         [this](const QVariant&) { return CanPause(); }, this);
-    return pauseCommand_;
+    return LazyCommand(
+        pauseCommand_, this, [this](QVariant) { return PauseAsync(); }, [this](const QVariant&) { return CanPause(); });
 }
 
 AsyncCommand* PrintProgressViewModel::ResumeCommand()
 {
-    if (!resumeCommand_)
-        resumeCommand_ = new AsyncCommand([this](QVariant) { return ResumeAsync(); },
-                                          [this](const QVariant&) { return CanResume(); }, this);
-    return resumeCommand_;
+    return LazyCommand(
+        resumeCommand_, this, [this](QVariant) { return ResumeAsync(); },
+        [this](const QVariant&) { return CanResume(); });
 }
 
 AsyncCommand* PrintProgressViewModel::CancelCommand()
 {
-    if (!cancelCommand_)
-        cancelCommand_ = new AsyncCommand([this](QVariant) { return CancelAsync(); },
-                                          [this](const QVariant&) { return CanCancel(); }, this);
-    return cancelCommand_;
+    return LazyCommand(
+        cancelCommand_, this, [this](QVariant) { return CancelAsync(); },
+        [this](const QVariant&) { return CanCancel(); });
 }
 
 Command* PrintProgressViewModel::CloseCommand()
 {
-    if (!closeCommand_)
-        closeCommand_ =
-            new Command([this](const QVariant&) { Close(); }, [this](const QVariant&) { return CanClose(); }, this);
-    return closeCommand_;
+    return LazyCommand(
+        closeCommand_, this, [this](const QVariant&) { Close(); }, [this](const QVariant&) { return CanClose(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -42,20 +42,6 @@ TAREL_ENUM(PrintPhase, Sending, Printing, Paused, Stopped, Done, Sent, Lost, Can
 // is only shown as sent. Lives on the UI thread; the monitor's reports are applied there.
 class PrintProgressViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(bool IsOpen READ IsOpen)
-    Q_PROPERTY(bool Tracking READ Tracking)
-    Q_PROPERTY(QString Header READ Header)
-    Q_PROPERTY(QString Subtitle READ Subtitle)
-    Q_PROPERTY(QString BigText READ BigText)
-    Q_PROPERTY(QString SubText READ SubText)
-    Q_PROPERTY(double Percent READ Percent)
-    Q_PROPERTY(QString AlertTitle READ AlertTitle)
-    Q_PROPERTY(QString AlertText READ AlertText)
-    Q_PROPERTY(QString ElapsedText READ ElapsedText)
-    Q_PROPERTY(QString EtaText READ EtaText)
-    Q_PROPERTY(QString SpeedText READ SpeedText)
-    Q_PROPERTY(QStringList Log READ Log)
-
 public:
     using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -69,8 +55,8 @@ public:
     PrintProgressViewModel(Clocks clocks, QObject* parent);
     ~PrintProgressViewModel() override;
 
-    // Bound state; each change is announced by PropertyChanged with the property's name. A phase
-    // change also announces every derived flag below and the commands' CanExecuteChanged.
+    // Bound state; each change is announced by the property's change signal. A phase change also
+    // announces every derived flag below and the commands' CanExecuteChanged.
     bool IsOpen() const { return isOpen_; }
     PrintPhase Phase() const { return phase_; }
     bool Tracking() const { return tracking_; }
@@ -84,8 +70,8 @@ public:
     const QString& ElapsedText() const { return elapsedText_; }
     const QString& EtaText() const { return etaText_; }
     const QString& SpeedText() const { return speedText_; }
-    // One line per event, never trimmed; "Log" is announced after every line and after the clear
-    // of each Start, LogAppended carries the new line.
+    // One line per event, never trimmed; LogChanged follows every line and the clear of each
+    // Start, LogAppended carries the new line.
     const QStringList& Log() const { return log_; }
 
     bool IsIndeterminate() const;
@@ -150,12 +136,17 @@ public:
 signals:
     void AlertTextChanged();
     void AlertTitleChanged();
+    void BigTextChanged();
     void CanCancelChanged();
     void CanCloseChanged();
     void CanPauseChanged();
     void CanResumeChanged();
+    void ElapsedTextChanged();
+    void EtaTextChanged();
     void HasAlertChanged();
+    void HeaderChanged();
     void IsIndeterminateChanged();
+    void IsOpenChanged();
     void IsSuccessChanged();
     void IsWarningChanged();
     void LogChanged();
@@ -166,12 +157,13 @@ signals:
     void ShowSentNoteChanged();
     void ShowSpinnerChanged();
     void ShowStatsChanged();
+    void SpeedTextChanged();
+    void SubTextChanged();
+    void SubtitleChanged();
+    void TrackingChanged();
     void LogAppended(const QString& line);
 
 private:
-    template <class T>
-    void Set(T& field, T value, const char* name);
-    void SetText(QString& field, const QString& value, const char* name);
     void SetAlert(const QString& title, const QString& text);
     void SetPercent(double value);
     void SetPhase(PrintPhase phase);

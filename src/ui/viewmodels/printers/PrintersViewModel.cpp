@@ -594,79 +594,69 @@ QCoro::Task<> PrintersViewModel::RefreshBluetoothAsync()
 
 Command* PrintersViewModel::AddCommand()
 {
-    if (!add_) add_ = new Command([this](const QVariant&) { Add(); }, {}, this);
-    return add_;
+    return LazyCommand(
+        add_, this, [this](const QVariant&) { Add(); }, Command::Predicate());
 }
 
 Command* PrintersViewModel::RemoveCommand()
 {
-    if (!remove_)
-        remove_ = new Command([this](const QVariant&) { Remove(); }, [this](const QVariant&) { return HasSelection(); },
-                              this);
-    return remove_;
+    return LazyCommand(
+        remove_, this, [this](const QVariant&) { Remove(); }, [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* PrintersViewModel::SaveCommand()
 {
-    if (!save_) save_ = new Command([this](const QVariant&) { Save(); }, {}, this);
-    return save_;
+    return LazyCommand(
+        save_, this, [this](const QVariant&) { Save(); }, Command::Predicate());
 }
 
 Command* PrintersViewModel::CancelCommand()
 {
-    if (!cancel_) cancel_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
-    return cancel_;
+    return LazyCommand(
+        cancel_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate());
 }
 
 Command* PrintersViewModel::RefreshPortsCommand()
 {
-    if (!refreshPorts_) refreshPorts_ = new Command([this](const QVariant&) { RefreshPorts(); }, {}, this);
-    return refreshPorts_;
+    return LazyCommand(
+        refreshPorts_, this, [this](const QVariant&) { RefreshPorts(); }, Command::Predicate());
 }
 
 AsyncCommand* PrintersViewModel::RefreshQueuesCommand()
 {
-    if (!refreshQueues_) refreshQueues_ = new AsyncCommand([this](QVariant) { return RefreshQueuesAsync(); }, {}, this);
-    return refreshQueues_;
+    return LazyCommand(
+        refreshQueues_, this, [this](QVariant) { return RefreshQueuesAsync(); }, Command::Predicate());
 }
 
 AsyncCommand* PrintersViewModel::RefreshBluetoothCommand()
 {
-    if (!refreshBluetooth_)
-        refreshBluetooth_ = new AsyncCommand([this](QVariant) { return RefreshBluetoothAsync(); }, {}, this);
-    return refreshBluetooth_;
+    return LazyCommand(
+        refreshBluetooth_, this, [this](QVariant) { return RefreshBluetoothAsync(); }, Command::Predicate());
 }
 
 AsyncCommand* PrintersViewModel::TestCommand()
 {
-    if (!test_)
-        test_ = new AsyncCommand([this](QVariant) { return TestAsync(); },
-                                 [this](const QVariant&) { return CanTest(); }, this);
-    return test_;
+    return LazyCommand(
+        test_, this, [this](QVariant) { return TestAsync(); }, [this](const QVariant&) { return CanTest(); });
 }
 
 AsyncCommand* PrintersViewModel::CheckStatusCommand()
 {
-    if (!checkStatus_)
-        checkStatus_ = new AsyncCommand([this](QVariant) { return CheckStatusAsync(); },
-                                        [this](const QVariant&) { return CanTest(); }, this);
-    return checkStatus_;
+    return LazyCommand(
+        checkStatus_, this, [this](QVariant) { return CheckStatusAsync(); },
+        [this](const QVariant&) { return CanTest(); });
 }
 
 AsyncCommand* PrintersViewModel::CalibrateCommand()
 {
-    if (!calibrate_)
-        calibrate_ = new AsyncCommand([this](QVariant) { return CalibrateAsync(); },
-                                      [this](const QVariant&) { return CanTest(); }, this);
-    return calibrate_;
+    return LazyCommand(
+        calibrate_, this, [this](QVariant) { return CalibrateAsync(); }, [this](const QVariant&) { return CanTest(); });
 }
 
 AsyncCommand* PrintersViewModel::DetectCommand()
 {
-    if (!detect_)
-        detect_ = new AsyncCommand([this](QVariant) { return DetectAsync(); },
-                                   [this](const QVariant&) { return CanTest(); }, this);
-    return detect_;
+    return LazyCommand(
+        detect_, this, [this](QVariant) { return DetectAsync(); }, [this](const QVariant&) { return CanTest(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -4,6 +4,7 @@
 #include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/viewmodels/common/Command.h"
+#include "ui/views/common/ViewBindings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +26,6 @@ namespace TarelBarcode::UI::Views {
 using Assets::IconKey;
 using Localization::Texts;
 using ViewModels::AboutViewModel;
-using ViewModels::Observe;
 using ViewModels::UpdateViewModel;
 
 namespace {
@@ -133,7 +133,7 @@ private:
     QList<QLayoutItem*> items_;
 };
 
-void Bind(QObject* context, const char* key, std::function<void(const QString&)> apply)
+void OnText(QObject* context, const char* key, std::function<void(const QString&)> apply)
 {
     Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(context, std::move(apply));
 }
@@ -151,7 +151,7 @@ QLabel* Label(const char* cls, QWidget* parent = nullptr)
 QLabel* KeyLabel(const char* cls, const char* key)
 {
     QLabel* label = Label(cls);
-    Bind(label, key, [label](const QString& text) { label->setText(text); });
+    OnText(label, key, [label](const QString& text) { label->setText(text); });
     return label;
 }
 
@@ -185,6 +185,9 @@ AboutView::AboutView(ViewModels::AboutServices parts, QWidget* parent)
     : QWidget(parent),
       model_(std::make_unique<AboutViewModel>(std::move(parts)))
 {
+    // Enter and Escape both close the box.
+    ScreenKeys::On(
+        this, [this] { emit CloseRequested(); }, [this] { emit CloseRequested(); });
     setObjectName(QStringLiteral("AboutView"));
     setStyleSheet(QString::fromLatin1(kStyle));
 
@@ -199,9 +202,9 @@ AboutView::AboutView(ViewModels::AboutServices parts, QWidget* parent)
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
-    Tabs = new QTabWidget;
-    Tabs->setObjectName(QStringLiteral("AboutTabs"));
-    Tabs->setDocumentMode(true);
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("AboutTabs"));
+    tabs_->setDocumentMode(true);
     const auto scrolled = [](QWidget* content) {
         auto* area = new QScrollArea;
         area->setWidgetResizable(true);
@@ -212,23 +215,21 @@ AboutView::AboutView(ViewModels::AboutServices parts, QWidget* parent)
         content->setAutoFillBackground(false);
         return area;
     };
-    Tabs->addTab(scrolled(BuildProductTab()), QString());
-    Tabs->addTab(scrolled(BuildFeaturesTab()), QString());
-    Tabs->addTab(scrolled(BuildMakerTab()), model_->Maker().ShortName);
-    Tabs->addTab(scrolled(BuildSystemTab()), QString());
+    tabs_->addTab(scrolled(BuildProductTab()), QString());
+    tabs_->addTab(scrolled(BuildFeaturesTab()), QString());
+    tabs_->addTab(scrolled(BuildMakerTab()), model_->Maker().ShortName);
+    tabs_->addTab(scrolled(BuildSystemTab()), QString());
     const std::pair<int, const char*> headers[] = {
         {0, "AboutTabProduct"}, {1, "AboutTabFeatures"}, {3, "AboutTabSystem"}};
     for (const auto& [index, key] : headers)
-        Bind(Tabs, key, [this, index = index](const QString& text) { Tabs->setTabText(index, text); });
-    rightLayout->addWidget(Tabs, 1);
+        OnText(tabs_, key, [this, index = index](const QString& text) { tabs_->setTabText(index, text); });
+    rightLayout->addWidget(tabs_, 1);
     rightLayout->addWidget(BuildFooter());
     grid->addWidget(right, 1);
 
-    connect(model_.get(), &AboutViewModel::TabRequested, Tabs, &QTabWidget::setCurrentIndex);
-    Observe(*model_, QStringLiteral("CopyCaption"), CopyButton, [this] { CopyButton->setText(model_->CopyCaption()); });
-    connect(model_.get(), &AboutViewModel::PropertyChanged, this, [this](const QString& name) {
-        if (name == u"SystemRows") ShowRows();
-    });
+    connect(model_.get(), &AboutViewModel::TabRequested, tabs_, &QTabWidget::setCurrentIndex);
+    Bind::Follow(copyButton_, TAREL_GET(*model_, CopyCaption), [this] { copyButton_->setText(model_->CopyCaption()); });
+    connect(model_.get(), &AboutViewModel::SystemRowsChanged, this, &AboutView::ShowRows);
     FollowUpdate();
     ShowRows();
 }
@@ -269,9 +270,9 @@ QWidget* AboutView::BuildLeftPanel()
     subtitle->setObjectName(QStringLiteral("AboutSubtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
-    VersionLine = new QLabel(model_->VersionLine());
-    VersionLine->setObjectName(QStringLiteral("AboutVersion"));
-    titles->addWidget(VersionLine);
+    versionLine_ = new QLabel(model_->VersionLine());
+    versionLine_->setObjectName(QStringLiteral("AboutVersion"));
+    titles->addWidget(versionLine_);
     layout->addLayout(titles);
     layout->addStretch(1);
 
@@ -281,14 +282,14 @@ QWidget* AboutView::BuildLeftPanel()
     auto* screenLayout = new QVBoxLayout(screen);
     screenLayout->setContentsMargins(12, 12, 12, 12);
     screenLayout->setSpacing(8);
-    CodeSample = new QLabel(AboutViewModel::CodeSample());
-    CodeSample->setObjectName(QStringLiteral("AboutCode"));
-    CodeSample->setTextFormat(Qt::PlainText);
-    CodeStatus = new QLabel(Texts::Current()[QStringLiteral("AboutCodeStatus")]);
-    CodeStatus->setObjectName(QStringLiteral("AboutCodeStatus"));
-    CodeStatus->setWordWrap(true);
-    screenLayout->addWidget(CodeSample);
-    screenLayout->addWidget(CodeStatus);
+    codeSample_ = new QLabel(AboutViewModel::CodeSample());
+    codeSample_->setObjectName(QStringLiteral("AboutCode"));
+    codeSample_->setTextFormat(Qt::PlainText);
+    codeStatus_ = new QLabel(Texts::Current()[QStringLiteral("AboutCodeStatus")]);
+    codeStatus_->setObjectName(QStringLiteral("AboutCodeStatus"));
+    codeStatus_->setWordWrap(true);
+    screenLayout->addWidget(codeSample_);
+    screenLayout->addWidget(codeStatus_);
     layout->addWidget(screen);
     return panel;
 }
@@ -419,46 +420,47 @@ QWidget* AboutView::BuildMakerTab()
         line->addWidget(field);
         QPushButton* link = Button("link", c.ButtonIconKey, true);
         link->setText(c.Caption);
-        link->setProperty("tag", c.Link);
-        connect(link, &QPushButton::clicked, this, [this, link] {
-            const QVariant tag = link->property("tag");
-            if (tag.typeId() == QMetaType::QString) model_->OpenUrl(tag.toString());
-        });
+        connect(link, &QPushButton::clicked, this, [this, address = c.Link] { model_->OpenUrl(address); });
         line->addWidget(link, 0, Qt::AlignLeft | Qt::AlignVCenter);
         line->addStretch(1);
         rows->addWidget(row);
     }
     layout->addWidget(card);
 
-    CheckUpdatesButton = Button("secondary", IconKey::IconUpdate);
-    CheckUpdatesButton->setIconSize(QSize(18, 18));
-    CheckUpdatesButton->setFixedHeight(38);
-    Bind(CheckUpdatesButton, "AboutUpdates", [this](const QString& t) { CheckUpdatesButton->setText(t); });
-    connect(CheckUpdatesButton, &QPushButton::clicked, this,
+    checkUpdatesButton_ = Button("secondary", IconKey::IconUpdate);
+    checkUpdatesButton_->setObjectName(QStringLiteral("CheckUpdatesButton"));
+    checkUpdatesButton_->setIconSize(QSize(18, 18));
+    checkUpdatesButton_->setFixedHeight(38);
+    OnText(checkUpdatesButton_, "AboutUpdates", [this](const QString& t) { checkUpdatesButton_->setText(t); });
+    connect(checkUpdatesButton_, &QPushButton::clicked, this,
             [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
-    layout->addWidget(CheckUpdatesButton, 0, Qt::AlignLeft);
+    layout->addWidget(checkUpdatesButton_, 0, Qt::AlignLeft);
 
-    UpdatePanel = new QWidget;
-    auto* panel = new QHBoxLayout(UpdatePanel);
+    updatePanel_ = new QWidget;
+    updatePanel_->setObjectName(QStringLiteral("UpdatePanel"));
+    auto* panel = new QHBoxLayout(updatePanel_);
     panel->setContentsMargins(0, 10, 0, 0);
     panel->setSpacing(12);
-    UpdateProgress = new QProgressBar;
-    UpdateProgress->setObjectName(QStringLiteral("AboutProgress"));
-    UpdateProgress->setFixedSize(110, 6);
-    UpdateProgress->setRange(0, 100);
-    UpdateProgress->setTextVisible(false);
-    panel->addWidget(UpdateProgress, 0, Qt::AlignVCenter);
-    UpdateStatus = Label("update");
-    UpdateStatus->setMaximumWidth(330);
-    panel->addWidget(UpdateStatus, 0, Qt::AlignVCenter);
-    NotesButton = Button("link", IconKey::IconDocument, true);
-    Bind(NotesButton, "UpdNotes", [this](const QString& t) { NotesButton->setText(t); });
-    panel->addWidget(NotesButton, 0, Qt::AlignVCenter);
-    InstallButton = Button("link", IconKey::IconUpdate, true);
-    InstallButton->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    panel->addWidget(InstallButton, 0, Qt::AlignVCenter);
+    updateProgress_ = new QProgressBar;
+    updateProgress_->setObjectName(QStringLiteral("AboutProgress"));
+    updateProgress_->setFixedSize(110, 6);
+    updateProgress_->setRange(0, 100);
+    updateProgress_->setTextVisible(false);
+    panel->addWidget(updateProgress_, 0, Qt::AlignVCenter);
+    updateStatus_ = Label("update");
+    updateStatus_->setObjectName(QStringLiteral("UpdateStatus"));
+    updateStatus_->setMaximumWidth(330);
+    panel->addWidget(updateStatus_, 0, Qt::AlignVCenter);
+    notesButton_ = Button("link", IconKey::IconDocument, true);
+    notesButton_->setObjectName(QStringLiteral("NotesButton"));
+    OnText(notesButton_, "UpdNotes", [this](const QString& t) { notesButton_->setText(t); });
+    panel->addWidget(notesButton_, 0, Qt::AlignVCenter);
+    installButton_ = Button("link", IconKey::IconUpdate, true);
+    installButton_->setObjectName(QStringLiteral("InstallButton"));
+    installButton_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    panel->addWidget(installButton_, 0, Qt::AlignVCenter);
     panel->addStretch(1);
-    layout->addWidget(UpdatePanel);
+    layout->addWidget(updatePanel_);
     layout->addStretch(1);
     return tab;
 }
@@ -469,14 +471,16 @@ QWidget* AboutView::BuildSystemTab()
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    SystemRows = new QWidget;
-    rowsLayout_ = new QVBoxLayout(SystemRows);
+    systemRows_ = new QWidget;
+    systemRows_->setObjectName(QStringLiteral("SystemRows"));
+    rowsLayout_ = new QVBoxLayout(systemRows_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(11);
-    layout->addWidget(SystemRows);
-    CopyButton = Button("secondary", IconKey::IconCopy);
-    connect(CopyButton, &QPushButton::clicked, this, [this] { model_->Copy(); });
-    layout->addWidget(CopyButton, 0, Qt::AlignLeft);
+    layout->addWidget(systemRows_);
+    copyButton_ = Button("secondary", IconKey::IconCopy);
+    copyButton_->setObjectName(QStringLiteral("CopyButton"));
+    connect(copyButton_, &QPushButton::clicked, this, [this] { model_->Copy(); });
+    layout->addWidget(copyButton_, 0, Qt::AlignLeft);
     layout->addStretch(1);
     return tab;
 }
@@ -491,19 +495,23 @@ QWidget* AboutView::BuildFooter()
     layout->setContentsMargins(28, 0, 28, 0);
     auto* left = new QVBoxLayout;
     left->setSpacing(3);
-    CopyrightLine = Label("note");
-    CopyrightLine->setText(model_->CopyrightLine());
-    left->addWidget(CopyrightLine);
-    UpdatesLink = Button("link", IconKey::IconUpdate);
-    Bind(UpdatesLink, "AboutUpdates", [this](const QString& t) { UpdatesLink->setText(t); });
-    connect(UpdatesLink, &QPushButton::clicked, this, [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
-    left->addWidget(UpdatesLink, 0, Qt::AlignLeft);
+    copyrightLine_ = Label("note");
+    copyrightLine_->setObjectName(QStringLiteral("CopyrightLine"));
+    copyrightLine_->setText(model_->CopyrightLine());
+    left->addWidget(copyrightLine_);
+    updatesLink_ = Button("link", IconKey::IconUpdate);
+    updatesLink_->setObjectName(QStringLiteral("UpdatesLink"));
+    OnText(updatesLink_, "AboutUpdates", [this](const QString& t) { updatesLink_->setText(t); });
+    connect(updatesLink_, &QPushButton::clicked, this, [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
+    left->addWidget(updatesLink_, 0, Qt::AlignLeft);
     layout->addLayout(left, 1);
     layout->setAlignment(left, Qt::AlignVCenter);
-    CloseButton = Button("primary", IconKey::IconClose);
-    Bind(CloseButton, "Close", [this](const QString& t) { CloseButton->setText(t); });
-    connect(CloseButton, &QPushButton::clicked, this, &AboutView::CloseRequested);
-    layout->addWidget(CloseButton, 0, Qt::AlignVCenter);
+    closeButton_ = Button("primary", IconKey::IconClose);
+    closeButton_->setObjectName(QStringLiteral("CloseButton"));
+    OnText(closeButton_, "Close", [this](const QString& t) { closeButton_->setText(t); });
+    connect(closeButton_, &QPushButton::clicked, this, &AboutView::CloseRequested);
+
+    layout->addWidget(closeButton_, 0, Qt::AlignVCenter);
     return footer;
 }
 
@@ -533,41 +541,36 @@ void AboutView::ShowRows()
 void AboutView::FollowUpdate()
 {
     UpdateViewModel& update = model_->Update();
-    Observe(update, QStringLiteral("HasStatus"), UpdatePanel,
-            [this, &update] { UpdatePanel->setVisible(update.HasStatus()); });
-    Observe(update, QStringLiteral("Status"), UpdateStatus, [this, &update] {
-        UpdateStatus->setText(update.Status());
+    Bind::Visible(updatePanel_, TAREL_GET(update, HasStatus));
+    Bind::Follow(updateStatus_, TAREL_GET(update, Status), [this, &update] {
+        updateStatus_->setText(update.Status());
         // A wrapping label asks for little width in a row: give it its text's width, up to its maximum.
-        UpdateStatus->setMinimumWidth(
-            std::min(330, UpdateStatus->fontMetrics().horizontalAdvance(update.Status()) + 4));
+        updateStatus_->setMinimumWidth(
+            std::min(330, updateStatus_->fontMetrics().horizontalAdvance(update.Status()) + 4));
     });
-    Observe(update, QStringLiteral("IsWarning"), UpdateStatus, [this, &update] {
-        UpdateStatus->setProperty("warn", update.IsWarning());
-        Restyle(UpdateStatus);
+    Bind::Follow(updateStatus_, TAREL_GET(update, IsWarning), [this, &update] {
+        updateStatus_->setProperty("warn", update.IsWarning());
+        Restyle(updateStatus_);
     });
-    Observe(update, QStringLiteral("Progress"), UpdateProgress, [this, &update] {
-        UpdateProgress->setValue(static_cast<int>(std::max(0.0, update.Progress())));
-        UpdateProgress->setVisible(update.IsDownloading());
+    Bind::Follow(updateProgress_, TAREL_GET(update, Progress), [this, &update] {
+        updateProgress_->setValue(static_cast<int>(std::max(0.0, update.Progress())));
+        updateProgress_->setVisible(update.IsDownloading());
     });
-    Observe(update, QStringLiteral("HasNotes"), NotesButton,
-            [this, &update] { NotesButton->setVisible(update.HasNotes()); });
-    Observe(update, QStringLiteral("CanInstall"), InstallButton,
-            [this, &update] { InstallButton->setVisible(update.CanInstall()); });
-    Observe(update, QStringLiteral("InstallText"), InstallButton,
-            [this, &update] { InstallButton->setText(update.InstallText()); });
-    Observe(update, QStringLiteral("IsBusy"), CheckUpdatesButton,
-            [this, &update] { CheckUpdatesButton->setEnabled(!update.IsBusy()); });
-    connect(NotesButton, &QPushButton::clicked, this, [&update] { update.OpenNotesCommand().Execute(); });
-    connect(InstallButton, &QPushButton::clicked, this, [&update] { update.InstallCommand().Execute(); });
+    Bind::Visible(notesButton_, TAREL_GET(update, HasNotes));
+    Bind::Visible(installButton_, TAREL_GET(update, CanInstall));
+    Bind::Follow(installButton_, TAREL_GET(update, InstallText),
+                 [this, &update] { installButton_->setText(update.InstallText()); });
+    Bind::Enabled(checkUpdatesButton_,
+                  Bind::Of(
+                      update, [](const UpdateViewModel& u) { return !u.IsBusy(); }, &UpdateViewModel::IsBusyChanged));
+    Bind::Command(notesButton_, update.OpenNotesCommand());
+    Bind::Command(installButton_, update.InstallCommand());
 }
 
 AboutWindow::AboutWindow(ViewModels::AboutServices parts, QWidget* parent)
     : ScreenWindow(new AboutView(std::move(parts)), {IconKey::IconBarcode, {820, 560}, {}, true}, parent)
 {
     SetTitle(QStringLiteral("AboutTitle"));
-    // Enter and Escape both press Close.
-    View().CloseButton->setDefault(true);
-    View().CloseButton->setAutoDefault(true);
     CloseOn(&View(), &AboutView::CloseRequested);
 }
 

@@ -28,23 +28,6 @@ public:
     // The main view model the box shows, or none; see AboutViewModel::SetContext.
     void SetContext(ViewModels::MainViewModel* main);
 
-    // Reached by name in tests and by the host.
-    QLabel* VersionLine = nullptr;
-    QLabel* CodeSample = nullptr;
-    QLabel* CodeStatus = nullptr;
-    QLabel* CopyrightLine = nullptr;
-    QTabWidget* Tabs = nullptr;
-    QPushButton* CheckUpdatesButton = nullptr;
-    QPushButton* UpdatesLink = nullptr;
-    QPushButton* CopyButton = nullptr;
-    QPushButton* CloseButton = nullptr;
-    QWidget* UpdatePanel = nullptr;
-    QProgressBar* UpdateProgress = nullptr;
-    QLabel* UpdateStatus = nullptr;
-    QPushButton* NotesButton = nullptr;
-    QPushButton* InstallButton = nullptr;
-    QWidget* SystemRows = nullptr;
-
 signals:
     void CloseRequested();
 
@@ -60,6 +43,21 @@ private:
 
     std::unique_ptr<ViewModels::AboutViewModel> model_;
     QVBoxLayout* rowsLayout_ = nullptr;
+    QLabel* versionLine_ = nullptr;
+    QLabel* codeSample_ = nullptr;
+    QLabel* codeStatus_ = nullptr;
+    QLabel* copyrightLine_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QPushButton* checkUpdatesButton_ = nullptr;
+    QPushButton* updatesLink_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QWidget* updatePanel_ = nullptr;
+    QProgressBar* updateProgress_ = nullptr;
+    QLabel* updateStatus_ = nullptr;
+    QPushButton* notesButton_ = nullptr;
+    QPushButton* installButton_ = nullptr;
+    QWidget* systemRows_ = nullptr;
 };
 
 // The desktop host's modal window around the view: 820 by 560, fixed, Enter and Escape close it.

@@ -1,9 +1,11 @@
 #include "ui/views/import/ImportView.h"
 
+#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/controls/PrintPreview.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/ViewBindings.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -21,8 +23,8 @@
 
 namespace TarelBarcode::UI::Views {
 
+using Localization::Texts;
 using ViewModels::ImportViewModel;
-using ViewModels::Observe;
 
 namespace {
 
@@ -42,6 +44,22 @@ QListWidget#ImpNotes::item { padding: 1px 0px 1px 0px; }
 QLabel[class~="resolution"] { font-size: 12px; }
 )";
 
+// A text of the key in one of the view's style classes.
+QLabel* Caption(const char* key, const QString& cls)
+{
+    auto* label = new QLabel;
+    Styles::SetStyleClasses(label, cls);
+    Bind::Text(label, QString::fromLatin1(key));
+    return label;
+}
+
+template <class W>
+W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
 void Repolish(QWidget* widget)
 {
     widget->style()->unpolish(widget);
@@ -54,7 +72,7 @@ ImportView::ImportView(ImportViewModel& model, QWidget* parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("ImportView"));
     setAttribute(Qt::WA_StyledBackground);
-    FollowSkin(this, QString::fromLatin1(kStyle));
+    Bind::LocalStyle(this, QString::fromLatin1(kStyle));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -64,16 +82,16 @@ ImportView::ImportView(ImportViewModel& model, QWidget* parent) : QWidget(parent
     split_ = new QGridLayout(split);
     split_->setContentsMargins(12, 12, 12, 12);
     split_->setSpacing(0);
-    CodePane = BuildCodePane();
-    PreviewPane = BuildPreviewPane();
-    split_->addWidget(CodePane, 0, 0);
-    split_->addWidget(PreviewPane, 0, 2);
+    codePane_ = BuildCodePane();
+    previewPane_ = BuildPreviewPane();
+    split_->addWidget(codePane_, 0, 0);
+    split_->addWidget(previewPane_, 0, 2);
     split_->setColumnMinimumWidth(1, 6);
     split_->setColumnStretch(0, 1);
     split_->setColumnStretch(2, 1);
     root->addWidget(split, 1);
 
-    QLabel* footer = Bind::KeyLabel(QStringLiteral("ImpFooter"), QStringLiteral("footer"));
+    QLabel* footer = Caption("ImpFooter", QStringLiteral("footer"));
     footer->setWordWrap(true);
     footer->setContentsMargins(0, 0, 16, 0);
     const ButtonBar bar =
@@ -82,8 +100,8 @@ ImportView::ImportView(ImportViewModel& model, QWidget* parent) : QWidget(parent
     // Enter in the code adds a line; the import runs only from its button.
     bar.Accept->setDefault(false);
     bar.Accept->setAutoDefault(false);
-    ImportButton = bar.Accept;
-    CancelButton = bar.Cancel;
+    Named(bar.Accept, "ImportButton");
+    Named(bar.Cancel, "CancelButton");
     root->addWidget(bar.Bar);
 }
 
@@ -96,29 +114,27 @@ QWidget* ImportView::BuildCodePane()
     stack->setSpacing(6);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(Bind::KeyLabel(QStringLiteral("ImpCodeCaption"), QStringLiteral("caption")), 1);
-    header->addWidget(Bind::KeyLabel(QStringLiteral("ImpResolution"), QStringLiteral("resolution")));
-    DpiList = new QComboBox;
-    DpiList->setMinimumWidth(100);
-    DpiList->addItems(model_.DpiNames());
-    Bind::Index(
-        DpiList, model_, QStringLiteral("DpiIndex"), [m = &model_] { return m->DpiIndex(); },
-        [m = &model_](int v) { m->SetDpiIndex(v); });
-    header->addWidget(DpiList);
+    header->addWidget(Caption("ImpCodeCaption", QStringLiteral("caption")), 1);
+    header->addWidget(Caption("ImpResolution", QStringLiteral("resolution")));
+    dpiList_ = Named(new QComboBox, "DpiList");
+    dpiList_->setMinimumWidth(100);
+    dpiList_->addItems(model_.DpiNames());
+    Bind::Choice(dpiList_, TAREL_PROP(model_, DpiIndex));
+    header->addWidget(dpiList_);
     stack->addLayout(header);
 
-    CodeBox = new QPlainTextEdit;
-    CodeBox->setObjectName(QStringLiteral("CodeBox"));
+    codeBox_ = new QPlainTextEdit;
+    codeBox_->setObjectName(QStringLiteral("CodeBox"));
     QFont mono = MonoFont();
     mono.setPointSizeF(9.5);
-    CodeBox->setFont(mono);
-    CodeBox->setLineWrapMode(QPlainTextEdit::NoWrap);
-    CodeBox->setTabChangesFocus(true);
-    Bind::Key(CodeBox, QStringLiteral("ImpPasteHint"), [this](const QString& t) { CodeBox->setPlaceholderText(t); });
-    Bind::PlainText(
-        CodeBox, model_, QStringLiteral("Code"), [m = &model_] { return m->Code(); },
-        [m = &model_](const QString& v) { m->SetCode(v); });
-    stack->addWidget(CodeBox, 1);
+    codeBox_->setFont(mono);
+    codeBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    codeBox_->setTabChangesFocus(true);
+    Texts::Current().Bind(QStringLiteral("ImpPasteHint")).Subscribe(codeBox_, [this](const QString& t) {
+        codeBox_->setPlaceholderText(t);
+    });
+    Bind::Text(codeBox_, TAREL_PROP(model_, Code));
+    stack->addWidget(codeBox_, 1);
     return pane;
 }
 
@@ -129,81 +145,80 @@ QWidget* ImportView::BuildPreviewPane()
     auto* stack = new QVBoxLayout(pane);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    QLabel* caption = Bind::KeyLabel(QStringLiteral("ImpPreviewCaption"), QStringLiteral("caption"));
+    QLabel* caption = Caption("ImpPreviewCaption", QStringLiteral("caption"));
     caption->setContentsMargins(0, 0, 0, 10);
     // Level with the code pane's caption, whose row also holds the resolution list.
-    caption->setMinimumHeight(DpiList->sizeHint().height() + 10);
+    caption->setMinimumHeight(dpiList_->sizeHint().height() + 10);
     stack->addWidget(caption);
 
-    StatusBox = new QFrame;
-    Styles::SetStyleClasses(StatusBox, QStringLiteral("status"));
-    auto* statusLayout = new QVBoxLayout(StatusBox);
+    statusBox_ = Named(new QFrame, "StatusBox");
+    Styles::SetStyleClasses(statusBox_, QStringLiteral("status"));
+    auto* statusLayout = new QVBoxLayout(statusBox_);
     statusLayout->setContentsMargins(10, 7, 10, 7);
-    StatusText = new QLabel;
-    StatusText->setObjectName(QStringLiteral("ImpStatus"));
-    StatusText->setWordWrap(true);
-    StatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusLayout->addWidget(StatusText);
-    Bind::Label(StatusText, model_, QStringLiteral("Status"), [m = &model_] { return m->Status(); });
-    Bind::Visible(StatusBox, model_, QStringLiteral("HasCode"), [m = &model_] { return m->HasCode(); });
-    Observe(model_, QStringLiteral("IsValid"), StatusBox, [this] {
+    statusText_ = new QLabel;
+    statusText_->setObjectName(QStringLiteral("ImpStatus"));
+    statusText_->setWordWrap(true);
+    statusText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLayout->addWidget(statusText_);
+    Bind::Label(statusText_, TAREL_GET(model_, Status));
+    Bind::Visible(statusBox_, TAREL_GET(model_, HasCode));
+    Bind::Follow(statusBox_, TAREL_GET(model_, IsValid), [this] {
         if (model_.IsValid())
-            Styles::AddStyleClass(StatusBox, QStringLiteral("ok"));
+            Styles::AddStyleClass(statusBox_, QStringLiteral("ok"));
         else
-            Styles::RemoveStyleClass(StatusBox, QStringLiteral("ok"));
-        Repolish(StatusText);
+            Styles::RemoveStyleClass(statusBox_, QStringLiteral("ok"));
+        Repolish(statusText_);
     });
-    stack->addWidget(StatusBox);
+    stack->addWidget(statusBox_);
     stack->addSpacing(8);
 
     auto* area = new QFrame;
     area->setObjectName(QStringLiteral("ImpPreviewArea"));
     auto* layers = new QStackedLayout(area);
     layers->setStackingMode(QStackedLayout::StackAll);
-    Preview = new Controls::PrintPreview;
-    Preview->setAttribute(Qt::WA_TranslucentBackground);
-    EmptyPreview = new QLabel;
-    EmptyPreview->setObjectName(QStringLiteral("ImpEmptyPreview"));
-    EmptyPreview->setAlignment(Qt::AlignCenter);
-    EmptyPreview->setWordWrap(true);
-    EmptyPreview->setContentsMargins(24, 24, 24, 24);
-    layers->addWidget(Preview);
-    layers->addWidget(EmptyPreview);
-    Observe(model_, QStringLiteral("PreviewDocument"), Preview, [this] {
+    preview_ = Named(new Controls::PrintPreview, "Preview");
+    preview_->setAttribute(Qt::WA_TranslucentBackground);
+    emptyPreview_ = new QLabel;
+    emptyPreview_->setObjectName(QStringLiteral("ImpEmptyPreview"));
+    emptyPreview_->setAlignment(Qt::AlignCenter);
+    emptyPreview_->setWordWrap(true);
+    emptyPreview_->setContentsMargins(24, 24, 24, 24);
+    layers->addWidget(preview_);
+    layers->addWidget(emptyPreview_);
+    Bind::Follow(preview_, TAREL_GET(model_, PreviewDocument), [this] {
         const bool valid = model_.IsValid() && model_.PreviewDocument();
-        Preview->SetDocument(valid ? model_.PreviewDocument().get() : nullptr);
-        Preview->SetJob(valid ? model_.PreviewJob() : std::nullopt);
-        Preview->setVisible(valid);
-        EmptyPreview->setVisible(!valid);
-        EmptyPreview->setText(model_.EmptyPreviewText());
+        preview_->SetDocument(valid ? model_.PreviewDocument().get() : nullptr);
+        preview_->SetJob(valid ? model_.PreviewJob() : std::nullopt);
+        preview_->setVisible(valid);
+        emptyPreview_->setVisible(!valid);
+        emptyPreview_->setText(model_.EmptyPreviewText());
     });
-    Bind::Label(EmptyPreview, model_, QStringLiteral("EmptyPreviewText"),
-                [m = &model_] { return m->EmptyPreviewText(); });
+    Bind::Label(emptyPreview_, TAREL_GET(model_, EmptyPreviewText));
     stack->addWidget(area, 1);
 
-    NotesPane = new QWidget;
-    auto* notes = new QVBoxLayout(NotesPane);
+    notesPane_ = Named(new QWidget, "NotesPane");
+    auto* notes = new QVBoxLayout(notesPane_);
     notes->setContentsMargins(0, 8, 0, 0);
     notes->setSpacing(4);
-    notes->addWidget(Bind::KeyLabel(QStringLiteral("ImpNotesCaption"), QStringLiteral("caption")));
-    NotesList = new QListWidget;
-    NotesList->setObjectName(QStringLiteral("ImpNotes"));
-    NotesList->setWordWrap(true);
-    NotesList->setMaximumHeight(120);
-    NotesList->setSelectionMode(QAbstractItemView::NoSelection);
-    NotesList->setFocusPolicy(Qt::NoFocus);
-    NotesList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    notes->addWidget(NotesList);
-    Observe(model_, QStringLiteral("Notes"), NotesList, [this] {
-        NotesList->clear();
-        for (const QString& note : model_.Notes()) NotesList->addItem(QStringLiteral("\u2022 ") + note);
+    notes->addWidget(Caption("ImpNotesCaption", QStringLiteral("caption")));
+    notesList_ = new QListWidget;
+    notesList_->setObjectName(QStringLiteral("ImpNotes"));
+    notesList_->setWordWrap(true);
+    notesList_->setMaximumHeight(120);
+    notesList_->setSelectionMode(QAbstractItemView::NoSelection);
+    notesList_->setFocusPolicy(Qt::NoFocus);
+    notesList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notes->addWidget(notesList_);
+    Bind::Follow(notesList_, TAREL_GET(model_, Notes), [this] {
+        notesList_->clear();
+        for (const QString& note : model_.Notes()) notesList_->addItem(QStringLiteral("\u2022 ") + note);
         // As high as the notes need, up to the cap.
-        int height = 2 * NotesList->frameWidth();
-        for (int i = 0; i < NotesList->count(); ++i) height += NotesList->sizeHintForRow(i);
-        NotesList->setFixedHeight(std::min(120, std::max(height, 20)));
+        int height = 2 * notesList_->frameWidth();
+        for (int i = 0; i < notesList_->count(); ++i) height += notesList_->sizeHintForRow(i);
+        notesList_->setFixedHeight(std::min(120, std::max(height, 20)));
     });
-    Bind::Visible(NotesPane, model_, QStringLiteral("HasNotes"), [m = &model_] { return m->HasNotes(); });
-    stack->addWidget(NotesPane);
+    Bind::Visible(notesPane_, TAREL_GET(model_, HasNotes));
+    stack->addWidget(notesPane_);
     return pane;
 }
 
@@ -211,20 +226,20 @@ void ImportView::Arrange(bool narrow)
 {
     if (narrow == narrow_) return;
     narrow_ = narrow;
-    split_->removeWidget(PreviewPane);
+    split_->removeWidget(previewPane_);
     if (narrow) {
         split_->setColumnMinimumWidth(1, 0);
         split_->setColumnStretch(2, 0);
         split_->setRowMinimumHeight(1, 8);
         split_->setRowStretch(0, 1);
         split_->setRowStretch(2, 1);
-        split_->addWidget(PreviewPane, 2, 0);
+        split_->addWidget(previewPane_, 2, 0);
     } else {
         split_->setRowMinimumHeight(1, 0);
         split_->setRowStretch(2, 0);
         split_->setColumnMinimumWidth(1, 6);
         split_->setColumnStretch(2, 1);
-        split_->addWidget(PreviewPane, 0, 2);
+        split_->addWidget(previewPane_, 0, 2);
     }
 }
 
@@ -237,7 +252,7 @@ void ImportView::resizeEvent(QResizeEvent* event)
 void ImportView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    CodeBox->setFocus(Qt::OtherFocusReason);
+    codeBox_->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Window

@@ -11,7 +11,6 @@ class QGridLayout;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace TarelBarcode::UI::Controls {
 class PrintPreview;
@@ -32,20 +31,6 @@ public:
     bool IsNarrow() const { return narrow_; }
     void Arrange(bool narrow);
 
-    // Reached by name in tests.
-    QPlainTextEdit* CodeBox = nullptr;
-    QComboBox* DpiList = nullptr;
-    QFrame* StatusBox = nullptr;
-    QLabel* StatusText = nullptr;
-    Controls::PrintPreview* Preview = nullptr;
-    QLabel* EmptyPreview = nullptr;
-    QWidget* NotesPane = nullptr;
-    QListWidget* NotesList = nullptr;
-    QPushButton* ImportButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QWidget* CodePane = nullptr;
-    QWidget* PreviewPane = nullptr;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -55,6 +40,16 @@ private:
     QWidget* BuildPreviewPane();
 
     ViewModels::ImportViewModel& model_;
+    QPlainTextEdit* codeBox_ = nullptr;
+    QComboBox* dpiList_ = nullptr;
+    QFrame* statusBox_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    Controls::PrintPreview* preview_ = nullptr;
+    QLabel* emptyPreview_ = nullptr;
+    QWidget* notesPane_ = nullptr;
+    QListWidget* notesList_ = nullptr;
+    QWidget* codePane_ = nullptr;
+    QWidget* previewPane_ = nullptr;
     QGridLayout* split_ = nullptr;
     bool narrow_ = false;
 };

@@ -155,17 +155,17 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
 
-    Card = new QFrame;
-    Card->setObjectName(QStringLiteral("PrintProgressCard"));
-    Card->setFixedWidth(CardWidth);
-    Card->setStyleSheet(QStringLiteral("QFrame#PrintProgressCard { background: #FFFFFF; border-radius: 12px; }"
-                                       "QLabel { background: transparent; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(Card);
+    card_ = new QFrame;
+    card_->setObjectName(QStringLiteral("PrintProgressCard"));
+    card_->setFixedWidth(CardWidth);
+    card_->setStyleSheet(QStringLiteral("QFrame#PrintProgressCard { background: #FFFFFF; border-radius: 12px; }"
+                                        "QLabel { background: transparent; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(card_);
     shadow->setOffset(0, 12);
     shadow->setBlurRadius(32);
     shadow->setColor(QColor(0x10, 0x18, 0x28, 0x40));
-    Card->setGraphicsEffect(shadow);
-    auto* dock = new QVBoxLayout(Card);
+    card_->setGraphicsEffect(shadow);
+    auto* dock = new QVBoxLayout(card_);
     dock->setContentsMargins(0, 0, 0, 0);
     dock->setSpacing(0);
     dock->addWidget(BuildHeader());
@@ -174,10 +174,10 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
 
     auto* layer = new QGridLayout(this);
     layer->setContentsMargins(24, 24, 24, 24);
-    layer->addWidget(Card, 0, 0, Qt::AlignCenter);
+    layer->addWidget(card_, 0, 0, Qt::AlignCenter);
 
     FollowParent();
-    Bind::Named(model_, QStringLiteral("IsOpen"), this, [this] {
+    Bind::Follow(this, TAREL_GET(model_, IsOpen), [this] {
         setVisible(model_.IsOpen());
         if (model_.IsOpen()) {
             FollowParent();
@@ -197,18 +197,18 @@ QWidget* PrintProgressView::BuildHeader()
     auto* stack = new QVBoxLayout(header);
     stack->setContentsMargins(CardPadding, 14, CardPadding, 14);
     stack->setSpacing(2);
-    HeaderText = Line(QStringLiteral("font-size: 15px; font-weight: 600; color: #0F172A;"));
-    HeaderText->setObjectName(QStringLiteral("ProgressHeader"));
-    SubtitleText = Line(QStringLiteral("font-size: 12px; color: #475569;"));
-    SubtitleText->setObjectName(QStringLiteral("ProgressSubtitle"));
-    stack->addWidget(HeaderText);
-    stack->addWidget(SubtitleText);
-    Bind::Named(model_, QStringLiteral("Header"), HeaderText, [this] { HeaderText->setText(model_.Header()); });
-    Bind::Named(model_, QStringLiteral("Subtitle"), SubtitleText, [this] {
-        SubtitleText->ensurePolished();
+    headerText_ = Line(QStringLiteral("font-size: 15px; font-weight: 600; color: #0F172A;"));
+    headerText_->setObjectName(QStringLiteral("ProgressHeader"));
+    subtitleText_ = Line(QStringLiteral("font-size: 12px; color: #475569;"));
+    subtitleText_->setObjectName(QStringLiteral("ProgressSubtitle"));
+    stack->addWidget(headerText_);
+    stack->addWidget(subtitleText_);
+    Bind::Label(headerText_, TAREL_GET(model_, Header));
+    Bind::Follow(subtitleText_, TAREL_GET(model_, Subtitle), [this] {
+        subtitleText_->ensurePolished();
         const int room = CardWidth - 2 * CardPadding;
-        SubtitleText->setText(QFontMetrics(SubtitleText->font()).elidedText(model_.Subtitle(), Qt::ElideRight, room));
-        SubtitleText->setToolTip(model_.Subtitle());
+        subtitleText_->setText(QFontMetrics(subtitleText_->font()).elidedText(model_.Subtitle(), Qt::ElideRight, room));
+        subtitleText_->setToolTip(model_.Subtitle());
     });
     return header;
 }
@@ -222,140 +222,145 @@ QWidget* PrintProgressView::BuildBody()
 
     auto* status = new QHBoxLayout;
     status->setSpacing(16);
-    Icon = new ProgressIcon;
-    Icon->setObjectName(QStringLiteral("ProgressIcon"));
-    status->addWidget(Icon, 0, Qt::AlignVCenter);
+    icon_ = new ProgressIcon;
+    icon_->setObjectName(QStringLiteral("ProgressIcon"));
+    status->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* counts = new QVBoxLayout;
     counts->setSpacing(2);
-    BigText = Line(QStringLiteral("font-size: 28px; font-weight: 700; color: #0F172A;"));
-    BigText->setObjectName(QStringLiteral("ProgressBigText"));
-    SubText = Line(QStringLiteral("font-size: 14px; color: #475569;"), true);
-    SubText->setObjectName(QStringLiteral("ProgressSubText"));
-    counts->addWidget(BigText);
-    counts->addWidget(SubText);
+    bigText_ = Line(QStringLiteral("font-size: 28px; font-weight: 700; color: #0F172A;"));
+    bigText_->setObjectName(QStringLiteral("ProgressBigText"));
+    subText_ = Line(QStringLiteral("font-size: 14px; color: #475569;"), true);
+    subText_->setObjectName(QStringLiteral("ProgressSubText"));
+    counts->addWidget(bigText_);
+    counts->addWidget(subText_);
     status->addLayout(counts, 1);
     stack->addLayout(status);
-    Bind::Named(model_, QStringLiteral("BigText"), BigText, [this] { BigText->setText(model_.BigText()); });
-    Bind::Named(model_, QStringLiteral("SubText"), SubText, [this] {
-        SubText->setText(model_.SubText());
-        SubText->setVisible(!model_.SubText().isEmpty());
+    Bind::Label(bigText_, TAREL_GET(model_, BigText));
+    Bind::Follow(subText_, TAREL_GET(model_, SubText), [this] {
+        subText_->setText(model_.SubText());
+        subText_->setVisible(!model_.SubText().isEmpty());
     });
-    for (const char* flag : {"ShowSpinner", "ShowAlert", "ShowCheck"})
-        Bind::Named(model_, QString::fromLatin1(flag), Icon, [this] {
-            Icon->Spinner = model_.ShowSpinner();
-            Icon->Alert = model_.ShowAlert();
-            Icon->Check = model_.ShowCheck();
-            Icon->Refresh();
-        });
+    Bind::Follow(
+        icon_, model_,
+        [this] {
+            icon_->Spinner = model_.ShowSpinner();
+            icon_->Alert = model_.ShowAlert();
+            icon_->Check = model_.ShowCheck();
+            icon_->Refresh();
+        },
+        &PrintProgressViewModel::ShowSpinnerChanged, &PrintProgressViewModel::ShowAlertChanged,
+        &PrintProgressViewModel::ShowCheckChanged);
 
-    Bar = new QProgressBar;
-    Bar->setObjectName(QStringLiteral("ProgressBar"));
-    Bar->setTextVisible(false);
-    Bar->setFixedHeight(10);
+    bar_ = new QProgressBar;
+    bar_->setObjectName(QStringLiteral("ProgressBar"));
+    bar_->setTextVisible(false);
+    bar_->setFixedHeight(10);
     // Tenths of a percent, so a long job still moves the bar smoothly.
     auto showBar = [this] {
         if (model_.IsIndeterminate()) {
-            Bar->setRange(0, 0);
+            bar_->setRange(0, 0);
         } else {
-            Bar->setRange(0, 1000);
+            bar_->setRange(0, 1000);
             const double percent = std::isnan(model_.Percent()) ? 0.0 : model_.Percent();
-            Bar->setValue(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * 10)));
+            bar_->setValue(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * 10)));
         }
         const char* colour = model_.IsSuccess() ? "#16A34A" : model_.IsWarning() ? "#EA580C" : "#1D4ED8";
-        Bar->setProperty("barColour", QString::fromLatin1(colour));
-        Bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 5px; }"
-                                          "QProgressBar::chunk { background: %1; border-radius: 5px; }")
-                               .arg(QString::fromLatin1(colour)));
+        bar_->setProperty("barColour", QString::fromLatin1(colour));
+        bar_->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 5px; }"
+                                           "QProgressBar::chunk { background: %1; border-radius: 5px; }")
+                                .arg(QString::fromLatin1(colour)));
     };
-    for (const char* name : {"Percent", "Phase"}) Bind::Named(model_, QString::fromLatin1(name), Bar, showBar);
-    stack->addWidget(Bar);
+    Bind::Follow(bar_, model_, showBar, &PrintProgressViewModel::PercentChanged, &PrintProgressViewModel::PhaseChanged);
+    stack->addWidget(bar_);
 
-    AlertBox = Box(QStringLiteral("ProgressAlert"),
-                   QStringLiteral("background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 8px;"));
-    auto* alert = new QVBoxLayout(AlertBox);
+    alertBox_ = Box(QStringLiteral("ProgressAlert"),
+                    QStringLiteral("background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 8px;"));
+    auto* alert = new QVBoxLayout(alertBox_);
     alert->setContentsMargins(14, 10, 14, 10);
     alert->setSpacing(4);
-    AlertTitle = Line(QStringLiteral("font-size: 14px; font-weight: 600; color: #9A3412;"), true);
-    AlertTitle->setObjectName(QStringLiteral("ProgressAlertTitle"));
-    AlertText = Line(QStringLiteral("font-size: 13px; color: #7C2D12;"), true);
-    AlertText->setObjectName(QStringLiteral("ProgressAlertText"));
-    alert->addWidget(AlertTitle);
-    alert->addWidget(AlertText);
-    Bind::Named(model_, QStringLiteral("AlertTitle"), AlertTitle, [this] {
-        AlertTitle->setText(model_.AlertTitle());
-        AlertTitle->setVisible(!model_.AlertTitle().isEmpty());
+    alertTitle_ = Line(QStringLiteral("font-size: 14px; font-weight: 600; color: #9A3412;"), true);
+    alertTitle_->setObjectName(QStringLiteral("ProgressAlertTitle"));
+    alertText_ = Line(QStringLiteral("font-size: 13px; color: #7C2D12;"), true);
+    alertText_->setObjectName(QStringLiteral("ProgressAlertText"));
+    alert->addWidget(alertTitle_);
+    alert->addWidget(alertText_);
+    Bind::Follow(alertTitle_, TAREL_GET(model_, AlertTitle), [this] {
+        alertTitle_->setText(model_.AlertTitle());
+        alertTitle_->setVisible(!model_.AlertTitle().isEmpty());
     });
-    Bind::Named(model_, QStringLiteral("AlertText"), AlertText, [this] {
-        AlertText->setText(model_.AlertText());
-        AlertText->setVisible(!model_.AlertText().isEmpty());
+    Bind::Follow(alertText_, TAREL_GET(model_, AlertText), [this] {
+        alertText_->setText(model_.AlertText());
+        alertText_->setVisible(!model_.AlertText().isEmpty());
     });
-    Bind::Visible(AlertBox, model_, QStringLiteral("HasAlert"), [this] { return model_.HasAlert(); });
-    stack->addWidget(AlertBox);
+    Bind::Visible(alertBox_, TAREL_GET(model_, HasAlert));
+    stack->addWidget(alertBox_);
 
-    SentNote = Box(QStringLiteral("ProgressSentNote"),
-                   QStringLiteral("background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 8px;"));
-    auto* note = new QVBoxLayout(SentNote);
+    sentNote_ = Box(QStringLiteral("ProgressSentNote"),
+                    QStringLiteral("background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 8px;"));
+    auto* note = new QVBoxLayout(sentNote_);
     note->setContentsMargins(14, 10, 14, 10);
     auto* noteText = Line(QStringLiteral("font-size: 13px; color: #334155;"), true);
     Bind::Text(noteText, QStringLiteral("PrintLiveSentNote"));
     note->addWidget(noteText);
-    Bind::Visible(SentNote, model_, QStringLiteral("ShowSentNote"), [this] { return model_.ShowSentNote(); });
-    stack->addWidget(SentNote);
+    Bind::Visible(sentNote_, TAREL_GET(model_, ShowSentNote));
+    stack->addWidget(sentNote_);
 
-    Stats = new QWidget;
-    Stats->setObjectName(QStringLiteral("ProgressStats"));
-    auto* grid = new QGridLayout(Stats);
+    stats_ = new QWidget;
+    stats_->setObjectName(QStringLiteral("ProgressStats"));
+    auto* grid = new QGridLayout(stats_);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(2);
     struct Stat {
         const char* Key;
-        const char* Property;
-        QLabel** Value;
+        const char* Name;
         const QString& (PrintProgressViewModel::*Read)() const;
+        void (PrintProgressViewModel::*Changed)();
     };
-    const Stat stats[] = {{"PrintLiveElapsed", "ElapsedText", &ElapsedValue, &PrintProgressViewModel::ElapsedText},
-                          {"PrintLiveEta", "EtaText", &EtaValue, &PrintProgressViewModel::EtaText},
-                          {"PrintLiveSpeedHead", "SpeedText", &SpeedValue, &PrintProgressViewModel::SpeedText}};
+    const Stat stats[] = {
+        {"PrintLiveElapsed", "ProgressElapsedText", &PrintProgressViewModel::ElapsedText,
+         &PrintProgressViewModel::ElapsedTextChanged},
+        {"PrintLiveEta", "ProgressEtaText", &PrintProgressViewModel::EtaText, &PrintProgressViewModel::EtaTextChanged},
+        {"PrintLiveSpeedHead", "ProgressSpeedText", &PrintProgressViewModel::SpeedText,
+         &PrintProgressViewModel::SpeedTextChanged}};
     int column = 0;
     for (const Stat& stat : stats) {
         auto* head = Line(QStringLiteral("font-size: 11px; color: #64748B;"));
         Bind::Text(head, QString::fromLatin1(stat.Key));
         auto* value = Line(QStringLiteral("font-size: 14px; font-weight: 600; color: #0F172A;"));
-        value->setObjectName(QStringLiteral("Progress") + QString::fromLatin1(stat.Property));
-        *stat.Value = value;
-        const auto read = stat.Read;
-        Bind::Named(model_, QString::fromLatin1(stat.Property), value,
-                    [this, value, read] { value->setText((model_.*read)()); });
+        value->setObjectName(QString::fromLatin1(stat.Name));
+        Bind::Label(value, Bind::Of(model_, stat.Read, stat.Changed));
         grid->addWidget(head, 0, column);
         grid->addWidget(value, 1, column);
         grid->setColumnStretch(column, 1);
         ++column;
     }
-    for (const char* name : {"Tracking", "ShowStats"})
-        Bind::Visible(Stats, model_, QString::fromLatin1(name), [this] { return model_.ShowStats(); });
-    stack->addWidget(Stats);
+    Bind::Follow(
+        stats_, model_, [this] { Bind::SetShown(stats_, model_.ShowStats()); },
+        &PrintProgressViewModel::TrackingChanged, &PrintProgressViewModel::ShowStatsChanged);
+    stack->addWidget(stats_);
 
     auto* logBox = Box(QStringLiteral("ProgressLogBox"),
                        QStringLiteral("background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 8px;"));
     auto* logLayout = new QVBoxLayout(logBox);
     logLayout->setContentsMargins(12, 8, 6, 8);
-    LogScroll = new QScrollArea;
-    LogScroll->setObjectName(QStringLiteral("ProgressLog"));
-    LogScroll->setFrameShape(QFrame::NoFrame);
-    LogScroll->setWidgetResizable(true);
-    LogScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    LogScroll->setStyleSheet(
+    logScroll_ = new QScrollArea;
+    logScroll_->setObjectName(QStringLiteral("ProgressLog"));
+    logScroll_->setFrameShape(QFrame::NoFrame);
+    logScroll_->setWidgetResizable(true);
+    logScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    logScroll_->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* lines = new QWidget;
     logLines_ = new QVBoxLayout(lines);
     logLines_->setContentsMargins(0, 0, 6, 0);
     logLines_->setSpacing(1);
     logLines_->addStretch();
-    LogScroll->setWidget(lines);
-    logLayout->addWidget(LogScroll);
+    logScroll_->setWidget(lines);
+    logLayout->addWidget(logScroll_);
     stack->addWidget(logBox);
-    Bind::Named(model_, QStringLiteral("Log"), LogScroll, [this] { FillLog(); });
+    Bind::Follow(
+        logScroll_, model_, [this] { FillLog(); }, &PrintProgressViewModel::LogChanged);
     return body;
 }
 
@@ -383,15 +388,15 @@ void PrintProgressView::FillLog()
         line->show();  // at once, so the height below counts it
     }
     // At most 110 high; a longer log scrolls and the newest line stays in sight.
-    QWidget* content = LogScroll->widget();
-    const int width = std::max(LogScroll->viewport()->width(), CardWidth - 2 * CardPadding - 20);
+    QWidget* content = logScroll_->widget();
+    const int width = std::max(logScroll_->viewport()->width(), CardWidth - 2 * CardPadding - 20);
     const int wanted =
         std::max(content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height(), 18);
-    LogScroll->setFixedHeight(std::min(wanted, 110));
-    LogScroll->verticalScrollBar()->setValue(LogScroll->verticalScrollBar()->maximum());
+    logScroll_->setFixedHeight(std::min(wanted, 110));
+    logScroll_->verticalScrollBar()->setValue(logScroll_->verticalScrollBar()->maximum());
     QMetaObject::invokeMethod(
-        LogScroll,
-        [scroll = LogScroll] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); },
+        logScroll_,
+        [scroll = logScroll_] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); },
         Qt::QueuedConnection);
 }
 
@@ -410,23 +415,22 @@ QWidget* PrintProgressView::BuildFooter()
                                          "QPushButton:hover { background: #F1F5F9; }"
                                          "QPushButton:disabled { color: #94A3B8; }");
     struct Button {
-        QPushButton** Widget;
         const char* Name;
         const char* Key;
         ViewModels::Command* Command;
-        const char* Flag;
         bool (PrintProgressViewModel::*Shown)() const;
+        void (PrintProgressViewModel::*Changed)();
         QString Style;
     };
     const Button buttons[] = {
-        {&CancelButton, "ProgressCancel", "PrintLiveCancel", model_.CancelCommand(), "CanCancel",
-         &PrintProgressViewModel::CanCancel, plain.arg(QStringLiteral("#B91C1C"))},
-        {&PauseButton, "ProgressPause", "PrintLivePause", model_.PauseCommand(), "CanPause",
-         &PrintProgressViewModel::CanPause, plain.arg(QStringLiteral("#0F172A"))},
-        {&ResumeButton, "ProgressResume", "PrintLiveResume", model_.ResumeCommand(), "CanResume",
-         &PrintProgressViewModel::CanResume, plain.arg(QStringLiteral("#0F172A"))},
-        {&CloseButton, "ProgressClose", "PrintLiveClose", model_.CloseCommand(), "CanClose",
-         &PrintProgressViewModel::CanClose,
+        {"ProgressCancel", "PrintLiveCancel", model_.CancelCommand(), &PrintProgressViewModel::CanCancel,
+         &PrintProgressViewModel::CanCancelChanged, plain.arg(QStringLiteral("#B91C1C"))},
+        {"ProgressPause", "PrintLivePause", model_.PauseCommand(), &PrintProgressViewModel::CanPause,
+         &PrintProgressViewModel::CanPauseChanged, plain.arg(QStringLiteral("#0F172A"))},
+        {"ProgressResume", "PrintLiveResume", model_.ResumeCommand(), &PrintProgressViewModel::CanResume,
+         &PrintProgressViewModel::CanResumeChanged, plain.arg(QStringLiteral("#0F172A"))},
+        {"ProgressClose", "PrintLiveClose", model_.CloseCommand(), &PrintProgressViewModel::CanClose,
+         &PrintProgressViewModel::CanCloseChanged,
          QStringLiteral("QPushButton { min-height: 40px; padding: 0px 16px; border-radius: 6px; border: none; "
                         "background: #1D4ED8; color: #FFFFFF; font-size: 13px; font-weight: 600; }"
                         "QPushButton:hover { background: #1E40AF; }")},
@@ -438,9 +442,7 @@ QWidget* PrintProgressView::BuildFooter()
         button->setCursor(Qt::PointingHandCursor);
         Bind::Text(button, QString::fromLatin1(spec.Key));
         Bind::Command(button, spec.Command);
-        const auto shown = spec.Shown;
-        Bind::Visible(button, model_, QString::fromLatin1(spec.Flag), [this, shown] { return (model_.*shown)(); });
-        *spec.Widget = button;
+        Bind::Visible(button, Bind::Of(model_, spec.Shown, spec.Changed));
         row->addWidget(button);
     }
     return footer;

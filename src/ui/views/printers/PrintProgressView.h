@@ -6,7 +6,6 @@
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -26,28 +25,6 @@ public:
 
     ViewModels::PrintProgressViewModel& Model() const { return model_; }
 
-    // Reached by name in tests.
-    QWidget* Card = nullptr;
-    QLabel* HeaderText = nullptr;
-    QLabel* SubtitleText = nullptr;
-    ProgressIcon* Icon = nullptr;
-    QLabel* BigText = nullptr;
-    QLabel* SubText = nullptr;
-    QProgressBar* Bar = nullptr;
-    QWidget* AlertBox = nullptr;
-    QLabel* AlertTitle = nullptr;
-    QLabel* AlertText = nullptr;
-    QWidget* SentNote = nullptr;
-    QWidget* Stats = nullptr;
-    QLabel* ElapsedValue = nullptr;
-    QLabel* EtaValue = nullptr;
-    QLabel* SpeedValue = nullptr;
-    QScrollArea* LogScroll = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* PauseButton = nullptr;
-    QPushButton* ResumeButton = nullptr;
-    QPushButton* CloseButton = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +39,19 @@ private:
     void FollowParent();
 
     ViewModels::PrintProgressViewModel& model_;
+    QWidget* card_ = nullptr;
+    QLabel* headerText_ = nullptr;
+    QLabel* subtitleText_ = nullptr;
+    ProgressIcon* icon_ = nullptr;
+    QLabel* bigText_ = nullptr;
+    QLabel* subText_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QWidget* alertBox_ = nullptr;
+    QLabel* alertTitle_ = nullptr;
+    QLabel* alertText_ = nullptr;
+    QWidget* sentNote_ = nullptr;
+    QWidget* stats_ = nullptr;
+    QScrollArea* logScroll_ = nullptr;
     QVBoxLayout* logLines_ = nullptr;
     int shownLines_ = 0;
 };

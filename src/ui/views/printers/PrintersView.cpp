@@ -3,10 +3,9 @@
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/data/DataWizardForm.h"
-#include "ui/views/print/PrintViewParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,11 +27,10 @@
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
+using Controls::OptionalDecimalBox;
 using Localization::Texts;
 using ViewModels::PrinterItem;
 using ViewModels::PrintersViewModel;
-using namespace Form;
-using PrintParts::DecimalBox;
 
 namespace {
 
@@ -45,7 +43,9 @@ const char* const kPrintersStyle = R"(
 #PrintersList::item:selected { background: @TarelSelectedBrush; }
 QScrollArea#PrintersEditorScroll { background: transparent; border: none; }
 QScrollArea#PrintersEditorScroll > QWidget > QWidget { background: transparent; }
+QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { font-size: 12.5px; }
 QLabel[class~="label"] { font-size: 12.5px; }
+QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QLabel[class~="title"] { font-weight: 600; font-size: 13px; }
 QLabel[class~="strong"] { font-weight: 600; font-size: 12.5px; }
 QLabel[class~="subtitle"] { font-size: 11px; color: @TarelMutedBrush; }
@@ -54,6 +54,51 @@ QLabel[class~="empty"] { color: @TarelMutedBrush; font-size: 12.5px; }
 QLabel[class~="status"] { font-size: 12px; }
 QLabel[class~="error"] { color: #D64545; }
 )";
+
+constexpr int LabelColumn = 150;
+
+// A plain text of one of the screen's style classes ("label", "hint", "title" ...).
+QLabel* Styled(const QString& cls)
+{
+    auto* label = new QLabel;
+    Styles::SetStyleClasses(label, cls);
+    label->setTextFormat(Qt::PlainText);
+    label->setIndent(0);
+    if (cls == u"hint") label->setWordWrap(true);
+    return label;
+}
+
+// The same showing the key's text.
+QLabel* Caption(const char* key, const QString& cls = QStringLiteral("label"))
+{
+    QLabel* label = Styled(cls);
+    Bind::Text(label, QString::fromLatin1(key));
+    return label;
+}
+
+// A hint label wraps its words by itself.
+QLabel* Hint(const char* key)
+{
+    return Caption(key, QStringLiteral("hint"));
+}
+
+// A button with its caption and icon.
+QPushButton* Button(const char* name, const char* key, IconKey icon)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    Bind::Text(button, QString::fromLatin1(key));
+    Controls::ButtonIcon::Set(button, icon);
+    return button;
+}
+
+template <class W>
+W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
 
 // A field row: the label (or nothing) in the 150 px column, the control stretching.
 QWidget* FieldRow(QWidget* label, QWidget* control)
@@ -78,7 +123,7 @@ QWidget* FieldRow(QWidget* label, QWidget* control)
 
 QWidget* FieldRow(const char* labelKey, QWidget* control)
 {
-    return FieldRow(KeyLabel(QString::fromLatin1(labelKey), QStringLiteral("label")), control);
+    return FieldRow(Caption(labelKey), control);
 }
 
 QWidget* Unlabelled(QWidget* control)
@@ -97,13 +142,6 @@ QWidget* LeftAligned(QWidget* control)
     return holder;
 }
 
-// The list pane is narrow: long titles and endpoints end in an ellipsis and show whole as a tip.
-void SetElided(QLabel* label, const QString& text, int width)
-{
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, width));
-    label->setToolTip(text);
-}
-
 // The control with a button docked to its right, 6 between.
 QWidget* WithButton(QWidget* control, QWidget* button)
 {
@@ -116,44 +154,72 @@ QWidget* WithButton(QWidget* control, QWidget* button)
     return holder;
 }
 
-// A hint label wraps its words by itself.
-QLabel* Hint(const char* key)
+// The list pane is narrow: long titles and endpoints end in an ellipsis and show whole as a tip.
+void SetElided(QLabel* label, const QString& text, int width)
 {
-    return KeyLabel(QString::fromLatin1(key), QStringLiteral("hint"));
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, width));
+    label->setToolTip(text);
 }
 
-QComboBox* NumberList(const QList<int32_t>& values, ViewModels::ObservableObject& vm, const char* name,
-                      std::function<int32_t()> get, std::function<void(int32_t)> set)
+// Refills a list only when its items differ, then selects the position.
+void SetItems(QComboBox* box, const QStringList& items, int index)
+{
+    const QSignalBlocker block(box);
+    QStringList current;
+    for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
+    if (current != items) {
+        box->clear();
+        box->addItems(items);
+    }
+    box->setCurrentIndex(index);
+}
+
+// A list of numbers showing the property's value; a value the list lacks selects nothing.
+QComboBox* NumberList(const QList<int32_t>& values, PrintersViewModel& vm, int32_t (PrintersViewModel::*get)() const,
+                      void (PrintersViewModel::*set)(int32_t), void (PrintersViewModel::*changed)())
 {
     auto* box = new QComboBox;
     for (int32_t v : values) box->addItem(QString::number(v));
-    Follow(vm, {name}, box, [box, values, get] {
-        const QSignalBlocker block(box);
-        box->setCurrentIndex(static_cast<int>(values.indexOf(get())));
-    });
-    QObject::connect(box, &QComboBox::activated, box, [values, set](int i) {
-        if (i >= 0 && i < values.size()) set(values[i]);
-    });
+    return Bind::Choice(
+        box,
+        Bind::Of(
+            vm, [values, get](const PrintersViewModel& m) { return static_cast<int>(values.indexOf((m.*get)())); },
+            [values, set](PrintersViewModel& m, int i) {
+                if (i >= 0 && i < values.size()) (m.*set)(values[i]);
+            },
+            changed));
+}
+
+// A list of texts in the current language whose position is bound.
+template <class P>
+QComboBox* TextList(PrintersViewModel& vm, QStringList (PrintersViewModel::*items)() const, const P& index)
+{
+    auto* box = new QComboBox;
+    auto fill = [box, &vm, items, index] { SetItems(box, (vm.*items)(), index.Value()); };
+    Bind::Follow(box, index, fill);
+    QObject::connect(&Texts::Current(), &Texts::PropertyChanged, box, fill);
+    QObject::connect(box, &QComboBox::activated, box, [index](int i) { index.Assign(i); });
     return box;
 }
 
-// A list of texts built in the current language, whose position is bound.
-QComboBox* TextList(std::function<QStringList()> items, ViewModels::ObservableObject& vm, const char* name,
-                    std::function<int()> get, std::function<void(int)> set)
+// A decimal box whose emptied text is a value of its own.
+template <class P>
+OptionalDecimalBox* DecimalBox(const P& property, int64_t minimum, int64_t maximum, const QString& format)
 {
-    auto* box = new QComboBox;
-    auto fill = [box, items, get] { SetItems(box, items(), get()); };
-    Follow(vm, {name}, box, fill);
-    QObject::connect(&Texts::Current(), &Texts::PropertyChanged, box, fill);
-    QObject::connect(box, &QComboBox::activated, box, [set](int i) { set(i); });
-    return box;
+    auto* box = new OptionalDecimalBox;
+    box->SetRange(Core::Decimal(minimum), Core::Decimal(maximum));
+    box->SetStep(Core::Decimal(1));
+    box->SetFormat(format);
+    return Bind::Number(box, property);
 }
 
 // A line edit's or a list's placeholder.
 template <class Box>
 void PlaceholderKey(Box* box, const char* key)
 {
-    BindKey(box, QString::fromLatin1(key), [box](const QString& t) { box->setPlaceholderText(t); });
+    Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(box, [box](const QString& t) {
+        box->setPlaceholderText(t);
+    });
 }
 
 // One row of the list: the title in bold with the default star, the subtitle under it.
@@ -165,25 +231,25 @@ QWidget* ItemCell(PrinterItem* item)
     layout->setSpacing(2);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    QLabel* title = Label(QStringLiteral("title"));
-    title->setObjectName(QStringLiteral("ItemTitle"));
-    auto* star = new QLabel(QStringLiteral("\u2605"));
-    star->setObjectName(QStringLiteral("ItemStar"));
+    QLabel* title = Named(Styled(QStringLiteral("title")), "ItemTitle");
+    auto* star = Named(new QLabel(QStringLiteral("\u2605")), "ItemStar");
     Styles::SetStyleClasses(star, QStringLiteral("star"));
     top->addWidget(title);
     top->addWidget(star);
     top->addStretch();
     layout->addLayout(top);
-    QLabel* subtitle = Label(QStringLiteral("subtitle"));
-    subtitle->setObjectName(QStringLiteral("ItemSubtitle"));
+    QLabel* subtitle = Named(Styled(QStringLiteral("subtitle")), "ItemSubtitle");
     layout->addWidget(subtitle);
-    Follow(*item, {"Title", "Subtitle", "IsDefault"}, cell, [item, title, star, subtitle] {
-        title->ensurePolished();
-        subtitle->ensurePolished();
-        SetElided(title, item->Title(), 200);
-        SetElided(subtitle, item->Subtitle(), 224);
-        star->setVisible(item->IsDefault());
-    });
+    Bind::Follow(
+        cell, *item,
+        [item, title, star, subtitle] {
+            title->ensurePolished();
+            subtitle->ensurePolished();
+            SetElided(title, item->Title(), 200);
+            SetElided(subtitle, item->Subtitle(), 224);
+            star->setVisible(item->IsDefault());
+        },
+        &PrinterItem::TitleChanged, &PrinterItem::SubtitleChanged, &PrinterItem::IsDefaultChanged);
     return cell;
 }
 
@@ -191,9 +257,11 @@ QWidget* ItemCell(PrinterItem* item)
 
 PrintersView::PrintersView(PrintersViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
+    // Escape is Cancel in both hosts; Enter stays with the focused field or button.
+    ScreenKeys::On(this, [m = &model_] { m->CancelCommand()->Execute(); }, {});
     setObjectName(QStringLiteral("PrintersView"));
     setAttribute(Qt::WA_StyledBackground);
-    ApplyScreenStyle(this, QString::fromLatin1(kPrintersStyle));
+    Bind::LocalStyle(this, QString::fromLatin1(kPrintersStyle));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -209,8 +277,8 @@ PrintersView::PrintersView(PrintersViewModel& model, QWidget* parent) : QWidget(
     // After Add the new profile's generated name is selected, so typing replaces it.
     connect(&model_, &PrintersViewModel::ProfileAdded, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            NameBox->setFocus(Qt::OtherFocusReason);
-            NameBox->selectAll();
+            nameBox_->setFocus(Qt::OtherFocusReason);
+            nameBox_->selectAll();
         });
     });
 }
@@ -227,37 +295,41 @@ QWidget* PrintersView::BuildList()
 
     auto* stack = new QGridLayout;
     stack->setContentsMargins(0, 0, 0, 0);
-    List = new QListWidget;
-    List->setObjectName(QStringLiteral("PrintersList"));
-    List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    List->setSelectionMode(QAbstractItemView::SingleSelection);
-    stack->addWidget(List, 0, 0);
-    EmptyText = KeyLabel(QStringLiteral("PrintersEmpty"), QStringLiteral("empty"));
-    EmptyText->setWordWrap(true);
-    EmptyText->setContentsMargins(14, 14, 14, 14);
-    EmptyText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    stack->addWidget(EmptyText, 0, 0);
+    list_ = Named(new QListWidget, "PrintersList");
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    stack->addWidget(list_, 0, 0);
+    QLabel* empty = Named(Caption("PrintersEmpty", QStringLiteral("empty")), "EmptyText");
+    empty->setWordWrap(true);
+    empty->setContentsMargins(14, 14, 14, 14);
+    empty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    stack->addWidget(empty, 0, 0);
     layout->addLayout(stack, 1);
-    BindVisible(EmptyText, vm, {"Items"}, [&vm] { return vm.Items().isEmpty(); });
+    Bind::Visible(
+        empty,
+        Bind::Of(
+            vm, [](const PrintersViewModel& m) { return m.Items().isEmpty(); }, &PrintersViewModel::ItemsChanged));
 
-    Follow(vm, {"Items"}, List, [this] { FillList(); });
-    Follow(vm, {"SelectedItem"}, List, [this, &vm] {
-        const QSignalBlocker block(List);
-        const int row = static_cast<int>(vm.Items().indexOf(vm.SelectedItem()));
-        List->setCurrentRow(row);
-        if (row < 0) List->clearSelection();
-    });
-    connect(List, &QListWidget::currentRowChanged, this, [&vm](int row) {
+    Bind::Follow(
+        list_, vm, [this] { FillList(); }, &PrintersViewModel::ItemsChanged);
+    Bind::Follow(
+        list_, vm,
+        [this, &vm] {
+            const QSignalBlocker block(list_);
+            const int row = static_cast<int>(vm.Items().indexOf(vm.SelectedItem()));
+            list_->setCurrentRow(row);
+            if (row < 0) list_->clearSelection();
+        },
+        &PrintersViewModel::SelectedItemChanged);
+    connect(list_, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0 && row < vm.Items().size()) vm.SetSelectedItem(vm.Items().at(row));
     });
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(10, 10, 10, 10);
     buttons->setSpacing(6);
-    AddButton = CommandButton(vm.AddCommand(), QStringLiteral("PrinterAdd"), IconKey::IconAdd);
-    RemoveButton = CommandButton(vm.RemoveCommand(), QStringLiteral("PrinterRemove"), IconKey::IconDelete);
-    buttons->addWidget(AddButton);
-    buttons->addWidget(RemoveButton);
+    buttons->addWidget(Bind::Command(Button("AddButton", "PrinterAdd", IconKey::IconAdd), vm.AddCommand()));
+    buttons->addWidget(Bind::Command(Button("RemoveButton", "PrinterRemove", IconKey::IconDelete), vm.RemoveCommand()));
     buttons->addStretch();
     layout->addLayout(buttons);
     return pane;
@@ -265,16 +337,16 @@ QWidget* PrintersView::BuildList()
 
 void PrintersView::FillList()
 {
-    const QSignalBlocker block(List);
-    List->clear();
+    const QSignalBlocker block(list_);
+    list_->clear();
     for (PrinterItem* item : model_.Items()) {
-        auto* row = new QListWidgetItem(List);
+        auto* row = new QListWidgetItem(list_);
         QWidget* cell = ItemCell(item);
         // Only the height: the list gives each row its own width, the cell's texts are cut to it.
         row->setSizeHint(QSize(1, cell->sizeHint().height()));
-        List->setItemWidget(row, cell);
+        list_->setItemWidget(row, cell);
     }
-    List->setCurrentRow(static_cast<int>(model_.Items().indexOf(model_.SelectedItem())));
+    list_->setCurrentRow(static_cast<int>(model_.Items().indexOf(model_.SelectedItem())));
 }
 
 QWidget* PrintersView::BuildEditor()
@@ -288,49 +360,49 @@ QWidget* PrintersView::BuildEditor()
     auto* content = new QWidget;
     auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
-    Editor = new QWidget;
-    Editor->setObjectName(QStringLiteral("PrintersEditor"));
-    outer->addWidget(Editor);
+    auto* editor = Named(new QWidget, "PrintersEditor");
+    outer->addWidget(editor);
     outer->addStretch();
     scroll->setWidget(content);
-    BindVisible(Editor, vm, {"HasSelection"}, [&vm] { return vm.HasSelection(); });
+    Bind::Visible(editor, TAREL_GET(vm, HasSelection));
 
-    auto* fields = new QVBoxLayout(Editor);
+    auto* fields = new QVBoxLayout(editor);
     fields->setContentsMargins(20, 16, 20, 16);
     fields->setSpacing(10);
 
     // The name, with its help under the box.
-    NameBox = LineEdit(
-        vm, "Name", [&vm] { return vm.Name(); }, [&vm](const QString& v) { vm.SetName(v); });
-    NameBox->setObjectName(QStringLiteral("NameBox"));
-    PlaceholderKey(NameBox, "PrinterNameHint");
+    nameBox_ = Named(Bind::Text(new QLineEdit, TAREL_PROP(vm, Name)), "NameBox");
+    PlaceholderKey(nameBox_, "PrinterNameHint");
     auto* nameColumn = new QWidget;
     auto* nameLayout = new QVBoxLayout(nameColumn);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->setSpacing(4);
-    nameLayout->addWidget(NameBox);
+    nameLayout->addWidget(nameBox_);
     nameLayout->addWidget(Hint("PrinterNameHelp"));
-    QLabel* nameLabel = KeyLabel(QStringLiteral("PrinterName"), QStringLiteral("strong"));
+    QLabel* nameLabel = Caption("PrinterName", QStringLiteral("strong"));
     QWidget* nameRow = FieldRow(nameLabel, nameColumn);
     static_cast<QHBoxLayout*>(nameRow->layout())->setAlignment(nameLabel, Qt::AlignTop);
-    nameLabel->setMinimumHeight(NameBox->sizeHint().height());
+    nameLabel->setMinimumHeight(nameBox_->sizeHint().height());
     fields->addWidget(nameRow);
 
-    LanguageBox = new QComboBox;
+    auto* languages = Named(new QComboBox, "LanguageBox");
     for (const Core::IPrinterLanguage* language : PrintersViewModel::Languages())
-        LanguageBox->addItem(language->DisplayName());
-    Bind::Tip(LanguageBox, QStringLiteral("PrinterLanguageTip"));
-    Follow(vm, {"Language"}, LanguageBox, [this, &vm] {
-        const auto& all = PrintersViewModel::Languages();
-        const auto found = std::find(all.begin(), all.end(), vm.Language());
-        const QSignalBlocker block(LanguageBox);
-        LanguageBox->setCurrentIndex(found == all.end() ? -1 : static_cast<int>(found - all.begin()));
-    });
-    connect(LanguageBox, &QComboBox::activated, this, [&vm](int i) {
-        const auto& all = PrintersViewModel::Languages();
-        if (i >= 0 && i < static_cast<int>(all.size())) vm.SetLanguage(all[static_cast<size_t>(i)]);
-    });
-    fields->addWidget(FieldRow("PrinterLanguage", LanguageBox));
+        languages->addItem(language->DisplayName());
+    Bind::Tip(languages, QStringLiteral("PrinterLanguageTip"));
+    Bind::Choice(languages,
+                 Bind::Of(
+                     vm,
+                     [](const PrintersViewModel& m) {
+                         const auto& all = PrintersViewModel::Languages();
+                         const auto found = std::find(all.begin(), all.end(), m.Language());
+                         return found == all.end() ? -1 : static_cast<int>(found - all.begin());
+                     },
+                     [](PrintersViewModel& m, int i) {
+                         const auto& all = PrintersViewModel::Languages();
+                         if (i >= 0 && i < static_cast<int>(all.size())) m.SetLanguage(all[static_cast<size_t>(i)]);
+                     },
+                     &PrintersViewModel::LanguageChanged));
+    fields->addWidget(FieldRow("PrinterLanguage", languages));
 
     // Resolution and the maximum print width share a row.
     auto* dpiRow = new QWidget;
@@ -341,22 +413,22 @@ QWidget* PrintersView::BuildEditor()
     dpiGrid->setColumnMinimumWidth(1, 12);
     dpiGrid->setColumnMinimumWidth(3, 8);
     dpiGrid->setColumnStretch(4, 1);
-    DpiBox = NumberList(
-        PrintersViewModel::DpiOptions(), vm, "Dpi", [&vm] { return vm.Dpi(); }, [&vm](int32_t v) { vm.SetDpi(v); });
-    DpiBox->setFixedWidth(100);
-    dpiGrid->addWidget(DpiBox, 0, 0);
-    QLabel* widthLabel = KeyLabel(QStringLiteral("PrinterMaxWidth"), QStringLiteral("label"));
+    QComboBox* dpi = Named(NumberList(PrintersViewModel::DpiOptions(), vm, &PrintersViewModel::Dpi,
+                                      &PrintersViewModel::SetDpi, &PrintersViewModel::DpiChanged),
+                           "DpiBox");
+    dpi->setFixedWidth(100);
+    dpiGrid->addWidget(dpi, 0, 0);
+    QLabel* widthLabel = Caption("PrinterMaxWidth");
     Bind::Tip(widthLabel, QStringLiteral("PrinterMaxWidthTip"));
     dpiGrid->addWidget(widthLabel, 0, 2);
-    MaxWidthBox = DecimalBox(
-        vm, "MaxPrintWidth", [&vm] { return vm.MaxPrintWidth(); },
-        [&vm](const PrintersViewModel::OptionalDecimal& v) { vm.SetMaxPrintWidth(v); }, 0, 400, QStringLiteral("0.#"));
-    MaxWidthBox->SetShowButtons(false);
-    MaxWidthBox->setMinimumWidth(70);
-    MaxWidthBox->setMaximumWidth(110);
-    if (QLineEdit* edit = MaxWidthBox->findChild<QLineEdit*>()) edit->setPlaceholderText(QStringLiteral("104"));
-    Bind::Tip(MaxWidthBox, QStringLiteral("PrinterMaxWidthTip"));
-    dpiGrid->addWidget(MaxWidthBox, 0, 4, Qt::AlignLeft);
+    OptionalDecimalBox* maxWidth =
+        Named(DecimalBox(TAREL_PROP(vm, MaxPrintWidth), 0, 400, QStringLiteral("0.#")), "MaxWidthBox");
+    maxWidth->SetShowButtons(false);
+    maxWidth->setMinimumWidth(70);
+    maxWidth->setMaximumWidth(110);
+    if (QLineEdit* edit = maxWidth->findChild<QLineEdit*>()) edit->setPlaceholderText(QStringLiteral("104"));
+    Bind::Tip(maxWidth, QStringLiteral("PrinterMaxWidthTip"));
+    dpiGrid->addWidget(maxWidth, 0, 4, Qt::AlignLeft);
     fields->addWidget(FieldRow("PrinterDpi", dpiRow));
 
     // The connection kinds: one exclusive group that may also show none (a stored Bluetooth
@@ -366,12 +438,12 @@ QWidget* PrintersView::BuildEditor()
     kindsLayout->setContentsMargins(0, 0, 0, 0);
     kindsLayout->setSpacing(16);
     auto* group = new QButtonGroup(kinds);
-    auto radio = [&](const QString& key, bool fixed, std::function<void()> choose) {
-        auto* button = new QRadioButton;
+    auto radio = [&](const char* name, const QString& key, bool fixed, std::function<void()> choose) {
+        auto* button = Named(new QRadioButton, name);
         if (fixed)
             button->setText(key);
         else
-            BindKey(button, key, [button](const QString& t) { button->setText(t); });
+            Bind::Text(button, key);
         group->addButton(button);
         kindsLayout->addWidget(button);
         connect(button, &QRadioButton::toggled, button, [choose](bool on) {
@@ -379,62 +451,66 @@ QWidget* PrintersView::BuildEditor()
         });
         return button;
     };
-    NetworkRadio = radio(QStringLiteral("PrinterNetwork"), false, [&vm] { vm.SetIsNetwork(true); });
-    SystemRadio = radio(QStringLiteral("PrinterSystem"), false, [&vm] { vm.SetIsSystemQueue(true); });
-    SerialRadio = radio(QStringLiteral("PrinterSerial"), false, [&vm] { vm.SetIsSerial(true); });
-    BluetoothRadio = radio(QStringLiteral("Bluetooth"), true, [&vm] { vm.SetIsBluetooth(true); });
+    QRadioButton* network =
+        radio("NetworkRadio", QStringLiteral("PrinterNetwork"), false, [&vm] { vm.SetIsNetwork(true); });
+    QRadioButton* system =
+        radio("SystemRadio", QStringLiteral("PrinterSystem"), false, [&vm] { vm.SetIsSystemQueue(true); });
+    QRadioButton* serial =
+        radio("SerialRadio", QStringLiteral("PrinterSerial"), false, [&vm] { vm.SetIsSerial(true); });
+    QRadioButton* bluetooth =
+        radio("BluetoothRadio", QStringLiteral("Bluetooth"), true, [&vm] { vm.SetIsBluetooth(true); });
     kindsLayout->addStretch();
-    Bind::Tip(SerialRadio, QStringLiteral("PrinterSerialTip"));
-    SystemRadio->setEnabled(vm.SystemQueuesAvailable());
-    SerialRadio->setEnabled(vm.SerialAvailable());
-    SerialRadio->setVisible(!vm.BluetoothAvailable());
-    BluetoothRadio->setVisible(vm.BluetoothAvailable());
-    Follow(vm, {"IsNetwork", "IsSystemQueue", "IsSerial", "IsBluetooth"}, kinds, [this, group, &vm] {
-        group->setExclusive(false);
-        const std::pair<QRadioButton*, bool> states[] = {{NetworkRadio, vm.IsNetwork()},
-                                                         {SystemRadio, vm.IsSystemQueue()},
-                                                         {SerialRadio, vm.IsSerial()},
-                                                         {BluetoothRadio, vm.IsBluetooth()}};
-        for (const auto& [button, on] : states) {
-            const QSignalBlocker block(button);
-            button->setChecked(on);
-        }
-        group->setExclusive(true);
-    });
+    Bind::Tip(serial, QStringLiteral("PrinterSerialTip"));
+    system->setEnabled(vm.SystemQueuesAvailable());
+    serial->setEnabled(vm.SerialAvailable());
+    serial->setVisible(!vm.BluetoothAvailable());
+    bluetooth->setVisible(vm.BluetoothAvailable());
+    Bind::Follow(
+        kinds, vm,
+        [=, &vm] {
+            group->setExclusive(false);
+            const std::pair<QRadioButton*, bool> states[] = {{network, vm.IsNetwork()},
+                                                             {system, vm.IsSystemQueue()},
+                                                             {serial, vm.IsSerial()},
+                                                             {bluetooth, vm.IsBluetooth()}};
+            for (const auto& [button, on] : states) {
+                const QSignalBlocker block(button);
+                button->setChecked(on);
+            }
+            group->setExclusive(true);
+        },
+        &PrintersViewModel::IsNetworkChanged, &PrintersViewModel::IsSystemQueueChanged,
+        &PrintersViewModel::IsSerialChanged, &PrintersViewModel::IsBluetoothChanged);
     fields->addWidget(FieldRow("PrinterConnection", kinds));
 
     BuildConnectionRows(fields);
 
-    TimeoutBox = DecimalBox(
-        vm, "TimeoutSeconds", [&vm] { return vm.TimeoutSeconds(); },
-        [&vm](const PrintersViewModel::OptionalDecimal& v) { vm.SetTimeoutSeconds(v); }, 1, 120, QStringLiteral("0"));
-    TimeoutBox->setFixedWidth(110);
-    fields->addWidget(FieldRow("PrinterTimeout", LeftAligned(TimeoutBox)));
+    OptionalDecimalBox* timeout =
+        Named(DecimalBox(TAREL_PROP(vm, TimeoutSeconds), 1, 120, QStringLiteral("0")), "TimeoutBox");
+    timeout->setFixedWidth(110);
+    fields->addWidget(FieldRow("PrinterTimeout", LeftAligned(timeout)));
 
-    DefaultBox = CheckBox(
-        vm, QStringLiteral("PrinterDefault"), "IsDefault", [&vm] { return vm.IsDefault(); },
-        [&vm](bool v) { vm.SetIsDefault(v); });
-    fields->addWidget(Unlabelled(DefaultBox));
+    auto* isDefault = Named(new QCheckBox, "DefaultBox");
+    Bind::Text(isDefault, QStringLiteral("PrinterDefault"));
+    fields->addWidget(Unlabelled(Bind::Check(isDefault, TAREL_PROP(vm, IsDefault))));
 
     auto* actions = new QWidget;
     auto* actionsLayout = new QHBoxLayout(actions);
     actionsLayout->setContentsMargins(0, 8, 0, 0);
     actionsLayout->setSpacing(10);
-    TestButton = CommandButton(vm.TestCommand(), QStringLiteral("PrinterTest"), IconKey::IconPrint);
-    StatusButton = CommandButton(vm.CheckStatusCommand(), QStringLiteral("PrinterStatusButton"), IconKey::IconInfo);
-    Bind::Tip(StatusButton, QStringLiteral("PrinterStatusTip"));
-    CalibrateButton = CommandButton(vm.CalibrateCommand(), QStringLiteral("PrinterCalibrate"), IconKey::IconSettings);
-    Bind::Tip(CalibrateButton, QStringLiteral("PrinterCalibrateTip"));
-    Busy = new QProgressBar;
-    Busy->setRange(0, 0);
-    Busy->setTextVisible(false);
-    Busy->setFixedWidth(80);
-    Busy->setMaximumHeight(10);
-    BindVisible(Busy, vm, {"IsBusy"}, [&vm] { return vm.IsBusy(); });
-    for (QWidget* w : {static_cast<QWidget*>(TestButton), static_cast<QWidget*>(StatusButton),
-                       static_cast<QWidget*>(CalibrateButton)})
-        actionsLayout->addWidget(w);
-    actionsLayout->addWidget(Busy, 0, Qt::AlignVCenter);
+    QPushButton* status = Button("StatusButton", "PrinterStatusButton", IconKey::IconInfo);
+    Bind::Tip(status, QStringLiteral("PrinterStatusTip"));
+    QPushButton* calibrate = Button("CalibrateButton", "PrinterCalibrate", IconKey::IconSettings);
+    Bind::Tip(calibrate, QStringLiteral("PrinterCalibrateTip"));
+    actionsLayout->addWidget(Bind::Command(Button("TestButton", "PrinterTest", IconKey::IconPrint), vm.TestCommand()));
+    actionsLayout->addWidget(Bind::Command(status, vm.CheckStatusCommand()));
+    actionsLayout->addWidget(Bind::Command(calibrate, vm.CalibrateCommand()));
+    auto* busy = Named(new QProgressBar, "Busy");
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedWidth(80);
+    busy->setMaximumHeight(10);
+    actionsLayout->addWidget(Bind::Visible(busy, TAREL_GET(vm, IsBusy)), 0, Qt::AlignVCenter);
     actionsLayout->addStretch();
     fields->addWidget(Unlabelled(actions));
     fields->addWidget(Unlabelled(Hint("PrinterTestHint")));
@@ -443,22 +519,21 @@ QWidget* PrintersView::BuildEditor()
     auto* rfidLayout = new QHBoxLayout(rfid);
     rfidLayout->setContentsMargins(0, 0, 0, 0);
     rfidLayout->setSpacing(12);
-    DetectButton = CommandButton(vm.DetectCommand(), QStringLiteral("PrinterDetect"), IconKey::IconSearch);
-    RfidBox = CheckBox(
-        vm, QStringLiteral("PrinterHasRfid"), "HasRfid", [&vm] { return vm.HasRfid(); },
-        [&vm](bool v) { vm.SetHasRfid(v); });
-    rfidLayout->addWidget(DetectButton);
-    rfidLayout->addWidget(RfidBox);
+    auto* hasRfid = Named(new QCheckBox, "RfidBox");
+    Bind::Text(hasRfid, QStringLiteral("PrinterHasRfid"));
+    rfidLayout->addWidget(
+        Bind::Command(Button("DetectButton", "PrinterDetect", IconKey::IconSearch), vm.DetectCommand()));
+    rfidLayout->addWidget(Bind::Check(hasRfid, TAREL_PROP(vm, HasRfid)));
     rfidLayout->addStretch();
     auto* rfidLabel = new QLabel(QStringLiteral("RFID"));
     Styles::SetStyleClasses(rfidLabel, QStringLiteral("strong"));
     fields->addWidget(FieldRow(rfidLabel, rfid));
-    RfidTextLabel = Label(QStringLiteral("hint"));
     // The text is built in the language of the moment.
-    const auto showRfid = [this, &vm] { RfidTextLabel->setText(vm.RfidText()); };
-    Follow(vm, {"RfidText", "HasRfid"}, RfidTextLabel, showRfid);
-    connect(&Texts::Current(), &Texts::PropertyChanged, RfidTextLabel, showRfid);
-    fields->addWidget(Unlabelled(RfidTextLabel));
+    QLabel* rfidText = Named(Styled(QStringLiteral("hint")), "RfidTextLabel");
+    const auto showRfid = [rfidText, &vm] { rfidText->setText(vm.RfidText()); };
+    Bind::Follow(rfidText, vm, showRfid, &PrintersViewModel::RfidTextChanged, &PrintersViewModel::HasRfidChanged);
+    Bind::Follow(rfidText, Texts::Current(), showRfid, &Texts::PropertyChanged);
+    fields->addWidget(Unlabelled(rfidText));
     return scroll;
 }
 
@@ -466,72 +541,76 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
 {
     PrintersViewModel& vm = model_;
 
-    HostBox = LineEdit(
-        vm, "Host", [&vm] { return vm.Host(); }, [&vm](const QString& v) { vm.SetHost(v); });
-    HostBox->setPlaceholderText(QStringLiteral("192.168.1.50"));
-    PortBox = DecimalBox(
-        vm, "Port", [&vm] { return vm.Port(); }, [&vm](const PrintersViewModel::OptionalDecimal& v) { vm.SetPort(v); },
-        1, 65535, QStringLiteral("0"));
-    PortBox->setFixedWidth(110);
-    NetworkRows = {FieldRow("PrinterHost", HostBox), FieldRow("PrinterPort", LeftAligned(PortBox))};
+    auto* host = Named(Bind::Text(new QLineEdit, TAREL_PROP(vm, Host)), "HostBox");
+    host->setPlaceholderText(QStringLiteral("192.168.1.50"));
+    OptionalDecimalBox* port = Named(DecimalBox(TAREL_PROP(vm, Port), 1, 65535, QStringLiteral("0")), "PortBox");
+    port->setFixedWidth(110);
+    const QList<QWidget*> networkRows = {FieldRow("PrinterHost", host), FieldRow("PrinterPort", LeftAligned(port))};
 
-    QueueBox = new QComboBox;
-    PlaceholderKey(QueueBox, "PrinterQueuePick");
-    Follow(vm, {"SystemQueues", "QueueName"}, QueueBox, [this, &vm] {
-        const QString queue = vm.QueueName().value_or(QString());
-        SetItems(QueueBox, vm.SystemQueues(), static_cast<int>(vm.SystemQueues().indexOf(queue)));
+    auto* queue = Named(new QComboBox, "QueueBox");
+    PlaceholderKey(queue, "PrinterQueuePick");
+    Bind::Follow(
+        queue, vm,
+        [queue, &vm] {
+            const QString name = vm.QueueName().value_or(QString());
+            SetItems(queue, vm.SystemQueues(), static_cast<int>(vm.SystemQueues().indexOf(name)));
+        },
+        &PrintersViewModel::SystemQueuesChanged, &PrintersViewModel::QueueNameChanged);
+    connect(queue, &QComboBox::activated, this, [queue, &vm](int i) {
+        if (i >= 0) vm.SetQueueName(queue->itemText(i));
     });
-    connect(QueueBox, &QComboBox::activated, this, [this, &vm](int i) {
-        if (i >= 0) vm.SetQueueName(QueueBox->itemText(i));
-    });
-    RefreshQueuesButton = new QPushButton(QStringLiteral("\u21bb"));
-    RefreshQueuesButton->setAutoDefault(false);
-    RefreshQueuesButton->setFixedWidth(36);
-    Bind::Tip(RefreshQueuesButton, QStringLiteral("PrinterRefresh"));
-    BindCommand(RefreshQueuesButton, vm.RefreshQueuesCommand());
-    QueueRows = {FieldRow("PrinterQueue", WithButton(QueueBox, RefreshQueuesButton)),
-                 Unlabelled(Hint("PrinterQueueHint"))};
+    auto* refreshQueues = Named(new QPushButton(QStringLiteral("\u21bb")), "RefreshQueuesButton");
+    refreshQueues->setAutoDefault(false);
+    refreshQueues->setFixedWidth(36);
+    Bind::Tip(refreshQueues, QStringLiteral("PrinterRefresh"));
+    Bind::Command(refreshQueues, vm.RefreshQueuesCommand());
+    const QList<QWidget*> queueRows = {FieldRow("PrinterQueue", WithButton(queue, refreshQueues)),
+                                       Unlabelled(Hint("PrinterQueueHint"))};
 
-    SerialPortBox = new QComboBox;
-    SerialPortBox->setEditable(true);
-    SerialPortBox->setInsertPolicy(QComboBox::NoInsert);
-    SerialPortBox->lineEdit()->setPlaceholderText(QStringLiteral("/dev/ttyUSB0 · /dev/rfcomm0"));
-    Follow(vm, {"SerialPorts", "SerialPort"}, SerialPortBox, [this, &vm] {
-        const QSignalBlocker block(SerialPortBox);
-        QStringList current;
-        for (int i = 0; i < SerialPortBox->count(); ++i) current << SerialPortBox->itemText(i);
-        if (current != vm.SerialPorts()) {
-            SerialPortBox->clear();
-            SerialPortBox->addItems(vm.SerialPorts());
-        }
-        if (SerialPortBox->currentText() != vm.SerialPort()) SerialPortBox->setEditText(vm.SerialPort());
-    });
-    connect(SerialPortBox->lineEdit(), &QLineEdit::textEdited, this, [&vm](const QString& t) { vm.SetSerialPort(t); });
-    connect(SerialPortBox, &QComboBox::activated, this,
-            [this, &vm](int i) { vm.SetSerialPort(SerialPortBox->itemText(i)); });
-    DetectPortsButton = CommandButton(vm.RefreshPortsCommand(), QStringLiteral("SerialDetect"), IconKey::IconSearch);
+    auto* serialPort = Named(new QComboBox, "SerialPortBox");
+    serialPort->setEditable(true);
+    serialPort->setInsertPolicy(QComboBox::NoInsert);
+    serialPort->lineEdit()->setPlaceholderText(QStringLiteral("/dev/ttyUSB0 · /dev/rfcomm0"));
+    Bind::Follow(
+        serialPort, vm,
+        [serialPort, &vm] {
+            const QSignalBlocker block(serialPort);
+            QStringList current;
+            for (int i = 0; i < serialPort->count(); ++i) current << serialPort->itemText(i);
+            if (current != vm.SerialPorts()) {
+                serialPort->clear();
+                serialPort->addItems(vm.SerialPorts());
+            }
+            if (serialPort->currentText() != vm.SerialPort()) serialPort->setEditText(vm.SerialPort());
+        },
+        &PrintersViewModel::SerialPortsChanged, &PrintersViewModel::SerialPortChanged);
+    connect(serialPort->lineEdit(), &QLineEdit::textEdited, this, [&vm](const QString& t) { vm.SetSerialPort(t); });
+    connect(serialPort, &QComboBox::activated, this,
+            [serialPort, &vm](int i) { vm.SetSerialPort(serialPort->itemText(i)); });
+    QAbstractButton* detectPorts =
+        Bind::Command(Button("DetectPortsButton", "SerialDetect", IconKey::IconSearch), vm.RefreshPortsCommand());
 
     auto* line = new QWidget;
     auto* lineGrid = new QGridLayout(line);
     lineGrid->setContentsMargins(0, 0, 0, 0);
     lineGrid->setHorizontalSpacing(0);
-    BaudBox = NumberList(
-        PrintersViewModel::BaudRates(), vm, "BaudRate", [&vm] { return vm.BaudRate(); },
-        [&vm](int32_t v) { vm.SetBaudRate(v); });
-    BaudBox->setFixedWidth(110);
-    DataBitsBox = NumberList(
-        PrintersViewModel::DataBitsOptions(), vm, "DataBits", [&vm] { return vm.DataBits(); },
-        [&vm](int32_t v) { vm.SetDataBits(v); });
-    DataBitsBox->setFixedWidth(64);
-    ParityBox = TextList([&vm] { return vm.ParityOptions(); }, vm, "ParityIndex", [&vm] { return vm.ParityIndex(); },
-                         [&vm](int i) { vm.SetParityIndex(i); });
-    ParityBox->setFixedWidth(120);
+    QComboBox* baud = Named(NumberList(PrintersViewModel::BaudRates(), vm, &PrintersViewModel::BaudRate,
+                                       &PrintersViewModel::SetBaudRate, &PrintersViewModel::BaudRateChanged),
+                            "BaudBox");
+    baud->setFixedWidth(110);
+    QComboBox* dataBits = Named(NumberList(PrintersViewModel::DataBitsOptions(), vm, &PrintersViewModel::DataBits,
+                                           &PrintersViewModel::SetDataBits, &PrintersViewModel::DataBitsChanged),
+                                "DataBitsBox");
+    dataBits->setFixedWidth(64);
+    QComboBox* parity =
+        Named(TextList(vm, &PrintersViewModel::ParityOptions, TAREL_PROP(vm, ParityIndex)), "ParityBox");
+    parity->setFixedWidth(120);
     int column = 0;
-    for (const auto& [key, box] : {std::pair<const char*, QWidget*>{"SerialBaud", BaudBox},
-                                   std::pair<const char*, QWidget*>{"SerialDataBits", DataBitsBox},
-                                   std::pair<const char*, QWidget*>{"SerialParity", ParityBox}}) {
+    for (const auto& [key, box] : {std::pair<const char*, QWidget*>{"SerialBaud", baud},
+                                   std::pair<const char*, QWidget*>{"SerialDataBits", dataBits},
+                                   std::pair<const char*, QWidget*>{"SerialParity", parity}}) {
         if (column > 0) lineGrid->setColumnMinimumWidth(column++, 16);
-        lineGrid->addWidget(KeyLabel(QString::fromLatin1(key), QStringLiteral("label")), 0, column++);
+        lineGrid->addWidget(Caption(key), 0, column++);
         lineGrid->setColumnMinimumWidth(column++, 6);
         lineGrid->addWidget(box, 0, column++);
     }
@@ -543,47 +622,47 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     moreLayout->setSpacing(6);
     auto* stopFlow = new QHBoxLayout;
     stopFlow->setSpacing(6);
-    StopBitsBox = NumberList(
-        PrintersViewModel::StopBitsOptions(), vm, "StopBits", [&vm] { return vm.StopBits(); },
-        [&vm](int32_t v) { vm.SetStopBits(v); });
-    StopBitsBox->setFixedWidth(64);
-    FlowBox = TextList([&vm] { return vm.FlowOptions(); }, vm, "FlowIndex", [&vm] { return vm.FlowIndex(); },
-                       [&vm](int i) { vm.SetFlowIndex(i); });
-    FlowBox->setMinimumWidth(170);
-    stopFlow->addWidget(KeyLabel(QStringLiteral("SerialStopBits"), QStringLiteral("label")));
-    stopFlow->addWidget(StopBitsBox);
+    QComboBox* stopBits = Named(NumberList(PrintersViewModel::StopBitsOptions(), vm, &PrintersViewModel::StopBits,
+                                           &PrintersViewModel::SetStopBits, &PrintersViewModel::StopBitsChanged),
+                                "StopBitsBox");
+    stopBits->setFixedWidth(64);
+    QComboBox* flow = Named(TextList(vm, &PrintersViewModel::FlowOptions, TAREL_PROP(vm, FlowIndex)), "FlowBox");
+    flow->setMinimumWidth(170);
+    stopFlow->addWidget(Caption("SerialStopBits"));
+    stopFlow->addWidget(stopBits);
     stopFlow->addSpacing(10);
-    stopFlow->addWidget(KeyLabel(QStringLiteral("SerialFlow"), QStringLiteral("label")));
-    stopFlow->addWidget(FlowBox);
+    stopFlow->addWidget(Caption("SerialFlow"));
+    stopFlow->addWidget(flow);
     stopFlow->addStretch();
     moreLayout->addLayout(stopFlow);
     moreLayout->addWidget(Hint("SerialHint"));
-    SerialRows = {FieldRow("SerialPort", WithButton(SerialPortBox, DetectPortsButton)), line, more};
+    const QList<QWidget*> serialRows = {FieldRow("SerialPort", WithButton(serialPort, detectPorts)), line, more};
 
-    BluetoothBox = new QComboBox;
-    PlaceholderKey(BluetoothBox, "BluetoothPick");
-    Follow(vm, {"BluetoothPrinters", "SelectedBluetooth", "BluetoothAddress"}, BluetoothBox, [this, &vm] {
-        QStringList names;
-        int index = -1;
-        const auto chosen = vm.SelectedBluetooth();
-        for (const auto& printer : vm.BluetoothPrinters()) {
-            if (chosen && chosen->Address == printer.Address) index = static_cast<int>(names.size());
-            names << (printer.Name.isEmpty() ? printer.Address : printer.Name);
-        }
-        SetItems(BluetoothBox, names, index);
-    });
-    connect(BluetoothBox, &QComboBox::activated, this, [&vm](int i) {
+    auto* bluetooth = Named(new QComboBox, "BluetoothBox");
+    PlaceholderKey(bluetooth, "BluetoothPick");
+    Bind::Follow(
+        bluetooth, vm,
+        [bluetooth, &vm] {
+            QStringList names;
+            int index = -1;
+            const auto chosen = vm.SelectedBluetooth();
+            for (const auto& printer : vm.BluetoothPrinters()) {
+                if (chosen && chosen->Address == printer.Address) index = static_cast<int>(names.size());
+                names << (printer.Name.isEmpty() ? printer.Address : printer.Name);
+            }
+            SetItems(bluetooth, names, index);
+        },
+        &PrintersViewModel::SelectedBluetoothChanged, &PrintersViewModel::BluetoothAddressChanged);
+    connect(bluetooth, &QComboBox::activated, this, [&vm](int i) {
         if (i >= 0 && i < vm.BluetoothPrinters().size()) vm.SetSelectedBluetooth(vm.BluetoothPrinters().at(i));
     });
-    FindBluetoothButton =
-        CommandButton(vm.RefreshBluetoothCommand(), QStringLiteral("BluetoothRefresh"), IconKey::IconSearch);
-    MacBox = LineEdit(
-        vm, "BluetoothAddress", [&vm] { return vm.BluetoothAddress(); },
-        [&vm](const QString& v) { vm.SetBluetoothAddress(v); });
-    MacBox->setFixedWidth(200);
-    MacBox->setPlaceholderText(QStringLiteral("00:22:58:3C:1A:7F"));
-    auto* mac = new QWidget;
-    auto* macLayout = new QVBoxLayout(mac);
+    QAbstractButton* findBluetooth = Bind::Command(
+        Button("FindBluetoothButton", "BluetoothRefresh", IconKey::IconSearch), vm.RefreshBluetoothCommand());
+    auto* mac = Named(Bind::Text(new QLineEdit, TAREL_PROP(vm, BluetoothAddress)), "MacBox");
+    mac->setFixedWidth(200);
+    mac->setPlaceholderText(QStringLiteral("00:22:58:3C:1A:7F"));
+    auto* macRow = new QWidget;
+    auto* macLayout = new QVBoxLayout(macRow);
     macLayout->setContentsMargins(0, 0, 0, 0);
     macLayout->setSpacing(6);
     auto* macLine = new QHBoxLayout;
@@ -591,21 +670,26 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     auto* macLabel = new QLabel(QStringLiteral("MAC"));
     Styles::SetStyleClasses(macLabel, QStringLiteral("label"));
     macLine->addWidget(macLabel);
-    macLine->addWidget(MacBox);
+    macLine->addWidget(mac);
     macLine->addStretch();
     macLayout->addLayout(macLine);
     macLayout->addWidget(Hint("BluetoothHint"));
-    BluetoothRows = {FieldRow("BluetoothPrinter", WithButton(BluetoothBox, FindBluetoothButton)), Unlabelled(mac)};
+    const QList<QWidget*> bluetoothRows = {FieldRow("BluetoothPrinter", WithButton(bluetooth, findBluetooth)),
+                                           Unlabelled(macRow)};
 
-    const std::pair<QList<QWidget*>*, std::function<bool()>> kinds[] = {
-        {&NetworkRows, [&vm] { return vm.IsNetwork(); }},
-        {&QueueRows, [&vm] { return vm.IsSystemQueue(); }},
-        {&SerialRows, [&vm] { return vm.IsSerial(); }},
-        {&BluetoothRows, [&vm] { return vm.IsBluetooth(); }}};
-    for (const auto& [rows, shown] : kinds)
-        for (QWidget* row : *rows) {
-            fields->addWidget(row);
-            BindVisible(row, vm, {"IsNetwork", "IsSystemQueue", "IsSerial", "IsBluetooth"}, shown);
+    // Each kind's rows carry the kind's name, shown one kind at a time.
+    const std::tuple<const char*, const QList<QWidget*>&, bool (PrintersViewModel::*)() const> kindsRows[] = {
+        {"NetworkRows", networkRows, &PrintersViewModel::IsNetwork},
+        {"QueueRows", queueRows, &PrintersViewModel::IsSystemQueue},
+        {"SerialRows", serialRows, &PrintersViewModel::IsSerial},
+        {"BluetoothRows", bluetoothRows, &PrintersViewModel::IsBluetooth}};
+    for (const auto& [name, rows, shown] : kindsRows)
+        for (QWidget* row : rows) {
+            fields->addWidget(Named(row, name));
+            Bind::Follow(
+                row, vm, [row, &vm, shown] { row->setVisible((vm.*shown)()); }, &PrintersViewModel::IsNetworkChanged,
+                &PrintersViewModel::IsSystemQueueChanged, &PrintersViewModel::IsSerialChanged,
+                &PrintersViewModel::IsBluetoothChanged);
         }
 }
 
@@ -617,18 +701,24 @@ QWidget* PrintersView::BuildFooter()
     auto* layout = new QHBoxLayout(footer);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(8);
-    StatusLine = Label(QStringLiteral("status"));
-    StatusLine->setObjectName(QStringLiteral("PrintersStatus"));
-    StatusLine->setWordWrap(true);
-    StatusLine->setContentsMargins(0, 0, 12, 0);
-    StatusLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Follow(vm, {"Status"}, StatusLine, [this, &vm] { StatusLine->setText(vm.Status()); });
-    BindError(StatusLine, vm, "StatusIsError", [&vm] { return vm.StatusIsError(); });
-    layout->addWidget(StatusLine, 1);
-    CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
-    SaveButton = CommandButton(vm.SaveCommand(), QStringLiteral("Save"), IconKey::IconSave);
-    Styles::AddStyleClass(SaveButton, QStringLiteral("accent"));
-    for (QPushButton* b : {CancelButton, SaveButton}) {
+    QLabel* status = Named(Styled(QStringLiteral("status")), "PrintersStatus");
+    status->setWordWrap(true);
+    status->setContentsMargins(0, 0, 12, 0);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Bind::Label(status, TAREL_GET(vm, Status));
+    Bind::Follow(status, TAREL_GET(vm, StatusIsError), [status, &vm] {
+        if (vm.StatusIsError())
+            Styles::AddStyleClass(status, QStringLiteral("error"));
+        else
+            Styles::RemoveStyleClass(status, QStringLiteral("error"));
+    });
+    layout->addWidget(status, 1);
+    QPushButton* cancel = Button("CancelButton", "Cancel", IconKey::IconCancel);
+    QPushButton* save = Button("SaveButton", "Save", IconKey::IconSave);
+    Styles::AddStyleClass(save, QStringLiteral("accent"));
+    Bind::Command(cancel, vm.CancelCommand());
+    Bind::Command(save, vm.SaveCommand());
+    for (QPushButton* b : {cancel, save}) {
         b->setMinimumWidth(90);
         layout->addWidget(b);
     }

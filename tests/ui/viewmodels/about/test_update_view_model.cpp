@@ -1,5 +1,6 @@
 #include "app/localization/Texts.h"
 #include "app/services/UpdateTestSupport.h"
+#include "support/ChangeSignals.h"
 #include "ui/viewmodels/about/AboutViewModel.h"
 #include "ui/viewmodels/about/UpdateViewModel.h"
 
@@ -87,7 +88,13 @@ protected:
         vm->HasUnsavedChanges = [this] { return dirty(); };
         vm->ExitApplication = [this] { ++exits; };
         vm->OpenLink = [this](const QString& link) { opened.append(link); };
-        QObject::connect(vm, &UpdateViewModel::PropertyChanged, [this](const QString& n) { notices.append(n); });
+        using VM = UpdateViewModel;
+        notices = std::make_unique<Testing::Announced<VM>>(
+            *vm,
+            std::initializer_list<Testing::Announced<VM>::Signal>{
+                &VM::IsBusyChanged, &VM::CanInstallChanged, &VM::StatusChanged, &VM::HasStatusChanged,
+                &VM::HasNotesChanged, &VM::InstallTextChanged, &VM::IsDownloadingChanged, &VM::IsWarningChanged,
+                &VM::OutcomeChanged, &VM::ProgressChanged});
         return made;
     }
 
@@ -101,7 +108,8 @@ protected:
     QString downloadFolder;
     std::vector<double> seen;
     std::vector<bool> seenDownloading;
-    QStringList opened, notices;
+    QStringList opened;
+    std::unique_ptr<Testing::Announced<UpdateViewModel>> notices;
 };
 
 }  // namespace
@@ -128,17 +136,21 @@ TEST_F(UpdateViewModelTest, ACheckShowsItsAnswerByState)
         SCOPED_TRACE(c.name);
         auto owner = Make();
         answer = Outcome(c.state);
-        EXPECT_TRUE(vm->CheckCommand().CanExecute());
+        EXPECT_TRUE(vm->CheckCommand()->CanExecute());
         RunTask(vm->CheckAsync());
         EXPECT_EQ(vm->Status(), c.status);
         EXPECT_EQ(vm->IsWarning(), c.warning);
         EXPECT_EQ(vm->CanInstall(), c.canInstall);
         EXPECT_FALSE(vm->IsBusy());
         EXPECT_EQ(vm->Progress(), -1);
-        EXPECT_TRUE(vm->CheckCommand().CanExecute());
+        EXPECT_TRUE(vm->CheckCommand()->CanExecute());
     }
     // The first notices of a check: busy, then the checking line.
-    EXPECT_EQ(notices.mid(0, 4), (QStringList{"IsBusy", "CanInstall", "Status", "HasStatus"}));
+    using VM = UpdateViewModel;
+    const std::vector<Testing::Announced<VM>::Signal> first{&VM::IsBusyChanged, &VM::CanInstallChanged,
+                                                            &VM::StatusChanged, &VM::HasStatusChanged};
+    ASSERT_GE(notices->Order().size(), first.size());
+    EXPECT_EQ(std::vector(notices->Order().begin(), notices->Order().begin() + 4), first);
 }
 
 TEST_F(UpdateViewModelTest, InstallDownloadsWithProgressLaunchesTheDebAndExits)
@@ -170,10 +182,10 @@ TEST_F(UpdateViewModelTest, NothingHappensWithoutAnInstallableOutcome)
         if (outcome) answer = *outcome;
         if (outcome) RunTask(vm->CheckAsync());
         const QString status = vm->Status();
-        notices.clear();
+        notices->Clear();
         RunTask(vm->InstallAsync());
         EXPECT_EQ(vm->Status(), status);
-        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_TRUE(notices->Empty());
         EXPECT_EQ(downloads, 0);
     }
 }

@@ -154,7 +154,7 @@ TEST_F(ImportDialogTest, EditsImportAgainAfterAPauseAndResolutionAtOnce)
     vm.SetCode(QString::fromLatin1(Hello));
     EXPECT_FALSE(vm.IsRefreshPending());
 
-    QSignalSpy changes(&vm, &ObservableObject::PropertyChanged);
+    QSignalSpy changes(&vm, &ImportViewModel::PreviewDocumentChanged);
     vm.SetDpiIndex(2);
     EXPECT_FALSE(vm.IsRefreshPending());
     EXPECT_EQ(vm.Result()->Document->Printer.Dpi, 600);

@@ -1,6 +1,7 @@
 #include "app/localization/Texts.h"
 #include "printing/PrinterStatus.h"
 #include "printing/ZplEmulator.h"
+#include "support/ChangeSignals.h"
 #include "support/LoopbackPrinter.h"
 #include "support/QtTestApp.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
@@ -27,6 +28,7 @@ using TarelBarcode::Printing::ConnectionKind;
 using TarelBarcode::Printing::PrinterProblem;
 using TarelBarcode::Printing::PrinterProfile;
 using TarelBarcode::Printing::PrintProgress;
+using TarelBarcode::Testing::Announced;
 using TarelBarcode::UI::Localization::AppLanguage;
 using TarelBarcode::UI::Localization::Texts;
 using TarelBarcode::UI::ViewModels::PrintPhase;
@@ -303,27 +305,36 @@ TEST_F(PrintProgressTest, ClockText)
 TEST_F(PrintProgressTest, PhaseChangesAnnounceEveryDerivedFlagAndTheCommands)
 {
     vm.Start(Profile(), 3);
-    QStringList names;
-    QObject::connect(&vm, &PrintProgressViewModel::PropertyChanged, [&](const QString& name) { names << name; });
+    using VM = PrintProgressViewModel;
+    using Signal = Announced<VM>::Signal;
+    const std::vector<Signal> flags{&VM::ShowSpinnerChanged,     &VM::ShowAlertChanged, &VM::ShowCheckChanged,
+                                    &VM::IsIndeterminateChanged, &VM::CanPauseChanged,  &VM::CanResumeChanged,
+                                    &VM::CanCancelChanged,       &VM::CanCloseChanged,  &VM::ShowStatsChanged,
+                                    &VM::IsWarningChanged,       &VM::IsSuccessChanged, &VM::ShowSentNoteChanged};
+    std::vector<Signal> watched = flags;
+    watched.insert(watched.end(),
+                   {&VM::PhaseChanged, &VM::HasAlertChanged, &VM::AlertTitleChanged, &VM::AlertTextChanged,
+                    &VM::HeaderChanged, &VM::BigTextChanged, &VM::LogChanged});
+    Announced<VM> names(vm, watched);
     QSignalSpy pause(vm.PauseCommand(), &TarelBarcode::UI::ViewModels::Command::CanExecuteChanged);
     QSignalSpy close(vm.CloseCommand(), &TarelBarcode::UI::ViewModels::Command::CanExecuteChanged);
     vm.Fail(QStringLiteral("Could not connect to the printer."));
-    const QStringList flags{"ShowSpinner", "ShowAlert", "ShowCheck", "IsIndeterminate", "CanPause",  "CanResume",
-                            "CanCancel",   "CanClose",  "ShowStats", "IsWarning",       "IsSuccess", "ShowSentNote"};
-    const qsizetype at = names.indexOf("Phase");
+    const qsizetype at = names.IndexOf(&VM::PhaseChanged);
     ASSERT_GE(at, 0);
-    EXPECT_EQ(names.mid(at + 1, flags.size()), flags);
+    ASSERT_GE(names.Order().size(), at + 1 + flags.size());
+    EXPECT_EQ(std::vector<Signal>(names.Order().begin() + at + 1, names.Order().begin() + at + 1 + flags.size()),
+              flags);
     EXPECT_EQ(pause.count(), 1);
     EXPECT_EQ(close.count(), 1);
-    EXPECT_TRUE(names.contains("HasAlert"));
+    EXPECT_TRUE(names.Has(&VM::HasAlertChanged));
     EXPECT_EQ(vm.AlertTitle(), "Could not send");
     EXPECT_EQ(vm.AlertText(), "Could not connect to the printer.");
     EXPECT_EQ(Lines(vm), QStringList{"Could not connect to the printer."});
     EXPECT_TRUE(vm.CanClose());
 
-    names.clear();
+    names.Clear();
     vm.Fail(QStringLiteral("Could not connect to the printer."));
-    EXPECT_FALSE(names.contains("Phase")) << "an equal value announces nothing";
+    EXPECT_FALSE(names.Has(&VM::PhaseChanged)) << "an equal value announces nothing";
 }
 
 TEST_F(PrintProgressTest, AbandonTellsWhetherTheJobWasStillRunning)

@@ -5,6 +5,7 @@
 #include "core/model/LabelObjects.h"
 #include "core/model/PrintJob.h"
 #include "printing/ZplEmulator.h"
+#include "support/ChangeSignals.h"
 #include "support/LoopbackPrinter.h"
 #include "support/PrivateCups.h"
 #include "support/QtTestApp.h"
@@ -126,12 +127,12 @@ TEST_F(PrintersScreenTest, WithNoProfilesEveryFieldReadsItsNeutralValueAndWrites
     EXPECT_EQ(vm->RfidText(),
               QStringLiteral("Not detected. Click “Detect from printer” (network) or tick the box for USB."));
 
-    QSignalSpy changes(vm.get(), &ObservableObject::PropertyChanged);
+    Testing::AllChanges changes(*vm);
     vm->SetName(QStringLiteral("X"));
     vm->SetIsSerial(true);
     vm->SetIsDefault(true);
     vm->SetHasRfid(true);
-    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(changes.Count(), 0);
     EXPECT_EQ(portSearches, 0);
     EXPECT_FALSE(vm->RemoveCommand()->CanExecute());
     for (AsyncCommand* c : {vm->TestCommand(), vm->CheckStatusCommand(), vm->CalibrateCommand(), vm->DetectCommand()})
@@ -229,14 +230,19 @@ TEST_F(PrintersScreenTest, ASelectionChangeAnnouncesEveryFieldAndClearsTheStatus
     auto vm = Screen({Network(QStringLiteral("A")), Network(QStringLiteral("B"))});
     vm->SetStatusIsError(true);
     vm->SetStatus(QStringLiteral("old"));
-    QSignalSpy changes(vm.get(), &ObservableObject::PropertyChanged);
+    using VM = PrintersViewModel;
+    Testing::Announced<VM> changes(*vm,
+                                   {&VM::StatusChanged, &VM::NameChanged, &VM::LanguageChanged, &VM::DpiChanged,
+                                    &VM::IsNetworkChanged, &VM::HostChanged, &VM::PortChanged,
+                                    &VM::TimeoutSecondsChanged, &VM::IsDefaultChanged, &VM::RfidTextChanged,
+                                    &VM::SelectedItemChanged, &VM::HasSelectionChanged});
     vm->SetSelectedItem(vm->Items().at(1));
-    QStringList names;
-    for (const auto& args : changes) names << args.at(0).toString();
-    EXPECT_EQ(names.first(), QStringLiteral("Status"));
-    EXPECT_TRUE(names.contains(QStringLiteral("Name")) && names.contains(QStringLiteral("RfidText")));
-    EXPECT_EQ(names.mid(names.size() - 2),
-              (QStringList{QStringLiteral("SelectedItem"), QStringLiteral("HasSelection")}));
+    const auto& order = changes.Order();
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order.front(), &VM::StatusChanged);
+    EXPECT_TRUE(changes.Has(&VM::NameChanged) && changes.Has(&VM::RfidTextChanged));
+    EXPECT_EQ(order[order.size() - 2], &VM::SelectedItemChanged);
+    EXPECT_EQ(order.back(), &VM::HasSelectionChanged);
     EXPECT_EQ(vm->Status(), QString());
     EXPECT_TRUE(vm->StatusIsError());  // only the text is cleared
 }
@@ -447,9 +453,9 @@ TEST_F(PrintersScreenTest, EachConnectionKindKeepsItsOwnFields)
     p.QueueName = QStringLiteral("Zebra");
     p.SerialPort = QStringLiteral("/dev/ttyS0");
     auto vm = Screen({p});
-    QSignalSpy changes(vm.get(), &ObservableObject::PropertyChanged);
+    Testing::AllChanges changes(*vm);
     vm->SetIsNetwork(false);  // a radio button being cleared
-    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(changes.Count(), 0);
     vm->SetIsSystemQueue(true);
     EXPECT_TRUE(vm->IsSystemQueue());
     EXPECT_FALSE(vm->IsNetwork());
@@ -524,13 +530,16 @@ TEST_F(PrintersScreenTest, TheQueueListNeverChangesTheProfilesQueue)
     queues = {QStringLiteral("Zebra"), QStringLiteral("Tsc")};
     auto vm = Screen({p});
     EXPECT_EQ(vm->SystemQueues(), queues);
-    QSignalSpy changes(vm.get(), &ObservableObject::PropertyChanged);
+    Testing::AllChanges all(*vm);
+    Testing::Announced<PrintersViewModel> changes(
+        *vm, {&PrintersViewModel::SystemQueuesChanged, &PrintersViewModel::QueueNameChanged});
     queues = {QStringLiteral("Otra")};
     Run(vm->RefreshQueuesCommand());
     EXPECT_EQ(vm->SystemQueues(), queues);
     EXPECT_EQ(vm->QueueName(), QStringLiteral("Retirada"));
-    ASSERT_EQ(changes.count(), 2);
-    EXPECT_EQ(changes.at(1).at(0).toString(), QStringLiteral("QueueName"));
+    ASSERT_EQ(all.Count(), 2);
+    ASSERT_EQ(changes.Order().size(), 2u);
+    EXPECT_EQ(changes.Order().at(1), &PrintersViewModel::QueueNameChanged);
 }
 
 // A slow spooler holds up neither the screen nor its closing.
@@ -545,12 +554,14 @@ TEST_F(PrintersScreenTest, TheScreenOpensBeforeTheQueueListAnswers)
     auto vm = std::make_unique<PrintersViewModel>(Store({Network(QStringLiteral("Caja"))}), parts);
     EXPECT_TRUE(vm->SystemQueues().isEmpty());
     EXPECT_EQ(vm->SelectedItem()->Title(), QStringLiteral("Caja"));
-    QSignalSpy changes(vm.get(), &ObservableObject::PropertyChanged);
+    Testing::Announced<PrintersViewModel> changes(
+        *vm, {&PrintersViewModel::SystemQueuesChanged, &PrintersViewModel::QueueNameChanged});
     answer->addResult(QStringList{QStringLiteral("Zebra")});
     answer->finish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->SystemQueues().isEmpty(); }, 5000));
     EXPECT_EQ(vm->SystemQueues(), QStringList{QStringLiteral("Zebra")});
-    EXPECT_EQ(changes.at(0).at(0).toString(), QStringLiteral("SystemQueues"));
+    ASSERT_FALSE(changes.Empty());
+    EXPECT_EQ(changes.Order().front(), &PrintersViewModel::SystemQueuesChanged);
 
     // Closed while the spooler is still asked: the late answer finds nothing to fill.
     auto late = std::make_shared<QPromise<QStringList>>();
@@ -624,9 +635,8 @@ TEST_F(PrintersScreenTest, TheTestLabelReachesANetworkPrinter)
     p.Dpi = 300;
     auto vm = Screen({p});
     QStringList busy;
-    QObject::connect(vm.get(), &ObservableObject::PropertyChanged, vm.get(), [&](const QString& name) {
-        if (name == QStringLiteral("IsBusy"))
-            busy << QStringLiteral("%1 %2").arg(vm->IsBusy()).arg(vm->CheckStatusCommand()->CanExecute());
+    QObject::connect(vm.get(), &PrintersViewModel::IsBusyChanged, vm.get(), [&] {
+        busy << QStringLiteral("%1 %2").arg(vm->IsBusy()).arg(vm->CheckStatusCommand()->CanExecute());
     });
     Run(vm->TestCommand());
     const auto job = printer.NextJob(5s);
@@ -701,9 +711,9 @@ TEST_F(PrintersScreenTest, ATestInAnUnknownLanguageDoesNothing)
     PrinterProfile p = Network(QStringLiteral("Rara"));
     p.LanguageId = QStringLiteral("ipl");
     auto vm = Screen({p});
-    QSignalSpy changes(vm.get(), &ObservableObject::PropertyChanged);
+    Testing::AllChanges changes(*vm);
     Run(vm->TestCommand());
-    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(changes.Count(), 0);
 }
 
 TEST_F(PrintersScreenTest, AStatusQueryShowsThePrintersState)
@@ -789,13 +799,11 @@ TEST_F(PrintersScreenTest, ActionsAProfileCannotTakeAreInformationAndSendNothing
         SCOPED_TRACE(c.name);
         auto vm = Screen({c.profile});
         vm->SetStatusIsError(true);
-        QStringList changes;
-        QObject::connect(vm.get(), &ObservableObject::PropertyChanged, vm.get(),
-                         [&changes](const QString& n) { changes << n; });
+        QSignalSpy busy(vm.get(), &PrintersViewModel::IsBusyChanged);
         Run(((*vm).*c.command)());
         EXPECT_EQ(vm->Status(), c.expected);
         EXPECT_FALSE(vm->StatusIsError());
-        EXPECT_FALSE(changes.contains(QStringLiteral("IsBusy")));
+        EXPECT_EQ(busy.count(), 0);
     }
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(printer.Events().empty());

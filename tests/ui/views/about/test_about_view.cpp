@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "support/PictureChecks.h"
+#include "support/Widgets.h"
 #include "ui/views/about/AboutView.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::UI::Services;
+using Testing::Child;
 using UI::Localization::AppLanguage;
 using UI::Localization::Texts;
 using UI::ViewModels::AboutServices;
@@ -81,27 +83,27 @@ TEST_F(AboutViewTest, TheBoxShowsItsTabsAndTheSystemsOwnInformation)
 {
     AboutView view(Parts());
     view.SetContext(nullptr);
-    ASSERT_EQ(view.Tabs->count(), 4);
-    EXPECT_EQ(view.Tabs->tabText(0), QStringLiteral("Producto"));
-    EXPECT_EQ(view.Tabs->tabText(1), QStringLiteral("Funciones"));
-    EXPECT_EQ(view.Tabs->tabText(2), QStringLiteral("Tarel"));
-    EXPECT_EQ(view.Tabs->tabText(3), QStringLiteral("Sistema"));
-    EXPECT_EQ(view.CodeSample->text(), UI::ViewModels::AboutViewModel::CodeSample());
-    EXPECT_EQ(view.CopyrightLine->text(), QStringLiteral("© 2026 Tarel Sistemas de Identificación"));
-    EXPECT_TRUE(view.VersionLine->text().contains(QStringLiteral(TAREL_TEST_PROJECT_VERSION)));
+    ASSERT_EQ(Child<QTabWidget>(view, "AboutTabs")->count(), 4);
+    EXPECT_EQ(Child<QTabWidget>(view, "AboutTabs")->tabText(0), QStringLiteral("Producto"));
+    EXPECT_EQ(Child<QTabWidget>(view, "AboutTabs")->tabText(1), QStringLiteral("Funciones"));
+    EXPECT_EQ(Child<QTabWidget>(view, "AboutTabs")->tabText(2), QStringLiteral("Tarel"));
+    EXPECT_EQ(Child<QTabWidget>(view, "AboutTabs")->tabText(3), QStringLiteral("Sistema"));
+    EXPECT_EQ(Child<QLabel>(view, "AboutCode")->text(), UI::ViewModels::AboutViewModel::CodeSample());
+    EXPECT_EQ(Child<QLabel>(view, "CopyrightLine")->text(), QStringLiteral("© 2026 Tarel Sistemas de Identificación"));
+    EXPECT_TRUE(Child<QLabel>(view, "AboutVersion")->text().contains(QStringLiteral(TAREL_TEST_PROJECT_VERSION)));
 
     QStringList values;
-    for (auto* label : view.SystemRows->findChildren<QLabel*>()) values.append(label->text());
+    for (auto* label : Child<QWidget>(view, "SystemRows")->findChildren<QLabel*>()) values.append(label->text());
     EXPECT_EQ(values.size(), 10);
     EXPECT_TRUE(values.contains(QStringLiteral("Qt Widgets ") + QString::fromLatin1(qVersion())));
     EXPECT_TRUE(values.contains(QStringLiteral("ZPL II")));
 
     // A language switch changes the bound texts, not the version line nor the row labels.
-    const QString versionLine = view.VersionLine->text();
+    const QString versionLine = Child<QLabel>(view, "AboutVersion")->text();
     Texts::Current().Use(AppLanguage::English);
-    EXPECT_EQ(view.Tabs->tabText(0), QStringLiteral("Product"));
-    EXPECT_EQ(view.CloseButton->text(), QStringLiteral("Close"));
-    EXPECT_EQ(view.VersionLine->text(), versionLine);
+    EXPECT_EQ(Child<QTabWidget>(view, "AboutTabs")->tabText(0), QStringLiteral("Product"));
+    EXPECT_EQ(Child<QPushButton>(view, "CloseButton")->text(), QStringLiteral("Close"));
+    EXPECT_EQ(Child<QLabel>(view, "AboutVersion")->text(), versionLine);
     EXPECT_TRUE(values.contains(QStringLiteral("Versión")));
 }
 
@@ -109,19 +111,19 @@ TEST_F(AboutViewTest, TheUpdatePanelFollowsTheCheck)
 {
     AboutView view(Parts());
     view.show();
-    EXPECT_FALSE(view.UpdatePanel->isVisible());
-    view.UpdatesLink->click();
+    EXPECT_FALSE(Child<QWidget>(view, "UpdatePanel")->isVisible());
+    Child<QPushButton>(view, "UpdatesLink")->click();
     Settle();
-    EXPECT_EQ(view.Tabs->currentIndex(), 2);
+    EXPECT_EQ(Child<QTabWidget>(view, "AboutTabs")->currentIndex(), 2);
     EXPECT_EQ(checks, 1);
-    EXPECT_TRUE(view.UpdatePanel->isVisible());
-    EXPECT_EQ(view.UpdateStatus->text(), QStringLiteral("Hay una versión nueva: 2.1.0."));
-    EXPECT_TRUE(view.InstallButton->isVisible());
-    EXPECT_EQ(view.InstallButton->text(), QStringLiteral("Descargar e instalar"));
-    EXPECT_TRUE(view.NotesButton->isVisible());
-    EXPECT_FALSE(view.UpdateProgress->isVisible());
-    EXPECT_TRUE(view.CheckUpdatesButton->isEnabled());
-    view.NotesButton->click();
+    EXPECT_TRUE(Child<QWidget>(view, "UpdatePanel")->isVisible());
+    EXPECT_EQ(Child<QLabel>(view, "UpdateStatus")->text(), QStringLiteral("Hay una versión nueva: 2.1.0."));
+    EXPECT_TRUE(Child<QPushButton>(view, "InstallButton")->isVisible());
+    EXPECT_EQ(Child<QPushButton>(view, "InstallButton")->text(), QStringLiteral("Descargar e instalar"));
+    EXPECT_TRUE(Child<QPushButton>(view, "NotesButton")->isVisible());
+    EXPECT_FALSE(Child<QProgressBar>(view, "AboutProgress")->isVisible());
+    EXPECT_TRUE(Child<QPushButton>(view, "CheckUpdatesButton")->isEnabled());
+    Child<QPushButton>(view, "NotesButton")->click();
     EXPECT_EQ(opened, QStringList{"https://www.tarel.example/novedades"});
 
     // The contact links hand over the addresses they hold.
@@ -157,8 +159,8 @@ TEST(AboutWindow, Screenshot)
         AboutWindow window(parts);
         window.View().SetContext(nullptr);
         window.show();
-        if (tab == 2) window.View().UpdatesLink->click();
-        window.View().Tabs->setCurrentIndex(tab);
+        if (tab == 2) Child<QPushButton>(window.View(), "UpdatesLink")->click();
+        Child<QTabWidget>(window.View(), "AboutTabs")->setCurrentIndex(tab);
         const QImage shot = SavePicture(window, QStringLiteral("about-tab%1").arg(tab));
         EXPECT_EQ(shot.size(), QSize(820, 560) * window.devicePixelRatio());
         // The left panel keeps its own dark colour.

@@ -1,5 +1,6 @@
 #include "ViewsApp.h"
 #include "app/localization/Texts.h"
+#include "support/Widgets.h"
 #include "ui/controls/PrintPreview.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/styles/StyleSheet.h"
@@ -21,6 +22,7 @@
 #include <functional>
 
 using namespace TarelBarcode;
+using TarelBarcode::Testing::Child;
 using TarelBarcode::UI::Localization::AppLanguage;
 using TarelBarcode::UI::Localization::Texts;
 using TarelBarcode::UI::ViewModels::ImportServices;
@@ -74,18 +76,18 @@ TEST_F(ImportViewTest, AValidLabelShowsAGreenStatusItsPreviewAndItsNotes)
     ImportView view(model);
     view.resize(1180, 680);
     ASSERT_TRUE(model.IsValid()) << model.Status().toStdString();
-    EXPECT_TRUE(view.StatusBox->isVisibleTo(&view));
-    EXPECT_TRUE(IsGreen(view.StatusBox));
-    EXPECT_EQ(view.StatusText->text(), model.Status());
-    EXPECT_TRUE(view.Preview->isVisibleTo(&view));
-    EXPECT_FALSE(view.EmptyPreview->isVisibleTo(&view));
-    EXPECT_EQ(view.Preview->Document(), model.PreviewDocument().get());
-    EXPECT_TRUE(view.ImportButton->isEnabled());
-    EXPECT_EQ(view.ImportButton->text(), Texts::Current()["ImpAccept"]);
-    EXPECT_EQ(view.CodeBox->toPlainText(), QString::fromLatin1(Valid));
-    EXPECT_TRUE(view.NotesPane->isVisibleTo(&view));
-    ASSERT_EQ(view.NotesList->count(), model.Notes().size());
-    EXPECT_EQ(view.NotesList->item(0)->text(), QStringLiteral("\u2022 ") + model.Notes().first());
+    EXPECT_TRUE(Child<QFrame>(view, "StatusBox")->isVisibleTo(&view));
+    EXPECT_TRUE(IsGreen(Child<QFrame>(view, "StatusBox")));
+    EXPECT_EQ(Child<QLabel>(view, "ImpStatus")->text(), model.Status());
+    EXPECT_TRUE(Child<UI::Controls::PrintPreview>(view, "Preview")->isVisibleTo(&view));
+    EXPECT_FALSE(Child<QLabel>(view, "ImpEmptyPreview")->isVisibleTo(&view));
+    EXPECT_EQ(Child<UI::Controls::PrintPreview>(view, "Preview")->Document(), model.PreviewDocument().get());
+    EXPECT_TRUE(Child<QPushButton>(view, "ImportButton")->isEnabled());
+    EXPECT_EQ(Child<QPushButton>(view, "ImportButton")->text(), Texts::Current()["ImpAccept"]);
+    EXPECT_EQ(Child<QPlainTextEdit>(view, "CodeBox")->toPlainText(), QString::fromLatin1(Valid));
+    EXPECT_TRUE(Child<QWidget>(view, "NotesPane")->isVisibleTo(&view));
+    ASSERT_EQ(Child<QListWidget>(view, "ImpNotes")->count(), model.Notes().size());
+    EXPECT_EQ(Child<QListWidget>(view, "ImpNotes")->item(0)->text(), QStringLiteral("\u2022 ") + model.Notes().first());
 }
 
 TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
@@ -94,38 +96,38 @@ TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
     ImportView view(model);
     view.resize(1180, 680);
     EXPECT_FALSE(model.IsValid());
-    EXPECT_TRUE(view.StatusBox->isVisibleTo(&view));
-    EXPECT_FALSE(IsGreen(view.StatusBox));
-    EXPECT_FALSE(view.Preview->isVisibleTo(&view));
-    EXPECT_EQ(view.EmptyPreview->text(), Texts::Current()["ImpNoPreview"]);
-    EXPECT_FALSE(view.ImportButton->isEnabled());
+    EXPECT_TRUE(Child<QFrame>(view, "StatusBox")->isVisibleTo(&view));
+    EXPECT_FALSE(IsGreen(Child<QFrame>(view, "StatusBox")));
+    EXPECT_FALSE(Child<UI::Controls::PrintPreview>(view, "Preview")->isVisibleTo(&view));
+    EXPECT_EQ(Child<QLabel>(view, "ImpEmptyPreview")->text(), Texts::Current()["ImpNoPreview"]);
+    EXPECT_FALSE(Child<QPushButton>(view, "ImportButton")->isEnabled());
 
     ImportViewModel pasted(Texts::Current()["ImpPastedName"], std::nullopt, 203, Parts());
     ImportView empty(pasted);
-    EXPECT_FALSE(empty.StatusBox->isVisibleTo(&empty));
-    EXPECT_EQ(empty.EmptyPreview->text(), Texts::Current()["ImpPasteHint"]);
-    EXPECT_EQ(empty.CodeBox->placeholderText(), Texts::Current()["ImpPasteHint"]);
-    EXPECT_FALSE(empty.NotesPane->isVisibleTo(&empty));
-    EXPECT_FALSE(empty.ImportButton->isEnabled());
+    EXPECT_FALSE(Child<QFrame>(empty, "StatusBox")->isVisibleTo(&empty));
+    EXPECT_EQ(Child<QLabel>(empty, "ImpEmptyPreview")->text(), Texts::Current()["ImpPasteHint"]);
+    EXPECT_EQ(Child<QPlainTextEdit>(empty, "CodeBox")->placeholderText(), Texts::Current()["ImpPasteHint"]);
+    EXPECT_FALSE(Child<QWidget>(empty, "NotesPane")->isVisibleTo(&empty));
+    EXPECT_FALSE(Child<QPushButton>(empty, "ImportButton")->isEnabled());
 
     // Typing valid code turns the status green once the wait after the last edit is over.
-    empty.CodeBox->setPlainText(QString::fromLatin1(Valid));
+    Child<QPlainTextEdit>(empty, "CodeBox")->setPlainText(QString::fromLatin1(Valid));
     EXPECT_TRUE(pasted.IsRefreshPending());
-    EXPECT_FALSE(empty.ImportButton->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(empty, "ImportButton")->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return pasted.IsValid(); }));
-    EXPECT_TRUE(IsGreen(empty.StatusBox));
-    EXPECT_TRUE(empty.ImportButton->isEnabled());
+    EXPECT_TRUE(IsGreen(Child<QFrame>(empty, "StatusBox")));
+    EXPECT_TRUE(Child<QPushButton>(empty, "ImportButton")->isEnabled());
 }
 
 TEST_F(ImportViewTest, TheResolutionListImportsAgainAtOnce)
 {
     ImportViewModel model(QStringLiteral("envio"), Valid, 300, Parts());
     ImportView view(model);
-    EXPECT_EQ(view.DpiList->currentIndex(), 1);
-    EXPECT_EQ(view.DpiList->count(), 3);
+    EXPECT_EQ(Child<QComboBox>(view, "DpiList")->currentIndex(), 1);
+    EXPECT_EQ(Child<QComboBox>(view, "DpiList")->count(), 3);
     const QString before = model.Status();
-    view.DpiList->setCurrentIndex(0);
-    emit view.DpiList->activated(0);
+    Child<QComboBox>(view, "DpiList")->setCurrentIndex(0);
+    emit Child<QComboBox>(view, "DpiList")->activated(0);
     EXPECT_EQ(model.DpiIndex(), 0);
     EXPECT_NE(model.Status(), before);
     EXPECT_EQ(model.Dpi(), 203);
@@ -139,7 +141,7 @@ TEST_F(ImportViewTest, ThePreviewGoesBelowTheCodeWhenTheViewIsNarrow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.size(), QSize(1180, 720));
     EXPECT_EQ(window.minimumSize(), QSize(820, 480));
-    EXPECT_TRUE(window.View().CodeBox->hasFocus());
+    EXPECT_TRUE(Child<QPlainTextEdit>(window.View(), "CodeBox")->hasFocus());
     ImportView& view = window.View();
     struct Case {
         int width;
@@ -150,8 +152,8 @@ TEST_F(ImportViewTest, ThePreviewGoesBelowTheCodeWhenTheViewIsNarrow)
         window.resize(c.width, 700);
         QApplication::processEvents();
         EXPECT_EQ(view.IsNarrow(), c.narrow) << c.width;
-        const QRect code = view.CodePane->geometry();
-        const QRect preview = view.PreviewPane->geometry();
+        const QRect code = Child<QWidget>(view, "CodePane")->geometry();
+        const QRect preview = Child<QWidget>(view, "PreviewPane")->geometry();
         if (c.narrow)
             EXPECT_GE(preview.top(), code.bottom()) << c.width;
         else
@@ -166,10 +168,10 @@ TEST_F(ImportViewTest, EscapeCancelsAndImportAcceptsAValidLabel)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QSignalSpy closed(&model, &ImportViewModel::CloseRequested);
-    QTest::keyClick(window.View().CodeBox, Qt::Key_Escape);
+    QTest::keyClick(Child<QPlainTextEdit>(window.View(), "CodeBox"), Qt::Key_Escape);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(model.Accepted());
-    window.View().ImportButton->click();
+    Child<QPushButton>(window.View(), "ImportButton")->click();
     EXPECT_TRUE(model.Accepted());
 }
 

@@ -4,6 +4,7 @@
 #include "printing/ZplEmulator.h"
 #include "support/LoopbackPrinter.h"
 #include "support/SocatPair.h"
+#include "support/Widgets.h"
 #include "ui/views/printers/PrintProgressView.h"
 
 #include "support/HeldMonitorClock.h"
@@ -26,6 +27,7 @@ using TarelBarcode::Printing::ConnectionKind;
 using TarelBarcode::Printing::PrinterProblem;
 using TarelBarcode::Printing::PrinterProfile;
 using TarelBarcode::Printing::PrintProgress;
+using TarelBarcode::Testing::Child;
 using TarelBarcode::Testing::HostStatus;
 using TarelBarcode::Testing::ZplEmulator;
 using TarelBarcode::UI::Localization::AppLanguage;
@@ -107,7 +109,8 @@ protected:
     QStringList Buttons() const
     {
         QStringList shown;
-        for (QPushButton* b : {view->CancelButton, view->PauseButton, view->ResumeButton, view->CloseButton})
+        for (QPushButton* b : {Child<QPushButton>(view, "ProgressCancel"), Child<QPushButton>(view, "ProgressPause"),
+                               Child<QPushButton>(view, "ProgressResume"), Child<QPushButton>(view, "ProgressClose")})
             if (b->isVisible()) shown << b->text();
         return shown;
     }
@@ -210,13 +213,14 @@ TEST_F(PrintProgressPanel, EachPhaseShowsItsIconBarNoteAndButtons)
         EXPECT_EQ(model->ShowSpinner(), std::string(c.icon) == "spinner") << c.name;
         EXPECT_EQ(model->ShowAlert(), std::string(c.icon) == "alert") << c.name;
         EXPECT_EQ(model->ShowCheck(), std::string(c.icon) == "check") << c.name;
-        EXPECT_EQ(view->Bar->maximum() == 0, c.indeterminate) << c.name;
-        EXPECT_EQ(view->Bar->property("barColour").toString(), c.bar) << c.name;
+        EXPECT_EQ(Child<QProgressBar>(view, "ProgressBar")->maximum() == 0, c.indeterminate) << c.name;
+        EXPECT_EQ(Child<QProgressBar>(view, "ProgressBar")->property("barColour").toString(), c.bar) << c.name;
         EXPECT_EQ(Buttons(), c.buttons) << c.name;
-        EXPECT_EQ(view->SentNote->isVisible(), c.sentNote) << c.name;
-        EXPECT_EQ(view->Stats->isVisible(), c.stats) << c.name;
-        EXPECT_EQ(view->AlertBox->isVisible(), c.alert) << c.name;
-        for (QPushButton* b : {view->CancelButton, view->PauseButton, view->ResumeButton, view->CloseButton})
+        EXPECT_EQ(Child<QWidget>(view, "ProgressSentNote")->isVisible(), c.sentNote) << c.name;
+        EXPECT_EQ(Child<QWidget>(view, "ProgressStats")->isVisible(), c.stats) << c.name;
+        EXPECT_EQ(Child<QWidget>(view, "ProgressAlert")->isVisible(), c.alert) << c.name;
+        for (QPushButton* b : {Child<QPushButton>(view, "ProgressCancel"), Child<QPushButton>(view, "ProgressPause"),
+                               Child<QPushButton>(view, "ProgressResume"), Child<QPushButton>(view, "ProgressClose")})
             if (b->isVisible()) EXPECT_TRUE(b->isEnabled()) << c.name << " " << b->text().toStdString();
         if (watch) {
             model->Stop();
@@ -224,7 +228,7 @@ TEST_F(PrintProgressPanel, EachPhaseShowsItsIconBarNoteAndButtons)
             watch.reset();
         }
     }
-    view->CloseButton->click();
+    Child<QPushButton>(view, "ProgressClose")->click();
     EXPECT_FALSE(view->isVisible());
     EXPECT_FALSE(model->IsOpen());
 }
@@ -240,32 +244,33 @@ TEST_F(PrintProgressPanel, TheLayerCoversThePageAndTheCardKeepsItsSize)
     page.resize(1000, 700);
     Pump();
     EXPECT_EQ(view->geometry(), page.rect());
-    EXPECT_EQ(view->Card->width(), 480);
-    EXPECT_NEAR(view->Card->geometry().center().x(), page.width() / 2, 1);
+    EXPECT_EQ(Child<QWidget>(view, "PrintProgressCard")->width(), 480);
+    EXPECT_NEAR(Child<QWidget>(view, "PrintProgressCard")->geometry().center().x(), page.width() / 2, 1);
 
     // Alert title or text alone shows the box.
     model->Fail(QString());
     Pump();
-    EXPECT_TRUE(view->AlertBox->isVisible());
-    EXPECT_TRUE(view->AlertTitle->isVisible());
-    EXPECT_FALSE(view->AlertText->isVisible());
+    EXPECT_TRUE(Child<QWidget>(view, "ProgressAlert")->isVisible());
+    EXPECT_TRUE(Child<QLabel>(view, "ProgressAlertTitle")->isVisible());
+    EXPECT_FALSE(Child<QLabel>(view, "ProgressAlertText")->isVisible());
 
     for (int i = 0; i < 3; ++i) model->AddLog(QStringLiteral("line %1").arg(i));
     Pump();
-    const int shortLog = view->LogScroll->height();
+    const int shortLog = Child<QScrollArea>(view, "ProgressLog")->height();
     for (int i = 3; i < 60; ++i) model->AddLog(QStringLiteral("line %1").arg(i));
     Pump();
-    const int cardHeight = view->Card->sizeHint().height();
+    const int cardHeight = Child<QWidget>(view, "PrintProgressCard")->sizeHint().height();
     EXPECT_LT(shortLog, 110);
-    EXPECT_EQ(view->LogScroll->height(), 110);
+    EXPECT_EQ(Child<QScrollArea>(view, "ProgressLog")->height(), 110);
     for (int i = 60; i < 90; ++i) model->AddLog(QStringLiteral("line %1").arg(i));
     Pump();
-    EXPECT_EQ(view->Card->sizeHint().height(), cardHeight) << "a longer log scrolls inside its box";
+    EXPECT_EQ(Child<QWidget>(view, "PrintProgressCard")->sizeHint().height(), cardHeight)
+        << "a longer log scrolls inside its box";
 
     // A new job starts with an empty log.
     model->Start(Network(1), 3);
     Pump();
-    EXPECT_TRUE(view->LogScroll->widget()->findChildren<QLabel*>().isEmpty());
+    EXPECT_TRUE(Child<QScrollArea>(view, "ProgressLog")->widget()->findChildren<QLabel*>().isEmpty());
 }
 
 // A ZPL printer on a TCP port and on a serial pty pair, followed with the real clocks.
@@ -286,33 +291,36 @@ TEST_F(PrintProgressPanel, FollowsAPrinterThroughPauseAProblemAndTheEnd)
         const PrinterProfile profile = c.serial ? Serial(pair.A()) : Network(printer->Port());
         Panel();
         std::vector<Qt::HANDLE> threads;
-        QObject::connect(model.get(), &PrintProgressViewModel::PropertyChanged,
-                         [&threads] { threads.push_back(QThread::currentThreadId()); });
+        for (auto changed : {&PrintProgressViewModel::PhaseChanged, &PrintProgressViewModel::PercentChanged,
+                             &PrintProgressViewModel::BigTextChanged, &PrintProgressViewModel::SubTextChanged,
+                             &PrintProgressViewModel::HeaderChanged, &PrintProgressViewModel::AlertTitleChanged,
+                             &PrintProgressViewModel::ElapsedTextChanged, &PrintProgressViewModel::LogChanged})
+            QObject::connect(model.get(), changed, [&threads] { threads.push_back(QThread::currentThreadId()); });
 
         printer->Script({Status(3)});
         Watch(profile, 5);
         ASSERT_TRUE(WaitFor(PrintPhase::Printing, 2)) << c.name;
-        EXPECT_EQ(view->BigText->text(), "2 of 5") << c.name;
-        EXPECT_EQ(view->SubText->text(), "3 labels to go") << c.name;
-        EXPECT_EQ(view->Bar->value(), 400) << c.name;
+        EXPECT_EQ(Child<QLabel>(view, "ProgressBigText")->text(), "2 of 5") << c.name;
+        EXPECT_EQ(Child<QLabel>(view, "ProgressSubText")->text(), "3 labels to go") << c.name;
+        EXPECT_EQ(Child<QProgressBar>(view, "ProgressBar")->value(), 400) << c.name;
 
-        view->PauseButton->click();
+        Child<QPushButton>(view, "ProgressPause")->click();
         ASSERT_TRUE(printer->WaitForEvent("~PP")) << c.name;
         printer->Script({Status(3, {2})});
         ASSERT_TRUE(WaitFor(PrintPhase::Paused, 2)) << c.name;
-        EXPECT_TRUE(view->ResumeButton->isVisible()) << c.name;
-        EXPECT_FALSE(view->PauseButton->isVisible()) << c.name;
-        EXPECT_EQ(view->HeaderText->text(), "Printing paused") << c.name;
+        EXPECT_TRUE(Child<QPushButton>(view, "ProgressResume")->isVisible()) << c.name;
+        EXPECT_FALSE(Child<QPushButton>(view, "ProgressPause")->isVisible()) << c.name;
+        EXPECT_EQ(Child<QLabel>(view, "ProgressHeader")->text(), "Printing paused") << c.name;
 
-        view->ResumeButton->click();
+        Child<QPushButton>(view, "ProgressResume")->click();
         ASSERT_TRUE(printer->WaitForEvent("~PS")) << c.name;
         printer->Script({Status(2)});
         ASSERT_TRUE(WaitFor(PrintPhase::Printing, 3)) << c.name;
 
         printer->Script({Status(2, {}, {2})});
         ASSERT_TRUE(WaitFor(PrintPhase::Stopped, 3)) << c.name;
-        EXPECT_EQ(view->AlertTitle->text(), "head open") << c.name;
-        EXPECT_EQ(view->SubText->text(), "Stopped at label 4; 2 to go") << c.name;
+        EXPECT_EQ(Child<QLabel>(view, "ProgressAlertTitle")->text(), "head open") << c.name;
+        EXPECT_EQ(Child<QLabel>(view, "ProgressSubText")->text(), "Stopped at label 4; 2 to go") << c.name;
 
         printer->Script({Status(1)});
         ASSERT_TRUE(WaitFor(PrintPhase::Printing, 4)) << c.name;
@@ -321,7 +329,7 @@ TEST_F(PrintProgressPanel, FollowsAPrinterThroughPauseAProblemAndTheEnd)
         QCoro::waitFor(std::move(*watch));
         watch.reset();
 
-        EXPECT_EQ(view->BigText->text(), "5 of 5 printed") << c.name;
+        EXPECT_EQ(Child<QLabel>(view, "ProgressBigText")->text(), "5 of 5 printed") << c.name;
         EXPECT_EQ(Buttons(), QStringList{"Close"}) << c.name;
         EXPECT_EQ(Count(*printer, "~PP"), 1) << c.name;
         EXPECT_EQ(Count(*printer, "~PS"), 1) << c.name;
@@ -348,17 +356,17 @@ TEST_F(PrintProgressPanel, CancelSendsItsCommandOnce)
     Panel();
     Watch(Network(printer.Port()), 10);
     ASSERT_TRUE(WaitFor(PrintPhase::Printing, 4));
-    view->CancelButton->click();
+    Child<QPushButton>(view, "ProgressCancel")->click();
     // A second click while the first is under way does nothing.
-    view->CancelButton->click();
+    Child<QPushButton>(view, "ProgressCancel")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->Phase() == PrintPhase::Cancelled; }, 10000));
     QCoro::waitFor(std::move(*watch));
     watch.reset();
     QTest::qWait(200);
     EXPECT_EQ(Count(printer, "~JA"), 1);
-    EXPECT_EQ(view->BigText->text(), "4 of 10");
-    EXPECT_EQ(view->SubText->text(), "6 not printed");
-    EXPECT_EQ(view->AlertTitle->text(), "Cancelled");
+    EXPECT_EQ(Child<QLabel>(view, "ProgressBigText")->text(), "4 of 10");
+    EXPECT_EQ(Child<QLabel>(view, "ProgressSubText")->text(), "6 not printed");
+    EXPECT_EQ(Child<QLabel>(view, "ProgressAlertTitle")->text(), "Cancelled");
     EXPECT_EQ(Buttons(), QStringList{"Close"});
 }
 
@@ -377,9 +385,9 @@ TEST_F(PrintProgressPanel, APrinterThatGoesSilentMidJobIsLostNeverDone)
     watch.reset();
     EXPECT_EQ(model->Phase(), PrintPhase::Lost);
     EXPECT_EQ(model->Printed(), 2);
-    EXPECT_EQ(view->HeaderText->text(), "No answer from the printer");
-    EXPECT_EQ(view->AlertTitle->text(), "The printer stopped answering");
-    EXPECT_EQ(view->BigText->text(), "2 of 6");
+    EXPECT_EQ(Child<QLabel>(view, "ProgressHeader")->text(), "No answer from the printer");
+    EXPECT_EQ(Child<QLabel>(view, "ProgressAlertTitle")->text(), "The printer stopped answering");
+    EXPECT_EQ(Child<QLabel>(view, "ProgressBigText")->text(), "2 of 6");
     EXPECT_TRUE(model->Log().last().endsWith("No answer with 2 printed"));
     EXPECT_EQ(Buttons(), QStringList{"Close"});
 }

@@ -4,6 +4,7 @@
 #include "app/services/AppSettingsStore.h"
 #include "app/services/PrinterStore.h"
 #include "printing/ZplEmulator.h"
+#include "support/Widgets.h"
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
@@ -28,6 +29,7 @@ namespace {
 
 using Printing::ConnectionKind;
 using Printing::PrinterProfile;
+using Testing::Child;
 using UI::Localization::AppLanguage;
 using UI::Localization::Texts;
 using UI::ViewModels::PrintersViewModel;
@@ -35,6 +37,14 @@ using UI::ViewModels::PrintersViewModelServices;
 using UI::Views::PrintersView;
 using UI::Views::PrintersWindow;
 using namespace std::chrono_literals;
+
+// The rows of one connection kind; a kind without rows fails the test.
+QList<QWidget*> Rows(const QWidget& view, const char* kind)
+{
+    QList<QWidget*> rows = view.findChildren<QWidget*>(QString::fromLatin1(kind));
+    EXPECT_FALSE(rows.isEmpty()) << kind;
+    return rows;
+}
 
 bool Shown(const QList<QWidget*>& rows)
 {
@@ -81,37 +91,42 @@ TEST_F(PrintersScreen, AnEmptyListInvitesToAddAndAddPutsTheFocusInTheName)
     QApplication::setActiveWindow(&window);
     Settle();
     PrintersView& view = window.View();
-    EXPECT_TRUE(view.EmptyText->isVisible());
-    EXPECT_EQ(view.EmptyText->text(), QStringLiteral("No printers yet. Click Add to set up the first one."));
-    EXPECT_FALSE(view.Editor->isVisible());
-    EXPECT_FALSE(view.RemoveButton->isEnabled());
-    EXPECT_FALSE(view.TestButton->isEnabled());
+    EXPECT_TRUE(Child<QLabel>(view, "EmptyText")->isVisible());
+    EXPECT_EQ(Child<QLabel>(view, "EmptyText")->text(),
+              QStringLiteral("No printers yet. Click Add to set up the first one."));
+    EXPECT_FALSE(Child<QWidget>(view, "PrintersEditor")->isVisible());
+    EXPECT_FALSE(Child<QPushButton>(view, "RemoveButton")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(view, "TestButton")->isEnabled());
 
-    view.AddButton->click();
+    Child<QPushButton>(view, "AddButton")->click();
     Settle();
-    EXPECT_FALSE(view.EmptyText->isVisible());
-    EXPECT_TRUE(view.Editor->isVisible());
-    EXPECT_TRUE(view.RemoveButton->isEnabled());
-    EXPECT_TRUE(view.TestButton->isEnabled() && view.StatusButton->isEnabled() && view.CalibrateButton->isEnabled()
-                && view.DetectButton->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), view.NameBox);
-    EXPECT_EQ(view.NameBox->text(), QStringLiteral("Printer"));
-    EXPECT_EQ(view.NameBox->selectedText(), QStringLiteral("Printer"));
-    ASSERT_EQ(view.List->count(), 1);
-    EXPECT_EQ(view.List->currentRow(), 0);
+    EXPECT_FALSE(Child<QLabel>(view, "EmptyText")->isVisible());
+    EXPECT_TRUE(Child<QWidget>(view, "PrintersEditor")->isVisible());
+    EXPECT_TRUE(Child<QPushButton>(view, "RemoveButton")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(view, "TestButton")->isEnabled()
+                && Child<QPushButton>(view, "StatusButton")->isEnabled()
+                && Child<QPushButton>(view, "CalibrateButton")->isEnabled()
+                && Child<QPushButton>(view, "DetectButton")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(view, "NameBox"));
+    EXPECT_EQ(Child<QLineEdit>(view, "NameBox")->text(), QStringLiteral("Printer"));
+    EXPECT_EQ(Child<QLineEdit>(view, "NameBox")->selectedText(), QStringLiteral("Printer"));
+    ASSERT_EQ(Child<QListWidget>(view, "PrintersList")->count(), 1);
+    EXPECT_EQ(Child<QListWidget>(view, "PrintersList")->currentRow(), 0);
 
     // Typing replaces the generated name, and the list row follows.
-    QTest::keyClicks(view.NameBox, QStringLiteral("Bodega"));
+    QTest::keyClicks(Child<QLineEdit>(view, "NameBox"), QStringLiteral("Bodega"));
     EXPECT_EQ(vm->Name(), QStringLiteral("Bodega"));
-    auto* title = view.List->itemWidget(view.List->item(0))->findChild<QLabel*>(QStringLiteral("ItemTitle"));
+    auto* title = Child<QListWidget>(view, "PrintersList")
+                      ->itemWidget(Child<QListWidget>(view, "PrintersList")->item(0))
+                      ->findChild<QLabel*>(QStringLiteral("ItemTitle"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), QStringLiteral("Bodega"));
 
-    view.RemoveButton->click();
+    Child<QPushButton>(view, "RemoveButton")->click();
     Settle();
-    EXPECT_TRUE(view.EmptyText->isVisible());
-    EXPECT_FALSE(view.Editor->isVisible());
-    EXPECT_EQ(view.List->count(), 0);
+    EXPECT_TRUE(Child<QLabel>(view, "EmptyText")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(view, "PrintersEditor")->isVisible());
+    EXPECT_EQ(Child<QListWidget>(view, "PrintersList")->count(), 0);
 }
 
 TEST_F(PrintersScreen, TheListShowsTitlesSubtitlesAndTheDefaultStar)
@@ -125,22 +140,24 @@ TEST_F(PrintersScreen, TheListShowsTitlesSubtitlesAndTheDefaultStar)
     window.show();
     Settle();
     PrintersView& view = window.View();
-    ASSERT_EQ(view.List->count(), 2);
+    ASSERT_EQ(Child<QListWidget>(view, "PrintersList")->count(), 2);
     auto cell = [&view](int row, const char* name) {
-        return view.List->itemWidget(view.List->item(row))->findChild<QLabel*>(QString::fromLatin1(name));
+        return Child<QListWidget>(view, "PrintersList")
+            ->itemWidget(Child<QListWidget>(view, "PrintersList")->item(row))
+            ->findChild<QLabel*>(QString::fromLatin1(name));
     };
     EXPECT_EQ(cell(1, "ItemSubtitle")->toolTip(), QStringLiteral("TSPL / TSPL2 · 203 dpi · /dev/ttyUSB0 · 9600 8N1"));
     EXPECT_FALSE(cell(0, "ItemStar")->isVisible());
 
-    view.List->setCurrentRow(1);
+    Child<QListWidget>(view, "PrintersList")->setCurrentRow(1);
     EXPECT_EQ(vm->SelectedItem(), vm->Items().at(1));
-    EXPECT_EQ(view.NameBox->text(), QStringLiteral("Mostrador"));
-    view.DefaultBox->click();
+    EXPECT_EQ(Child<QLineEdit>(view, "NameBox")->text(), QStringLiteral("Mostrador"));
+    Child<QCheckBox>(view, "DefaultBox")->click();
     Settle();
     EXPECT_TRUE(cell(1, "ItemStar")->isVisible());
     EXPECT_FALSE(cell(0, "ItemStar")->isVisible());
-    view.LanguageBox->setCurrentIndex(0);
-    emit view.LanguageBox->activated(0);
+    Child<QComboBox>(view, "LanguageBox")->setCurrentIndex(0);
+    emit Child<QComboBox>(view, "LanguageBox")->activated(0);
     EXPECT_EQ(cell(1, "ItemSubtitle")->toolTip(), QStringLiteral("ZPL II · 203 dpi · /dev/ttyUSB0 · 9600 8N1"));
 }
 
@@ -154,41 +171,43 @@ TEST_F(PrintersScreen, TheConnectionButtonsSwapTheRowsOfEachKind)
     window.show();
     Settle();
     PrintersView& view = window.View();
-    EXPECT_TRUE(view.NetworkRadio->isChecked());
-    EXPECT_TRUE(Shown(view.NetworkRows) && Hidden(view.QueueRows) && Hidden(view.SerialRows)
-                && Hidden(view.BluetoothRows));
-    EXPECT_TRUE(view.BluetoothRadio->isHidden());
+    EXPECT_TRUE(Child<QRadioButton>(view, "NetworkRadio")->isChecked());
+    EXPECT_TRUE(Shown(Rows(view, "NetworkRows")) && Hidden(Rows(view, "QueueRows")) && Hidden(Rows(view, "SerialRows"))
+                && Hidden(Rows(view, "BluetoothRows")));
+    EXPECT_TRUE(Child<QRadioButton>(view, "BluetoothRadio")->isHidden());
 
-    view.SystemRadio->click();
-    EXPECT_TRUE(Hidden(view.NetworkRows) && Shown(view.QueueRows));
-    EXPECT_EQ(view.QueueBox->count(), 2);
-    EXPECT_EQ(view.QueueBox->currentIndex(), -1);
-    view.QueueBox->setCurrentIndex(1);
-    emit view.QueueBox->activated(1);
+    Child<QRadioButton>(view, "SystemRadio")->click();
+    EXPECT_TRUE(Hidden(Rows(view, "NetworkRows")) && Shown(Rows(view, "QueueRows")));
+    EXPECT_EQ(Child<QComboBox>(view, "QueueBox")->count(), 2);
+    EXPECT_EQ(Child<QComboBox>(view, "QueueBox")->currentIndex(), -1);
+    Child<QComboBox>(view, "QueueBox")->setCurrentIndex(1);
+    emit Child<QComboBox>(view, "QueueBox")->activated(1);
     EXPECT_EQ(vm->QueueName(), QStringLiteral("TSC_TE200"));
 
-    view.SerialRadio->click();
-    EXPECT_TRUE(Hidden(view.QueueRows) && Shown(view.SerialRows));
-    EXPECT_EQ(view.SerialPortBox->count(), 2);
-    EXPECT_EQ(view.SerialPortBox->currentText(), QStringLiteral("/dev/ttyS0"));
+    Child<QRadioButton>(view, "SerialRadio")->click();
+    EXPECT_TRUE(Hidden(Rows(view, "QueueRows")) && Shown(Rows(view, "SerialRows")));
+    EXPECT_EQ(Child<QComboBox>(view, "SerialPortBox")->count(), 2);
+    EXPECT_EQ(Child<QComboBox>(view, "SerialPortBox")->currentText(), QStringLiteral("/dev/ttyS0"));
     // A port missing from the list can be typed.
-    view.SerialPortBox->lineEdit()->clear();
-    QTest::keyClicks(view.SerialPortBox->lineEdit(), QStringLiteral("/dev/rfcomm0"));
+    Child<QComboBox>(view, "SerialPortBox")->lineEdit()->clear();
+    QTest::keyClicks(Child<QComboBox>(view, "SerialPortBox")->lineEdit(), QStringLiteral("/dev/rfcomm0"));
     EXPECT_EQ(vm->SerialPort(), QStringLiteral("/dev/rfcomm0"));
-    EXPECT_EQ(view.ParityBox->count(), 3);
-    view.FlowBox->setCurrentIndex(2);
-    emit view.FlowBox->activated(2);
+    EXPECT_EQ(Child<QComboBox>(view, "ParityBox")->count(), 3);
+    Child<QComboBox>(view, "FlowBox")->setCurrentIndex(2);
+    emit Child<QComboBox>(view, "FlowBox")->activated(2);
     EXPECT_EQ(vm->SelectedItem()->Profile().FlowControl, Printing::SerialFlowControl::XonXoff);
 
-    view.NetworkRadio->click();
-    EXPECT_TRUE(Shown(view.NetworkRows) && Hidden(view.SerialRows));
+    Child<QRadioButton>(view, "NetworkRadio")->click();
+    EXPECT_TRUE(Shown(Rows(view, "NetworkRows")) && Hidden(Rows(view, "SerialRows")));
 
     // A stored Bluetooth profile shows its own rows, with none of the offered kinds chosen.
-    view.List->setCurrentRow(1);
+    Child<QListWidget>(view, "PrintersList")->setCurrentRow(1);
     Settle();
-    EXPECT_TRUE(Shown(view.BluetoothRows) && Hidden(view.NetworkRows));
-    EXPECT_FALSE(view.NetworkRadio->isChecked() || view.SystemRadio->isChecked() || view.SerialRadio->isChecked());
-    EXPECT_EQ(view.MacBox->text(), QStringLiteral("00:22:58:3C:1A:7F"));
+    EXPECT_TRUE(Shown(Rows(view, "BluetoothRows")) && Hidden(Rows(view, "NetworkRows")));
+    EXPECT_FALSE(Child<QRadioButton>(view, "NetworkRadio")->isChecked()
+                 || Child<QRadioButton>(view, "SystemRadio")->isChecked()
+                 || Child<QRadioButton>(view, "SerialRadio")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(view, "MacBox")->text(), QStringLiteral("00:22:58:3C:1A:7F"));
 }
 
 TEST_F(PrintersScreen, NumberBoxesHandEmptyValuesToTheModel)
@@ -200,13 +219,14 @@ TEST_F(PrintersScreen, NumberBoxesHandEmptyValuesToTheModel)
     window.show();
     Settle();
     PrintersView& view = window.View();
-    EXPECT_EQ(view.MaxWidthBox->buttonSymbols(), QAbstractSpinBox::NoButtons);
-    EXPECT_EQ(view.MaxWidthBox->Maximum(), Core::Decimal(400));
-    EXPECT_EQ(view.MaxWidthBox->ShownDecimals(), 1);
-    EXPECT_EQ(view.MaxWidthBox->text(), QStringLiteral("104"));
-    EXPECT_EQ(view.PortBox->text(), QStringLiteral("6101"));
+    EXPECT_EQ(Child<UI::Controls::OptionalDecimalBox>(view, "MaxWidthBox")->buttonSymbols(),
+              QAbstractSpinBox::NoButtons);
+    EXPECT_EQ(Child<UI::Controls::OptionalDecimalBox>(view, "MaxWidthBox")->Maximum(), Core::Decimal(400));
+    EXPECT_EQ(Child<UI::Controls::OptionalDecimalBox>(view, "MaxWidthBox")->ShownDecimals(), 1);
+    EXPECT_EQ(Child<UI::Controls::OptionalDecimalBox>(view, "MaxWidthBox")->text(), QStringLiteral("104"));
+    EXPECT_EQ(Child<UI::Controls::OptionalDecimalBox>(view, "PortBox")->text(), QStringLiteral("6101"));
 
-    auto* width = view.MaxWidthBox->findChild<QLineEdit*>();
+    auto* width = Child<UI::Controls::OptionalDecimalBox>(view, "MaxWidthBox")->findChild<QLineEdit*>();
     width->selectAll();
     QTest::keyClicks(width, QStringLiteral("104.5"));
     EXPECT_EQ(vm->SelectedItem()->Profile().MaxPrintWidth, 104500);
@@ -215,7 +235,7 @@ TEST_F(PrintersScreen, NumberBoxesHandEmptyValuesToTheModel)
     EXPECT_EQ(vm->SelectedItem()->Profile().MaxPrintWidth, std::nullopt);
     EXPECT_EQ(width->placeholderText(), QStringLiteral("104"));
 
-    auto* port = view.PortBox->findChild<QLineEdit*>();
+    auto* port = Child<UI::Controls::OptionalDecimalBox>(view, "PortBox")->findChild<QLineEdit*>();
     port->selectAll();
     QTest::keyClick(port, Qt::Key_Backspace);
     EXPECT_EQ(vm->SelectedItem()->Profile().Port, 9100);
@@ -228,23 +248,23 @@ TEST_F(PrintersScreen, AnErrorStatusIsRedUntilTheNextMessage)
     window.show();
     Settle();
     PrintersView& view = window.View();
-    view.SaveButton->click();
+    Child<QPushButton>(view, "SaveButton")->click();
     Settle();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(view.StatusLine->text(), QStringLiteral("Every printer needs a name."));
-    EXPECT_TRUE(UI::Styles::HasStyleClass(view.StatusLine, QStringLiteral("error")));
-    EXPECT_TRUE(HasColour(view.StatusLine, QColor(QStringLiteral("#D64545"))));
+    EXPECT_EQ(Child<QLabel>(view, "PrintersStatus")->text(), QStringLiteral("Every printer needs a name."));
+    EXPECT_TRUE(UI::Styles::HasStyleClass(Child<QLabel>(view, "PrintersStatus"), QStringLiteral("error")));
+    EXPECT_TRUE(HasColour(Child<QLabel>(view, "PrintersStatus"), QColor(QStringLiteral("#D64545"))));
 
     vm->SetStatusIsError(false);
     vm->SetStatus(QStringLiteral("Ready"));
     Settle();
-    EXPECT_FALSE(UI::Styles::HasStyleClass(view.StatusLine, QStringLiteral("error")));
-    EXPECT_FALSE(HasColour(view.StatusLine, QColor(QStringLiteral("#D64545"))));
+    EXPECT_FALSE(UI::Styles::HasStyleClass(Child<QLabel>(view, "PrintersStatus"), QStringLiteral("error")));
+    EXPECT_FALSE(HasColour(Child<QLabel>(view, "PrintersStatus"), QColor(QStringLiteral("#D64545"))));
 
     // Save with a valid list closes the window; so does Cancel.
-    view.NameBox->setText(QStringLiteral("Bodega"));
-    emit view.NameBox->textEdited(view.NameBox->text());
-    view.SaveButton->click();
+    Child<QLineEdit>(view, "NameBox")->setText(QStringLiteral("Bodega"));
+    emit Child<QLineEdit>(view, "NameBox")->textEdited(Child<QLineEdit>(view, "NameBox")->text());
+    Child<QPushButton>(view, "SaveButton")->click();
     Settle();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(store_->Printers().At(0).Name, QStringLiteral("Bodega"));
@@ -259,18 +279,20 @@ TEST_F(PrintersScreen, WhileAnActionRunsTheBarTurnsAndTheActionsWait)
     window.show();
     Settle();
     PrintersView& view = window.View();
-    EXPECT_FALSE(view.Busy->isVisible());
-    view.StatusButton->click();
-    EXPECT_TRUE(view.Busy->isVisible());
-    for (QPushButton* b : {view.TestButton, view.StatusButton, view.CalibrateButton, view.DetectButton})
+    EXPECT_FALSE(Child<QProgressBar>(view, "Busy")->isVisible());
+    Child<QPushButton>(view, "StatusButton")->click();
+    EXPECT_TRUE(Child<QProgressBar>(view, "Busy")->isVisible());
+    for (QPushButton* b : {Child<QPushButton>(view, "TestButton"), Child<QPushButton>(view, "StatusButton"),
+                           Child<QPushButton>(view, "CalibrateButton"), Child<QPushButton>(view, "DetectButton")})
         EXPECT_FALSE(b->isEnabled());
-    EXPECT_EQ(view.StatusLine->text(), QStringLiteral("Checking the printer status…"));
+    EXPECT_EQ(Child<QLabel>(view, "PrintersStatus")->text(), QStringLiteral("Checking the printer status…"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->IsBusy(); }, 10000));
     Settle();
-    EXPECT_FALSE(view.Busy->isVisible());
-    for (QPushButton* b : {view.TestButton, view.StatusButton, view.CalibrateButton, view.DetectButton})
+    EXPECT_FALSE(Child<QProgressBar>(view, "Busy")->isVisible());
+    for (QPushButton* b : {Child<QPushButton>(view, "TestButton"), Child<QPushButton>(view, "StatusButton"),
+                           Child<QPushButton>(view, "CalibrateButton"), Child<QPushButton>(view, "DetectButton")})
         EXPECT_TRUE(b->isEnabled());
-    EXPECT_EQ(view.StatusLine->text(), QStringLiteral("Ready to print (0 job(s) queued)."));
+    EXPECT_EQ(Child<QLabel>(view, "PrintersStatus")->text(), QStringLiteral("Ready to print (0 job(s) queued)."));
 }
 
 TEST_F(PrintersScreen, ALanguageSwitchRelabelsTheOpenScreen)
@@ -283,17 +305,20 @@ TEST_F(PrintersScreen, ALanguageSwitchRelabelsTheOpenScreen)
     Settle();
     PrintersView& view = window.View();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Printers"));
-    EXPECT_EQ(view.SaveButton->text(), QStringLiteral("Save"));
-    EXPECT_EQ(view.ParityBox->itemText(1), QStringLiteral("Odd"));
+    EXPECT_EQ(Child<QPushButton>(view, "SaveButton")->text(), QStringLiteral("Save"));
+    EXPECT_EQ(Child<QComboBox>(view, "ParityBox")->itemText(1), QStringLiteral("Odd"));
     Texts::Current().Use(AppLanguage::Spanish);
     Settle();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Impresoras"));
-    EXPECT_EQ(view.SaveButton->text(), QStringLiteral("Guardar"));
-    EXPECT_EQ(view.ParityBox->itemText(1), QStringLiteral("Impar"));
-    EXPECT_EQ(view.ParityBox->currentIndex(), 0);
-    EXPECT_EQ(view.StatusButton->toolTip(), Texts::Get(QStringLiteral("PrinterStatusTip"), AppLanguage::Spanish));
-    EXPECT_EQ(view.NameBox->placeholderText(), Texts::Get(QStringLiteral("PrinterNameHint"), AppLanguage::Spanish));
-    EXPECT_EQ(view.RfidTextLabel->text(), Texts::Get(QStringLiteral("PrinterRfidUnknown"), AppLanguage::Spanish));
+    EXPECT_EQ(Child<QPushButton>(view, "SaveButton")->text(), QStringLiteral("Guardar"));
+    EXPECT_EQ(Child<QComboBox>(view, "ParityBox")->itemText(1), QStringLiteral("Impar"));
+    EXPECT_EQ(Child<QComboBox>(view, "ParityBox")->currentIndex(), 0);
+    EXPECT_EQ(Child<QPushButton>(view, "StatusButton")->toolTip(),
+              Texts::Get(QStringLiteral("PrinterStatusTip"), AppLanguage::Spanish));
+    EXPECT_EQ(Child<QLineEdit>(view, "NameBox")->placeholderText(),
+              Texts::Get(QStringLiteral("PrinterNameHint"), AppLanguage::Spanish));
+    EXPECT_EQ(Child<QLabel>(view, "RfidTextLabel")->text(),
+              Texts::Get(QStringLiteral("PrinterRfidUnknown"), AppLanguage::Spanish));
 }
 
 // The main view model's printers command opens the screen over its store; what was saved there is
@@ -319,7 +344,7 @@ TEST_F(PrintersScreen, TheShellOpensTheScreenFromThePrintersCommand)
     vm.Add();
     vm.SetName(QStringLiteral("Bodega"));
     vm.SetHost(QStringLiteral("10.0.0.9"));
-    window->View().SaveButton->click();
+    Child<QPushButton>(window->View(), "SaveButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.Printing().ManagePrintersCommand()->IsRunning(); }, 5000));
     ASSERT_TRUE(main.Printing().ActivePrinter());
     EXPECT_EQ(main.Printing().ActivePrinter()->Name, QStringLiteral("Bodega"));

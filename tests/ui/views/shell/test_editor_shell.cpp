@@ -2,6 +2,7 @@
 #include "app/localization/Texts.h"
 #include "app/services/AppSettings.h"
 #include "core/model/TlabSerializer.h"
+#include "support/Widgets.h"
 #include "ui/views/editors/RfidView.h"
 #include "ui/views/editors/VariableView.h"
 #include "ui/views/import/ImportView.h"
@@ -112,11 +113,12 @@ TEST_F(EditorShellTest, OpeningAPrinterCodeFileGivesAnEditableLabelAfterTheImpor
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
     ImportWindow* window = Open<ImportWindow>();
     EXPECT_EQ(window->parentWidget(), &host);
-    EXPECT_EQ(window->View().CodeBox->toPlainText(), QString::fromLatin1(Shipping));
-    ASSERT_TRUE(window->View().NotesPane->isVisibleTo(window));
-    EXPECT_GE(window->View().NotesList->count(), 1);
-    ASSERT_TRUE(window->View().ImportButton->isEnabled());
-    window->View().ImportButton->click();
+    EXPECT_EQ(TarelBarcode::Testing::Child<QPlainTextEdit>(window->View(), "CodeBox")->toPlainText(),
+              QString::fromLatin1(Shipping));
+    ASSERT_TRUE(TarelBarcode::Testing::Child<QWidget>(window->View(), "NotesPane")->isVisibleTo(window));
+    EXPECT_GE(TarelBarcode::Testing::Child<QListWidget>(window->View(), "ImpNotes")->count(), 1);
+    ASSERT_TRUE(TarelBarcode::Testing::Child<QPushButton>(window->View(), "ImportButton")->isEnabled());
+    TarelBarcode::Testing::Child<QPushButton>(window->View(), "ImportButton")->click();
     ASSERT_TRUE(WaitFor([&] { return opened.Ready(); }));
 
     const Core::LabelDocument& document = Model().Document();
@@ -134,8 +136,8 @@ TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
     Model().ImportZplCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
     ImportWindow* window = Open<ImportWindow>();
-    EXPECT_TRUE(window->View().CodeBox->toPlainText().isEmpty());
-    window->View().CancelButton->click();
+    EXPECT_TRUE(TarelBarcode::Testing::Child<QPlainTextEdit>(window->View(), "CodeBox")->toPlainText().isEmpty());
+    TarelBarcode::Testing::Child<QPushButton>(window->View(), "CancelButton")->click();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() == nullptr; }));
     ASSERT_TRUE(WaitFor([&] { return Model().ImportZplCommand()->CanExecute(); }));
     EXPECT_EQ(Core::TlabSerializer::Serialize(Model().Document()), before);
@@ -143,9 +145,11 @@ TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
     Model().ImportZplCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
     window = Open<ImportWindow>();
-    window->View().CodeBox->setPlainText(QString::fromLatin1(Shipping));
-    ASSERT_TRUE(WaitFor([&] { return window->View().ImportButton->isEnabled(); }));
-    window->View().ImportButton->click();
+    TarelBarcode::Testing::Child<QPlainTextEdit>(window->View(), "CodeBox")
+        ->setPlainText(QString::fromLatin1(Shipping));
+    ASSERT_TRUE(WaitFor(
+        [&] { return TarelBarcode::Testing::Child<QPushButton>(window->View(), "ImportButton")->isEnabled(); }));
+    TarelBarcode::Testing::Child<QPushButton>(window->View(), "ImportButton")->click();
     ASSERT_TRUE(WaitFor([&] { return Model().ImportZplCommand()->CanExecute(); }));
     EXPECT_EQ(Model().Document().Name, Texts::Current()["ImpPastedName"]);
     EXPECT_EQ(Model().Document().Objects.size(), 2u);
