@@ -69,14 +69,14 @@ Button* Check(const QString& key, const P& property)
     return button;
 }
 
-// A whole or decimal number of the settings, named after its property.
+// A whole or decimal number of the settings under the object name given.
 template <class P>
-Controls::OptionalDecimalBox* Number(const QString& name, const P& property, int64_t minimum, int64_t maximum,
+Controls::OptionalDecimalBox* Number(const QString& objectName, const P& property, int64_t minimum, int64_t maximum,
                                      const QString& format = QStringLiteral("0"),
                                      const Core::Decimal& step = Core::Decimal(1))
 {
     Controls::OptionalDecimalBox* box = Bind::Number(DecimalBox(minimum, maximum, format, step), property);
-    box->setObjectName(name + QStringLiteral("Box"));
+    box->setObjectName(objectName);
     return box;
 }
 
@@ -138,11 +138,12 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     QGridLayout* defaults = Grid(170);
     auto* useSpeed = Check<QCheckBox>(QStringLiteral("PrintSpeed"), TAREL_PROP(vm, UseSpeed));
     useSpeed->setObjectName(QStringLiteral("UseSpeed"));
-    auto* speed = Bind::Enabled(Number(QStringLiteral("Speed"), TAREL_PROP(vm, Speed), 1, 14), TAREL_GET(vm, UseSpeed));
+    auto* speed =
+        Bind::Enabled(Number(QStringLiteral("SpeedBox"), TAREL_PROP(vm, Speed), 1, 14), TAREL_GET(vm, UseSpeed));
     auto* useDarkness = Check<QCheckBox>(QStringLiteral("PrintDarkness"), TAREL_PROP(vm, UseDarkness));
     useDarkness->setObjectName(QStringLiteral("UseDarkness"));
-    auto* darkness =
-        Bind::Enabled(Number(QStringLiteral("Darkness"), TAREL_PROP(vm, Darkness), 0, 30), TAREL_GET(vm, UseDarkness));
+    auto* darkness = Bind::Enabled(Number(QStringLiteral("DarknessBox"), TAREL_PROP(vm, Darkness), 0, 30),
+                                   TAREL_GET(vm, UseDarkness));
     defaults->addWidget(useSpeed, 0, 0);
     defaults->addWidget(speed, 0, 1);
     defaults->addWidget(useDarkness, 1, 0);
@@ -181,7 +182,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     column->addWidget(KeyText(QStringLiteral("PrintQuantity"), QStringLiteral("head")));
     QGridLayout* quantityGrid = Grid(170);
     quantityGrid->addWidget(Caption(QStringLiteral("PrintLabelCount")), 0, 0);
-    quantityGrid->addWidget(Number(QStringLiteral("Quantity"), TAREL_PROP(vm, Quantity), 1, 99999), 0, 1);
+    quantityGrid->addWidget(Number(QStringLiteral("QuantityBox"), TAREL_PROP(vm, Quantity), 1, 99999), 0, 1);
     QWidget* quantity = Wrap(quantityGrid);
     quantity->setObjectName(QStringLiteral("QuantityGrid"));
     // Whether the quantity is asked depends on the data source only: it is looked at again with the records.
@@ -197,9 +198,9 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
 
     QGridLayout* copiesGrid = Grid(190);
     QLabel* copiesLabel = Caption(QStringLiteral("PrintCopies"));
-    auto* copies = Number(QStringLiteral("Copies"), TAREL_PROP(vm, Copies), 1, 9999);
+    auto* copies = Number(QStringLiteral("CopiesBox"), TAREL_PROP(vm, Copies), 1, 9999);
     QLabel* setsLabel = Caption(QStringLiteral("PrintSets"));
-    auto* sets = Number(QStringLiteral("Sets"), TAREL_PROP(vm, Sets), 1, 9999);
+    auto* sets = Number(QStringLiteral("SetsBox"), TAREL_PROP(vm, Sets), 1, 9999);
     for (QWidget* w : {static_cast<QWidget*>(copiesLabel), static_cast<QWidget*>(copies)})
         Bind::Tip(w, QStringLiteral("PrintCopiesTip"));
     for (QWidget* w : {static_cast<QWidget*>(setsLabel), static_cast<QWidget*>(sets)})
@@ -242,13 +243,13 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
 
     QGridLayout* grid = Grid(190);
     grid->addWidget(Caption(QStringLiteral("PrintRollColumns")), 0, 0);
-    grid->addWidget(Number(QStringLiteral("RollColumns"), TAREL_PROP(vm, RollColumns), 1, 6), 0, 1);
+    grid->addWidget(Number(QStringLiteral("RollColumnsBox"), TAREL_PROP(vm, RollColumns), 1, 6), 0, 1);
     const auto half = *Core::Decimal::Parse(u"0.5");
     QLabel* gapLabel = Caption(QStringLiteral("PrintColumnGap"));
-    auto* gap = Number(QStringLiteral("ColumnGap"), TAREL_PROP(vm, ColumnGap), 0, 100, QStringLiteral("0.0#"), half);
+    auto* gap = Number(QStringLiteral("ColumnGapBox"), TAREL_PROP(vm, ColumnGap), 0, 100, QStringLiteral("0.0#"), half);
     QLabel* marginLabel = Caption(QStringLiteral("PrintLeftMargin"));
     auto* margin =
-        Number(QStringLiteral("LeftMargin"), TAREL_PROP(vm, LeftMargin), 0, 100, QStringLiteral("0.0#"), half);
+        Number(QStringLiteral("LeftMarginBox"), TAREL_PROP(vm, LeftMargin), 0, 100, QStringLiteral("0.0#"), half);
     grid->addWidget(gapLabel, 1, 0);
     grid->addWidget(gap, 1, 1);
     grid->addWidget(marginLabel, 2, 0);
