@@ -112,9 +112,7 @@ PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<
                                   *counter, QString::number(counter->InitialValue), this);
         }
         if (!item) continue;
-        connect(item, &ObservableObject::PropertyChanged, this, [this, item](const QString& name) {
-            if (name == QLatin1String("Value")) OnPromptChanged(item);
-        });
+        connect(item, &PromptItem::ValueChanged, this, [this, item] { OnPromptChanged(item); });
         prompts_.append(item);
     }
 
@@ -125,9 +123,8 @@ PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<
         }
     }
 
-    connect(&Texts::Current(), &Texts::PropertyChanged, this, [this](const QString& name) {
-        if (name == QLatin1String("Language")) RefreshTexts();
-    });
+    // The text service announces nothing but a language switch.
+    connect(&Texts::Current(), &Texts::PropertyChanged, this, &PrintViewModel::RefreshTexts);
 
     if (HasDataSource()) LoadRecordsAsync();
 }
@@ -221,37 +218,37 @@ void PrintViewModel::ReloadPrinters(const std::vector<PrinterProfile>& profiles,
 
 void PrintViewModel::SetQuantity(const OptionalDecimal& value)
 {
-    SetJobSetting(quantity_, value, "Quantity");
+    SetJobSetting(quantity_, value, &PrintViewModel::QuantityChanged);
 }
 
 void PrintViewModel::SetCopies(const OptionalDecimal& value)
 {
-    SetJobSetting(copies_, value, "Copies");
+    SetJobSetting(copies_, value, &PrintViewModel::CopiesChanged);
 }
 
 void PrintViewModel::SetSets(const OptionalDecimal& value)
 {
-    SetJobSetting(sets_, value, "Sets");
+    SetJobSetting(sets_, value, &PrintViewModel::SetsChanged);
 }
 
 void PrintViewModel::SetSpeed(const OptionalDecimal& value)
 {
-    SetJobSetting(speed_, value, "Speed");
+    SetJobSetting(speed_, value, &PrintViewModel::SpeedChanged);
 }
 
 void PrintViewModel::SetDarkness(const OptionalDecimal& value)
 {
-    SetJobSetting(darkness_, value, "Darkness");
+    SetJobSetting(darkness_, value, &PrintViewModel::DarknessChanged);
 }
 
 void PrintViewModel::SetUseSpeed(bool value)
 {
-    SetJobSetting(useSpeed_, value, "UseSpeed");
+    SetJobSetting(useSpeed_, value, &PrintViewModel::UseSpeedChanged);
 }
 
 void PrintViewModel::SetUseDarkness(bool value)
 {
-    SetJobSetting(useDarkness_, value, "UseDarkness");
+    SetJobSetting(useDarkness_, value, &PrintViewModel::UseDarknessChanged);
 }
 
 int32_t PrintViewModel::CurrentQuantity() const
@@ -434,12 +431,12 @@ void PrintViewModel::Rebuild()
     const Core::IPrinterLanguage* language = printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr;
     if (!language) {
         // Nothing compiled: nothing may be sent, and no earlier result may pass for this one.
-        SetText(code_, QString(), "Code");
-        SetText(summary_, QString(), "Summary");
+        SetText(code_, QString(), &PrintViewModel::CodeChanged);
+        SetText(summary_, QString(), &PrintViewModel::SummaryChanged);
         sendBytes_.clear();
         lastResult_.reset();
         storeFirst_ = false;
-        SetText(storageNote_, QString(), "StorageNote");
+        SetText(storageNote_, QString(), &PrintViewModel::StorageNoteChanged);
         Notify(&PrintViewModel::IsStorageModeChanged);
         return;
     }
@@ -487,16 +484,16 @@ void PrintViewModel::ShowCompiledTexts()
         text = text.left(MaxCodeCharacters) + QLatin1Char('\n')
             + texts.Format(QStringLiteral("PrintCodeTruncated"),
                            static_cast<qlonglong>(text.size() - MaxCodeCharacters));
-    SetText(code_, text, "Code");
+    SetText(code_, text, &PrintViewModel::CodeChanged);
     SetText(summary_,
             texts.Format(QStringLiteral("PrintSummary"), language->DisplayName(), printer->Dpi,
                          printer->ConnectionText(), static_cast<qlonglong>(sendBytes_.size())),
-            "Summary");
+            &PrintViewModel::SummaryChanged);
     QString note;
     if (result.StoredFormat)
         note = texts.Format(storeFirst_ ? QStringLiteral("PrintStorageFirst") : QStringLiteral("PrintStorageRecall"),
                             StoredPath());
-    SetText(storageNote_, note, "StorageNote");
+    SetText(storageNote_, note, &PrintViewModel::StorageNoteChanged);
 }
 
 void PrintViewModel::UpdateRowsText(const Core::PrintJob& job, int32_t pages)
@@ -512,7 +509,7 @@ void PrintViewModel::UpdateRowsText(const Core::PrintJob& job, int32_t pages)
             tooWide ? texts.Format(QStringLiteral("PrintTooWide"), Millimetres(width, "0.0"),
                                    Millimetres(*printer->MaxPrintWidth, "0.#"))
                     : QString(),
-            "TooWideText");
+            &PrintViewModel::TooWideTextChanged);
 
     const int32_t cells = Core::PrintLayout::CellsPerPage(setup);
     const int64_t labels = Core::RecordCompiler::TotalLabels(document_, job);
@@ -523,7 +520,7 @@ void PrintViewModel::UpdateRowsText(const Core::PrintJob& job, int32_t pages)
             HasDataSource() ? texts.Format(QStringLiteral("PrintLabelsToPrint"),
                                            texts.Culture().toString(static_cast<qlonglong>(printed)))
                             : QString(),
-            "LabelsToPrintText");
+            &PrintViewModel::LabelsToPrintTextChanged);
 
     QString rows;
     if (job.Copies() <= 1 && job.Sets() <= 1) {
@@ -537,7 +534,7 @@ void PrintViewModel::UpdateRowsText(const Core::PrintJob& job, int32_t pages)
                             static_cast<qlonglong>(copies), static_cast<qlonglong>(sets),
                             static_cast<qlonglong>(printed), static_cast<qlonglong>(int64_t{pages} * sets));
     }
-    SetText(rowsText_, rows, "RowsText");
+    SetText(rowsText_, rows, &PrintViewModel::RowsTextChanged);
 }
 
 // ---- Roll settings
@@ -657,39 +654,29 @@ QString PrintViewModel::RollWidthText() const
 
 // ---- Commands
 
-namespace {
-
-template <class T, class... Args>
-T* MakeOnce(T*& slot, QObject* parent, Args&&... args)
-{
-    if (!slot) slot = new T(std::forward<Args>(args)..., parent);
-    return slot;
-}
-
-}  // namespace
-
 AsyncCommand* PrintViewModel::PrintCommand()
 {
-    return MakeOnce(
-        print_, this, [this](QVariant) { return PrintAsync(); }, [this](const QVariant&) { return CanPrint(); });
+    return LazyCommand(
+        print_, this, Keys{{QKeySequence(Qt::CTRL | Qt::Key_P)}}, [this](QVariant) { return PrintAsync(); },
+        [this](const QVariant&) { return CanPrint(); });
 }
 
 AsyncCommand* PrintViewModel::StoreFormatCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         storeFormat_, this, [this](QVariant) { return StoreFormatAsync(); },
         [this](const QVariant&) { return CanPrint(); });
 }
 
 Command* PrintViewModel::ManagePrintersCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         managePrinters_, this, [this](const QVariant&) { ManagePrinters(); }, Command::Predicate());
 }
 
 Command* PrintViewModel::ShowObjectCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         showObject_, this,
         [this](const QVariant& parameter) {
             bool ok = false;
@@ -707,13 +694,13 @@ void PrintViewModel::ShowObject(const Core::PrintWarning* warning)
 
 AsyncCommand* PrintViewModel::LoadRecordsCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         loadRecords_, this, [this](QVariant) { return LoadRecordsAsync(); }, Command::Predicate());
 }
 
 Command* PrintViewModel::SelectRecordsCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         selectRecords_, this,
         [this](const QVariant& parameter) {
             SelectRecords(parameter.isValid() && !parameter.isNull() ? std::optional<bool>(parameter.toBool())
@@ -724,44 +711,44 @@ Command* PrintViewModel::SelectRecordsCommand()
 
 Command* PrintViewModel::FindScannedCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         findScanned_, this, [this](const QVariant&) { FindScanned(); }, Command::Predicate());
 }
 
 AsyncCommand* PrintViewModel::ScanWithCameraCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         scanWithCamera_, this, [this](QVariant) { return ScanWithCameraAsync(); }, Command::Predicate());
 }
 
 Command* PrintViewModel::ZoomInCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         zoomIn_, this, [this](const QVariant&) { ZoomIn(); }, [this](const QVariant&) { return previewZoom_ < 6; });
 }
 
 Command* PrintViewModel::ZoomOutCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         zoomOut_, this, [this](const QVariant&) { ZoomOut(); }, [this](const QVariant&) { return previewZoom_ > 0.5; });
 }
 
 Command* PrintViewModel::ZoomFitCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         zoomFit_, this, [this](const QVariant&) { ZoomFit(); }, Command::Predicate());
 }
 
 Command* PrintViewModel::PreviewPreviousCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         previewPrevious_, this, [this](const QVariant&) { PreviewPrevious(); },
         [this](const QVariant&) { return previewIndex_ > 0; });
 }
 
 Command* PrintViewModel::PreviewNextCommand()
 {
-    return MakeOnce(
+    return LazyCommand(
         previewNext_, this, [this](const QVariant&) { PreviewNext(); },
         [this](const QVariant&) {
             return previewJob_ && PreviewDocument()

@@ -81,7 +81,7 @@ struct PrintPageServices {
 // The print page of the backstage: the job's settings, the records and prompts, the preview, the
 // checks and the print itself. It works on the open document: roll settings, speed and darkness
 // are written into it at once; the host records them as one undo step when the page is left.
-// Everything runs on the user-interface thread; PropertyChanged carries each property's name.
+// Everything runs on the user-interface thread.
 class PrintViewModel : public ObservableObject {
     Q_OBJECT
 public:
@@ -112,14 +112,14 @@ public:
     void SetReserveGlobals(ReserveGlobalsHook hook) { reserveGlobals_ = std::move(hook); }
 
     // ---- Printer and settings
-    // A list model of the profiles (display role: the name); "Printers" is announced when replaced.
+    // A list model of the profiles (display role: the name); PrintersChanged when replaced.
     Services::PrinterCollection& Printers() { return printers_; }
     bool HasPrinters() const { return printers_.Count() > 0; }
     // Points into Printers; none when no printer is chosen.
     const Printing::PrinterProfile* Printer() const;
     // Must be a profile of Printers (or none); the same one does nothing.
     void SetPrinter(const Printing::PrinterProfile* profile);
-    // The chosen printer's row in Printers, -1 without one: what a combo box binds. Announced with "Printer".
+    // The chosen printer's row in Printers, -1 without one: what a combo box binds. Announced by PrinterChanged.
     int PrinterIndex() const { return printerIndex_; }
     void SetPrinterIndex(int index);
     void ReloadPrinters(const std::vector<Printing::PrinterProfile>& profiles,
@@ -194,8 +194,8 @@ public:
 
     // ---- Records, prompts and scanning
     const QList<PromptItem*>& Prompts() const { return prompts_; }
-    // The grid's columns and the rows shown; "RecordColumns" and "Records" are announced when replaced.
-    // "RecordMarks" is announced once whenever rows' marks change, by one click or a whole batch.
+    // The grid's columns and the rows shown; RecordColumnsChanged and RecordsChanged when replaced.
+    // RecordMarksChanged comes once whenever rows' marks change, by one click or a whole batch.
     const QList<RecordColumn>& RecordColumns() const { return recordColumns_; }
     const QList<RecordRow*>& Records() const { return records_; }
     // Every row of the last successful load, in the order read.
@@ -297,10 +297,12 @@ public:
 
 signals:
     void AllVisibleMarkedChanged();
+    void CodeChanged();
     void ColumnGapChanged();
     void CopiesChanged();
     void CopiesTextChanged();
     void CurrentRecordChanged();
+    void DarknessChanged();
     void ErrorCountChanged();
     void FillConsecutiveChanged();
     void FillOrderIndexChanged();
@@ -312,6 +314,7 @@ signals:
     void IsLoadingRecordsChanged();
     void IsStorageModeChanged();
     void IsTooWideChanged();
+    void LabelsToPrintTextChanged();
     void LeftMarginChanged();
     void OnlyMarkedChanged();
     void PreviewCaptionChanged();
@@ -327,19 +330,26 @@ signals:
     void RecordColumnsChanged();
     void RecordMarksChanged();
     void RecordSearchChanged();
-    void RecordsChanged();
     void RecordsAreErrorChanged();
+    void RecordsChanged();
     void RecordsScrollXChanged();
     void RecordsStatusChanged();
     void RecordsWidthChanged();
     void RollColumnsChanged();
     void RollWidthTextChanged();
+    void RowsTextChanged();
     void ScanTextChanged();
     void SetsChanged();
     void ShowsZoomChanged();
+    void SpeedChanged();
     void StatusChanged();
     void StatusIsErrorChanged();
+    void StorageNoteChanged();
     void StripJobChanged();
+    void SummaryChanged();
+    void TooWideTextChanged();
+    void UseDarknessChanged();
+    void UseSpeedChanged();
     void WarningSummaryChanged();
     void ZoomTextChanged();
     // After a job was sent or saved to a file.
@@ -355,17 +365,20 @@ private:
     void SetStatusIsError(bool value) { SetProperty(statusIsError_, value, &PrintViewModel::StatusIsErrorChanged); }
     void SetIsBusy(bool value);
     void SetIsTooWide(bool value);
-    void SetText(QString& field, const QString& value, const char* name) { SetProperty(field, value, name); }
+    void SetText(QString& field, const QString& value, void (PrintViewModel::*changed)())
+    {
+        SetProperty(field, value, changed);
+    }
     void SetLoadingCount(int count);
     void NotifyPrintCommands();
     // Stores a setting of the job, recompiles, then announces it.
     template <class T>
-    void SetJobSetting(T& field, const T& value, const char* name)
+    void SetJobSetting(T& field, const T& value, void (PrintViewModel::*changed)())
     {
         if (field == value) return;
         field = value;
         Rebuild();
-        Notify(name);
+        Notify(changed);
     }
     void ColumnsChanged();
     // The pages are those of the job once expanded.
@@ -384,7 +397,8 @@ private:
     void ShowCompiledTexts();
     // After a language switch: every text the page made is made again, nothing else changes.
     void RefreshTexts();
-    void OnRecordChanged(RecordRow* row, const QString& property);
+    // A row's mark changed by a click of its own: the count and the preview follow.
+    void OnRecordMarked(RecordRow* row);
     // Marks the rows as one batch: no notice per row, the count in the same pass.
     void MarkRows(const QList<RecordRow*>& rows, const std::function<bool(const RecordRow*)>& mark);
     void OnPromptChanged(PromptItem* item);

@@ -137,8 +137,7 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
             QStringList cells;
             for (const int32_t position : positions) cells.append(read->Rows.Cell(r, position));
             auto* row = new RecordRow(static_cast<int>(r), cells, shared, false, this);
-            connect(row, &ObservableObject::PropertyChanged, this,
-                    [this, row](const QString& property) { OnRecordChanged(row, property); });
+            connect(row, &RecordRow::IsSelectedChanged, this, [this, row] { OnRecordMarked(row); });
             loaded_.append(row);
         }
         loadedTable_ = std::move(*read);
@@ -164,9 +163,8 @@ void PrintViewModel::MarkRows(const QList<RecordRow*>& rows, const std::function
     Notify(&PrintViewModel::RecordMarksChanged);
 }
 
-void PrintViewModel::OnRecordChanged(RecordRow* row, const QString& property)
+void PrintViewModel::OnRecordMarked(RecordRow* row)
 {
-    if (property != QLatin1String("IsSelected")) return;
     marked_ += row->IsSelected() ? 1 : -1;
     Notify(&PrintViewModel::RecordMarksChanged);
     if (onlyMarked_ && !row->IsSelected() && records_.removeOne(row)) Notify(&PrintViewModel::RecordsChanged);

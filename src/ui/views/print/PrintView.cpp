@@ -6,10 +6,10 @@
 #include "ui/converters/Converters.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/common/EditorBindings.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/data/DataWizardForm.h"
 #include "ui/views/print/PrintViewParts.h"
 #include "ui/views/printers/PrintProgressView.h"
 
@@ -129,7 +129,7 @@ QPushButton* Button(const QString& text, ViewModels::Command* command, const QSt
     auto* button = new QPushButton(text);
     button->setAutoDefault(false);
     Styles::SetStyleClasses(button, classes);
-    Form::BindCommand(button, command);
+    Bind::Command(static_cast<QAbstractButton*>(button), command);
     return button;
 }
 
@@ -178,7 +178,8 @@ void PrintView::SetContext(PrintViewModel* model)
     ApplyPaneHeights();
     FollowProgress();
     // The columns' total width changes with every load; the range follows it.
-    Form::Follow(*model, {"RecordsWidth"}, page_, [this] { UpdateHorizontalScroll(); });
+    Bind::Follow(
+        page_, *model, [this] { UpdateHorizontalScroll(); }, &PrintViewModel::RecordsWidthChanged);
     if (isVisible()) FocusStart();
 }
 
@@ -276,10 +277,11 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     print->setIcon(WhiteIcon(IconKey::IconPrint, 26));
     print->setIconSize(QSize(26, 26));
     print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    print->setToolTip(QStringLiteral("Ctrl+P"));
-    Form::BindKey(print, QStringLiteral("CmdPrint"),
-                  [print](const QString& t) { print->setText(QStringLiteral(" ") + t); });
-    Form::BindCommand(print, vm.PrintCommand());
+    print->setToolTip(vm.PrintCommand()->ShortcutText());
+    Localization::Texts::Current().Bind(QStringLiteral("CmdPrint")).Subscribe(print, [print](const QString& t) {
+        print->setText(QStringLiteral(" ") + t);
+    });
+    Bind::Command(static_cast<QAbstractButton*>(print), vm.PrintCommand());
     row->addWidget(print, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* busy = new QProgressBar;
@@ -287,14 +289,14 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedSize(70, 8);
-    Form::BindVisible(busy, vm, {"IsBusy"}, [&vm] { return vm.IsBusy(); });
+    Bind::Visible(busy, TAREL_GET(vm, IsBusy));
     row->addWidget(busy, 0, Qt::AlignVCenter);
 
-    QLabel* status = BoundText(vm, "Status", [&vm] { return vm.Status(); });
+    QLabel* status = Bind::Label(PlainText(), TAREL_GET(vm, Status));
     status->setObjectName(QStringLiteral("Status"));
     status->setWordWrap(true);
     status->setMaximumWidth(700);
-    Form::BindError(status, vm, "StatusIsError", [&vm] { return vm.StatusIsError(); });
+    FollowError(status, TAREL_GET(vm, StatusIsError));
     row->addWidget(status, 1, Qt::AlignVCenter);
     return bar;
 }
@@ -323,7 +325,7 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     QPushButton* previous = Button(QStringLiteral("◀"), vm.PreviewPreviousCommand(), QStringLiteral("nav"));
     previous->setObjectName(QStringLiteral("PreviewPrevious"));
     Bind::Tip(previous, QStringLiteral("PreviewPrevious"));
-    QLabel* caption = BoundText(vm, "PreviewCaption", [&vm] { return vm.PreviewCaption(); });
+    QLabel* caption = Bind::Label(PlainText(), TAREL_GET(vm, PreviewCaption));
     caption->setObjectName(QStringLiteral("PreviewCaption"));
     caption->setAlignment(Qt::AlignCenter);
     QPushButton* next = Button(QStringLiteral("▶"), vm.PreviewNextCommand(), QStringLiteral("nav"));
@@ -359,9 +361,12 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     QFont mono = MonoFont();
     mono.setPixelSize(12);
     code->setFont(mono);
-    Form::Follow(vm, {"Code"}, code, [code, &vm] {
-        if (code->toPlainText() != vm.Code()) code->setPlainText(vm.Code());
-    });
+    Bind::Follow(
+        code, vm,
+        [code, &vm] {
+            if (code->toPlainText() != vm.Code()) code->setPlainText(vm.Code());
+        },
+        &PrintViewModel::CodeChanged);
     codeLayout->addWidget(code);
     codeColumn->addWidget(codeFrame);
 
@@ -370,11 +375,16 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     tabs->addTab(codeTab, QString());
     const char* keys[] = {"PreviewLabelTab", "PreviewStripTab", "PrintCode"};
     for (int i = 0; i < 3; ++i)
-        Form::BindKey(tabs, QString::fromLatin1(keys[i]), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
-    Form::Follow(vm, {"PreviewTab"}, tabs, [tabs, &vm] {
-        const QSignalBlocker block(tabs);
-        tabs->setCurrentIndex(vm.PreviewTab());
-    });
+        Localization::Texts::Current().Bind(QString::fromLatin1(keys[i])).Subscribe(tabs, [tabs, i](const QString& t) {
+            tabs->setTabText(i, t);
+        });
+    Bind::Follow(
+        tabs, vm,
+        [tabs, &vm] {
+            const QSignalBlocker block(tabs);
+            tabs->setCurrentIndex(vm.PreviewTab());
+        },
+        &PrintViewModel::PreviewTabChanged);
     connect(tabs, &QTabWidget::currentChanged, tabs, [&vm](int index) { vm.SetPreviewTab(index); });
 
     // The zoom group over the right end of the tab strip.
@@ -389,29 +399,38 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     QPushButton* fit = Button(QString(), vm.ZoomFitCommand(), QStringLiteral("zoomFit"));
     fit->setObjectName(QStringLiteral("ZoomFit"));
     Bind::Tip(fit, QStringLiteral("PreviewZoomFitTip"));
-    Form::Follow(vm, {"ZoomText", "PreviewZoom"}, fit, [fit, &vm] { fit->setText(vm.ZoomText()); });
+    Bind::Follow(
+        fit, vm, [fit, &vm] { fit->setText(vm.ZoomText()); }, &PrintViewModel::ZoomTextChanged,
+        &PrintViewModel::PreviewZoomChanged);
     // The zoom text is in the language of the moment.
-    Form::BindKey(fit, QStringLiteral("PreviewZoomFit"), [fit, &vm](const QString&) { fit->setText(vm.ZoomText()); });
+    Localization::Texts::Current().Bind(QStringLiteral("PreviewZoomFit")).Subscribe(fit, [fit, &vm](const QString&) {
+        fit->setText(vm.ZoomText());
+    });
     QPushButton* in = Button(QStringLiteral("+"), vm.ZoomInCommand(), QStringLiteral("zoomStep"));
     in->setObjectName(QStringLiteral("ZoomIn"));
     Bind::Tip(in, QStringLiteral("PreviewZoomIn"));
     zoomRow->addWidget(out);
     zoomRow->addWidget(fit);
     zoomRow->addWidget(in);
-    Form::BindVisible(zoom, vm, {"ShowsZoom", "PreviewTab"}, [&vm] { return vm.ShowsZoom(); });
+    Bind::Follow(
+        zoom, vm, [zoom, &vm] { Bind::SetShown(zoom, vm.ShowsZoom()); }, &PrintViewModel::ShowsZoomChanged,
+        &PrintViewModel::PreviewTabChanged);
     tabs->setCornerWidget(zoom, Qt::TopRightCorner);
 
     // The previews draw the view model's document and jobs.
-    Form::Follow(vm, {"PreviewDocument"}, single, [single, strip, &vm] {
-        single->SetDocument(vm.PreviewDocument());
-        strip->SetDocument(vm.PreviewDocument());
-        single->update();
-        strip->update();
-    });
-    Form::Follow(vm, {"PreviewJob"}, single, [single, &vm] { single->SetJob(vm.PreviewJob()); });
-    Form::Follow(vm, {"StripJob"}, strip, [strip, &vm] { strip->SetJob(vm.StripJob()); });
-    Form::Follow(vm, {"PreviewIndex"}, single, [single, &vm] { single->SetIndex(vm.PreviewIndex()); });
-    Form::Follow(vm, {"PreviewZoom"}, single, [single, strip, &vm] {
+    Bind::Follow(
+        single, vm,
+        [single, strip, &vm] {
+            single->SetDocument(vm.PreviewDocument());
+            strip->SetDocument(vm.PreviewDocument());
+            single->update();
+            strip->update();
+        },
+        &PrintViewModel::PreviewDocumentChanged);
+    Bind::Follow(single, TAREL_GET(vm, PreviewJob), [single, &vm] { single->SetJob(vm.PreviewJob()); });
+    Bind::Follow(strip, TAREL_GET(vm, StripJob), [strip, &vm] { strip->SetJob(vm.StripJob()); });
+    Bind::Follow(single, TAREL_GET(vm, PreviewIndex), [single, &vm] { single->SetIndex(vm.PreviewIndex()); });
+    Bind::Follow(single, TAREL_GET(vm, PreviewZoom), [single, strip, &vm] {
         const QSignalBlocker blockSingle(single);
         const QSignalBlocker blockStrip(strip);
         single->SetZoom(vm.PreviewZoom());
@@ -429,9 +448,12 @@ QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel* summary = BoundText(vm, "WarningSummary", [&vm] { return vm.WarningSummary(); });
+    QLabel* summary = Bind::Label(PlainText(), TAREL_GET(vm, WarningSummary));
     summary->setObjectName(QStringLiteral("WarningSummary"));
-    Form::BindVisible(summary, vm, {"WarningSummary"}, [&vm] { return !vm.WarningSummary().isEmpty(); });
+    Bind::Visible(summary,
+                  Bind::Of(
+                      vm, [](const PrintViewModel& m) { return !m.WarningSummary().isEmpty(); },
+                      &PrintViewModel::WarningSummaryChanged));
     column->addWidget(summary);
 
     auto* scroll = new QScrollArea;
@@ -467,7 +489,9 @@ QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
     connect(warnings, &QAbstractItemModel::rowsRemoved, list, refill);
     connect(warnings, &QAbstractItemModel::dataChanged, list, refill);
     // The texts are in the language of the moment.
-    Form::BindKey(list, QStringLiteral("PrintCheckGoTo"), [refill](const QString&) { refill(); });
+    Localization::Texts::Current().Bind(QStringLiteral("PrintCheckGoTo")).Subscribe(list, [refill](const QString&) {
+        refill();
+    });
     FillWarnings();
     return pane;
 }
@@ -503,7 +527,7 @@ void PrintView::FillWarnings()
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(text);
         const QVariant row = static_cast<int>(i);
-        Form::BindCommand(button, show, row);
+        Bind::Command(button, show, row);
         button->installEventFilter(this);
         warningRows_->addWidget(button);
     }
@@ -662,10 +686,11 @@ void PrintView::FocusStart()
     if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
 }
 
-PrintView* FollowPrintPage(ViewModels::ObservableObject& owner, std::function<PrintViewModel*()> page, QWidget* parent)
+PrintView* FollowPrintPage(ViewModels::PrintingViewModel& owner, std::function<PrintViewModel*()> page, QWidget* parent)
 {
     auto* view = new PrintView(parent);
-    ViewModels::Observe(owner, QStringLiteral("PrintPage"), view, [view, page] { view->SetContext(page()); });
+    ViewModels::Follow(
+        &owner, view, [view, page] { view->SetContext(page()); }, &ViewModels::PrintingViewModel::PrintPageChanged);
     return view;
 }
 

@@ -13,8 +13,8 @@ class QSplitterHandle;
 class QVBoxLayout;
 
 namespace TarelBarcode::UI::ViewModels {
-class ObservableObject;
 class PrintViewModel;
+class PrintingViewModel;
 }  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
@@ -36,11 +36,6 @@ public:
     void SetContext(ViewModels::PrintViewModel* model);
     ViewModels::PrintViewModel* Context() const;
 
-    // A named element of the page laid out for the current view model ("LeftPane", "PromptsPane",
-    // "RecordsPane", "RecordsTable", "RecordList", "RecordsHScroll", "PrintButton", ...); none
-    // without a view model.
-    QWidget* Part(const QString& name) const;
-
     // The records' sideways range from the list's width and the columns' total width; the offset
     // is clamped into it. Does nothing without a view model.
     void UpdateHorizontalScroll();
@@ -52,6 +47,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A named element of the page laid out for the current view model; none without one.
+    QWidget* Part(const QString& name) const;
     void Release();
     void BuildPage(ViewModels::PrintViewModel& model);
     QWidget* BuildTopBar(ViewModels::PrintViewModel& model);
@@ -83,9 +80,9 @@ private:
     QVBoxLayout* warningRows_ = nullptr;
 };
 
-// The backstage's print page: it follows the owner's "PrintPage", a new view model for every print,
+// The backstage's print page: it follows the owner's print page, a new view model for every print,
 // or none.
-PrintView* FollowPrintPage(ViewModels::ObservableObject& owner, std::function<ViewModels::PrintViewModel*()> page,
+PrintView* FollowPrintPage(ViewModels::PrintingViewModel& owner, std::function<ViewModels::PrintViewModel*()> page,
                            QWidget* parent = nullptr);
 
 }  // namespace TarelBarcode::UI::Views

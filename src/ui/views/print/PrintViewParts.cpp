@@ -1,10 +1,10 @@
 #include "ui/views/print/PrintViewParts.h"
 
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/styles/ButtonIcon.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/views/common/EditorBindings.h"
-#include "ui/views/data/DataWizardForm.h"
+#include "ui/views/common/ViewBindings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -362,38 +362,50 @@ bool RecordRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
 
 // ---- Bindings
 
-Controls::OptionalDecimalBox* DecimalBox(ViewModels::ObservableObject& vm, const char* name,
-                                         std::function<std::optional<Core::Decimal>()> get,
-                                         std::function<void(const std::optional<Core::Decimal>&)> set, int64_t minimum,
-                                         int64_t maximum, const QString& format, const Core::Decimal& step)
+Controls::OptionalDecimalBox* DecimalBox(int64_t minimum, int64_t maximum, const QString& format,
+                                         const Core::Decimal& step)
 {
     auto* box = new Controls::OptionalDecimalBox;
     box->SetRange(Core::Decimal(minimum), Core::Decimal(maximum));
     box->SetStep(step);
     box->SetFormat(format);
-    Form::Follow(vm, {name}, box, [box, get] {
-        const QSignalBlocker block(box);
-        box->SetValue(get());
-    });
+    return box;
+}
+
+Controls::OptionalDecimalBox* DecimalBox(ViewModels::ObservableObject& vm, const char* name,
+                                         std::function<std::optional<Core::Decimal>()> get,
+                                         std::function<void(const std::optional<Core::Decimal>&)> set, int64_t minimum,
+                                         int64_t maximum, const QString& format, const Core::Decimal& step)
+{
+    Controls::OptionalDecimalBox* box = DecimalBox(minimum, maximum, format, step);
+    ViewModels::Observe(vm, QString::fromLatin1(name), box, [box, get] { box->SetValue(get()); });
     QObject::connect(box, &Controls::OptionalDecimalBox::ValueEdited, box,
                      [set](const Controls::OptionalDecimalBox::Value& value) { set(value); });
     return box;
 }
 
-QLabel* BoundText(ViewModels::ObservableObject& vm, const char* name, std::function<QString()> get,
-                  const QString& classes)
+QLabel* PlainText(const QString& classes)
 {
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     if (!classes.isEmpty()) Styles::SetStyleClasses(label, classes);
-    Form::Follow(vm, {name}, label, [label, get] { label->setText(get()); });
     return label;
+}
+
+QPushButton* CommandButton(ViewModels::Command* command, const QString& key, Assets::IconKey icon, QVariant parameter)
+{
+    auto* button = new QPushButton;
+    Bind::Text(button, key);
+    Controls::ButtonIcon::Set(button, icon);
+    button->setAutoDefault(false);
+    Bind::Command(button, command, std::move(parameter));
+    return button;
 }
 
 QLabel* KeyText(const QString& key, const QString& classes)
 {
-    QLabel* label = Bind::KeyLabel(key, classes);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = PlainText(classes);
+    Bind::Text(label, key);
     return label;
 }
 

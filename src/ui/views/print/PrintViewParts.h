@@ -1,18 +1,21 @@
 #pragma once
 
 #include "core/values/Decimal.h"
+#include "ui/assets/Icons.h"
+#include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/print/RecordRows.h"
+#include "ui/views/common/ViewBindings.h"
 
 #include <QAbstractListModel>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
-
-class QLabel;
 
 namespace TarelBarcode::UI::Controls {
 class OptionalDecimalBox;
@@ -32,7 +35,6 @@ inline constexpr double WheelStep = 60;
 // offset only moves the child.
 class HorizontalShift : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(double Offset READ Offset WRITE SetOffset)
 public:
     explicit HorizontalShift(QWidget* parent = nullptr);
 
@@ -142,15 +144,33 @@ private:
     std::function<double()> offset_;
 };
 
-// A numeric box bound both ways to an optional decimal of the view model; an emptied box gives no value.
+// A numeric box over an optional decimal, for Bind::Number; an emptied box gives no value.
+Controls::OptionalDecimalBox* DecimalBox(int64_t minimum, int64_t maximum, const QString& format,
+                                         const Core::Decimal& step = Core::Decimal(1));
+// The older form, by property name, still used by the printers screen; it goes with the other
+// name-based bindings.
 Controls::OptionalDecimalBox* DecimalBox(ViewModels::ObservableObject& vm, const char* name,
                                          std::function<std::optional<Core::Decimal>()> get,
                                          std::function<void(const std::optional<Core::Decimal>&)> set, int64_t minimum,
                                          int64_t maximum, const QString& format,
                                          const Core::Decimal& step = Core::Decimal(1));
-// A text following a string property of the view model, with the style classes given.
-QLabel* BoundText(ViewModels::ObservableObject& vm, const char* name, std::function<QString()> get,
-                  const QString& classes = {});
+// A plain text with the style classes given, for Bind::Label.
+QLabel* PlainText(const QString& classes = {});
+// The label carries the error style class while the flag holds.
+template <class P>
+QLabel* FollowError(QLabel* label, const P& isError)
+{
+    Bind::Follow(label, isError, [label, isError] {
+        if (isError.Value())
+            Styles::AddStyleClass(label, QStringLiteral("error"));
+        else
+            Styles::RemoveStyleClass(label, QStringLiteral("error"));
+    });
+    return label;
+}
+// A button with its caption from the text table and its icon, run by the command with the parameter.
+QPushButton* CommandButton(ViewModels::Command* command, const QString& key, Assets::IconKey icon,
+                           QVariant parameter = {});
 // A text of the text table, with the style classes given.
 QLabel* KeyText(const QString& key, const QString& classes = {});
 

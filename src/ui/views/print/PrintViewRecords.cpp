@@ -1,10 +1,10 @@
 // The print page's records region: search and scan, the marked rows and their counts.
+#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/data/DataWizardForm.h"
 #include "ui/views/print/PrintView.h"
 #include "ui/views/print/PrintViewParts.h"
 
@@ -32,9 +32,15 @@ namespace {
 
 QPushButton* SmallButton(ViewModels::Command* command, const QString& key, IconKey icon, QVariant parameter)
 {
-    QPushButton* button = Form::CommandButton(command, key, icon, std::move(parameter));
+    QPushButton* button = CommandButton(command, key, icon, std::move(parameter));
     Styles::SetStyleClasses(button, QStringLiteral("small"));
     return button;
+}
+
+// The box's hint in the language of the moment.
+void Placeholder(QLineEdit* box, const QString& key)
+{
+    Localization::Texts::Current().Bind(key).Subscribe(box, [box](const QString& t) { box->setPlaceholderText(t); });
 }
 
 }  // namespace
@@ -62,9 +68,9 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(hint, 1, Qt::AlignVCenter);
     top->addSpacing(8);
-    QCheckBox* onlyMarked = Form::CheckBox(
-        vm, QStringLiteral("PrintOnlyMarked"), "OnlyMarked", [&vm] { return vm.OnlyMarked(); },
-        [&vm](bool on) { vm.SetOnlyMarked(on); });
+    auto* onlyMarked = new QCheckBox;
+    Bind::Text(onlyMarked, QStringLiteral("PrintOnlyMarked"));
+    Bind::Check(onlyMarked, TAREL_PROP(vm, OnlyMarked));
     onlyMarked->setObjectName(QStringLiteral("OnlyMarked"));
     onlyMarked->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Tip(onlyMarked, QStringLiteral("PrintOnlyMarkedTip"));
@@ -83,7 +89,7 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     reload->setIconSize(QSize(14, 14));
     reload->setAutoDefault(false);
     Bind::Tip(reload, QStringLiteral("PrintReloadRecords"));
-    Form::BindCommand(reload, vm.LoadRecordsCommand());
+    Bind::Command(reload, vm.LoadRecordsCommand());
     for (QPushButton* b : {all, none, reload}) {
         top->addWidget(b, 0, Qt::AlignVCenter);
         if (b != reload) top->addSpacing(4);
@@ -93,16 +99,13 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     // Search, and the scan box a keyboard-mode reader types into; Enter there finds the code.
     auto* find = new QHBoxLayout;
     find->setSpacing(0);
-    QLineEdit* search = Form::LineEdit(
-        vm, "RecordSearch", [&vm] { return vm.RecordSearch(); }, [&vm](const QString& v) { vm.SetRecordSearch(v); });
+    QLineEdit* search = Bind::Text(new QLineEdit, TAREL_PROP(vm, RecordSearch));
     search->setObjectName(QStringLiteral("RecordSearch"));
     search->setClearButtonEnabled(true);
-    Form::BindKey(search, QStringLiteral("PrintSearchRecords"),
-                  [search](const QString& t) { search->setPlaceholderText(t); });
-    QLineEdit* scan = Form::LineEdit(
-        vm, "ScanText", [&vm] { return vm.ScanText(); }, [&vm](const QString& v) { vm.SetScanText(v); });
+    Placeholder(search, QStringLiteral("PrintSearchRecords"));
+    QLineEdit* scan = Bind::Text(new QLineEdit, TAREL_PROP(vm, ScanText));
     scan->setObjectName(QStringLiteral("ScanText"));
-    Form::BindKey(scan, QStringLiteral("PrintScanHere"), [scan](const QString& t) { scan->setPlaceholderText(t); });
+    Placeholder(scan, QStringLiteral("PrintScanHere"));
     Bind::Tip(scan, QStringLiteral("PrintScanHint"));
     ViewModels::Command* findScanned = vm.FindScannedCommand();
     connect(scan, &QLineEdit::returnPressed, scan, [findScanned] {
@@ -111,7 +114,8 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     QPushButton* camera =
         SmallButton(vm.ScanWithCameraCommand(), QStringLiteral("PrintScanCamera"), IconKey::IconBarcode, QVariant());
     camera->setObjectName(QStringLiteral("ScanCamera"));
-    Form::BindVisible(camera, vm, {"CanScanWithCamera"}, [&vm] { return vm.CanScanWithCamera(); });
+    // Whether a camera can scan is fixed for the page's life.
+    Bind::SetShown(camera, vm.CanScanWithCamera());
     find->addWidget(search, 3);
     find->addSpacing(8);
     find->addWidget(scan, 2);
@@ -130,17 +134,15 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     loading->setRange(0, 0);
     loading->setTextVisible(false);
     loading->setFixedSize(60, 6);
-    Form::BindVisible(loading, vm, {"IsLoadingRecords"}, [&vm] { return vm.IsLoadingRecords(); });
+    Bind::Visible(loading, TAREL_GET(vm, IsLoadingRecords));
     bottom->addWidget(loading, 0, Qt::AlignVCenter);
     bottom->addSpacing(8);
-    QLabel* status = BoundText(
-        vm, "RecordsStatus", [&vm] { return vm.RecordsStatus(); }, QStringLiteral("status"));
+    QLabel* status = Bind::Label(PlainText(QStringLiteral("status")), TAREL_GET(vm, RecordsStatus));
     status->setObjectName(QStringLiteral("RecordsStatus"));
     status->setWordWrap(true);
-    Form::BindError(status, vm, "RecordsAreError", [&vm] { return vm.RecordsAreError(); });
+    FollowError(status, TAREL_GET(vm, RecordsAreError));
     bottom->addWidget(status, 1, Qt::AlignVCenter);
-    QLabel* toPrint = BoundText(
-        vm, "LabelsToPrintText", [&vm] { return vm.LabelsToPrintText(); }, QStringLiteral("caption strong"));
+    QLabel* toPrint = Bind::Label(PlainText(QStringLiteral("caption strong")), TAREL_GET(vm, LabelsToPrintText));
     toPrint->setObjectName(QStringLiteral("LabelsToPrint"));
     bottom->addSpacing(12);
     bottom->addWidget(toPrint, 0, Qt::AlignVCenter);
@@ -170,7 +172,7 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     markAll->setFixedWidth(CheckColumn);
     markAll->setStyleSheet(QStringLiteral("QCheckBox { padding: 0px; margin-left: 3px; }"));
     Bind::Tip(markAll, QStringLiteral("PrintMarkVisibleTip"));
-    Form::Follow(vm, {"AllVisibleMarked"}, markAll, [markAll, &vm] {
+    Bind::Follow(markAll, TAREL_GET(vm, AllVisibleMarked), [markAll, &vm] {
         const QSignalBlocker block(markAll);
         const std::optional<bool> all = vm.AllVisibleMarked();
         markAll->setCheckState(!all ? Qt::PartiallyChecked : (*all ? Qt::Checked : Qt::Unchecked));
@@ -186,7 +188,7 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     auto* strip = new ColumnHeaderStrip;
     strip->setObjectName(QStringLiteral("RecordColumns"));
     shift->SetChild(strip);
-    Form::Follow(vm, {"RecordColumns"}, strip, [strip, &vm] { strip->SetColumns(vm.RecordColumns()); });
+    Bind::Follow(strip, TAREL_GET(vm, RecordColumns), [strip, &vm] { strip->SetColumns(vm.RecordColumns()); });
     headerRow->addWidget(shift, 1);
     rows->addWidget(header);
 
@@ -216,15 +218,16 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
             list->selectionModel()->setCurrentIndex(listModel->index(at), QItemSelectionModel::ClearAndSelect);
         list->viewport()->update();
     };
-    Form::Follow(vm, {"Records"}, list, [listModel, &vm, selectCurrent] {
+    Bind::Follow(list, TAREL_GET(vm, Records), [listModel, &vm, selectCurrent] {
         listModel->SetRows(vm.Records());
         selectCurrent();
     });
-    Form::Follow(vm, {"RecordMarks"}, list, [listModel] { listModel->RefreshMarks(); });
-    Form::Follow(vm, {"CurrentRecord"}, list, selectCurrent);
+    Bind::Follow(
+        list, vm, [listModel] { listModel->RefreshMarks(); }, &PrintViewModel::RecordMarksChanged);
+    Bind::Follow(list, TAREL_GET(vm, CurrentRecord), selectCurrent);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
             [listModel, &vm](const QModelIndex& current) { vm.SetCurrentRecord(listModel->RowAt(current.row())); });
-    Form::Follow(vm, {"RecordsScrollX"}, list, [list] { list->viewport()->update(); });
+    Bind::Follow(list, TAREL_GET(vm, RecordsScrollX), [list] { list->viewport()->update(); });
     rows->addWidget(recordList_, 1);
 
     // The sideways bar, starting where the cells start.
@@ -236,7 +239,7 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     barRow->addWidget(recordsHScroll_);
     rows->addLayout(barRow);
     QScrollBar* bar = recordsHScroll_;
-    Form::Follow(vm, {"RecordsScrollX"}, bar, [bar, &vm] {
+    Bind::Follow(bar, TAREL_GET(vm, RecordsScrollX), [bar, &vm] {
         const QSignalBlocker block(bar);
         bar->setValue(static_cast<int>(std::lround(vm.RecordsScrollX())));
     });
@@ -250,7 +253,7 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
         else if (action == QAbstractSlider::SliderPageStepSub)
             bar->setSliderPosition(std::max(bar->minimum(), bar->value() - large));
     });
-    Form::Follow(vm, {"RecordsScrollX"}, shift, [shift, &vm] { shift->SetOffset(vm.RecordsScrollX()); });
+    Bind::Follow(shift, TAREL_GET(vm, RecordsScrollX), [shift, &vm] { shift->SetOffset(vm.RecordsScrollX()); });
 
     WatchTable(table);
     recordList_->installEventFilter(this);

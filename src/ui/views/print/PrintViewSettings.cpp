@@ -4,7 +4,6 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/data/DataWizardForm.h"
 #include "ui/views/print/PrintView.h"
 #include "ui/views/print/PrintViewParts.h"
 
@@ -59,26 +58,25 @@ QWidget* Wrap(QLayout* layout)
     return widget;
 }
 
-QCheckBox* Check(PrintViewModel& vm, const QString& key, const char* name, bool (PrintViewModel::*get)() const,
-                 void (PrintViewModel::*set)(bool))
+// A check box or radio of the settings with its caption from the text table.
+template <class Button, class P>
+Button* Check(const QString& key, const P& property)
 {
-    QCheckBox* box = Form::CheckBox(
-        vm, key, name, [&vm, get] { return (vm.*get)(); }, [&vm, set](bool on) { (vm.*set)(on); });
-    Styles::SetStyleClasses(box, QStringLiteral("caption"));
-    return box;
+    auto* button = new Button;
+    Bind::Text(button, key);
+    Bind::Check(button, property);
+    Styles::SetStyleClasses(button, QStringLiteral("caption"));
+    return button;
 }
 
-// The getter gives the value itself or a reference to it.
-template <class Get>
-Controls::OptionalDecimalBox* Number(PrintViewModel& vm, const char* name, Get get,
-                                     void (PrintViewModel::*set)(const OptionalDecimal&), int64_t minimum,
-                                     int64_t maximum, const QString& format = QStringLiteral("0"),
+// A whole or decimal number of the settings under the object name given.
+template <class P>
+Controls::OptionalDecimalBox* Number(const QString& objectName, const P& property, int64_t minimum, int64_t maximum,
+                                     const QString& format = QStringLiteral("0"),
                                      const Core::Decimal& step = Core::Decimal(1))
 {
-    Controls::OptionalDecimalBox* box = DecimalBox(
-        vm, name, [&vm, get] { return (vm.*get)(); }, [&vm, set](const OptionalDecimal& v) { (vm.*set)(v); }, minimum,
-        maximum, format, step);
-    box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
+    Controls::OptionalDecimalBox* box = Bind::Number(DecimalBox(minimum, maximum, format, step), property);
+    box->setObjectName(objectName);
     return box;
 }
 
@@ -104,19 +102,26 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     auto* printers = new QComboBox;
     printers->setObjectName(QStringLiteral("PrinterChoice"));
     printers->setModel(&vm.Printers());
-    Form::Follow(vm, {"Printer", "Printers"}, printers, [printers, &vm] {
-        const QSignalBlocker block(printers);
-        printers->setCurrentIndex(vm.PrinterIndex());
-    });
+    Bind::Follow(
+        printers, vm,
+        [printers, &vm] {
+            const QSignalBlocker block(printers);
+            printers->setCurrentIndex(vm.PrinterIndex());
+        },
+        &PrintViewModel::PrinterChanged, &PrintViewModel::PrintersChanged);
     connect(printers, &QComboBox::activated, printers, [&vm](int index) { vm.SetPrinterIndex(index); });
-    Form::BindVisible(printers, vm, {"HasPrinters", "Printers"}, [&vm] { return vm.HasPrinters(); });
+    Bind::Follow(
+        printers, vm, [printers, &vm] { Bind::SetShown(printers, vm.HasPrinters()); },
+        &PrintViewModel::HasPrintersChanged, &PrintViewModel::PrintersChanged);
     auto* noPrinters = KeyText(QStringLiteral("PrintNoPrinters"), QStringLiteral("error"));
     noPrinters->setObjectName(QStringLiteral("NoPrinters"));
     noPrinters->setWordWrap(true);
     noPrinters->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    Form::BindVisible(noPrinters, vm, {"HasPrinters", "Printers"}, [&vm] { return !vm.HasPrinters(); });
+    Bind::Follow(
+        noPrinters, vm, [noPrinters, &vm] { Bind::SetShown(noPrinters, !vm.HasPrinters()); },
+        &PrintViewModel::HasPrintersChanged, &PrintViewModel::PrintersChanged);
     QPushButton* manage =
-        Form::CommandButton(vm.ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters);
+        CommandButton(vm.ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters);
     manage->setObjectName(QStringLiteral("ManagePrinters"));
     manage->setStyleSheet(QStringLiteral("font-size: 12px;"));
     printerRow->addWidget(printers, 1);
@@ -124,24 +129,21 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     printerRow->addWidget(manage);
     column->addLayout(printerRow);
 
-    QLabel* summary = BoundText(
-        vm, "Summary", [&vm] { return vm.Summary(); }, QStringLiteral("muted"));
+    QLabel* summary = Bind::Label(PlainText(QStringLiteral("muted")), TAREL_GET(vm, Summary));
     summary->setObjectName(QStringLiteral("Summary"));
     summary->setWordWrap(true);
     column->addWidget(summary);
 
     // Speed and darkness: unchecked leaves the printer's own setting; the value is kept.
     QGridLayout* defaults = Grid(170);
-    QCheckBox* useSpeed =
-        Check(vm, QStringLiteral("PrintSpeed"), "UseSpeed", &PrintViewModel::UseSpeed, &PrintViewModel::SetUseSpeed);
+    auto* useSpeed = Check<QCheckBox>(QStringLiteral("PrintSpeed"), TAREL_PROP(vm, UseSpeed));
     useSpeed->setObjectName(QStringLiteral("UseSpeed"));
-    auto* speed = Number(vm, "Speed", &PrintViewModel::Speed, &PrintViewModel::SetSpeed, 1, 14);
-    Form::BindEnabled(speed, vm, {"UseSpeed"}, [&vm] { return vm.UseSpeed(); });
-    QCheckBox* useDarkness = Check(vm, QStringLiteral("PrintDarkness"), "UseDarkness", &PrintViewModel::UseDarkness,
-                                   &PrintViewModel::SetUseDarkness);
+    auto* speed =
+        Bind::Enabled(Number(QStringLiteral("SpeedBox"), TAREL_PROP(vm, Speed), 1, 14), TAREL_GET(vm, UseSpeed));
+    auto* useDarkness = Check<QCheckBox>(QStringLiteral("PrintDarkness"), TAREL_PROP(vm, UseDarkness));
     useDarkness->setObjectName(QStringLiteral("UseDarkness"));
-    auto* darkness = Number(vm, "Darkness", &PrintViewModel::Darkness, &PrintViewModel::SetDarkness, 0, 30);
-    Form::BindEnabled(darkness, vm, {"UseDarkness"}, [&vm] { return vm.UseDarkness(); });
+    auto* darkness = Bind::Enabled(Number(QStringLiteral("DarknessBox"), TAREL_PROP(vm, Darkness), 0, 30),
+                                   TAREL_GET(vm, UseDarkness));
     defaults->addWidget(useSpeed, 0, 0);
     defaults->addWidget(speed, 0, 1);
     defaults->addWidget(useDarkness, 1, 0);
@@ -151,8 +153,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     hint->setWordWrap(true);
     column->addWidget(hint);
 
-    QCheckBox* toFile = Check(vm, QStringLiteral("PrintToFile"), "PrintToFile", &PrintViewModel::PrintToFile,
-                              &PrintViewModel::SetPrintToFile);
+    auto* toFile = Check<QCheckBox>(QStringLiteral("PrintToFile"), TAREL_PROP(vm, PrintToFile));
     toFile->setObjectName(QStringLiteral("PrintToFile"));
     Bind::Tip(toFile, QStringLiteral("PrintToFileTip"));
     column->addWidget(toFile);
@@ -164,16 +165,16 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     auto* storageColumn = new QVBoxLayout(storage);
     storageColumn->setContentsMargins(10, 8, 10, 8);
     storageColumn->setSpacing(6);
-    QLabel* note = BoundText(vm, "StorageNote", [&vm] { return vm.StorageNote(); });
+    QLabel* note = Bind::Label(PlainText(), TAREL_GET(vm, StorageNote));
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font-size: 11.5px; background: transparent;"));
     storageColumn->addWidget(note);
     QPushButton* store =
-        Form::CommandButton(vm.StoreFormatCommand(), QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
+        CommandButton(vm.StoreFormatCommand(), QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
     store->setObjectName(QStringLiteral("StoreFormat"));
     store->setStyleSheet(QStringLiteral("font-size: 12px;"));
     storageColumn->addWidget(store, 0, Qt::AlignLeft);
-    Form::BindVisible(storage, vm, {"IsStorageMode"}, [&vm] { return vm.IsStorageMode(); });
+    Bind::Visible(storage, TAREL_GET(vm, IsStorageMode));
     column->addWidget(storage);
 
     // Quantity: asked, or told by the data source.
@@ -181,24 +182,25 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     column->addWidget(KeyText(QStringLiteral("PrintQuantity"), QStringLiteral("head")));
     QGridLayout* quantityGrid = Grid(170);
     quantityGrid->addWidget(Caption(QStringLiteral("PrintLabelCount")), 0, 0);
-    quantityGrid->addWidget(Number(vm, "Quantity", &PrintViewModel::Quantity, &PrintViewModel::SetQuantity, 1, 99999),
-                            0, 1);
+    quantityGrid->addWidget(Number(QStringLiteral("QuantityBox"), TAREL_PROP(vm, Quantity), 1, 99999), 0, 1);
     QWidget* quantity = Wrap(quantityGrid);
     quantity->setObjectName(QStringLiteral("QuantityGrid"));
-    Form::BindVisible(quantity, vm, {"AsksQuantity", "Records"}, [&vm] { return vm.AsksQuantity(); });
+    // Whether the quantity is asked depends on the data source only: it is looked at again with the records.
+    Bind::Visible(quantity, Bind::Of(vm, &PrintViewModel::AsksQuantity, &PrintViewModel::RecordsChanged));
     column->addWidget(quantity);
-    QLabel* copiesText = BoundText(
-        vm, "CopiesText", [&vm] { return vm.CopiesText(); }, QStringLiteral("caption"));
+    QLabel* copiesText = Bind::Label(PlainText(QStringLiteral("caption")), TAREL_GET(vm, CopiesText));
     copiesText->setObjectName(QStringLiteral("CopiesText"));
     copiesText->setWordWrap(true);
-    Form::BindVisible(copiesText, vm, {"AsksQuantity", "Records"}, [&vm] { return !vm.AsksQuantity(); });
+    Bind::Visible(copiesText,
+                  Bind::Of(
+                      vm, [](const PrintViewModel& m) { return !m.AsksQuantity(); }, &PrintViewModel::RecordsChanged));
     column->addWidget(copiesText);
 
     QGridLayout* copiesGrid = Grid(190);
     QLabel* copiesLabel = Caption(QStringLiteral("PrintCopies"));
-    auto* copies = Number(vm, "Copies", &PrintViewModel::Copies, &PrintViewModel::SetCopies, 1, 9999);
+    auto* copies = Number(QStringLiteral("CopiesBox"), TAREL_PROP(vm, Copies), 1, 9999);
     QLabel* setsLabel = Caption(QStringLiteral("PrintSets"));
-    auto* sets = Number(vm, "Sets", &PrintViewModel::Sets, &PrintViewModel::SetSets, 1, 9999);
+    auto* sets = Number(QStringLiteral("SetsBox"), TAREL_PROP(vm, Sets), 1, 9999);
     for (QWidget* w : {static_cast<QWidget*>(copiesLabel), static_cast<QWidget*>(copies)})
         Bind::Tip(w, QStringLiteral("PrintCopiesTip"));
     for (QWidget* w : {static_cast<QWidget*>(setsLabel), static_cast<QWidget*>(sets)})
@@ -210,17 +212,18 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     column->addSpacing(2);
     column->addWidget(Wrap(copiesGrid));
 
-    QLabel* rows = BoundText(
-        vm, "RowsText", [&vm] { return vm.RowsText(); }, QStringLiteral("caption strong"));
+    QLabel* rows = Bind::Label(PlainText(QStringLiteral("caption strong")), TAREL_GET(vm, RowsText));
     rows->setObjectName(QStringLiteral("RowsText"));
     rows->setWordWrap(true);
-    Form::BindVisible(rows, vm, {"RowsText"}, [&vm] { return !vm.RowsText().isEmpty(); });
+    Bind::Visible(
+        rows,
+        Bind::Of(
+            vm, [](const PrintViewModel& m) { return !m.RowsText().isEmpty(); }, &PrintViewModel::RowsTextChanged));
     column->addWidget(rows);
-    QLabel* tooWide = BoundText(
-        vm, "TooWideText", [&vm] { return vm.TooWideText(); }, QStringLiteral("caption error"));
+    QLabel* tooWide = Bind::Label(PlainText(QStringLiteral("caption error")), TAREL_GET(vm, TooWideText));
     tooWide->setObjectName(QStringLiteral("TooWideText"));
     tooWide->setWordWrap(true);
-    Form::BindVisible(tooWide, vm, {"IsTooWide"}, [&vm] { return vm.IsTooWide(); });
+    Bind::Visible(tooWide, TAREL_GET(vm, IsTooWide));
     column->addWidget(tooWide);
 
     column->addWidget(BuildRollSettings(vm));
@@ -240,23 +243,20 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
 
     QGridLayout* grid = Grid(190);
     grid->addWidget(Caption(QStringLiteral("PrintRollColumns")), 0, 0);
-    grid->addWidget(Number(vm, "RollColumns", &PrintViewModel::RollColumns, &PrintViewModel::SetRollColumns, 1, 6,
-                           QStringLiteral("0"), Core::Decimal(1)),
-                    0, 1);
+    grid->addWidget(Number(QStringLiteral("RollColumnsBox"), TAREL_PROP(vm, RollColumns), 1, 6), 0, 1);
     const auto half = *Core::Decimal::Parse(u"0.5");
     QLabel* gapLabel = Caption(QStringLiteral("PrintColumnGap"));
-    auto* gap = Number(vm, "ColumnGap", &PrintViewModel::ColumnGap, &PrintViewModel::SetColumnGap, 0, 100,
-                       QStringLiteral("0.0#"), half);
+    auto* gap = Number(QStringLiteral("ColumnGapBox"), TAREL_PROP(vm, ColumnGap), 0, 100, QStringLiteral("0.0#"), half);
     QLabel* marginLabel = Caption(QStringLiteral("PrintLeftMargin"));
-    auto* margin = Number(vm, "LeftMargin", &PrintViewModel::LeftMargin, &PrintViewModel::SetLeftMargin, 0, 100,
-                          QStringLiteral("0.0#"), half);
+    auto* margin =
+        Number(QStringLiteral("LeftMarginBox"), TAREL_PROP(vm, LeftMargin), 0, 100, QStringLiteral("0.0#"), half);
     grid->addWidget(gapLabel, 1, 0);
     grid->addWidget(gap, 1, 1);
     grid->addWidget(marginLabel, 2, 0);
     grid->addWidget(margin, 2, 1);
     for (QWidget* w : {static_cast<QWidget*>(gapLabel), static_cast<QWidget*>(gap), static_cast<QWidget*>(marginLabel),
                        static_cast<QWidget*>(margin)})
-        Form::BindVisible(w, vm, {"HasColumns"}, [&vm] { return vm.HasColumns(); });
+        Bind::Visible(w, TAREL_GET(vm, HasColumns));
     column->addWidget(Wrap(grid));
 
     // How the labels fill a row of the roll; the order matters only for consecutive labels.
@@ -267,15 +267,10 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
     fillColumn->setSpacing(6);
     auto* radios = new QHBoxLayout;
     radios->setSpacing(16);
-    QRadioButton* consecutive = Form::RadioButton(
-        vm, QStringLiteral("PrintFillConsecutive"), "FillConsecutive", [&vm] { return vm.FillConsecutive(); },
-        [&vm](bool on) { vm.SetFillConsecutive(on); });
+    auto* consecutive = Check<QRadioButton>(QStringLiteral("PrintFillConsecutive"), TAREL_PROP(vm, FillConsecutive));
     consecutive->setObjectName(QStringLiteral("FillConsecutive"));
-    QRadioButton* same = Form::RadioButton(
-        vm, QStringLiteral("PrintFillSame"), "FillSame", [&vm] { return vm.FillSame(); },
-        [&vm](bool on) { vm.SetFillSame(on); });
+    auto* same = Check<QRadioButton>(QStringLiteral("PrintFillSame"), TAREL_PROP(vm, FillSame));
     same->setObjectName(QStringLiteral("FillSame"));
-    for (QRadioButton* r : {consecutive, same}) Styles::SetStyleClasses(r, QStringLiteral("caption"));
     auto* group = new QButtonGroup(fill);
     group->addButton(consecutive);
     group->addButton(same);
@@ -285,30 +280,22 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
     fillColumn->addLayout(radios);
     QGridLayout* orderGrid = Grid(190);
     orderGrid->addWidget(Caption(QStringLiteral("PrintFillOrder")), 0, 0);
-    QComboBox* order = Form::IndexCombo(
-        vm, vm.FillOrders(), "FillOrderIndex", [&vm] { return vm.FillOrderIndex(); },
-        [&vm](int i) { vm.SetFillOrderIndex(i); });
+    QComboBox* order = Bind::Choice(new QComboBox, TAREL_GET(vm, FillOrders), TAREL_PROP(vm, FillOrderIndex));
     order->setObjectName(QStringLiteral("FillOrder"));
-    Form::Follow(vm, {"FillOrders"}, order, [order, &vm] {
-        const QSignalBlocker block(order);
-        for (int i = 0; i < order->count() && i < vm.FillOrders().size(); ++i)
-            order->setItemText(i, vm.FillOrders()[i]);
-    });
     order->setStyleSheet(QStringLiteral("font-size: 12px;"));
     orderGrid->addWidget(order, 0, 1);
     QWidget* orderRow = Wrap(orderGrid);
     orderRow->setObjectName(QStringLiteral("FillOrderRow"));
-    Form::BindVisible(orderRow, vm, {"FillConsecutive"}, [&vm] { return vm.FillConsecutive(); });
+    Bind::Visible(orderRow, TAREL_GET(vm, FillConsecutive));
     fillColumn->addWidget(orderRow);
-    QLabel* width = BoundText(
-        vm, "RollWidthText", [&vm] { return vm.RollWidthText(); }, QStringLiteral("muted"));
+    QLabel* width = Bind::Label(PlainText(QStringLiteral("muted")), TAREL_GET(vm, RollWidthText));
     width->setObjectName(QStringLiteral("RollWidthText"));
     width->setWordWrap(true);
     fillColumn->addWidget(width);
     QLabel* gapHint = KeyText(QStringLiteral("PrintRollGapHint"), QStringLiteral("muted"));
     gapHint->setWordWrap(true);
     fillColumn->addWidget(gapHint);
-    Form::BindVisible(fill, vm, {"HasColumns"}, [&vm] { return vm.HasColumns(); });
+    Bind::Visible(fill, TAREL_GET(vm, HasColumns));
     column->addWidget(fill);
     return roll;
 }
@@ -355,23 +342,20 @@ QWidget* PrintView::BuildPrompts(PrintViewModel& vm)
         grid->setVerticalSpacing(0);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
-        auto* label = new QLabel;
-        label->setTextFormat(Qt::PlainText);
-        Form::Follow(*item, {"Label"}, label, [label, item] { label->setText(item->Label()); });
+        QLabel* label = Bind::Label(PlainText(QStringLiteral("promptLabel")), TAREL_GET(*item, Label));
         label->setWordWrap(true);
-        Styles::SetStyleClasses(label, QStringLiteral("promptLabel"));
-        auto* value = Form::LineEdit(
-            *item, "Value", [item] { return item->Value(); }, [item](const QString& v) { item->SetValue(v); });
+        QLineEdit* value = Bind::Text(new QLineEdit, TAREL_PROP(*item, Value));
         value->setObjectName(QStringLiteral("PromptValue"));
         auto* valueCell = new QWidget;
         auto* valueLayout = new QHBoxLayout(valueCell);
         valueLayout->setContentsMargins(2, 2, 6, 2);
         valueLayout->addWidget(value);
-        QLabel* error = BoundText(
-            *item, "Error", [item] { return item->Error(); }, QStringLiteral("promptError"));
+        QLabel* error = Bind::Label(PlainText(QStringLiteral("promptError")), TAREL_GET(*item, Error));
         error->setObjectName(QStringLiteral("PromptError"));
         error->setWordWrap(true);
-        Form::BindVisible(error, *item, {"HasError", "Error"}, [item] { return item->HasError(); });
+        Bind::Follow(
+            error, *item, [error, item] { Bind::SetShown(error, item->HasError()); }, &PromptItem::HasErrorChanged,
+            &PromptItem::ErrorChanged);
         grid->addWidget(label, 0, 0, Qt::AlignVCenter);
         grid->addWidget(valueCell, 0, 1);
         grid->addWidget(error, 1, 0, 1, 2);

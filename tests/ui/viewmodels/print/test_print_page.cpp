@@ -83,8 +83,7 @@ TEST_F(PrintPageTest, RollSettingsAreWrittenIntoTheLabelWithinTheirLimits)
     EXPECT_EQ(document.Setup.Margins, Core::Margins(1500, 700, 800, 900)) << "only the left margin changes";
 
     int rebuilds = 0;
-    QObject::connect(page.get(), &UI::ViewModels::ObservableObject::PropertyChanged,
-                     [&](const QString& name) { rebuilds += name == "ErrorCount" ? 1 : 0; });
+    QObject::connect(page.get(), &UI::ViewModels::PrintViewModel::ErrorCountChanged, [&] { ++rebuilds; });
     page->SetFillOrderIndex(6);
     EXPECT_EQ(document.Setup.Grid.Direction, Core::FillDirection::Vertical);
     EXPECT_EQ(document.Setup.Grid.StartCorner, Core::StartCorner::BottomLeft);

@@ -189,9 +189,8 @@ TEST_F(PrintRecordsTest, APromptThatFeedsAFilterReloadsOnceAfterTheLastKeystroke
     EXPECT_FALSE(page->FiltersUse("Turno"));
 
     int loads = 0;
-    QObject::connect(page.get(), &UI::ViewModels::ObservableObject::PropertyChanged, [&](const QString& name) {
-        loads += name == "IsLoadingRecords" && page->IsLoadingRecords() ? 1 : 0;
-    });
+    QObject::connect(page.get(), &UI::ViewModels::PrintViewModel::IsLoadingRecordsChanged,
+                     [&] { loads += page->IsLoadingRecords() ? 1 : 0; });
     page->Prompts()[1]->SetValue("noche");
     EXPECT_FALSE(page->IsLoadingRecords()) << "a prompt no filter reads rebuilds at once";
     page->Prompts()[0]->SetValue("0");

@@ -6,6 +6,7 @@
 #include "core/model/Variables.h"
 #include "data/access/DataAccess.h"
 #include "support/LoopbackPrinter.h"
+#include "support/Widgets.h"
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/print/PrintView.h"
@@ -246,11 +247,11 @@ protected:
     template <class T = QWidget>
     T* Part(const char* name) const
     {
-        return qobject_cast<T*>(printView_->Part(QString::fromLatin1(name)));
+        return Testing::Child<T>(printView_, QString::fromLatin1(name));
     }
     bool Shown(const char* name) const
     {
-        QWidget* part = Part(name);
+        auto* part = printView_->findChild<QWidget*>(QString::fromLatin1(name));
         return part && part->isVisibleTo(printView_);
     }
     // A wheel turn over the middle of the records' rows.
@@ -323,7 +324,7 @@ TEST_F(PrintViewTest, AnotherViewModelGetsAPageOfItsOwnAndTheOldOneIsLetGo)
     // A view model that goes away while followed takes its page with it.
     pages_.back().reset();
     EXPECT_EQ(printView_->Context(), nullptr);
-    EXPECT_EQ(printView_->Part(QStringLiteral("PrintButton")), nullptr);
+    EXPECT_EQ(printView_->findChild<QWidget*>(QStringLiteral("PrintButton")), nullptr);
 }
 
 TEST_F(PrintViewTest, CtrlPPrintsFromAnywhereOnThePage)
