@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QMetaMethod>
+#include <QSignalSpy>
 
+#include <map>
 #include <memory>
 
 namespace TarelBarcode::Testing {
@@ -38,8 +41,13 @@ protected:
             keys.push_back(key);
             vm->Refresh();
         });
-        QObject::connect(vm.get(), &UI::ViewModels::ObservableObject::PropertyChanged,
-                         [this](const QString& property) { notices.push_back(property); });
+        // Every change signal of the panel is counted, so a test asks how often one was sent.
+        const QMetaObject& meta = UI::ViewModels::PropertiesViewModel::staticMetaObject;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod method = meta.method(i);
+            if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+                notices.emplace(method.methodSignature(), std::make_unique<QSignalSpy>(vm.get(), method));
+        }
     }
 
     template <class T>
@@ -60,7 +68,7 @@ protected:
     {
         vm->Show(doc, objects);
         keys.clear();
-        notices.clear();
+        for (auto& [signal, spy] : notices) spy->clear();
     }
     void Select(Core::LabelObject& object) { Select(std::vector<Core::LabelObject*>{&object}); }
 
@@ -68,15 +76,16 @@ protected:
     {
         return object.Id + QLatin1Char(':') + QLatin1String(property);
     }
-    int Count(const QString& property) const
+    // How often the change signal was sent since the last Select.
+    int Count(void (UI::ViewModels::PropertiesViewModel::*changed)()) const
     {
-        return static_cast<int>(std::count(notices.begin(), notices.end(), property));
+        return static_cast<int>(notices.at(QMetaMethod::fromSignal(changed).methodSignature())->count());
     }
 
     Core::LabelDocument doc;
     std::unique_ptr<UI::ViewModels::PropertiesViewModel> vm;
     std::vector<QString> keys;
-    std::vector<QString> notices;
+    std::map<QByteArray, std::unique_ptr<QSignalSpy>> notices;
 };
 
 }  // namespace TarelBarcode::Testing

@@ -197,7 +197,7 @@ void PropertiesViewModel::RefreshBarcodeTexts()
 
 void PropertiesViewModel::LoadBarcode(BarcodeObject& barcode)
 {
-    for (const char* name : PropertiesTables::BarcodeCapabilityNames()) Notify(name);
+    for (auto changed : PropertiesTables::BarcodeCapabilitySignals()) Notify(changed);
 
     using Core::DetailsAs;
     const auto* code128 = DetailsAs<Core::Code128Details>(barcode.Details);

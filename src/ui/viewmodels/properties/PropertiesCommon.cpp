@@ -75,14 +75,20 @@ void PropertiesViewModel::LoadCommon(LabelObject& object)
     SetNotPrintable(object.NotPrintable);
 }
 
+void (PropertiesViewModel::*PropertiesViewModel::AnchorSignal(int index))()
+{
+    static constexpr std::array<void (PropertiesViewModel::*)(), 9> table = {
+        &PropertiesViewModel::IsAnchor0Changed, &PropertiesViewModel::IsAnchor1Changed,
+        &PropertiesViewModel::IsAnchor2Changed, &PropertiesViewModel::IsAnchor3Changed,
+        &PropertiesViewModel::IsAnchor4Changed, &PropertiesViewModel::IsAnchor5Changed,
+        &PropertiesViewModel::IsAnchor6Changed, &PropertiesViewModel::IsAnchor7Changed,
+        &PropertiesViewModel::IsAnchor8Changed};
+    return table.at(static_cast<size_t>(index));
+}
+
 void PropertiesViewModel::NotifyAnchors()
 {
-    for (auto changed : {&PropertiesViewModel::IsAnchor0Changed, &PropertiesViewModel::IsAnchor1Changed,
-                         &PropertiesViewModel::IsAnchor2Changed, &PropertiesViewModel::IsAnchor3Changed,
-                         &PropertiesViewModel::IsAnchor4Changed, &PropertiesViewModel::IsAnchor5Changed,
-                         &PropertiesViewModel::IsAnchor6Changed, &PropertiesViewModel::IsAnchor7Changed,
-                         &PropertiesViewModel::IsAnchor8Changed})
-        Notify(changed);
+    for (int index = 0; index < 9; ++index) Notify(AnchorSignal(index));
 }
 
 // ---- General
@@ -135,6 +141,8 @@ void PropertiesViewModel::SetLocked(bool value)
             return true;
         },
         true);
+    // The applied lock changes what may be edited.
+    if (!loading_ && shown_) Notify(&PropertiesViewModel::IsEditableChanged);
     Notify(&PropertiesViewModel::LockedChanged);
 }
 

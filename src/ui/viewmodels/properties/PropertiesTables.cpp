@@ -1,6 +1,7 @@
 #include "ui/viewmodels/properties/PropertiesTables.h"
 
 #include "app/localization/Texts.h"
+#include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include <QCollator>
 #include <QFontDatabase>
@@ -133,15 +134,31 @@ const std::vector<int32_t>& FontSizes()
     return sizes;
 }
 
-const std::array<const char*, 19>& BarcodeCapabilityNames()
+const std::array<void (PropertiesViewModel::*)(), 19>& BarcodeCapabilitySignals()
 {
-    static const std::array<const char*, 19> names = {
-        "SymbologyName",        "HasModule",    "HasBarHeight", "HasRatio",   "HasHumanReadable", "HasCheckDigitOption",
-        "HasCheckMode",         "HasBearer",    "IsCode128",    "IsQr",       "IsDataMatrix",     "IsPdf417",
-        "IsMicroPdf417",        "HasRowHeight", "IsAztec",      "IsMaxiCode", "IsDataBarStacked", "IsGs1Data",
-        "IsApproximatePreview",
+    using VM = PropertiesViewModel;
+    static const std::array<void (VM::*)(), 19> table = {
+        &VM::SymbologyNameChanged,
+        &VM::HasModuleChanged,
+        &VM::HasBarHeightChanged,
+        &VM::HasRatioChanged,
+        &VM::HasHumanReadableChanged,
+        &VM::HasCheckDigitOptionChanged,
+        &VM::HasCheckModeChanged,
+        &VM::HasBearerChanged,
+        &VM::IsCode128Changed,
+        &VM::IsQrChanged,
+        &VM::IsDataMatrixChanged,
+        &VM::IsPdf417Changed,
+        &VM::IsMicroPdf417Changed,
+        &VM::HasRowHeightChanged,
+        &VM::IsAztecChanged,
+        &VM::IsMaxiCodeChanged,
+        &VM::IsDataBarStackedChanged,
+        &VM::IsGs1DataChanged,
+        &VM::IsApproximatePreviewChanged,
     };
-    return names;
+    return table;
 }
 
 }  // namespace PropertiesTables

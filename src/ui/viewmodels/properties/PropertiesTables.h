@@ -13,6 +13,8 @@
 
 namespace TarelBarcode::UI::ViewModels {
 
+class PropertiesViewModel;
+
 // A field that may be empty and may hold more decimals than it shows.
 using OptionalDecimal = std::optional<Core::Decimal>;
 
@@ -51,8 +53,8 @@ const Core::Decimal& UmPerPoint();
 // The standard point sizes of the size list.
 const std::vector<int32_t>& FontSizes();
 
-// The names whose notifications the barcode group raises on every load, in that order.
-const std::array<const char*, 19>& BarcodeCapabilityNames();
+// The change signals the barcode group raises on every load, in that order.
+const std::array<void (PropertiesViewModel::*)(), 19>& BarcodeCapabilitySignals();
 
 }  // namespace PropertiesTables
 

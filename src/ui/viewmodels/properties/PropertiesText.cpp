@@ -45,13 +45,12 @@ bool PropertiesViewModel::SetStyle(Core::LabelObject& object, const std::functio
 
 void PropertiesViewModel::OnFontChanged(const QObject* context, std::function<void()> observer)
 {
-    connect(this, &ObservableObject::PropertyChanged, context, [observer = std::move(observer)](const QString& name) {
-        static const QStringList watched{
-            QStringLiteral("IsText"),     QStringLiteral("IsSystemFontText"), QStringLiteral("FontChoices"),
-            QStringLiteral("FontChoice"), QStringLiteral("FontSize"),         QStringLiteral("Bold"),
-            QStringLiteral("Italic"),     QStringLiteral("Underline"),        QStringLiteral("PrinterFontsOnly")};
-        if (watched.contains(name)) observer();
-    });
+    for (auto changed :
+         {&PropertiesViewModel::IsTextChanged, &PropertiesViewModel::IsSystemFontTextChanged,
+          &PropertiesViewModel::FontChoicesChanged, &PropertiesViewModel::FontChoiceChanged,
+          &PropertiesViewModel::FontSizeChanged, &PropertiesViewModel::BoldChanged, &PropertiesViewModel::ItalicChanged,
+          &PropertiesViewModel::UnderlineChanged, &PropertiesViewModel::PrinterFontsOnlyChanged})
+        connect(this, changed, context, observer);
 }
 
 // ---- Loading
@@ -255,7 +254,7 @@ void PropertiesViewModel::SetSelectedFontSize(const std::optional<int32_t>& valu
         Apply(#Member, [value](Core::LabelObject& object) {                                                            \
             return SetStyle(object, [value](TextObject& t) { t.Member = value; });                                     \
         });                                                                                                            \
-        Notify(#Member);                                                                                               \
+        Notify(&PropertiesViewModel::Member##Changed);                                                                 \
     }
 
 TAREL_STYLE_SETTER(SetBold, bold_, Bold)

@@ -151,7 +151,6 @@ void PropertiesViewModel::Apply(const char* property, const std::function<bool(L
     const QString key = object.Id + QLatin1Char(':') + QLatin1String(property);
     if (!change(object)) return;
     if (handlers_.Changed) handlers_.Changed(key);
-    if (qstrcmp(property, "Locked") == 0) Notify(&PropertiesViewModel::IsEditableChanged);
 }
 
 bool PropertiesViewModel::SetSize(const OptionalDecimal& value, const std::function<void(int32_t)>& store)

@@ -104,18 +104,18 @@ PropertiesView::PropertiesView(PropertiesViewModel& model, QWidget* parent) : QW
     auto* empty = Note("muted", "PropertiesEmpty");
     empty->setContentsMargins(12, 12, 12, 12);
     empty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Visible(empty, vm_, "IsEmpty", [](const VM& v) { return v.IsEmpty(); });
+    Bind::Visible(empty, TAREL_GET(vm_, IsEmpty));
 
     auto* many = Note("muted");
     many->setContentsMargins(12, 12, 12, 12);
     many->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Text(many, vm_, "ManyText", [](const VM& v) { return v.ManyText(); });
-    Visible(many, vm_, "IsMany", [](const VM& v) { return v.IsMany(); });
+    Bind::Label(many, TAREL_GET(vm_, ManyText));
+    Bind::Visible(many, TAREL_GET(vm_, IsMany));
 
     QWidget* list = BuildObjectList();
-    Visible(list, vm_, "IsNotText", [](const VM& v) { return v.IsNotText(); });
+    Bind::Visible(list, TAREL_GET(vm_, IsNotText));
     QWidget* tabs = BuildTextTabs();
-    Visible(tabs, vm_, "IsText", [](const VM& v) { return v.IsText(); });
+    Bind::Visible(tabs, TAREL_GET(vm_, IsText));
 
     for (QWidget* child : std::initializer_list<QWidget*>{empty, many, list, tabs}) root->addWidget(child);
     BuildSymbologyPicker();
@@ -181,16 +181,15 @@ void PropertiesView::BuildGeneral(QVBoxLayout* list)
     auto* type = Caption();
     type->setObjectName(QStringLiteral("TypeName"));
     type->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    Text(type, vm_, "TypeName", [](const VM& v) { return v.TypeName(); });
+    Bind::Label(type, TAREL_GET(vm_, TypeName));
     list->addWidget(Row(Caption("PropType"), type));
 
     nameBox_ = new QLineEdit;
     nameBox_->setObjectName(QStringLiteral("NameBox"));
-    Line(
-        nameBox_, vm_, "Name", [](const VM& v) { return v.Name(); },
-        [](VM& v, const QString& text) { v.SetName(text); });
+    Bind::Text(nameBox_, TAREL_PROP(vm_, Name));
     // A locked object's name is shown, not typed over.
-    Follow(vm_, "IsEditable", nameBox_, [box = nameBox_, this] { box->setReadOnly(!vm_.IsEditable()); });
+    Bind::Follow(
+        nameBox_, vm_, [box = nameBox_, this] { box->setReadOnly(!vm_.IsEditable()); }, &VM::IsEditableChanged);
     list->addWidget(Row(Caption("PropName"), nameBox_));
 
     auto* flags = new QWidget;
@@ -199,14 +198,11 @@ void PropertiesView::BuildGeneral(QVBoxLayout* list)
     row->setSpacing(14);
     auto* locked = CheckBox("PropLocked");
     locked->setObjectName(QStringLiteral("LockedBox"));
-    Check(
-        locked, vm_, "Locked", [](const VM& v) { return v.Locked(); }, [](VM& v, bool on) { v.SetLocked(on); });
+    Bind::Check(locked, TAREL_PROP(vm_, Locked));
     auto* notPrintable = CheckBox("PropNotPrintable");
     notPrintable->setObjectName(QStringLiteral("NotPrintableBox"));
-    Check(
-        notPrintable, vm_, "NotPrintable", [](const VM& v) { return v.NotPrintable(); },
-        [](VM& v, bool on) { v.SetNotPrintable(on); });
-    Enabled(notPrintable, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+    Bind::Check(notPrintable, TAREL_PROP(vm_, NotPrintable));
+    Bind::Enabled(notPrintable, TAREL_GET(vm_, IsEditable));
     row->addWidget(locked);
     row->addWidget(notPrintable);
     row->addStretch(1);
@@ -219,46 +215,38 @@ void PropertiesView::BuildPosition(QVBoxLayout* list)
     QVBoxLayout* stack = nullptr;
     QWidget* group = Stack(stack);
     group->setObjectName(QStringLiteral("PositionGroup"));
-    Enabled(group, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+    Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
 
-    auto lengthRow = [&](const char* captionProperty, auto caption, const char* property, auto read, auto write,
-                         const char* minimum, const char* maximum, const char* name) {
-        auto* label = Caption();
-        Text(label, vm_, captionProperty, caption);
-        auto* box = LengthBox(vm_, minimum, maximum);
+    auto lengthRow = [&](const auto& caption, const auto& value, const char* minimum, const char* maximum,
+                         const char* name) {
+        auto* label = Bind::Label(Caption(), caption);
+        auto* box = Bind::Number(LengthBox(vm_, minimum, maximum), value);
         box->setObjectName(QLatin1String(name));
-        Number(box, vm_, property, read, write);
         QWidget* row = Row(label, box);
         stack->addWidget(row);
         return std::pair{row, label};
     };
-    lengthRow(
-        "LabelX", [](const VM& v) { return v.LabelX(); }, "X", [](const VM& v) { return v.X(); },
-        [](VM& v, const auto& x) { v.SetX(x); }, "-1000", "10000", "XBox");
-    lengthRow(
-        "LabelY", [](const VM& v) { return v.LabelY(); }, "Y", [](const VM& v) { return v.Y(); },
-        [](VM& v, const auto& y) { v.SetY(y); }, "-1000", "10000", "YBox");
-    auto [widthRow, widthLabel] = lengthRow(
-        "LabelWidth", [](const VM& v) { return v.IsLine() ? v.LabelLength() : v.LabelWidth(); }, "Width",
-        [](const VM& v) { return v.Width(); }, [](VM& v, const auto& w) { v.SetWidth(w); }, "0.01", "10000",
-        "WidthBox");
+    lengthRow(TAREL_GET(vm_, LabelX), TAREL_PROP(vm_, X), "-1000", "10000", "XBox");
+    lengthRow(TAREL_GET(vm_, LabelY), TAREL_PROP(vm_, Y), "-1000", "10000", "YBox");
     // The caption reads Length for a line.
-    Follow(vm_, "IsLine", widthLabel,
-           [label = widthLabel, this] { label->setText(vm_.IsLine() ? vm_.LabelLength() : vm_.LabelWidth()); });
-    Visible(widthRow, vm_, "HasSize", [](const VM& v) { return v.HasSize(); });
-    auto [heightRow, heightLabel] = lengthRow(
-        "LabelHeight", [](const VM& v) { return v.LabelHeight(); }, "Height", [](const VM& v) { return v.Height(); },
-        [](VM& v, const auto& h) { v.SetHeight(h); }, "0.01", "10000", "HeightBox");
-    Visible(heightRow, vm_, "HasHeight", [](const VM& v) { return v.HasHeight(); });
+    const auto widthCaption = Bind::Of(
+        vm_, [](const VM& v) { return v.IsLine() ? v.LabelLength() : v.LabelWidth(); }, &VM::LabelWidthChanged);
+    auto [widthRow, widthLabel] = lengthRow(widthCaption, TAREL_PROP(vm_, Width), "0.01", "10000", "WidthBox");
+    Bind::Follow(
+        widthLabel, vm_, [label = widthLabel, widthCaption] { label->setText(widthCaption.Value()); },
+        &VM::IsLineChanged);
+    Bind::Visible(widthRow, TAREL_GET(vm_, HasSize));
+    auto [heightRow, heightLabel] =
+        lengthRow(TAREL_GET(vm_, LabelHeight), TAREL_PROP(vm_, Height), "0.01", "10000", "HeightBox");
+    Bind::Visible(heightRow, TAREL_GET(vm_, HasHeight));
 
     auto* angle = Box("0", "360", "90", "0");
     angle->setObjectName(QStringLiteral("AngleBox"));
-    Follow(vm_, "AngleIncrement", angle, [angle, this] { angle->SetStep(vm_.AngleIncrement()); });
-    Number(
-        angle, vm_, "LineAngle", [](const VM& v) { return v.LineAngle(); },
-        [](VM& v, const auto& a) { v.SetLineAngle(a); });
+    Bind::Follow(
+        angle, vm_, [angle, this] { angle->SetStep(vm_.AngleIncrement()); }, &VM::AngleIncrementChanged);
+    Bind::Number(angle, TAREL_PROP(vm_, LineAngle));
     QWidget* angleRow = Row(Caption("PropLineAngle"), angle);
-    Visible(angleRow, vm_, "CanRotate", [](const VM& v) { return v.CanRotate(); });
+    Bind::Visible(angleRow, TAREL_GET(vm_, CanRotate));
     stack->addWidget(angleRow);
     list->addWidget(group);
 }

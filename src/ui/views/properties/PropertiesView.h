@@ -22,8 +22,6 @@ class PickerPopup : public QFrame {
     Q_OBJECT
 public:
     explicit PickerPopup(QWidget* owner);
-    QLineEdit* Search() const { return search_; }
-    QListWidget* List() const { return list_; }
     // Below the owner, aligned with its left edge.
     void Open();
     // The row the arrow keys have moved to, or -1 while none is.
@@ -38,6 +36,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The properties view fills and names the search box and the list.
+    friend class PropertiesView;
+    QLineEdit* Search() const { return search_; }
+    QListWidget* List() const { return list_; }
     void MoveHighlight(int direction);
 
     QWidget* owner_;
@@ -47,7 +49,8 @@ private:
 
 // The object properties panel: every field is bound to one property of the panel's view model,
 // which must outlive the view. The main view puts it into its properties column as
-// "PropertiesPanel" and calls FocusFirstField on F4.
+// "PropertiesPanel" and calls FocusFirstField on F4. Its fields carry object names ("NameBox",
+// "TextTabs", "SymbologyPicker", ...) by which tests find them.
 class PropertiesView : public QWidget {
     Q_OBJECT
 public:
@@ -56,19 +59,6 @@ public:
     ViewModels::PropertiesViewModel& Model() const { return vm_; }
     // The value box of a text (its tab brought forward), else the name box; its text selected.
     void FocusFirstField();
-
-    // Named parts, for the main view and for tests.
-    QLineEdit* NameBox() const { return nameBox_; }
-    QPushButton* SymbologyButton() const { return symbologyButton_; }
-    PickerPopup* SymbologyPicker() const { return symbologyPicker_; }
-    QPushButton* ChangeImageButton() const { return changeImageButton_; }
-    QPushButton* DataButton() const { return dataButton_; }
-    PickerPopup* DataPicker() const { return dataPicker_; }
-    QPlainTextEdit* TextValueBox() const { return textValueBox_; }
-    QPushButton* SpecialCharButton() const { return specialCharButton_; }
-    QMenu* SpecialCharMenu() const { return specialCharMenu_; }
-    QLineEdit* TextNameBox() const { return textNameBox_; }
-    QTabWidget* TextTabs() const { return textTabs_; }
 
     // Puts the token at the value box's selection, caret after it.
     void InsertSpecialCharacter(const ViewModels::SpecialCharacter& character);
@@ -95,7 +85,6 @@ private:
     QLineEdit* nameBox_ = nullptr;
     QPushButton* symbologyButton_ = nullptr;
     PickerPopup* symbologyPicker_ = nullptr;
-    QPushButton* changeImageButton_ = nullptr;
     QPushButton* dataButton_ = nullptr;
     PickerPopup* dataPicker_ = nullptr;
     QPlainTextEdit* textValueBox_ = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/localization/Texts.h"
 #include "ui/controls/OptionalDecimalBox.h"
-#include "ui/views/properties/PropertiesBindings.h"
+#include "ui/viewmodels/properties/PropertiesViewModel.h"
+#include "ui/views/common/ViewBindings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,11 +13,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-// The pieces every group of the properties view is made of.
+// The pieces every group of the properties view is made of; the fields in them are bound with
+// the Bind vocabulary.
 namespace TarelBarcode::UI::Views::PropertiesParts {
 
-using namespace PropertiesBindings;
 using Controls::OptionalDecimalBox;
+using ViewModels::PropertiesViewModel;
 
 inline Core::Decimal D(const char* invariant)
 {
@@ -29,7 +32,7 @@ inline QLabel* Section(const char* key)
     label->setProperty("cls", QStringLiteral("section"));
     // The style's margin counts as a frame, which would indent the text past the captions.
     label->setIndent(0);
-    KeyText(label, key);
+    Bind::Text(label, QString::fromLatin1(key));
     return label;
 }
 
@@ -39,7 +42,7 @@ inline QLabel* Caption(const char* key = nullptr, bool wrap = false)
     auto* label = new QLabel;
     label->setProperty("cls", QStringLiteral("label"));
     label->setWordWrap(wrap);
-    if (key) KeyText(label, key);
+    if (key) Bind::Text(label, QString::fromLatin1(key));
     return label;
 }
 
@@ -50,7 +53,7 @@ inline QLabel* Note(const char* cls, const char* key = nullptr)
     label->setProperty("cls", QString::fromLatin1(cls));
     label->setIndent(0);
     label->setWordWrap(true);
-    if (key) KeyText(label, key);
+    if (key) Bind::Text(label, QString::fromLatin1(key));
     return label;
 }
 
@@ -85,15 +88,28 @@ inline OptionalDecimalBox* Box(const char* minimum, const char* maximum, const c
 inline OptionalDecimalBox* LengthBox(PropertiesViewModel& vm, const char* minimum, const char* maximum)
 {
     auto* box = Box(minimum, maximum, "1", "0.##");
-    Follow(vm, "UnitStep", box, [box, &vm] { box->SetStep(vm.UnitStep()); });
-    Follow(vm, "UnitFormat", box, [box, &vm] { box->SetFormat(vm.UnitFormat()); });
+    Bind::Follow(
+        box, vm, [box, &vm] { box->SetStep(vm.UnitStep()); }, &PropertiesViewModel::UnitStepChanged);
+    Bind::Follow(
+        box, vm, [box, &vm] { box->SetFormat(vm.UnitFormat()); }, &PropertiesViewModel::UnitFormatChanged);
     return box;
+}
+
+// A list whose long entries do not widen the panel; the drop-down shows them whole. Fixed items
+// are given here; items that follow the model come with the binding.
+inline QComboBox* ChoiceBox(const QStringList& items = {})
+{
+    auto* list = new QComboBox;
+    list->addItems(items);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(6);
+    return list;
 }
 
 inline QCheckBox* CheckBox(const char* key)
 {
     auto* box = new QCheckBox;
-    KeyText(box, key);
+    Bind::Text(box, QString::fromLatin1(key));
     return box;
 }
 

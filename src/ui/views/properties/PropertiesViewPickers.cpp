@@ -18,6 +18,7 @@ using namespace PropertiesParts;
 using ViewModels::DataChoice;
 using ViewModels::PropertiesViewModel;
 using ViewModels::SymbologyChoice;
+using VM = PropertiesViewModel;
 
 namespace {
 
@@ -67,26 +68,27 @@ void PropertiesView::BuildSymbologyPicker()
     Localization::Texts::Current()
         .Bind(QStringLiteral("PropSymbologySearch"))
         .Subscribe(search, [search](const QString& t) { search->setPlaceholderText(t); });
-    Line(
-        search, vm_, "SymbologySearch", [](const PropertiesViewModel& v) { return v.SymbologySearch(); },
-        [](PropertiesViewModel& v, const QString& t) { v.SetSymbologySearch(t); });
+    Bind::Text(search, TAREL_PROP(vm_, SymbologySearch));
     QListWidget* list = symbologyPicker_->List();
     list->setObjectName(QStringLiteral("SymbologyList"));
-    Follow(vm_, "SymbologyChoices", list, [list, this] {
-        const QSignalBlocker block(list);
-        list->clear();
-        for (const SymbologyChoice& choice : vm_.SymbologyChoices()) {
-            if (choice.IsHeader()) {
-                list->addItem(HeaderItem(choice.Text, Muted()));
-                continue;
+    Bind::Follow(
+        list, vm_,
+        [list, this] {
+            const QSignalBlocker block(list);
+            list->clear();
+            for (const SymbologyChoice& choice : vm_.SymbologyChoices()) {
+                if (choice.IsHeader()) {
+                    list->addItem(HeaderItem(choice.Text, Muted()));
+                    continue;
+                }
+                auto* item = new QListWidgetItem(QStringLiteral("   ") + choice.Text);
+                QFont font = item->font();
+                font.setPixelSize(12);
+                item->setFont(font);
+                list->addItem(item);
             }
-            auto* item = new QListWidgetItem(QStringLiteral("   ") + choice.Text);
-            QFont font = item->font();
-            font.setPixelSize(12);
-            item->setFont(font);
-            list->addItem(item);
-        }
-    });
+        },
+        &VM::SymbologyChoicesChanged);
     connect(symbologyButton_, &QPushButton::clicked, symbologyPicker_, &PickerPopup::Open);
     connect(symbologyPicker_, &PickerPopup::Opened, this, [this] { vm_.SetSymbologySearch(QString()); });
     // A click on a row picks it; the list never keeps a selection.
@@ -114,26 +116,27 @@ void PropertiesView::BuildDataPicker()
     Localization::Texts::Current().Bind(QStringLiteral("DataSearch")).Subscribe(search, [search](const QString& t) {
         search->setPlaceholderText(t);
     });
-    Line(
-        search, vm_, "DataSearch", [](const PropertiesViewModel& v) { return v.DataSearch(); },
-        [](PropertiesViewModel& v, const QString& t) { v.SetDataSearch(t); });
+    Bind::Text(search, TAREL_PROP(vm_, DataSearch));
     QListWidget* list = dataPicker_->List();
     list->setObjectName(QStringLiteral("DataList"));
     list->setProperty("cls", QStringLiteral("pick"));
     list->setIconSize(QSize(16, 16));
-    Follow(vm_, "DataChoices", list, [list, this] {
-        const QSignalBlocker block(list);
-        list->clear();
-        for (const DataChoice& choice : vm_.DataChoices()) {
-            if (choice.IsHeader()) {
-                list->addItem(HeaderItem(choice.Text, Muted()));
-                continue;
+    Bind::Follow(
+        list, vm_,
+        [list, this] {
+            const QSignalBlocker block(list);
+            list->clear();
+            for (const DataChoice& choice : vm_.DataChoices()) {
+                if (choice.IsHeader()) {
+                    list->addItem(HeaderItem(choice.Text, Muted()));
+                    continue;
+                }
+                auto* item = new QListWidgetItem(choice.Text);
+                if (const auto key = Assets::FindIcon(choice.IconKey)) item->setIcon(Assets::Icon(*key));
+                list->addItem(item);
             }
-            auto* item = new QListWidgetItem(choice.Text);
-            if (const auto key = Assets::FindIcon(choice.IconKey)) item->setIcon(Assets::Icon(*key));
-            list->addItem(item);
-        }
-    });
+        },
+        &VM::DataChoicesChanged);
     connect(dataButton_, &QPushButton::clicked, dataPicker_, &PickerPopup::Open);
     connect(dataPicker_, &PickerPopup::Opened, this, [this] { vm_.SetDataSearch(QString()); });
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {

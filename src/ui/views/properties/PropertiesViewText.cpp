@@ -104,7 +104,7 @@ QWidget* PropertiesView::BuildFontTab()
     QVBoxLayout* stack = nullptr;
     QWidget* tab = Stack(stack);
     Margins(tab, 8, 6, 12, 12);
-    Enabled(tab, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+    Bind::Enabled(tab, TAREL_GET(vm_, IsEditable));
 
     auto* caption = Caption("DataLabel");
     caption->setContentsMargins(0, 2, 0, 2);
@@ -121,12 +121,15 @@ QWidget* PropertiesView::BuildFontTab()
     auto* chevron = new QLabel(QStringLiteral("\u25BE"));
     chevron->setProperty("cls", QStringLiteral("chevron"));
     for (QLabel* l : {icon, text, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Follow(vm_, "CurrentData", text, [icon, text, this] {
-        const auto& current = vm_.CurrentData();
-        text->setText(current ? current->Text : QString());
-        const auto key = current ? Assets::FindIcon(current->IconKey) : std::nullopt;
-        icon->setPixmap(key ? Assets::Icon(*key).pixmap(16, 16) : QPixmap());
-    });
+    Bind::Follow(
+        text, vm_,
+        [icon, text, this] {
+            const auto& current = vm_.CurrentData();
+            text->setText(current ? current->Text : QString());
+            const auto key = current ? Assets::FindIcon(current->IconKey) : std::nullopt;
+            icon->setPixmap(key ? Assets::Icon(*key).pixmap(16, 16) : QPixmap());
+        },
+        &VM::CurrentDataChanged);
     inside->addWidget(icon);
     inside->addSpacing(7);
     inside->addWidget(text, 1);
@@ -142,17 +145,15 @@ QWidget* PropertiesView::BuildFontTab()
     textValueBox_->setObjectName(QStringLiteral("TextValueBox"));
     textValueBox_->setMinimumHeight(150);
     textValueBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Lines(
-        textValueBox_, vm_, "TextValue", [](const VM& v) { return v.TextValue(); },
-        [](VM& v, const QString& t) { v.SetTextValue(t); });
+    Bind::Text(textValueBox_, TAREL_PROP(vm_, TextValue));
     specialCharButton_ = new QPushButton(QStringLiteral("\u25B6"));
     specialCharButton_->setObjectName(QStringLiteral("SpecialCharButton"));
     specialCharButton_->setStyleSheet(QStringLiteral("font-size: 10px; padding: 0px 5px 0px 5px;"));
     specialCharButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    KeyTip(specialCharButton_, "InsertSpecialTip");
+    Bind::Tip(specialCharButton_, QStringLiteral("InsertSpecialTip"));
     fixedGrid->addWidget(textValueBox_, 1);
     fixedGrid->addWidget(specialCharButton_);
-    Visible(fixed, vm_, "IsFixedSource", [](const VM& v) { return v.IsFixedSource(); });
+    Bind::Visible(fixed, TAREL_GET(vm_, IsFixedSource));
     stack->addWidget(fixed);
 
     QVBoxLayout* variableStack = nullptr;
@@ -161,10 +162,13 @@ QWidget* PropertiesView::BuildFontTab()
     Margins(variable, 0, 10, 0, 0);
     auto* sample = Note("sampleBig");
     sample->setObjectName(QStringLiteral("TextSample"));
-    Text(sample, vm_, "VariableSample", [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); });
+    Bind::Label(
+        sample,
+        Bind::Of(
+            vm_, [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); }, &VM::VariableSampleChanged));
     variableStack->addWidget(sample);
     variableStack->addWidget(Note("hint", "DataVariableHint"));
-    Visible(variable, vm_, "IsVariableSource", [](const VM& v) { return v.IsVariableSource(); });
+    Bind::Visible(variable, TAREL_GET(vm_, IsVariableSource));
     stack->addWidget(variable);
     stack->addStretch(1);
     return tab;
@@ -175,7 +179,7 @@ QWidget* PropertiesView::BuildStyleTab()
     QVBoxLayout* stack = nullptr;
     QWidget* tab = Stack(stack);
     Margins(tab, 8, 4, 12, 12);
-    Enabled(tab, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+    Bind::Enabled(tab, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("TabFont"));
 
     auto* grid = new QGridLayout;
@@ -188,16 +192,12 @@ QWidget* PropertiesView::BuildStyleTab()
     Localization::Texts::Current().Bind(QStringLiteral("FontSearch")).Subscribe(search, [search](const QString& t) {
         search->setPlaceholderText(t);
     });
-    Line(
-        search, vm_, "FontSearch", [](const VM& v) { return v.FontSearch(); },
-        [](VM& v, const QString& t) { v.SetFontSearch(t); });
+    Bind::Text(search, TAREL_PROP(vm_, FontSearch));
     auto* size = Box("2", "400", "1", "0.#");
     size->setObjectName(QStringLiteral("FontSizeBox"));
     size->SetShowButtons(false);
     size->setFixedWidth(74);
-    Number(
-        size, vm_, "FontSize", [](const VM& v) { return v.FontSize(); },
-        [](VM& v, const auto& s) { v.SetFontSize(s); });
+    Bind::Number(size, TAREL_PROP(vm_, FontSize));
 
     auto* fonts = new QListWidget;
     fonts->setObjectName(QStringLiteral("FontList"));
@@ -211,13 +211,16 @@ QWidget* PropertiesView::BuildStyleTab()
         fonts->setCurrentRow(row);
         if (row < 0) fonts->clearSelection();
     };
-    Follow(vm_, "FilteredFonts", fonts, [fonts, this, selectFont] {
-        const QSignalBlocker block(fonts);
-        fonts->clear();
-        fonts->addItems(vm_.FilteredFonts());
-        selectFont();
-    });
-    Follow(vm_, "SelectedFont", fonts, selectFont);
+    Bind::Follow(
+        fonts, vm_,
+        [fonts, this, selectFont] {
+            const QSignalBlocker block(fonts);
+            fonts->clear();
+            fonts->addItems(vm_.FilteredFonts());
+            selectFont();
+        },
+        &VM::FilteredFontsChanged);
+    Bind::Follow(fonts, vm_, selectFont, &VM::SelectedFontChanged);
     connect(fonts, &QListWidget::currentRowChanged, fonts, [this](int row) {
         if (row >= 0 && row < vm_.FilteredFonts().size()) vm_.SetSelectedFont(vm_.FilteredFonts()[row]);
     });
@@ -227,18 +230,21 @@ QWidget* PropertiesView::BuildStyleTab()
     sizes->setProperty("cls", QStringLiteral("pick"));
     sizes->setFixedSize(74, 170);
     for (int32_t s : vm_.FontSizes()) sizes->addItem(QString::number(s));
-    Follow(vm_, "SelectedFontSize", sizes, [sizes, this] {
-        const QSignalBlocker block(sizes);
-        const auto& selected = vm_.SelectedFontSize();
-        const auto& all = vm_.FontSizes();
-        const auto found = selected ? std::find(all.begin(), all.end(), *selected) : all.end();
-        if (found == all.end()) {
-            sizes->setCurrentRow(-1);
-            sizes->clearSelection();
-        } else {
-            sizes->setCurrentRow(static_cast<int>(found - all.begin()));
-        }
-    });
+    Bind::Follow(
+        sizes, vm_,
+        [sizes, this] {
+            const QSignalBlocker block(sizes);
+            const auto& selected = vm_.SelectedFontSize();
+            const auto& all = vm_.FontSizes();
+            const auto found = selected ? std::find(all.begin(), all.end(), *selected) : all.end();
+            if (found == all.end()) {
+                sizes->setCurrentRow(-1);
+                sizes->clearSelection();
+            } else {
+                sizes->setCurrentRow(static_cast<int>(found - all.begin()));
+            }
+        },
+        &VM::SelectedFontSizeChanged);
     connect(sizes, &QListWidget::currentRowChanged, sizes, [this](int row) {
         if (row >= 0 && row < static_cast<int>(vm_.FontSizes().size()))
             vm_.SetSelectedFontSize(vm_.FontSizes()[static_cast<size_t>(row)]);
@@ -252,9 +258,7 @@ QWidget* PropertiesView::BuildStyleTab()
     auto* printerOnly = CheckBox("FontShowPrinterOnly");
     printerOnly->setObjectName(QStringLiteral("PrinterFontsOnlyBox"));
     printerOnly->setContentsMargins(0, 6, 0, 0);
-    Check(
-        printerOnly, vm_, "PrinterFontsOnly", [](const VM& v) { return v.PrinterFontsOnly(); },
-        [](VM& v, bool on) { v.SetPrinterFontsOnly(on); });
+    Bind::Check(printerOnly, TAREL_PROP(vm_, PrinterFontsOnly));
     stack->addWidget(printerOnly);
 
     auto* styles = new QWidget;
@@ -262,34 +266,26 @@ QWidget* PropertiesView::BuildStyleTab()
     auto* styleGrid = new QGridLayout(styles);
     styleGrid->setContentsMargins(0, 2, 0, 0);
     auto* bold = CheckBox("StyleBold");
-    Check(
-        bold, vm_, "Bold", [](const VM& v) { return v.Bold(); }, [](VM& v, bool on) { v.SetBold(on); });
+    Bind::Check(bold, TAREL_PROP(vm_, Bold));
     auto* underline = CheckBox("StyleUnderline");
-    Check(
-        underline, vm_, "Underline", [](const VM& v) { return v.Underline(); },
-        [](VM& v, bool on) { v.SetUnderline(on); });
+    Bind::Check(underline, TAREL_PROP(vm_, Underline));
     auto* italic = CheckBox("StyleItalic");
-    Check(
-        italic, vm_, "Italic", [](const VM& v) { return v.Italic(); }, [](VM& v, bool on) { v.SetItalic(on); });
+    Bind::Check(italic, TAREL_PROP(vm_, Italic));
     auto* strikeout = CheckBox("StyleStrikeout");
-    Check(
-        strikeout, vm_, "Strikeout", [](const VM& v) { return v.Strikeout(); },
-        [](VM& v, bool on) { v.SetStrikeout(on); });
+    Bind::Check(strikeout, TAREL_PROP(vm_, Strikeout));
     styleGrid->addWidget(bold, 0, 0);
     styleGrid->addWidget(underline, 0, 1);
     styleGrid->addWidget(italic, 1, 0);
     styleGrid->addWidget(strikeout, 1, 1);
-    Enabled(styles, vm_, "IsSystemFontText", [](const VM& v) { return v.IsSystemFontText(); });
+    Bind::Enabled(styles, TAREL_GET(vm_, IsSystemFontText));
     stack->addWidget(styles);
     auto* onlyPc = Note("hint", "FontStyleOnlySystem");
     onlyPc->setObjectName(QStringLiteral("PcFontNote"));
-    Visible(onlyPc, vm_, "IsPrinterFontText", [](const VM& v) { return v.IsPrinterFontText(); });
+    Bind::Visible(onlyPc, TAREL_GET(vm_, IsPrinterFontText));
     stack->addWidget(onlyPc);
 
     auto* scale = Box("50", "200", "5", "0");
-    Number(
-        scale, vm_, "WidthScale", [](const VM& v) { return v.WidthScale(); },
-        [](VM& v, const auto& s) { v.SetWidthScale(s); });
+    Bind::Number(scale, TAREL_PROP(vm_, WidthScale));
     QWidget* scaleRow = Row(Caption("StyleWidthScale"), scale, 150);
     scaleRow->setContentsMargins(0, 6, 0, 0);
     stack->addWidget(scaleRow);
@@ -302,20 +298,19 @@ QWidget* PropertiesView::BuildStyleTab()
     auto* alignGroup = new QButtonGroup(alignments);
     const struct {
         const char* key;
-        const char* property;
+        const char* name;
         bool (VM::*read)() const;
         void (VM::*write)(bool);
-    } aligns[] = {{"AlignLeftOption", "AlignLeft", &VM::AlignLeft, &VM::SetAlignLeft},
-                  {"AlignCenterOption", "AlignCenter", &VM::AlignCenter, &VM::SetAlignCenter},
-                  {"AlignRightOption", "AlignRight", &VM::AlignRight, &VM::SetAlignRight}};
+        void (VM::*changed)();
+    } aligns[] = {{"AlignLeftOption", "AlignLeft", &VM::AlignLeft, &VM::SetAlignLeft, &VM::AlignLeftChanged},
+                  {"AlignCenterOption", "AlignCenter", &VM::AlignCenter, &VM::SetAlignCenter, &VM::AlignCenterChanged},
+                  {"AlignRightOption", "AlignRight", &VM::AlignRight, &VM::SetAlignRight, &VM::AlignRightChanged}};
     for (const auto& a : aligns) {
         auto* radio = new QRadioButton;
-        radio->setObjectName(QLatin1String(a.property));
-        KeyText(radio, a.key);
+        radio->setObjectName(QLatin1String(a.name));
+        Bind::Text(radio, QString::fromLatin1(a.key));
         alignGroup->addButton(radio);
-        Check(
-            radio, vm_, a.property, [read = a.read](const VM& v) { return (v.*read)(); },
-            [write = a.write](VM& v, bool on) { (v.*write)(on); });
+        Bind::Check(radio, Bind::Of(vm_, a.read, a.write, a.changed));
         alignRow->addWidget(radio);
     }
     alignRow->addStretch(1);
@@ -323,24 +318,17 @@ QWidget* PropertiesView::BuildStyleTab()
 
     stack->addWidget(Section("StyleSpacing"));
     auto* lineSpacing = Box("0", "200", "0.5", "0.##");
-    Number(
-        lineSpacing, vm_, "LineSpacing", [](const VM& v) { return v.LineSpacing(); },
-        [](VM& v, const auto& s) { v.SetLineSpacing(s); });
+    Bind::Number(lineSpacing, TAREL_PROP(vm_, LineSpacing));
     stack->addWidget(Row(Caption("StyleLineSpacing"), lineSpacing, 150));
     auto* charSpacing = Box("0", "200", "0.5", "0.##");
-    Number(
-        charSpacing, vm_, "CharacterSpacing", [](const VM& v) { return v.CharacterSpacing(); },
-        [](VM& v, const auto& s) { v.SetCharacterSpacing(s); });
+    Bind::Number(charSpacing, TAREL_PROP(vm_, CharacterSpacing));
     stack->addWidget(Row(Caption("StyleCharSpacing"), charSpacing, 150));
 
     stack->addWidget(Section("StyleEffects"));
     auto* inverse = CheckBox("StyleInverse");
-    Check(
-        inverse, vm_, "Inverse", [](const VM& v) { return v.Inverse(); }, [](VM& v, bool on) { v.SetInverse(on); });
+    Bind::Check(inverse, TAREL_PROP(vm_, Inverse));
     auto* rtl = CheckBox("StyleRightToLeft");
-    Check(
-        rtl, vm_, "RightToLeft", [](const VM& v) { return v.RightToLeft(); },
-        [](VM& v, bool on) { v.SetRightToLeft(on); });
+    Bind::Check(rtl, TAREL_PROP(vm_, RightToLeft));
     stack->addWidget(inverse);
     stack->addWidget(rtl);
     stack->addStretch(1);
@@ -355,36 +343,25 @@ QWidget* PropertiesView::BuildPositionTab()
     QVBoxLayout* stack = nullptr;
     QWidget* editable = Stack(stack);
     editable->setObjectName(QStringLiteral("TextPositionFields"));
-    Enabled(editable, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+    Bind::Enabled(editable, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("TabPosition"));
 
-    auto lengthRow = [&](const char* captionProperty, auto caption, const char* property, auto read, auto write,
-                         bool editableBox) {
-        auto* label = Caption();
-        Text(label, vm_, captionProperty, caption);
+    auto lengthRow = [&](const auto& caption, const auto& value, bool editableBox) {
+        auto* label = Bind::Label(Caption(), caption);
         auto* box = editableBox ? LengthBox(vm_, "-1000", "10000") : LengthBox(vm_, "-100000000", "100000000");
         if (!editableBox) box->SetShowButtons(false);
-        Number(box, vm_, property, read, write);
-        return Row(label, box);
+        return Row(label, Bind::Number(box, value));
     };
-    stack->addWidget(lengthRow(
-        "LabelX", [](const VM& v) { return v.LabelX(); }, "X", [](const VM& v) { return v.X(); },
-        [](VM& v, const auto& x) { v.SetX(x); }, true));
-    stack->addWidget(lengthRow(
-        "LabelY", [](const VM& v) { return v.LabelY(); }, "Y", [](const VM& v) { return v.Y(); },
-        [](VM& v, const auto& y) { v.SetY(y); }, true));
+    stack->addWidget(lengthRow(TAREL_GET(vm_, LabelX), TAREL_PROP(vm_, X), true));
+    stack->addWidget(lengthRow(TAREL_GET(vm_, LabelY), TAREL_PROP(vm_, Y), true));
 
     stack->addWidget(Section("PosSize"));
     QVBoxLayout* sizeStack = nullptr;
     QWidget* sizes = Stack(sizeStack);
     sizes->setObjectName(QStringLiteral("TextSizeFields"));
     sizes->setEnabled(false);  // a text's size comes from its font and value
-    sizeStack->addWidget(lengthRow(
-        "LabelWidth", [](const VM& v) { return v.LabelWidth(); }, "Width", [](const VM& v) { return v.Width(); },
-        [](VM& v, const auto& w) { v.SetWidth(w); }, false));
-    sizeStack->addWidget(lengthRow(
-        "LabelHeight", [](const VM& v) { return v.LabelHeight(); }, "Height", [](const VM& v) { return v.Height(); },
-        [](VM& v, const auto& h) { v.SetHeight(h); }, false));
+    sizeStack->addWidget(lengthRow(TAREL_GET(vm_, LabelWidth), TAREL_PROP(vm_, Width), false));
+    sizeStack->addWidget(lengthRow(TAREL_GET(vm_, LabelHeight), TAREL_PROP(vm_, Height), false));
     sizeStack->addWidget(CheckBox("PosKeepAspect"));
     stack->addWidget(sizes);
     stack->addWidget(Note("hint", "PosTextSizeHint"));
@@ -397,9 +374,7 @@ QWidget* PropertiesView::BuildPositionTab()
     auto* angle = Box("0", "360", "90", "0");
     angle->setObjectName(QStringLiteral("TextAngleBox"));
     angle->setFixedWidth(118);
-    Number(
-        angle, vm_, "LineAngle", [](const VM& v) { return v.LineAngle(); },
-        [](VM& v, const auto& a) { v.SetLineAngle(a); });
+    Bind::Number(angle, TAREL_PROP(vm_, LineAngle));
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(QStringLiteral("RotationSlider"));
     slider->setRange(0, 270);
@@ -407,10 +382,13 @@ QWidget* PropertiesView::BuildPositionTab()
     slider->setPageStep(90);
     slider->setTickInterval(90);
     slider->setTickPosition(QSlider::TicksBelow);
-    Follow(vm_, "RotationSlider", slider, [slider, this] {
-        const QSignalBlocker block(slider);
-        slider->setValue(static_cast<int>(vm_.RotationSlider()));
-    });
+    Bind::Follow(
+        slider, vm_,
+        [slider, this] {
+            const QSignalBlocker block(slider);
+            slider->setValue(static_cast<int>(vm_.RotationSlider()));
+        },
+        &VM::RotationSliderChanged);
     connect(slider, &QSlider::valueChanged, slider, [this](int value) { vm_.SetRotationSlider(value); });
     auto* from = Caption();
     from->setText(QStringLiteral("0"));
@@ -445,9 +423,10 @@ QWidget* PropertiesView::BuildPositionTab()
                                   : 121 - hint.width() / 2;
         const int y = row == 0 ? 11 - hint.height() / 2 : row == 1 ? 39 - hint.height() / 2 : 67 - hint.height() / 2;
         radio->setGeometry(x, y, hint.width(), hint.height());
-        Check(
-            radio, vm_, qPrintable(QStringLiteral("IsAnchor%1").arg(n)), [n](const VM& v) { return v.IsAnchor(n); },
-            [n](VM& v, bool on) { v.SetIsAnchor(n, on); });
+        Bind::Check(radio,
+                    Bind::Of(
+                        vm_, [n](const VM& v) { return v.IsAnchor(n); }, [n](VM& v, bool on) { v.SetIsAnchor(n, on); },
+                        VM::AnchorSignal(n)));
     }
     auto* anchorHolder = new QWidget;
     auto* holderRow = new QHBoxLayout(anchorHolder);
@@ -463,8 +442,7 @@ QWidget* PropertiesView::BuildPositionTab()
     outer->addWidget(Section("PosBehavior"));
     auto* lock = CheckBox("PosLock");
     lock->setObjectName(QStringLiteral("TextLockBox"));
-    Check(
-        lock, vm_, "Locked", [](const VM& v) { return v.Locked(); }, [](VM& v, bool on) { v.SetLocked(on); });
+    Bind::Check(lock, TAREL_PROP(vm_, Locked));
     outer->addWidget(lock);
     outer->addStretch(1);
     return tab;
@@ -475,15 +453,14 @@ QWidget* PropertiesView::BuildGeneralTab()
     QVBoxLayout* stack = nullptr;
     QWidget* tab = Stack(stack);
     Margins(tab, 8, 4, 12, 12);
-    Enabled(tab, vm_, "IsEditable", [](const VM& v) { return v.IsEditable(); });
+    Bind::Enabled(tab, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("TabGeneral"));
     auto* nameCaption = Caption("PropName");
     nameCaption->setContentsMargins(0, 2, 0, 2);
     stack->addWidget(nameCaption);
     textNameBox_ = new QLineEdit;
     textNameBox_->setObjectName(QStringLiteral("TextNameBox"));
-    Line(
-        textNameBox_, vm_, "Name", [](const VM& v) { return v.Name(); }, [](VM& v, const QString& t) { v.SetName(t); });
+    Bind::Text(textNameBox_, TAREL_PROP(vm_, Name));
     stack->addWidget(textNameBox_);
     auto* descriptionCaption = Caption("VarDescription");
     descriptionCaption->setContentsMargins(0, 8, 0, 2);
@@ -492,19 +469,13 @@ QWidget* PropertiesView::BuildGeneralTab()
     description->setObjectName(QStringLiteral("DescriptionBox"));
     description->setMinimumHeight(60);
     description->setMaximumHeight(90);
-    Lines(
-        description, vm_, "Description", [](const VM& v) { return v.Description(); },
-        [](VM& v, const QString& t) { v.SetDescription(t); });
+    Bind::Text(description, TAREL_PROP(vm_, Description));
     stack->addWidget(description);
     stack->addWidget(Section("GenState"));
     auto* notPrintable = CheckBox("PropNotPrintable");
-    Check(
-        notPrintable, vm_, "NotPrintable", [](const VM& v) { return v.NotPrintable(); },
-        [](VM& v, bool on) { v.SetNotPrintable(on); });
+    Bind::Check(notPrintable, TAREL_PROP(vm_, NotPrintable));
     auto* visible = CheckBox("GenVisible");
-    Check(
-        visible, vm_, "IsVisible", [](const VM& v) { return v.IsVisible(); },
-        [](VM& v, bool on) { v.SetIsVisible(on); });
+    Bind::Check(visible, TAREL_PROP(vm_, IsVisible));
     stack->addWidget(notPrintable);
     stack->addWidget(visible);
     stack->addStretch(1);

@@ -342,8 +342,8 @@ TEST_F(PropertiesBarcode, CapabilityFlagsFollowTheSymbologyAndAreAnnouncedOnEver
 
     auto& qr = Barcode(Symbology::QrCode);
     vm->Show(doc, {&qr});
-    for (const char* name : UI::ViewModels::PropertiesTables::BarcodeCapabilityNames())
-        EXPECT_EQ(Count(QLatin1String(name)), 1) << name;
+    for (auto changed : UI::ViewModels::PropertiesTables::BarcodeCapabilitySignals())
+        EXPECT_EQ(Count(changed), 1) << QMetaMethod::fromSignal(changed).name().constData();
     EXPECT_TRUE(vm->IsQr());
     EXPECT_EQ(vm->SymbologyName(), QStringLiteral("QR Code"));
 }

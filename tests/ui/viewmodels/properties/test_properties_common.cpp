@@ -63,7 +63,7 @@ TEST_F(PropertiesCommon, ALockedObjectTakesOnlyItsUnlocking)
     EXPECT_EQ(keys, std::vector<QString>{KeyOf(r, "Locked")});
     EXPECT_FALSE(r.Locked);
     EXPECT_TRUE(vm->IsEditable());
-    EXPECT_GE(Count(QStringLiteral("IsEditable")), 1);
+    EXPECT_GE(Count(&PropertiesViewModel::IsEditableChanged), 1);
 }
 
 TEST_F(PropertiesCommon, NamesLoseSpacesAndStayUniqueIgnoringCaseAtAnyDepth)
@@ -311,7 +311,7 @@ TEST_F(PropertiesCommon, ALanguageSwitchAnnouncesTheCaptionsWithUnits)
     Select(r);
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::Spanish);
     vm->RefreshTexts();
-    EXPECT_EQ(Count(QStringLiteral("LabelWidth")), 1);
+    EXPECT_EQ(Count(&PropertiesViewModel::LabelWidthChanged), 1);
     EXPECT_EQ(vm->LabelWidth(), QStringLiteral("Ancho (mm)"));
     EXPECT_EQ(vm->TypeName(), QStringLiteral("Rectángulo"));
 }

@@ -133,9 +133,7 @@ TEST_F(SymbologyPicker, PicksThatChangeNothingReportNothing)
     vm->PickSymbology(SymbologyChoice{QStringLiteral("Linear (1D)"), std::nullopt});
     vm->PickSymbology(std::nullopt);
     int refreshes = 0;
-    QObject::connect(vm.get(), &UI::ViewModels::ObservableObject::PropertyChanged, [&](const QString& p) {
-        if (p == QLatin1String("IsEmpty")) ++refreshes;
-    });
+    QObject::connect(vm.get(), &UI::ViewModels::PropertiesViewModel::IsEmptyChanged, [&] { ++refreshes; });
     Pick(Symbology::Code128);
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(refreshes, 1);  // the panel still reloads

@@ -259,14 +259,16 @@ TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
         SCOPED_TRACE(c.name);
         v.Surface()->Select({vm().Document().Objects[c.object].get()});
         Pump();
-        if (c.textTab >= 0) panel->TextTabs()->setCurrentIndex(c.textTab);
+        if (c.textTab >= 0) panel->findChild<QTabWidget*>(QStringLiteral("TextTabs"))->setCurrentIndex(c.textTab);
         v.Surface()->setFocus();
         Pump();
         QTest::keyClick(v.Surface(), Qt::Key_F4);
         Pump();
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
-        if (c.textTab >= 0) EXPECT_EQ(panel->TextTabs()->currentIndex(), c.textTab) << "the shown tab stays";
+        if (c.textTab >= 0)
+            EXPECT_EQ(panel->findChild<QTabWidget*>(QStringLiteral("TextTabs"))->currentIndex(), c.textTab)
+                << "the shown tab stays";
         if (!c.field) {
             // A box on a tab that is not showing would take the typed keys unseen.
             EXPECT_EQ(focused, v.Surface());

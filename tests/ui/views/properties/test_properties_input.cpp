@@ -1,5 +1,6 @@
 // The properties panel under the wheel and the keyboard as a user handles it.
 #include "PropertiesViewFixture.h"
+#include "support/Widgets.h"
 
 #include <QAbstractSlider>
 #include <QCheckBox>
@@ -109,10 +110,10 @@ TEST_F(PropertiesInput, TheArrowsMoveThroughTheSymbologiesAndEnterPicksTheHighli
     auto& b = Add<Core::BarcodeObject>();
     b.Source = Core::ValueSource::Fixed(QStringLiteral("ABC"));
     Select(b);
-    auto* picker = view->SymbologyPicker();
-    view->SymbologyButton()->click();
+    auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("SymbologyPicker"));
+    Child<QPushButton>(*view, QStringLiteral("SymbologyButton"))->click();
     Settle();
-    QLineEdit* search = picker->Search();
+    QLineEdit* search = Child<QLineEdit>(picker, QStringLiteral("SymbologySearchBox"));
     ASSERT_EQ(QApplication::focusWidget(), search);
     // Up from the first symbology stays on it: the caption above can't be picked.
     QTest::keyClick(search, Qt::Key_Down);
@@ -138,19 +139,21 @@ TEST_F(PropertiesInput, TheArrowsMoveThroughTheDataChoicesAndEnterPicksTheHighli
     auto& t = Add<Core::TextObject>();
     t.Source = Core::ValueSource::Fixed(QStringLiteral("Hola"));
     Select(t);
-    view->DataButton()->click();
+    Child<QPushButton>(*view, QStringLiteral("DataButton"))->click();
     Settle();
-    auto* picker = view->DataPicker();
+    auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("DataPicker"));
+    auto* search = Child<QLineEdit>(picker, QStringLiteral("DataSearchBox"));
     int downs = 0;
     for (const auto& choice : vm->DataChoices()) {
         if (choice.IsHeader()) continue;
         ++downs;
         if (choice.Key == QStringLiteral("Beta")) break;
     }
-    for (int i = 0; i < downs; ++i) QTest::keyClick(picker->Search(), Qt::Key_Down);
+    for (int i = 0; i < downs; ++i) QTest::keyClick(search, Qt::Key_Down);
     ASSERT_GE(picker->HighlightedRow(), 0);
-    EXPECT_EQ(picker->List()->item(picker->HighlightedRow())->text(), QStringLiteral("Beta"));
-    QTest::keyClick(picker->Search(), Qt::Key_Enter);
+    EXPECT_EQ(Child<QListWidget>(picker, QStringLiteral("DataList"))->item(picker->HighlightedRow())->text(),
+              QStringLiteral("Beta"));
+    QTest::keyClick(search, Qt::Key_Enter);
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(t.Source.Kind, Core::ValueSourceKind::Variable);
     EXPECT_EQ(t.Source.VariableName, QStringLiteral("Beta"));

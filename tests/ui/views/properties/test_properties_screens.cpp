@@ -1,5 +1,6 @@
 // The panel for each object kind as a user sees it; under Xvfb the pictures are kept as artefacts.
 #include "PropertiesViewFixture.h"
+#include "support/Widgets.h"
 
 #include <QAbstractScrollArea>
 #include <QBuffer>
@@ -151,7 +152,7 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
             for (const Shot& s : shots) {
                 SCOPED_TRACE(std::string(s.file) + suffix.toStdString());
                 Select(s.make());
-                if (s.tab >= 0) view->TextTabs()->setCurrentIndex(s.tab);
+                if (s.tab >= 0) Child<QTabWidget>(*view, QStringLiteral("TextTabs"))->setCurrentIndex(s.tab);
                 // Rows shown and hidden by the new object settle in a few passes of layout requests.
                 for (int i = 0; i < 5; ++i) QApplication::processEvents();
                 const QStringList clipped = Clipped(view.get());

@@ -1,4 +1,5 @@
 #include "PropertiesViewFixture.h"
+#include "support/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -235,22 +236,23 @@ TEST_F(PropertiesViewPickers, TheSymbologyPickerOpensEmptyAndEnterPicksTheFirstS
     b.Source = Core::ValueSource::Fixed(QStringLiteral("ABC"));
     Select(b);
     vm->SetSymbologySearch(QStringLiteral("qr"));
-    auto* picker = view->SymbologyPicker();
-    view->SymbologyButton()->click();
+    auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("SymbologyPicker"));
+    auto* search = Child<QLineEdit>(picker, QStringLiteral("SymbologySearchBox"));
+    Child<QPushButton>(*view, QStringLiteral("SymbologyButton"))->click();
     Settle();
     EXPECT_TRUE(picker->isVisible());
-    EXPECT_EQ(picker->Search()->text(), QString());
-    EXPECT_EQ(picker->List()->count(), 44);
-    EXPECT_EQ(QApplication::focusWidget(), picker->Search());
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(Child<QListWidget>(picker, QStringLiteral("SymbologyList"))->count(), 44);
+    EXPECT_EQ(QApplication::focusWidget(), search);
 
-    QTest::keyClicks(picker->Search(), QStringLiteral("nothing like it"));
-    QTest::keyClick(picker->Search(), Qt::Key_Return);
+    QTest::keyClicks(search, QStringLiteral("nothing like it"));
+    QTest::keyClick(search, Qt::Key_Return);
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(b.Symbology, Symbology::Code128);
 
-    picker->Search()->clear();
-    QTest::keyClicks(picker->Search(), QStringLiteral("ean"));
-    QTest::keyClick(picker->Search(), Qt::Key_Return);
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("ean"));
+    QTest::keyClick(search, Qt::Key_Return);
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(b.Symbology, Symbology::Ean13);
     EXPECT_EQ(keys, std::vector<QString>{b.Id + QStringLiteral(":Symbology")});
@@ -260,10 +262,10 @@ TEST_F(PropertiesViewPickers, AHeaderRowPicksNothingAndTheListKeepsNoSelection)
 {
     auto& b = Add<Core::BarcodeObject>();
     Select(b);
-    auto* picker = view->SymbologyPicker();
-    view->SymbologyButton()->click();
+    auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("SymbologyPicker"));
+    Child<QPushButton>(*view, QStringLiteral("SymbologyButton"))->click();
     Settle();
-    QListWidget* list = picker->List();
+    QListWidget* list = Child<QListWidget>(picker, QStringLiteral("SymbologyList"));
     emit list->itemClicked(list->item(0));
     EXPECT_TRUE(picker->isVisible());
     EXPECT_TRUE(keys.empty());
@@ -287,14 +289,15 @@ TEST_F(PropertiesViewPickers, TheDataPickerAsksForANewVariable)
     auto& t = Add<Core::TextObject>();
     Select(t);
     vm->SetDataSearch(QStringLiteral("zzz"));
-    view->DataButton()->click();
+    Child<QPushButton>(*view, QStringLiteral("DataButton"))->click();
     Settle();
-    auto* picker = view->DataPicker();
+    auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("DataPicker"));
+    auto* search = Child<QLineEdit>(picker, QStringLiteral("DataSearchBox"));
     EXPECT_TRUE(picker->isVisible());
-    EXPECT_EQ(picker->Search()->text(), QString());
-    EXPECT_EQ(QApplication::focusWidget(), picker->Search());
-    QTest::keyClicks(picker->Search(), T("VarCounter"));
-    QTest::keyClick(picker->Search(), Qt::Key_Enter);
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClicks(search, T("VarCounter"));
+    QTest::keyClick(search, Qt::Key_Enter);
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(requested, std::vector<QString>{QStringLiteral("Counter")});
 }
@@ -319,13 +322,13 @@ TEST_F(PropertiesViewPickers, ASpecialCharacterReplacesTheSelectionAndTheCaretFo
         auto& t = Add<Core::TextObject>();
         t.Source = Core::ValueSource::Fixed(c.value);
         Select(t);
-        QPlainTextEdit* box = view->TextValueBox();
+        QPlainTextEdit* box = Child<QPlainTextEdit>(*view, QStringLiteral("TextValueBox"));
         QTextCursor cursor = box->textCursor();
         cursor.setPosition(c.selectionStart);
         cursor.setPosition(c.selectionEnd, QTextCursor::KeepAnchor);
         box->setTextCursor(cursor);
         // Through the menu, as the user picks it.
-        QMenu* insert = view->SpecialCharMenu()->actions().front()->menu();
+        QMenu* insert = Child<QMenu>(*view, QStringLiteral("SpecialCharMenu"))->actions().front()->menu();
         for (QAction* action : insert->actions())
             if (action->text() == gs.Text()) action->trigger();
         EXPECT_EQ(box->toPlainText(), c.shown);
@@ -333,7 +336,7 @@ TEST_F(PropertiesViewPickers, ASpecialCharacterReplacesTheSelectionAndTheCaretFo
         EXPECT_EQ(t.Source.FixedValue, UI::ViewModels::PropertiesViewModel::FromDisplay(c.shown));
     }
     // The menu offers the 29 characters under one item.
-    QMenu* menu = view->SpecialCharMenu();
+    QMenu* menu = Child<QMenu>(*view, QStringLiteral("SpecialCharMenu"));
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->menu()->actions().size(), 29);
 }
@@ -345,16 +348,17 @@ TEST_F(PropertiesViewPickers, FocusFirstFieldSelectsTheNameOrTheValue)
     auto& r = Add<Core::RectangleObject>();
     Select(r);
     view->FocusFirstField();
-    EXPECT_TRUE(view->NameBox()->hasFocus());
-    EXPECT_EQ(view->NameBox()->selectedText(), r.Name);
+    EXPECT_TRUE(Child<QLineEdit>(*view, QStringLiteral("NameBox"))->hasFocus());
+    EXPECT_EQ(Child<QLineEdit>(*view, QStringLiteral("NameBox"))->selectedText(), r.Name);
 
     auto& t = Add<Core::TextObject>();
     t.Source = Core::ValueSource::Fixed(QStringLiteral("Hello"));
     Select(t);
-    view->TextTabs()->setCurrentIndex(0);
+    Child<QTabWidget>(*view, QStringLiteral("TextTabs"))->setCurrentIndex(0);
     view->FocusFirstField();
-    EXPECT_TRUE(view->TextValueBox()->hasFocus());
-    EXPECT_EQ(view->TextValueBox()->textCursor().selectedText(), QStringLiteral("Hello"));
+    EXPECT_TRUE(Child<QPlainTextEdit>(*view, QStringLiteral("TextValueBox"))->hasFocus());
+    EXPECT_EQ(Child<QPlainTextEdit>(*view, QStringLiteral("TextValueBox"))->textCursor().selectedText(),
+              QStringLiteral("Hello"));
 }
 
 }  // namespace

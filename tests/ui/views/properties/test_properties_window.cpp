@@ -1,6 +1,7 @@
 // The panel inside the controller with the real code panel: each edit through the widgets is one
 // undo step and the printer code follows.
 #include "PropertiesViewFixture.h"
+#include "support/Widgets.h"
 
 #include "app/services/AppSettingsStore.h"
 #include "core/languages/PrinterLanguages.h"
@@ -132,10 +133,10 @@ TEST_F(PropertiesInWindow, PickingASymbologyIsOneUndoStepAndTheCodeFollows)
     auto& b = Place<Core::BarcodeObject>([](auto& b) { b.Source = Core::ValueSource::Fixed(QStringLiteral("ABC")); });
     const QString before = code->Code();
     const int steps = main->History().UndoCount();
-    view->SymbologyButton()->click();
+    Child<QPushButton>(*view, QStringLiteral("SymbologyButton"))->click();
     QApplication::processEvents();
-    QTest::keyClicks(view->SymbologyPicker()->Search(), QStringLiteral("qr code"));
-    QTest::keyClick(view->SymbologyPicker()->Search(), Qt::Key_Return);
+    QTest::keyClicks(Child<QLineEdit>(*view, QStringLiteral("SymbologySearchBox")), QStringLiteral("qr code"));
+    QTest::keyClick(Child<QLineEdit>(*view, QStringLiteral("SymbologySearchBox")), Qt::Key_Return);
     EXPECT_EQ(b.Symbology, Core::Symbology::QrCode);
     EXPECT_EQ(main->History().UndoCount(), steps + 1);
     EXPECT_NE(code->Code(), before);
@@ -148,7 +149,7 @@ TEST_F(PropertiesInWindow, ChoosingAFontIsOneUndoStepAndTheCodeFollows)
     auto& t = Place<Core::TextObject>([](auto& t) { t.Source = Core::ValueSource::Fixed(QStringLiteral("Hello")); });
     const QString before = code->Code();
     const int steps = main->History().UndoCount();
-    view->TextTabs()->setCurrentIndex(1);
+    Child<QTabWidget>(*view, QStringLiteral("TextTabs"))->setCurrentIndex(1);
     view->findChild<QCheckBox*>(QStringLiteral("PrinterFontsOnlyBox"))->click();  // widens the list
     EXPECT_EQ(main->History().UndoCount(), steps);
     auto* fonts = view->findChild<QListWidget*>(QStringLiteral("FontList"));
@@ -246,10 +247,10 @@ TEST(PropertiesInMainWindow, EachPanelEditIsOneStepAndTheShownCodeFollows)
     const Case cases[] = {
         {"symbology", 0,
          [&](UI::Views::PropertiesView& v) {
-             v.SymbologyButton()->click();
+             Child<QPushButton>(v, QStringLiteral("SymbologyButton"))->click();
              pump();
-             QTest::keyClicks(v.SymbologyPicker()->Search(), QStringLiteral("qr code"));
-             QTest::keyClick(v.SymbologyPicker()->Search(), Qt::Key_Return);
+             QTest::keyClicks(Child<QLineEdit>(v, QStringLiteral("SymbologySearchBox")), QStringLiteral("qr code"));
+             QTest::keyClick(Child<QLineEdit>(v, QStringLiteral("SymbologySearchBox")), Qt::Key_Return);
          },
          [](const Core::LabelObject& o) {
              return static_cast<const Core::BarcodeObject&>(o).Symbology == Core::Symbology::QrCode;
@@ -257,7 +258,7 @@ TEST(PropertiesInMainWindow, EachPanelEditIsOneStepAndTheShownCodeFollows)
          "^BQ"},
         {"font", 1,
          [&](UI::Views::PropertiesView& v) {
-             v.TextTabs()->setCurrentIndex(1);
+             Child<QTabWidget>(v, QStringLiteral("TextTabs"))->setCurrentIndex(1);
              pump();
              v.findChild<QCheckBox*>(QStringLiteral("PrinterFontsOnlyBox"))->click();  // widens the list
              pump();
