@@ -3,6 +3,7 @@
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/views/common/NumberBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -223,6 +224,16 @@ Controls::OptionalDecimalBox* Number(Controls::OptionalDecimalBox* box, const P&
                      [property](const Controls::OptionalDecimalBox::Value& value) { property.Assign(value); });
     return box;
 }
+
+// A whole number that may be empty, written back on each edit.
+template <class P>
+NumberBox* Number(NumberBox* box, const P& property)
+{
+    Follow(box, property, [box, property] { box->SetValue(property.Value()); });
+    QObject::connect(box, &NumberBox::ValueEdited, box, [property](OptionalNumber value) { property.Assign(value); });
+    return box;
+}
+
 // ---- Older forms, by property name; being replaced by the typed ones above.
 
 // Calls the observer now and after every change of the property.
