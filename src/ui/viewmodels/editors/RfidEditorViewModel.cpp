@@ -145,35 +145,35 @@ RfidViewModel::RfidViewModel(Core::LabelDocument document, std::optional<QString
     SetErrorHandlingIndex(s.ErrorHandling ? static_cast<int>(*s.ErrorHandling) : 0);
 
     for (SourceEditor* picker : {epcSource_, epcSerial_, userSource_})
-        connect(picker, &ObservableObject::PropertyChanged, this, [this](const QString&) { Refresh(); });
+        Follow(
+            picker, this, [this] { Refresh(); }, &SourceEditor::IndexChanged, &SourceEditor::FixedChanged);
     loading_ = false;
     Refresh();
 }
 
-void RfidViewModel::Changed(const char* name)
+void RfidViewModel::Changed(Signal changed)
 {
-    Notify(name);
-    const QLatin1String changed(name);
-    if (changed == QLatin1String("TagTypeIndex")) {
+    Notify(changed);
+    if (changed == &RfidViewModel::TagTypeIndexChanged) {
         Notify(&RfidViewModel::EpcBitsChanged);
         Notify(&RfidViewModel::EpcValueHintChanged);
-    } else if (changed == QLatin1String("EpcFormatIndex")) {
+    } else if (changed == &RfidViewModel::EpcFormatIndexChanged) {
         Notify(&RfidViewModel::IsGs1EpcChanged);
         Notify(&RfidViewModel::IsSgtinChanged);
         Notify(&RfidViewModel::EpcValueLabelChanged);
         Notify(&RfidViewModel::EpcValueHintChanged);
-    } else if (changed == QLatin1String("SectionIndex")) {
+    } else if (changed == &RfidViewModel::SectionIndexChanged) {
         Notify(&RfidViewModel::IsLabelSectionChanged);
         Notify(&RfidViewModel::IsContentSectionChanged);
         Notify(&RfidViewModel::IsSecuritySectionChanged);
         Notify(&RfidViewModel::IsSettingsSectionChanged);
         return;
-    } else if (changed == QLatin1String("PositionBackward")) {
+    } else if (changed == &RfidViewModel::PositionBackwardChanged) {
         Notify(&RfidViewModel::DirectionIndexChanged);
-    } else if (changed == QLatin1String("Problems")) {
+    } else if (changed == &RfidViewModel::ProblemsChanged) {
         Notify(&RfidViewModel::HasProblemsChanged);
         return;
-    } else if (changed == QLatin1String("EpcPreview") || changed == QLatin1String("EpcUriPreview")) {
+    } else if (changed == &RfidViewModel::EpcPreviewChanged || changed == &RfidViewModel::EpcUriPreviewChanged) {
         return;
     }
     if (!loading_) Refresh();
@@ -220,14 +220,14 @@ void RfidViewModel::Refresh()
     const Core::RfidPlan plan = Core::RfidData::Build(tag, [this, &job](const Core::ValueSource& source) {
         return Core::ValueResolver::Resolve(source, document_, job, 0).Text;
     });
-    Change(fields_.EpcPreview, plan.EpcHex.value_or(Dash), "EpcPreview");
+    Change(fields_.EpcPreview, plan.EpcHex.value_or(Dash), &RfidViewModel::EpcPreviewChanged);
     Change(fields_.EpcUriPreview, plan.EpcUri && plan.EpcUri != plan.EpcHex ? *plan.EpcUri : QString(),
-           "EpcUriPreview");
+           &RfidViewModel::EpcUriPreviewChanged);
     QStringList lines;
     if (tag.Enabled)
         for (const QString& key : plan.Problems)
             lines << QStringLiteral("\u2022 ") + Capitalize(Texts::Get(key, Texts::Current().Language()));
-    Change(fields_.Problems, lines.join(QLatin1Char('\n')), "Problems");
+    Change(fields_.Problems, lines.join(QLatin1Char('\n')), &RfidViewModel::ProblemsChanged);
 }
 
 // A password box the user left as loaded keeps the source it was read from, variable or fixed.
@@ -292,14 +292,14 @@ void RfidViewModel::Cancel()
 
 Command* RfidViewModel::AcceptCommand()
 {
-    if (!acceptCommand_) acceptCommand_ = new Command([this](const QVariant&) { Accept(); }, {}, this);
-    return acceptCommand_;
+    return LazyCommand(
+        acceptCommand_, this, [this](const QVariant&) { Accept(); }, Command::Predicate{});
 }
 
 Command* RfidViewModel::CancelCommand()
 {
-    if (!cancelCommand_) cancelCommand_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
-    return cancelCommand_;
+    return LazyCommand(
+        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
 }
 
 Core::RfidTag RfidViewModel::Clone(const Core::RfidTag& tag)

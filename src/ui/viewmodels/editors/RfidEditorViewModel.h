@@ -28,16 +28,17 @@ public:
     void SetFixed(const QString& text);
     Core::ValueSource ToSource() const;
 
+signals:
+    void FixedChanged();
+    void IndexChanged();
+    void IsFixedChanged();
+
 private:
     QStringList options_;
     Core::ValueSource original_;
     int index_ = 0;
     QString fixed_;
     bool touched_ = false;
-signals:
-    void FixedChanged();
-    void IndexChanged();
-    void IsFixedChanged();
 };
 
 // The editor of the label's RFID tag: it edits a copy, previews the EPC and what would stop the
@@ -158,6 +159,39 @@ public:
     static QString Capitalize(const QString& text);
 
 signals:
+    void SectionIndexChanged();
+    void EnabledChanged();
+    void TagTypeIndexChanged();
+    void EpcEnabledChanged();
+    void EpcFormatIndexChanged();
+    void CompanyPrefixLengthChanged();
+    void FilterChanged();
+    void UserEnabledChanged();
+    void UserFormatIndexChanged();
+    void UserStartBlockChanged();
+    void AccessCodeChanged();
+    void KillCodeChanged();
+    void CurrentAccessCodeChanged();
+    void KillLockIndexChanged();
+    void AccessLockIndexChanged();
+    void EpcLockIndexChanged();
+    void UserLockIndexChanged();
+    void AutoReadPowerChanged();
+    void ReadPowerChanged();
+    void AutoWritePowerChanged();
+    void WritePowerChanged();
+    void AutoAntennaChanged();
+    void AntennaChanged();
+    void AutoPositionChanged();
+    void PositionMmChanged();
+    void PositionBackwardChanged();
+    void AutoTriesChanged();
+    void TriesChanged();
+    void AutoErrorHandlingChanged();
+    void ErrorHandlingIndexChanged();
+    void EpcPreviewChanged();
+    void EpcUriPreviewChanged();
+    void ProblemsChanged();
     void DirectionIndexChanged();
     void EpcBitsChanged();
     void EpcValueHintChanged();
@@ -172,14 +206,15 @@ signals:
     void CloseRequested();
 
 private:
+    using Signal = void (RfidViewModel::*)();
     template <class T>
-    void Change(T& field, const T& value, const char* name)
+    void Change(T& field, const T& value, Signal changed)
     {
         if (field == value) return;
         field = value;
-        Changed(name);
+        Changed(changed);
     }
-    void Changed(const char* name);
+    void Changed(Signal changed);
     Core::ValueSource CodeSource(const QString& typed, const QString& loaded, const Core::ValueSource& original) const;
 
     Core::LabelDocument document_;

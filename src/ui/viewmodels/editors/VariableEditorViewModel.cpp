@@ -202,16 +202,16 @@ void VariableEditorViewModel::Load()
     SetSample(Preview());
 }
 
-void VariableEditorViewModel::Changed(const char* name)
+void VariableEditorViewModel::Changed(Signal changed)
 {
-    Notify(name);
-    const QLatin1String changed(name);
-    if (changed == QLatin1String("FormatPreset") && fields_.FormatPreset) SetFormat(*fields_.FormatPreset);
-    if (changed == QLatin1String("RfidContentIndex")) Notify(&VariableEditorViewModel::IsTidReadChanged);
+    Notify(changed);
+    using VM = VariableEditorViewModel;
+    if (changed == &VM::FormatPresetChanged && fields_.FormatPreset) SetFormat(*fields_.FormatPreset);
+    if (changed == &VM::RfidContentIndexChanged) Notify(&VM::IsTidReadChanged);
     if (loading_) return;
-    if (changed == QLatin1String("Name")) FollowPromptName();
-    if (changed == QLatin1String("Sample") || changed == QLatin1String("Error")
-        || changed == QLatin1String("FormatPreset") || changed == QLatin1String("FormulaStatus"))
+    if (changed == &VM::NameChanged) FollowPromptName();
+    if (changed == &VM::SampleChanged || changed == &VM::ErrorChanged || changed == &VM::FormatPresetChanged
+        || changed == &VM::FormulaStatusChanged)
         return;
     Apply();
     RefreshSample();
@@ -461,8 +461,11 @@ void VariableEditorViewModel::SetSelectedTable(LookupTableEdit* table)
 
 LookupTableEdit* VariableEditorViewModel::Track(LookupTableEdit* table)
 {
-    connect(table, &ObservableObject::PropertyChanged, this, [this](const QString& name) {
-        if (name == QLatin1String("Name")) Notify(&VariableEditorViewModel::TablesChanged);
+    connect(table, &LookupTableEdit::NameChanged, this, [this] {
+        Notify(&VariableEditorViewModel::TablesChanged);
+        if (!loading_) RefreshSample();
+    });
+    connect(table, &LookupTableEdit::RowsTextChanged, this, [this] {
         if (!loading_) RefreshSample();
     });
     return table;
@@ -596,26 +599,27 @@ void VariableEditorViewModel::RenameReferences(Core::LabelDocument& document, co
 
 Command* VariableEditorViewModel::AcceptCommand()
 {
-    if (!acceptCommand_) acceptCommand_ = new Command([this](const QVariant&) { Accept(); }, {}, this);
-    return acceptCommand_;
+    return LazyCommand(
+        acceptCommand_, this, [this](const QVariant&) { Accept(); }, Command::Predicate{});
 }
 
 Command* VariableEditorViewModel::CancelCommand()
 {
-    if (!cancelCommand_) cancelCommand_ = new Command([this](const QVariant&) { Cancel(); }, {}, this);
-    return cancelCommand_;
+    return LazyCommand(
+        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
 }
 
 Command* VariableEditorViewModel::NewTableCommand()
 {
-    if (!newTableCommand_) newTableCommand_ = new Command([this](const QVariant&) { NewTable(); }, {}, this);
-    return newTableCommand_;
+    return LazyCommand(
+        newTableCommand_, this, [this](const QVariant&) { NewTable(); }, Command::Predicate{});
 }
 
 Command* VariableEditorViewModel::DeleteTableCommand()
 {
-    if (!deleteTableCommand_) deleteTableCommand_ = new Command([this](const QVariant&) { DeleteTable(); }, {}, this);
-    return deleteTableCommand_;
+    return LazyCommand(
+        deleteTableCommand_, this, [this](const QVariant&) { DeleteTable(); },
+        [this](const QVariant&) { return HasSelectedTable(); });
 }
 
 // ---- Static helpers

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace TarelBarcode::UI::ViewModels {
@@ -17,7 +18,8 @@ namespace TarelBarcode::UI::ViewModels {
 // A numeric field's value: empty stands for "no value".
 using OptionalNumber = std::optional<double>;
 
-// Getter and announcing setter of one editor field kept in the class's Fields record.
+// Getter and announcing setter of one editor field kept in the class's Fields record; the class
+// declares the field's NameChanged signal.
 #define TAREL_EDITOR_FIELD(Type, Name)                                                                                 \
     const Type& Name() const                                                                                           \
     {                                                                                                                  \
@@ -25,7 +27,7 @@ using OptionalNumber = std::optional<double>;
     }                                                                                                                  \
     void Set##Name(const Type& value)                                                                                  \
     {                                                                                                                  \
-        Change(fields_.Name, value, #Name);                                                                            \
+        Change(fields_.Name, value, &std::remove_cvref_t<decltype(*this)>::Name##Changed);                             \
     }
 
 // One lookup table as editable text: one row a line, key and value split at the first tab, else
@@ -48,15 +50,16 @@ public:
     void SetRowsText(const QString& text) { SetProperty(rowsText_, text, &LookupTableEdit::RowsTextChanged); }
     QString ToString() const { return name_; }
 
+signals:
+    void NameChanged();
+    void RowsTextChanged();
+
 private:
     QString name_;
     QString rowsText_;
     std::optional<Core::LookupTable> loaded_;
     QString loadedName_;
     QString loadedRows_;
-signals:
-    void NameChanged();
-    void RowsTextChanged();
 };
 
 // The editor of one variable of the label. It edits a copy; the label changes only through
@@ -207,6 +210,46 @@ public:
     static void RenameReferences(Core::LabelDocument& document, const QString& oldName, const QString& newName);
 
 signals:
+    void NameChanged();
+    void DescriptionChanged();
+    void PrefixChanged();
+    void SuffixChanged();
+    void CultureChanged();
+    void FormatChanged();
+    void FormatPresetChanged();
+    void SampleChanged();
+    void ErrorChanged();
+    void PromptTextChanged();
+    void DataTypeIndexChanged();
+    void InitialTextChanged();
+    void RequiredChanged();
+    void PromptAtPrintChanged();
+    void LimitLengthChanged();
+    void MaxLengthChanged();
+    void FixedLengthChanged();
+    void AllowedIndexChanged();
+    void OffsetDaysChanged();
+    void OffsetMonthsChanged();
+    void OffsetYearsChanged();
+    void OffsetHoursChanged();
+    void OffsetMinutesChanged();
+    void CounterStartChanged();
+    void StepChanged();
+    void DirectionIndexChanged();
+    void RepetitionChanged();
+    void UseFixedDigitsChanged();
+    void DigitsChanged();
+    void UseLimitsChanged();
+    void MinimumChanged();
+    void MaximumChanged();
+    void RememberChanged();
+    void CounterSourceIndexChanged();
+    void GlobalNameChanged();
+    void FieldNameChanged();
+    void FieldSampleChanged();
+    void ExpressionChanged();
+    void FormulaStatusChanged();
+    void RfidContentIndexChanged();
     void HasSelectedTableChanged();
     void TablesChanged();
     void IsTidReadChanged();
@@ -214,14 +257,15 @@ signals:
     void CloseRequested();
 
 private:
+    using Signal = void (VariableEditorViewModel::*)();
     template <class T>
-    void Change(T& field, const T& value, const char* name)
+    void Change(T& field, const T& value, Signal changed)
     {
         if (field == value) return;
         field = value;
-        Changed(name);
+        Changed(changed);
     }
-    void Changed(const char* name);
+    void Changed(Signal changed);
     bool Is(Core::VariableKind kind) const { return edited_->Kind() == kind; }
     void Load();
     void Apply();

@@ -1,6 +1,7 @@
 #include "ui/views/common/ErrorWindow.h"
 
 #include "app/localization/Texts.h"
+#include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/viewmodels/common/Command.h"
 
@@ -29,58 +30,62 @@ QLabel* TextBlock(const QString& text, bool selectable)
 
 }  // namespace
 
-ErrorWindow::ErrorWindow(const Services::ErrorDialogContent& content, QWidget* owner) : QDialog(owner)
+ErrorWindow::ErrorWindow(const Services::ErrorDialogContent& content, QWidget* owner)
+    : ScreenWindow(new QWidget, {Assets::IconKey::IconBarcode, {}}, owner)
 {
     setObjectName(QStringLiteral("ErrorWindow"));
     setWindowTitle(Texts::Current()[QStringLiteral("ErrorTitle")]);
     setFixedWidth(Width);
     setSizeGripEnabled(false);
-    auto* stack = new QVBoxLayout(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    auto* stack = new QVBoxLayout(&Content());
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(12);
-    stack->setSizeConstraint(QLayout::SetFixedSize);
 
-    Heading = TextBlock(content.Heading, false);
-    Heading->setObjectName(QStringLiteral("ErrorHeading"));
-    QFont headingFont = Heading->font();
+    QLabel* heading = TextBlock(content.Heading, false);
+    heading->setObjectName(QStringLiteral("ErrorHeading"));
+    QFont headingFont = heading->font();
     headingFont.setPixelSize(15);
     headingFont.setWeight(QFont::DemiBold);
-    Heading->setFont(headingFont);
-    Heading->setFixedWidth(Width - 40);
-    stack->addWidget(Heading);
+    heading->setFont(headingFont);
+    heading->setFixedWidth(Width - 40);
+    stack->addWidget(heading);
 
-    Body = TextBlock(content.Body, true);
-    Body->setObjectName(QStringLiteral("ErrorBody"));
-    Body->setFixedWidth(Width - 40);
-    stack->addWidget(Body);
+    QLabel* body = TextBlock(content.Body, true);
+    body->setObjectName(QStringLiteral("ErrorBody"));
+    body->setFixedWidth(Width - 40);
+    stack->addWidget(body);
 
     if (content.Detail) {
-        Detail = TextBlock(*content.Detail, true);
-        Detail->setObjectName(QStringLiteral("ErrorDetail"));
-        QFont detailFont = Detail->font();
+        QLabel* detail = TextBlock(*content.Detail, true);
+        detail->setObjectName(QStringLiteral("ErrorDetail"));
+        QFont detailFont = detail->font();
         detailFont.setPixelSize(11);
-        Detail->setFont(detailFont);
+        detail->setFont(detailFont);
         // Qt labels have no opacity: the text colour is blended toward the background instead.
-        QPalette faded = Detail->palette();
+        QPalette faded = detail->palette();
         QColor ink = faded.color(QPalette::WindowText);
         ink.setAlphaF(0.6);
         faded.setColor(QPalette::WindowText, ink);
-        Detail->setPalette(faded);
-        Detail->setFixedWidth(Width - 40);
-        stack->addWidget(Detail);
+        detail->setPalette(faded);
+        detail->setFixedWidth(Width - 40);
+        stack->addWidget(detail);
     }
 
     auto* row = new QHBoxLayout;
     row->addStretch();
-    CloseButton = new QPushButton(Texts::Current()[QStringLiteral("Close")]);
-    CloseButton->setObjectName(QStringLiteral("ErrorClose"));
-    CloseButton->setMinimumWidth(96);
-    CloseButton->setDefault(true);
-    Controls::ButtonIcon::SetForText(CloseButton, CloseButton->text());
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
-    row->addWidget(CloseButton);
+    auto* close = new QPushButton(Texts::Current()[QStringLiteral("Close")]);
+    close->setObjectName(QStringLiteral("ErrorClose"));
+    close->setMinimumWidth(96);
+    close->setDefault(true);
+    Controls::ButtonIcon::SetForText(close, close->text());
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(close);
     stack->addLayout(row);
-    CloseButton->setFocus();
+    close->setFocus();
+    ScreenKeys::On(
+        &Content(), [close] { close->click(); }, [close] { close->click(); })
+        ->Watch(this);
 }
 
 QWidget* HostErrorDialogs::Owner()

@@ -1,27 +1,19 @@
 #pragma once
 
 #include "app/services/CrashGuard.h"
-
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
+#include "ui/views/common/ScreenWindow.h"
 
 namespace TarelBarcode::UI::Views {
 
 // The crash guard's dialog: a heading, the copyable body, the optional detail and Close, which
-// Enter and Escape both press.
-class ErrorWindow : public QDialog {
+// Enter and Escape both press. Its labels are "ErrorHeading", "ErrorBody" and "ErrorDetail" (none
+// without a detail), its button "ErrorClose".
+class ErrorWindow : public ScreenWindow {
     Q_OBJECT
 public:
     static constexpr int Width = 560;
 
     ErrorWindow(const Services::ErrorDialogContent& content, QWidget* owner);
-
-    QLabel* Heading = nullptr;
-    QLabel* Body = nullptr;
-    QLabel* Detail = nullptr;  // none without a detail
-    QPushButton* CloseButton = nullptr;
 };
 
 // The crash guard's dialogs in both hosts: modal over the active visible window, else over the

@@ -1,11 +1,11 @@
 #include "ui/views/common/MessageWindow.h"
 
+#include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -15,14 +15,14 @@
 
 namespace TarelBarcode::UI::Views {
 
-MessageWindow::MessageWindow(QWidget* owner) : QDialog(owner)
+MessageWindow::MessageWindow(QWidget* owner) : ScreenWindow(new QWidget, {Assets::IconKey::IconBarcode, {}}, owner)
 {
     setFixedWidth(Width);
     setSizeGripEnabled(false);
-    auto* root = new QVBoxLayout(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    auto* root = new QVBoxLayout(&Content());
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->setSizeConstraint(QLayout::SetFixedSize);
     message_ = new QLabel;
     message_->setWordWrap(true);
     message_->setContentsMargins(22, 20, 22, 20);
@@ -37,6 +37,19 @@ MessageWindow::MessageWindow(QWidget* owner) : QDialog(owner)
     bar_->setSpacing(8);
     bar_->addStretch();
     root->addWidget(bar);
+    // Escape presses the last button, Enter the first, wherever the focus is.
+    ScreenKeys::On(
+        &Content(),
+        [this] {
+            if (buttons_.isEmpty())
+                reject();
+            else
+                buttons_.last()->click();
+        },
+        [this] {
+            if (!buttons_.isEmpty()) buttons_.first()->click();
+        })
+        ->Watch(this);
 }
 
 void MessageWindow::SetContent(const QString& title, const QString& text, const QStringList& buttons)
@@ -59,19 +72,6 @@ void MessageWindow::SetContent(const QString& title, const QString& text, const 
         buttons_ << button;
     }
     if (!buttons_.isEmpty()) buttons_.first()->setFocus();
-}
-
-void MessageWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && !buttons_.isEmpty()) {
-        buttons_.last()->click();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !buttons_.isEmpty()) {
-        buttons_.first()->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 QCoro::Task<int> MessageWindow::ShowAsync(QWidget* owner, QString title, QString text, QStringList buttons)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/views/common/ScreenWindow.h"
+
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
@@ -13,7 +14,7 @@ namespace TarelBarcode::UI::Views {
 
 // The message and question box of the desktop host: a title, a wrapped text and a row of
 // buttons. Enter presses the first button and Escape the last; closing it otherwise gives −1.
-class MessageWindow : public QDialog {
+class MessageWindow : public ScreenWindow {
     Q_OBJECT
 public:
     static constexpr int Width = 440;
@@ -26,9 +27,6 @@ public:
     void SetContent(const QString& title, const QString& text, const QStringList& buttons);
     int Result() const { return result_; }
     QList<QPushButton*> Buttons() const { return buttons_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* message_ = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/views/common/NumberBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -234,6 +235,15 @@ QDoubleSpinBox* NumberOrNone(QDoubleSpinBox* box, const P& property)
         if (value) box->setValue(*value);
     });
     QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [property](double value) { property.Assign(value); });
+    return box;
+}
+
+// A whole number that may be empty, written back on each edit.
+template <class P>
+NumberBox* Number(NumberBox* box, const P& property)
+{
+    Follow(box, property, [box, property] { box->SetValue(property.Value()); });
+    QObject::connect(box, &NumberBox::ValueEdited, box, [property](OptionalNumber value) { property.Assign(value); });
     return box;
 }
 

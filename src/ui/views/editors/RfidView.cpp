@@ -26,6 +26,7 @@ using ViewModels::SourceEditor;
 using Editor::CheckBox;
 using Editor::FieldLabel;
 using Editor::Heading;
+using Editor::KeyLabel;
 
 namespace {
 
@@ -48,7 +49,7 @@ QLineEdit, QComboBox, QAbstractSpinBox { font-size: 12.5px; }
 
 QLabel* Hint(const char* key, int left = 0, int top = 0, int bottom = 0)
 {
-    QLabel* label = Bind::KeyLabel(QString::fromLatin1(key), QStringLiteral("hint"));
+    QLabel* label = KeyLabel(QString::fromLatin1(key), QStringLiteral("hint"));
     label->setWordWrap(true);
     label->setContentsMargins(left, top, 0, bottom);
     return label;
@@ -108,21 +109,15 @@ QWidget* PickerRow(QLabel* label, SourceEditor* picker)
     auto* row = new QWidget;
     QGridLayout* grid = Row(row, {210, 0, 0});
     grid->addWidget(label, 0, 0);
-    QComboBox* list = ListOf(picker->Options());
-    Bind::Index(
-        list, *picker, QStringLiteral("Index"), [picker] { return picker->Index(); },
-        [picker](int v) { picker->SetIndex(v); });
-    grid->addWidget(list, 0, 1);
+    grid->addWidget(Bind::Choice(ListOf(picker->Options()), TAREL_PROP(*picker, Index)), 0, 1);
     auto* fixed = new QLineEdit;
     fixed->setFont(MonoFont());
     auto* holder = new QWidget;
     auto* inner = new QHBoxLayout(holder);
     inner->setContentsMargins(8, 0, 0, 0);
     inner->addWidget(fixed);
-    Bind::Text(
-        fixed, *picker, QStringLiteral("Fixed"), [picker] { return picker->Fixed(); },
-        [picker](const QString& v) { picker->SetFixed(v); });
-    Bind::Visible(holder, *picker, QStringLiteral("IsFixed"), [picker] { return picker->IsFixed(); });
+    Bind::Text(fixed, TAREL_PROP(*picker, Fixed));
+    Bind::Visible(holder, TAREL_GET(*picker, IsFixed));
     grid->addWidget(holder, 0, 2);
     return row;
 }
@@ -143,13 +138,21 @@ QLineEdit* PasswordBox()
     return box;
 }
 
+// Enabled while the setting is not left to the printer.
+using Flag = const bool& (RfidViewModel::*)() const;
+auto Unless(RfidViewModel& model, Flag automatic, void (RfidViewModel::*changed)())
+{
+    return Bind::Of(
+        model, [automatic](const RfidViewModel& m) { return !(m.*automatic)(); }, changed);
+}
+
 }  // namespace
 
 RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
     setObjectName(QStringLiteral("RfidView"));
     setAttribute(Qt::WA_StyledBackground);
-    FollowSkin(this, QString::fromLatin1(kStyle));
+    Bind::LocalStyle(this, QString::fromLatin1(kStyle));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -162,23 +165,27 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
     nav->setFixedWidth(170);
     auto* navLayout = new QVBoxLayout(nav);
     navLayout->setContentsMargins(0, 8, 0, 8);
-    SectionList = new QListWidget;
-    Styles::SetStyleClasses(SectionList, QStringLiteral("nav"));
-    SectionList->addItems(model.Sections());
-    SectionList->setFrameShape(QFrame::NoFrame);
-    FollowSkin(SectionList,
-               QStringLiteral("QListWidget { background: transparent; border: none; outline: none; }"
-                              "QListWidget::item { padding: 9px 14px 9px 14px; border: none; }"
-                              "QListWidget::item:selected { background: @TarelSelectedBrush;"
-                              " color: @TarelInkBrush; }"));
-    ViewModels::Observe(model_, QStringLiteral("SectionIndex"), SectionList, [this] {
-        const QSignalBlocker block(SectionList);
-        SectionList->setCurrentRow(model_.SectionIndex());
-    });
-    connect(SectionList, &QListWidget::currentRowChanged, this, [this](int row) {
+    auto* sectionList = new QListWidget;
+    sectionList->setObjectName(QStringLiteral("SectionList"));
+    Styles::SetStyleClasses(sectionList, QStringLiteral("nav"));
+    sectionList->addItems(model.Sections());
+    sectionList->setFrameShape(QFrame::NoFrame);
+    Bind::LocalStyle(sectionList,
+                     QStringLiteral("QListWidget { background: transparent; border: none; outline: none; }"
+                                    "QListWidget::item { padding: 9px 14px 9px 14px; border: none; }"
+                                    "QListWidget::item:selected { background: @TarelSelectedBrush;"
+                                    " color: @TarelInkBrush; }"));
+    Bind::Follow(
+        sectionList, model_,
+        [this, sectionList] {
+            const QSignalBlocker block(sectionList);
+            sectionList->setCurrentRow(model_.SectionIndex());
+        },
+        &RfidViewModel::SectionIndexChanged);
+    connect(sectionList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) model_.SetSectionIndex(row);
     });
-    navLayout->addWidget(SectionList);
+    navLayout->addWidget(sectionList);
     middle->addWidget(nav);
 
     auto* body = new QScrollArea;
@@ -190,13 +197,18 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
     auto* panels = new QVBoxLayout(content);
     panels->setContentsMargins(20, 8, 20, 16);
     panels->setSpacing(0);
-    Panels = {BuildLabelPanel(), BuildContentPanel(), BuildSecurityPanel(), BuildSettingsPanel()};
-    const char* const flags[] = {"IsLabelSection", "IsContentSection", "IsSecuritySection", "IsSettingsSection"};
+    const std::pair<QWidget*, const char*> sections[] = {{BuildLabelPanel(), "LabelPanel"},
+                                                         {BuildContentPanel(), "ContentPanel"},
+                                                         {BuildSecurityPanel(), "SecurityPanel"},
+                                                         {BuildSettingsPanel(), "SettingsPanel"}};
     for (int i = 0; i < 4; ++i) {
-        QWidget* panel = Panels[i];
-        Bind::Visible(panel, model_, QString::fromLatin1(flags[i]),
-                      [m = &model_, i] { return m->SectionIndex() == i; });
-        if (i > 0) TAREL_ENABLED(panel, Enabled);
+        QWidget* panel = sections[i].first;
+        panel->setObjectName(QString::fromLatin1(sections[i].second));
+        Bind::Visible(panel,
+                      Bind::Of(
+                          model_, [i](const RfidViewModel& m) { return m.SectionIndex() == i; },
+                          &RfidViewModel::SectionIndexChanged));
+        if (i > 0) Bind::Enabled(panel, TAREL_GET(model_, Enabled));
         panels->addWidget(panel);
     }
     panels->addStretch(1);
@@ -205,10 +217,7 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
     middle->addWidget(BuildPreview());
     root->addLayout(middle, 1);
 
-    const ButtonBar bar = MakeButtonBar(model.CancelCommand(), model.AcceptCommand());
-    AcceptButton = bar.Accept;
-    CancelButton = bar.Cancel;
-    root->addWidget(bar.Bar);
+    root->addWidget(MakeButtonBar(model.CancelCommand(), model.AcceptCommand()).Bar);
 }
 
 QWidget* RfidView::BuildLabelPanel()
@@ -216,10 +225,10 @@ QWidget* RfidView::BuildLabelPanel()
     auto* panel = new QWidget;
     QVBoxLayout* stack = Stack(panel);
     stack->addWidget(Heading("RfidSectionLabel"));
-    EnableBox = CheckBox("RfidEnable");
-    EnableBox->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    TAREL_CHECK(EnableBox, Enabled);
-    stack->addWidget(EnableBox);
+    QCheckBox* enable = CheckBox("RfidEnable");
+    enable->setObjectName(QStringLiteral("EnableBox"));
+    enable->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    stack->addWidget(Bind::Check(enable, TAREL_PROP(model_, Enabled)));
     stack->addWidget(Hint("RfidEnableHint", 26, 2));
     auto* note = new QLabel;
     Styles::SetStyleClasses(note, QStringLiteral("hint"));
@@ -228,10 +237,10 @@ QWidget* RfidView::BuildLabelPanel()
     note->setText(model_.PrinterNote());
     stack->addWidget(note);
     stack->addWidget(Heading("RfidTagType"));
-    TagTypeList = ListOf(model_.TagTypeOptions());
-    TAREL_INDEX(TagTypeList, TagTypeIndex);
-    TAREL_ENABLED(TagTypeList, Enabled);
-    stack->addWidget(TagTypeList);
+    QComboBox* tagTypes = ListOf(model_.TagTypeOptions());
+    tagTypes->setObjectName(QStringLiteral("TagTypeList"));
+    Bind::Choice(tagTypes, TAREL_PROP(model_, TagTypeIndex));
+    stack->addWidget(Bind::Enabled(tagTypes, TAREL_GET(model_, Enabled)));
     stack->addWidget(Hint("RfidTagTypeHint", 0, 4));
     return panel;
 }
@@ -241,75 +250,66 @@ QWidget* RfidView::BuildContentPanel()
     auto* panel = new QWidget;
     QVBoxLayout* stack = Stack(panel);
     stack->addWidget(Heading("RfidEpcMemory"));
-    QCheckBox* writeEpc = CheckBox("RfidWriteEpc");
-    TAREL_CHECK(writeEpc, EpcEnabled);
-    stack->addWidget(writeEpc);
+    stack->addWidget(Bind::Check(CheckBox("RfidWriteEpc"), TAREL_PROP(model_, EpcEnabled)));
 
-    EpcBlock = new QWidget;
-    QVBoxLayout* epc = Stack(EpcBlock, 26, 4);
+    auto* epcBlock = new QWidget;
+    epcBlock->setObjectName(QStringLiteral("EpcBlock"));
+    QVBoxLayout* epc = Stack(epcBlock, 26, 4);
     auto* formatRow = new QWidget;
     QGridLayout* format = Row(formatRow, {210, 0});
     format->addWidget(FieldLabel("RfidDataFormat"), 0, 0);
-    QComboBox* formats = ListOf(model_.EpcFormatOptions());
-    TAREL_INDEX(formats, EpcFormatIndex);
-    format->addWidget(formats, 0, 1);
+    format->addWidget(Bind::Choice(ListOf(model_.EpcFormatOptions()), TAREL_PROP(model_, EpcFormatIndex)), 0, 1);
     epc->addWidget(formatRow);
     auto* valueLabel = new QLabel;
     Styles::SetStyleClasses(valueLabel, QStringLiteral("fieldLabel"));
-    Bind::Label(valueLabel, model_, QStringLiteral("EpcValueLabel"), [m = &model_] { return m->EpcValueLabel(); });
+    Bind::Label(valueLabel, TAREL_GET(model_, EpcValueLabel));
     epc->addWidget(PickerRow(valueLabel, model_.EpcSource()));
     auto* valueHint = new QLabel;
     Styles::SetStyleClasses(valueHint, QStringLiteral("hint"));
     valueHint->setWordWrap(true);
     valueHint->setContentsMargins(210, 0, 0, 4);
-    Bind::Label(valueHint, model_, QStringLiteral("EpcValueHint"), [m = &model_] { return m->EpcValueHint(); });
+    Bind::Label(valueHint, TAREL_GET(model_, EpcValueHint));
     epc->addWidget(valueHint);
 
     auto* gs1 = new QWidget;
     QVBoxLayout* gs1Stack = Stack(gs1);
     QWidget* serial = PickerRow(FieldLabel("RfidSerial"), model_.EpcSerial());
-    TAREL_VISIBLE(serial, IsSgtin);
-    gs1Stack->addWidget(serial);
-    QLabel* serialHint = Hint("RfidSerialHint", 210, 0, 4);
-    TAREL_VISIBLE(serialHint, IsSgtin);
-    gs1Stack->addWidget(serialHint);
+    gs1Stack->addWidget(Bind::Visible(serial, TAREL_GET(model_, IsSgtin)));
+    gs1Stack->addWidget(Bind::Visible(Hint("RfidSerialHint", 210, 0, 4), TAREL_GET(model_, IsSgtin)));
     auto* prefixRow = new QWidget;
     QGridLayout* prefix = Row(prefixRow, {210, 0});
     prefix->addWidget(FieldLabel("RfidCompanyPrefix"), 0, 0);
-    QComboBox* prefixes = ListOfNumbers(RfidViewModel::CompanyPrefixOptions());
-    Bind::Item(
-        prefixes, model_, QStringLiteral("CompanyPrefixLength"),
-        [m = &model_] { return QString::number(m->CompanyPrefixLength()); },
-        [m = &model_](const QString& v) { m->SetCompanyPrefixLength(v.toInt()); });
-    prefix->addWidget(prefixes, 0, 1);
+    prefix->addWidget(
+        Bind::Item(ListOfNumbers(RfidViewModel::CompanyPrefixOptions()),
+                   Bind::Of(
+                       model_, [](const RfidViewModel& m) { return QString::number(m.CompanyPrefixLength()); },
+                       [](RfidViewModel& m, const QString& v) { m.SetCompanyPrefixLength(v.toInt()); },
+                       &RfidViewModel::CompanyPrefixLengthChanged)),
+        0, 1);
     gs1Stack->addWidget(prefixRow);
     auto* filterRow = new QWidget;
     QGridLayout* filter = Row(filterRow, {210, 0});
     filter->addWidget(FieldLabel("RfidFilter"), 0, 0);
-    QComboBox* filters = ListOfNumbers(RfidViewModel::FilterOptions());
-    Bind::Item(
-        filters, model_, QStringLiteral("Filter"), [m = &model_] { return QString::number(m->Filter()); },
-        [m = &model_](const QString& v) { m->SetFilter(v.toInt()); });
-    filter->addWidget(filters, 0, 1);
+    filter->addWidget(Bind::Item(ListOfNumbers(RfidViewModel::FilterOptions()),
+                                 Bind::Of(
+                                     model_, [](const RfidViewModel& m) { return QString::number(m.Filter()); },
+                                     [](RfidViewModel& m, const QString& v) { m.SetFilter(v.toInt()); },
+                                     &RfidViewModel::FilterChanged)),
+                      0, 1);
     gs1Stack->addWidget(filterRow);
     gs1Stack->addWidget(Hint("RfidFilterHint", 210));
-    TAREL_VISIBLE(gs1, IsGs1Epc);
-    epc->addWidget(gs1);
-    TAREL_ENABLED(EpcBlock, EpcEnabled);
-    stack->addWidget(EpcBlock);
+    epc->addWidget(Bind::Visible(gs1, TAREL_GET(model_, IsGs1Epc)));
+    stack->addWidget(Bind::Enabled(epcBlock, TAREL_GET(model_, EpcEnabled)));
 
     stack->addWidget(Heading("RfidUserMemory"));
-    QCheckBox* writeUser = CheckBox("RfidWriteUser");
-    TAREL_CHECK(writeUser, UserEnabled);
-    stack->addWidget(writeUser);
-    UserBlock = new QWidget;
-    QVBoxLayout* user = Stack(UserBlock, 26, 4);
+    stack->addWidget(Bind::Check(CheckBox("RfidWriteUser"), TAREL_PROP(model_, UserEnabled)));
+    auto* userBlock = new QWidget;
+    userBlock->setObjectName(QStringLiteral("UserBlock"));
+    QVBoxLayout* user = Stack(userBlock, 26, 4);
     auto* userFormatRow = new QWidget;
     QGridLayout* userFormat = Row(userFormatRow, {210, 0});
     userFormat->addWidget(FieldLabel("RfidDataFormat"), 0, 0);
-    QComboBox* userFormats = ListOf(model_.UserFormatOptions());
-    TAREL_INDEX(userFormats, UserFormatIndex);
-    userFormat->addWidget(userFormats, 0, 1);
+    userFormat->addWidget(Bind::Choice(ListOf(model_.UserFormatOptions()), TAREL_PROP(model_, UserFormatIndex)), 0, 1);
     user->addWidget(userFormatRow);
     user->addWidget(PickerRow(FieldLabel("RfidUserData"), model_.UserSource()));
     auto* blockRow = new QWidget;
@@ -317,12 +317,10 @@ QWidget* RfidView::BuildContentPanel()
     block->addWidget(FieldLabel("RfidStartBlock"), 0, 0);
     auto* startBlock = new NumberBox(0, 255);
     startBlock->setObjectName(QStringLiteral("RfidStartBlock"));
-    TAREL_NUMBER(startBlock, UserStartBlock);
-    block->addWidget(startBlock, 0, 1);
+    block->addWidget(Bind::Number(startBlock, TAREL_PROP(model_, UserStartBlock)), 0, 1);
     user->addWidget(blockRow);
     user->addWidget(Hint("RfidUserHint", 210));
-    TAREL_ENABLED(UserBlock, UserEnabled);
-    stack->addWidget(UserBlock);
+    stack->addWidget(Bind::Enabled(userBlock, TAREL_GET(model_, UserEnabled)));
     return panel;
 }
 
@@ -331,46 +329,34 @@ QWidget* RfidView::BuildSecurityPanel()
     auto* panel = new QWidget;
     QVBoxLayout* stack = Stack(panel);
     stack->addWidget(Heading("RfidPasswords"));
-    const auto passwordRow = [&](const char* key, QLineEdit* box) {
+    const auto passwordRow = [&](const char* key, const char* name, QLineEdit* box) {
         auto* row = new QWidget;
         QGridLayout* grid = Row(row, {200, 0});
         grid->addWidget(FieldLabel(key), 0, 0);
+        box->setObjectName(QString::fromLatin1(name));
         grid->addWidget(box, 0, 1);
-        PasswordBoxes << box;
         stack->addWidget(row);
     };
-    QLineEdit* access = PasswordBox();
-    TAREL_TEXT(access, AccessCode);
-    passwordRow("RfidAccessCode", access);
-    QLineEdit* kill = PasswordBox();
-    TAREL_TEXT(kill, KillCode);
-    passwordRow("RfidKillCode", kill);
+    passwordRow("RfidAccessCode", "AccessCodeBox", Bind::Text(PasswordBox(), TAREL_PROP(model_, AccessCode)));
+    passwordRow("RfidKillCode", "KillCodeBox", Bind::Text(PasswordBox(), TAREL_PROP(model_, KillCode)));
     stack->addWidget(Hint("RfidCodesHint", 200, 0, 6));
-    QLineEdit* current = PasswordBox();
-    TAREL_TEXT(current, CurrentAccessCode);
-    passwordRow("RfidCurrentCode", current);
+    passwordRow("RfidCurrentCode", "CurrentCodeBox", Bind::Text(PasswordBox(), TAREL_PROP(model_, CurrentAccessCode)));
     stack->addWidget(Hint("RfidCurrentCodeHint", 200));
 
     stack->addWidget(Heading("RfidLocks"));
-    using Getter = const int& (RfidViewModel::*)() const;
-    using Setter = void (RfidViewModel::*)(const int&);
-    const std::tuple<const char*, const char*, Getter, Setter> locks[] = {
-        {"RfidLockKill", "KillLockIndex", &RfidViewModel::KillLockIndex, &RfidViewModel::SetKillLockIndex},
-        {"RfidLockAccess", "AccessLockIndex", &RfidViewModel::AccessLockIndex, &RfidViewModel::SetAccessLockIndex},
-        {"RfidLockEpc", "EpcLockIndex", &RfidViewModel::EpcLockIndex, &RfidViewModel::SetEpcLockIndex},
-        {"RfidLockUser", "UserLockIndex", &RfidViewModel::UserLockIndex, &RfidViewModel::SetUserLockIndex}};
-    for (const auto& [key, name, get, set] : locks) {
+    using Lock = decltype(TAREL_PROP(model_, KillLockIndex));
+    const std::pair<const char*, Lock> locks[] = {{"RfidLockKill", TAREL_PROP(model_, KillLockIndex)},
+                                                  {"RfidLockAccess", TAREL_PROP(model_, AccessLockIndex)},
+                                                  {"RfidLockEpc", TAREL_PROP(model_, EpcLockIndex)},
+                                                  {"RfidLockUser", TAREL_PROP(model_, UserLockIndex)}};
+    for (const auto& [key, lock] : locks) {
         auto* row = new QWidget;
         QGridLayout* grid = Row(row, {200, 0});
         grid->addWidget(FieldLabel(key), 0, 0);
-        QComboBox* list = ListOf(model_.LockOptions());
-        Bind::Index(
-            list, model_, QString::fromLatin1(name), [m = &model_, get = get] { return (m->*get)(); },
-            [m = &model_, set = set](int v) { (m->*set)(v); });
-        grid->addWidget(list, 0, 1);
+        grid->addWidget(Bind::Choice(ListOf(model_.LockOptions()), lock), 0, 1);
         stack->addWidget(row);
     }
-    QFrame* warning = Notice(Bind::KeyLabel(QStringLiteral("RfidLocksWarning")));
+    QFrame* warning = Notice(KeyLabel(QStringLiteral("RfidLocksWarning")));
     auto* spaced = new QWidget;
     auto* spacing = Stack(spaced, 0, 10);
     spacing->addWidget(warning);
@@ -393,30 +379,21 @@ QWidget* RfidView::BuildSettingsPanel()
         QWidget::setTabOrder(value, automatic);
         stack->addWidget(row);
     };
-    const auto autoBox = [] { return CheckBox("RfidAuto"); };
+    const auto autoBox = [](const auto& automatic) {
+        return static_cast<QCheckBox*>(Bind::Check(CheckBox("RfidAuto"), automatic));
+    };
 
-    auto* read = new NumberBox(0, 30);
-    TAREL_NUMBER(read, ReadPower);
-    QCheckBox* autoRead = autoBox();
-    TAREL_CHECK(autoRead, AutoReadPower);
-    Bind::Enabled(read, model_, QStringLiteral("AutoReadPower"), [m = &model_] { return !m->AutoReadPower(); });
-    settingRow("RfidReadPower", read, autoRead);
+    auto* read = Bind::Number(new NumberBox(0, 30), TAREL_PROP(model_, ReadPower));
+    Bind::Enabled(read, Unless(model_, &RfidViewModel::AutoReadPower, &RfidViewModel::AutoReadPowerChanged));
+    settingRow("RfidReadPower", read, autoBox(TAREL_PROP(model_, AutoReadPower)));
 
-    auto* write = new NumberBox(0, 30);
-    TAREL_NUMBER(write, WritePower);
-    QCheckBox* autoWrite = autoBox();
-    TAREL_CHECK(autoWrite, AutoWritePower);
-    Bind::Enabled(write, model_, QStringLiteral("AutoWritePower"), [m = &model_] { return !m->AutoWritePower(); });
-    settingRow("RfidWritePower", write, autoWrite);
+    auto* write = Bind::Number(new NumberBox(0, 30), TAREL_PROP(model_, WritePower));
+    Bind::Enabled(write, Unless(model_, &RfidViewModel::AutoWritePower, &RfidViewModel::AutoWritePowerChanged));
+    settingRow("RfidWritePower", write, autoBox(TAREL_PROP(model_, AutoWritePower)));
 
-    QComboBox* antenna = ListOf(model_.AntennaOptions());
-    Bind::Item(
-        antenna, model_, QStringLiteral("Antenna"), [m = &model_] { return m->Antenna(); },
-        [m = &model_](const QString& v) { m->SetAntenna(v); });
-    QCheckBox* autoAntenna = autoBox();
-    TAREL_CHECK(autoAntenna, AutoAntenna);
-    Bind::Enabled(antenna, model_, QStringLiteral("AutoAntenna"), [m = &model_] { return !m->AutoAntenna(); });
-    settingRow("RfidAntenna", antenna, autoAntenna);
+    QComboBox* antenna = Bind::Item(ListOf(model_.AntennaOptions()), TAREL_PROP(model_, Antenna));
+    Bind::Enabled(antenna, Unless(model_, &RfidViewModel::AutoAntenna, &RfidViewModel::AutoAntennaChanged));
+    settingRow("RfidAntenna", antenna, autoBox(TAREL_PROP(model_, AutoAntenna)));
 
     auto* position = new QWidget;
     position->setObjectName(QStringLiteral("RfidPositionRow"));
@@ -425,31 +402,19 @@ QWidget* RfidView::BuildSettingsPanel()
     positionGrid->setHorizontalSpacing(8);
     auto* mm = new NumberBox(0, 999);
     mm->setObjectName(QStringLiteral("RfidPositionMm"));
-    TAREL_NUMBER(mm, PositionMm);
-    QComboBox* direction = ListOf(model_.DirectionOptions());
-    TAREL_INDEX(direction, DirectionIndex);
-    positionGrid->addWidget(mm, 0, 0);
-    positionGrid->addWidget(direction, 0, 1);
-    QCheckBox* autoPosition = autoBox();
-    TAREL_CHECK(autoPosition, AutoPosition);
-    Bind::Enabled(position, model_, QStringLiteral("AutoPosition"), [m = &model_] { return !m->AutoPosition(); });
-    settingRow("RfidPosition", position, autoPosition);
+    positionGrid->addWidget(Bind::Number(mm, TAREL_PROP(model_, PositionMm)), 0, 0);
+    positionGrid->addWidget(Bind::Choice(ListOf(model_.DirectionOptions()), TAREL_PROP(model_, DirectionIndex)), 0, 1);
+    Bind::Enabled(position, Unless(model_, &RfidViewModel::AutoPosition, &RfidViewModel::AutoPositionChanged));
+    settingRow("RfidPosition", position, autoBox(TAREL_PROP(model_, AutoPosition)));
     stack->addWidget(Hint("RfidPositionHint", 330, 0, 4));
 
-    auto* tries = new NumberBox(1, 10);
-    TAREL_NUMBER(tries, Tries);
-    QCheckBox* autoTries = autoBox();
-    TAREL_CHECK(autoTries, AutoTries);
-    Bind::Enabled(tries, model_, QStringLiteral("AutoTries"), [m = &model_] { return !m->AutoTries(); });
-    settingRow("RfidTries", tries, autoTries);
+    auto* tries = Bind::Number(new NumberBox(1, 10), TAREL_PROP(model_, Tries));
+    Bind::Enabled(tries, Unless(model_, &RfidViewModel::AutoTries, &RfidViewModel::AutoTriesChanged));
+    settingRow("RfidTries", tries, autoBox(TAREL_PROP(model_, AutoTries)));
 
-    QComboBox* errors = ListOf(model_.ErrorHandlingOptions());
-    TAREL_INDEX(errors, ErrorHandlingIndex);
-    QCheckBox* autoErrors = autoBox();
-    TAREL_CHECK(autoErrors, AutoErrorHandling);
-    Bind::Enabled(errors, model_, QStringLiteral("AutoErrorHandling"),
-                  [m = &model_] { return !m->AutoErrorHandling(); });
-    settingRow("RfidErrorHandling", errors, autoErrors);
+    QComboBox* errors = Bind::Choice(ListOf(model_.ErrorHandlingOptions()), TAREL_PROP(model_, ErrorHandlingIndex));
+    Bind::Enabled(errors, Unless(model_, &RfidViewModel::AutoErrorHandling, &RfidViewModel::AutoErrorHandlingChanged));
+    settingRow("RfidErrorHandling", errors, autoBox(TAREL_PROP(model_, AutoErrorHandling)));
     stack->addWidget(Hint("RfidErrorHint", 330));
     return panel;
 }
@@ -466,39 +431,47 @@ QWidget* RfidView::BuildPreview()
     heading->setProperty("first", true);
     stack->addWidget(heading);
     stack->addWidget(Hint("RfidResultEpc"));
-    EpcPreviewText = new QLabel;
-    EpcPreviewText->setObjectName(QStringLiteral("RfidEpc"));
-    EpcPreviewText->setFont(MonoFont());
-    EpcPreviewText->setWordWrap(true);
-    EpcPreviewText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Bind::Label(EpcPreviewText, model_, QStringLiteral("EpcPreview"), [m = &model_] {
-        // Long hexadecimal runs wrap only at break opportunities.
-        QString text = m->EpcPreview();
-        for (qsizetype i = text.size() - 4; i > 0; i -= 4) text.insert(i, QChar(0x200B));
-        return text;
-    });
-    stack->addWidget(EpcPreviewText);
-    EpcUriText = new QLabel;
-    EpcUriText->setObjectName(QStringLiteral("RfidEpcUri"));
-    EpcUriText->setFont(MonoFont());
-    EpcUriText->setWordWrap(true);
-    EpcUriText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    ViewModels::Observe(model_, QStringLiteral("EpcUriPreview"), EpcUriText, [this] {
-        QString text = model_.EpcUriPreview();
-        text.replace(QLatin1Char(':'), QStringLiteral(":\u200B")).replace(QLatin1Char('.'), QStringLiteral(".\u200B"));
-        EpcUriText->setText(text);
-        EpcUriText->setVisible(!model_.EpcUriPreview().isEmpty());
-    });
-    stack->addWidget(EpcUriText);
+    auto* epcText = new QLabel;
+    epcText->setObjectName(QStringLiteral("RfidEpc"));
+    epcText->setFont(MonoFont());
+    epcText->setWordWrap(true);
+    epcText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Bind::Label(epcText,
+                Bind::Of(
+                    model_,
+                    [](const RfidViewModel& m) {
+                        // Long hexadecimal runs wrap only at break opportunities.
+                        QString text = m.EpcPreview();
+                        for (qsizetype i = text.size() - 4; i > 0; i -= 4) text.insert(i, QChar(0x200B));
+                        return text;
+                    },
+                    &RfidViewModel::EpcPreviewChanged));
+    stack->addWidget(epcText);
+    auto* uriText = new QLabel;
+    uriText->setObjectName(QStringLiteral("RfidEpcUri"));
+    uriText->setFont(MonoFont());
+    uriText->setWordWrap(true);
+    uriText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Bind::Follow(
+        uriText, model_,
+        [this, uriText] {
+            QString text = model_.EpcUriPreview();
+            text.replace(QLatin1Char(':'), QStringLiteral(":\u200B"))
+                .replace(QLatin1Char('.'), QStringLiteral(".\u200B"));
+            uriText->setText(text);
+            uriText->setVisible(!model_.EpcUriPreview().isEmpty());
+        },
+        &RfidViewModel::EpcUriPreviewChanged);
+    stack->addWidget(uriText);
     auto* problems = new QLabel;
     problems->setObjectName(QStringLiteral("RfidProblems"));
-    Bind::Label(problems, model_, QStringLiteral("Problems"), [m = &model_] { return m->Problems(); });
+    Bind::Label(problems, TAREL_GET(model_, Problems));
     auto* problemsHolder = new QWidget;
     auto* holder = Stack(problemsHolder, 0, 8);
-    ProblemsBox = Notice(problems);
-    holder->addWidget(ProblemsBox);
-    TAREL_VISIBLE(problemsHolder, HasProblems);
-    stack->addWidget(problemsHolder);
+    QFrame* problemsBox = Notice(problems);
+    problemsBox->setObjectName(QStringLiteral("ProblemsBox"));
+    holder->addWidget(problemsBox);
+    stack->addWidget(Bind::Visible(problemsHolder, TAREL_GET(model_, HasProblems)));
     stack->addWidget(Hint("RfidResultHint", 0, 10));
     stack->addStretch(1);
     return panel;

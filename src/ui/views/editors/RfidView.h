@@ -5,38 +5,17 @@
 
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-
 namespace TarelBarcode::UI::Views {
 
 // The RFID tag editor's screen: the section list at the left, the section's fields in the middle,
 // the preview of what will be written at the right and the buttons at the bottom. Every value
-// comes from the view model.
+// comes from the view model. Tests reach its widgets by their object names.
 class RfidView : public QWidget {
     Q_OBJECT
 public:
     explicit RfidView(ViewModels::RfidViewModel& model, QWidget* parent = nullptr);
 
     ViewModels::RfidViewModel& Model() const { return model_; }
-
-    // Reached by name in tests.
-    QListWidget* SectionList = nullptr;
-    QList<QWidget*> Panels;  // label, content, security, settings
-    QCheckBox* EnableBox = nullptr;
-    QComboBox* TagTypeList = nullptr;
-    QWidget* EpcBlock = nullptr;
-    QWidget* UserBlock = nullptr;
-    QList<QLineEdit*> PasswordBoxes;  // access, kill, current
-    QLabel* EpcPreviewText = nullptr;
-    QLabel* EpcUriText = nullptr;
-    QWidget* ProblemsBox = nullptr;
-    QPushButton* AcceptButton = nullptr;
-    QPushButton* CancelButton = nullptr;
 
 private:
     QWidget* BuildLabelPanel();

@@ -32,6 +32,7 @@ using ViewModels::VariableEditorViewModel;
 using Editor::CheckBox;
 using Editor::FieldLabel;
 using Editor::Heading;
+using Editor::KeyLabel;
 
 namespace {
 
@@ -57,7 +58,7 @@ class WrappingCheckBox : public QCheckBox {
 public:
     explicit WrappingCheckBox(const char* key)
     {
-        Bind::Key(this, QString::fromLatin1(key), [this](const QString& text) {
+        Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(this, [this](const QString& text) {
             full_ = text;
             Rewrap();
         });
@@ -97,7 +98,7 @@ public:
 
 QLabel* Hint(const char* key, const char* cls = "hint", int top = 6)
 {
-    QLabel* label = Bind::KeyLabel(QString::fromLatin1(key), QString::fromLatin1(cls));
+    QLabel* label = KeyLabel(QString::fromLatin1(key), QString::fromLatin1(cls));
     label->setWordWrap(true);
     label->setContentsMargins(0, top, 0, 0);
     return label;
@@ -149,43 +150,43 @@ VariableView::VariableView(VariableEditorViewModel& model, QWidget* parent) : QW
 {
     setObjectName(QStringLiteral("VariableView"));
     setAttribute(Qt::WA_StyledBackground);
-    FollowSkin(this, QString::fromLatin1(kStyle));
+    Bind::LocalStyle(this, QString::fromLatin1(kStyle));
 
     auto* root = Stack(this);
     root->addWidget(BuildHeader());
 
-    Body = new BodyArea;
-    Body->setObjectName(QStringLiteral("VariableBody"));
-    Body->setWidgetResizable(true);
-    Body->setFrameShape(QFrame::NoFrame);
-    Body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new BodyArea;
+    body->setObjectName(QStringLiteral("VariableBody"));
+    body->setWidgetResizable(true);
+    body->setFrameShape(QFrame::NoFrame);
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* sections = new QVBoxLayout(content);
     sections->setContentsMargins(20, 6, 20, 16);
     sections->setSpacing(0);
     sections->addWidget(BuildGeneral());
-    const std::pair<QWidget*, bool> kinds[] = {
-        {BuildDatabase(), model.IsDatabase()}, {BuildFormula(), model.IsFormula()}, {BuildRfid(), model.IsRfid()},
-        {BuildKeyboard(), model.IsKeyboard()}, {BuildDate(), model.IsDate()},       {BuildTime(), model.IsTime()},
-        {BuildCounter(), model.IsCounter()}};
-    for (const auto& [section, shown] : kinds) {
+    const std::tuple<QWidget*, bool, const char*> kinds[] = {{BuildDatabase(), model.IsDatabase(), "DatabaseSection"},
+                                                             {BuildFormula(), model.IsFormula(), "FormulaSection"},
+                                                             {BuildRfid(), model.IsRfid(), "RfidSection"},
+                                                             {BuildKeyboard(), model.IsKeyboard(), "KeyboardSection"},
+                                                             {BuildDate(), model.IsDate(), "DateSection"},
+                                                             {BuildTime(), model.IsTime(), "TimeSection"},
+                                                             {BuildCounter(), model.IsCounter(), "CounterSection"}};
+    for (const auto& [section, shown, name] : kinds) {
+        section->setObjectName(QString::fromLatin1(name));
         section->setVisible(shown);
-        KindSections << section;
         sections->addWidget(section);
     }
     sections->addWidget(BuildOutput());
     sections->addStretch(1);
-    Body->setWidget(content);
-    root->addWidget(Body, 1);
+    body->setWidget(content);
+    root->addWidget(body, 1);
 
-    ErrorLine = new QLabel;
-    ErrorLine->setObjectName(QStringLiteral("VarError"));
-    ErrorLine->setWordWrap(true);
-    Bind::Label(ErrorLine, model_, QStringLiteral("Error"), [m = &model_] { return m->Error(); });
-    const ButtonBar bar = MakeButtonBar(model.CancelCommand(), model.AcceptCommand(), ErrorLine);
-    AcceptButton = bar.Accept;
-    CancelButton = bar.Cancel;
-    root->addWidget(bar.Bar);
+    auto* errorLine = new QLabel;
+    errorLine->setObjectName(QStringLiteral("VarError"));
+    errorLine->setWordWrap(true);
+    Bind::Label(errorLine, TAREL_GET(model_, Error));
+    root->addWidget(MakeButtonBar(model.CancelCommand(), model.AcceptCommand(), errorLine).Bar);
 }
 
 QWidget* VariableView::BuildHeader()
@@ -195,16 +196,16 @@ QWidget* VariableView::BuildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(18, 12, 18, 12);
     row->setSpacing(12);
-    row->addWidget(Bind::KeyLabel(QStringLiteral("VarSample"), QStringLiteral("caption")));
+    row->addWidget(KeyLabel(QStringLiteral("VarSample"), QStringLiteral("caption")));
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("VarSampleBox"));
     auto* inside = new QHBoxLayout(box);
     inside->setContentsMargins(10, 6, 10, 6);
     auto* sample = new ElidedLabel;
     sample->setObjectName(QStringLiteral("VarSampleText"));
-    SampleText = sample;
-    ViewModels::Observe(model_, QStringLiteral("Sample"), sample,
-                        [sample, m = &model_] { sample->SetFullText(m->Sample()); });
+    Bind::Follow(
+        sample, model_, [sample, this] { sample->SetFullText(model_.Sample()); },
+        &VariableEditorViewModel::SampleChanged);
     inside->addWidget(sample);
     row->addWidget(box, 1);
     return header;
@@ -221,18 +222,16 @@ QWidget* VariableView::BuildGeneral()
     auto* type = new QLabel(model_.TypeName());
     Styles::SetStyleClasses(type, QStringLiteral("fieldLabel"));
     type->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    Bind::Key(type, QStringLiteral("VarEditTitle"),
-              [type, m = &model_](const QString&) { type->setText(m->TypeName()); });
+    Texts::Current().Bind(QStringLiteral("VarEditTitle")).Subscribe(type, [type, this](const QString&) {
+        type->setText(model_.TypeName());
+    });
     grid->addWidget(type, 0, 1);
     grid->addWidget(FieldLabel("PropName"), 1, 0);
     auto* name = new QLineEdit;
     name->setObjectName(QStringLiteral("VarName"));
-    TAREL_TEXT(name, Name);
-    grid->addWidget(name, 1, 1);
+    grid->addWidget(Bind::Text(name, TAREL_PROP(model_, Name)), 1, 1);
     grid->addWidget(FieldLabel("VarDescription"), 2, 0);
-    auto* description = new QLineEdit;
-    TAREL_TEXT(description, Description);
-    grid->addWidget(description, 2, 1);
+    grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, Description)), 2, 1);
     stack->addWidget(fields);
     return section;
 }
@@ -247,19 +246,14 @@ QWidget* VariableView::BuildDatabase()
     grid->addWidget(FieldLabel("VarDbField"), 0, 0);
     QComboBox* field = ListOf(model_.FieldOptions());
     field->setEditable(true);
-    Bind::Text(
-        field->lineEdit(), model_, QStringLiteral("FieldName"), [m = &model_] { return m->FieldName(); },
-        [m = &model_](const QString& v) { m->SetFieldName(v); });
+    Bind::Text(field->lineEdit(), TAREL_PROP(model_, FieldName));
     connect(field, &QComboBox::activated, this, [this, field](int i) { model_.SetFieldName(field->itemText(i)); });
     grid->addWidget(field, 0, 1, 1, 2);
     grid->addWidget(FieldLabel("VarDbSample"), 1, 0);
-    auto* sample = new QLineEdit;
-    TAREL_TEXT(sample, FieldSample);
-    grid->addWidget(sample, 1, 1, 1, 2);
+    grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, FieldSample)), 1, 1, 1, 2);
     grid->addWidget(FieldLabel("VarDbFormat"), 2, 0);
-    QLineEdit* format = LineWithPlaceholder(QStringLiteral("0.00 \u00B7 dd/MM/yyyy"));
-    TAREL_TEXT(format, Format);
-    grid->addWidget(format, 2, 1);
+    grid->addWidget(
+        Bind::Text(LineWithPlaceholder(QStringLiteral("0.00 \u00B7 dd/MM/yyyy")), TAREL_PROP(model_, Format)), 2, 1);
     QComboBox* presets = ListOf(VariableEditorViewModel::FieldFormats(), "VarFormatPresets");
     presets->setCurrentIndex(-1);
     connect(presets, &QComboBox::activated, this,
@@ -276,42 +270,42 @@ QWidget* VariableView::BuildFormula()
     auto* stack = Stack(section);
     stack->addWidget(Heading("VarFormula"));
 
-    ExpressionBox = new QPlainTextEdit;
-    ExpressionBox->setObjectName(QStringLiteral("ExpressionBox"));
-    ExpressionBox->setFont(MonoFont());
-    ExpressionBox->setMinimumHeight(64);
-    ExpressionBox->setMaximumHeight(80);
-    ExpressionBox->setTabChangesFocus(true);
-    ExpressionBox->setPlaceholderText(QStringLiteral("IF([Dias] < 90, \"PR\u00D3XIMO A VENCER\", \"\")"));
-    Bind::PlainText(
-        ExpressionBox, model_, QStringLiteral("Expression"), [m = &model_] { return m->Expression(); },
-        [m = &model_](const QString& v) { m->SetExpression(v); });
-    stack->addWidget(ExpressionBox);
+    expressionBox_ = new QPlainTextEdit;
+    expressionBox_->setObjectName(QStringLiteral("ExpressionBox"));
+    expressionBox_->setFont(MonoFont());
+    expressionBox_->setMinimumHeight(64);
+    expressionBox_->setMaximumHeight(80);
+    expressionBox_->setTabChangesFocus(true);
+    expressionBox_->setPlaceholderText(QStringLiteral("IF([Dias] < 90, \"PR\u00D3XIMO A VENCER\", \"\")"));
+    stack->addWidget(Bind::Text(expressionBox_, TAREL_PROP(model_, Expression)));
 
-    FormulaStatusLine = new QLabel;
-    FormulaStatusLine->setObjectName(QStringLiteral("VarStatus"));
-    FormulaStatusLine->setWordWrap(true);
-    FormulaStatusLine->setContentsMargins(0, 4, 0, 0);
-    ViewModels::Observe(model_, QStringLiteral("FormulaStatus"), FormulaStatusLine, [this] {
-        FormulaStatusLine->setText(model_.FormulaStatus());
-        FormulaStatusLine->setVisible(!model_.FormulaStatus().isEmpty());
-    });
-    stack->addWidget(FormulaStatusLine);
+    auto* statusLine = new QLabel;
+    statusLine->setObjectName(QStringLiteral("VarStatus"));
+    statusLine->setWordWrap(true);
+    statusLine->setContentsMargins(0, 4, 0, 0);
+    Bind::Follow(
+        statusLine, model_,
+        [this, statusLine] {
+            statusLine->setText(model_.FormulaStatus());
+            statusLine->setVisible(!model_.FormulaStatus().isEmpty());
+        },
+        &VariableEditorViewModel::FormulaStatusChanged);
+    stack->addWidget(statusLine);
 
     auto* pickers = new QWidget;
     QGridLayout* pickerGrid = Form(pickers, {0, 0});
     pickerGrid->setContentsMargins(0, 8, 0, 0);
-    ReferencePicker = ListOf(model_.ReferenceOptions(), "VarFormulaInsertVariable");
-    ReferencePicker->setObjectName(QStringLiteral("ReferencePicker"));
-    ReferencePicker->setCurrentIndex(-1);
-    connect(ReferencePicker, &QComboBox::currentIndexChanged, this, &VariableView::OnReferencePicked);
-    FunctionPicker = ListOf(model_.FunctionOptions(), "VarFormulaInsertFunction");
-    FunctionPicker->setObjectName(QStringLiteral("FunctionPicker"));
-    FunctionPicker->setCurrentIndex(-1);
-    FunctionPicker->setMaxVisibleItems(15);
-    connect(FunctionPicker, &QComboBox::currentIndexChanged, this, &VariableView::OnFunctionPicked);
-    pickerGrid->addWidget(ReferencePicker, 0, 0);
-    pickerGrid->addWidget(FunctionPicker, 0, 1);
+    referencePicker_ = ListOf(model_.ReferenceOptions(), "VarFormulaInsertVariable");
+    referencePicker_->setObjectName(QStringLiteral("ReferencePicker"));
+    referencePicker_->setCurrentIndex(-1);
+    connect(referencePicker_, &QComboBox::currentIndexChanged, this, &VariableView::OnReferencePicked);
+    functionPicker_ = ListOf(model_.FunctionOptions(), "VarFormulaInsertFunction");
+    functionPicker_->setObjectName(QStringLiteral("FunctionPicker"));
+    functionPicker_->setCurrentIndex(-1);
+    functionPicker_->setMaxVisibleItems(15);
+    connect(functionPicker_, &QComboBox::currentIndexChanged, this, &VariableView::OnFunctionPicked);
+    pickerGrid->addWidget(referencePicker_, 0, 0);
+    pickerGrid->addWidget(functionPicker_, 0, 1);
     stack->addWidget(pickers);
     stack->addWidget(Hint("VarFormulaHint"));
 
@@ -319,20 +313,15 @@ QWidget* VariableView::BuildFormula()
     QGridLayout* grid = Form(formats, {140, 0, 0});
     grid->setContentsMargins(0, 10, 0, 0);
     grid->addWidget(FieldLabel("VarDbFormat"), 0, 0);
-    QLineEdit* format = LineWithPlaceholder(QStringLiteral("0.00 \u00B7 yyMMdd"));
-    TAREL_TEXT(format, Format);
-    grid->addWidget(format, 0, 1);
+    grid->addWidget(Bind::Text(LineWithPlaceholder(QStringLiteral("0.00 \u00B7 yyMMdd")), TAREL_PROP(model_, Format)),
+                    0, 1);
     QComboBox* presets = ListOf(VariableEditorViewModel::FieldFormats(), "VarFormatPresets");
     presets->setCurrentIndex(-1);
     connect(presets, &QComboBox::activated, this,
             [this, presets](int i) { model_.SetFormatPreset(presets->itemText(i)); });
     grid->addWidget(presets, 0, 2);
     grid->addWidget(FieldLabel("VarCulture"), 1, 0);
-    QComboBox* culture = ListOf(VariableEditorViewModel::Cultures());
-    Bind::Item(
-        culture, model_, QStringLiteral("Culture"), [m = &model_] { return m->Culture(); },
-        [m = &model_](const QString& v) { m->SetCulture(v); });
-    grid->addWidget(culture, 1, 1);
+    grid->addWidget(Bind::Item(ListOf(VariableEditorViewModel::Cultures()), TAREL_PROP(model_, Culture)), 1, 1);
     stack->addWidget(formats);
 
     stack->addWidget(Heading("VarTables"));
@@ -340,71 +329,76 @@ QWidget* VariableView::BuildFormula()
     auto* row = new QHBoxLayout(tableRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    TableList = ListWithPlaceholder(QStringLiteral("VarTableNone"));
-    TableList->setObjectName(QStringLiteral("TableList"));
-    connect(TableList, &QComboBox::activated, this, [this](int i) {
+    tableList_ = ListWithPlaceholder(QStringLiteral("VarTableNone"));
+    tableList_->setObjectName(QStringLiteral("TableList"));
+    connect(tableList_, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < static_cast<int>(model_.Tables().size())) model_.SetSelectedTable(model_.Tables()[i]);
     });
-    row->addWidget(TableList, 1);
+    row->addWidget(tableList_, 1);
     row->addSpacing(2);
     auto* add = new QPushButton;
-    Bind::Key(add, QStringLiteral("VarTableNew"), [add](const QString& t) { add->setText(t); });
+    add->setObjectName(QStringLiteral("NewTableButton"));
+    Bind::Text(add, QStringLiteral("VarTableNew"));
     Bind::Command(add, model_.NewTableCommand());
     add->setAutoDefault(false);
-    DeleteTableButton = new QPushButton;
-    Bind::Key(DeleteTableButton, QStringLiteral("VarTableDelete"),
-              [this](const QString& t) { DeleteTableButton->setText(t); });
-    connect(DeleteTableButton, &QPushButton::clicked, this, [this] { model_.DeleteTableCommand()->Execute(); });
-    Bind::Enabled(DeleteTableButton, model_, QStringLiteral("HasSelectedTable"),
-                  [m = &model_] { return m->HasSelectedTable(); });
-    DeleteTableButton->setAutoDefault(false);
+    auto* remove = new QPushButton;
+    remove->setObjectName(QStringLiteral("DeleteTableButton"));
+    Bind::Text(remove, QStringLiteral("VarTableDelete"));
+    Bind::Command(remove, model_.DeleteTableCommand());
+    remove->setAutoDefault(false);
     row->addWidget(add);
-    row->addWidget(DeleteTableButton);
+    row->addWidget(remove);
     stack->addWidget(tableRow);
 
-    TableEditor = new QWidget;
-    auto* editor = Stack(TableEditor, 6);
+    auto* tableEditor = new QWidget;
+    tableEditor->setObjectName(QStringLiteral("TableEditor"));
+    auto* editor = Stack(tableEditor, 6);
     editor->setContentsMargins(0, 6, 0, 0);
     auto* nameRow = new QWidget;
     QGridLayout* nameGrid = Form(nameRow, {140, 0});
     nameGrid->addWidget(FieldLabel("VarTableName"), 0, 0);
-    TableName = new QLineEdit;
-    nameGrid->addWidget(TableName, 0, 1);
+    tableName_ = new QLineEdit;
+    tableName_->setObjectName(QStringLiteral("TableName"));
+    nameGrid->addWidget(tableName_, 0, 1);
     editor->addWidget(nameRow);
-    TableRows = new QPlainTextEdit;
-    TableRows->setFont(MonoFont());
-    TableRows->setFixedHeight(120);
-    TableRows->setPlaceholderText(QStringLiteral("LB01 = Laboratorio Uno"));
-    editor->addWidget(TableRows);
-    Bind::Visible(TableEditor, model_, QStringLiteral("HasSelectedTable"),
-                  [m = &model_] { return m->HasSelectedTable(); });
-    connect(TableName, &QLineEdit::textEdited, this, [this](const QString& t) {
+    tableRows_ = new QPlainTextEdit;
+    tableRows_->setObjectName(QStringLiteral("TableRows"));
+    tableRows_->setFont(MonoFont());
+    tableRows_->setFixedHeight(120);
+    tableRows_->setPlaceholderText(QStringLiteral("LB01 = Laboratorio Uno"));
+    editor->addWidget(tableRows_);
+    Bind::Visible(tableEditor, TAREL_GET(model_, HasSelectedTable));
+    connect(tableName_, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (boundTable_) boundTable_->SetName(t);
     });
-    connect(TableRows, &QPlainTextEdit::textChanged, this, [this] {
-        if (boundTable_) boundTable_->SetRowsText(TableRows->toPlainText());
+    connect(tableRows_, &QPlainTextEdit::textChanged, this, [this] {
+        if (boundTable_) boundTable_->SetRowsText(tableRows_->toPlainText());
     });
-    stack->addWidget(TableEditor);
+    stack->addWidget(tableEditor);
     stack->addWidget(Hint("VarTablesHint"));
 
-    ViewModels::Observe(model_, QStringLiteral("Tables"), this, [this] { ShowTables(); });
-    ViewModels::Observe(model_, QStringLiteral("SelectedTable"), this, [this] {
-        ShowTables();
-        BindSelectedTable();
-    });
+    Bind::Follow(
+        this, model_, [this] { ShowTables(); }, &VariableEditorViewModel::TablesChanged);
+    Bind::Follow(
+        this, model_,
+        [this] {
+            ShowTables();
+            BindSelectedTable();
+        },
+        &VariableEditorViewModel::SelectedTableChanged);
     return section;
 }
 
 void VariableView::ShowTables()
 {
-    const QSignalBlocker block(TableList);
-    TableList->clear();
+    const QSignalBlocker block(tableList_);
+    tableList_->clear();
     int selected = -1;
     for (std::size_t i = 0; i < model_.Tables().size(); ++i) {
-        TableList->addItem(model_.Tables()[i]->ToString());
+        tableList_->addItem(model_.Tables()[i]->ToString());
         if (model_.Tables()[i] == model_.SelectedTable()) selected = static_cast<int>(i);
     }
-    TableList->setCurrentIndex(selected);
+    tableList_->setCurrentIndex(selected);
 }
 
 void VariableView::BindSelectedTable()
@@ -414,57 +408,57 @@ void VariableView::BindSelectedTable()
     boundTable_ = nullptr;
     LookupTableEdit* table = model_.SelectedTable();
     {
-        const QSignalBlocker a(TableName);
-        const QSignalBlocker b(TableRows);
-        TableName->setText(table ? table->Name() : QString());
-        TableRows->setPlainText(table ? table->RowsText() : QString());
+        const QSignalBlocker a(tableName_);
+        const QSignalBlocker b(tableRows_);
+        tableName_->setText(table ? table->Name() : QString());
+        tableRows_->setPlainText(table ? table->RowsText() : QString());
     }
     if (!table) return;
     boundTable_ = table;
-    tableConnections_ << connect(
-        table, &ViewModels::ObservableObject::PropertyChanged, this, [this, table](const QString& n) {
-            if (n == QLatin1String("Name") && TableName->text() != table->Name()) {
-                const QSignalBlocker a(TableName);
-                TableName->setText(table->Name());
-            } else if (n == QLatin1String("RowsText") && TableRows->toPlainText() != table->RowsText()) {
-                const QSignalBlocker b(TableRows);
-                TableRows->setPlainText(table->RowsText());
-            }
-        });
+    tableConnections_ << connect(table, &LookupTableEdit::NameChanged, this, [this, table] {
+        if (tableName_->text() == table->Name()) return;
+        const QSignalBlocker a(tableName_);
+        tableName_->setText(table->Name());
+    });
+    tableConnections_ << connect(table, &LookupTableEdit::RowsTextChanged, this, [this, table] {
+        if (tableRows_->toPlainText() == table->RowsText()) return;
+        const QSignalBlocker b(tableRows_);
+        tableRows_->setPlainText(table->RowsText());
+    });
     tableConnections_ << connect(table, &QObject::destroyed, this, [this] { boundTable_ = nullptr; });
 }
 
 void VariableView::Insert(const QString& text)
 {
-    if (!ExpressionBox) return;
-    const int length = static_cast<int>(ExpressionBox->toPlainText().size());
-    QTextCursor cursor = ExpressionBox->textCursor();
+    if (!expressionBox_) return;
+    const int length = static_cast<int>(expressionBox_->toPlainText().size());
+    QTextCursor cursor = expressionBox_->textCursor();
     const int start = std::clamp(std::min(cursor.anchor(), cursor.position()), 0, length);
     const int end = std::clamp(std::max(cursor.anchor(), cursor.position()), 0, length);
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.insertText(text);
     cursor.setPosition(start + static_cast<int>(text.size()));
-    ExpressionBox->setTextCursor(cursor);
-    ExpressionBox->setFocus(Qt::OtherFocusReason);
+    expressionBox_->setTextCursor(cursor);
+    expressionBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void VariableView::OnReferencePicked(int index)
 {
     if (index < 0) return;
-    const QString entry = ReferencePicker->itemText(index);
+    const QString entry = referencePicker_->itemText(index);
     Insert(entry);
-    const QSignalBlocker block(ReferencePicker);
-    ReferencePicker->setCurrentIndex(-1);
+    const QSignalBlocker block(referencePicker_);
+    referencePicker_->setCurrentIndex(-1);
 }
 
 void VariableView::OnFunctionPicked(int index)
 {
     if (index < 0) return;
-    const QString entry = FunctionPicker->itemText(index);
+    const QString entry = functionPicker_->itemText(index);
     Insert(VariableEditorViewModel::FunctionInsertText(entry));
-    const QSignalBlocker block(FunctionPicker);
-    FunctionPicker->setCurrentIndex(-1);
+    const QSignalBlocker block(functionPicker_);
+    functionPicker_->setCurrentIndex(-1);
 }
 
 QWidget* VariableView::BuildRfid()
@@ -475,15 +469,12 @@ QWidget* VariableView::BuildRfid()
     auto* fields = new QWidget;
     QGridLayout* grid = Form(fields, {140, 0});
     grid->addWidget(FieldLabel("VarRfidContent"), 0, 0);
-    QComboBox* content = ListOf(model_.RfidContentOptions());
-    TAREL_INDEX(content, RfidContentIndex);
-    grid->addWidget(content, 0, 1);
+    grid->addWidget(Bind::Choice(ListOf(model_.RfidContentOptions()), TAREL_PROP(model_, RfidContentIndex)), 0, 1);
     stack->addWidget(fields);
     stack->addWidget(Hint("VarRfidHint"));
     QLabel* tid = Hint("VarRfidTidHint", "amber");
     tid->setObjectName(QStringLiteral("VarTidWarning"));
-    Bind::Visible(tid, model_, QStringLiteral("IsTidRead"), [m = &model_] { return m->IsTidRead(); });
-    stack->addWidget(tid);
+    stack->addWidget(Bind::Visible(tid, TAREL_GET(model_, IsTidRead)));
     return section;
 }
 
@@ -495,24 +486,14 @@ QWidget* VariableView::BuildKeyboard()
     auto* fields = new QWidget;
     QGridLayout* grid = Form(fields, {140, 0});
     grid->addWidget(FieldLabel("VarPrompt"), 0, 0);
-    auto* prompt = new QLineEdit;
-    TAREL_TEXT(prompt, PromptText);
-    grid->addWidget(prompt, 0, 1);
+    grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, PromptText)), 0, 1);
     grid->addWidget(FieldLabel("VarDataType"), 1, 0);
-    QComboBox* type = ListOf(model_.DataTypeOptions());
-    TAREL_INDEX(type, DataTypeIndex);
-    grid->addWidget(type, 1, 1);
+    grid->addWidget(Bind::Choice(ListOf(model_.DataTypeOptions()), TAREL_PROP(model_, DataTypeIndex)), 1, 1);
     grid->addWidget(FieldLabel("VarInitial"), 2, 0);
-    auto* initial = new QLineEdit;
-    TAREL_TEXT(initial, InitialText);
-    grid->addWidget(initial, 2, 1);
+    grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, InitialText)), 2, 1);
     grid->addWidget(FieldLabel("VarAllowed"), 3, 0);
-    QComboBox* allowed = ListOf(model_.AllowedOptions());
-    TAREL_INDEX(allowed, AllowedIndex);
-    grid->addWidget(allowed, 3, 1);
-    QCheckBox* limit = CheckBox("VarLimitLength");
-    TAREL_CHECK(limit, LimitLength);
-    grid->addWidget(limit, 4, 0);
+    grid->addWidget(Bind::Choice(ListOf(model_.AllowedOptions()), TAREL_PROP(model_, AllowedIndex)), 3, 1);
+    grid->addWidget(Bind::Check(CheckBox("VarLimitLength"), TAREL_PROP(model_, LimitLength)), 4, 0);
     auto* limits = new QWidget;
     limits->setObjectName(QStringLiteral("VarLengthRow"));
     auto* row = new QHBoxLayout(limits);
@@ -521,20 +502,12 @@ QWidget* VariableView::BuildKeyboard()
     auto* maxLength = new NumberBox(1, 4000);
     maxLength->setObjectName(QStringLiteral("VarMaxLength"));
     maxLength->setFixedWidth(130);
-    TAREL_NUMBER(maxLength, MaxLength);
-    QCheckBox* fixed = CheckBox("VarFixedLength");
-    TAREL_CHECK(fixed, FixedLength);
-    row->addWidget(maxLength);
-    row->addWidget(fixed);
+    row->addWidget(Bind::Number(maxLength, TAREL_PROP(model_, MaxLength)));
+    row->addWidget(Bind::Check(CheckBox("VarFixedLength"), TAREL_PROP(model_, FixedLength)));
     row->addStretch(1);
-    Bind::Enabled(limits, model_, QStringLiteral("LimitLength"), [m = &model_] { return m->LimitLength(); });
-    grid->addWidget(limits, 4, 1);
-    QCheckBox* ask = CheckBox("VarPromptAtPrint");
-    TAREL_CHECK(ask, PromptAtPrint);
-    grid->addWidget(ask, 5, 1);
-    QCheckBox* required = CheckBox("VarRequired");
-    TAREL_CHECK(required, Required);
-    grid->addWidget(required, 6, 1);
+    grid->addWidget(Bind::Enabled(limits, TAREL_GET(model_, LimitLength)), 4, 1);
+    grid->addWidget(Bind::Check(CheckBox("VarPromptAtPrint"), TAREL_PROP(model_, PromptAtPrint)), 5, 1);
+    grid->addWidget(Bind::Check(CheckBox("VarRequired"), TAREL_PROP(model_, Required)), 6, 1);
     stack->addWidget(fields);
     return section;
 }
@@ -553,21 +526,11 @@ QWidget* VariableView::BuildOffsets(const std::vector<std::tuple<const char*, do
         row->setSpacing(0);
         auto* box = new NumberBox(minimum, maximum, false);
         box->setObjectName(QStringLiteral("VarOffset") + QString::fromLatin1(unit));
-        using Getter = const ViewModels::OptionalNumber& (VariableEditorViewModel::*)() const;
-        using Setter = void (VariableEditorViewModel::*)(const ViewModels::OptionalNumber&);
-        static const std::pair<Getter, Setter> members[] = {
-            {&VariableEditorViewModel::OffsetDays, &VariableEditorViewModel::SetOffsetDays},
-            {&VariableEditorViewModel::OffsetMonths, &VariableEditorViewModel::SetOffsetMonths},
-            {&VariableEditorViewModel::OffsetYears, &VariableEditorViewModel::SetOffsetYears},
-            {&VariableEditorViewModel::OffsetHours, &VariableEditorViewModel::SetOffsetHours},
-            {&VariableEditorViewModel::OffsetMinutes, &VariableEditorViewModel::SetOffsetMinutes}};
-        static const char* const names[] = {"OffsetDays", "OffsetMonths", "OffsetYears", "OffsetHours",
-                                            "OffsetMinutes"};
-        const auto [get, set] = members[field];
-        Bind::Number(
-            box, model_, QString::fromLatin1(names[field]), [m = &model_, get] { return (m->*get)(); },
-            [m = &model_, set](ViewModels::OptionalNumber v) { (m->*set)(v); });
-        row->addWidget(box, 1);
+        using Offset = decltype(TAREL_PROP(model_, OffsetDays));
+        const Offset offsets[] = {TAREL_PROP(model_, OffsetDays), TAREL_PROP(model_, OffsetMonths),
+                                  TAREL_PROP(model_, OffsetYears), TAREL_PROP(model_, OffsetHours),
+                                  TAREL_PROP(model_, OffsetMinutes)};
+        row->addWidget(Bind::Number(box, offsets[field]), 1);
         QLabel* label = FieldLabel(unit);
         label->setContentsMargins(4, 0, 0, 0);
         row->addWidget(label);
@@ -584,8 +547,7 @@ QGridLayout* VariableView::FormatForm(QWidget* fields, const QStringList& format
     grid->addWidget(FieldLabel("VarFormat"), 0, 0);
     auto* format = new QLineEdit;
     format->setFont(MonoFont());
-    TAREL_TEXT(format, Format);
-    grid->addWidget(format, 0, 1);
+    grid->addWidget(Bind::Text(format, TAREL_PROP(model_, Format)), 0, 1);
     QComboBox* presets = ListOf(formats, "VarFormats");
     presets->setCurrentIndex(-1);
     connect(presets, &QComboBox::activated, this,
@@ -602,11 +564,7 @@ QWidget* VariableView::BuildDate()
     auto* fields = new QWidget;
     QGridLayout* grid = FormatForm(fields, VariableEditorViewModel::DateFormats());
     grid->addWidget(FieldLabel("VarCulture"), 1, 0);
-    QComboBox* culture = ListOf(VariableEditorViewModel::Cultures());
-    Bind::Item(
-        culture, model_, QStringLiteral("Culture"), [m = &model_] { return m->Culture(); },
-        [m = &model_](const QString& v) { m->SetCulture(v); });
-    grid->addWidget(culture, 1, 1);
+    grid->addWidget(Bind::Item(ListOf(VariableEditorViewModel::Cultures()), TAREL_PROP(model_, Culture)), 1, 1);
     grid->addWidget(FieldLabel("VarOffset"), 2, 0);
     grid->addWidget(
         BuildOffsets({{"VarDays", -36500, 36500, 0}, {"VarMonths", -1200, 1200, 1}, {"VarYears", -100, 100, 2}}), 2, 1,
@@ -639,54 +597,34 @@ QWidget* VariableView::BuildCounter()
     constexpr double Low = -999999999.0;
     constexpr double High = 999999999999.0;
     grid->addWidget(FieldLabel("VarStart"), 0, 0);
-    auto* start = new NumberBox(Low, High);
-    TAREL_NUMBER(start, CounterStart);
-    grid->addWidget(start, 0, 1);
+    grid->addWidget(Bind::Number(new NumberBox(Low, High), TAREL_PROP(model_, CounterStart)), 0, 1);
     grid->addWidget(FieldLabel("VarStep"), 0, 2);
-    auto* step = new NumberBox(1, 100000);
-    TAREL_NUMBER(step, Step);
-    grid->addWidget(step, 0, 3);
+    grid->addWidget(Bind::Number(new NumberBox(1, 100000), TAREL_PROP(model_, Step)), 0, 3);
     grid->addWidget(FieldLabel("VarDirection"), 1, 0);
-    QComboBox* direction = ListOf(model_.DirectionOptions());
-    TAREL_INDEX(direction, DirectionIndex);
-    grid->addWidget(direction, 1, 1);
+    grid->addWidget(Bind::Choice(ListOf(model_.DirectionOptions()), TAREL_PROP(model_, DirectionIndex)), 1, 1);
     grid->addWidget(FieldLabel("VarRepeat"), 1, 2);
-    auto* repeat = new NumberBox(1, 10000);
-    TAREL_NUMBER(repeat, Repetition);
-    grid->addWidget(repeat, 1, 3);
-    QCheckBox* useDigits = CheckBox("VarFixedDigits");
-    TAREL_CHECK(useDigits, UseFixedDigits);
-    grid->addWidget(useDigits, 2, 0);
+    grid->addWidget(Bind::Number(new NumberBox(1, 10000), TAREL_PROP(model_, Repetition)), 1, 3);
+    grid->addWidget(Bind::Check(CheckBox("VarFixedDigits"), TAREL_PROP(model_, UseFixedDigits)), 2, 0);
     auto* digits = new NumberBox(1, 18);
     digits->setObjectName(QStringLiteral("VarDigits"));
-    TAREL_NUMBER(digits, Digits);
-    Bind::Enabled(digits, model_, QStringLiteral("UseFixedDigits"), [m = &model_] { return m->UseFixedDigits(); });
-    grid->addWidget(digits, 2, 1);
-    QCheckBox* useLimits = CheckBox("VarLimits");
-    TAREL_CHECK(useLimits, UseLimits);
-    grid->addWidget(useLimits, 3, 0);
-    auto* minimum = new NumberBox(Low, High);
-    TAREL_NUMBER(minimum, Minimum);
-    Bind::Enabled(minimum, model_, QStringLiteral("UseLimits"), [m = &model_] { return m->UseLimits(); });
-    grid->addWidget(minimum, 3, 1);
+    Bind::Number(digits, TAREL_PROP(model_, Digits));
+    grid->addWidget(Bind::Enabled(digits, TAREL_GET(model_, UseFixedDigits)), 2, 1);
+    grid->addWidget(Bind::Check(CheckBox("VarLimits"), TAREL_PROP(model_, UseLimits)), 3, 0);
+    auto* minimum = Bind::Number(new NumberBox(Low, High), TAREL_PROP(model_, Minimum));
+    grid->addWidget(Bind::Enabled(minimum, TAREL_GET(model_, UseLimits)), 3, 1);
     grid->addWidget(FieldLabel("VarMaximum"), 3, 2);
-    auto* maximum = new NumberBox(Low, High);
-    TAREL_NUMBER(maximum, Maximum);
-    Bind::Enabled(maximum, model_, QStringLiteral("UseLimits"), [m = &model_] { return m->UseLimits(); });
-    grid->addWidget(maximum, 3, 3);
+    auto* maximum = Bind::Number(new NumberBox(Low, High), TAREL_PROP(model_, Maximum));
+    grid->addWidget(Bind::Enabled(maximum, TAREL_GET(model_, UseLimits)), 3, 3);
     grid->addWidget(FieldLabel("VarCounterSource"), 4, 0);
-    QComboBox* source = ListOf(model_.CounterSourceOptions());
-    TAREL_INDEX(source, CounterSourceIndex);
-    grid->addWidget(source, 4, 1, 1, 3);
-    QCheckBox* remember = new WrappingCheckBox("VarRemember");
-    TAREL_CHECK(remember, Remember);
-    grid->addWidget(remember, 5, 1, 1, 3);
+    grid->addWidget(Bind::Choice(ListOf(model_.CounterSourceOptions()), TAREL_PROP(model_, CounterSourceIndex)), 4, 1,
+                    1, 3);
+    grid->addWidget(Bind::Check(new WrappingCheckBox("VarRemember"), TAREL_PROP(model_, Remember)), 5, 1, 1, 3);
     grid->addWidget(FieldLabel("VarGlobalName"), 6, 0);
     auto* global = new QLineEdit;
-    Bind::Key(global, QStringLiteral("VarGlobalNameHint"),
-              [global](const QString& t) { global->setPlaceholderText(t); });
-    TAREL_TEXT(global, GlobalName);
-    grid->addWidget(global, 6, 1, 1, 3);
+    Texts::Current().Bind(QStringLiteral("VarGlobalNameHint")).Subscribe(global, [global](const QString& t) {
+        global->setPlaceholderText(t);
+    });
+    grid->addWidget(Bind::Text(global, TAREL_PROP(model_, GlobalName)), 6, 1, 1, 3);
     stack->addWidget(fields);
     stack->addWidget(Hint("VarCounterHint", "hint", 8));
     return section;
@@ -700,13 +638,9 @@ QWidget* VariableView::BuildOutput()
     auto* fields = new QWidget;
     QGridLayout* grid = Form(fields, {140, 0, 110, 0});
     grid->addWidget(FieldLabel("VarPrefix"), 0, 0);
-    auto* prefix = new QLineEdit;
-    TAREL_TEXT(prefix, Prefix);
-    grid->addWidget(prefix, 0, 1);
+    grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, Prefix)), 0, 1);
     grid->addWidget(FieldLabel("VarSuffix"), 0, 2);
-    auto* suffix = new QLineEdit;
-    TAREL_TEXT(suffix, Suffix);
-    grid->addWidget(suffix, 0, 3);
+    grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, Suffix)), 0, 3);
     stack->addWidget(fields);
     return section;
 }

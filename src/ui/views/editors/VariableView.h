@@ -9,19 +9,15 @@
 
 class QComboBox;
 class QGridLayout;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
 
 namespace TarelBarcode::UI::Views {
 
-class NumberBox;
-
 // The variable editor's screen: the sample at the top, the general section, the section of the
 // variable's kind, the output section and the buttons with the error line at the bottom. Its own
-// code only inserts picked references and functions into the formula at the caret.
+// code only inserts picked references and functions into the formula at the caret. Tests reach its
+// widgets by their object names.
 class VariableView : public QWidget {
     Q_OBJECT
 public:
@@ -31,24 +27,6 @@ public:
     // Replaces the formula's selection (made in either direction) with the text, puts the caret
     // after it and focuses the formula.
     void Insert(const QString& text);
-
-    // Reached by name in tests.
-    QPlainTextEdit* ExpressionBox = nullptr;
-    QComboBox* ReferencePicker = nullptr;
-    QComboBox* FunctionPicker = nullptr;
-    QScrollArea* Body = nullptr;
-    QLabel* SampleText = nullptr;
-    QLabel* ErrorLine = nullptr;
-    QLabel* FormulaStatusLine = nullptr;
-    QPushButton* AcceptButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QComboBox* TableList = nullptr;
-    QPushButton* DeleteTableButton = nullptr;
-    QWidget* TableEditor = nullptr;
-    QLineEdit* TableName = nullptr;
-    QPlainTextEdit* TableRows = nullptr;
-    // The kind sections, in screen order: database, formula, RFID, keyboard, date, time, counter.
-    QList<QWidget*> KindSections;
 
 private:
     QWidget* BuildHeader();
@@ -69,6 +47,12 @@ private:
     void BindSelectedTable();
 
     ViewModels::VariableEditorViewModel& model_;
+    QPlainTextEdit* expressionBox_ = nullptr;
+    QComboBox* referencePicker_ = nullptr;
+    QComboBox* functionPicker_ = nullptr;
+    QComboBox* tableList_ = nullptr;
+    QLineEdit* tableName_ = nullptr;
+    QPlainTextEdit* tableRows_ = nullptr;
     ViewModels::LookupTableEdit* boundTable_ = nullptr;
     QList<QMetaObject::Connection> tableConnections_;
 };

@@ -1,6 +1,7 @@
 #include "ViewsApp.h"
 #include "app/localization/Texts.h"
-#include "ui/views/common/EditorBindings.h"
+#include "support/Widgets.h"
+#include "ui/views/common/NumberBox.h"
 #include "ui/views/editors/RfidView.h"
 #include "ui/views/editors/VariableView.h"
 
@@ -78,6 +79,17 @@ LabelDocument Sample()
     return document;
 }
 
+template <class W>
+W* Find(const QWidget& view, const char* name)
+{
+    return Testing::Child<W>(view, QString::fromLatin1(name));
+}
+
+// The variable view's kind sections and the RFID view's panels, in screen order.
+const char* const KindSections[] = {"DatabaseSection", "FormulaSection", "RfidSection",   "KeyboardSection",
+                                    "DateSection",     "TimeSection",    "CounterSection"};
+const char* const RfidPanels[] = {"LabelPanel", "ContentPanel", "SecurityPanel", "SettingsPanel"};
+
 void SaveShot(QWidget& window, const QString& name)
 {
     SavePicture(window, name);
@@ -94,8 +106,8 @@ TEST_F(EditorViewsTest, EachKindShowsExactlyItsOwnSection)
         VariableEditorViewModel model(LabelDocument(), *variable, true);
         VariableView view(model);
         view.resize(560, 700);
-        ASSERT_EQ(view.KindSections.size(), 7);
-        for (int i = 0; i < 7; ++i) EXPECT_EQ(view.KindSections[i]->isVisibleTo(&view), i == kind.section) << i;
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(Find<QWidget>(view, KindSections[i])->isVisibleTo(&view), i == kind.section) << i;
     }
 }
 
@@ -108,34 +120,39 @@ TEST_F(EditorViewsTest, PickedTokensReplaceTheSelectionWhicheverWayItWasMade)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     VariableView& view = window.View();
     window.activateWindow();
+    auto* expression = Find<QPlainTextEdit>(view, "ExpressionBox");
+    auto* references = Find<QComboBox>(view, "ReferencePicker");
+    auto* functions = Find<QComboBox>(view, "FunctionPicker");
+    auto* status = Find<QLabel>(view, "VarStatus");
+    auto* sample = Find<QLabel>(view, "VarSampleText");
 
-    view.ExpressionBox->setPlainText(QStringLiteral("abcdef"));
-    QTextCursor cursor = view.ExpressionBox->textCursor();
+    expression->setPlainText(QStringLiteral("abcdef"));
+    QTextCursor cursor = expression->textCursor();
     cursor.setPosition(4);
     cursor.setPosition(1, QTextCursor::KeepAnchor);  // selected backwards, from 4 to 1
-    view.ExpressionBox->setTextCursor(cursor);
-    ASSERT_EQ(view.ReferencePicker->count(), 1);  // the edited variable is not offered
-    view.ReferencePicker->setCurrentIndex(0);
+    expression->setTextCursor(cursor);
+    ASSERT_EQ(references->count(), 1);  // the edited variable is not offered
+    references->setCurrentIndex(0);
     EXPECT_EQ(model.Expression(), QStringLiteral("a[Lote]ef"));
-    EXPECT_EQ(view.ExpressionBox->textCursor().position(), 7);
-    EXPECT_FALSE(view.ExpressionBox->textCursor().hasSelection());
-    EXPECT_EQ(view.ReferencePicker->currentIndex(), -1);
-    EXPECT_TRUE(view.ExpressionBox->hasFocus());
+    EXPECT_EQ(expression->textCursor().position(), 7);
+    EXPECT_FALSE(expression->textCursor().hasSelection());
+    EXPECT_EQ(references->currentIndex(), -1);
+    EXPECT_TRUE(expression->hasFocus());
 
-    view.ReferencePicker->setCurrentIndex(0);  // the same entry again
+    references->setCurrentIndex(0);  // the same entry again
     EXPECT_EQ(model.Expression(), QStringLiteral("a[Lote][Lote]ef"));
 
-    view.ExpressionBox->clear();
-    view.FunctionPicker->setCurrentIndex(view.FunctionPicker->findText(QStringLiteral("TODAY()")));
+    expression->clear();
+    functions->setCurrentIndex(functions->findText(QStringLiteral("TODAY()")));
     EXPECT_EQ(model.Expression(), QStringLiteral("TODAY()"));
-    view.FunctionPicker->setCurrentIndex(1);
+    functions->setCurrentIndex(1);
     EXPECT_EQ(model.Expression(), QStringLiteral("TODAY()LEFT("));
-    EXPECT_EQ(view.ExpressionBox->textCursor().position(), 12);
-    EXPECT_TRUE(view.FormulaStatusLine->isVisibleTo(&view));
-    EXPECT_FALSE(view.FormulaStatusLine->text().isEmpty());
-    view.ExpressionBox->setPlainText(QStringLiteral("1 + 1"));
-    EXPECT_FALSE(view.FormulaStatusLine->isVisibleTo(&view));
-    EXPECT_EQ(view.SampleText->toolTip(), QStringLiteral("2"));
+    EXPECT_EQ(expression->textCursor().position(), 12);
+    EXPECT_TRUE(status->isVisibleTo(&view));
+    EXPECT_FALSE(status->text().isEmpty());
+    expression->setPlainText(QStringLiteral("1 + 1"));
+    EXPECT_FALSE(status->isVisibleTo(&view));
+    EXPECT_EQ(sample->toolTip(), QStringLiteral("2"));
 }
 
 TEST_F(EditorViewsTest, TheTableEditorFollowsTheSelectedTable)
@@ -143,23 +160,28 @@ TEST_F(EditorViewsTest, TheTableEditorFollowsTheSelectedTable)
     const LabelDocument document = Sample();
     VariableEditorViewModel model(document, *document.Variables[1], false);
     VariableView view(model);
-    EXPECT_TRUE(view.TableEditor->isVisibleTo(&view));
-    EXPECT_EQ(view.TableName->text(), QStringLiteral("Labs"));
-    EXPECT_EQ(view.TableRows->toPlainText(), QStringLiteral("L-204 = Laboratorio Uno\nL-305 = Laboratorio Dos"));
-    view.TableRows->setPlainText(QStringLiteral("L-204 = Otro"));
+    auto* editor = Find<QWidget>(view, "TableEditor");
+    auto* name = Find<QLineEdit>(view, "TableName");
+    auto* rows = Find<QPlainTextEdit>(view, "TableRows");
+    auto* remove = Find<QPushButton>(view, "DeleteTableButton");
+    auto* list = Find<QComboBox>(view, "TableList");
+    EXPECT_TRUE(editor->isVisibleTo(&view));
+    EXPECT_EQ(name->text(), QStringLiteral("Labs"));
+    EXPECT_EQ(rows->toPlainText(), QStringLiteral("L-204 = Laboratorio Uno\nL-305 = Laboratorio Dos"));
+    rows->setPlainText(QStringLiteral("L-204 = Otro"));
     EXPECT_EQ(model.Tables()[0]->RowsText(), QStringLiteral("L-204 = Otro"));
-    EXPECT_EQ(view.SampleText->toolTip(), QStringLiteral("Otro"));
+    EXPECT_EQ(Find<QLabel>(view, "VarSampleText")->toolTip(), QStringLiteral("Otro"));
 
-    view.DeleteTableButton->click();
-    EXPECT_FALSE(view.TableEditor->isVisibleTo(&view));
-    EXPECT_FALSE(view.DeleteTableButton->isEnabled());
-    EXPECT_EQ(view.TableList->currentIndex(), -1);
+    remove->click();
+    EXPECT_FALSE(editor->isVisibleTo(&view));
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(list->currentIndex(), -1);
     model.NewTable();
-    EXPECT_TRUE(view.TableEditor->isVisibleTo(&view));
-    EXPECT_EQ(view.TableList->currentText(), QStringLiteral("Tabla1"));
-    QTest::keyClicks(view.TableName, QStringLiteral("X"));
+    EXPECT_TRUE(editor->isVisibleTo(&view));
+    EXPECT_EQ(list->currentText(), QStringLiteral("Tabla1"));
+    QTest::keyClicks(name, QStringLiteral("X"));
     EXPECT_EQ(model.Tables()[0]->Name(), QStringLiteral("Tabla1X"));
-    EXPECT_EQ(view.TableList->itemText(0), QStringLiteral("Tabla1X"));
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Tabla1X"));
 }
 
 TEST_F(EditorViewsTest, NumericFieldsStayInsideTheirBoundsAndMayBeEmptied)
@@ -246,7 +268,7 @@ TEST_F(EditorViewsTest, TheVariableWindowHasAFixedWidthAndEscapeCancels)
     QTest::keyClicks(name, QStringLiteral(" x"));
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_FALSE(model.Accepted());
-    EXPECT_EQ(window.View().ErrorLine->text(), Texts::Current()["VarNameInvalid"]);
+    EXPECT_EQ(Find<QLabel>(window, "VarError")->text(), Texts::Current()["VarNameInvalid"]);
     QTest::keyClick(name, Qt::Key_Backspace);
     QTest::keyClick(name, Qt::Key_Backspace);
     QTest::keyClick(name, Qt::Key_Return);
@@ -269,10 +291,10 @@ TEST_F(EditorViewsTest, TheCounterEditorFitsTheWindow)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(20);
-        QScrollArea* body = window.View().Body;
+        auto* body = Find<QScrollArea>(window, "VariableBody");
         ASSERT_NE(body->widget(), nullptr);
         EXPECT_LE(body->widget()->width(), body->viewport()->width());
-        for (QWidget* w : window.View().KindSections[6]->findChildren<QWidget*>()) {
+        for (QWidget* w : Find<QWidget>(window, "CounterSection")->findChildren<QWidget*>()) {
             if (!w->isVisibleTo(&window) || w->isWindow()) continue;
             const QRect r(w->mapTo(body->viewport(), QPoint(0, 0)), w->size());
             EXPECT_LE(r.right(), body->viewport()->rect().right())
@@ -294,32 +316,32 @@ TEST_F(EditorViewsTest, TheRfidViewShowsOneSectionAndDisablesWhatIsOff)
     view.resize(1000, 600);
     const auto shown = [&](int panel) {
         for (int i = 0; i < 4; ++i)
-            if (view.Panels[i]->isVisibleTo(&view) != (i == panel)) return false;
+            if (Find<QWidget>(view, RfidPanels[i])->isVisibleTo(&view) != (i == panel)) return false;
         return true;
     };
     EXPECT_TRUE(shown(0));
-    EXPECT_FALSE(view.TagTypeList->isEnabled());
-    view.SectionList->setCurrentRow(2);
+    EXPECT_FALSE(Find<QComboBox>(view, "TagTypeList")->isEnabled());
+    Find<QListWidget>(view, "SectionList")->setCurrentRow(2);
     EXPECT_EQ(model.SectionIndex(), 2);
     EXPECT_TRUE(shown(2));
-    for (int i = 1; i < 4; ++i) EXPECT_FALSE(view.Panels[i]->isEnabled()) << i;
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(Find<QWidget>(view, RfidPanels[i])->isEnabled()) << i;
 
-    view.EnableBox->setChecked(true);
+    Find<QCheckBox>(view, "EnableBox")->setChecked(true);
     EXPECT_TRUE(model.Enabled());
-    EXPECT_TRUE(view.TagTypeList->isEnabled());
-    for (int i = 1; i < 4; ++i) EXPECT_TRUE(view.Panels[i]->isEnabled()) << i;
+    EXPECT_TRUE(Find<QComboBox>(view, "TagTypeList")->isEnabled());
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(Find<QWidget>(view, RfidPanels[i])->isEnabled()) << i;
     model.SetUserEnabled(true);
     model.SetEpcEnabled(false);
-    EXPECT_FALSE(view.EpcBlock->isEnabled());
-    EXPECT_TRUE(view.UserBlock->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(view, "EpcBlock")->isEnabled());
+    EXPECT_TRUE(Find<QWidget>(view, "UserBlock")->isEnabled());
     model.SetUserEnabled(false);
-    EXPECT_TRUE(view.ProblemsBox->isVisibleTo(&view));
+    EXPECT_TRUE(Find<QWidget>(view, "ProblemsBox")->isVisibleTo(&view));
     model.SetEpcEnabled(true);
-    EXPECT_FALSE(view.ProblemsBox->isVisibleTo(&view));
-    EXPECT_TRUE(view.EpcUriText->isVisibleTo(&view));
+    EXPECT_FALSE(Find<QWidget>(view, "ProblemsBox")->isVisibleTo(&view));
+    EXPECT_TRUE(Find<QLabel>(view, "RfidEpcUri")->isVisibleTo(&view));
     model.SetEpcFormatIndex(2);
-    EXPECT_FALSE(view.EpcUriText->isVisibleTo(&view));
-    view.SectionList->setCurrentRow(1);
+    EXPECT_FALSE(Find<QLabel>(view, "RfidEpcUri")->isVisibleTo(&view));
+    Find<QListWidget>(view, "SectionList")->setCurrentRow(1);
     EXPECT_TRUE(shown(1));
 }
 
@@ -329,12 +351,12 @@ TEST_F(EditorViewsTest, PasswordsAreMaskedUntilRevealedAndTakeEightCharacters)
     document.Rfid.Enabled = true;
     RfidViewModel model(document, std::nullopt, std::nullopt);
     RfidView view(model);
-    ASSERT_EQ(view.PasswordBoxes.size(), 3);
-    for (QLineEdit* box : view.PasswordBoxes) {
+    for (const char* name : {"AccessCodeBox", "KillCodeBox", "CurrentCodeBox"}) {
+        auto* box = Find<QLineEdit>(view, name);
         EXPECT_EQ(box->echoMode(), QLineEdit::Password);
         EXPECT_EQ(box->placeholderText(), QStringLiteral("00000000"));
     }
-    QLineEdit* access = view.PasswordBoxes[0];
+    auto* access = Find<QLineEdit>(view, "AccessCodeBox");
     QTest::keyClicks(access, QStringLiteral("12345678X"));
     EXPECT_EQ(model.AccessCode(), QStringLiteral("12345678"));
     auto* reveal = access->findChild<QAction*>(QStringLiteral("RevealPassword"));

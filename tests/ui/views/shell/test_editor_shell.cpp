@@ -163,22 +163,22 @@ TEST_F(EditorShellTest, TheVariableAndRfidEditorsWriteIntoTheLabelOnlyWhenAccept
     auto* name = editor->findChild<QLineEdit*>(QStringLiteral("VarName"));
     name->setText(QString());
     QTest::keyClicks(name, QStringLiteral("Precio"));
-    editor->View().AcceptButton->click();
+    editor->findChild<QPushButton*>(QStringLiteral("AcceptButton"))->click();
     ASSERT_TRUE(WaitFor([&] { return Model().VariablesPanel().AddVariableCommand()->CanExecute(); }));
     ASSERT_EQ(Model().Document().Variables.size(), 1u);
     EXPECT_EQ(Model().Document().Variables[0]->Name, QStringLiteral("Precio"));
 
     Model().VariablesPanel().EditRfidCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<RfidWindow>() != nullptr; }));
-    Open<RfidWindow>()->View().EnableBox->setChecked(true);
-    Open<RfidWindow>()->View().CancelButton->click();
+    Open<RfidWindow>()->findChild<QCheckBox*>(QStringLiteral("EnableBox"))->setChecked(true);
+    Open<RfidWindow>()->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
     ASSERT_TRUE(WaitFor([&] { return Model().VariablesPanel().EditRfidCommand()->CanExecute(); }));
     EXPECT_FALSE(Model().Document().Rfid.Enabled);
 
     Model().VariablesPanel().EditRfidCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<RfidWindow>() != nullptr; }));
-    Open<RfidWindow>()->View().EnableBox->setChecked(true);
-    Open<RfidWindow>()->View().AcceptButton->click();
+    Open<RfidWindow>()->findChild<QCheckBox*>(QStringLiteral("EnableBox"))->setChecked(true);
+    Open<RfidWindow>()->findChild<QPushButton*>(QStringLiteral("AcceptButton"))->click();
     ASSERT_TRUE(WaitFor([&] { return Model().VariablesPanel().EditRfidCommand()->CanExecute(); }));
     EXPECT_TRUE(Model().Document().Rfid.Enabled);
 }

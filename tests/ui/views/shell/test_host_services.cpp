@@ -416,9 +416,10 @@ TEST_P(HostTest, FailuresNobodyAwaitsReachTheErrorLogAndDialog)
         auto* error = WaitShown<UI::Views::ErrorWindow>();
         ASSERT_NE(error, nullptr) << "no error dialog";
         EXPECT_EQ(error->parentWidget(), window);
-        EXPECT_EQ(error->Heading->text(), heading);
-        EXPECT_TRUE(error->Body->text().contains(bodyPart)) << error->Body->text().toStdString();
-        error->CloseButton->click();
+        const QString body = error->findChild<QLabel*>(QStringLiteral("ErrorBody"))->text();
+        EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("ErrorHeading"))->text(), heading);
+        EXPECT_TRUE(body.contains(bodyPart)) << body.toStdString();
+        error->findChild<QPushButton*>(QStringLiteral("ErrorClose"))->click();
         EXPECT_TRUE(QTest::qWaitFor([] { return !Shown<UI::Views::ErrorWindow>(); }, 3000));
     };
 
