@@ -30,7 +30,7 @@ QCoro::Task<> MainViewModel::BackstageActionAsync(QString name)
     else if (name == QLatin1String("Open"))
         co_await OpenCommand()->ExecuteAsync();
     else if (name == QLatin1String("ImportZpl"))
-        co_await ImportZplCommand()->ExecuteAsync();
+        co_await ImportCodeCommand()->ExecuteAsync();
     else if (name == QLatin1String("Save"))
         co_await SaveCommand()->ExecuteAsync();
     else if (name == QLatin1String("SaveAs"))
@@ -49,8 +49,8 @@ QCoro::Task<> MainViewModel::BackstageActionAsync(QString name)
 
 QCoro::Task<> MainViewModel::StoreLabelAsync()
 {
-    if (!document_.Storage.Enabled) {
-        document_.Storage.Enabled = true;
+    if (!Document().Storage.Enabled) {
+        Document().Storage.Enabled = true;
         Commit(std::nullopt, true);
     }
     co_await printing_->PrintCommand()->ExecuteAsync();

@@ -89,7 +89,7 @@ void MainViewModel::OnLanguageChanged()
     viewOptions_->NotifyTexts();
     codePanel_->Recompile();
     properties_->RefreshTexts();
-    const Core::ObjectRefs current = selection_;
+    const Core::ObjectRefs current = Selection();
     OnSelectionChanged(current);
 }
 

@@ -131,22 +131,22 @@ TEST_F(EditorShellTest, OpeningAPrinterCodeFileGivesAnEditableLabelAfterTheImpor
 TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
 {
     const QByteArray before = Core::TlabSerializer::Serialize(Model().Document());
-    Model().ImportZplCommand()->Execute();
+    Model().ImportCodeCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
     ImportWindow* window = Open<ImportWindow>();
     EXPECT_TRUE(window->View().CodeBox->toPlainText().isEmpty());
     window->View().CancelButton->click();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() == nullptr; }));
-    ASSERT_TRUE(WaitFor([&] { return Model().ImportZplCommand()->CanExecute(); }));
+    ASSERT_TRUE(WaitFor([&] { return Model().ImportCodeCommand()->CanExecute(); }));
     EXPECT_EQ(Core::TlabSerializer::Serialize(Model().Document()), before);
 
-    Model().ImportZplCommand()->Execute();
+    Model().ImportCodeCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
     window = Open<ImportWindow>();
     window->View().CodeBox->setPlainText(QString::fromLatin1(Shipping));
     ASSERT_TRUE(WaitFor([&] { return window->View().ImportButton->isEnabled(); }));
     window->View().ImportButton->click();
-    ASSERT_TRUE(WaitFor([&] { return Model().ImportZplCommand()->CanExecute(); }));
+    ASSERT_TRUE(WaitFor([&] { return Model().ImportCodeCommand()->CanExecute(); }));
     EXPECT_EQ(Model().Document().Name, Texts::Current()["ImpPastedName"]);
     EXPECT_EQ(Model().Document().Objects.size(), 2u);
 }
