@@ -17,7 +17,9 @@ using Core::ObjectRefs;
 using Localization::Texts;
 
 DocumentController::DocumentController(ICodePanel& codePanel, IPropertiesPanel& properties, QObject* parent)
-    : ObservableObject(parent), codePanel_(codePanel), properties_(properties)
+    : ObservableObject(parent),
+      codePanel_(codePanel),
+      properties_(properties)
 {
     history_.Reset(document_);
 }

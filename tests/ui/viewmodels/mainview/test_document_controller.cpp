@@ -81,8 +81,7 @@ TEST_F(DocumentControllerTest, UndoKeepsSelectedObjectsThatStillExist)
 {
     Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "A");
     Core::LabelObject* b = Add(NewObjectKind::Ellipse, 5000, 0, "B");
-    Core::GroupObject* group =
-        Core::LabelEditing::Group(label.Document().Objects, {a, b}, QStringLiteral("Grupo"));
+    Core::GroupObject* group = Core::LabelEditing::Group(label.Document().Objects, {a, b}, QStringLiteral("Grupo"));
     ASSERT_NE(group, nullptr);
     label.Commit();
     Core::LabelObject* child = group->Children.front().get();
