@@ -105,9 +105,9 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
 
     // The code panel draws graphics with the renderer of the other screens' compiles.
     codePanel_->SetCompileOptions(parts_.Compile);
-    codePanel_->Show(Document());
+    codePanel_->Show(label_->Document());
     properties_->SetHandlers({
-        [this](const QString& key) { Commit(key, true); },
+        [this](const QString& key) { label_->Commit(key, true); },
         [this](Core::ImageObject& image) { Detach(ChangeImageAsync(&image)); },
         [this](const QString& kind, Core::TextObject& text) {
             Detach(variablesPanel_->CreateVariableAsync(kind, text.Id));
@@ -167,13 +167,13 @@ QString MainViewModel::UntitledName() const
 
 QString MainViewModel::DocumentDisplayName() const
 {
-    return Document().Name.value_or(UntitledName());
+    return label_->Document().Name.value_or(UntitledName());
 }
 
 QString MainViewModel::WindowTitle() const
 {
     return QStringLiteral("TAREL Dorivur \u2014 ") + DocumentDisplayName() + QStringLiteral(".tlab")
-        + (IsDirty() ? QStringLiteral(" *") : QString());
+        + (label_->IsDirty() ? QStringLiteral(" *") : QString());
 }
 
 void MainViewModel::SaveSettings()
@@ -389,14 +389,14 @@ Command* MainViewModel::CopyCommand()
 {
     return LazyCommand(
         copyCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+C"))}}, [this](const QVariant&) { Copy(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::CutCommand()
 {
     return LazyCommand(
         cutCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+X"))}}, [this](const QVariant&) { Cut(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::PasteCommand()
@@ -410,7 +410,7 @@ Command* MainViewModel::DuplicateCommand()
 {
     return LazyCommand(
         duplicateCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+D"))}},
-        [this](const QVariant&) { Duplicate(); }, [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { Duplicate(); }, [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::DeleteCommand()
@@ -419,63 +419,65 @@ Command* MainViewModel::DeleteCommand()
         deleteCommand_, this,
         Keys{{QKeySequence(QStringLiteral("Delete")), QKeySequence(QStringLiteral("Shift+Delete")),
               QKeySequence(QStringLiteral("Ctrl+Delete"))}},
-        [this](const QVariant&) { Delete(); }, [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { Delete(); }, [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::AlignCommand()
 {
     return LazyCommand(
         alignCommand_, this, [this](const QVariant& p) { Align(Text(p)); },
-        [this](const QVariant&) { return HasTwoOrMore(); });
+        [this](const QVariant&) { return label_->HasTwoOrMore(); });
 }
 
 Command* MainViewModel::DistributeHorizontallyCommand()
 {
     return LazyCommand(
         distributeHorizontallyCommand_, this, [this](const QVariant&) { DistributeHorizontally(); },
-        [this](const QVariant&) { return HasThreeOrMore(); });
+        [this](const QVariant&) { return label_->HasThreeOrMore(); });
 }
 
 Command* MainViewModel::DistributeVerticallyCommand()
 {
     return LazyCommand(
         distributeVerticallyCommand_, this, [this](const QVariant&) { DistributeVertically(); },
-        [this](const QVariant&) { return HasThreeOrMore(); });
+        [this](const QVariant&) { return label_->HasThreeOrMore(); });
 }
 
 Command* MainViewModel::BringToFrontCommand()
 {
     return LazyCommand(
         bringToFrontCommand_, this, [this](const QVariant&) { BringToFront(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::SendToBackCommand()
 {
     return LazyCommand(
         sendToBackCommand_, this, [this](const QVariant&) { SendToBack(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::GroupCommand()
 {
     return LazyCommand(
         groupCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+G"))}}, [this](const QVariant&) { Group(); },
-        [this](const QVariant&) { return HasTwoOrMore() && Core::GroupNesting::CanGroup(Selection()); });
+        [this](const QVariant&) {
+            return label_->HasTwoOrMore() && Core::GroupNesting::CanGroup(label_->Selection());
+        });
 }
 
 Command* MainViewModel::UngroupCommand()
 {
     return LazyCommand(
         ungroupCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Shift+G"))}},
-        [this](const QVariant&) { Ungroup(); }, [this](const QVariant&) { return HasGroupSelected(); });
+        [this](const QVariant&) { Ungroup(); }, [this](const QVariant&) { return label_->HasGroupSelected(); });
 }
 
 Command* MainViewModel::ToggleLockCommand()
 {
     return LazyCommand(
         toggleLockCommand_, this, [this](const QVariant&) { ToggleLock(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::UseLanguageCommand()

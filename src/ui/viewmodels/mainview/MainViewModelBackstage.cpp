@@ -49,9 +49,9 @@ QCoro::Task<> MainViewModel::BackstageActionAsync(QString name)
 
 QCoro::Task<> MainViewModel::StoreLabelAsync()
 {
-    if (!Document().Storage.Enabled) {
-        Document().Storage.Enabled = true;
-        Commit(std::nullopt, true);
+    if (!label_->Document().Storage.Enabled) {
+        label_->Document().Storage.Enabled = true;
+        label_->Commit(std::nullopt, true);
     }
     co_await printing_->PrintCommand()->ExecuteAsync();
 }

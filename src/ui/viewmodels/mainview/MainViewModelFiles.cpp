@@ -64,7 +64,7 @@ QCoro::Task<> MainViewModel::ShowMessageAsync(QString title, QString text)
 
 QCoro::Task<bool> MainViewModel::ConfirmDiscardAsync()
 {
-    if (!IsDirty() || !dialogs_) co_return true;
+    if (!label_->IsDirty() || !dialogs_) co_return true;
     const QString name = DocumentDisplayName();
     const SaveChoice choice = co_await dialogs_->AskSaveChangesAsync(name);
     switch (choice) {
@@ -132,14 +132,14 @@ QCoro::Task<> MainViewModel::NewFromStandardAsync()
 QCoro::Task<> MainViewModel::LabelPropertiesAsync()
 {
     if (!dialogs_) co_return;
-    const LabelDocument shown = Document();
+    const LabelDocument shown = label_->Document();
     const std::optional<LabelPropertiesResult> result = co_await dialogs_->LabelPropertiesAsync(shown);
     printing_->ReloadActivePrinter();
     if (!result || !result->ApplyTo) co_return;
-    const std::optional<QString> printer = result->ApplyTo(Document());
+    const std::optional<QString> printer = result->ApplyTo(label_->Document());
     if (const auto* profile = printer ? printing_->PrinterStore().Find(*printer) : nullptr)
         printing_->SetActivePrinter(profile);
-    Commit(std::nullopt, true);
+    label_->Commit(std::nullopt, true);
     viewOptions_->NotifyLabelSize();
     viewOptions_->Fit();
 }
@@ -202,9 +202,9 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
     currentFile_ = file;
     SetDocument(std::move(document));
     if (file) RememberRecent(file);
-    if (const auto& profileName = Document().Printer.ProfileName)
+    if (const auto& profileName = label_->Document().Printer.ProfileName)
         if (const auto* profile = printing_->PrinterStore().Find(*profileName)) printing_->UseActivePrinter(*profile);
-    printing_->SelectLanguageOf(Document().Printer.LanguageId);
+    printing_->SelectLanguageOf(label_->Document().Printer.LanguageId);
     viewOptions_->Fit();
 }
 
@@ -233,7 +233,7 @@ QCoro::Task<> MainViewModel::ImportCodeAsync(QString name, std::optional<QByteAr
     request.Name = name;
     request.Content = content;
     const auto& active = printing_->ActivePrinter();
-    request.Dpi = active ? active->Dpi : Document().Printer.Dpi;
+    request.Dpi = active ? active->Dpi : label_->Document().Printer.Dpi;
     std::optional<LabelDocument> imported = co_await dialogs_->ImportAsync(request);
     if (!imported) co_return;
     if (active && active->Dpi == imported->Printer.Dpi) imported->Printer.ProfileName = active->Name;
@@ -241,7 +241,7 @@ QCoro::Task<> MainViewModel::ImportCodeAsync(QString name, std::optional<QByteAr
     SetDocument(std::move(*imported));
     // An imported label exists in no label file yet: leaving it must ask first.
     label_->SetIsDirty(true);
-    printing_->SelectLanguageOf(Document().Printer.LanguageId);
+    printing_->SelectLanguageOf(label_->Document().Printer.LanguageId);
     viewOptions_->Fit();
 }
 
@@ -266,25 +266,25 @@ QCoro::Task<bool> MainViewModel::SaveCoreAsync(bool saveAs)
     }
 
     // A failed write leaves the label as it was before the save: name and dates come back.
-    const std::optional<QString> previousName = Document().Name;
-    const std::optional<QDateTime> previousCreated = Document().Created;
-    const std::optional<QDateTime> previousModified = Document().Modified;
+    const std::optional<QString> previousName = label_->Document().Name;
+    const std::optional<QDateTime> previousCreated = label_->Document().Created;
+    const std::optional<QDateTime> previousModified = label_->Document().Modified;
     std::optional<QString> failure;
     try {
-        Document().Name = WithoutExtension(target->Name());
+        label_->Document().Name = WithoutExtension(target->Name());
         const QDateTime now = Now();
-        Document().Modified = now;
-        if (!Document().Created) Document().Created = now;
-        RemoveUnusedResources(Document());
-        const QByteArray bytes = Core::TlabSerializer::Serialize(Document());
+        label_->Document().Modified = now;
+        if (!label_->Document().Created) label_->Document().Created = now;
+        RemoveUnusedResources(label_->Document());
+        const QByteArray bytes = Core::TlabSerializer::Serialize(label_->Document());
         target->WriteAll(bytes);
     } catch (const Services::StorageError& e) {
         failure = e.Message();
     }
     if (failure) {
-        Document().Name = previousName;
-        Document().Created = previousCreated;
-        Document().Modified = previousModified;
+        label_->Document().Name = previousName;
+        label_->Document().Created = previousCreated;
+        label_->Document().Modified = previousModified;
         const QString title = Texts::Current()["CmdSave"];
         const QString text = Texts::Current().Format("FileSaveFailed", target->Name(), *failure);
         co_await ShowMessageAsync(title, text);
