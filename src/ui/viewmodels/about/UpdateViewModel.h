@@ -4,7 +4,7 @@
 #include "app/services/UpdateDownloader.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
-#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/UpdateOffer.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -82,7 +82,7 @@ void CodePanelViewModel::SetSendToPrinter(Command* command)
 Command* CodePanelViewModel::ToggleExpandedCommand()
 {
     return LazyCommand(
-        toggleExpanded_, this, [this](const QVariant&) { ToggleExpanded(); }, Command::Predicate{});
+        toggleExpanded_, this, [this](const QVariant&) { ToggleExpanded(); }, Command::Predicate());
 }
 
 void CodePanelViewModel::Show(const LabelDocument* document, std::optional<PrintJob> job)

@@ -24,11 +24,6 @@ namespace TarelBarcode::UI::ViewModels {
 // SendStatus and SendIsError. It never changes the document.
 class CodePanelViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString Code READ Code NOTIFY CodeChanged)
-    Q_PROPERTY(int ByteCount READ ByteCount NOTIFY ByteCountChanged)
-    Q_PROPERTY(bool IsExpanded READ IsExpanded WRITE SetIsExpanded NOTIFY IsExpandedChanged)
-    Q_PROPERTY(QString SendStatus READ SendStatus WRITE SetSendStatus NOTIFY SendStatusChanged)
-    Q_PROPERTY(bool SendIsError READ SendIsError WRITE SetSendIsError NOTIFY SendIsErrorChanged)
 
 public:
     // Starts collapsed on a tablet ("TAREL_TABLET" is "1"), expanded otherwise.

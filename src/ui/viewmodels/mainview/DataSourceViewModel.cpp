@@ -108,19 +108,19 @@ DataSourceViewModel::~DataSourceViewModel() = default;
 
 bool DataSourceViewModel::HasDataSource() const
 {
-    return main_.Document().DataSource.has_value();
+    return main_.Label().Document().DataSource.has_value();
 }
 
 bool DataSourceViewModel::HasDataCopy() const
 {
-    return HasDataSource() && main_.Document().DataSource->Snapshot.has_value();
+    return HasDataSource() && main_.Label().Document().DataSource->Snapshot.has_value();
 }
 
 QString DataSourceViewModel::DataSourceText() const
 {
-    if (!main_.Document().DataSource) return QString();
-    const QString kind = Texts::Current()[DataKindKey(main_.Document().DataSource->Provider)];
-    return Texts::Current().Format("StatusDataSource", kind, main_.Document().DataSource->DisplayName());
+    if (!main_.Label().Document().DataSource) return QString();
+    const QString kind = Texts::Current()[DataKindKey(main_.Label().Document().DataSource->Provider)];
+    return Texts::Current().Format("StatusDataSource", kind, main_.Label().Document().DataSource->DisplayName());
 }
 
 bool DataSourceViewModel::AccessAvailable() const
@@ -131,7 +131,7 @@ bool DataSourceViewModel::AccessAvailable() const
 QString DataSourceViewModel::DataCopyTip() const
 {
     if (!HasDataCopy()) return Texts::Current()["DataTipRefreshCopyNone"];
-    const Core::DataSnapshot& copy = *main_.Document().DataSource->Snapshot;
+    const Core::DataSnapshot& copy = *main_.Label().Document().DataSource->Snapshot;
     const QString taken = Localization::ShortDateTime(Texts::Current().Culture(), copy.TakenAt);
     return Texts::Current().Format("DataTipRefreshCopy", static_cast<qlonglong>(copy.Rows.size()), taken);
 }
@@ -157,65 +157,65 @@ QCoro::Task<> DataSourceViewModel::NewDataSourceAsync(QString kind)
 
 QCoro::Task<> DataSourceViewModel::EditDataSourceAsync()
 {
-    if (!main_.Document().DataSource) co_return;
-    const DataProviderKind kind = main_.Document().DataSource->Provider;
+    if (!main_.Label().Document().DataSource) co_return;
+    const DataProviderKind kind = main_.Label().Document().DataSource->Provider;
     co_await RunDataWizardAsync(kind);
 }
 
 QCoro::Task<> DataSourceViewModel::RunDataWizardAsync(DataProviderKind kind)
 {
     if (!main_.Dialogs()) co_return;
-    const Core::LabelDocument shown = main_.Document();
+    const Core::LabelDocument shown = main_.Label().Document();
     const std::optional<DataWizardResult> result = co_await main_.Dialogs()->DataWizardAsync(shown, kind);
     if (!result || !result->ApplyTo) co_return;
-    result->ApplyTo(main_.Document());
-    main_.Commit(std::nullopt, true);
+    result->ApplyTo(main_.Label().Document());
+    main_.Label().Commit(std::nullopt, true);
     NotifyData();
 }
 
 QCoro::Task<> DataSourceViewModel::ViewDataAsync()
 {
-    if (!main_.Dialogs() || !main_.Document().DataSource) co_return;
-    const Core::LabelDocument shown = main_.Document();
+    if (!main_.Dialogs() || !main_.Label().Document().DataSource) co_return;
+    const Core::LabelDocument shown = main_.Label().Document();
     co_await main_.Dialogs()->ViewDataAsync(shown);
 }
 
 void DataSourceViewModel::RemoveDataSource()
 {
     std::vector<const Core::DatabaseFieldVariable*> fields;
-    for (const auto& variable : main_.Document().Variables)
+    for (const auto& variable : main_.Label().Document().Variables)
         if (const auto* field = dynamic_cast<const Core::DatabaseFieldVariable*>(variable.get()))
             fields.push_back(field);
     for (const Core::DatabaseFieldVariable* field : fields) {
         const QString name = field->Name;
         const QString value = field->SampleValue.value_or(QString());
         std::vector<Core::ValueSource*> sources;
-        for (Core::LabelObject* object : LabelEditing::Flatten(main_.Document().Objects)) {
+        for (Core::LabelObject* object : LabelEditing::Flatten(main_.Label().Document().Objects)) {
             if (auto* text = Core::ObjectAs<Core::TextObject>(object)) sources.push_back(&text->Source);
             if (auto* barcode = Core::ObjectAs<Core::BarcodeObject>(object)) sources.push_back(&barcode->Source);
         }
-        sources.push_back(&main_.Document().Rfid.Epc.Source);
-        sources.push_back(&main_.Document().Rfid.Epc.Serial);
-        sources.push_back(&main_.Document().Rfid.User.Source);
+        sources.push_back(&main_.Label().Document().Rfid.Epc.Source);
+        sources.push_back(&main_.Label().Document().Rfid.Epc.Serial);
+        sources.push_back(&main_.Label().Document().Rfid.User.Source);
         for (Core::ValueSource* source : sources)
             if (Names(*source, name)) Freeze(*source, value);
-        std::erase_if(main_.Document().Variables, [&](const auto& v) { return v.get() == field; });
+        std::erase_if(main_.Label().Document().Variables, [&](const auto& v) { return v.get() == field; });
     }
-    main_.Document().DataSource.reset();
-    main_.Commit(std::nullopt, true);
+    main_.Label().Document().DataSource.reset();
+    main_.Label().Commit(std::nullopt, true);
     NotifyData();
 }
 
 QCoro::Task<> DataSourceViewModel::AddDatabaseFieldAsync(std::optional<QString> textId)
 {
-    if (!main_.Document().DataSource) {
+    if (!main_.Label().Document().DataSource) {
         co_await RunDataWizardAsync(DataProviderKind::Excel);
         co_return;
     }
-    const QString field = main_.Document().DataSource->Fields.value(0);
+    const QString field = main_.Label().Document().DataSource->Fields.value(0);
     auto variable = std::make_unique<Core::DatabaseFieldVariable>();
     variable->FieldName = field;
-    variable->Name = Data::DataService::UniqueName(main_.Document(), field);
+    variable->Name = Data::DataService::UniqueName(main_.Label().Document(), field);
     Core::ClonePtr<Core::Variable> made(std::move(variable));
     co_await main_.VariablesPanel().EditVariableCoreAsync(made, true, textId);
 }
@@ -243,9 +243,9 @@ Data::DataAccess& DataSourceViewModel::Data()
 
 QCoro::Task<> DataSourceViewModel::RefreshDataCopyAsync()
 {
-    if (!main_.Dialogs() || !main_.Document().DataSource) co_return;
+    if (!main_.Dialogs() || !main_.Label().Document().DataSource) co_return;
     // The read works on the label as it was asked for; edits meanwhile don't change what is read.
-    const Core::LabelDocument asked = main_.Document();
+    const Core::LabelDocument asked = main_.Label().Document();
     const Core::PrintJob job = KeyboardValuesJob(asked);
     const QString title = Texts::Current()["CmdRefreshDataCopy"];
     std::optional<Core::DataSnapshot> copy;
@@ -263,13 +263,14 @@ QCoro::Task<> DataSourceViewModel::RefreshDataCopyAsync()
         co_return;
     }
     // The binding may have been removed or replaced while the rows were read.
-    if (!main_.Document().DataSource || main_.Document().DataSource->Provider != asked.DataSource->Provider
-        || main_.Document().DataSource->Connection != asked.DataSource->Connection)
+    if (!main_.Label().Document().DataSource
+        || main_.Label().Document().DataSource->Provider != asked.DataSource->Provider
+        || main_.Label().Document().DataSource->Connection != asked.DataSource->Connection)
         co_return;
     const qlonglong rows = copy->Rows.size();
     const bool truncated = copy->Truncated;
-    main_.Document().DataSource->Snapshot = std::move(*copy);
-    main_.Commit(std::nullopt, true);
+    main_.Label().Document().DataSource->Snapshot = std::move(*copy);
+    main_.Label().Commit(std::nullopt, true);
     NotifyData();
     const QString text = Texts::Current().Format(truncated ? "DataCopyRefreshedTruncated" : "DataCopyRefreshed", rows,
                                                  static_cast<qlonglong>(Data::DataService::SnapshotRows));

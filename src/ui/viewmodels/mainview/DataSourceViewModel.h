@@ -32,10 +32,6 @@ class MainViewModel;
 // access service the print page, the wizard and the viewer share. It lives as long as its main view model.
 class DataSourceViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(bool HasDataSource READ HasDataSource)
-    Q_PROPERTY(bool HasDataCopy READ HasDataCopy)
-    Q_PROPERTY(QString DataSourceText READ DataSourceText)
-    Q_PROPERTY(QString DataCopyTip READ DataCopyTip)
 
 public:
     explicit DataSourceViewModel(MainViewModel& main, QObject* parent = nullptr);

@@ -150,7 +150,7 @@ QCoro::Task<Core::CounterStarts> GlobalStoreViewModel::ReserveGlobalsAsync(Core:
     if (!connection.IntegratedSecurity) password = main_.NewSecretStore()->Retrieve(GlobalSecretKey(connection));
     // The counters as they were when the print asked: edits while a reservation waits change nothing.
     std::vector<Core::CounterVariable> counters;
-    for (const Core::CounterVariable* counter : Core::GlobalCounters::Of(main_.Document()))
+    for (const Core::CounterVariable* counter : Core::GlobalCounters::Of(main_.Label().Document()))
         counters.push_back(*counter);
 
     Core::CounterStarts starts;

@@ -21,16 +21,6 @@ class MainViewModel;
 // lives as long as its main view model.
 class GlobalStoreViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(QString GlobalServerName READ GlobalServerName WRITE SetGlobalServerName)
-    Q_PROPERTY(QString GlobalDatabase READ GlobalDatabase WRITE SetGlobalDatabase)
-    Q_PROPERTY(bool GlobalWindowsAuth READ GlobalWindowsAuth WRITE SetGlobalWindowsAuth)
-    Q_PROPERTY(
-        bool GlobalTrustServerCertificate READ GlobalTrustServerCertificate WRITE SetGlobalTrustServerCertificate)
-    Q_PROPERTY(QString GlobalUser READ GlobalUser WRITE SetGlobalUser)
-    Q_PROPERTY(QString GlobalPassword READ GlobalPassword WRITE SetGlobalPassword)
-    Q_PROPERTY(QString GlobalStatus READ GlobalStatus)
-    Q_PROPERTY(bool GlobalStatusIsError READ GlobalStatusIsError)
-    Q_PROPERTY(bool GlobalBusy READ GlobalBusy)
 
 public:
     explicit GlobalStoreViewModel(MainViewModel& main, QObject* parent = nullptr);

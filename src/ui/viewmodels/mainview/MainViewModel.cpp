@@ -8,6 +8,7 @@
 #include "core/import/LabelImporter.h"
 #include "core/languages/PrinterLanguages.h"
 #include "data/ibmi/Db2iProvider.h"
+#include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
@@ -15,7 +16,6 @@
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <QVersionNumber>
 
 namespace TarelBarcode::UI::ViewModels {
@@ -92,6 +92,7 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
 {
     // Before any data work: the data service's list can't name providers of libraries above it.
     Data::RegisterIbmiProvider();
+    label_ = std::make_unique<DocumentController>(*codePanel_, *properties_);
     viewOptions_ = std::make_unique<ViewOptionsViewModel>(*this);
     variablesPanel_ = std::make_unique<VariablesPanelViewModel>(*this);
     dataSource_ = std::make_unique<DataSourceViewModel>(*this);
@@ -99,13 +100,14 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
     printing_ = std::make_unique<PrintingViewModel>(*this);
     isTablet_ = parts_.IsTablet.value_or(IsTabletFromEnvironment());
 
-    if (const auto& active = printing_->ActivePrinter()) document_.Printer = PrintingViewModel::TargetOf(*active);
+    if (const auto& active = printing_->ActivePrinter())
+        label_->Document().Printer = PrintingViewModel::TargetOf(*active);
 
     // The code panel draws graphics with the renderer of the other screens' compiles.
     codePanel_->SetCompileOptions(parts_.Compile);
-    codePanel_->Show(document_);
+    codePanel_->Show(label_->Document());
     properties_->SetHandlers({
-        [this](const QString& key) { Commit(key, true); },
+        [this](const QString& key) { label_->Commit(key, true); },
         [this](Core::ImageObject& image) { Detach(ChangeImageAsync(&image)); },
         [this](const QString& kind, Core::TextObject& text) {
             Detach(variablesPanel_->CreateVariableAsync(kind, text.Id));
@@ -115,7 +117,8 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
     codePanel_->SetSendToPrinter(printing_->SendToPrinterCommand());
     variablesPanel_->RefreshVariables();
     globalStore_->LoadGlobalStore();
-    history_.Reset(document_);
+    label_->AcceptAsBaseline();
+    FollowLabel();
 
     skinOptions_ = skins_->All();
     selectedSkin_ = skins_->Current();
@@ -130,18 +133,31 @@ MainViewModel::~MainViewModel() = default;
 
 void MainViewModel::SetDocument(LabelDocument document)
 {
-    document_ = std::move(document);
-    history_.Reset(document_);
-    selection_.clear();
-    SetDirty(false);
-    codePanel_->Show(document_);
-    variablesPanel_->RefreshVariables();
-    Notify(&MainViewModel::DocumentChanged);
-    viewOptions_->NotifyLabelSize();
-    Notify(&MainViewModel::WindowTitleChanged);
-    properties_->Show(document_, selection_);
-    NotifyCommands();
-    viewOptions_->NotifyView();
+    label_->SetDocument(std::move(document));
+}
+
+void MainViewModel::FollowLabel()
+{
+    connect(label_.get(), &DocumentController::DocumentChanged, this, [this] {
+        variablesPanel_->RefreshVariables();
+        Notify(&MainViewModel::DocumentChanged);
+        viewOptions_->NotifyLabelSize();
+        Notify(&MainViewModel::WindowTitleChanged);
+        viewOptions_->NotifyView();
+    });
+    connect(label_.get(), &DocumentController::IsDirtyChanged, this, [this] {
+        Notify(&MainViewModel::IsDirtyChanged);
+        Notify(&MainViewModel::WindowTitleChanged);
+    });
+    connect(label_.get(), &DocumentController::SelectionTextChanged, this,
+            [this] { Notify(&MainViewModel::SelectionTextChanged); });
+    connect(label_.get(), &DocumentController::ContentChanged, this, [this] {
+        variablesPanel_->RefreshVariables();
+        viewOptions_->NotifyGrid();
+    });
+    connect(label_.get(), &DocumentController::StateChanged, this, &MainViewModel::NotifyCommands);
+    connect(label_.get(), &DocumentController::SurfaceRefreshRequested, this, &MainViewModel::SurfaceRefreshRequested);
+    connect(label_.get(), &DocumentController::SelectRequested, this, &MainViewModel::SelectRequested);
 }
 
 QString MainViewModel::UntitledName() const
@@ -151,26 +167,13 @@ QString MainViewModel::UntitledName() const
 
 QString MainViewModel::DocumentDisplayName() const
 {
-    return document_.Name.value_or(UntitledName());
+    return label_->Document().Name.value_or(UntitledName());
 }
 
 QString MainViewModel::WindowTitle() const
 {
     return QStringLiteral("TAREL Dorivur \u2014 ") + DocumentDisplayName() + QStringLiteral(".tlab")
-        + (isDirty_ ? QStringLiteral(" *") : QString());
-}
-
-void MainViewModel::SetDirty(bool dirty)
-{
-    if (isDirty_ == dirty) return;
-    isDirty_ = dirty;
-    Notify(&MainViewModel::IsDirtyChanged);
-    Notify(&MainViewModel::WindowTitleChanged);
-}
-
-void MainViewModel::SetSelectionText(const QString& text)
-{
-    SetProperty(selectionText_, text, &MainViewModel::SelectionTextChanged);
+        + (label_->IsDirty() ? QStringLiteral(" *") : QString());
 }
 
 void MainViewModel::SaveSettings()
@@ -204,99 +207,17 @@ std::optional<UpdateOffer> MainViewModel::TakePendingUpdate()
 
 // ---- Change pipeline
 
-void MainViewModel::Commit(const std::optional<QString>& key, bool refresh)
-{
-    if (!history_.Commit(document_, key)) {
-        if (refresh) emit SurfaceRefreshRequested();
-        return;
-    }
-    SetDirty(true);
-    AfterChange(refresh);
-}
-
-void MainViewModel::AfterChange(bool refresh)
-{
-    // A change may have removed selected objects; the surface's next report replaces the rest.
-    const ObjectRefs present = Core::LabelEditing::Flatten(document_.Objects);
-    const auto dropped = std::erase_if(
-        selection_, [&](LabelObject* o) { return std::find(present.begin(), present.end(), o) == present.end(); });
-    if (refresh) emit SurfaceRefreshRequested();
-    codePanel_->Recompile();
-    variablesPanel_->RefreshVariables();
-    viewOptions_->NotifyGrid();
-    // The panel must not reload an object that is gone: it gets the remaining selection instead.
-    if (dropped > 0)
-        properties_->Show(document_, selection_);
-    else
-        properties_->Refresh();
-    NotifyCommands();
-}
-
 void MainViewModel::NotifyCommands()
 {
+    label_->NotifyCommands();
     variablesPanel_->NotifyRfid();
     dataSource_->NotifyData();
     // Only commands that exist can have views bound to them.
-    for (Command* command :
-         {undoCommand_, redoCommand_, copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_,
-          alignCommand_, distributeHorizontallyCommand_, distributeVerticallyCommand_, bringToFrontCommand_,
-          sendToBackCommand_, groupCommand_, ungroupCommand_, toggleLockCommand_})
+    for (Command* command : {copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_, alignCommand_,
+                             distributeHorizontallyCommand_, distributeVerticallyCommand_, bringToFrontCommand_,
+                             sendToBackCommand_, groupCommand_, ungroupCommand_, toggleLockCommand_})
         if (command) command->NotifyCanExecuteChanged();
     printing_->NotifySend();
-}
-
-void MainViewModel::OnSelectionChanged(const ObjectRefs& objects)
-{
-    selection_ = objects;
-    if (selection_.empty())
-        SetSelectionText(QString());
-    else if (selection_.size() == 1)
-        SetSelectionText(Texts::Current().Format("StatusSelectedOne", selection_.front()->Name));
-    else
-        SetSelectionText(Texts::Current().Format("StatusSelectedMany", static_cast<qlonglong>(selection_.size())));
-    properties_->Show(document_, selection_);
-    NotifyCommands();
-}
-
-ObjectRefs MainViewModel::TopLevelSelection() const
-{
-    ObjectRefs top;
-    for (const auto& object : document_.Objects)
-        if (std::find(selection_.begin(), selection_.end(), object.get()) != selection_.end())
-            top.push_back(object.get());
-    return top;
-}
-
-bool MainViewModel::HasGroupSelected() const
-{
-    return std::any_of(selection_.begin(), selection_.end(),
-                       [](const LabelObject* o) { return o->Kind() == Core::ObjectKind::Group; });
-}
-
-void MainViewModel::Undo()
-{
-    StepHistory(&Core::UndoHistory::Undo);
-}
-
-void MainViewModel::Redo()
-{
-    StepHistory(&Core::UndoHistory::Redo);
-}
-
-void MainViewModel::StepHistory(bool (Core::UndoHistory::*step)(LabelDocument&))
-{
-    QSet<QString> selectedIds;
-    for (const LabelObject* object : selection_) selectedIds.insert(object->Id);
-    if (!(history_.*step)(document_)) return;
-    // The restore rebuilt every object, so the old pointers are gone, also the panel's.
-    selection_.clear();
-    properties_->Show(document_, selection_);
-    SetDirty(true);
-    AfterChange(true);
-    ObjectRefs reselected;
-    for (LabelObject* object : Core::LabelEditing::Flatten(document_.Objects))
-        if (selectedIds.contains(object->Id)) reselected.push_back(object);
-    emit SelectRequested(reselected);
 }
 
 // ---- Ribbon and backstage
@@ -320,9 +241,10 @@ void MainViewModel::SetBackstagePage(int page)
     if (page != 2) printing_->FinishPrint();
     backstagePage_ = page;
     if (page == 3) HistoryPage().Reload();
-    Notify(&MainViewModel::BackstagePageChanged);
-    for (const char* name : {"IsBackstageHome", "IsBackstageOptions", "IsBackstagePrint", "IsBackstageHistory"})
-        Notify(name);
+    for (auto changed : {&MainViewModel::BackstagePageChanged, &MainViewModel::IsBackstageHomeChanged,
+                         &MainViewModel::IsBackstageOptionsChanged, &MainViewModel::IsBackstagePrintChanged,
+                         &MainViewModel::IsBackstageHistoryChanged})
+        Notify(changed);
 }
 
 PrintHistoryViewModel& MainViewModel::HistoryPage()
@@ -383,17 +305,12 @@ AsyncCommand* MainViewModel::OpenRecentCommand()
 
 Command* MainViewModel::UndoCommand()
 {
-    return LazyCommand(
-        undoCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Z"))}}, [this](const QVariant&) { Undo(); },
-        [this](const QVariant&) { return CanUndo(); });
+    return label_->UndoCommand();
 }
 
 Command* MainViewModel::RedoCommand()
 {
-    return LazyCommand(
-        redoCommand_, this,
-        Keys{{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
-        [this](const QVariant&) { Redo(); }, [this](const QVariant&) { return CanRedo(); });
+    return label_->RedoCommand();
 }
 
 AsyncCommand* MainViewModel::NewCommand()
@@ -422,10 +339,10 @@ AsyncCommand* MainViewModel::OpenCommand()
         Command::Predicate());
 }
 
-AsyncCommand* MainViewModel::ImportZplCommand()
+AsyncCommand* MainViewModel::ImportCodeCommand()
 {
     return LazyCommand(
-        importZplCommand_, this, [this](QVariant) { return ImportZplAsync(); }, Command::Predicate());
+        importCodeCommand_, this, [this](QVariant) { return ImportCodeAsync(); }, Command::Predicate());
 }
 
 AsyncCommand* MainViewModel::SaveCommand()
@@ -472,14 +389,14 @@ Command* MainViewModel::CopyCommand()
 {
     return LazyCommand(
         copyCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+C"))}}, [this](const QVariant&) { Copy(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::CutCommand()
 {
     return LazyCommand(
         cutCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+X"))}}, [this](const QVariant&) { Cut(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::PasteCommand()
@@ -493,7 +410,7 @@ Command* MainViewModel::DuplicateCommand()
 {
     return LazyCommand(
         duplicateCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+D"))}},
-        [this](const QVariant&) { Duplicate(); }, [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { Duplicate(); }, [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::DeleteCommand()
@@ -502,63 +419,65 @@ Command* MainViewModel::DeleteCommand()
         deleteCommand_, this,
         Keys{{QKeySequence(QStringLiteral("Delete")), QKeySequence(QStringLiteral("Shift+Delete")),
               QKeySequence(QStringLiteral("Ctrl+Delete"))}},
-        [this](const QVariant&) { Delete(); }, [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { Delete(); }, [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::AlignCommand()
 {
     return LazyCommand(
         alignCommand_, this, [this](const QVariant& p) { Align(Text(p)); },
-        [this](const QVariant&) { return HasTwoOrMore(); });
+        [this](const QVariant&) { return label_->HasTwoOrMore(); });
 }
 
 Command* MainViewModel::DistributeHorizontallyCommand()
 {
     return LazyCommand(
         distributeHorizontallyCommand_, this, [this](const QVariant&) { DistributeHorizontally(); },
-        [this](const QVariant&) { return HasThreeOrMore(); });
+        [this](const QVariant&) { return label_->HasThreeOrMore(); });
 }
 
 Command* MainViewModel::DistributeVerticallyCommand()
 {
     return LazyCommand(
         distributeVerticallyCommand_, this, [this](const QVariant&) { DistributeVertically(); },
-        [this](const QVariant&) { return HasThreeOrMore(); });
+        [this](const QVariant&) { return label_->HasThreeOrMore(); });
 }
 
 Command* MainViewModel::BringToFrontCommand()
 {
     return LazyCommand(
         bringToFrontCommand_, this, [this](const QVariant&) { BringToFront(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::SendToBackCommand()
 {
     return LazyCommand(
         sendToBackCommand_, this, [this](const QVariant&) { SendToBack(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::GroupCommand()
 {
     return LazyCommand(
         groupCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+G"))}}, [this](const QVariant&) { Group(); },
-        [this](const QVariant&) { return HasTwoOrMore() && Core::GroupNesting::CanGroup(selection_); });
+        [this](const QVariant&) {
+            return label_->HasTwoOrMore() && Core::GroupNesting::CanGroup(label_->Selection());
+        });
 }
 
 Command* MainViewModel::UngroupCommand()
 {
     return LazyCommand(
         ungroupCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Shift+G"))}},
-        [this](const QVariant&) { Ungroup(); }, [this](const QVariant&) { return HasGroupSelected(); });
+        [this](const QVariant&) { Ungroup(); }, [this](const QVariant&) { return label_->HasGroupSelected(); });
 }
 
 Command* MainViewModel::ToggleLockCommand()
 {
     return LazyCommand(
         toggleLockCommand_, this, [this](const QVariant&) { ToggleLock(); },
-        [this](const QVariant&) { return HasSelection(); });
+        [this](const QVariant&) { return label_->HasSelection(); });
 }
 
 Command* MainViewModel::UseLanguageCommand()

@@ -2,17 +2,13 @@
 
 #include "app/services/AppSkin.h"
 #include "app/services/StorageFile.h"
-#include "app/services/UpdateChecker.h"
-#include "core/editing/LabelEditing.h"
 #include "core/editing/ObjectFactory.h"
-#include "core/editing/UndoHistory.h"
 #include "core/languages/CompileOptions.h"
-#include "core/model/LabelDocument.h"
-#include "data/GlobalCounterSession.h"
-#include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/mainview/DocumentController.h"
 #include "ui/viewmodels/mainview/Panels.h"
 #include "ui/viewmodels/mainview/RecentFile.h"
+#include "ui/viewmodels/mainview/UpdateOffer.h"
 #include "ui/viewmodels/printers/PrintHistoryViewModel.h"
 
 #include <QDateTime>
@@ -26,6 +22,14 @@
 #include <optional>
 #include <vector>
 
+namespace TarelBarcode::Core {
+struct DataConnection;
+}
+
+namespace TarelBarcode::Data {
+class GlobalCounterSession;
+}
+
 namespace TarelBarcode::UI::Services {
 struct AppSettings;
 class ISecretStore;
@@ -33,6 +37,8 @@ class ISecretStore;
 
 namespace TarelBarcode::UI::ViewModels {
 
+class AsyncCommand;
+class Command;
 class DataSourceViewModel;
 class GlobalStoreViewModel;
 class IDialogs;
@@ -40,14 +46,6 @@ class PrintingViewModel;
 class PrintViewModel;
 class VariablesPanelViewModel;
 class ViewOptionsViewModel;
-
-// An update the user may install: the manifest's version text and whether it is required, with the
-// check's outcome that the about box installs from.
-struct UpdateOffer {
-    QString Version;
-    bool Required = false;
-    std::optional<Services::UpdateOutcome> Outcome;
-};
 
 // What the main view model is built with besides the settings. Every member has a default, so a
 // test gives only what it looks at.
@@ -68,40 +66,19 @@ struct MainViewModelServices {
     Core::CompileOptions Compile;
     std::optional<QString> SecretsPath;  // none: the secret store's default file
     // Sessions on the global-counter store; none: ODBC to the stored server.
-    Data::GlobalSessionFactory GlobalSessions;
+    std::function<std::unique_ptr<Data::GlobalCounterSession>(const Core::DataConnection&,
+                                                              const std::optional<QString>&)>
+        GlobalSessions;
     PrintHistoryViewModel::Loader LoadHistory;  // none: the print history file
 };
 
-// The controller of the one open label: its undo history and selection, the ribbon and backstage
-// state, the file and editing commands, and the parts of the main window (view options, variables
-// panel, data source, global-store form, printing), each a view model of its own reached through it.
+// The main window's view model: the ribbon and backstage state, the file and editing commands, and
+// the parts of the main window (the open label's document controller, view options, variables panel,
+// data source, global-store form, printing), each a view model of its own reached through it.
 // It opens no window: screens go through Dialogs, files through the host's storage provider.
-// Everything runs on the user-interface thread. Properties are readable by name (Q_PROPERTY) and
-// announce every change through PropertyChanged with that name.
+// Everything runs on the user-interface thread.
 class MainViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(bool IsDirty READ IsDirty)
-    Q_PROPERTY(QString WindowTitle READ WindowTitle)
-    Q_PROPERTY(QString SelectionText READ SelectionText)
-    Q_PROPERTY(bool HasRecentFiles READ HasRecentFiles)
-    Q_PROPERTY(bool CanExit READ CanExit CONSTANT)
-    Q_PROPERTY(int RibbonIndex READ RibbonIndex WRITE SetRibbonIndex)
-    Q_PROPERTY(bool IsBackstageOpen READ IsBackstageOpen)
-    Q_PROPERTY(int BackstagePage READ BackstagePage WRITE SetBackstagePage)
-    Q_PROPERTY(bool IsBackstageHome READ IsBackstageHome)
-    Q_PROPERTY(bool IsBackstageOptions READ IsBackstageOptions)
-    Q_PROPERTY(bool IsBackstagePrint READ IsBackstagePrint)
-    Q_PROPERTY(bool IsBackstageHistory READ IsBackstageHistory)
-    Q_PROPERTY(bool IsPlacing READ IsPlacing)
-    Q_PROPERTY(bool IsToolboxVisible READ IsToolboxVisible WRITE SetIsToolboxVisible)
-    Q_PROPERTY(bool IsPropertiesVisible READ IsPropertiesVisible WRITE SetIsPropertiesVisible)
-    Q_PROPERTY(bool IsCompact READ IsCompact WRITE SetIsCompact)
-    Q_PROPERTY(bool ShowToolbox READ ShowToolbox)
-    Q_PROPERTY(bool ShowProperties READ ShowProperties)
-    Q_PROPERTY(bool ShowPanelEdges READ ShowPanelEdges)
-    Q_PROPERTY(bool ShowSplashOnStartup READ ShowSplashOnStartup WRITE SetShowSplashOnStartup)
-    Q_PROPERTY(bool IsSpanish READ IsSpanish)
-    Q_PROPERTY(bool IsEnglish READ IsEnglish)
 
 public:
     // The image picked for an image object, with the size it gets on the label.
@@ -111,7 +88,7 @@ public:
         int32_t Height = 0;
     };
 
-    static constexpr int32_t UndoCapacity = 200;
+    static constexpr int32_t UndoCapacity = DocumentController::UndoCapacity;
     static constexpr int32_t MaxRecentFiles = 10;
 
     // The settings must outlive the view model.
@@ -119,16 +96,15 @@ public:
                            QObject* parent = nullptr);
     ~MainViewModel() override;
 
-    // ---- Document, panels and files
-    Core::LabelDocument& Document() { return document_; }
-    const Core::LabelDocument& Document() const { return document_; }
-    // Replaces the open label: new undo baseline, empty selection, clean.
+    // ---- Document, panels and files (the document's members forward to Label())
+    Core::LabelDocument& Document() { return label_->Document(); }
+    const Core::LabelDocument& Document() const { return label_->Document(); }
     void SetDocument(Core::LabelDocument document);
-    bool IsDirty() const { return isDirty_; }
+    bool IsDirty() const { return label_->IsDirty(); }
     QString WindowTitle() const;
     ICodePanel& CodePanel() { return *codePanel_; }
     IPropertiesPanel& Properties() { return *properties_; }
-    QString SelectionText() const { return selectionText_; }
+    QString SelectionText() const { return label_->SelectionText(); }
     const std::vector<RecentFile>& RecentFiles() const { return recentFiles_; }
     bool HasRecentFiles() const { return !recentFiles_.empty(); }
     bool CanExit() const { return true; }
@@ -144,7 +120,7 @@ public:
     const std::optional<UpdateOffer>& PendingUpdate() const { return pendingUpdate_; }
     // The about view takes the offer over with this.
     std::optional<UpdateOffer> TakePendingUpdate();
-    const Core::UndoHistory& History() const { return history_; }
+    const Core::UndoHistory& History() const { return label_->History(); }
 
     // ---- Ribbon and backstage
     int RibbonIndex() const { return ribbonIndex_; }
@@ -163,33 +139,31 @@ public:
     PrintHistoryViewModel& HistoryPage();
 
     // ---- The parts of the main window, each with its own properties and commands
+    DocumentController& Label() { return *label_; }
+    const DocumentController& Label() const { return *label_; }
     ViewOptionsViewModel& ViewOptions() { return *viewOptions_; }
     VariablesPanelViewModel& VariablesPanel() { return *variablesPanel_; }
     DataSourceViewModel& DataSource() { return *dataSource_; }
     GlobalStoreViewModel& GlobalStore() { return *globalStore_; }
     PrintingViewModel& Printing() { return *printing_; }
 
-    // ---- Change pipeline and selection
-    // Records one change: an undo step (merged with the previous one of the same key), dirty
-    // flag and refresh of the panels, only when the label's bytes really changed.
-    void Commit(const std::optional<QString>& key = std::nullopt, bool refresh = true);
-    void AfterChange(bool refresh);
+    // ---- Change pipeline and selection (forward to Label())
+    void Commit(const std::optional<QString>& key = std::nullopt, bool refresh = true) { label_->Commit(key, refresh); }
+    void AfterChange(bool refresh) { label_->AfterChange(refresh); }
+    // Every command of the main window and its parts asks again whether it can run.
     void NotifyCommands();
-    // The design surface's new selection.
-    void OnSelectionChanged(const Core::ObjectRefs& objects);
-    const Core::ObjectRefs& Selection() const { return selection_; }
-    // The selected objects that lie directly in the document's objects, in document order.
-    Core::ObjectRefs TopLevelSelection() const;
-    bool HasSelection() const { return !selection_.empty(); }
-    bool HasTwoOrMore() const { return selection_.size() >= 2; }
-    bool HasThreeOrMore() const { return selection_.size() >= 3; }
-    bool HasGroupSelected() const;
-    void Undo();
-    void Redo();
-    bool CanUndo() const { return history_.UndoCount() > 0; }
-    bool CanRedo() const { return history_.RedoCount() > 0; }
-    // The status bar's text while nothing else is shown there.
-    void SetSelectionText(const QString& text);
+    void OnSelectionChanged(const Core::ObjectRefs& objects) { label_->OnSelectionChanged(objects); }
+    const Core::ObjectRefs& Selection() const { return label_->Selection(); }
+    Core::ObjectRefs TopLevelSelection() const { return label_->TopLevelSelection(); }
+    bool HasSelection() const { return label_->HasSelection(); }
+    bool HasTwoOrMore() const { return label_->HasTwoOrMore(); }
+    bool HasThreeOrMore() const { return label_->HasThreeOrMore(); }
+    bool HasGroupSelected() const { return label_->HasGroupSelected(); }
+    void Undo() { label_->Undo(); }
+    void Redo() { label_->Redo(); }
+    bool CanUndo() const { return label_->CanUndo(); }
+    bool CanRedo() const { return label_->CanRedo(); }
+    void SetSelectionText(const QString& text) { label_->SetSelectionText(text); }
 
     // ---- File commands
     // True when the caller may replace the open label: clean, discarded, or saved.
@@ -205,8 +179,8 @@ public:
     // Printer code unless the name ends in ".tlab"; then it is always read as a label file.
     bool IsZplFile(const QString& name, const QByteArray& content) const;
     // The import dialog with an empty editor for pasted code.
-    QCoro::Task<> ImportZplAsync();
-    QCoro::Task<> ImportZplAsync(QString name, std::optional<QByteArray> content);
+    QCoro::Task<> ImportCodeAsync();
+    QCoro::Task<> ImportCodeAsync(QString name, std::optional<QByteArray> content);
     QCoro::Task<> SaveAsync();
     QCoro::Task<> SaveAsAsync();
     QCoro::Task<bool> SaveCoreAsync(bool saveAs);
@@ -294,13 +268,13 @@ public:
     Command* ShowBackstagePageCommand();
     AsyncCommand* BackstageActionCommand();
     AsyncCommand* OpenRecentCommand();  // parameter: the path of a RecentFile
-    Command* UndoCommand();
-    Command* RedoCommand();
+    Command* UndoCommand();  // forwards to Label()
+    Command* RedoCommand();  // forwards to Label()
     AsyncCommand* NewCommand();
     AsyncCommand* NewFromStandardCommand();
     AsyncCommand* LabelPropertiesCommand();
     AsyncCommand* OpenCommand();
-    AsyncCommand* ImportZplCommand();
+    AsyncCommand* ImportCodeCommand();
     AsyncCommand* SaveCommand();
     AsyncCommand* SaveAsCommand();
     Command* OpenAboutCommand();
@@ -327,7 +301,11 @@ signals:
     void BackstagePageChanged();
     void DocumentChanged();
     void HasRecentFilesChanged();
+    void IsBackstageHistoryChanged();
+    void IsBackstageHomeChanged();
     void IsBackstageOpenChanged();
+    void IsBackstageOptionsChanged();
+    void IsBackstagePrintChanged();
     void IsCompactChanged();
     void IsDirtyChanged();
     void IsEnglishChanged();
@@ -344,8 +322,8 @@ signals:
     void ShowSplashOnStartupChanged();
     void ShowToolboxChanged();
     void WindowTitleChanged();
+    // These two and DocumentChanged, IsDirtyChanged, SelectionTextChanged repeat Label()'s.
     void SurfaceRefreshRequested();
-    // Select exactly these objects (pointers into the open document).
     void SelectRequested(const TarelBarcode::Core::ObjectRefs& objects);
     void AboutWindowRequested();
     void ManualRequested();
@@ -356,8 +334,7 @@ private:
     QString DocumentDisplayName() const;
     QDateTime Now() const;
     QString UserName() const;
-    void SetDirty(bool dirty);
-    void StepHistory(bool (Core::UndoHistory::*step)(Core::LabelDocument&));
+    void FollowLabel();
     QCoro::Task<> OpenCoreAsync(QString name, QByteArray content, Services::StorageFile file);
     void PlaceObject(Core::NewObjectKind kind, QPointF at, std::optional<PickedImage> picked);
     std::optional<PickedImage> ReadPicture(Services::IStorageFile& file) const;
@@ -368,19 +345,15 @@ private:
     std::unique_ptr<IPropertiesPanel> properties_;
     std::unique_ptr<ISkins> skins_;
     std::unique_ptr<PrintHistoryViewModel> historyPage_;
+    std::unique_ptr<DocumentController> label_;
     std::unique_ptr<ViewOptionsViewModel> viewOptions_;
     std::unique_ptr<VariablesPanelViewModel> variablesPanel_;
     std::unique_ptr<DataSourceViewModel> dataSource_;
     std::unique_ptr<GlobalStoreViewModel> globalStore_;
     std::unique_ptr<PrintingViewModel> printing_;
-    Core::UndoHistory history_{UndoCapacity};
-    Core::LabelDocument document_;
-    Core::ObjectRefs selection_;
     Services::StorageFile currentFile_;
     IDialogs* dialogs_ = nullptr;
     std::optional<UpdateOffer> pendingUpdate_;
-    bool isDirty_ = false;
-    QString selectionText_;
     std::vector<RecentFile> recentFiles_;
     int ribbonIndex_ = 1;
     int backstagePage_ = 0;
@@ -398,13 +371,11 @@ private:
     Command* showBackstagePageCommand_ = nullptr;
     AsyncCommand* backstageActionCommand_ = nullptr;
     AsyncCommand* openRecentCommand_ = nullptr;
-    Command* undoCommand_ = nullptr;
-    Command* redoCommand_ = nullptr;
     AsyncCommand* newCommand_ = nullptr;
     AsyncCommand* newFromStandardCommand_ = nullptr;
     AsyncCommand* labelPropertiesCommand_ = nullptr;
     AsyncCommand* openCommand_ = nullptr;
-    AsyncCommand* importZplCommand_ = nullptr;
+    AsyncCommand* importCodeCommand_ = nullptr;
     AsyncCommand* saveCommand_ = nullptr;
     AsyncCommand* saveAsCommand_ = nullptr;
     Command* openAboutCommand_ = nullptr;

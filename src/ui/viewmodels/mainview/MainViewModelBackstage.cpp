@@ -30,7 +30,7 @@ QCoro::Task<> MainViewModel::BackstageActionAsync(QString name)
     else if (name == QLatin1String("Open"))
         co_await OpenCommand()->ExecuteAsync();
     else if (name == QLatin1String("ImportZpl"))
-        co_await ImportZplCommand()->ExecuteAsync();
+        co_await ImportCodeCommand()->ExecuteAsync();
     else if (name == QLatin1String("Save"))
         co_await SaveCommand()->ExecuteAsync();
     else if (name == QLatin1String("SaveAs"))
@@ -49,9 +49,9 @@ QCoro::Task<> MainViewModel::BackstageActionAsync(QString name)
 
 QCoro::Task<> MainViewModel::StoreLabelAsync()
 {
-    if (!document_.Storage.Enabled) {
-        document_.Storage.Enabled = true;
-        Commit(std::nullopt, true);
+    if (!label_->Document().Storage.Enabled) {
+        label_->Document().Storage.Enabled = true;
+        label_->Commit(std::nullopt, true);
     }
     co_await printing_->PrintCommand()->ExecuteAsync();
 }

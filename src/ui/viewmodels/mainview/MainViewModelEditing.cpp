@@ -143,14 +143,14 @@ void MainViewModel::SelectTool(const QString& kindName)
     const auto kind = Core::ParseEnumName<NewObjectKind>(kindName);
     if (!kind) return;
     SetActiveTool(activeTool_ == kind ? std::nullopt : kind);
-    SetSelectionText(activeTool_ ? Texts::Current()["ToolPlaceHint"] : QString());
+    label_->SetSelectionText(activeTool_ ? Texts::Current()["ToolPlaceHint"] : QString());
 }
 
 bool MainViewModel::CancelTool()
 {
     if (!activeTool_) return false;
     SetActiveTool(std::nullopt);
-    SetSelectionText(QString());
+    label_->SetSelectionText(QString());
     return true;
 }
 
@@ -162,7 +162,7 @@ QCoro::Task<> MainViewModel::PlaceObjectAsync(QPointF at)
     if (kind == NewObjectKind::Image) {
         // Placing mode ends with the click, before the picker opens.
         SetActiveTool(std::nullopt);
-        SetSelectionText(QString());
+        label_->SetSelectionText(QString());
         picked = co_await PickImageAsync();
         if (!picked) co_return;
     }
@@ -171,21 +171,21 @@ QCoro::Task<> MainViewModel::PlaceObjectAsync(QPointF at)
 
 void MainViewModel::PlaceObject(NewObjectKind kind, QPointF at, std::optional<PickedImage> picked)
 {
-    const QString name = LabelEditing::UniqueName(document_, Texts::Current()[NamePrefixKey(kind)]);
+    const QString name = LabelEditing::UniqueName(label_->Document(), Texts::Current()[NamePrefixKey(kind)]);
     std::unique_ptr<LabelObject> object = Core::ObjectFactory::Create(
         kind, OnPlacingGrid(at.x()), OnPlacingGrid(at.y()), name, Texts::Current()["DefaultTextValue"]);
     if (auto* image = Core::ObjectAs<Core::ImageObject>(object.get()); image && picked) {
         image->ResourceId = picked->Resource.Id;
         image->Width = picked->Width;
         image->Height = picked->Height;
-        document_.Resources.push_back(std::move(picked->Resource));
+        label_->Document().Resources.push_back(std::move(picked->Resource));
     }
     LinkPending(*object);
     LabelObject* placed = object.get();
-    document_.Objects.emplace_back(std::move(object));
+    label_->Document().Objects.emplace_back(std::move(object));
     SetActiveTool(std::nullopt);
-    Commit(std::nullopt, true);
-    emit SelectRequested({placed});
+    label_->Commit(std::nullopt, true);
+    label_->RequestSelection({placed});
 }
 
 void MainViewModel::LinkPending(LabelObject& placed)
@@ -195,15 +195,16 @@ void MainViewModel::LinkPending(LabelObject& placed)
     auto* text = Core::ObjectAs<Core::TextObject>(&placed);
     if (!variable || !text) return;
     text->Source = Core::ValueSource::Variable(*variable);
-    text->Name =
-        NameTaken(document_, *variable) ? LabelEditing::UniqueName(document_, *variable + QLatin1Char('_')) : *variable;
+    text->Name = NameTaken(label_->Document(), *variable)
+        ? LabelEditing::UniqueName(label_->Document(), *variable + QLatin1Char('_'))
+        : *variable;
 }
 
 // ---- Clipboard
 
 void MainViewModel::Copy()
 {
-    Clipboard() = LabelEditing::Copy(TopLevelSelection(), document_.Resources);
+    Clipboard() = LabelEditing::Copy(label_->TopLevelSelection(), label_->Document().Resources);
     pasteCount_ = 0;
     if (pasteCommand_) pasteCommand_->NotifyCanExecuteChanged();
 }
@@ -218,13 +219,14 @@ void MainViewModel::Paste()
 {
     if (!Clipboard()) return;
     ++pasteCount_;
-    AddCopies(LabelEditing::Restore(*Clipboard(), &document_.Resources), Saturated(int64_t{pasteCount_} * 2000));
+    AddCopies(LabelEditing::Restore(*Clipboard(), &label_->Document().Resources),
+              Saturated(int64_t{pasteCount_} * 2000));
 }
 
 void MainViewModel::Duplicate()
 {
-    const QByteArray copied = LabelEditing::Copy(TopLevelSelection(), document_.Resources);
-    AddCopies(LabelEditing::Restore(copied, &document_.Resources), 2000);
+    const QByteArray copied = LabelEditing::Copy(label_->TopLevelSelection(), label_->Document().Resources);
+    AddCopies(LabelEditing::Restore(copied, &label_->Document().Resources), 2000);
 }
 
 void MainViewModel::AddCopies(Core::ObjectList copies, int32_t offset)
@@ -234,22 +236,22 @@ void MainViewModel::AddCopies(Core::ObjectList copies, int32_t offset)
         copy->Locked = false;
         LabelLayout::MoveBy(*copy, offset, offset);
         added.push_back(copy.get());
-        document_.Objects.push_back(std::move(copy));
+        label_->Document().Objects.push_back(std::move(copy));
     }
-    LabelEditing::EnsureUniqueNames(document_, added, CopyNameBase);
-    Commit(std::nullopt, true);
-    emit SelectRequested(added);
+    LabelEditing::EnsureUniqueNames(label_->Document(), added, CopyNameBase);
+    label_->Commit(std::nullopt, true);
+    label_->RequestSelection(added);
 }
 
 void MainViewModel::Delete()
 {
-    ObjectRefs doomed = TopLevelSelection();
+    ObjectRefs doomed = label_->TopLevelSelection();
     std::erase_if(doomed, [](const LabelObject* o) { return o->Locked; });
     if (doomed.empty()) return;
-    std::erase_if(document_.Objects,
+    std::erase_if(label_->Document().Objects,
                   [&](const auto& o) { return std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end(); });
-    Commit(std::nullopt, true);
-    emit SelectRequested({});
+    label_->Commit(std::nullopt, true);
+    label_->RequestSelection({});
 }
 
 // ---- Arranging
@@ -257,66 +259,68 @@ void MainViewModel::Delete()
 void MainViewModel::Align(const QString& modeName)
 {
     const auto mode = Core::ParseEnumName<Core::AlignMode>(modeName);
-    if (mode && LabelEditing::Align(selection_, *mode)) Commit(std::nullopt, true);
+    if (mode && LabelEditing::Align(label_->Selection(), *mode)) label_->Commit(std::nullopt, true);
 }
 
 void MainViewModel::DistributeHorizontally()
 {
-    if (LabelEditing::Distribute(selection_, true)) Commit(std::nullopt, true);
+    if (LabelEditing::Distribute(label_->Selection(), true)) label_->Commit(std::nullopt, true);
 }
 
 void MainViewModel::DistributeVertically()
 {
-    if (LabelEditing::Distribute(selection_, false)) Commit(std::nullopt, true);
+    if (LabelEditing::Distribute(label_->Selection(), false)) label_->Commit(std::nullopt, true);
 }
 
 void MainViewModel::BringToFront()
 {
-    if (LabelEditing::Reorder(document_.Objects, selection_, true)) Commit(std::nullopt, true);
+    if (LabelEditing::Reorder(label_->Document().Objects, label_->Selection(), true))
+        label_->Commit(std::nullopt, true);
 }
 
 void MainViewModel::SendToBack()
 {
-    if (LabelEditing::Reorder(document_.Objects, selection_, false)) Commit(std::nullopt, true);
+    if (LabelEditing::Reorder(label_->Document().Objects, label_->Selection(), false))
+        label_->Commit(std::nullopt, true);
 }
 
 void MainViewModel::Group()
 {
-    const QString name = LabelEditing::UniqueName(document_, Texts::Current()["NamePrefixGroup"]);
-    Core::GroupObject* group = LabelEditing::Group(document_.Objects, selection_, name);
+    const QString name = LabelEditing::UniqueName(label_->Document(), Texts::Current()["NamePrefixGroup"]);
+    Core::GroupObject* group = LabelEditing::Group(label_->Document().Objects, label_->Selection(), name);
     if (!group) return;
-    Commit(std::nullopt, true);
-    emit SelectRequested({group});
+    label_->Commit(std::nullopt, true);
+    label_->RequestSelection({group});
 }
 
 void MainViewModel::Ungroup()
 {
     std::vector<const Core::GroupObject*> groups;
-    for (const LabelObject* object : selection_)
+    for (const LabelObject* object : label_->Selection())
         if (const auto* group = Core::ObjectAs<Core::GroupObject>(object)) groups.push_back(group);
     ObjectRefs freed;
     for (const Core::GroupObject* group : groups) {
-        const ObjectRefs children = LabelEditing::Ungroup(document_.Objects, group);
+        const ObjectRefs children = LabelEditing::Ungroup(label_->Document().Objects, group);
         freed.insert(freed.end(), children.begin(), children.end());
     }
     if (freed.empty()) return;
-    Commit(std::nullopt, true);
-    emit SelectRequested(freed);
+    label_->Commit(std::nullopt, true);
+    label_->RequestSelection(freed);
 }
 
 void MainViewModel::ToggleLock()
 {
-    const bool lock =
-        !std::all_of(selection_.begin(), selection_.end(), [](const LabelObject* o) { return o->Locked; });
-    for (LabelObject* object : selection_) object->Locked = lock;
-    Commit(std::nullopt, true);
+    const bool lock = !std::all_of(label_->Selection().begin(), label_->Selection().end(),
+                                   [](const LabelObject* o) { return o->Locked; });
+    for (LabelObject* object : label_->Selection()) object->Locked = lock;
+    label_->Commit(std::nullopt, true);
 }
 
 void MainViewModel::SetTextValue(Core::TextObject& text, const QString& value)
 {
     if (text.Source.FixedValue == value) return;
     text.Source.FixedValue = value;
-    Commit(std::nullopt, true);
+    label_->Commit(std::nullopt, true);
 }
 
 // ---- Pictures
@@ -343,7 +347,7 @@ std::optional<MainViewModel::PickedImage> MainViewModel::ReadPicture(Services::I
     if (image.isNull()) return std::nullopt;
 
     // One pixel of the picture is one printer dot; longer than 40 mm it shrinks to 40 mm.
-    const int32_t dpi = document_.Printer.Dpi;
+    const int32_t dpi = label_->Document().Printer.Dpi;
     const double w = Core::UnitConverter::FromDots(image.width(), dpi);
     const double h = Core::UnitConverter::FromDots(image.height(), dpi);
     const double scale = std::min(1.0, 40000.0 / std::max(w, h));
@@ -382,14 +386,14 @@ QCoro::Task<> MainViewModel::ChangeImageAsync(Core::ImageObject* image)
     const QString id = image->Id;
     const std::optional<PickedImage> picked = co_await PickImageAsync();
     if (!picked) co_return;
-    Core::ImageObject* target = FindImage(document_, id);
+    Core::ImageObject* target = FindImage(label_->Document(), id);
     if (!target) co_return;
     target->ResourceId = picked->Resource.Id;
     target->FilePath.reset();
     target->Height = std::max(250, NearestInt32(static_cast<double>(target->Width) * picked->Height / picked->Width));
-    document_.Resources.push_back(picked->Resource);
-    Commit(std::nullopt, true);
-    emit SelectRequested({target});
+    label_->Document().Resources.push_back(picked->Resource);
+    label_->Commit(std::nullopt, true);
+    label_->RequestSelection({target});
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

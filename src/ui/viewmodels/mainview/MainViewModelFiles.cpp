@@ -64,7 +64,7 @@ QCoro::Task<> MainViewModel::ShowMessageAsync(QString title, QString text)
 
 QCoro::Task<bool> MainViewModel::ConfirmDiscardAsync()
 {
-    if (!isDirty_ || !dialogs_) co_return true;
+    if (!label_->IsDirty() || !dialogs_) co_return true;
     const QString name = DocumentDisplayName();
     const SaveChoice choice = co_await dialogs_->AskSaveChangesAsync(name);
     switch (choice) {
@@ -109,8 +109,7 @@ QCoro::Task<> MainViewModel::NewAsync()
         const Printing::PrinterProfile active = *printing_->ActivePrinter();
         printing_->AdoptPrinter(active);
         // Adopting the printer is part of making the label, not a step to undo.
-        history_.Reset(document_);
-        SetDirty(false);
+        label_->AcceptAsBaseline();
         NotifyCommands();
     }
     viewOptions_->Fit();
@@ -133,14 +132,14 @@ QCoro::Task<> MainViewModel::NewFromStandardAsync()
 QCoro::Task<> MainViewModel::LabelPropertiesAsync()
 {
     if (!dialogs_) co_return;
-    const LabelDocument shown = document_;
+    const LabelDocument shown = label_->Document();
     const std::optional<LabelPropertiesResult> result = co_await dialogs_->LabelPropertiesAsync(shown);
     printing_->ReloadActivePrinter();
     if (!result || !result->ApplyTo) co_return;
-    const std::optional<QString> printer = result->ApplyTo(document_);
+    const std::optional<QString> printer = result->ApplyTo(label_->Document());
     if (const auto* profile = printer ? printing_->PrinterStore().Find(*printer) : nullptr)
         printing_->SetActivePrinter(profile);
-    Commit(std::nullopt, true);
+    label_->Commit(std::nullopt, true);
     viewOptions_->NotifyLabelSize();
     viewOptions_->Fit();
 }
@@ -195,7 +194,7 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
     if (IsZplFile(name, content)) {
         const QString labelName = WithoutExtension(name);
         const std::optional<QByteArray> code = content;
-        co_await ImportZplAsync(labelName, code);
+        co_await ImportCodeAsync(labelName, code);
         co_return;
     }
     LabelDocument document = Core::TlabSerializer::Deserialize(content);
@@ -203,9 +202,9 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
     currentFile_ = file;
     SetDocument(std::move(document));
     if (file) RememberRecent(file);
-    if (const auto& profileName = document_.Printer.ProfileName)
+    if (const auto& profileName = label_->Document().Printer.ProfileName)
         if (const auto* profile = printing_->PrinterStore().Find(*profileName)) printing_->UseActivePrinter(*profile);
-    printing_->SelectLanguageOf(document_.Printer.LanguageId);
+    printing_->SelectLanguageOf(label_->Document().Printer.LanguageId);
     viewOptions_->Fit();
 }
 
@@ -217,32 +216,32 @@ bool MainViewModel::IsZplFile(const QString& name, const QByteArray& content) co
     return detected.has_value();
 }
 
-QCoro::Task<> MainViewModel::ImportZplAsync()
+QCoro::Task<> MainViewModel::ImportCodeAsync()
 {
     if (!dialogs_) co_return;
     const bool mayReplace = co_await ConfirmDiscardAsync();
     if (!mayReplace) co_return;
     const QString name = Texts::Current()["ImpPastedName"];
     const std::optional<QByteArray> none;
-    co_await ImportZplAsync(name, none);
+    co_await ImportCodeAsync(name, none);
 }
 
-QCoro::Task<> MainViewModel::ImportZplAsync(QString name, std::optional<QByteArray> content)
+QCoro::Task<> MainViewModel::ImportCodeAsync(QString name, std::optional<QByteArray> content)
 {
     if (!dialogs_) co_return;
     ImportRequest request;
     request.Name = name;
     request.Content = content;
     const auto& active = printing_->ActivePrinter();
-    request.Dpi = active ? active->Dpi : document_.Printer.Dpi;
+    request.Dpi = active ? active->Dpi : label_->Document().Printer.Dpi;
     std::optional<LabelDocument> imported = co_await dialogs_->ImportAsync(request);
     if (!imported) co_return;
     if (active && active->Dpi == imported->Printer.Dpi) imported->Printer.ProfileName = active->Name;
     currentFile_.reset();
     SetDocument(std::move(*imported));
     // An imported label exists in no label file yet: leaving it must ask first.
-    SetDirty(true);
-    printing_->SelectLanguageOf(document_.Printer.LanguageId);
+    label_->SetIsDirty(true);
+    printing_->SelectLanguageOf(label_->Document().Printer.LanguageId);
     viewOptions_->Fit();
 }
 
@@ -267,25 +266,25 @@ QCoro::Task<bool> MainViewModel::SaveCoreAsync(bool saveAs)
     }
 
     // A failed write leaves the label as it was before the save: name and dates come back.
-    const std::optional<QString> previousName = document_.Name;
-    const std::optional<QDateTime> previousCreated = document_.Created;
-    const std::optional<QDateTime> previousModified = document_.Modified;
+    const std::optional<QString> previousName = label_->Document().Name;
+    const std::optional<QDateTime> previousCreated = label_->Document().Created;
+    const std::optional<QDateTime> previousModified = label_->Document().Modified;
     std::optional<QString> failure;
     try {
-        document_.Name = WithoutExtension(target->Name());
+        label_->Document().Name = WithoutExtension(target->Name());
         const QDateTime now = Now();
-        document_.Modified = now;
-        if (!document_.Created) document_.Created = now;
-        RemoveUnusedResources(document_);
-        const QByteArray bytes = Core::TlabSerializer::Serialize(document_);
+        label_->Document().Modified = now;
+        if (!label_->Document().Created) label_->Document().Created = now;
+        RemoveUnusedResources(label_->Document());
+        const QByteArray bytes = Core::TlabSerializer::Serialize(label_->Document());
         target->WriteAll(bytes);
     } catch (const Services::StorageError& e) {
         failure = e.Message();
     }
     if (failure) {
-        document_.Name = previousName;
-        document_.Created = previousCreated;
-        document_.Modified = previousModified;
+        label_->Document().Name = previousName;
+        label_->Document().Created = previousCreated;
+        label_->Document().Modified = previousModified;
         const QString title = Texts::Current()["CmdSave"];
         const QString text = Texts::Current().Format("FileSaveFailed", target->Name(), *failure);
         co_await ShowMessageAsync(title, text);
@@ -293,8 +292,7 @@ QCoro::Task<bool> MainViewModel::SaveCoreAsync(bool saveAs)
     }
     currentFile_ = target;
     RememberRecent(target);
-    history_.Commit(document_, std::nullopt);
-    SetDirty(false);
+    label_->MarkSaved();
     Notify(&MainViewModel::WindowTitleChanged);
     NotifyCommands();
     co_return true;

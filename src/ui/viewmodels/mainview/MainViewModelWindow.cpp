@@ -89,8 +89,8 @@ void MainViewModel::OnLanguageChanged()
     viewOptions_->NotifyTexts();
     codePanel_->Recompile();
     properties_->RefreshTexts();
-    const Core::ObjectRefs current = selection_;
-    OnSelectionChanged(current);
+    const Core::ObjectRefs current = label_->Selection();
+    label_->OnSelectionChanged(current);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -98,12 +98,13 @@ void PrintingViewModel::SelectLanguageOf(const QString& languageId)
 void PrintingViewModel::AdoptPrinter(const Printing::PrinterProfile& profile)
 {
     const Core::PrinterTarget wanted = TargetOf(profile);
-    if (main_.Document().Printer.ProfileName != wanted.ProfileName || main_.Document().Printer.Dpi != wanted.Dpi
-        || main_.Document().Printer.LanguageId != wanted.LanguageId) {
-        main_.Document().Printer.ProfileName = wanted.ProfileName;
-        main_.Document().Printer.Dpi = wanted.Dpi;
-        main_.Document().Printer.LanguageId = wanted.LanguageId;
-        main_.Commit(std::nullopt, true);
+    if (main_.Label().Document().Printer.ProfileName != wanted.ProfileName
+        || main_.Label().Document().Printer.Dpi != wanted.Dpi
+        || main_.Label().Document().Printer.LanguageId != wanted.LanguageId) {
+        main_.Label().Document().Printer.ProfileName = wanted.ProfileName;
+        main_.Label().Document().Printer.Dpi = wanted.Dpi;
+        main_.Label().Document().Printer.LanguageId = wanted.LanguageId;
+        main_.Label().Commit(std::nullopt, true);
         main_.ViewOptions().NotifyDpi();
     }
     SelectLanguageOf(profile.LanguageId);
@@ -135,11 +136,11 @@ void PrintingViewModel::RememberCounters(const Core::PrintJob& job)
 {
     // Every start is taken from the label as it was printed, then written.
     std::vector<std::pair<Core::CounterVariable*, int64_t>> next;
-    for (const auto& variable : main_.Document().Variables)
+    for (const auto& variable : main_.Label().Document().Variables)
         if (auto* counter = dynamic_cast<Core::CounterVariable*>(variable.get()); counter && counter->RememberLastValue)
-            next.emplace_back(counter, Core::RecordCompiler::NextStart(*counter, main_.Document(), job));
+            next.emplace_back(counter, Core::RecordCompiler::NextStart(*counter, main_.Label().Document(), job));
     for (const auto& [counter, start] : next) counter->InitialValue = start;
-    main_.Commit(std::nullopt, true);
+    main_.Label().Commit(std::nullopt, true);
 }
 
 QCoro::Task<Services::StorageFile> PrintingViewModel::PickPrintFileAsync(QString suggestedName, QString extension)
@@ -230,7 +231,7 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
     pageParts.UserName = main_.Parts().UserName;
     const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
     const Printing::PrinterProfile* active = activePrinter_ ? &*activePrinter_ : nullptr;
-    printPage_ = std::make_unique<PrintViewModel>(main_.Document(), profiles, active, storedFormats_.get(),
+    printPage_ = std::make_unique<PrintViewModel>(main_.Label().Document(), profiles, active, storedFormats_.get(),
                                                   &main_.DataSource().Data(), std::move(pageParts));
     HookPrintPage(*printPage_);
     Notify(&PrintingViewModel::PrintPageChanged);
@@ -268,10 +269,10 @@ QCoro::Task<> PrintingViewModel::ManagePrintersFromPageAsync()
 void PrintingViewModel::ShowObjectsNamed(const QString& name)
 {
     Core::ObjectRefs named;
-    for (Core::LabelObject* object : Core::LabelEditing::Flatten(main_.Document().Objects))
+    for (Core::LabelObject* object : Core::LabelEditing::Flatten(main_.Label().Document().Objects))
         if (object->Name == name) named.push_back(object);
     main_.CloseBackstage();
-    emit main_.SelectRequested(named);
+    main_.Label().RequestSelection(named);
 }
 
 void PrintingViewModel::FinishPrint()
@@ -284,7 +285,7 @@ void PrintingViewModel::FinishPrint()
     disconnect(page.get(), &PrintViewModel::CloseRequested, this, nullptr);
     disconnect(page.get(), &PrintViewModel::ObjectRequested, this, nullptr);
     // Roll settings, speed and darkness the page wrote: one step.
-    main_.Commit(std::nullopt, true);
+    main_.Label().Commit(std::nullopt, true);
     if (page->HasPrinted() && page->Printer())
         if (const Printing::PrinterProfile* used = printerStore_.Find(page->Printer()->Name)) SetActivePrinter(used);
     // A send still under way finishes first, so its counters are still remembered.

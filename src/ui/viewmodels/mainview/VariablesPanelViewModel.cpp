@@ -109,18 +109,18 @@ VariablesPanelViewModel::VariablesPanelViewModel(MainViewModel& main, QObject* p
 
 bool VariablesPanelViewModel::HasVariables() const
 {
-    return !main_.Document().Variables.empty();
+    return !main_.Label().Document().Variables.empty();
 }
 
 void VariablesPanelViewModel::RefreshVariables()
 {
     variableItems_.clear();
-    for (const auto& variable : main_.Document().Variables) {
+    for (const auto& variable : main_.Label().Document().Variables) {
         VariableItem item;
         item.Variable = variable.get();
-        const std::optional<QString> sample = SampleOf(*variable, main_.Document());
+        const std::optional<QString> sample = SampleOf(*variable, main_.Label().Document());
         item.Summary = sample && !sample->isEmpty() ? *sample : Dash;
-        item.UseCount = static_cast<int>(LabelEditing::SourcesShowing(main_.Document(), variable->Name).size());
+        item.UseCount = static_cast<int>(LabelEditing::SourcesShowing(main_.Label().Document(), variable->Name).size());
         variableItems_.push_back(std::move(item));
     }
     Notify(&VariablesPanelViewModel::VariableItemsChanged);
@@ -138,8 +138,9 @@ QString VariablesPanelViewModel::UniqueVariableName(const QString& prefix) const
 {
     for (int n = 1;; ++n) {
         const QString name = prefix + QString::number(n);
-        const bool taken = std::any_of(main_.Document().Variables.begin(), main_.Document().Variables.end(),
-                                       [&](const auto& v) { return v->Name.compare(name, Qt::CaseInsensitive) == 0; });
+        const bool taken =
+            std::any_of(main_.Label().Document().Variables.begin(), main_.Label().Document().Variables.end(),
+                        [&](const auto& v) { return v->Name.compare(name, Qt::CaseInsensitive) == 0; });
         if (!taken) return name;
     }
 }
@@ -184,23 +185,23 @@ QCoro::Task<> VariablesPanelViewModel::EditVariableCoreAsync(Core::ClonePtr<Vari
 {
     if (!main_.Dialogs()) co_return;
     VariableEditRequest request;
-    request.Document = main_.Document();
+    request.Document = main_.Label().Document();
     request.Variable = variable;
     request.IsNew = isNew;
     const std::optional<VariableEditResult> result = co_await main_.Dialogs()->EditVariableAsync(request);
     if (!result || !result->CommitTo) co_return;
-    result->CommitTo(main_.Document());
+    result->CommitTo(main_.Label().Document());
     // The text is looked up again: the label may have changed while the editor was open.
     Core::TextObject* text = nullptr;
     if (textId)
-        for (Core::LabelObject* object : LabelEditing::Flatten(main_.Document().Objects))
+        for (Core::LabelObject* object : LabelEditing::Flatten(main_.Label().Document().Objects))
             if (object->Id == *textId) text = Core::ObjectAs<Core::TextObject>(object);
     if (text) {
         text->Source = Core::ValueSource::Variable(result->Name);
-        main_.Commit(std::nullopt, true);
+        main_.Label().Commit(std::nullopt, true);
         co_return;
     }
-    main_.Commit(std::nullopt, true);
+    main_.Label().Commit(std::nullopt, true);
     if (isNew && !textId) InsertVariable(result->Name);
 }
 
@@ -211,7 +212,7 @@ void VariablesPanelViewModel::InsertVariable(const QString& variableName)
     const QString name = item->Name();
     main_.SetActiveTool(Core::NewObjectKind::Text);
     main_.SetPendingVariable(name);
-    main_.SetSelectionText(Texts::Current().Format("VarPlaceHint", name));
+    main_.Label().SetSelectionText(Texts::Current().Format("VarPlaceHint", name));
 }
 
 void VariablesPanelViewModel::DeleteVariable(const QString& variableName)
@@ -220,15 +221,15 @@ void VariablesPanelViewModel::DeleteVariable(const QString& variableName)
     if (!item) return;
     const Variable* variable = item->Variable;
     const QString name = variable->Name;
-    const QString value = SampleOf(*variable, main_.Document()).value_or(QString());
+    const QString value = SampleOf(*variable, main_.Label().Document()).value_or(QString());
     // Whatever showed it keeps showing its last value: objects, the RFID tag and the data filters.
-    for (Core::ValueSource* source : LabelEditing::SourcesShowing(main_.Document(), name)) {
+    for (Core::ValueSource* source : LabelEditing::SourcesShowing(main_.Label().Document(), name)) {
         source->FixedValue = value;
         source->Kind = Core::ValueSourceKind::Fixed;
         source->VariableName.reset();
     }
-    std::erase_if(main_.Document().Variables, [&](const auto& v) { return v.get() == variable; });
-    main_.Commit(std::nullopt, true);
+    std::erase_if(main_.Label().Document().Variables, [&](const auto& v) { return v.get() == variable; });
+    main_.Label().Commit(std::nullopt, true);
 }
 
 // ---- RFID
@@ -244,7 +245,7 @@ bool KnownWithoutReader(const std::optional<Printing::PrinterProfile>& printer)
 
 bool VariablesPanelViewModel::IsRfidEnabled() const
 {
-    return main_.Document().Rfid.Enabled;
+    return main_.Label().Document().Rfid.Enabled;
 }
 
 bool VariablesPanelViewModel::CanEditRfid() const
@@ -276,15 +277,15 @@ QCoro::Task<> VariablesPanelViewModel::EditRfidAsync()
 {
     if (!main_.Dialogs()) co_return;
     RfidEditRequest request;
-    request.Document = main_.Document();
+    request.Document = main_.Label().Document();
     if (const auto& printer = main_.Printing().ActivePrinter()) {
         request.PrinterName = printer->Name;
         request.PrinterHasRfid = printer->HasRfid;
     }
     std::optional<Core::RfidTag> tag = co_await main_.Dialogs()->EditRfidAsync(request);
     if (!tag) co_return;
-    main_.Document().Rfid = std::move(*tag);
-    main_.Commit(std::nullopt, true);
+    main_.Label().Document().Rfid = std::move(*tag);
+    main_.Label().Commit(std::nullopt, true);
     NotifyRfid();
 }
 

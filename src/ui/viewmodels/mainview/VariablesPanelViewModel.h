@@ -37,10 +37,6 @@ struct VariableItem {
 // The variables panel of the open label, with the RFID tag's button. It lives as long as its main view model.
 class VariablesPanelViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(bool HasVariables READ HasVariables)
-    Q_PROPERTY(bool IsRfidEnabled READ IsRfidEnabled)
-    Q_PROPERTY(bool CanEditRfid READ CanEditRfid)
-    Q_PROPERTY(QString RfidButtonTip READ RfidButtonTip)
 
 public:
     explicit VariablesPanelViewModel(MainViewModel& main, QObject* parent = nullptr);

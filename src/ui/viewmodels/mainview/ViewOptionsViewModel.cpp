@@ -89,7 +89,7 @@ void ViewOptionsViewModel::SetCursorPosition(std::optional<QPointF> position)
 
 LengthUnit ViewOptionsViewModel::DisplayUnit() const
 {
-    const LengthUnit unit = main_.Document().Setup.DisplayUnit;
+    const LengthUnit unit = main_.Label().Document().Setup.DisplayUnit;
     return unit == LengthUnit::Centimeter || unit == LengthUnit::Inch ? unit : LengthUnit::Millimeter;
 }
 
@@ -120,7 +120,7 @@ QString ViewOptionsViewModel::CursorText() const
     if (!cursorPosition_) return QString();
     const int32_t x = NearestInt32(cursorPosition_->x());
     const int32_t y = NearestInt32(cursorPosition_->y());
-    const int32_t dpi = main_.Document().Printer.Dpi;
+    const int32_t dpi = main_.Label().Document().Printer.Dpi;
     return Texts::Current().Format("StatusCursor", FormatLength(x), Core::UnitConverter::ToDots(x, dpi),
                                    FormatLength(y), Core::UnitConverter::ToDots(y, dpi));
 }
@@ -131,23 +131,23 @@ QString ViewOptionsViewModel::LabelSizeText() const
     const auto inUnit = [&](int32_t micrometres) {
         return UpToThreeDecimals(Core::UnitConverter::ToUnit(micrometres, DisplayUnit(), 203), culture);
     };
-    return inUnit(main_.Document().Setup.Width) + QStringLiteral(" \u00D7 ") + inUnit(main_.Document().Setup.Height)
-        + QLatin1Char(' ') + UnitSuffix();
+    return inUnit(main_.Label().Document().Setup.Width) + QStringLiteral(" \u00D7 ")
+        + inUnit(main_.Label().Document().Setup.Height) + QLatin1Char(' ') + UnitSuffix();
 }
 
 QString ViewOptionsViewModel::DpiText() const
 {
-    return QString::number(main_.Document().Printer.Dpi) + QStringLiteral(" dpi");
+    return QString::number(main_.Label().Document().Printer.Dpi) + QStringLiteral(" dpi");
 }
 
 void ViewOptionsViewModel::SetDisplayUnit(LengthUnit unit)
 {
-    if (unit == main_.Document().Setup.DisplayUnit) return;
-    main_.Document().Setup.DisplayUnit = unit;
+    if (unit == main_.Label().Document().Setup.DisplayUnit) return;
+    main_.Label().Document().Setup.DisplayUnit = unit;
     main_.Settings().Unit = unit;
     main_.SaveSettings();
-    main_.Commit(std::nullopt, true);
-    main_.Properties().Show(main_.Document(), main_.Selection());
+    main_.Label().Commit(std::nullopt, true);
+    main_.Properties().Show(main_.Label().Document(), main_.Label().Selection());
     Notify(&ViewOptionsViewModel::LabelSizeTextChanged);
     Notify(&ViewOptionsViewModel::UnitSuffixChanged);
 }
@@ -156,22 +156,23 @@ void ViewOptionsViewModel::SetDisplayUnit(LengthUnit unit)
 
 Decimal ViewOptionsViewModel::GridSizeX() const
 {
-    return MillimetresOf(main_.Document().Style.GridSpacing);
+    return MillimetresOf(main_.Label().Document().Style.GridSpacing);
 }
 
 Decimal ViewOptionsViewModel::GridSizeY() const
 {
-    return MillimetresOf(main_.Document().Style.GridSpacingY.value_or(main_.Document().Style.GridSpacing));
+    return MillimetresOf(
+        main_.Label().Document().Style.GridSpacingY.value_or(main_.Label().Document().Style.GridSpacing));
 }
 
 Decimal ViewOptionsViewModel::GridOffsetX() const
 {
-    return MillimetresOf(main_.Document().Style.GridOffsetX);
+    return MillimetresOf(main_.Label().Document().Style.GridOffsetX);
 }
 
 Decimal ViewOptionsViewModel::GridOffsetY() const
 {
-    return MillimetresOf(main_.Document().Style.GridOffsetY);
+    return MillimetresOf(main_.Label().Document().Style.GridOffsetY);
 }
 
 void ViewOptionsViewModel::SetGrid(std::optional<Decimal> millimetres, const Decimal& minimum,
@@ -180,7 +181,7 @@ void ViewOptionsViewModel::SetGrid(std::optional<Decimal> millimetres, const Dec
     if (!millimetres) return;
     const Decimal value = std::max(*millimetres, minimum);
     store(NearestInt32(value * Decimal(1000)));
-    main_.Commit(QStringLiteral("grid"), true);
+    main_.Label().Commit(QStringLiteral("grid"), true);
     NotifyGrid();
 }
 
@@ -195,22 +196,22 @@ Decimal Quarter()
 
 void ViewOptionsViewModel::SetGridSizeX(std::optional<Decimal> millimetres)
 {
-    SetGrid(millimetres, Quarter(), [this](int32_t v) { main_.Document().Style.GridSpacing = v; });
+    SetGrid(millimetres, Quarter(), [this](int32_t v) { main_.Label().Document().Style.GridSpacing = v; });
 }
 
 void ViewOptionsViewModel::SetGridSizeY(std::optional<Decimal> millimetres)
 {
-    SetGrid(millimetres, Quarter(), [this](int32_t v) { main_.Document().Style.GridSpacingY = v; });
+    SetGrid(millimetres, Quarter(), [this](int32_t v) { main_.Label().Document().Style.GridSpacingY = v; });
 }
 
 void ViewOptionsViewModel::SetGridOffsetX(std::optional<Decimal> millimetres)
 {
-    SetGrid(millimetres, Decimal(0), [this](int32_t v) { main_.Document().Style.GridOffsetX = v; });
+    SetGrid(millimetres, Decimal(0), [this](int32_t v) { main_.Label().Document().Style.GridOffsetX = v; });
 }
 
 void ViewOptionsViewModel::SetGridOffsetY(std::optional<Decimal> millimetres)
 {
-    SetGrid(millimetres, Decimal(0), [this](int32_t v) { main_.Document().Style.GridOffsetY = v; });
+    SetGrid(millimetres, Decimal(0), [this](int32_t v) { main_.Label().Document().Style.GridOffsetY = v; });
 }
 
 void ViewOptionsViewModel::NotifyGrid()

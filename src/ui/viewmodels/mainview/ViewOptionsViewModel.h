@@ -24,22 +24,6 @@ class MainViewModel;
 // change. It lives as long as its main view model.
 class ViewOptionsViewModel : public ObservableObject {
     Q_OBJECT
-    Q_PROPERTY(double Zoom READ Zoom WRITE SetZoom)
-    Q_PROPERTY(QString ZoomEntry READ ZoomEntry WRITE SetZoomEntry)
-    Q_PROPERTY(QString ZoomPercentText READ ZoomPercentText)
-    Q_PROPERTY(QStringList ZoomPresets READ ZoomPresets CONSTANT)
-    Q_PROPERTY(QString CursorText READ CursorText)
-    Q_PROPERTY(bool ShowGrid READ ShowGrid WRITE SetShowGrid)
-    Q_PROPERTY(bool SnapToObjects READ SnapToObjects WRITE SetSnapToObjects)
-    Q_PROPERTY(bool SnapToGrid READ SnapToGrid WRITE SetSnapToGrid)
-    Q_PROPERTY(bool SnapNone READ SnapNone WRITE SetSnapNone)
-    Q_PROPERTY(int ViewRotation READ ViewRotation WRITE SetViewRotation)
-    Q_PROPERTY(bool ShowObjectNames READ ShowObjectNames WRITE SetShowObjectNames)
-    Q_PROPERTY(bool ShowPrinterElements READ ShowPrinterElements WRITE SetShowPrinterElements)
-    Q_PROPERTY(bool ShowDataSources READ ShowDataSources WRITE SetShowDataSources)
-    Q_PROPERTY(QString UnitSuffix READ UnitSuffix)
-    Q_PROPERTY(QString LabelSizeText READ LabelSizeText)
-    Q_PROPERTY(QString DpiText READ DpiText)
 
 public:
     explicit ViewOptionsViewModel(MainViewModel& main, QObject* parent = nullptr);

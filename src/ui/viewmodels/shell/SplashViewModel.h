@@ -13,10 +13,6 @@ namespace TarelBarcode::UI::ViewModels {
 // The splash's state: the running step's text, the progress and whether every step is done.
 class SplashViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString StepText READ StepText NOTIFY StepTextChanged)
-    Q_PROPERTY(double Progress READ Progress NOTIFY ProgressChanged)
-    Q_PROPERTY(bool IsLoaded READ IsLoaded NOTIFY IsLoadedChanged)
-    Q_PROPERTY(QString Version READ Version CONSTANT)
 public:
     static constexpr std::chrono::milliseconds MinimumDisplayTime{1600};
 

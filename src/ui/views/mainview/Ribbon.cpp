@@ -476,7 +476,7 @@ QWidget* Ribbon::BuildFileTab()
     Bind::Command(standard, model_.NewFromStandardCommand());
     Bind::Tip(standard, QStringLiteral("StdTip"));
     auto* import = SmallButton(IconKey::IconImportZpl, QStringLiteral("CmdImportZpl"));
-    Bind::Command(import, model_.ImportZplCommand());
+    Bind::Command(import, model_.ImportCodeCommand());
     Bind::Tip(import, QStringLiteral("ImpTip"));
     // Three small buttons to a column, as the group's height holds.
     auto* column = Box(Stack::Vertical, 0, {saveAs, properties, standard});

@@ -18,15 +18,6 @@ TEST_F(PipelineTest, TheDataServiceReachesIbmiOnceAMainViewModelExists)
     EXPECT_EQ(Data::DataService::Provider(DataProviderKind::Db2i).Kind(), DataProviderKind::Db2i);
 }
 
-TEST_F(PipelineTest, AnUnchangedDocumentRecordsNothingAndOnlyRedraws)
-{
-    vm->Commit();
-    EXPECT_EQ(vm->History().UndoCount(), 0);
-    EXPECT_FALSE(vm->IsDirty());
-    EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(codePanel->recompiles, 0);
-}
-
 TEST_F(PipelineTest, ConsecutiveStepsOfOneKeyMerge)
 {
     using Core::Decimal;
@@ -42,83 +33,18 @@ TEST_F(PipelineTest, ConsecutiveStepsOfOneKeyMerge)
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — sin_titulo.tlab *"));
 }
 
-TEST_F(PipelineTest, HistoryKeepsAtMostTwoHundredSteps)
-{
-    for (int i = 0; i < 201; ++i) {
-        vm->Document().Setup.Width = 10000 + i;
-        vm->Commit();
-    }
-    EXPECT_EQ(vm->History().UndoCount(), MainViewModel::UndoCapacity);
-    int undone = 0;
-    while (vm->CanUndo()) {
-        vm->Undo();
-        ++undone;
-    }
-    EXPECT_EQ(undone, 200);
-    EXPECT_EQ(vm->Document().Setup.Width, 10000);
-}
-
-TEST_F(PipelineTest, UndoWithNothingToUndoRaisesNothing)
-{
-    vm->Undo();
-    EXPECT_EQ(refreshes, 0);
-    EXPECT_TRUE(selectRequests.empty());
-    EXPECT_FALSE(vm->IsDirty());
-    EXPECT_FALSE(vm->UndoCommand()->CanExecute());
-}
-
-TEST_F(PipelineTest, UndoKeepsSelectedObjectsThatStillExist)
-{
-    Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "A");
-    Core::LabelObject* b = Add(NewObjectKind::Ellipse, 5000, 0, "B");
-    Select({a, b});
-    vm->Group();
-    auto* group = Core::ObjectAs<Core::GroupObject>(vm->Document().Objects.back().get());
-    ASSERT_NE(group, nullptr);
-    Core::LabelObject* child = group->Children.front().get();
-    Select({child});
-    child->X += 250;
-    vm->Commit();
-    const QString childId = child->Id;
-
-    vm->Undo();  // the move goes; the child stays selected in the restored group
-    ASSERT_EQ(selectRequests.back().size(), 1u);
-    EXPECT_EQ(selectRequests.back().front()->Id, childId);
-    EXPECT_TRUE(vm->UndoCommand()->CanExecute());
-    EXPECT_TRUE(vm->RedoCommand()->CanExecute());
-
-    Core::LabelObject* c = Add(NewObjectKind::Line, 0, 9000, "C");
-    Select({c});
-    vm->Undo();  // the selected object disappears with its step
-    EXPECT_TRUE(selectRequests.back().empty());
-    EXPECT_EQ(Core::LabelEditing::Flatten(vm->Document().Objects).size(), 3u);
-}
-
 TEST_F(PipelineTest, TitleFollowsNameLanguageAndDirtyFlag)
 {
-    QStringList notices;
-    QObject::connect(vm.get(), &MainViewModel::PropertyChanged, [&](const QString& n) { notices << n; });
+    int titleNotices = 0;
+    QObject::connect(vm.get(), &MainViewModel::WindowTitleChanged, [&] { ++titleNotices; });
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — sin_titulo.tlab"));
     vm->UseLanguage("en");
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — untitled.tlab"));
-    EXPECT_TRUE(notices.contains("WindowTitle"));
+    EXPECT_GT(titleNotices, 0);
     Core::LabelDocument named;
     named.Name = QStringLiteral("caja %2 {1}");
     vm->SetDocument(named);
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — caja %2 {1}.tlab"));
-}
-
-TEST_F(PipelineTest, SelectionTextCountsTheSelection)
-{
-    Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "Caja {0}");
-    Core::LabelObject* b = Add(NewObjectKind::Rectangle, 0, 0, "B");
-    Select({a});
-    EXPECT_EQ(vm->SelectionText(), "Seleccionado: Caja {0}");
-    EXPECT_EQ(properties->shown, (Core::ObjectRefs{a}));
-    Select({a, b});
-    EXPECT_EQ(vm->SelectionText(), "2 objetos seleccionados");
-    Select({});
-    EXPECT_EQ(vm->SelectionText(), "");
 }
 
 TEST_F(PipelineTest, PropertiesPanelEditsCommitUnderTheirKey)

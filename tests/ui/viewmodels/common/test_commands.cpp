@@ -116,9 +116,13 @@ TEST_F(AsyncCommandTest, CodeCanStartItWhileItRunsAndSeesTheFailure)
 namespace {
 
 class Counter : public UI::ViewModels::ObservableObject {
+    Q_OBJECT
 public:
-    void Set(int v) { SetProperty(value, v, "Value"); }
+    void Set(int v) { SetProperty(value, v, &Counter::ValueChanged); }
     int value = 0;
+
+signals:
+    void ValueChanged();
 };
 
 TEST(ObservableObject, ObserversSeeTheValueNowAndAfterEachRealChange)
@@ -126,7 +130,8 @@ TEST(ObservableObject, ObserversSeeTheValueNowAndAfterEachRealChange)
     Counter counter;
     QObject context;
     std::vector<int> seen;
-    UI::ViewModels::Observe(counter, "Value", &context, [&] { seen.push_back(counter.value); });
+    UI::ViewModels::Follow(
+        &counter, &context, [&] { seen.push_back(counter.value); }, &Counter::ValueChanged);
     counter.Set(1);
     counter.Set(1);
     counter.Set(2);
@@ -134,3 +139,5 @@ TEST(ObservableObject, ObserversSeeTheValueNowAndAfterEachRealChange)
 }
 
 }  // namespace
+
+#include "test_commands.moc"

@@ -19,9 +19,7 @@ TEST_F(BackstageTest, ActionsOtherThanPrintAndStoreCloseTheBackstageFirst)
     vm->SetRibbonIndex(0);
     int ribbonWhenAsked = -1;
     dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
-    QObject::connect(vm.get(), &MainViewModel::PropertyChanged, [&](const QString& n) {
-        if (n == "RibbonIndex") ribbonWhenAsked = vm->RibbonIndex();
-    });
+    QObject::connect(vm.get(), &MainViewModel::RibbonIndexChanged, [&] { ribbonWhenAsked = vm->RibbonIndex(); });
     Wait(vm->BackstageActionAsync("Open"));
     EXPECT_EQ(ribbonWhenAsked, 1);
     EXPECT_EQ(dialogs.Kinds(), QStringList{"AskSaveChanges"});

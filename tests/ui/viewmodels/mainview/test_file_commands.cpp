@@ -286,7 +286,7 @@ TEST_F(FileCommandsTest, ImportFromTheRibbonStartsEmptyAndTheResultIsUnsaved)
     imported.Printer.LanguageId = "tspl";
     imported.Setup.Width = 44000;
     dialogs.Then("ImportZpl", std::optional(imported));
-    Wait(vm->ImportZplAsync());
+    Wait(vm->ImportCodeAsync());
     ASSERT_EQ(dialogs.calls.back().Arguments, (QStringList{"Etiqueta importada", "<none>", "203"}));
     EXPECT_EQ(vm->Document().Setup.Width, 44000);
     EXPECT_TRUE(vm->IsDirty()) << "the imported label is in no file yet";

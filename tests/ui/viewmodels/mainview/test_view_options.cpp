@@ -27,9 +27,7 @@ TEST_F(ViewOptionsTest, TypedZoomIsParsedInvariantAndClamped)
         vm->ViewOptions().SetZoom(1.0);
         int entryNotices = 0;
         auto connection =
-            QObject::connect(&vm->ViewOptions(), &ViewOptionsViewModel::PropertyChanged, [&](const QString& n) {
-                if (n == "ZoomEntry") ++entryNotices;
-            });
+            QObject::connect(&vm->ViewOptions(), &ViewOptionsViewModel::ZoomEntryChanged, [&] { ++entryNotices; });
         vm->ViewOptions().SetZoomEntry(c.typed);
         QObject::disconnect(connection);
         EXPECT_DOUBLE_EQ(vm->ViewOptions().Zoom(), c.zoom) << c.typed;
@@ -148,9 +146,7 @@ TEST_F(ViewOptionsTest, GraphicObjectsComeFromTheGraphicWarnings)
     using Core::PrintWarning;
     using Core::WarningCode;
     int notices = 0;
-    QObject::connect(&vm->ViewOptions(), &ViewOptionsViewModel::PropertyChanged, [&](const QString& n) {
-        if (n == "GraphicObjects") ++notices;
-    });
+    QObject::connect(&vm->ViewOptions(), &ViewOptionsViewModel::GraphicObjectsChanged, [&] { ++notices; });
     codePanel->SetWarnings(
         {PrintWarning::Of(WarningCode::GraphicImage, "Logo"),
          PrintWarning::Of(WarningCode::GraphicSystemFont, "Titulo"), PrintWarning::Of(WarningCode::GraphicRotation),

@@ -133,16 +133,16 @@ TEST_F(EditorShellTest, OpeningAPrinterCodeFileGivesAnEditableLabelAfterTheImpor
 TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
 {
     const QByteArray before = Core::TlabSerializer::Serialize(Model().Document());
-    Model().ImportZplCommand()->Execute();
+    Model().ImportCodeCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
     ImportWindow* window = Open<ImportWindow>();
     EXPECT_TRUE(TarelBarcode::Testing::Child<QPlainTextEdit>(window->View(), "CodeBox")->toPlainText().isEmpty());
     TarelBarcode::Testing::Child<QPushButton>(window->View(), "CancelButton")->click();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() == nullptr; }));
-    ASSERT_TRUE(WaitFor([&] { return Model().ImportZplCommand()->CanExecute(); }));
+    ASSERT_TRUE(WaitFor([&] { return Model().ImportCodeCommand()->CanExecute(); }));
     EXPECT_EQ(Core::TlabSerializer::Serialize(Model().Document()), before);
 
-    Model().ImportZplCommand()->Execute();
+    Model().ImportCodeCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
     window = Open<ImportWindow>();
     TarelBarcode::Testing::Child<QPlainTextEdit>(window->View(), "CodeBox")
@@ -150,7 +150,7 @@ TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
     ASSERT_TRUE(WaitFor(
         [&] { return TarelBarcode::Testing::Child<QPushButton>(window->View(), "ImportButton")->isEnabled(); }));
     TarelBarcode::Testing::Child<QPushButton>(window->View(), "ImportButton")->click();
-    ASSERT_TRUE(WaitFor([&] { return Model().ImportZplCommand()->CanExecute(); }));
+    ASSERT_TRUE(WaitFor([&] { return Model().ImportCodeCommand()->CanExecute(); }));
     EXPECT_EQ(Model().Document().Name, Texts::Current()["ImpPastedName"]);
     EXPECT_EQ(Model().Document().Objects.size(), 2u);
 }
