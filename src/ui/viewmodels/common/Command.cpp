@@ -58,16 +58,18 @@ QAction* Command::Action()
     return action_;
 }
 
-Command* Command::SetShortcuts(const QList<QKeySequence>& keys)
+Command* Command::SetShortcuts(const QList<QKeySequence>& keys, const QString& text)
 {
     shortcuts_ = keys;
+    shortcutText_ = text;
     if (action_) action_->setShortcuts(keys);
     return this;
 }
 
 QString Command::ShortcutText() const
 {
-    return shortcuts_.isEmpty() ? QString() : shortcuts_.front().toString(QKeySequence::NativeText);
+    if (!shortcutText_.isEmpty() || shortcuts_.isEmpty()) return shortcutText_;
+    return shortcuts_.front().toString(QKeySequence::NativeText);
 }
 
 AsyncCommand::AsyncCommand(AsyncHandler handler, Predicate canExecute, QObject* parent)

@@ -36,8 +36,8 @@ public:
 
     // Made on the first call; its data is passed as the parameter.
     QAction* Action();
-    // The keys that run the command; tips show the first.
-    Command* SetShortcuts(const QList<QKeySequence>& keys);
+    // The keys that run the command; tips and menus show the text, or else the first key.
+    Command* SetShortcuts(const QList<QKeySequence>& keys, const QString& text = {});
     const QList<QKeySequence>& Shortcuts() const { return shortcuts_; }
     // The first key as the user reads it ("Ctrl+N"), or empty.
     QString ShortcutText() const;
@@ -52,6 +52,7 @@ private:
     Handler handler_;
     QAction* action_ = nullptr;
     QList<QKeySequence> shortcuts_;
+    QString shortcutText_;
 };
 
 // A command whose handler is a coroutine. While one of its runs is under way it reports that it
@@ -98,6 +99,7 @@ C* LazyCommand(C*& slot, QObject* owner, Args&&... args)
 // The keys a command is run by, given where the command is made.
 struct Keys {
     QList<QKeySequence> List;
+    QString Text;  // how menus name them when not as Qt names the first key
 };
 
 template <class C, class... Args>
@@ -105,7 +107,7 @@ C* LazyCommand(C*& slot, QObject* owner, Keys keys, Args&&... args)
 {
     if (!slot) {
         slot = new C(std::forward<Args>(args)..., owner);
-        slot->SetShortcuts(keys.List);
+        slot->SetShortcuts(keys.List, keys.Text);
     }
     return slot;
 }

@@ -418,7 +418,8 @@ Command* MainViewModel::DeleteCommand()
     return LazyCommand(
         deleteCommand_, this,
         Keys{{QKeySequence(QStringLiteral("Delete")), QKeySequence(QStringLiteral("Shift+Delete")),
-              QKeySequence(QStringLiteral("Ctrl+Delete"))}},
+              QKeySequence(QStringLiteral("Ctrl+Delete"))},
+             QStringLiteral("Delete")},
         [this](const QVariant&) { Delete(); }, [this](const QVariant&) { return label_->HasSelection(); });
 }
 

@@ -151,7 +151,7 @@ void KeyTip(QWidget* widget, const ViewModels::Command* command)
     widget->setToolTip(command->ShortcutText());
 }
 
-void SurfaceKeyTip(QWidget* widget, const QString& keys)
+void LiteralKeyTip(QWidget* widget, const QString& keys)
 {
     widget->setToolTip(keys);
 }

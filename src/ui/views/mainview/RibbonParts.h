@@ -23,8 +23,9 @@ QToolButton* SmallButton(Assets::IconKey icon, const QString& captionKey);
 QToolButton* IconButton(Assets::IconKey icon, const QString& tipKey);
 // The tip is the first key that runs the command ("Ctrl+N").
 void KeyTip(QWidget* widget, const ViewModels::Command* command);
-// A key the design surface reads itself (the zoom keys), shown as written in every language.
-void SurfaceKeyTip(QWidget* widget, const QString& keys);
+// Keys shown as written in every language: those the design surface reads itself (the zoom keys),
+// and the delete key named by both of its keyboard labels.
+void LiteralKeyTip(QWidget* widget, const QString& keys);
 
 enum class Stack { Horizontal, Vertical };
 // The widgets in a row or a column; alignment is that of each widget inside the box. A row of big

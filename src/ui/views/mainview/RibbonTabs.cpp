@@ -107,7 +107,7 @@ QWidget* Ribbon::BuildHomeTab()
     KeyTip(redo, model_.RedoCommand());
     auto* remove = SmallButton(IconKey::IconDelete, QStringLiteral("CmdDelete"));
     Bind::Command(remove, model_.DeleteCommand());
-    KeyTip(remove, model_.DeleteCommand());
+    LiteralKeyTip(remove, QStringLiteral("Supr / Delete"));
     auto* duplicate = SmallButton(IconKey::IconDuplicate, QStringLiteral("CmdDuplicate"));
     Bind::Command(duplicate, model_.DuplicateCommand());
     KeyTip(duplicate, model_.DuplicateCommand());
@@ -257,16 +257,16 @@ QWidget* Ribbon::BuildViewTab()
     ViewModels::ViewOptionsViewModel* view = &model_.ViewOptions();
     auto* fit = BigButton(IconKey::IconFit, QStringLiteral("CmdFitDocument"), 90);
     Bind::Command(fit, view->FitCommand());
-    SurfaceKeyTip(fit, QStringLiteral("Ctrl+0"));
+    LiteralKeyTip(fit, QStringLiteral("Ctrl+0"));
     auto* objects = BigButton(IconKey::IconZoomObjects, QStringLiteral("CmdZoomObjects"), 80);
     Bind::Command(objects, view->ZoomToObjectsCommand());
     Bind::Tip(objects, QStringLiteral("ViewZoomObjectsTip"));
     auto* zoomIn = SmallButton(IconKey::IconZoomIn, QStringLiteral("CmdZoomIn"));
     Bind::Command(zoomIn, view->ZoomInCommand());
-    SurfaceKeyTip(zoomIn, QStringLiteral("Ctrl + +"));
+    LiteralKeyTip(zoomIn, QStringLiteral("Ctrl + +"));
     auto* zoomOut = SmallButton(IconKey::IconZoomOut, QStringLiteral("CmdZoomOut"));
     Bind::Command(zoomOut, view->ZoomOutCommand());
-    SurfaceKeyTip(zoomOut, QString::fromUtf8("Ctrl + \u2212"));
+    LiteralKeyTip(zoomOut, QString::fromUtf8("Ctrl + \u2212"));
     auto* entry = new QComboBox;
     entry->setObjectName(QStringLiteral("ZoomEntry"));
     entry->setEditable(true);
