@@ -49,14 +49,14 @@ QString TextEntry::Value() const
 
 void TextEntry::Refresh()
 {
-    emit PropertyChanged(QStringLiteral("Value"));
+    emit ValueChanged();
 }
 
 QMetaObject::Connection TextEntry::Subscribe(const QObject* context, std::function<void(const QString&)> observer)
 {
     observer(Value());
-    return connect(this, &TextEntry::PropertyChanged, context,
-                   [this, observer = std::move(observer)](const QString&) { observer(Value()); });
+    return connect(this, &TextEntry::ValueChanged, context,
+                   [this, observer = std::move(observer)] { observer(Value()); });
 }
 
 Texts& Texts::Current()
@@ -109,7 +109,7 @@ bool Texts::Use(AppLanguage language)
     if (language == language_) return false;
     language_ = language;
     for (const auto& entry : std::as_const(entries_)) entry->Refresh();
-    emit PropertyChanged(QStringLiteral("Language"));
+    emit LanguageChanged();
     return true;
 }
 

@@ -34,7 +34,7 @@ public:
     QMetaObject::Connection Subscribe(const QObject* context, std::function<void(const QString&)> observer);
 
 signals:
-    void PropertyChanged(const QString& propertyName);
+    void ValueChanged();
 
 private:
     const Texts& owner_;
@@ -67,7 +67,7 @@ public:
     requires(sizeof...(Args) > 0) QString Format(const QString& key, const Args&... arguments)
     const { return Format(key, QVariantList{Argument(arguments)...}); }
 
-    // Switches the language and refreshes every live entry, then announces "Language";
+    // Switches the language and refreshes every live entry, then announces LanguageChanged;
     // false, with no notice, when the language already is current.
     bool Use(AppLanguage language);
 
@@ -75,7 +75,7 @@ public:
     TextEntry& Bind(const QString& key);
 
 signals:
-    void PropertyChanged(const QString& propertyName);
+    void LanguageChanged();
 
 private:
     Texts() = default;

@@ -13,7 +13,7 @@ SkinOption::SkinOption(AppSkin skin, QObject* parent) : QObject(parent), skin_(s
     window_ = palette.Surface;
     brand_ = palette.Brand;
     accent_ = palette.Accent;
-    connect(&Texts::Current(), &Texts::PropertyChanged, this, [this] { emit NameChanged(); });
+    connect(&Texts::Current(), &Texts::LanguageChanged, this, [this] { emit NameChanged(); });
 }
 
 QString SkinOption::Name() const

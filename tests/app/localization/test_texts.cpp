@@ -110,8 +110,8 @@ TEST_F(TextsTest, SwitchRefreshesEveryBoundEntryAndAnnouncesTheLanguage)
     TextEntry& missing = texts.Bind("NoSuchKeyAnywhere");
     EXPECT_EQ(&texts.Bind("Close"), &close);
 
-    QSignalSpy language(&texts, &Texts::PropertyChanged);
-    QSignalSpy closeRefreshed(&close, &TextEntry::PropertyChanged);
+    QSignalSpy language(&texts, &Texts::LanguageChanged);
+    QSignalSpy closeRefreshed(&close, &TextEntry::ValueChanged);
 
     EXPECT_FALSE(texts.Use(AppLanguage::Spanish));
     EXPECT_EQ(language.count(), 0);
@@ -124,9 +124,7 @@ TEST_F(TextsTest, SwitchRefreshesEveryBoundEntryAndAnnouncesTheLanguage)
     EXPECT_EQ(close.Value(), "Cerrar");
 
     ASSERT_EQ(language.count(), 2);
-    EXPECT_EQ(language.at(0).at(0).toString(), "Language");
     EXPECT_EQ(closeRefreshed.count(), 2);
-    EXPECT_EQ(closeRefreshed.at(0).at(0).toString(), "Value");
 }
 
 TEST_F(TextsTest, SubscribersShareOneEntryAndLeaveIndependently)

@@ -493,6 +493,9 @@ protected:
                     if (b->objectName() != name) continue;
                     tabs->setCurrentIndex(tab);
                     QTest::qWait(20);
+                    // The previous row's screen may still be winding up its command after it
+                    // closed; a row that expects its button on gives it that moment.
+                    if (row.Outcome != Expect::Disabled) (void)QTest::qWaitFor([b] { return b->isEnabled(); }, 2000);
                     disabled = !b->isEnabled();
                     toggled_ = b;
                     checkedBefore_ = b->isChecked();

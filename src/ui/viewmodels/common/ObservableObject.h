@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMetaMethod>
 #include <QObject>
 #include <QString>
 
@@ -17,22 +16,12 @@ class ObservableObject : public QObject {
 public:
     using QObject::QObject;
 
-signals:
-    // Kept while older bindings still follow a property by its name; every typed notice also
-    // sends its property's name here.
-    void PropertyChanged(const QString& propertyName);
-
 protected:
-    void Notify(const char* propertyName) { emit PropertyChanged(QString::fromLatin1(propertyName)); }
-
     // Sends the property's change signal.
     template <class Owner>
     void Notify(void (Owner::*changed)())
     {
         (static_cast<Owner*>(this)->*changed)();
-        QByteArray name = QMetaMethod::fromSignal(changed).name();
-        if (name.endsWith("Changed")) name.chop(7);
-        emit PropertyChanged(QString::fromLatin1(name));
     }
 
     // Stores the value and announces it; false, with no notice, when it was already equal.
@@ -44,27 +33,7 @@ protected:
         Notify(changed);
         return true;
     }
-    template <class T, class U>
-    bool SetProperty(T& field, U&& value, const char* propertyName)
-    {
-        if (field == value) return false;
-        field = std::forward<U>(value);
-        Notify(propertyName);
-        return true;
-    }
 };
-
-// Calls the observer now and after every change of the named property, until the context is
-// destroyed or the connection broken.
-inline QMetaObject::Connection Observe(ObservableObject& source, const QString& propertyName, const QObject* context,
-                                       std::function<void()> observer)
-{
-    observer();
-    return QObject::connect(&source, &ObservableObject::PropertyChanged, context,
-                            [propertyName, observer = std::move(observer)](const QString& changed) {
-                                if (changed == propertyName) observer();
-                            });
-}
 
 // Calls the observer now and after each of the signals, until the context is destroyed: how one
 // view model follows another's properties.

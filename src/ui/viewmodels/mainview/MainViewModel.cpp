@@ -122,9 +122,7 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
 
     skinOptions_ = skins_->All();
     selectedSkin_ = skins_->Current();
-    connect(&Texts::Current(), &Texts::PropertyChanged, this, [this](const QString& name) {
-        if (name == QLatin1String("Language")) OnLanguageChanged();
-    });
+    connect(&Texts::Current(), &Texts::LanguageChanged, this, &MainViewModel::OnLanguageChanged);
 }
 
 MainViewModel::~MainViewModel() = default;

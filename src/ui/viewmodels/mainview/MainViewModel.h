@@ -88,7 +88,6 @@ public:
         int32_t Height = 0;
     };
 
-    static constexpr int32_t UndoCapacity = DocumentController::UndoCapacity;
     static constexpr int32_t MaxRecentFiles = 10;
 
     // The settings must outlive the view model.
@@ -149,21 +148,14 @@ public:
 
     // ---- Change pipeline and selection (forward to Label())
     void Commit(const std::optional<QString>& key = std::nullopt, bool refresh = true) { label_->Commit(key, refresh); }
-    void AfterChange(bool refresh) { label_->AfterChange(refresh); }
     // Every command of the main window and its parts asks again whether it can run.
     void NotifyCommands();
     void OnSelectionChanged(const Core::ObjectRefs& objects) { label_->OnSelectionChanged(objects); }
     const Core::ObjectRefs& Selection() const { return label_->Selection(); }
-    Core::ObjectRefs TopLevelSelection() const { return label_->TopLevelSelection(); }
     bool HasSelection() const { return label_->HasSelection(); }
-    bool HasTwoOrMore() const { return label_->HasTwoOrMore(); }
-    bool HasThreeOrMore() const { return label_->HasThreeOrMore(); }
-    bool HasGroupSelected() const { return label_->HasGroupSelected(); }
     void Undo() { label_->Undo(); }
     void Redo() { label_->Redo(); }
     bool CanUndo() const { return label_->CanUndo(); }
-    bool CanRedo() const { return label_->CanRedo(); }
-    void SetSelectionText(const QString& text) { label_->SetSelectionText(text); }
 
     // ---- File commands
     // True when the caller may replace the open label: clean, discarded, or saved.

@@ -124,7 +124,7 @@ PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<
     }
 
     // The text service announces nothing but a language switch.
-    connect(&Texts::Current(), &Texts::PropertyChanged, this, &PrintViewModel::RefreshTexts);
+    connect(&Texts::Current(), &Texts::LanguageChanged, this, &PrintViewModel::RefreshTexts);
 
     if (HasDataSource()) LoadRecordsAsync();
 }

@@ -17,7 +17,7 @@ SplashViewModel::SplashViewModel(std::vector<StartupStep> steps, QObject* parent
     : QObject(parent),
       steps_(std::move(steps))
 {
-    connect(&Texts::Current(), &Texts::PropertyChanged, this, [this] { emit StepTextChanged(); });
+    connect(&Texts::Current(), &Texts::LanguageChanged, this, [this] { emit StepTextChanged(); });
 }
 
 QString SplashViewModel::StepText() const

@@ -105,46 +105,4 @@ ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept
     return bar;
 }
 
-// ---- Older forms
-
-namespace Bind {
-
-void Key(QObject* context, const QString& key, std::function<void(const QString&)> apply)
-{
-    Texts::Current().Bind(key).Subscribe(context, std::move(apply));
-}
-
-QLabel* KeyLabel(const QString& key, const QString& styleClass)
-{
-    return Editor::KeyLabel(key, styleClass);
-}
-
-void Index(QComboBox* list, Model& model, const QString& name, std::function<int()> get, std::function<void(int)> set)
-{
-    ViewModels::Observe(model, name, list, [list, get] {
-        const QSignalBlocker block(list);
-        list->setCurrentIndex(get());
-    });
-    QObject::connect(list, &QComboBox::activated, list, [set](int index) { set(index); });
-}
-
-void PlainText(QPlainTextEdit* box, Model& model, const QString& name, std::function<QString()> get,
-               std::function<void(const QString&)> set)
-{
-    ViewModels::Observe(model, name, box, [box, get] {
-        const QString value = get();
-        if (box->toPlainText() == value) return;
-        const QSignalBlocker block(box);
-        box->setPlainText(value);
-    });
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, set] { set(box->toPlainText()); });
-}
-
-void Label(QLabel* label, Model& model, const QString& name, std::function<QString()> get)
-{
-    ViewModels::Observe(model, name, label, [label, get] { label->setText(get()); });
-}
-
-}  // namespace Bind
-
 }  // namespace TarelBarcode::UI::Views

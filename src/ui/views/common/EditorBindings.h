@@ -44,20 +44,4 @@ struct ButtonBar {
 ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept, QWidget* besides = nullptr,
                         const QString& acceptKey = QStringLiteral("Accept"));
 
-// ---- Older forms, kept only while the import and print views still call them; the editors use
-// none of them.
-namespace Bind {
-using Model = ViewModels::ObservableObject;
-void Key(QObject* context, const QString& key, std::function<void(const QString&)> apply);
-QLabel* KeyLabel(const QString& key, const QString& styleClass = {});
-void Index(QComboBox* list, Model& model, const QString& name, std::function<int()> get, std::function<void(int)> set);
-void PlainText(QPlainTextEdit* box, Model& model, const QString& name, std::function<QString()> get,
-               std::function<void(const QString&)> set);
-void Label(QLabel* label, Model& model, const QString& name, std::function<QString()> get);
-}  // namespace Bind
-inline void FollowSkin(QWidget* widget, const QString& sheet)
-{
-    Bind::LocalStyle(widget, sheet);
-}
-
 }  // namespace TarelBarcode::UI::Views

@@ -82,27 +82,6 @@ QAbstractButton* Command(QAbstractButton* button, ViewModels::Command* command, 
     return button;
 }
 
-void Named(ViewModels::ObservableObject& source, const QString& name, QObject* context, std::function<void()> observer)
-{
-    ViewModels::Observe(source, name, context, std::move(observer));
-}
-
-void Checked(QAbstractButton* button, ViewModels::ObservableObject& source, const QString& name,
-             std::function<bool()> read, std::function<void(bool)> write)
-{
-    button->setCheckable(true);
-    ViewModels::Observe(source, name, button, [button, read] {
-        const QSignalBlocker block(button);
-        button->setChecked(read());
-    });
-    QObject::connect(button, &QAbstractButton::toggled, button, [button, read, write](bool on) {
-        write(on);
-        // The model may refuse (a radio that can only be checked): show what it holds.
-        const QSignalBlocker block(button);
-        button->setChecked(read());
-    });
-}
-
 void SetShown(QWidget* widget, bool shown)
 {
     if (!shown || widget->parentWidget()) {
@@ -112,11 +91,6 @@ void SetShown(QWidget* widget, bool shown)
     // Not placed yet: shown now it would open as a window of its own for a moment. Cleared of an
     // earlier hide, it shows with the parent it is put into.
     if (widget->isHidden()) widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
-}
-
-void Visible(QWidget* widget, ViewModels::ObservableObject& source, const QString& name, std::function<bool()> read)
-{
-    ViewModels::Observe(source, name, widget, [widget, read] { SetShown(widget, read()); });
 }
 
 namespace {

@@ -247,14 +247,7 @@ NumberBox* Number(NumberBox* box, const P& property)
     return box;
 }
 
-// ---- Older forms, by property name; being replaced by the typed ones above.
-
-// Calls the observer now and after every change of the property.
-void Named(ViewModels::ObservableObject& source, const QString& name, QObject* context, std::function<void()> observer);
-// A check box, radio or toggle button bound both ways to a boolean property.
-void Checked(QAbstractButton* button, ViewModels::ObservableObject& source, const QString& name,
-             std::function<bool()> read, std::function<void(bool)> write);
-void Visible(QWidget* widget, ViewModels::ObservableObject& source, const QString& name, std::function<bool()> read);
+// ---- Tips and looks
 
 // The widget's tip stays visible while it is disabled; every other tip of the main screen shows
 // only on enabled controls.

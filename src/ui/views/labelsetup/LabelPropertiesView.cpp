@@ -120,7 +120,7 @@ QComboBox* UnitCombo(LabelPropertiesViewModel& vm, std::function<Core::LengthUni
         SetItems(box, names, static_cast<int>(std::find(units.begin(), units.end(), get()) - units.begin()));
     };
     Bind::Follow(box, vm, fill, &LabelPropertiesViewModel::UnitChanged);
-    QObject::connect(&Texts::Current(), &Texts::PropertyChanged, box, fill);
+    QObject::connect(&Texts::Current(), &Texts::LanguageChanged, box, fill);
     QObject::connect(box, &QComboBox::activated, box, [set, units](int i) {
         if (i >= 0 && i < static_cast<int>(units.size())) set(units[static_cast<size_t>(i)]);
     });

@@ -77,7 +77,7 @@ QComboBox* UnitList(NewLabelWizardViewModel& vm)
                  static_cast<int>(std::find(vm.Units().begin(), vm.Units().end(), vm.Unit()) - vm.Units().begin()));
     };
     Bind::Follow(box, vm, fill, &NewLabelWizardViewModel::UnitChanged);
-    QObject::connect(&Texts::Current(), &Texts::PropertyChanged, box, fill);
+    QObject::connect(&Texts::Current(), &Texts::LanguageChanged, box, fill);
     QObject::connect(box, &QComboBox::activated, box, [&vm](int i) {
         if (i >= 0 && i < static_cast<int>(vm.Units().size())) vm.SetUnit(vm.Units()[static_cast<size_t>(i)]);
     });
@@ -173,7 +173,7 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     };
     Bind::Follow(header, vm, showHeader, &NewLabelWizardViewModel::StepChanged,
                  &NewLabelWizardViewModel::StepTitleChanged, &NewLabelWizardViewModel::StepHintChanged);
-    connect(&Texts::Current(), &Texts::PropertyChanged, header, showHeader);
+    connect(&Texts::Current(), &Texts::LanguageChanged, header, showHeader);
     root->addWidget(header);
 
     auto* middle = new QHBoxLayout;

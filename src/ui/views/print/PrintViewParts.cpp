@@ -372,18 +372,6 @@ Controls::OptionalDecimalBox* DecimalBox(int64_t minimum, int64_t maximum, const
     return box;
 }
 
-Controls::OptionalDecimalBox* DecimalBox(ViewModels::ObservableObject& vm, const char* name,
-                                         std::function<std::optional<Core::Decimal>()> get,
-                                         std::function<void(const std::optional<Core::Decimal>&)> set, int64_t minimum,
-                                         int64_t maximum, const QString& format, const Core::Decimal& step)
-{
-    Controls::OptionalDecimalBox* box = DecimalBox(minimum, maximum, format, step);
-    ViewModels::Observe(vm, QString::fromLatin1(name), box, [box, get] { box->SetValue(get()); });
-    QObject::connect(box, &Controls::OptionalDecimalBox::ValueEdited, box,
-                     [set](const Controls::OptionalDecimalBox::Value& value) { set(value); });
-    return box;
-}
-
 QLabel* PlainText(const QString& classes)
 {
     auto* label = new QLabel;

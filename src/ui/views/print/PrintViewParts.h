@@ -147,13 +147,6 @@ private:
 // A numeric box over an optional decimal, for Bind::Number; an emptied box gives no value.
 Controls::OptionalDecimalBox* DecimalBox(int64_t minimum, int64_t maximum, const QString& format,
                                          const Core::Decimal& step = Core::Decimal(1));
-// The older form, by property name, still used by the printers screen; it goes with the other
-// name-based bindings.
-Controls::OptionalDecimalBox* DecimalBox(ViewModels::ObservableObject& vm, const char* name,
-                                         std::function<std::optional<Core::Decimal>()> get,
-                                         std::function<void(const std::optional<Core::Decimal>&)> set, int64_t minimum,
-                                         int64_t maximum, const QString& format,
-                                         const Core::Decimal& step = Core::Decimal(1));
 // A plain text with the style classes given, for Bind::Label.
 QLabel* PlainText(const QString& classes = {});
 // The label carries the error style class while the flag holds.

@@ -197,7 +197,7 @@ QComboBox* TextList(PrintersViewModel& vm, QStringList (PrintersViewModel::*item
     auto* box = new QComboBox;
     auto fill = [box, &vm, items, index] { SetItems(box, (vm.*items)(), index.Value()); };
     Bind::Follow(box, index, fill);
-    QObject::connect(&Texts::Current(), &Texts::PropertyChanged, box, fill);
+    QObject::connect(&Texts::Current(), &Texts::LanguageChanged, box, fill);
     QObject::connect(box, &QComboBox::activated, box, [index](int i) { index.Assign(i); });
     return box;
 }
@@ -532,7 +532,7 @@ QWidget* PrintersView::BuildEditor()
     QLabel* rfidText = Named(Styled(QStringLiteral("hint")), "RfidTextLabel");
     const auto showRfid = [rfidText, &vm] { rfidText->setText(vm.RfidText()); };
     Bind::Follow(rfidText, vm, showRfid, &PrintersViewModel::RfidTextChanged, &PrintersViewModel::HasRfidChanged);
-    Bind::Follow(rfidText, Texts::Current(), showRfid, &Texts::PropertyChanged);
+    Bind::Follow(rfidText, Texts::Current(), showRfid, &Texts::LanguageChanged);
     fields->addWidget(Unlabelled(rfidText));
     return scroll;
 }

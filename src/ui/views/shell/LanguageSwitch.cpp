@@ -67,7 +67,7 @@ LanguageSwitch::LanguageSwitch(std::function<void(const QString&)> use, QWidget*
     };
     spanish_ = make(QStringLiteral("ES"), QStringLiteral("es"));
     english_ = make(QStringLiteral("EN"), QStringLiteral("en"));
-    connect(&Texts::Current(), &Texts::PropertyChanged, this, &LanguageSwitch::Sync);
+    connect(&Texts::Current(), &Texts::LanguageChanged, this, &LanguageSwitch::Sync);
     Sync();
 }
 

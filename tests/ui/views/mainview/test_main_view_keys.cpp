@@ -104,16 +104,17 @@ TEST_F(MainViewKeys, TipsAndMenuEntriesShowTheKeysOfTheirCommands)
         int tab;
         const char* name;
         Command* (*command)(VM&);
-        bool inMenu;
+        const char* tip;
+        const char* menu;  // the key after the menu entry's caption, or none
     };
     const Case cases[] = {
-        {0, "CmdNew", [](VM& m) -> Command* { return m.NewCommand(); }, false},
-        {0, "CmdSaveAs", [](VM& m) -> Command* { return m.SaveAsCommand(); }, false},
-        {1, "CmdPrint", [](VM& m) -> Command* { return m.Printing().PrintCommand(); }, false},
-        {1, "CmdCopy", [](VM& m) -> Command* { return m.CopyCommand(); }, true},
-        {1, "CmdRedo", [](VM& m) -> Command* { return m.RedoCommand(); }, false},
-        {1, "CmdDelete", [](VM& m) -> Command* { return m.DeleteCommand(); }, true},
-        {1, "CmdUngroup", [](VM& m) -> Command* { return m.UngroupCommand(); }, true},
+        {0, "CmdNew", [](VM& m) -> Command* { return m.NewCommand(); }, "Ctrl+N", nullptr},
+        {0, "CmdSaveAs", [](VM& m) -> Command* { return m.SaveAsCommand(); }, "Ctrl+Shift+S", nullptr},
+        {1, "CmdPrint", [](VM& m) -> Command* { return m.Printing().PrintCommand(); }, "Ctrl+P", nullptr},
+        {1, "CmdCopy", [](VM& m) -> Command* { return m.CopyCommand(); }, "Ctrl+C", "Ctrl+C"},
+        {1, "CmdRedo", [](VM& m) -> Command* { return m.RedoCommand(); }, "Ctrl+Y", nullptr},
+        {1, "CmdDelete", [](VM& m) -> Command* { return m.DeleteCommand(); }, "Supr / Delete", "Delete"},
+        {1, "CmdUngroup", [](VM& m) -> Command* { return m.UngroupCommand(); }, "Ctrl+Shift+G", "Ctrl+Shift+G"},
     };
     auto* ribbon = TarelBarcode::Testing::Child<TarelBarcode::UI::Views::Ribbon>(*view, QStringLiteral("RibbonFrame"));
     auto* menu = Find<QMenu>(QStringLiteral("SurfaceMenu"));
@@ -122,15 +123,15 @@ TEST_F(MainViewKeys, TipsAndMenuEntriesShowTheKeysOfTheirCommands)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Command* command = c.command(vm());
-        const QString keys = command->ShortcutText();
-        ASSERT_FALSE(keys.isEmpty());
         EXPECT_EQ(
             TarelBarcode::Testing::Child<QToolButton>(ribbon->Page(c.tab), QString::fromLatin1(c.name))->toolTip(),
-            keys);
-        if (!c.inMenu) continue;
+            QString::fromUtf8(c.tip));
+        if (!c.menu) continue;
+        EXPECT_EQ(command->ShortcutText(), QString::fromLatin1(c.menu));
         QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(c.name));
         ASSERT_NE(entry, nullptr);
-        EXPECT_TRUE(entry->text().endsWith(QLatin1Char('\t') + keys)) << entry->text().toStdString();
+        EXPECT_TRUE(entry->text().endsWith(QLatin1Char('\t') + QString::fromLatin1(c.menu)))
+            << entry->text().toStdString();
         EXPECT_EQ(entry->isEnabled(), command->CanExecute());
     }
     EXPECT_EQ(vm().RedoCommand()->ShortcutText(), QStringLiteral("Ctrl+Y"));
