@@ -4,6 +4,7 @@
 #include "ui/assets/Icons.h"
 #include "ui/styles/StyleSheet.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -197,7 +198,7 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     connect(copy_, &QToolButton::clicked, this, &CodePanelView::OnCopy);
     connect(export_, &QToolButton::clicked, this, &CodePanelView::OnExport);
     connect(send_, &QToolButton::clicked, this, [this] {
-        if (viewModel_ && viewModel_->SendToPrinter()) viewModel_->SendToPrinter()->Execute();
+        if (viewModel_ && viewModel_->SendToPrinter()) viewModel_->SendToPrinter()->Action()->trigger();
     });
     connect(collapse_, &QToolButton::clicked, this, [this] {
         if (viewModel_) viewModel_->ToggleExpandedCommand()->Execute();
@@ -310,11 +311,11 @@ void CodePanelView::ShowExpanded()
 void CodePanelView::ShowSendCommand()
 {
     disconnect(sendBinding_);
+    // The button follows the command's face, as every button bound to a command does.
     ViewModels::Command* command = viewModel_ ? viewModel_->SendToPrinter() : nullptr;
-    send_->setEnabled(command && command->CanExecute());
-    if (command)
-        sendBinding_ = connect(command, &ViewModels::Command::CanExecuteChanged, this,
-                               [this, command] { send_->setEnabled(command->CanExecute()); });
+    QAction* action = command ? command->Action() : nullptr;
+    send_->setEnabled(action && action->isEnabled());
+    if (action) sendBinding_ = connect(action, &QAction::enabledChanged, send_, &QWidget::setEnabled);
 }
 
 void CodePanelView::ShowWarnings()

@@ -30,16 +30,14 @@ public:
     // What the prompt says: the user and the server, else the DSN.
     static QString PromptText(const Core::DataSourceBinding& binding);
 
-    // Reached by the host's tests.
-    QLabel* Message = nullptr;
-    QPushButton* CancelButton = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void Accept();
 
+    QLabel* Message = nullptr;
+    QPushButton* CancelButton = nullptr;
     QLineEdit* PasswordBox = nullptr;
     QCheckBox* RememberBox = nullptr;
     QPushButton* OkButton = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QButtonGroup>
@@ -161,19 +162,6 @@ void SetElided(QLabel* label, const QString& text, int width)
     label->setToolTip(text);
 }
 
-// Refills a list only when its items differ, then selects the position.
-void SetItems(QComboBox* box, const QStringList& items, int index)
-{
-    const QSignalBlocker block(box);
-    QStringList current;
-    for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
-    if (current != items) {
-        box->clear();
-        box->addItems(items);
-    }
-    box->setCurrentIndex(index);
-}
-
 // A list of numbers showing the property's value; a value the list lacks selects nothing.
 QComboBox* NumberList(const QList<int32_t>& values, PrintersViewModel& vm, int32_t (PrintersViewModel::*get)() const,
                       void (PrintersViewModel::*set)(int32_t), void (PrintersViewModel::*changed)())
@@ -195,7 +183,7 @@ template <class P>
 QComboBox* TextList(PrintersViewModel& vm, QStringList (PrintersViewModel::*items)() const, const P& index)
 {
     auto* box = new QComboBox;
-    auto fill = [box, &vm, items, index] { SetItems(box, (vm.*items)(), index.Value()); };
+    auto fill = [box, &vm, items, index] { Form::SetItems(box, (vm.*items)(), index.Value()); };
     Bind::Follow(box, index, fill);
     QObject::connect(&Texts::Current(), &Texts::LanguageChanged, box, fill);
     QObject::connect(box, &QComboBox::activated, box, [index](int i) { index.Assign(i); });
@@ -553,7 +541,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
         queue, vm,
         [queue, &vm] {
             const QString name = vm.QueueName().value_or(QString());
-            SetItems(queue, vm.SystemQueues(), static_cast<int>(vm.SystemQueues().indexOf(name)));
+            Form::SetItems(queue, vm.SystemQueues(), static_cast<int>(vm.SystemQueues().indexOf(name)));
         },
         &PrintersViewModel::SystemQueuesChanged, &PrintersViewModel::QueueNameChanged);
     connect(queue, &QComboBox::activated, this, [queue, &vm](int i) {
@@ -650,7 +638,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
                 if (chosen && chosen->Address == printer.Address) index = static_cast<int>(names.size());
                 names << (printer.Name.isEmpty() ? printer.Address : printer.Name);
             }
-            SetItems(bluetooth, names, index);
+            Form::SetItems(bluetooth, names, index);
         },
         &PrintersViewModel::SelectedBluetoothChanged, &PrintersViewModel::BluetoothAddressChanged);
     connect(bluetooth, &QComboBox::activated, this, [&vm](int i) {

@@ -492,7 +492,7 @@ TEST_F(DataScreenshots, EveryStepAndTheViewer)
         auto* window = owner.findChild<DataPasswordWindow*>();
         ASSERT_TRUE(window);
         Shoot(*window, QStringLiteral("password"));
-        window->CancelButton->click();
+        TarelBarcode::Testing::Child<QPushButton>(window, QStringLiteral("CancelButton"))->click();
         WaitFor([&] { return outcome.Ready(); });
     }
     Texts::Current().Use(AppLanguage::English);

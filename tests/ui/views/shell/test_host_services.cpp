@@ -211,8 +211,10 @@ TEST_P(HostTest, AMissingDatabasePasswordIsAskedForWithThePrompt)
             auto* prompt = WaitShown<UI::Views::DataPasswordWindow>();
             ASSERT_NE(prompt, nullptr) << "no password prompt";
             EXPECT_EQ(prompt->parentWidget(), window);
-            EXPECT_TRUE(prompt->Message->text().contains(QStringLiteral("operador")));
-            prompt->CancelButton->click();
+            EXPECT_TRUE(TarelBarcode::Testing::Child<QLabel>(prompt, QStringLiteral("Message"))
+                            ->text()
+                            .contains(QStringLiteral("operador")));
+            TarelBarcode::Testing::Child<QPushButton>(prompt, QStringLiteral("CancelButton"))->click();
             EXPECT_TRUE(QTest::qWaitFor([] { return !Shown<UI::Views::DataPasswordWindow>(); }, 3000));
         } else {
             // The single view asks on a question card of its layer, never in a window.
