@@ -13,22 +13,43 @@ using ImportNumbers::RoundEven;
 
 namespace {
 
-std::optional<Symbology> CodeType(const QString& type)
+// A barcode selection's symbology, and whether it adds the check digit where the symbology's is
+// optional.
+struct CodeKind {
+    Symbology Kind = Symbology::Code128;
+    std::optional<bool> CheckDigit;
+};
+
+std::optional<CodeKind> CodeType(const QString& type)
 {
-    static const std::map<QString, Symbology> types{
-        {"1", Symbology::Code128},          {"1A", Symbology::Code128},
-        {"1B", Symbology::Code128},         {"1C", Symbology::Code128},
-        {"1E", Symbology::Gs1_128},         {"2", Symbology::Interleaved2Of5},
-        {"2C", Symbology::Interleaved2Of5}, {"2D", Symbology::Interleaved2Of5},
-        {"2G", Symbology::Interleaved2Of5}, {"3", Symbology::Code39},
-        {"3C", Symbology::Code39},          {"9", Symbology::Code93},
-        {"K", Symbology::Codabar},          {"M", Symbology::Msi},
-        {"E30", Symbology::Ean13},          {"E32", Symbology::Ean13},
-        {"E35", Symbology::Ean13},          {"E80", Symbology::Ean8},
-        {"E82", Symbology::Ean8},           {"E85", Symbology::Ean8},
-        {"UA0", Symbology::UpcA},           {"UA2", Symbology::UpcA},
-        {"UA5", Symbology::UpcA},           {"UE0", Symbology::UpcE},
-        {"UE2", Symbology::UpcE},           {"UE5", Symbology::UpcE},
+    using S = Symbology;
+    static const std::map<QString, CodeKind> types{
+        {"1", {S::Code128, {}}},
+        {"1A", {S::Code128, {}}},
+        {"1B", {S::Code128, {}}},
+        {"1C", {S::Code128, {}}},
+        {"1E", {S::Gs1_128, {}}},
+        {"2", {S::Interleaved2Of5, false}},
+        {"2C", {S::Interleaved2Of5, true}},
+        {"2D", {S::Interleaved2Of5, true}},
+        {"2G", {S::Interleaved2Of5, {}}},
+        {"3", {S::Code39, false}},
+        {"3C", {S::Code39, true}},
+        {"9", {S::Code93, {}}},
+        {"K", {S::Codabar, {}}},
+        {"M", {S::Msi, {}}},
+        {"E30", {S::Ean13, {}}},
+        {"E32", {S::Ean13, {}}},
+        {"E35", {S::Ean13, {}}},
+        {"E80", {S::Ean8, {}}},
+        {"E82", {S::Ean8, {}}},
+        {"E85", {S::Ean8, {}}},
+        {"UA0", {S::UpcA, {}}},
+        {"UA2", {S::UpcA, {}}},
+        {"UA5", {S::UpcA, {}}},
+        {"UE0", {S::UpcE, {}}},
+        {"UE2", {S::UpcE, {}}},
+        {"UE5", {S::UpcE, {}}},
     };
     const auto it = types.find(type);
     if (it == types.end()) return std::nullopt;
@@ -146,8 +167,8 @@ void EplImporter::Builder::Text(const QStringList& t)
 void EplImporter::Builder::Barcode(const QStringList& t)
 {
     const QString type = t.size() >= 4 ? t[3].toUpper() : QString();
-    const auto symbology = CodeType(type);
-    if (!symbology) {
+    const auto kind = CodeType(type);
+    if (!kind) {
         Note(ImportCode::BarcodeNotSupported, type);
         return;
     }
@@ -155,8 +176,8 @@ void EplImporter::Builder::Barcode(const QStringList& t)
     const int64_t wide = Int(t, 5, static_cast<int32_t>(std::min<int64_t>(3 * narrow, INT32_MAX)));
     const double ratio = static_cast<double>(std::max(wide, narrow)) / static_cast<double>(narrow);
     const bool text = t.value(7).compare(QStringLiteral("B"), Qt::CaseInsensitive) == 0;
-    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), QuarterTurns(Int(t, 2, 0)), *symbology, narrow, ratio, Int(t, 6, 80), text,
-               t.back());
+    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), QuarterTurns(Int(t, 2, 0)), kind->Kind, narrow, ratio, Int(t, 6, 80), text,
+               t.back(), kind->CheckDigit);
 }
 
 void EplImporter::Builder::Matrix(const QStringList& t)

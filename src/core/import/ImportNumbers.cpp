@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace TarelBarcode::Core::ImportNumbers {
 
@@ -22,6 +23,16 @@ std::optional<std::string> Ascii(QStringView text)
         s.push_back(static_cast<char>(c.unicode()));
     }
     return s;
+}
+
+// The length of the sign and digits at the front, and whether any digit is there.
+std::pair<qsizetype, bool> LeadingDigits(QStringView t)
+{
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == u'+' || t[end] == u'-')) ++end;
+    const qsizetype digits = end;
+    while (end < t.size() && t[end] >= u'0' && t[end] <= u'9') ++end;
+    return {end, end > digits};
 }
 
 }  // namespace
@@ -57,6 +68,26 @@ std::optional<double> ParseDouble(QStringView text)
     const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
     if (ec != std::errc() || end != last || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+std::optional<int32_t> LeadingInt32(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const auto [end, any] = LeadingDigits(t);
+    if (!any) return std::nullopt;
+    return ParseInt32(t.first(end));
+}
+
+std::optional<double> LeadingDouble(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    auto [end, any] = LeadingDigits(t);
+    if (!any) return std::nullopt;
+    if (end < t.size() && t[end] == u'.') {
+        ++end;
+        while (end < t.size() && t[end] >= u'0' && t[end] <= u'9') ++end;
+    }
+    return ParseDouble(t.first(end));
 }
 
 int32_t RoundEven(double value)

@@ -144,9 +144,10 @@ std::unique_ptr<BarcodeObject> LineImporter::NewBarcode(int64_t x, int64_t y, in
 }
 
 void LineImporter::AddBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t narrow, double ratio,
-                              int64_t height, bool humanReadable, const QString& data)
+                              int64_t height, bool humanReadable, const QString& data, std::optional<bool> checkDigit)
 {
     auto b = NewBarcode(x, y, rotation, symbology, narrow, data);
+    if (checkDigit && b->CheckDigit) b->CheckDigit->Include = *checkDigit;
     b->BarHeight = Um(std::max<int64_t>(height, 1));
     b->WideToNarrowRatio = std::clamp(ratio, 2.0, 3.0);
     b->HumanReadable->Position = humanReadable ? HumanReadablePosition::Below : HumanReadablePosition::None;

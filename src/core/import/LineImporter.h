@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -50,8 +51,9 @@ public:
     // A barcode at a dot position with its module width and fixed data; the callers add the rest.
     std::unique_ptr<BarcodeObject> NewBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology,
                                               int64_t module, const QString& data) const;
+    // checkDigit: whether the symbol adds its optional check digit; none where the type does not say.
     void AddBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t narrow, double ratio,
-                    int64_t height, bool humanReadable, const QString& data);
+                    int64_t height, bool humanReadable, const QString& data, std::optional<bool> checkDigit);
     void AddMatrix(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t module, const QString& data,
                    ClonePtr<BarcodeDetails> details);
     void AddBox(const QString& prefix, int64_t x, int64_t y, int64_t width, int64_t height, int64_t thickness,

@@ -25,18 +25,42 @@ std::optional<int32_t> FontHeight(const QString& font)
     return it->second;
 }
 
-std::optional<Symbology> CodeType(const QString& type)
+// A code type's symbology, and whether it adds the check digit where the symbology's is optional.
+struct CodeKind {
+    Symbology Kind = Symbology::Code128;
+    std::optional<bool> CheckDigit;
+};
+
+std::optional<CodeKind> CodeType(const QString& type)
 {
-    static const std::map<QString, Symbology> types{
-        {"128", Symbology::Code128},        {"128M", Symbology::Code128},        {"EAN128", Symbology::Gs1_128},
-        {"25", Symbology::Interleaved2Of5}, {"25C", Symbology::Interleaved2Of5}, {"39", Symbology::Code39FullAscii},
-        {"39S", Symbology::Code39},         {"39C", Symbology::Code39},          {"93", Symbology::Code93},
-        {"11", Symbology::Code11},          {"CODA", Symbology::Codabar},        {"MSI", Symbology::Msi},
-        {"MSIC", Symbology::Msi},           {"EAN8", Symbology::Ean8},           {"EAN8+2", Symbology::Ean8},
-        {"EAN8+5", Symbology::Ean8},        {"EAN13", Symbology::Ean13},         {"EAN13+2", Symbology::Ean13},
-        {"EAN13+5", Symbology::Ean13},      {"UPCA", Symbology::UpcA},           {"UPCA+2", Symbology::UpcA},
-        {"UPCA+5", Symbology::UpcA},        {"UPCE", Symbology::UpcE},           {"UPCE+2", Symbology::UpcE},
-        {"UPCE+5", Symbology::UpcE},        {"ITF14", Symbology::Itf14},
+    using S = Symbology;
+    static const std::map<QString, CodeKind> types{
+        {"128", {S::Code128, {}}},
+        {"128M", {S::Code128, {}}},
+        {"EAN128", {S::Gs1_128, {}}},
+        {"25", {S::Interleaved2Of5, false}},
+        {"25C", {S::Interleaved2Of5, true}},
+        {"39", {S::Code39FullAscii, false}},
+        {"39C", {S::Code39FullAscii, true}},
+        {"39S", {S::Code39, false}},
+        {"93", {S::Code93, {}}},
+        {"11", {S::Code11, {}}},
+        {"CODA", {S::Codabar, {}}},
+        {"MSI", {S::Msi, false}},
+        {"MSIC", {S::Msi, true}},
+        {"EAN8", {S::Ean8, {}}},
+        {"EAN8+2", {S::Ean8, {}}},
+        {"EAN8+5", {S::Ean8, {}}},
+        {"EAN13", {S::Ean13, {}}},
+        {"EAN13+2", {S::Ean13, {}}},
+        {"EAN13+5", {S::Ean13, {}}},
+        {"UPCA", {S::UpcA, {}}},
+        {"UPCA+2", {S::UpcA, {}}},
+        {"UPCA+5", {S::UpcA, {}}},
+        {"UPCE", {S::UpcE, {}}},
+        {"UPCE+2", {S::UpcE, {}}},
+        {"UPCE+5", {S::UpcE, {}}},
+        {"ITF14", {S::Itf14, {}}},
     };
     const auto it = types.find(type);
     if (it == types.end()) return std::nullopt;
@@ -183,16 +207,16 @@ void TsplImporter::Builder::Text(const QStringList& t)
 void TsplImporter::Builder::Barcode(const QStringList& t)
 {
     const QString type = t.value(2).toUpper();
-    const auto symbology = CodeType(type);
-    if (!symbology) {
+    const auto kind = CodeType(type);
+    if (!kind) {
         Note(ImportCode::BarcodeNotSupported, type);
         return;
     }
     const int64_t narrow = std::max(Int(t, 6, 2), 1);
     const int64_t wide = Int(t, 7, static_cast<int32_t>(std::min<int64_t>(3 * narrow, INT32_MAX)));
     const double ratio = static_cast<double>(std::max(wide, narrow)) / static_cast<double>(narrow);
-    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), Int(t, 5, 0), *symbology, narrow, ratio, Int(t, 3, 80), Int(t, 4, 0) > 0,
-               Content(t.back()));
+    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), Int(t, 5, 0), kind->Kind, narrow, ratio, Int(t, 3, 80), Int(t, 4, 0) > 0,
+               Content(t.back()), kind->CheckDigit);
 }
 
 void TsplImporter::Builder::Ellipse(int64_t x, int64_t y, int64_t width, int64_t height, int64_t thickness)

@@ -1,9 +1,13 @@
 #include "core/import/ZplBuilder.h"
 
 #include "core/barcodes/BarcodeData.h"
+#include "core/barcodes/BarcodeEncoder.h"
+#include "core/barcodes/BarcodeLayout.h"
+#include "core/barcodes/SymbologyInfo.h"
 #include "core/import/ImportNumbers.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace TarelBarcode::Core {
 
@@ -14,6 +18,31 @@ namespace {
 bool AllDigits(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// ^BM's check digits: A none, B (the default) one mod 10, C two; the first of two goes into the
+// data, and the symbol's own check digit follows it.
+void MsiCheckDigits(QString& data, const QString& choice, CheckDigitOptions& check)
+{
+    check.Include = choice != u"A";
+    if (choice != u"C") return;
+    const PreparedBarcode first = BarcodeData::Prepare(Symbology::Msi, data, CheckDigitOptions{});
+    if (first.IsValid()) data = first.Data;
+}
+
+// ^B1 N (the default) asks for two check digits. The symbol adds the second itself only from ten
+// characters on; up to eight the first goes into the data, and the second then comes out the same.
+QString Code11FirstOfTwoChecks(const QString& data)
+{
+    static constexpr QStringView alphabet = u"0123456789-";
+    if (data.isEmpty() || data.size() > 8) return data;
+    std::vector<int32_t> values;
+    for (const QChar c : data) {
+        const qsizetype v = alphabet.indexOf(c);
+        if (v < 0) return data;
+        values.push_back(static_cast<int32_t>(v));
+    }
+    return data + alphabet[BarcodeEncoder::Code11CheckValue(values, 10)];
 }
 
 // What a barcode command sets besides its symbology.
@@ -41,6 +70,26 @@ std::optional<BarcodeCommand> Simple(const QString& code)
     return std::nullopt;
 }
 
+// Each character has a code in the subset (the upper half of Latin-1 through FNC4); subset C
+// data stay as written, an FNC1 among them apart.
+bool FitsSubset(const QString& data, Code128Subset subset)
+{
+    return std::all_of(data.begin(), data.end(), [subset](QChar c) {
+        const char16_t low = c.unicode() & 0x7F;
+        switch (subset) {
+        case Code128Subset::A:
+            return c.unicode() <= 0xFF && low <= 95;
+        case Code128Subset::B:
+            return c.unicode() <= 0xFF && low >= 32;
+        case Code128Subset::C:
+            return c != ZplImporter::Builder::Code128Fnc1;
+        case Code128Subset::Auto:
+            return true;
+        }
+        return true;
+    });
+}
+
 }  // namespace
 
 void ZplImporter::Builder::AddBarcode(const Field& field)
@@ -61,15 +110,26 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
         line = Arg(a, first) != u"N";
         above = Arg(a, first + 1) == u"Y";
     };
-    const auto readHeight = [&](int index) { height = Int(a, index, BarHeight); };
+    const auto readHeight = [&](int index) {
+        CheckNumbers(code, a, {index});
+        height = Int(a, index, BarHeight);
+    };
+    const auto readModule = [&](int index, int32_t fallback) {
+        CheckNumbers(code, a, {index});
+        module = std::max(Int(a, index, fallback), 1);
+    };
 
     if (const auto simple = Simple(code)) {
         symbology = simple->Kind;
         readHeight(simple->HeightArg);
         readLine(simple->LineArg);
+        // Each command's own check-digit parameter, with its default.
+        if (code == u"B3") checkDigit->Include = Arg(a, 1) == u"Y";
+        if (code == u"BM") MsiCheckDigits(data, Arg(a, 1), *checkDigit);
+        if (code == u"B1" && Arg(a, 1) != u"Y") data = Code11FirstOfTwoChecks(data);
     } else if (code == u"B0" || code == u"BO") {
         symbology = Symbology::Aztec;
-        module = std::max(Int(a, 1, 2), 1);
+        readModule(1, 2);
         // 1 to 99 is an error-correction percentage; the other values fix a symbol size.
         const int32_t percent = Int(a, 3, 0);
         if (percent >= 1 && percent <= 99) {
@@ -91,6 +151,7 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
         readLine(2);
     } else if (code == u"B7") {
         symbology = Symbology::Pdf417;
+        CheckNumbers(code, a, {1});
         height = Int(a, 1, ImportNumbers::Checked32(3 * int64_t{ModuleWidth}));
         auto d = std::make_unique<Pdf417Details>();
         d->SecurityLevel = Int(a, 2, 0);
@@ -99,22 +160,22 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
         d->Truncated = Arg(a, 5) == u"Y";
         details = std::move(d);
     } else if (code == u"BC") {
-        const bool gs1 =
-            Arg(a, 5) == u"D" || data.startsWith(QStringLiteral(">;>8")) || data.startsWith(QStringLiteral(">8"));
-        symbology = gs1 ? Symbology::Gs1_128 : Symbology::Code128;
         readHeight(1);
         readLine(2);
-        if (Arg(a, 5) == u"U") {
-            if (auto ucc = UccCase(data)) {
-                symbology = ucc->first;
-                data = ucc->second;
-            }
+        const auto ucc = Arg(a, 5) == u"U" ? UccCase(data) : std::nullopt;
+        const Code128Reading r = ReadCode128(data);
+        symbology = Arg(a, 5) == u"D" || r.Fnc1First ? Symbology::Gs1_128 : Symbology::Code128;
+        if (ucc) {
+            symbology = ucc->first;
+            data = ucc->second;
+        } else if (symbology == Symbology::Gs1_128) {
+            data = Gs1Parenthesized(r.Text, QString(Code128Fnc1)).value_or(QString(r.Text).remove(Code128Fnc1));
         } else {
-            auto [kept, subset] = Code128Data(data, symbology);
-            data = kept;
-            if (subset) {
+            data = r.Text;
+            // A subset named at the start stays only where the whole symbol is in it.
+            if (r.Start && !r.Mixed && FitsSubset(data, *r.Start)) {
                 auto d = std::make_unique<Code128Details>();
-                d->Subset = *subset;
+                d->Subset = *r.Start;
                 details = std::move(d);
             }
         }
@@ -139,7 +200,7 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
     } else if (code == u"BQ") {
         auto d = std::make_unique<QrCodeDetails>();
         d->Model = Int(a, 1, 2);
-        module = std::max(Int(a, 2, 2), 1);
+        readModule(2, 2);
         if (data.startsWith(QStringLiteral(">;>8"))) {
             symbology = Symbology::Gs1QrCode;
             d->ErrorCorrection = QrErrorCorrection::M;
@@ -174,11 +235,11 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
             break;
         }
         readHeight(4);
-        module = std::max(Int(a, 2, ModuleWidth), 1);
+        readModule(2, ModuleWidth);
     } else if (code == u"BX") {
         const QString escapeArg = Arg(a, 6);
         const QString escape = escapeArg.size() == 1 ? escapeArg : QStringLiteral("~");
-        module = std::max(Int(a, 1, 2), 1);
+        readModule(1, 2);
         auto d = std::make_unique<DataMatrixDetails>();
         d->Columns = Int(a, 3, 0);
         d->Rows = Int(a, 4, 0);
@@ -221,67 +282,111 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
     b->Height = b->BarHeight;
 
     int64_t y = field.Y;
-    if (field.Typeset && orientation == u'N') y -= height;
+    if (orientation == u'N' && field.Typeset) {
+        // ^FT is the symbol's bottom left corner: a two-dimensional symbol is as high as it draws.
+        const auto box = SymbologyInfo::Get(symbology).IsTwoDimensional()
+            ? BarcodeLayout::DrawingBox(*b, data, Dpi, FieldOrientation::Normal)
+            : std::nullopt;
+        y -= box ? box->Height : height;
+    } else if (orientation == u'N' && code == u"BQ") {
+        // The printer sets a QR Code below its ^FO origin by the ^BY height less one dot.
+        y += BarHeight - 1;
+    }
     Place(*b, field.X, y, orientation);
     Document.Objects.emplace_back(std::move(b));
 }
 
-std::pair<QString, std::optional<Code128Subset>> ZplImporter::Builder::Code128Data(QString data, Symbology symbology)
+ZplImporter::Builder::Code128Reading ZplImporter::Builder::ReadCode128(const QString& data)
 {
-    std::optional<Code128Subset> subset;
+    Code128Reading r;
+    qsizetype i = 0;
     if (data.startsWith(QStringLiteral(">9")))
-        subset = Code128Subset::A;
+        r.Start = Code128Subset::A;
     else if (data.startsWith(QStringLiteral(">:")))
-        subset = Code128Subset::B;
+        r.Start = Code128Subset::B;
     else if (data.startsWith(QStringLiteral(">;")))
-        subset = Code128Subset::C;
-    if (subset) data.remove(0, 2);
-    if (data.startsWith(QStringLiteral(">8"))) data.remove(0, 2);
-    // Subset changes inside the data: the automatic subsets encode the same characters.
-    if (auto plain = WithoutSubsetChanges(data, subset.value_or(Code128Subset::B))) {
-        data = *plain;
-        subset.reset();
-    }
-    if (symbology == Symbology::Gs1_128) {
-        QString unescaped = data;
-        unescaped.replace(QStringLiteral(">0"), QStringLiteral(">"));
-        if (auto parenthesized = Gs1Parenthesized(unescaped, QStringLiteral(">8")))
-            return {*parenthesized, std::nullopt};
-        data.remove(QStringLiteral(">8"));
-    }
-    data.replace(QStringLiteral(">0"), QStringLiteral(">"));
-    if (symbology == Symbology::Code128 && subset) return {data, subset};
-    return {data, std::nullopt};
-}
-
-std::optional<QString> ZplImporter::Builder::WithoutSubsetChanges(const QString& data, Code128Subset start)
-{
-    QString plain;
-    plain.reserve(data.size());
-    Code128Subset current = start;
-    bool changed = false;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        if (data[i] != u'>' || i + 1 == data.size()) {
-            plain += data[i];
+        r.Start = Code128Subset::C;
+    if (r.Start) i = 2;
+    Code128Subset current = r.Start.value_or(Code128Subset::B);
+    // FNC4 lifts the next character into the upper half of Latin-1; two in a row lift all that follow.
+    bool fnc4Next = false;
+    bool fnc4All = false;
+    bool fnc4Last = false;
+    const auto put = [&](char16_t u) {
+        if (u < 128 && fnc4Next != fnc4All) u += 128;
+        fnc4Next = fnc4Last = false;
+        r.Text += QChar(u);
+    };
+    const auto fnc4 = [&] {
+        if (fnc4Last) {
+            fnc4All = !fnc4All;
+            fnc4Next = fnc4Last = false;
+        } else {
+            fnc4Next = fnc4Last = true;
+        }
+    };
+    const auto change = [&](Code128Subset to) {
+        current = to;
+        r.Mixed = true;
+        fnc4Last = false;
+    };
+    for (; i < data.size(); ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'>' || i + 1 == data.size()) {
+            put(c);
             continue;
         }
-        // The same code is a change in one subset and FNC4 or data in another.
-        const QChar c = data[i + 1];
-        std::optional<Code128Subset> next;
-        if (c == u'5' && current != Code128Subset::C) next = Code128Subset::C;
-        if (c == u'6' && current != Code128Subset::B) next = Code128Subset::B;
-        if (c == u'7' && current != Code128Subset::A) next = Code128Subset::A;
-        if (next) {
-            current = *next;
-            changed = true;
-        } else {
-            plain += data[i];
-            plain += c;
+        const char16_t code = data[++i].unicode();
+        switch (code) {
+        case u'<':
+        case u'0':
+            put(u'>');
+            break;
+        case u'=':
+            put(u'~');
+            break;
+        case u'1':
+            put(current == Code128Subset::A ? 0x1F : 0x7F);
+            break;
+        case u'4':
+            // SHIFT: one character of the other subset, which the automatic subsets find by themselves.
+            r.Mixed = true;
+            break;
+        case u'5':
+            if (current == Code128Subset::C) {
+                put(u'>');
+                put(code);
+            } else {
+                change(Code128Subset::C);
+            }
+            break;
+        case u'6':
+            if (current == Code128Subset::B)
+                fnc4();
+            else
+                change(Code128Subset::B);
+            break;
+        case u'7':
+            if (current == Code128Subset::A)
+                fnc4();
+            else
+                change(Code128Subset::A);
+            break;
+        case u'8':
+            // First in the symbol it makes GS1-128; inside, a reader passes it on as GS.
+            if (r.Text.isEmpty() && !r.Fnc1First)
+                r.Fnc1First = true;
+            else
+                r.Text += Code128Fnc1;
+            break;
+        default:
+            // FNC2, FNC3 and start codes inside the data have no character: they stay as written.
+            put(u'>');
+            put(code);
+            break;
         }
-        ++i;
     }
-    if (!changed) return std::nullopt;
-    return plain;
+    return r;
 }
 
 // UCC case mode: 19 digits, cut or filled with zeros on the left, and their mod 10 check digit,
@@ -396,11 +501,8 @@ std::optional<QString> ManualSegments(QStringView body, bool utf8)
         out += body.first(take);
         body = body.mid(take);
         if (body.isEmpty()) break;
-        if (body[0] != u',') {
-            // Bytes past the count stay data: nothing of the field is dropped.
-            out += body;
-            break;
-        }
+        // The count ends the segment: what follows it without a comma is no data of the symbol.
+        if (body[0] != u',') break;
         body = body.mid(1);
     }
     return out;

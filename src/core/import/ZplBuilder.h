@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -66,9 +67,15 @@ public:
     static QString GraphicName(const QString& name);
     static int32_t Gs1AiLength(QStringView characters);
     static std::optional<QString> Gs1Parenthesized(const QString& text, const QString& separator);
-    static std::pair<QString, std::optional<Code128Subset>> Code128Data(QString data, Symbology symbology);
-    // The data without subset changes (>5, >6, >7 where they change it), none when it has none.
-    static std::optional<QString> WithoutSubsetChanges(const QString& data, Code128Subset start);
+    // Code 128 field data read through its invocation codes as the printer reads them.
+    struct Code128Reading {
+        QString Text;  // an FNC1 inside the data as Code128Fnc1
+        std::optional<Code128Subset> Start;
+        bool Fnc1First = false;  // FNC1 before any data: GS1-128
+        bool Mixed = false;  // subset changes or shifts inside the data
+    };
+    static constexpr QChar Code128Fnc1{0x1D};  // GS, what a reader passes on for an inner FNC1
+    static Code128Reading ReadCode128(const QString& data);
     static std::optional<std::pair<Symbology, QString>> UccCase(const QString& data);
     static std::pair<QString, QrErrorCorrection> QrData(const QString& data, bool utf8 = false);
 
@@ -81,6 +88,7 @@ public:
     std::vector<ImportNote> Notes;
     std::set<QString> IgnoredCommands;
     std::set<QString> BitmapFonts;
+    std::set<QString> UnreadableValues;  // the command and the parameter as written
     QHash<QString, GraphicBytes> StoredGraphics;  // keys upper-cased: names ignore case
     std::map<int32_t, QString> FieldVariables;  // field number to variable name
     std::map<int32_t, QString> RecalledData;
@@ -94,6 +102,8 @@ public:
     int32_t ModuleWidth = 2;
     int32_t BarHeight = 10;
     int32_t Formats = 0;
+    int32_t Recalls = 0;  // recall formats (^XF) ended so far
+    std::optional<std::pair<int64_t, int64_t>> LastTextEnd;  // where the last text field's baseline ends, dots
     QChar Caret = u'^';
     QChar Tilde = u'~';
     QChar DefaultOrientation = u'N';
@@ -114,6 +124,8 @@ private:
     void SetFont(const QString& args);
     void SetFieldNumber(const QString& args);
     void Note(ImportCode code, std::optional<QString> argument = std::nullopt);
+    // Parameters that are there but hold no number: they keep their defaults, and the import says so.
+    void CheckNumbers(const QString& code, const QString& args, std::initializer_list<int> indexes);
 
     void EndField();
     ValueSource Source(const Field& field, const QString& data);

@@ -235,6 +235,7 @@ LabelDocument ZplImporter::Builder::Finish(const QString& name)
         : std::max(Um(100), ImportNumbers::Checked32(int64_t{bottom} + Um(8)));
     if (!BitmapFonts.empty()) Note(ImportCode::BitmapFontsScaled, Joined(BitmapFonts, QStringLiteral(", ")));
     if (!IgnoredCommands.empty()) Note(ImportCode::CommandsIgnored, Joined(IgnoredCommands, QStringLiteral(" ")));
+    if (!UnreadableValues.empty()) Note(ImportCode::ValuesUnreadable, Joined(UnreadableValues, QStringLiteral(", ")));
     if (Formats > 1) Note(ImportCode::OnlyFirstFormat, QString::number(Formats));
     if (Document.Objects.empty()) Note(ImportCode::NothingImported);
     return std::move(Document);

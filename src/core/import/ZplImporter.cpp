@@ -155,12 +155,22 @@ QString ZplImporter::Builder::Arg(const QString& args, int index)
 
 int32_t ZplImporter::Builder::Int(const QString& args, int index, int32_t fallback)
 {
-    return ImportNumbers::ParseInt32(Arg(args, index)).value_or(fallback);
+    return ImportNumbers::LeadingInt32(Arg(args, index)).value_or(fallback);
 }
 
 double ZplImporter::Builder::Dbl(const QString& args, int index, double fallback)
 {
-    return ImportNumbers::ParseDouble(Arg(args, index)).value_or(fallback);
+    return ImportNumbers::LeadingDouble(Arg(args, index)).value_or(fallback);
+}
+
+void ZplImporter::Builder::CheckNumbers(const QString& code, const QString& args, std::initializer_list<int> indexes)
+{
+    if (FirstFormatDone) return;
+    for (const int i : indexes) {
+        const QString value = Arg(args, i);
+        if (!value.isEmpty() && !ImportNumbers::LeadingInt32(value))
+            UnreadableValues.insert(Caret + code + u' ' + value);
+    }
 }
 
 QChar ZplImporter::Builder::Orientation(const QString& text, QChar fallback)
@@ -182,6 +192,7 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
     if (code == u"A") {
         SetFont(args);
     } else if (code == u"A@") {
+        CheckNumbers(code, args, {1, 2});
         f.Height = Int(args, 1, FontHeight);
         f.Width = Int(args, 2, *f.Height);
         f.Orientation = Orientation(Arg(args, 0), DefaultOrientation);
@@ -195,20 +206,26 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         if (InFormat) {
             if (Current.Data) EndField();  // a missing ^FS is forgiven only for data fields
             if (FormatHasFields && !Recall) ++Formats;
+            // The first recall prints the stored format; each further one is another label.
+            if (Recall && Recalls++ > 0) ++Formats;
             if (FormatAddedObjects) FirstFormatDone = true;
         }
         InFormat = Recall = false;
     } else if (code == u"FS") {
         EndField();
     } else if (code == u"FO" || code == u"FT") {
-        f.X = int64_t{Int(args, 0, 0)} + HomeX;
-        f.Y = int64_t{Int(args, 1, 0)} + HomeY;
+        CheckNumbers(code, args, {0, 1});
+        // ^FT without a coordinate goes on where the last text field ended.
+        const bool follows = code == u"FT" && LastTextEnd;
+        f.X = follows && Arg(args, 0).isEmpty() ? LastTextEnd->first : int64_t{Int(args, 0, 0)} + HomeX;
+        f.Y = follows && Arg(args, 1).isEmpty() ? LastTextEnd->second : int64_t{Int(args, 1, 0)} + HomeY;
         f.HasOrigin = true;
         f.Typeset = code == u"FT";
     } else if (code == u"FD" || code == u"FV") {
         f.Data = f.Data.value_or(QString()) + args;
-        if (Recall && f.Number) RecalledData[*f.Number] = Decode(args, f.HexIndicator);
+        if (Recall && f.Number && Recalls == 0) RecalledData[*f.Number] = Decode(args, f.HexIndicator);
     } else if (code == u"FB" || code == u"TB") {
+        CheckNumbers(code, args, {0, 1, 2});
         f.BlockWidth = Int(args, 0, 0);
         f.BlockLines = Int(args, 1, 1);
         f.BlockSpacing = Int(args, 2, 0);
@@ -233,29 +250,38 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         Note(ImportCode::RelativeDarkness, args);
     } else if (code == u"GB" || code == u"GC" || code == u"GD" || code == u"GE" || code == u"GF" || code == u"XG"
                || code == u"IM" || (code.size() == 2 && code[0] == u'B' && code[1] != u'Y')) {
+        if (code == u"GB") CheckNumbers(code, args, {0, 1, 2, 4});
+        if (code == u"GC") CheckNumbers(code, args, {0, 1});
+        if (code == u"GE" || code == u"GD") CheckNumbers(code, args, {0, 1, 2});
         f.Command = code;
         f.CommandArgs = args;
     } else if (code == u"BY") {
+        CheckNumbers(code, args, {0, 1, 2});
         ModuleWidth = std::max(Int(args, 0, ModuleWidth), 1);
         BarRatio = Dbl(args, 1, BarRatio);
         BarHeight = std::max(Int(args, 2, BarHeight), 1);
     } else if (code == u"CF") {
+        CheckNumbers(code, args, {1, 2});
         FontHeight = Int(args, 1, FontHeight);
         FontWidth = Int(args, 2, FontHeight);
     } else if (code == u"FW") {
         DefaultOrientation = Orientation(Arg(args, 0), u'N');
     } else if (code == u"LH") {
+        CheckNumbers(code, args, {0, 1});
         HomeX = Int(args, 0, 0);
         HomeY = Int(args, 1, 0);
     } else if (code == u"CI") {
+        CheckNumbers(code, args, {0});
         Utf8 = Int(args, 0, 0) == 28;
     } else if (code == u"CC") {
         Caret = args.isEmpty() ? QChar(u'^') : args[0];
     } else if (code == u"CT") {
         Tilde = args.isEmpty() ? QChar(u'~') : args[0];
     } else if (code == u"PW") {
+        CheckNumbers(code, args, {0});
         if (!FirstFormatDone) PrintWidth = Int(args, 0, 0);
     } else if (code == u"LL") {
+        CheckNumbers(code, args, {0});
         if (!FirstFormatDone) LabelLength = Int(args, 0, 0);
     } else if (code == u"PO") {
         if (!FirstFormatDone) Document.Setup.Rotated180 = args.startsWith(u'I');
@@ -306,6 +332,7 @@ void ZplImporter::Builder::SetFont(const QString& args)
     if (args.isEmpty()) return;
     const QString font = args.left(1).toUpper();
     const QString rest = args.mid(1);
+    CheckNumbers(QStringLiteral("A") + font, rest, {1, 2});
     Field& f = Current;
     f.Orientation = Orientation(Arg(rest, 0), DefaultOrientation);
     const int32_t h = Int(rest, 1, -1);

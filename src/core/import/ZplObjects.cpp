@@ -17,7 +17,8 @@ void ZplImporter::Builder::AddText(const Field& field)
 {
     const QChar orientation = field.Orientation.value_or(DefaultOrientation);
     const int64_t h = std::max(field.Height.value_or(FontHeight), 1);
-    const int64_t w = std::max<int64_t>(field.Width.value_or(static_cast<int32_t>(h)), 1);
+    // Without ^A the field takes the whole ^CF size, its width too.
+    const int64_t w = std::max<int64_t>(field.Width.value_or(FontWidth), 1);
     QString text = field.Data ? Decode(*field.Data, field.HexIndicator) : QString();
     text.replace(QStringLiteral("\\&"), QStringLiteral("\n"));
     const QStringList lines = text.split(u'\n');
@@ -48,26 +49,32 @@ void ZplImporter::Builder::AddText(const Field& field)
     t->Width = Um(m);
     t->Height = Um(h * c + int64_t{field.BlockSpacing} * (c - 1));
 
-    int64_t x = field.X;
-    int64_t y = field.Y;
-    if (field.Typeset) {
-        // ^FT gives the baseline; the object keeps its top left corner.
-        switch (orientation.unicode()) {
-        case u'R':
-            x -= h;
-            break;
-        case u'I':
-            x -= m;
-            break;
-        case u'B':
-            y -= m;
-            break;
-        default:
-            y -= h;
-            break;
-        }
+    // The baseline's start seen from the top left corner of the turned box, and the way it reads.
+    int64_t sx = 0, sy = 0, dx = 0, dy = 0;
+    switch (orientation.unicode()) {
+    case u'R':
+        sx = h;
+        dy = m;
+        break;
+    case u'I':
+        sx = m;
+        dx = -m;
+        break;
+    case u'B':
+        sy = m;
+        dy = -m;
+        break;
+    default:
+        sy = h;
+        dx = m;
+        break;
     }
+    // ^FT gives the baseline; the object keeps its top left corner.
+    const int64_t x = field.Typeset ? field.X - sx : field.X;
+    const int64_t y = field.Typeset ? field.Y - sy : field.Y;
     Place(*t, x, y, orientation);
+    // A following ^FT without coordinates goes on where this baseline ends.
+    LastTextEnd = {x + sx + dx, y + sy + dy};
     const TextObject& placed = *t;
     Document.Objects.emplace_back(std::move(t));
     if (field.Reverse) ReverseOver(placed);

@@ -131,6 +131,7 @@ void Code128(Field& f)
 {
     const auto* details = DetailsAs<Code128Details>(f.Object.Details);
     const Code128Subset subset = details ? details->Subset : Code128Subset::Auto;
+    // ">" starts an invocation code in every mode, the automatic one too: a ">" of the value is ">0".
     const QString escaped = QString(f.Value).replace(u'>', QStringLiteral(">0"));
     QString data;
     QString mode = QStringLiteral("N");
@@ -152,7 +153,7 @@ void Code128(Field& f)
         break;
     }
     case Code128Subset::Auto:
-        data = f.Value;
+        data = escaped;
         mode = QStringLiteral("A");
         break;
     }

@@ -147,6 +147,31 @@ TEST(Epl, Commands)
     }
 }
 
+TEST(Epl, BarcodeSelectionsAddACheckDigitOnlyWhereTheyNameOne)
+{
+    struct Case {
+        const char* type;
+        const char* data;
+        Symbology symbology;
+        bool include;
+    };
+    const Case cases[] = {
+        {"3", "ABC-123", Symbology::Code39, false},
+        {"3C", "ABC-123", Symbology::Code39, true},
+        {"2", "123456", Symbology::Interleaved2Of5, false},
+        {"2C", "12345", Symbology::Interleaved2Of5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const ZplImportResult r = Epl(QByteArray("N\nB10,10,0,") + c.type + ",2,4,60,B,\"" + c.data + "\"\nP1\n");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->Symbology, c.symbology);
+        ASSERT_TRUE(b->CheckDigit);
+        EXPECT_EQ(b->CheckDigit->Include, c.include);
+    }
+}
+
 TEST(Epl, GraphicDataIsReadByItsSize)
 {
     // 1 byte a row, 4 rows: a line feed and the bytes of "P1" inside the data.

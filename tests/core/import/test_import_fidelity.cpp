@@ -2,6 +2,7 @@
 #include "ImportSupport.h"
 
 #include "core/barcodes/BarcodeEncoder.h"
+#include "core/barcodes/BarcodeLayout.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/LabelLayout.h"
@@ -99,7 +100,7 @@ std::optional<Reading> Read(const Picture& p)
     bottom = std::min(bottom + quiet, p.Height - 1);
     using F = ZXing::BarcodeFormat;
     ZXing::DecodeHints hints;
-    hints.setFormats(F::Code128 | F::ITF | F::QRCode | F::Aztec);
+    hints.setFormats(F::Code128 | F::Code39 | F::ITF | F::QRCode | F::Aztec | F::DataMatrix);
     hints.setTryHarder(true);
     hints.setBinarizer(ZXing::Binarizer::FixedThreshold);  // the drawing is black and white already
     const ZXing::ImageView view(p.Pixels.data() + static_cast<size_t>(top) * p.Width + left, right - left + 1,
@@ -112,6 +113,16 @@ std::optional<Reading> Read(const Picture& p)
         reading.Top = std::min(reading.Top, corner.y + top - Picture::Margin);
     }
     return reading;
+}
+
+// The bottom edge of the first object's drawing, in dots.
+int BottomDots(const LabelDocument& d)
+{
+    const auto* b = ObjectAs<BarcodeObject>(d.Objects.at(0).get());
+    if (!b) return -1;
+    const QString value = b->Source.FixedValue.value_or(QString());
+    const auto box = BarcodeLayout::DrawingBox(*b, value, d.Printer.Dpi, FieldOrientation::Normal);
+    return box ? UnitConverter::ToDots(b->Y, d.Printer.Dpi) + box->Height : -1;
 }
 
 // A Code 128 symbol drawn with boxes whose height (flat bars) or width (upright bars) is 0 or
@@ -196,6 +207,43 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
         {"Aztec keeps its error correction", "^FO60,60^BON,5,,23^FDTAREL AZTEC^FS", "TAREL AZTEC",
          QStringLiteral(",23,")},
         {"MaxiCode keeps mode 2", "^FO60,60^BD2^FD001840152382802TAREL^FS", std::nullopt, QStringLiteral("^BD2,")},
+        {"a barcode placed and sized in decimals",
+         "^FO60.64,60.5^BY2^BCN,100.966,N,N,N^FDTAREL42^FS",
+         "TAREL42",
+         {},
+         [](const LabelDocument& d) {
+             const auto* b = ObjectAs<BarcodeObject>(d.Objects.at(0).get());
+             ASSERT_TRUE(b);
+             EXPECT_EQ(b->X, Um(60));
+             EXPECT_EQ(b->Y, Um(60));
+             EXPECT_EQ(b->BarHeight, Um(100));
+         }},
+        {"Code 39 without its check digit", "^FO60,60^BY2^B3N,N,75,N,N^FD12345678^FS", "12345678",
+         QStringLiteral("^FD12345678^FS")},
+        {"Code 39 whose check digit flag is left out", "^FO60,60^BY2^B3N,,75^FDABC-123^FS", "ABC-123",
+         QStringLiteral("^FDABC-123^FS")},
+        {"UTF-8 after ^CI28 with text on its line",
+         "^CI28\\r\\n^FO60,60^FH^BQN,2,6^FDQA,Par_C3_A7a^FS",
+         "Par\xC3\xA7"
+         "a",
+         {}},
+        {"QR Code at the foot of the label",
+         "^FT60,480^BQN,2,6^FDQA,Hello^FS",
+         "Hello",
+         {},
+         [](const LabelDocument& d) { EXPECT_EQ(BottomDots(d), 480); }},
+        {"Data Matrix at the foot of the label",
+         "^FT60,480^BXN,6,200^FDTAREL^FS",
+         "TAREL",
+         {},
+         [](const LabelDocument& d) { EXPECT_EQ(BottomDots(d), 480); }},
+        {"QR Code below its origin by the bar height less one", "^FO60,60^BQN,2,6^FDQA,Hello^FS", "Hello",
+         QStringLiteral("^FO60,69^BY2,2,1^BQN"), [](const LabelDocument& d) { EXPECT_EQ(d.Objects.at(0)->Y, Um(69)); }},
+        {"Code 128 with an inner FNC1",
+         "^FO60,60^BY2^BCN,100,N,N,N^FDAB>8CD^FS",
+         "AB\x1D"
+         "CD",
+         {}},
     };
     const IPrinterLanguage& zpl = *PrinterLanguages::Find(QStringLiteral("zpl"));
     for (const Case& c : cases) {
@@ -233,5 +281,59 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
         }
         EXPECT_NEAR(after->Left, before->Left, 2);
         EXPECT_NEAR(after->Top, before->Top, 2);
+    }
+}
+
+TEST(ImportFidelity, OurCode128ValuesHoldingInvocationCodesComeBackAsTheyWere)
+{
+    // Every ">" of a value is data, whatever follows it and in every mode.
+    const QString values[] = {"AB>5CD", "A>7B", ">", ">>0", "X>8Y", ">:AB", ">9>;Z", "10>20>"};
+    const Code128Subset subsets[] = {Code128Subset::Auto, Code128Subset::A, Code128Subset::B};
+    const IPrinterLanguage& zpl = *PrinterLanguages::Find(QStringLiteral("zpl"));
+    for (const Code128Subset subset : subsets) {
+        for (const QString& value : values) {
+            SCOPED_TRACE(value.toStdString() + " in subset " + EnumName(subset).toStdString());
+            LabelDocument original;
+            original.Printer.LanguageId = QStringLiteral("zpl");
+            original.Printer.Dpi = 203;
+            original.Setup.Width = Um(800);
+            original.Setup.Height = Um(300);
+            auto b = std::make_unique<BarcodeObject>();
+            b->Name = QStringLiteral("Código1");
+            b->Symbology = Symbology::Code128;
+            b->X = Um(60);
+            b->Y = Um(60);
+            b->XDimension = Um(2);
+            b->BarHeight = Um(100);
+            b->HumanReadable->Position = HumanReadablePosition::None;
+            b->Source = ValueSource::Fixed(value);
+            if (subset != Code128Subset::Auto) {
+                auto d = std::make_unique<Code128Details>();
+                d->Subset = subset;
+                b->Details = std::move(d);
+            }
+            original.Objects.emplace_back(std::move(b));
+
+            const CompileResult first = JobCompiler::Compile(zpl, original, FixedClock(), Options());
+            EXPECT_TRUE(first.Warnings.empty()) << first.Text.toStdString();
+            const ZplImportResult imported = ZplImporter::Import(first.Data, 203, QStringLiteral("Prueba"));
+            ASSERT_TRUE(imported.IsValid()) << first.Text.toStdString();
+            const auto* back = Only<BarcodeObject>(imported);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->Symbology, Symbology::Code128);
+            EXPECT_EQ(FixedOf(back), value) << first.Text.toStdString();
+            const auto* d = DetailsAs<Code128Details>(back->Details);
+            EXPECT_EQ(d ? d->Subset : Code128Subset::Auto, subset);
+            const CompileResult second = JobCompiler::Compile(zpl, *imported.Document, FixedClock(), Options());
+            EXPECT_EQ(second.Text, first.Text);
+
+            const auto before = Read(Render(original));
+            const auto after = Read(Render(*imported.Document));
+            ASSERT_TRUE(before && after);
+            EXPECT_EQ(before->Text, value.toStdString());
+            EXPECT_EQ(after->Text, before->Text);
+            EXPECT_EQ(after->Left, before->Left);
+            EXPECT_EQ(after->Top, before->Top);
+        }
     }
 }

@@ -168,7 +168,7 @@ TEST(RoundTrip, ImportedCodeKeepsWhereEveryCommandStandsAndItsSize)
           {K::Line, 45, 150},
           {K::Text, 50, 210},
           {K::Barcode, 60, 230},
-          {K::Barcode, 300, 30},
+          {K::Barcode, 300, 39},  // a QR Code stands the ^BY height less one below its origin
           {K::Image, 410, 50, 8, 8},
           {K::Inverse, 420, 100, 60, 30}}},
         {"tspl",

@@ -1,5 +1,6 @@
 #include "ImportSupport.h"
 
+#include "core/barcodes/BarcodeData.h"
 #include "core/import/TsplImporter.h"
 
 #include <QImage>
@@ -169,6 +170,37 @@ TEST(Tspl, Commands)
         const ZplImportResult r = Tspl(c.code);
         EXPECT_TRUE(r.IsValid());
         c.check(r);
+    }
+}
+
+TEST(Tspl, CodeTypesAddACheckDigitOnlyWhereTheyNameOne)
+{
+    struct Case {
+        const char* type;
+        const char* data;
+        Symbology symbology;
+        bool include;
+    };
+    const Case cases[] = {
+        {"39S", "ABC-123", Symbology::Code39, false},
+        {"39", "abc-123", Symbology::Code39FullAscii, false},
+        {"39C", "abc-123", Symbology::Code39FullAscii, true},
+        {"25", "123456", Symbology::Interleaved2Of5, false},
+        {"25C", "12345", Symbology::Interleaved2Of5, true},
+        {"MSI", "123", Symbology::Msi, false},
+        {"MSIC", "123", Symbology::Msi, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const ZplImportResult r =
+            Tspl(QByteArray("CLS\nBARCODE 10,10,\"") + c.type + "\",80,1,0,2,4,\"" + c.data + "\"\nPRINT 1\n");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->Symbology, c.symbology);
+        ASSERT_TRUE(b->CheckDigit);
+        EXPECT_EQ(b->CheckDigit->Include, c.include);
+        // Lower-case data prints in full ASCII, and the data print as the type says.
+        EXPECT_TRUE(BarcodeData::Prepare(*b, QString::fromLatin1(c.data)).IsValid());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ImportSupport.h"
 
+#include "core/barcodes/BarcodeData.h"
+#include "core/barcodes/BarcodeLayout.h"
 #include "core/import/ZplBuilder.h"
 
 #include <functional>
@@ -45,8 +47,10 @@ TEST(ZplBarcodes, EveryBarcodeCommand)
          }},
         {"Code 128 with its line above", "^BCN,100,Y,Y^FD123", Symbology::Code128, "123",
          [](const BarcodeObject& b) { EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::Above); }},
-        {"Code 128 keeps FNC1 and unescapes >0", "^BCN,100^FD>:A>8B>0C", Symbology::Code128, "A>8B>C",
-         [](const BarcodeObject& b) { EXPECT_EQ(DetailsAs<Code128Details>(b.Details)->Subset, Code128Subset::B); }},
+        {"Code 128 passes an inner FNC1 on as GS and unescapes >0", "^BCN,100^FD>:A>8B>0C", Symbology::Code128,
+         QStringLiteral("A\x1D"
+                        "B>C"),
+         [](const BarcodeObject& b) { EXPECT_FALSE(b.Details); }},
         {"GS1-128 from FNC1 start", "^BCN,100,Y,N,N^FD>;>8011234567890123117260101>810ABC12", Symbology::Gs1_128,
          "(01)12345678901231(17)260101(10)ABC12", [](const BarcodeObject& b) { EXPECT_FALSE(b.Details); }},
         {"GS1-128 mode D keeps parentheses", "^BCN,100,Y,N,N,D^FD(01)12345678901231", Symbology::Gs1_128,
@@ -133,16 +137,17 @@ TEST(ZplBarcodes, EveryBarcodeCommand)
          [](const BarcodeObject& b) { EXPECT_FALSE(b.Details); }},
         {"Code 128 subset changes go", "^BCN,100^FD>:AB>5123456>6CD", Symbology::Code128, "AB123456CD",
          [](const BarcodeObject& b) { EXPECT_FALSE(b.Details); }},
-        {"Code 128 FNC4 in subset B stays", "^BCN,100^FD>:AB>6C", Symbology::Code128, "AB>6C",
+        {"Code 128 FNC4 in subset B lifts the next character", "^BCN,100^FD>:AB>6C", Symbology::Code128,
+         QString::fromLatin1("AB\xC3"),
          [](const BarcodeObject& b) { EXPECT_EQ(DetailsAs<Code128Details>(b.Details)->Subset, Code128Subset::B); }},
         {"UCC case mode fills 19 digits", "^BCN,100,Y,N,N,U^FD12345", Symbology::Sscc, "00000000000012345"},
         {"UCC case mode with another identifier", "^BCN,100,Y,N,N,U^FD0112345678901231000", Symbology::Code128,
          "01123456789012310009"},
-        {"QR Code bytes past their count stay data", "^BQN,2,5^FDLM,B0003abcdef", Symbology::QrCode, "abcdef"},
+        {"QR Code bytes past their count are no data", "^BQN,2,5^FDLM,B0003abcdef", Symbology::QrCode, "abc"},
         {"QR Code byte count under UTF-8", "^CI28^FH^BQN,2,5^FDLM,B0004_C3_A1_C3_A9,N12", Symbology::QrCode,
          QString::fromUtf8("\xC3\xA1\xC3\xA9"
                            "12")},
-        {"Code 11", "^B1N,N,60^FD123", Symbology::Code11, "123",
+        {"Code 11", "^B1N,Y,60^FD123", Symbology::Code11, "123",
          [](const BarcodeObject& b) { EXPECT_EQ(b.BarHeight, Um(60)); }},
         {"Code 39", "^B3N,N,60,N^FDABC", Symbology::Code39, "ABC",
          [](const BarcodeObject& b) { EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::None); }},
@@ -171,6 +176,92 @@ TEST(ZplBarcodes, EveryBarcodeCommand)
     }
 }
 
+TEST(ZplBarcodes, CheckDigitsFollowEachCommandsOwnParameter)
+{
+    struct Case {
+        const char* code;
+        QString data;  // as the label keeps it
+        bool include;
+        QString printed;  // the characters the symbol encodes
+    };
+    const Case cases[] = {
+        {"^B3N,N,75,Y,N^FD12345678", "12345678", false, "12345678"},
+        {"^B3N,,75^FDABC-123", "ABC-123", false, "ABC-123"},
+        {"^B3N,Y,75^FDABC-123", "ABC-123", true, "ABC-123W"},
+        {"^BMN,A,60^FD123", "123", false, "123"},
+        {"^BMN,B,60^FD123", "123", true, "1230"},
+        {"^BMN,,60^FD123", "123", true, "1230"},
+        {"^BMN,C,60^FD123", "1230", true, "12302"},
+        // Code 11: N (the default) two check digits, Y one; the symbol adds its own from ten on.
+        {"^B1N,N,60^FD123", "123-", true, "123-"},
+        {"^B1N,,60^FD123", "123-", true, "123-"},
+        {"^B1N,Y,60^FD123", "123", true, "123"},
+        {"^B1N,N,60^FD1234567890", "1234567890", true, "1234567890"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const ZplImportResult r = Zpl(QStringLiteral("^XA^FO10,10") + c.code + "^FS^XZ");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(FixedOf(b), c.data);
+        ASSERT_TRUE(b->CheckDigit);
+        EXPECT_EQ(b->CheckDigit->Include, c.include);
+        EXPECT_EQ(BarcodeData::Prepare(*b, c.data).Data, c.printed);
+    }
+}
+
+TEST(ZplBarcodes, Code128InvocationCodesAreReadAsThePrinterReadsThem)
+{
+    struct Case {
+        const char* name;
+        const char* data;
+        Symbology symbology;
+        QString kept;
+        std::optional<Code128Subset> subset;
+    };
+    const Case cases[] = {
+        {"FNC4 in subset B", ">:AB>6aCD", Symbology::Code128,
+         QString::fromLatin1("AB\xE1"
+                             "CD"),
+         Code128Subset::B},
+        {"FNC4 in subset A", ">9AB>7ACD", Symbology::Code128,
+         QString::fromLatin1("AB\xC1"
+                             "CD"),
+         Code128Subset::A},
+        {"two FNC4 lift all that follow", ">:>6>6ab>6>6c", Symbology::Code128,
+         QString::fromLatin1("\xE1\xE2"
+                             "c"),
+         Code128Subset::B},
+        {"one FNC4 among lifted ones lowers", ">:>6>6a>6bc", Symbology::Code128,
+         QString::fromLatin1("\xE1"
+                             "b\xE3"),
+         Code128Subset::B},
+        {"an inner FNC1", "AB>8CD", Symbology::Code128,
+         QStringLiteral("AB\x1D"
+                        "CD"),
+         std::nullopt},
+        {"a change to subset A", "A>7B", Symbology::Code128, "AB", std::nullopt},
+        {"> and ~ escaped", ">:A><B>0C>=D", Symbology::Code128, "A>B>C~D", Code128Subset::B},
+        {"DEL", ">:A>1B", Symbology::Code128,
+         QStringLiteral("A\x7F"
+                        "B"),
+         Code128Subset::B},
+        {"FNC1 first after start code A", ">9>80112345678901231", Symbology::Gs1_128, "(01)12345678901231",
+         std::nullopt},
+        {"a > escaped inside GS1 data", ">;>810A>0B", Symbology::Gs1_128, "(10)A>B", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplImportResult r = Zpl(QStringLiteral("^XA^FO10,10^BCN,100^FD") + c.data + "^FS^XZ");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->Symbology, c.symbology);
+        EXPECT_EQ(FixedOf(b), c.kept);
+        const auto* d = DetailsAs<Code128Details>(b->Details);
+        EXPECT_EQ(d ? std::optional(d->Subset) : std::nullopt, c.subset);
+    }
+}
+
 TEST(ZplBarcodes, CommandsWithoutCounterpartAreSkippedWithANote)
 {
     for (const char* code : {"B4", "B5", "BB", "BJ", "BL", "BS", "BT"}) {
@@ -193,6 +284,43 @@ TEST(ZplBarcodes, TypesetOriginAndOrientation)
     EXPECT_EQ(turned->Y, Um(110));
     EXPECT_EQ(turned->Rotation, 90);
     EXPECT_EQ(turned->Anchor, AnchorPoint::BottomLeft);
+}
+
+TEST(ZplBarcodes, TypesetTwoDimensionalSymbolsStandOnTheirOwnHeight)
+{
+    // ^FT is the bottom left corner: every symbol drawn ends on the origin's line.
+    for (const char* field : {"^BQN,2,6^FDQA,Hello", "^BXN,8,200^FDTAREL", "^BY2^B7N,8,3^FDTAREL Dorivur",
+                              "^BON,5^FDTAREL", "^BY3,3,30^BQN,2,4^FDQA,Hello"}) {
+        SCOPED_TRACE(field);
+        const ZplImportResult r = Zpl(QStringLiteral("^XA^FT100,400") + field + "^FS^XZ");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b);
+        const auto box = BarcodeLayout::DrawingBox(*b, FixedOf(b), 203, FieldOrientation::Normal);
+        ASSERT_TRUE(box);
+        EXPECT_GT(box->Height, 20);
+        EXPECT_EQ(UnitConverter::ToDots(b->Y, 203) + box->Height, 400);
+        EXPECT_EQ(b->X, Um(100));
+    }
+}
+
+TEST(ZplBarcodes, AQrCodeStandsBelowItsOriginByTheBarHeightLessOne)
+{
+    struct Case {
+        const char* code;
+        int32_t y;  // dots
+    };
+    const Case cases[] = {
+        {"^FO60,60^BQN,2,6^FDQA,Hello", 69},
+        {"^BY2,2,1^FO60,60^BQN,2,6^FDQA,Hello", 60},
+        {"^BY2,2,30^FO60,60^BQN,2,6^FDQA,Hello", 89},
+        {"^FO60,60^BXN,6,200^FDHello", 60},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl(QStringLiteral("^XA") + c.code + "^FS^XZ");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b) << c.code;
+        EXPECT_EQ(b->Y, Um(c.y)) << c.code;
+    }
 }
 
 TEST(ZplBarcodes, Gs1ApplicationIdentifierLengths)

@@ -110,6 +110,9 @@ TEST(ZplFields, FieldDataEscapesAndCodePage)
         {"Latin-1 without ^CI28", "^FH^FD_C3_A9", QString::fromLatin1("\xC3\xA9")},
         {"invalid UTF-8 falls back to Latin-1", "^CI28^FH^FD_E9", QString::fromUtf8("é")},
         {"another code page is Latin-1", "^CI28^CI13^FH^FD_C3_A9", QString::fromLatin1("\xC3\xA9")},
+        {"^CI28 with text after it on its line", "^CI28\\r\\n^FH^FDPar_C3_A7a", QString::fromUtf8("Parça")},
+        {"^CI28 with blanks and a comment after it", "^CI28  UTF-8\n^FH^FD_C3_A9", QString::fromUtf8("é")},
+        {"^CI28 written with a decimal part", "^CI28.0^FH^FD_C3_A9", QString::fromUtf8("é")},
     };
     for (const Case& c : cases) {
         const ZplImportResult r = ZplImporter::Import("^XA^FO1,1" + c.code + "^FS^XZ", 203, {});
@@ -130,6 +133,18 @@ TEST(ZplFields, RecalledDataBecomesTheInitialValue)
     EXPECT_EQ(v->InitialValue, QStringLiteral("Juan"));
     EXPECT_EQ(r.Formats, 1);
     EXPECT_EQ(r.Document->Objects.size(), 1u);
+    EXPECT_TRUE(r.Notes.empty());
+
+    // Recalled twice, the stored format prints two labels: the first is imported, the second noted.
+    const ZplImportResult twice = Zpl("^XA^DFR:ETIQ.ZPL^FS^FO10,10^FN1^FDdefault^FS^XZ"
+                                      "^XA^XFR:ETIQ.ZPL^FS^FN1^FDFIRST^FS^XZ"
+                                      "^XA^XFR:ETIQ.ZPL^FS^FN1^FDSECOND^FS^XZ");
+    ASSERT_EQ(twice.Document->Variables.size(), 1u);
+    EXPECT_EQ(VariableAs<KeyboardInputVariable>(twice.Document->Variables[0].get())->InitialValue,
+              QStringLiteral("FIRST"));
+    EXPECT_EQ(twice.Formats, 2);
+    ASSERT_TRUE(NoteOf(twice, ImportCode::OnlyFirstFormat));
+    EXPECT_EQ(NoteOf(twice, ImportCode::OnlyFirstFormat)->Argument, QStringLiteral("2"));
 }
 
 TEST(ZplFields, LabelSizeAndPrinter)

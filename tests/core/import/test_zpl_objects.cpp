@@ -34,7 +34,8 @@ TEST(ZplObjects, TextFields)
         {"three times as wide is held at 200", "^FO50,50^A0N,30,90^FDHello", 203, 10.6, 200, 50, 50, 270, 30},
         {"a third as wide is held at 50", "^FO50,50^A0N,30,10^FDHello", 203, 10.6, 50, 50, 50, 30, 30},
         {"no width scales like the height", "^FO50,50^A0N,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
-        {"without ^A the ^CF height, square", "^CF0,40,10^FO50,50^FDHi", 203, 14.2, 100, 50, 50, 48, 40},
+        {"without ^A the whole ^CF size", "^CF0,200,180^FO50,50^FDHi", 203, 70.9, 90, 50, 50, 216, 200},
+        {"without ^A a narrow ^CF width held at 50", "^CF0,40,10^FO50,50^FDHi", 203, 14.2, 50, 50, 50, 12, 40},
         {"^FT moves an upright text up by its height", "^FT50,80^A0N,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
         {"^FT moves an R text left by its height", "^FT80,50^A0R,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
         {"^FT moves an I text left by its width", "^FT140,50^A0I,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
@@ -63,6 +64,29 @@ TEST(ZplObjects, TextFields)
     EXPECT_EQ(block->Alignment, TextAlignment::Center);
     EXPECT_EQ(block->LineSpacing, Um(5));
     EXPECT_EQ(FixedOf(block), QStringLiteral("A\nB"));
+}
+
+TEST(ZplObjects, TypesetFieldWithoutCoordinatesFollowsTheLastText)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        int32_t x, y;  // dots, the second text's top left corner
+    };
+    // "Hello" at 30 dots is 90 dots wide; its baseline is 30 dots below an ^FO corner.
+    const Case cases[] = {
+        {"after a typeset text", "^FT50,80^A0N,30^FDHello^FS^FT^A0N,30^FDWorld^FS", 140, 50},
+        {"after a text placed by its corner", "^FO50,50^A0N,30^FDHello^FS^FT^A0N,20^FDWorld^FS", 140, 60},
+        {"a coordinate given is kept", "^FT50,80^A0N,30^FDHello^FS^FT,200^A0N,30^FDWorld^FS", 140, 170},
+        {"the label home is not added twice", "^LH10,10^FT40,70^A0N,30^FDHello^FS^FT^A0N,30^FDWorld^FS", 140, 50},
+        {"along a turned text", "^FT80,50^A0R,30^FDHello^FS^FT^A0R,30^FDWorld^FS", 50, 140},
+    };
+    for (const Case& c : cases) {
+        const ZplImportResult r = Zpl("^XA" + c.code + "^XZ");
+        ASSERT_EQ(r.Document->Objects.size(), 2u) << c.name;
+        EXPECT_EQ(r.Document->Objects[1]->X, Um(c.x)) << c.name;
+        EXPECT_EQ(r.Document->Objects[1]->Y, Um(c.y)) << c.name;
+    }
 }
 
 TEST(ZplObjects, ReverseTextOverABlackBoxBecomesAnInverseArea)

@@ -246,11 +246,72 @@ TEST(ZplStream, UnreadableNumbersTakeTheirFallback)
     ASSERT_TRUE(b);
     EXPECT_EQ(b->XDimension, Um(1));
     EXPECT_EQ(b->BarHeight, Um(1));
-    // 12.5 is no integer: the default height.
-    const ZplImportResult unreadable = Zpl("^XA^BY2,3,40^FO1,1^B3N,,12.5^FDA^FS^XZ");
+    // A height with no number at all: the ^BY height, and a note naming it.
+    const ZplImportResult unreadable = Zpl("^XA^BY2,3,40^FO1,1^B3N,,high^FDA^FS^XZ");
     const auto* fallback = Only<BarcodeObject>(unreadable);
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->BarHeight, Um(40));
+    ASSERT_TRUE(NoteOf(unreadable, ImportCode::ValuesUnreadable));
+    EXPECT_EQ(NoteOf(unreadable, ImportCode::ValuesUnreadable)->Argument, QStringLiteral("^B3 HIGH"));
+}
+
+TEST(ZplStream, ParametersWithADecimalPartReadTheirLeadingNumber)
+{
+    struct Case {
+        const char* name;
+        QString field;
+        std::function<void(const LabelObject&)> check;
+    };
+    const Case cases[] = {
+        {"a box placed and sized in decimals", "^FO18.64,81.5^GB743.07,300.62,2^FS",
+         [](const LabelObject& o) {
+             EXPECT_EQ(o.Kind(), ObjectKind::Rectangle);
+             EXPECT_EQ(o.X, Um(18));
+             EXPECT_EQ(o.Y, Um(81));
+             EXPECT_EQ(o.Width, Um(743));
+             EXPECT_EQ(o.Height, Um(300));
+         }},
+        {"a barcode height", "^FO10,10^BCN,186.966,N,N,N^FD123^FS",
+         [](const LabelObject& o) {
+             const auto* b = ObjectAs<BarcodeObject>(&o);
+             ASSERT_TRUE(b);
+             EXPECT_EQ(b->BarHeight, Um(186));
+         }},
+        {"a font height", "^FO10,10^A0N,40.5,30^FDHi^FS",
+         [](const LabelObject& o) {
+             const auto* t = ObjectAs<TextObject>(&o);
+             ASSERT_TRUE(t);
+             EXPECT_EQ(t->Height, Um(40));
+             EXPECT_EQ(t->WidthScale, 75);
+         }},
+        {"a module width and a default height", "^BY3.5,2.5,60.9^FO10,10^B3N^FDA^FS",
+         [](const LabelObject& o) {
+             const auto* b = ObjectAs<BarcodeObject>(&o);
+             ASSERT_TRUE(b);
+             EXPECT_EQ(b->XDimension, Um(3));
+             EXPECT_EQ(b->BarHeight, Um(60));
+             EXPECT_DOUBLE_EQ(b->WideToNarrowRatio, 2.5);
+         }},
+        {"a label home", "^LH10.9,20.1^FO5,5^FDA^FS",
+         [](const LabelObject& o) {
+             EXPECT_EQ(o.X, Um(15));
+             EXPECT_EQ(o.Y, Um(25));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplImportResult r = Zpl("^XA" + c.field + "^XZ");
+        ASSERT_EQ(r.Document->Objects.size(), 1u);
+        c.check(*r.Document->Objects[0]);
+        EXPECT_TRUE(r.Notes.empty());
+    }
+    // What holds no number at all keeps its default, and each such value is named once.
+    const ZplImportResult r = Zpl("^XA^FOleft,12^GB100,x,60^FS^FOleft,80^GB100,50,2^FS^XZ");
+    ASSERT_EQ(r.Document->Objects.size(), 2u);
+    EXPECT_EQ(r.Document->Objects[0]->X, 0);
+    EXPECT_EQ(r.Document->Objects[0]->Y, Um(12));
+    ASSERT_TRUE(NoteOf(r, ImportCode::ValuesUnreadable));
+    EXPECT_EQ(NoteOf(r, ImportCode::ValuesUnreadable)->Argument, QStringLiteral("^FO LEFT, ^GB X"));
 }
 
 TEST(ZplStream, DotValuesBeyond32BitsFailInsteadOfWrapping)
