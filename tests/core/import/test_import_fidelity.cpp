@@ -226,7 +226,8 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
          "^CI28\\r\\n^FO60,60^FH^BQN,2,6^FDQA,Par_C3_A7a^FS",
          "Par\xC3\xA7"
          "a",
-         {}},
+         {},
+         [](const LabelDocument& d) { EXPECT_EQ(FixedOf(d.Objects.at(0).get()), QString::fromUtf8("Parça")); }},
         {"QR Code at the foot of the label",
          "^FT60,480^BQN,2,6^FDQA,Hello^FS",
          "Hello",
