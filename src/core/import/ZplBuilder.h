@@ -88,7 +88,7 @@ public:
     std::vector<ImportNote> Notes;
     std::set<QString> IgnoredCommands;
     std::set<QString> BitmapFonts;
-    std::set<QString> UnreadableValues;  // the command and the parameter as written
+    std::set<QString> UnreadableValues;  // the command and the parameter, upper-cased
     QHash<QString, GraphicBytes> StoredGraphics;  // keys upper-cased: names ignore case
     std::map<int32_t, QString> FieldVariables;  // field number to variable name
     std::map<int32_t, QString> RecalledData;
