@@ -44,6 +44,7 @@ const Reading& PlaceholderReading(SqlDialect dialect)
         return SqlServerReading;
     case SqlDialect::MySql:
         return MySqlReading;
+    case SqlDialect::Access:
     case SqlDialect::Unknown:
         return Generic;
     }
@@ -60,6 +61,8 @@ std::vector<Reading> CheckReadings(SqlDialect dialect)
         return {SqlServerReading};
     case SqlDialect::MySql:
         return {MySqlReading, MySqlPlainReading};
+    case SqlDialect::Access:  // [names], with or without "]]" inside
+        return {Generic, SqliteReading};
     case SqlDialect::Unknown:
         return {Generic, SqliteReading, SqlServerReading, MySqlReading, MySqlPlainReading};
     }
@@ -367,11 +370,12 @@ SqlDialect SqlParameters::DialectOf(Core::DataProviderKind kind)
         return SqlDialect::SqlServer;
     case Core::DataProviderKind::MySql:
         return SqlDialect::MySql;
+    case Core::DataProviderKind::Access:
+        return SqlDialect::Access;
     case Core::DataProviderKind::Csv:
     case Core::DataProviderKind::Excel:
     case Core::DataProviderKind::Db2i:
     case Core::DataProviderKind::Odbc:
-    case Core::DataProviderKind::Access:
         return SqlDialect::Unknown;
     }
     return SqlDialect::Unknown;

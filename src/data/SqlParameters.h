@@ -14,7 +14,7 @@ namespace TarelBarcode::Data {
 
 // How a database's own reader splits SQL into code, strings, quoted names and comments. Unknown
 // is a data source whose server is not known: a check must then hold under every reading.
-enum class SqlDialect { Sqlite, SqlServer, MySql, Unknown };
+enum class SqlDialect { Sqlite, SqlServer, MySql, Access, Unknown };
 
 // The {Name} placeholders of a user's query. Nothing inside a string, a quoted name ("", ``, [])
 // or a comment is a placeholder, as the dialect's server reads them.

@@ -283,6 +283,9 @@ TEST(SqlParameters, OnlyOneReadingQueryOrProcedureCallRuns)
         {"SELECT 1DELETE FROM t", SqlDialect::SqlServer, false},
         {"SELECT a FROM t WHERE id = 1 FOR UPDATE", Any, true},
         {"SELECT Update2024 FROM t", Any, true},
+        // MySQL reads no [names]: under an unknown server the word inside counts.
+        {"SELECT [Fecha Update] FROM t", SqlDialect::Access, true},
+        {"SELECT [Fecha Update] FROM t", Any, false},
         // A comment by one server's rules is code by another's.
         {"SELECT * FROM #t; DELETE FROM t", SqlDialect::SqlServer, false},
         {"SELECT * FROM #t; DELETE FROM t", Any, false},
