@@ -407,6 +407,10 @@ TEST(AccessProvider, OpensFilesThroughTheAccessDriver)
     EXPECT_EQ(access.ConnectionString(c, QString()), "Driver=MDBTools;DBQ=" + notMdb + ";ReadOnly=1");
     EXPECT_EQ(access.ConnectionString(c, QStringLiteral("x;y")),
               "Driver=MDBTools;DBQ=" + notMdb + ";ReadOnly=1;PWD={x;y}");
+    DataConnection odd = c;
+    odd.FilePath = config.Path("a;ReadOnly=0;b.mdb");
+    WriteFile(*odd.FilePath, "x");
+    EXPECT_EQ(KeyOf([&] { access.ConnectionString(odd, QString()); }), "DataBadOptions") << "a path ends no pair";
 
     DataReadRequest r;
     r.Binding.Provider = DataProviderKind::Access;
