@@ -170,3 +170,37 @@ put("fuzz_redact", "quotes", b"x\\\"a\"\"b;c\"\\y\x01")
 for target in ("fuzz_printer_code", "fuzz_label_members"):
     for n in range(4):
         put(target, f"random-{n}", bytes(rng.randrange(256) for _ in range(64 << n)))
+
+# --- connection options: the typed fields and password lead, each ended by a backslash, the
+# options follow; the last bytes pick the provider (0 DSN, 1 SQL Server, 2 IBM i, 3 MySQL), a
+# password the user typed (bit 0) and TLS
+def connection(provider, dsn, server, database, user, options, typed_password=None, secure=True):
+    head = b"".join(f.encode() + b"\\ " for f in (dsn, server, database, user))
+    if typed_password is not None:
+        head += typed_password.encode() + b"\\ "
+    return head + options.encode() + bytes([1 if secure else 0, 0 if typed_password is not None else 1, provider])
+
+
+put("fuzz_connection_options", "dsn-sqlite-settings", connection(0, "Stock", "", "", "", "Timeout=5;StepAPI=1;NoTXN=1"))
+put("fuzz_connection_options", "dsn-mariadb-user", connection(0, "Ventas", "", "", "lector", "CHARSET=utf8mb4;CONN_TIMEOUT=5",
+                                                             "S3cr;{e}t=x"))
+put("fuzz_connection_options", "dsn-refused-keys", connection(0, "Stock", "", "", "u", "LoadExt=/tmp/x.so;INITSTMT=DELETE FROM t"))
+put("fuzz_connection_options", "dsn-quoted-value", connection(0, "Stock", "", "", "", "Foo=\"x;Database=otra.sqlite;z=\";a==b='x;K=v'"))
+put("fuzz_connection_options", "sqlserver", connection(1, "", "SRV01", "Stock", "ana", "TDS_Version=7.4;Language=us_english"))
+put("fuzz_connection_options", "ibmi", connection(2, "", "as400", "ETIQ", "ana", "NAM=1;CMT=0;DFT=5"))
+put("fuzz_connection_options", "mysql", connection(3, "", "db", "tarel", "lector", "Connection Timeout=5;Compress=true"))
+
+# --- a label's own queries, as users write them for each server
+queries = {
+    "select-params": "SELECT Codigo, Nombre FROM ARTICULOS WHERE Stock > {Minimo} AND Nombre <> '{x}' ORDER BY 1",
+    "with-recursive": "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < {Hasta}),\n"
+                      "  c AS MATERIALIZED (SELECT n FROM s) SELECT * FROM c; -- fin",
+    "with-delete": "WITH w AS (SELECT 1) DELETE FROM ARTICULOS",
+    "comments-quotes": "/* lista */ SELECT \"a\", [b], `t`.a FROM t -- {no}\nWHERE a = {Lote} /* {tampoco} */",
+    "join-subquery": "SELECT t.a, (SELECT COUNT(*) FROM ARTICULOS WHERE Stock > t.b) FROM t JOIN v ON v.a = t.a "
+                     "WHERE t.b IN (SELECT Stock FROM ARTICULOS WHERE Codigo LIKE '{Prefijo}%' || {Sufijo})",
+    "two-statements": "SELECT 1; INSERT INTO t VALUES ({a}, 2)",
+    "mysql-hash": "SELECT a FROM t # {x}\nWHERE b = 'it\\'s {y}' AND a = {z}",
+}
+for name, text in queries.items():
+    put("fuzz_label_query", name, text.encode())

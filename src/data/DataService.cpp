@@ -172,7 +172,8 @@ TextMap DataService::Parameters(const LabelDocument& document, const PrintJob& j
 {
     TextMap values;
     if (!document.DataSource) return values;
-    for (const QString& name : SqlParameters::Names(document.DataSource->Sql))
+    for (const QString& name :
+         SqlParameters::Names(document.DataSource->Sql, SqlParameters::DialectOf(document.DataSource->Provider)))
         values[name] = ValueResolver::Resolve(ValueSource::Variable(name), document, job, 0).Text;
     return values;
 }

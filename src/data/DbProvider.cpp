@@ -146,8 +146,10 @@ DbProvider::Statement DbProvider::Build(const DataReadRequest& request) const
         const QString sql = binding.Sql.value_or(QString());
         if (IsBlank(sql)) throw DataSourceException(QStringLiteral("DataSqlMissing"));
         // A label file is outside input: its query may read, never change or run more.
-        if (!SqlParameters::IsSingleQuery(sql)) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
-        auto [text, values] = SqlParameters::Bind(sql, request.Parameters, [this](int i) { return Marker(i); });
+        const SqlDialect dialect = SqlParameters::DialectOf(Kind());
+        if (!SqlParameters::IsSingleQuery(sql, dialect)) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
+        auto [text, values] = SqlParameters::Bind(
+            sql, request.Parameters, [this](int i) { return Marker(i); }, dialect);
         statement.Command = {std::move(text), std::move(values)};
         return statement;
     }
@@ -176,6 +178,11 @@ DataTableResult DbProvider::Read(const DataReadRequest& request, const Cancellat
     const DataConnection connection = request.Binding.Connection.value_or(DataConnection{});
     DataTableResult read = Query(connection, request.Password, statement.Command, statement.RowsToRead, token,
                                  request.Binding.CommandKind == DataSourceCommandKind::Query);
+    return Finish(std::move(read), request, statement);
+}
+
+DataTableResult DbProvider::Finish(DataTableResult read, const DataReadRequest& request, const Statement& statement)
+{
     DataTableResult result;
     result.Columns = std::move(read.Columns);
     const qsizetype max = std::max(1, request.MaxRows);
@@ -338,7 +345,8 @@ std::vector<std::pair<QString, QString>> DbProvider::ExtraOptions(const DataConn
     return pairs;
 }
 
-std::vector<std::pair<QString, QString>> DbProvider::CheckedOptions(const DataConnection& connection)
+std::vector<std::pair<QString, QString>> DbProvider::CheckedOptions(const DataConnection& connection,
+                                                                    DataProviderKind kind)
 {
     if (!connection.Options || IsBlank(*connection.Options)) return {};
     std::vector<std::pair<QString, QString>> pairs;
@@ -348,7 +356,7 @@ std::vector<std::pair<QString, QString>> DbProvider::CheckedOptions(const DataCo
         throw DataSourceException(QStringLiteral("DataBadOptions"), QString::fromUtf8(e.what()),
                                   std::make_exception_ptr(e));
     }
-    ConnectionStrings::RefuseEndpointKeys(pairs);
+    ConnectionStrings::CheckOptions(kind, pairs);
     return pairs;
 }
 

@@ -77,11 +77,14 @@ public:
     static std::vector<std::pair<QString, QString>> ParseOptions(const QString& text);
     // The connection's extra options without any password key.
     static std::vector<std::pair<QString, QString>> ExtraOptions(const Core::DataConnection& connection);
-    // The extra options a label may set: one that names the endpoint, the identity, the driver or
-    // transport security is a "DataBadOptions" failure, as is a text that can't be parsed.
-    static std::vector<std::pair<QString, QString>> CheckedOptions(const Core::DataConnection& connection);
+    // The extra options a label may set for the provider: a key outside its list of harmless
+    // driver settings is a "DataBadOptions" failure, as is a text that can't be parsed.
+    static std::vector<std::pair<QString, QString>> CheckedOptions(const Core::DataConnection& connection,
+                                                                   Core::DataProviderKind kind);
 
 protected:
+    // The rows read for a request, cut to its maximum.
+    static DataTableResult Finish(DataTableResult read, const DataReadRequest& request, const Statement& statement);
     // The Qt SQL driver, e.g. "QSQLITE", for providers that read through Qt SQL.
     virtual QString DriverName() const { return QString(); }
     // Checks the connection (DataSourceException before any network or file access) and sets the

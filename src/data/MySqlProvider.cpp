@@ -47,7 +47,7 @@ QString MySqlProvider::ClientOptions(const DataConnection& connection)
 {
     QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15"), QStringLiteral("MYSQL_OPT_READ_TIMEOUT=60"),
                         QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=60")};
-    for (const auto& [key, value] : CheckedOptions(connection)) {
+    for (const auto& [key, value] : CheckedOptions(connection, DataProviderKind::MySql)) {
         QString k = key.toLower();
         k.remove(u' ').remove(u'_');
         if (key.contains(u"password", Qt::CaseInsensitive) || k == u"pwd") continue;

@@ -68,6 +68,8 @@ struct Api {
             Bind(EndTran, "SQLEndTran");
             Bind(Cancel, "SQLCancel");
             Bind(SetStmtAttr, "SQLSetStmtAttr");
+            Bind(GetInfo, "SQLGetInfoW");
+            Bind(GetConnectAttr, "SQLGetConnectAttrW");
         } catch (...) {
             dlclose(lib);
             throw;
@@ -105,6 +107,8 @@ struct Api {
     decltype(&::SQLEndTran) EndTran{};
     decltype(&::SQLCancel) Cancel{};
     decltype(&::SQLSetStmtAttr) SetStmtAttr{};
+    decltype(&::SQLGetInfoW) GetInfo{};
+    decltype(&::SQLGetConnectAttrW) GetConnectAttr{};
 
     // Success passes; anything else raises with up to five diagnostic records.
     void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) const
@@ -393,9 +397,37 @@ QString Cell(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT typ
     }
 }
 
+// The driver's identifier quote; a driver that can't quote answers a blank, and a double quote
+// is then the standard's.
+QChar IdentifierQuote(const Api& api, SQLHDBC dbc)
+{
+    SQLWCHAR text[8] = {};
+    SQLSMALLINT bytes = 0;
+    if (!Ok(api.GetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, text, sizeof text, &bytes))) return u'"';
+    const QString quote = FromWide(text, std::clamp<qsizetype>(bytes / 2, 0, 7)).trimmed();
+    return quote.size() == 1 ? quote[0] : QChar(u'"');
+}
+
+// The database the connection reads, when the driver has such a notion.
+QString CurrentCatalog(const Api& api, SQLHDBC dbc)
+{
+    SQLWCHAR text[512] = {};
+    SQLINTEGER bytes = 0;
+    if (!Ok(api.GetConnectAttr(dbc, SQL_ATTR_CURRENT_CATALOG, text, sizeof text - sizeof(SQLWCHAR), &bytes))) return {};
+    return FromWide(text, std::clamp<qsizetype>(bytes / 2, 0, 510)).trimmed();
+}
+
 }  // namespace
 
 DataTableResult OdbcClient::Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
+                                  int64_t maxRows, std::chrono::seconds loginTimeout,
+                                  std::chrono::seconds commandTimeout, const CancellationToken& token)
+{
+    return Query(
+        connectionString, [&sql](QChar) { return sql; }, parameters, maxRows, loginTimeout, commandTimeout, token);
+}
+
+DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedSql& sql, const QStringList& parameters,
                                   int64_t maxRows, std::chrono::seconds loginTimeout,
                                   std::chrono::seconds commandTimeout, const CancellationToken& token)
 {
@@ -406,8 +438,9 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QString
     api.SetConnectAttr(h.dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     SQLHSTMT stmt = h.Statement();
     const StatementWatch watch(api, stmt, token, commandTimeout);
+    const QString statement = sql(IdentifierQuote(api, h.dbc));
     return watch.Run([&] {
-        Wide text(sql);
+        Wide text(statement);
         api.Check(api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
         const Parameters bound(api, stmt, std::vector<QString>(parameters.begin(), parameters.end()));
         api.Check(api.Execute(stmt), SQL_HANDLE_STMT, stmt);
@@ -446,11 +479,16 @@ QStringList OdbcClient::ListTables(const QString& connectionString, int32_t maxN
     const Api api;
     Handles h(api, connectionString, loginTimeout);
     token.ThrowIfCancellationRequested();
+    Wide catalog(CurrentCatalog(api, h.dbc));
     SQLHSTMT stmt = h.Statement();
     const StatementWatch watch(api, stmt, token, commandTimeout);
     return watch.Run([&] {
         Wide types(QStringLiteral("TABLE,VIEW"));
-        api.Check(api.Tables(stmt, nullptr, 0, nullptr, 0, nullptr, 0, types.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+        // Without a catalogue the driver lists every database the user can see.
+        const bool oneCatalog = catalog.units.size() > 1;
+        api.Check(api.Tables(stmt, oneCatalog ? catalog.data() : nullptr, oneCatalog ? SQL_NTS : 0, nullptr, 0, nullptr,
+                             0, types.data(), SQL_NTS),
+                  SQL_HANDLE_STMT, stmt);
         // One column of the catalogue, cut at 1023 characters as the catalogue's names never reach.
         const auto text = [&](SQLUSMALLINT column) -> std::optional<QString> {
             SQLWCHAR buffer[1024];
@@ -512,16 +550,22 @@ std::vector<OdbcDataSource> OdbcClient::ListDataSources()
 }
 
 struct OdbcClient::Session::State {
-    State(const QString& connectionString, std::chrono::seconds loginTimeout)
-        : handles(api, connectionString, loginTimeout)
+    State(const QString& connectionString, std::chrono::seconds loginTimeout, std::chrono::seconds commandTimeout,
+          CancellationToken token)
+        : handles(api, connectionString, loginTimeout),
+          commandTimeout(commandTimeout),
+          token(std::move(token))
     {}
     Api api;
     Handles handles;
+    std::chrono::seconds commandTimeout;
+    CancellationToken token;
     bool inTransaction = false;
 };
 
-OdbcClient::Session::Session(const QString& connectionString, std::chrono::seconds loginTimeout)
-    : state_(std::make_unique<State>(connectionString, loginTimeout))
+OdbcClient::Session::Session(const QString& connectionString, std::chrono::seconds loginTimeout,
+                             std::chrono::seconds commandTimeout, CancellationToken token)
+    : state_(std::make_unique<State>(connectionString, loginTimeout, commandTimeout, std::move(token)))
 {}
 
 OdbcClient::Session::~Session()
@@ -563,26 +607,34 @@ void OdbcClient::Session::Rollback()
 void OdbcClient::Session::Execute(const QString& sql, const std::vector<QString>& parameters)
 {
     auto& s = *state_;
+    s.token.ThrowIfCancellationRequested();
     SQLHSTMT stmt = s.handles.Statement();
-    Wide text(sql);
-    s.api.Check(s.api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
-    const Parameters bound(s.api, stmt, parameters);
-    const SQLRETURN rc = s.api.Execute(stmt);
-    if (rc != SQL_NO_DATA) s.api.Check(rc, SQL_HANDLE_STMT, stmt);  // no rows touched is no failure
+    const StatementWatch watch(s.api, stmt, s.token, s.commandTimeout);
+    watch.Run([&] {
+        Wide text(sql);
+        s.api.Check(s.api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+        const Parameters bound(s.api, stmt, parameters);
+        const SQLRETURN rc = s.api.Execute(stmt);
+        if (rc != SQL_NO_DATA) s.api.Check(rc, SQL_HANDLE_STMT, stmt);  // no rows touched is no failure
+    });
 }
 
 std::optional<QString> OdbcClient::Session::Scalar(const QString& sql, const std::vector<QString>& parameters)
 {
     auto& s = *state_;
+    s.token.ThrowIfCancellationRequested();
     SQLHSTMT stmt = s.handles.Statement();
-    Wide text(sql);
-    s.api.Check(s.api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
-    const Parameters bound(s.api, stmt, parameters);
-    s.api.Check(s.api.Execute(stmt), SQL_HANDLE_STMT, stmt);
-    const SQLRETURN rc = s.api.Fetch(stmt);
-    if (rc == SQL_NO_DATA) return std::nullopt;
-    s.api.Check(rc, SQL_HANDLE_STMT, stmt);
-    return WideColumn(s.api, stmt, 1);
+    const StatementWatch watch(s.api, stmt, s.token, s.commandTimeout);
+    return watch.Run([&]() -> std::optional<QString> {
+        Wide text(sql);
+        s.api.Check(s.api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+        const Parameters bound(s.api, stmt, parameters);
+        s.api.Check(s.api.Execute(stmt), SQL_HANDLE_STMT, stmt);
+        const SQLRETURN rc = s.api.Fetch(stmt);
+        if (rc == SQL_NO_DATA) return std::nullopt;
+        s.api.Check(rc, SQL_HANDLE_STMT, stmt);
+        return WideColumn(s.api, stmt, 1);
+    });
 }
 
 }  // namespace TarelBarcode::Data

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -67,17 +68,26 @@ public:
     static DataTableResult Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
                                  int64_t maxRows, std::chrono::seconds loginTimeout,
                                  std::chrono::seconds commandTimeout, const CancellationToken& token);
-    // Tables and views from the catalogue, schema-qualified where the source has schemas.
+    // The same with a statement that quotes names as the driver does: its text is asked for once
+    // connected, with the driver's identifier quote (a double quote when it has none).
+    using QuotedSql = std::function<QString(QChar quote)>;
+    static DataTableResult Query(const QString& connectionString, const QuotedSql& sql, const QStringList& parameters,
+                                 int64_t maxRows, std::chrono::seconds loginTimeout,
+                                 std::chrono::seconds commandTimeout, const CancellationToken& token);
+    // Tables and views from the catalogue, schema-qualified where the source has schemas; only
+    // those of the connection's current database when the driver names one.
     static QStringList ListTables(const QString& connectionString, int32_t maxNames, std::chrono::seconds loginTimeout,
                                   std::chrono::seconds commandTimeout, const CancellationToken& token);
     // User data sources, then system ones not already listed; sorted by name. Empty when the
     // driver manager can't be loaded.
     static std::vector<OdbcDataSource> ListDataSources();
 
-    // A connection of its own for work that needs a transaction (the global-counter table).
+    // A connection of its own for work that needs a transaction (the global-counter table). Each
+    // statement is cancelled as a query's is: by the token, or once the command time-out passes.
     class Session {
     public:
-        Session(const QString& connectionString, std::chrono::seconds loginTimeout);
+        Session(const QString& connectionString, std::chrono::seconds loginTimeout, std::chrono::seconds commandTimeout,
+                CancellationToken token = {});
         ~Session();
         Session(const Session&) = delete;
         Session& operator=(const Session&) = delete;

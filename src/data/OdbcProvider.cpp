@@ -19,7 +19,7 @@ DataSourceException OdbcErrors::FromState(const QString& state, const QString& d
 
 QString OdbcProvider::Quote(const QString& name) const
 {
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return quote_ + QString(name).replace(quote_, QString(2, quote_)) + quote_;
 }
 
 QString OdbcProvider::Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
@@ -38,7 +38,7 @@ QString OdbcProvider::ConnectionString(const DataConnection& connection, const s
         pairs.emplace_back(QStringLiteral("UID"), user);
         pairs.emplace_back(QStringLiteral("PWD"), password.value_or(QString()));
     }
-    for (auto& option : CheckedOptions(connection)) pairs.push_back(std::move(option));
+    for (auto& option : CheckedOptions(connection, Kind())) pairs.push_back(std::move(option));
     return ConnectionStrings::Build(pairs);
 }
 
@@ -83,6 +83,22 @@ QStringList OdbcProvider::Tables(const DataConnection& connection, const std::op
     const QString text = ConnectionString(connection, password);
     return Guarded(*this, password,
                    [&] { return OdbcClient::ListTables(text, MaxTables, LoginTimeout, commandTimeout_, token); });
+}
+
+DataTableResult OdbcProvider::Read(const DataReadRequest& request, const CancellationToken& token) const
+{
+    if (Kind() != DataProviderKind::Odbc) return DbProvider::Read(request, token);
+    const Statement statement = Build(request);  // a statement that can't be built fails before connecting
+    token.ThrowIfCancellationRequested();
+    const DataConnection connection = request.Binding.Connection.value_or(DataConnection{});
+    const QString text = ConnectionString(connection, request.Password);
+    const auto quoted = [&](QChar quote) { return OdbcProvider(commandTimeout_, quote).Build(request).Command.Sql; };
+    DataTableResult read = Guarded(*this, request.Password, [&] {
+        return OdbcClient::Query(text, quoted, statement.Command.Parameters, statement.RowsToRead, LoginTimeout,
+                                 commandTimeout_, token);
+    });
+    read.Columns = FileProviders::ColumnNames(read.Columns, read.Columns.size());
+    return Finish(std::move(read), request, statement);
 }
 
 DataTableResult OdbcProvider::Query(const DataConnection& connection, const std::optional<QString>& password,

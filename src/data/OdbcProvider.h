@@ -19,7 +19,9 @@ public:
 // A configured ODBC data source (DSN), read through the driver manager.
 class OdbcProvider : public DbProvider {
 public:
-    explicit OdbcProvider(std::chrono::seconds commandTimeout = DefaultCommandTimeout) : commandTimeout_(commandTimeout)
+    explicit OdbcProvider(std::chrono::seconds commandTimeout = DefaultCommandTimeout, QChar quote = u'"')
+        : commandTimeout_(commandTimeout),
+          quote_(quote)
     {}
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Odbc; }
     bool IsAvailable() const override { return OdbcErrors::Available(); }
@@ -35,6 +37,8 @@ public:
 
     QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,
                        const CancellationToken& token) const override;
+    // A data source's server is known only once connected: names are quoted as its driver says.
+    DataTableResult Read(const DataReadRequest& request, const CancellationToken& token) const override;
     DataTableResult Query(const Core::DataConnection& connection, const std::optional<QString>& password,
                           const SqlCommand& command, int64_t maxRows, const CancellationToken& token,
                           bool userSql = false) const override;
@@ -53,8 +57,11 @@ public:
     static constexpr std::chrono::seconds DefaultCommandTimeout{60};
     static constexpr int32_t MaxTables = 5000;
 
-private:
+protected:
     std::chrono::seconds commandTimeout_;
+
+private:
+    QChar quote_;
 };
 
 }  // namespace TarelBarcode::Data

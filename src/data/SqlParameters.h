@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/DataSourceBinding.h"
 #include "data/DataTable.h"
 
 #include <QString>
@@ -11,20 +12,29 @@
 
 namespace TarelBarcode::Data {
 
+// How a database's own reader splits SQL into code, strings, quoted names and comments. Unknown
+// is a data source whose server is not known: a check must then hold under every reading.
+enum class SqlDialect { Sqlite, SqlServer, MySql, Access, Unknown };
+
 // The {Name} placeholders of a user's query. Nothing inside a string, a quoted name ("", ``, [])
-// or a comment is a placeholder.
+// or a comment is a placeholder, as the dialect's server reads them.
 class SqlParameters {
 public:
+    static SqlDialect DialectOf(Core::DataProviderKind kind);
+
     // Distinct names in order of first appearance, case ignored.
-    static QStringList Names(const std::optional<QString>& sql);
+    static QStringList Names(const std::optional<QString>& sql, SqlDialect dialect = SqlDialect::Unknown);
     // Each placeholder becomes marker(k), k counting the values so far; one value per occurrence,
     // empty for a name the map lacks.
     static std::pair<QString, QStringList> Bind(const QString& sql, const TextMap& values,
-                                                const std::function<QString(int)>& marker);
+                                                const std::function<QString(int)>& marker,
+                                                SqlDialect dialect = SqlDialect::Unknown);
 
-    // A query from a label file runs as one statement only: one that begins with SELECT or WITH,
-    // or a procedure call (EXEC, EXECUTE, CALL); comments and a trailing semicolon allowed.
-    static bool IsSingleQuery(const QString& sql);
+    // A query from a label file runs as one statement that only reads: a SELECT, a WITH whose
+    // common tables and final statement are SELECTs, or a procedure call (EXEC, EXECUTE, CALL);
+    // comments and a trailing semicolon allowed. A SELECT never holds INTO or the word that
+    // starts a writing statement (SQL Server runs statements that follow without a semicolon).
+    static bool IsSingleQuery(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
 };
 
 }  // namespace TarelBarcode::Data

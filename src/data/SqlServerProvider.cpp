@@ -62,7 +62,7 @@ QString SqlServerProvider::ConnectionString(const DataConnection& connection,
 {
     const QString server = connection.Server.value_or(QString()).trimmed();
     if (server.isEmpty()) throw DataSourceException(QStringLiteral("DataServerMissing"));
-    ConnectionStrings::Pairs pairs = CheckedOptions(connection);
+    ConnectionStrings::Pairs pairs = CheckedOptions(connection, Kind());
     ConnectionStrings::Set(pairs, QStringLiteral("Driver"), DriverName);
     ConnectionStrings::Set(pairs, QStringLiteral("Server"), server);
     if (connection.Port) ConnectionStrings::Set(pairs, QStringLiteral("Port"), QString::number(*connection.Port));
@@ -129,11 +129,14 @@ namespace {
 class OdbcCounterSession : public GlobalCounterSession {
 public:
     OdbcCounterSession(const SqlServerProvider& provider, const QString& connectionString,
-                       std::optional<QString> password)
+                       std::optional<QString> password, std::chrono::seconds commandTimeout,
+                       const CancellationToken& token)
         : provider_(provider),
           password_(std::move(password)),
-          session_(Guard(
-              [&] { return std::make_unique<OdbcClient::Session>(connectionString, OdbcProvider::LoginTimeout); }))
+          session_(Guard([&] {
+              return std::make_unique<OdbcClient::Session>(connectionString, OdbcProvider::LoginTimeout, commandTimeout,
+                                                           token);
+          }))
     {}
     void Execute(const QString& sql, const std::vector<QString>& parameters) override
     {
@@ -160,6 +163,9 @@ private:
             return work();
         } catch (const OdbcNativeException& e) {
             throw provider_.TranslateNative(OdbcProvider::WithoutPassword(e, password_));
+        } catch (const OdbcTimeout& e) {
+            throw DataSourceException(QStringLiteral("DataTimeout"), QString::fromUtf8(e.what()),
+                                      std::make_exception_ptr(e));
         } catch (const OdbcLoadError& e) {
             throw DataSourceException(QStringLiteral("DataDriverMissing"), QString::fromUtf8(e.what()),
                                       std::make_exception_ptr(e));
@@ -172,10 +178,11 @@ private:
 
 }  // namespace
 
-SqlServerProvider::SessionFactory SqlServerProvider::OdbcSessions() const
+SqlServerProvider::SessionFactory SqlServerProvider::OdbcSessions(const CancellationToken& token) const
 {
-    return [this](const DataConnection& connection, const std::optional<QString>& password) {
-        return std::make_unique<OdbcCounterSession>(*this, ConnectionString(connection, password), password);
+    return [this, token](const DataConnection& connection, const std::optional<QString>& password) {
+        return std::make_unique<OdbcCounterSession>(*this, ConnectionString(connection, password), password,
+                                                    commandTimeout_, token);
     };
 }
 
@@ -185,21 +192,21 @@ void SqlServerProvider::EnsureGlobalTable(GlobalCounterSession& session)
 }
 
 void SqlServerProvider::TestGlobalStore(const DataConnection& connection, const std::optional<QString>& password,
-                                        const SessionFactory& sessions) const
+                                        const SessionFactory& sessions, const CancellationToken& token) const
 {
-    auto session = (sessions ? sessions : OdbcSessions())(connection, password);
+    auto session = (sessions ? sessions : OdbcSessions(token))(connection, password);
     EnsureGlobalTable(*session);
 }
 
 int64_t SqlServerProvider::ReserveGlobal(const DataConnection& connection, const std::optional<QString>& password,
                                          const QString& name, int64_t initial,
                                          const std::function<int64_t(int64_t)>& next, const SessionFactory& sessions,
-                                         const QString& station) const
+                                         const QString& station, const CancellationToken& token) const
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) throw std::invalid_argument("name");
     if (!next) throw std::invalid_argument("next");
-    auto session = (sessions ? sessions : OdbcSessions())(connection, password);
+    auto session = (sessions ? sessions : OdbcSessions(token))(connection, password);
     EnsureGlobalTable(*session);
     session->BeginSerializable();
     const std::optional<QString> stored = session->Scalar(ReadAndLockSql, {trimmed});

@@ -16,6 +16,7 @@ namespace TarelBarcode::Data {
 // SQL Server through the FreeTDS ODBC driver; it also keeps the shared table of global counters.
 class SqlServerProvider : public OdbcProvider {
 public:
+    using OdbcProvider::OdbcProvider;
     static inline const QString DriverName = QStringLiteral("FreeTDS");
     static inline const QString ApplicationName = QStringLiteral("TAREL Dorivur");
 
@@ -42,17 +43,19 @@ public:
     static const QString UpdateSql;
 
     using SessionFactory = GlobalSessionFactory;
-    // Opens a real session on the store (failures already translated).
-    SessionFactory OdbcSessions() const;
+    // Opens a real session on the store (failures already translated); its statements have the
+    // command time-out of reads and stop when the token is cancelled.
+    SessionFactory OdbcSessions(const CancellationToken& token = {}) const;
 
     static void EnsureGlobalTable(GlobalCounterSession& session);
     void TestGlobalStore(const Core::DataConnection& connection, const std::optional<QString>& password,
-                         const SessionFactory& sessions = {}) const;
+                         const SessionFactory& sessions = {}, const CancellationToken& token = {}) const;
     // The start reserved for this job; the row then holds next(start). One serializable
     // transaction: a failure before the commit consumes nothing.
     int64_t ReserveGlobal(const Core::DataConnection& connection, const std::optional<QString>& password,
                           const QString& name, int64_t initial, const std::function<int64_t(int64_t)>& next,
-                          const SessionFactory& sessions = {}, const QString& station = {}) const;
+                          const SessionFactory& sessions = {}, const QString& station = {},
+                          const CancellationToken& token = {}) const;
 };
 
 }  // namespace TarelBarcode::Data

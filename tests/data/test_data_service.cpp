@@ -196,58 +196,109 @@ TEST(SqlParameters, PlaceholdersOutsideQuotes)
 
 TEST(SqlParameters, CommentsAndQuotedNamesHoldNoPlaceholder)
 {
+    constexpr SqlDialect Any = SqlDialect::Unknown;
     struct Case {
         const char* sql;
+        SqlDialect dialect;
         const char* bound;
         QStringList names;
     };
     const Case cases[] = {
-        {"SELECT * FROM t -- {a}\nWHERE x = {b}", "SELECT * FROM t -- {a}\nWHERE x = ?", {"b"}},
-        {"SELECT /* {a} */ x FROM t WHERE y = {b}", "SELECT /* {a} */ x FROM t WHERE y = ?", {"b"}},
-        {"SELECT \"{a}\", `{b}`, [{c}] FROM t WHERE y = {d}", "SELECT \"{a}\", `{b}`, [{c}] FROM t WHERE y = ?", {"d"}},
-        {"SELECT 'it''s {a}' FROM t WHERE y = {b}", "SELECT 'it''s {a}' FROM t WHERE y = ?", {"b"}},
-        {"SELECT \"x\"\"{a}\" FROM t", "SELECT \"x\"\"{a}\" FROM t", {}},
-        {"SELECT {a FROM t WHERE '}'", "SELECT {a FROM t WHERE '}'", {}},
-        {"SELECT x FROM t WHERE y = {b} /* open {c}", "SELECT x FROM t WHERE y = ? /* open {c}", {"b"}},
+        {"SELECT * FROM t -- {a}\nWHERE x = {b}", Any, "SELECT * FROM t -- {a}\nWHERE x = ?", {"b"}},
+        {"SELECT /* {a} */ x FROM t WHERE y = {b}", Any, "SELECT /* {a} */ x FROM t WHERE y = ?", {"b"}},
+        {"SELECT \"{a}\", `{b}`, [{c}] FROM t WHERE y = {d}",
+         Any,
+         "SELECT \"{a}\", `{b}`, [{c}] FROM t WHERE y = ?",
+         {"d"}},
+        {"SELECT 'it''s {a}' FROM t WHERE y = {b}", Any, "SELECT 'it''s {a}' FROM t WHERE y = ?", {"b"}},
+        {"SELECT \"x\"\"{a}\" FROM t", Any, "SELECT \"x\"\"{a}\" FROM t", {}},
+        {"SELECT {a FROM t WHERE '}'", Any, "SELECT {a FROM t WHERE '}'", {}},
+        {"SELECT x FROM t WHERE y = {b} /* open {c}", Any, "SELECT x FROM t WHERE y = ? /* open {c}", {"b"}},
+        // MySQL reads "#" comments and backslash escapes; other servers read neither.
+        {"SELECT a FROM t # {x}\nWHERE b = {y}", SqlDialect::MySql, "SELECT a FROM t # {x}\nWHERE b = ?", {"y"}},
+        {"SELECT a FROM t # {x}\nWHERE b = {y}", SqlDialect::Sqlite, "SELECT a FROM t # ?\nWHERE b = ?", {"x", "y"}},
+        {"SELECT 'it\\'s {a}' FROM t WHERE b = {y}",
+         SqlDialect::MySql,
+         "SELECT 'it\\'s {a}' FROM t WHERE b = ?",
+         {"y"}},
+        {"SELECT \"\\\"{a}\" FROM t", SqlDialect::MySql, "SELECT \"\\\"{a}\" FROM t", {}},
+        {"SELECT 1 --{a}", SqlDialect::MySql, "SELECT 1 --?", {"a"}},
+        {"SELECT /*!50001 {a} */ 1", SqlDialect::MySql, "SELECT /*!50001 ? */ 1", {"a"}},
+        {"SELECT `a\\` FROM t WHERE b = {y}", SqlDialect::MySql, "SELECT `a\\` FROM t WHERE b = ?", {"y"}},
     };
     for (const Case& c : cases) {
         const QString sql = QString::fromUtf8(c.sql);
-        EXPECT_EQ(SqlParameters::Names(sql), c.names) << c.sql;
-        const auto [text, values] = SqlParameters::Bind(sql, {}, [](int) { return QStringLiteral("?"); });
+        EXPECT_EQ(SqlParameters::Names(sql, c.dialect), c.names) << c.sql;
+        const auto [text, values] = SqlParameters::Bind(
+            sql, {}, [](int) { return QStringLiteral("?"); }, c.dialect);
         EXPECT_EQ(text, QString::fromUtf8(c.bound)) << c.sql;
         EXPECT_EQ(values.size(), c.names.size()) << c.sql;
     }
 }
 
-TEST(SqlParameters, OnlyOneQueryOrProcedureCallRuns)
+TEST(SqlParameters, OnlyOneReadingQueryOrProcedureCallRuns)
 {
+    constexpr SqlDialect Any = SqlDialect::Unknown;
     struct Case {
         const char* sql;
+        SqlDialect dialect;
         bool allowed;
     };
     const Case cases[] = {
-        {"SELECT * FROM t", true},
-        {"  -- comment\n/* block */ select a FROM t;  ", true},
-        {"WITH x AS (SELECT 1) SELECT * FROM x", true},
-        {"SELECT ';DROP TABLE t' AS a, \"x;\" FROM [a;b]", true},
-        {"SELECT 1; DELETE FROM t", false},
-        {"SELECT 1;;", false},
-        {"EXEC dbo.Etiquetas @lote = 5", true},
-        {"execute Etiquetas 5;", true},
-        {"CALL etiquetas(5)", true},
-        {"EXEC a; EXEC b", false},
-        {"CALL a; DELETE FROM t", false},
-        {"EXECX a", false},
-        {"DELETE FROM t", false},
-        {"UPDATE t SET a = 1", false},
-        {"SELECTX FROM t", false},
-        {"SELECT 'unterminated", false},
-        {"SELECT 1 /* open", false},
+        {"SELECT * FROM t", Any, true},
+        {"  -- comment\n/* block */ select a FROM t;  ", Any, true},
+        {"WITH x AS (SELECT 1) SELECT * FROM x", Any, true},
+        {"SELECT ';DROP TABLE t' AS a, \"x;\" FROM [a;b]", SqlDialect::SqlServer, true},
+        {"SELECT 1; DELETE FROM t", Any, false},
+        {"SELECT 1;;", Any, false},
+        {"EXEC dbo.Etiquetas @lote = 5", Any, true},
+        {"execute Etiquetas 5;", Any, true},
+        {"CALL etiquetas(5)", Any, true},
+        {"EXEC a; EXEC b", Any, false},
+        {"CALL a; DELETE FROM t", Any, false},
+        {"EXECX a", Any, false},
+        {"DELETE FROM t", Any, false},
+        {"UPDATE t SET a = 1", Any, false},
+        {"SELECTX FROM t", Any, false},
+        {"SELECT 'unterminated", Any, false},
+        {"SELECT 1 /* open", Any, false},
         // Under backslash escapes the string runs to the end; without them a second statement follows.
-        {"SELECT 'a\\'; DELETE FROM t; SELECT '", false},
-        {"", false},
+        {"SELECT 'a\\'; DELETE FROM t; SELECT '", Any, false},
+        {"", Any, false},
+        // After the common tables comes a SELECT, and each of them is a query.
+        {"WITH w AS (SELECT 1) DELETE FROM ARTICULOS", Any, false},
+        {"with w as (select 1) update t set a = 1", Any, false},
+        {"WITH w AS (SELECT 1) INSERT INTO t SELECT * FROM w", Any, false},
+        {"WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d", Any, false},
+        {"WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 3), c AS MATERIALIZED "
+         "(WITH i AS (SELECT n FROM s) SELECT n FROM i) SELECT * FROM c",
+         Any, true},
+        {"WITH w AS (VALUES (1), (2)) SELECT * FROM w", Any, true},
+        {"WITH w AS (SELECT 1)", Any, false},
+        {"WITH XMLNAMESPACES ('urn:a' AS a) SELECT 1", SqlDialect::SqlServer, true},
+        // A SELECT that copies rows out, or runs a writing statement after it as SQL Server does.
+        {"SELECT * INTO copia FROM t", Any, false},
+        {"SELECT a FROM t INTO OUTFILE '/tmp/x'", SqlDialect::MySql, false},
+        {"SELECT 1 DELETE FROM t", SqlDialect::SqlServer, false},
+        {"SELECT 1DELETE FROM t", SqlDialect::SqlServer, false},
+        {"SELECT a FROM t WHERE id = 1 FOR UPDATE", Any, true},
+        {"SELECT Update2024 FROM t", Any, true},
+        // MySQL reads no [names]: under an unknown server the word inside counts.
+        {"SELECT [Fecha Update] FROM t", SqlDialect::Access, true},
+        {"SELECT [Fecha Update] FROM t", Any, false},
+        // A comment by one server's rules is code by another's.
+        {"SELECT * FROM #t; DELETE FROM t", SqlDialect::SqlServer, false},
+        {"SELECT * FROM #t; DELETE FROM t", Any, false},
+        {"SELECT 1 --x; DELETE FROM t", SqlDialect::Sqlite, true},
+        {"SELECT 1 --x; DELETE FROM t", SqlDialect::MySql, false},
+        {"SELECT 1 /*!; DELETE FROM t */", SqlDialect::Sqlite, true},
+        {"SELECT 1 /*!; DELETE FROM t */", SqlDialect::MySql, false},
+        {"SELECT 1 /* /* */ ' */ ; DELETE FROM t; --'", SqlDialect::Sqlite, true},
+        {"SELECT 1 /* /* */ ' */ ; DELETE FROM t; --'", SqlDialect::SqlServer, false},
+        {"SELECT 1 /* /* */ ' */ ; DELETE FROM t; --'", Any, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SqlParameters::IsSingleQuery(QString::fromUtf8(c.sql)), c.allowed) << c.sql;
+    for (const Case& c : cases)
+        EXPECT_EQ(SqlParameters::IsSingleQuery(QString::fromUtf8(c.sql), c.dialect), c.allowed) << c.sql;
 }
 
 TEST(DataService, LoadFallsBackToTheCopyOnlyWhenUnreachable)

@@ -80,6 +80,11 @@ TEST_F(MySqlSource, UserQueriesOnlyRead)
     EXPECT_EQ(t.Rows, (QList<QStringList>{Row({"Mario"}), Row({"Café"})}));
     EXPECT_FALSE(t.Filtered);
 
+    // The server reads "#" comments and backslash escapes: what they hold is no placeholder.
+    DataReadRequest escaped = Query("SELECT nombre FROM clientes WHERE nota <> 'a\\'{a}\\'' # {b}\n AND id = {id}");
+    escaped.Parameters = {{QStringLiteral("id"), QStringLiteral("3")}};
+    EXPECT_EQ(mySql_.Read(escaped, {}).Rows, (QList<QStringList>{Row({"Marta"})}));
+
     t = mySql_.Read(Query("SELECT n FROM numeros"), {});
     EXPECT_EQ(t.Rows.size(), 100);
     EXPECT_TRUE(t.Truncated);

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
+#include <thread>
 
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Data;
@@ -45,18 +47,18 @@ private:
     QTemporaryDir dir_;
 };
 
-void MakeSqlite(const QString& path)
+void MakeSqlite(const QString& path,
+                std::initializer_list<const char*> statements = {
+                    "CREATE TABLE Articulos (Codigo TEXT, Nombre TEXT, Stock INTEGER)",
+                    "INSERT INTO Articulos VALUES ('A1', 'Tornillo', 10), ('A2', 'Tuerca', 0), ('B1', 'Arandela', 7)",
+                    "CREATE VIEW ConStock AS SELECT * FROM Articulos WHERE Stock > 0"})
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        for (const char* s :
-             {"CREATE TABLE Articulos (Codigo TEXT, Nombre TEXT, Stock INTEGER)",
-              "INSERT INTO Articulos VALUES ('A1', 'Tornillo', 10), ('A2', 'Tuerca', 0), ('B1', 'Arandela', 7)",
-              "CREATE VIEW ConStock AS SELECT * FROM Articulos WHERE Stock > 0"})
-            ASSERT_TRUE(q.exec(QString::fromUtf8(s))) << s;
+        for (const char* s : statements) ASSERT_TRUE(q.exec(QString::fromUtf8(s))) << s;
     }
     QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 }
@@ -100,11 +102,36 @@ TEST(OdbcProvider, ConnectionStringsComeFromTheTypedFields)
                           {"PWD=x", "DataBadOptions"},
                           {"a='open", "DataBadOptions"},
                           {"Encrypt=no", "DataBadOptions"},
-                          {"Readonly=1", "(none)"}};
+                          // Driver keys that load code, run SQL or write files.
+                          {"LoadExt=/tmp/mark.so", "DataBadOptions"},
+                          {"INITSTMT=DELETE FROM ARTICULOS", "DataBadOptions"},
+                          {"DumpFile=/tmp/x", "DataBadOptions"},
+                          {"Tracefile=/tmp/x", "DataBadOptions"},
+                          {"PLUGIN_DIR=/tmp", "DataBadOptions"},
+                          {"JournalMode=WAL", "DataBadOptions"},
+                          // A value or key that would end its pair for a driver reading no braces.
+                          {"Timeout=\"x;Database=other.sqlite;z=\"", "DataBadOptions"},
+                          {"Timeout='{5}'", "DataBadOptions"},
+                          {"a==b=\"x;K=v\"", "DataBadOptions"},
+                          {"Time-out=5", "DataBadOptions"},
+                          {"Readonly=1", "(none)"},
+                          {"timeout = 5 ; NoTXN=1", "(none)"},
+                          {"CONN_TIMEOUT=5;TDS_Version=7.4", "(none)"}};
     for (const Case& k : cases) {
         c.Options = QString::fromUtf8(k.options);
         EXPECT_EQ(KeyOf([&] { odbc.ConnectionString(c, QStringLiteral("p")); }), k.key) << k.options;
     }
+    c.Options.reset();
+    for (const char* dsn : {"Stock;Database=/tmp/other.sqlite", "Stock}", "{Stock"}) {
+        c.Dsn = QString::fromUtf8(dsn);
+        EXPECT_EQ(KeyOf([&] { odbc.ConnectionString(c, QStringLiteral("p")); }), "DataBadOptions") << dsn;
+    }
+    c.Dsn = QStringLiteral("Stock");
+    c.User = QStringLiteral("u;DSN=x");
+    EXPECT_EQ(KeyOf([&] { odbc.ConnectionString(c, QStringLiteral("p")); }), "DataBadOptions") << "a typed user";
+    c.User = QStringLiteral("u");
+    EXPECT_EQ(KeyOf([&] { odbc.ConnectionString(c, QStringLiteral("p\0;Encrypt=no")); }), "DataBadOptions")
+        << "a NUL ends the string for the driver";
     c.Dsn = QStringLiteral("  ");
     EXPECT_EQ(KeyOf([&] { odbc.ConnectionString(c, std::nullopt); }), "DataDsnMissing");
 }
@@ -183,13 +210,43 @@ TEST(OdbcProvider, ReadsAndListsADataSource)
     EXPECT_EQ(KeyOf([&] { odbc.Read(DsnRequest("Stock", "Nada"), {}); }), "DataServerError");
 }
 
-class OdbcOnMariaDb : public MariaDbTest {};
+// The SQLite3 driver ignores the read-only hint and reads no braces: the label's query and
+// options are all that stand between a label and the user's data.
+TEST(OdbcProvider, ALabelNeitherWritesNorOpensAnotherDatabase)
+{
+    OdbcConfig config;
+    const QString file = config.Path("stock.sqlite");
+    MakeSqlite(file);
+    const QString other = config.Path("otra.sqlite");
+    MakeSqlite(other, {"CREATE TABLE Secreta (x TEXT)", "INSERT INTO Secreta VALUES ('s')"});
+    config.UserSources(QStringLiteral("[Stock]\nDriver=SQLite3\nDatabase=") + file + u'\n');
+    const OdbcProvider odbc;
+
+    DataReadRequest q = DsnRequest("Stock", "");
+    q.Binding.CommandKind = DataSourceCommandKind::Query;
+    q.Binding.Sql = QStringLiteral("WITH w AS (SELECT 1) DELETE FROM Articulos");
+    EXPECT_EQ(KeyOf([&] { odbc.Read(q, {}); }), "DataSqlNotSelect");
+    EXPECT_EQ(odbc.Read(DsnRequest("Stock", "Articulos"), {}).Rows.size(), 3) << "every row is still there";
+
+    DataReadRequest r = DsnRequest("Stock", "Secreta");
+    r.Binding.Connection->Options = QStringLiteral("Timeout=\"5;Database=") + other + QStringLiteral(";z=\"");
+    EXPECT_EQ(KeyOf([&] { odbc.Read(r, {}); }), "DataBadOptions");
+}
+
+class OdbcOnMariaDb : public MariaDbTest {
+protected:
+    void SetUp() override
+    {
+        MariaDbTest::SetUp();
+        if (HasFatalFailure()) return;
+        config_.UserSources(QStringLiteral("[Ventas]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=tarel\nPort=")
+                            + QString::number(server_->Port()) + u'\n');
+    }
+    OdbcConfig config_;
+};
 
 TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)
 {
-    OdbcConfig config;
-    config.UserSources(QStringLiteral("[Ventas]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=tarel\nPort=")
-                       + QString::number(server_->Port()) + u'\n');
     const OdbcProvider odbc;
     DataReadRequest r = DsnRequest("Ventas", "clientes");
     r.Binding.Connection->User = QStringLiteral("lector");
@@ -197,8 +254,7 @@ TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)
     r.Binding.Fields = Row({"nombre", "precio", "alta"});
     r.Filters = {{QStringLiteral("precio"), DataFilterOperator::GreaterOrEqual, QStringLiteral("10"), FilterJoin::And}};
     r.Binding.Sort = {{QStringLiteral("id"), false}};
-    // MariaDB wants backticks unless told otherwise; the data source sets ANSI quotes.
-    r.Binding.Connection->Options = QStringLiteral("InitStmt=SET SQL_MODE='ANSI_QUOTES'");
+    // The server reads double quotes as a string: names are quoted as its driver says.
     const DataTableResult t = odbc.Read(r, {});
     EXPECT_EQ(t.Rows,
               (QList<QStringList>{Row({"Ana", "12.50", "2024-03-01", "1"}), Row({"Marta", "30.00", "", "3"}),
@@ -214,13 +270,9 @@ TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)
 
 TEST_F(OdbcOnMariaDb, TypedWildcardsMatchThemselves)
 {
-    OdbcConfig config;
-    config.UserSources(QStringLiteral("[Ventas]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=tarel\nPort=")
-                       + QString::number(server_->Port()) + u'\n');
     DataReadRequest r = DsnRequest("Ventas", "clientes");
     r.Binding.Connection->User = QStringLiteral("lector");
     r.Password = QString::fromUtf8(Password);
-    r.Binding.Connection->Options = QStringLiteral("InitStmt=SET SQL_MODE='ANSI_QUOTES'");
     r.Binding.Fields = Row({"nombre"});
     struct Case {
         DataFilterOperator op;
@@ -250,11 +302,9 @@ GRANT SELECT, UPDATE ON tarel.bloqueo TO 'escritor'@'127.0.0.1';
 )",
                              &output))
         << output;
-    OdbcConfig config;
-    config.UserSources(QStringLiteral("[Ventas]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=tarel\nPort=")
-                       + QString::number(server_->Port()) + u'\n');
     // A second connection holds the row in an open transaction.
-    OdbcClient::Session holder(QStringLiteral("DSN=Ventas;UID=escritor;PWD=clave-e"), OdbcProvider::LoginTimeout);
+    OdbcClient::Session holder(QStringLiteral("DSN=Ventas;UID=escritor;PWD=clave-e"), OdbcProvider::LoginTimeout,
+                               OdbcProvider::DefaultCommandTimeout);
     holder.BeginSerializable();
     holder.Execute(QStringLiteral("UPDATE bloqueo SET v = 2 WHERE id = 1"), {});
 
@@ -275,9 +325,53 @@ GRANT SELECT, UPDATE ON tarel.bloqueo TO 'escritor'@'127.0.0.1';
     std::optional<QString> detail;
     EXPECT_EQ(KeyOf([&] { OdbcProvider(std::chrono::seconds(1)).Read(r, {}); }, &detail), "DataTimeout");
 
+    // The global-counter store's statements wait no longer than a read does.
+    const QString reader = QStringLiteral("DSN=Ventas;UID=escritor;PWD=clave-e");
+    const QString locking = QStringLiteral("SELECT v FROM bloqueo WHERE id = ? FOR UPDATE");
+    {
+        OdbcClient::Session waiting(reader, OdbcProvider::LoginTimeout, std::chrono::seconds(1));
+        waiting.BeginSerializable();
+        EXPECT_THROW(waiting.Scalar(locking, {QStringLiteral("1")}), OdbcTimeout);
+    }
+    {
+        TarelBarcode::Printing::CancellationSource stop;
+        OdbcClient::Session waiting(reader, OdbcProvider::LoginTimeout, OdbcProvider::DefaultCommandTimeout,
+                                    stop.Token());
+        waiting.BeginSerializable();
+        std::thread canceller([&stop] {
+            QThread::msleep(300);
+            stop.Cancel();
+        });
+        EXPECT_THROW(waiting.Execute(QStringLiteral("UPDATE bloqueo SET v = 3 WHERE id = ?"), {QStringLiteral("1")}),
+                     OperationCanceledException);
+        canceller.join();
+    }
+
     holder.Rollback();
     EXPECT_EQ(OdbcProvider(std::chrono::seconds(5)).Read(r, {}).Rows, (QList<QStringList>{Row({"1"})}))
         << "once the lock is gone the same query reads";
+}
+
+TEST_F(OdbcOnMariaDb, ListsTheTablesOfTheChosenDatabaseOnly)
+{
+    DataConnection c;
+    c.Dsn = QStringLiteral("Ventas");
+    c.User = QStringLiteral("lector");
+    QStringList names = OdbcProvider().Tables(c, QString::fromUtf8(Password), {});
+    names.removeAll(QStringLiteral("bloqueo"));  // another test's table, when it ran first
+    EXPECT_EQ(names, Row({"caros", "clientes", "numeros", "registro"}));
+}
+
+TEST_F(OdbcOnMariaDb, OptionsRunNoStatementAtConnect)
+{
+    DataReadRequest r = DsnRequest("Ventas", "clientes");
+    r.Binding.Connection->User = QStringLiteral("lector");
+    r.Password = QString::fromUtf8(Password);
+    r.Binding.Connection->Options = QStringLiteral("INITSTMT=INSERT INTO registro VALUES (9)");
+    EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(r, {}); }), "DataBadOptions");
+    std::string count;
+    ASSERT_TRUE(server_->Run("SELECT COUNT(*) FROM tarel.registro;", &count));
+    EXPECT_EQ(count, "0\n");
 }
 
 TEST(OdbcClient, AFailedConnectFreesItsHandles)
@@ -290,7 +384,9 @@ TEST(OdbcClient, AFailedConnectFreesItsHandles)
     EXPECT_THROW(OdbcClient::ListTables(QStringLiteral("DSN=x"), 1, OdbcProvider::LoginTimeout,
                                         OdbcProvider::DefaultCommandTimeout, {}),
                  OdbcNativeException);
-    EXPECT_THROW(OdbcClient::Session(QStringLiteral("DSN=x"), OdbcProvider::LoginTimeout), OdbcNativeException);
+    EXPECT_THROW(
+        OdbcClient::Session(QStringLiteral("DSN=x"), OdbcProvider::LoginTimeout, OdbcProvider::DefaultCommandTimeout),
+        OdbcNativeException);
     OdbcClient::Library = installed;
     void* fake = dlopen(TAREL_FAKE_ODBC, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(fake, nullptr);
@@ -311,6 +407,10 @@ TEST(AccessProvider, OpensFilesThroughTheAccessDriver)
     EXPECT_EQ(access.ConnectionString(c, QString()), "Driver=MDBTools;DBQ=" + notMdb + ";ReadOnly=1");
     EXPECT_EQ(access.ConnectionString(c, QStringLiteral("x;y")),
               "Driver=MDBTools;DBQ=" + notMdb + ";ReadOnly=1;PWD={x;y}");
+    DataConnection odd = c;
+    odd.FilePath = config.Path("a;ReadOnly=0;b.mdb");
+    WriteFile(*odd.FilePath, "x");
+    EXPECT_EQ(KeyOf([&] { access.ConnectionString(odd, QString()); }), "DataBadOptions") << "a path ends no pair";
 
     DataReadRequest r;
     r.Binding.Provider = DataProviderKind::Access;

@@ -188,8 +188,7 @@ TEST_F(SqliteFile, QueriesWithPlaceholdersAreReadOnly)
 
     EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("DELETE FROM Clientes"), {}); }), "DataSqlNotSelect");
     EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("SELECT 1; DELETE FROM Clientes"), {}); }), "DataSqlNotSelect");
-    EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("WITH x AS (SELECT 1) DELETE FROM Clientes"), {}); }), "DataServerError")
-        << "the file is opened read-only";
+    EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("WITH x AS (SELECT 1) DELETE FROM Clientes"), {}); }), "DataSqlNotSelect");
     EXPECT_EQ(sqlite_.Read(Request("Clientes"), {}).Rows.size(), 6);
 }
 

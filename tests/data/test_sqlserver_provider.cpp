@@ -99,10 +99,14 @@ TEST(SqlServerProvider, ConnectionStringOfTheTypedFields)
         << "only a trusted certificate skips the checks; integrated security sends no user or password";
 
     for (const char* refused :
-         {"Encrypt=false", "Server=other", "Password=x", "TrustServerCertificate=true", "Address=1.2.3.4"}) {
+         {"Encrypt=false", "Server=other", "Password=x", "TrustServerCertificate=true", "Address=1.2.3.4",
+          "DumpFile=/tmp/x", "AttachDbFilename=/tmp/x.mdf", "TDS_Version=7.4;Language={us}"}) {
         c.Options = QString::fromUtf8(refused);
         EXPECT_EQ(KeyOf([&] { sql.ConnectionString(c, std::nullopt); }), "DataBadOptions") << refused;
     }
+    c.Options.reset();
+    c.Database = QStringLiteral("Stock;Encryption=off");
+    EXPECT_EQ(KeyOf([&] { sql.ConnectionString(c, std::nullopt); }), "DataBadOptions") << "a typed database";
     c.Server = QStringLiteral("  ");
     EXPECT_EQ(KeyOf([&] { sql.ConnectionString(c, std::nullopt); }), "DataServerMissing");
 }

@@ -1,5 +1,6 @@
 #include "data/ibmi/Db2iProvider.h"
 
+#include "data/ConnectionStrings.h"
 #include "data/FileProviders.h"
 #include "data/ProviderList.h"
 
@@ -21,18 +22,6 @@ const QString MissingDriver = QStringLiteral("DataDb2iDriverMissing");
 
 // The driver name the ODBC route is trying on this thread.
 thread_local QString currentDriver;
-
-// A value that could end its pair or start another is braced, so it stays one value.
-QString Braced(const QString& value)
-{
-    const bool plain = !value.isEmpty() && value.trimmed() == value
-        && std::none_of(value.cbegin(), value.cend(),
-                        [](QChar c) { return c == u';' || c == u'{' || c == u'}' || c == u'='; });
-    if (plain) return value;
-    QString v = value;
-    v.replace(u'}', QStringLiteral("}}"));
-    return u'{' + v + u'}';
-}
 
 }  // namespace
 
@@ -201,19 +190,10 @@ QString Db2iProvider::OdbcConnectionString(const QString& driver, const Core::Da
     pairs.emplace_back(QStringLiteral("NAM"), QStringLiteral("0"));
     pairs.emplace_back(QStringLiteral("UNICODESQL"), QStringLiteral("1"));
     if (connection.Secure) pairs.emplace_back(QStringLiteral("SSL"), QStringLiteral("1"));
-    // The same guard as every other driver: extra options never name the endpoint, the identity
-    // or transport security.
-    for (const auto& [key, value] : CheckedOptions(connection)) {
-        auto same = std::find_if(pairs.begin(), pairs.end(),
-                                 [&key](const auto& p) { return p.first.compare(key, Qt::CaseInsensitive) == 0; });
-        if (same != pairs.end())
-            same->second = value;
-        else
-            pairs.emplace_back(key, value);
-    }
-    QStringList parts;
-    for (const auto& [key, value] : pairs) parts.append(key + u'=' + Braced(value));
-    return parts.join(u';');
+    // The same guard as every other driver: extra options are harmless driver settings only.
+    for (const auto& [key, value] : CheckedOptions(connection, Core::DataProviderKind::Db2i))
+        ConnectionStrings::Set(pairs, key, value);
+    return ConnectionStrings::Build(pairs);
 }
 
 void Db2iProvider::Configure(QSqlDatabase& db, const Core::DataConnection& connection,

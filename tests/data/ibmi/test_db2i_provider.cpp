@@ -81,7 +81,7 @@ TEST(Db2iProvider, DialectCatalogueAndConnectionText)
     // The same guard as the other drivers: the typed fields name the endpoint, the identity and
     // the transport's security.
     for (const char* options : {"SYSTEM=otro", "Driver=/tmp/x.so", "UID=qsecofr", "PWD=other", "SSL=0", "DBQ=QGPL",
-                                "NAM=1;System = otro", "NAM"}) {
+                                "NAM=1;System = otro", "NAM", "TRACE=1", "NAM={1}"}) {
         connection.Options = QString::fromUtf8(options);
         try {
             Db2iProvider::OdbcConnectionString(QStringLiteral("IBM i Access ODBC Driver"), connection, QString());

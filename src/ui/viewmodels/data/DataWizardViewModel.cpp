@@ -396,7 +396,7 @@ QCoro::Task<> DataWizardViewModel::TestAsync()
     co_await RunAsync([this](CancellationToken token) -> QCoro::Task<> {
         DataSourceBinding binding = Build();
         // Refused option keys are reported with their reason before anything connects.
-        if (!IsFile() && binding.Connection) Data::DbProvider::CheckedOptions(*binding.Connection);
+        if (!IsFile() && binding.Connection) Data::DbProvider::CheckedOptions(*binding.Connection, kind_);
         const Data::IDataProvider& provider = DataService::Provider(kind_);
         if (IsServer() && !tableName_.trimmed().isEmpty()) {
             const QString table = TypedTable();
@@ -517,7 +517,7 @@ QCoro::Task<bool> DataWizardViewModel::LoadColumnsAsync()
         co_return false;
     }
     if (useQuery_ && CanQuery()) {
-        for (const QString& name : Data::SqlParameters::Names(sql_))
+        for (const QString& name : Data::SqlParameters::Names(sql_, Data::SqlParameters::DialectOf(kind_)))
             if (!HasVariable(name)) AddNewVariable(name, name);
     }
     DataSourceBinding binding = Build();
@@ -826,7 +826,8 @@ void DataWizardViewModel::ApplyTo(LabelDocument& document) const
 {
     const DataSourceBinding binding = Build();
     document.DataSource = binding;
-    const QStringList parameters = Data::SqlParameters::Names(binding.Sql);
+    const QStringList parameters =
+        Data::SqlParameters::Names(binding.Sql, Data::SqlParameters::DialectOf(binding.Provider));
     for (const auto& v : newVariables_) {
         const bool inFilter = std::any_of(binding.Filters.begin(), binding.Filters.end(), [&](const DataFilter& f) {
             return f.Value.Kind == ValueSourceKind::Variable && f.Value.VariableName == v->Name;

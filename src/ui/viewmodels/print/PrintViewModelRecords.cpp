@@ -34,7 +34,8 @@ bool PrintViewModel::FiltersUse(const QString& name) const
         if (filter.Value.Kind == Core::ValueSourceKind::Variable && filter.Value.VariableName
             && filter.Value.VariableName->compare(name, Qt::CaseInsensitive) == 0)
             return true;
-    for (const QString& placeholder : Data::SqlParameters::Names(binding.Sql))
+    for (const QString& placeholder :
+         Data::SqlParameters::Names(binding.Sql, Data::SqlParameters::DialectOf(binding.Provider)))
         if (placeholder.compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
