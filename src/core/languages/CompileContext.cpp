@@ -66,6 +66,11 @@ std::optional<PlacedGraphic> CompileContext::Graphic(const LabelObject& o)
             Warn(CompileTools::ProblemCode(prepared.Problem), &o, prepared.Argument);
             return std::nullopt;
         }
+        // No drawing can show data the forced code set can't carry; the cause is named as in ZPL.
+        if (!CompileTools::FitsForcedSubsetC(*barcode, *value)) {
+            Warn(WarningCode::Code128SubsetCInvalidData, &o, *value);
+            return std::nullopt;
+        }
     }
     const auto& renderer = Options.Renderer;
     if (!renderer) {
@@ -169,19 +174,32 @@ int32_t CompileTools::CounterBatch(const std::vector<const CounterVariable*>& co
     return std::max(batch, 1);
 }
 
-LabelPoint CompileTools::LineBarCorner(const LineObject& line, bool level, bool upright)
+DotBox CompileTools::LineBar(const CompileContext& context, const LineObject& line, int32_t width, int32_t height,
+                             bool level, bool upright)
 {
     const double a = line.Rotation * std::numbers::pi / 180.0;
     const double endX = line.X + std::cos(a) * line.Width;
     const double endY = line.Y + std::sin(a) * line.Width;
-    const double half = std::max(line.Thickness, 0) / 2.0;
-    return {SaturateToInt32(std::min<double>(line.X, endX) - (upright ? half : 0.0)),
-            SaturateToInt32(std::min<double>(line.Y, endY) - (level ? half : 0.0))};
+    const int32_t t = std::max(context.Dots(line.Thickness), 1);
+    // Rounded first, then moved by half the thickness in dots: a position half a dot off
+    // otherwise rounds the other way for some thicknesses.
+    const int64_t across = static_cast<int64_t>(std::nearbyint(-t / 2.0));
+    const int64_t x = context.Dots(SaturateToInt32(std::min<double>(line.X, endX))) + (upright ? across : 0);
+    const int64_t y = context.Dots(SaturateToInt32(std::min<double>(line.Y, endY))) + (level ? across : 0);
+    return {SaturateToInt32(static_cast<double>(x)), SaturateToInt32(static_cast<double>(y)), width, height};
 }
 
 bool CompileTools::AsciiOnly(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+}
+
+bool CompileTools::FitsForcedSubsetC(const BarcodeObject& barcode, const QString& value)
+{
+    const auto* details = DetailsAs<Code128Details>(barcode.Details);
+    if (barcode.Symbology != Symbology::Code128 || !details || details->Subset != Code128Subset::C) return true;
+    return value.size() % 2 == 0
+        && std::all_of(value.begin(), value.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
 }
 
 bool CompileTools::NeedsGs1Separator(const PreparedBarcode& prepared)
