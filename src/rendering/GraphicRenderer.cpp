@@ -205,6 +205,13 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
 
         Steps::TurnedDrawing turned = Steps::Rotate(drawing, item);
         drawing = QImage();
+        if (const auto* line = ObjectAs<LineObject>(&item); line && line->Rotation % 90 == 0) {
+            // Across its thickness a level or upright line covers the dots the languages' bars cover.
+            const bool upright = line->Rotation % 180 != 0;
+            const int32_t middle = upright ? line->X : line->Y;
+            const int32_t edge = LabelLayout::LineEdgeDots(middle, line->Thickness, dpi) - Steps::Dots(middle, dpi);
+            (upright ? turned.OffsetX : turned.OffsetY) = edge;
+        }
         std::optional<MonoBitmap> mono = ToMono(turned.Drawing, DitheringMode::Threshold, 128, 0, 0, false);
         turned.Drawing = QImage();
         if (!mono) {

@@ -178,15 +178,14 @@ DotBox CompileTools::LineBar(const CompileContext& context, const LineObject& li
                              bool level, bool upright)
 {
     const double a = line.Rotation * std::numbers::pi / 180.0;
-    const double endX = line.X + std::cos(a) * line.Width;
-    const double endY = line.Y + std::sin(a) * line.Width;
-    const int32_t t = std::max(context.Dots(line.Thickness), 1);
-    // Rounded first, then moved by half the thickness in dots: a position half a dot off
-    // otherwise rounds the other way for some thicknesses.
-    const int64_t across = static_cast<int64_t>(std::nearbyint(-t / 2.0));
-    const int64_t x = context.Dots(SaturateToInt32(std::min<double>(line.X, endX))) + (upright ? across : 0);
-    const int64_t y = context.Dots(SaturateToInt32(std::min<double>(line.Y, endY))) + (level ? across : 0);
-    return {SaturateToInt32(static_cast<double>(x)), SaturateToInt32(static_cast<double>(y)), width, height};
+    const double left = std::min<double>(line.X, line.X + std::cos(a) * line.Width);
+    const double top = std::min<double>(line.Y, line.Y + std::sin(a) * line.Width);
+    // Across the thickness the line's own position, not an end whose sine or cosine is a hair off 0.
+    const int32_t x =
+        upright ? LabelLayout::LineEdgeDots(line.X, line.Thickness, context.Dpi) : context.Dots(SaturateToInt32(left));
+    const int32_t y =
+        level ? LabelLayout::LineEdgeDots(line.Y, line.Thickness, context.Dpi) : context.Dots(SaturateToInt32(top));
+    return {x, y, width, height};
 }
 
 bool CompileTools::AsciiOnly(const QString& text)

@@ -81,8 +81,8 @@ public:
     static bool FitsForcedSubsetC(const BarcodeObject& barcode, const QString& value);
     // A GS1 element follows a variable-length one, so the symbol needs an FNC1 between them.
     static bool NeedsGs1Separator(const PreparedBarcode& prepared);
-    // A level or upright line drawn as a bar width by height dots, placed as the renderer draws it:
-    // the line runs through the middle of its thickness, an odd dot split off with halves to even.
+    // A level or upright line drawn as a bar width by height dots: the line runs through the
+    // middle of its thickness, placed as the renderer draws it (LabelLayout::LineEdgeDots).
     static DotBox LineBar(const CompileContext& context, const LineObject& line, int32_t width, int32_t height,
                           bool level, bool upright);
     // The counters behind the values, each once, in order of first use.
