@@ -7,6 +7,7 @@
 #include "rendering/RenderingSteps.h"
 
 #include <QPainter>
+#include <QSysInfo>
 #include <QTransform>
 
 #include <algorithm>
@@ -134,11 +135,12 @@ std::optional<MonoBitmap> ToMono(const QImage& drawing, DitheringMode mode, int3
                                  int32_t contrast, bool invert)
 {
     if (drawing.isNull()) return std::nullopt;
-    const QImage pixels =
-        drawing.format() == Steps::DrawingFormat ? drawing : drawing.convertToFormat(Steps::DrawingFormat);
+    // Qt's 32-bit pixels lie blue first in memory on a little-endian machine.
+    const bool native = drawing.format() == Steps::DrawingFormat && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const QImage pixels = native ? drawing : drawing.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (pixels.isNull()) return std::nullopt;
     const ColourPixels view{pixels.width(), pixels.height(), static_cast<int32_t>(pixels.bytesPerLine()),
-                            pixels.constBits(), ChannelOrder::Rgba};
+                            pixels.constBits(), native ? ChannelOrder::Bgra : ChannelOrder::Rgba};
     return MonoConversion::ToMono(view, mode, threshold, brightness, contrast, invert);
 }
 
@@ -203,6 +205,13 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
 
         Steps::TurnedDrawing turned = Steps::Rotate(drawing, item);
         drawing = QImage();
+        if (const auto* line = ObjectAs<LineObject>(&item); line && line->Rotation % 90 == 0) {
+            // Across its thickness a level or upright line covers the dots the languages' bars cover.
+            const bool upright = line->Rotation % 180 != 0;
+            const int32_t middle = upright ? line->X : line->Y;
+            const int32_t edge = LabelLayout::LineEdgeDots(middle, line->Thickness, dpi) - Steps::Dots(middle, dpi);
+            (upright ? turned.OffsetX : turned.OffsetY) = edge;
+        }
         std::optional<MonoBitmap> mono = ToMono(turned.Drawing, DitheringMode::Threshold, 128, 0, 0, false);
         turned.Drawing = QImage();
         if (!mono) {

@@ -236,6 +236,14 @@ void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangl
         ? picture
         : picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const int32_t red = native ? 2 : 0;
+    // Where each channel lies in the drawing's own pixels: bytes R G B A, or Qt's 32-bit words
+    // A R G B (blue first in memory on a little-endian machine).
+    const bool bytes = target.format() == QImage::Format_RGBA8888_Premultiplied;
+    const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const int32_t oR = bytes ? 0 : little ? 2 : 1;
+    const int32_t oG = bytes ? 1 : little ? 1 : 2;
+    const int32_t oB = bytes ? 2 : little ? 0 : 3;
+    const int32_t oA = bytes ? 3 : little ? 3 : 0;
     const double scaleX = source.width() / rectangle.width();
     const double scaleY = source.height() / rectangle.height();
 
@@ -288,18 +296,18 @@ void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangl
             const uint32_t g = std::min<uint32_t>(total[v + 1] >> shift, alpha);
             const uint32_t b = std::min<uint32_t>(total[v + 2 - red] >> shift, alpha);
             if (alpha == 255) {
-                out[0] = static_cast<uint8_t>(r);
-                out[1] = static_cast<uint8_t>(g);
-                out[2] = static_cast<uint8_t>(b);
-                out[3] = 255;
+                out[oR] = static_cast<uint8_t>(r);
+                out[oG] = static_cast<uint8_t>(g);
+                out[oB] = static_cast<uint8_t>(b);
+                out[oA] = 255;
                 continue;
             }
             // Over what is there: premultiplied colour plus the rest of the background.
             const uint32_t rest = 255 - alpha;
-            out[0] = static_cast<uint8_t>(r + (out[0] * rest + 127) / 255);
-            out[1] = static_cast<uint8_t>(g + (out[1] * rest + 127) / 255);
-            out[2] = static_cast<uint8_t>(b + (out[2] * rest + 127) / 255);
-            out[3] = static_cast<uint8_t>(alpha + (out[3] * rest + 127) / 255);
+            out[oR] = static_cast<uint8_t>(r + (out[oR] * rest + 127) / 255);
+            out[oG] = static_cast<uint8_t>(g + (out[oG] * rest + 127) / 255);
+            out[oB] = static_cast<uint8_t>(b + (out[oB] * rest + 127) / 255);
+            out[oA] = static_cast<uint8_t>(alpha + (out[oA] * rest + 127) / 255);
         }
     }
 }

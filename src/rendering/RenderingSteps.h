@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 
@@ -19,8 +20,10 @@
 
 namespace TarelBarcode::Rendering::Steps {
 
-// Working drawings are opaque RGBA at 72 dpi, so that a font's point size is its size in dots.
-constexpr QImage::Format DrawingFormat = QImage::Format_RGBA8888_Premultiplied;
+// Working drawings are opaque at 72 dpi, so that a font's point size is its size in dots, in Qt's
+// own premultiplied pixels: Qt fills those on the calling thread, where for other formats it hands
+// every few hundred spans of a fill to a thread pool and waits, which costs more than the fill.
+constexpr QImage::Format DrawingFormat = QImage::Format_ARGB32_Premultiplied;
 
 // A white drawing of at least 1 by 1; a null image past the size caps of MonoBitmap or when
 // the memory isn't there.
@@ -40,6 +43,9 @@ QFont Typeface(const Core::TextObject& text);
 QFont BarcodeTextFont();
 // Draws the text with its baseline starting at the point.
 void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink);
+// The outline of one line of text, its baseline starting at the origin: the path
+// QPainterPath::addText makes, from glyph outlines kept per font, size and glyph.
+QPainterPath TextOutline(const QFont& font, const QString& text);
 // Sets the font's size in dots of a working drawing.
 void SetSizeInDots(QFont& font, double dots);
 

@@ -3,14 +3,21 @@
 #include "rendering/RenderingSteps.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace TarelBarcode::Rendering::Steps {
 
@@ -61,14 +68,102 @@ QFont Typeface(const TextObject& text)
     return styled(candidates.front());
 }
 
+namespace {
+
+// One font at one size, as the layout names it, with the outlines of its glyphs made so far.
+struct FaceOutlines {
+    bool Scalable = false;  // a bitmap face's glyphs are drawn from its bitmaps, not its outlines
+    QHash<quint32, QPainterPath> Glyphs;
+};
+
+}  // namespace
+
 void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink)
 {
     // Filled outlines, not the glyph images Qt caches per font engine: those come out a few
     // dots different once other sizes have been drawn, and a label must print the same each time.
-    QPainterPath path;
     // The font as the drawing's resolution measures it, not the screen's.
-    path.addText(baseline, QFont(font, painter.device()), text);
+    const QFont measured(font, painter.device());
+    QPainterPath path;
+    if (baseline.x() >= 0) {
+        path = TextOutline(measured, text);
+        // Laid-out text stands at whole 64ths of a dot from a start cut to 64ths.
+        const auto cut = [](double v) { return static_cast<double>(static_cast<int>(v * 64.0)) / 64.0; };
+        path.translate(cut(baseline.x()), cut(baseline.y()));
+    } else {
+        // Left of the edge each run of the line is cut to 64ths from its own start: Qt places it.
+        path.addText(baseline, measured, text);
+    }
     painter.fillPath(path, ink);
+}
+
+QPainterPath TextOutline(const QFont& font, const QString& text)
+{
+    QPainterPath path;
+    if (text.isEmpty()) return path;
+    // A tab's width depends on where it is measured from, which differs between a laid-out
+    // line's runs and addText: such a line is left to addText.
+    if (text.contains(u'\t') || text.contains(QChar::ObjectReplacementCharacter)) {
+        path.addText(QPointF(0, 0), font, text);
+        return path;
+    }
+    // Laid out as QPainterPath::addText lays text out: one line, the same shaping and glyphs.
+    QTextLayout layout(text, font);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return path;
+    const double ascent = line.ascent();  // runs are placed from the line's top, outlines from the baseline
+    const QList<QGlyphRun> runs = line.glyphRuns();
+
+    // A glyph's outline is the same wherever it stands: made once per font, size and glyph and
+    // moved into place, instead of read from the font file again for every glyph drawn.
+    static std::mutex mutex;
+    static QHash<QString, FaceOutlines> faces;
+    static qsizetype glyphCount = 0;
+    constexpr qsizetype mostGlyphs = 50000;  // then the outlines start afresh
+
+    std::vector<std::vector<QPainterPath>> placed;
+    placed.reserve(static_cast<size_t>(runs.size()));
+    {
+        const std::lock_guard lock(mutex);
+        if (glyphCount > mostGlyphs) {
+            faces.clear();
+            glyphCount = 0;
+        }
+        for (const QGlyphRun& run : runs) {
+            const QRawFont raw = run.rawFont();
+            const QString name = raw.familyName() + u'\n' + raw.styleName() + u'\n'
+                + QString::number(raw.pixelSize(), 'g', 17) + u'\n' + QString::number(raw.weight()) + u'\n'
+                + QString::number(static_cast<int>(raw.style()));
+            auto face = faces.find(name);
+            if (face == faces.end())
+                face = faces.insert(name, {QFontDatabase::isSmoothlyScalable(raw.familyName(), raw.styleName()), {}});
+            if (!face->Scalable) {
+                path.addText(QPointF(0, 0), font, text);
+                return path;
+            }
+            auto& glyphs = placed.emplace_back();
+            for (const quint32 index : run.glyphIndexes()) {
+                auto glyph = face->Glyphs.find(index);
+                if (glyph == face->Glyphs.end()) {
+                    glyph = face->Glyphs.insert(index, raw.pathForGlyph(index));
+                    ++glyphCount;
+                }
+                glyphs.push_back(*glyph);
+            }
+        }
+    }
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QList<QPointF> positions = runs[r].positions();
+        const auto& glyphs = placed[static_cast<size_t>(r)];
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const QPointF& at = positions[static_cast<qsizetype>(i)];
+            path.addPath(glyphs[i].translated(at.x(), at.y() - ascent));
+        }
+    }
+    return path;
 }
 
 QFont BarcodeTextFont()

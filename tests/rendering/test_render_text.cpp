@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace TarelBarcode::Core;
@@ -195,3 +199,68 @@ TEST(RenderText, TypefaceTakesTheFirstInstalledCandidate)
 }
 
 }  // namespace
+
+namespace {
+
+// The text filled as a drawing fills it, at an odd place and width scale.
+QImage Filled(const QPainterPath& path, const QSize& size)
+{
+    QImage image = Steps::NewBitmap(size.width(), size.height());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(3.37, size.height() * 0.7);
+    painter.scale(1.37, 1.0);
+    painter.fillPath(path, Qt::black);
+    painter.end();
+    return image;
+}
+
+}  // namespace
+
+TEST(RenderText, KeptGlyphOutlinesFillTheDotsOfTheLaidOutText)
+{
+    const QString texts[] = {
+        QStringLiteral("Distribuidora Ejemplo, S.A. de C.V."),
+        QStringLiteral("AVATAR To Wa Yo LT"),
+        QStringLiteral("office fi ffl"),
+        QStringLiteral("Ñandú, Ça, São — 12,50 € ½"),
+        QStringLiteral("mixed 漢字 and Ελληνικά"),
+        QStringLiteral("  spaced\ttab  "),
+    };
+    const QImage device = Steps::NewBitmap(1, 1);
+    int64_t elements = 0;
+    double furthest = 0;
+    for (const char* family : {"Liberation Sans Narrow", "DejaVu Sans", "Nimbus Sans"}) {
+        for (const double size : {7.5, 12.0, 28.3, 64.0}) {
+            for (const bool bold : {false, true}) {
+                QFont font{QString::fromLatin1(family)};
+                font.setWeight(bold ? QFont::Bold : QFont::Normal);
+                font.setItalic(size > 20);
+                font.setStyleStrategy(QFont::PreferAntialias);
+                Steps::SetSizeInDots(font, size);
+                const QFont measured(font, &device);
+                for (const QString& text : texts) {
+                    const std::string name =
+                        std::string(family) + " " + std::to_string(size) + (bold ? " bold " : " ") + text.toStdString();
+                    QPainterPath laidOut;
+                    laidOut.addText(QPointF(0, 0), measured, text);
+                    const QPainterPath kept = Steps::TextOutline(measured, text);
+                    ASSERT_EQ(kept.elementCount(), laidOut.elementCount()) << name;
+                    for (int i = 0; i < kept.elementCount(); ++i) {
+                        const auto a = kept.elementAt(i);
+                        const auto b = laidOut.elementAt(i);
+                        ASSERT_EQ(a.type, b.type) << name;
+                        furthest = std::max({furthest, std::abs(a.x - b.x), std::abs(a.y - b.y)});
+                    }
+                    elements += kept.elementCount();
+                    const QSize canvas(static_cast<int>(size * text.size() * 1.2) + 8,
+                                       static_cast<int>(size * 1.6) + 4);
+                    EXPECT_TRUE(Filled(kept, canvas) == Filled(laidOut, canvas)) << name;
+                }
+            }
+        }
+    }
+    EXPECT_GT(elements, 10000);
+    // Placed outlines may differ from Qt's in the last bit of a curve's control point, no more.
+    EXPECT_LT(furthest, 1e-9);
+}

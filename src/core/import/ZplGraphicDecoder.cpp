@@ -7,25 +7,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace TarelBarcode::Core {
 
 namespace {
-
-constexpr std::array<uint32_t, 256> BuildCrcTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> CrcTable = BuildCrcTable();
 
 void AppendBigEndian(QByteArray& out, uint32_t v)
 {
@@ -239,11 +225,20 @@ QByteArray ZplGraphicDecoder::ToPng(const QByteArray& bytes, int32_t bytesPerRow
         // A set bit is a black dot, which is sample 0 in a greyscale PNG.
         for (qsizetype j = 0; j < n; ++j) dst[1 + j] = static_cast<char>(~bytes[from + j]);
     }
-    uLongf size = compressBound(static_cast<uLong>(scan.size()));
-    QByteArray zipped(static_cast<qsizetype>(size), '\0');
-    compress2(reinterpret_cast<Bytef*>(zipped.data()), &size, reinterpret_cast<const Bytef*>(scan.constData()),
-              static_cast<uLong>(scan.size()), Z_DEFAULT_COMPRESSION);
-    zipped.resize(static_cast<qsizetype>(size));
+    // Runs of equal bytes are what one-bit rows hold: run-length deflate at the fastest level
+    // compresses them nearly as well as the default, several times faster.
+    QByteArray zipped;
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) == Z_OK) {
+        zipped.resize(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(scan.size()))));
+        z.next_in = reinterpret_cast<Bytef*>(scan.data());
+        z.avail_in = static_cast<uInt>(scan.size());
+        z.next_out = reinterpret_cast<Bytef*>(zipped.data());
+        z.avail_out = static_cast<uInt>(zipped.size());
+        const int done = deflate(&z, Z_FINISH);
+        zipped.resize(done == Z_STREAM_END ? static_cast<qsizetype>(z.total_out) : 0);
+        deflateEnd(&z);
+    }
 
     QByteArray png("\x89PNG\r\n\x1A\n", 8);
     QByteArray header;
@@ -259,9 +254,8 @@ QByteArray ZplGraphicDecoder::ToPng(const QByteArray& bytes, int32_t bytesPerRow
 uint32_t ZplGraphicDecoder::Crc32(QByteArrayView bytes)
 {
     if (bytes.isEmpty()) return 0;
-    uint32_t c = 0xFFFFFFFFu;
-    for (const char b : bytes) c = (c >> 8) ^ CrcTable[(c ^ static_cast<uint8_t>(b)) & 0xFF];
-    return ~c;
+    return static_cast<uint32_t>(
+        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
 }
 
 }  // namespace TarelBarcode::Core

@@ -66,6 +66,11 @@ std::optional<PlacedGraphic> CompileContext::Graphic(const LabelObject& o)
             Warn(CompileTools::ProblemCode(prepared.Problem), &o, prepared.Argument);
             return std::nullopt;
         }
+        // No drawing can show data the forced code set can't carry; the cause is named as in ZPL.
+        if (!CompileTools::FitsForcedSubsetC(*barcode, *value)) {
+            Warn(WarningCode::Code128SubsetCInvalidData, &o, *value);
+            return std::nullopt;
+        }
     }
     const auto& renderer = Options.Renderer;
     if (!renderer) {
@@ -169,19 +174,31 @@ int32_t CompileTools::CounterBatch(const std::vector<const CounterVariable*>& co
     return std::max(batch, 1);
 }
 
-LabelPoint CompileTools::LineBarCorner(const LineObject& line, bool level, bool upright)
+DotBox CompileTools::LineBar(const CompileContext& context, const LineObject& line, int32_t width, int32_t height,
+                             bool level, bool upright)
 {
     const double a = line.Rotation * std::numbers::pi / 180.0;
-    const double endX = line.X + std::cos(a) * line.Width;
-    const double endY = line.Y + std::sin(a) * line.Width;
-    const double half = std::max(line.Thickness, 0) / 2.0;
-    return {SaturateToInt32(std::min<double>(line.X, endX) - (upright ? half : 0.0)),
-            SaturateToInt32(std::min<double>(line.Y, endY) - (level ? half : 0.0))};
+    const double left = std::min<double>(line.X, line.X + std::cos(a) * line.Width);
+    const double top = std::min<double>(line.Y, line.Y + std::sin(a) * line.Width);
+    // Across the thickness the line's own position, not an end whose sine or cosine is a hair off 0.
+    const int32_t x =
+        upright ? LabelLayout::LineEdgeDots(line.X, line.Thickness, context.Dpi) : context.Dots(SaturateToInt32(left));
+    const int32_t y =
+        level ? LabelLayout::LineEdgeDots(line.Y, line.Thickness, context.Dpi) : context.Dots(SaturateToInt32(top));
+    return {x, y, width, height};
 }
 
 bool CompileTools::AsciiOnly(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+}
+
+bool CompileTools::FitsForcedSubsetC(const BarcodeObject& barcode, const QString& value)
+{
+    const auto* details = DetailsAs<Code128Details>(barcode.Details);
+    if (barcode.Symbology != Symbology::Code128 || !details || details->Subset != Code128Subset::C) return true;
+    return value.size() % 2 == 0
+        && std::all_of(value.begin(), value.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
 }
 
 bool CompileTools::NeedsGs1Separator(const PreparedBarcode& prepared)

@@ -77,11 +77,14 @@ public:
     static WarningCode GraphicFailure(GraphicProblem problem);
     // Printers' own Code 128 commands take ASCII only: Latin-1 beyond it goes as a graphic.
     static bool AsciiOnly(const QString& text);
+    // Code 128 forced to code set C carries pairs of digits only; any other barcode fits.
+    static bool FitsForcedSubsetC(const BarcodeObject& barcode, const QString& value);
     // A GS1 element follows a variable-length one, so the symbol needs an FNC1 between them.
     static bool NeedsGs1Separator(const PreparedBarcode& prepared);
-    // The top-left corner in micrometres of a level or upright line drawn as a bar: the line runs
-    // through the middle of its thickness, as the design surface draws it.
-    static LabelPoint LineBarCorner(const LineObject& line, bool level, bool upright);
+    // A level or upright line drawn as a bar width by height dots: the line runs through the
+    // middle of its thickness, placed as the renderer draws it (LabelLayout::LineEdgeDots).
+    static DotBox LineBar(const CompileContext& context, const LineObject& line, int32_t width, int32_t height,
+                          bool level, bool upright);
     // The counters behind the values, each once, in order of first use.
     static std::vector<const CounterVariable*> CountersIn(const LabelDocument& document,
                                                           const std::vector<const ValueSource*>& sources);

@@ -2,6 +2,8 @@
 
 #include "core/model/Units.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,72 @@ int64_t HalfEven(double v)
     return static_cast<int64_t>(std::nearbyint(v));
 }
 
+// An image's dot-row record counts its bytes in two hexadecimal digits.
+constexpr int32_t MaxImageRowBytes = 255;
+
+// The images of one label pass: stored in the printer before the pass's format opens, since no
+// image can be sent while a format is open.
+struct PassImages : LineLanguageFrame::CompileState {
+    PrinterOutput::Mark LabelStart;
+    QByteArray Stored;
+    QString StoredText;
+    QHash<QByteArray, QString> Names;  // a bitmap's width and rows: the name it is stored under
+};
+
+QByteArray Hex2(int64_t n)
+{
+    return QByteArray::number(n, 16).toUpper().rightJustified(2, '0');
+}
+
+// The printer's seven-bit image: one record per dot row ("80", the byte count, the bytes in
+// hexadecimal), a repeat record for each run of equal rows, and the terminator.
+QByteArray ImageRows(const MonoBitmap& bitmap)
+{
+    const qsizetype perRow = bitmap.BytesPerRow();
+    const auto* data = reinterpret_cast<const char*>(bitmap.Data().data());
+    QByteArray rows;
+    rows.reserve((perRow * 2 + 5) * 8);
+    for (int32_t y = 0; y < bitmap.Height();) {
+        const QByteArrayView row(data + y * perRow, perRow);
+        rows += "80" + Hex2(perRow) + row.toByteArray().toHex().toUpper() + '\r';
+        int32_t same = 0;
+        while (y + 1 + same < bitmap.Height() && same < 255
+               && QByteArrayView(data + (y + 1 + same) * perRow, perRow) == row)
+            ++same;
+        if (same > 0) rows += "0000FF" + Hex2(same) + '\r';
+        y += 1 + same;
+    }
+    return rows + "FFFF\r";
+}
+
 }  // namespace
+
+std::unique_ptr<LineLanguageFrame::CompileState> DplCompiler::NewState(int32_t dpi) const
+{
+    // Up to 254 dpi a tenth of a millimetre is at most a dot, so boxes find every dot again;
+    // above it they can't, and graphics go as images of their own dots.
+    if (dpi <= 254) return nullptr;
+    return std::make_unique<PassImages>();
+}
+
+void DplCompiler::WriteImage(Context& c, int32_t x, int32_t y, const MonoBitmap& bitmap)
+{
+    auto& images = c.StateAs<PassImages>();
+    QByteArray key = QByteArray::number(bitmap.Width()) + ':';
+    key.append(reinterpret_cast<const char*>(bitmap.Data().data()), static_cast<qsizetype>(bitmap.Data().size()));
+    // The field's row is the image's bottom edge.
+    const QString placed = Row(c, int64_t{y} + bitmap.Height()) + D(Tenths(c, x), 4);
+    QString name = images.Names.value(key);
+    if (name.isEmpty()) {
+        // Names count within the pass: each pass stores its images afresh over the last pass's.
+        name = QStringLiteral("TARELG%1").arg(images.Names.size() + 1);
+        const QByteArray stored = "IDF" + name.toLatin1() + '\r' + ImageRows(bitmap);
+        images.Stored += '\x02' + stored;
+        images.StoredText += QStringLiteral("<STX>") + QString::fromLatin1(stored);
+        images.Names.insert(key, name);
+    }
+    Record(c, QStringLiteral("1Y11000") + placed + name);
+}
 
 QString DplCompiler::D(int64_t value, int digits)
 {
@@ -58,13 +125,6 @@ void DplCompiler::Record(Context& c, const QString& text)
 
 void DplCompiler::Filled(Context& c, int64_t x, int64_t y, int64_t w, int64_t h)
 {
-    Record(c,
-           QStringLiteral("1X11000") + Row(c, y + h) + D(Tenths(c, x), 4) + u'l' + D(Tenths(c, w), 4)
-               + D(Tenths(c, h), 4));
-}
-
-void DplCompiler::FilledPiece(Context& c, int64_t x, int64_t y, int64_t w, int64_t h)
-{
     const int64_t length = c.Dots(c.Page.PageLength);
     const int64_t left = Tenths(c, x);
     const int64_t bottom = Tenths(c, length - y - h);  // rows count up from the bottom edge
@@ -78,6 +138,12 @@ void DplCompiler::WriteJobHeader(Context&) const
 
 void DplCompiler::BeginLabel(Context& c, int32_t) const
 {
+    if (auto* images = c.StateIfAny<PassImages>()) {
+        images->LabelStart = c.Output.Position();
+        images->Stored.clear();
+        images->StoredText.clear();
+        images->Names.clear();
+    }
     c.Output.Control(QByteArray(1, '\x02'), QStringLiteral("<STX>"));
     Record(c, QStringLiteral("L"));
     Record(c, QStringLiteral("m"));
@@ -89,6 +155,8 @@ void DplCompiler::EndLabel(Context& c, int32_t count) const
 {
     Record(c, u'Q' + D(count, 4));
     Record(c, QStringLiteral("E"));
+    if (auto* images = c.StateIfAny<PassImages>(); images && !images->Stored.isEmpty())
+        c.Output.Insert(images->LabelStart, images->Stored, images->StoredText);
 }
 
 bool DplCompiler::WriteText(Context& c, const TextField& f) const
@@ -143,9 +211,10 @@ bool DplCompiler::WriteInverse(Context&, int32_t, int32_t, int32_t, int32_t) con
 
 void DplCompiler::WriteBitmap(Context& c, int32_t x, int32_t y, const MonoBitmap& bitmap) const
 {
+    if (c.StateIfAny<PassImages>() && bitmap.BytesPerRow() <= MaxImageRowBytes) return WriteImage(c, x, y, bitmap);
     const auto runs = BitmapRuns::Find(bitmap);
     if (runs.size() > 2000) c.Warn(WarningCode::GraphicHeavy, nullptr, QString::number(runs.size()));
-    for (const auto& r : runs) FilledPiece(c, int64_t{x} + r.X, int64_t{y} + r.Y, r.Width, r.Height);
+    for (const auto& r : runs) Filled(c, int64_t{x} + r.X, int64_t{y} + r.Y, r.Width, r.Height);
 }
 
 }  // namespace TarelBarcode::Core

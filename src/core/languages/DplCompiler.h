@@ -23,6 +23,7 @@ protected:
     std::optional<SymbologyColumn> CommandColumn() const override { return SymbologyColumn::Dpl; }
     QStringConverter::Encoding TextEncoding() const override { return QStringConverter::Latin1; }
     int64_t MaxQuantity() const override { return 9999; }
+    std::unique_ptr<CompileState> NewState(int32_t dpi) const override;
 
     void WriteJobHeader(Context& context) const override;
     void BeginLabel(Context& context, int32_t count) const override;
@@ -38,10 +39,11 @@ private:
     static int64_t Tenths(const Context& context, int64_t dots);
     static QString Row(const Context& context, int64_t y);
     static void Record(Context& context, const QString& text);
+    // A filled black box as a line record: its four edges each go to the nearest tenth, so that
+    // boxes that touch in dots touch in tenths and no edge is off by more than a tenth's rounding.
     static void Filled(Context& context, int64_t x, int64_t y, int64_t width, int64_t height);
-    // A filled box of a graphic: its four edges each go to the nearest tenth, so that boxes that
-    // touch in dots touch in tenths and the bars of a drawn symbol keep their widths.
-    static void FilledPiece(Context& context, int64_t x, int64_t y, int64_t width, int64_t height);
+    // The bitmap stored in the printer as an image of its own dots and placed by an image field.
+    static void WriteImage(Context& context, int32_t x, int32_t y, const MonoBitmap& bitmap);
 };
 
 }  // namespace TarelBarcode::Core

@@ -20,7 +20,7 @@ struct PageState : LineLanguageFrame::CompileState {
 
 }  // namespace
 
-std::unique_ptr<LineLanguageFrame::CompileState> EscPosCompiler::NewState() const
+std::unique_ptr<LineLanguageFrame::CompileState> EscPosCompiler::NewState(int32_t) const
 {
     return std::make_unique<PageState>();
 }

@@ -19,7 +19,7 @@ public:
 
 protected:
     QStringConverter::Encoding TextEncoding() const override { return QStringConverter::Latin1; }
-    std::unique_ptr<CompileState> NewState() const override;
+    std::unique_ptr<CompileState> NewState(int32_t dpi) const override;
 
     void WriteJobHeader(Context& context) const override;
     void BeginLabel(Context& context, int32_t count) const override;

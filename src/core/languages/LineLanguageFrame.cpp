@@ -187,7 +187,7 @@ struct FrameParts : JobParts::LanguageParts {
 CompileResult LineLanguageFrame::Compile(const LabelDocument& document, const PrintJob& job,
                                          const CompileOptions& options) const
 {
-    auto state = NewState();
+    auto state = NewState(job.Dpi().value_or(document.Printer.Dpi));
     // A language that keeps state between objects writes each of them afresh.
     FrameParts* parts = options.Parts && !state
         ? options.Parts->For<FrameParts>(document, job.Dpi().value_or(document.Printer.Dpi))
@@ -310,7 +310,7 @@ void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, F
     if (BarcodeLayout::BearerThickness(b) > 0) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
     const auto column = CommandColumn();
     if (!column) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
-    const SymbologyCommand& command = SymbologyCommands::Of(*column, b.Symbology);
+    const SymbologyCommand command = SymbologyCommands::For(*column, b);
     if (!SymbologyCommands::TakesOrientation(command, orientation))
         return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
     auto data = SymbologyCommands::DataFor(command, b, value, prepared);
@@ -391,8 +391,8 @@ void LineLanguageFrame::WriteLine(Context& c, const LineObject& l) const
     if (x1 == x2 || y1 == y2) {
         const int32_t w = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{x2} - x1), t)));
         const int32_t h = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{y2} - y1), t)));
-        const LabelPoint corner = CompileTools::LineBarCorner(l, y1 == y2, x1 == x2);
-        written = WriteBox(c, c.Dots(corner.X), c.Dots(corner.Y), w, h, std::min(w, h), white, 0);
+        const DotBox bar = CompileTools::LineBar(c, l, w, h, y1 == y2, x1 == x2);
+        written = WriteBox(c, bar.X, bar.Y, bar.Width, bar.Height, std::min(w, h), white, 0);
     } else if (!white) {
         written = WriteDiagonal(c, x1, y1, x2, y2, t);
     }

@@ -62,6 +62,12 @@ public:
         bytes_.truncate(mark.Bytes);
         text_.truncate(mark.Text);
     }
+    // Code put back at an earlier position; what was written after it moves along.
+    void Insert(Mark at, const QByteArray& bytes, const QString& text)
+    {
+        bytes_.insert(at.Bytes, bytes);
+        text_.insert(at.Text, text);
+    }
 
 private:
     QStringConverter::Encoding encoding_;
@@ -121,6 +127,12 @@ public:
         {
             return static_cast<State&>(*state_);
         }
+        // The same, or none when the language made no state for this compile.
+        template <class State>
+        State* StateIfAny() const
+        {
+            return static_cast<State*>(state_.get());
+        }
 
     private:
         std::unique_ptr<CompileState> state_;
@@ -160,9 +172,10 @@ protected:
     virtual QStringConverter::Encoding TextEncoding() const = 0;
     // The language's column of the symbology table; none: every symbol goes as a graphic.
     virtual std::optional<SymbologyColumn> CommandColumn() const { return std::nullopt; }
-    // The state a language keeps per compile, made once before the job header; none by default.
-    // The one shared instance of a language serves concurrent compiles, so state lives here.
-    virtual std::unique_ptr<CompileState> NewState() const { return nullptr; }
+    // The state a language keeps per compile at the resolution, made once before the job header;
+    // none by default. The one shared instance of a language serves concurrent compiles, so state
+    // lives here.
+    virtual std::unique_ptr<CompileState> NewState(int32_t /*dpi*/) const { return nullptr; }
     // The largest label count one label pass can print; larger passes are split.
     virtual int64_t MaxQuantity() const { return std::numeric_limits<int32_t>::max(); }
 

@@ -19,6 +19,10 @@ using Col = SymbologyColumn;
 constexpr auto Body = D::WithoutCheckDigit;
 constexpr auto Counted = SymbolOption::PrinterCounts;
 constexpr auto OwnText = SymbolOption::OwnText;
+constexpr CheckedType Checked(const char* name)
+{
+    return CheckedType{name};
+}
 
 // No command of the language's own: the symbol goes as a graphic.
 struct NoCommand {};
@@ -42,6 +46,7 @@ private:
     constexpr void Set(D data) { Command.Data = data; }
     constexpr void Set(When when) { Command.When = when; }
     constexpr void Set(SymbolOption option) { Command.Option = option; }
+    constexpr void Set(CheckedType checked) { Command.Checked = checked; }
 };
 
 using Zpl = Cell<Col::Zpl>;
@@ -82,7 +87,7 @@ constexpr std::array<Row, EnumSize<S>> Table{{
      Epl("3"), Tspl("39S"), Cpcl("39"), Dpl("A"), Ezpl("A"), Sbpl("{r}1", D::StartStopStars)},
     {S::Code39FullAscii,
      Zpl("^BY{m},{r},{h}^B3{o},N,{h},N,N", OwnText),
-     No, Tspl("39", D::Value), Cpcl("F39", D::Value), No, No, No},
+     No, Tspl("39", D::Value, Checked("39C")), Cpcl("F39", D::Value, Checked("F39C")), No, No, No},
     {S::Code32,
      Zpl("^BY{m},{r},{h}^B3{o},N,{h},N,N", OwnText),
      No, No, No, No, No, No},
@@ -202,6 +207,15 @@ const SymbologyCommand& SymbologyCommands::Of(SymbologyColumn language, Symbolog
 {
     if (!IsDefined(language) || !IsDefined(symbology)) return None;
     return Table[static_cast<size_t>(symbology)].Commands[static_cast<size_t>(language)];
+}
+
+SymbologyCommand SymbologyCommands::For(SymbologyColumn language, const BarcodeObject& barcode)
+{
+    SymbologyCommand command = Of(language, barcode.Symbology);
+    // Preparation's reading: a barcode without check-digit options includes the check digit.
+    if (command.Checked.Name && barcode.CheckDigit.value_or(CheckDigitOptions{}).Include)
+        command.Name = command.Checked.Name;
+    return command;
 }
 
 bool SymbologyCommands::TakesOrientation(const SymbologyCommand& command, FieldOrientation orientation)

@@ -63,9 +63,15 @@ enum class SymbolOption {
     OwnText,  // the interpretation line is a text field of its own
 };
 
+// The type of a command that adds the check digit itself, for a barcode that includes one.
+struct CheckedType {
+    const char* Name = nullptr;
+};
+
 // One cell of the table: a language's own command for a symbology.
 struct SymbologyCommand {
     const char* Name = nullptr;  // the command, its type code or its pattern; none: drawn as a graphic
+    CheckedType Checked = {};  // none: the check digit, when included, travels in the data
     SymbolWriter Writer = SymbolWriter::Linear;
     SymbolData Data = SymbolData::Prepared;
     SymbolCondition When = SymbolCondition::Always;
@@ -80,6 +86,8 @@ public:
     // The language's command for the symbology; an empty one when it has none, also for a value
     // outside the enumeration.
     static const SymbologyCommand& Of(SymbologyColumn language, Symbology symbology);
+    // The command for this barcode: the type that adds the check digit when the barcode includes one.
+    static SymbologyCommand For(SymbologyColumn language, const BarcodeObject& barcode);
     static bool TakesOrientation(const SymbologyCommand& command, FieldOrientation orientation);
     // The data in the command's form, or none when the command can't take this value.
     static std::optional<QString> DataFor(const SymbologyCommand& command, const BarcodeObject& barcode,

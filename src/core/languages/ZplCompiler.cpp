@@ -462,8 +462,8 @@ void ZplCompiler::WriteLine(Context& c, const LineObject& l)
     const int32_t h = std::max(dy, t);
     const QChar colour = l.Style == StrokeStyle::Clear ? u'W' : u'B';
     if (dx == 0 || dy == 0) {
-        const LabelPoint corner = CompileTools::LineBarCorner(l, dy == 0, dx == 0);
-        c.Output += GraphicBox(c.Dots(corner.X), c.Dots(corner.Y), w, h, t, colour, 0);
+        const DotBox bar = CompileTools::LineBar(c, l, w, h, dy == 0, dx == 0);
+        c.Output += GraphicBox(bar.X, bar.Y, bar.Width, bar.Height, t, colour, 0);
         return;
     }
     c.Output += QStringLiteral("^FO%1,%2^GD%3,%4,%5,%6,%7^FS\n")

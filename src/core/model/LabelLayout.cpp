@@ -207,4 +207,9 @@ bool LabelLayout::SetupFits(const LabelSetup& setup, int32_t dpi)
         && FitsInDots(int64_t{setup.Height} + setup.Margins.Top + setup.Margins.Bottom, dpi);
 }
 
+int32_t LabelLayout::LineEdgeDots(double middle, int32_t thickness, int32_t dpi)
+{
+    return UnitConverter::ToDots(SaturateToInt32(middle - std::max(thickness, 0) / 2.0), dpi);
+}
+
 }  // namespace TarelBarcode::Core

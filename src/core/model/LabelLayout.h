@@ -72,6 +72,10 @@ public:
     // Whether a length in micrometres converts to the printer's dots within 32 bits, as the
     // compilers convert it.
     static bool FitsInDots(int64_t micrometres, int32_t dpi);
+    // The first dot across a level or upright line of that thickness whose middle is at the
+    // position: the edge itself rounded once, so the languages' bars and the renderer's drawing
+    // cover the same dots.
+    static int32_t LineEdgeDots(double middle, int32_t thickness, int32_t dpi);
     // Whether the set-up's sizes, margins and grid can be compiled at this resolution.
     static bool SetupFits(const LabelSetup& setup, int32_t dpi);
 };

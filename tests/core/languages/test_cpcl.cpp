@@ -179,7 +179,13 @@ TEST(Cpcl, Barcodes)
     const Case cases[] = {
         {"Codabar with its text", Symbology::Codabar, "A123B", none,
          Lines({"BARCODE-TEXT 7 0 5", "BARCODE CODABAR 2 3 80 8 16 A123B", "BARCODE-TEXT OFF"})},
-        {"Code 39 full ASCII writes the value", Symbology::Code39FullAscii, "ab", hidden,
+        {"Code 39 full ASCII with its check digit: the type that adds it", Symbology::Code39FullAscii, "ab", hidden,
+         Lines({"BARCODE F39C 2 3 80 8 16 ab"})},
+        {"Code 39 full ASCII without check digit writes the value", Symbology::Code39FullAscii, "ab",
+         [](BarcodeObject& b) {
+             b.HumanReadable = HumanReadableOptions{HumanReadablePosition::None};
+             b.CheckDigit = CheckDigitOptions{false};
+         },
          Lines({"BARCODE F39 2 3 80 8 16 ab"})},
         {"EAN-13 drops its check digit", Symbology::Ean13, "4006381333931", hidden,
          Lines({"BARCODE EAN13 2 3 80 8 16 400638133393"})},

@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -143,9 +145,10 @@ TEST_F(PrintedGeometry, LinesPrintWithTheirThicknessAcrossTheirMiddle)
         {"level", level, "ezpl", "Lo,80,362,280,374"},
         {"level", level, "sbpl", esc + "V362" + esc + "H80" + esc + "FW12H200"},
         // Rows count from the bottom edge in tenths: the bar's bottom at dot 374 is 26 dots up.
+        // Each edge goes to its nearest tenth (halves to even): 32.5 and 47.5 are 32 and 48.
         {"level", level, "dpl",
          "1X110000032"
-         "0100l02500015"},
+         "0100l02500016"},
         {"upright", upright, "zpl", "^FO74,160^GB12,200,12^FS"},
         {"upright", upright, "tspl", "BAR 74,160,12,200"},
         {"upright", upright, "epl", "LO74,160,12,200"},
@@ -154,7 +157,7 @@ TEST_F(PrintedGeometry, LinesPrintWithTheirThicknessAcrossTheirMiddle)
         {"upright", upright, "sbpl", esc + "V160" + esc + "H74" + esc + "FW12V200"},
         {"upright", upright, "dpl",
          "1X110000050"
-         "0092l00150250"},
+         "0092l00160250"},
     };
     for (const auto& c : cases) {
         LabelDocument d = Label();
@@ -176,6 +179,40 @@ TEST_F(PrintedGeometry, LinesPrintWithTheirThicknessAcrossTheirMiddle)
         l.PrintOptimization = PrintOptimization::AlwaysGraphic;
         EXPECT_TRUE(Compile(d, Job(), options).Text.contains(QStringLiteral("^FO%1,%2^GFA").arg(x).arg(y)));
     }
+}
+
+TEST_F(PrintedGeometry, OddThicknessLinesPrintAcrossTheRenderersDots)
+{
+    // Positions a fraction of a dot apart and thicknesses of odd and even dots: across its
+    // thickness a level or upright bar covers the dots the renderer draws, in every language.
+    const QRegularExpression zplBar(QStringLiteral("\\^FO(\\d+),(\\d+)\\^GB"));
+    const QRegularExpression tsplBar(QStringLiteral("BAR (\\d+),(\\d+),"));
+    int32_t checked = 0;
+    for (int32_t dpi : {203, 300}) {
+        for (int32_t thickness : {125, 250, 375, 500, 625, 875, 1100}) {
+            for (int32_t rotation : {0, 90, 180, 270}) {
+                for (int32_t at = 20000; at < 20300; at += 10) {
+                    LabelDocument d = Label();
+                    d.Printer.Dpi = dpi;
+                    auto& l = Add<LineObject>(d, at, at, 15000, 0);
+                    l.Thickness = thickness;
+                    l.Rotation = rotation;
+                    const bool level = rotation % 180 == 0;
+                    const RenderedGraphic drawn = Drawn(l, d, std::nullopt, dpi);
+                    const int32_t across = level ? drawn.OffsetY : drawn.OffsetX;
+                    const std::string name = std::to_string(thickness) + " um at " + std::to_string(at) + ", "
+                        + std::to_string(rotation) + " degrees, " + std::to_string(dpi) + " dpi";
+                    for (const auto& [language, pattern] : {std::pair{"zpl", &zplBar}, std::pair{"tspl", &tsplBar}}) {
+                        const auto m = pattern->match(In(language, d).Text);
+                        ASSERT_TRUE(m.hasMatch()) << name << " in " << language;
+                        EXPECT_EQ(m.captured(level ? 2 : 1).toInt(), across) << name << " in " << language;
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2 * 7 * 4 * 30);
 }
 
 TEST_F(PrintedGeometry, AlignedLeftALineStartsWithTheOtherObjects)
@@ -299,20 +336,60 @@ TEST_F(PrintedGeometry, ControlCharactersOfABarcodeAreNeverDropped)
 
 namespace {
 
-// A DPL printer's drawing of the line records: each edge, in tenths of a millimetre, at its
-// nearest dot; rows count up from the bottom edge of the label.
+// A DPL printer's drawing of the line records (each edge, in tenths of a millimetre, at its
+// nearest dot) and of the image fields (the stored image's dots, its bottom-left corner at the
+// field's place); rows count up from the bottom edge of the label.
 MonoBitmap DplDrawing(const QString& code, int32_t dpi, int32_t width, int32_t length)
 {
     MonoBitmap page(width, length);
+    const auto at = [&](int64_t tenths) { return UnitConverter::ToDots(static_cast<int32_t>(tenths * 100), dpi); };
+    const auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        for (int32_t y = std::max(y0, 0); y < std::min(y1, length); ++y)
+            for (int32_t x = std::max(x0, 0); x < std::min(x1, width); ++x) page.Set(x, y, true);
+    };
     static const QRegularExpression record(QStringLiteral("\\r1X11000(\\d{4})(\\d{4})l(\\d{4})(\\d{4})"));
     for (const auto& m : record.globalMatch(code)) {
         const int64_t row = m.captured(1).toInt();
         const int64_t column = m.captured(2).toInt();
-        const auto at = [&](int64_t tenths) { return UnitConverter::ToDots(static_cast<int32_t>(tenths * 100), dpi); };
-        const int32_t x0 = at(column), x1 = at(column + m.captured(3).toInt());
-        const int32_t y1 = length - at(row), y0 = length - at(row + m.captured(4).toInt());
-        for (int32_t y = std::max(y0, 0); y < std::min(y1, length); ++y)
-            for (int32_t x = std::max(x0, 0); x < std::min(x1, width); ++x) page.Set(x, y, true);
+        fill(at(column), length - at(row + m.captured(4).toInt()), at(column + m.captured(3).toInt()),
+             length - at(row));
+    }
+
+    // Stored images: "80", the byte count and the bytes of each dot row; "0000FF" and a count
+    // repeats the row before; "FFFF" ends the image.
+    std::map<QString, std::vector<QByteArray>> images;
+    static const QRegularExpression stored(QStringLiteral("<STX>IDF(\\w+)\\r((?:[0-9A-F]+\\r)*?)FFFF\\r"));
+    for (const auto& m : stored.globalMatch(code)) {
+        auto& rows = images[m.captured(1)];
+        for (const QString& line : m.captured(2).split(u'\r', Qt::SkipEmptyParts)) {
+            if (line.startsWith(QStringLiteral("80"))) {
+                rows.push_back(QByteArray::fromHex(line.mid(4).toLatin1()));
+                EXPECT_EQ(rows.back().size(), line.mid(2, 2).toInt(nullptr, 16)) << S(line);
+            } else if (line.startsWith(QStringLiteral("0000FF")) && !rows.empty()) {
+                for (int n = line.mid(6).toInt(nullptr, 16); n > 0; --n) rows.push_back(rows.back());
+            } else {
+                ADD_FAILURE() << "not an image record: " << S(line);
+            }
+        }
+    }
+    static const QRegularExpression field(QStringLiteral("\\r1Y11000(\\d{4})(\\d{4})(\\w+)\\r"));
+    for (const auto& m : field.globalMatch(code)) {
+        const auto image = images.find(m.captured(3));
+        if (image == images.end()) {
+            ADD_FAILURE() << "no image stored as " << S(m.captured(3));
+            continue;
+        }
+        const auto& rows = image->second;
+        const int32_t left = at(m.captured(2).toInt());
+        const int32_t top = length - at(m.captured(1).toInt()) - static_cast<int32_t>(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (qsizetype i = 0; i < rows[r].size() * 8; ++i) {
+                const int32_t x = left + static_cast<int32_t>(i);
+                const int32_t y = top + static_cast<int32_t>(r);
+                if ((static_cast<uint8_t>(rows[r][i / 8]) & (0x80 >> (i % 8))) && x >= 0 && x < width && y >= 0
+                    && y < length)
+                    page.Set(x, y, true);
+            }
     }
     return page;
 }
@@ -321,37 +398,105 @@ MonoBitmap DplDrawing(const QString& code, int32_t dpi, int32_t width, int32_t l
 
 TEST_F(PrintedGeometry, DplGraphicsKeepEveryDotAndScan)
 {
-    const QString values[] = {"(01)09501101530003(10)LOT1", "(02)07701234567897(17)271130(37)24(10)L2611A",
-                              "(00)377123456789012342", "(21)SERIAL0042(30)12"};
-    for (int32_t dpi : {203, 300}) {
-        for (const QString& value : values) {
-            const std::string name = S(value) + " at " + std::to_string(dpi);
+    struct Case {
+        const char* name;
+        Symbology symbology;
+        QString value;
+        const char* identifier;
+    };
+    const Case cases[] = {
+        {"GS1-128, a variable-length element last", Symbology::Gs1_128, "(01)09501101530003(10)LOT1", "]C1"},
+        {"GS1-128, four elements", Symbology::Gs1_128, "(02)07701234567897(17)271130(37)24(10)L2611A", "]C1"},
+        {"GS1-128 of an SSCC element", Symbology::Gs1_128, "(00)377123456789012342", "]C1"},
+        {"GS1-128, a separator inside", Symbology::Gs1_128, "(21)SERIAL0042(30)12", "]C1"},
+        {"Code 128 of Latin-1 text", Symbology::Code128, "camión", "]C0"},
+        {"Code 128 with a control character", Symbology::Code128, "AB\tCD", "]C0"},
+    };
+    // Three places a dot apart at 300 dpi: a tenth of a millimetre is 1.2 dots, so some edges
+    // fall between two tenths.
+    for (const auto& [dpi, left] :
+         {std::pair{203, 5300}, std::pair{300, 5300}, std::pair{300, 5380}, std::pair{300, 5470}})
+        for (const auto& c : cases) {
+            const std::string name =
+                std::string(c.name) + " at " + std::to_string(dpi) + " dpi, " + std::to_string(left) + " um";
             LabelDocument d = Label();
             d.Printer.Dpi = dpi;
-            auto& b = Add<BarcodeObject>(d, 5300, 7100, 0, 0);
-            b.Symbology = Symbology::Gs1_128;
-            b.Source = ValueSource::Fixed(value);
+            auto& b = Add<BarcodeObject>(d, left, 7100, 0, 0);
+            b.Symbology = c.symbology;
+            b.Source = ValueSource::Fixed(c.value);
             b.HumanReadable->Position = HumanReadablePosition::None;
+            b.XDimension = 254;  // three dots a module at 300 dpi, 1.2 tenths of a millimetre each
             const CompileResult r = In("dpl", d);
-            ASSERT_TRUE(Has(r, WarningCode::GraphicNoCommand)) << name;
+            ASSERT_FALSE(r.HasErrors()) << name;
+            ASSERT_TRUE(Has(r, WarningCode::GraphicNoCommand) || Has(r, WarningCode::GraphicControlCharacters)) << name;
             const int32_t width = UnitConverter::ToDots(d.Setup.Width, dpi);
             const int32_t length = UnitConverter::ToDots(d.Setup.Height, dpi);
             const MonoBitmap printed = DplDrawing(r.Text, dpi, width, length);
             const auto read = Read(printed, ZXing::BarcodeFormat::Code128);
-            EXPECT_TRUE(read.isValid()) << name;
-            EXPECT_EQ(read.symbologyIdentifier(), "]C1") << name;
-            if (dpi != 203) continue;
-            // A dot is 1.25 tenths: every edge finds its own dot again.
-            const RenderedGraphic drawn = Drawn(b, d, value, dpi);
-            int32_t differing = 0;
-            for (int32_t y = 0; y < drawn.Bitmap->Height(); ++y)
-                for (int32_t x = 0; x < drawn.Bitmap->Width(); ++x)
-                    differing += printed.Get(drawn.OffsetX + x, drawn.OffsetY + y) != drawn.Bitmap->Get(x, y);
-            EXPECT_EQ(differing, 0) << name << " " << drawn.OffsetX << "," << drawn.OffsetY << " "
-                                    << drawn.Bitmap->Width() << "x" << drawn.Bitmap->Height() << "\n"
-                                    << S(r.Text.left(600));
+            ASSERT_TRUE(read.isValid()) << name;
+            EXPECT_EQ(read.symbologyIdentifier(), c.identifier) << name;
+            if (c.symbology == Symbology::Code128) {
+                EXPECT_EQ(read.text(), S(c.value)) << name;
+            }
+            // Every dot of the drawing prints; where it goes is a field's place, within a dot.
+            const RenderedGraphic drawn = Drawn(b, d, c.value, dpi);
+            int32_t fewest = std::numeric_limits<int32_t>::max();
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    int32_t differing = 0;
+                    for (int32_t y = 0; y < drawn.Bitmap->Height(); ++y)
+                        for (int32_t x = 0; x < drawn.Bitmap->Width(); ++x)
+                            differing +=
+                                printed.Get(drawn.OffsetX + dx + x, drawn.OffsetY + dy + y) != drawn.Bitmap->Get(x, y);
+                    fewest = std::min(fewest, differing);
+                }
+            EXPECT_EQ(fewest, 0) << name << " " << drawn.OffsetX << "," << drawn.OffsetY << " " << drawn.Bitmap->Width()
+                                 << "x" << drawn.Bitmap->Height() << "\n"
+                                 << S(r.Text.left(600));
+        }
+}
+
+TEST_F(PrintedGeometry, DplBarsThatTouchInDotsTouchInPrint)
+{
+    // Side by side solid rectangles (lines and outlines print as the same bars) at 300 dpi, where
+    // a tenth of a millimetre is 1.2 dots: each edge is printed as near as a tenth allows, the
+    // same edge for both bars, so no white gap opens between them.
+    const int32_t dpi = 300;
+    int32_t checked = 0;
+    for (int32_t at = 1000; at < 1600; at += 37) {
+        for (int32_t side = 500; side < 1000; side += 29) {
+            LabelDocument d = Label();
+            d.Printer.Dpi = dpi;
+            auto& first = Add<RectangleObject>(d, at, 5000, side, 2000);
+            const int32_t x = UnitConverter::ToDots(first.X, dpi);
+            const int32_t w = UnitConverter::ToDots(first.Width, dpi);
+            // The second starts on the dot where the first ends.
+            auto& second = Add<RectangleObject>(d, UnitConverter::FromDots(x + w, dpi), 5000, side, 2000);
+            const int32_t w2 = UnitConverter::ToDots(second.Width, dpi);
+            ASSERT_EQ(UnitConverter::ToDots(second.X, dpi), x + w);
+            for (auto* r : {&first, &second}) {
+                r->Fill = FillStyle::Solid;
+                r->OutlineStyle = StrokeStyle::None;
+            }
+            const int32_t width = UnitConverter::ToDots(d.Setup.Width, dpi);
+            const int32_t length = UnitConverter::ToDots(d.Setup.Height, dpi);
+            const MonoBitmap printed = DplDrawing(In("dpl", d).Text, dpi, width, length);
+            const int32_t row = UnitConverter::ToDots(6000, dpi);
+            int32_t left = width, right = 0, gaps = 0;
+            for (int32_t px = std::max(x - 4, 0); px < std::min(x + w + w2 + 4, width); ++px)
+                if (printed.Get(px, row)) {
+                    if (right > 0 && px > right) ++gaps;
+                    left = std::min(left, px);
+                    right = px + 1;
+                }
+            const std::string name = std::to_string(at) + " um, " + std::to_string(side) + " um wide";
+            EXPECT_EQ(gaps, 0) << name;
+            EXPECT_LE(std::abs(left - x), 1) << name;
+            EXPECT_LE(std::abs(right - (x + w + w2)), 1) << name;
+            ++checked;
         }
     }
+    EXPECT_EQ(checked, 17 * 18);
 }
 
 TEST_F(PrintedGeometry, EveryLanguageWarnsWhenItNarrowsAModule)

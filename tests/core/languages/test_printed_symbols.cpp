@@ -412,6 +412,30 @@ TEST_F(PrintedSymbols, Code128OfLatin1TextGoesAsAGraphicEverywhere)
     EXPECT_EQ(r.Warnings[0].Argument, QStringLiteral("€"));
 }
 
+TEST_F(PrintedSymbols, ForcedSubsetCRefusesOtherDataWithItsCauseInEveryLanguage)
+{
+    for (const QString value : {QStringLiteral("123"), QStringLiteral("12a4")}) {
+        LabelDocument d;
+        auto& b = Barcode(d, Symbology::Code128, value);
+        auto details = std::make_unique<Code128Details>();
+        details->Subset = Code128Subset::C;
+        b.Details = ClonePtr<BarcodeDetails>(std::move(details));
+        const PrintWarning refused = PrintWarning::Of(WarningCode::Code128SubsetCInvalidData, b.Name, value);
+        // Whether the language's own command or a drawing would have carried it.
+        for (PrintOptimization optimization :
+             {PrintOptimization::PreferPrinterElement, PrintOptimization::AlwaysGraphic}) {
+            b.PrintOptimization = optimization;
+            for (const auto* language : PrinterLanguages::All()) {
+                const std::string name = S(value) + " in " + S(language->Id()) + " " + S(EnumName(optimization));
+                const CompileResult r = JobCompiler::Compile(*language, d, Job(), options);
+                EXPECT_TRUE(r.HasErrors()) << name;
+                ASSERT_EQ(r.Warnings.size(), 1u) << name;
+                EXPECT_EQ(r.Warnings[0], refused) << name;
+            }
+        }
+    }
+}
+
 namespace {
 
 void CollectBarcodes(const LabelObject& o, std::vector<const BarcodeObject*>& out)

@@ -171,7 +171,6 @@ TEST(Sbpl, Barcodes)
          [](BarcodeObject&) {}, T("~V16~H8~BG02080>I123456\r\n~V98~H19~L0101~XS123456\r\n")},
         {"odd length starts in B", Symbology::Code128, "12345", hidden, T("~V16~H8~BG02080>H12345\r\n")},
         {"subset A", Symbology::Code128, "AB", subset(Code128Subset::A), T("~V16~H8~BG02080>GAB\r\n")},
-        {"subset C with an odd length is a graphic", Symbology::Code128, "12345", subset(Code128Subset::C), graphic},
         {"a start-code character is a graphic", Symbology::Code128, "a>b", hidden, graphic},
         {"Code 39 in asterisks, ratio 3", Symbology::Code39, "AB-1",
          [](BarcodeObject& b) {
