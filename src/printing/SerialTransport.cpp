@@ -237,7 +237,7 @@ QString SerialTransport::Exchange(const QByteArray& request, const std::function
         throw;
     }
     const auto deadline = SteadyClock::now() + timeout_;
-    QString text;
+    QString text = QStringLiteral("");  // silence is an empty answer, not a missing one
     char buffer[256];
     while (SteadyClock::now() < deadline && !token.IsCancellationRequested() && !isComplete(text)) {
         // A read gives up after about 200 ms, so the test and the deadline are looked at often.
