@@ -51,8 +51,8 @@ void StreamJob(benchmark::State& state, bool storedFormat)
     const Printing::CancellationToken token;
     int64_t sent = 0;
     for (auto _ : state) {
-        const auto deadline = Printing::SteadyClock::now() + std::chrono::minutes(10);
-        Printing::TcpConnection connection(host, printer.Port(), deadline, token);
+        const auto timeout = std::chrono::minutes(10);
+        Printing::TcpConnection connection(host, printer.Port(), Printing::SteadyClock::now() + timeout, token);
         int64_t next = 0;
         const auto records = [&next, total](int32_t max) {
             std::vector<Core::PrintRecord> slice;
@@ -67,11 +67,11 @@ void StreamJob(benchmark::State& state, bool storedFormat)
         const auto result = Core::JobStream::Compile(
             *zpl, doc, job, records,
             [&](const QByteArray& bytes) {
-                connection.Write(bytes, deadline, token);
+                connection.Send(bytes, timeout, token);
                 sent += bytes.size();
             },
             options);
-        connection.Finish(deadline, token);
+        connection.Finish(timeout, token);
         if (result.Stopped) state.SkipWithError("the job stopped with errors");
     }
     state.SetItemsProcessed(state.iterations() * total);

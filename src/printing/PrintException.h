@@ -11,10 +11,12 @@
 
 namespace TarelBarcode::Printing {
 
-// Why a send or a printer query failed. The last five are kept for their numbers and texts;
-// nothing on this platform raises them.
+// Why a send or a printer query failed. PortPermission to BluetoothLeBusy are kept for their
+// numbers and texts; nothing on this platform raises them. ConnectionLost: the connection was
+// made and broke during the job.
 TAREL_ENUM(PrintError, InvalidProfile, Timeout, Unreachable, QueueFailed, NotSupportedOnPlatform, PortNotFound,
-           PortBusy, PortPermission, BluetoothOff, BluetoothPermission, BluetoothLeNoPrintService, BluetoothLeBusy)
+           PortBusy, PortPermission, BluetoothOff, BluetoothPermission, BluetoothLeNoPrintService, BluetoothLeBusy,
+           ConnectionLost)
 
 // The one failure of transports and printer queries. The detail is the endpoint alone for
 // time-outs, else the endpoint, " — " and the system's message.

@@ -32,6 +32,15 @@ std::optional<int32_t> Count(const QStringList& fields, int index)
     return value;
 }
 
+// Silence, or a printer that hangs up at once, leaves no text at all: no answer, reported as the
+// time-out of an answer that doesn't parse.
+PrinterStatus Answered(const QString& answer, const QString& detail)
+{
+    const auto status = answer.isEmpty() ? std::nullopt : PrinterStatus::ParseZplHostStatus(answer);
+    if (!status) throw PrintException(PrintError::Timeout, detail);
+    return *status;
+}
+
 std::chrono::milliseconds QueryTimeout(const PrinterProfile& profile, std::optional<std::chrono::milliseconds> given)
 {
     if (given) return *given;
@@ -45,9 +54,7 @@ PrinterStatus QuerySerial(const PrinterProfile& profile, std::chrono::millisecon
     if (!transport.Settings().IsValid()) throw PrintException(PrintError::InvalidProfile);
     const QString answer =
         transport.Exchange(PrinterStatus::HostStatusRequest(), PrinterStatus::IsCompleteHostStatus, token);
-    const auto status = PrinterStatus::ParseZplHostStatus(answer);
-    if (!status) throw PrintException(PrintError::Timeout, profile.SerialPort);
-    return *status;
+    return Answered(answer, profile.SerialPort);
 }
 
 PrinterStatus QueryNetwork(const PrinterProfile& profile, std::chrono::milliseconds timeout,
@@ -67,9 +74,7 @@ PrinterStatus QueryNetwork(const PrinterProfile& profile, std::chrono::milliseco
         }
         return text;
     });
-    const auto status = PrinterStatus::ParseZplHostStatus(answer);
-    if (!status) throw PrintException(PrintError::Timeout, endpoint);
-    return *status;
+    return Answered(answer, endpoint);
 }
 
 }  // namespace

@@ -18,13 +18,16 @@ public:
     void Finish() override
     {
         transport_.Send(bytes_, token_);
+        delivered_ = bytes_.size();
         bytes_.clear();
     }
+    int64_t Delivered() const override { return delivered_; }
 
 private:
     const IPrinterTransport& transport_;
     CancellationToken token_;
     QByteArray bytes_;
+    int64_t delivered_ = 0;
 };
 
 }  // namespace

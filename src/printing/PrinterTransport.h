@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QFuture>
 
+#include <cstdint>
 #include <memory>
 
 namespace TarelBarcode::Printing {
@@ -18,6 +19,9 @@ public:
     virtual void Write(const QByteArray& bytes) = 0;
     // Ends the job; until it returns, a transport that gathers has sent nothing.
     virtual void Finish() = 0;
+    // The bytes written that have left this computer for the printer so far, also after a
+    // failure: the count of a job that broke off. The printer's own buffers may still drop some.
+    virtual int64_t Delivered() const = 0;
 };
 
 // Delivers the bytes of one job to one printer; made for one send, keeps no connection.

@@ -189,25 +189,41 @@ int SerialTransport::Open(int access) const
 
 void SerialTransport::Write(int fd, const QByteArray& bytes) const
 {
-    // One deadline for the whole write and the drain after it, so a port held back by flow
-    // control ends in Timeout and never blocks the thread.
+    // The time-out runs from the last byte the line took, for the write and the drain after it:
+    // a slow line gets the whole job, one held back by flow control ends in Timeout and never
+    // blocks the thread.
     const auto limit = std::clamp<std::chrono::milliseconds>(timeout_, 1000ms, 120000ms);
-    const auto deadline = SteadyClock::now() + limit;
+    auto deadline = SteadyClock::now() + limit;
+    const auto queued = [fd] {
+        int bytes = 0;
+        return ioctl(fd, TIOCOUTQ, &bytes) == 0 ? bytes : 0;
+    };
+    int last = queued();
+    const auto moved = [&] {
+        const int now = queued();
+        if (now < last) deadline = SteadyClock::now() + limit;
+        last = now;
+        return now;
+    };
     const CancellationToken none;
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (n > 0) {
             written += n;
+            last = queued();
+            deadline = SteadyClock::now() + limit;
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) throw Failed(PrintError::Unreachable, errno);
-        if (WaitFor(fd, POLLOUT, deadline, none) == WaitResult::TimedOut)
-            throw PrintException(PrintError::Timeout, settings_.Port);
+        const auto slice = std::min(deadline, SteadyClock::now() + 100ms);
+        if (WaitFor(fd, POLLOUT, slice, none) == WaitResult::TimedOut) {
+            moved();
+            if (SteadyClock::now() >= deadline) throw PrintException(PrintError::Timeout, settings_.Port);
+        }
     }
-    for (;;) {
-        int queued = 0;
-        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued == 0) return;
+    // A queue that can't be read counts as drained.
+    while (moved() > 0) {
         if (SteadyClock::now() >= deadline) throw PrintException(PrintError::Timeout, settings_.Port);
         std::this_thread::sleep_for(10ms);
     }
@@ -237,7 +253,7 @@ QString SerialTransport::Exchange(const QByteArray& request, const std::function
         throw;
     }
     const auto deadline = SteadyClock::now() + timeout_;
-    QString text;
+    QString text = QStringLiteral("");  // silence is an empty answer, not a missing one
     char buffer[256];
     while (SteadyClock::now() < deadline && !token.IsCancellationRequested() && !isComplete(text)) {
         // A read gives up after about 200 ms, so the test and the deadline are looked at often.

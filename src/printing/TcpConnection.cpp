@@ -2,14 +2,17 @@
 
 #include "printing/PrintException.h"
 
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -57,6 +60,53 @@ void Wait(int fd, short events, SteadyClock::time_point deadline, const Cancella
         throw TcpConnection::Cancelled{};
     }
 }
+
+// Bytes the socket holds that the printer has not acknowledged, sent or not.
+int64_t Unacknowledged(int fd)
+{
+    int queued = 0;
+    if (ioctl(fd, SIOCOUTQ, &queued) != 0) return 0;
+    return std::max(queued, 0);
+}
+
+// The time-out of a job: it starts again whenever the printer takes bytes, which the shrinking
+// queue of unacknowledged bytes shows even while the socket has no room for more.
+class Progress {
+public:
+    Progress(int fd, std::chrono::milliseconds timeout)
+        : fd_(fd),
+          timeout_(timeout),
+          deadline_(SteadyClock::now() + timeout),
+          queued_(Unacknowledged(fd))
+    {}
+    void Took() { deadline_ = SteadyClock::now() + timeout_; }
+    // Waits for the events; a printer that took nothing for the whole time-out is a time-out.
+    void Wait(short events, const CancellationToken& token)
+    {
+        for (;;) {
+            const auto slice = std::min(deadline_, SteadyClock::now() + std::chrono::milliseconds(100));
+            switch (WaitFor(fd_, events, slice, token)) {
+            case WaitResult::Ready:
+                return;
+            case WaitResult::Cancelled:
+                throw TcpConnection::Cancelled{};
+            case WaitResult::TimedOut:
+                break;
+            }
+            const int64_t queued = Unacknowledged(fd_);
+            if (queued < queued_) Took();
+            queued_ = queued;
+            if (SteadyClock::now() >= deadline_) throw TcpConnection::TimedOut{};
+        }
+    }
+    void Queued(int64_t bytes) { queued_ += bytes; }
+
+private:
+    int fd_;
+    std::chrono::milliseconds timeout_;
+    SteadyClock::time_point deadline_;
+    int64_t queued_;
+};
 
 // Name look-ups can't be cancelled, so one runs on a thread of its own that may outlive the
 // call; the call stops waiting for it at the deadline or at the token. The eventfd wakes the wait.
@@ -173,6 +223,32 @@ void TcpConnection::Write(const QByteArray& bytes, SteadyClock::time_point deadl
     }
 }
 
+void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const CancellationToken& token)
+{
+    Progress progress(fd_, timeout);
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        if (token.IsCancellationRequested()) throw Cancelled{};
+        const ssize_t n =
+            send(fd_, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += n;
+            sent_ += n;
+            progress.Queued(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowErrno(errno);
+        progress.Wait(POLLOUT, token);
+    }
+}
+
+int64_t TcpConnection::Delivered() const
+{
+    // After the half-close the queue also holds the end-of-stream mark until it is acknowledged.
+    const int64_t queued = std::max<int64_t>(Unacknowledged(fd_) - (finishing_ ? 1 : 0), 0);
+    return std::max<int64_t>(sent_ - queued, 0);
+}
+
 QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline, const CancellationToken& token)
 {
     if (!pending_.isEmpty()) {
@@ -195,21 +271,16 @@ QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline,
 
 // Closing with unread data would reset the connection and could lose the end of the job at the
 // printer, hence the reading after the half-close.
-void TcpConnection::Finish(SteadyClock::time_point deadline, const CancellationToken& token)
+void TcpConnection::Finish(std::chrono::milliseconds timeout, const CancellationToken& token)
 {
+    Progress progress(fd_, timeout);
     if (shutdown(fd_, SHUT_WR) < 0) ThrowErrno(errno);
+    finishing_ = true;
     char buffer[4096];
     for (;;) {
-        switch (WaitFor(fd_, POLLIN, deadline, token)) {
-        case WaitResult::Cancelled:
-            throw Cancelled{};
-        case WaitResult::TimedOut:
-            // A printer closes once it has read the job to its end; one that holds the
-            // connection without reading may have the bytes in its buffers but never took them.
-            throw TimedOut{};
-        case WaitResult::Ready:
-            break;
-        }
+        // A printer closes once it has read the job to its end; one that holds the connection
+        // without reading may have the bytes in its buffers but never took them.
+        progress.Wait(POLLIN, token);
         const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n == 0) return;
         if (n < 0) {
@@ -219,7 +290,7 @@ void TcpConnection::Finish(SteadyClock::time_point deadline, const CancellationT
     }
 }
 
-void TcpConnection::Fail(const QString& endpoint, std::exception_ptr error)
+void TcpConnection::Fail(const QString& endpoint, std::exception_ptr error, PrintError failed)
 {
     try {
         std::rethrow_exception(error);
@@ -228,7 +299,7 @@ void TcpConnection::Fail(const QString& endpoint, std::exception_ptr error)
     } catch (const Cancelled&) {
         throw OperationCanceledException();
     } catch (const SocketError& e) {
-        throw PrintException(PrintError::Unreachable, endpoint + DetailSeparator + e.Message(), error);
+        throw PrintException(failed, endpoint + DetailSeparator + e.Message(), error);
     }
 }
 

@@ -3,9 +3,12 @@
 #include "printing/Cancellation.h"
 #include "printing/PosixWait.h"
 
+#include "printing/PrintException.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 
@@ -45,37 +48,48 @@ public:
     TcpConnection& operator=(const TcpConnection&) = delete;
 
     void Write(const QByteArray& bytes, SteadyClock::time_point deadline, const CancellationToken& token);
+    // A job's bytes: the time-out runs from the last byte the printer took, so a printer that
+    // reads slowly gets the whole job and one that takes nothing for that long fails.
+    void Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const CancellationToken& token);
     // Bytes kept back from an earlier read first, else one read of at most size bytes;
     // an empty result means the printer closed the connection.
     QByteArray Read(qsizetype size, SteadyClock::time_point deadline, const CancellationToken& token);
     // Gives bytes back, to be read first by the next Read.
     void Unread(const QByteArray& bytes) { pending_ = bytes + pending_; }
     // Ends a job: half-closes, then reads and drops what the printer sends until it closes its side.
-    // A printer that keeps its side open until the deadline has not shown it read the job: a time-out.
-    void Finish(SteadyClock::time_point deadline, const CancellationToken& token);
+    // A printer that keeps its side open, taking nothing for the time-out, has not shown it read
+    // the job: a time-out.
+    void Finish(std::chrono::milliseconds timeout, const CancellationToken& token);
+    // The bytes of Send that left this computer: those sent less the socket's queue of bytes
+    // not sent or not acknowledged yet. Still known once the connection failed.
+    int64_t Delivered() const;
 
     // Runs work, turning the connection's failures into PrintException for the endpoint: Timeout,
-    // Unreachable with the system's message, or OperationCanceledException for the caller's token.
+    // the socket's failure as the given kind with the system's message, or
+    // OperationCanceledException for the caller's token.
     template <class F>
-    static auto Guard(const QString& endpoint, F&& work) -> decltype(work());
+    static auto Guard(const QString& endpoint, F&& work, PrintError failed = PrintError::Unreachable)
+        -> decltype(work());
 
 private:
-    [[noreturn]] static void Fail(const QString& endpoint, std::exception_ptr error);
+    [[noreturn]] static void Fail(const QString& endpoint, std::exception_ptr error, PrintError failed);
     int fd_ = -1;
     QByteArray pending_;
+    int64_t sent_ = 0;
+    bool finishing_ = false;
 };
 
 template <class F>
-auto TcpConnection::Guard(const QString& endpoint, F&& work) -> decltype(work())
+auto TcpConnection::Guard(const QString& endpoint, F&& work, PrintError failed) -> decltype(work())
 {
     try {
         return work();
     } catch (const TimedOut&) {
-        Fail(endpoint, std::current_exception());
+        Fail(endpoint, std::current_exception(), failed);
     } catch (const Cancelled&) {
-        Fail(endpoint, std::current_exception());
+        Fail(endpoint, std::current_exception(), failed);
     } catch (const SocketError&) {
-        Fail(endpoint, std::current_exception());
+        Fail(endpoint, std::current_exception(), failed);
     }
 }
 

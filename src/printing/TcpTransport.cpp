@@ -11,12 +11,18 @@ void TcpTransport::Send(const QByteArray& bytes, const CancellationToken& token)
 {
     token.ThrowIfCancellationRequested();
     TcpConnection::CheckEndpoint(host_, port_);
+    const QString endpoint = TcpConnection::Endpoint(host_, port_);
     const auto deadline = SteadyClock::now() + timeout_;
-    TcpConnection::Guard(TcpConnection::Endpoint(host_, port_), [&] {
-        TcpConnection connection(host_, port_, deadline, token);
-        connection.Write(bytes, deadline, token);
-        connection.Finish(deadline, token);
-    });
+    auto connection =
+        TcpConnection::Guard(endpoint, [&] { return std::make_unique<TcpConnection>(host_, port_, deadline, token); });
+    // A connection made and then lost is no printer that can't be reached.
+    TcpConnection::Guard(
+        endpoint,
+        [&] {
+            connection->Send(bytes, timeout_, token);
+            connection->Finish(timeout_, token);
+        },
+        PrintError::ConnectionLost);
 }
 
 namespace {
@@ -31,21 +37,23 @@ public:
     void Write(const QByteArray& bytes) override
     {
         token_.ThrowIfCancellationRequested();
-        TcpConnection::Guard(endpoint_, [&] {
+        if (!connection_) {
+            TcpConnection::CheckEndpoint(transport_.Host(), transport_.Port());
             const auto deadline = SteadyClock::now() + transport_.Timeout();
-            if (!connection_) {
-                TcpConnection::CheckEndpoint(transport_.Host(), transport_.Port());
-                connection_ = std::make_unique<TcpConnection>(transport_.Host(), transport_.Port(), deadline, token_);
-            }
-            connection_->Write(bytes, deadline, token_);
-        });
+            connection_ = TcpConnection::Guard(endpoint_, [&] {
+                return std::make_unique<TcpConnection>(transport_.Host(), transport_.Port(), deadline, token_);
+            });
+        }
+        TcpConnection::Guard(
+            endpoint_, [&] { connection_->Send(bytes, transport_.Timeout(), token_); }, PrintError::ConnectionLost);
     }
     void Finish() override
     {
         if (!connection_) Write({});
-        TcpConnection::Guard(endpoint_,
-                             [&] { connection_->Finish(SteadyClock::now() + transport_.Timeout(), token_); });
+        TcpConnection::Guard(
+            endpoint_, [&] { connection_->Finish(transport_.Timeout(), token_); }, PrintError::ConnectionLost);
     }
+    int64_t Delivered() const override { return connection_ ? connection_->Delivered() : 0; }
 
 private:
     const TcpTransport& transport_;

@@ -9,7 +9,9 @@
 
 namespace TarelBarcode::Printing {
 
-// Raw TCP to a printer's port: one connection per send, the whole job in one go.
+// Raw TCP to a printer's port: one connection per send, the whole job in one go. Connecting has
+// the whole time-out; sending and the wait for the printer to read it all fail only when the
+// printer took no byte for that long, or with ConnectionLost when the connection broke.
 class TcpTransport : public IPrinterTransport {
 public:
     TcpTransport(QString host, int32_t port, std::chrono::milliseconds timeout)
@@ -20,7 +22,8 @@ public:
 
     void Send(const QByteArray& bytes, const CancellationToken& token) const override;
     QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
-    // Each part goes on the connection as it comes, each write with the whole time-out.
+    // Each part goes on the connection as it comes. The time-out runs from the last byte the
+    // printer took; a printer lost after the connection was made fails with ConnectionLost.
     std::unique_ptr<IPrinterStream> Open(const CancellationToken& token) override;
 
     // The host as stored in the profile, untrimmed; details name it so.

@@ -2,7 +2,9 @@
 #include "printing/PrintMonitor.h"
 
 #include "ZplEmulator.h"
+#include "support/HeldMonitorClock.h"
 #include "support/LoopbackPrinter.h"
+#include "support/SocatPair.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,24 @@ TEST(PrintMonitorRun, UnreachablePrinterIsLostAfterSixPolls)
 {
     PrintMonitor monitor(Network(LoopbackPrinter::ClosedPort()), 3, 1, std::make_shared<FakeClock>());
     EXPECT_EQ(Follow(monitor), std::vector<PrintProgress>{Step(0, 3, false, true)});
+}
+
+TEST(PrintMonitorRun, ASilentSerialPrinterIsAFailedPollNotAFailedWatch)
+{
+    SocatPair pty;
+    ASSERT_TRUE(pty.Ready()) << pty.WhyNot();
+    PrinterProfile serial;
+    serial.Connection = ConnectionKind::Serial;
+    serial.SerialPort = QString::fromStdString(pty.A());
+    PrintMonitor monitor(serial, 3, 1, std::make_shared<HeldMonitorClock>());
+    CancellationSource stop;
+    auto run = monitor.RunAsync([](const PrintProgress&) {}, stop.Token());
+    // The first poll goes unanswered; the watch then waits for the next one.
+    const auto until = std::chrono::steady_clock::now() + PrintMonitor::PollTimeout(ConnectionKind::Serial) + 800ms;
+    while (!run.isFinished() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(run.isFinished()) << "the watch ended at an unanswered poll";
+    stop.Cancel();
+    EXPECT_THROW(run.waitForFinished(), OperationCanceledException);
 }
 
 TEST(PrintMonitorRun, Cancellation)

@@ -147,6 +147,8 @@ TEST(PrinterStatusQuery, FailuresNameTheEndpoint)
                       "030,0,0\x03\r\n"},
                      0ms,
                      true}});
+    ZplEmulator hangsUp;
+    hangsUp.Script({{{}, 0ms, true}});
     const int closed = LoopbackPrinter::ClosedPort();
     const QString at = QStringLiteral(" 127.0.0.1 :");
     struct Case {
@@ -164,6 +166,7 @@ TEST(PrinterStatusQuery, FailuresNameTheEndpoint)
         {"silence", Network(silent.Port()), PrintError::Timeout, at + QString::number(silent.Port())},
         {"an answer that doesn't parse", Network(garbled.Port()), PrintError::Timeout,
          at + QString::number(garbled.Port())},
+        {"hung up without a word", Network(hangsUp.Port()), PrintError::Timeout, at + QString::number(hangsUp.Port())},
         {"nobody listening", Network(closed), PrintError::Unreachable, at + QString::number(closed) + DetailSeparator},
         {"blank host", blank, PrintError::InvalidProfile, QString()},
         {"port 0", noPort, PrintError::InvalidProfile, QString()},
@@ -213,13 +216,25 @@ TEST_F(PrinterStatusSerial, AnswersTrickledOverThePort)
     EXPECT_EQ(PrinterStatus::QueryAsync(Serial(), 3s).result(), (PrinterStatus{{P::Paused}, 1, 9}));
 }
 
-TEST_F(PrinterStatusSerial, IncompleteAnswerIsATimeoutNamingThePort)
+TEST_F(PrinterStatusSerial, IncompleteOrNoAnswerIsATimeoutNamingThePort)
 {
-    ZplEmulator printer(pty_.B());
-    printer.Script({{{"\x02"
-                      "030,0,0\x03\r\n"}}});
-    const auto failure = QueryFailure(Serial(), 600ms);
-    ASSERT_TRUE(failure);
+    {
+        ZplEmulator printer(pty_.B());
+        printer.Script({{{"\x02"
+                          "030,0,0\x03\r\n"}}});
+        const auto failure = QueryFailure(Serial(), 600ms);
+        ASSERT_TRUE(failure) << "incomplete";
+        EXPECT_EQ(failure->Error(), PrintError::Timeout);
+        EXPECT_EQ(failure->Detail(), Serial().SerialPort);
+    }
+    // Nobody at the other end: not a byte comes back.
+    std::optional<PrintException> failure;
+    try {
+        failure = QueryFailure(Serial(), 600ms);
+    } catch (const std::exception& e) {
+        FAIL() << "silence ended in " << typeid(e).name() << ": " << e.what();
+    }
+    ASSERT_TRUE(failure) << "silence";
     EXPECT_EQ(failure->Error(), PrintError::Timeout);
     EXPECT_EQ(failure->Detail(), Serial().SerialPort);
 }

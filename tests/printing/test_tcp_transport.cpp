@@ -216,3 +216,71 @@ TEST(TcpTransport, RefusedPortIsUnreachableWithTheSystemsMessage)
     EXPECT_GT(failure->Detail()->size(), prefix.size());
     EXPECT_TRUE(failure->Inner());
 }
+
+TEST(TcpTransport, APrinterThatReadsSlowlyButKeepsTakingBytesGetsTheWholeJob)
+{
+    // Two seconds of reading against a time-out of one: each byte the printer takes starts it again.
+    const QByteArray job = Job(96 * 1024);
+    struct Case {
+        const char* name;
+        bool inParts;
+    };
+    for (const Case c : {Case{"in one send", false}, Case{"in parts", true}}) {
+        LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 48 * 1024});
+        TcpTransport transport(QStringLiteral("127.0.0.1"), printer.Port(), 1s);
+        try {
+            if (c.inParts) {
+                const auto stream = transport.Open({});
+                for (qsizetype at = 0; at < job.size(); at += 48 * 1024) stream->Write(job.mid(at, 48 * 1024));
+                stream->Finish();
+                EXPECT_EQ(stream->Delivered(), job.size()) << c.name;
+            } else {
+                transport.Send(job, {});
+            }
+        } catch (const PrintException& e) {
+            ADD_FAILURE() << c.name << ": " << e.Message().toStdString();
+        }
+        const auto received = printer.NextJob();
+        ASSERT_TRUE(received) << c.name;
+        EXPECT_TRUE(*received == job) << c.name << ": " << received->size() << " bytes arrived";
+    }
+}
+
+TEST(TcpTransport, APrinterLostMidJobIsALostConnectionAndOnlyWhatLeftCounts)
+{
+    constexpr qsizetype Read = 256 * 1024;
+    // Its receive buffer is all that may hold bytes the printer acknowledged and never read.
+    constexpr qsizetype PrinterBuffer = 64 * 1024;
+    const QByteArray job = Job(4 * 1024 * 1024);
+    const LoopbackPrinter::Options resets{.receiveBuffer = 4096, .dropAfter = Read};
+    const auto expectLost = [](const PrintException& e, int port, const char* name) {
+        EXPECT_EQ(e.Error(), PrintError::ConnectionLost) << name << ": " << e.Message().toStdString();
+        EXPECT_TRUE(e.Detail().value_or("").startsWith(QStringLiteral("127.0.0.1:%1 \u2014 ").arg(port))) << name;
+    };
+    {
+        LoopbackPrinter printer(resets);
+        TcpTransport transport(QStringLiteral("127.0.0.1"), printer.Port(), 5s);
+        try {
+            transport.Send(job, {});
+            ADD_FAILURE() << "a job cut off was reported as sent";
+        } catch (const PrintException& e) {
+            expectLost(e, printer.Port(), "in one send");
+        }
+    }
+    LoopbackPrinter printer(resets);
+    TcpTransport transport(QStringLiteral("127.0.0.1"), printer.Port(), 5s);
+    const auto stream = transport.Open({});
+    qsizetype written = 0;
+    try {
+        for (; written < job.size(); written += 64 * 1024) stream->Write(job.mid(written, 64 * 1024));
+        stream->Finish();
+        ADD_FAILURE() << "a job cut off was reported as sent";
+    } catch (const PrintException& e) {
+        expectLost(e, printer.Port(), "in parts");
+    }
+    const auto received = printer.NextJob();
+    ASSERT_TRUE(received);
+    EXPECT_TRUE(received->endsWith("<dropped>"));
+    EXPECT_GE(stream->Delivered(), Read) << "what the printer read had left";
+    EXPECT_LE(stream->Delivered(), Read + PrinterBuffer) << written << " bytes were handed over";
+}

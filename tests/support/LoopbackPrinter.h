@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +34,10 @@ public:
         int receiveBuffer = 0;  // SO_RCVBUF of accepted connections; 0 keeps the system's
         bool discard = false;  // read every byte but keep none, so a long job costs no memory
         qsizetype dropAfter = 0;  // resets the connection once that many bytes came; 0 never does
+        // Stops reading at dropAfter and waits this long before the reset, so that the sender's
+        // buffers fill with bytes that will never arrive.
+        std::chrono::milliseconds holdBeforeDrop{0};
+        int readRate = 0;  // bytes a second, read in twentieths; 0 reads as fast as they come
     };
 
     LoopbackPrinter() : LoopbackPrinter(Options{}) {}
@@ -119,7 +124,13 @@ private:
                 if (stop_) break;
                 continue;
             }
-            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            size_t size = sizeof buffer;
+            if (options_.readRate > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                size = std::min<size_t>(size, std::max(options_.readRate / 20, 1));
+            }
+            if (options_.dropAfter > 0) size = std::min<size_t>(size, options_.dropAfter - received);
+            const ssize_t n = recv(fd, buffer, size, 0);
             if (n <= 0) {
                 if (n < 0) job.append("<reset>");
                 break;
@@ -127,6 +138,7 @@ private:
             if (!options_.discard) job.append(buffer, n);
             received += n;
             if (options_.dropAfter > 0 && received >= options_.dropAfter) {
+                std::this_thread::sleep_for(options_.holdBeforeDrop);
                 // A reset, not a clean close: the sender's next write fails.
                 const linger abort{1, 0};
                 setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);

@@ -11,6 +11,14 @@
 
 namespace TarelBarcode::Core {
 
+// Where the code of a record's labels ends in Data: none of them prints before every byte up to
+// End reached the printer.
+struct LabelEnd {
+    qsizetype End = 0;
+    int32_t Labels = 0;
+    bool operator==(const LabelEnd&) const = default;
+};
+
 // The printer code of one compile. Text is for showing only: it may name control bytes
 // ("<ESC>") and stand in for image bytes, so whatever saves or sends code uses Data.
 struct CompileResult {
@@ -19,6 +27,8 @@ struct CompileResult {
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;  // the code that stores the format (ZPL storage mode)
     std::optional<QString> Recall;  // the code that prints from the stored format
+    // Record by record, in order; only record jobs of one label a page have them.
+    std::vector<LabelEnd> LabelEnds;
 
     bool HasErrors() const;
     bool operator==(const CompileResult&) const = default;

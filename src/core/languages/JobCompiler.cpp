@@ -77,6 +77,10 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
         const int32_t sets = Clamped(job.Sets());
         const QByteArray data = result.Data;
         const QString text = result.Text;
+        const std::vector<LabelEnd> ends = std::move(result.LabelEnds);
+        result.LabelEnds.clear();
+        for (int32_t set = 0; set < sets; ++set)
+            for (const LabelEnd& end : ends) result.LabelEnds.push_back({end.End + set * data.size(), end.Labels});
         result.Data = data.repeated(sets);
         result.Text = text.repeated(sets);
         if (result.Recall) result.Recall = result.Recall->repeated(sets);
@@ -131,8 +135,9 @@ CompileResult JobCompiler::CompileOnce(const IPrinterLanguage& language, const L
     if (document.Setup.Grid.Fill == GridFill::Consecutive && Varies(document, job))
         return CompileConsecutive(language, document, job, options, cells, labels, rows);
     const PrintJob rowsJob = RowsJob(document, job);
-    return WithNote(RecordCompiler::Compile(language, document, rowsJob, options), labels,
-                    RecordCompiler::TotalLabels(document, rowsJob));
+    CompileResult result = RecordCompiler::Compile(language, document, rowsJob, options);
+    result.LabelEnds.clear();  // they would count rows
+    return WithNote(std::move(result), labels, RecordCompiler::TotalLabels(document, rowsJob));
 }
 
 bool JobCompiler::IsConsecutive(const LabelDocument& document, const PrintJob& job)

@@ -17,7 +17,7 @@ int64_t Selected(const std::vector<PrintRecord>& records)
 }
 
 JobStream::Result Whole(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
-                        const JobStream::Sink& sink, const CompileOptions& options)
+                        const JobStream::MarkedSink& sink, const CompileOptions& options)
 {
     JobStream::Result result;
     CompileResult compiled = JobCompiler::Compile(language, document, job, options);
@@ -25,7 +25,7 @@ JobStream::Result Whole(const IPrinterLanguage& language, const LabelDocument& d
     result.Warnings = std::move(compiled.Warnings);
     if (job.Records()) result.Records = Selected(*job.Records());
     if (result.Stopped) return result;
-    if (!compiled.Data.isEmpty()) sink(compiled.Data);
+    if (!compiled.Data.isEmpty()) sink(compiled.Data, compiled.LabelEnds);
     return result;
 }
 
@@ -33,6 +33,15 @@ JobStream::Result Whole(const IPrinterLanguage& language, const LabelDocument& d
 
 JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const LabelDocument& document,
                                      const PrintJob& job, const RecordSource& records, const Sink& sink,
+                                     const CompileOptions& options, int32_t sliceRecords)
+{
+    return Compile(
+        language, document, job, records,
+        [&sink](const QByteArray& bytes, const std::vector<LabelEnd>&) { sink(bytes); }, options, sliceRecords);
+}
+
+JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const LabelDocument& document,
+                                     const PrintJob& job, const RecordSource& records, const MarkedSink& sink,
                                      const CompileOptions& options, int32_t sliceRecords)
 {
     sliceRecords = std::max(sliceRecords, 1);
@@ -87,7 +96,7 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
     const auto send = [&] {
         if (!ready) return;
         result.Records += readyRecords;
-        if (!ready->Data.isEmpty()) sink(ready->Data);
+        if (!ready->Data.isEmpty()) sink(ready->Data, ready->LabelEnds);
         ready.reset();
     };
     bool first = true;
@@ -129,7 +138,7 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
     if (compiling.valid() && !result.Stopped && collect()) send();
     const JobParts& parts = *shared.Parts;
     if (!parts.Pictures.empty() && !result.Stopped) {
-        sink(parts.CleanUp.toUtf8());
+        sink(parts.CleanUp.toUtf8(), {});
         result.Warnings.push_back(
             PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(parts.Pictures.size())));
     }

@@ -19,6 +19,9 @@ public:
     using RecordSource = std::function<std::vector<PrintRecord>(int32_t max)>;
     // Takes one slice's bytes in order; what it throws ends the job and goes on to the caller.
     using Sink = std::function<void(const QByteArray& bytes)>;
+    // The same with where each record's labels end in those bytes; none for bytes that end no
+    // label, and for a layout of several cells a page.
+    using MarkedSink = std::function<void(const QByteArray& bytes, const std::vector<LabelEnd>& ends)>;
 
     struct Result {
         std::vector<PrintWarning> Warnings;
@@ -34,6 +37,9 @@ public:
     // are gathered first and compiled at once.
     static Result Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
                           const RecordSource& records, const Sink& sink, const CompileOptions& options = {},
+                          int32_t sliceRecords = DefaultSlice);
+    static Result Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                          const RecordSource& records, const MarkedSink& sink, const CompileOptions& options = {},
                           int32_t sliceRecords = DefaultSlice);
 };
 

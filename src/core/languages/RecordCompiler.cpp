@@ -58,6 +58,7 @@ PrintJob PassJob(const PrintJob& job, const PrintRecord& record, const std::vect
 // What a run of passes wrote, joined in their order.
 struct Joined {
     QByteArray Data;
+    std::vector<LabelEnd> Ends;  // within Data
     QString Text;
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;
@@ -135,6 +136,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     }
     if (!parts.BytesOnly) joined.Text += first.Text;
     joined.Data += first.Data;
+    joined.LabelEnds.push_back({joined.Data.size(), selected[0]->Copies});
     joined.Warnings = first.Warnings;
 
     const auto runs = Runs(selected.size() - 1);
@@ -161,6 +163,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
                 }
                 if (!parts.BytesOnly) out.Text += r.Text;
                 out.Data += r.Data;
+                out.Ends.push_back({out.Data.size(), record.Copies});
                 PrintWarnings::Merge(out.Warnings, r.Warnings);
                 Advance(at, record.Copies);
             }
@@ -184,6 +187,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         if (!storedFormat) storedFormat = std::move(r.StoredFormat);
         recall += r.Recall;
         if (!parts.BytesOnly) joined.Text += r.Text;
+        for (const LabelEnd& end : r.Ends) joined.LabelEnds.push_back({joined.Data.size() + end.End, end.Labels});
         joined.Data += r.Data;
         PrintWarnings::Merge(joined.Warnings, r.Warnings);
     }

@@ -13,7 +13,6 @@
 #include "printing/PrintMonitor.h"
 #include "printing/PrinterStatus.h"
 #include "printing/PrinterTransports.h"
-#include "printing/TcpTransport.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 
@@ -25,6 +24,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <thread>
@@ -91,6 +91,18 @@ struct JobOutcome {
     bool Cancelled = false;
     std::exception_ptr Failure;
     Core::JobStream::Result Result;
+    int64_t Bytes = 0;  // handed on
+    // Where the labels handed on end: bytes handed on before the end, labels up to there.
+    std::vector<std::pair<int64_t, int64_t>> Ends;
+
+    // The labels whose bytes all lie in the first bytes of the job.
+    int64_t LabelsWithin(int64_t bytes) const
+    {
+        const auto after =
+            std::upper_bound(Ends.begin(), Ends.end(), bytes,
+                             [](int64_t b, const std::pair<int64_t, int64_t>& e) { return b < e.first; });
+        return after == Ends.begin() ? 0 : std::prev(after)->second;
+    }
 };
 
 // Reads, compiles and hands on the job part by part; off the UI thread. The control's hold keeps
@@ -116,15 +128,28 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, const std::functio
         pending.push_back(labels);
         return slice;
     };
-    const auto hand = [&](const QByteArray& bytes) {
+    const auto hand = [&](const QByteArray& bytes, const std::vector<Core::LabelEnd>& ends) {
         while (control.Held && !token.IsCancellationRequested())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         token.ThrowIfCancellationRequested();
         sink(bytes);
+        int64_t labels = 0;
         if (!pending.empty()) {
-            out.Written += pending.front() * plan.CopiesAndSets;
+            labels = pending.front() * plan.CopiesAndSets;
             pending.pop_front();
         }
+        if (!ends.empty()) {
+            // Record by record, so that a job that breaks off counts the labels that went whole.
+            labels = 0;
+            for (const Core::LabelEnd& end : ends) {
+                labels += end.Labels;
+                out.Ends.emplace_back(out.Bytes + end.End, out.Written + labels);
+            }
+        } else if (labels > 0) {
+            out.Ends.emplace_back(out.Bytes + bytes.size(), out.Written + labels);
+        }
+        out.Written += labels;
+        out.Bytes += bytes.size();
         out.Formats += Printing::PrintMonitor::CountFormats(bytes);
         control.Sent = out.Written;
     };
@@ -384,15 +409,14 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
             return out;
         }
         out = MakeJob(*plan, *control, [&stream](const QByteArray& bytes) { stream->Write(bytes); });
-        if (out.Cancelled) return out;
         try {
             // A later part that could not be made still lets the earlier ones print.
-            if (!out.Failure) stream->Finish();
+            if (!out.Failure && !out.Cancelled) stream->Finish();
         } catch (...) {
             out.Failure = std::current_exception();
-            // What gathers until the end has sent nothing.
-            if (!dynamic_cast<const Printing::TcpTransport*>(transport.get())) out.Written = 0;
         }
+        // Sent are the labels whose bytes all left, not those handed to the connection.
+        out.Written = out.LabelsWithin(stream->Delivered());
         return out;
     });
     JobOutcome outcome = co_await work;
@@ -401,11 +425,13 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
     sending_.reset();
     const auto sent = static_cast<int32_t>(std::min<int64_t>(outcome.Written, INT32_MAX));
     std::optional<QString> failure;
+    bool lost = false;
     if (outcome.Failure) {
         try {
             std::rethrow_exception(outcome.Failure);
         } catch (const Printing::PrintException& e) {
             failure = PrintErrors::Describe(e);
+            lost = e.Error() == Printing::PrintError::ConnectionLost;
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
@@ -438,7 +464,10 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
         SetStatus(*failure, true);
         progress_->Fail(*failure);
         progressRecorded_ = true;
-        Record(printer, requested, sent, Services::PrintOutcome::Failed, *failure);
+        // What left may still have been lost in the printer's own buffer.
+        const QString notes =
+            lost ? *failure + u'\n' + texts.Format(QStringLiteral("PrintSentAtMost"), sent) : *failure;
+        Record(printer, requested, sent, Services::PrintOutcome::Failed, notes);
         co_return;
     }
     if (storeFirst && storedFormat && storedFormats_) storedFormats_->Remember(printer.Name, storedPath, *storedFormat);

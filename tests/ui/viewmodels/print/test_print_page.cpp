@@ -3,7 +3,12 @@
 #include "app/services/StorageFile.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 
+#include "support/SocatPair.h"
+
 #include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <qcoro/qcorotimer.h>
 
@@ -402,6 +407,34 @@ TEST_F(PrintPageTest, AFailedSendIsRecordedWithItsReasonAndKeepsTheSettings)
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
     EXPECT_EQ(history[0].Notes, page->Status());
     EXPECT_EQ(history[0].Printed, 0) << "the printer took none of them";
+}
+
+TEST_F(PrintPageTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo)
+{
+    SocatPair pty;
+    ASSERT_TRUE(pty.Ready()) << pty.WhyNot();
+    const int printerEnd = open(pty.B().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(printerEnd, 0);
+    Printing::PrinterProfile serial = Printer("Serie", 0, "zpl");
+    serial.Connection = Printing::ConnectionKind::Serial;
+    serial.SerialPort = QString::fromStdString(pty.A());
+    auto page = Open({serial});
+    const QByteArray bytes = page->SendBytes();
+    page->PrintCommand()->Execute();
+    // The printer reads but never answers: the query ends as a time-out, taken as ready.
+    QByteArray received;
+    SpinUntil([&] {
+        char buffer[4096];
+        const ssize_t n = read(printerEnd, buffer, sizeof buffer);
+        if (n > 0) received.append(buffer, n);
+        return received.endsWith(bytes);
+    });
+    EXPECT_EQ(received, "~HS\r\n" + bytes);
+    EXPECT_TRUE(SpinUntil([&] { return !page->IsBusy(); }));
+    EXPECT_EQ(page->Status(), F("PrintSent", 1, "Serie"));
+    page->Leave();
+    EXPECT_TRUE(SpinUntil([&] { return !page->PrintCommand()->IsRunning(); }));
+    close(printerEnd);
 }
 
 TEST_F(PrintPageTest, InStorageModeTheFirstPrintStoresTheFormatAndTheNextOnlyRecallsIt)

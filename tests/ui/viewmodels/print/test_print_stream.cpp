@@ -215,22 +215,44 @@ TEST_F(PrintStreamTest, AnErrorInALaterPartStopsThereAndWhatWentIsCountedAsSent)
     EXPECT_EQ(history[0].Printed, Core::JobStream::DefaultSlice);
 }
 
-TEST_F(PrintStreamTest, APrinterLostOnTheWayFailsTheJobWithItsReason)
+TEST_F(PrintStreamTest, APrinterLostOnTheWayFailsTheJobWithItsReasonAndCountsOnlyWhatLeftWhole)
 {
     WriteRows();
+    // The job once whole, to learn where its first part ends.
+    qsizetype firstPart = 0;
+    {
+        LoopbackPrinter printer;
+        auto page = OpenMarked(Printer("Bodega", printer.Port()));
+        Wait(StartPrint(*page));
+        const std::optional<QByteArray> job = printer.NextJob();
+        ASSERT_TRUE(job.has_value());
+        for (int label = 0; label < Core::JobStream::DefaultSlice; ++label)
+            firstPart = job->indexOf('\n', job->indexOf("PRINT ", firstPart)) + 1;
+        UI::Services::PrintHistory::Clear();
+    }
+    // The printer stops 16 KB before the end of the first part and resets later: by then that
+    // part has been handed to the connection whole, though its last labels never arrive.
     LoopbackPrinter::Options options;
-    options.dropAfter = 4096;
     options.receiveBuffer = 4096;
+    options.dropAfter = firstPart - 16 * 1024;
+    options.holdBeforeDrop = std::chrono::milliseconds(500);
     LoopbackPrinter printer(options);
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
     Wait(StartPrint(*page));
     EXPECT_TRUE(page->StatusIsError());
+    EXPECT_TRUE(page->Status().startsWith(T("PrintErrorConnectionLost"))) << page->Status().toStdString();
     EXPECT_EQ(page->Progress()->Phase(), PrintPhase::Failed);
+    const std::optional<QByteArray> received = printer.NextJob();
+    ASSERT_TRUE(received.has_value());
+    const int arrived = Labels(received->left(received->lastIndexOf('\n') + 1));
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
     ASSERT_TRUE(history[0].Printed.has_value());
-    EXPECT_LT(*history[0].Printed, Rows) << "what never went is not counted as sent";
+    EXPECT_LT(*history[0].Printed, Core::JobStream::DefaultSlice) << "labels that never went are not counted as sent";
+    EXPECT_GE(*history[0].Printed, arrived);
+    EXPECT_TRUE(history[0].Notes.startsWith(T("PrintErrorConnectionLost")));
+    EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", *history[0].Printed))) << history[0].Notes.toStdString();
     EXPECT_TRUE(page->LoadedRecords().front()->IsSelected());
 }
 
