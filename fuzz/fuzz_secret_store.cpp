@@ -1,13 +1,16 @@
 // The secret store's file, as another program or a damaged disk may leave it. Whatever it holds
 // opens; every well-formed entry reads, before a save and after it, next to the new one, and no
-// store object throws for what the file holds.
+// store object throws for what the file holds. A file that is not one JSON object is set aside
+// byte for byte before the save, and only then.
 
 #include "FuzzSupport.h"
 
+#include "app/services/CrashGuard.h"
 #include "app/services/SecretStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +38,7 @@ QString FilePath()
         const QString folder = QDir::tempPath() + QStringLiteral("/tarel-fuzz-secrets-") + QString::number(getpid());
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        CrashGuard::SetFolder(folder + QStringLiteral("/guard"));
         return folder + QStringLiteral("/secretos.dat");
     }();
     return path;
@@ -42,11 +46,22 @@ QString FilePath()
 
 // The values the file's well-formed entries hold, read here on their own: every text that is
 // Base64 of something the protector opens.
+bool WholeFileReads(const QByteArray& bytes)
+{
+    const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    return json.is_object() && bytes.size() <= 16 * 1024 * 1024;
+}
+
+QStringList SetAside()
+{
+    return QDir(QFileInfo(FilePath()).path()).entryList({QStringLiteral("secretos.dat.ilegible-*")}, QDir::Files);
+}
+
 QMap<QString, QString> Readable(const QByteArray& bytes, ISecretProtector& protector)
 {
     QMap<QString, QString> values;
     const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (!json.is_object() || bytes.size() > 16 * 1024 * 1024) return values;
+    if (!WholeFileReads(bytes)) return values;
     for (const auto& [name, value] : json.items()) {
         if (!value.is_string()) continue;
         const auto blob = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value.get<std::string>()),
@@ -80,6 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         store.Store(added, QStringLiteral("nuevo"));
     } catch (const std::runtime_error& e) {
         Finding("a store failed over the file's content:", QString::fromUtf8(e.what()));
+    }
+    const QStringList aside = SetAside();
+    const QDir folder = QFileInfo(path).dir();
+    if (WholeFileReads(bytes) != aside.isEmpty()) Finding("a file was set aside, or not, against what it holds");
+    if (aside.size() > 1) Finding("more than one file set aside");
+    if (!aside.isEmpty()) {
+        QFile kept(folder.filePath(aside.front()));
+        if (!kept.open(QIODevice::ReadOnly) || kept.readAll() != bytes) Finding("the file set aside is not the file");
+        kept.close();
+        QFile::remove(folder.filePath(aside.front()));
     }
     FileSecretStore reopened(path, protector);
     if (reopened.Retrieve(added) != QStringLiteral("nuevo")) Finding("the new entry was lost");

@@ -9,20 +9,9 @@
 
 #include <algorithm>
 
-#include <unistd.h>
-
 namespace TarelBarcode::Data {
 
 namespace {
-
-// What a padded cell would cost a caller that takes its row as a list.
-constexpr qint64 PaddedCellCost = qint64(sizeof(QString));
-
-[[noreturn]] void TooLarge(qint64 bytes)
-{
-    const qint64 megabytes = (bytes + (1 << 20) - 1) >> 20;
-    throw DataSourceException(QStringLiteral("DataFileTooLarge"), QString::number(megabytes) + QStringLiteral(" MB"));
-}
 
 void Open(QFile& file)
 {
@@ -93,14 +82,15 @@ public:
         const qint64 used = Needed() + held;
         if (used > budget_) {
             const double share = double(std::max<qsizetype>(expected_, taken)) / double(std::max<qsizetype>(taken, 1));
-            TooLarge(qint64(std::min(double(used) * share, 9e18)));
+            FileProviders::TooLarge(qint64(std::min(double(used) * share, 9e18)));
         }
     }
     void Taken(qsizetype characters) { seen_ += characters; }
     void Expect(qsizetype characters) { expected_ = characters; }
     qint64 Needed() const
     {
-        const double padding = (double(store_->Rows()) * double(Width()) - double(cells_)) * PaddedCellCost;
+        const double padding =
+            (double(store_->Rows()) * double(Width()) - double(cells_)) * FileProviders::PaddedCellCost;
         return qint64(std::min(double(store_->Bytes()) + padding, 9e18));
     }
     qsizetype Width() const { return std::max(width_, header_ ? header_->size() : 0); }
@@ -200,9 +190,7 @@ private:
 
 qint64 CsvProvider::DefaultMemoryBudget()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return qint64(1) << 30;
-    return std::max<qint64>(qint64(pages) * pageSize / 4, qint64(256) << 20);
+    return FileProviders::DefaultMemoryBudget();
 }
 
 QStringList CsvProvider::Tables(const Core::DataConnection& connection, const std::optional<QString>&,

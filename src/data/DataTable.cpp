@@ -52,8 +52,33 @@ void CellStore::EndRow()
     openBlank_ = true;
 }
 
+void CellStore::SetShared(QStringList texts)
+{
+    sharedBytes_ = 0;
+    for (const QString& t : texts) sharedBytes_ += qint64(sizeof(QString)) + 2 * qint64(t.capacity());
+    sharedTexts_ = std::move(texts);
+}
+
+void CellStore::AddShared(qsizetype index)
+{
+    Q_ASSERT(index >= 0 && index < sharedTexts_.size());
+    if (!sharedTexts_.at(index).isEmpty()) {
+        shared_.push_back(SharedCell{uint64_t(ends_.size()), uint32_t(index)});
+        openBlank_ = false;
+    }
+    EndCell();
+}
+
+void CellStore::DropShared(uint64_t from)
+{
+    qsizetype keep = shared_.size();
+    while (keep > 0 && shared_[keep - 1].Cell >= from) --keep;
+    shared_.resize_down(keep);
+}
+
 void CellStore::DropOpenRow()
 {
+    DropShared(openFirstEnd_);
     ends_.resize_down(qsizetype(openFirstEnd_));
     if (!blocks_.empty()) blocks_.back().Used = openStart_;
     openLength_ = 0;
@@ -66,6 +91,7 @@ void CellStore::Truncate(qsizetype count)
     if (count >= Rows()) return;
     const Row first = rows_[count];
     rows_.resize_down(count);
+    DropShared(first.FirstEnd);
     ends_.resize_down(qsizetype(first.FirstEnd));
     blocks_.resize(size_t(first.Block) + 1);
     blocks_.back().Used = first.Start;
@@ -86,12 +112,25 @@ QStringView CellStore::Cell(qsizetype row, qsizetype column) const
     const qsizetype first = qsizetype(r.FirstEnd) + column;
     const uint32_t begin = column == 0 ? 0 : ends_[first - 1];
     const uint32_t end = ends_[first];
+    if (end == begin && shared_.size() > 0) {
+        // Only cells without characters of their own may be shared ones.
+        qsizetype low = 0, high = shared_.size();
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (shared_[middle].Cell < uint64_t(first))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low < shared_.size() && shared_[low].Cell == uint64_t(first)) return sharedTexts_[shared_[low].Text];
+    }
     return QStringView(blocks_[r.Block].Text.get() + r.Start + begin, qsizetype(end - begin));
 }
 
 qint64 CellStore::Bytes() const
 {
-    qint64 bytes = rows_.Bytes() + ends_.Bytes() + qint64(blocks_.capacity() * sizeof(Block));
+    qint64 bytes =
+        rows_.Bytes() + ends_.Bytes() + shared_.Bytes() + sharedBytes_ + qint64(blocks_.capacity() * sizeof(Block));
     for (const Block& b : blocks_) bytes += 2 * qint64(b.Capacity);
     return bytes;
 }

@@ -70,6 +70,10 @@ public:
         Append(text);
         EndCell();
     }
+    // The texts cells may share instead of holding a copy each (a workbook's shared strings).
+    void SetShared(QStringList texts);
+    // A cell holding the shared text at that index.
+    void AddShared(qsizetype index);
     void EndRow();
     // The open row and its cells go.
     void DropOpenRow();
@@ -122,11 +126,21 @@ private:
         qsizetype Capacity = 0;
         qsizetype Used = 0;
     };
+    // A cell of no characters of its own that reads as a shared text.
+    struct SharedCell {
+        uint64_t Cell;  // index of its end
+        uint32_t Text;
+    };
     void MakeRoom(qsizetype length);
+    // Shared cells from the cell index on go.
+    void DropShared(uint64_t from);
 
     std::vector<Block> blocks_;
     Pages<Row> rows_;
     Pages<uint32_t> ends_;  // each cell's end, counted from its row's start
+    QStringList sharedTexts_;
+    qint64 sharedBytes_ = 0;
+    Pages<SharedCell> shared_;  // in cell order
     uint64_t openFirstEnd_ = 0;
     qsizetype openStart_ = 0;  // of the open row in the last block
     qsizetype openLength_ = 0;

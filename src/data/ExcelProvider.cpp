@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace TarelBarcode::Data {
@@ -127,6 +128,9 @@ public:
             at += length;
         } while (at < bytes.size());
     }
+
+    // Bytes of the part parsed so far.
+    qint64 Position() const { return qint64(XML_GetCurrentByteIndex(parser_)); }
 
     // The local name of an element or attribute, without its prefix.
     static const char* Local(const char* name)
@@ -449,28 +453,41 @@ QString ExcelProvider::Number(const QString& text, bool isDate, bool date1904)
 }
 
 DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList& sharedStrings,
-                                 const QSet<int>& dateStyles, bool date1904, const CancellationToken& token)
+                                 const QSet<int>& dateStyles, bool date1904, const CancellationToken& token,
+                                 qint64 memoryBudget)
 {
     // A row's cells are gathered as they come (a later cell of the same column replaces an
-    // earlier one) and written in column order when the row ends.
+    // earlier one) and written in column order when the row ends. What the cells need is
+    // counted as for a CSV file: the store, and the padding of the rows that are kept (those
+    // not blank) to the widest of them; the cells a row skips are padding too.
     struct Handler {
-        Handler(const QStringList& strings, const QSet<int>& dates, bool date1904, const CancellationToken& token)
+        Handler(const QStringList& strings, const QSet<int>& dates, bool date1904, const CancellationToken& token,
+                qint64 budget, qint64 partBytes)
             : Strings(strings),
               Dates(dates),
               Date1904(date1904),
-              Token(token)
-        {}
+              Token(token),
+              Budget(budget),
+              PartBytes(partBytes)
+        {
+            Store->SetShared(strings);
+        }
         const QStringList& Strings;
         const QSet<int>& Dates;
         const bool Date1904;
         const CancellationToken& Token;
+        const qint64 Budget, PartBytes;
+        std::function<qint64()> Parsed;
         std::shared_ptr<CellStore> Store = std::make_shared<CellStore>();
         int Expected = 1;
         bool InRow = false;
         int Highest = -1;
+        qint64 KeptRows = 0, KeptCells = 0;  // rows not blank, and the cells they hold
+        qsizetype Width = 0;  // of the rows not blank
         struct Cell {
             int Column;
             qsizetype Start, Length;
+            int Shared;  // index of its shared string, or -1
         };
         std::vector<Cell> Cells;
         std::vector<int> Slots;
@@ -478,6 +495,7 @@ DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList&
         // The open cell.
         bool InCell = false, Children = false, IsDate = false, HasValue = false;
         int Column = 0, Depth = 0, Capture = 0;  // Capture: depth inside a v or t element
+        int Shared = -1;
         bool CaptureValue = false;
         std::string Type, Value, Inline, Captured;
 
@@ -497,13 +515,12 @@ DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList&
             }
             if (Is(name, "row")) {
                 if ((Store->Rows() & 0xFF) == 0) Token.ThrowIfCancellationRequested();
-                if (const char* r = AttributeOf(attributes, "r")) {
-                    if (const auto number = Integer(std::string_view(r)); number && *number > Expected) {
-                        // Rows past the last a sheet can hold are no reason to fill memory with blanks.
-                        if (*number > (1 << 20) + 1) Invalid(QStringLiteral("sheet: row number out of range"));
-                        for (; Expected < *number; ++Expected) Store->EndRow();
-                    }
-                }
+                int number = Expected;
+                if (const char* r = AttributeOf(attributes, "r"))
+                    number = std::max(number, Integer(std::string_view(r)).value_or(Expected));
+                // Rows past the last a sheet can hold are no reason to fill memory with blanks.
+                if (number > MaxRows) Invalid(QStringLiteral("sheet: row number out of range"));
+                for (; Expected < number; ++Expected) Store->EndRow();
                 Cells.clear();
                 RowText.clear();
                 Highest = -1;
@@ -542,19 +559,41 @@ DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList&
             if (InCell) {
                 InCell = false;
                 const qsizetype start = qsizetype(RowText.size());
+                Shared = -1;
                 WriteValue();
-                Cells.push_back({Column, start, qsizetype(RowText.size()) - start});
+                Cells.push_back({Column, start, qsizetype(RowText.size()) - start, Shared});
                 Highest = std::max(Highest, Column);
+                Check(Store->Bytes() + 2 * qint64(RowText.capacity()) + qint64(Cells.capacity() * sizeof(Cell)));
             } else if (Is(name, "row")) {
                 Slots.assign(size_t(Highest + 1), -1);
                 for (size_t i = 0; i < Cells.size(); ++i) Slots[size_t(Cells[i].Column)] = int(i);
+                qint64 present = 0;
+                bool blank = true;
+                for (const int slot : Slots) {
+                    if (slot < 0) continue;
+                    ++present;
+                    const Cell& c = Cells[size_t(slot)];
+                    if (c.Length > 0 || (c.Shared >= 0 && !Strings.at(c.Shared).isEmpty())) blank = false;
+                }
+                if (!blank) {
+                    KeptRows += 1;
+                    KeptCells += present;
+                    Width = std::max(Width, qsizetype(Slots.size()));
+                }
+                // Before the row is written: a row of one cell far to the right costs its padding.
+                const double padding = double(KeptRows) * double(Width) - double(KeptCells);
+                Check(Store->Bytes() + qint64(Slots.size() * sizeof(uint32_t)) + 2 * qint64(RowText.size())
+                      + qint64(std::min(padding * double(FileProviders::PaddedCellCost), 9e18)));
                 for (const int slot : Slots) {
                     if (slot < 0) {
                         Store->EndCell();
                         continue;
                     }
                     const Cell& c = Cells[size_t(slot)];
-                    Store->AddCell(QStringView(RowText.data() + c.Start, c.Length));
+                    if (c.Shared >= 0)
+                        Store->AddShared(c.Shared);
+                    else
+                        Store->AddCell(QStringView(RowText.data() + c.Start, c.Length));
                 }
                 Store->EndRow();
                 ++Expected;
@@ -565,6 +604,14 @@ DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList&
         {
             if (Capture > 0) Captured.append(text, size_t(length));
         }
+        // Past the budget, the whole part's need is judged from the share parsed so far.
+        void Check(qint64 used) const
+        {
+            if (used <= Budget) return;
+            const qint64 parsed = Parsed ? std::max<qint64>(Parsed(), 1) : PartBytes;
+            const double share = double(std::max(PartBytes, parsed)) / double(parsed);
+            FileProviders::TooLarge(qint64(std::min(double(used) * share, 9e18)));
+        }
         void Write(const QString& text)
         {
             RowText.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
@@ -574,7 +621,7 @@ DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList&
             if (!Children) return;
             if (Type == "s") {
                 const auto index = Integer(std::string_view(Value));
-                if (index && *index >= 0 && *index < Strings.size()) Write(Strings[*index]);
+                if (index && *index >= 0 && *index < Strings.size()) Shared = *index;
             } else if (Type == "inlineStr") {
                 AppendUtf8(RowText, Inline);
             } else if (Type == "b") {
@@ -588,8 +635,9 @@ DataRows ExcelProvider::ReadRows(const QByteArray& sheetPart, const QStringList&
             }
         }
     };
-    Handler handler(sharedStrings, dateStyles, date1904, token);
+    Handler handler(sharedStrings, dateStyles, date1904, token, memoryBudget, sheetPart.size());
     Expat<Handler> parser(handler, QStringLiteral("sheet"));
+    handler.Parsed = [&parser] { return parser.Position(); };
     parser.Parse(sheetPart);
     return DataRows(std::move(handler.Store));
 }
@@ -619,7 +667,8 @@ DataTableResult ExcelProvider::Read(const DataReadRequest& request, const Cancel
     const QStringList strings = SharedStrings(archive);
     const QSet<int> dates = DateStyles(archive);
     if (!archive.Contains(sheet->Path)) Invalid(sheet->Path);
-    const DataRows rows = ReadRows(ReadPart(archive, sheet->Path), strings, dates, workbook.Date1904, token);
+    const DataRows rows =
+        ReadRows(ReadPart(archive, sheet->Path), strings, dates, workbook.Date1904, token, memoryBudget_);
     std::vector<int32_t> kept;
     for (qsizetype r = 0; r < rows.size(); ++r)
         for (qsizetype c = 0, n = rows.CellCount(r); c < n; ++c)

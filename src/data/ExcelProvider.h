@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataProvider.h"
+#include "data/FileProviders.h"
 #include "data/ZipArchive.h"
 
 #include <QSet>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -17,6 +19,10 @@ namespace TarelBarcode::Data {
 // Office Open XML workbooks (.xlsx, .xlsm): one sheet as text cells, neither filtered nor sorted.
 class ExcelProvider : public IDataProvider {
 public:
+    // memoryBudget: "DataFileTooLarge" once the cells would need more bytes than this, counted
+    // as for CSV files.
+    explicit ExcelProvider(qint64 memoryBudget = FileProviders::DefaultMemoryBudget()) : memoryBudget_(memoryBudget) {}
+
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Excel; }
     bool IsServer() const override { return false; }
     // The sheet names in workbook order.
@@ -40,13 +46,18 @@ public:
     static QSet<int> DateStyles(ZipArchive& archive);
     static bool IsDateFormat(const std::optional<QString>& code);
     // Every row of a sheet part, including the empty ones that stand in for missing row numbers.
+    // Cells of a shared string share its characters. memoryBudget: as for the provider.
     static DataRows ReadRows(const QByteArray& sheetPart, const QStringList& sharedStrings, const QSet<int>& dateStyles,
-                             bool date1904, const CancellationToken& token);
+                             bool date1904, const CancellationToken& token, qint64 memoryBudget = INT64_MAX);
     static QString Number(const QString& text, bool isDate, bool date1904 = false);
     // Leading capital letters as a base-26 number (A = 0); -1 without any, -2 past the last
     // column a sheet can hold.
     static int ColumnIndex(QStringView reference);
     static constexpr int MaxColumns = 16384;
+    static constexpr int MaxRows = 1048576;
+
+private:
+    qint64 memoryBudget_;
 };
 
 }  // namespace TarelBarcode::Data

@@ -8,7 +8,22 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace TarelBarcode::Data {
+
+qint64 FileProviders::DefaultMemoryBudget()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return qint64(1) << 30;
+    return std::max<qint64>(qint64(pages) * pageSize / 4, qint64(256) << 20);
+}
+
+void FileProviders::TooLarge(qint64 bytes)
+{
+    const qint64 megabytes = (bytes + (1 << 20) - 1) >> 20;
+    throw DataSourceException(QStringLiteral("DataFileTooLarge"), QString::number(megabytes) + QStringLiteral(" MB"));
+}
 
 QString FileProviders::RequireFile(const std::optional<QString>& path)
 {

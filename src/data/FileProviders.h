@@ -12,6 +12,12 @@ namespace TarelBarcode::Data {
 // Steps the file providers share.
 class FileProviders {
 public:
+    // The memory the cells of one file may take: a quarter of the machine's.
+    static qint64 DefaultMemoryBudget();
+    // What a padded cell would cost a caller that takes its row as a list.
+    static constexpr qint64 PaddedCellCost = qint64(sizeof(QString));
+    // "DataFileTooLarge" with the bytes the file would need, in megabytes.
+    [[noreturn]] static void TooLarge(qint64 bytes);
     // "DataFileMissing" for no path, "DataFileNotFound" (with the path) for a missing file.
     static QString RequireFile(const std::optional<QString>& path);
     // Trimmed, non-empty ("Campo n") and unique ignoring case ("Precio_2"); exactly

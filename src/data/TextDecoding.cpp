@@ -111,6 +111,8 @@ QString Decode(const QByteArray& bytes, const std::optional<QString>& encoding)
     if (encoding && !encoding->trimmed().isEmpty()) {
         const QString n = Normalised(*encoding);
         if (n == u"utf8") return WithQt(bytes, QStringConverter::Utf8, StartsWith(bytes, {0xEF, 0xBB, 0xBF}) ? 3 : 0);
+        // UTF-16 without a byte order named follows its mark, and is little-endian without one.
+        if (n == u"utf16" && StartsWith(bytes, {0xFE, 0xFF})) return WithQt(bytes, QStringConverter::Utf16BE, 2);
         if (n == u"utf16" || n == u"utf16le" || n == u"unicode")
             return WithQt(bytes, QStringConverter::Utf16LE, StartsWith(bytes, {0xFF, 0xFE}) ? 2 : 0);
         if (n == u"utf16be" || n == u"unicodefffe")
@@ -120,6 +122,7 @@ QString Decode(const QByteArray& bytes, const std::optional<QString>& encoding)
     }
     if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) return WithQt(bytes, QStringConverter::Utf8, 3);
     if (StartsWith(bytes, {0xFF, 0xFE})) return WithQt(bytes, QStringConverter::Utf16LE, 2);
+    if (StartsWith(bytes, {0xFE, 0xFF})) return WithQt(bytes, QStringConverter::Utf16BE, 2);
     QStringDecoder strict(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = strict(bytes);
     if (!strict.hasError()) return text;
@@ -139,7 +142,9 @@ Pieces::Pieces(const std::optional<QString>& encoding)
     const QString n = Normalised(*encoding);
     if (n == u"utf8")
         kind_ = Kind::Utf8;
-    else if (n == u"utf16" || n == u"utf16le" || n == u"unicode")
+    else if (n == u"utf16")
+        kind_ = Kind::Utf16;
+    else if (n == u"utf16le" || n == u"unicode")
         kind_ = Kind::Utf16LE;
     else if (n == u"utf16be" || n == u"unicodefffe")
         kind_ = Kind::Utf16BE;
@@ -178,7 +183,10 @@ QString Pieces::Next(QByteArrayView bytes, bool last)
                 kind_ = Kind::Utf8;
             else if (StartsWith(start, {0xFF, 0xFE}))
                 kind_ = Kind::Utf16LE;
+            else if (StartsWith(start, {0xFE, 0xFF}))
+                kind_ = Kind::Utf16BE;
         }
+        if (kind_ == Kind::Utf16) kind_ = StartsWith(start, {0xFE, 0xFF}) ? Kind::Utf16BE : Kind::Utf16LE;
         if (kind_ == Kind::Utf8 && StartsWith(start, {0xEF, 0xBB, 0xBF})) skip = 3;
         if (kind_ == Kind::Utf16LE && StartsWith(start, {0xFF, 0xFE})) skip = 2;
         if (kind_ == Kind::Utf16BE && StartsWith(start, {0xFE, 0xFF})) skip = 2;
@@ -225,6 +233,7 @@ QString Pieces::Next(QByteArrayView bytes, bool last)
         return out;
     }
     case Kind::Unknown:
+    case Kind::Utf16:
         break;
     }
     return {};

@@ -10,9 +10,10 @@ namespace TarelBarcode::Data {
 
 namespace TextDecoding {
 
-// Bytes of a text file. Without a name: a UTF-8 or UTF-16LE byte-order mark decides, else strict
-// UTF-8, else Windows-1252. A named encoding decodes every byte; for the UTF encodings one
-// leading byte-order mark is dropped so that it does not end up in the first column's name.
+// Bytes of a text file. Without a name: a UTF-8, UTF-16LE or UTF-16BE byte-order mark decides,
+// else strict UTF-8, else Windows-1252. A named encoding decodes every byte; for the UTF encodings
+// one leading byte-order mark is dropped so that it does not end up in the first column's name,
+// and "UTF-16" takes its byte order from it (little-endian without one).
 // An unknown name is a DataSourceException.
 QString Decode(const QByteArray& bytes, const std::optional<QString>& encoding);
 
@@ -36,7 +37,7 @@ public:
     bool NotUtf8() const { return notUtf8_; }
 
 private:
-    enum class Kind { Unknown, Auto, Utf8, Utf16LE, Utf16BE, Windows1252, Icu };
+    enum class Kind { Unknown, Auto, Utf8, Utf16, Utf16LE, Utf16BE, Windows1252, Icu };  // Utf16: by its mark
     Kind kind_ = Kind::Unknown;
     bool started_ = false;
     bool notUtf8_ = false;

@@ -21,6 +21,7 @@ TEST(CsvProvider, DecodesBytes)
     const Case cases[] = {
         {"UTF-8 mark dropped", QByteArray("\xEF\xBB\xBFId;N", 7), std::nullopt, QStringLiteral("Id;N")},
         {"UTF-16LE mark", QByteArray("\xFF\xFEI\0d\0", 6), std::nullopt, QStringLiteral("Id")},
+        {"UTF-16BE mark", QByteArray("\xFE\xFF\0I\0d", 6), std::nullopt, QStringLiteral("Id")},
         {"strict UTF-8", QByteArray("caf\xC3\xA9"), std::nullopt, QStringLiteral("café")},
         {"invalid UTF-8 falls back to Windows-1252", QByteArray("caf\xE9 \x80\x9F"), std::nullopt,
          QStringLiteral("café €Ÿ")},
@@ -29,6 +30,10 @@ TEST(CsvProvider, DecodesBytes)
         {"named UTF-8 drops one mark only", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFId", 8), QStringLiteral("UTF-8"),
          QStringLiteral("\uFEFFId")},
         {"named UTF-16", QByteArray("\xFF\xFE\xE9\0", 4), QStringLiteral("UTF-16"), QStringLiteral("é")},
+        {"named UTF-16 follows a big-endian mark", QByteArray("\xFE\xFF\0\xE9", 4), QStringLiteral("UTF-16"),
+         QStringLiteral("é")},
+        {"named UTF-16 without a mark is little-endian", QByteArray("\xE9\0", 2), QStringLiteral("UTF-16"),
+         QStringLiteral("é")},
         {"named UTF-16BE", QByteArray("\xFE\xFF\0\xE9", 4), QStringLiteral("utf-16be"), QStringLiteral("é")},
         {"named Windows-1252 even for valid UTF-8", QByteArray("\xC3\xA9"), QStringLiteral("windows-1252"),
          QStringLiteral("Ã©")},
@@ -226,11 +231,15 @@ TEST(CsvProvider, ReadsInPiecesAsItReadsWhole)
     for (int i = 0; i < 14; ++i) lines += "n" + QByteArray::number(i) + ";\"x\r\n\"\"y\";é€😀\r\n";
     const QString text = QString::fromUtf8(lines);
     QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray utf16be = utf16;
+    for (qsizetype i = 0; i + 1 < utf16be.size(); i += 2) std::swap(utf16be[i], utf16be[i + 1]);
     const Case cases[] = {
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines, std::nullopt},
         {"UTF-8 without a name", lines, std::nullopt},
         {"UTF-16LE with its mark", "\xFF\xFE" + utf16, std::nullopt},
         {"named UTF-16", utf16, QStringLiteral("UTF-16")},
+        {"UTF-16BE with its mark", "\xFE\xFF" + utf16be, std::nullopt},
+        {"named UTF-16 with a big-endian mark", "\xFE\xFF" + utf16be, QStringLiteral("UTF-16")},
         {"not UTF-8 after all, found late", lines + "Caf\xE9;\x80\n", std::nullopt},
         {"through the registry", QByteArray::fromHex("93fa967b8cea3b41 0a 8365834c835883673b42 0a"),
          QStringLiteral("Shift_JIS")},
@@ -246,6 +255,8 @@ TEST(CsvProvider, ReadsInPiecesAsItReadsWhole)
         request.Binding.Connection->Encoding = c.encoding;
         const DataTableResult whole = CsvProvider::Parse(CsvProvider::Decode(c.bytes, c.encoding), std::nullopt, true);
         ASSERT_FALSE(whole.Columns.isEmpty()) << c.name;
+        if (c.bytes.endsWith(utf16be))
+            EXPECT_EQ(whole.Rows, CsvProvider::Parse(text, std::nullopt, true).Rows) << c.name;
         for (const qint64 piece : {1, 2, 3, 5, 7, 64, 1 << 20}) {
             const DataTableResult read = CsvProvider(64 << 20, piece).Read(request, {});
             EXPECT_EQ(read.Columns, whole.Columns) << c.name << ", pieces of " << piece;

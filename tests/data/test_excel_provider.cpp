@@ -212,19 +212,91 @@ TEST(ExcelProvider, SheetsAsOtherWritersWriteThem)
               "DataExcelInvalid");
 }
 
-TEST(ExcelProvider, CellsPastTheLastColumnAreRefused)
+TEST(ExcelProvider, CellsPastTheLastColumnOrRowAreRefused)
 {
-    // One cell far to the right would otherwise make rows and names of millions of columns.
+    // One cell far to the right or down would otherwise make rows and names of millions of columns.
     for (const char* rows : {R"(<row r="1"><c r="A1" t="str"><v>a</v></c><c r="XFE1" t="str"><v>b</v></c></row>)",
-                             R"(<row r="1"><c r="ZZZZ1" t="str"><v>b</v></c></row>)"}) {
+                             R"(<row r="1"><c r="ZZZZ1" t="str"><v>b</v></c></row>)",
+                             R"(<row r="1048577"><c r="XFD1048577" t="str"><v>b</v></c></row>)"}) {
         EXPECT_EQ(KeyOf([&] { ExcelProvider::ReadRows(Sheet(rows), {}, {}, false, {}); }), "DataExcelInvalid") << rows;
     }
-    // The last column itself is a column like any other.
-    const auto rows =
-        ExcelProvider::ReadRows(Sheet(R"(<row r="1"><c r="XFD1" t="str"><v>z</v></c></row>)"), {}, {}, false, {});
-    ASSERT_EQ(rows.size(), 1);
+    // The last column and the last row are cells like any other.
+    const auto rows = ExcelProvider::ReadRows(
+        Sheet(R"(<row r="1"><c r="XFD1" t="str"><v>z</v></c></row><row r="1048576"><c t="str"><v>y</v></c></row>)"), {},
+        {}, false, {});
+    ASSERT_EQ(rows.size(), ExcelProvider::MaxRows);
     ASSERT_EQ(rows[0].size(), ExcelProvider::MaxColumns);
     EXPECT_EQ(rows[0].back(), "z");
+    EXPECT_EQ(rows.last(), Row({"y"}));
+}
+
+TEST(ExcelProvider, CellsOfASharedStringShareItsCharacters)
+{
+    const QString text(100000, u'x');
+    QByteArray cells;
+    for (int r = 1; r <= 200; ++r) {
+        cells += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < 10; ++c) cells += R"(<c t="s"><v>0</v></c>)";
+        cells += "</row>";
+    }
+    const auto rows = ExcelProvider::ReadRows(Sheet(cells.constData()), {text}, {}, false, {});
+    ASSERT_EQ(rows.size(), 200);
+    EXPECT_EQ(rows.Cell(0, 0), text);
+    EXPECT_EQ(rows.Cell(199, 9), text);
+    // 2,000 copies would take 400 MB.
+    EXPECT_LT(rows.Bytes(), qint64(2) << 20);
+}
+
+TEST(ExcelProvider, SheetsBeyondTheMemoryBudgetAreRefused)
+{
+    // Counted as for a CSV file: the cells and the padding of the rows that are kept; a row of one
+    // cell in the last column pads out to 16,384 cells.
+    QByteArray farRight;
+    for (int r = 1; r <= 1000; ++r)
+        farRight += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r)
+            + "\" t=\"str\"><v>z</v></c></row>";
+    QByteArray usedOften = "<row>";
+    for (int c = 0; c < 2000; ++c) usedOften += R"(<c t="s"><v>0</v></c>)";
+    usedOften += "</row>";
+    const QString sparse = QStringLiteral(
+        R"(<row r="1"><c r="A1" t="str"><v>a</v></c></row><row r="1048576"><c r="XFD1048576" t="str"><v>b</v></c></row>)");
+
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray sheet;
+        QByteArray shared;  // one shared string of this many characters
+        bool refused;
+    };
+    const Case cases[] = {
+        {"1,000 rows with a cell in the last column", Sheet(farRight.constData()), {}, true},
+        {"one long shared string used 2,000 times", Sheet(usedOften.constData()), QByteArray(1000000, 'x'), false},
+        {"a cell in the first and the last row: blank rows are no padding",
+         Sheet(sparse.toUtf8().constData()),
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        std::vector<ZipEntry> entries = {
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), Rels},
+            {QStringLiteral("xl/workbook.xml"), Workbook(R"(<sheet name="Hoja" r:id="rId1"/>)")},
+            {QStringLiteral("xl/worksheets/sheet1.xml"), c.sheet}};
+        if (!c.shared.isEmpty())
+            entries.push_back({QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>" + c.shared + "</t></si></sst>"});
+        const QString path = WriteZip(dir, "libro.xlsx", entries);
+        const ExcelProvider excel(qint64(64) << 20);
+        if (c.refused) {
+            std::optional<QString> detail;
+            EXPECT_EQ(KeyOf([&] { excel.Read(RequestFor(path, std::nullopt, false), {}); }, &detail),
+                      "DataFileTooLarge")
+                << c.name;
+            EXPECT_TRUE(detail && detail->endsWith(QStringLiteral(" MB"))) << c.name;
+            continue;
+        }
+        const DataTableResult read = excel.Read(RequestFor(path, std::nullopt, false), {});
+        EXPECT_EQ(read.Rows.size(), c.shared.isEmpty() ? 2 : 1) << c.name;
+        EXPECT_LT(read.Rows.Bytes(), qint64(64) << 20) << c.name;
+    }
 }
 
 TEST(ExcelProvider, NumbersAndDates)

@@ -5,8 +5,10 @@
 
 #include "app/services/SecretStore.h"
 
+#include "app/services/CrashGuard.h"
 #include "app/services/PrivateFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 
 namespace TarelBarcode::UI::Services {
@@ -229,23 +232,47 @@ QString FileSecretStore::DefaultPath()
 FileSecretStore::FileSecretStore(std::optional<QString> path, std::shared_ptr<ISecretProtector> protector)
     : path_(path.value_or(DefaultPath())),
       protector_(protector ? std::move(protector) : AesGcmProtector::ForCurrentUser()),
-      map_(Read(path_))
+      map_(Read(path_).value_or(Map{}))
 {}
 
-FileSecretStore::Map FileSecretStore::Read(const QString& path)
+std::optional<FileSecretStore::Map> FileSecretStore::Read(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.exists() && !QFileInfo(path).isSymLink()) return Map{};
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes) return {};
+    if (bytes.size() > MaxFileBytes || file.error() != QFileDevice::NoError) return std::nullopt;
     const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!json.is_object()) return std::nullopt;
     Map map;
-    if (!json.is_object()) return map;
     for (const auto& [name, value] : json.items()) {
         if (!value.is_string()) continue;  // one damaged entry must not hide the others
         map.insert(QString::fromStdString(name), QString::fromStdString(value.get<std::string>()));
     }
     return map;
+}
+
+void FileSecretStore::SetAside() const
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n <= 100; ++n) {
+        QString aside = path_ + QStringLiteral(".ilegible-") + stamp;
+        if (n > 1) aside += u'-' + QString::number(n);
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink()) continue;
+        // rename() replaces a name that appeared meanwhile; link() and unlink() never do.
+        const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(aside);
+        if (link(from.constData(), to.constData()) != 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        unlink(from.constData());
+        CrashGuard::Log(QStringLiteral("Contraseñas guardadas"), nullptr,
+                        QStringLiteral("El archivo de contraseñas no se pudo leer; se guardó aparte como «%1» y se "
+                                       "empezó uno nuevo con las contraseñas que el programa tenía.")
+                            .arg(aside));
+        return;
+    }
+    throw std::runtime_error("The damaged secret file can't be set aside: " + path_.toStdString());
 }
 
 void FileSecretStore::Write(const Map& map) const
@@ -288,8 +315,14 @@ void FileSecretStore::Store(const QString& name, const std::optional<QString>& v
     lockFile.setStaleLockTime(10000);
     if (!lockFile.tryLock(10000)) throw std::runtime_error("The secret file is locked: " + path_.toStdString());
 
-    // Entries that other store objects wrote meanwhile are kept.
-    Map merged = Read(path_);
+    // Entries that other store objects wrote meanwhile are kept; a file that can't be read is
+    // kept too, under another name, and the entries held here start the new one.
+    std::optional<Map> read = Read(path_);
+    if (!read) {
+        if (removing && !heldHere) return;
+        SetAside();
+    }
+    Map merged = read ? *read : map_;
     if (removing) {
         if (merged.remove(name) == 0 && !heldHere) return;
     } else {

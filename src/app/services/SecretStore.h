@@ -77,7 +77,9 @@ private:
 
 // Named values in "secretos.dat" (compact JSON: name -> Base64 of the protected UTF-8 bytes).
 // Each change re-reads the file under a lock file and merges into it before an atomic rewrite,
-// so several store objects (or programs) never lose each other's entries.
+// so several store objects (or programs) never lose each other's entries. A file that is there
+// but can't be read as a whole is never written over: the next change sets it aside under
+// another name (noted in the error log) and starts a new one from the entries held here.
 class FileSecretStore : public ISecretStore {
 public:
     // "TarelBarcode/secretos.dat" in the user's configuration folder.
@@ -94,8 +96,11 @@ public:
 
 private:
     using Map = QMap<QString, QString>;
-    static Map Read(const QString& path);
+    // None when the file is there but can't be read as a whole; no file reads as empty.
+    static std::optional<Map> Read(const QString& path);
     void Write(const Map& map) const;
+    // Renames the damaged file to a name not taken yet; std::runtime_error when it can't.
+    void SetAside() const;
 
     QString path_;
     std::shared_ptr<ISecretProtector> protector_;

@@ -4,6 +4,7 @@
 #include "core/model/FieldLengths.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/Units.h"
+#include "core/values/ValueResolver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,17 @@ QString Tenths(int64_t tenths)
     QString text = QString::number(magnitude / 10);
     if (magnitude % 10 != 0) text += u'.' + QString::number(magnitude % 10);
     return negative ? u'-' + text : text;
+}
+
+// A formula whose text no printer field takes, worked out with the label's own values (initial
+// and sample values): said here, so that it shows before anything is printed.
+bool FormulaTooLong(const LabelDocument& document, const ValueSource& source, const PrintJob& sample)
+{
+    if (source.Kind != ValueSourceKind::Variable
+        || !VariableAs<FormulaVariable>(ValueResolver::Find(document, source.VariableName)))
+        return false;
+    const ResolvedValue value = ValueResolver::Resolve(source, document, sample, 0);
+    return value.Error && value.Error->Code == FormulaErrorCode::TextTooLong;
 }
 
 bool ObjectFits(const LabelObject& object, int32_t dpi)
@@ -59,11 +71,14 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
     std::vector<PrintWarning> findings;
     if (const Variable* variable = VariableWithLengthOutOfRange(document.Variables))
         findings.push_back(LengthOutOfRangeWarning(*variable));
+    const PrintJob sample;
     for (const LabelObject* object : LabelLayout::PrintableObjects(document.Objects)) {
         if (!ObjectFits(*object, dpi)) {
             findings.push_back(PrintWarning::Of(WarningCode::ObjectOutOfRange, object->Name));
             continue;
         }
+        if (const ValueSource* source = PrintedSource(*object); source && FormulaTooLong(document, *source, sample))
+            findings.push_back(PrintWarning::Of(WarningCode::FormulaError, object->Name, source->VariableName));
         if (object->Kind() != ObjectKind::Line && (object->Width < 1 || object->Height < 1)) continue;
 
         const Box b = LabelLayout::Bounds(*object);

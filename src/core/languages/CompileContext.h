@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -94,8 +95,8 @@ public:
     // only stay constant together over their greatest common divisor.
     static int32_t CounterBatch(const std::vector<const CounterVariable*>& counters);
 
-    // Writes each object with write(object). Numbers beyond the printer's dots cost only their
-    // object: what it wrote is taken back and it is reported.
+    // Writes each object with write(object). Numbers beyond the printer's dots, or memory that
+    // runs out, cost only their object: what it wrote is taken back and it is reported.
     template <class Output, class Write>
     static void WriteEach(CompileContext& context, const std::vector<const LabelObject*>& objects, Output& output,
                           Write&& write)
@@ -166,12 +167,20 @@ private:
         try {
             write(o);
         } catch (const ArithmeticOverflowError&) {
-            if constexpr (std::is_same_v<Output, QString>)
-                output.truncate(mark);
-            else
-                output.Rewind(mark);
+            Rewind(output, mark);
             context.Warn(WarningCode::ObjectOutOfRange, &o);
+        } catch (const std::bad_alloc&) {
+            Rewind(output, mark);
+            context.Warn(WarningCode::ObjectTooLarge, &o);
         }
+    }
+    template <class Output, class Mark>
+    static void Rewind(Output& output, const Mark& mark)
+    {
+        if constexpr (std::is_same_v<Output, QString>)
+            output.truncate(mark);
+        else
+            output.Rewind(mark);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/values/ValueResolver.h"
 
 #include <algorithm>
+#include <new>
 
 namespace TarelBarcode::Core {
 
@@ -89,6 +90,10 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
         return refused;
     } catch (const ArgumentOutOfRangeError&) {
         return refused;
+    } catch (const std::bad_alloc&) {
+        CompileResult outOfMemory;
+        outOfMemory.Warnings.push_back(PrintWarning::Of(WarningCode::JobTooLarge));
+        return outOfMemory;
     }
 }
 

@@ -107,6 +107,10 @@ WarningSeverity SeverityOf(WarningCode code)
         return S::Info;
     case C::LengthOutOfRange:
         return S::Error;
+    case C::ObjectTooLarge:
+        return S::Error;
+    case C::JobTooLarge:
+        return S::Error;
     }
     return S::Warning;
 }

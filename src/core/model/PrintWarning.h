@@ -34,7 +34,9 @@ TAREL_ENUM(WarningCode,
            // Barcodes a language's own command can't carry as designed
            GraphicControlCharacters, GraphicTextAbove, BarHeightAdjusted,
            // A variable's length rule beyond any printer field (the argument: the length)
-           LengthOutOfRange)
+           LengthOutOfRange,
+           // Memory ran out for one object, or for the whole job
+           ObjectTooLarge, JobTooLarge)
 
 // A code has one severity wherever it is raised.
 WarningSeverity SeverityOf(WarningCode code);

@@ -13,7 +13,7 @@ namespace TarelBarcode::Core {
 // The text key of each is "FormulaErr" + the member name.
 TAREL_ENUM(FormulaErrorCode, Syntax, UnexpectedEnd, UnclosedText, UnclosedReference, UnknownFunction,
            WrongArgumentCount, UnknownVariable, Circular, NotANumber, NotADate, NotABoolean, DivisionByZero,
-           UnknownTable, InvalidFormat)
+           UnknownTable, InvalidFormat, TextTooLong)
 
 struct FormulaError {
     FormulaErrorCode Code = FormulaErrorCode::Syntax;

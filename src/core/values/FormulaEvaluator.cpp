@@ -8,6 +8,7 @@
 #include "core/values/VariableEvaluator.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace TarelBarcode::Core {
 
@@ -60,6 +61,26 @@ constexpr int64_t MillisPerDay = 86400000;
     throw FormulaException(code, std::move(detail), position);
 }
 
+// Checked before a text is built, so that a few bytes of formula can't ask for gigabytes.
+void CheckLength(qint64 length)
+{
+    if (length > FormulaEvaluator::MaxText) Throw(FormulaErrorCode::TextTooLong, QString::number(length));
+}
+
+const QString& Checked(const QString& text)
+{
+    CheckLength(text.size());
+    return text;
+}
+
+// Non-overlapping occurrences, as QString::replace finds them.
+qint64 Occurrences(const QString& text, const QString& find)
+{
+    qint64 count = 0;
+    for (qsizetype at = text.indexOf(find); at >= 0; at = text.indexOf(find, at + find.size())) ++count;
+    return count;
+}
+
 QDateTime Midnight(const QDateTime& d)
 {
     return QDateTime(d.date(), QTime(0, 0), Qt::UTC);
@@ -84,8 +105,12 @@ public:
 
     bool Missing() const { return missing_; }
 
+    int64_t Nodes() const { return nodes_; }
+
     FormulaValue ValueOf(const FormulaVariable& variable)
     {
+        // A formula that others reach many times (each doubling the one before) is worked out once.
+        if (const auto done = done_.find(&variable); done != done_.end()) return done->second;
         if (std::any_of(visiting_.begin(), visiting_.end(),
                         [&](const QString& n) { return SameName(n, variable.Name); }))
             Throw(FormulaErrorCode::Circular, variable.Name);
@@ -97,9 +122,14 @@ public:
             std::vector<QString>& v;
             ~Leave() { v.pop_back(); }
         } leave{visiting_};
-        if (variable.Expression.trimmed().isEmpty()) return FormulaValue::FromText(QString());
-        const FormulaNodePtr tree = FormulaParser::Parse(variable.Expression);
-        return Eval(*tree);
+        FormulaValue value;
+        if (!variable.Expression.trimmed().isEmpty()) {
+            const FormulaNodePtr tree = FormulaParser::Parse(variable.Expression);
+            value = Eval(*tree);
+            if (value.Kind() == FormulaValueKind::Text) CheckLength(value.Text().size());
+        }
+        done_.emplace(&variable, value);
+        return value;
     }
 
     QString Present(const FormulaValue& value, const OutputRules& rules) const
@@ -133,6 +163,7 @@ private:
             int& depth;
             ~Enter() { --depth; }
         } enter{++depth_};
+        ++nodes_;
         try {
             if (depth_ > FormulaEvaluator::MaxEvalDepth)
                 Throw(FormulaErrorCode::Circular, visiting_.back(), node.Position);
@@ -239,7 +270,11 @@ private:
         const QString& op = node.Operator;
         const bool leftDate = left.Kind() == FormulaValueKind::Date;
         const bool rightDate = right.Kind() == FormulaValueKind::Date;
-        if (op == u"&") return FormulaValue::FromText(left.AsText() + right.AsText());
+        if (op == u"&") {
+            const QString l = left.AsText(), r = right.AsText();
+            CheckLength(qint64(l.size()) + r.size());
+            return FormulaValue::FromText(l + r);
+        }
         if (op == u"+") {
             if (leftDate) return FormulaValue::FromDate(AddDays(left.Date(), right.AsNumber()));
             if (rightDate) return FormulaValue::FromDate(AddDays(right.Date(), left.AsNumber()));
@@ -292,7 +327,11 @@ private:
 
         if (name == u"CONCAT") {
             QString out;
-            for (int i = 0; i < count; ++i) out += text(i);
+            for (int i = 0; i < count; ++i) {
+                const QString next = text(i);
+                CheckLength(qint64(out.size()) + next.size());
+                out += next;
+            }
             return textValue(out);
         }
         if (name == u"LEFT" || name == u"RIGHT") {
@@ -308,15 +347,17 @@ private:
             if (start > s.size() || n < 0) return textValue(QString());
             return textValue(s.mid(start - 1, n));
         }
-        if (name == u"UPPER") return textValue(culture_.ToUpper(text(0)));
-        if (name == u"LOWER") return textValue(culture_.ToLower(text(0)));
+        if (name == u"UPPER") return textValue(Checked(culture_.ToUpper(text(0))));
+        if (name == u"LOWER") return textValue(Checked(culture_.ToLower(text(0))));
         if (name == u"TRIM") return textValue(text(0).trimmed());
         if (name == u"LEN") return FormulaValue::FromNumber(Decimal(text(0).size()));
         if (name == u"REPLACE") {
             const QString find = text(1);
             if (find.isEmpty()) return textValue(text(0));
             QString s = text(0);
-            return textValue(s.replace(find, text(2), Qt::CaseSensitive));
+            const QString replacement = text(2);
+            CheckLength(s.size() + Occurrences(s, find) * (qint64(replacement.size()) - find.size()));
+            return textValue(s.replace(find, replacement, Qt::CaseSensitive));
         }
         if (name == u"PADLEFT") {
             QChar pad = u'0';
@@ -423,19 +464,29 @@ private:
     FormatCulture culture_;
     QDateTime clock_;
     std::vector<QString> visiting_;
+    std::unordered_map<const FormulaVariable*, FormulaValue> done_;
     bool missing_ = false;
     int depth_ = 0;
+    int64_t nodes_ = 0;
 };
 
 }  // namespace
 
 ResolvedValue FormulaEvaluator::Evaluate(const FormulaVariable& variable, const LabelDocument& document,
-                                         const PrintJob& job, int32_t labelIndex)
+                                         const PrintJob& job, int32_t labelIndex, int64_t* nodes)
 {
     Scope scope(variable, document, job, labelIndex);
+    struct Count {
+        const Scope& scope;
+        int64_t* nodes;
+        ~Count()
+        {
+            if (nodes) *nodes += scope.Nodes();
+        }
+    } count{scope, nodes};
     try {
         const FormulaValue value = scope.ValueOf(variable);
-        return {scope.Present(value, variable.Output), scope.Missing(), std::nullopt};
+        return {Checked(scope.Present(value, variable.Output)), scope.Missing(), std::nullopt};
     } catch (const FormulaException& e) {
         return {QString(), scope.Missing(), e.Error()};
     }

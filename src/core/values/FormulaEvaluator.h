@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/FieldLengths.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
 #include "core/values/ResolvedValue.h"
@@ -20,9 +21,11 @@ struct FormulaFunction {
 class FormulaEvaluator {
 public:
     // A formula's presented value, or empty text with the error. Formula errors never leave
-    // it; ValueException does (values beyond range, unknown cultures).
+    // it; ValueException does (values beyond range, unknown cultures). Each formula it reaches
+    // is worked out once, so the nodes evaluated (added to *nodes when given) never exceed
+    // those of the formulas' trees.
     static ResolvedValue Evaluate(const FormulaVariable& variable, const LabelDocument& document, const PrintJob& job,
-                                  int32_t labelIndex);
+                                  int32_t labelIndex, int64_t* nodes = nullptr);
 
     // The functions in catalogue order, for the function picker.
     static const std::vector<FormulaFunction>& Functions();
@@ -31,6 +34,8 @@ public:
     static constexpr int MaxChain = 64;
     // Nodes being evaluated at once across the chain.
     static constexpr int MaxEvalDepth = 512;
+    // A text longer than any printer field takes is TextTooLong, refused before it is built.
+    static constexpr int32_t MaxText = MaxFieldLength;
 };
 
 }  // namespace TarelBarcode::Core

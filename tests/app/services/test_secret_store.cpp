@@ -43,6 +43,12 @@ int Mode(const QString& path)
 
 class SecretStoreTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        CrashGuard::ResetForTesting();
+        CrashGuard::SetFolder(QDir(dir.path()).filePath(QStringLiteral("guard")));
+    }
+    void TearDown() override { CrashGuard::ResetForTesting(); }
     FileSecretStore Make(QByteArray owner = "me") const
     {
         return FileSecretStore(path, std::make_shared<FakeProtector>(std::move(owner)));
@@ -89,29 +95,55 @@ TEST_F(SecretStoreTest, EmptyValuesRemoveAndWriteOnlyWhenSomethingWasRemoved)
     EXPECT_EQ(nlohmann::json::parse(ReadAll(path).toStdString()).size(), 1u);
 }
 
-TEST_F(SecretStoreTest, UnusableFilesStartEmptyAndTheFirstStoreRewritesThem)
+TEST_F(SecretStoreTest, AFileThatCantBeReadIsSetAsideNeverWrittenOver)
 {
+    const QByteArray entry = "\"db|x\":\"" + QByteArray("me:1").toBase64() + "\"";
     struct Case {
         const char* name;
         QByteArray content;
+        bool setAside;
     };
     const Case cases[] = {
-        {"json null", "null"},
-        {"array", "[\"a\"]"},
-        {"broken", "{\"db|x\": \"YQ"},
-        {"not strings", "{\"db|x\": 3}"},
+        {"json null", "null", true},
+        {"array", "[\"a\"]", true},
+        {"cut off", "{" + entry + ",\"db|y\": \"YQ", true},
+        {"a stray byte after the object", "{" + entry + "}x", true},
+        {"an invalid UTF-8 byte in a name", "{" + entry + ",\"db|\xFF\":\"YQ==\"}", true},
+        {"an entry that is not a string", "{" + entry + ",\"db|z\": 3}", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        QDir(QFileInfo(path).path()).removeRecursively();
         QDir().mkpath(QFileInfo(path).path());
         WriteAll(path, c.content);
         auto store = Make();
-        EXPECT_EQ(store.Retrieve(QStringLiteral("db|x")), std::nullopt);
+        EXPECT_EQ(store.Retrieve(QStringLiteral("db|x")).has_value(), !c.setAside);
         store.Store(QStringLiteral("db|new"), QStringLiteral("v"));
         const auto json = nlohmann::json::parse(ReadAll(path).toStdString());
         ASSERT_TRUE(json.is_object());
-        EXPECT_EQ(json.size(), 1u);
         EXPECT_TRUE(json.contains("db|new"));
+        EXPECT_EQ(json.contains("db|x"), !c.setAside);
+
+        const QStringList aside =
+            QDir(QFileInfo(path).path()).entryList({QStringLiteral("secretos.dat.ilegible-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), c.setAside ? 1 : 0);
+        if (!c.setAside) continue;
+        EXPECT_EQ(ReadAll(QDir(QFileInfo(path).path()).filePath(aside.front())), c.content);
+        EXPECT_TRUE(QString::fromUtf8(ReadAll(CrashGuard::LogPath())).contains(aside.front()));
+
+        // A second damage on the same second gets a name of its own.
+        WriteAll(path, c.content);
+        Make().Store(QStringLiteral("db|other"), QStringLiteral("w"));
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({QStringLiteral("secretos.dat.ilegible-*")}).size(), 2);
+    }
+
+    // A file that is there but can't be opened is not replaced either.
+    WriteAll(path, "{" + entry + "}");
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    if (!QFile(path).open(QIODevice::ReadOnly)) {
+        Make().Store(QStringLiteral("db|new"), QStringLiteral("v"));
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({QStringLiteral("secretos.dat.ilegible-*")}).size(), 1);
+        EXPECT_EQ(Make().Retrieve(QStringLiteral("db|new")), QStringLiteral("v"));
     }
 }
 

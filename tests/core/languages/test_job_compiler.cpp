@@ -451,3 +451,94 @@ TEST(JobCompiler, AnObjectBeyondThePrintersDotsCostsOnlyItself)
         EXPECT_FALSE(r.Text.contains(QStringLiteral("Lejos"))) << language->Id().toStdString();
     }
 }
+
+TEST(JobCompiler, AFormulaTextPastTheLongestFieldIsAnErrorOfItsObjectAndTheCheckSaysSo)
+{
+    // Small labels whose formulas would make gigabytes of text: each formula doubles the one
+    // before, or one formula nests REPLACE.
+    struct Case {
+        const char* name;
+        std::function<void(LabelDocument&)> fill;  // makes the variable "F"
+    };
+    const Case cases[] = {
+        {"a chain of 24 doubling formulas",
+         [](LabelDocument& d) {
+             AddVariable<FormulaVariable>(d, "F0").Expression = QStringLiteral("\"ab\"");
+             for (int i = 1; i <= 24; ++i)
+                 AddVariable<FormulaVariable>(d, i == 24 ? "F" : qPrintable(QStringLiteral("F%1").arg(i))).Expression =
+                     QStringLiteral("[F%1] & [F%1]").arg(i - 1);
+         }},
+        {"nested REPLACE",
+         [](LabelDocument& d) {
+             QString formula = QStringLiteral("\"aaaaaaaa\"");
+             for (int i = 0; i < 12; ++i) formula = QStringLiteral("REPLACE(%1, \"a\", \"aaaaaaaa\")").arg(formula);
+             AddVariable<FormulaVariable>(d, "F").Expression = formula;
+         }},
+    };
+    for (const auto& c : cases) {
+        LabelDocument document;
+        c.fill(document);
+        auto text = std::make_unique<TextObject>();
+        text->Name = QStringLiteral("Texto");
+        text->Source = ValueSource::Variable(QStringLiteral("F"));
+        document.Objects.emplace_back(std::move(text));
+        LabelDocument empty = document;
+        *PrintedSource(*empty.Objects.front()) = ValueSource::Fixed(QString());
+        const auto expected = PrintWarning::Of(WarningCode::FormulaError, QStringLiteral("Texto"), QStringLiteral("F"));
+        const auto check = LabelValidator::Validate(document, document.Printer.Dpi);
+        EXPECT_NE(std::find(check.begin(), check.end(), expected), check.end()) << c.name;
+        for (const IPrinterLanguage* language : PrinterLanguages::All()) {
+            CompileResult r;
+            ASSERT_NO_THROW(r = JobCompiler::Compile(*language, document, Job())) << language->Id().toStdString();
+            EXPECT_NE(std::find(r.Warnings.begin(), r.Warnings.end(), expected), r.Warnings.end())
+                << c.name << ", " << language->Id().toStdString();
+            EXPECT_EQ(r.Data, JobCompiler::Compile(*language, empty, Job()).Data)
+                << "it prints empty, " << c.name << ", " << language->Id().toStdString();
+        }
+    }
+}
+
+TEST(JobCompiler, MemoryThatRunsOutIsAnErrorOfItsObjectOrOfTheJob)
+{
+    // Draws everything but the object named "Grande", for which memory runs out.
+    class Starved : public FakeRenderer {
+    public:
+        std::optional<RenderedGraphic> Render(const LabelObject& o, const LabelDocument& d,
+                                              const std::optional<QString>& value, int32_t dpi,
+                                              GraphicProblem& problem) const override
+        {
+            if (o.Name == u"Grande") throw std::bad_alloc();
+            return FakeRenderer::Render(o, d, value, dpi, problem);
+        }
+    };
+    LabelDocument document;
+    for (const char* name : {"Grande", "Cerca"}) {
+        auto image = std::make_unique<ImageObject>();
+        image->Name = QString::fromLatin1(name);
+        image->X = name[0] == 'G' ? 1000 : 20000;
+        image->Width = image->Height = 5000;
+        document.Objects.emplace_back(std::move(image));
+    }
+    const CompileOptions options(std::make_shared<Starved>());
+    for (const IPrinterLanguage* language : PrinterLanguages::All()) {
+        CompileResult r;
+        ASSERT_NO_THROW(r = JobCompiler::Compile(*language, document, Job(), options)) << language->Id().toStdString();
+        const auto starved = PrintWarning::Of(WarningCode::ObjectTooLarge, QStringLiteral("Grande"));
+        EXPECT_NE(std::find(r.Warnings.begin(), r.Warnings.end(), starved), r.Warnings.end())
+            << language->Id().toStdString();
+        EXPECT_FALSE(r.Data.isEmpty()) << "the other object prints, " << language->Id().toStdString();
+    }
+
+    // Memory that runs out outside any object ends the job with its own error.
+    class Hungry : public PassLanguage {
+    public:
+        CompileResult Compile(const LabelDocument&, const PrintJob&, const CompileOptions&) const override
+        {
+            throw std::bad_alloc();
+        }
+    };
+    CompileResult r;
+    ASSERT_NO_THROW(r = JobCompiler::Compile(Hungry(), document, Job()));
+    EXPECT_TRUE(r.Data.isEmpty());
+    EXPECT_EQ(Codes(r), std::vector<WarningCode>{WarningCode::JobTooLarge});
+}

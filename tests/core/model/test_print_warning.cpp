@@ -63,6 +63,8 @@ TEST(PrintWarning, CodesKeepTheirNumbersAndSeverities)
         {"GraphicTextAbove", S::Info},
         {"BarHeightAdjusted", S::Info},
         {"LengthOutOfRange", S::Error},
+        {"ObjectTooLarge", S::Error},
+        {"JobTooLarge", S::Error},
     };
     const int32_t rows = static_cast<int32_t>(std::size(cases));
     ASSERT_EQ(EnumNamesOf(WarningCode{}).Count(), rows);

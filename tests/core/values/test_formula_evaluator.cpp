@@ -185,6 +185,12 @@ TEST(FormulaEvaluator, ErrorsCarryCodeDetailAndPosition)
         {"-\"x\"", FormulaErrorCode::NotANumber, QStringLiteral("x"), 0},
         {"1 +", FormulaErrorCode::UnexpectedEnd, std::nullopt, 3},
         {"[F]", FormulaErrorCode::Circular, QStringLiteral("F"), 0},
+        // No text longer than a printer field is built: each nesting makes it four times longer.
+        {"REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(\"aaaa\", \"a\", \"aaaa\"), \"a\", \"aaaa\"), \"a\", \"aaaa\"), "
+         "\"a\", \"aaaa\"), \"a\", \"aaaa\")",
+         FormulaErrorCode::TextTooLong, QStringLiteral("4096"), 0},
+        {"PADLEFT(\"\", 4000) & \"x\"", FormulaErrorCode::TextTooLong, QStringLiteral("4001"), 18},
+        {"CONCAT(PADLEFT(\"\", 4000), 1)", FormulaErrorCode::TextTooLong, QStringLiteral("4001"), 0},
     };
     const LabelDocument document = SampleDocument();
     for (const auto& c : cases) {
@@ -218,6 +224,51 @@ TEST(FormulaEvaluator, FormulaVariablesReferencingEachOther)
     const ResolvedValue inner = EvalFormula(QStringLiteral("\"zz\" & [G]"), d);
     ASSERT_TRUE(inner.Error);
     EXPECT_EQ(*inner.Error, (FormulaError{FormulaErrorCode::NotANumber, QStringLiteral("q"), 2}));
+}
+
+TEST(FormulaEvaluator, FormulasReachedManyTimesAreWorkedOutOnce)
+{
+    // Each formula uses the one before twice: worked out anew each time, the work doubles at
+    // every step (2^24 evaluations of the first one).
+    struct Case {
+        const char* name;
+        const char* step;  // %1: the formula before
+        const char* expected;  // none: TextTooLong
+    };
+    const Case cases[] = {
+        {"lengths", "LEN([%1]) + LEN([%1])", "2"},
+        {"texts", "[%1] & [%1]", nullptr},
+    };
+    for (const auto& c : cases) {
+        LabelDocument d;
+        const int n = 24;
+        Add<FormulaVariable>(d, QStringLiteral("F0")).Expression = QStringLiteral("\"ab\"");
+        for (int i = 1; i <= n; ++i)
+            Add<FormulaVariable>(d, QStringLiteral("F%1").arg(i)).Expression =
+                QString::fromLatin1(c.step).arg(QStringLiteral("F%1").arg(i - 1));
+        int64_t nodes = 0;
+        const auto& last = *VariableAs<FormulaVariable>(d.Variables.back().get());
+        const ResolvedValue r = FormulaEvaluator::Evaluate(last, d, FixedJob(), 0, &nodes);
+        EXPECT_LE(nodes, 10 * (n + 1)) << c.name;
+        if (c.expected) {
+            EXPECT_EQ(r.Text, c.expected) << c.name;
+            EXPECT_FALSE(r.Error) << c.name;
+        } else {
+            ASSERT_TRUE(r.Error) << c.name;
+            EXPECT_EQ(r.Error->Code, FormulaErrorCode::TextTooLong) << c.name;
+        }
+    }
+    // The text chain stops at the first formula past the longest field: F11 holds 2 × 2^11 characters.
+    LabelDocument d;
+    Add<FormulaVariable>(d, QStringLiteral("F0")).Expression = QStringLiteral("\"ab\"");
+    for (int i = 1; i <= 11; ++i)
+        Add<FormulaVariable>(d, QStringLiteral("F%1").arg(i)).Expression = QStringLiteral("[F%1] & [F%1]").arg(i - 1);
+    const ResolvedValue fits = EvalFormula(QStringLiteral("[F10]"), d);
+    EXPECT_EQ(fits.Text.size(), 2048);
+    const ResolvedValue tooLong = EvalFormula(QStringLiteral("[F11]"), d);
+    ASSERT_TRUE(tooLong.Error);
+    EXPECT_EQ(*tooLong.Error, (FormulaError{FormulaErrorCode::TextTooLong, QStringLiteral("4096"), 6}));
+    EXPECT_EQ(EvalFormula(QStringLiteral("PADLEFT(\"\", 4000) & \"\"")).Text.size(), FormulaEvaluator::MaxText);
 }
 
 TEST(FormulaEvaluator, LongChainsOfFormulasAreAnErrorNotACrash)

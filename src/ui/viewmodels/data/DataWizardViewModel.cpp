@@ -151,7 +151,10 @@ DataWizardViewModel::DataWizardViewModel(const LabelDocument& document, DataProv
                                                                                   : 0;
     hasHeader_ = connection.HasHeader;
     const QString encoding = connection.Encoding.value_or(QString());
-    encodingIndex_ = encoding == QStringLiteral("utf-8") ? 1 : encoding == QStringLiteral("windows-1252") ? 2 : 0;
+    encodingIndex_ = encoding == QStringLiteral("utf-8") ? 1
+        : encoding == QStringLiteral("windows-1252")     ? 2
+        : encoding == QStringLiteral("utf-16")           ? 3
+                                                         : 0;
     server_ = connection.Server.value_or(QString());
     if (connection.Port) port_ = *connection.Port;
     database_ = connection.Database.value_or(QString());
@@ -294,7 +297,7 @@ QStringList DataWizardViewModel::DelimiterOptions()
 }
 QStringList DataWizardViewModel::EncodingOptions()
 {
-    return {T("DataDetect"), QStringLiteral("UTF-8"), QStringLiteral("Windows-1252 (ANSI)")};
+    return {T("DataDetect"), QStringLiteral("UTF-8"), QStringLiteral("Windows-1252 (ANSI)"), QStringLiteral("UTF-16")};
 }
 QStringList DataWizardViewModel::OfflineModeOptions()
 {
@@ -784,6 +787,7 @@ DataSourceBinding DataWizardViewModel::Build() const
             c.Delimiter = QString::fromLatin1(delimiters[delimiterIndex_]);
         if (encodingIndex_ == 1) c.Encoding = QStringLiteral("utf-8");
         if (encodingIndex_ == 2) c.Encoding = QStringLiteral("windows-1252");
+        if (encodingIndex_ == 3) c.Encoding = QStringLiteral("utf-16");
     }
     c.HasHeader = hasHeader_;
     if (server) {

@@ -658,6 +658,7 @@ bool VariableEditorViewModel::IsStructural(Core::FormulaErrorCode code)
     case Core::FormulaErrorCode::NotABoolean:
     case Core::FormulaErrorCode::DivisionByZero:
     case Core::FormulaErrorCode::InvalidFormat:
+    case Core::FormulaErrorCode::TextTooLong:
         return false;
     case Core::FormulaErrorCode::Syntax:
     case Core::FormulaErrorCode::UnexpectedEnd:

@@ -174,6 +174,33 @@ TEST_F(DataWizardTest, StoredDelimitersAndEncodings)
     EXPECT_EQ(wizard->Build().Connection->Delimiter, QStringLiteral("\\t"));
 }
 
+TEST_F(DataWizardTest, Utf16FilesReadInEitherByteOrderAndTheListOffersUtf16)
+{
+    EXPECT_EQ(DataWizardViewModel::EncodingOptions().value(3), QStringLiteral("UTF-16"));
+    const QString text = QStringLiteral("código;nombre\nA1;Perno\n");
+    const QByteArray little(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray big = little;
+    for (qsizetype i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+    for (const QByteArray& bytes : {QByteArray("\xFF\xFE") + little, QByteArray("\xFE\xFF") + big}) {
+        for (const int encoding : {0, 3}) {
+            auto wizard = Wizard(DataProviderKind::Csv);
+            wizard->SetFilePath(WriteCsv(bytes));
+            wizard->SetEncodingIndex(encoding);
+            Wait(wizard->NextAsync());
+            ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+            ASSERT_EQ(wizard->Fields().size(), 2);
+            EXPECT_EQ(wizard->Fields()[0]->Name(), QStringLiteral("código"));
+            EXPECT_EQ(wizard->Fields()[0]->Sample(), QStringLiteral("A1"));
+            EXPECT_EQ(wizard->Build().Connection->Encoding,
+                      encoding == 3 ? std::optional(QStringLiteral("utf-16")) : std::nullopt);
+        }
+    }
+    DataSourceBinding binding;
+    binding.Connection->Encoding = QStringLiteral("utf-16");
+    document_.DataSource = binding;
+    EXPECT_EQ(Wizard(DataProviderKind::Csv)->EncodingIndex(), 3);
+}
+
 TEST_F(DataWizardTest, SqliteListsTablesPreviewsAndRefusesWrites)
 {
     auto wizard = Wizard(DataProviderKind::Sqlite, MakeSqlite());
