@@ -419,6 +419,10 @@ TEST_F(CodePanel, TheChevronFollowsASkinChange)
         AppSkin from;
         AppSkin to;
     };
+    // What the skins change for the whole program comes back afterwards for the tests that follow.
+    const AppSkin skinBefore = Skins::Current();
+    const QPalette paletteBefore = QApplication::palette();
+    const QString sheetBefore = qApp->styleSheet();
     const Case cases[] = {
         {"night to light", AppSkin::TarelNight, AppSkin::TarelLight},
         {"light to night", AppSkin::TarelLight, AppSkin::TarelNight},
@@ -442,5 +446,7 @@ TEST_F(CodePanel, TheChevronFollowsASkinChange)
         EXPECT_GT(TarelBarcode::Testing::ShareOfColour(shot, icon, ink, 40), 0.02)
             << "no stroke in the ink " << ink.name().toStdString();
     }
-    Skins::Apply(AppSkin::TarelLight);
+    Skins::Apply(skinBefore);
+    QApplication::setPalette(paletteBefore);
+    qApp->setStyleSheet(sheetBefore);
 }
