@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
+#include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 
 #include <QAction>
@@ -128,6 +129,8 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     collapse_->setAutoRaise(true);
     Translate(collapse_, "CmdCollapseExpand",
               [](QWidget* w, const QString& t) { static_cast<QToolButton*>(w)->setToolTip(t); });
+    // The turned chevron is a picture in the skin's ink of the moment: drawn again for a new skin.
+    connect(&Styles::Skins::Notifier(), &Styles::Skins::Changed, collapse_, [this] { ShowExpanded(); });
     right->addWidget(status_, 0, Qt::AlignVCenter);
     right->addWidget(copy_, 0, Qt::AlignVCenter);
     auto* exportPair = new QHBoxLayout;

@@ -199,6 +199,39 @@ void CollectLeaves(const ObjectList& objects, std::vector<LabelObject*>& out)
     }
 }
 
+// Whether the point lies within the ellipse of the radii around the centre; none of zero size holds any.
+bool InEllipse(QPointF p, QPointF centre, double rx, double ry)
+{
+    if (rx <= 0 || ry <= 0) return false;
+    const double dx = (p.x() - centre.x()) / rx;
+    const double dy = (p.y() - centre.y()) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+// A filled ellipse is hit inside its curve, an unfilled one along a band of its outline.
+bool HitsEllipse(const EllipseObject& ellipse, QPointF p, double tolerance)
+{
+    // In the ellipse's own frame: its box before any free rotation, the point turned back to match.
+    QRectF box = SurfaceGeometry::ObjectBounds(ellipse);
+    if (!LabelLayout::ToOrientation(ellipse.Rotation)) {
+        QTransform turn;
+        turn.translate(ellipse.X, ellipse.Y);
+        turn.rotate(-ellipse.Rotation);
+        turn.translate(-ellipse.X, -ellipse.Y);
+        p = turn.map(p);
+        box = QRectF(SurfaceGeometry::UnrotatedTopLeft(ellipse),
+                     QSizeF(std::max(ellipse.Width, 1), std::max(ellipse.Height, 1)));
+    }
+    const QPointF centre = box.center();
+    const double rx = box.width() / 2;
+    const double ry = box.height() / 2;
+    if (!InEllipse(p, centre, rx + tolerance, ry + tolerance)) return false;
+    if (ellipse.Fill != FillStyle::None) return true;
+    // Unfilled: only a band along the outline, as a hollow rectangle is hit along its sides.
+    const double inset = std::max(ellipse.OutlineThickness, 1) + tolerance;
+    return !InEllipse(p, centre, rx - inset, ry - inset);
+}
+
 }  // namespace
 
 bool SurfaceGeometry::Hits(const LabelObject& object, QPointF p, double tolerance)
@@ -211,6 +244,7 @@ bool SurfaceGeometry::Hits(const LabelObject& object, QPointF p, double toleranc
         const QPointF nearest = a + t * ab;
         return std::hypot(p.x() - nearest.x(), p.y() - nearest.y()) <= std::max(line->Thickness, 1) / 2.0 + tolerance;
     }
+    if (const auto* ellipse = ObjectAs<EllipseObject>(&object)) return HitsEllipse(*ellipse, p, tolerance);
     const QRectF b = ObjectBounds(object);
     if (!Inside(b.adjusted(-tolerance, -tolerance, tolerance, tolerance), p)) return false;
     if (const auto* shape = AsShape(&object); shape && shape->Fill == FillStyle::None) {

@@ -1,8 +1,11 @@
 #include "ui/platform/DialogStorageProvider.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <qcoro/qcorosignal.h>
 
@@ -15,6 +18,21 @@ using Services::StorageFile;
 
 namespace {
 
+// The folder of the file picked last in any of the program's dialogs while it runs.
+QString& LastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A type's name without the pattern list some names carry ("SQLite (*.db, *.sqlite)"): the filter
+// adds the whole list once.
+QString BareName(const QString& name)
+{
+    static const QRegularExpression listed(QStringLiteral(R"(\s*\([^()]*\.[^()]*\)\s*$)"));
+    return QString(name).remove(listed);
+}
+
 QFileDialog* MakeDialog(QWidget* owner, const PickerOptions& options, bool save)
 {
     auto* dialog = new QFileDialog(owner, options.Title);
@@ -23,6 +41,8 @@ QFileDialog* MakeDialog(QWidget* owner, const PickerOptions& options, bool save)
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setNameFilters(DialogStorageProvider::NameFilters(options.Types));
     if (!options.DefaultExtension.isEmpty()) dialog->setDefaultSuffix(options.DefaultExtension);
+    // Never the folder the program was started from, which means nothing to the user.
+    dialog->setDirectory(DialogStorageProvider::StartFolder());
     if (!options.SuggestedName.isEmpty()) dialog->selectFile(options.SuggestedName);
     return dialog;
 }
@@ -34,6 +54,7 @@ StorageFile Picked(QFileDialog* dialog, int result)
     const QStringList files = dialog->selectedFiles();
     dialog->deleteLater();
     if (result != QDialog::Accepted || files.isEmpty()) return nullptr;
+    LastFolder() = QFileInfo(files.first()).absolutePath();
     return LocalStorageFile::Of(files.first());
 }
 
@@ -51,9 +72,17 @@ QStringList DialogStorageProvider::NameFilters(const std::vector<FileType>& type
         if (type.Name.isEmpty() && type.Patterns == QStringList{QStringLiteral("*")})
             filters << QCoreApplication::translate("QFileDialog", "All Files (*)");
         else
-            filters << type.Name + QStringLiteral(" (") + type.Patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+            filters << BareName(type.Name) + QStringLiteral(" (") + type.Patterns.join(QLatin1Char(' '))
+                    + QLatin1Char(')');
     }
     return filters;
+}
+
+QString DialogStorageProvider::StartFolder()
+{
+    if (const QString& last = LastFolder(); !last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QCoro::Task<StorageFile> DialogStorageProvider::OpenFileAsync(PickerOptions options)

@@ -18,8 +18,11 @@ public:
     QCoro::Task<Services::StorageFile> SaveFileAsync(Services::PickerOptions options) override;
     QCoro::Task<Services::StorageFile> FileFromPathAsync(QString path) override;
 
-    // "Name (*.a *.b)" per type; the catch-all type becomes the toolkit's own all-files entry.
+    // "Name (*.a *.b)" per type, each pattern once; the catch-all type becomes the toolkit's own all-files entry.
     static QStringList NameFilters(const std::vector<Services::FileType>& types);
+    // Where every dialog starts: the folder of the file picked last while the program runs, else
+    // the user's documents folder (the home folder without one).
+    static QString StartFolder();
 
 private:
     QCoro::Task<Services::StorageFile> RunAsync(Services::PickerOptions options, bool save);

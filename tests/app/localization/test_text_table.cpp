@@ -115,3 +115,27 @@ TEST(TextTable, BarcodeTextsUseTheGenericWord)
     };
     for (const auto& c : cases) EXPECT_EQ(Texts::Get(c.key, AppLanguage::English), QString(c.english)) << c.key;
 }
+
+// Texts of the print page and the data picker as their screens word them.
+TEST(TextTable, PrintPageAndDataPickerTextsSayWhatTheScreensDo)
+{
+    struct Case {
+        const char* key;
+        const char* spanish;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"PrintRecordClickHint", "Haga clic en una fila para verla; marque la casilla para imprimirla.",
+         "Click a row to preview it; tick the box to print it."},
+        {"PrintLabelCount", "Número de etiquetas", "Number of labels"},
+        {"PrintPromptsTitle", "Datos al imprimir", "Data at print time"},
+        {"PrintFillOrder", "Orden", "Order"},
+        {"DataFixed", "Datos fijos", "Fixed data"},
+        {"DataNewVariable", "Nueva variable", "New variable"},
+        {"DataRfidTag", "Tag RFID", "RFID tag"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Texts::Get(c.key, AppLanguage::Spanish), QString::fromUtf8(c.spanish)) << c.key;
+        EXPECT_EQ(Texts::Get(c.key, AppLanguage::English), QString::fromUtf8(c.english)) << c.key;
+    }
+}

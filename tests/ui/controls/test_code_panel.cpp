@@ -407,3 +407,46 @@ TEST_F(CodePanel, TheViewFollowsThePanel)
     send->click();
     EXPECT_EQ(sent, 1);
 }
+
+// The collapse chevron is drawn in the ink of the skin in use, also after a skin change: started in
+// night and switched to light, it must not stay in night's pale ink on the light bar.
+TEST_F(CodePanel, TheChevronFollowsASkinChange)
+{
+    using UI::Services::AppSkin;
+    using UI::Styles::Skins;
+    struct Case {
+        const char* name;
+        AppSkin from;
+        AppSkin to;
+    };
+    // What the skins change for the whole program comes back afterwards for the tests that follow.
+    const AppSkin skinBefore = Skins::Current();
+    const QPalette paletteBefore = QApplication::palette();
+    const QString sheetBefore = qApp->styleSheet();
+    const Case cases[] = {
+        {"night to light", AppSkin::TarelNight, AppSkin::TarelLight},
+        {"light to night", AppSkin::TarelLight, AppSkin::TarelNight},
+        {"light to high contrast", AppSkin::TarelLight, AppSkin::HighContrast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Skins::Apply(c.from);
+        CodePanelView view;
+        view.SetViewModel(&panel);
+        view.resize(1100, 300);
+        view.show();
+        QApplication::processEvents();
+        Skins::Apply(c.to);
+        auto* chevron = view.findChild<QToolButton*>(QStringLiteral("Collapse"));
+        ASSERT_NE(chevron, nullptr);
+        const QImage shot = TarelBarcode::Testing::CheckedPicture(
+            *chevron, QStringLiteral("code-panel-chevron-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
+        const QRect icon((shot.width() - 14) / 2, (shot.height() - 14) / 2, 14, 14);
+        EXPECT_GT(TarelBarcode::Testing::ShareOfColour(shot, icon, ink, 40), 0.02)
+            << "no stroke in the ink " << ink.name().toStdString();
+    }
+    Skins::Apply(skinBefore);
+    QApplication::setPalette(paletteBefore);
+    qApp->setStyleSheet(sheetBefore);
+}

@@ -228,6 +228,9 @@ TEST(SurfaceGeometry, HitTestFindsTheFrontMostVisibleObject)
     auto* hollow = Add<EllipseObject>(document, 20000, 15000, 10000, 10000);
     hollow->Name = QStringLiteral("hollow");
     hollow->OutlineThickness = 500;
+    auto* disc = Add<EllipseObject>(document, 30000, 35000, 10000, 6000);
+    disc->Name = QStringLiteral("disc");
+    disc->Fill = FillStyle::Solid;
     auto* thick = Add<RectangleObject>(document, 60000, 5000, 2000, 2000);
     thick->Name = QStringLiteral("thick");
     thick->OutlineThickness = 1500;
@@ -259,6 +262,10 @@ TEST(SurfaceGeometry, HitTestFindsTheFrontMostVisibleObject)
         {"hollow ellipse's middle shows what lies behind", {25000, 20000}, "back"},
         {"hollow ellipse's outline band", {20200, 20000}, "hollow"},
         {"within tolerance outside the outline", {19950, 20000}, "hollow"},
+        {"hollow ellipse's curve away from its box's sides", {21600, 16600}, "hollow"},
+        {"empty corner of the hollow ellipse's box", {20300, 15300}, "back"},
+        {"filled ellipse inside its curve", {35000, 38000}, "disc"},
+        {"empty corner of the filled ellipse's box", {30300, 35300}, ""},
         {"thick outline leaves no inside", {61000, 6000}, "thick"},
         {"on the line", {60000, 40400}, "line"},
         {"beside the line, beyond half its thickness and the tolerance", {60000, 40700}, ""},

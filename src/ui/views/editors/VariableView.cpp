@@ -619,12 +619,14 @@ QWidget* VariableView::BuildCounter()
     grid->addWidget(Bind::Choice(ListOf(model_.CounterSourceOptions()), TAREL_PROP(model_, CounterSourceIndex)), 4, 1,
                     1, 3);
     grid->addWidget(Bind::Check(new WrappingCheckBox("VarRemember"), TAREL_PROP(model_, Remember)), 5, 1, 1, 3);
-    grid->addWidget(FieldLabel("VarGlobalName"), 6, 0);
+    // The box has the section's width under its caption, so that its long hint shows whole.
+    grid->addWidget(FieldLabel("VarGlobalName"), 6, 0, 1, 4);
     auto* global = new QLineEdit;
+    global->setObjectName(QStringLiteral("VarGlobalName"));
     Texts::Current().Bind(QStringLiteral("VarGlobalNameHint")).Subscribe(global, [global](const QString& t) {
         global->setPlaceholderText(t);
     });
-    grid->addWidget(Bind::Text(global, TAREL_PROP(model_, GlobalName)), 6, 1, 1, 3);
+    grid->addWidget(Bind::Text(global, TAREL_PROP(model_, GlobalName)), 7, 0, 1, 4);
     stack->addWidget(fields);
     stack->addWidget(Hint("VarCounterHint", "hint", 8));
     return section;

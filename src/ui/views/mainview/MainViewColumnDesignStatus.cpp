@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TarelBarcode::UI::Views {
@@ -92,6 +93,14 @@ protected:
 private:
     QString name_;
     std::function<void(const QString&)> edit_;
+};
+
+// A tool of the palette: never narrower than 60 nor lower than 62, and never lower than its caption
+// needs. A fixed minimum height would win over the caption's, and a scrolling column gives its rows
+// only their minimum: a caption of two lines ("Código de / barras") would lose its second.
+class ToolButton : public QToolButton {
+public:
+    QSize minimumSizeHint() const override { return {60, std::max(62, sizeHint().height())}; }
 };
 
 // At least the given height, and never less than its rows need: a fixed minimum would squash them.
@@ -199,14 +208,13 @@ QWidget* MainView::BuildToolPalette()
     for (const auto& tool : tools) {
         const auto kind = static_cast<Core::NewObjectKind>(i);
         const QString name = Core::EnumName(kind);
-        auto* button = new QToolButton;
+        auto* button = new ToolButton;
         button->setObjectName(QStringLiteral("Tool") + name);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIcon(Assets::Icon(tool.Icon));
         button->setIconSize(QSize(28, 28));
         // 72 wide with room to spare; narrower when the column's scroll bar shows, never cut. A
-        // row grows when a caption takes two lines ("Código de / barras").
-        button->setMinimumSize(60, 62);
+        // row grows when a caption takes two lines.
         button->setMaximumWidth(72);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         Styles::SetStyleClasses(button, QStringLiteral("tool"));

@@ -222,9 +222,10 @@ QWidget* Ribbon::BuildFontGroup()
             }
             choice->setCurrentIndex(font->FontChoice() ? choices.indexOf(*font->FontChoice()) : -1);
         }
+        // Without a text selected the box is empty: the size of a text selected before is no one's.
         const auto& points = font->FontSize();
-        size->SetOptionalValue(points ? std::optional<double>(ViewModels::PropertiesNumbers::ToDouble(*points))
-                                      : std::nullopt);
+        size->SetOptionalValue(text && points ? std::optional<double>(ViewModels::PropertiesNumbers::ToDouble(*points))
+                                              : std::nullopt);
         const std::pair<QToolButton*, bool> states[] = {
             {bold, font->Bold()}, {italic, font->Italic()}, {underline, font->Underline()}};
         for (const auto& [button, on] : states) {

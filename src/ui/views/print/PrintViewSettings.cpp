@@ -180,7 +180,8 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     // Quantity: asked, or told by the data source.
     column->addSpacing(6);
     column->addWidget(KeyText(QStringLiteral("PrintQuantity"), QStringLiteral("head")));
-    QGridLayout* quantityGrid = Grid(170);
+    // The same first column as the copies below, so their boxes line up.
+    QGridLayout* quantityGrid = Grid(190);
     quantityGrid->addWidget(Caption(QStringLiteral("PrintLabelCount")), 0, 0);
     quantityGrid->addWidget(Number(QStringLiteral("QuantityBox"), TAREL_PROP(vm, Quantity), 1, 99999), 0, 1);
     QWidget* quantity = Wrap(quantityGrid);

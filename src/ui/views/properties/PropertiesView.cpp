@@ -44,8 +44,21 @@ PickerPopup::PickerPopup(QWidget* owner) : QFrame(owner, Qt::Popup), owner_(owne
 
 void PickerPopup::Open()
 {
+    adjustSize();
     const QPoint below = owner_->mapToGlobal(QPoint(0, owner_->height()));
-    move(below);
+    QRect place(below, size());
+    // On the owner's screen: shifted left at its right edge, above the owner when there is no room below.
+    if (const QScreen* screen = owner_->screen()) {
+        const QRect work = screen->availableGeometry();
+        if (place.bottom() > work.bottom()) {
+            const int above = owner_->mapToGlobal(QPoint(0, 0)).y() - place.height();
+            place.moveTop(above >= work.top() ? above : work.bottom() - place.height() + 1);
+        }
+        if (place.right() > work.right()) place.moveRight(work.right());
+        if (place.left() < work.left()) place.moveLeft(work.left());
+        if (place.top() < work.top()) place.moveTop(work.top());
+    }
+    setGeometry(place);
     show();
     emit Opened();
     // Once the popup has taken its place on screen.

@@ -22,7 +22,7 @@ class PickerPopup : public QFrame {
     Q_OBJECT
 public:
     explicit PickerPopup(QWidget* owner);
-    // Below the owner, aligned with its left edge.
+    // Below the owner, aligned with its left edge, and moved to stay on the owner's screen.
     void Open();
     // The row the arrow keys have moved to, or -1 while none is.
     int HighlightedRow() const;

@@ -246,11 +246,11 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
     auto* resize = ChoiceBox();
     resize->setObjectName(QStringLiteral("ImageResizeBox"));
     Bind::Choice(resize, TAREL_GET(vm_, ImageResizeOptions), TAREL_PROP(vm_, ImageResizeIndex));
-    stack->addWidget(Row(Caption("PropImageResize"), resize));
+    stack->addWidget(WideRow(Caption("PropImageResize"), resize));
     auto* dithering = ChoiceBox();
     dithering->setObjectName(QStringLiteral("DitheringBox"));
     Bind::Choice(dithering, TAREL_GET(vm_, DitheringOptions), TAREL_PROP(vm_, DitheringIndex));
-    stack->addWidget(Row(Caption("PropDithering"), dithering));
+    stack->addWidget(WideRow(Caption("PropDithering"), dithering));
     auto* threshold = Box("1", "254", "8", "0");
     Bind::Number(threshold, TAREL_PROP(vm_, ImageThreshold));
     QWidget* thresholdRow = Row(Caption("PropThreshold"), threshold);

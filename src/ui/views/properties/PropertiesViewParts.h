@@ -75,6 +75,20 @@ inline QWidget* Row(QWidget* caption, QWidget* editor, int captionWidth = 118)
     return row;
 }
 
+// A caption over its editor across the panel's width: for choices whose entries need more room
+// than the editor column beside a caption leaves.
+inline QWidget* WideRow(QWidget* caption, QWidget* editor)
+{
+    auto* row = new QWidget;
+    row->setProperty("cls", QStringLiteral("row"));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 2, 0, 2);
+    column->setSpacing(3);
+    column->addWidget(caption);
+    column->addWidget(editor);
+    return row;
+}
+
 inline OptionalDecimalBox* Box(const char* minimum, const char* maximum, const char* step, const char* format)
 {
     auto* box = new OptionalDecimalBox;

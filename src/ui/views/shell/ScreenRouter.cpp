@@ -22,6 +22,7 @@
 #include "app/localization/Texts.h"
 
 #include <QScrollArea>
+#include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
@@ -205,6 +206,21 @@ void RememberShown(ScreenRequest& screen, const std::shared_ptr<QPointer<QWidget
     };
 }
 
+// Runs the start after the host has shown the screen's window or frame.
+void StartOnceShown(ScreenRequest& screen, std::function<void()> start)
+{
+    screen.CreateView = [create = std::move(screen.CreateView), start]() -> QWidget* {
+        QWidget* view = create();
+        QTimer::singleShot(0, view, start);
+        return view;
+    };
+    screen.CreateWindow = [create = std::move(screen.CreateWindow), start](QWidget* owner) -> QDialog* {
+        QDialog* window = create(owner);
+        QTimer::singleShot(0, window, start);
+        return window;
+    };
+}
+
 }  // namespace
 
 QCoro::Task<> ScreenRouter::ShowScreen(ScreenRequest screen)
@@ -338,10 +354,11 @@ QCoro::Task<std::optional<ViewModels::DataWizardResult>> ScreenRouter::DataWizar
 QCoro::Task<> ScreenRouter::ViewDataAsync(Core::LabelDocument document)
 {
     auto model = ScreenModel<ViewModels::DataViewerViewModel>(std::move(document), DataAccess());
-    model->LoadCommand()->Execute();
     // The viewer's model never asks to close; its view's own close button does what the back arrow does.
     ScreenRequest screen =
         MakeScreen<ViewModels::DataViewerViewModel, DataViewerView, DataViewerWindow>(model, model->Title());
+    // The load may ask for a password: it starts once the viewer shows, so the prompt comes on top.
+    StartOnceShown(screen, [raw = model.get()] { raw->LoadCommand()->Execute(); });
     co_await ShowScreen(std::move(screen));
 }
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +189,27 @@ void SingleViewWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     ViewModels::Detach(dialogs_->OnLoaded());
+}
+
+void SingleViewWindow::closeEvent(QCloseEvent* event)
+{
+    if (closeConfirmed_ || !model_->IsDirty()) {
+        event->accept();
+        return;
+    }
+    // Stay open now, ask on the layer, and close again once the user agrees.
+    event->ignore();
+    if (!asking_) ViewModels::Detach(ConfirmClose());
+}
+
+QCoro::Task<> SingleViewWindow::ConfirmClose()
+{
+    asking_ = true;
+    const bool agreed = co_await model_->ConfirmDiscardAsync();
+    asking_ = false;
+    if (!agreed) co_return;
+    closeConfirmed_ = true;
+    close();
 }
 
 QCoro::Task<> SingleViewWindow::ExitAsync()

@@ -45,8 +45,8 @@ private:
     bool started_ = false;
 };
 
-// The plain window of the single-view host: the main view and nothing else. Closing it asks
-// nothing; the exit command asks to save first and then ends the application with code 0.
+// The plain window of the single-view host: the main view and nothing else. Closing it asks to
+// save unsaved changes first, as the exit command does, which then ends the application with code 0.
 class SingleViewWindow : public QWidget {
     Q_OBJECT
 public:
@@ -60,13 +60,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QCoro::Task<> ExitAsync();
+    QCoro::Task<> ConfirmClose();
 
     std::unique_ptr<ShellModel> model_;
     MainView* view_ = nullptr;
     std::unique_ptr<SingleViewDialogs> dialogs_;
+    bool asking_ = false;
+    bool closeConfirmed_ = false;
 };
 
 }  // namespace TarelBarcode::UI::Views

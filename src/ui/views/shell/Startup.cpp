@@ -5,6 +5,7 @@
 #include "app/services/CrashGuard.h"
 #include "core/languages/PrinterLanguages.h"
 #include "ui/controls/SurfacePalette.h"
+#include "ui/platform/ToolkitTranslations.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/shell/SplashViewModel.h"
@@ -147,6 +148,7 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
 {
     Services::AppSettings settings = Services::AppSettingsStore::Load();
     Texts::Current().Use(settings.Language);
+    UI::Platform::ToolkitTranslations::FollowLanguage();
     const bool desktopHost = ChooseHost(QProcessEnvironment::systemEnvironment()) == HostKind::Desktop;
     // Both hosts run under the desktop lifetime: the run marker, the error dialogs.
     InstallCrashReporting(true);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -303,6 +305,15 @@ TEST_F(EditorViewsTest, TheCounterEditorFitsTheWindow)
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
                     << label->text().toStdString();
         }
+        // The global name's hint shows whole while the box is empty.
+        auto* global = Find<QLineEdit>(window, "VarGlobalName");
+        ASSERT_NE(global, nullptr);
+        QStyleOptionFrame frame;
+        frame.initFrom(global);
+        frame.lineWidth = global->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, global);
+        const int room = global->style()->subElementRect(QStyle::SE_LineEditContents, &frame, global).width() - 4;
+        EXPECT_EQ(global->placeholderText(), Texts::Current()["VarGlobalNameHint"]);
+        EXPECT_LE(global->fontMetrics().horizontalAdvance(global->placeholderText()), room);
         SaveShot(window, QStringLiteral("variable-editor-counter-") + (language == AppLanguage::English ? "en" : "es"));
     }
     Texts::Current().Use(AppLanguage::Spanish);

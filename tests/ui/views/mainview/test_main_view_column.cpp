@@ -154,6 +154,31 @@ TEST_F(MainViewColumn, TheHintGivesWayToARowThatEditsItsVariable)
     vm().SetDialogs(nullptr);
 }
 
+// A row's subtitle, the variable's kind and sample, follows a language switch like every text of
+// the column.
+TEST_F(MainViewColumn, TheRowsSubtitlesFollowALanguageSwitch)
+{
+    using TarelBarcode::UI::Localization::AppLanguage;
+    auto label = SampleLabel();
+    auto lot = std::make_unique<TarelBarcode::Core::KeyboardInputVariable>();
+    lot->Name = QStringLiteral("Lote");
+    label.Variables.emplace_back(std::move(lot));
+    vm().SetDocument(std::move(label));
+    Show();
+    auto subtitle = [&] {
+        Pump();
+        // The rows of a refill replace the old ones, which go later.
+        const auto rows = view->findChildren<QFrame*>(QStringLiteral("VarRow:Lote"));
+        auto* details = rows.isEmpty() ? nullptr : rows.last()->findChild<QLabel*>(QStringLiteral("VarRowDetails"));
+        return details ? details->toolTip() : QStringLiteral("<no row>");
+    };
+    for (const AppLanguage language : {AppLanguage::Spanish, AppLanguage::English}) {
+        Texts::Current().Use(language);
+        EXPECT_EQ(subtitle(),
+                  Texts::Get(QStringLiteral("VarKeyboard"), language) + QString::fromUtf8(" \u00B7 \u2014"));
+    }
+}
+
 // At the window's size, with a counter, a name of 20 letters and four variables in all: the tools
 // keep their captions whole, every row keeps its three buttons in view and its full height, and the
 // long name is cut with "…"; in both languages.
@@ -224,6 +249,50 @@ TEST_F(MainViewColumn, TheColumnFitsLongNamesAndManyVariables)
             scroll->verticalScrollBar()->setValue(0);
         }
     }
+}
+
+// With enough variables for the column to scroll, every tool keeps the height its caption needs:
+// "Código de barras" keeps its second line and clear of the icon; at both sizes, in both languages
+// and three skins.
+TEST_F(MainViewColumn, TheToolCaptionsKeepBothLinesWhenTheColumnScrolls)
+{
+    using namespace TarelBarcode::Core;
+    using TarelBarcode::UI::Localization::AppLanguage;
+    using TarelBarcode::UI::Services::AppSkin;
+    using TarelBarcode::UI::Styles::Skins;
+    auto label = SampleLabel();
+    for (int i = 1; i <= 8; ++i) {
+        auto variable = std::make_unique<KeyboardInputVariable>();
+        variable->Name = QStringLiteral("Entrada%1").arg(i);
+        label.Variables.emplace_back(std::move(variable));
+    }
+    vm().SetDocument(std::move(label));
+    for (const QSize size : {QSize(1280, 760), QSize(1100, 720)})
+        for (const AppLanguage language : {AppLanguage::Spanish, AppLanguage::English})
+            for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight, AppSkin::HighContrast}) {
+                Skins::Apply(skin);
+                Texts::Current().Use(language);
+                Show(size);
+                const QString name = QStringLiteral("left-column-tools-%1x%2-%3-%4")
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(language == AppLanguage::English ? "en" : "es")
+                                         .arg(TarelBarcode::Core::EnumName(skin));
+                SCOPED_TRACE(name.toStdString());
+                auto* column = Find<QFrame>(QStringLiteral("LeftColumn"));
+                ASSERT_NE(column, nullptr);
+                auto* scroll = column->findChild<QScrollArea*>();
+                ASSERT_NE(scroll, nullptr);
+                EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the column does not scroll";
+                for (const char* tool : {"ToolText", "ToolBarcode", "ToolImage", "ToolRectangle", "ToolLine",
+                                         "ToolEllipse", "ToolInverse"}) {
+                    auto* button = Find<QToolButton>(QLatin1String(tool));
+                    ASSERT_NE(button, nullptr);
+                    EXPECT_GE(button->height(), button->sizeHint().height()) << tool << " is squashed";
+                }
+                TarelBarcode::Testing::CheckedPicture(*column, name);
+            }
+    Skins::Apply(AppSkin::TarelLight);
 }
 
 }  // namespace

@@ -102,6 +102,25 @@ TEST_F(RibbonFontGroup, ShowsTheSelectedTextsFont)
     EXPECT_FALSE(Toggle("Italic")->isChecked());
 }
 
+// Leaving a text for no text leaves the size box empty, not showing the size of the text left.
+TEST_F(RibbonFontGroup, TheSizeBoxEmptiesWhenNoTextIsSelected)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+    };
+    const Case cases[] = {{"nothing", {}}, {"a rectangle", {1}}, {"a line", {2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({Object(3)});
+        EXPECT_EQ(Size()->text(), QStringLiteral("10"));
+        std::vector<LabelObject*> objects;
+        for (int i : c.selected) objects.push_back(Object(i));
+        Select(objects);
+        EXPECT_EQ(Size()->text(), QString());
+    }
+}
+
 TEST_F(RibbonFontGroup, EachEditIsOneUndoStepOnTheSelectedText)
 {
     Select({Object(3)});

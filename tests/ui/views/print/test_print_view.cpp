@@ -615,6 +615,22 @@ TEST_F(PrintViewTest, SettingsFollowTheViewModelAndWriteBack)
     EXPECT_FALSE(page.Code().isEmpty());
 }
 
+// The number of labels, the copies and the sets take their numbers in one column, in both languages.
+TEST_F(PrintViewTest, TheQuantityBoxLinesUpWithTheBoxesBelowIt)
+{
+    LabelDocument document = Label();
+    Open(document);
+    for (const auto language : {AppLanguage::English, AppLanguage::Spanish}) {
+        Texts::Current().Use(language);
+        Settle();
+        SCOPED_TRACE(language == AppLanguage::English ? "English" : "Spanish");
+        auto left = [&](const char* name) { return Part(name)->mapTo(printView_, QPoint(0, 0)).x(); };
+        EXPECT_EQ(left("QuantityBox"), left("CopiesBox"));
+        EXPECT_EQ(left("SetsBox"), left("CopiesBox"));
+    }
+    Texts::Current().Use(AppLanguage::English);
+}
+
 TEST_F(PrintViewTest, CopiesFromTheDataSourceReplaceTheQuantity)
 {
     LabelDocument document = CsvLabel("codigo;nombre\n1;Ana\n");

@@ -1,4 +1,5 @@
 #include "PropertiesViewFixture.h"
+#include "support/PictureChecks.h"
 #include "support/Widgets.h"
 
 #include <QCheckBox>
@@ -8,6 +9,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 using namespace TarelBarcode;
@@ -207,6 +211,32 @@ TEST_F(PropertiesViewRows, SourceAndProblemLinesFollowTheBarcode)
     EXPECT_TRUE(Find<QLabel>("BarcodeSample")->text().startsWith(QStringLiteral("= ")));
 }
 
+// At the width of the main view's properties column, the image's choices show each of their
+// entries whole ("Automatic threshold (logos)", not "Automatic thresho"), in both languages.
+TEST_F(PropertiesViewRows, TheImagesChoicesShowTheirEntriesWhole)
+{
+    auto& image = Add<Core::ImageObject>();
+    Select(image);
+    view->resize(300, 760);
+    for (const auto language : {UI::Localization::AppLanguage::English, UI::Localization::AppLanguage::Spanish}) {
+        UI::Localization::Texts::Current().Use(language);
+        QApplication::processEvents();
+        for (const char* name : {"ImageResizeBox", "DitheringBox"}) {
+            auto* box = Find<QComboBox>(name);
+            ASSERT_NE(box, nullptr);
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = false;
+            const int room =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+            for (int i = 0; i < box->count(); ++i)
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), room)
+                    << name << ": " << box->itemText(i).toStdString();
+        }
+    }
+    UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
+}
+
 TEST_F(PropertiesViewRows, TheThresholdRowFollowsTheDitheringChoice)
 {
     auto& image = Add<Core::ImageObject>();
@@ -256,6 +286,43 @@ TEST_F(PropertiesViewPickers, TheSymbologyPickerOpensEmptyAndEnterPicksTheFirstS
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(b.Symbology, Symbology::Ean13);
     EXPECT_EQ(keys, std::vector<QString>{b.Id + QStringLiteral(":Symbology")});
+}
+
+// The picker drops down inside the screen: next to the screen's right edge it moves left, at its
+// bottom it opens above its button; its search box and rows are never cut by the edge.
+TEST_F(PropertiesViewPickers, TheSymbologyPickerStaysOnTheScreen)
+{
+    auto& b = Add<Core::BarcodeObject>();
+    Select(b);
+    view->resize(320, 560);
+    Settle();
+    auto* button = Child<QPushButton>(*view, QStringLiteral("SymbologyButton"));
+    auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("SymbologyPicker"));
+    const QRect work = view->screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint buttonAt;  // where the button's top left is brought on the screen
+    };
+    const Case cases[] = {
+        {"at the right edge", QPoint(work.right() - 120, work.top() + 40)},
+        {"at the bottom edge", QPoint(work.left() + 20, work.bottom() - button->height() - 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->move(view->pos() + c.buttonAt - button->mapToGlobal(QPoint(0, 0)));
+        Settle();
+        button->click();
+        Settle();
+        ASSERT_TRUE(picker->isVisible());
+        const QRect placed = picker->geometry();
+        EXPECT_TRUE(work.contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+        const QRect own(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_FALSE(placed.intersects(own)) << "covers its button";
+        TarelBarcode::Testing::CheckedPicture(*picker, QStringLiteral("symbology-picker-on-screen"));
+        picker->hide();
+        Settle();
+    }
 }
 
 TEST_F(PropertiesViewPickers, AHeaderRowPicksNothingAndTheListKeepsNoSelection)

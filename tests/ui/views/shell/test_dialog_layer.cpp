@@ -221,4 +221,45 @@ TEST_F(SingleViewQuestionTest, TheExitAsksFirstAndCancelKeepsTheViewRunning)
     EXPECT_EQ(scripted.discardQuestions, 1);
 }
 
+// Closing the window by its title bar asks about unsaved changes as the exit command does, and
+// follows the answer; a clean window closes at once.
+TEST_F(SingleViewQuestionTest, ClosingTheWindowAsksFirstLikeTheExit)
+{
+    SingleViewWindow window(std::make_unique<ScriptedModel>(), false);
+    auto& scripted = static_cast<ScriptedModel&>(window.Model());
+    window.show();
+    Settle();
+    scripted.dirty = true;
+    struct Case {
+        const char* name;
+        int button;  // Save, Don't save, Cancel
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Cancel keeps the window and the changes", 2, false},
+        {"Don't save closes", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.close();
+        Settle();
+        EXPECT_TRUE(window.isVisible()) << "closed before any answer";
+        DialogFrame* frame = window.View()->Layer()->Top();
+        ASSERT_NE(frame, nullptr) << "no question";
+        auto buttons = frame->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 3);
+        buttons[c.button]->click();
+        Settle();
+        EXPECT_EQ(window.isVisible(), !c.closes);
+        EXPECT_EQ(scripted.dirty, !c.closes);
+    }
+    EXPECT_EQ(scripted.discardQuestions, 2);
+
+    window.show();  // clean now: closes without a question
+    window.close();
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(scripted.discardQuestions, 2);
+}
+
 }  // namespace

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include <qcoro/qcorotimer.h>
@@ -246,6 +247,78 @@ TEST_P(HostTest, AMissingDatabasePasswordIsAskedForWithThePrompt)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().DataSource().RefreshDataCopyCommand()->IsRunning(); }, 3000));
     EXPECT_EQ(Shown<UI::Views::MessageWindow>(), nullptr) << "a cancelled prompt shows no message";
+}
+
+// Presses the button as a user does: a click at its place on the screen, taken by whatever shows
+// there. A window that a modal one blocks, or a card under a frame, never gets it.
+void ClickAtItsPlace(QAbstractButton& button)
+{
+    const QPoint place = button.mapToGlobal(button.rect().center());
+    QWidget* there = QApplication::widgetAt(place);
+    ASSERT_NE(there, nullptr) << "nothing shows at the button's place";
+    QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFromGlobal(place));
+}
+
+// The data viewer asks for a missing password over itself: the prompt is the window or card on
+// top, and its buttons take the user's clicks.
+TEST_P(HostTest, TheDataViewersPasswordPromptIsOnTopOfTheViewer)
+{
+    // The whole window on the screen, where a click can reach every place of it.
+    const QRect screen = window->screen()->availableGeometry();
+    window->move(screen.topLeft());
+    window->resize(screen.size());
+    QApplication::processEvents();
+    BindDatabase();
+    const Core::DataSourceBinding binding = *Main().Document().DataSource;
+    struct Case {
+        const char* name;
+        const char* button;  // the prompt's text key
+        QString typed;
+        std::optional<QString> known;
+    };
+    const Case cases[] = {
+        {"Cancel", "Cancel", QString(), std::nullopt},
+        {"Accept", "Accept", QStringLiteral("clave"), QStringLiteral("clave")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Main().DataSource().ViewDataCommand()->Execute();
+        QWidget* viewer = WaitScreen<UI::Views::DataViewerWindow, UI::Views::DataViewerView>();
+        ASSERT_NE(viewer, nullptr) << "no viewer";
+        QPointer<QWidget> prompt;
+        QLineEdit* box = nullptr;
+        QAbstractButton* press = nullptr;
+        const QString text = Texts::Current()[QString::fromLatin1(c.button)];
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (auto* asked = Shown<UI::Views::DataPasswordWindow>())
+                    prompt = asked;
+                else if (auto* card = window->findChild<QWidget*>(QStringLiteral("DataPasswordCard"));
+                         card && card->isVisible())
+                    prompt = card->parentWidget();
+                return !prompt.isNull();
+            },
+            5000))
+            << "no password prompt";
+        for (auto* edit : prompt->findChildren<QLineEdit*>())
+            if (edit->echoMode() == QLineEdit::Password) box = edit;
+        for (auto* button : prompt->findChildren<QPushButton*>())
+            if (button->text() == text) press = button;
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(press, nullptr);
+        box->setText(c.typed);
+        QApplication::processEvents();
+        ClickAtItsPlace(*press);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !prompt || !prompt->isVisible(); }, 3000))
+            << "the prompt took no click";
+        if (!SingleView())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shell->DataAccess().KnownPassword(binding) == c.known; }, 3000));
+        if (auto* still = WaitScreen<UI::Views::DataViewerWindow, UI::Views::DataViewerView>(500)) CloseScreen(still);
+        // The viewer's frame goes after the events of its closing.
+        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().DataSource().ViewDataCommand()->IsRunning(); }, 5000));
+        shell->DataAccess().Forget(binding);
+    }
 }
 
 // Browse… of the data wizard opens the open dialog over the wizard with the data file types, and
