@@ -53,8 +53,7 @@ void StreamJob(benchmark::State& state, bool storedFormat)
     for (auto _ : state) {
         const auto timeout = std::chrono::minutes(10);
         Printing::TcpConnection connection(host, printer.Port(), Printing::SteadyClock::now() + timeout, token);
-        int64_t next = 0;
-        const auto records = [&next, total](int32_t max) {
+        const auto records = [total](int64_t next, int32_t max) {
             std::vector<Core::PrintRecord> slice;
             slice.reserve(static_cast<size_t>(max));
             for (; next < total && static_cast<int32_t>(slice.size()) < max; ++next) {
@@ -66,7 +65,7 @@ void StreamJob(benchmark::State& state, bool storedFormat)
         };
         const auto result = Core::JobStream::Compile(
             *zpl, doc, job, records,
-            [&](const QByteArray& bytes) {
+            [&](const QByteArray& bytes, int64_t) {
                 connection.Send(bytes, timeout, token);
                 sent += bytes.size();
             },

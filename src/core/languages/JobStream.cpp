@@ -16,6 +16,13 @@ int64_t Selected(const std::vector<PrintRecord>& records)
     return std::count_if(records.begin(), records.end(), [](const PrintRecord& r) { return r.Copies > 0; });
 }
 
+int64_t Labels(const std::vector<PrintRecord>& records)
+{
+    int64_t labels = 0;
+    for (const PrintRecord& r : records) labels += std::max(r.Copies, 0);
+    return labels;
+}
+
 JobStream::Result Whole(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
                         const JobStream::MarkedSink& sink, const CompileOptions& options)
 {
@@ -25,45 +32,23 @@ JobStream::Result Whole(const IPrinterLanguage& language, const LabelDocument& d
     result.Warnings = std::move(compiled.Warnings);
     if (job.Records()) result.Records = Selected(*job.Records());
     if (result.Stopped) return result;
-    if (!compiled.Data.isEmpty()) sink(compiled.Data, compiled.LabelEnds);
+    if (!compiled.Data.isEmpty()) sink(compiled.Data, JobCompiler::PrintedLabels(document, job), compiled.LabelEnds);
     return result;
 }
 
-}  // namespace
-
-JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const LabelDocument& document,
-                                     const PrintJob& job, const RecordSource& records, const Sink& sink,
-                                     const CompileOptions& options, int32_t sliceRecords)
+// One set of a data-bound job, slice by slice.
+JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                       const JobStream::RecordSource& records, const JobStream::MarkedSink& sink,
+                       const CompileOptions& options, int32_t sliceRecords)
 {
-    return Compile(
-        language, document, job, records,
-        [&sink](const QByteArray& bytes, const std::vector<LabelEnd>&) { sink(bytes); }, options, sliceRecords);
-}
-
-JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const LabelDocument& document,
-                                     const PrintJob& job, const RecordSource& records, const MarkedSink& sink,
-                                     const CompileOptions& options, int32_t sliceRecords)
-{
-    sliceRecords = std::max(sliceRecords, 1);
-    if (!document.DataSource) return Whole(language, document, job, sink, options);
-
-    if (PrintLayout::CellsPerPage(document.Setup) > 1 || JobCompiler::Clamped(job.Sets()) > 1) {
-        std::vector<PrintRecord> all;
-        for (;;) {
-            std::vector<PrintRecord> slice = records(sliceRecords);
-            const bool last = static_cast<int64_t>(slice.size()) < sliceRecords;
-            std::move(slice.begin(), slice.end(), std::back_inserter(all));
-            if (last) break;
-        }
-        PrintJobChange change;
-        change.Records = std::move(all);
-        return Whole(language, document, job.With(std::move(change)), sink, options);
-    }
-
-    Result result;
+    JobStream::Result result;
     TextMap values = job.Values();
     const bool counts = std::any_of(document.Variables.begin(), document.Variables.end(),
                                     [](const auto& v) { return VariableAs<CounterVariable>(v.get()) != nullptr; });
+    const int32_t cells = PrintLayout::CellsPerPage(document.Setup);
+    // Labels that fill the cells one after another are cut between whole rows, so that every
+    // row of a slice is the row the whole job prints; a row that repeats one label is one record's.
+    const bool consecutive = cells > 1 && document.Setup.Grid.Fill == GridFill::Consecutive;
     // Copies are expanded once for the whole job, so that every slice compiles the same document
     // and shares its parts: the fixed part of the label is built once, a repeated picture stored once.
     const int32_t copies = JobCompiler::Clamped(job.Copies());
@@ -76,14 +61,17 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
     // One slice is compiled while the one before goes to the sink: the printer's connection and
     // the compile take turns no more. Only one compile runs at a time, as the parts need.
     std::future<CompileResult> compiling;
-    int64_t compilingRecords = 0;
+    int64_t compilingRecords = 0, compilingLabels = 0;
     std::optional<CompileResult> ready;
-    int64_t readyRecords = 0;
+    int64_t readyRecords = 0, readyLabels = 0;
+    int64_t labelsSent = 0, rowsSent = 0;  // of the slices compiled, for the note of a roll's rows
     // Takes the slice being compiled; false when its errors end the job.
     const auto collect = [&] {
         CompileResult compiled = compiling.get();
-        // Each slice counts its own records; the job's count goes in front at the end.
-        std::erase_if(compiled.Warnings, [](const PrintWarning& w) { return w.Code == WarningCode::DataRecords; });
+        // Each slice counts its own records and rows; the job's counts go in front at the end.
+        std::erase_if(compiled.Warnings, [](const PrintWarning& w) {
+            return w.Code == WarningCode::DataRecords || w.Code == WarningCode::ColumnsConsecutive;
+        });
         PrintWarnings::Merge(result.Warnings, compiled.Warnings);
         if (compiled.HasErrors()) {
             result.Stopped = true;
@@ -91,22 +79,41 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
         }
         ready = std::move(compiled);
         readyRecords = compilingRecords;
+        readyLabels = compilingLabels;
         return true;
     };
     const auto send = [&] {
         if (!ready) return;
         result.Records += readyRecords;
-        if (!ready->Data.isEmpty()) sink(ready->Data, ready->LabelEnds);
+        if (!ready->Data.isEmpty()) sink(ready->Data, readyLabels, ready->LabelEnds);
         ready.reset();
     };
     bool first = true;
+    int64_t next = 0;
+    std::vector<PrintRecord> carried;  // records read whose labels don't fill a whole row yet
     for (bool last = false; !last;) {
-        std::vector<PrintRecord> slice = records(sliceRecords);
-        last = static_cast<int64_t>(slice.size()) < sliceRecords;
+        std::vector<PrintRecord> read = records(next, sliceRecords);
+        next += static_cast<int64_t>(read.size());
+        last = static_cast<int64_t>(read.size()) < sliceRecords;
+        if (copies > 1)
+            for (auto& r : read) r.Copies = SaturatedCount(int64_t{r.Copies} * copies);
+        std::vector<PrintRecord> slice = std::move(carried);
+        carried.clear();
+        std::move(read.begin(), read.end(), std::back_inserter(slice));
+        if (consecutive && !last) {
+            size_t cut = 0;
+            int64_t labels = 0;
+            for (size_t i = 0; i < slice.size(); ++i) {
+                labels += std::max(slice[i].Copies, 0);
+                if (labels % cells == 0) cut = i + 1;
+            }
+            carried.assign(std::make_move_iterator(slice.begin() + static_cast<std::ptrdiff_t>(cut)),
+                           std::make_move_iterator(slice.end()));
+            slice.resize(cut);
+        }
         const int64_t selected = Selected(slice);
         if (selected == 0) continue;
-        if (copies > 1)
-            for (auto& r : slice) r.Copies = SaturatedCount(int64_t{r.Copies} * copies);
+        const int64_t labels = Labels(slice);
 
         PrintJobChange change;
         change.Records = std::move(slice);
@@ -118,27 +125,37 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
         PrintJob sliceJob = job.With(std::move(change));
         // A job of one printed record sends its pictures inline, as the whole job does.
         if (first)
-            shared.Parts->StoreGraphics =
-                language.Capabilities().StoredGraphics && !document.Storage.Enabled && (selected >= 2 || !last);
+            shared.Parts->StoreGraphics = language.Capabilities().StoredGraphics && !document.Storage.Enabled
+                && (selected >= 2 || !last || !carried.empty());
         first = false;
-        // Counters go on from where this slice leaves them.
-        if (counts)
+        // Counters go on from where this slice leaves them: by label, or by row where a row repeats one.
+        if (counts) {
+            const std::optional<PrintJob> rows = cells > 1 && !consecutive
+                ? std::optional<PrintJob>(JobCompiler::RowsJob(expandedDocument, sliceJob))
+                : std::nullopt;
+            const PrintJob& counted = rows ? *rows : sliceJob;
             for (const auto& v : expandedDocument.Variables)
                 if (const auto* counter = VariableAs<CounterVariable>(v.get()))
                     values[counter->Name] =
-                        QString::number(RecordCompiler::NextStart(*counter, expandedDocument, sliceJob));
+                        QString::number(RecordCompiler::NextStart(*counter, expandedDocument, counted));
+        }
+        if (cells > 1) {
+            labelsSent += labels;
+            rowsSent += JobCompiler::Pages(expandedDocument, sliceJob);
+        }
 
         if (compiling.valid() && !collect()) break;
         compiling = std::async(std::launch::async, [&language, &expandedDocument, &shared, job = std::move(sliceJob)] {
             return JobCompiler::Compile(language, expandedDocument, job, shared);
         });
         compilingRecords = selected;
+        compilingLabels = labels;
         send();
     }
     if (compiling.valid() && !result.Stopped && collect()) send();
     const JobParts& parts = *shared.Parts;
     if (!parts.Pictures.empty() && !result.Stopped) {
-        sink(parts.CleanUp.toUtf8(), {});
+        sink(parts.CleanUp.toUtf8(), 0, {});
         result.Warnings.push_back(
             PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(parts.Pictures.size())));
     }
@@ -149,10 +166,48 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
         change.Records = std::vector<PrintRecord>{};
         return Whole(language, document, job.With(std::move(change)), sink, options);
     }
+    auto& w = result.Warnings;
     if (result.Records > 0)
-        result.Warnings.insert(
-            result.Warnings.begin(),
-            PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(result.Records)));
+        w.insert(w.begin(), PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(result.Records)));
+    if (cells > 1 && result.Records > 0)
+        w.insert(w.begin(),
+                 PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt,
+                                  QStringLiteral("%1 → %2").arg(labelsSent).arg(rowsSent)));
+    return result;
+}
+
+}  // namespace
+
+JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const LabelDocument& document,
+                                     const PrintJob& job, const RecordSource& records, const Sink& sink,
+                                     const CompileOptions& options, int32_t sliceRecords)
+{
+    return Compile(
+        language, document, job, records,
+        [&sink](const QByteArray& bytes, int64_t labels, const std::vector<LabelEnd>&) { sink(bytes, labels); },
+        options, sliceRecords);
+}
+
+JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const LabelDocument& document,
+                                     const PrintJob& job, const RecordSource& records, const MarkedSink& sink,
+                                     const CompileOptions& options, int32_t sliceRecords)
+{
+    sliceRecords = std::max(sliceRecords, 1);
+    if (!document.DataSource) return Whole(language, document, job, sink, options);
+    // Sets repeat the whole output, stored pictures and their clean-up included: each set is the
+    // same stream again, its records read again from the first.
+    PrintJobChange once;
+    once.Sets = 1;
+    once.KeepRecords = true;
+    const PrintJob pass = job.With(std::move(once));
+    const int32_t sets = JobCompiler::Clamped(job.Sets());
+    Result result;
+    for (int32_t set = 0; set < sets; ++set) {
+        Result made = Pass(language, document, pass, records, sink, options, sliceRecords);
+        const bool stop = made.Stopped || made.Records == 0;
+        if (set == 0) result = std::move(made);
+        if (stop) break;
+    }
     return result;
 }
 

@@ -15,13 +15,15 @@ namespace TarelBarcode::Core {
 // all its output. The bytes and warnings are those JobCompiler::Compile gives for the whole job.
 class JobStream {
 public:
-    // The next records of the job, at most max of them; fewer than max ends the job.
-    using RecordSource = std::function<std::vector<PrintRecord>(int32_t max)>;
-    // Takes one slice's bytes in order; what it throws ends the job and goes on to the caller.
-    using Sink = std::function<void(const QByteArray& bytes)>;
+    // The job's records from the one at first on, at most max of them; fewer than max ends the
+    // job. Each set of the job reads them again from the start.
+    using RecordSource = std::function<std::vector<PrintRecord>(int64_t first, int32_t max)>;
+    // Takes one slice's bytes in order, with the labels they print (copies and cells counted);
+    // what it throws ends the job and goes on to the caller.
+    using Sink = std::function<void(const QByteArray& bytes, int64_t labels)>;
     // The same with where each record's labels end in those bytes; none for bytes that end no
     // label, and for a layout of several cells a page.
-    using MarkedSink = std::function<void(const QByteArray& bytes, const std::vector<LabelEnd>& ends)>;
+    using MarkedSink = std::function<void(const QByteArray& bytes, int64_t labels, const std::vector<LabelEnd>& ends)>;
 
     struct Result {
         std::vector<PrintWarning> Warnings;
@@ -33,8 +35,7 @@ public:
     static constexpr int32_t DefaultSlice = 2000;
 
     // The job's own records are not read; records gives them. A label without a data source is
-    // one slice. Pages of several cells and repeated sets need the whole job, so their records
-    // are gathered first and compiled at once.
+    // one slice. Sets repeat the whole stream; pages of several cells are cut between whole rows.
     static Result Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
                           const RecordSource& records, const Sink& sink, const CompileOptions& options = {},
                           int32_t sliceRecords = DefaultSlice);

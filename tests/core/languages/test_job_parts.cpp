@@ -272,17 +272,16 @@ TEST_F(SharedParts, StreamStoresThePictureOncePerJob)
         settings.Records = job.Records();
         const CompileResult whole = JobCompiler::Compile(zpl, d, Job(settings), options);
         settings.Records.reset();
-        size_t next = 0;
         QByteArray sent;
         const auto result = JobStream::Compile(
             zpl, d, Job(settings),
-            [&](int32_t max) {
+            [&](int64_t next, int32_t max) {
                 std::vector<PrintRecord> part;
-                while (next < job.Records()->size() && static_cast<int32_t>(part.size()) < max)
-                    part.push_back(job.Records()->at(next++));
+                while (static_cast<size_t>(next) < job.Records()->size() && static_cast<int32_t>(part.size()) < max)
+                    part.push_back(job.Records()->at(static_cast<size_t>(next++)));
                 return part;
             },
-            [&](const QByteArray& bytes) { sent += bytes; }, options, 2);
+            [&](const QByteArray& bytes, int64_t) { sent += bytes; }, options, 2);
         EXPECT_EQ(sent.count("~DG"), 1);
         EXPECT_TRUE(sent == whole.Data);
         EXPECT_EQ(result.Warnings, whole.Warnings);

@@ -47,7 +47,7 @@ std::vector<PrintRecord> Records()
 
 struct Streamed {
     QByteArray Bytes;
-    int32_t Slices = 0;
+    std::vector<int64_t> Slices;  // the labels of each slice handed on
     JobStream::Result Result;
 };
 
@@ -55,20 +55,27 @@ Streamed Stream(const IPrinterLanguage& language, const LabelDocument& d, const 
                 const std::vector<PrintRecord>& records, int32_t slice)
 {
     Streamed s;
-    size_t next = 0;
-    const auto source = [&](int32_t max) {
+    const auto source = [&](int64_t next, int32_t max) {
         std::vector<PrintRecord> part;
-        while (next < records.size() && static_cast<int32_t>(part.size()) < max) part.push_back(records[next++]);
+        while (static_cast<size_t>(next) < records.size() && static_cast<int32_t>(part.size()) < max)
+            part.push_back(records[static_cast<size_t>(next++)]);
         return part;
     };
     s.Result = JobStream::Compile(
         language, d, job, source,
-        [&](const QByteArray& bytes) {
+        [&](const QByteArray& bytes, int64_t labels) {
             s.Bytes += bytes;
-            ++s.Slices;
+            s.Slices.push_back(labels);
         },
         {}, slice);
     return s;
+}
+
+void Across(LabelDocument& d, int32_t columns, GridFill fill)
+{
+    d.Setup.Grid.Columns = columns;
+    d.Setup.Grid.Fill = fill;
+    d.Setup.Width = 50000;
 }
 
 }  // namespace
@@ -100,12 +107,30 @@ TEST(JobStream, SlicesJoinToTheWholeJob)
              d.Storage.Enabled = true;
              s.IncludeStoredFormat = false;
          }},
-        {"two labels across, gathered", &zpl,
-         [](LabelDocument& d, PrintJobSettings&, auto&) {
-             d.Setup.Grid.Columns = 2;
-             d.Setup.Width = 100000;
+        {"two labels across, one after another", &zpl,
+         [](LabelDocument& d, PrintJobSettings&, auto&) { Across(d, 2, GridFill::Consecutive); }},
+        {"three across in two rows, from the bottom right, with copies", &tspl,
+         [](LabelDocument& d, PrintJobSettings& s, auto&) {
+             Across(d, 3, GridFill::Consecutive);
+             d.Setup.Grid.Rows = 2;
+             d.Setup.Grid.StartCorner = StartCorner::BottomRight;
+             s.Copies = 2;
          }},
-        {"sets, gathered", &zpl, [](LabelDocument&, PrintJobSettings& s, auto&) { s.Sets = 2; }},
+        {"the same label across a row", &zpl,
+         [](LabelDocument& d, PrintJobSettings&, auto&) { Across(d, 3, GridFill::SameInRow); }},
+        {"sets", &zpl, [](LabelDocument&, PrintJobSettings& s, auto&) { s.Sets = 2; }},
+        {"sets of a stored format, with copies", &zpl,
+         [](LabelDocument& d, PrintJobSettings& s, auto&) {
+             d.Storage.Enabled = true;
+             s.IncludeStoredFormat = true;
+             s.Sets = 3;
+             s.Copies = 2;
+         }},
+        {"sets of a roll three across", &tspl,
+         [](LabelDocument& d, PrintJobSettings& s, auto&) {
+             Across(d, 3, GridFill::Consecutive);
+             s.Sets = 2;
+         }},
         {"no record prints", &zpl,
          [](LabelDocument&, PrintJobSettings&, std::vector<PrintRecord>& r) {
              for (auto& record : r) record.Copies = 0;
@@ -133,12 +158,39 @@ TEST(JobStream, SlicesJoinToTheWholeJob)
     }
 }
 
-TEST(JobStream, EachSliceIsHandedOnAsItIsMade)
+// Sets and rolls of several labels across go out slice by slice too, each slice with the labels
+// it prints; a roll's slices end on whole rows.
+TEST(JobStream, EachSliceIsHandedOnAsItIsMadeWithItsLabels)
 {
     const ZplCompiler zpl;
-    std::vector<PrintRecord> records;
-    for (int i = 0; i < 10; ++i) records.push_back(Records()[0]);
-    const Streamed s = Stream(zpl, BoundLabel(), Job(), records, 3);
-    EXPECT_EQ(s.Slices, 4);
-    EXPECT_EQ(s.Result.Records, 10);
+    struct Case {
+        const char* name;
+        std::function<void(LabelDocument&, PrintJobSettings&)> change;
+        std::vector<int64_t> slices;
+    };
+    const Case cases[] = {
+        {"one label a row", {}, {3, 3, 3, 1}},
+        {"two sets", [](LabelDocument&, PrintJobSettings& s) { s.Sets = 2; }, {3, 3, 3, 1, 3, 3, 3, 1}},
+        {"two copies", [](LabelDocument&, PrintJobSettings& s) { s.Copies = 2; }, {6, 6, 6, 2}},
+        {"two across, one after another",
+         [](LabelDocument& d, PrintJobSettings&) { Across(d, 2, GridFill::Consecutive); },
+         {2, 4, 2, 2}},
+        {"two across, each row one record",
+         [](LabelDocument& d, PrintJobSettings&) { Across(d, 2, GridFill::SameInRow); },
+         {3, 3, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelDocument d = BoundLabel();
+        PrintJobSettings settings;
+        if (c.change) c.change(d, settings);
+        std::vector<PrintRecord> records;
+        for (int i = 0; i < 10; ++i) records.push_back(Records()[0]);
+        const Streamed s = Stream(zpl, d, Job(settings), records, 3);
+        EXPECT_EQ(s.Slices, c.slices);
+        EXPECT_EQ(s.Result.Records, 10);
+        PrintJobSettings whole = settings;
+        whole.Records = records;
+        EXPECT_EQ(s.Bytes, JobCompiler::Compile(zpl, d, Job(whole)).Data);
+    }
 }

@@ -51,6 +51,11 @@ bool DataViewerViewModel::Matches(const QString& cell, const QString& search)
     return Folded(cell).contains(Folded(search));
 }
 
+QString DataViewerViewModel::Fold(const QString& text)
+{
+    return Folded(text);
+}
+
 void DataViewerViewModel::Refill()
 {
     const QString search = search_.trimmed();

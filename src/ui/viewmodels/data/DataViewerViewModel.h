@@ -40,6 +40,8 @@ public:
     static Core::PrintJob PromptJob(const Core::LabelDocument& document);
     // Ignores case and accents, so "jose" finds "JOSÉ".
     static bool Matches(const QString& cell, const QString& search);
+    // The text as a search compares it: without accents, case folded.
+    static QString Fold(const QString& text);
 
 signals:
     void IsErrorChanged();

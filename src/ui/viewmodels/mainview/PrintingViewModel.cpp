@@ -20,7 +20,7 @@
 #include "core/languages/RecordCompiler.h"
 #include "printing/PrinterTransports.h"
 
-#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -49,6 +49,8 @@ PrintingViewModel::PrintingViewModel(MainViewModel& main, QObject* parent)
       printerStore_(main.Settings(), main.Parts().SettingsPath)
 {
     if (const auto* last = printerStore_.Last()) activePrinter_ = *last;
+    // A page left with a job under way belongs to the label it was opened on.
+    connect(&main_.Label(), &DocumentController::DocumentChanged, this, [this] { liveJobOfThisLabel_ = false; });
 }
 
 PrintingViewModel::~PrintingViewModel() = default;
@@ -223,6 +225,18 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
     FinishPrint();
     main_.SetRibbonIndex(0);
     main_.SetBackstagePage(2);
+    if (liveJobPage_ && liveJobOfThisLabel_) {
+        // Back to the page whose job is still being sent: its progress is shown again there.
+        PrintViewModel* page = liveJobPage_;
+        SetLiveJobPage(nullptr);
+        disconnect(page->PrintCommand(), &AsyncCommand::IsRunningChanged, page, nullptr);
+        page->setParent(nullptr);
+        page->Return();
+        printPage_.reset(page);
+        HookPageRequests(*page);
+        Notify(&PrintingViewModel::PrintPageChanged);
+        co_return;
+    }
     if (!storedFormats_)
         storedFormats_ = std::make_unique<Services::StoredFormats>(main_.Settings(), main_.Parts().SettingsPath);
     PrintPageServices pageParts;
@@ -242,13 +256,35 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
 void PrintingViewModel::HookPrintPage(PrintViewModel& page)
 {
     connect(&page, &PrintViewModel::JobPrinted, this, [this](const Core::PrintJob& job) { RememberCounters(job); });
-    connect(&page, &PrintViewModel::ManagePrintersRequested, this, [this] { Detach(ManagePrintersFromPageAsync()); });
-    connect(&page, &PrintViewModel::CloseRequested, this, [this] { main_.CloseBackstage(); });
-    connect(&page, &PrintViewModel::ObjectRequested, this, [this](const QString& name) { ShowObjectsNamed(name); });
+    HookPageRequests(page);
     page.SetPickSaveFile(
         [this](QString name, QString extension) { return PickPrintFileAsync(std::move(name), std::move(extension)); });
     page.SetReserveGlobals(
         [this](Core::PrintJob job) { return main_.GlobalStore().ReserveGlobalsAsync(std::move(job)); });
+}
+
+// What a shown page asks of the host; cut when the page is left.
+void PrintingViewModel::HookPageRequests(PrintViewModel& page)
+{
+    // Each visit's changes merge into one step, marked changed at once so that quitting asks first.
+    const QString step = QStringLiteral("PrintPage%1").arg(++pageVisits_);
+    connect(&page, &PrintViewModel::DocumentEdited, this, [this, step] { main_.Label().Commit(step, false); });
+    connect(&page, &PrintViewModel::ManagePrintersRequested, this, [this] { Detach(ManagePrintersFromPageAsync()); });
+    connect(&page, &PrintViewModel::CloseRequested, this, [this] { main_.CloseBackstage(); });
+    connect(&page, &PrintViewModel::ObjectRequested, this, [this](const QString& name) { ShowObjectsNamed(name); });
+}
+
+PrintProgressViewModel* PrintingViewModel::LiveJob() const
+{
+    return liveJobPage_ ? liveJobPage_->Progress() : nullptr;
+}
+
+void PrintingViewModel::SetLiveJobPage(PrintViewModel* page)
+{
+    if (liveJobPage_ == page) return;
+    liveJobPage_ = page;
+    liveJobOfThisLabel_ = page != nullptr;
+    Notify(&PrintingViewModel::LiveJobChanged);
 }
 
 QCoro::Task<> PrintingViewModel::ManagePrintersFromPageAsync()
@@ -281,10 +317,11 @@ void PrintingViewModel::FinishPrint()
     std::unique_ptr<PrintViewModel> page = std::move(printPage_);
     Notify(&PrintingViewModel::PrintPageChanged);
     page->Leave();
+    disconnect(page.get(), &PrintViewModel::DocumentEdited, this, nullptr);
     disconnect(page.get(), &PrintViewModel::ManagePrintersRequested, this, nullptr);
     disconnect(page.get(), &PrintViewModel::CloseRequested, this, nullptr);
     disconnect(page.get(), &PrintViewModel::ObjectRequested, this, nullptr);
-    // Roll settings, speed and darkness the page wrote: one step.
+    // Roll settings, speed and darkness were recorded as they were written; the design follows them now.
     main_.Label().Commit(std::nullopt, true);
     if (page->HasPrinted() && page->Printer())
         if (const Printing::PrinterProfile* used = printerStore_.Find(page->Printer()->Name)) SetActivePrinter(used);
@@ -293,14 +330,17 @@ void PrintingViewModel::FinishPrint()
     leaving->setParent(this);
     // A large job's records and previews are freed in many small blocks the allocator keeps;
     // once the page and its rows are gone, hand them back to the system.
-    connect(leaving, &QObject::destroyed, [] { QTimer::singleShot(0, [] { ReturnFreedMemory(); }); });
+    connect(leaving, &QObject::destroyed, [] { (void)QtConcurrent::run(ReturnFreedMemory); });
     AsyncCommand* print = leaving->PrintCommand();
     if (!print->IsRunning()) {
         leaving->deleteLater();
         return;
     }
-    connect(print, &AsyncCommand::IsRunningChanged, leaving, [leaving, print] {
-        if (!print->IsRunning()) leaving->deleteLater();
+    if (leaving->IsSendingJob()) SetLiveJobPage(leaving);
+    connect(print, &AsyncCommand::IsRunningChanged, leaving, [this, leaving, print] {
+        if (print->IsRunning()) return;
+        if (liveJobPage_ == leaving) SetLiveJobPage(nullptr);
+        leaving->deleteLater();
     });
 }
 

@@ -25,6 +25,7 @@ namespace TarelBarcode::UI::ViewModels {
 
 class AsyncCommand;
 class MainViewModel;
+class PrintProgressViewModel;
 class PrintViewModel;
 
 // The active printer and its store, the backstage's print page, and the code panel's send to the
@@ -55,6 +56,9 @@ public:
     PrintViewModel* PrintPage() const { return printPage_.get(); }
     // Leaves the print page, when one is shown.
     void FinishPrint();
+    // The progress of a job a left print page is still sending, or none; "LiveJob" is announced
+    // when it comes and goes. The status line shows it with its cancel wherever the user is.
+    PrintProgressViewModel* LiveJob() const;
     // Opens a new print page over the open label in the backstage (with a host only).
     QCoro::Task<> PrintAsync();
     // After a printed job: counters that remember their last value start after it; one undo step.
@@ -78,6 +82,8 @@ public:
 private:
     void NotifyActivePrinter();
     void HookPrintPage(PrintViewModel& page);
+    void HookPageRequests(PrintViewModel& page);
+    void SetLiveJobPage(PrintViewModel* page);
     QCoro::Task<> ManagePrintersFromPageAsync();
     void ShowObjectsNamed(const QString& name);
 
@@ -86,12 +92,16 @@ private:
     std::optional<Printing::PrinterProfile> activePrinter_;
     std::unique_ptr<Services::StoredFormats> storedFormats_;
     std::unique_ptr<PrintViewModel> printPage_;
+    int pageVisits_ = 0;
+    PrintViewModel* liveJobPage_ = nullptr;  // a left page still sending its job; it owns itself
+    bool liveJobOfThisLabel_ = false;  // no other label was opened since it was left
 
     AsyncCommand* managePrintersCommand_ = nullptr;
     AsyncCommand* printCommand_ = nullptr;
     AsyncCommand* sendToPrinterCommand_ = nullptr;
 signals:
     void ActivePrinterChanged();
+    void LiveJobChanged();
     void PrintPageChanged();
 };
 

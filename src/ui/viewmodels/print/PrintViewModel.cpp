@@ -92,6 +92,7 @@ PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<
     const Texts& texts = Texts::Current();
     for (const char* key : FillOrderKeys) fillOrders_.append(texts[QString::fromLatin1(key)]);
     progress_ = new PrintProgressViewModel(this);
+    markHook_ = std::make_shared<std::function<void(RecordRow*)>>([this](RecordRow* row) { OnRecordMarked(row); });
     for (const PrinterProfile& profile : profiles) printers_.Append(profile);
 
     const Core::PrintDefaults& defaults = document_.PrintDefaults;
@@ -161,6 +162,9 @@ PrintViewModel::~PrintViewModel()
 {
     // A job still being made stops with the page; the worker holds only its own copies.
     if (sending_) sending_->Cancel.Cancel();
+    *markHook_ = nullptr;
+    records_.clear();
+    DisposeRows(std::move(loaded_), std::move(texts_));
 }
 
 QDateTime PrintViewModel::Now() const
@@ -388,12 +392,14 @@ Core::PrintJob PrintViewModel::PrinterJobOrDefault() const
 void PrintViewModel::ApplyDefaults()
 {
     Core::PrintDefaults& defaults = document_.PrintDefaults;
+    const Core::PrintDefaults before = defaults;
     defaults.Darkness = useDarkness_
         ? std::optional<int32_t>(static_cast<int32_t>(darkness_.value_or(Core::Decimal(15)).ToInt64Clamped(0, 30)))
         : std::nullopt;
     defaults.Speed = useSpeed_
         ? std::optional<int32_t>(static_cast<int32_t>(speed_.value_or(Core::Decimal(4)).ToInt64Clamped(1, 14)))
         : std::nullopt;
+    if (defaults.Darkness != before.Darkness || defaults.Speed != before.Speed) emit DocumentEdited();
 }
 
 // ---- Rebuild
@@ -639,6 +645,7 @@ void PrintViewModel::ColumnsChanged()
           &PrintViewModel::HasColumnsChanged, &PrintViewModel::FillConsecutiveChanged, &PrintViewModel::FillSameChanged,
           &PrintViewModel::FillOrderIndexChanged, &PrintViewModel::RollWidthTextChanged})
         Notify(changed);
+    emit DocumentEdited();
     Rebuild();
 }
 

@@ -80,7 +80,7 @@ struct PrintPageServices {
 
 // The print page of the backstage: the job's settings, the records and prompts, the preview, the
 // checks and the print itself. It works on the open document: roll settings, speed and darkness
-// are written into it at once; the host records them as one undo step when the page is left.
+// are written into it at once and announced by DocumentEdited; the host keeps them as one undo step.
 // Everything runs on the user-interface thread.
 class PrintViewModel : public ObservableObject {
     Q_OBJECT
@@ -99,6 +99,9 @@ public:
     // A job of more records than this is checked, shown and previewed by its first records and
     // made and sent part by part on a worker when printed.
     static constexpr int32_t PreviewRecords = 200;
+    // More loaded records than this are searched and scanned on a worker, the list replaced once
+    // with the answer; fewer are searched on the spot.
+    static constexpr int32_t SearchOnWorker = 5000;
 
     // The document must outlive the page; so must the stored formats and the data access, when given.
     PrintViewModel(Core::LabelDocument& document, const std::vector<Printing::PrinterProfile>& profiles,
@@ -276,8 +279,12 @@ public:
     void ZoomFit();
     void PreviewPrevious();
     void PreviewNext();
-    // The page is being left: a job still followed is written to the history as interrupted.
+    // The page is being left: a job still followed is written to the history as interrupted; a
+    // job still being sent goes on, open in its progress view, and is recorded when it ends.
     void Leave();
+    // The page is shown again after Leave while its job was still being sent.
+    void Return() { left_ = false; }
+    bool IsSendingJob() const;
 
     // ---- Commands, made on first use and kept
     AsyncCommand* PrintCommand();
@@ -352,6 +359,8 @@ signals:
     void UseSpeedChanged();
     void WarningSummaryChanged();
     void ZoomTextChanged();
+    // The page wrote a setting into the document (roll, speed, darkness): the host records it.
+    void DocumentEdited();
     // After a job was sent or saved to a file.
     void JobPrinted(const Core::PrintJob& job);
     void ManagePrintersRequested();
@@ -360,6 +369,12 @@ signals:
 
 private:
     struct Frozen;
+    // What searches read of the loaded rows, made with them and never changed: a worker reads
+    // it while the rows may go.
+    struct RecordTexts {
+        std::vector<QStringList> Cells;
+        std::vector<QString> Folded;  // each row's cells joined and folded as a search compares them
+    };
     void SetStatus(const QString& text, bool isError);
     void SetStatusText(const QString& text) { SetProperty(status_, text, &PrintViewModel::StatusChanged); }
     void SetStatusIsError(bool value) { SetProperty(statusIsError_, value, &PrintViewModel::StatusIsErrorChanged); }
@@ -390,6 +405,13 @@ private:
     void NotifyPreviewCommands();
     void NotifyZoomCommands();
     void ShowRecords();
+    // Shows the loaded rows at those positions (all of them with none) that the only-marked box lets through.
+    void ShowMatching(const std::vector<int32_t>* matching);
+    QCoro::Task<> SearchAsync(QString search, uint64_t generation);
+    QCoro::Task<> FindScannedAsync(QString code);
+    void ApplyScan(const QString& code, const std::vector<int32_t>& found);
+    // Deletes rows no list shows any more, on a worker.
+    static void DisposeRows(QList<RecordRow*> rows, std::shared_ptr<const RecordTexts> texts = {});
     void UpdateRecordsStatus();
     // Shows the records' status and keeps how to make it again in another language.
     void SetRecordsStatus(std::function<QString()> make);
@@ -424,6 +446,8 @@ private:
     // Makes and sends a large job part by part on a worker; the page stays free and the progress follows.
     QCoro::Task<> StreamAsync(Printing::PrinterProfile printer, Core::PrintJob job, int32_t requested);
     void RecordProgress(const Printing::PrinterProfile& printer, int32_t requested, bool interrupted);
+    // A job sent while the page was away from the screen.
+    void RecordLeftJob(const Printing::PrinterProfile& printer, int32_t requested);
     void Record(const Printing::PrinterProfile& printer, int32_t requested, std::optional<int32_t> printed,
                 Services::PrintOutcome outcome, const QString& notes);
 
@@ -457,11 +481,17 @@ private:
     std::optional<Printing::PrinterProfile> watchedPrinter_;
     int32_t watchedRequested_ = 0;
     bool progressRecorded_ = false;
+    bool left_ = false;  // Leave came and no Return since
     QString watchedData_;
 
     QList<PromptItem*> prompts_;
     QList<RecordColumn> recordColumns_;
-    QList<RecordRow*> records_, loaded_;
+    QList<RecordRow*> records_, loaded_;  // the loaded rows are the page's own; they have no parent
+    std::shared_ptr<const RecordTexts> texts_;
+    RecordMarkHook markHook_;
+    uint64_t searchGeneration_ = 0;  // only the newest search shows its rows
+    bool searchPending_ = false;  // a search runs on a worker and its rows are not shown yet
+    std::function<QString()> statusAfterSearch_;  // what the records' line says once they are
     std::optional<Data::DataTableResult> loadedTable_;
     double recordsWidth_ = 0, recordsScrollX_ = 0;
     QString recordSearch_, recordsStatus_, scanText_;

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <thread>
 
 namespace TarelBarcode::UI::ViewModels {
@@ -59,7 +58,7 @@ struct JobPlan {
     Data::DataTableResult Table;
     std::vector<int32_t> Indexes;
     int32_t Quantity = 1;
-    int64_t CopiesAndSets = 1;
+    int32_t Copies = 1;
     Core::CompileOptions Options;
 };
 
@@ -80,7 +79,7 @@ std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Co
     plan->Table = table;
     plan->Indexes = std::move(indexes);
     plan->Quantity = quantity;
-    plan->CopiesAndSets = Core::JobCompiler::Clamped(job.Copies()) * Core::JobCompiler::Clamped(job.Sets());
+    plan->Copies = Core::JobCompiler::Clamped(job.Copies());
     plan->Options = options;
     return plan;
 }
@@ -111,43 +110,27 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, const std::functio
 {
     JobOutcome out;
     const Printing::CancellationToken token = control.Cancel.Token();
-    size_t next = 0;
-    // Labels of each slice read and not yet handed on: the stream reads the next slice while
-    // it makes the current one, so the slices' counts wait in order.
-    std::deque<int64_t> pending;
-    const auto records = [&](int32_t max) {
+    const auto records = [&](int64_t first, int32_t max) {
         token.ThrowIfCancellationRequested();
-        const size_t end = std::min(plan.Indexes.size(), next + static_cast<size_t>(std::max(max, 0)));
-        const std::vector<int32_t> part(plan.Indexes.begin() + static_cast<std::ptrdiff_t>(next),
+        const size_t begin = std::min(plan.Indexes.size(), static_cast<size_t>(std::max<int64_t>(first, 0)));
+        const size_t end = std::min(plan.Indexes.size(), begin + static_cast<size_t>(std::max(max, 0)));
+        const std::vector<int32_t> part(plan.Indexes.begin() + static_cast<std::ptrdiff_t>(begin),
                                         plan.Indexes.begin() + static_cast<std::ptrdiff_t>(end));
-        next = end;
-        std::vector<Core::PrintRecord> slice =
-            Data::DataService::ToRecords(plan.Binding, plan.Table, part, plan.Quantity);
-        int64_t labels = 0;
-        for (const Core::PrintRecord& record : slice) labels += std::max(record.Copies, 0);
-        pending.push_back(labels);
-        return slice;
+        return Data::DataService::ToRecords(plan.Binding, plan.Table, part, plan.Quantity);
     };
-    const auto hand = [&](const QByteArray& bytes, const std::vector<Core::LabelEnd>& ends) {
+    const auto hand = [&](const QByteArray& bytes, int64_t labels, const std::vector<Core::LabelEnd>& ends) {
         while (control.Held && !token.IsCancellationRequested())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         token.ThrowIfCancellationRequested();
         sink(bytes);
-        int64_t labels = 0;
-        if (!pending.empty()) {
-            labels = pending.front() * plan.CopiesAndSets;
-            pending.pop_front();
+        // Record by record where the compile marks them, so that a job that breaks off counts the
+        // labels that went whole; else the slice's labels end with its bytes.
+        int64_t counted = 0;
+        for (const Core::LabelEnd& end : ends) {
+            counted = std::min(counted + end.Labels, labels);
+            out.Ends.emplace_back(out.Bytes + end.End, out.Written + counted);
         }
-        if (!ends.empty()) {
-            // Record by record, so that a job that breaks off counts the labels that went whole.
-            labels = 0;
-            for (const Core::LabelEnd& end : ends) {
-                labels += end.Labels;
-                out.Ends.emplace_back(out.Bytes + end.End, out.Written + labels);
-            }
-        } else if (labels > 0) {
-            out.Ends.emplace_back(out.Bytes + bytes.size(), out.Written + labels);
-        }
+        if (labels > counted) out.Ends.emplace_back(out.Bytes + bytes.size(), out.Written + labels);
         out.Written += labels;
         out.Bytes += bytes.size();
         out.Formats += Printing::PrintMonitor::CountFormats(bytes);
@@ -328,6 +311,10 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     SetIsBusy(false);
     reservedStarts_.reset();
     if (failure) co_return;
+    if (left_) {
+        RecordLeftJob(printer, requested);
+        co_return;
+    }
 
     co_await progress_->WatchAsync(printer, Printing::PrintMonitor::CountFormats(bytes));
     if (!alive) co_return;
@@ -336,12 +323,11 @@ QCoro::Task<> PrintViewModel::PrintAsync()
 
 namespace {
 
-// The part of a job that reached the printer: its first labels, each label counted once
-// however many copies and sets of it were asked for.
-Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t copiesAndSets)
+// The part of a job that reached the printer: its first labels, each label counted once however
+// many copies of it were asked for. A later set repeats the first, so it uses no new labels.
+Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t copies)
 {
-    const int64_t labels =
-        (int64_t{sentLabels} + std::max<int64_t>(copiesAndSets, 1) - 1) / std::max<int64_t>(copiesAndSets, 1);
+    const int64_t labels = (int64_t{sentLabels} + std::max<int64_t>(copies, 1) - 1) / std::max<int64_t>(copies, 1);
     Core::PrintJobChange change;
     if (!job.Records()) {
         change.Quantity = static_cast<int32_t>(std::min<int64_t>(labels, job.Quantity()));
@@ -441,7 +427,7 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
     if ((outcome.Cancelled || failure || outcome.Result.Stopped) && sent > 0) {
         // The labels that went used their numbers: the next job goes on after them.
         const Core::CounterStarts before = CounterStartsNow();
-        const Core::PrintJob part = SentPart(job, sent, plan->CopiesAndSets);
+        const Core::PrintJob part = SentPart(job, sent, plan->Copies);
         emit JobPrinted(part);
         FollowCounterStarts(part, before);
     }
@@ -477,6 +463,10 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
     FollowCounterStarts(job, before);
     SetStatus(texts.Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
     ResetAfterPrint();
+    if (left_) {
+        RecordLeftJob(printer, requested);
+        co_return;
+    }
     co_await progress_->WatchAsync(printer, outcome.Formats);
     if (!alive) co_return;
     if (!progressRecorded_) RecordProgress(printer, requested, false);
@@ -603,10 +593,21 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
         }
         bytes = made.second;
     }
-    try {
-        file->WriteAll(bytes);
-    } catch (const Services::StorageError& e) {
-        SetStatus(e.Message(), true);
+    // Tens of megabytes are written off the window's thread.
+    SetIsBusy(true);
+    QFuture<std::optional<QString>> writing = QtConcurrent::run([file, bytes]() -> std::optional<QString> {
+        try {
+            file->WriteAll(bytes);
+        } catch (const Services::StorageError& e) {
+            return e.Message();
+        }
+        return std::nullopt;
+    });
+    const std::optional<QString> unwritten = co_await writing;
+    if (!alive) co_return;
+    SetIsBusy(false);
+    if (unwritten) {
+        SetStatus(*unwritten, true);
         co_return;
     }
     hasPrinted_ = true;
@@ -643,14 +644,30 @@ QCoro::Task<> PrintViewModel::StoreFormatAsync()
     SetIsBusy(false);
 }
 
+bool PrintViewModel::IsSendingJob() const
+{
+    return progress_->IsOpen() && progress_->Phase() == PrintPhase::Sending;
+}
+
 void PrintViewModel::Leave()
 {
     if (reloadTimer_) reloadTimer_->stop();
+    left_ = true;
+    // Its clock keeps running, so the history gets the job's real time.
+    if (IsSendingJob()) return;
     const bool live = progress_->Abandon();
     if (live && watchedPrinter_) {
         progressRecorded_ = true;
         RecordProgress(*watchedPrinter_, watchedRequested_, true);
     }
+}
+
+void PrintViewModel::RecordLeftJob(const PrinterProfile& printer, int32_t requested)
+{
+    // Nobody watches a left page: the job is recorded as sent, with the time its sending took.
+    progress_->Abandon();
+    progressRecorded_ = true;
+    Record(printer, requested, std::nullopt, Services::PrintOutcome::Sent, QString());
 }
 
 void PrintViewModel::RecordProgress(const PrinterProfile& printer, int32_t requested, bool interrupted)

@@ -10,7 +10,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -119,30 +126,59 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
             columns->append(RecordColumn::Measure(names[c], values));
             width += columns->back().Width;
         }
-        recordColumns_ = *columns;
-        Notify(&PrintViewModel::RecordColumnsChanged);
-        SetProperty(recordsWidth_, width, &PrintViewModel::RecordsWidthChanged);
-        SetRecordsScrollX(0);
 
-        if (currentRecord_) {
-            currentRecord_ = nullptr;
-            Notify(&PrintViewModel::CurrentRecordChanged);
+        // A hundred thousand rows are made on a worker; the page takes them in one step.
+        struct Made {
+            QList<RecordRow*> Rows;
+            std::shared_ptr<RecordTexts> Texts = std::make_shared<RecordTexts>();
+        };
+        auto table = std::make_shared<Data::DataTableResult>(std::move(*read));
+        QFuture<Made> making =
+            QtConcurrent::run([table, positions, shared = ViewModels::RecordColumns(columns), hook = markHook_] {
+                Made made;
+                const qsizetype count = table->Rows.size();
+                made.Rows.reserve(count);
+                made.Texts->Cells.reserve(static_cast<size_t>(count));
+                made.Texts->Folded.reserve(static_cast<size_t>(count));
+                for (qsizetype r = 0; r < count; ++r) {
+                    QStringList cells;
+                    cells.reserve(static_cast<qsizetype>(positions.size()));
+                    for (const int32_t position : positions) cells.append(table->Rows.Cell(r, position));
+                    auto* row = new RecordRow(static_cast<int>(r), cells, shared, false);
+                    row->SetMarkHook(hook);
+                    made.Rows.append(row);
+                    made.Texts->Folded.push_back(DataViewerViewModel::Fold(cells.join(QChar(0x1F))));
+                    made.Texts->Cells.push_back(std::move(cells));
+                }
+                return made;
+            });
+        Made made = co_await making;
+        if (!alive) {
+            DisposeRows(std::move(made.Rows));
+            co_return;
         }
-        for (RecordRow* row : loaded_) row->disconnect(this);
-        records_.clear();
-        qDeleteAll(loaded_);
-        loaded_.clear();
-        marked_ = 0;
-        const ViewModels::RecordColumns shared = columns;
-        for (qsizetype r = 0; r < read->Rows.size(); ++r) {
-            QStringList cells;
-            for (const int32_t position : positions) cells.append(read->Rows.Cell(r, position));
-            auto* row = new RecordRow(static_cast<int>(r), cells, shared, false, this);
-            connect(row, &RecordRow::IsSelectedChanged, this, [this, row] { OnRecordMarked(row); });
-            loaded_.append(row);
+        if (generation != loadGeneration_) {
+            DisposeRows(std::move(made.Rows));
+        } else {
+            recordColumns_ = *columns;
+            Notify(&PrintViewModel::RecordColumnsChanged);
+            SetProperty(recordsWidth_, width, &PrintViewModel::RecordsWidthChanged);
+            SetRecordsScrollX(0);
+            if (currentRecord_) {
+                currentRecord_ = nullptr;
+                Notify(&PrintViewModel::CurrentRecordChanged);
+            }
+            QList<RecordRow*> old = std::move(loaded_);
+            std::shared_ptr<const RecordTexts> oldTexts = std::move(texts_);
+            records_.clear();
+            loaded_ = std::move(made.Rows);
+            texts_ = std::move(made.Texts);
+            marked_ = 0;
+            loadedTable_ = std::move(*table);
+            ShowRecords();
+            // The list shows the new rows now; the old ones go off this thread.
+            DisposeRows(std::move(old), std::move(oldTexts));
         }
-        loadedTable_ = std::move(*read);
-        ShowRecords();
     } else if (newest) {
         SetProperty(recordsAreError_, true, &PrintViewModel::RecordsAreErrorChanged);
         SetRecordsStatus(failure ? failure : [] { return QString(); });
@@ -173,19 +209,103 @@ void PrintViewModel::OnRecordMarked(RecordRow* row)
     Rebuild();
 }
 
+namespace {
+
+// The positions of the rows whose text holds the folded search.
+std::vector<int32_t> Matching(const std::vector<QString>& folded, const QString& search)
+{
+    std::vector<int32_t> found;
+    for (size_t i = 0; i < folded.size(); ++i)
+        if (folded[i].contains(search)) found.push_back(static_cast<int32_t>(i));
+    return found;
+}
+
+// The positions of the rows with a cell that is the code, spaces and case aside.
+std::vector<int32_t> Scanned(const std::vector<QStringList>& rows, const QString& code)
+{
+    std::vector<int32_t> found;
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (const QString& cell : rows[i])
+            if (cell.trimmed().compare(code, Qt::CaseInsensitive) == 0) {
+                found.push_back(static_cast<int32_t>(i));
+                break;
+            }
+    return found;
+}
+
+}  // namespace
+
+void PrintViewModel::DisposeRows(QList<RecordRow*> rows, std::shared_ptr<const RecordTexts> texts)
+{
+    if (rows.size() <= SearchOnWorker) {
+        qDeleteAll(rows);
+        return;
+    }
+    // Nothing else holds them: the rows carry no connection and no parent. Their many small
+    // blocks go back to the system once freed.
+    (void)QtConcurrent::run([rows = std::move(rows), texts = std::move(texts)]() mutable {
+        qDeleteAll(rows);
+        rows.clear();
+        texts.reset();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
+}
+
 void PrintViewModel::ShowRecords()
 {
     const QString search = recordSearch_.trimmed();
-    records_.clear();
-    for (RecordRow* row : loaded_) {
-        if (onlyMarked_ && !row->IsSelected()) continue;
-        bool keep = search.isEmpty();
-        for (qsizetype i = 0; !keep && i < row->Cells().size(); ++i)
-            keep = DataViewerViewModel::Matches(row->Cells()[i], search);
-        if (keep) records_.append(row);
+    const uint64_t generation = ++searchGeneration_;
+    if (search.isEmpty() || !texts_) {
+        ShowMatching(nullptr);
+        return;
     }
+    const QString folded = DataViewerViewModel::Fold(search);
+    if (loaded_.size() <= SearchOnWorker) {
+        const std::vector<int32_t> found = Matching(texts_->Folded, folded);
+        ShowMatching(&found);
+        return;
+    }
+    searchPending_ = true;
+    Detach(SearchAsync(folded, generation));
+}
+
+QCoro::Task<> PrintViewModel::SearchAsync(QString search, uint64_t generation)
+{
+    QPointer<PrintViewModel> alive(this);
+    // Keys that come before the window gets back to its events make one search, not one each.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!alive || generation != searchGeneration_) co_return;
+    const std::shared_ptr<const RecordTexts> texts = texts_;
+    QFuture<std::vector<int32_t>> searching =
+        QtConcurrent::run([texts, search] { return Matching(texts->Folded, search); });
+    const std::vector<int32_t> found = co_await searching;
+    // A later search, or other rows, made this answer old.
+    if (!alive || generation != searchGeneration_ || texts != texts_) co_return;
+    ShowMatching(&found);
+}
+
+void PrintViewModel::ShowMatching(const std::vector<int32_t>* matching)
+{
+    if (!matching && !onlyMarked_) {
+        records_ = loaded_;
+    } else if (!matching) {
+        records_.clear();
+        for (RecordRow* row : loaded_)
+            if (row->IsSelected()) records_.append(row);
+    } else {
+        records_.clear();
+        records_.reserve(static_cast<qsizetype>(matching->size()));
+        for (const int32_t at : *matching) {
+            RecordRow* row = loaded_.value(at);
+            if (row && (!onlyMarked_ || row->IsSelected())) records_.append(row);
+        }
+    }
+    searchPending_ = false;
     Notify(&PrintViewModel::RecordsChanged);
     UpdateRecordsStatus();
+    if (statusAfterSearch_) SetRecordsStatus(std::exchange(statusAfterSearch_, nullptr));
 }
 
 void PrintViewModel::UpdateRecordsStatus()
@@ -266,23 +386,44 @@ void PrintViewModel::FindScanned()
 {
     const QString code = scanText_.trimmed();
     SetScanText(QString());
-    if (code.isEmpty() || loaded_.isEmpty()) return;
-    const auto matches = [&code](const RecordRow* row) {
-        for (const QString& cell : row->Cells())
-            if (cell.trimmed().compare(code, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    int found = 0;
-    for (const RecordRow* row : loaded_) found += matches(row) ? 1 : 0;
-    if (found == 0) {
+    if (code.isEmpty() || loaded_.isEmpty() || !texts_) return;
+    if (loaded_.size() > SearchOnWorker) {
+        Detach(FindScannedAsync(code));
+        return;
+    }
+    ApplyScan(code, Scanned(texts_->Cells, code));
+}
+
+QCoro::Task<> PrintViewModel::FindScannedAsync(QString code)
+{
+    const std::shared_ptr<const RecordTexts> texts = texts_;
+    QPointer<PrintViewModel> alive(this);
+    QFuture<std::vector<int32_t>> scanning = QtConcurrent::run([texts, code] { return Scanned(texts->Cells, code); });
+    const std::vector<int32_t> found = co_await scanning;
+    // Rows read again meanwhile were never scanned: the code counts for the rows it was looked up in.
+    if (!alive || texts != texts_) co_return;
+    ApplyScan(code, found);
+}
+
+void PrintViewModel::ApplyScan(const QString& code, const std::vector<int32_t>& found)
+{
+    if (found.empty()) {
         SetProperty(recordsAreError_, true, &PrintViewModel::RecordsAreErrorChanged);
         SetRecordsStatus([code] { return Texts::Current().Format(QStringLiteral("PrintScanNotFound"), code); });
         return;
     }
-    MarkRows(loaded_, matches);
+    std::vector<char> hit(static_cast<size_t>(loaded_.size()), 0);
+    for (const int32_t at : found) hit[static_cast<size_t>(at)] = 1;
+    MarkRows(loaded_, [&hit](const RecordRow* row) { return hit[static_cast<size_t>(row->Index())] != 0; });
     SetRecordSearch(code);
     Rebuild();
-    SetRecordsStatus([found, code] { return Texts::Current().Format(QStringLiteral("PrintScanFound"), found, code); });
+    const auto count = static_cast<int>(found.size());
+    const auto status = [count, code] {
+        return Texts::Current().Format(QStringLiteral("PrintScanFound"), count, code);
+    };
+    SetRecordsStatus(status);
+    // The search still on its way shows the counts when it comes back: the scan's line stays.
+    if (searchPending_) statusAfterSearch_ = status;
 }
 
 std::vector<int32_t> PrintViewModel::SelectedIndexes() const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,11 @@ struct RecordCell {
 
 using RecordColumns = std::shared_ptr<const QList<RecordColumn>>;
 
+class RecordRow;
+// Told of every mark a row's own click changes: one for all the rows of a list, where a
+// connection each would cost a hundred thousand of them.
+using RecordMarkHook = std::shared_ptr<std::function<void(RecordRow*)>>;
+
 // One data record as a grid shows it, with its mark.
 class RecordRow : public ObservableObject {
     Q_OBJECT
@@ -56,7 +62,11 @@ public:
     const QStringList& Cells() const { return cells_; }
     const RecordColumns& Columns() const { return columns_; }
     bool IsSelected() const { return selected_; }
-    void SetIsSelected(bool value) { SetProperty(selected_, value, &RecordRow::IsSelectedChanged); }
+    void SetIsSelected(bool value)
+    {
+        if (SetProperty(selected_, value, &RecordRow::IsSelectedChanged) && markHook_ && *markHook_) (*markHook_)(this);
+    }
+    void SetMarkHook(RecordMarkHook hook) { markHook_ = std::move(hook); }
     // Marks the row with no notice of its own: the caller announces a whole batch at once.
     void SetIsSelectedQuietly(bool value) { selected_ = value; }
     // Laid out on first read and kept: cells and columns never change.
@@ -67,6 +77,7 @@ private:
     QStringList cells_;
     RecordColumns columns_;
     bool selected_;
+    RecordMarkHook markHook_;
     mutable std::optional<QList<RecordCell>> view_;
 signals:
     void IsSelectedChanged();

@@ -4,9 +4,11 @@
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/views/common/ScreenWindow.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/BackstageParts.h"
+#include "ui/views/mainview/LiveJobStrip.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -363,6 +365,9 @@ QWidget* BackstageView::BuildMenu()
     scroll->setWidget(entries);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
+    auto* liveJob = new LiveJobStrip(model_.Printing());
+    liveJob->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; } QFrame#LiveJob { padding: 8px 16px; }"));
+    column->addWidget(liveJob);
     return menu;
 }
 

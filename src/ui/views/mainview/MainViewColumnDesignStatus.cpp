@@ -11,6 +11,7 @@
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/views/common/ElidedLabel.h"
 #include "ui/views/common/ViewBindings.h"
+#include "ui/views/mainview/LiveJobStrip.h"
 #include "ui/views/mainview/MainView.h"
 
 #include <QComboBox>
@@ -664,6 +665,7 @@ QWidget* MainView::BuildStatusBar()
     items->addWidget(selection);
     items->addStretch();
     dock->addWidget(info, 1);
+    dock->addWidget(new LiveJobStrip(vm_.Printing()));
 
     auto* zoomOut = new QToolButton;
     zoomOut->setObjectName(QStringLiteral("StatusZoomOut"));

@@ -209,9 +209,7 @@ bool ColumnHeaderStrip::event(QEvent* event)
 void RecordListModel::SetRows(const QList<RecordRow*>& rows)
 {
     beginResetModel();
-    rows_.clear();
-    rows_.reserve(rows.size());
-    for (RecordRow* row : rows) rows_.append(row);
+    rows_ = rows;
     endResetModel();
 }
 
@@ -223,7 +221,7 @@ void RecordListModel::RefreshMarks()
 
 RecordRow* RecordListModel::RowAt(int row) const
 {
-    return row >= 0 && row < rows_.size() ? rows_[row].data() : nullptr;
+    return row >= 0 && row < rows_.size() ? rows_[row] : nullptr;
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const

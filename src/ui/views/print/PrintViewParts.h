@@ -117,7 +117,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<QPointer<ViewModels::RecordRow>> rows_;
+    // The page's own list, shared: a hundred thousand rows are taken at once. The page keeps its
+    // rows until the view lets go of it.
+    QList<ViewModels::RecordRow*> rows_;
 };
 
 // One record row: the check box in the 40 wide column, then the cells shifted by the grid's

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <functional>
+
 #include <unistd.h>
 
 using namespace TarelBarcode;
@@ -261,6 +263,44 @@ TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrint
     EXPECT_EQ(vm->Printing().ActivePrinter()->Name, "Otra");
 }
 
+// What the page writes into the label is a change of the label the moment it is made, so
+// quitting with the page still open asks first; one visit's changes stay one step.
+TEST_F(PrintPageHostTest, AChangeOnThePageMarksTheLabelChangedAtOnce)
+{
+    LoopbackPrinter printer;
+    UsePrinter(printer.Port());
+    using Page = UI::ViewModels::PrintViewModel;
+    struct Case {
+        const char* name;
+        std::function<void(Page&)> change;
+    };
+    const Case cases[] = {
+        {"roll columns", [](Page& p) { p.SetRollColumns(Core::Decimal(3)); }},
+        {"column gap", [](Page& p) { p.SetColumnGap(Core::Decimal(2)); }},
+        {"left margin", [](Page& p) { p.SetLeftMargin(Core::Decimal(1)); }},
+        {"speed", [](Page& p) { p.SetUseSpeed(true); }},
+        {"darkness", [](Page& p) { p.SetUseDarkness(true); }},
+        {"fill order", [](Page& p) { p.SetFillOrderIndex(5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm->Label().SetIsDirty(false);
+        const int steps = vm->History().UndoCount();
+        Wait(vm->Printing().PrintAsync());
+        Page* page = vm->Printing().PrintPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_FALSE(vm->IsDirty()) << "opening the page changes nothing";
+        c.change(*page);
+        EXPECT_TRUE(vm->IsDirty());
+        EXPECT_EQ(vm->History().UndoCount(), steps + 1);
+        page->SetRollColumns(Core::Decimal(2));
+        vm->CloseBackstage();
+        EXPECT_EQ(vm->History().UndoCount(), steps + 1) << "the visit is one step";
+        vm->Undo();
+        EXPECT_EQ(vm->Document().Setup.Grid.Columns, 1);
+    }
+}
+
 TEST_F(PrintPageHostTest, AWarningNamingAnObjectSelectsItOnTheDesign)
 {
     Core::LabelObject* outside = Add(Core::NewObjectKind::Text, 500000, 5000, "fuera");
@@ -386,9 +426,67 @@ TEST_F(DataBoundPrintTest, LeavingAPageOfManyRecordsGivesItsMemoryBack)
     }
     QCoreApplication::processEvents();
     ASSERT_TRUE(page.isNull());
+    // The rows are freed on a worker, off the window's thread.
+    QElapsedTimer freeing;
+    freeing.start();
+    while (residentMib() - before >= (open - before) / 2 && freeing.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const int64_t after = residentMib();
     EXPECT_LT(after - before, (open - before) / 2)
         << "before " << before << " MiB, open " << open << " MiB, after leaving " << after << " MiB";
+}
+
+// A job still being sent when the page is left goes on in sight: the host shows its progress
+// with a cancel, the page comes back with it, and its history row has the time it really took.
+TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUserGoes)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled from the status line" : "sent to its end");
+        UI::Services::PrintHistory::Clear();
+        UI::ViewModels::PrintViewModel* page = OpenPage();
+        ASSERT_NE(page, nullptr);
+        page->SelectRecordsCommand()->Execute(true);
+        Wait(page->PrintCommand()->ExecuteAsync());  // the size is confirmed
+        UI::ViewModels::PrintProgressViewModel* progress = page->Progress();
+        UI::ViewModels::Detach(page->PrintCommand()->ExecuteAsync());
+        ASSERT_EQ(progress->Phase(), UI::ViewModels::PrintPhase::Sending);
+        Wait(progress->PauseAsync());  // the job waits where it is, as a slow printer keeps it
+
+        vm->CloseBackstage();
+        EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
+        ASSERT_EQ(vm->Printing().LiveJob(), progress) << "the job is in sight outside the page";
+        EXPECT_TRUE(progress->IsOpen());
+        Wait(vm->Printing().PrintAsync());
+        EXPECT_EQ(vm->Printing().PrintPage(), page) << "back on the page, its job's progress shows there";
+        EXPECT_EQ(vm->Printing().LiveJob(), nullptr);
+        EXPECT_TRUE(progress->IsOpen());
+        vm->CloseBackstage();
+        ASSERT_EQ(vm->Printing().LiveJob(), progress);
+
+        QElapsedTimer away;
+        away.start();
+        while (away.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QPointer<UI::ViewModels::PrintViewModel> left(page);
+        if (cancel) {
+            ASSERT_TRUE(progress->CancelCommand()->CanExecute());
+            Wait(progress->CancelCommand()->ExecuteAsync());
+        } else {
+            Wait(progress->ResumeAsync());
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (vm->Printing().LiveJob() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(vm->Printing().LiveJob(), nullptr);
+        const auto history = UI::Services::PrintHistory::Load();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Outcome,
+                  cancel ? UI::Services::PrintOutcome::Cancelled : UI::Services::PrintOutcome::Sent);
+        EXPECT_GE(history[0].Seconds, 1.5) << "the time the job took, not the time until the page was left";
+        if (!cancel) EXPECT_TRUE(printer.NextJob().has_value());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(left.isNull()) << "the page goes once its job has ended";
+    }
 }
 
 TEST_F(DataBoundPrintTest, OpeningThePageOrAFailedRefreshLeavesTheLabelUnchanged)

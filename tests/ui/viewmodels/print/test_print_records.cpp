@@ -171,6 +171,36 @@ TEST_F(PrintRecordsTest, AScannedCodeMarksExactlyTheRecordsThatHoldIt)
     EXPECT_EQ(page->RecordSearch(), "PAN");
 }
 
+// Many records are searched and scanned off the window's thread: a word typed key by key shows
+// its answer once, and a scanned code marks its record when the look-up comes back.
+TEST_F(PrintRecordsTest, ManyRecordsAreSearchedAndScannedOffTheWindowsThread)
+{
+    const int rows = Page::SearchOnWorker + 1000;
+    QByteArray text = "Nombre;Codigo;Cantidad\n";
+    for (int i = 0; i < rows; ++i) text += "Item" + QByteArray::number(i) + ";C" + QByteArray::number(i) + ";1\n";
+    WriteCsv(text);
+    auto page = OpenLoaded({});
+    ASSERT_EQ(page->LoadedRecords().size(), rows);
+    int shown = 0;
+    QObject::connect(page.get(), &Page::RecordsChanged, [&] { ++shown; });
+
+    const QString word = "item12";
+    for (qsizetype i = 1; i <= word.size(); ++i) page->SetRecordSearch(word.left(i));
+    EXPECT_EQ(page->Records().size(), rows) << "the keys were taken before any answer";
+    ASSERT_TRUE(SpinUntil([&] { return page->Records().size() != rows; }));
+    SpinUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(page->Records().size(), 1 + 10 + 100) << "item12, item120 to 129, item1200 to 1299";
+    EXPECT_EQ(shown, 1) << "only the last word's answer is shown";
+
+    page->SetScanText(" c5999 ");
+    page->FindScannedCommand()->Execute();
+    EXPECT_TRUE(page->ScanText().isEmpty());
+    ASSERT_TRUE(SpinUntil([&] { return page->Records().size() == 1; }));
+    EXPECT_EQ(Marked(*page), QStringList{"Item5999"});
+    EXPECT_EQ(page->RecordSearch(), "c5999");
+    EXPECT_EQ(page->RecordsStatus(), F("PrintScanFound", 1, "c5999"));
+}
+
 TEST_F(PrintRecordsTest, APromptThatFeedsAFilterReloadsOnceAfterTheLastKeystroke)
 {
     auto wanted = std::make_unique<Core::KeyboardInputVariable>();

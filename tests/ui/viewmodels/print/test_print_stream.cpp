@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -17,15 +18,20 @@ using UI::ViewModels::PrintPhase;
 
 namespace {
 
-// Draws every value as a small block and notes the thread each value was drawn on.
+// Draws every value as a small block and notes the thread each value was drawn on. It can hold
+// the drawing of one value until released, so a test sees the job while that part is being made.
 class WatchingRenderer : public Core::IGraphicRenderer {
 public:
     std::optional<Core::RenderedGraphic> Render(const Core::LabelObject&, const Core::LabelDocument&,
                                                 const std::optional<QString>& value, int32_t,
                                                 Core::GraphicProblem&) const override
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         threads_[value.value_or(QString())] = QThread::currentThread();
+        if (held_ && value == held_) {
+            held_.reset();
+            released_.wait_for(lock, std::chrono::seconds(20), [this] { return release_; });
+        }
         return Core::RenderedGraphic{std::make_shared<Core::MonoBitmap>(8, 8), 0, 0};
     }
     std::map<QString, QThread*> Threads() const
@@ -33,10 +39,27 @@ public:
         std::lock_guard lock(mutex_);
         return threads_;
     }
+    void HoldAt(const QString& value)
+    {
+        std::lock_guard lock(mutex_);
+        held_ = value;
+        release_ = false;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            release_ = true;
+        }
+        released_.notify_all();
+    }
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable released_;
     mutable std::map<QString, QThread*> threads_;
+    mutable std::optional<QString> held_;
+    bool release_ = true;
 };
 
 // A label of 3,000 records: a drawn text of the record's name and a Code 128 of its code, so
@@ -136,6 +159,53 @@ TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThe
     EXPECT_EQ(page->Status(), F("PrintSent", Rows, "Bodega"));
     ASSERT_EQ(History().size(), 1u);
     EXPECT_EQ(History()[0].Outcome, PrintOutcome::Sent);
+}
+
+// Sets and rolls of labels across go out part by part as the others do, the labels handed on
+// counted as they go: while the second part is being made the first one's labels show.
+TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
+{
+    struct Case {
+        const char* name;
+        int sets, columns;
+        int labels, printed;  // the job's labels, and the pages its bytes print
+    };
+    const Case cases[] = {
+        {"two sets", 2, 1, 2 * Rows, 2 * Rows},
+        {"two labels across", 1, 2, Rows, Rows / 2},
+    };
+    WriteRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI::Services::PrintHistory::Clear();
+        document.Setup.Grid.Columns = c.columns;
+        LoopbackPrinter printer;
+        auto page = OpenMarked(Printer("Bodega", printer.Port()));
+        page->SetSets(Core::Decimal(c.sets));
+        UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+        Wait(page->PrintCommand()->ExecuteAsync());
+        ASSERT_EQ(page->Status(), F("PrintConfirmLarge", c.labels));
+
+        renderer->HoldAt(QStringLiteral("R%1").arg(Core::JobStream::DefaultSlice + 10));
+        QCoro::Task<> print = page->PrintCommand()->ExecuteAsync();
+        const bool firstPartCounted =
+            SpinUntil([&] { return progress.Printed() > 0; }, std::chrono::milliseconds(5000));
+        EXPECT_TRUE(firstPartCounted) << "the first part goes while the next is made";
+        EXPECT_EQ(progress.Phase(), PrintPhase::Sending);
+        EXPECT_EQ(progress.BigText(), F("PrintLiveCount", Core::JobStream::DefaultSlice, c.labels));
+        renderer->Release();
+        Wait(std::move(print));
+
+        const std::optional<QByteArray> job = printer.NextJob();
+        ASSERT_TRUE(job.has_value());
+        EXPECT_EQ(Labels(*job), c.printed);
+        EXPECT_EQ(page->Status(), F("PrintSent", c.labels, "Bodega"));
+        const auto history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Outcome, PrintOutcome::Sent);
+        EXPECT_EQ(history[0].Requested, c.labels);
+        page->SetSets(Core::Decimal(1));
+    }
 }
 
 TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothing)
