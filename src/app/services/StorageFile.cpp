@@ -20,7 +20,7 @@ QByteArray IStorageFile::ReadAll()
     return bytes;
 }
 
-LocalStorageFile::LocalStorageFile(QString path) : path_(std::move(path))
+LocalStorageFile::LocalStorageFile(QString path, SyncStep sync) : path_(std::move(path)), sync_(sync ? sync : ::fsync)
 {}
 
 QString LocalStorageFile::Name() const
@@ -61,7 +61,7 @@ void LocalStorageFile::WriteAll(const QByteArray& bytes)
         }
         written += n;
     }
-    if (::fsync(fd) != 0) fail(errno);
+    if (sync_(fd) != 0) fail(errno);
     if (!file.commit()) throw StorageError(file.errorString());
 }
 

@@ -43,7 +43,9 @@ using StorageFile = std::shared_ptr<IStorageFile>;
 // A file of the local file system.
 class LocalStorageFile final : public IStorageFile {
 public:
-    explicit LocalStorageFile(QString path);
+    // The step that makes written bytes durable, as fsync: 0, or -1 with errno set. None: fsync.
+    using SyncStep = int (*)(int descriptor);
+    explicit LocalStorageFile(QString path, SyncStep sync = nullptr);
     static StorageFile Of(const QString& path) { return std::make_shared<LocalStorageFile>(path); }
 
     QString Name() const override;
@@ -53,6 +55,7 @@ public:
 
 private:
     QString path_;
+    SyncStep sync_;
 };
 
 // What one open or save dialog shows.

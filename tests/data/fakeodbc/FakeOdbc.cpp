@@ -1,5 +1,6 @@
 // A driver manager that hands out handles, counts the ones not freed yet and fails every
-// connect: what a program leaks on a failed connect shows in the count.
+// connect: what a program leaks on a failed connect shows in the count. Only the data source
+// "slow" connects; each statement run on it fails with the driver's own time-out (HYT00).
 
 #include <sqlext.h>
 
@@ -9,11 +10,31 @@ namespace {
 
 std::atomic<int> live{0};
 
-SQLRETURN Allocate(SQLHANDLE* out)
+// What a handle holds: nothing yet, a connection to "slow" (or its statement), or a statement
+// that has timed out.
+enum State : int { Idle = 0, Slow = 1, TimedOut = 2 };
+
+int& StateOf(SQLHANDLE handle)
 {
-    *out = new int(0);
+    return *static_cast<int*>(handle);
+}
+
+SQLRETURN Allocate(SQLHANDLE parent, SQLHANDLE* out)
+{
+    *out = new int(parent && StateOf(parent) == Slow ? Slow : Idle);
     ++live;
     return SQL_SUCCESS;
+}
+
+bool NamesSlow(const SQLWCHAR* text)
+{
+    static const char wanted[] = "DSN=slow";
+    for (size_t i = 0; text[i]; ++i) {
+        size_t j = 0;
+        while (wanted[j] && text[i + j] == SQLWCHAR(wanted[j])) ++j;
+        if (!wanted[j]) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -25,9 +46,9 @@ int FakeOdbcLiveHandles()
     return live.load();
 }
 
-SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT, SQLHANDLE, SQLHANDLE* out)
+SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT, SQLHANDLE parent, SQLHANDLE* out)
 {
-    return Allocate(out);
+    return Allocate(parent, out);
 }
 
 SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT, SQLHANDLE handle)
@@ -47,16 +68,27 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC, SQLHWND, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                    SQLUSMALLINT)
+SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND, SQLWCHAR* text, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT,
+                                    SQLSMALLINT*, SQLUSMALLINT)
 {
-    return SQL_ERROR;
+    if (!text || !NamesSlow(text)) return SQL_ERROR;
+    StateOf(dbc) = Slow;
+    return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*, SQLSMALLINT,
-                                 SQLSMALLINT*)
+SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record, SQLWCHAR* state, SQLINTEGER* native,
+                                 SQLWCHAR* message, SQLSMALLINT size, SQLSMALLINT* length)
 {
-    return SQL_NO_DATA;
+    if (!handle || StateOf(handle) != TimedOut || record != 1) return SQL_NO_DATA;
+    static const char code[] = "HYT00";
+    static const char text[] = "Query timeout expired";
+    for (int i = 0; i < 6; ++i) state[i] = SQLWCHAR(code[i]);
+    if (native) *native = 0;
+    SQLSMALLINT n = 0;
+    for (; text[n] && n + 1 < size; ++n) message[n] = SQLWCHAR(text[n]);
+    if (size > 0) message[n] = 0;
+    if (length) *length = n;
+    return SQL_SUCCESS;
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC)
@@ -64,7 +96,7 @@ SQLRETURN SQL_API SQLDisconnect(SQLHDBC)
     return SQL_SUCCESS;
 }
 
-// Bound but never reached: the connect fails first.
+// Bound but never reached: the connect fails first, or on "slow" the statement.
 SQLRETURN SQL_API SQLTablesW(SQLHSTMT, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT,
                              SQLWCHAR*, SQLSMALLINT)
 {
@@ -88,17 +120,18 @@ SQLRETURN SQL_API SQLDataSourcesW(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT,
 {
     return SQL_NO_DATA;
 }
-SQLRETURN SQL_API SQLPrepareW(SQLHSTMT, SQLWCHAR*, SQLINTEGER)
+SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR*, SQLINTEGER)
 {
-    return SQL_ERROR;
+    return StateOf(stmt) == Slow ? SQL_SUCCESS : SQL_ERROR;
 }
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT,
                                    SQLPOINTER, SQLLEN, SQLLEN*)
 {
     return SQL_ERROR;
 }
-SQLRETURN SQL_API SQLExecute(SQLHSTMT)
+SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
 {
+    if (StateOf(stmt) == Slow) StateOf(stmt) = TimedOut;
     return SQL_ERROR;
 }
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT, SQLSMALLINT*)

@@ -326,4 +326,122 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayFailsTheJobWithItsReasonAndCountsOnl
     EXPECT_TRUE(page->LoadedRecords().front()->IsSelected());
 }
 
+// Holds the compile at the first record of the job's second part until released, so that the
+// first part has surely gone and the second surely not.
+class HoldingRenderer : public WatchingRenderer {
+public:
+    std::optional<Core::RenderedGraphic> Render(const Core::LabelObject& o, const Core::LabelDocument& d,
+                                                const std::optional<QString>& value, int32_t dpi,
+                                                Core::GraphicProblem& problem) const override
+    {
+        if (value == QString("R%1").arg(Core::JobStream::DefaultSlice)) {
+            std::unique_lock lock(holdMutex_);
+            reached_ = true;
+            released_.wait(lock, [this] { return release_; });
+        }
+        return WatchingRenderer::Render(o, d, value, dpi, problem);
+    }
+    bool Reached() const
+    {
+        std::lock_guard lock(holdMutex_);
+        return reached_;
+    }
+    void Release() const
+    {
+        {
+            std::lock_guard lock(holdMutex_);
+            release_ = true;
+        }
+        released_.notify_all();
+    }
+
+private:
+    mutable std::mutex holdMutex_;
+    mutable std::condition_variable released_;
+    mutable bool reached_ = false;
+    mutable bool release_ = false;
+};
+
+TEST_F(PrintStreamTest, AJobCancelledAfterItsFirstPartCountsTheLabelsThatWent)
+{
+    WriteRows();
+    auto holding = std::make_shared<HoldingRenderer>();
+    renderer = holding;
+    LoopbackPrinter printer;
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    std::vector<Core::PrintJob> printed;
+    QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+    QCoro::Task<> print = StartPrint(*page);
+    const bool firstPartWent =
+        SpinUntil([&] { return holding->Reached() && progress.Printed() == Core::JobStream::DefaultSlice; });
+    QCoro::Task<> cancel = progress.CancelAsync();
+    holding->Release();
+    ASSERT_TRUE(firstPartWent);
+    Wait(std::move(cancel));
+    Wait(std::move(print));
+
+    EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
+    EXPECT_EQ(progress.Printed(), Core::JobStream::DefaultSlice);
+    const std::optional<QByteArray> job = printer.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(Labels(*job), Core::JobStream::DefaultSlice) << "the second part never went";
+    // Counters that remember their value go on after the labels that went.
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), Core::JobStream::DefaultSlice);
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
+    EXPECT_EQ(history[0].Printed, Core::JobStream::DefaultSlice);
+    EXPECT_EQ(history[0].Requested, Rows);
+}
+
+TEST_F(PrintStreamTest, AQuantityFieldCountsItsCopiesInALargeJob)
+{
+    document.DataSource->CopiesMode = Core::DataCopiesMode::FromField;
+    document.DataSource->QuantityField = "Cantidad";
+    QByteArray text = "Nombre;Codigo;Cantidad\n";
+    for (int i = 0; i < Rows; ++i) text += "R" + QByteArray::number(i) + ";C" + QByteArray::number(i) + ";2\n";
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    LoopbackPrinter printer;
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    EXPECT_EQ(page->LabelsToPrintText(), F("PrintLabelsToPrint", "6,000"));
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), F("PrintConfirmLarge", 2 * Rows));
+    Wait(page->PrintCommand()->ExecuteAsync());
+
+    EXPECT_EQ(page->Progress()->Total(), 2 * Rows);
+    const std::optional<QByteArray> job = printer.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(job->count("PRINT 2\r\n"), Rows) << "each record twice";
+    EXPECT_EQ(page->Status(), F("PrintSent", 2 * Rows, "Bodega"));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Requested, 2 * Rows);
+}
+
+TEST_F(PrintStreamTest, TheMonitorCountsTheFormatsOfEveryPart)
+{
+    // 500 formats still in the printer's buffer, each of one label: 2,500 of the 3,000 are done.
+    // Were the second part's formats left out, each format would seem to hold two labels.
+    WriteRows();
+    LoopbackPrinter::Options options;
+    options.answer = QByteArray("\x02") + "030,0,0,1245,500,0,0,0,000,0,0,0" + "\x03\r\n\x02"
+        + "000,0,0,0,0,2,4,0,00000000,1,000" + "\x03\r\n\x02" + "1234,0\x03\r\n";
+    LoopbackPrinter printer(options);
+    auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+    QCoro::Task<> print = StartPrint(*page);
+    EXPECT_TRUE(SpinUntil([&] { return progress.Phase() == PrintPhase::Printing && progress.Printed() > 0; }));
+    EXPECT_EQ(progress.Printed(), 2500);
+    EXPECT_EQ(progress.Total(), Rows);
+    page->Leave();
+    EXPECT_TRUE(SpinUntil([&] { return !page->PrintCommand()->IsRunning(); }));
+    Wait(std::move(print));
+}
+
 }  // namespace

@@ -1,0 +1,84 @@
+#include "ViewsApp.h"
+#include "ui/views/common/ViewBindings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace TarelBarcode;
+namespace Bind = TarelBarcode::UI::Views::Bind;
+
+namespace {
+
+class Form : public UI::ViewModels::ObservableObject {
+    Q_OBJECT
+public:
+    QStringList Options() const { return options_; }
+    void Refill(QStringList options)
+    {
+        options_ = std::move(options);
+        Notify(&Form::OptionsChanged);
+    }
+    int Index() const { return index_; }
+    void SetIndex(int index) { SetProperty(index_, index, &Form::IndexChanged); }
+    QString Name() const { return name_; }
+    void SetName(const QString& name) { SetProperty(name_, name, &Form::NameChanged); }
+
+signals:
+    void OptionsChanged();
+    void IndexChanged();
+    void NameChanged();
+
+private:
+    QStringList options_{"Fijo", "Variable", "Base de datos"};
+    int index_ = 2;
+    QString name_ = "Lote";
+};
+
+TEST(ViewBindings, AListRefilledKeepsItsChoice)
+{
+    // A panel refresh gives the same items again; a language switch gives them in other words.
+    ViewsApp();
+    Form form;
+    QComboBox list;
+    Bind::Choice(&list, TAREL_GET(form, Options), TAREL_PROP(form, Index));
+    ASSERT_EQ(list.currentIndex(), 2);
+    struct Case {
+        const char* name;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"the same items again", {"Fijo", "Variable", "Base de datos"}},
+        {"the items in another language", {"Fixed", "Variable", "Database"}},
+    };
+    for (const Case& c : cases) {
+        form.Refill(c.items);
+        EXPECT_EQ(list.count(), 3) << c.name;
+        EXPECT_EQ(list.currentIndex(), 2) << c.name;
+        EXPECT_EQ(list.currentText(), c.items[2]) << c.name;
+        EXPECT_EQ(form.Index(), 2) << c.name << ": the model's choice stays too";
+    }
+}
+
+TEST(ViewBindings, ALineEditKeepsTheCursorWhereTheUserTypes)
+{
+    ViewsApp();
+    Form form;
+    QLineEdit box;
+    Bind::Text(&box, TAREL_PROP(form, Name));
+    ASSERT_EQ(box.text(), "Lote");
+    box.setCursorPosition(2);
+    QTest::keyClicks(&box, "xy");
+    EXPECT_EQ(form.Name(), "Loxyte");
+    EXPECT_EQ(box.text(), "Loxyte");
+    EXPECT_EQ(box.cursorPosition(), 4);
+
+    form.SetName("Caja");
+    EXPECT_EQ(box.text(), "Caja") << "a change of the model's own still shows";
+}
+
+}  // namespace
+
+#include "test_view_bindings.moc"
