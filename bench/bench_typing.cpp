@@ -1,5 +1,6 @@
 #include "BenchLabels.h"
 
+#include "app/services/AppSettings.h"
 #include "rendering/GraphicRenderer.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
@@ -102,6 +103,9 @@ void TypeInProperties(benchmark::State& state)
             state.ResumeTiming();
         }
     }
+    const auto& typed = static_cast<const Core::TextObject&>(*main.Document().Objects.front());
+    if (!typed.Source.FixedValue.value_or(QString()).endsWith(QStringLiteral("aaaa")))
+        state.SkipWithError("the keys did not reach the label");
     state.counters["compile_ms"] = compileMs;
 }
 
