@@ -2,8 +2,9 @@
 
 // What every picture test asserts about what its picture shows: something was painted (not one
 // colour everywhere), the key regions have the skin's colours, no widget lies outside the part
-// of its parent that shows, and no text is cut where the screen gives it room. A picture taken
-// before the window painted is taken again, never saved blank.
+// of its parent that shows, no text is cut where the screen gives it room; and, where a test
+// asks, that text reads on what is drawn under it (a contrast of 4.5:1). A picture taken before
+// the window painted is taken again, never saved blank.
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -11,6 +12,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -197,6 +200,13 @@ inline void CollectCut(const QWidget& widget, const QWidget& top, QStringList& f
             CollectCut(*child, top, faults);
 }
 
+// Relative luminance as the accessibility guidelines define it.
+inline double Luminance(const QColor& c)
+{
+    auto channel = [](double x) { return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
 }  // namespace PictureDetail
 
 // Every shown widget below the top that lies outside the part of its parent that shows (a
@@ -214,6 +224,66 @@ inline QStringList CutTexts(const QWidget& top)
     QStringList faults;
     PictureDetail::CollectCut(top, top, faults);
     return faults;
+}
+
+// The colour most of the region's pixels have: the background under a text.
+inline QColor DominantColour(const QImage& image, const QRect& region)
+{
+    const QRect area = region.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor::fromRgb(best);
+}
+
+// Every shown, enabled plain-text label whose ink, on the background the picture shows under it,
+// has a contrast below 4.5:1 (a disabled text is exempt, as the accessibility guidelines have it).
+inline QStringList LowContrastTexts(const QWidget& top, const QImage& shot)
+{
+    QStringList faults;
+    if (shot.isNull()) return faults;
+    const double scale = shot.width() / static_cast<double>(std::max(1, top.width()));
+    for (const QLabel* label : top.findChildren<const QLabel*>()) {
+        if (!label->isVisibleTo(&top) || !label->isEnabled() || label->text().trimmed().isEmpty()) continue;
+        if (!label->pixmap().isNull() || label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            continue;
+        const QRect local = label->contentsRect();
+        if (local.width() < 4 || local.height() < 4) continue;
+        const QRect mapped(label->mapTo(&top, local.topLeft()), local.size());
+        const QRect region(static_cast<int>(mapped.x() * scale), static_cast<int>(mapped.y() * scale),
+                           static_cast<int>(mapped.width() * scale), static_cast<int>(mapped.height() * scale));
+        if (!region.intersects(shot.rect())) continue;
+        const QColor back = DominantColour(shot, region);
+        QColor ink = label->palette().color(label->foregroundRole());
+        if (ink.alpha() < 255) {
+            const double a = ink.alphaF();
+            ink = QColor::fromRgbF(ink.redF() * a + back.redF() * (1 - a), ink.greenF() * a + back.greenF() * (1 - a),
+                                   ink.blueF() * a + back.blueF() * (1 - a));
+        }
+        const double la = PictureDetail::Luminance(ink), lb = PictureDetail::Luminance(back);
+        const double ratio = (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        if (ratio < 4.5)
+            faults << QStringLiteral("%1 has a contrast of %2:1 (%3 on %4)")
+                          .arg(PictureDetail::PathOf(*label, top))
+                          .arg(ratio, 0, 'f', 2)
+                          .arg(ink.name(), back.name());
+    }
+    return faults;
+}
+
+// The picture's texts all read on what is under them.
+inline void ExpectLegible(const QWidget& widget, const QImage& shot, const QString& name)
+{
+    const QStringList dim = LowContrastTexts(widget, shot);
+    EXPECT_TRUE(dim.isEmpty()) << (name + QStringLiteral(": ") + dim.join(QLatin1Char('\n'))).toStdString();
 }
 
 // Both, each as "picture: fault".

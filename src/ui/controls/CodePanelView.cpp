@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,7 +147,7 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
 
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("Body"));
-    body_->setFixedHeight(200);
+    body_->setFixedHeight(BodyHeight);
     auto* columns = new QHBoxLayout(body_);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
@@ -179,13 +181,21 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     noWarnings_ = new QLabel;
     noWarnings_->setObjectName(QStringLiteral("NoWarnings"));
     noWarnings_->setWordWrap(true);
-    noWarnings_->setStyleSheet(QStringLiteral("font-size: 12px; color: #14704C;"));
+    // The skin's green, legible on its panels.
+    auto goodInk = [label = noWarnings_] {
+        label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;")
+                                 .arg(Styles::Skins::Resource(QStringLiteral("TarelGoodInk")).name()));
+    };
+    goodInk();
+    connect(&Styles::Skins::Notifier(), &Styles::Skins::Changed, noWarnings_, goodInk);
     Translate(noWarnings_, "NoWarnings", [](QWidget* w, const QString& t) { static_cast<QLabel*>(w)->setText(t); });
     auto* scroll = new QScrollArea;
+    warningsScroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("WarningList"));
     warningItems_ = new QVBoxLayout(list);
     warningItems_->setContentsMargins(0, 0, 0, 0);
     warningItems_->setSpacing(6);
@@ -218,6 +228,11 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     });
 
     SetViewModel(nullptr);
+}
+
+void CodePanelView::SetBodyHeight(int height)
+{
+    if (body_->height() != height || body_->minimumHeight() != height) body_->setFixedHeight(height);
 }
 
 void CodePanelView::SetViewModel(CodePanelViewModel* viewModel)
@@ -323,6 +338,19 @@ void CodePanelView::ShowSendCommand()
 
 void CodePanelView::ShowWarnings()
 {
+    // The rows are built and laid out before the list draws again: never half laid out.
+    QWidget* list = warningItems_->parentWidget();
+    list->setUpdatesEnabled(false);
+    FillWarnings();
+    warningItems_->activate();
+    // The scroll area sizes the list to its new rows now, not when its queued request comes.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(warningsScroll_, &request);
+    list->setUpdatesEnabled(true);
+}
+
+void CodePanelView::FillWarnings()
+{
     while (warningItems_->count() > 1) {
         QLayoutItem* item = warningItems_->takeAt(0);
         delete item->widget();
@@ -341,11 +369,13 @@ void CodePanelView::ShowWarnings()
                                           "font-size: 12px; color: #1A2335; }")
                                .arg(WarningColor(warning.Severity).name()));
         warningItems_->insertWidget(at++, box);
+        box->show();
     }
 }
 
 void CodePanelView::OnCopy()
 {
+    if (viewModel_) viewModel_->CompletePendingCompile();
     if (!viewModel_ || viewModel_->Code().isEmpty()) return;
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(viewModel_->Code());
 }
@@ -353,6 +383,7 @@ void CodePanelView::OnCopy()
 void CodePanelView::OnExport()
 {
     if (!viewModel_ || !picker_) return;
+    viewModel_->CompletePendingCompile();
     const auto request = viewModel_->ExportRequest();
     if (!request) return;
     QPointer<CodePanelViewModel> target = viewModel_;

@@ -9,6 +9,7 @@
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -28,6 +29,10 @@ public:
     void SetViewModel(ViewModels::CodePanelViewModel* viewModel);
     // Not owned; without one Export does nothing.
     void SetSavePicker(ViewModels::ICodeSavePicker* picker) { picker_ = picker; }
+    // The code and warnings below the header: lower in a low window, so the label keeps its room.
+    void SetBodyHeight(int height);
+    static constexpr int BodyHeight = 200;
+    static constexpr int LowBodyHeight = 130;
 
     void OnCopy();
     void OnExport();
@@ -46,6 +51,7 @@ private:
     void ShowExpanded();
     void ShowSendCommand();
     void ShowWarnings();
+    void FillWarnings();
 
     QPointer<ViewModels::CodePanelViewModel> viewModel_;
     ViewModels::ICodeSavePicker* picker_ = nullptr;
@@ -65,6 +71,7 @@ private:
     QString shownCode_;
     QLabel* noWarnings_ = nullptr;
     QVBoxLayout* warningItems_ = nullptr;
+    QScrollArea* warningsScroll_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::Controls

@@ -159,8 +159,9 @@ void DesignSurface::FitToView()
         return;
     }
     const QSizeF size = View().ViewSize();
-    FitRect(QRectF(0, 0, size.width(), size.height()), 40);
+    FitRect(QRectF(0, 0, size.width(), size.height()), 40 + 2 * fitReserve_);
     fitPending_ = false;
+    fitted_ = std::make_pair(zoom_, panOffset_);
 }
 
 void DesignSurface::ZoomToObjects()
@@ -182,7 +183,10 @@ void DesignSurface::ZoomToObjects()
 void DesignSurface::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (fitPending_) FitToView();
+    // A label still as it was fitted is fitted again: the window's final size may come after the
+    // first fit (the panels laid out, the window made smaller).
+    const bool asFitted = fitted_ && fitted_->first == zoom_ && fitted_->second == panOffset_;
+    if (fitPending_ || asFitted) FitToView();
 }
 
 void DesignSurface::paintEvent(QPaintEvent*)

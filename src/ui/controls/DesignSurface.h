@@ -15,7 +15,9 @@
 #include <QTouchEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace TarelBarcode::UI::Controls {
@@ -88,6 +90,9 @@ public:
     // Measures the document again and redraws; for changes made elsewhere.
     void Refresh();
     void FitToView();
+    // Pixels kept free at each side by a fit, for buttons that float over the surface's edges.
+    void SetFitReserve(int pixels) { fitReserve_ = std::max(0, pixels); }
+    int FitReserve() const { return fitReserve_; }
     void ZoomToObjects();
     void FitRect(const QRectF& viewRect, double margin);
 
@@ -210,6 +215,8 @@ private:
     Core::LabelObject* hovered_ = nullptr;
     QPointF panOffset_{60, 40};
     bool fitPending_ = true;
+    int fitReserve_ = 0;
+    std::optional<std::pair<double, QPointF>> fitted_;  // zoom and pan of the last fit to the view
     bool isTouch_ = false;
     DragMode dragMode_ = DragMode::None;
     std::optional<int32_t> angleReadout_;

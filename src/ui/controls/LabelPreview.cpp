@@ -55,9 +55,15 @@ void LabelPreview::Draw(QPainter& painter, const ViewModels::LabelPreviewModel& 
         pl = std::max(pl, static_cast<double>(m.PaperHeight));
     }
     if (pw <= 0 || pl <= 0) return;
-    const double s = std::min((w - 24) / pw, (h - 40) / pl);
+    double s = std::min((w - 24) / pw, (h - 40) / pl);
     if (s <= 0) return;  // too small a control to show anything
-    const double x0 = (w - pw * s) / 2;
+    double x0 = (w - pw * s) / 2;
+    // The feed arrow the caption speaks of always has its room: a wide page moves left for it.
+    if (x0 + pw * s + 10 > w - 6) {
+        s = std::min((w - 40) / pw, (h - 40) / pl);
+        if (s <= 0) return;
+        x0 = (w - 16 - pw * s) / 2;
+    }
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -92,10 +98,11 @@ void LabelPreview::Draw(QPainter& painter, const ViewModels::LabelPreviewModel& 
         }
     }
 
-    const double ax = x0 + pw * s + 10;
-    if (w - 2 > ax) {
+    const double ax = std::min(x0 + pw * s + 10, w - 6);
+    {
         painter.setPen(FlatPen(QColor(QStringLiteral("#8A94A6")), 1.5));
-        painter.drawLine(QPointF(ax, 8 + pl * s), QPointF(ax, 8));
+        // Long enough to read as an arrow beside a low page.
+        painter.drawLine(QPointF(ax, std::max(8 + pl * s, 32.0)), QPointF(ax, 8));
         painter.drawLine(QPointF(ax - 4, 14), QPointF(ax, 8));
         painter.drawLine(QPointF(ax + 4, 14), QPointF(ax, 8));
     }

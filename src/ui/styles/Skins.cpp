@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace TarelBarcode::UI::Styles {
@@ -54,6 +55,25 @@ QColor AccentFill(const SkinPalette& p)
         if (ContrastRatio(p.OnAccent, fill) >= MinimumTextContrast) return fill;
     }
     return p.Accent;
+}
+
+// A text colour moved toward the ink until it reads on every background of the skin: a dim
+// green on a navy panel does not, nor the cyan accent on white.
+QColor ReadableInk(const SkinPalette& p, const QColor& wanted)
+{
+    for (int step = 0; step <= 10; ++step) {
+        const QColor ink = Skins::Mix(wanted, p.Ink, step / 10.0);
+        const bool readable = std::ranges::all_of(std::array{p.Window, p.Panel, p.Surface}, [&ink](const QColor& back) {
+            return ContrastRatio(ink, back) >= MinimumTextContrast;
+        });
+        if (readable) return ink;
+    }
+    return p.Ink;
+}
+
+QColor GoodInk(const SkinPalette& p)
+{
+    return ReadableInk(p, p.IsDark ? QColor(0x4A, 0xDE, 0x80) : QColor(0x14, 0x70, 0x4C));
 }
 
 }  // namespace
@@ -147,6 +167,8 @@ std::vector<SkinResource> Skins::Resources(const SkinPalette& p)
         // on-accent text readable.
         {QStringLiteral("TarelCheckedInk"), CheckedInk(p)},
         {QStringLiteral("TarelAccentFill"), AccentFill(p)},
+        {QStringLiteral("TarelGoodInk"), GoodInk(p)},
+        {QStringLiteral("TarelAccentInk"), ReadableInk(p, p.Accent)},
     };
 }
 

@@ -108,17 +108,17 @@ TEST_F(StoredPictures, APicturePerRecordIsNeverStoredAndTheLogoIsStoredOnce)
         std::vector<PrintWarning> warnings = whole.Warnings;
         if (c.slice > 0) {
             settings.Records.reset();
-            size_t next = 0;
             sent.clear();
             const auto result = JobStream::Compile(
                 zpl, d, Job(settings),
-                [&](int32_t max) {
+                [&](int64_t first, int32_t max) {
                     std::vector<PrintRecord> part;
-                    while (next < records.size() && static_cast<int32_t>(part.size()) < max)
-                        part.push_back(records[next++]);
+                    for (auto next = static_cast<size_t>(first);
+                         next < records.size() && static_cast<int32_t>(part.size()) < max; ++next)
+                        part.push_back(records[next]);
                     return part;
                 },
-                [&](const QByteArray& bytes) { sent += bytes; }, options, c.slice);
+                [&](const QByteArray& bytes, int64_t) { sent += bytes; }, options, c.slice);
             EXPECT_TRUE(sent == whole.Data) << "a stream sends what the whole job sends";
             warnings = result.Warnings;
         }

@@ -1,5 +1,6 @@
 #include "app/localization/Texts.h"
 #include "core/languages/PrinterLanguages.h"
+#include "core/model/EnumNames.h"
 #include "printing/PrinterTransports.h"
 #include "support/LoopbackPrinter.h"
 #include "support/PictureChecks.h"
@@ -13,9 +14,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -239,21 +242,20 @@ TEST_F(CodePanel, WarningsMergeTheLabelCheckFirstWithoutRepeats)
     document.Objects.push_back(std::move(far));
     EchoingLanguage echo;
     CodePanelViewModel own({&echo}, false);
-    QSignalSpy inserted(own.Warnings(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(own.Warnings(), &QAbstractItemModel::modelReset);
     own.Show(&document);
     const std::vector<PrintWarning> expected = {
         PrintWarning::Of(WarningCode::ObjectOutsideLabel, QStringLiteral("Far")),
         PrintWarning::Of(WarningCode::GraphicImage, QStringLiteral("Logo"), QStringLiteral("10")),
     };
     EXPECT_EQ(own.Warnings()->Items(), expected);
-    EXPECT_EQ(inserted.count(), 2);  // one by one, as a list view expects
+    EXPECT_EQ(reset.count(), 1);  // the whole list at once, so a view builds its rows once
     EXPECT_EQ(own.Warnings()->data(own.Warnings()->index(1)).toString(),
               QStringLiteral("Logo: imagen enviada como gráfico (10 bytes)."));
 
-    // Every recompile starts the list again.
-    QSignalSpy removed(own.Warnings(), &QAbstractItemModel::rowsRemoved);
+    // A recompile with the same warnings leaves the list as it is.
     own.Recompile();
-    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(own.Warnings()->Items(), expected);
     // The extension loses every leading dot.
     EXPECT_EQ(own.ExportRequest()->SuggestedName, QStringLiteral("etiqueta.ech"));
@@ -449,4 +451,84 @@ TEST_F(CodePanel, TheChevronFollowsASkinChange)
     Skins::Apply(skinBefore);
     QApplication::setPalette(paletteBefore);
     qApp->setStyleSheet(sheetBefore);
+}
+
+// Typing asks for a compile with every key: one compile comes once the keys pause, and the
+// bytes asked for in the meantime are compiled at once.
+TEST_F(CodePanel, CompilesAskedForSoonComeOnceTheEditsPause)
+{
+    panel.Show(&document);
+    QSignalSpy compiled(&panel, &CodePanelViewModel::CodeChanged);
+    auto& text = static_cast<TextObject&>(*document.Objects.front());
+    for (const char* typed : {"A", "AB", "ABC"}) {
+        text.Source = ValueSource::Fixed(QString::fromLatin1(typed));
+        panel.RecompileSoon();
+        QTest::qWait(CodePanelViewModel::PauseBeforeCompile / 5);
+    }
+    EXPECT_EQ(compiled.count(), 0) << "compiled while typing";
+    EXPECT_TRUE(panel.IsCompilePending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return compiled.count() > 0; }, 2000));
+    EXPECT_EQ(compiled.count(), 1);
+    EXPECT_TRUE(panel.Code().contains(QStringLiteral("ABC")));
+
+    text.Source = ValueSource::Fixed(QStringLiteral("ABCD"));
+    panel.RecompileSoon();
+    panel.CompletePendingCompile();
+    EXPECT_FALSE(panel.IsCompilePending());
+    EXPECT_TRUE(QString::fromLatin1(panel.Bytes()).contains(QStringLiteral("ABCD")));
+}
+
+// A compile replaces the warnings at once: the view builds its rows once, each as tall as its
+// text before anything is drawn, also with no events run in between.
+TEST_F(CodePanel, TheWarningRowsAreLaidOutWithTheCompile)
+{
+    CodePanelView view;
+    view.SetViewModel(&panel);
+    view.resize(1100, 300);
+    view.show();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    QSignalSpy resets(panel.Warnings(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(panel.Warnings(), &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 5; ++i) {
+        auto far = std::make_unique<RectangleObject>();
+        far->Name = QStringLiteral("Far%1").arg(i);
+        far->X = 500000 + i * 1000;
+        far->Width = far->Height = 1000;
+        document.Objects.push_back(std::move(far));
+    }
+    panel.Show(&document);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    const auto rows = view.findChildren<QLabel*>(QStringLiteral("WarningItem"));
+    ASSERT_GE(rows.size(), 5);
+    for (const QLabel* row : rows) {
+        EXPECT_TRUE(row->isVisible());
+        EXPECT_GE(row->height(), row->heightForWidth(row->width())) << row->text().toStdString();
+        EXPECT_GT(row->width(), 100);
+    }
+}
+
+// "No warnings" reads on the panel in the light, night and high-contrast skins.
+TEST_F(CodePanel, TheAllClearLineReadsInEverySkin)
+{
+    // The skins are applied to the whole application: its look is put back after.
+    const QPalette palette = QApplication::palette();
+    const QString sheet = qApp->styleSheet();
+    CodePanelView view;
+    view.SetViewModel(&panel);
+    view.resize(1100, 300);
+    view.show();
+    panel.Show(&document);
+    for (const auto skin :
+         {UI::Services::AppSkin::TarelLight, UI::Services::AppSkin::TarelNight, UI::Services::AppSkin::HighContrast}) {
+        UI::Styles::Skins::Apply(skin);
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        auto* none = view.findChild<QLabel*>(QStringLiteral("NoWarnings"));
+        ASSERT_TRUE(none->isVisible());
+        auto* pane = none->parentWidget();
+        TarelBarcode::Testing::ExpectLegible(*pane, pane->grab().toImage(), Core::EnumName(skin));
+    }
+    UI::Styles::Skins::Apply(UI::Services::AppSkin::TarelLight);
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
 }

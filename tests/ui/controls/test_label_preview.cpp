@@ -52,7 +52,8 @@ TEST(LabelPreviewTest, ABadColourDrawsWhiteAndTinyControlsDrawNothing)
         for (int x = 0; x < tiny.width(); ++x) ASSERT_EQ(tiny.pixelColor(x, y).alpha(), 0);
 }
 
-TEST(LabelPreviewTest, AWidePageFillsTheWidthAndLeavesNoRoomForTheArrow)
+// The caption names the arrow: a page as wide as the control moves left so that it shows.
+TEST(LabelPreviewTest, AWidePageLeavesRoomForTheFeedArrow)
 {
     LabelPreviewModel m;
     m.LabelWidth = 100000;
@@ -62,7 +63,13 @@ TEST(LabelPreviewTest, AWidePageFillsTheWidthAndLeavesNoRoomForTheArrow)
     m.Margins = TarelBarcode::Core::Margins(2000, 2000, 2000, 2000);
     m.Background = QStringLiteral("#FFFFFF");
     const QImage image = Drawn(m, 216, 300);
-    for (int y = 0; y < image.height(); ++y) ASSERT_EQ(image.pixelColor(214, y).alpha(), 0) << y;
+    int arrow = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        ASSERT_EQ(image.pixelColor(214, y).alpha(), 0) << y;
+        if (image.pixelColor(198, y).alpha() > 0) ++arrow;
+    }
+    EXPECT_GE(arrow, 20) << "no feed arrow beside the page";
+    EXPECT_EQ(image.pixelColor(192, 20).alpha(), 0) << "the page runs into the arrow";
     TarelBarcode::Testing::SaveChecked(image, QStringLiteral("artefacts/label-preview-wide.png"));
 }
 

@@ -30,6 +30,7 @@ class FakeCodePanel final : public UI::ViewModels::ICodePanel {
 public:
     void Show(const Core::LabelDocument&) override { ++shows; }
     void Recompile() override { ++recompiles; }
+    void RecompileSoon() override { ++soonRecompiles; }
     const Core::IPrinterLanguage* SelectedLanguage() const override { return language; }
     void SetSelectedLanguage(const Core::IPrinterLanguage* l) override { language = l; }
     const std::vector<Core::PrintWarning>& Warnings() const override { return warnings; }
@@ -56,6 +57,7 @@ public:
 
     int shows = 0;
     int recompiles = 0;
+    int soonRecompiles = 0;
     const Core::IPrinterLanguage* language = nullptr;
     std::vector<Core::PrintWarning> warnings;
     QByteArray bytes;

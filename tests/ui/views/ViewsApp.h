@@ -131,17 +131,29 @@ private:
     TarelBarcode::UI::Styles::AppSkin skin_;
 };
 
+// The single view's size, the smallest window the program is made for; a screen shown there
+// fills it.
+inline constexpr QSize SmallWindow{1100, 720};
+
 // The widget drawn once the events ran and checked (not blank, nothing outside its parent, no
-// text cut) in every look, then in the test's own; under xvfb-run the pictures are kept in the
-// folder TAREL_SCREENSHOT_DIR names, as name.png and name-TarelNight-es.png and so on. The
-// picture in the test's own look is returned.
+// text cut, text legible) in every look, at its window's size and with the window at 1100 by 720
+// (as far as its own limits let it), then in the test's own look; under xvfb-run the pictures
+// are kept in the folder TAREL_SCREENSHOT_DIR names, as name.png, name-TarelNight-es.png,
+// name-1100-TarelNight-es.png and so on. The picture in the test's own look is returned.
 inline QImage SavePicture(QWidget& widget, const QString& name)
 {
-    for (const Look& look : EveryLook()) {
-        SCOPED_TRACE((name + look.Suffix).toStdString());
-        const UseLook used(look);
-        TarelBarcode::Testing::CheckedPicture(widget, name + look.Suffix);
+    QWidget* window = widget.window();
+    const QSize own = window->size();
+    for (const bool small : {false, true}) {
+        if (small) window->resize(SmallWindow);
+        const QString size = small ? QStringLiteral("-1100") : QString();
+        for (const Look& look : EveryLook()) {
+            SCOPED_TRACE((name + size + look.Suffix).toStdString());
+            const UseLook used(look);
+            TarelBarcode::Testing::CheckedPicture(widget, name + size + look.Suffix);
+        }
     }
+    window->resize(own);
     Settle();
     return TarelBarcode::Testing::CheckedPicture(widget, name);
 }

@@ -36,6 +36,13 @@ QString T(const char* key)
     return Texts::Current()[QString::fromLatin1(key)];
 }
 
+// A count in its sentence: one thing has a text of its own ("1 record."), as a plural reads wrong.
+QString CountText(const QString& key, qsizetype count)
+{
+    if (count == 1) return Texts::Current()[key + QStringLiteral("One")];
+    return Texts::Current().Format(key, static_cast<qint64>(count));
+}
+
 QString StepName(DataWizardViewModel::Step step)
 {
     static const char* const names[] = {"Connection", "Table", "Fields", "Filter", "Copies", "Objects", "Preview"};
@@ -426,8 +433,7 @@ QCoro::Task<> DataWizardViewModel::TestAsync()
         emit ListsChanged();
         if (!selectedTable_ || !ContainsIgnoringCase(tables_, *selectedTable_))
             SetSelectedTable(tables_.isEmpty() ? std::nullopt : std::optional<QString>(tables_.first()));
-        SetStatus(Texts::Current().Format(IsFile() ? QStringLiteral("DataTestOkFile") : QStringLiteral("DataTestOk"),
-                                          static_cast<int>(names.size())));
+        SetStatus(CountText(IsFile() ? QStringLiteral("DataTestOkFile") : QStringLiteral("DataTestOk"), names.size()));
     });
 }
 
@@ -740,9 +746,9 @@ QCoro::Task<> DataWizardViewModel::LoadPreviewAsync()
         Notify(&DataWizardViewModel::PreviewRecordsChanged);
         emit ListsChanged();
         SetProperty(previewStatus_,
-                    Texts::Current().Format(result.Truncated ? QStringLiteral("DataPreviewTruncated")
-                                                             : QStringLiteral("DataPreviewCount"),
-                                            static_cast<int>(result.Rows.size())),
+                    result.Truncated ? Texts::Current().Format(QStringLiteral("DataPreviewTruncated"),
+                                                               static_cast<int>(result.Rows.size()))
+                                     : CountText(QStringLiteral("DataPreviewCount"), result.Rows.size()),
                     &DataWizardViewModel::PreviewStatusChanged);
     });
 }

@@ -23,6 +23,9 @@ CodePanelViewModel::CodePanelViewModel(std::vector<const IPrinterLanguage*> lang
       isExpanded_(!tablet)
 {
     if (!languages_.empty()) selectedLanguage_ = languages_.front();
+    pending_.setSingleShot(true);
+    pending_.setInterval(PauseBeforeCompile);
+    connect(&pending_, &QTimer::timeout, this, [this] { Recompile(); });
 }
 
 bool CodePanelViewModel::IsTablet()
@@ -106,10 +109,21 @@ PrintJob CodePanelViewModel::CompileJob() const
     return PrintJob(std::move(settings));
 }
 
+void CodePanelViewModel::RecompileSoon()
+{
+    pending_.start();
+}
+
+void CodePanelViewModel::CompletePendingCompile()
+{
+    if (pending_.isActive()) Recompile();
+}
+
 void CodePanelViewModel::Recompile()
 {
-    warnings_.Clear();
+    pending_.stop();
     if (!document_ || !selectedLanguage_) {
+        warnings_.Replace({});
         SetCode(QString());
         SetByteCount(0);
         bytes_.clear();
@@ -122,9 +136,7 @@ void CodePanelViewModel::Recompile()
     SetCode(result.Text);
     SetByteCount(static_cast<int>(bytes_.size()));
     const int32_t dpi = job.Dpi().value_or(document_->Printer.Dpi);
-    for (const PrintWarning& warning :
-         LabelValidator::Merge(LabelValidator::Validate(*document_, dpi), result.Warnings))
-        warnings_.Append(warning);
+    warnings_.Replace(LabelValidator::Merge(LabelValidator::Validate(*document_, dpi), result.Warnings));
 }
 
 std::optional<SaveFileRequest> CodePanelViewModel::ExportRequest() const
@@ -143,6 +155,7 @@ std::optional<SaveFileRequest> CodePanelViewModel::ExportRequest() const
 
 bool CodePanelViewModel::ExportTo(const QString& path)
 {
+    CompletePendingCompile();
     // Only the file name and the system's reason reach the status line, never the code itself.
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly);

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 #include <vector>
@@ -65,6 +66,12 @@ public:
     // The document stays the caller's; a null document is an invalid_argument naming "document".
     void Show(const Core::LabelDocument* document, std::optional<Core::PrintJob> job = std::nullopt);
     void Recompile();
+    // Recompiles once no call came for PauseBeforeCompile: typing compiles when it pauses.
+    void RecompileSoon();
+    bool IsCompilePending() const { return pending_.isActive(); }
+    // The compile RecompileSoon put off, done now; nothing when none waits.
+    void CompletePendingCompile();
+    static constexpr int PauseBeforeCompile = 250;  // ms
     // The renderer the compiles may use for what a language draws as a bitmap.
     void SetCompileOptions(Core::CompileOptions options) { compileOptions_ = std::move(options); }
     void ToggleExpanded() { SetIsExpanded(!isExpanded_); }
@@ -102,6 +109,7 @@ private:
     std::optional<bool> printerHasRfid_;
     const Core::LabelDocument* document_ = nullptr;
     Core::PrintJob job_;
+    QTimer pending_;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -67,17 +67,20 @@ void DocumentController::Commit(const std::optional<QString>& key, bool refresh)
         return;
     }
     SetIsDirty(true);
-    AfterChange(refresh);
+    AfterChange(refresh, key.has_value());
 }
 
-void DocumentController::AfterChange(bool refresh)
+void DocumentController::AfterChange(bool refresh, bool typing)
 {
     // A change may have removed selected objects; the surface's next report replaces the rest.
     const ObjectRefs present = Core::LabelEditing::Flatten(document_.Objects);
     const auto dropped = std::erase_if(
         selection_, [&](LabelObject* o) { return std::find(present.begin(), present.end(), o) == present.end(); });
     if (refresh) emit SurfaceRefreshRequested();
-    codePanel_.Recompile();
+    if (typing)
+        codePanel_.RecompileSoon();
+    else
+        codePanel_.Recompile();
     emit ContentChanged();
     // The panel must not reload an object that is gone: it gets the remaining selection instead.
     if (dropped > 0)

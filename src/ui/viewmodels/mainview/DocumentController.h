@@ -43,7 +43,8 @@ public:
     // Records one change: an undo step (merged with the previous one of the same key), dirty
     // flag and refresh of the panels, only when the label's bytes really changed.
     void Commit(const std::optional<QString>& key = std::nullopt, bool refresh = true);
-    void AfterChange(bool refresh);
+    // A keyed step (typing in a field) compiles the code panel once the typing pauses.
+    void AfterChange(bool refresh, bool typing = false);
     void Undo();
     void Redo();
     bool CanUndo() const { return history_.UndoCount() > 0; }

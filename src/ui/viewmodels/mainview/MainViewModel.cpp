@@ -32,6 +32,7 @@ class QuietCodePanel final : public ICodePanel {
 public:
     void Show(const LabelDocument&) override {}
     void Recompile() override {}
+    void RecompileSoon() override {}
     const Core::IPrinterLanguage* SelectedLanguage() const override { return language_; }
     void SetSelectedLanguage(const Core::IPrinterLanguage* language) override { language_ = language; }
     const std::vector<Core::PrintWarning>& Warnings() const override { return warnings_; }

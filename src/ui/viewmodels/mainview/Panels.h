@@ -24,6 +24,9 @@ public:
     // Takes the document (kept by reference) and compiles it.
     virtual void Show(const Core::LabelDocument& document) = 0;
     virtual void Recompile() = 0;
+    // Recompiles once the edits pause (typing in a field); Recompile, the bytes or the warnings
+    // asked for in the meantime compile at once.
+    virtual void RecompileSoon() = 0;
     virtual const Core::IPrinterLanguage* SelectedLanguage() const = 0;
     // Recompiles.
     virtual void SetSelectedLanguage(const Core::IPrinterLanguage* language) = 0;

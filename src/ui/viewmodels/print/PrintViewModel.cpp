@@ -471,7 +471,8 @@ void PrintViewModel::Rebuild()
 
     const std::vector<Core::PrintWarning> merged =
         Core::LabelValidator::Merge(Core::LabelValidator::Validate(document_, printer->Dpi), result.Warnings);
-    const bool dropNoRecords = HasDataSource() && loadedTable_ && marked_ == 0;
+    // Nothing marked is told by the print check once the records are in; while they are read, not at all.
+    const bool dropNoRecords = HasDataSource() && ((loadedTable_ && marked_ == 0) || IsLoadingRecords());
     for (const Core::PrintWarning& warning : merged)
         if (!(dropNoRecords && warning.Code == Core::WarningCode::DataNoRecords)) warnings_.Append(warning);
     Notify(&PrintViewModel::ErrorCountChanged);

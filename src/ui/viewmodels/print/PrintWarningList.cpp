@@ -52,6 +52,14 @@ void PrintWarningList::Append(const PrintWarning& warning)
     endInsertRows();
 }
 
+void PrintWarningList::Replace(std::vector<PrintWarning> warnings)
+{
+    if (warnings == items_) return;
+    beginResetModel();
+    items_ = std::move(warnings);
+    endResetModel();
+}
+
 void PrintWarningList::Refresh()
 {
     if (items_.empty()) return;

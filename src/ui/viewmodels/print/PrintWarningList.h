@@ -25,6 +25,8 @@ public:
     bool IsEmpty() const { return items_.empty(); }
     void Clear();
     void Append(const Core::PrintWarning& warning);
+    // The whole list at once, announced as one reset; nothing is announced when it is the same.
+    void Replace(std::vector<Core::PrintWarning> warnings);
     // Announces every row's text again, as after a language switch.
     void Refresh();
 

@@ -73,12 +73,13 @@ PrintProgressViewModel::~PrintProgressViewModel()
 
 bool PrintProgressViewModel::IsIndeterminate() const
 {
-    return phase_ == PrintPhase::Sending;
+    // A send that counts its labels as they go out shows how far it is.
+    return phase_ == PrintPhase::Sending && !sendControl_;
 }
 
 bool PrintProgressViewModel::ShowSpinner() const
 {
-    return phase_ == PrintPhase::Sending || phase_ == PrintPhase::Printing;
+    return (phase_ == PrintPhase::Sending && !SendHeld()) || phase_ == PrintPhase::Printing;
 }
 
 bool PrintProgressViewModel::ShowAlert() const
@@ -508,6 +509,7 @@ QCoro::Task<> PrintProgressViewModel::PauseAsync()
         if (!CanPause()) co_return;
         sendControl_->Held = true;
         SetProperty(header_, Text("PrintLivePausedHeader"), &PrintProgressViewModel::HeaderChanged);
+        SetProperty(subText_, Text("PrintLiveHeldSub"), &PrintProgressViewModel::SubTextChanged);
         SetAlert(Text("PrintLivePaused"), QString());
         AddLog(Text("PrintLiveLogPause"));
         NotifyCommands();
@@ -523,6 +525,7 @@ QCoro::Task<> PrintProgressViewModel::ResumeAsync()
         if (!CanResume()) co_return;
         sendControl_->Held = false;
         SetProperty(header_, Text("PrintLiveSending"), &PrintProgressViewModel::HeaderChanged);
+        SetProperty(subText_, Text("PrintLiveSendingSub"), &PrintProgressViewModel::SubTextChanged);
         SetAlert({}, {});
         AddLog(Text("PrintLiveLogResume"));
         NotifyCommands();

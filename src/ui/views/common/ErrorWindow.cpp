@@ -88,6 +88,24 @@ ErrorWindow::ErrorWindow(const Services::ErrorDialogContent& content, QWidget* o
         ->Watch(this);
 }
 
+void ErrorWindow::showEvent(QShowEvent* event)
+{
+    ScreenWindow::showEvent(event);
+    CentreOnOwner();
+    // Once more when the window system has framed both windows.
+    QMetaObject::invokeMethod(
+        this, [this] { CentreOnOwner(); }, Qt::QueuedConnection);
+}
+
+void ErrorWindow::CentreOnOwner()
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) return;
+    const QRect frame = frameGeometry();
+    const QPoint inside = pos() - frame.topLeft();
+    move(owner->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2) + inside);
+}
+
 QWidget* HostErrorDialogs::Owner()
 {
     QWidget* active = QApplication::activeWindow();

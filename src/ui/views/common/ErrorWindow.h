@@ -14,6 +14,13 @@ public:
     static constexpr int Width = 560;
 
     ErrorWindow(const Services::ErrorDialogContent& content, QWidget* owner);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Over the middle of the owner's window, with the size the wrapped texts gave the dialog.
+    void CentreOnOwner();
 };
 
 // The crash guard's dialogs in both hosts: modal over the active visible window, else over the

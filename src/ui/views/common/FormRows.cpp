@@ -153,7 +153,7 @@ QString ScreenSheet()
 {
     return QStringLiteral(R"(
 QLabel[class~="label"] { font-size: 12.5px; }
-QLabel[class~="section"] { font-size: 12px; font-weight: 600; color: @TarelCyanBrush; margin: 12px 0px 4px 0px; }
+QLabel[class~="section"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
 QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QLabel[class~="error"] { color: #D64545; }
 QLabel[class~="cell"] { font-size: 12px; padding: 3px 6px; }

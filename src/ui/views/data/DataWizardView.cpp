@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -176,6 +177,7 @@ void FillRecordTable(QTableWidget* table, const QStringList& columns, const QLis
     table->setHorizontalHeaderLabels(columns);
     for (int c = 0; c < columns.size(); ++c) table->horizontalHeaderItem(c)->setToolTip(columns[c]);
     table->setRowCount(static_cast<int>(rows.size()));
+    table->horizontalScrollBar()->setValue(0);
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList& cells = rows[r]->Cells();
         for (int c = 0; c < columns.size(); ++c) {
@@ -220,7 +222,12 @@ DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QW
     root->addWidget(BuildBottomBar());
 
     Bind::Follow(
-        this, model_, [this] { Pages->setCurrentIndex(static_cast<int>(StepOf(model_))); },
+        this, model_,
+        [this] {
+            Pages->setCurrentIndex(static_cast<int>(StepOf(model_)));
+            // The preview opens at its first column, wherever it was scrolled before Back.
+            if (Pages->currentWidget()->isAncestorOf(Preview)) Preview->horizontalScrollBar()->setValue(0);
+        },
         &DataWizardViewModel::StepIndexChanged);
     connect(&model_, &DataWizardViewModel::ListsChanged, this, &DataWizardView::ShowLists);
     ShowLists();

@@ -34,7 +34,7 @@ const char* const kStyle = R"(
 #RfidView { background: @TarelPanelBrush; }
 #RfidBody, #RfidBody > QWidget > QWidget { background: @TarelPanelBrush; }
 QLabel[class~="fieldLabel"] { font-size: 12.5px; }
-QLabel[class~="heading"] { font-size: 12px; font-weight: 600; color: @TarelCyanBrush; margin: 12px 0px 4px 0px; }
+QLabel[class~="heading"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
 QLabel[class~="heading"][first="true"] { margin: 0px 0px 2px 0px; }
 QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QFrame[class~="notice"] { background: #22F2B33D; border: 1px solid @TarelGoldBrush; border-radius: 4px; }

@@ -40,7 +40,7 @@ const char* const kStyle = R"(
 #VariableView { background: @TarelPanelBrush; }
 #VariableBody, #VariableBody > QWidget > QWidget { background: @TarelPanelBrush; }
 QLabel[class~="fieldLabel"] { font-size: 12.5px; }
-QLabel[class~="heading"] { font-size: 12px; font-weight: 600; color: @TarelCyanBrush; margin: 12px 0px 4px 0px; }
+QLabel[class~="heading"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
 QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QLabel[class~="amber"] { font-size: 11.5px; color: #B7791F; }
 QLabel[class~="caption"] { font-size: 12px; color: @TarelMutedBrush; }

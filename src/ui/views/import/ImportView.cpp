@@ -30,7 +30,7 @@ namespace {
 
 const char* const kStyle = R"(
 #ImportView { background: @TarelPanelBrush; }
-QLabel[class~="caption"] { font-size: 12px; font-weight: 600; color: @TarelCyanBrush; }
+QLabel[class~="caption"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; }
 QLabel[class~="footer"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QFrame[class~="status"] { background: #FDECEC; border: 1px solid #E5A3A3; border-radius: 4px; }
 QFrame[class~="status"][class~="ok"] { background: #E8F6EC; border: 1px solid #9BD3AC; }

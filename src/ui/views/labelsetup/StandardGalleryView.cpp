@@ -33,7 +33,7 @@ namespace {
 const char* const kGalleryStyle = R"(
 #StandardGalleryView { background: @TarelPanelBrush; }
 #StdFooterBar { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
-QLabel[class~="caption"] { font-size: 12px; font-weight: 600; color: @TarelCyanBrush; margin: 0px 0px 6px 0px; }
+QLabel[class~="caption"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 0px 0px 6px 0px; }
 QLabel[class~="status"] { color: @TarelMutedBrush; font-size: 12px; font-weight: 600; }
 QLabel[class~="status"][class~="bad"] { color: #D64545; }
 QLabel[class~="itemName"] { font-size: 12.5px; font-weight: 600; background: transparent; }

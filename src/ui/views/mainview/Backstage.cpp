@@ -59,7 +59,11 @@ QFrame[class~="rule"] { background: @TarelLineBrush; border: none; }
 QFrame[class~="separator"] { background: rgba(255, 255, 255, 51); border: none; }
 QFrame[class~="historyRow"] { background: transparent; border: none; border-bottom: 1px solid @TarelLineBrush; }
 QLabel[class~="badge"] { background: #DCFCE7; color: #1A2335; border-radius: 10px; padding: 3px 10px 3px 10px; font-size: 12px; }
-QLabel[class~="badge"][class~="problem"] { background: #FFEDD5; }
+QLabel[class~="badge"][class~="Failed"] { background: #FEE2E2; }
+QLabel[class~="badge"][class~="Cancelled"] { background: #E2E8F0; }
+QLabel[class~="badge"][class~="NoAnswer"] { background: #FFEDD5; }
+QLabel[class~="badge"][class~="Interrupted"] { background: #EDE9FE; }
+QLabel[class~="badge"][class~="noted"] { background: #FEF3C7; }
 QLabel[class~="status"][class~="error"] { color: #D64545; }
 )qss";
 

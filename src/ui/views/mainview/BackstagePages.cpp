@@ -1,11 +1,13 @@
 // The options and history pages of the backstage.
 #include "app/localization/Texts.h"
+#include "core/model/EnumNames.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/SkinOption.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+#include "ui/views/common/InWindowComboBox.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/BackstageParts.h"
@@ -21,6 +23,9 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace TarelBarcode::UI::Views {
 
@@ -180,7 +185,7 @@ QWidget* BackstageView::BuildOptionsPage()
     auto* languages = new LanguageSwitch([this](const QString& code) { model_.UseLanguage(code); });
     languages->setObjectName(QStringLiteral("OptLanguage"));
     general->addWidget(LabelledRow(QStringLiteral("BackstageLanguage"), languages));
-    auto* skins = new QComboBox;
+    auto* skins = new InWindowComboBox;
     skins->setObjectName(QStringLiteral("OptSkin"));
     skins->setFixedWidth(220);
     for (auto skin : model_.SkinOptions()) {
@@ -312,6 +317,8 @@ void BackstageView::FillHistory()
         delete item;
     }
     int index = 0;
+    // The counts' column is as wide as the widest count, so "96,000 of 100,000" stays beside its badge.
+    std::vector<std::pair<QLabel*, QGridLayout*>> counts;
     for (const auto& row : model_.HistoryPage().Rows()) {
         auto* frame = new QFrame;
         frame->setObjectName(QStringLiteral("HistoryRow"));
@@ -347,11 +354,18 @@ void BackstageView::FillHistory()
         what->addWidget(printer);
         grid->addLayout(what, 0, 1);
         auto* count = text(row.Count, QStringLiteral("font-size: 13px; font-weight: 600;"));
-        count->setFixedWidth(110);
+        count->setObjectName(QStringLiteral("HistoryCount"));
+        counts.push_back({count, grid});
         grid->addWidget(count, 0, 2, Qt::AlignVCenter);
         auto* badge = new QLabel(row.Outcome);
         badge->setObjectName(QStringLiteral("HistoryBadge"));
-        Styles::SetStyleClasses(badge, row.IsProblem ? QStringLiteral("badge problem") : QStringLiteral("badge"));
+        // Each way a job can end has its own colour; a job that went well but has notes is told apart.
+        const bool fine =
+            row.Entry.Outcome == Services::PrintOutcome::Completed || row.Entry.Outcome == Services::PrintOutcome::Sent;
+        Styles::SetStyleClasses(
+            badge,
+            QStringLiteral("badge ")
+                + (fine && row.IsProblem ? QStringLiteral("noted") : Core::EnumName(row.Entry.Outcome)));
         auto* badgeCell = new QWidget;
         badgeCell->setFixedWidth(140);
         auto* badgeLayout = new QHBoxLayout(badgeCell);
@@ -366,6 +380,15 @@ void BackstageView::FillHistory()
             grid->addWidget(details, 1, 1, 1, 3);
         }
         historyRows_->insertWidget(index++, frame);
+    }
+    int widest = 110;
+    for (const auto& [count, grid] : counts) {
+        count->ensurePolished();
+        widest = std::max(widest, count->sizeHint().width() + 12);
+    }
+    for (const auto& [count, grid] : counts) {
+        count->setFixedWidth(widest);
+        grid->setColumnMinimumWidth(2, widest);
     }
 }
 

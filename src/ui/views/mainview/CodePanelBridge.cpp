@@ -16,10 +16,9 @@ CodePanelBridge::~CodePanelBridge() = default;
 
 void CodePanelBridge::OnWarningsChanged(std::function<void()> observer)
 {
-    // The list is emptied and refilled on every compile; its reset and rows both count.
+    // Each compile replaces the list at once.
     auto* list = panel_->Warnings();
     QObject::connect(list, &QAbstractItemModel::modelReset, list, observer);
-    QObject::connect(list, &QAbstractItemModel::rowsInserted, list, observer);
 }
 
 void CodePanelBridge::SetSendToPrinter(ViewModels::Command* command)

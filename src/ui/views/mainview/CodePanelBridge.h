@@ -22,10 +22,19 @@ public:
 
     void Show(const Core::LabelDocument& document) override { panel_->Show(&document); }
     void Recompile() override { panel_->Recompile(); }
+    void RecompileSoon() override { panel_->RecompileSoon(); }
     const Core::IPrinterLanguage* SelectedLanguage() const override { return panel_->SelectedLanguage(); }
     void SetSelectedLanguage(const Core::IPrinterLanguage* language) override { panel_->SetSelectedLanguage(language); }
-    const std::vector<Core::PrintWarning>& Warnings() const override { return panel_->Warnings()->Items(); }
-    const QByteArray& Bytes() const override { return panel_->Bytes(); }
+    const std::vector<Core::PrintWarning>& Warnings() const override
+    {
+        panel_->CompletePendingCompile();
+        return panel_->Warnings()->Items();
+    }
+    const QByteArray& Bytes() const override
+    {
+        panel_->CompletePendingCompile();
+        return panel_->Bytes();
+    }
     void OnWarningsChanged(std::function<void()> observer) override;
     void SetSendToPrinter(ViewModels::Command* command) override;
     std::optional<bool> PrinterHasRfid() const override { return panel_->PrinterHasRfid(); }

@@ -148,6 +148,9 @@ void MainView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     LayOverlays();
     vm_.SetIsCompact(ViewModels::MainViewModel::IsCompactSize(vm_.IsTablet(), width(), height()));
+    // Below the default height the code panel gives the design area room for a whole label.
+    codePanel_->SetBodyHeight(height() < 760 ? Controls::CodePanelView::LowBodyHeight
+                                             : Controls::CodePanelView::BodyHeight);
 }
 
 void MainView::showEvent(QShowEvent* event)

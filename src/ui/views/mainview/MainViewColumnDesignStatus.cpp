@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace TarelBarcode::UI::Views {
 
@@ -70,6 +71,87 @@ QLabel* IconLabel(IconKey icon, int size)
     label->setFixedSize(size, size);
     return label;
 }
+
+// The status bar's facts, left to right at their own widths: those that don't fit beside the
+// printer chooser and the zoom are left out whole, from the end, rather than squeezed and cut.
+class FittingRow : public QWidget {
+public:
+    static constexpr int Spacing = 18;
+
+    FittingRow() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+
+    // The item keeps its own visibility (a binding may hide it); the row shows or leaves out its holder.
+    void Add(QWidget* item)
+    {
+        auto* holder = new QWidget(this);
+        auto* layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(item);
+        holder->installEventFilter(this);
+        item->installEventFilter(this);
+        holders_.push_back(holder);
+        ArrangeSoon();
+    }
+    QSize sizeHint() const override
+    {
+        int height = 0;
+        for (const QWidget* holder : holders_) height = std::max(height, holder->sizeHint().height());
+        return {0, height};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            ArrangeSoon();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent*) override { Arrange(); }
+    void showEvent(QShowEvent*) override { Arrange(); }
+
+private:
+    void ArrangeSoon()
+    {
+        if (pending_) return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pending_ = false;
+                Arrange();
+            },
+            Qt::QueuedConnection);
+    }
+    void Arrange()
+    {
+        int x = 0;
+        bool full = false;
+        for (QWidget* holder : holders_) {
+            QWidget* item = holder->layout()->itemAt(0)->widget();
+            const QSize hint = holder->sizeHint();
+            const bool fits = !full && !item->isHidden() && x + hint.width() <= width();
+            if (!item->isHidden() && !fits) full = true;
+            if (!fits) {
+                holder->hide();
+                continue;
+            }
+            holder->setGeometry(x, (height() - hint.height()) / 2, hint.width(), hint.height());
+            holder->show();
+            x += hint.width() + Spacing;
+        }
+    }
+
+    std::vector<QWidget*> holders_;
+    bool pending_ = false;
+};
 
 QLabel* StrongLabel()
 {
@@ -416,6 +498,7 @@ QWidget* MainView::BuildDesignArea()
          &ViewModels::MainViewModel::SetIsPropertiesVisible,
          &ViewModels::MainViewModel::IsPropertiesVisibleChanged},
     };
+    int edgeWidth = 0;
     for (const auto& edge : edges) {
         auto* holder = new QWidget;
         holder->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -431,7 +514,11 @@ QWidget* MainView::BuildDesignArea()
         holder->setFixedSize(holder->sizeHint());
         cell->addWidget(holder, 0, 0, edge.Align);
         Bind::Visible(holder, TAREL_GET(vm_, ShowPanelEdges));
+        edgeWidth = std::max(edgeWidth, holder->width());
     }
+    // A fitted label keeps clear of the floating edge buttons.
+    Bind::Follow(surface_, TAREL_GET(vm_, ShowPanelEdges),
+                 [this, edgeWidth] { surface_->SetFitReserve(vm_.ShowPanelEdges() ? edgeWidth : 0); });
     BuildSurfaceMenu();
     return area;
 }
@@ -567,12 +654,8 @@ QWidget* MainView::BuildStatusBar()
     dock->setContentsMargins(12, 0, 12, 0);
     dock->setSpacing(18);
 
-    auto* info = new QWidget;
+    auto* info = new FittingRow;
     info->setObjectName(QStringLiteral("StatusInfo"));
-    info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* items = new QHBoxLayout(info);
-    items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(18);
     auto group = [](int spacing, const QList<QWidget*>& widgets) {
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);
@@ -616,7 +699,8 @@ QWidget* MainView::BuildStatusBar()
     manage->setStyleSheet(QStringLiteral("padding: 0px 4px 0px 4px;"));
     Bind::Tip(manage, QStringLiteral("PrintersTitleEllipsis"));
     Bind::Command(manage, vm_.Printing().ManagePrintersCommand());
-    items->addWidget(group(6, {IconLabel(IconKey::IconPrint, 14), printers, manage}));
+    // The chooser always keeps its room; the facts after it give way.
+    dock->addWidget(group(6, {IconLabel(IconKey::IconPrint, 14), printers, manage}));
 
     auto captioned = [&](const char* key, QLabel* value, const QString& name) {
         auto* caption = new QLabel;
@@ -632,38 +716,37 @@ QWidget* MainView::BuildStatusBar()
     showLanguage();
     Bind::Follow(language, vm_.ViewOptions(), showLanguage, &ViewModels::ViewOptionsViewModel::GraphicObjectsChanged);
     Bind::Follow(language, vm_.Printing(), showLanguage, &ViewModels::PrintingViewModel::ActivePrinterChanged);
-    items->addWidget(captioned("StatusLanguage", language, QStringLiteral("StatusLanguageValue")));
+    info->Add(captioned("StatusLanguage", language, QStringLiteral("StatusLanguageValue")));
     auto* dpi = StrongLabel();
     Bind::Label(dpi, TAREL_GET(vm_.ViewOptions(), DpiText));
-    items->addWidget(captioned("StatusResolution", dpi, QStringLiteral("StatusDpi")));
+    info->Add(captioned("StatusResolution", dpi, QStringLiteral("StatusDpi")));
     auto* size = StrongLabel();
     Bind::Label(size, TAREL_GET(vm_.ViewOptions(), LabelSizeText));
-    items->addWidget(captioned("StatusLabel", size, QStringLiteral("StatusLabelSize")));
+    info->Add(captioned("StatusLabel", size, QStringLiteral("StatusLabelSize")));
 
     auto* dataText = StrongLabel();
     dataText->setObjectName(QStringLiteral("StatusDataSource"));
     auto* data = group(5, {IconLabel(IconKey::IconDatabase, 14), dataText});
     Bind::Label(dataText, TAREL_GET(vm_.DataSource(), DataSourceText));
     Bind::Visible(data, TAREL_GET(vm_.DataSource(), HasDataSource));
-    items->addWidget(data);
+    info->Add(data);
     auto* rfidText = StrongLabel();
     Bind::LocalStyle(rfidText, QStringLiteral("QLabel { color: @TarelCyanBrush; font-weight: 600; font-size: 12px; }"));
     Bind::Text(rfidText, QStringLiteral("StatusRfidEnabled"));
     auto* rfid = group(5, {IconLabel(IconKey::IconRfid, 14), rfidText});
     rfid->setObjectName(QStringLiteral("StatusRfid"));
     Bind::Visible(rfid, TAREL_GET(vm_.VariablesPanel(), IsRfidEnabled));
-    items->addWidget(rfid);
+    info->Add(rfid);
     auto* cursor = new QLabel;
     cursor->setObjectName(QStringLiteral("StatusCursor"));
     cursor->setStyleSheet(QStringLiteral("font-family: \"DejaVu Sans Mono\", monospace; font-size: 11.5px;"));
     Bind::Label(cursor, TAREL_GET(vm_.ViewOptions(), CursorText));
-    items->addWidget(cursor);
+    info->Add(cursor);
     auto* selection = new QLabel;
     selection->setObjectName(QStringLiteral("StatusSelection"));
     Styles::SetStyleClasses(selection, QStringLiteral("muted"));
     Bind::Label(selection, TAREL_GET(vm_, SelectionText));
-    items->addWidget(selection);
-    items->addStretch();
+    info->Add(selection);
     dock->addWidget(info, 1);
     dock->addWidget(new LiveJobStrip(vm_.Printing()));
 

@@ -10,6 +10,7 @@
 #include "ui/views/shell/LanguageSwitch.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,7 +26,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace TarelBarcode::UI::Views {
 
@@ -43,7 +46,12 @@ class PageScroll final : public QScrollArea {
 public:
     static constexpr int BarHeight = 104;  // the row of groups and its top margin
 
-    PageScroll() { setFixedHeight(BarHeight); }
+    PageScroll()
+    {
+        setFixedHeight(BarHeight);
+        // Captions change their widths with the language: the page is fitted again.
+        connect(&Texts::Current(), &Texts::LanguageChanged, this, [this] { FitSoon(); });
+    }
     // The tab widget sizes its pages by their hints: the row's height, not the content's.
     QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), height()}; }
 
@@ -53,8 +61,10 @@ public:
         setWidget(row);
         row->installEventFilter(this);
         measured_ = false;
+        captionWidths_.reset();
         if (isVisible()) {
             Measure();
+            FitCaptions();
             FitHeight();
         }
     }
@@ -64,11 +74,13 @@ protected:
     {
         QScrollArea::showEvent(event);
         Measure();
+        FitCaptions();
         FitHeight();
     }
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);
+        FitCaptions();
         FitHeight();
     }
     // The content's width changes with the language and the font; the room for the bar follows.
@@ -88,6 +100,70 @@ private:
         for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
         widget()->adjustSize();
     }
+    void FitSoon()
+    {
+        captionWidths_.reset();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FitCaptions();
+                FitHeight();
+            },
+            Qt::QueuedConnection);
+    }
+    // In a narrow window the groups give up captions until they fit: first the small buttons
+    // show their icons only (their names stay in the tips), then the big buttons marked as
+    // collapsible. The page scrolls only when even that is too wide. The row's width at each
+    // step is measured once for each language, so a resize only picks the step.
+    void FitCaptions()
+    {
+        if (!isVisible() || !widget()) return;
+        QList<QToolButton*> small, big;
+        for (QToolButton* button : widget()->findChildren<QToolButton*>()) {
+            if (button->property("ribbonSmall").toBool()) small << button;
+            if (button->property("ribbonCollapsible").toBool()) big << button;
+        }
+        if (small.isEmpty() && big.isEmpty()) return;
+        if (!captionWidths_) {
+            std::array<int, 3> widths{};
+            for (int level = 0; level < 3; ++level) {
+                Collapse(small, big, level);
+                widths[static_cast<size_t>(level)] = widget()->minimumSizeHint().width();
+            }
+            captionWidths_ = widths;
+            level_ = -1;
+        }
+        const int room = viewport()->width();
+        int level = 0;
+        while (level < 2 && (*captionWidths_)[static_cast<size_t>(level)] > room) ++level;
+        if (level == level_) return;
+        level_ = level;
+        Collapse(small, big, level);
+        // The row takes its new width now, not when the queued requests come.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
+    }
+    static void Collapse(const QList<QToolButton*>& small, const QList<QToolButton*>& big, int level)
+    {
+        auto show = [](QToolButton* button, Qt::ToolButtonStyle full, bool iconOnly) {
+            const Qt::ToolButtonStyle style = iconOnly ? Qt::ToolButtonIconOnly : full;
+            if (button->toolButtonStyle() == style) return;
+            if (iconOnly) {
+                // The name the caption showed goes into the tip, before the keys it had.
+                button->setProperty("ribbonTip", button->toolTip());
+                const QString keys = button->toolTip();
+                const QString name =
+                    QString(button->text()).remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                button->setToolTip(
+                    keys.isEmpty() || keys == name ? name : name + QStringLiteral(" (") + keys + QLatin1Char(')'));
+            } else {
+                button->setToolTip(button->property("ribbonTip").toString());
+            }
+            button->setToolButtonStyle(style);
+        };
+        for (QToolButton* button : small) show(button, Qt::ToolButtonTextBesideIcon, level >= 1);
+        for (QToolButton* button : big) show(button, Qt::ToolButtonTextUnderIcon, level >= 2);
+    }
     void FitHeight()
     {
         // A page not shown yet has no width of its own: it would claim the bar for every tab.
@@ -98,6 +174,8 @@ private:
     }
 
     bool measured_ = false;
+    std::optional<std::array<int, 3>> captionWidths_;  // the row's width at each step of FitCaptions
+    int level_ = -1;
 };
 
 }  // namespace
@@ -130,6 +208,8 @@ QToolButton* SmallButton(IconKey icon, const QString& captionKey)
     button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
     Bind::Text(button, captionKey);
+    // Its page shows the icon only while the window is too narrow for every caption.
+    button->setProperty("ribbonSmall", true);
     return button;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/viewmodels/properties/FontProperties.h"
 #include "ui/viewmodels/properties/PropertiesTables.h"
+#include "ui/views/common/InWindowComboBox.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/Ribbon.h"
 #include "ui/views/mainview/RibbonParts.h"
@@ -260,6 +261,8 @@ QWidget* Ribbon::BuildViewTab()
     Bind::Command(fit, view->FitCommand());
     LiteralKeyTip(fit, QStringLiteral("Ctrl+0"));
     auto* objects = BigButton(IconKey::IconZoomObjects, QStringLiteral("CmdZoomObjects"), 80);
+    // In a narrow window the zoom and rotation buttons show their icons, named by their tips.
+    for (QToolButton* button : {fit, objects}) button->setProperty("ribbonCollapsible", true);
     Bind::Command(objects, view->ZoomToObjectsCommand());
     Bind::Tip(objects, QStringLiteral("ViewZoomObjectsTip"));
     auto* zoomIn = SmallButton(IconKey::IconZoomIn, QStringLiteral("CmdZoomIn"));
@@ -362,11 +365,13 @@ QWidget* Ribbon::BuildViewTab()
     auto* rotate = BigButton(IconKey::IconRotateView, QStringLiteral("CmdRotateView"), 70);
     Bind::Command(rotate, view->RotateViewCommand());
     Bind::Tip(rotate, QStringLiteral("ViewRotateTip"));
+    rotate->setProperty("ribbonCollapsible", true);
     auto* rotation = Group(QStringLiteral("GroupRotation"), rotate);
 
-    skins_ = new QComboBox;
+    // Its list of twelve skins pops up inside the window, scrolling when the window is low.
+    skins_ = new InWindowComboBox;
     skins_->setObjectName(QStringLiteral("SkinChooser"));
-    skins_->setFixedWidth(200);
+    skins_->setFixedWidth(168);
     skins_->setIconSize(QSize(42, 16));
     for (auto skin : model_.SkinOptions()) {
         auto* option = new Styles::SkinOption(skin, skins_);
@@ -514,6 +519,8 @@ QWidget* Ribbon::BuildDataTab()
     QList<QWidget*> sourceButtons;
     for (const auto& kind : kinds) {
         auto* button = BigButton(kind.Icon, QString::fromLatin1(kind.Caption), 80);
+        // In a narrow window the kinds show their icons, named by their tips.
+        button->setProperty("ribbonCollapsible", true);
         Bind::Command(button, data.NewDataSourceCommand(), QString::fromLatin1(kind.Name));
         Bind::Tip(button, QString::fromLatin1(kind.Tip));
         if (QLatin1String(kind.Name) == QLatin1String("Access") && !data.AccessAvailable()) {

@@ -33,6 +33,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
@@ -196,6 +198,7 @@ void PrintView::Release()
     progress_ = nullptr;
     delete page_;
     page_ = nullptr;
+    grid_ = nullptr;
     leftPane_ = rightSplit_ = nullptr;
     recordList_ = nullptr;
     recordsHScroll_ = nullptr;
@@ -216,10 +219,9 @@ void PrintView::BuildPage(PrintViewModel& vm)
     page_->setObjectName(QStringLiteral("PrintPage"));
     page_->setAttribute(Qt::WA_StyledBackground, true);
     auto* grid = new QGridLayout(page_);
-    grid->setContentsMargins(28, 22, 24, 18);
+    grid_ = grid;
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(0);
-    grid->setColumnMinimumWidth(0, 470);
     grid->setColumnMinimumWidth(1, 18);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);
@@ -229,7 +231,6 @@ void PrintView::BuildPage(PrintViewModel& vm)
 
     leftPane_ = new QSplitter(Qt::Vertical);
     leftPane_->setObjectName(QStringLiteral("LeftPane"));
-    leftPane_->setFixedWidth(470);
     leftPane_->setChildrenCollapsible(false);
     leftPane_->setHandleWidth(6);
     leftPane_->addWidget(BuildSettings(vm));
@@ -257,6 +258,7 @@ void PrintView::BuildPage(PrintViewModel& vm)
     right->addWidget(BuildWarnings(vm));
     grid->addWidget(rightPane, 1, 2);
 
+    FitColumns();
     root_->addWidget(page_);
     // Ctrl+P reaches the page from whichever of its controls has the focus.
     for (QWidget* child : page_->findChildren<QWidget*>()) child->installEventFilter(this);
@@ -671,6 +673,28 @@ void PrintView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     FocusStart();
+}
+
+void PrintView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitColumns();
+}
+
+void PrintView::FitColumns()
+{
+    if (!grid_ || !leftPane_) return;
+    const bool narrow = width() < 1000;
+    if (narrow)
+        grid_->setContentsMargins(16, 14, 16, 12);
+    else
+        grid_->setContentsMargins(28, 22, 24, 18);
+    const QMargins margins = grid_->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - 18;
+    const int left = std::clamp(static_cast<int>(room * 0.42), 340, 470);
+    if (leftPane_->width() == left && grid_->columnMinimumWidth(0) == left) return;
+    leftPane_->setFixedWidth(left);
+    grid_->setColumnMinimumWidth(0, left);
 }
 
 void PrintView::FocusStart()

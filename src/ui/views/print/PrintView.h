@@ -6,6 +6,7 @@
 #include <functional>
 
 class QFrame;
+class QGridLayout;
 class QListView;
 class QScrollBar;
 class QSplitter;
@@ -45,8 +46,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The settings column and the page's margins as the page's width allows: the records and
+    // the preview keep room for their rows of buttons and tabs down to the single view's size.
+    void FitColumns();
     // A named element of the page laid out for the current view model; none without one.
     QWidget* Part(const QString& name) const;
     void Release();
@@ -73,6 +78,7 @@ private:
     QWidget* progress_ = nullptr;
 
     // Elements of the current page; valid while page_ is.
+    QGridLayout* grid_ = nullptr;
     QSplitter* leftPane_ = nullptr;
     QSplitter* rightSplit_ = nullptr;
     QListView* recordList_ = nullptr;

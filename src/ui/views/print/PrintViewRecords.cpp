@@ -59,14 +59,7 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     top->setSpacing(0);
     QLabel* title = KeyText(QStringLiteral("PrintRecordsTab"), QStringLiteral("title"));
     top->addWidget(title, 0, Qt::AlignVCenter);
-    top->addSpacing(10);
-    QLabel* hint = KeyText(QStringLiteral("PrintRecordClickHint"), QStringLiteral("muted"));
-    hint->setObjectName(QStringLiteral("RecordClickHint"));
-    // It wraps in the room left by the title and the buttons rather than being cut.
-    hint->setWordWrap(true);
-    hint->setMinimumWidth(0);
-    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(hint, 1, Qt::AlignVCenter);
+    top->addStretch(1);
     top->addSpacing(8);
     auto* onlyMarked = new QCheckBox;
     Bind::Text(onlyMarked, QStringLiteral("PrintOnlyMarked"));
@@ -95,6 +88,13 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
         if (b != reload) top->addSpacing(4);
     }
     column->addLayout(top);
+    // On a line of its own under the buttons, wrapped in the pane's width rather than cut.
+    QLabel* hint = KeyText(QStringLiteral("PrintRecordClickHint"), QStringLiteral("muted"));
+    hint->setObjectName(QStringLiteral("RecordClickHint"));
+    hint->setWordWrap(true);
+    hint->setMinimumWidth(0);
+    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(hint);
 
     // Search, and the scan box a keyboard-mode reader types into; Enter there finds the code.
     auto* find = new QHBoxLayout;

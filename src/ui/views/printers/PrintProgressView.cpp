@@ -270,7 +270,8 @@ QWidget* PrintProgressView::BuildBody()
                                            "QProgressBar::chunk { background: %1; border-radius: 5px; }")
                                 .arg(QString::fromLatin1(colour)));
     };
-    Bind::Follow(bar_, model_, showBar, &PrintProgressViewModel::PercentChanged, &PrintProgressViewModel::PhaseChanged);
+    Bind::Follow(bar_, model_, showBar, &PrintProgressViewModel::PercentChanged, &PrintProgressViewModel::PhaseChanged,
+                 &PrintProgressViewModel::IsIndeterminateChanged);
     stack->addWidget(bar_);
 
     alertBox_ = Box(QStringLiteral("ProgressAlert"),

@@ -201,6 +201,30 @@ TEST_F(DataWizardTest, Utf16FilesReadInEitherByteOrderAndTheListOffersUtf16)
     EXPECT_EQ(Wizard(DataProviderKind::Csv)->EncodingIndex(), 3);
 }
 
+// One table and one record read as one, not as "1 sheets or tables." and "1 records.".
+TEST_F(DataWizardTest, OneTableAndOneRecordAreCountedInTheSingular)
+{
+    const QString path = dir_.filePath(QStringLiteral("one.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wizard-one"));
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE items (code TEXT, name TEXT)")));
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO items VALUES ('A1','Bolt')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("wizard-one"));
+    auto wizard = Wizard(DataProviderKind::Sqlite, path);
+    Wait(wizard->BrowseAsync());
+    EXPECT_EQ(wizard->Status(), QStringLiteral("File OK: 1 sheet or table."));
+    Wait(wizard->NextAsync());
+    wizard->SetSelectedTable(QStringLiteral("items"));
+    for (int step = 0; step < 8 && wizard->CurrentStep() != Step::Preview; ++step) Wait(wizard->NextAsync());
+    ASSERT_EQ(wizard->CurrentStep(), Step::Preview) << wizard->Status().toStdString();
+    EXPECT_EQ(wizard->PreviewStatus(), QStringLiteral("1 record."));
+}
+
 TEST_F(DataWizardTest, SqliteListsTablesPreviewsAndRefusesWrites)
 {
     auto wizard = Wizard(DataProviderKind::Sqlite, MakeSqlite());
@@ -462,7 +486,7 @@ TEST_F(DataWizardOnMariaDb, BindsWithAFilterAndASortAndRemembersAsWished)
     auto wizard = ServerWizard();
     Wait(wizard->NextAsync());
     ASSERT_EQ(wizard->CurrentStep(), Step::Table) << wizard->Status().toStdString();
-    EXPECT_EQ(wizard->Status(), QStringLiteral("Connection OK: 1 tables and views."));
+    EXPECT_EQ(wizard->Status(), QStringLiteral("Connection OK: 1 table or view."));
     Wait(wizard->NextAsync());
     ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
     EXPECT_EQ(wizard->QuantityField(), QStringLiteral("cantidad"));

@@ -52,6 +52,23 @@ TEST_F(DocumentControllerTest, AnUnchangedDocumentRecordsNothingAndOnlyRedraws)
     EXPECT_EQ(codePanel.recompiles, 0);
 }
 
+// Typing in a field is a keyed step: the code compiles once the typing pauses, not with every
+// key; any other change compiles at once.
+TEST_F(DocumentControllerTest, TypingInAFieldCompilesTheCodeOnceItPauses)
+{
+    Core::LabelObject* text = Add(NewObjectKind::Text, 1000, 1000, QStringLiteral("Titulo"));
+    const int before = codePanel.recompiles;
+    for (const char* typed : {"H", "Ho", "Hol", "Hola"}) {
+        static_cast<Core::TextObject*>(text)->Source = Core::ValueSource::Fixed(QString::fromLatin1(typed));
+        label.Commit(text->Id + QStringLiteral(":Text"));
+    }
+    EXPECT_EQ(codePanel.recompiles, before) << "compiled with a key";
+    EXPECT_EQ(codePanel.soonRecompiles, 4);
+    text->X = 2000;
+    label.Commit();
+    EXPECT_EQ(codePanel.recompiles, before + 1);
+}
+
 TEST_F(DocumentControllerTest, HistoryKeepsAtMostTwoHundredSteps)
 {
     for (int i = 0; i < 201; ++i) {

@@ -82,6 +82,22 @@ TEST_F(PrintRecordsTest, NothingPrintsUntilRecordsAreMarked)
     EXPECT_EQ(printer.Connections(), 0);
 }
 
+// While the records are still being read, nobody has had the chance to mark one: the check says
+// nothing about marked records until they are in.
+TEST_F(PrintRecordsTest, WhileRecordsAreReadTheCheckSaysNothingOfMarkedRecords)
+{
+    // Enough rows that the read is still going when the page is first built.
+    QByteArray rows = "Nombre;Codigo;Cantidad\n";
+    for (int i = 0; i < 200000; ++i) rows += "Producto " + QByteArray::number(i) + ";" + QByteArray::number(i) + ";1\n";
+    WriteCsv(rows);
+    LoopbackPrinter printer;
+    auto page = Open({Printer("Bodega", printer.Port())}, &access);
+    ASSERT_TRUE(page->IsLoadingRecords());
+    for (const auto& warning : page->Warnings().Items())
+        EXPECT_NE(warning.Code, Core::WarningCode::DataNoRecords) << "said before the records were read";
+    EXPECT_TRUE(SpinUntil([&] { return !page->IsLoadingRecords(); }));
+}
+
 TEST_F(PrintRecordsTest, MarkedRecordsMakeTheJobItsCountsAndPreviewAndAreUnmarkedAfterThePrint)
 {
     document.DataSource->CopiesMode = Core::DataCopiesMode::FromField;

@@ -33,6 +33,7 @@ using TarelBarcode::UI::Localization::AppLanguage;
 using TarelBarcode::UI::Localization::Texts;
 using TarelBarcode::UI::ViewModels::PrintPhase;
 using TarelBarcode::UI::ViewModels::PrintProgressViewModel;
+using TarelBarcode::UI::ViewModels::SendControl;
 
 using HeldClock = TarelBarcode::Testing::HeldMonitorClock;
 
@@ -126,6 +127,30 @@ TEST_F(PrintProgressTest, StartOpensAFreshJob)
     EXPECT_EQ(vm.BigText(), "25 labels");
     EXPECT_EQ(vm.EtaText(), "\u2014");
     EXPECT_EQ(vm.SpeedText(), "\u2014");
+}
+
+// A send that counts its labels shows its share, not a busy bar; held, it stops its spinner and
+// says it waits, and says it sends again once resumed.
+TEST_F(PrintProgressTest, ACountedSendShowsItsShareAndAHeldOneWaits)
+{
+    vm.Start(Profile(), 1000);
+    auto control = std::make_shared<SendControl>();
+    vm.Sending(control);
+    vm.SentSoFar(300);
+    EXPECT_FALSE(vm.IsIndeterminate());
+    EXPECT_DOUBLE_EQ(vm.Percent(), 30.0);
+    EXPECT_TRUE(vm.ShowSpinner());
+
+    Run(vm.PauseAsync());
+    EXPECT_TRUE(control->Held);
+    EXPECT_FALSE(vm.ShowSpinner());
+    EXPECT_EQ(vm.SubText(), "Sending paused: the rest waits until you press Resume.");
+    EXPECT_FALSE(vm.IsIndeterminate());
+
+    Run(vm.ResumeAsync());
+    EXPECT_FALSE(control->Held);
+    EXPECT_TRUE(vm.ShowSpinner());
+    EXPECT_EQ(vm.SubText(), "Sending the job\u2026");
 }
 
 TEST_F(PrintProgressTest, PrintersThatCannotReportAreShownAsSent)

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -288,6 +289,30 @@ TEST_F(DataScreens, CsvWalksThroughItsSixPages)
     Child<QPushButton>(view, "FinishButton")->click();
     WaitFor([&] { return !window.isVisible(); });
     EXPECT_TRUE(wizard->Accepted());
+}
+
+// A preview wider than its room, scrolled sideways, opens at its first column after Back and Next.
+TEST_F(DataScreens, ThePreviewOpensAtItsFirstColumnAfterBackAndNext)
+{
+    auto wizard = Wizard(DataProviderKind::Csv);
+    DataWizardWindow window(*wizard);
+    window.show();
+    DataWizardView& view = window.View();
+    wizard->SetFilePath(WriteCsv("a;b;c;d;e;f;g;h;i;j\n1;2;3;4;5;6;7;8;9;10\n"));
+    Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+    while (wizard->CurrentStep() != Step::Preview) Next(view);
+    auto* preview = Child<QTableWidget>(view, "Preview");
+    QScrollBar* across = preview->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0) << "the columns fit: nothing to scroll";
+    across->setValue(across->maximum());
+    Child<QPushButton>(view, "BackButton")->click();
+    Settle();
+    ASSERT_NE(wizard->CurrentStep(), Step::Preview);
+    Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Preview);
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(preview->columnViewportPosition(0), 0);
 }
 
 TEST_F(DataScreens, SqliteListsItsTablesAndTakesAQuery)

@@ -234,8 +234,9 @@ TEST_F(MainViewBackstage, EscapeClosesTheBackstageFromWhereverTheFocusIs)
     vm().CloseBackstage();
 }
 
-// A history row's badge is green for a job that went well and orange for a problem; details
-// show in a second line only when there are some; an empty history says so.
+// A history row's badge has a colour for each way a job ends (green for one that went well,
+// yellow when it has notes); details show in a second line only when there are some; an empty
+// history says so; a six-digit count stays whole beside its badge.
 TEST_F(MainViewBackstage, HistoryRowsShowTheirOutcomeInTheBadgeColour)
 {
     const PrintHistoryEntry fine = CompletedJob();
@@ -246,6 +247,13 @@ TEST_F(MainViewBackstage, HistoryRowsShowTheirOutcomeInTheBadgeColour)
     PrintHistoryEntry noted = fine;
     noted.Label = QStringLiteral("Caja");
     noted.Notes = QStringLiteral("Paper low");
+    auto ended = [&fine](PrintOutcome outcome, int32_t printed, int32_t requested) {
+        PrintHistoryEntry entry = fine;
+        entry.Outcome = outcome;
+        entry.Printed = printed;
+        entry.Requested = requested;
+        return entry;
+    };
     struct Case {
         const char* name;
         PrintHistoryEntry entry;
@@ -255,7 +263,10 @@ TEST_F(MainViewBackstage, HistoryRowsShowTheirOutcomeInTheBadgeColour)
     const Case cases[] = {
         {"completed", fine, QColor(0xDC, 0xFC, 0xE7), false},
         {"no answer", stopped, QColor(0xFF, 0xED, 0xD5), false},
-        {"completed with notes", noted, QColor(0xFF, 0xED, 0xD5), true},
+        {"completed with notes", noted, QColor(0xFE, 0xF3, 0xC7), true},
+        {"failed", ended(PrintOutcome::Failed, 96000, 100000), QColor(0xFE, 0xE2, 0xE2), false},
+        {"cancelled", ended(PrintOutcome::Cancelled, 99999, 100000), QColor(0xE2, 0xE8, 0xF0), false},
+        {"count not finished", ended(PrintOutcome::Interrupted, 5, 6), QColor(0xED, 0xE9, 0xFE), false},
     };
     Show();
     OpenBackstage(3);
@@ -281,6 +292,13 @@ TEST_F(MainViewBackstage, HistoryRowsShowTheirOutcomeInTheBadgeColour)
         const QImage picture = badge->grab().toImage();
         EXPECT_EQ(picture.pixelColor(picture.width() / 2, 1), c.badge);
         EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("HistoryDetails")) != nullptr, c.details);
+        auto* count = rows[0]->findChild<QLabel*>(QStringLiteral("HistoryCount"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_TRUE(TarelBarcode::Testing::CutTexts(*rows[0]).isEmpty())
+            << TarelBarcode::Testing::CutTexts(*rows[0]).join(QLatin1Char('\n')).toStdString();
+        EXPECT_LE(count->mapTo(rows[0], QPoint(count->fontMetrics().horizontalAdvance(count->text()), 0)).x(),
+                  badge->mapTo(rows[0], QPoint(0, 0)).x())
+            << count->text().toStdString() << " runs under the badge";
     }
 }
 

@@ -88,9 +88,15 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
                     continue;
                 }
                 EXPECT_EQ(tabs->currentIndex(), tab);
-                const QImage shot = TarelBarcode::Testing::CheckedPicture(
-                    v, QStringLiteral("main-view-%1").arg(QString::fromLatin1(names[tab])) + suffix);
+                const QString name = QStringLiteral("main-view-%1").arg(QString::fromLatin1(names[tab])) + suffix;
+                const QImage shot = TarelBarcode::Testing::CheckedPicture(v, name);
                 ExpectSkinRegions(v, shot);
+                // The code panel's texts too: "No warnings" on the night skin's navy.
+                TarelBarcode::Testing::ExpectLegible(
+                    *TarelBarcode::Testing::Child<QWidget>(v, "CodePanelView"),
+                    shot.copy(
+                        TarelBarcode::Testing::RegionOf(v, *TarelBarcode::Testing::Child<QWidget>(v, "CodePanelView"))),
+                    name);
                 ExpectRibbonPageReachable(v);
             }
             for (int page : {0, 1, 3}) {

@@ -58,6 +58,7 @@ public:
     explicit CodePanelOver(CodePanelViewModel& panel) : panel_(panel) {}
     void Show(const Core::LabelDocument& document) override { panel_.Show(&document); }
     void Recompile() override { panel_.Recompile(); }
+    void RecompileSoon() override { panel_.RecompileSoon(); }
     const Core::IPrinterLanguage* SelectedLanguage() const override { return panel_.SelectedLanguage(); }
     void SetSelectedLanguage(const Core::IPrinterLanguage* language) override { panel_.SetSelectedLanguage(language); }
     const std::vector<Core::PrintWarning>& Warnings() const override { return panel_.Warnings()->Items(); }
@@ -139,7 +140,8 @@ TEST_F(PropertiesInWindow, PickingASymbologyIsOneUndoStepAndTheCodeFollows)
     QTest::keyClick(Child<QLineEdit>(*view, QStringLiteral("SymbologySearchBox")), Qt::Key_Return);
     EXPECT_EQ(b.Symbology, Core::Symbology::QrCode);
     EXPECT_EQ(main->History().UndoCount(), steps + 1);
-    EXPECT_NE(code->Code(), before);
+    // The code follows once the edits pause.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return code->Code() != before; }, 3000));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("SymbologyName"))->text(), QStringLiteral("QR Code"));
 }
 
@@ -158,7 +160,8 @@ TEST_F(PropertiesInWindow, ChoosingAFontIsOneUndoStepAndTheCodeFollows)
     EXPECT_FALSE(t.Font.IsPrinterFont);
     EXPECT_EQ(t.Font.Family, fonts->item(1)->text());
     EXPECT_EQ(main->History().UndoCount(), steps + 1);
-    EXPECT_NE(code->Code(), before);
+    // The code follows once the edits pause.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return code->Code() != before; }, 3000));
 }
 
 TEST_F(PropertiesInWindow, ChangingTheDitheringIsOneUndoStepAndTheCodeFollows)
@@ -176,7 +179,8 @@ TEST_F(PropertiesInWindow, ChangingTheDitheringIsOneUndoStepAndTheCodeFollows)
     emit dithering->activated(3);
     EXPECT_EQ(image.Dithering, Core::DitheringMode::Ordered);
     EXPECT_EQ(main->History().UndoCount(), steps + 1);
-    EXPECT_NE(code->Code(), before);
+    // The code follows once the edits pause.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return code->Code() != before; }, 3000));
     EXPECT_TRUE(view->findChild<QFrame*>(QStringLiteral("PreviewFrame"))->isVisibleTo(view.get()));
 }
 
@@ -300,8 +304,9 @@ TEST(PropertiesInMainWindow, EachPanelEditIsOneStepAndTheShownCodeFollows)
         pump();
         EXPECT_TRUE(c.edited(*main.Document().Objects[c.object]));
         EXPECT_EQ(main.History().UndoCount(), steps + 1);
+        // The shown code follows once the edits pause.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownCode->toPlainText() != before; }, 3000));
         const QString after = shownCode->toPlainText();
-        EXPECT_NE(after, before);
         EXPECT_TRUE(after.contains(QLatin1String(c.codeHolds))) << after.left(400).toStdString();
     }
 }

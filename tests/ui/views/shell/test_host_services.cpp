@@ -20,6 +20,7 @@
 #include "ui/views/labelsetup/LabelPropertiesView.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/mainview/Ribbon.h"
+#include "ui/views/print/PrintView.h"
 #include "ui/views/printers/PrintersView.h"
 #include "ui/views/shell/DialogLayer.h"
 #include "ui/views/shell/MainWindow.h"
@@ -34,6 +35,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <qcoro/qcorotimer.h>
@@ -469,6 +472,63 @@ TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
     Main().CloseBackstage();
 }
 
+// At the single view's size the print page of a data-bound label with a value to ask shows
+// every part whole: the settings beside the records, not over them; the preview's tabs without
+// scroll arrows; no text cut; in both languages.
+TEST_P(HostTest, ThePrintPageFitsAt1100By720InBothLanguages)
+{
+    const QString csv = home.filePath(QStringLiteral("rows.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("codigo;nombre\n");
+    for (int i = 0; i < 10; ++i) file.write(QStringLiteral("%1;Producto %1\n").arg(i).toUtf8());
+    file.close();
+    Core::DataSourceBinding binding;
+    binding.Provider = Core::DataProviderKind::Csv;
+    binding.Connection = Core::DataConnection();
+    binding.Connection->FilePath = csv;
+    binding.Connection->Delimiter = QStringLiteral(";");
+    Main().Document().DataSource = std::move(binding);
+    auto lot = std::make_unique<Core::KeyboardInputVariable>();
+    lot->Name = QStringLiteral("Lote");
+    lot->PromptText = QStringLiteral("Lot number");
+    lot->PromptAtPrint = true;
+    Main().Document().Variables.emplace_back(std::move(lot));
+    Main().Commit();
+    Main().DataSource().NotifyData();
+    Main().Printing().PrinterStore().Replace(
+        {Testing::LoopbackProfile(QStringLiteral("Bodega"), 9100, QStringLiteral("zpl"))});
+    // The page the program puts in the backstage.
+    view->SetPrintPage(UI::Views::FollowPrintPage(Main().Printing(), [this] { return Main().Printing().PrintPage(); }));
+    window->resize(1100, 720);
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Spanish}) {
+        SCOPED_TRACE(language == AppLanguage::English ? "English" : "Spanish");
+        Texts::Current().Use(language);
+        Main().Printing().PrintCommand()->Execute();
+        UI::ViewModels::PrintViewModel* page = Main().Printing().PrintPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->RecordsLoaded() && !page->IsLoadingRecords(); }, 10000));
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        auto* printView = view->findChild<UI::Views::PrintView*>();
+        ASSERT_NE(printView, nullptr);
+        ASSERT_TRUE(printView->isVisible());
+        const QStringList faults = Testing::LayoutFaults(*printView, QStringLiteral("print page"));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        auto* left = printView->findChild<QWidget*>(QStringLiteral("LeftPane"));
+        auto* records = printView->findChild<QWidget*>(QStringLiteral("RecordsPane"));
+        ASSERT_TRUE(left && records);
+        EXPECT_LT(left->mapTo(printView, QPoint(left->width(), 0)).x(), records->mapTo(printView, QPoint(0, 0)).x())
+            << "the settings run under the records";
+        auto* tabs = printView->findChild<QTabWidget*>(QStringLiteral("PreviewTabs"));
+        ASSERT_NE(tabs, nullptr);
+        for (const QToolButton* arrow : tabs->tabBar()->findChildren<QToolButton*>())
+            EXPECT_FALSE(arrow->isVisible()) << "the tabs scroll";
+        EXPECT_LE(tabs->tabBar()->tabRect(2).right(), tabs->tabBar()->width() - 1);
+        Main().CloseBackstage();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+}
+
 // A failing command and failing work nobody awaits reach the crash guard: the log and the error
 // dialog over the host's window. The notice about a previous run that ended badly is shown too.
 TEST_P(HostTest, FailuresNobodyAwaitsReachTheErrorLogAndDialog)
@@ -494,6 +554,10 @@ TEST_P(HostTest, FailuresNobodyAwaitsReachTheErrorLogAndDialog)
         const QString body = error->findChild<QLabel*>(QStringLiteral("ErrorBody"))->text();
         EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("ErrorHeading"))->text(), heading);
         EXPECT_TRUE(body.contains(bodyPart)) << body.toStdString();
+        // Over the middle of the host's window, wherever that lies on the screen.
+        QTest::qWait(50);
+        const QPoint off = error->frameGeometry().center() - window->frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 4) << "off the window's middle by " << off.x() << ", " << off.y();
         error->findChild<QPushButton*>(QStringLiteral("ErrorClose"))->click();
         EXPECT_TRUE(QTest::qWaitFor([] { return !Shown<UI::Views::ErrorWindow>(); }, 3000));
     };

@@ -1,0 +1,106 @@
+#include "MainViewFixture.h"
+
+#include "support/Widgets.h"
+#include "ui/controls/DesignSurface.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFrame>
+#include <QScrollArea>
+#include <QTabWidget>
+
+namespace {
+
+using TarelBarcode::UI::Localization::AppLanguage;
+using TarelBarcode::UI::Localization::Texts;
+
+// The single view's size, the smallest the program is made for: every part of the main view
+// fits in it, in both languages.
+class MainViewSmallWindow : public MainViewFixture {
+protected:
+    static constexpr QSize Small{1100, 720};
+};
+
+TEST_F(MainViewSmallWindow, EveryPartFitsAt1100By720)
+{
+    vm().SetDocument(SampleLabel());  // 100 by 50 mm
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Spanish}) {
+        Texts::Current().Use(language);
+        SCOPED_TRACE(language == AppLanguage::English ? "English" : "Spanish");
+        view.reset();
+        auto& v = Show(Small);
+
+        // The printer chooser in the status bar keeps its width; other facts give way.
+        auto* printer = TarelBarcode::Testing::Child<QComboBox>(v, "StatusPrinter");
+        EXPECT_GE(printer->width(), printer->minimumWidth());
+        EXPECT_TRUE(TarelBarcode::Testing::CutTexts(*TarelBarcode::Testing::Child<QWidget>(v, "StatusBar")).isEmpty());
+
+        // Each ribbon tab shows all its groups without scrolling.
+        auto* tabs = TarelBarcode::Testing::Child<QTabWidget>(v, "Ribbon");
+        for (int tab = 1; tab < tabs->count(); ++tab) {
+            vm().SetRibbonIndex(tab);
+            Pump();
+            auto* page = qobject_cast<QScrollArea*>(tabs->currentWidget());
+            ASSERT_TRUE(page && page->widget());
+            int right = 0;
+            for (const QObject* object : page->widget()->children())
+                if (const auto* group = qobject_cast<const QFrame*>(object); group && group->isVisible())
+                    right = std::max(right, group->geometry().right());
+            EXPECT_LE(right, page->viewport()->width() - 1) << "tab " << tab << " needs scrolling";
+        }
+        vm().SetRibbonIndex(1);
+        Pump();
+
+        // The design area has room, and the fitted 100 by 50 mm label is whole inside it.
+        auto* surface = TarelBarcode::Testing::Child<TarelBarcode::UI::Controls::DesignSurface>(v, "Surface");
+        EXPECT_GE(surface->height(), 300);
+        surface->FitToView();
+        Pump();
+        const QRectF label(surface->ToScreen(0, 0), surface->ToScreen(100000, 50000));
+        EXPECT_TRUE(QRectF(surface->rect()).contains(label.normalized()))
+            << "label at " << label.x() << "," << label.y() << " " << label.width() << "x" << label.height() << " in "
+            << surface->width() << "x" << surface->height();
+
+        // Both skin lists, the View tab's and the options page's, pop up inside the window.
+        auto popsUpInside = [&v](const char* name) {
+            auto* skins = TarelBarcode::Testing::Child<QComboBox>(v, name);
+            skins->showPopup();
+            Pump();
+            const QRect popup = skins->view()->window()->geometry();
+            EXPECT_TRUE(v.geometry().contains(popup)) << name << " pops up at " << popup.x() << "," << popup.y() << " "
+                                                      << popup.width() << "x" << popup.height();
+            skins->hidePopup();
+            Pump();
+        };
+        vm().SetRibbonIndex(2);
+        Pump();
+        popsUpInside("SkinChooser");
+        OpenBackstage(1);
+        popsUpInside("OptSkin");
+        vm().CloseBackstage();
+        vm().SetRibbonIndex(1);
+        Pump();
+    }
+}
+
+// The tablet's floating panel buttons lie beside the fitted label, never on its edge.
+TEST_F(MainViewSmallWindow, TheTabletsPanelButtonsLeaveTheLabelFree)
+{
+    model.parts.IsTablet = true;
+    vm().SetDocument(SampleLabel());
+    auto& v = Show(QSize(1280, 800));
+    auto* surface = TarelBarcode::Testing::Child<TarelBarcode::UI::Controls::DesignSurface>(v, "Surface");
+    surface->FitToView();
+    Pump();
+    const QPointF origin = surface->mapTo(&v, QPoint(0, 0));
+    const QRectF label =
+        QRectF(surface->ToScreen(0, 0) + origin, surface->ToScreen(100000, 50000) + origin).normalized();
+    for (const char* name : {"ToolboxEdge", "PropertiesEdge"}) {
+        auto* edge = TarelBarcode::Testing::Child<QWidget>(v, name);
+        ASSERT_TRUE(edge->isVisible()) << name;
+        const QRectF button(edge->mapTo(&v, QPoint(0, 0)), edge->size());
+        EXPECT_FALSE(button.intersects(label)) << name << " lies on the label";
+    }
+}
+
+}  // namespace
