@@ -13,13 +13,6 @@ using ImportNumbers::RoundEven;
 
 namespace {
 
-// A barcode selection's symbology, and whether it adds the check digit where the symbology's is
-// optional.
-struct CodeKind {
-    Symbology Kind = Symbology::Code128;
-    std::optional<bool> CheckDigit;
-};
-
 std::optional<CodeKind> CodeType(const QString& type)
 {
     using S = Symbology;
@@ -51,9 +44,7 @@ std::optional<CodeKind> CodeType(const QString& type)
         {"UE2", {S::UpcE, {}}},
         {"UE5", {S::UpcE, {}}},
     };
-    const auto it = types.find(type);
-    if (it == types.end()) return std::nullopt;
-    return it->second;
+    return FindCodeKind(types, type);
 }
 
 // Rotations 0 to 3 as degrees, held within 32 bits.

@@ -9,11 +9,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 namespace TarelBarcode::Core {
+
+// A barcode type's symbology, and whether it adds the check digit where the symbology's is optional.
+struct CodeKind {
+    Symbology Kind = Symbology::Code128;
+    std::optional<bool> CheckDigit;
+};
+
+inline std::optional<CodeKind> FindCodeKind(const std::map<QString, CodeKind>& types, const QString& type)
+{
+    const auto it = types.find(type);
+    if (it == types.end()) return std::nullopt;
+    return it->second;
+}
 
 // The base of the importers of line-command languages (TSPL, EPL2): one command a line with
 // comma-separated arguments and binary bitmap blocks inside the text. The builders decide what

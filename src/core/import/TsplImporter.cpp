@@ -25,12 +25,6 @@ std::optional<int32_t> FontHeight(const QString& font)
     return it->second;
 }
 
-// A code type's symbology, and whether it adds the check digit where the symbology's is optional.
-struct CodeKind {
-    Symbology Kind = Symbology::Code128;
-    std::optional<bool> CheckDigit;
-};
-
 std::optional<CodeKind> CodeType(const QString& type)
 {
     using S = Symbology;
@@ -62,9 +56,7 @@ std::optional<CodeKind> CodeType(const QString& type)
         {"UPCE+5", {S::UpcE, {}}},
         {"ITF14", {S::Itf14, {}}},
     };
-    const auto it = types.find(type);
-    if (it == types.end()) return std::nullopt;
-    return it->second;
+    return FindCodeKind(types, type);
 }
 
 bool SkippedQuietly(const QString& word)
