@@ -85,11 +85,13 @@ void DialogFrame::Close()
     closed_ = true;
     if (auto* layer = qobject_cast<DialogLayer*>(parentWidget())) layer->Remove(this);
     // Whoever awaits the frame resumes after the click or key that closed it has been handled.
+    // The awaiter's resumption is queued on the frame itself: the frame goes only after it has
+    // run, since a flush of deferred deletes would otherwise drop it and the awaiter never resumes.
     QMetaObject::invokeMethod(
         this,
         [this] {
             emit Closed();
-            deleteLater();
+            QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }

@@ -314,8 +314,8 @@ TEST_P(HostTest, TheDataViewersPasswordPromptIsOnTopOfTheViewer)
         ClickAtItsPlace(*press);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !prompt || !prompt->isVisible(); }, 3000))
             << "the prompt took no click";
-        if (!SingleView())
-            EXPECT_TRUE(QTest::qWaitFor([&] { return shell->DataAccess().KnownPassword(binding) == c.known; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shell->DataAccess().KnownPassword(binding) == c.known; }, 3000))
+            << "the typed password is not remembered";
         if (auto* still = WaitScreen<UI::Views::DataViewerWindow, UI::Views::DataViewerView>(500)) CloseScreen(still);
         // The viewer's frame goes after the events of its closing.
         QTest::qWait(300);
