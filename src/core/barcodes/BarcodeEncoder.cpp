@@ -209,6 +209,13 @@ BarcodeSymbol Aztec(const BarcodeObject& barcode, const PreparedBarcode& prepare
     // libzint's levels carry 10, 23, 36 and 50 per cent; the first that covers the request,
     // and the highest beyond it.
     if (percent > 0) request.Option1 = percent <= 10 ? 1 : percent <= 23 ? 2 : percent <= 36 ? 3 : 4;
+    // libzint numbers the sizes 1-4 for compact symbols and 5-36 for full-range ones; a fixed
+    // size leaves the correction to whatever the layers spare.
+    if (details && details->SymbolSize && AztecDetails::IsSymbolSize(*details->SymbolSize)) {
+        const int32_t size = *details->SymbolSize;
+        request.Option1 = -1;
+        request.Option2 = size < 200 ? size - 100 : size - 200 + 4;
+    }
     if (NeedsUtf8(prepared.Data)) request.Eci = 26;
     return Matrix(Zint(request, prepared.Data.toUtf8()));
 }

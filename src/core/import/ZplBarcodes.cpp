@@ -136,6 +136,10 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
             auto d = std::make_unique<AztecDetails>();
             d->ErrorCorrection = percent;
             details = std::move(d);
+        } else if (AztecDetails::IsSymbolSize(percent)) {
+            auto d = std::make_unique<AztecDetails>();
+            d->SymbolSize = percent;
+            details = std::move(d);
         }
     } else if (code == u"B2") {
         // The printer adds the check digit only when asked: ITF-14 only where 14 digits ending in

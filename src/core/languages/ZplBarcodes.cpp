@@ -341,9 +341,11 @@ void WriteField(Field& f)
     }
     case SymbolWriter::Aztec: {
         const auto* d = DetailsAs<AztecDetails>(f.Object.Details);
-        Matrix(f,
-               command + QStringLiteral("%1,%2,N,%3,N,1").arg(o, m).arg(std::clamp(d ? d->ErrorCorrection : 0, 0, 99)),
-               f.Data, false);
+        // The one parameter carries either the correction or a fixed size.
+        const int32_t sizeOrCorrection = d && d->SymbolSize && AztecDetails::IsSymbolSize(*d->SymbolSize)
+            ? *d->SymbolSize
+            : std::clamp(d ? d->ErrorCorrection : 0, 0, 99);
+        Matrix(f, command + QStringLiteral("%1,%2,N,%3,N,1").arg(o, m).arg(sizeOrCorrection), f.Data, false);
         return;
     }
     case SymbolWriter::MaxiCode: {

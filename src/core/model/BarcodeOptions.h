@@ -111,6 +111,10 @@ public:
     static constexpr BarcodeDetailsKind StaticKind = BarcodeDetailsKind::Aztec;
     AztecDetails() : BarcodeDetails(StaticKind) {}
     int32_t ErrorCorrection = 0;
+    // A fixed symbol: 101-104 compact with 1-4 layers, 201-232 full range with 1-32 layers;
+    // none sizes the symbol to its data. Fixed, it overrides the error correction.
+    std::optional<int32_t> SymbolSize;
+    static bool IsSymbolSize(int32_t size) { return (size >= 101 && size <= 104) || (size >= 201 && size <= 232); }
 };
 
 class MaxiCodeDetails : public BarcodeDetails {

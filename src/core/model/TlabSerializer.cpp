@@ -247,6 +247,7 @@ template <class V>
 void VisitKind(V& v, AztecDetails& d)
 {
     v("errorCorrection", d.ErrorCorrection);
+    v("symbolSize", d.SymbolSize);
 }
 template <class V>
 void VisitKind(V& v, MaxiCodeDetails& d)

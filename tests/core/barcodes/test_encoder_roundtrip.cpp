@@ -319,6 +319,42 @@ TEST(EncoderRoundTrip, AztecCorrectionAcrossTheWholeRange)
     }
 }
 
+// A fixed size gives a symbol of that many modules whatever the data needs, or an error where the
+// data does not fit.
+TEST(EncoderRoundTrip, AztecFixedSizes)
+{
+    struct Case {
+        int32_t size;
+        std::string data;
+        int modules;  // 0 where the data does not fit
+    };
+    const Case cases[] = {
+        {101, "TAREL", 15},
+        {104, "TAREL", 27},
+        {201, "TAREL", 19},
+        {232, std::string(400, 'A'), 151},
+        {101, std::string(60, 'A'), 0},
+    };
+    for (const Case& c : cases) {
+        BarcodeObject barcode;
+        barcode.Symbology = Symbology::Aztec;
+        auto details = std::make_unique<AztecDetails>();
+        details->SymbolSize = c.size;
+        barcode.Details = std::move(details);
+        const auto symbol = BarcodeEncoder::Encode(barcode, QString::fromStdString(c.data));
+        if (c.modules == 0) {
+            EXPECT_TRUE(symbol.Invalid) << c.size;
+            continue;
+        }
+        ASSERT_FALSE(symbol.Invalid) << c.size;
+        EXPECT_EQ(symbol.Modules->Columns(), c.modules) << c.size;
+        EXPECT_EQ(symbol.Modules->Rows(), c.modules) << c.size;
+        const auto result = Decode(symbol, ZXing::BarcodeFormat::Aztec);
+        ASSERT_TRUE(result.isValid()) << c.size;
+        EXPECT_EQ(result.text(), c.data) << c.size;
+    }
+}
+
 // Automatic Code 128 over mixed data: runs of digits, both letter cases and control characters
 // make the encoder change and shift code sets in every order.
 TEST(EncoderRoundTrip, AutomaticCode128ReadsBackOverMixedData)

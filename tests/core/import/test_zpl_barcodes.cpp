@@ -3,6 +3,8 @@
 #include "core/barcodes/BarcodeData.h"
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/import/ZplBuilder.h"
+#include "core/languages/JobCompiler.h"
+#include "core/languages/PrinterLanguages.h"
 
 #include <functional>
 
@@ -133,8 +135,6 @@ TEST(ZplBarcodes, EveryBarcodeCommand)
          }},
         {"Aztec with its error correction", "^BON,5,,23^FDTAREL", Symbology::Aztec, "TAREL",
          [](const BarcodeObject& b) { EXPECT_EQ(DetailsAs<AztecDetails>(b.Details)->ErrorCorrection, 23); }},
-        {"an Aztec symbol size is no error correction", "^BON,5,,104^FDTAREL", Symbology::Aztec, "TAREL",
-         [](const BarcodeObject& b) { EXPECT_FALSE(b.Details); }},
         {"Code 128 subset changes go", "^BCN,100^FD>:AB>5123456>6CD", Symbology::Code128, "AB123456CD",
          [](const BarcodeObject& b) { EXPECT_FALSE(b.Details); }},
         {"Code 128 FNC4 in subset B lifts the next character", "^BCN,100^FD>:AB>6C", Symbology::Code128,
@@ -173,6 +173,32 @@ TEST(ZplBarcodes, EveryBarcodeCommand)
             SCOPED_TRACE(c.name);
             c.check(*b);
         }
+    }
+}
+
+// A fixed Aztec size is the same parameter as the correction; our own code writes it back there.
+TEST(ZplBarcodes, AztecFixedSizesSurviveImportAndCompile)
+{
+    const IPrinterLanguage& zpl = *PrinterLanguages::Find(QStringLiteral("zpl"));
+    for (const int32_t size : {101, 104, 201, 232}) {
+        SCOPED_TRACE(size);
+        const QString command = QStringLiteral("^BON,5,N,%1,N,1,0").arg(size);
+        const ZplImportResult first = Zpl("^XA^FO10,10" + command + "^FDTAREL^FS^XZ");
+        const auto* d = DetailsOf<AztecDetails>(Only<BarcodeObject>(first));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->SymbolSize, size);
+        EXPECT_EQ(d->ErrorCorrection, 0);
+        const CompileResult code = JobCompiler::Compile(zpl, *first.Document, PrintJob(PrintJobSettings{}));
+        EXPECT_TRUE(code.Text.contains(QStringLiteral("^BON,5,N,%1,N,1").arg(size))) << code.Text.toStdString();
+        const ZplImportResult second = ZplImporter::Import(code.Data, 203, QStringLiteral("again"));
+        const auto* again = DetailsOf<AztecDetails>(Only<BarcodeObject>(second));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->SymbolSize, size);
+    }
+    // The rune and sizes past the ranges fix nothing.
+    for (const char* other : {"^BON,5,N,300", "^BON,5,N,105", "^BON,5,N,233"}) {
+        const ZplImportResult r = Zpl(QStringLiteral("^XA^FO10,10%1^FDTAREL^FS^XZ").arg(other));
+        EXPECT_FALSE(Only<BarcodeObject>(r)->Details) << other;
     }
 }
 
