@@ -418,17 +418,21 @@ TEST_F(PrintPageTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo
     Printing::PrinterProfile serial = Printer("Serie", 0, "zpl");
     serial.Connection = Printing::ConnectionKind::Serial;
     serial.SerialPort = QString::fromStdString(pty.A());
+    serial.TimeoutSeconds = 2;
     auto page = Open({serial});
     const QByteArray bytes = page->SendBytes();
     page->PrintCommand()->Execute();
     // The printer reads but never answers: the query ends as a time-out, taken as ready.
+    // The wait is generous because a loaded machine may take a while past the query's time-out.
     QByteArray received;
-    SpinUntil([&] {
-        char buffer[4096];
-        const ssize_t n = read(printerEnd, buffer, sizeof buffer);
-        if (n > 0) received.append(buffer, n);
-        return received.endsWith(bytes);
-    });
+    SpinUntil(
+        [&] {
+            char buffer[4096];
+            const ssize_t n = read(printerEnd, buffer, sizeof buffer);
+            if (n > 0) received.append(buffer, n);
+            return received.endsWith(bytes);
+        },
+        std::chrono::seconds(40));
     EXPECT_EQ(received, "~HS\r\n" + bytes);
     EXPECT_TRUE(SpinUntil([&] { return !page->IsBusy(); }));
     EXPECT_EQ(page->Status(), F("PrintSent", 1, "Serie"));
