@@ -545,9 +545,13 @@ QCoro::Task<bool> DataWizardViewModel::LoadColumnsAsync()
         const DataTableResult result =
             co_await DataService::LoadAsync(document, SampleJob(), PasswordOrNull(), 1000, token);
         SetTable(result, key);
-        SetStatus(Texts::Current().Format(QStringLiteral("DataColumnsRead"), static_cast<int>(result.Columns.size()),
-                                          static_cast<int>(result.Rows.size()),
-                                          result.Truncated ? QStringLiteral("+") : QString()));
+        const int fields = static_cast<int>(result.Columns.size());
+        if (result.Rows.size() == 1 && !result.Truncated)
+            SetStatus(Texts::Current().Format(QStringLiteral("DataColumnsReadOne"), fields));
+        else
+            SetStatus(Texts::Current().Format(QStringLiteral("DataColumnsRead"), fields,
+                                              static_cast<int>(result.Rows.size()),
+                                              result.Truncated ? QStringLiteral("+") : QString()));
     });
 }
 

@@ -39,6 +39,13 @@ QString Format(const char* key, const Args&... arguments)
     return Texts::Current().Format(QString::fromLatin1(key), static_cast<qint64>(arguments)...);
 }
 
+// A count of labels alone in its text: one has a sentence of its own.
+QString Counted(const char* key, qint64 count)
+{
+    if (count == 1) return Texts::Current()[QString::fromLatin1(key) + QStringLiteral("One")];
+    return Format(key, count);
+}
+
 QCoro::Task<> SendThrough(std::shared_ptr<PrintMonitor> monitor, QString command)
 {
     QFuture<void> sent = monitor->SendAsync(command);
@@ -237,7 +244,7 @@ void PrintProgressViewModel::Start(const Printing::PrinterProfile& profile, int3
     SetProperty(header_, Text("PrintLiveSending"), &PrintProgressViewModel::HeaderChanged);
     SetProperty(subtitle_, profile.Name + QStringLiteral(" \u00B7 ") + profile.LanguageId.toUpper(),
                 &PrintProgressViewModel::SubtitleChanged);
-    SetProperty(bigText_, Format("PrintLiveLabels", total_), &PrintProgressViewModel::BigTextChanged);
+    SetProperty(bigText_, Counted("PrintLiveLabels", total_), &PrintProgressViewModel::BigTextChanged);
     SetProperty(subText_, Text("PrintLiveSendingSub"), &PrintProgressViewModel::SubTextChanged);
     SetPercent(0);
     SetAlert({}, {});
@@ -416,7 +423,7 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
 void PrintProgressViewModel::Show(int32_t printed)
 {
     SetProperty(bigText_, Format("PrintLiveCount", printed, total_), &PrintProgressViewModel::BigTextChanged);
-    SetProperty(subText_, Format("PrintLiveRemaining", static_cast<qint64>(total_) - printed),
+    SetProperty(subText_, Counted("PrintLiveRemaining", static_cast<qint64>(total_) - printed),
                 &PrintProgressViewModel::SubTextChanged);
     SetPercent(static_cast<double>(printed) * 100.0 / total_);
     RefreshTimes();

@@ -201,7 +201,7 @@ TEST_F(DataWizardTest, Utf16FilesReadInEitherByteOrderAndTheListOffersUtf16)
     EXPECT_EQ(Wizard(DataProviderKind::Csv)->EncodingIndex(), 3);
 }
 
-// One table and one record read as one, not as "1 sheets or tables." and "1 records.".
+// One table and one record read as one, not as "1 sheets or tables.", "1 records read." and "1 records.".
 TEST_F(DataWizardTest, OneTableAndOneRecordAreCountedInTheSingular)
 {
     const QString path = dir_.filePath(QStringLiteral("one.db"));
@@ -220,6 +220,9 @@ TEST_F(DataWizardTest, OneTableAndOneRecordAreCountedInTheSingular)
     EXPECT_EQ(wizard->Status(), QStringLiteral("File OK: 1 sheet or table."));
     Wait(wizard->NextAsync());
     wizard->SetSelectedTable(QStringLiteral("items"));
+    Wait(wizard->NextAsync());
+    ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+    EXPECT_EQ(wizard->Status(), QStringLiteral("2 fields, 1 record read."));
     for (int step = 0; step < 8 && wizard->CurrentStep() != Step::Preview; ++step) Wait(wizard->NextAsync());
     ASSERT_EQ(wizard->CurrentStep(), Step::Preview) << wizard->Status().toStdString();
     EXPECT_EQ(wizard->PreviewStatus(), QStringLiteral("1 record."));

@@ -106,7 +106,7 @@ TEST_F(PrintProgressTest, StartOpensAFreshJob)
     EXPECT_EQ(vm.Total(), 1);
     EXPECT_EQ(vm.Header(), "Sending to the printer");
     EXPECT_EQ(vm.Subtitle(), "Shipping \u00B7 ZPL");
-    EXPECT_EQ(vm.BigText(), "1 labels");
+    EXPECT_EQ(vm.BigText(), "1 label");
     EXPECT_EQ(vm.SubText(), "Sending the job\u2026");
     EXPECT_TRUE(vm.IsIndeterminate());
     EXPECT_FALSE(vm.CanClose()) << "the send has not ended";
@@ -127,6 +127,34 @@ TEST_F(PrintProgressTest, StartOpensAFreshJob)
     EXPECT_EQ(vm.BigText(), "25 labels");
     EXPECT_EQ(vm.EtaText(), "\u2014");
     EXPECT_EQ(vm.SpeedText(), "\u2014");
+}
+
+// One label reads in the singular in both languages, alone and as the labels still to go.
+TEST_F(PrintProgressTest, OneLabelIsCountedInTheSingular)
+{
+    struct Case {
+        AppLanguage language;
+        const char* one;
+        const char* oneToGo;
+        const char* twoToGo;
+    };
+    const Case cases[] = {
+        {AppLanguage::English, "1 label", "1 label to go", "2 labels to go"},
+        {AppLanguage::Spanish, "1 etiqueta", "Falta 1 etiqueta", "Faltan 2 etiquetas"},
+    };
+    for (const Case& c : cases) {
+        Texts::Current().Use(c.language);
+        vm.Start(Profile(), 1);
+        EXPECT_EQ(vm.BigText(), QString::fromUtf8(c.one));
+        vm.Fail(QStringLiteral("boom"));
+        Following(3);
+        vm.Apply(Report(1, 3));
+        EXPECT_EQ(vm.SubText(), QString::fromUtf8(c.twoToGo));
+        vm.Apply(Report(2, 3));
+        EXPECT_EQ(vm.SubText(), QString::fromUtf8(c.oneToGo));
+        vm.Stop();
+        Run(std::move(*watch));
+    }
 }
 
 // A send that counts its labels shows its share, not a busy bar; held, it stops its spinner and
