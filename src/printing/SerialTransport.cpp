@@ -187,7 +187,7 @@ int SerialTransport::Open(int access) const
     return port.Release();
 }
 
-void SerialTransport::Write(int fd, const QByteArray& bytes) const
+void SerialTransport::Write(int fd, const QByteArray& bytes, PrintError failed) const
 {
     // The time-out runs from the last byte the line took, for the write and the drain after it:
     // a slow line gets the whole job, one held back by flow control ends in Timeout and never
@@ -215,7 +215,7 @@ void SerialTransport::Write(int fd, const QByteArray& bytes) const
             deadline = SteadyClock::now() + limit;
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) throw Failed(PrintError::Unreachable, errno);
+        if (n < 0 && errno != EAGAIN && errno != EINTR) throw Failed(failed, errno);
         const auto slice = std::min(deadline, SteadyClock::now() + 100ms);
         if (WaitFor(fd, POLLOUT, slice, none) == WaitResult::TimedOut) {
             moved();
@@ -235,7 +235,8 @@ void SerialTransport::Send(const QByteArray& bytes, const CancellationToken& tok
     token.ThrowIfCancellationRequested();
     Port port(Open(O_WRONLY));
     try {
-        Write(port.Get(), bytes);
+        // The port opened: a write that fails now is a printer lost during the job.
+        Write(port.Get(), bytes, PrintError::ConnectionLost);
     } catch (...) {
         port.DropOutputOnClose();
         throw;
@@ -247,7 +248,7 @@ QString SerialTransport::Exchange(const QByteArray& request, const std::function
 {
     Port port(Open(O_RDWR));
     try {
-        Write(port.Get(), request);
+        Write(port.Get(), request, PrintError::Unreachable);
     } catch (...) {
         port.DropOutputOnClose();
         throw;

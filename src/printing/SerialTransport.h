@@ -24,6 +24,7 @@ public:
     {}
 
     // The token is looked at before the port is opened; a write under way ends only at the time-out.
+    // A port that opened and then fails during the write is ConnectionLost.
     void Send(const QByteArray& bytes, const CancellationToken& token) const override;
     QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
     // Writes the request, then collects the answer as text until isComplete holds or the time-out
@@ -52,7 +53,7 @@ public:
 
 private:
     int Open(int access) const;
-    void Write(int fd, const QByteArray& bytes) const;
+    void Write(int fd, const QByteArray& bytes, PrintError failed) const;
     PrintException Failed(PrintError kind, int error) const;
 
     SerialSettings settings_;

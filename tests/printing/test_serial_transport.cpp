@@ -221,6 +221,32 @@ TEST_F(SerialPtyTest, FailedSendDropsWhatIsStillQueued)
     EXPECT_LE(late.size(), 4096);
 }
 
+TEST_F(SerialPtyTest, APortLostDuringTheWriteIsALostConnectionNotOneThatCouldNotOpen)
+{
+    pty_.Pause();
+    SerialTransport t(Line(Port()), 10s);
+    QFuture<void> send = t.SendAsync(QByteArray(8 * 1024 * 1024, 'x'));
+    // The send holds the port once it opened it; with socat held the job can't have gone yet.
+    const auto held = [&] {
+        const int fd = open(pty_.A().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return true;
+        const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        return locked;
+    };
+    ASSERT_TRUE(WaitUntil(held, 10s));
+    pty_.Stop();
+    std::optional<PrintException> failure;
+    try {
+        send.waitForFinished();
+    } catch (const PrintException& e) {
+        failure = e;
+    }
+    ASSERT_TRUE(failure) << "a job cut off was reported as sent";
+    EXPECT_EQ(failure->Error(), PrintError::ConnectionLost) << failure->Message().toStdString();
+    EXPECT_TRUE(failure->Detail().value_or("").startsWith(Port() + QStringLiteral(" \u2014 ")));
+}
+
 TEST_F(SerialPtyTest, ExchangeReadsUntilTheAnswerIsComplete)
 {
     std::thread printer([&] {

@@ -48,6 +48,12 @@ public:
     // Holds socat still, so nothing written to one end moves on to the other until Resume.
     void Pause() { kill(process_.Pid(), SIGSTOP); }
     void Resume() { kill(process_.Pid(), SIGCONT); }
+    // Ends socat at once, held or not, as a cable pulled: both ends hang up.
+    void Stop()
+    {
+        if (process_.Pid() > 0) kill(process_.Pid(), SIGKILL);
+        process_.Stop();
+    }
 
 private:
     TempFolder folder_;
