@@ -1,5 +1,7 @@
 #include "printing/PrinterTransport.h"
 
+#include <atomic>
+
 namespace TarelBarcode::Printing {
 
 namespace {
@@ -27,7 +29,7 @@ private:
     const IPrinterTransport& transport_;
     CancellationToken token_;
     QByteArray bytes_;
-    int64_t delivered_ = 0;
+    std::atomic<int64_t> delivered_{0};
 };
 
 }  // namespace

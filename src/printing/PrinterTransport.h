@@ -21,6 +21,7 @@ public:
     virtual void Finish() = 0;
     // The bytes written that have left this computer for the printer so far, also after a
     // failure: the count of a job that broke off. The printer's own buffers may still drop some.
+    // May be asked from another thread while Write or Finish runs.
     virtual int64_t Delivered() const = 0;
 };
 

@@ -244,9 +244,11 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
 
 int64_t TcpConnection::Delivered() const
 {
+    // Sent before the queue: asked while Send runs, a send between the two can't count as gone.
+    const int64_t sent = sent_;
     // After the half-close the queue also holds the end-of-stream mark until it is acknowledged.
     const int64_t queued = std::max<int64_t>(Unacknowledged(fd_) - (finishing_ ? 1 : 0), 0);
-    return std::max<int64_t>(sent_ - queued, 0);
+    return std::max<int64_t>(sent - queued, 0);
 }
 
 QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline, const CancellationToken& token)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
@@ -61,7 +62,8 @@ public:
     // the job: a time-out.
     void Finish(std::chrono::milliseconds timeout, const CancellationToken& token);
     // The bytes of Send that left this computer: those sent less the socket's queue of bytes
-    // not sent or not acknowledged yet. Still known once the connection failed.
+    // not sent or not acknowledged yet. Still known once the connection failed; may be asked
+    // from another thread while Send runs.
     int64_t Delivered() const;
 
     // Runs work, turning the connection's failures into PrintException for the endpoint: Timeout,
@@ -75,8 +77,9 @@ private:
     [[noreturn]] static void Fail(const QString& endpoint, std::exception_ptr error, PrintError failed);
     int fd_ = -1;
     QByteArray pending_;
-    int64_t sent_ = 0;
-    bool finishing_ = false;
+    // Written by the job's thread, read by Delivered from any thread.
+    std::atomic<int64_t> sent_{0};
+    std::atomic<bool> finishing_{false};
 };
 
 template <class F>

@@ -3,6 +3,7 @@
 #include "printing/PrinterThreadPool.h"
 #include "printing/TcpConnection.h"
 
+#include <atomic>
 #include <memory>
 
 namespace TarelBarcode::Printing {
@@ -43,6 +44,7 @@ public:
             connection_ = TcpConnection::Guard(endpoint_, [&] {
                 return std::make_unique<TcpConnection>(transport_.Host(), transport_.Port(), deadline, token_);
             });
+            open_ = connection_.get();
         }
         TcpConnection::Guard(
             endpoint_, [&] { connection_->Send(bytes, transport_.Timeout(), token_); }, PrintError::ConnectionLost);
@@ -53,13 +55,18 @@ public:
         TcpConnection::Guard(
             endpoint_, [&] { connection_->Finish(transport_.Timeout(), token_); }, PrintError::ConnectionLost);
     }
-    int64_t Delivered() const override { return connection_ ? connection_->Delivered() : 0; }
+    int64_t Delivered() const override
+    {
+        const TcpConnection* open = open_;
+        return open ? open->Delivered() : 0;
+    }
 
 private:
     const TcpTransport& transport_;
     CancellationToken token_;
     QString endpoint_;
     std::unique_ptr<TcpConnection> connection_;
+    std::atomic<const TcpConnection*> open_{nullptr};  // for Delivered on another thread
 };
 
 }  // namespace

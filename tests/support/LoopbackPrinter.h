@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,7 +34,9 @@ public:
         std::chrono::milliseconds delayBeforeReading{0};
         int receiveBuffer = 0;  // SO_RCVBUF of accepted connections; 0 keeps the system's
         bool discard = false;  // read every byte but keep none, so a long job costs no memory
-        qsizetype dropAfter = 0;  // resets the connection once that many bytes came; 0 never does
+        // Resets the connection once that many bytes came; 0 never does. What its side took in by
+        // then and never read is recorded too: the sender saw it acknowledged, and it is lost.
+        qsizetype dropAfter = 0;
         // Stops reading at dropAfter and waits this long before the reset, so that the sender's
         // buffers fill with bytes that will never arrive.
         std::chrono::milliseconds holdBeforeDrop{0};
@@ -139,6 +142,13 @@ private:
             received += n;
             if (options_.dropAfter > 0 && received >= options_.dropAfter) {
                 std::this_thread::sleep_for(options_.holdBeforeDrop);
+                // Peeked, not read: reading would make room for more before the reset.
+                int unread = 0;
+                if (!options_.discard && ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) {
+                    QByteArray rest(unread, Qt::Uninitialized);
+                    const ssize_t peeked = recv(fd, rest.data(), rest.size(), MSG_PEEK | MSG_DONTWAIT);
+                    if (peeked > 0) job.append(rest.left(peeked));
+                }
                 // A reset, not a clean close: the sender's next write fails.
                 const linger abort{1, 0};
                 setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);

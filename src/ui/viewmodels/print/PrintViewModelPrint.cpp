@@ -12,6 +12,7 @@
 #include "printing/PrintException.h"
 #include "printing/PrintMonitor.h"
 #include "printing/PrinterStatus.h"
+#include "printing/PrinterThreadPool.h"
 #include "printing/PrinterTransports.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace TarelBarcode::UI::ViewModels {
@@ -91,22 +93,58 @@ struct JobOutcome {
     std::exception_ptr Failure;
     Core::JobStream::Result Result;
     int64_t Bytes = 0;  // handed on
-    // Where the labels handed on end: bytes handed on before the end, labels up to there.
-    std::vector<std::pair<int64_t, int64_t>> Ends;
+};
 
-    // The labels whose bytes all lie in the first bytes of the job.
-    int64_t LabelsWithin(int64_t bytes) const
+// Where the labels of a job end in its bytes, and the stream they go on. The labels whose bytes
+// all left are counted by the worker at the end and by the window's clock while it sends.
+class SentLabels {
+public:
+    // The next part of the job: record by record where the compile marks them, so that a job
+    // that breaks off counts the labels that went whole; else the part's labels end with its bytes.
+    void Add(qsizetype size, int64_t labels, const std::vector<Core::LabelEnd>& ends)
     {
-        const auto after =
-            std::upper_bound(Ends.begin(), Ends.end(), bytes,
-                             [](int64_t b, const std::pair<int64_t, int64_t>& e) { return b < e.first; });
-        return after == Ends.begin() ? 0 : std::prev(after)->second;
+        std::lock_guard lock(mutex_);
+        int64_t counted = 0;
+        for (const Core::LabelEnd& end : ends) {
+            counted = std::min(counted + end.Labels, labels);
+            ends_.emplace_back(bytes_ + end.End, labels_ + counted);
+        }
+        if (labels > counted) ends_.emplace_back(bytes_ + size, labels_ + labels);
+        bytes_ += size;
+        labels_ += labels;
     }
+    // Counts by the stream until the next Follow; the one before keeps its last count.
+    void Follow(const Printing::IPrinterStream* stream)
+    {
+        std::lock_guard lock(mutex_);
+        if (stream_) delivered_ = stream_->Delivered();
+        stream_ = stream;
+    }
+    // The labels whose bytes all left.
+    int64_t Count() const
+    {
+        std::lock_guard lock(mutex_);
+        const int64_t bytes = stream_ ? stream_->Delivered() : delivered_;
+        // The labels whose bytes all lie in the first bytes of the job.
+        const auto after =
+            std::upper_bound(ends_.begin(), ends_.end(), bytes,
+                             [](int64_t b, const std::pair<int64_t, int64_t>& e) { return b < e.first; });
+        return after == ends_.begin() ? 0 : std::prev(after)->second;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    // Bytes before a label's end, labels up to there.
+    std::vector<std::pair<int64_t, int64_t>> ends_;
+    int64_t bytes_ = 0, labels_ = 0;
+    const Printing::IPrinterStream* stream_ = nullptr;
+    int64_t delivered_ = 0;
 };
 
 // Reads, compiles and hands on the job part by part; off the UI thread. The control's hold keeps
-// the next part back; its cancel ends the job between parts.
-JobOutcome MakeJob(const JobPlan& plan, SendControl& control, const std::function<void(const QByteArray&)>& sink)
+// the next part back; its cancel ends the job between parts. Sent learns where the labels end.
+JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
+                   const std::function<void(const QByteArray&)>& sink)
 {
     JobOutcome out;
     const Printing::CancellationToken token = control.Cancel.Token();
@@ -122,19 +160,12 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, const std::functio
         while (control.Held && !token.IsCancellationRequested())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         token.ThrowIfCancellationRequested();
+        // Marked before the bytes go: a part that breaks off on its way counts what left of it.
+        sent.Add(bytes.size(), labels, ends);
         sink(bytes);
-        // Record by record where the compile marks them, so that a job that breaks off counts the
-        // labels that went whole; else the slice's labels end with its bytes.
-        int64_t counted = 0;
-        for (const Core::LabelEnd& end : ends) {
-            counted = std::min(counted + end.Labels, labels);
-            out.Ends.emplace_back(out.Bytes + end.End, out.Written + counted);
-        }
-        if (labels > counted) out.Ends.emplace_back(out.Bytes + bytes.size(), out.Written + labels);
         out.Written += labels;
         out.Bytes += bytes.size();
         out.Formats += Printing::PrintMonitor::CountFormats(bytes);
-        control.Sent = out.Written;
     };
     try {
         out.Result = Core::JobStream::Compile(*plan.Language, plan.Document, plan.Job, records, hand, plan.Options);
@@ -145,6 +176,42 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, const std::functio
     }
     return out;
 }
+
+// What left of a job sent in one go.
+struct SendResult {
+    std::exception_ptr Failure;  // a PrintException; none when every byte went
+    int64_t Sent = 0;  // labels whose bytes all left
+};
+
+// Sends a job in one go on the printer threads. Its labels end where ends marks them, else with its bytes.
+QCoro::Task<SendResult> SendJobAsync(PrinterProfile printer, QByteArray bytes, int64_t labels,
+                                     std::vector<Core::LabelEnd> ends)
+{
+    QFuture<SendResult> work = QtConcurrent::run(Printing::PrinterThreadPool(), [printer, bytes, labels, ends] {
+        SendResult result;
+        SentLabels sent;
+        sent.Add(bytes.size(), labels, ends);
+        try {
+            std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
+            std::unique_ptr<Printing::IPrinterStream> stream = transport->Open({});
+            sent.Follow(stream.get());
+            try {
+                stream->Write(bytes);
+                stream->Finish();
+            } catch (const Printing::PrintException&) {
+                result.Failure = std::current_exception();
+            }
+            sent.Follow(nullptr);
+        } catch (const Printing::PrintException&) {
+            result.Failure = std::current_exception();
+        }
+        result.Sent = sent.Count();
+        return result;
+    });
+    co_return co_await work;
+}
+
+Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t copies);
 
 }  // namespace
 
@@ -280,6 +347,9 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
     const QByteArray bytes = sendBytes_;
     const std::optional<QString> storedFormat = lastResult_ ? lastResult_->StoredFormat : std::nullopt;
+    // The records' ends lie in the compiled data, which a stored format's code is not.
+    const std::vector<Core::LabelEnd> ends =
+        lastResult_ && !storedFormat ? lastResult_->LabelEnds : std::vector<Core::LabelEnd>{};
     const bool storeFirst = storeFirst_;
     const QString storedPath = StoredPath();
     watchedPrinter_ = printer;
@@ -291,8 +361,18 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     watchedData_ = data.join(QStringLiteral("; "));
     progress_->Start(printer, requested);
 
-    const std::optional<QString> failure = co_await SendAsync(printer, bytes);
+    const SendResult result = co_await SendJobAsync(printer, bytes, requested, ends);
     if (!alive) co_return;
+    std::optional<QString> failure;
+    bool lost = false;
+    if (result.Failure) {
+        try {
+            std::rethrow_exception(result.Failure);
+        } catch (const Printing::PrintException& e) {
+            failure = PrintErrors::Describe(e);
+            lost = e.Error() == Printing::PrintError::ConnectionLost;
+        }
+    }
     if (!failure) {
         if (storeFirst && storedFormat && storedFormats_)
             storedFormats_->Remember(printer.Name, storedPath, *storedFormat);
@@ -303,10 +383,19 @@ QCoro::Task<> PrintViewModel::PrintAsync()
         SetStatus(texts.Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
         ResetAfterPrint();
     } else {
+        // Only the labels whose bytes all left count as sent; they used their numbers.
+        const auto sent = static_cast<int32_t>(std::min<int64_t>(result.Sent, INT32_MAX));
+        if (sent > 0) {
+            const Core::CounterStarts before = CounterStartsNow();
+            const Core::PrintJob part = SentPart(job, sent, Core::JobCompiler::Clamped(job.Copies()));
+            emit JobPrinted(part);
+            FollowCounterStarts(part, before);
+        }
         SetStatus(*failure, true);
         progress_->Fail(*failure);
-        // The printer took none of it: nothing counts as sent.
-        Record(printer, requested, 0, Services::PrintOutcome::Failed, *failure);
+        const QString notes =
+            lost ? *failure + u'\n' + texts.Format(QStringLiteral("PrintSentAtMost"), sent) : *failure;
+        Record(printer, requested, sent, Services::PrintOutcome::Failed, notes);
     }
     SetIsBusy(false);
     reservedStarts_.reset();
@@ -376,14 +465,16 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
     const bool storeFirst = storeFirst_;
     const QString storedPath = StoredPath();
 
+    // The live count is of labels whose bytes left, never more than the final count.
+    auto sentLabels = std::make_shared<SentLabels>();
     QTimer follow;
-    connect(&follow, &QTimer::timeout, progress_, [progress = progress_, control] {
-        progress->SentSoFar(static_cast<int32_t>(std::min<int64_t>(control->Sent, INT32_MAX)));
+    connect(&follow, &QTimer::timeout, progress_, [progress = progress_, sentLabels] {
+        progress->SentSoFar(static_cast<int32_t>(std::min<int64_t>(sentLabels->Count(), INT32_MAX)));
     });
     follow.start(100);
     QPointer<PrintViewModel> alive(this);
     // Made outside the co_await: a capturing temporary inside it is destroyed twice by this compiler.
-    QFuture<JobOutcome> work = QtConcurrent::run([plan, control, printer]() {
+    QFuture<JobOutcome> work = QtConcurrent::run([plan, control, printer, sentLabels]() {
         JobOutcome out;
         std::unique_ptr<Printing::IPrinterTransport> transport;
         std::unique_ptr<Printing::IPrinterStream> stream;
@@ -394,7 +485,8 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
             out.Failure = std::current_exception();
             return out;
         }
-        out = MakeJob(*plan, *control, [&stream](const QByteArray& bytes) { stream->Write(bytes); });
+        sentLabels->Follow(stream.get());
+        out = MakeJob(*plan, *control, *sentLabels, [&stream](const QByteArray& bytes) { stream->Write(bytes); });
         try {
             // A later part that could not be made still lets the earlier ones print.
             if (!out.Failure && !out.Cancelled) stream->Finish();
@@ -402,7 +494,8 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
             out.Failure = std::current_exception();
         }
         // Sent are the labels whose bytes all left, not those handed to the connection.
-        out.Written = out.LabelsWithin(stream->Delivered());
+        sentLabels->Follow(nullptr);
+        out.Written = sentLabels->Count();
         return out;
     });
     JobOutcome outcome = co_await work;
@@ -580,7 +673,8 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
         sending_ = control;
         QFuture<std::pair<bool, QByteArray>> work = QtConcurrent::run([plan, control] {
             QByteArray whole;
-            JobOutcome out = MakeJob(*plan, *control, [&whole](const QByteArray& part) { whole.append(part); });
+            SentLabels unused;
+            JobOutcome out = MakeJob(*plan, *control, unused, [&whole](const QByteArray& part) { whole.append(part); });
             return std::make_pair(out.Result.Stopped || out.Failure || out.Cancelled, whole);
         });
         const std::pair<bool, QByteArray> made = co_await work;

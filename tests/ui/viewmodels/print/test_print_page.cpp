@@ -430,10 +430,11 @@ TEST_F(PrintPageTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo
             char buffer[4096];
             const ssize_t n = read(printerEnd, buffer, sizeof buffer);
             if (n > 0) received.append(buffer, n);
-            return received.endsWith(bytes);
+            return received.contains(bytes);
         },
         std::chrono::seconds(40));
-    EXPECT_EQ(received, "~HS\r\n" + bytes);
+    // The monitor's first query may follow the job in the same read.
+    EXPECT_TRUE(received.startsWith("~HS\r\n" + bytes)) << received.toStdString();
     EXPECT_TRUE(SpinUntil([&] { return !page->IsBusy(); }));
     EXPECT_EQ(page->Status(), F("PrintSent", 1, "Serie"));
     page->Leave();

@@ -32,7 +32,19 @@ public:
             held_.reset();
             released_.wait_for(lock, std::chrono::seconds(20), [this] { return release_; });
         }
-        return Core::RenderedGraphic{std::make_shared<Core::MonoBitmap>(8, 8), 0, 0};
+        auto block = std::make_shared<Core::MonoBitmap>(side_, side_);
+        // A large block is each value's own, so that no picture is stored once for many labels.
+        if (side_ > 8) {
+            const size_t seed = qHash(value.value_or(QString()));
+            for (int32_t y = 0; y < side_; ++y) block->Set(static_cast<int32_t>((seed + y) % side_), y, true);
+        }
+        return Core::RenderedGraphic{block, 0, 0};
+    }
+    // The side of the blocks drawn, in dots.
+    void SetSide(int32_t side)
+    {
+        std::lock_guard lock(mutex_);
+        side_ = side;
     }
     std::map<QString, QThread*> Threads() const
     {
@@ -60,6 +72,7 @@ private:
     mutable std::map<QString, QThread*> threads_;
     mutable std::optional<QString> held_;
     bool release_ = true;
+    int32_t side_ = 8;
 };
 
 // A label of 3,000 records: a drawn text of the record's name and a Code 128 of its code, so
@@ -93,10 +106,10 @@ protected:
     }
 
     // Rows R0..R2999 with code C<n>; the row given has no code, which a Code 128 can't print.
-    void WriteRows(int emptyCodeAt = -1)
+    void WriteRows(int emptyCodeAt = -1, int rows = Rows)
     {
         QByteArray text = "Nombre;Codigo\n";
-        for (int i = 0; i < Rows; ++i)
+        for (int i = 0; i < rows; ++i)
             text += "R" + QByteArray::number(i) + ";" + (i == emptyCodeAt ? QByteArray() : "C" + QByteArray::number(i))
                 + "\n";
         QFile f(csv);
@@ -104,7 +117,7 @@ protected:
         f.write(text);
     }
 
-    std::unique_ptr<Page> OpenMarked(const Printing::PrinterProfile& printer)
+    std::unique_ptr<Page> OpenMarked(const Printing::PrinterProfile& printer, bool streamed = true)
     {
         UI::ViewModels::PrintPageServices parts;
         parts.Compile.Renderer = renderer;
@@ -114,15 +127,15 @@ protected:
         auto page = std::make_unique<Page>(document, printers, &printers.front(), &stored, &access, std::move(parts));
         EXPECT_TRUE(SpinUntil([&] { return !page->IsLoadingRecords(); }));
         page->SelectRecords(true);
-        EXPECT_TRUE(page->CodeIsPartial());
+        EXPECT_EQ(page->CodeIsPartial(), streamed);
         return page;
     }
 
     // Confirms the large print, then starts the real one without waiting for it.
-    static QCoro::Task<> StartPrint(Page& page)
+    static QCoro::Task<> StartPrint(Page& page, int labels = Rows)
     {
         Wait(page.PrintCommand()->ExecuteAsync());
-        EXPECT_EQ(page.Status(), F("PrintConfirmLarge", Rows));
+        EXPECT_EQ(page.Status(), F("PrintConfirmLarge", labels));
         return page.PrintCommand()->ExecuteAsync();
     }
 
@@ -285,45 +298,85 @@ TEST_F(PrintStreamTest, AnErrorInALaterPartStopsThereAndWhatWentIsCountedAsSent)
     EXPECT_EQ(history[0].Printed, Core::JobStream::DefaultSlice);
 }
 
-TEST_F(PrintStreamTest, APrinterLostOnTheWayFailsTheJobWithItsReasonAndCountsOnlyWhatLeftWhole)
+// A printer lost on the way fails the job with its reason. Sent are the whole labels that reached
+// it, read or taken in and lost with the reset, and the live count never showed more.
+TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
 {
-    WriteRows();
-    // The job once whole, to learn where its first part ends.
-    qsizetype firstPart = 0;
-    {
-        LoopbackPrinter printer;
-        auto page = OpenMarked(Printer("Bodega", printer.Port()));
-        Wait(StartPrint(*page));
-        const std::optional<QByteArray> job = printer.NextJob();
-        ASSERT_TRUE(job.has_value());
-        for (int label = 0; label < Core::JobStream::DefaultSlice; ++label)
-            firstPart = job->indexOf('\n', job->indexOf("PRINT ", firstPart)) + 1;
-        UI::Services::PrintHistory::Clear();
+    struct Case {
+        const char* name;
+        int rows;
+        int32_t side;  // of each value's block
+        // Where the printer stops reading, from the job's size and the end of its first part.
+        qsizetype (*stop)(qsizetype job, qsizetype firstPart);
+    };
+    const Case cases[] = {
+        // The first part fits in the sockets' buffers: it is handed on whole, its last labels never arrive.
+        {"in a later part", Rows, 8, [](qsizetype, qsizetype first) { return first - 16 * 1024; }},
+        // A first part of megabytes is still on its way when the printer goes.
+        {"in the first part", Rows, 256, [](qsizetype, qsizetype first) { return first / 4; }},
+        {"sent in one go", 150, 8, [](qsizetype job, qsizetype) { return job / 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRows(-1, c.rows);
+        renderer->SetSide(c.side);
+        const bool streamed = c.rows > Page::PreviewRecords;
+        // The job once whole, to learn where its first part ends.
+        QByteArray whole;
+        qsizetype firstPart = 0;
+        {
+            LoopbackPrinter printer;
+            auto page = OpenMarked(Printer("Bodega", printer.Port()), streamed);
+            Wait(StartPrint(*page, c.rows));
+            const std::optional<QByteArray> job = printer.NextJob();
+            ASSERT_TRUE(job.has_value());
+            whole = *job;
+            for (int label = 0; label < std::min(c.rows, Core::JobStream::DefaultSlice); ++label)
+                firstPart = whole.indexOf('\n', whole.indexOf("PRINT ", firstPart)) + 1;
+            UI::Services::PrintHistory::Clear();
+        }
+        LoopbackPrinter::Options options;
+        options.receiveBuffer = 4096;
+        options.dropAfter = c.stop(whole.size(), firstPart);
+        // Long enough for the senders' buffers to fill with bytes that will never arrive.
+        options.holdBeforeDrop = std::chrono::milliseconds(500);
+        LoopbackPrinter printer(options);
+        auto page = OpenMarked(Printer("Bodega", printer.Port()), streamed);
+        std::vector<Core::PrintJob> printed;
+        QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+        UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+        QCoro::Task<> print = StartPrint(*page, c.rows);
+        int32_t shown = 0;
+        ASSERT_TRUE(SpinUntil(
+            [&] {
+                if (progress.Phase() == PrintPhase::Sending) shown = std::max(shown, progress.Printed());
+                return print.isReady();
+            },
+            std::chrono::seconds(60)));
+        Wait(std::move(print));
+
+        EXPECT_TRUE(page->StatusIsError());
+        EXPECT_TRUE(page->Status().startsWith(T("PrintErrorConnectionLost"))) << page->Status().toStdString();
+        EXPECT_EQ(progress.Phase(), PrintPhase::Failed);
+        const std::optional<QByteArray> received = printer.NextJob();
+        ASSERT_TRUE(received.has_value());
+        ASSERT_TRUE(received->endsWith("<dropped>"));
+        const int arrived = Labels(received->left(received->lastIndexOf('\n') + 1));
+        const auto history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
+        ASSERT_TRUE(history[0].Printed.has_value());
+        EXPECT_GT(arrived, 0);
+        EXPECT_EQ(*history[0].Printed, arrived);
+        EXPECT_LE(shown, *history[0].Printed) << "the live count showed labels that never went";
+        EXPECT_TRUE(history[0].Notes.startsWith(T("PrintErrorConnectionLost")));
+        EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", *history[0].Printed)))
+            << history[0].Notes.toStdString();
+        // The labels that went used their numbers.
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
+        EXPECT_TRUE(page->LoadedRecords().front()->IsSelected());
     }
-    // The printer stops 16 KB before the end of the first part and resets later: by then that
-    // part has been handed to the connection whole, though its last labels never arrive.
-    LoopbackPrinter::Options options;
-    options.receiveBuffer = 4096;
-    options.dropAfter = firstPart - 16 * 1024;
-    options.holdBeforeDrop = std::chrono::milliseconds(500);
-    LoopbackPrinter printer(options);
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    Wait(StartPrint(*page));
-    EXPECT_TRUE(page->StatusIsError());
-    EXPECT_TRUE(page->Status().startsWith(T("PrintErrorConnectionLost"))) << page->Status().toStdString();
-    EXPECT_EQ(page->Progress()->Phase(), PrintPhase::Failed);
-    const std::optional<QByteArray> received = printer.NextJob();
-    ASSERT_TRUE(received.has_value());
-    const int arrived = Labels(received->left(received->lastIndexOf('\n') + 1));
-    const auto history = History();
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
-    ASSERT_TRUE(history[0].Printed.has_value());
-    EXPECT_LT(*history[0].Printed, Core::JobStream::DefaultSlice) << "labels that never went are not counted as sent";
-    EXPECT_GE(*history[0].Printed, arrived);
-    EXPECT_TRUE(history[0].Notes.startsWith(T("PrintErrorConnectionLost")));
-    EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", *history[0].Printed))) << history[0].Notes.toStdString();
-    EXPECT_TRUE(page->LoadedRecords().front()->IsSelected());
 }
 
 // Holds the compile at the first record of the job's second part until released, so that the
