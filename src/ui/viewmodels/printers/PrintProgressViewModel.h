@@ -28,7 +28,6 @@ namespace TarelBarcode::UI::ViewModels {
 struct SendControl {
     Printing::CancellationSource Cancel;
     std::atomic<bool> Held{false};
-    std::atomic<int64_t> Sent{0};  // labels handed to the printer so far
 };
 
 // Where a sent job stands, as the live progress view shows it.
