@@ -86,6 +86,16 @@ void PropertiesViewModel::LoadFont(TextObject& text)
     Notify(&PropertiesViewModel::IsPrinterFontTextChanged);
 }
 
+void PropertiesViewModel::RefreshFontTexts()
+{
+    // The printer entry was built in the language of its time; a PC font stays chosen.
+    std::optional<QString> keep = fontChoice_;
+    const std::optional<QString> first =
+        fontChoices_.isEmpty() ? std::nullopt : std::optional<QString>(fontChoices_.front());
+    if (keep == first) keep.reset();
+    RebuildFontChoices(keep);
+}
+
 void PropertiesViewModel::RebuildFontChoices(const std::optional<QString>& keep)
 {
     LoadingScope loading(*this);

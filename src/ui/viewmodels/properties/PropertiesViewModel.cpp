@@ -87,7 +87,7 @@ void PropertiesViewModel::Refresh()
         break;
     }
     case ObjectKind::Image:
-        LoadImage(static_cast<Core::ImageObject&>(object));
+        image_.Load(static_cast<Core::ImageObject&>(object));
         break;
     case ObjectKind::Barcode:
         LoadBarcode(static_cast<Core::BarcodeObject&>(object));
@@ -133,7 +133,8 @@ void PropertiesViewModel::RefreshTexts()
                                  texts[QStringLiteral("HumanAbove")]};
         Notify(&PropertiesViewModel::HumanReadableOptionsChanged);
         RefreshBarcodeTexts();
-        RefreshMediaTexts();
+        image_.RefreshTexts();
+        RefreshFontTexts();
     }
     // The captions with units are words too: a view that shows them follows the switch.
     NotifyUnitTexts();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/barcodes/MonoBitmap.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/Units.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/mainview/Panels.h"
 #include "ui/viewmodels/properties/FontProperties.h"
+#include "ui/viewmodels/properties/ImagePropertiesViewModel.h"
 #include "ui/viewmodels/properties/PropertiesTables.h"
 
 #include <QString>
@@ -64,6 +64,10 @@ public:
     Core::LabelDocument* Document() const { return document_; }
     int32_t SelectionCount() const { return selectionCount_; }
     int32_t Dpi() const;
+    const PropertiesPanelHandlers& Handlers() const { return handlers_; }
+
+    // The group of each kind of object.
+    ImagePropertiesViewModel& Image() { return image_; }
 
     bool IsEmpty() const { return !shown_ && selectionCount_ == 0; }
     bool IsMany() const { return selectionCount_ > 1; }
@@ -164,8 +168,6 @@ public:
     const QStringList& DataMatrixShapeOptions() const { return dataMatrixShapeOptions_; }
     const QStringList& Pdf417SecurityOptions() const { return pdf417SecurityOptions_; }
     const QStringList& MaxiCodeModeOptions() const { return maxiCodeModeOptions_; }
-    const QStringList& DitheringOptions() const { return ditheringOptions_; }
-    const QStringList& ImageResizeOptions() const { return imageResizeOptions_; }
     const std::vector<int32_t>& FontSizes() const { return PropertiesTables::FontSizes(); }
 
     // ---- Barcode group
@@ -305,28 +307,6 @@ public:
     // Runs the action on a text with a PC font; false, changing nothing, for anything else.
     static bool SetStyle(Core::LabelObject& object, const std::function<void(Core::TextObject&)>& action);
 
-    // ---- Image group
-    const QString& ImageFileName() const { return imageFileName_; }
-    int DitheringIndex() const { return ditheringIndex_; }
-    void SetDitheringIndex(int value);
-    bool IsThresholdDithering() const { return ditheringIndex_ == 4; }
-    const OptionalDecimal& ImageThreshold() const { return imageThreshold_; }
-    void SetImageThreshold(const OptionalDecimal& value);
-    int ImageResizeIndex() const { return imageResizeIndex_; }
-    void SetImageResizeIndex(int value);
-    const OptionalDecimal& ImageBrightness() const { return imageBrightness_; }
-    void SetImageBrightness(const OptionalDecimal& value);
-    const OptionalDecimal& ImageContrast() const { return imageContrast_; }
-    void SetImageContrast(const OptionalDecimal& value);
-    bool ImageInvert() const { return imageInvert_; }
-    void SetImageInvert(bool value);
-    // The image as the printer gets it, one dot a pixel; the view draws it black on white.
-    const std::optional<Core::MonoBitmap>& ImagePreview() const { return imagePreview_; }
-
-    void LoadImage(Core::ImageObject& image);
-    void ChangeImage();
-    void RefreshMediaTexts();
-
     // ---- Data picker and control characters
     const QString& DataSearch() const { return dataSearch_; }
     void SetDataSearch(const QString& value);
@@ -371,8 +351,6 @@ signals:
     void DataMatrixShapeOptionsChanged();
     void DataSearchChanged();
     void DescriptionChanged();
-    void DitheringIndexChanged();
-    void DitheringOptionsChanged();
     void FilledChanged();
     void FilteredFontsChanged();
     void FontChoiceChanged();
@@ -393,14 +371,6 @@ signals:
     void HeightChanged();
     void HumanReadableIndexChanged();
     void HumanReadableOptionsChanged();
-    void ImageBrightnessChanged();
-    void ImageContrastChanged();
-    void ImageFileNameChanged();
-    void ImageInvertChanged();
-    void ImagePreviewChanged();
-    void ImageResizeIndexChanged();
-    void ImageResizeOptionsChanged();
-    void ImageThresholdChanged();
     void IncludeCheckDigitChanged();
     void InverseChanged();
     void IsAnchor0Changed();
@@ -435,7 +405,6 @@ signals:
     void IsShapeChanged();
     void IsSystemFontTextChanged();
     void IsTextChanged();
-    void IsThresholdDitheringChanged();
     void IsVariableSourceChanged();
     void IsVisibleChanged();
     void ItalicChanged();
@@ -518,11 +487,11 @@ private:
     void NotifyAnchors();
     void ApplyBarcode(const char* property, const std::function<bool(Core::BarcodeObject&)>& rule);
     void ApplyText(const char* property, const std::function<bool(Core::TextObject&)>& rule);
-    void ApplyImage(const char* property, const std::function<bool(Core::ImageObject&)>& rule);
     void LoadCommon(Core::LabelObject& object);
     void LoadSource(Core::LabelObject& object);
     QString ResolvedNow(const Core::ValueSource& source) const;
     void OnFontChoiceChanged();
+    void RefreshFontTexts();
     void OnBearerBarsChanged();
     void SetBarcodeProblem(const QString& value);
 
@@ -544,8 +513,7 @@ private:
     bool filled_ = false;
 
     QStringList alignmentOptions_, humanReadableOptions_, checkModeOptions_, code128SubsetOptions_,
-        qrCorrectionOptions_, qrModelOptions_, dataMatrixShapeOptions_, pdf417SecurityOptions_, maxiCodeModeOptions_,
-        ditheringOptions_, imageResizeOptions_;
+        qrCorrectionOptions_, qrModelOptions_, dataMatrixShapeOptions_, pdf417SecurityOptions_, maxiCodeModeOptions_;
 
     QString barcodeValue_, barcodeProblem_;
     OptionalDecimal moduleDots_, barHeight_, ratio_, bearerMultiplier_, pdf417Columns_, rowHeightModules_,
@@ -567,15 +535,11 @@ private:
     QString fontSearch_;
     std::optional<int32_t> selectedFontSize_;
 
-    QString imageFileName_;
-    int ditheringIndex_ = 0, imageResizeIndex_ = 0;
-    OptionalDecimal imageThreshold_, imageBrightness_, imageContrast_;
-    bool imageInvert_ = false;
-    std::optional<Core::MonoBitmap> imagePreview_;
-
     QString dataSearch_;
     std::vector<DataChoice> dataChoices_;
     std::optional<DataChoice> currentData_;
+
+    ImagePropertiesViewModel image_{*this};
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

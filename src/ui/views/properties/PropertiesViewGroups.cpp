@@ -228,34 +228,36 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
     Bind::Visible(group, TAREL_GET(vm_, IsImage));
     Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("PropSectionImage"));
+    ViewModels::ImagePropertiesViewModel& image = vm_.Image();
 
     auto* file = new ElidedLabel;
     file->setProperty("cls", QStringLiteral("label"));
     file->setObjectName(QStringLiteral("ImageFileName"));
     Bind::Follow(
-        file, vm_, [file, this] { file->SetFullText(vm_.ImageFileName()); }, &VM::ImageFileNameChanged);
+        file, image, [file, &image] { file->SetFullText(image.ImageFileName()); },
+        &ViewModels::ImagePropertiesViewModel::ImageFileNameChanged);
     stack->addWidget(Row(Caption("PropImageFile"), file));
 
     auto* changeImage = new QPushButton;
     changeImage->setObjectName(QStringLiteral("ChangeImageButton"));
     Bind::Text(changeImage, QStringLiteral("PropChangeImage"));
     Controls::ButtonIcon::Set(changeImage, Assets::IconKey::IconImage);
-    connect(changeImage, &QPushButton::clicked, this, [this] { vm_.ChangeImage(); });
+    connect(changeImage, &QPushButton::clicked, this, [&image] { image.ChangeImage(); });
     stack->addWidget(changeImage);
 
     auto* resize = ChoiceBox();
     resize->setObjectName(QStringLiteral("ImageResizeBox"));
-    Bind::Choice(resize, TAREL_GET(vm_, ImageResizeOptions), TAREL_PROP(vm_, ImageResizeIndex));
+    Bind::Choice(resize, TAREL_GET(image, ImageResizeOptions), TAREL_PROP(image, ImageResizeIndex));
     stack->addWidget(WideRow(Caption("PropImageResize"), resize));
     auto* dithering = ChoiceBox();
     dithering->setObjectName(QStringLiteral("DitheringBox"));
-    Bind::Choice(dithering, TAREL_GET(vm_, DitheringOptions), TAREL_PROP(vm_, DitheringIndex));
+    Bind::Choice(dithering, TAREL_GET(image, DitheringOptions), TAREL_PROP(image, DitheringIndex));
     stack->addWidget(WideRow(Caption("PropDithering"), dithering));
     auto* threshold = Box("1", "254", "8", "0");
-    Bind::Number(threshold, TAREL_PROP(vm_, ImageThreshold));
+    Bind::Number(threshold, TAREL_PROP(image, ImageThreshold));
     QWidget* thresholdRow = Row(Caption("PropThreshold"), threshold);
     thresholdRow->setObjectName(QStringLiteral("ThresholdRow"));
-    Bind::Visible(thresholdRow, TAREL_GET(vm_, IsThresholdDithering));
+    Bind::Visible(thresholdRow, TAREL_GET(image, IsThresholdDithering));
     stack->addWidget(thresholdRow);
 
     auto sliderRow = [&](const char* key, const auto& property, const char* name) {
@@ -290,11 +292,11 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
         grid->addWidget(number);
         stack->addWidget(Row(Caption(key), cell));
     };
-    sliderRow("ImageBrightness", TAREL_PROP(vm_, ImageBrightness), "BrightnessSlider");
-    sliderRow("ImageContrast", TAREL_PROP(vm_, ImageContrast), "ContrastSlider");
+    sliderRow("ImageBrightness", TAREL_PROP(image, ImageBrightness), "BrightnessSlider");
+    sliderRow("ImageContrast", TAREL_PROP(image, ImageContrast), "ContrastSlider");
 
     auto* invert = CheckBox("ImageInvert");
-    Bind::Check(invert, TAREL_PROP(vm_, ImageInvert));
+    Bind::Check(invert, TAREL_PROP(image, ImageInvert));
     stack->addWidget(invert);
 
     stack->addWidget(Section("ImageHowItPrints"));
@@ -308,13 +310,13 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
     picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     frameLayout->addWidget(picture);
     Bind::Follow(
-        frame, vm_,
-        [frame, picture, this] {
-            const auto& preview = vm_.ImagePreview();
+        frame, image,
+        [frame, picture, &image] {
+            const auto& preview = image.ImagePreview();
             frame->setVisible(preview.has_value());
             picture->SetImage(preview ? Controls::MonoImages::ToBitmap(*preview, true) : QImage());
         },
-        &VM::ImagePreviewChanged);
+        &ViewModels::ImagePropertiesViewModel::ImagePreviewChanged);
     stack->addWidget(frame);
     stack->addWidget(Note("hint", "ImagePreviewNote"));
     list->addWidget(group);
