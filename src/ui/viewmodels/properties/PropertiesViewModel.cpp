@@ -93,16 +93,11 @@ void PropertiesViewModel::Refresh()
         LoadBarcode(static_cast<Core::BarcodeObject&>(object));
         break;
     case ObjectKind::Rectangle:
-    case ObjectKind::Ellipse: {
-        const auto& shape = static_cast<const Core::ShapeObject&>(object);
-        SetThickness(Mm(shape.OutlineThickness));
-        SetFilled(shape.Fill == Core::FillStyle::Solid);
-        const auto* rectangle = Core::ObjectAs<Core::RectangleObject>(&object);
-        SetCornerRadius(Mm(rectangle ? rectangle->CornerRadius : 0));
+    case ObjectKind::Ellipse:
+        shape_.Load(static_cast<const Core::ShapeObject&>(object));
         break;
-    }
     case ObjectKind::Line:
-        SetThickness(Mm(static_cast<const Core::LineObject&>(object).Thickness));
+        line_.Load(static_cast<const Core::LineObject&>(object));
         break;
     case ObjectKind::Inverse:
     case ObjectKind::Group:

@@ -7,7 +7,9 @@
 #include "ui/viewmodels/mainview/Panels.h"
 #include "ui/viewmodels/properties/FontProperties.h"
 #include "ui/viewmodels/properties/ImagePropertiesViewModel.h"
+#include "ui/viewmodels/properties/LinePropertiesViewModel.h"
 #include "ui/viewmodels/properties/PropertiesTables.h"
+#include "ui/viewmodels/properties/ShapePropertiesViewModel.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,6 +70,8 @@ public:
 
     // The group of each kind of object.
     ImagePropertiesViewModel& Image() { return image_; }
+    ShapePropertiesViewModel& Shape() { return shape_; }
+    LinePropertiesViewModel& Line() { return line_; }
 
     bool IsEmpty() const { return !shown_ && selectionCount_ == 0; }
     bool IsMany() const { return selectionCount_ > 1; }
@@ -116,7 +120,7 @@ public:
         return static_cast<T&>(*barcode.Details);
     }
 
-    // ---- General, position, size, rotation, anchor, source, outline
+    // ---- General, position, size, rotation, anchor, source
     const QString& Name() const { return name_; }
     void SetName(const QString& value);
     const QString& Description() const { return description_; }
@@ -151,12 +155,6 @@ public:
     bool IsFixedSource() const { return sourceIndex_ <= 0; }
     bool IsVariableSource() const { return sourceIndex_ > 0; }
     const QString& VariableSample() const { return variableSample_; }
-    const OptionalDecimal& Thickness() const { return thickness_; }
-    void SetThickness(const OptionalDecimal& value);
-    bool Filled() const { return filled_; }
-    void SetFilled(bool value);
-    const OptionalDecimal& CornerRadius() const { return cornerRadius_; }
-    void SetCornerRadius(const OptionalDecimal& value);
 
     // ---- Option lists
     const QStringList& AlignmentOptions() const { return alignmentOptions_; }
@@ -343,7 +341,6 @@ signals:
     void CheckModeOptionsChanged();
     void Code128SubsetIndexChanged();
     void Code128SubsetOptionsChanged();
-    void CornerRadiusChanged();
     void CurrentDataChanged();
     void DataBarSegmentsChanged();
     void DataChoicesChanged();
@@ -351,7 +348,6 @@ signals:
     void DataMatrixShapeOptionsChanged();
     void DataSearchChanged();
     void DescriptionChanged();
-    void FilledChanged();
     void FilteredFontsChanged();
     void FontChoiceChanged();
     void FontChoicesChanged();
@@ -447,7 +443,6 @@ signals:
     void SymbologyNameChanged();
     void SymbologySearchChanged();
     void TextValueChanged();
-    void ThicknessChanged();
     void TypeNameChanged();
     void UnderlineChanged();
     void UnitChanged();
@@ -509,8 +504,6 @@ private:
     QStringList sourceOptions_;
     int sourceIndex_ = 0;
     QString variableSample_;
-    OptionalDecimal thickness_, cornerRadius_;
-    bool filled_ = false;
 
     QStringList alignmentOptions_, humanReadableOptions_, checkModeOptions_, code128SubsetOptions_,
         qrCorrectionOptions_, qrModelOptions_, dataMatrixShapeOptions_, pdf417SecurityOptions_, maxiCodeModeOptions_;
@@ -540,6 +533,8 @@ private:
     std::optional<DataChoice> currentData_;
 
     ImagePropertiesViewModel image_{*this};
+    ShapePropertiesViewModel shape_{*this};
+    LinePropertiesViewModel line_{*this};
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

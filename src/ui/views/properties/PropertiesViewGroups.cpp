@@ -330,22 +330,23 @@ void PropertiesView::BuildShape(QVBoxLayout* list)
     Bind::Visible(group, TAREL_GET(vm_, IsShape));
     Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("PropSectionShape"));
+    ViewModels::ShapePropertiesViewModel& shape = vm_.Shape();
     auto* thicknessCaption = Caption();
     Bind::Label(thicknessCaption, TAREL_GET(vm_, LabelThickness));
     auto* thickness = LengthBox(vm_, "0.01", "100");
-    Bind::Number(thickness, TAREL_PROP(vm_, Thickness));
+    Bind::Number(thickness, TAREL_PROP(shape, Thickness));
     stack->addWidget(Row(thicknessCaption, thickness));
     auto* radiusCaption = Caption();
     Bind::Label(radiusCaption, TAREL_GET(vm_, LabelCornerRadius));
     auto* radius = LengthBox(vm_, "0", "100");
-    Bind::Number(radius, TAREL_PROP(vm_, CornerRadius));
+    Bind::Number(radius, TAREL_PROP(shape, CornerRadius));
     QWidget* radiusRow = Row(radiusCaption, radius);
     radiusRow->setObjectName(QStringLiteral("CornerRadiusRow"));
     Bind::Visible(radiusRow, TAREL_GET(vm_, IsRectangle));
     stack->addWidget(radiusRow);
     auto* filled = CheckBox("PropFilled");
     filled->setObjectName(QStringLiteral("FilledBox"));
-    Bind::Check(filled, TAREL_PROP(vm_, Filled));
+    Bind::Check(filled, TAREL_PROP(shape, Filled));
     stack->addWidget(filled);
     list->addWidget(group);
 }
@@ -358,10 +359,11 @@ void PropertiesView::BuildLine(QVBoxLayout* list)
     Bind::Visible(group, TAREL_GET(vm_, IsLine));
     Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("PropSectionLine"));
+    ViewModels::LinePropertiesViewModel& line = vm_.Line();
     auto* caption = Caption();
     Bind::Label(caption, TAREL_GET(vm_, LabelThickness));
     auto* thickness = LengthBox(vm_, "0.01", "100");
-    Bind::Number(thickness, TAREL_PROP(vm_, Thickness));
+    Bind::Number(thickness, TAREL_PROP(line, Thickness));
     stack->addWidget(Row(caption, thickness));
     list->addWidget(group);
 }
