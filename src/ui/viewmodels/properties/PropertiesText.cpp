@@ -71,7 +71,7 @@ void PropertiesViewModel::LoadTextTabs(Core::LabelObject& object)
     SetCharacterSpacing(UmToPoints(text->CharacterSpacing));
     SetRightToLeft(text->RightToLeft);
     Notify(&PropertiesViewModel::IsPrinterFontTextChanged);
-    BuildDataChoices();
+    data_.BuildDataChoices();
     FilterFonts();
 }
 

@@ -309,4 +309,33 @@ int32_t PropertiesViewModel::Um(const OptionalDecimal& value) const
     }
 }
 
+// ---- Control characters
+
+QString PropertiesViewModel::ToDisplay(const QString& text)
+{
+    const auto& names = PropertiesTables::ControlCharacterNames();
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code >= 32 || code == 10 || code == 13)
+            shown.push_back(c);
+        else
+            shown += QLatin1Char('<') + names[code] + QLatin1Char('>');
+    }
+    return shown;
+}
+
+QString PropertiesViewModel::FromDisplay(const QString& text)
+{
+    if (!text.contains(QLatin1Char('<'))) return text;
+    const auto& names = PropertiesTables::ControlCharacterNames();
+    QString stored = text;
+    // A replacement never makes "<" or ">", so no pass can create a token for a later one.
+    for (int code = 1; code < 32; ++code)
+        stored.replace(QLatin1Char('<') + names[static_cast<size_t>(code)] + QLatin1Char('>'), QChar(code),
+                       Qt::CaseSensitive);
+    return stored;
+}
+
 }  // namespace TarelBarcode::UI::ViewModels

@@ -5,6 +5,7 @@
 #include "core/model/Units.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/mainview/Panels.h"
+#include "ui/viewmodels/properties/DataPropertiesViewModel.h"
 #include "ui/viewmodels/properties/FontProperties.h"
 #include "ui/viewmodels/properties/ImagePropertiesViewModel.h"
 #include "ui/viewmodels/properties/LinePropertiesViewModel.h"
@@ -26,18 +27,6 @@ struct SymbologyChoice {
     std::optional<Core::Symbology> Value;
     bool IsHeader() const { return !Value.has_value(); }
     bool operator==(const SymbologyChoice&) const = default;
-};
-
-enum class DataChoiceKind { Header = 0, Fixed = 1, Variable = 2, New = 3 };
-
-// One row of the data-source picker of a text.
-struct DataChoice {
-    DataChoiceKind Kind = DataChoiceKind::Header;
-    QString Text;
-    QString IconKey;  // empty for headers
-    std::optional<QString> Key;  // the variable's name, or the kind of a new variable
-    bool IsHeader() const { return Kind == DataChoiceKind::Header; }
-    bool operator==(const DataChoice&) const = default;
 };
 
 // The object properties panel: the fields of the one selected object, grouped by kind. Every
@@ -72,6 +61,7 @@ public:
     ImagePropertiesViewModel& Image() { return image_; }
     ShapePropertiesViewModel& Shape() { return shape_; }
     LinePropertiesViewModel& Line() { return line_; }
+    DataPropertiesViewModel& Data() { return data_; }
 
     bool IsEmpty() const { return !shown_ && selectionCount_ == 0; }
     bool IsMany() const { return selectionCount_ > 1; }
@@ -305,15 +295,7 @@ public:
     // Runs the action on a text with a PC font; false, changing nothing, for anything else.
     static bool SetStyle(Core::LabelObject& object, const std::function<void(Core::TextObject&)>& action);
 
-    // ---- Data picker and control characters
-    const QString& DataSearch() const { return dataSearch_; }
-    void SetDataSearch(const QString& value);
-    const std::vector<DataChoice>& DataChoices() const { return dataChoices_; }
-    const std::optional<DataChoice>& CurrentData() const { return currentData_; }
-    void BuildDataChoices();
-    void PickData(const DataChoice& choice);
-    static QString VariableIcon(const Core::Variable* variable);
-
+    // ---- Control characters
     // Stored text to display text (control characters as "<GS>" tokens) and back.
     static QString ToDisplay(const QString& text);
     static QString FromDisplay(const QString& text);
@@ -341,12 +323,9 @@ signals:
     void CheckModeOptionsChanged();
     void Code128SubsetIndexChanged();
     void Code128SubsetOptionsChanged();
-    void CurrentDataChanged();
     void DataBarSegmentsChanged();
-    void DataChoicesChanged();
     void DataMatrixShapeIndexChanged();
     void DataMatrixShapeOptionsChanged();
-    void DataSearchChanged();
     void DescriptionChanged();
     void FilteredFontsChanged();
     void FontChoiceChanged();
@@ -528,13 +507,10 @@ private:
     QString fontSearch_;
     std::optional<int32_t> selectedFontSize_;
 
-    QString dataSearch_;
-    std::vector<DataChoice> dataChoices_;
-    std::optional<DataChoice> currentData_;
-
     ImagePropertiesViewModel image_{*this};
     ShapePropertiesViewModel shape_{*this};
     LinePropertiesViewModel line_{*this};
+    DataPropertiesViewModel data_{*this};
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

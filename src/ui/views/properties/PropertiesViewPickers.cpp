@@ -111,22 +111,23 @@ void PropertiesView::BuildDataPicker()
 {
     dataPicker_ = new PickerPopup(dataButton_);
     dataPicker_->setObjectName(QStringLiteral("DataPicker"));
+    ViewModels::DataPropertiesViewModel& data = vm_.Data();
     QLineEdit* search = dataPicker_->Search();
     search->setObjectName(QStringLiteral("DataSearchBox"));
     Localization::Texts::Current().Bind(QStringLiteral("DataSearch")).Subscribe(search, [search](const QString& t) {
         search->setPlaceholderText(t);
     });
-    Bind::Text(search, TAREL_PROP(vm_, DataSearch));
+    Bind::Text(search, TAREL_PROP(data, DataSearch));
     QListWidget* list = dataPicker_->List();
     list->setObjectName(QStringLiteral("DataList"));
     list->setProperty("cls", QStringLiteral("pick"));
     list->setIconSize(QSize(16, 16));
     Bind::Follow(
-        list, vm_,
-        [list, this] {
+        list, data,
+        [list, &data] {
             const QSignalBlocker block(list);
             list->clear();
-            for (const DataChoice& choice : vm_.DataChoices()) {
+            for (const DataChoice& choice : data.DataChoices()) {
                 if (choice.IsHeader()) {
                     list->addItem(HeaderItem(choice.Text, Muted()));
                     continue;
@@ -136,21 +137,21 @@ void PropertiesView::BuildDataPicker()
                 list->addItem(item);
             }
         },
-        &VM::DataChoicesChanged);
+        &ViewModels::DataPropertiesViewModel::DataChoicesChanged);
     connect(dataButton_, &QPushButton::clicked, dataPicker_, &PickerPopup::Open);
-    connect(dataPicker_, &PickerPopup::Opened, this, [this] { vm_.SetDataSearch(QString()); });
-    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+    connect(dataPicker_, &PickerPopup::Opened, this, [&data] { data.SetDataSearch(QString()); });
+    connect(list, &QListWidget::itemClicked, this, [this, list, &data](QListWidgetItem* item) {
         const int row = list->row(item);
         list->clearSelection();
-        const auto& choices = vm_.DataChoices();
+        const auto& choices = data.DataChoices();
         if (row < 0 || row >= static_cast<int>(choices.size()) || choices[static_cast<size_t>(row)].IsHeader()) return;
         const DataChoice choice = choices[static_cast<size_t>(row)];
         dataPicker_->hide();
-        vm_.PickData(choice);
+        data.PickData(choice);
     });
-    connect(dataPicker_, &PickerPopup::EnterPressed, this, [this] {
-        PickHighlightedOrFirst(*dataPicker_, vm_.DataChoices(),
-                               [this](const DataChoice& picked) { vm_.PickData(picked); });
+    connect(dataPicker_, &PickerPopup::EnterPressed, this, [this, &data] {
+        PickHighlightedOrFirst(*dataPicker_, data.DataChoices(),
+                               [&data](const DataChoice& picked) { data.PickData(picked); });
     });
 }
 

@@ -122,14 +122,14 @@ QWidget* PropertiesView::BuildFontTab()
     chevron->setProperty("cls", QStringLiteral("chevron"));
     for (QLabel* l : {icon, text, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     Bind::Follow(
-        text, vm_,
+        text, vm_.Data(),
         [icon, text, this] {
-            const auto& current = vm_.CurrentData();
+            const auto& current = vm_.Data().CurrentData();
             text->setText(current ? current->Text : QString());
             const auto key = current ? Assets::FindIcon(current->IconKey) : std::nullopt;
             icon->setPixmap(key ? Assets::Icon(*key).pixmap(16, 16) : QPixmap());
         },
-        &VM::CurrentDataChanged);
+        &ViewModels::DataPropertiesViewModel::CurrentDataChanged);
     inside->addWidget(icon);
     inside->addSpacing(7);
     inside->addWidget(text, 1);

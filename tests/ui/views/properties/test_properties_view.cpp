@@ -355,7 +355,7 @@ TEST_F(PropertiesViewPickers, TheDataPickerAsksForANewVariable)
     vm->SetHandlers(handlers);
     auto& t = Add<Core::TextObject>();
     Select(t);
-    vm->SetDataSearch(QStringLiteral("zzz"));
+    vm->Data().SetDataSearch(QStringLiteral("zzz"));
     Child<QPushButton>(*view, QStringLiteral("DataButton"))->click();
     Settle();
     auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("DataPicker"));
