@@ -13,9 +13,6 @@ PropertiesViewModel::PropertiesViewModel(std::function<void(const QString&)> cha
     : ObservableObject(parent)
 {
     handlers_.Changed = std::move(changed);
-    qrModelOptions_ = {QStringLiteral("1"), QStringLiteral("2")};
-    maxiCodeModeOptions_ = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                            QStringLiteral("6")};
     RefreshTexts();
 }
 
@@ -90,7 +87,7 @@ void PropertiesViewModel::Refresh()
         image_.Load(static_cast<Core::ImageObject&>(object));
         break;
     case ObjectKind::Barcode:
-        LoadBarcode(static_cast<Core::BarcodeObject&>(object));
+        barcode_.Load(static_cast<Core::BarcodeObject&>(object));
         break;
     case ObjectKind::Rectangle:
     case ObjectKind::Ellipse:
@@ -124,10 +121,7 @@ void PropertiesViewModel::RefreshTexts()
         alignmentOptions_ = {texts[QStringLiteral("AlignLeftOption")], texts[QStringLiteral("AlignCenterOption")],
                              texts[QStringLiteral("AlignRightOption")]};
         Notify(&PropertiesViewModel::AlignmentOptionsChanged);
-        humanReadableOptions_ = {texts[QStringLiteral("HumanNone")], texts[QStringLiteral("HumanBelow")],
-                                 texts[QStringLiteral("HumanAbove")]};
-        Notify(&PropertiesViewModel::HumanReadableOptionsChanged);
-        RefreshBarcodeTexts();
+        barcode_.RefreshTexts();
         image_.RefreshTexts();
         RefreshFontTexts();
     }

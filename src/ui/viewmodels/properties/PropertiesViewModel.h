@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/barcodes/SymbologyInfo.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/Units.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/mainview/Panels.h"
+#include "ui/viewmodels/properties/BarcodePropertiesViewModel.h"
 #include "ui/viewmodels/properties/DataPropertiesViewModel.h"
 #include "ui/viewmodels/properties/FontProperties.h"
 #include "ui/viewmodels/properties/ImagePropertiesViewModel.h"
@@ -20,14 +20,6 @@
 #include <vector>
 
 namespace TarelBarcode::UI::ViewModels {
-
-// One row of the symbology picker: a family caption (no value) or a symbology.
-struct SymbologyChoice {
-    QString Text;
-    std::optional<Core::Symbology> Value;
-    bool IsHeader() const { return !Value.has_value(); }
-    bool operator==(const SymbologyChoice&) const = default;
-};
 
 // The object properties panel: the fields of the one selected object, grouped by kind. Every
 // accepted edit is written into the object at once and reported as "<Id>:<property>", so the
@@ -51,17 +43,33 @@ public:
     void Apply(const char* property, const std::function<bool(Core::LabelObject&)>& change,
                bool evenWhenLocked = false);
     bool IsLoading() const { return loading_; }
+    // Sets the loading flag and puts back what it was, also when a step throws.
+    class LoadingScope {
+    public:
+        explicit LoadingScope(PropertiesViewModel& vm) : vm_(vm), saved_(vm.loading_) { vm.loading_ = true; }
+        ~LoadingScope() { vm_.loading_ = saved_; }
+        LoadingScope(const LoadingScope&) = delete;
+        LoadingScope& operator=(const LoadingScope&) = delete;
+
+    private:
+        PropertiesViewModel& vm_;
+        bool saved_;
+    };
+
     Core::LabelObject* SelectedObject() const { return shown_; }
     Core::LabelDocument* Document() const { return document_; }
     int32_t SelectionCount() const { return selectionCount_; }
     int32_t Dpi() const;
     const PropertiesPanelHandlers& Handlers() const { return handlers_; }
+    // The source's value as printing would resolve it now.
+    QString ResolvedNow(const Core::ValueSource& source) const;
 
     // The group of each kind of object.
     ImagePropertiesViewModel& Image() { return image_; }
     ShapePropertiesViewModel& Shape() { return shape_; }
     LinePropertiesViewModel& Line() { return line_; }
     DataPropertiesViewModel& Data() { return data_; }
+    BarcodePropertiesViewModel& Barcode() { return barcode_; }
 
     bool IsEmpty() const { return !shown_ && selectionCount_ == 0; }
     bool IsMany() const { return selectionCount_ > 1; }
@@ -101,15 +109,6 @@ public:
     int32_t Um(const OptionalDecimal& value) const;
     bool SetSize(const OptionalDecimal& value, const std::function<void(int32_t)>& store);
 
-    // The barcode's details of kind T, made with defaults (replacing another kind) when missing.
-    template <class T>
-    static T& Details(Core::BarcodeObject& barcode)
-    {
-        if (!barcode.Details || barcode.Details->Kind() != T::StaticKind)
-            barcode.Details = Core::ClonePtr<Core::BarcodeDetails>(std::make_unique<T>());
-        return static_cast<T&>(*barcode.Details);
-    }
-
     // ---- General, position, size, rotation, anchor, source
     const QString& Name() const { return name_; }
     void SetName(const QString& value);
@@ -148,95 +147,7 @@ public:
 
     // ---- Option lists
     const QStringList& AlignmentOptions() const { return alignmentOptions_; }
-    const QStringList& HumanReadableOptions() const { return humanReadableOptions_; }
-    const QStringList& CheckModeOptions() const { return checkModeOptions_; }
-    const QStringList& Code128SubsetOptions() const { return code128SubsetOptions_; }
-    const QStringList& QrCorrectionOptions() const { return qrCorrectionOptions_; }
-    const QStringList& QrModelOptions() const { return qrModelOptions_; }
-    const QStringList& DataMatrixShapeOptions() const { return dataMatrixShapeOptions_; }
-    const QStringList& Pdf417SecurityOptions() const { return pdf417SecurityOptions_; }
-    const QStringList& MaxiCodeModeOptions() const { return maxiCodeModeOptions_; }
     const std::vector<int32_t>& FontSizes() const { return PropertiesTables::FontSizes(); }
-
-    // ---- Barcode group
-    const Core::SymbologyInfo* Info() const;
-    const QString& BarcodeValue() const { return barcodeValue_; }
-    void SetBarcodeValue(const QString& value);
-    const QString& BarcodeProblem() const { return barcodeProblem_; }
-    bool HasBarcodeProblem() const { return !barcodeProblem_.isEmpty(); }
-    const OptionalDecimal& ModuleDots() const { return moduleDots_; }
-    void SetModuleDots(const OptionalDecimal& value);
-    const OptionalDecimal& BarHeight() const { return barHeight_; }
-    void SetBarHeight(const OptionalDecimal& value);
-    const OptionalDecimal& Ratio() const { return ratio_; }
-    void SetRatio(const OptionalDecimal& value);
-    int HumanReadableIndex() const { return humanReadableIndex_; }
-    void SetHumanReadableIndex(int value);
-    bool IncludeCheckDigit() const { return includeCheckDigit_; }
-    void SetIncludeCheckDigit(bool value);
-    int CheckModeIndex() const { return checkModeIndex_; }
-    void SetCheckModeIndex(int value);
-    bool BearerBars() const { return bearerBars_; }
-    void SetBearerBars(bool value);
-    const OptionalDecimal& BearerMultiplier() const { return bearerMultiplier_; }
-    void SetBearerMultiplier(const OptionalDecimal& value);
-    bool BearerFrame() const { return bearerFrame_; }
-    void SetBearerFrame(bool value);
-    int Code128SubsetIndex() const { return code128SubsetIndex_; }
-    void SetCode128SubsetIndex(int value);
-    int QrCorrectionIndex() const { return qrCorrectionIndex_; }
-    void SetQrCorrectionIndex(int value);
-    int QrModelIndex() const { return qrModelIndex_; }
-    void SetQrModelIndex(int value);
-    int DataMatrixShapeIndex() const { return dataMatrixShapeIndex_; }
-    void SetDataMatrixShapeIndex(int value);
-    int Pdf417SecurityIndex() const { return pdf417SecurityIndex_; }
-    void SetPdf417SecurityIndex(int value);
-    const OptionalDecimal& Pdf417Columns() const { return pdf417Columns_; }
-    void SetPdf417Columns(const OptionalDecimal& value);
-    bool Pdf417Truncated() const { return pdf417Truncated_; }
-    void SetPdf417Truncated(bool value);
-    const OptionalDecimal& RowHeightModules() const { return rowHeightModules_; }
-    void SetRowHeightModules(const OptionalDecimal& value);
-    const OptionalDecimal& MicroPdf417Mode() const { return microPdf417Mode_; }
-    void SetMicroPdf417Mode(const OptionalDecimal& value);
-    const OptionalDecimal& AztecCorrection() const { return aztecCorrection_; }
-    void SetAztecCorrection(const OptionalDecimal& value);
-    int MaxiCodeModeIndex() const { return maxiCodeModeIndex_; }
-    void SetMaxiCodeModeIndex(int value);
-    const OptionalDecimal& DataBarSegments() const { return dataBarSegments_; }
-    void SetDataBarSegments(const OptionalDecimal& value);
-
-    QString SymbologyName() const;
-    bool HasModule() const;
-    bool HasBarHeight() const;
-    bool HasRatio() const;
-    bool HasHumanReadable() const;
-    bool HasCheckDigitOption() const;
-    bool HasCheckMode() const;
-    bool HasBearer() const;
-    bool IsCode128() const;
-    bool IsQr() const;
-    bool IsDataMatrix() const;
-    bool IsPdf417() const;
-    bool IsMicroPdf417() const;
-    bool HasRowHeight() const;
-    bool IsAztec() const;
-    bool IsMaxiCode() const;
-    bool IsDataBarStacked() const;
-    bool IsGs1Data() const;
-    bool IsApproximatePreview() const;
-
-    void RefreshBarcodeTexts();
-    void LoadBarcode(Core::BarcodeObject& barcode);
-    void UpdateBarcodeProblem(const Core::BarcodeObject& barcode);
-
-    // ---- Symbology picker
-    const QString& SymbologySearch() const { return symbologySearch_; }
-    void SetSymbologySearch(const QString& value);
-    const std::vector<SymbologyChoice>& SymbologyChoices() const { return symbologyChoices_; }
-    void FilterSymbologies();
-    void PickSymbology(const std::optional<SymbologyChoice>& choice);
 
     // ---- Text and font group
     const QString& TextValue() const { return textValue_; }
@@ -309,44 +220,18 @@ signals:
     void AlignmentOptionsChanged();
     void AnchorIndexChanged();
     void AngleIncrementChanged();
-    void AztecCorrectionChanged();
-    void BarHeightChanged();
-    void BarcodeProblemChanged();
-    void BarcodeValueChanged();
-    void BearerBarsChanged();
-    void BearerFrameChanged();
-    void BearerMultiplierChanged();
     void BoldChanged();
     void CanRotateChanged();
     void CharacterSpacingChanged();
-    void CheckModeIndexChanged();
-    void CheckModeOptionsChanged();
-    void Code128SubsetIndexChanged();
-    void Code128SubsetOptionsChanged();
-    void DataBarSegmentsChanged();
-    void DataMatrixShapeIndexChanged();
-    void DataMatrixShapeOptionsChanged();
     void DescriptionChanged();
     void FilteredFontsChanged();
     void FontChoiceChanged();
     void FontChoicesChanged();
     void FontSearchChanged();
     void FontSizeChanged();
-    void HasBarHeightChanged();
-    void HasBarcodeProblemChanged();
-    void HasBearerChanged();
-    void HasCheckDigitOptionChanged();
-    void HasCheckModeChanged();
     void HasHeightChanged();
-    void HasHumanReadableChanged();
-    void HasModuleChanged();
-    void HasRatioChanged();
-    void HasRowHeightChanged();
     void HasSizeChanged();
     void HeightChanged();
-    void HumanReadableIndexChanged();
-    void HumanReadableOptionsChanged();
-    void IncludeCheckDigitChanged();
     void InverseChanged();
     void IsAnchor0Changed();
     void IsAnchor1Changed();
@@ -357,25 +242,15 @@ signals:
     void IsAnchor6Changed();
     void IsAnchor7Changed();
     void IsAnchor8Changed();
-    void IsApproximatePreviewChanged();
-    void IsAztecChanged();
     void IsBarcodeChanged();
-    void IsCode128Changed();
-    void IsDataBarStackedChanged();
-    void IsDataMatrixChanged();
     void IsEditableChanged();
     void IsEmptyChanged();
     void IsFixedSourceChanged();
-    void IsGs1DataChanged();
     void IsImageChanged();
     void IsLineChanged();
     void IsManyChanged();
-    void IsMaxiCodeChanged();
-    void IsMicroPdf417Changed();
     void IsNotTextChanged();
-    void IsPdf417Changed();
     void IsPrinterFontTextChanged();
-    void IsQrChanged();
     void IsRectangleChanged();
     void IsShapeChanged();
     void IsSystemFontTextChanged();
@@ -395,32 +270,17 @@ signals:
     void LineSpacingChanged();
     void LockedChanged();
     void ManyTextChanged();
-    void MaxiCodeModeIndexChanged();
-    void MicroPdf417ModeChanged();
-    void ModuleDotsChanged();
     void NameChanged();
     void NotPrintableChanged();
-    void Pdf417ColumnsChanged();
-    void Pdf417SecurityIndexChanged();
-    void Pdf417SecurityOptionsChanged();
-    void Pdf417TruncatedChanged();
     void PrinterFontsOnlyChanged();
-    void QrCorrectionIndexChanged();
-    void QrCorrectionOptionsChanged();
-    void QrModelIndexChanged();
-    void RatioChanged();
     void RightToLeftChanged();
     void RotationSliderChanged();
-    void RowHeightModulesChanged();
     void SelectedFontChanged();
     void SelectedFontSizeChanged();
     void SelectionCountChanged();
     void SourceIndexChanged();
     void SourceOptionsChanged();
     void StrikeoutChanged();
-    void SymbologyChoicesChanged();
-    void SymbologyNameChanged();
-    void SymbologySearchChanged();
     void TextValueChanged();
     void TypeNameChanged();
     void UnderlineChanged();
@@ -435,19 +295,6 @@ signals:
     void YChanged();
 
 private:
-    // Sets the loading flag and puts back what it was, also when a step throws.
-    class LoadingScope {
-    public:
-        explicit LoadingScope(PropertiesViewModel& vm) : vm_(vm), saved_(vm.loading_) { vm.loading_ = true; }
-        ~LoadingScope() { vm_.loading_ = saved_; }
-        LoadingScope(const LoadingScope&) = delete;
-        LoadingScope& operator=(const LoadingScope&) = delete;
-
-    private:
-        PropertiesViewModel& vm_;
-        bool saved_;
-    };
-
     // Stores a changed value; false for an equal one.
     template <class T, class U>
     static bool Store(T& field, const U& value)
@@ -459,15 +306,11 @@ private:
     void NotifyKindFlags();
     void NotifyUnitTexts();
     void NotifyAnchors();
-    void ApplyBarcode(const char* property, const std::function<bool(Core::BarcodeObject&)>& rule);
     void ApplyText(const char* property, const std::function<bool(Core::TextObject&)>& rule);
     void LoadCommon(Core::LabelObject& object);
     void LoadSource(Core::LabelObject& object);
-    QString ResolvedNow(const Core::ValueSource& source) const;
     void OnFontChoiceChanged();
     void RefreshFontTexts();
-    void OnBearerBarsChanged();
-    void SetBarcodeProblem(const QString& value);
 
     PropertiesPanelHandlers handlers_;
     Core::LabelDocument* document_ = nullptr;
@@ -484,19 +327,7 @@ private:
     int sourceIndex_ = 0;
     QString variableSample_;
 
-    QStringList alignmentOptions_, humanReadableOptions_, checkModeOptions_, code128SubsetOptions_,
-        qrCorrectionOptions_, qrModelOptions_, dataMatrixShapeOptions_, pdf417SecurityOptions_, maxiCodeModeOptions_;
-
-    QString barcodeValue_, barcodeProblem_;
-    OptionalDecimal moduleDots_, barHeight_, ratio_, bearerMultiplier_, pdf417Columns_, rowHeightModules_,
-        microPdf417Mode_, aztecCorrection_, dataBarSegments_;
-    int humanReadableIndex_ = 0, checkModeIndex_ = 0, code128SubsetIndex_ = 0, qrCorrectionIndex_ = 0,
-        qrModelIndex_ = 0, dataMatrixShapeIndex_ = 0, pdf417SecurityIndex_ = 0, maxiCodeModeIndex_ = 0;
-    bool includeCheckDigit_ = false, bearerBars_ = false, bearerFrame_ = false, pdf417Truncated_ = false;
-
-    QString symbologySearch_;
-    std::vector<SymbologyChoice> symbologyChoices_;
-
+    QStringList alignmentOptions_;
     QString textValue_;
     OptionalDecimal fontSize_, widthScale_, lineSpacing_, characterSpacing_;
     int alignmentIndex_ = 0;
@@ -511,6 +342,7 @@ private:
     ShapePropertiesViewModel shape_{*this};
     LinePropertiesViewModel line_{*this};
     DataPropertiesViewModel data_{*this};
+    BarcodePropertiesViewModel barcode_{*this};
 };
 
 }  // namespace TarelBarcode::UI::ViewModels
