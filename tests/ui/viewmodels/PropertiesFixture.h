@@ -43,7 +43,7 @@ protected:
         });
         // Every change signal of the panel and its groups is counted, so a test asks how often one was sent.
         for (QObject* source : std::initializer_list<QObject*>{vm.get(), &vm->Image(), &vm->Shape(), &vm->Line(),
-                                                               &vm->Data(), &vm->Barcode()}) {
+                                                               &vm->Data(), &vm->Barcode(), &vm->Text()}) {
             const QMetaObject& meta = *source->metaObject();
             for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
                 const QMetaMethod method = meta.method(i);

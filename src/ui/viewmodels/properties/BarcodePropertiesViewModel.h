@@ -187,8 +187,8 @@ private:
     void ApplyBarcode(const char* property, const std::function<bool(Core::BarcodeObject&)>& rule);
     void SetBarcodeProblem(const QString& value);
 
-    QStringList humanReadableOptions_, checkModeOptions_, code128SubsetOptions_, qrCorrectionOptions_,
-        qrModelOptions_, dataMatrixShapeOptions_, pdf417SecurityOptions_, maxiCodeModeOptions_;
+    QStringList humanReadableOptions_, checkModeOptions_, code128SubsetOptions_, qrCorrectionOptions_, qrModelOptions_,
+        dataMatrixShapeOptions_, pdf417SecurityOptions_, maxiCodeModeOptions_;
 
     QString barcodeValue_, barcodeProblem_;
     OptionalDecimal moduleDots_, barHeight_, ratio_, bearerMultiplier_, pdf417Columns_, rowHeightModules_,

@@ -45,13 +45,13 @@ void PropertiesViewModel::NotifyKindFlags()
     for (auto changed : {&PropertiesViewModel::IsEmptyChanged, &PropertiesViewModel::IsManyChanged,
                          &PropertiesViewModel::ManyTextChanged, &PropertiesViewModel::IsTextChanged,
                          &PropertiesViewModel::IsBarcodeChanged, &PropertiesViewModel::IsImageChanged,
-                         &PropertiesViewModel::IsSystemFontTextChanged, &PropertiesViewModel::IsPrinterFontTextChanged,
                          &PropertiesViewModel::IsNotTextChanged, &PropertiesViewModel::IsShapeChanged,
                          &PropertiesViewModel::IsRectangleChanged, &PropertiesViewModel::IsLineChanged,
                          &PropertiesViewModel::HasSizeChanged, &PropertiesViewModel::HasHeightChanged,
                          &PropertiesViewModel::CanRotateChanged, &PropertiesViewModel::AngleIncrementChanged,
                          &PropertiesViewModel::IsEditableChanged, &PropertiesViewModel::TypeNameChanged})
         Notify(changed);
+    text_.NotifyFontKind();
 }
 
 void PropertiesViewModel::Refresh()
@@ -72,17 +72,9 @@ void PropertiesViewModel::Refresh()
     LoadTextTabs(object);
 
     switch (object.Kind()) {
-    case ObjectKind::Text: {
-        auto& text = static_cast<Core::TextObject&>(object);
-        SetTextValue(ToDisplay(text.Source.FixedValue.value_or(QString())));
-        SetFontSize(PropertiesNumbers::FromDouble(text.Font.SizePoints));
-        SetAlignmentIndex(text.Alignment == Core::TextAlignment::Center      ? 1
-                              : text.Alignment == Core::TextAlignment::Right ? 2
-                                                                             : 0);
-        SetInverse(text.Inverse);
-        LoadFont(text);
+    case ObjectKind::Text:
+        text_.Load(static_cast<Core::TextObject&>(object));
         break;
-    }
     case ObjectKind::Image:
         image_.Load(static_cast<Core::ImageObject&>(object));
         break;
@@ -117,17 +109,33 @@ void PropertiesViewModel::RefreshTexts()
 {
     {
         LoadingScope loading(*this);
-        const Texts& texts = Texts::Current();
-        alignmentOptions_ = {texts[QStringLiteral("AlignLeftOption")], texts[QStringLiteral("AlignCenterOption")],
-                             texts[QStringLiteral("AlignRightOption")]};
-        Notify(&PropertiesViewModel::AlignmentOptionsChanged);
+        text_.RefreshTexts();
         barcode_.RefreshTexts();
         image_.RefreshTexts();
-        RefreshFontTexts();
     }
     // The captions with units are words too: a view that shows them follows the switch.
     NotifyUnitTexts();
     Refresh();
+}
+
+void PropertiesViewModel::LoadTextTabs(LabelObject& object)
+{
+    SetDescription(object.Description.value_or(QString()));
+    SetIsVisible(object.Visible);
+    SetAnchorIndex(static_cast<int>(object.Anchor));
+    NotifyAnchors();
+    Notify(&PropertiesViewModel::RotationSliderChanged);
+    if (auto* text = Core::ObjectAs<Core::TextObject>(&object)) text_.LoadTabs(*text);
+}
+
+void PropertiesViewModel::OnFontChanged(const QObject* context, std::function<void()> observer)
+{
+    connect(this, &PropertiesViewModel::IsTextChanged, context, observer);
+    using Text = TextPropertiesViewModel;
+    for (auto changed :
+         {&Text::IsSystemFontTextChanged, &Text::FontChoicesChanged, &Text::FontChoiceChanged, &Text::FontSizeChanged,
+          &Text::BoldChanged, &Text::ItalicChanged, &Text::UnderlineChanged, &Text::PrinterFontsOnlyChanged})
+        connect(&text_, changed, context, observer);
 }
 
 // ---- Applying edits

@@ -11,6 +11,7 @@
 #include "ui/viewmodels/properties/LinePropertiesViewModel.h"
 #include "ui/viewmodels/properties/PropertiesTables.h"
 #include "ui/viewmodels/properties/ShapePropertiesViewModel.h"
+#include "ui/viewmodels/properties/TextPropertiesViewModel.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,7 @@ public:
     LinePropertiesViewModel& Line() { return line_; }
     DataPropertiesViewModel& Data() { return data_; }
     BarcodePropertiesViewModel& Barcode() { return barcode_; }
+    TextPropertiesViewModel& Text() { return text_; }
 
     bool IsEmpty() const { return !shown_ && selectionCount_ == 0; }
     bool IsMany() const { return selectionCount_ > 1; }
@@ -146,65 +148,26 @@ public:
     const QString& VariableSample() const { return variableSample_; }
 
     // ---- Option lists
-    const QStringList& AlignmentOptions() const { return alignmentOptions_; }
-    const std::vector<int32_t>& FontSizes() const { return PropertiesTables::FontSizes(); }
 
-    // ---- Text and font group
-    const QString& TextValue() const { return textValue_; }
-    void SetTextValue(const QString& value);
-    const OptionalDecimal& FontSize() const override { return fontSize_; }
-    void SetFontSize(const OptionalDecimal& value) override;
-    int AlignmentIndex() const { return alignmentIndex_; }
-    void SetAlignmentIndex(int value);
-    bool AlignLeft() const { return alignmentIndex_ == 0; }
-    bool AlignCenter() const { return alignmentIndex_ == 1; }
-    bool AlignRight() const { return alignmentIndex_ == 2; }
-    void SetAlignLeft(bool value);
-    void SetAlignCenter(bool value);
-    void SetAlignRight(bool value);
-    bool Inverse() const { return inverse_; }
-    void SetInverse(bool value);
-    const QStringList& FontChoices() const override { return fontChoices_; }
-    const std::optional<QString>& FontChoice() const override { return fontChoice_; }
-    void SetFontChoice(const std::optional<QString>& value) override;
-    bool PrinterFontsOnly() const override { return printerFontsOnly_; }
-    void SetPrinterFontsOnly(bool value) override;
-    const QString& FontSearch() const { return fontSearch_; }
-    void SetFontSearch(const QString& value);
-    const QStringList& FilteredFonts() const { return filteredFonts_; }
-    const std::optional<QString>& SelectedFont() const { return selectedFont_; }
-    void SetSelectedFont(const std::optional<QString>& value);
-    const std::optional<int32_t>& SelectedFontSize() const { return selectedFontSize_; }
-    void SetSelectedFontSize(const std::optional<int32_t>& value);
-    bool Bold() const override { return bold_; }
-    void SetBold(bool value) override;
-    bool Italic() const override { return italic_; }
-    void SetItalic(bool value) override;
-    bool Underline() const override { return underline_; }
-    void SetUnderline(bool value) override;
-    bool Strikeout() const { return strikeout_; }
-    void SetStrikeout(bool value);
-    const OptionalDecimal& WidthScale() const { return widthScale_; }
-    void SetWidthScale(const OptionalDecimal& value);
-    const OptionalDecimal& LineSpacing() const { return lineSpacing_; }
-    void SetLineSpacing(const OptionalDecimal& value);
-    const OptionalDecimal& CharacterSpacing() const { return characterSpacing_; }
-    void SetCharacterSpacing(const OptionalDecimal& value);
-    bool RightToLeft() const { return rightToLeft_; }
-    void SetRightToLeft(bool value);
-    bool IsSystemFontText() const override;
-    bool IsPrinterFontText() const;
-    void OnFontChanged(const QObject* context, std::function<void()> observer) override;
-    // The printer's own font as the font list names it in the current language.
-    static QString PrinterEntry();
-
+    // ---- Loading the tabs of a text
     void LoadTextTabs(Core::LabelObject& object);
-    void LoadFont(Core::TextObject& text);
-    void RebuildFontChoices(const std::optional<QString>& keep);
-    void FilterFonts();
-    void SyncSelectedFont();
-    // Runs the action on a text with a PC font; false, changing nothing, for anything else.
-    static bool SetStyle(Core::LabelObject& object, const std::function<void(Core::TextObject&)>& action);
+
+    // ---- IFontProperties: the text group's font members, for the ribbon
+    bool IsSystemFontText() const override { return text_.IsSystemFontText(); }
+    const QStringList& FontChoices() const override { return text_.FontChoices(); }
+    const std::optional<QString>& FontChoice() const override { return text_.FontChoice(); }
+    void SetFontChoice(const std::optional<QString>& value) override { text_.SetFontChoice(value); }
+    const OptionalDecimal& FontSize() const override { return text_.FontSize(); }
+    void SetFontSize(const OptionalDecimal& value) override { text_.SetFontSize(value); }
+    bool Bold() const override { return text_.Bold(); }
+    void SetBold(bool value) override { text_.SetBold(value); }
+    bool Italic() const override { return text_.Italic(); }
+    void SetItalic(bool value) override { text_.SetItalic(value); }
+    bool Underline() const override { return text_.Underline(); }
+    void SetUnderline(bool value) override { text_.SetUnderline(value); }
+    bool PrinterFontsOnly() const override { return text_.PrinterFontsOnly(); }
+    void SetPrinterFontsOnly(bool value) override { text_.SetPrinterFontsOnly(value); }
+    void OnFontChanged(const QObject* context, std::function<void()> observer) override;
 
     // ---- Control characters
     // Stored text to display text (control characters as "<GS>" tokens) and back.
@@ -213,26 +176,13 @@ public:
     static const std::vector<SpecialCharacter>& SpecialCharacters() { return PropertiesTables::SpecialCharacters(); }
 
 signals:
-    void AlignCenterChanged();
-    void AlignLeftChanged();
-    void AlignRightChanged();
-    void AlignmentIndexChanged();
-    void AlignmentOptionsChanged();
     void AnchorIndexChanged();
     void AngleIncrementChanged();
-    void BoldChanged();
     void CanRotateChanged();
-    void CharacterSpacingChanged();
     void DescriptionChanged();
-    void FilteredFontsChanged();
-    void FontChoiceChanged();
-    void FontChoicesChanged();
-    void FontSearchChanged();
-    void FontSizeChanged();
     void HasHeightChanged();
     void HasSizeChanged();
     void HeightChanged();
-    void InverseChanged();
     void IsAnchor0Changed();
     void IsAnchor1Changed();
     void IsAnchor2Changed();
@@ -250,14 +200,11 @@ signals:
     void IsLineChanged();
     void IsManyChanged();
     void IsNotTextChanged();
-    void IsPrinterFontTextChanged();
     void IsRectangleChanged();
     void IsShapeChanged();
-    void IsSystemFontTextChanged();
     void IsTextChanged();
     void IsVariableSourceChanged();
     void IsVisibleChanged();
-    void ItalicChanged();
     void LabelBarHeightChanged();
     void LabelCornerRadiusChanged();
     void LabelHeightChanged();
@@ -267,30 +214,21 @@ signals:
     void LabelXChanged();
     void LabelYChanged();
     void LineAngleChanged();
-    void LineSpacingChanged();
     void LockedChanged();
     void ManyTextChanged();
     void NameChanged();
     void NotPrintableChanged();
-    void PrinterFontsOnlyChanged();
-    void RightToLeftChanged();
     void RotationSliderChanged();
-    void SelectedFontChanged();
-    void SelectedFontSizeChanged();
     void SelectionCountChanged();
     void SourceIndexChanged();
     void SourceOptionsChanged();
-    void StrikeoutChanged();
-    void TextValueChanged();
     void TypeNameChanged();
-    void UnderlineChanged();
     void UnitChanged();
     void UnitFormatChanged();
     void UnitStepChanged();
     void UnitSuffixChanged();
     void VariableSampleChanged();
     void WidthChanged();
-    void WidthScaleChanged();
     void XChanged();
     void YChanged();
 
@@ -306,11 +244,8 @@ private:
     void NotifyKindFlags();
     void NotifyUnitTexts();
     void NotifyAnchors();
-    void ApplyText(const char* property, const std::function<bool(Core::TextObject&)>& rule);
     void LoadCommon(Core::LabelObject& object);
     void LoadSource(Core::LabelObject& object);
-    void OnFontChoiceChanged();
-    void RefreshFontTexts();
 
     PropertiesPanelHandlers handlers_;
     Core::LabelDocument* document_ = nullptr;
@@ -327,22 +262,12 @@ private:
     int sourceIndex_ = 0;
     QString variableSample_;
 
-    QStringList alignmentOptions_;
-    QString textValue_;
-    OptionalDecimal fontSize_, widthScale_, lineSpacing_, characterSpacing_;
-    int alignmentIndex_ = 0;
-    bool inverse_ = false, printerFontsOnly_ = true, bold_ = false, italic_ = false, underline_ = false,
-         strikeout_ = false, rightToLeft_ = false;
-    QStringList fontChoices_, filteredFonts_;
-    std::optional<QString> fontChoice_, selectedFont_;
-    QString fontSearch_;
-    std::optional<int32_t> selectedFontSize_;
-
     ImagePropertiesViewModel image_{*this};
     ShapePropertiesViewModel shape_{*this};
     LinePropertiesViewModel line_{*this};
     DataPropertiesViewModel data_{*this};
     BarcodePropertiesViewModel barcode_{*this};
+    TextPropertiesViewModel text_{*this};
 };
 
 }  // namespace TarelBarcode::UI::ViewModels
