@@ -22,11 +22,13 @@
 
 namespace TarelBarcode::UI::ViewModels {
 
-// The object properties panel: the fields of the one selected object, grouped by kind. Every
-// accepted edit is written into the object at once and reported as "<Id>:<property>", so the
-// owner records it as an undo step and refreshes the panel, which reloads every field under its
-// loading flag. Edits while loading, with none or several objects selected, or on a locked object
-// (but for Locked itself) are dropped. User-interface thread only.
+// The object properties panel: the fields of the one selected object. The panel keeps the fields
+// every kind shares; each kind's group is a view model of its own (Text(), Barcode(), ...) that
+// the panel loads and whose edits go through the panel's Apply. Every accepted edit is written
+// into the object at once and reported as "<Id>:<property>", so the owner records it as an undo
+// step and refreshes the panel, which reloads every field under its loading flag. Edits while
+// loading, with none or several objects selected, or on a locked object (but for Locked itself)
+// are dropped. User-interface thread only.
 class PropertiesViewModel : public ObservableObject, public IPropertiesPanel, public IFontProperties {
     Q_OBJECT
 public:
@@ -146,10 +148,7 @@ public:
     bool IsFixedSource() const { return sourceIndex_ <= 0; }
     bool IsVariableSource() const { return sourceIndex_ > 0; }
     const QString& VariableSample() const { return variableSample_; }
-
-    // ---- Option lists
-
-    // ---- Loading the tabs of a text
+    // The fields of a text's other tabs; the shared ones for any object.
     void LoadTextTabs(Core::LabelObject& object);
 
     // ---- IFontProperties: the text group's font members, for the ribbon
