@@ -41,12 +41,15 @@ protected:
             keys.push_back(key);
             vm->Refresh();
         });
-        // Every change signal of the panel is counted, so a test asks how often one was sent.
-        const QMetaObject& meta = UI::ViewModels::PropertiesViewModel::staticMetaObject;
-        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-            const QMetaMethod method = meta.method(i);
-            if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
-                notices.emplace(method.methodSignature(), std::make_unique<QSignalSpy>(vm.get(), method));
+        // Every change signal of the panel and its groups is counted, so a test asks how often one was sent.
+        for (QObject* source : std::initializer_list<QObject*>{vm.get(), &vm->Image(), &vm->Shape(), &vm->Line(),
+                                                               &vm->Data(), &vm->Barcode(), &vm->Text()}) {
+            const QMetaObject& meta = *source->metaObject();
+            for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+                const QMetaMethod method = meta.method(i);
+                if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+                    notices.emplace(SignalKey(method), std::make_unique<QSignalSpy>(source, method));
+            }
         }
     }
 
@@ -77,9 +80,14 @@ protected:
         return object.Id + QLatin1Char(':') + QLatin1String(property);
     }
     // How often the change signal was sent since the last Select.
-    int Count(void (UI::ViewModels::PropertiesViewModel::*changed)()) const
+    template <class Owner>
+    int Count(void (Owner::*changed)()) const
     {
-        return static_cast<int>(notices.at(QMetaMethod::fromSignal(changed).methodSignature())->count());
+        return static_cast<int>(notices.at(SignalKey(QMetaMethod::fromSignal(changed)))->count());
+    }
+    static QByteArray SignalKey(const QMetaMethod& method)
+    {
+        return QByteArray(method.enclosingMetaObject()->className()) + "::" + method.methodSignature();
     }
 
     Core::LabelDocument doc;

@@ -1,4 +1,4 @@
-// The fields every kind shares: general, position, size, rotation, anchor point, source, outline.
+// The fields every kind shares: general, position, size, rotation, anchor point, source.
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include "core/editing/LabelEditing.h"
@@ -278,50 +278,6 @@ void PropertiesViewModel::SetSourceIndex(int value)
     Notify(&PropertiesViewModel::SourceIndexChanged);
     Notify(&PropertiesViewModel::IsFixedSourceChanged);
     Notify(&PropertiesViewModel::IsVariableSourceChanged);
-}
-
-// ---- Outline and fill
-
-void PropertiesViewModel::SetThickness(const OptionalDecimal& value)
-{
-    if (!Store(thickness_, value)) return;
-    Apply("Thickness", [this, value](LabelObject& object) {
-        if (!value || *value <= Decimal(0)) return false;
-        if (auto* shape = Core::AsShape(&object)) {
-            shape->OutlineThickness = Um(value);
-            return true;
-        }
-        if (auto* line = Core::ObjectAs<Core::LineObject>(&object)) {
-            line->Thickness = Um(value);
-            return true;
-        }
-        return false;
-    });
-    Notify(&PropertiesViewModel::ThicknessChanged);
-}
-
-void PropertiesViewModel::SetFilled(bool value)
-{
-    if (!Store(filled_, value)) return;
-    Apply("Filled", [value](LabelObject& object) {
-        auto* shape = Core::AsShape(&object);
-        if (!shape) return false;
-        shape->Fill = value ? Core::FillStyle::Solid : Core::FillStyle::None;
-        return true;
-    });
-    Notify(&PropertiesViewModel::FilledChanged);
-}
-
-void PropertiesViewModel::SetCornerRadius(const OptionalDecimal& value)
-{
-    if (!Store(cornerRadius_, value)) return;
-    Apply("CornerRadius", [this, value](LabelObject& object) {
-        auto* rectangle = Core::ObjectAs<Core::RectangleObject>(&object);
-        if (!rectangle || !value || value->IsNegative()) return false;
-        rectangle->CornerRadius = Um(value);
-        return true;
-    });
-    Notify(&PropertiesViewModel::CornerRadiusChanged);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -134,9 +134,9 @@ const std::vector<int32_t>& FontSizes()
     return sizes;
 }
 
-const std::array<void (PropertiesViewModel::*)(), 19>& BarcodeCapabilitySignals()
+const std::array<void (BarcodePropertiesViewModel::*)(), 19>& BarcodeCapabilitySignals()
 {
-    using VM = PropertiesViewModel;
+    using VM = BarcodePropertiesViewModel;
     static const std::array<void (VM::*)(), 19> table = {
         &VM::SymbologyNameChanged,
         &VM::HasModuleChanged,

@@ -13,7 +13,7 @@
 
 namespace TarelBarcode::UI::ViewModels {
 
-class PropertiesViewModel;
+class BarcodePropertiesViewModel;
 
 // A field that may be empty and may hold more decimals than it shows.
 using OptionalDecimal = std::optional<Core::Decimal>;
@@ -54,7 +54,7 @@ const Core::Decimal& UmPerPoint();
 const std::vector<int32_t>& FontSizes();
 
 // The change signals the barcode group raises on every load, in that order.
-const std::array<void (PropertiesViewModel::*)(), 19>& BarcodeCapabilitySignals();
+const std::array<void (BarcodePropertiesViewModel::*)(), 19>& BarcodeCapabilitySignals();
 
 }  // namespace PropertiesTables
 

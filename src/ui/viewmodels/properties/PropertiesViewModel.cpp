@@ -13,9 +13,6 @@ PropertiesViewModel::PropertiesViewModel(std::function<void(const QString&)> cha
     : ObservableObject(parent)
 {
     handlers_.Changed = std::move(changed);
-    qrModelOptions_ = {QStringLiteral("1"), QStringLiteral("2")};
-    maxiCodeModeOptions_ = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                            QStringLiteral("6")};
     RefreshTexts();
 }
 
@@ -48,13 +45,13 @@ void PropertiesViewModel::NotifyKindFlags()
     for (auto changed : {&PropertiesViewModel::IsEmptyChanged, &PropertiesViewModel::IsManyChanged,
                          &PropertiesViewModel::ManyTextChanged, &PropertiesViewModel::IsTextChanged,
                          &PropertiesViewModel::IsBarcodeChanged, &PropertiesViewModel::IsImageChanged,
-                         &PropertiesViewModel::IsSystemFontTextChanged, &PropertiesViewModel::IsPrinterFontTextChanged,
                          &PropertiesViewModel::IsNotTextChanged, &PropertiesViewModel::IsShapeChanged,
                          &PropertiesViewModel::IsRectangleChanged, &PropertiesViewModel::IsLineChanged,
                          &PropertiesViewModel::HasSizeChanged, &PropertiesViewModel::HasHeightChanged,
                          &PropertiesViewModel::CanRotateChanged, &PropertiesViewModel::AngleIncrementChanged,
                          &PropertiesViewModel::IsEditableChanged, &PropertiesViewModel::TypeNameChanged})
         Notify(changed);
+    text_.NotifyFontKind();
 }
 
 void PropertiesViewModel::Refresh()
@@ -75,34 +72,21 @@ void PropertiesViewModel::Refresh()
     LoadTextTabs(object);
 
     switch (object.Kind()) {
-    case ObjectKind::Text: {
-        auto& text = static_cast<Core::TextObject&>(object);
-        SetTextValue(ToDisplay(text.Source.FixedValue.value_or(QString())));
-        SetFontSize(PropertiesNumbers::FromDouble(text.Font.SizePoints));
-        SetAlignmentIndex(text.Alignment == Core::TextAlignment::Center      ? 1
-                              : text.Alignment == Core::TextAlignment::Right ? 2
-                                                                             : 0);
-        SetInverse(text.Inverse);
-        LoadFont(text);
+    case ObjectKind::Text:
+        text_.Load(static_cast<Core::TextObject&>(object));
         break;
-    }
     case ObjectKind::Image:
-        LoadImage(static_cast<Core::ImageObject&>(object));
+        image_.Load(static_cast<Core::ImageObject&>(object));
         break;
     case ObjectKind::Barcode:
-        LoadBarcode(static_cast<Core::BarcodeObject&>(object));
+        barcode_.Load(static_cast<Core::BarcodeObject&>(object));
         break;
     case ObjectKind::Rectangle:
-    case ObjectKind::Ellipse: {
-        const auto& shape = static_cast<const Core::ShapeObject&>(object);
-        SetThickness(Mm(shape.OutlineThickness));
-        SetFilled(shape.Fill == Core::FillStyle::Solid);
-        const auto* rectangle = Core::ObjectAs<Core::RectangleObject>(&object);
-        SetCornerRadius(Mm(rectangle ? rectangle->CornerRadius : 0));
+    case ObjectKind::Ellipse:
+        shape_.Load(static_cast<const Core::ShapeObject&>(object));
         break;
-    }
     case ObjectKind::Line:
-        SetThickness(Mm(static_cast<const Core::LineObject&>(object).Thickness));
+        line_.Load(static_cast<const Core::LineObject&>(object));
         break;
     case ObjectKind::Inverse:
     case ObjectKind::Group:
@@ -125,19 +109,33 @@ void PropertiesViewModel::RefreshTexts()
 {
     {
         LoadingScope loading(*this);
-        const Texts& texts = Texts::Current();
-        alignmentOptions_ = {texts[QStringLiteral("AlignLeftOption")], texts[QStringLiteral("AlignCenterOption")],
-                             texts[QStringLiteral("AlignRightOption")]};
-        Notify(&PropertiesViewModel::AlignmentOptionsChanged);
-        humanReadableOptions_ = {texts[QStringLiteral("HumanNone")], texts[QStringLiteral("HumanBelow")],
-                                 texts[QStringLiteral("HumanAbove")]};
-        Notify(&PropertiesViewModel::HumanReadableOptionsChanged);
-        RefreshBarcodeTexts();
-        RefreshMediaTexts();
+        text_.RefreshTexts();
+        barcode_.RefreshTexts();
+        image_.RefreshTexts();
     }
     // The captions with units are words too: a view that shows them follows the switch.
     NotifyUnitTexts();
     Refresh();
+}
+
+void PropertiesViewModel::LoadTextTabs(LabelObject& object)
+{
+    SetDescription(object.Description.value_or(QString()));
+    SetIsVisible(object.Visible);
+    SetAnchorIndex(static_cast<int>(object.Anchor));
+    NotifyAnchors();
+    Notify(&PropertiesViewModel::RotationSliderChanged);
+    if (auto* text = Core::ObjectAs<Core::TextObject>(&object)) text_.LoadTabs(*text);
+}
+
+void PropertiesViewModel::OnFontChanged(const QObject* context, std::function<void()> observer)
+{
+    connect(this, &PropertiesViewModel::IsTextChanged, context, observer);
+    using Text = TextPropertiesViewModel;
+    for (auto changed :
+         {&Text::IsSystemFontTextChanged, &Text::FontChoicesChanged, &Text::FontChoiceChanged, &Text::FontSizeChanged,
+          &Text::BoldChanged, &Text::ItalicChanged, &Text::UnderlineChanged, &Text::PrinterFontsOnlyChanged})
+        connect(&text_, changed, context, observer);
 }
 
 // ---- Applying edits
@@ -311,6 +309,35 @@ int32_t PropertiesViewModel::Um(const OptionalDecimal& value) const
     } catch (const std::exception&) {
         return value->IsNegative() ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
     }
+}
+
+// ---- Control characters
+
+QString PropertiesViewModel::ToDisplay(const QString& text)
+{
+    const auto& names = PropertiesTables::ControlCharacterNames();
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code >= 32 || code == 10 || code == 13)
+            shown.push_back(c);
+        else
+            shown += QLatin1Char('<') + names[code] + QLatin1Char('>');
+    }
+    return shown;
+}
+
+QString PropertiesViewModel::FromDisplay(const QString& text)
+{
+    if (!text.contains(QLatin1Char('<'))) return text;
+    const auto& names = PropertiesTables::ControlCharacterNames();
+    QString stored = text;
+    // A replacement never makes "<" or ">", so no pass can create a token for a later one.
+    for (int code = 1; code < 32; ++code)
+        stored.replace(QLatin1Char('<') + names[static_cast<size_t>(code)] + QLatin1Char('>'), QChar(code),
+                       Qt::CaseSensitive);
+    return stored;
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -75,6 +75,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     Bind::Visible(group, TAREL_GET(vm_, IsBarcode));
     Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("PropSectionBarcode"));
+    ViewModels::BarcodePropertiesViewModel& barcode = vm_.Barcode();
 
     symbologyButton_ = new QPushButton;
     symbologyButton_->setObjectName(QStringLiteral("SymbologyButton"));
@@ -85,9 +86,11 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     name->setObjectName(QStringLiteral("SymbologyName"));
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     Bind::Follow(
-        name, vm_,
-        [name, this] { name->setText(name->fontMetrics().elidedText(vm_.SymbologyName(), Qt::ElideRight, 180)); },
-        &VM::SymbologyNameChanged);
+        name, barcode,
+        [name, &barcode] {
+            name->setText(name->fontMetrics().elidedText(barcode.SymbologyName(), Qt::ElideRight, 180));
+        },
+        &ViewModels::BarcodePropertiesViewModel::SymbologyNameChanged);
     auto* chevron = new QLabel(QStringLiteral("\u25BE"));
     chevron->setProperty("cls", QStringLiteral("chevron"));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -103,7 +106,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     valueCaption->setContentsMargins(0, 2, 0, 2);
     auto* value = new QLineEdit;
     value->setObjectName(QStringLiteral("BarcodeValueBox"));
-    Bind::Text(value, TAREL_PROP(vm_, BarcodeValue));
+    Bind::Text(value, TAREL_PROP(barcode, BarcodeValue));
     for (QWidget* w : {static_cast<QWidget*>(valueCaption), static_cast<QWidget*>(value)}) {
         Bind::Visible(w, TAREL_GET(vm_, IsFixedSource));
         stack->addWidget(w);
@@ -118,16 +121,16 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     stack->addWidget(sample);
     auto* problem = Note("problem");
     problem->setObjectName(QStringLiteral("BarcodeProblem"));
-    Bind::Label(problem, TAREL_GET(vm_, BarcodeProblem));
-    Bind::Visible(problem, TAREL_GET(vm_, HasBarcodeProblem));
+    Bind::Label(problem, TAREL_GET(barcode, BarcodeProblem));
+    Bind::Visible(problem, TAREL_GET(barcode, HasBarcodeProblem));
     stack->addWidget(problem);
     auto* gs1 = Note("hint", "PropGs1Hint");
     gs1->setObjectName(QStringLiteral("Gs1Hint"));
-    Bind::Visible(gs1, TAREL_GET(vm_, IsGs1Data));
+    Bind::Visible(gs1, TAREL_GET(barcode, IsGs1Data));
     stack->addWidget(gs1);
     auto* approximate = Note("hint", "PropApproximatePreview");
     approximate->setObjectName(QStringLiteral("ApproximateNote"));
-    Bind::Visible(approximate, TAREL_GET(vm_, IsApproximatePreview));
+    Bind::Visible(approximate, TAREL_GET(barcode, IsApproximatePreview));
     stack->addWidget(approximate);
 
     auto add = [&](QWidget* row, const auto& shown, const char* name) {
@@ -136,86 +139,90 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     };
 
     // Up to 30 dots: the canvas makes modules that large when a barcode is resized.
-    add(Row(Caption("PropModule"), Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(vm_, ModuleDots))),
-        TAREL_GET(vm_, HasModule), "ModuleRow");
+    add(Row(Caption("PropModule"), Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(barcode, ModuleDots))),
+        TAREL_GET(barcode, HasModule), "ModuleRow");
     auto* barHeightCaption = Caption();
     Bind::Label(barHeightCaption, TAREL_GET(vm_, LabelBarHeight));
     auto* barHeight = LengthBox(vm_, "0.01", "500");
-    Bind::Number(barHeight, TAREL_PROP(vm_, BarHeight));
-    add(Row(barHeightCaption, barHeight), TAREL_GET(vm_, HasBarHeight), "BarHeightRow");
-    add(Row(Caption("PropRatio", true), Bind::Number(Box("2", "3", "0.1", "0.0"), TAREL_PROP(vm_, Ratio))),
-        TAREL_GET(vm_, HasRatio), "RatioRow");
+    Bind::Number(barHeight, TAREL_PROP(barcode, BarHeight));
+    add(Row(barHeightCaption, barHeight), TAREL_GET(barcode, HasBarHeight), "BarHeightRow");
+    add(Row(Caption("PropRatio", true), Bind::Number(Box("2", "3", "0.1", "0.0"), TAREL_PROP(barcode, Ratio))),
+        TAREL_GET(barcode, HasRatio), "RatioRow");
     add(Row(Caption("PropHumanReadable"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(vm_, HumanReadableOptions), TAREL_PROP(vm_, HumanReadableIndex))),
-        TAREL_GET(vm_, HasHumanReadable), "HumanReadableRow");
+            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, HumanReadableOptions),
+                         TAREL_PROP(barcode, HumanReadableIndex))),
+        TAREL_GET(barcode, HasHumanReadable), "HumanReadableRow");
     auto* checkDigit = CheckBox("PropCheckDigit");
     checkDigit->setContentsMargins(0, 4, 0, 0);
-    Bind::Check(checkDigit, TAREL_PROP(vm_, IncludeCheckDigit));
-    add(checkDigit, TAREL_GET(vm_, HasCheckDigitOption), "CheckDigitBox");
+    Bind::Check(checkDigit, TAREL_PROP(barcode, IncludeCheckDigit));
+    add(checkDigit, TAREL_GET(barcode, HasCheckDigitOption), "CheckDigitBox");
     add(Row(Caption("PropCheckMode"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(vm_, CheckModeOptions), TAREL_PROP(vm_, CheckModeIndex))),
-        TAREL_GET(vm_, HasCheckMode), "CheckModeRow");
+            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, CheckModeOptions), TAREL_PROP(barcode, CheckModeIndex))),
+        TAREL_GET(barcode, HasCheckMode), "CheckModeRow");
 
     // Bearer bars: the thickness and frame only while the bars are on.
     QVBoxLayout* bearerStack = nullptr;
     QWidget* bearer = Stack(bearerStack);
     auto* bearerBox = CheckBox("PropBearer");
-    Bind::Check(bearerBox, TAREL_PROP(vm_, BearerBars));
+    Bind::Check(bearerBox, TAREL_PROP(barcode, BearerBars));
     bearerStack->addWidget(bearerBox);
     QVBoxLayout* bearerOnStack = nullptr;
     QWidget* bearerOn = Stack(bearerOnStack);
     bearerOn->setObjectName(QStringLiteral("BearerOptions"));
-    Bind::Visible(bearerOn, TAREL_GET(vm_, BearerBars));
+    Bind::Visible(bearerOn, TAREL_GET(barcode, BearerBars));
     bearerOnStack->addWidget(Row(Caption("PropBearerThickness", true),
-                                 Bind::Number(Box("1", "20", "1", "0"), TAREL_PROP(vm_, BearerMultiplier))));
+                                 Bind::Number(Box("1", "20", "1", "0"), TAREL_PROP(barcode, BearerMultiplier))));
     auto* frame = CheckBox("PropBearerFrame");
-    Bind::Check(frame, TAREL_PROP(vm_, BearerFrame));
+    Bind::Check(frame, TAREL_PROP(barcode, BearerFrame));
     bearerOnStack->addWidget(frame);
     bearerStack->addWidget(bearerOn);
-    add(bearer, TAREL_GET(vm_, HasBearer), "BearerGroup");
+    add(bearer, TAREL_GET(barcode, HasBearer), "BearerGroup");
 
     add(Row(Caption("PropSubset"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(vm_, Code128SubsetOptions), TAREL_PROP(vm_, Code128SubsetIndex))),
-        TAREL_GET(vm_, IsCode128), "SubsetRow");
+            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, Code128SubsetOptions),
+                         TAREL_PROP(barcode, Code128SubsetIndex))),
+        TAREL_GET(barcode, IsCode128), "SubsetRow");
 
     QVBoxLayout* qrStack = nullptr;
     QWidget* qr = Stack(qrStack);
-    qrStack->addWidget(
-        Row(Caption("PropQrCorrection"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(vm_, QrCorrectionOptions), TAREL_PROP(vm_, QrCorrectionIndex))));
-    qrStack->addWidget(
-        Row(Caption("PropQrModel"), Bind::Choice(ChoiceBox(vm_.QrModelOptions()), TAREL_PROP(vm_, QrModelIndex))));
-    add(qr, TAREL_GET(vm_, IsQr), "QrGroup");
+    qrStack->addWidget(Row(
+        Caption("PropQrCorrection"),
+        Bind::Choice(ChoiceBox(), TAREL_GET(barcode, QrCorrectionOptions), TAREL_PROP(barcode, QrCorrectionIndex))));
+    qrStack->addWidget(Row(Caption("PropQrModel"),
+                           Bind::Choice(ChoiceBox(barcode.QrModelOptions()), TAREL_PROP(barcode, QrModelIndex))));
+    add(qr, TAREL_GET(barcode, IsQr), "QrGroup");
 
     add(Row(Caption("PropDmShape"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(vm_, DataMatrixShapeOptions), TAREL_PROP(vm_, DataMatrixShapeIndex))),
-        TAREL_GET(vm_, IsDataMatrix), "ShapeRow");
+            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, DataMatrixShapeOptions),
+                         TAREL_PROP(barcode, DataMatrixShapeIndex))),
+        TAREL_GET(barcode, IsDataMatrix), "ShapeRow");
 
     QVBoxLayout* pdfStack = nullptr;
     QWidget* pdf = Stack(pdfStack);
-    pdfStack->addWidget(
-        Row(Caption("PropPdfSecurity"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(vm_, Pdf417SecurityOptions), TAREL_PROP(vm_, Pdf417SecurityIndex))));
-    pdfStack->addWidget(
-        Row(Caption("PropPdfColumns", true), Bind::Number(Box("0", "30", "1", "0"), TAREL_PROP(vm_, Pdf417Columns))));
+    pdfStack->addWidget(Row(Caption("PropPdfSecurity"),
+                            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, Pdf417SecurityOptions),
+                                         TAREL_PROP(barcode, Pdf417SecurityIndex))));
+    pdfStack->addWidget(Row(Caption("PropPdfColumns", true),
+                            Bind::Number(Box("0", "30", "1", "0"), TAREL_PROP(barcode, Pdf417Columns))));
     auto* truncated = CheckBox("PropPdfTruncated");
-    Bind::Check(truncated, TAREL_PROP(vm_, Pdf417Truncated));
+    Bind::Check(truncated, TAREL_PROP(barcode, Pdf417Truncated));
     pdfStack->addWidget(truncated);
-    add(pdf, TAREL_GET(vm_, IsPdf417), "Pdf417Group");
+    add(pdf, TAREL_GET(barcode, IsPdf417), "Pdf417Group");
 
-    add(Row(Caption("PropMicroPdfMode"), Bind::Number(Box("0", "33", "1", "0"), TAREL_PROP(vm_, MicroPdf417Mode))),
-        TAREL_GET(vm_, IsMicroPdf417), "MicroPdfModeRow");
-    add(Row(Caption("PropRowHeight", true), Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(vm_, RowHeightModules))),
-        TAREL_GET(vm_, HasRowHeight), "RowHeightRow");
+    add(Row(Caption("PropMicroPdfMode"), Bind::Number(Box("0", "33", "1", "0"), TAREL_PROP(barcode, MicroPdf417Mode))),
+        TAREL_GET(barcode, IsMicroPdf417), "MicroPdfModeRow");
+    add(Row(Caption("PropRowHeight", true),
+            Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(barcode, RowHeightModules))),
+        TAREL_GET(barcode, HasRowHeight), "RowHeightRow");
     add(Row(Caption("PropAztecCorrection", true),
-            Bind::Number(Box("0", "99", "1", "0"), TAREL_PROP(vm_, AztecCorrection))),
-        TAREL_GET(vm_, IsAztec), "AztecRow");
+            Bind::Number(Box("0", "99", "1", "0"), TAREL_PROP(barcode, AztecCorrection))),
+        TAREL_GET(barcode, IsAztec), "AztecRow");
     add(Row(Caption("PropMaxiMode"),
-            Bind::Choice(ChoiceBox(vm_.MaxiCodeModeOptions()), TAREL_PROP(vm_, MaxiCodeModeIndex))),
-        TAREL_GET(vm_, IsMaxiCode), "MaxiModeRow");
+            Bind::Choice(ChoiceBox(barcode.MaxiCodeModeOptions()), TAREL_PROP(barcode, MaxiCodeModeIndex))),
+        TAREL_GET(barcode, IsMaxiCode), "MaxiModeRow");
     add(Row(Caption("PropDataBarSegments", true),
-            Bind::Number(Box("2", "20", "2", "0"), TAREL_PROP(vm_, DataBarSegments))),
-        TAREL_GET(vm_, IsDataBarStacked), "SegmentsRow");
+            Bind::Number(Box("2", "20", "2", "0"), TAREL_PROP(barcode, DataBarSegments))),
+        TAREL_GET(barcode, IsDataBarStacked), "SegmentsRow");
 
     list->addWidget(group);
 }
@@ -228,34 +235,36 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
     Bind::Visible(group, TAREL_GET(vm_, IsImage));
     Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("PropSectionImage"));
+    ViewModels::ImagePropertiesViewModel& image = vm_.Image();
 
     auto* file = new ElidedLabel;
     file->setProperty("cls", QStringLiteral("label"));
     file->setObjectName(QStringLiteral("ImageFileName"));
     Bind::Follow(
-        file, vm_, [file, this] { file->SetFullText(vm_.ImageFileName()); }, &VM::ImageFileNameChanged);
+        file, image, [file, &image] { file->SetFullText(image.ImageFileName()); },
+        &ViewModels::ImagePropertiesViewModel::ImageFileNameChanged);
     stack->addWidget(Row(Caption("PropImageFile"), file));
 
     auto* changeImage = new QPushButton;
     changeImage->setObjectName(QStringLiteral("ChangeImageButton"));
     Bind::Text(changeImage, QStringLiteral("PropChangeImage"));
     Controls::ButtonIcon::Set(changeImage, Assets::IconKey::IconImage);
-    connect(changeImage, &QPushButton::clicked, this, [this] { vm_.ChangeImage(); });
+    connect(changeImage, &QPushButton::clicked, this, [&image] { image.ChangeImage(); });
     stack->addWidget(changeImage);
 
     auto* resize = ChoiceBox();
     resize->setObjectName(QStringLiteral("ImageResizeBox"));
-    Bind::Choice(resize, TAREL_GET(vm_, ImageResizeOptions), TAREL_PROP(vm_, ImageResizeIndex));
+    Bind::Choice(resize, TAREL_GET(image, ImageResizeOptions), TAREL_PROP(image, ImageResizeIndex));
     stack->addWidget(WideRow(Caption("PropImageResize"), resize));
     auto* dithering = ChoiceBox();
     dithering->setObjectName(QStringLiteral("DitheringBox"));
-    Bind::Choice(dithering, TAREL_GET(vm_, DitheringOptions), TAREL_PROP(vm_, DitheringIndex));
+    Bind::Choice(dithering, TAREL_GET(image, DitheringOptions), TAREL_PROP(image, DitheringIndex));
     stack->addWidget(WideRow(Caption("PropDithering"), dithering));
     auto* threshold = Box("1", "254", "8", "0");
-    Bind::Number(threshold, TAREL_PROP(vm_, ImageThreshold));
+    Bind::Number(threshold, TAREL_PROP(image, ImageThreshold));
     QWidget* thresholdRow = Row(Caption("PropThreshold"), threshold);
     thresholdRow->setObjectName(QStringLiteral("ThresholdRow"));
-    Bind::Visible(thresholdRow, TAREL_GET(vm_, IsThresholdDithering));
+    Bind::Visible(thresholdRow, TAREL_GET(image, IsThresholdDithering));
     stack->addWidget(thresholdRow);
 
     auto sliderRow = [&](const char* key, const auto& property, const char* name) {
@@ -290,11 +299,11 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
         grid->addWidget(number);
         stack->addWidget(Row(Caption(key), cell));
     };
-    sliderRow("ImageBrightness", TAREL_PROP(vm_, ImageBrightness), "BrightnessSlider");
-    sliderRow("ImageContrast", TAREL_PROP(vm_, ImageContrast), "ContrastSlider");
+    sliderRow("ImageBrightness", TAREL_PROP(image, ImageBrightness), "BrightnessSlider");
+    sliderRow("ImageContrast", TAREL_PROP(image, ImageContrast), "ContrastSlider");
 
     auto* invert = CheckBox("ImageInvert");
-    Bind::Check(invert, TAREL_PROP(vm_, ImageInvert));
+    Bind::Check(invert, TAREL_PROP(image, ImageInvert));
     stack->addWidget(invert);
 
     stack->addWidget(Section("ImageHowItPrints"));
@@ -308,13 +317,13 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
     picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     frameLayout->addWidget(picture);
     Bind::Follow(
-        frame, vm_,
-        [frame, picture, this] {
-            const auto& preview = vm_.ImagePreview();
+        frame, image,
+        [frame, picture, &image] {
+            const auto& preview = image.ImagePreview();
             frame->setVisible(preview.has_value());
             picture->SetImage(preview ? Controls::MonoImages::ToBitmap(*preview, true) : QImage());
         },
-        &VM::ImagePreviewChanged);
+        &ViewModels::ImagePropertiesViewModel::ImagePreviewChanged);
     stack->addWidget(frame);
     stack->addWidget(Note("hint", "ImagePreviewNote"));
     list->addWidget(group);
@@ -328,22 +337,23 @@ void PropertiesView::BuildShape(QVBoxLayout* list)
     Bind::Visible(group, TAREL_GET(vm_, IsShape));
     Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("PropSectionShape"));
+    ViewModels::ShapePropertiesViewModel& shape = vm_.Shape();
     auto* thicknessCaption = Caption();
     Bind::Label(thicknessCaption, TAREL_GET(vm_, LabelThickness));
     auto* thickness = LengthBox(vm_, "0.01", "100");
-    Bind::Number(thickness, TAREL_PROP(vm_, Thickness));
+    Bind::Number(thickness, TAREL_PROP(shape, Thickness));
     stack->addWidget(Row(thicknessCaption, thickness));
     auto* radiusCaption = Caption();
     Bind::Label(radiusCaption, TAREL_GET(vm_, LabelCornerRadius));
     auto* radius = LengthBox(vm_, "0", "100");
-    Bind::Number(radius, TAREL_PROP(vm_, CornerRadius));
+    Bind::Number(radius, TAREL_PROP(shape, CornerRadius));
     QWidget* radiusRow = Row(radiusCaption, radius);
     radiusRow->setObjectName(QStringLiteral("CornerRadiusRow"));
     Bind::Visible(radiusRow, TAREL_GET(vm_, IsRectangle));
     stack->addWidget(radiusRow);
     auto* filled = CheckBox("PropFilled");
     filled->setObjectName(QStringLiteral("FilledBox"));
-    Bind::Check(filled, TAREL_PROP(vm_, Filled));
+    Bind::Check(filled, TAREL_PROP(shape, Filled));
     stack->addWidget(filled);
     list->addWidget(group);
 }
@@ -356,10 +366,11 @@ void PropertiesView::BuildLine(QVBoxLayout* list)
     Bind::Visible(group, TAREL_GET(vm_, IsLine));
     Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("PropSectionLine"));
+    ViewModels::LinePropertiesViewModel& line = vm_.Line();
     auto* caption = Caption();
     Bind::Label(caption, TAREL_GET(vm_, LabelThickness));
     auto* thickness = LengthBox(vm_, "0.01", "100");
-    Bind::Number(thickness, TAREL_PROP(vm_, Thickness));
+    Bind::Number(thickness, TAREL_PROP(line, Thickness));
     stack->addWidget(Row(caption, thickness));
     list->addWidget(group);
 }

@@ -63,20 +63,21 @@ void PropertiesView::BuildSymbologyPicker()
 {
     symbologyPicker_ = new PickerPopup(symbologyButton_);
     symbologyPicker_->setObjectName(QStringLiteral("SymbologyPicker"));
+    ViewModels::BarcodePropertiesViewModel& barcode = vm_.Barcode();
     QLineEdit* search = symbologyPicker_->Search();
     search->setObjectName(QStringLiteral("SymbologySearchBox"));
     Localization::Texts::Current()
         .Bind(QStringLiteral("PropSymbologySearch"))
         .Subscribe(search, [search](const QString& t) { search->setPlaceholderText(t); });
-    Bind::Text(search, TAREL_PROP(vm_, SymbologySearch));
+    Bind::Text(search, TAREL_PROP(barcode, SymbologySearch));
     QListWidget* list = symbologyPicker_->List();
     list->setObjectName(QStringLiteral("SymbologyList"));
     Bind::Follow(
-        list, vm_,
-        [list, this] {
+        list, barcode,
+        [list, &barcode] {
             const QSignalBlocker block(list);
             list->clear();
-            for (const SymbologyChoice& choice : vm_.SymbologyChoices()) {
+            for (const SymbologyChoice& choice : barcode.SymbologyChoices()) {
                 if (choice.IsHeader()) {
                     list->addItem(HeaderItem(choice.Text, Muted()));
                     continue;
@@ -88,22 +89,22 @@ void PropertiesView::BuildSymbologyPicker()
                 list->addItem(item);
             }
         },
-        &VM::SymbologyChoicesChanged);
+        &ViewModels::BarcodePropertiesViewModel::SymbologyChoicesChanged);
     connect(symbologyButton_, &QPushButton::clicked, symbologyPicker_, &PickerPopup::Open);
-    connect(symbologyPicker_, &PickerPopup::Opened, this, [this] { vm_.SetSymbologySearch(QString()); });
+    connect(symbologyPicker_, &PickerPopup::Opened, this, [&barcode] { barcode.SetSymbologySearch(QString()); });
     // A click on a row picks it; the list never keeps a selection.
-    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+    connect(list, &QListWidget::itemClicked, this, [this, list, &barcode](QListWidgetItem* item) {
         const int row = list->row(item);
         list->clearSelection();
-        const auto& choices = vm_.SymbologyChoices();
+        const auto& choices = barcode.SymbologyChoices();
         if (row < 0 || row >= static_cast<int>(choices.size()) || choices[static_cast<size_t>(row)].IsHeader()) return;
         const SymbologyChoice choice = choices[static_cast<size_t>(row)];
         symbologyPicker_->hide();
-        vm_.PickSymbology(choice);
+        barcode.PickSymbology(choice);
     });
-    connect(symbologyPicker_, &PickerPopup::EnterPressed, this, [this] {
-        PickHighlightedOrFirst(*symbologyPicker_, vm_.SymbologyChoices(),
-                               [this](const SymbologyChoice& picked) { vm_.PickSymbology(picked); });
+    connect(symbologyPicker_, &PickerPopup::EnterPressed, this, [this, &barcode] {
+        PickHighlightedOrFirst(*symbologyPicker_, barcode.SymbologyChoices(),
+                               [&barcode](const SymbologyChoice& picked) { barcode.PickSymbology(picked); });
     });
 }
 
@@ -111,22 +112,23 @@ void PropertiesView::BuildDataPicker()
 {
     dataPicker_ = new PickerPopup(dataButton_);
     dataPicker_->setObjectName(QStringLiteral("DataPicker"));
+    ViewModels::DataPropertiesViewModel& data = vm_.Data();
     QLineEdit* search = dataPicker_->Search();
     search->setObjectName(QStringLiteral("DataSearchBox"));
     Localization::Texts::Current().Bind(QStringLiteral("DataSearch")).Subscribe(search, [search](const QString& t) {
         search->setPlaceholderText(t);
     });
-    Bind::Text(search, TAREL_PROP(vm_, DataSearch));
+    Bind::Text(search, TAREL_PROP(data, DataSearch));
     QListWidget* list = dataPicker_->List();
     list->setObjectName(QStringLiteral("DataList"));
     list->setProperty("cls", QStringLiteral("pick"));
     list->setIconSize(QSize(16, 16));
     Bind::Follow(
-        list, vm_,
-        [list, this] {
+        list, data,
+        [list, &data] {
             const QSignalBlocker block(list);
             list->clear();
-            for (const DataChoice& choice : vm_.DataChoices()) {
+            for (const DataChoice& choice : data.DataChoices()) {
                 if (choice.IsHeader()) {
                     list->addItem(HeaderItem(choice.Text, Muted()));
                     continue;
@@ -136,21 +138,21 @@ void PropertiesView::BuildDataPicker()
                 list->addItem(item);
             }
         },
-        &VM::DataChoicesChanged);
+        &ViewModels::DataPropertiesViewModel::DataChoicesChanged);
     connect(dataButton_, &QPushButton::clicked, dataPicker_, &PickerPopup::Open);
-    connect(dataPicker_, &PickerPopup::Opened, this, [this] { vm_.SetDataSearch(QString()); });
-    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+    connect(dataPicker_, &PickerPopup::Opened, this, [&data] { data.SetDataSearch(QString()); });
+    connect(list, &QListWidget::itemClicked, this, [this, list, &data](QListWidgetItem* item) {
         const int row = list->row(item);
         list->clearSelection();
-        const auto& choices = vm_.DataChoices();
+        const auto& choices = data.DataChoices();
         if (row < 0 || row >= static_cast<int>(choices.size()) || choices[static_cast<size_t>(row)].IsHeader()) return;
         const DataChoice choice = choices[static_cast<size_t>(row)];
         dataPicker_->hide();
-        vm_.PickData(choice);
+        data.PickData(choice);
     });
-    connect(dataPicker_, &PickerPopup::EnterPressed, this, [this] {
-        PickHighlightedOrFirst(*dataPicker_, vm_.DataChoices(),
-                               [this](const DataChoice& picked) { vm_.PickData(picked); });
+    connect(dataPicker_, &PickerPopup::EnterPressed, this, [this, &data] {
+        PickHighlightedOrFirst(*dataPicker_, data.DataChoices(),
+                               [&data](const DataChoice& picked) { data.PickData(picked); });
     });
 }
 

@@ -23,6 +23,7 @@ namespace TarelBarcode::UI::Views {
 using namespace PropertiesParts;
 using ViewModels::PropertiesViewModel;
 using VM = PropertiesViewModel;
+using TextVM = ViewModels::TextPropertiesViewModel;
 
 namespace {
 
@@ -50,7 +51,7 @@ public:
         QStyle* style = base.widget ? base.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
 
-        const bool printer = name == PropertiesViewModel::PrinterEntry();
+        const bool printer = name == TextVM::PrinterEntry();
         const QRect r = option.rect.adjusted(8, 0, -8, 0);
         const QIcon icon = Assets::Icon(printer ? Assets::IconKey::IconPrint : Assets::IconKey::IconText);
         icon.paint(painter, QRect(r.left(), r.center().y() - 7, 14, 14));
@@ -122,14 +123,14 @@ QWidget* PropertiesView::BuildFontTab()
     chevron->setProperty("cls", QStringLiteral("chevron"));
     for (QLabel* l : {icon, text, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     Bind::Follow(
-        text, vm_,
+        text, vm_.Data(),
         [icon, text, this] {
-            const auto& current = vm_.CurrentData();
+            const auto& current = vm_.Data().CurrentData();
             text->setText(current ? current->Text : QString());
             const auto key = current ? Assets::FindIcon(current->IconKey) : std::nullopt;
             icon->setPixmap(key ? Assets::Icon(*key).pixmap(16, 16) : QPixmap());
         },
-        &VM::CurrentDataChanged);
+        &ViewModels::DataPropertiesViewModel::CurrentDataChanged);
     inside->addWidget(icon);
     inside->addSpacing(7);
     inside->addWidget(text, 1);
@@ -145,7 +146,7 @@ QWidget* PropertiesView::BuildFontTab()
     textValueBox_->setObjectName(QStringLiteral("TextValueBox"));
     textValueBox_->setMinimumHeight(150);
     textValueBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Bind::Text(textValueBox_, TAREL_PROP(vm_, TextValue));
+    Bind::Text(textValueBox_, TAREL_PROP(vm_.Text(), TextValue));
     specialCharButton_ = new QPushButton(QStringLiteral("\u25B6"));
     specialCharButton_->setObjectName(QStringLiteral("SpecialCharButton"));
     specialCharButton_->setStyleSheet(QStringLiteral("font-size: 10px; padding: 0px 5px 0px 5px;"));
@@ -180,6 +181,7 @@ QWidget* PropertiesView::BuildStyleTab()
     QWidget* tab = Stack(stack);
     Margins(tab, 8, 4, 12, 12);
     Bind::Enabled(tab, TAREL_GET(vm_, IsEditable));
+    TextVM& font = vm_.Text();
     stack->addWidget(Section("TabFont"));
 
     auto* grid = new QGridLayout;
@@ -192,50 +194,50 @@ QWidget* PropertiesView::BuildStyleTab()
     Localization::Texts::Current().Bind(QStringLiteral("FontSearch")).Subscribe(search, [search](const QString& t) {
         search->setPlaceholderText(t);
     });
-    Bind::Text(search, TAREL_PROP(vm_, FontSearch));
+    Bind::Text(search, TAREL_PROP(font, FontSearch));
     auto* size = Box("2", "400", "1", "0.#");
     size->setObjectName(QStringLiteral("FontSizeBox"));
     size->SetShowButtons(false);
     size->setFixedWidth(74);
-    Bind::Number(size, TAREL_PROP(vm_, FontSize));
+    Bind::Number(size, TAREL_PROP(font, FontSize));
 
     auto* fonts = new QListWidget;
     fonts->setObjectName(QStringLiteral("FontList"));
     fonts->setProperty("cls", QStringLiteral("pick"));
     fonts->setFixedHeight(170);
     fonts->setItemDelegate(new FontRowDelegate(fonts));
-    auto selectFont = [fonts, this] {
+    auto selectFont = [fonts, &font] {
         const QSignalBlocker block(fonts);
-        const auto& selected = vm_.SelectedFont();
-        const int row = selected ? static_cast<int>(vm_.FilteredFonts().indexOf(*selected)) : -1;
+        const auto& selected = font.SelectedFont();
+        const int row = selected ? static_cast<int>(font.FilteredFonts().indexOf(*selected)) : -1;
         fonts->setCurrentRow(row);
         if (row < 0) fonts->clearSelection();
     };
     Bind::Follow(
-        fonts, vm_,
-        [fonts, this, selectFont] {
+        fonts, font,
+        [fonts, &font, selectFont] {
             const QSignalBlocker block(fonts);
             fonts->clear();
-            fonts->addItems(vm_.FilteredFonts());
+            fonts->addItems(font.FilteredFonts());
             selectFont();
         },
-        &VM::FilteredFontsChanged);
-    Bind::Follow(fonts, vm_, selectFont, &VM::SelectedFontChanged);
-    connect(fonts, &QListWidget::currentRowChanged, fonts, [this](int row) {
-        if (row >= 0 && row < vm_.FilteredFonts().size()) vm_.SetSelectedFont(vm_.FilteredFonts()[row]);
+        &TextVM::FilteredFontsChanged);
+    Bind::Follow(fonts, font, selectFont, &TextVM::SelectedFontChanged);
+    connect(fonts, &QListWidget::currentRowChanged, fonts, [&font](int row) {
+        if (row >= 0 && row < font.FilteredFonts().size()) font.SetSelectedFont(font.FilteredFonts()[row]);
     });
 
     auto* sizes = new QListWidget;
     sizes->setObjectName(QStringLiteral("FontSizeList"));
     sizes->setProperty("cls", QStringLiteral("pick"));
     sizes->setFixedSize(74, 170);
-    for (int32_t s : vm_.FontSizes()) sizes->addItem(QString::number(s));
+    for (int32_t s : font.FontSizes()) sizes->addItem(QString::number(s));
     Bind::Follow(
-        sizes, vm_,
-        [sizes, this] {
+        sizes, font,
+        [sizes, &font] {
             const QSignalBlocker block(sizes);
-            const auto& selected = vm_.SelectedFontSize();
-            const auto& all = vm_.FontSizes();
+            const auto& selected = font.SelectedFontSize();
+            const auto& all = font.FontSizes();
             const auto found = selected ? std::find(all.begin(), all.end(), *selected) : all.end();
             if (found == all.end()) {
                 sizes->setCurrentRow(-1);
@@ -244,10 +246,10 @@ QWidget* PropertiesView::BuildStyleTab()
                 sizes->setCurrentRow(static_cast<int>(found - all.begin()));
             }
         },
-        &VM::SelectedFontSizeChanged);
-    connect(sizes, &QListWidget::currentRowChanged, sizes, [this](int row) {
-        if (row >= 0 && row < static_cast<int>(vm_.FontSizes().size()))
-            vm_.SetSelectedFontSize(vm_.FontSizes()[static_cast<size_t>(row)]);
+        &TextVM::SelectedFontSizeChanged);
+    connect(sizes, &QListWidget::currentRowChanged, sizes, [&font](int row) {
+        if (row >= 0 && row < static_cast<int>(font.FontSizes().size()))
+            font.SetSelectedFontSize(font.FontSizes()[static_cast<size_t>(row)]);
     });
     grid->addWidget(search, 0, 0);
     grid->addWidget(size, 0, 1);
@@ -258,7 +260,7 @@ QWidget* PropertiesView::BuildStyleTab()
     auto* printerOnly = CheckBox("FontShowPrinterOnly");
     printerOnly->setObjectName(QStringLiteral("PrinterFontsOnlyBox"));
     printerOnly->setContentsMargins(0, 6, 0, 0);
-    Bind::Check(printerOnly, TAREL_PROP(vm_, PrinterFontsOnly));
+    Bind::Check(printerOnly, TAREL_PROP(font, PrinterFontsOnly));
     stack->addWidget(printerOnly);
 
     auto* styles = new QWidget;
@@ -266,26 +268,26 @@ QWidget* PropertiesView::BuildStyleTab()
     auto* styleGrid = new QGridLayout(styles);
     styleGrid->setContentsMargins(0, 2, 0, 0);
     auto* bold = CheckBox("StyleBold");
-    Bind::Check(bold, TAREL_PROP(vm_, Bold));
+    Bind::Check(bold, TAREL_PROP(font, Bold));
     auto* underline = CheckBox("StyleUnderline");
-    Bind::Check(underline, TAREL_PROP(vm_, Underline));
+    Bind::Check(underline, TAREL_PROP(font, Underline));
     auto* italic = CheckBox("StyleItalic");
-    Bind::Check(italic, TAREL_PROP(vm_, Italic));
+    Bind::Check(italic, TAREL_PROP(font, Italic));
     auto* strikeout = CheckBox("StyleStrikeout");
-    Bind::Check(strikeout, TAREL_PROP(vm_, Strikeout));
+    Bind::Check(strikeout, TAREL_PROP(font, Strikeout));
     styleGrid->addWidget(bold, 0, 0);
     styleGrid->addWidget(underline, 0, 1);
     styleGrid->addWidget(italic, 1, 0);
     styleGrid->addWidget(strikeout, 1, 1);
-    Bind::Enabled(styles, TAREL_GET(vm_, IsSystemFontText));
+    Bind::Enabled(styles, TAREL_GET(font, IsSystemFontText));
     stack->addWidget(styles);
     auto* onlyPc = Note("hint", "FontStyleOnlySystem");
     onlyPc->setObjectName(QStringLiteral("PcFontNote"));
-    Bind::Visible(onlyPc, TAREL_GET(vm_, IsPrinterFontText));
+    Bind::Visible(onlyPc, TAREL_GET(font, IsPrinterFontText));
     stack->addWidget(onlyPc);
 
     auto* scale = Box("50", "200", "5", "0");
-    Bind::Number(scale, TAREL_PROP(vm_, WidthScale));
+    Bind::Number(scale, TAREL_PROP(font, WidthScale));
     QWidget* scaleRow = Row(Caption("StyleWidthScale"), scale, 150);
     scaleRow->setContentsMargins(0, 6, 0, 0);
     stack->addWidget(scaleRow);
@@ -299,18 +301,20 @@ QWidget* PropertiesView::BuildStyleTab()
     const struct {
         const char* key;
         const char* name;
-        bool (VM::*read)() const;
-        void (VM::*write)(bool);
-        void (VM::*changed)();
-    } aligns[] = {{"AlignLeftOption", "AlignLeft", &VM::AlignLeft, &VM::SetAlignLeft, &VM::AlignLeftChanged},
-                  {"AlignCenterOption", "AlignCenter", &VM::AlignCenter, &VM::SetAlignCenter, &VM::AlignCenterChanged},
-                  {"AlignRightOption", "AlignRight", &VM::AlignRight, &VM::SetAlignRight, &VM::AlignRightChanged}};
+        bool (TextVM::*read)() const;
+        void (TextVM::*write)(bool);
+        void (TextVM::*changed)();
+    } aligns[] = {
+        {"AlignLeftOption", "AlignLeft", &TextVM::AlignLeft, &TextVM::SetAlignLeft, &TextVM::AlignLeftChanged},
+        {"AlignCenterOption", "AlignCenter", &TextVM::AlignCenter, &TextVM::SetAlignCenter,
+         &TextVM::AlignCenterChanged},
+        {"AlignRightOption", "AlignRight", &TextVM::AlignRight, &TextVM::SetAlignRight, &TextVM::AlignRightChanged}};
     for (const auto& a : aligns) {
         auto* radio = new QRadioButton;
         radio->setObjectName(QLatin1String(a.name));
         Bind::Text(radio, QString::fromLatin1(a.key));
         alignGroup->addButton(radio);
-        Bind::Check(radio, Bind::Of(vm_, a.read, a.write, a.changed));
+        Bind::Check(radio, Bind::Of(font, a.read, a.write, a.changed));
         alignRow->addWidget(radio);
     }
     alignRow->addStretch(1);
@@ -318,17 +322,17 @@ QWidget* PropertiesView::BuildStyleTab()
 
     stack->addWidget(Section("StyleSpacing"));
     auto* lineSpacing = Box("0", "200", "0.5", "0.##");
-    Bind::Number(lineSpacing, TAREL_PROP(vm_, LineSpacing));
+    Bind::Number(lineSpacing, TAREL_PROP(font, LineSpacing));
     stack->addWidget(Row(Caption("StyleLineSpacing"), lineSpacing, 150));
     auto* charSpacing = Box("0", "200", "0.5", "0.##");
-    Bind::Number(charSpacing, TAREL_PROP(vm_, CharacterSpacing));
+    Bind::Number(charSpacing, TAREL_PROP(font, CharacterSpacing));
     stack->addWidget(Row(Caption("StyleCharSpacing"), charSpacing, 150));
 
     stack->addWidget(Section("StyleEffects"));
     auto* inverse = CheckBox("StyleInverse");
-    Bind::Check(inverse, TAREL_PROP(vm_, Inverse));
+    Bind::Check(inverse, TAREL_PROP(font, Inverse));
     auto* rtl = CheckBox("StyleRightToLeft");
-    Bind::Check(rtl, TAREL_PROP(vm_, RightToLeft));
+    Bind::Check(rtl, TAREL_PROP(font, RightToLeft));
     stack->addWidget(inverse);
     stack->addWidget(rtl);
     stack->addStretch(1);

@@ -7,6 +7,7 @@ using namespace TarelBarcode::Testing;
 using Core::BarcodeObject;
 using Core::Decimal;
 using Core::Symbology;
+using UI::ViewModels::BarcodePropertiesViewModel;
 using UI::ViewModels::PropertiesViewModel;
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(PropertiesBarcode, TheModuleShowsInPrinterDotsUpToWhatTheCanvasAllows)
         auto& b = Barcode();
         b.XDimension = c.xDimension;
         Select(b);
-        EXPECT_EQ(vm->ModuleDots(), Decimal(c.dots));
+        EXPECT_EQ(vm->Barcode().ModuleDots(), Decimal(c.dots));
     }
 }
 
@@ -49,7 +50,7 @@ TEST_F(PropertiesBarcode, TheModuleShowsInPrinterDotsUpToWhatTheCanvasAllows)
 // edit was reported under the field's own name.
 TEST_F(PropertiesBarcode, EachFieldWritesItsRuleAndRefusesWhatTheRuleRefuses)
 {
-    using Edit = std::function<void(PropertiesViewModel&)>;
+    using Edit = std::function<void(BarcodePropertiesViewModel&)>;
     using Check = std::function<bool(const BarcodeObject&)>;
     auto pdf = [](const BarcodeObject& b) { return Core::DetailsAs<Core::Pdf417Details>(b.Details); };
     struct Case {
@@ -185,7 +186,7 @@ TEST_F(PropertiesBarcode, EachFieldWritesItsRuleAndRefusesWhatTheRuleRefuses)
         SCOPED_TRACE(c.name);
         auto& b = Barcode(c.symbology, Core::SymbologyInfo::Get(c.symbology).Sample);
         Select(b);
-        c.edit(*vm);
+        c.edit(vm->Barcode());
         EXPECT_TRUE(c.holds(b));
         if (c.reported) {
             ASSERT_FALSE(keys.empty());
@@ -200,19 +201,19 @@ TEST_F(PropertiesBarcode, BearerBarsTurnedOnGetATwoModuleBarShownAtOnce)
 {
     auto& b = Barcode(Symbology::Itf14, QStringLiteral("1750123456789"));
     Select(b);
-    vm->SetBearerBars(true);
+    vm->Barcode().SetBearerBars(true);
     EXPECT_EQ(b.BearerBar->Mode, Core::BearerBarMode::Variable);
     EXPECT_EQ(b.BearerBar->Multiplier, 2);
-    EXPECT_EQ(vm->BearerMultiplier(), Decimal(2));
+    EXPECT_EQ(vm->Barcode().BearerMultiplier(), Decimal(2));
     EXPECT_EQ(keys, std::vector<QString>{KeyOf(b, "BearerBars")});
 
-    vm->SetBearerBars(false);
+    vm->Barcode().SetBearerBars(false);
     EXPECT_EQ(b.BearerBar->Mode, Core::BearerBarMode::None);
     EXPECT_EQ(b.BearerBar->Multiplier, 2);
 
     b.BearerBar->Mode = Core::BearerBarMode::Fixed;
     Select(b);
-    EXPECT_TRUE(vm->BearerBars());
+    EXPECT_TRUE(vm->Barcode().BearerBars());
 }
 
 TEST_F(PropertiesBarcode, MissingOrForeignDetailsShowTheDefaultsOfTheNeededKind)
@@ -221,7 +222,7 @@ TEST_F(PropertiesBarcode, MissingOrForeignDetailsShowTheDefaultsOfTheNeededKind)
         const char* name;
         Symbology symbology;
         std::function<void(BarcodeObject&)> stored;
-        std::function<bool(const PropertiesViewModel&)> shows;
+        std::function<bool(const BarcodePropertiesViewModel&)> shows;
     } cases[] = {
         {"QR without details", Symbology::QrCode, [](BarcodeObject&) {},
          [](const auto& v) { return v.QrCorrectionIndex() == 1 && v.QrModelIndex() == 1; }},
@@ -233,16 +234,16 @@ TEST_F(PropertiesBarcode, MissingOrForeignDetailsShowTheDefaultsOfTheNeededKind)
         {"maxicode without details", Symbology::MaxiCode, [](BarcodeObject&) {},
          [](const auto& v) { return v.MaxiCodeModeIndex() == 2; }},
         {"maxicode mode 0", Symbology::MaxiCode,
-         [](BarcodeObject& b) { PropertiesViewModel::Details<Core::MaxiCodeDetails>(b).Mode = 0; },
+         [](BarcodeObject& b) { BarcodePropertiesViewModel::Details<Core::MaxiCodeDetails>(b).Mode = 0; },
          [](const auto& v) { return v.MaxiCodeModeIndex() == 0; }},
         {"maxicode mode 9", Symbology::MaxiCode,
-         [](BarcodeObject& b) { PropertiesViewModel::Details<Core::MaxiCodeDetails>(b).Mode = 9; },
+         [](BarcodeObject& b) { BarcodePropertiesViewModel::Details<Core::MaxiCodeDetails>(b).Mode = 9; },
          [](const auto& v) { return v.MaxiCodeModeIndex() == 4; }},
         {"PDF417 security 12", Symbology::Pdf417,
-         [](BarcodeObject& b) { PropertiesViewModel::Details<Core::Pdf417Details>(b).SecurityLevel = 12; },
+         [](BarcodeObject& b) { BarcodePropertiesViewModel::Details<Core::Pdf417Details>(b).SecurityLevel = 12; },
          [](const auto& v) { return v.Pdf417SecurityIndex() == 8; }},
         {"PDF417 security below 0", Symbology::Pdf417,
-         [](BarcodeObject& b) { PropertiesViewModel::Details<Core::Pdf417Details>(b).SecurityLevel = -3; },
+         [](BarcodeObject& b) { BarcodePropertiesViewModel::Details<Core::Pdf417Details>(b).SecurityLevel = -3; },
          [](const auto& v) { return v.Pdf417SecurityIndex() == 0; }},
         {"row height 0 on PDF417", Symbology::Pdf417, [](BarcodeObject&) {},
          [](const auto& v) { return v.RowHeightModules() == Decimal(3); }},
@@ -259,14 +260,14 @@ TEST_F(PropertiesBarcode, MissingOrForeignDetailsShowTheDefaultsOfTheNeededKind)
         auto& b = Barcode(c.symbology, Core::SymbologyInfo::Get(c.symbology).Sample);
         c.stored(b);
         Select(b);
-        EXPECT_TRUE(c.shows(*vm));
+        EXPECT_TRUE(c.shows(vm->Barcode()));
     }
 
     // The first edit of an option replaces foreign details.
     auto& dm = Barcode(Symbology::DataMatrix);
     dm.Details = Core::ClonePtr<Core::BarcodeDetails>(std::make_unique<Core::Pdf417Details>());
     Select(dm);
-    vm->SetDataMatrixShapeIndex(1);
+    vm->Barcode().SetDataMatrixShapeIndex(1);
     ASSERT_TRUE(Core::DetailsAs<Core::DataMatrixDetails>(dm.Details));
     EXPECT_EQ(Core::DetailsAs<Core::DataMatrixDetails>(dm.Details)->Shape, Core::DataMatrixShape::Rectangle);
 }
@@ -275,18 +276,18 @@ TEST_F(PropertiesBarcode, TheLiveCheckNamesTheFirstProblemAndClearsWithTheEditTh
 {
     auto& b = Barcode(Symbology::Ean13, QString());
     Select(b);
-    EXPECT_EQ(vm->BarcodeProblem(), QStringLiteral("Data is missing."));
-    EXPECT_TRUE(vm->HasBarcodeProblem());
+    EXPECT_EQ(vm->Barcode().BarcodeProblem(), QStringLiteral("Data is missing."));
+    EXPECT_TRUE(vm->Barcode().HasBarcodeProblem());
 
-    vm->SetBarcodeValue(QStringLiteral("75012345678A"));
-    EXPECT_EQ(vm->BarcodeProblem(), QStringLiteral("Character not accepted: “A”."));
-    vm->SetBarcodeValue(QStringLiteral("750123456789"));
-    EXPECT_EQ(vm->BarcodeProblem(), QString());
-    EXPECT_FALSE(vm->HasBarcodeProblem());
+    vm->Barcode().SetBarcodeValue(QStringLiteral("75012345678A"));
+    EXPECT_EQ(vm->Barcode().BarcodeProblem(), QStringLiteral("Character not accepted: “A”."));
+    vm->Barcode().SetBarcodeValue(QStringLiteral("750123456789"));
+    EXPECT_EQ(vm->Barcode().BarcodeProblem(), QString());
+    EXPECT_FALSE(vm->Barcode().HasBarcodeProblem());
 
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::Spanish);
-    vm->SetBarcodeValue(QString());
-    EXPECT_EQ(vm->BarcodeProblem(), QStringLiteral("Falta el dato."));
+    vm->Barcode().SetBarcodeValue(QString());
+    EXPECT_EQ(vm->Barcode().BarcodeProblem(), QStringLiteral("Falta el dato."));
 }
 
 TEST_F(PropertiesBarcode, AVariableBoundBarcodeIsCheckedWithTheVariablesValue)
@@ -298,15 +299,15 @@ TEST_F(PropertiesBarcode, AVariableBoundBarcodeIsCheckedWithTheVariablesValue)
     b.Source = Core::ValueSource::Variable(QStringLiteral("Code"));
     Select(b);
     EXPECT_TRUE(vm->IsVariableSource());
-    EXPECT_TRUE(vm->HasBarcodeProblem());
+    EXPECT_TRUE(vm->Barcode().HasBarcodeProblem());
 }
 
 TEST_F(PropertiesBarcode, WithoutADocumentThereIsNoProblemText)
 {
     BarcodeObject b;
     b.Source = Core::ValueSource::Fixed(QString());
-    vm->UpdateBarcodeProblem(b);
-    EXPECT_EQ(vm->BarcodeProblem(), QString());
+    vm->Barcode().UpdateBarcodeProblem(b);
+    EXPECT_EQ(vm->Barcode().BarcodeProblem(), QString());
 }
 
 TEST_F(PropertiesBarcode, CapabilityFlagsFollowTheSymbologyAndAreAnnouncedOnEveryLoad)
@@ -327,25 +328,25 @@ TEST_F(PropertiesBarcode, CapabilityFlagsFollowTheSymbologyAndAreAnnouncedOnEver
         SCOPED_TRACE(Core::EnumName(c.symbology).toStdString());
         auto& b = Barcode(c.symbology);
         Select(b);
-        EXPECT_EQ(vm->HasModule(), c.module);
-        EXPECT_EQ(vm->HasBarHeight(), c.barHeight);
-        EXPECT_EQ(vm->HasRatio(), c.ratio);
-        EXPECT_EQ(vm->HasHumanReadable(), c.human);
-        EXPECT_EQ(vm->HasCheckDigitOption(), c.checkOption);
-        EXPECT_EQ(vm->HasCheckMode(), c.checkMode);
-        EXPECT_EQ(vm->HasBearer(), c.bearer);
-        EXPECT_EQ(vm->HasRowHeight(), c.rowHeight);
-        EXPECT_EQ(vm->IsGs1Data(), c.gs1);
-        EXPECT_EQ(vm->IsApproximatePreview(), c.approximate);
+        EXPECT_EQ(vm->Barcode().HasModule(), c.module);
+        EXPECT_EQ(vm->Barcode().HasBarHeight(), c.barHeight);
+        EXPECT_EQ(vm->Barcode().HasRatio(), c.ratio);
+        EXPECT_EQ(vm->Barcode().HasHumanReadable(), c.human);
+        EXPECT_EQ(vm->Barcode().HasCheckDigitOption(), c.checkOption);
+        EXPECT_EQ(vm->Barcode().HasCheckMode(), c.checkMode);
+        EXPECT_EQ(vm->Barcode().HasBearer(), c.bearer);
+        EXPECT_EQ(vm->Barcode().HasRowHeight(), c.rowHeight);
+        EXPECT_EQ(vm->Barcode().IsGs1Data(), c.gs1);
+        EXPECT_EQ(vm->Barcode().IsApproximatePreview(), c.approximate);
     }
-    EXPECT_TRUE(vm->IsMaxiCode());
+    EXPECT_TRUE(vm->Barcode().IsMaxiCode());
 
     auto& qr = Barcode(Symbology::QrCode);
     vm->Show(doc, {&qr});
     for (auto changed : UI::ViewModels::PropertiesTables::BarcodeCapabilitySignals())
         EXPECT_EQ(Count(changed), 1) << QMetaMethod::fromSignal(changed).name().constData();
-    EXPECT_TRUE(vm->IsQr());
-    EXPECT_EQ(vm->SymbologyName(), QStringLiteral("QR Code"));
+    EXPECT_TRUE(vm->Barcode().IsQr());
+    EXPECT_EQ(vm->Barcode().SymbologyName(), QStringLiteral("QR Code"));
 }
 
 TEST_F(PropertiesBarcode, ASymbologyOutsideTheCatalogueShowsNoFieldsAndIsLeftAlone)
@@ -353,9 +354,9 @@ TEST_F(PropertiesBarcode, ASymbologyOutsideTheCatalogueShowsNoFieldsAndIsLeftAlo
     auto& b = Barcode();
     b.Symbology = static_cast<Symbology>(999);
     Select(b);
-    EXPECT_EQ(vm->Info(), nullptr);
-    EXPECT_FALSE(vm->HasModule());
-    EXPECT_EQ(vm->SymbologyName(), QString());
+    EXPECT_EQ(vm->Barcode().Info(), nullptr);
+    EXPECT_FALSE(vm->Barcode().HasModule());
+    EXPECT_EQ(vm->Barcode().SymbologyName(), QString());
     EXPECT_TRUE(keys.empty());
 }
 
@@ -363,12 +364,12 @@ TEST_F(PropertiesBarcode, ALanguageSwitchRebuildsTheListsWithoutTouchingTheBarco
 {
     auto& b = Barcode(Symbology::QrCode);
     Select(b);
-    const QStringList before = vm->QrCorrectionOptions();
+    const QStringList before = vm->Barcode().QrCorrectionOptions();
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::Spanish);
     vm->RefreshTexts();
-    EXPECT_NE(vm->QrCorrectionOptions(), before);
-    EXPECT_EQ(vm->HumanReadableOptions().front(), QStringLiteral("Ninguno"));
-    EXPECT_EQ(vm->Pdf417SecurityOptions().size(), 9);
+    EXPECT_NE(vm->Barcode().QrCorrectionOptions(), before);
+    EXPECT_EQ(vm->Barcode().HumanReadableOptions().front(), QStringLiteral("Ninguno"));
+    EXPECT_EQ(vm->Barcode().Pdf417SecurityOptions().size(), 9);
     EXPECT_TRUE(keys.empty());
     EXPECT_FALSE(b.Details);
 }

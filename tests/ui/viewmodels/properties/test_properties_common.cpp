@@ -52,7 +52,7 @@ TEST_F(PropertiesCommon, ALockedObjectTakesOnlyItsUnlocking)
     vm->SetX(Dec("1"));
     vm->SetWidth(Dec("3"));
     vm->SetName(QStringLiteral("Moved"));
-    vm->SetFilled(true);
+    vm->Shape().SetFilled(true);
     vm->SetLineAngle(Dec("90"));
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(r.X, 5000);
@@ -358,29 +358,29 @@ TEST_F(PropertiesCommon, OutlineFillAndCornerRadiusFollowTheKind)
     auto& e = Add<Core::EllipseObject>();
     e.Fill = Core::FillStyle::Percent50;
     Select(e);
-    EXPECT_EQ(vm->CornerRadius(), Decimal(0));
-    EXPECT_FALSE(vm->Filled());
-    vm->SetCornerRadius(Dec("2"));
+    EXPECT_EQ(vm->Shape().CornerRadius(), Decimal(0));
+    EXPECT_FALSE(vm->Shape().Filled());
+    vm->Shape().SetCornerRadius(Dec("2"));
     EXPECT_TRUE(keys.empty());
-    vm->SetFilled(true);
+    vm->Shape().SetFilled(true);
     EXPECT_EQ(e.Fill, Core::FillStyle::Solid);
-    vm->SetThickness(Dec("1.5"));
+    vm->Shape().SetThickness(Dec("1.5"));
     EXPECT_EQ(e.OutlineThickness, 1500);
-    vm->SetThickness(Dec("0"));
+    vm->Shape().SetThickness(Dec("0"));
     EXPECT_EQ(e.OutlineThickness, 1500);
 
     auto& r = Add<Core::RectangleObject>();
     Select(r);
-    vm->SetCornerRadius(Dec("-1"));
+    vm->Shape().SetCornerRadius(Dec("-1"));
     EXPECT_EQ(r.CornerRadius, 0);
-    vm->SetCornerRadius(Dec("2.25"));
+    vm->Shape().SetCornerRadius(Dec("2.25"));
     EXPECT_EQ(r.CornerRadius, 2250);
 
     auto& line = Add<Core::LineObject>();
     Select(line);
-    vm->SetThickness(Dec("0.8"));
+    vm->Line().SetThickness(Dec("0.8"));
     EXPECT_EQ(line.Thickness, 800);
-    vm->SetFilled(true);
+    vm->Shape().SetFilled(true);
     EXPECT_EQ(keys.size(), 1u);
 }
 

@@ -4,6 +4,7 @@ using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
 using UI::ViewModels::DataChoice;
 using UI::ViewModels::DataChoiceKind;
+using UI::ViewModels::DataPropertiesViewModel;
 using UI::ViewModels::PropertiesViewModel;
 
 namespace {
@@ -14,7 +15,8 @@ protected:
     QStringList Rows() const
     {
         QStringList rows;
-        for (const DataChoice& c : vm->DataChoices()) rows << (c.IsHeader() ? QStringLiteral("#") + c.Text : c.Text);
+        for (const DataChoice& c : vm->Data().DataChoices())
+            rows << (c.IsHeader() ? QStringLiteral("#") + c.Text : c.Text);
         return rows;
     }
     template <class V>
@@ -35,7 +37,7 @@ TEST_F(DataPicker, ALabelWithoutVariablesHasNoVariablesHeader)
     ASSERT_GE(rows.size(), 3);
     EXPECT_EQ(rows.mid(0, 3), (QStringList{T("DataFixed"), "#" + T("DataNewVariable"), T("VarKeyboard")}));
     EXPECT_EQ(rows.size(), 12);
-    EXPECT_EQ(vm->CurrentData()->Kind, DataChoiceKind::Fixed);
+    EXPECT_EQ(vm->Data().CurrentData()->Kind, DataChoiceKind::Fixed);
 }
 
 TEST_F(DataPicker, TheSearchKeepsAHeaderOnlyAboveItsFirstPassingRow)
@@ -56,11 +58,11 @@ TEST_F(DataPicker, TheSearchKeepsAHeaderOnlyAboveItsFirstPassingRow)
         {"xyz", {}},
     };
     for (const Case& c : cases) {
-        vm->SetDataSearch(QString::fromLatin1(c.search));
+        vm->Data().SetDataSearch(QString::fromLatin1(c.search));
         EXPECT_EQ(Rows(), c.rows) << c.search;
         // The current source is named even when the search hides it.
-        ASSERT_TRUE(vm->CurrentData().has_value());
-        EXPECT_EQ(vm->CurrentData()->Key, QStringLiteral("Lot"));
+        ASSERT_TRUE(vm->Data().CurrentData().has_value());
+        EXPECT_EQ(vm->Data().CurrentData()->Key, QStringLiteral("Lot"));
     }
 }
 
@@ -70,11 +72,11 @@ TEST_F(DataPicker, VariableRowsCarryTheirKindsIcon)
     AddVariable<Core::DatabaseFieldVariable>(QStringLiteral("Field"));
     auto& t = Add<Core::TextObject>();
     Select(t);
-    const auto& rows = vm->DataChoices();
+    const auto& rows = vm->Data().DataChoices();
     ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(rows[2].IconKey, QStringLiteral("IconClock"));
     EXPECT_EQ(rows[3].IconKey, QStringLiteral("IconDatabase"));
-    EXPECT_EQ(PropertiesViewModel::VariableIcon(nullptr), QStringLiteral("IconDatabase"));
+    EXPECT_EQ(DataPropertiesViewModel::VariableIcon(nullptr), QStringLiteral("IconDatabase"));
 }
 
 TEST_F(DataPicker, PickingBindsFixesOrAsksForANewVariable)
@@ -94,27 +96,27 @@ TEST_F(DataPicker, PickingBindsFixesOrAsksForANewVariable)
     auto& t = Add<Core::TextObject>();
     t.Source = Core::ValueSource::Fixed(QStringLiteral("A"));
     Select(t);
-    vm->PickData({DataChoiceKind::Variable, QStringLiteral("Lot"), QString(), QStringLiteral("Lot")});
+    vm->Data().PickData({DataChoiceKind::Variable, QStringLiteral("Lot"), QString(), QStringLiteral("Lot")});
     EXPECT_EQ(t.Source.VariableName, QStringLiteral("Lot"));
-    EXPECT_EQ(vm->CurrentData()->Key, QStringLiteral("Lot"));
-    vm->PickData({DataChoiceKind::Fixed, QString(), QString(), std::nullopt});
+    EXPECT_EQ(vm->Data().CurrentData()->Key, QStringLiteral("Lot"));
+    vm->Data().PickData({DataChoiceKind::Fixed, QString(), QString(), std::nullopt});
     EXPECT_EQ(t.Source.Kind, Core::ValueSourceKind::Fixed);
-    EXPECT_EQ(vm->CurrentData()->Kind, DataChoiceKind::Fixed);
+    EXPECT_EQ(vm->Data().CurrentData()->Kind, DataChoiceKind::Fixed);
     EXPECT_EQ(keys, (std::vector<QString>{KeyOf(t, "SourceIndex"), KeyOf(t, "SourceIndex")}));
 
     const DataChoice uri{DataChoiceKind::New, T("VarRfidEpcUri"), QStringLiteral("IconRfid"),
                          QStringLiteral("Rfid:EpcUri")};
-    vm->PickData(uri);
+    vm->Data().PickData(uri);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].first, QStringLiteral("Rfid:EpcUri"));
     EXPECT_EQ(requests[0].second, &t);
 
     t.Locked = true;
     Select(t);
-    vm->PickData(uri);
+    vm->Data().PickData(uri);
     auto& rect = Add<Core::RectangleObject>();
     Select(rect);
-    vm->PickData(uri);
+    vm->Data().PickData(uri);
     EXPECT_EQ(requests.size(), 1u);
 }
 

@@ -11,7 +11,7 @@ using namespace TarelBarcode::Testing;
 using Core::Decimal;
 using Core::DitheringMode;
 using Core::ImageObject;
-using UI::ViewModels::PropertiesViewModel;
+using UI::ViewModels::ImagePropertiesViewModel;
 
 namespace {
 
@@ -50,19 +50,19 @@ TEST_F(PropertiesImage, DitheringRowsStandForTheirModes)
         auto& image = Add<ImageObject>();
         image.Dithering = c.stored;
         Select(image);
-        EXPECT_EQ(vm->DitheringIndex(), c.row) << Core::EnumName(c.stored).toStdString();
-        EXPECT_EQ(vm->IsThresholdDithering(), c.row == 4);
+        EXPECT_EQ(vm->Image().DitheringIndex(), c.row) << Core::EnumName(c.stored).toStdString();
+        EXPECT_EQ(vm->Image().IsThresholdDithering(), c.row == 4);
     }
 
     // The driver's default already shows as diffusion: picking that row writes nothing.
     auto& image = Add<ImageObject>();
     Select(image);
-    vm->SetDitheringIndex(1);
+    vm->Image().SetDitheringIndex(1);
     EXPECT_EQ(image.Dithering, DitheringMode::DriverDefault);
-    vm->SetDitheringIndex(4);
+    vm->Image().SetDitheringIndex(4);
     EXPECT_EQ(image.Dithering, DitheringMode::Threshold);
-    EXPECT_TRUE(vm->IsThresholdDithering());
-    vm->SetDitheringIndex(-1);
+    EXPECT_TRUE(vm->Image().IsThresholdDithering());
+    vm->Image().SetDitheringIndex(-1);
     EXPECT_EQ(image.Dithering, DitheringMode::Threshold);
     EXPECT_EQ(keys, std::vector<QString>{KeyOf(image, "DitheringIndex")});
 }
@@ -71,7 +71,7 @@ TEST_F(PropertiesImage, ThresholdBrightnessContrastAndFitFollowTheirRanges)
 {
     struct Case {
         const char* name;
-        std::function<void(PropertiesViewModel&)> edit;
+        std::function<void(ImagePropertiesViewModel&)> edit;
         std::function<bool(const ImageObject&)> holds;
         bool reported;
     } cases[] = {
@@ -97,7 +97,7 @@ TEST_F(PropertiesImage, ThresholdBrightnessContrastAndFitFollowTheirRanges)
         SCOPED_TRACE(c.name);
         auto& image = Add<ImageObject>();
         Select(image);
-        c.edit(*vm);
+        c.edit(vm->Image());
         EXPECT_TRUE(c.holds(image));
         EXPECT_EQ(keys.size(), c.reported ? 1u : 0u);
     }
@@ -105,7 +105,7 @@ TEST_F(PropertiesImage, ThresholdBrightnessContrastAndFitFollowTheirRanges)
     auto& bright = Add<ImageObject>();
     bright.Brightness = 150;
     Select(bright);
-    EXPECT_EQ(vm->ImageBrightness(), Decimal(150));
+    EXPECT_EQ(vm->Image().ImageBrightness(), Decimal(150));
 }
 
 TEST_F(PropertiesImage, ThePreviewIsTheImageAsThePrinterGetsIt)
@@ -115,33 +115,33 @@ TEST_F(PropertiesImage, ThePreviewIsTheImageAsThePrinterGetsIt)
     image.Dithering = DitheringMode::Threshold;
     image.Threshold = 100;
     Select(image);
-    ASSERT_TRUE(vm->ImagePreview().has_value());
-    EXPECT_EQ(vm->ImagePreview(), Rendering::GraphicRenderer::PreviewImage(image, doc, 300));
-    const Core::MonoBitmap before = *vm->ImagePreview();
+    ASSERT_TRUE(vm->Image().ImagePreview().has_value());
+    EXPECT_EQ(vm->Image().ImagePreview(), Rendering::GraphicRenderer::PreviewImage(image, doc, 300));
+    const Core::MonoBitmap before = *vm->Image().ImagePreview();
 
     // Every applied edit reloads the panel, which renders the preview anew.
-    vm->SetImageThreshold(Dec("200"));
-    ASSERT_TRUE(vm->ImagePreview().has_value());
-    EXPECT_NE(*vm->ImagePreview(), before);
-    EXPECT_EQ(vm->ImagePreview(), Rendering::GraphicRenderer::PreviewImage(image, doc, 300));
+    vm->Image().SetImageThreshold(Dec("200"));
+    ASSERT_TRUE(vm->Image().ImagePreview().has_value());
+    EXPECT_NE(*vm->Image().ImagePreview(), before);
+    EXPECT_EQ(vm->Image().ImagePreview(), Rendering::GraphicRenderer::PreviewImage(image, doc, 300));
 }
 
 TEST_F(PropertiesImage, TheFileNameComesFromTheResourceThenThePath)
 {
     auto& embedded = Picture(QStringLiteral("logo.png"));
     Select(embedded);
-    EXPECT_EQ(vm->ImageFileName(), QStringLiteral("logo.png"));
+    EXPECT_EQ(vm->Image().ImageFileName(), QStringLiteral("logo.png"));
 
     auto& path = Add<ImageObject>();
     path.FilePath = QStringLiteral("/nowhere/photo.jpg");
     Select(path);
-    EXPECT_EQ(vm->ImageFileName(), QStringLiteral("/nowhere/photo.jpg"));
-    EXPECT_FALSE(vm->ImagePreview().has_value());
+    EXPECT_EQ(vm->Image().ImageFileName(), QStringLiteral("/nowhere/photo.jpg"));
+    EXPECT_FALSE(vm->Image().ImagePreview().has_value());
 
     auto& none = Add<ImageObject>();
     Select(none);
-    EXPECT_EQ(vm->ImageFileName(), QStringLiteral("(no image)"));
-    EXPECT_FALSE(vm->ImagePreview().has_value());
+    EXPECT_EQ(vm->Image().ImageFileName(), QStringLiteral("(no image)"));
+    EXPECT_FALSE(vm->Image().ImagePreview().has_value());
 }
 
 TEST_F(PropertiesImage, ChangingTheImageIsAskedOnlyForAnUnlockedImage)
@@ -154,14 +154,14 @@ TEST_F(PropertiesImage, ChangingTheImageIsAskedOnlyForAnUnlockedImage)
 
     auto& image = Add<ImageObject>();
     Select(image);
-    vm->ChangeImage();
+    vm->Image().ChangeImage();
     image.Locked = true;
     Select(image);
-    vm->ChangeImage();
-    vm->SetImageInvert(true);
+    vm->Image().ChangeImage();
+    vm->Image().SetImageInvert(true);
     auto& rect = Add<Core::RectangleObject>();
     Select(rect);
-    vm->ChangeImage();
+    vm->Image().ChangeImage();
     EXPECT_EQ(asked, std::vector<ImageObject*>{&image});
     EXPECT_FALSE(image.Invert);
 }
@@ -170,11 +170,11 @@ TEST_F(PropertiesImage, ALanguageSwitchRebuildsBothListsAndChangesNoObject)
 {
     auto& image = Add<ImageObject>();
     Select(image);
-    EXPECT_EQ(vm->DitheringOptions().front(), QStringLiteral("Automatic threshold (logos)"));
+    EXPECT_EQ(vm->Image().DitheringOptions().front(), QStringLiteral("Automatic threshold (logos)"));
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::Spanish);
     vm->RefreshTexts();
-    EXPECT_EQ(vm->DitheringOptions().front(), QStringLiteral("Umbral automático (logos)"));
-    EXPECT_EQ(vm->ImageResizeOptions().back(), QStringLiteral("Tamaño original (1 píxel = 1 dot)"));
+    EXPECT_EQ(vm->Image().DitheringOptions().front(), QStringLiteral("Umbral automático (logos)"));
+    EXPECT_EQ(vm->Image().ImageResizeOptions().back(), QStringLiteral("Tamaño original (1 píxel = 1 dot)"));
     EXPECT_EQ(image.Dithering, DitheringMode::DriverDefault);
     EXPECT_TRUE(keys.empty());
 }

@@ -14,7 +14,7 @@ protected:
     QStringList Rows() const
     {
         QStringList rows;
-        for (const SymbologyChoice& c : vm->SymbologyChoices())
+        for (const SymbologyChoice& c : vm->Barcode().SymbologyChoices())
             rows << (c.IsHeader() ? QStringLiteral("#") + c.Text : c.Text);
         return rows;
     }
@@ -25,7 +25,7 @@ protected:
         b.Source = Core::ValueSource::Fixed(value);
         return b;
     }
-    void Pick(Symbology symbology) { vm->PickSymbology(SymbologyChoice{QString(), symbology}); }
+    void Pick(Symbology symbology) { vm->Barcode().PickSymbology(SymbologyChoice{QString(), symbology}); }
 };
 
 TEST_F(SymbologyPicker, TheSearchNarrowsTheCatalogueByNameOrMemberName)
@@ -44,11 +44,11 @@ TEST_F(SymbologyPicker, TheSearchNarrowsTheCatalogueByNameOrMemberName)
         {"nothing like it", {}},
     };
     for (const Case& c : cases) {
-        vm->SetSymbologySearch(QString::fromUtf8(c.search));
+        vm->Barcode().SetSymbologySearch(QString::fromUtf8(c.search));
         EXPECT_EQ(Rows(), c.rows) << c.search;
     }
 
-    vm->SetSymbologySearch(QString());
+    vm->Barcode().SetSymbologySearch(QString());
     const QStringList all = Rows();
     EXPECT_EQ(all.size(), 44);
     EXPECT_EQ(all.filter(QRegularExpression(QStringLiteral("^#"))),
@@ -57,10 +57,10 @@ TEST_F(SymbologyPicker, TheSearchNarrowsTheCatalogueByNameOrMemberName)
 
 TEST_F(SymbologyPicker, ALanguageSwitchEmptiesTheSearchAndTranslatesTheCaptions)
 {
-    vm->SetSymbologySearch(QStringLiteral("qr"));
+    vm->Barcode().SetSymbologySearch(QStringLiteral("qr"));
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::Spanish);
     vm->RefreshTexts();
-    EXPECT_EQ(vm->SymbologySearch(), QString());
+    EXPECT_EQ(vm->Barcode().SymbologySearch(), QString());
     EXPECT_EQ(Rows().front(), QStringLiteral("#Lineales (1D)"));
 }
 
@@ -96,7 +96,7 @@ TEST_F(SymbologyPicker, PickingResetsWhatDependsOnTheSymbology)
         EXPECT_EQ(b.CheckDigit->Include, c.include);
         EXPECT_EQ(b.XDimension, Core::UnitConverter::FromDots(c.dots, c.dpi));
         EXPECT_EQ(keys, std::vector<QString>{KeyOf(b, "Symbology")});
-        EXPECT_EQ(vm->ModuleDots(), Core::Decimal(c.dots));
+        EXPECT_EQ(vm->Barcode().ModuleDots(), Core::Decimal(c.dots));
     }
 }
 
@@ -104,13 +104,13 @@ TEST_F(SymbologyPicker, AStackedSymbolLosesItsDetailsAndRowHeight)
 {
     auto& b = Barcode(Symbology::Pdf417, QStringLiteral("TAREL"));
     b.RowHeight = 6;
-    UI::ViewModels::PropertiesViewModel::Details<Core::Pdf417Details>(b).Columns = 4;
+    UI::ViewModels::BarcodePropertiesViewModel::Details<Core::Pdf417Details>(b).Columns = 4;
     Select(b);
     Pick(Symbology::MicroPdf417);
     EXPECT_FALSE(b.Details);
     EXPECT_EQ(b.RowHeight, 0);
-    EXPECT_EQ(vm->RowHeightModules(), Core::Decimal(2));
-    EXPECT_EQ(vm->MicroPdf417Mode(), Core::Decimal(0));
+    EXPECT_EQ(vm->Barcode().RowHeightModules(), Core::Decimal(2));
+    EXPECT_EQ(vm->Barcode().MicroPdf417Mode(), Core::Decimal(0));
 }
 
 TEST_F(SymbologyPicker, AVariableBindingSurvivesAnySymbology)
@@ -130,8 +130,8 @@ TEST_F(SymbologyPicker, PicksThatChangeNothingReportNothing)
 {
     auto& b = Barcode(Symbology::Code128, QStringLiteral("ABC"));
     Select(b);
-    vm->PickSymbology(SymbologyChoice{QStringLiteral("Linear (1D)"), std::nullopt});
-    vm->PickSymbology(std::nullopt);
+    vm->Barcode().PickSymbology(SymbologyChoice{QStringLiteral("Linear (1D)"), std::nullopt});
+    vm->Barcode().PickSymbology(std::nullopt);
     int refreshes = 0;
     QObject::connect(vm.get(), &UI::ViewModels::PropertiesViewModel::IsEmptyChanged, [&] { ++refreshes; });
     Pick(Symbology::Code128);

@@ -5,6 +5,7 @@ using namespace TarelBarcode::Testing;
 using Core::Decimal;
 using Core::TextObject;
 using UI::ViewModels::PropertiesViewModel;
+using UI::ViewModels::TextPropertiesViewModel;
 using UI::ViewModels::PropertiesTables::SystemFontNames;
 
 namespace {
@@ -47,23 +48,23 @@ TEST_F(PropertiesFonts, SystemFontsAreUniqueIgnoringCaseAndSorted)
 
 TEST_F(PropertiesFonts, TheFontListShowsThePrinterEntryUntilAPcFontIsLoaded)
 {
-    EXPECT_TRUE(vm->PrinterFontsOnly());
-    EXPECT_EQ(vm->FontChoices(), QStringList{PropertiesViewModel::PrinterEntry()});
-    EXPECT_EQ(vm->FontChoice(), PropertiesViewModel::PrinterEntry());
+    EXPECT_TRUE(vm->Text().PrinterFontsOnly());
+    EXPECT_EQ(vm->Text().FontChoices(), QStringList{TextPropertiesViewModel::PrinterEntry()});
+    EXPECT_EQ(vm->Text().FontChoice(), TextPropertiesViewModel::PrinterEntry());
 
     auto& pc = PcText(font);
     Select(pc);
-    EXPECT_FALSE(vm->PrinterFontsOnly());
-    EXPECT_EQ(vm->FontChoice(), font);
-    EXPECT_EQ(vm->FontChoices().size(), SystemFontNames().size() + 1);
-    EXPECT_TRUE(vm->IsSystemFontText());
+    EXPECT_FALSE(vm->Text().PrinterFontsOnly());
+    EXPECT_EQ(vm->Text().FontChoice(), font);
+    EXPECT_EQ(vm->Text().FontChoices().size(), SystemFontNames().size() + 1);
+    EXPECT_TRUE(vm->Text().IsSystemFontText());
 
     // A printer-font text does not narrow the list again.
     auto& printer = Add<TextObject>();
     Select(printer);
-    EXPECT_FALSE(vm->PrinterFontsOnly());
-    EXPECT_EQ(vm->FontChoice(), PropertiesViewModel::PrinterEntry());
-    EXPECT_TRUE(vm->IsPrinterFontText());
+    EXPECT_FALSE(vm->Text().PrinterFontsOnly());
+    EXPECT_EQ(vm->Text().FontChoice(), TextPropertiesViewModel::PrinterEntry());
+    EXPECT_TRUE(vm->Text().IsPrinterFontText());
 }
 
 TEST_F(PropertiesFonts, AFontThatIsNotInstalledShowsThePrinterEntryAndStaysInTheText)
@@ -80,8 +81,8 @@ TEST_F(PropertiesFonts, AFontThatIsNotInstalledShowsThePrinterEntryAndStaysInThe
         SCOPED_TRACE(c.name);
         auto& t = PcText(c.family);
         Select(t);
-        EXPECT_EQ(vm->FontChoice(), PropertiesViewModel::PrinterEntry());
-        EXPECT_FALSE(vm->PrinterFontsOnly());
+        EXPECT_EQ(vm->Text().FontChoice(), TextPropertiesViewModel::PrinterEntry());
+        EXPECT_FALSE(vm->Text().PrinterFontsOnly());
         EXPECT_EQ(t.Font.Family, c.family);
         EXPECT_FALSE(t.Font.IsPrinterFont);
         EXPECT_TRUE(keys.empty());
@@ -93,14 +94,14 @@ TEST_F(PropertiesFonts, PrinterFontsOnlyConvertsAPcFontTextAndClearsItsStyles)
     auto& t = PcText(font);
     t.Bold = t.Underline = t.Strikeout = true;
     Select(t);
-    vm->SetPrinterFontsOnly(true);
+    vm->Text().SetPrinterFontsOnly(true);
     EXPECT_TRUE(t.Font.IsPrinterFont);
     EXPECT_FALSE(t.Font.Family.has_value());
     EXPECT_FALSE(t.Bold || t.Italic || t.Underline || t.Strikeout);
     EXPECT_EQ(keys, std::vector<QString>{KeyOf(t, "FontChoice")});
     EXPECT_EQ(t.Font.PrinterFontId, QStringLiteral("0"));
 
-    vm->SetPrinterFontsOnly(false);
+    vm->Text().SetPrinterFontsOnly(false);
     EXPECT_TRUE(t.Font.IsPrinterFont);
     EXPECT_EQ(keys.size(), 1u);
 }
@@ -110,12 +111,12 @@ TEST_F(PropertiesFonts, ChoosingThePrinterEntryClearsEveryStyleInOneEdit)
     auto& t = PcText(font);
     t.Bold = t.Underline = true;
     Select(t);
-    vm->SetFontChoice(PropertiesViewModel::PrinterEntry());
+    vm->Text().SetFontChoice(TextPropertiesViewModel::PrinterEntry());
     EXPECT_TRUE(t.Font.IsPrinterFont);
     EXPECT_FALSE(t.Bold || t.Underline);
     EXPECT_EQ(keys.size(), 1u);
 
-    vm->SetFontChoice(font);
+    vm->Text().SetFontChoice(font);
     EXPECT_FALSE(t.Font.IsPrinterFont);
     EXPECT_EQ(t.Font.Family, font);
 }
@@ -124,15 +125,15 @@ TEST_F(PropertiesFonts, StylesExistOnlyForPcFonts)
 {
     auto& printer = Add<TextObject>();
     Select(printer);
-    vm->SetBold(true);
-    vm->SetStrikeout(true);
+    vm->Text().SetBold(true);
+    vm->Text().SetStrikeout(true);
     EXPECT_FALSE(printer.Bold || printer.Strikeout);
     EXPECT_TRUE(keys.empty());
 
     auto& pc = PcText(font);
     Select(pc);
-    vm->SetItalic(true);
-    vm->SetStrikeout(true);
+    vm->Text().SetItalic(true);
+    vm->Text().SetStrikeout(true);
     EXPECT_TRUE(pc.Italic && pc.Strikeout);
     EXPECT_EQ(keys, (std::vector<QString>{KeyOf(pc, "Italic"), KeyOf(pc, "Strikeout")}));
 }
@@ -141,7 +142,7 @@ TEST_F(PropertiesText, NumericFieldsWriteOnlyTheirRanges)
 {
     struct Case {
         const char* name;
-        std::function<void(PropertiesViewModel&)> edit;
+        std::function<void(TextPropertiesViewModel&)> edit;
         std::function<bool(const TextObject&)> holds;
         bool reported;
     } cases[] = {
@@ -180,7 +181,7 @@ TEST_F(PropertiesText, NumericFieldsWriteOnlyTheirRanges)
         SCOPED_TRACE(c.name);
         auto& t = Add<TextObject>();
         Select(t);
-        c.edit(*vm);
+        c.edit(vm->Text());
         EXPECT_TRUE(c.holds(t));
         EXPECT_EQ(keys.size(), c.reported ? 1u : 0u);
     }
@@ -196,16 +197,16 @@ TEST_F(PropertiesText, LoadingShowsSpacingsInPointsAndLimitsTheWidthScale)
         auto& t = Add<TextObject>();
         t.LineSpacing = c.um;
         Select(t);
-        EXPECT_EQ(vm->LineSpacing(), Dec(c.points)) << c.um;
+        EXPECT_EQ(vm->Text().LineSpacing(), Dec(c.points)) << c.um;
     }
     auto& narrow = Add<TextObject>();
     narrow.WidthScale = 30;
     narrow.Alignment = Core::TextAlignment::Justify;
     Select(narrow);
-    EXPECT_EQ(vm->WidthScale(), Decimal(50));
+    EXPECT_EQ(vm->Text().WidthScale(), Decimal(50));
     EXPECT_EQ(narrow.WidthScale, 30);
-    EXPECT_TRUE(vm->AlignLeft());
-    vm->SetAlignLeft(true);
+    EXPECT_TRUE(vm->Text().AlignLeft());
+    vm->Text().SetAlignLeft(true);
     EXPECT_EQ(narrow.Alignment, Core::TextAlignment::Justify);
     EXPECT_TRUE(keys.empty());
 }
@@ -215,32 +216,32 @@ TEST_F(PropertiesText, TheSizeListFollowsWholeStandardSizes)
     auto& t = Add<TextObject>();
     t.Font.SizePoints = 10.5;
     Select(t);
-    EXPECT_FALSE(vm->SelectedFontSize().has_value());
-    vm->SetFontSize(Dec("10"));
-    EXPECT_EQ(vm->SelectedFontSize(), 10);
-    vm->SetSelectedFontSize(14);
-    EXPECT_EQ(vm->FontSize(), Decimal(14));
+    EXPECT_FALSE(vm->Text().SelectedFontSize().has_value());
+    vm->Text().SetFontSize(Dec("10"));
+    EXPECT_EQ(vm->Text().SelectedFontSize(), 10);
+    vm->Text().SetSelectedFontSize(14);
+    EXPECT_EQ(vm->Text().FontSize(), Decimal(14));
     EXPECT_EQ(t.Font.SizePoints, 14.0);
-    vm->SetFontSize(Dec("13"));
-    EXPECT_FALSE(vm->SelectedFontSize().has_value());
+    vm->Text().SetFontSize(Dec("13"));
+    EXPECT_FALSE(vm->Text().SelectedFontSize().has_value());
 }
 
 TEST_F(PropertiesFonts, TheFontSearchFiltersWithoutChangingTheChoice)
 {
     auto& t = PcText(font);
     Select(t);
-    vm->SetFontSearch(QStringLiteral("zzzz-no-font"));
-    EXPECT_TRUE(vm->FilteredFonts().isEmpty());
-    EXPECT_FALSE(vm->SelectedFont().has_value());
-    EXPECT_EQ(vm->FontChoice(), font);
+    vm->Text().SetFontSearch(QStringLiteral("zzzz-no-font"));
+    EXPECT_TRUE(vm->Text().FilteredFonts().isEmpty());
+    EXPECT_FALSE(vm->Text().SelectedFont().has_value());
+    EXPECT_EQ(vm->Text().FontChoice(), font);
     EXPECT_TRUE(keys.empty());
 
-    vm->SetFontSearch(QStringLiteral("  ") + font.left(3).toLower() + QStringLiteral(" "));
-    EXPECT_TRUE(vm->FilteredFonts().contains(font));
-    EXPECT_EQ(vm->SelectedFont(), font);
+    vm->Text().SetFontSearch(QStringLiteral("  ") + font.left(3).toLower() + QStringLiteral(" "));
+    EXPECT_TRUE(vm->Text().FilteredFonts().contains(font));
+    EXPECT_EQ(vm->Text().SelectedFont(), font);
 
-    vm->SetFontSearch(QString());
-    vm->SetSelectedFont(PropertiesViewModel::PrinterEntry());
+    vm->Text().SetFontSearch(QString());
+    vm->Text().SetSelectedFont(TextPropertiesViewModel::PrinterEntry());
     EXPECT_TRUE(t.Font.IsPrinterFont);
 }
 
@@ -250,15 +251,15 @@ TEST_F(PropertiesFonts, ALanguageSwitchRebuildsThePrinterEntryAndKeepsAPcFont)
     Select(pc);
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::Spanish);
     vm->RefreshTexts();
-    EXPECT_EQ(vm->FontChoice(), font);
-    EXPECT_EQ(vm->FontChoices().front(), PropertiesViewModel::PrinterEntry());
-    EXPECT_EQ(vm->AlignmentOptions().front(), QStringLiteral("Izquierda"));
+    EXPECT_EQ(vm->Text().FontChoice(), font);
+    EXPECT_EQ(vm->Text().FontChoices().front(), TextPropertiesViewModel::PrinterEntry());
+    EXPECT_EQ(vm->Text().AlignmentOptions().front(), QStringLiteral("Izquierda"));
 
     auto& printer = Add<TextObject>();
     Select(printer);
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
     vm->RefreshTexts();
-    EXPECT_EQ(vm->FontChoice(), PropertiesViewModel::PrinterEntry());
+    EXPECT_EQ(vm->Text().FontChoice(), TextPropertiesViewModel::PrinterEntry());
     EXPECT_TRUE(keys.empty());
 }
 

@@ -17,6 +17,7 @@ namespace {
 using TarelBarcode::Core::LabelObject;
 using TarelBarcode::Core::TextObject;
 using TarelBarcode::UI::ViewModels::PropertiesViewModel;
+using TarelBarcode::UI::ViewModels::TextPropertiesViewModel;
 using TarelBarcode::UI::ViewModels::PropertiesTables::SystemFontNames;
 using TarelBarcode::UI::Views::RibbonNumberBox;
 
@@ -98,7 +99,7 @@ TEST_F(RibbonFontGroup, ShowsTheSelectedTextsFont)
     EXPECT_FALSE(Toggle("Bold")->isChecked());
 
     Select({Object(0)});
-    EXPECT_EQ(Choice()->currentText(), PropertiesViewModel::PrinterEntry());
+    EXPECT_EQ(Choice()->currentText(), TextPropertiesViewModel::PrinterEntry());
     EXPECT_FALSE(Toggle("Italic")->isChecked());
 }
 
@@ -165,7 +166,7 @@ TEST_F(RibbonFontGroup, PrinterFontsOnlyNarrowsTheListAndMovesAPcFontTextToThePr
     const int steps = Steps();
     PrinterOnly()->click();
     EXPECT_EQ(Choice()->count(), 1);
-    EXPECT_EQ(Choice()->currentText(), PropertiesViewModel::PrinterEntry());
+    EXPECT_EQ(Choice()->currentText(), TextPropertiesViewModel::PrinterEntry());
     EXPECT_TRUE(StyledText().Font.IsPrinterFont);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_FALSE(Toggle("Bold")->isEnabled());  // a printer font has no styles

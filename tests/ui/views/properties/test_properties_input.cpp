@@ -144,7 +144,7 @@ TEST_F(PropertiesInput, TheArrowsMoveThroughTheDataChoicesAndEnterPicksTheHighli
     auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("DataPicker"));
     auto* search = Child<QLineEdit>(picker, QStringLiteral("DataSearchBox"));
     int downs = 0;
-    for (const auto& choice : vm->DataChoices()) {
+    for (const auto& choice : vm->Data().DataChoices()) {
         if (choice.IsHeader()) continue;
         ++downs;
         if (choice.Key == QStringLiteral("Beta")) break;

@@ -199,7 +199,7 @@ TEST_F(PropertiesViewRows, SourceAndProblemLinesFollowTheBarcode)
     value->selectAll();
     QTest::keyClicks(value, QStringLiteral("12"));
     EXPECT_TRUE(Shown("BarcodeProblem"));
-    EXPECT_EQ(Find<QLabel>("BarcodeProblem")->text(), vm->BarcodeProblem());
+    EXPECT_EQ(Find<QLabel>("BarcodeProblem")->text(), vm->Barcode().BarcodeProblem());
 
     auto* source = Find<QComboBox>("BarcodeSourceBox");
     ASSERT_EQ(source->count(), 2);
@@ -265,7 +265,7 @@ TEST_F(PropertiesViewPickers, TheSymbologyPickerOpensEmptyAndEnterPicksTheFirstS
     auto& b = Add<Core::BarcodeObject>();
     b.Source = Core::ValueSource::Fixed(QStringLiteral("ABC"));
     Select(b);
-    vm->SetSymbologySearch(QStringLiteral("qr"));
+    vm->Barcode().SetSymbologySearch(QStringLiteral("qr"));
     auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("SymbologyPicker"));
     auto* search = Child<QLineEdit>(picker, QStringLiteral("SymbologySearchBox"));
     Child<QPushButton>(*view, QStringLiteral("SymbologyButton"))->click();
@@ -355,7 +355,7 @@ TEST_F(PropertiesViewPickers, TheDataPickerAsksForANewVariable)
     vm->SetHandlers(handlers);
     auto& t = Add<Core::TextObject>();
     Select(t);
-    vm->SetDataSearch(QStringLiteral("zzz"));
+    vm->Data().SetDataSearch(QStringLiteral("zzz"));
     Child<QPushButton>(*view, QStringLiteral("DataButton"))->click();
     Settle();
     auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("DataPicker"));

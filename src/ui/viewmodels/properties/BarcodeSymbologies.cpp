@@ -1,5 +1,7 @@
 // The symbology picker: the catalogue grouped by family, filtered by a search, and the pick that
 // resets what depends on the symbology.
+#include "ui/viewmodels/properties/BarcodePropertiesViewModel.h"
+
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -12,14 +14,14 @@ namespace TarelBarcode::UI::ViewModels {
 
 using Core::SymbologyInfo;
 
-void PropertiesViewModel::SetSymbologySearch(const QString& value)
+void BarcodePropertiesViewModel::SetSymbologySearch(const QString& value)
 {
     if (!Store(symbologySearch_, value)) return;
     FilterSymbologies();
-    Notify(&PropertiesViewModel::SymbologySearchChanged);
+    Notify(&BarcodePropertiesViewModel::SymbologySearchChanged);
 }
 
-void PropertiesViewModel::FilterSymbologies()
+void BarcodePropertiesViewModel::FilterSymbologies()
 {
     const QString query = symbologySearch_.trimmed();
     std::vector<Core::SymbologyFamily> families;
@@ -43,14 +45,14 @@ void PropertiesViewModel::FilterSymbologies()
         }
     }
     symbologyChoices_ = std::move(choices);
-    Notify(&PropertiesViewModel::SymbologyChoicesChanged);
+    Notify(&BarcodePropertiesViewModel::SymbologyChoicesChanged);
 }
 
-void PropertiesViewModel::PickSymbology(const std::optional<SymbologyChoice>& choice)
+void BarcodePropertiesViewModel::PickSymbology(const std::optional<SymbologyChoice>& choice)
 {
     if (!choice || choice->IsHeader()) return;
     const Core::Symbology picked = *choice->Value;
-    Apply("Symbology", [this, picked](Core::LabelObject& object) {
+    panel_.Apply("Symbology", [this, picked](Core::LabelObject& object) {
         auto* barcode = Core::ObjectAs<Core::BarcodeObject>(&object);
         if (!barcode || barcode->Symbology == picked) return false;
         const SymbologyInfo& row = SymbologyInfo::Get(picked);
@@ -58,12 +60,12 @@ void PropertiesViewModel::PickSymbology(const std::optional<SymbologyChoice>& ch
         barcode->Details.reset();
         barcode->RowHeight = 0;
         // The catalogue's module sizes are for 203 dpi.
-        const double scaled = static_cast<double>(int64_t{row.ModuleDots} * Dpi()) / 203.0;
+        const double scaled = static_cast<double>(int64_t{row.ModuleDots} * panel_.Dpi()) / 203.0;
         const double even = std::nearbyint(scaled);
         const int32_t dots =
             static_cast<int32_t>(std::clamp(even, 1.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
         try {
-            barcode->XDimension = Core::UnitConverter::FromDots(dots, Dpi());
+            barcode->XDimension = Core::UnitConverter::FromDots(dots, panel_.Dpi());
         } catch (const std::exception&) {
             // keeps the old module: no model length holds that many dots
         }
@@ -76,7 +78,7 @@ void PropertiesViewModel::PickSymbology(const std::optional<SymbologyChoice>& ch
         }
         return true;
     });
-    Refresh();
+    panel_.Refresh();
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

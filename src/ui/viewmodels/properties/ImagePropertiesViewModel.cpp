@@ -1,4 +1,6 @@
 // The image group: file name, fit, black-and-white conversion and the preview as it will print.
+#include "ui/viewmodels/properties/ImagePropertiesViewModel.h"
+
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -10,46 +12,40 @@ using Core::Decimal;
 using Core::ImageObject;
 using Localization::Texts;
 
-void PropertiesViewModel::ApplyImage(const char* property, const std::function<bool(ImageObject&)>& rule)
+void ImagePropertiesViewModel::ApplyImage(const char* property, const std::function<bool(ImageObject&)>& rule)
 {
-    Apply(property, [&rule](Core::LabelObject& object) {
+    panel_.Apply(property, [&rule](Core::LabelObject& object) {
         auto* image = Core::ObjectAs<ImageObject>(&object);
         return image && rule(*image);
     });
 }
 
-void PropertiesViewModel::RefreshMediaTexts()
+void ImagePropertiesViewModel::RefreshTexts()
 {
     const Texts& t = Texts::Current();
     QStringList dithering;
     for (const char* key : {"DitherAuto", "DitherDiffusion", "DitherAtkinson", "DitherOrdered", "DitherThreshold"})
         dithering.push_back(t[QLatin1String(key)]);
     ditheringOptions_ = std::move(dithering);
-    Notify(&PropertiesViewModel::DitheringOptionsChanged);
+    Notify(&ImagePropertiesViewModel::DitheringOptionsChanged);
     imageResizeOptions_ = {t[QStringLiteral("ImageResizeProportional")], t[QStringLiteral("ImageResizeStretch")],
                            t[QStringLiteral("ImageResizeOriginal")]};
-    Notify(&PropertiesViewModel::ImageResizeOptionsChanged);
-
-    // The printer entry was built in the language of its time; a PC font stays chosen.
-    std::optional<QString> keep = fontChoice_;
-    const std::optional<QString> first =
-        fontChoices_.isEmpty() ? std::nullopt : std::optional<QString>(fontChoices_.front());
-    if (keep == first) keep.reset();
-    RebuildFontChoices(keep);
+    Notify(&ImagePropertiesViewModel::ImageResizeOptionsChanged);
 }
 
-void PropertiesViewModel::LoadImage(ImageObject& image)
+void ImagePropertiesViewModel::Load(ImageObject& image)
 {
+    const Core::LabelDocument* document = panel_.Document();
     QString fileName;
-    if (document_ && image.ResourceId)
-        for (const auto& resource : document_->Resources)
+    if (document && image.ResourceId)
+        for (const auto& resource : document->Resources)
             if (resource.Id == *image.ResourceId) {
                 fileName = resource.FileName.value_or(QString());
                 break;
             }
     if (fileName.isEmpty()) fileName = image.FilePath.value_or(QString());
     if (fileName.isEmpty()) fileName = Texts::Current()[QStringLiteral("ImageNone")];
-    if (Store(imageFileName_, fileName)) Notify(&PropertiesViewModel::ImageFileNameChanged);
+    if (Store(imageFileName_, fileName)) Notify(&ImagePropertiesViewModel::ImageFileNameChanged);
 
     int row = 1;
     if (image.Dithering != Core::DitheringMode::DriverDefault) {
@@ -64,42 +60,43 @@ void PropertiesViewModel::LoadImage(ImageObject& image)
 
     // Rendered again on every refresh: nothing is cached between edits.
     imagePreview_.reset();
-    if (document_) {
+    if (document) {
         try {
-            imagePreview_ = Rendering::GraphicRenderer::PreviewImage(image, *document_, Dpi());
+            imagePreview_ = Rendering::GraphicRenderer::PreviewImage(image, *document, panel_.Dpi());
         } catch (const std::exception&) {
             imagePreview_.reset();  // shown as the missing-image mark
         }
     }
-    Notify(&PropertiesViewModel::ImagePreviewChanged);
+    Notify(&ImagePropertiesViewModel::ImagePreviewChanged);
 
     SetImageThreshold(Decimal(image.Threshold));
     SetImageResizeIndex(image.ResizeMode == Core::ImageResizeMode::KeepOriginal          ? 2
                             : image.ResizeMode == Core::ImageResizeMode::FitDesignedSize ? 1
                                                                                          : 0);
-    Notify(&PropertiesViewModel::IsThresholdDitheringChanged);
+    Notify(&ImagePropertiesViewModel::IsThresholdDitheringChanged);
 }
 
-void PropertiesViewModel::ChangeImage()
+void ImagePropertiesViewModel::ChangeImage()
 {
-    auto* image = Core::ObjectAs<ImageObject>(shown_);
-    if (!image || image->Locked || !handlers_.ChangeImageRequested) return;
-    handlers_.ChangeImageRequested(*image);
+    auto* image = Core::ObjectAs<ImageObject>(panel_.SelectedObject());
+    const auto& requested = panel_.Handlers().ChangeImageRequested;
+    if (!image || image->Locked || !requested) return;
+    requested(*image);
 }
 
-void PropertiesViewModel::SetDitheringIndex(int value)
+void ImagePropertiesViewModel::SetDitheringIndex(int value)
 {
     if (!Store(ditheringIndex_, value)) return;
-    Notify(&PropertiesViewModel::IsThresholdDitheringChanged);
+    Notify(&ImagePropertiesViewModel::IsThresholdDitheringChanged);
     ApplyImage("DitheringIndex", [value](ImageObject& image) {
         if (value < 0) return false;
         image.Dithering = PropertiesTables::DitherModes()[static_cast<size_t>(std::min(value, 4))];
         return true;
     });
-    Notify(&PropertiesViewModel::DitheringIndexChanged);
+    Notify(&ImagePropertiesViewModel::DitheringIndexChanged);
 }
 
-void PropertiesViewModel::SetImageThreshold(const OptionalDecimal& value)
+void ImagePropertiesViewModel::SetImageThreshold(const OptionalDecimal& value)
 {
     if (!Store(imageThreshold_, value)) return;
     ApplyImage("ImageThreshold", [value](ImageObject& image) {
@@ -107,10 +104,10 @@ void PropertiesViewModel::SetImageThreshold(const OptionalDecimal& value)
         image.Threshold = PropertiesNumbers::WholePart(*value);
         return true;
     });
-    Notify(&PropertiesViewModel::ImageThresholdChanged);
+    Notify(&ImagePropertiesViewModel::ImageThresholdChanged);
 }
 
-void PropertiesViewModel::SetImageResizeIndex(int value)
+void ImagePropertiesViewModel::SetImageResizeIndex(int value)
 {
     if (!Store(imageResizeIndex_, value)) return;
     ApplyImage("ImageResizeIndex", [value](ImageObject& image) {
@@ -120,10 +117,10 @@ void PropertiesViewModel::SetImageResizeIndex(int value)
                                       : Core::ImageResizeMode::Proportional;
         return true;
     });
-    Notify(&PropertiesViewModel::ImageResizeIndexChanged);
+    Notify(&ImagePropertiesViewModel::ImageResizeIndexChanged);
 }
 
-void PropertiesViewModel::SetImageBrightness(const OptionalDecimal& value)
+void ImagePropertiesViewModel::SetImageBrightness(const OptionalDecimal& value)
 {
     if (!Store(imageBrightness_, value)) return;
     ApplyImage("ImageBrightness", [value](ImageObject& image) {
@@ -131,10 +128,10 @@ void PropertiesViewModel::SetImageBrightness(const OptionalDecimal& value)
         image.Brightness = std::clamp(PropertiesNumbers::WholePart(*value), -100, 100);
         return true;
     });
-    Notify(&PropertiesViewModel::ImageBrightnessChanged);
+    Notify(&ImagePropertiesViewModel::ImageBrightnessChanged);
 }
 
-void PropertiesViewModel::SetImageContrast(const OptionalDecimal& value)
+void ImagePropertiesViewModel::SetImageContrast(const OptionalDecimal& value)
 {
     if (!Store(imageContrast_, value)) return;
     ApplyImage("ImageContrast", [value](ImageObject& image) {
@@ -142,17 +139,17 @@ void PropertiesViewModel::SetImageContrast(const OptionalDecimal& value)
         image.Contrast = std::clamp(PropertiesNumbers::WholePart(*value), -100, 100);
         return true;
     });
-    Notify(&PropertiesViewModel::ImageContrastChanged);
+    Notify(&ImagePropertiesViewModel::ImageContrastChanged);
 }
 
-void PropertiesViewModel::SetImageInvert(bool value)
+void ImagePropertiesViewModel::SetImageInvert(bool value)
 {
     if (!Store(imageInvert_, value)) return;
     ApplyImage("ImageInvert", [value](ImageObject& image) {
         image.Invert = value;
         return true;
     });
-    Notify(&PropertiesViewModel::ImageInvertChanged);
+    Notify(&ImagePropertiesViewModel::ImageInvertChanged);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -1,4 +1,5 @@
-// The text group: value, font list with printer and PC fonts, size, styles, spacing and effects.
+#include "ui/viewmodels/properties/TextPropertiesViewModel.h"
+
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -10,32 +11,32 @@ using Core::TextObject;
 using PropertiesNumbers::PointsToUm;
 using PropertiesNumbers::UmToPoints;
 
-QString PropertiesViewModel::PrinterEntry()
+QString TextPropertiesViewModel::PrinterEntry()
 {
     return Localization::Texts::Current()[QStringLiteral("PrinterFontZero")];
 }
 
-bool PropertiesViewModel::IsSystemFontText() const
+bool TextPropertiesViewModel::IsSystemFontText() const
 {
-    const auto* text = Core::ObjectAs<TextObject>(shown_);
+    const auto* text = Core::ObjectAs<TextObject>(panel_.SelectedObject());
     return text && !text->Font.IsPrinterFont;
 }
 
-bool PropertiesViewModel::IsPrinterFontText() const
+bool TextPropertiesViewModel::IsPrinterFontText() const
 {
-    const auto* text = Core::ObjectAs<TextObject>(shown_);
+    const auto* text = Core::ObjectAs<TextObject>(panel_.SelectedObject());
     return text && text->Font.IsPrinterFont;
 }
 
-void PropertiesViewModel::ApplyText(const char* property, const std::function<bool(TextObject&)>& rule)
+void TextPropertiesViewModel::ApplyText(const char* property, const std::function<bool(TextObject&)>& rule)
 {
-    Apply(property, [&rule](Core::LabelObject& object) {
+    panel_.Apply(property, [&rule](Core::LabelObject& object) {
         auto* text = Core::ObjectAs<TextObject>(&object);
         return text && rule(*text);
     });
 }
 
-bool PropertiesViewModel::SetStyle(Core::LabelObject& object, const std::function<void(TextObject&)>& action)
+bool TextPropertiesViewModel::SetStyle(Core::LabelObject& object, const std::function<void(TextObject&)>& action)
 {
     auto* text = Core::ObjectAs<TextObject>(&object);
     if (!text || text->Font.IsPrinterFont) return false;
@@ -43,61 +44,70 @@ bool PropertiesViewModel::SetStyle(Core::LabelObject& object, const std::functio
     return true;
 }
 
-void PropertiesViewModel::OnFontChanged(const QObject* context, std::function<void()> observer)
-{
-    for (auto changed :
-         {&PropertiesViewModel::IsTextChanged, &PropertiesViewModel::IsSystemFontTextChanged,
-          &PropertiesViewModel::FontChoicesChanged, &PropertiesViewModel::FontChoiceChanged,
-          &PropertiesViewModel::FontSizeChanged, &PropertiesViewModel::BoldChanged, &PropertiesViewModel::ItalicChanged,
-          &PropertiesViewModel::UnderlineChanged, &PropertiesViewModel::PrinterFontsOnlyChanged})
-        connect(this, changed, context, observer);
-}
-
 // ---- Loading
 
-void PropertiesViewModel::LoadTextTabs(Core::LabelObject& object)
+void TextPropertiesViewModel::LoadTabs(TextObject& text)
 {
-    SetDescription(object.Description.value_or(QString()));
-    SetIsVisible(object.Visible);
-    SetAnchorIndex(static_cast<int>(object.Anchor));
-    NotifyAnchors();
-    Notify(&PropertiesViewModel::RotationSliderChanged);
-    auto* text = Core::ObjectAs<TextObject>(&object);
-    if (!text) return;
-    SetTextValue(ToDisplay(text->Source.FixedValue.value_or(QString())));
-    SetStrikeout(text->Strikeout);
-    SetWidthScale(Decimal(std::clamp(text->WidthScale, 50, 200)));
-    SetLineSpacing(UmToPoints(text->LineSpacing));
-    SetCharacterSpacing(UmToPoints(text->CharacterSpacing));
-    SetRightToLeft(text->RightToLeft);
-    Notify(&PropertiesViewModel::IsPrinterFontTextChanged);
-    BuildDataChoices();
+    SetTextValue(PropertiesViewModel::ToDisplay(text.Source.FixedValue.value_or(QString())));
+    SetStrikeout(text.Strikeout);
+    SetWidthScale(Decimal(std::clamp(text.WidthScale, 50, 200)));
+    SetLineSpacing(UmToPoints(text.LineSpacing));
+    SetCharacterSpacing(UmToPoints(text.CharacterSpacing));
+    SetRightToLeft(text.RightToLeft);
+    Notify(&TextPropertiesViewModel::IsPrinterFontTextChanged);
+    panel_.Data().BuildDataChoices();
     FilterFonts();
 }
 
-void PropertiesViewModel::LoadFont(TextObject& text)
+void TextPropertiesViewModel::Load(TextObject& text)
 {
+    SetTextValue(PropertiesViewModel::ToDisplay(text.Source.FixedValue.value_or(QString())));
+    SetFontSize(PropertiesNumbers::FromDouble(text.Font.SizePoints));
+    SetAlignmentIndex(text.Alignment == Core::TextAlignment::Center      ? 1
+                          : text.Alignment == Core::TextAlignment::Right ? 2
+                                                                         : 0);
+    SetInverse(text.Inverse);
     if (!text.Font.IsPrinterFont) SetPrinterFontsOnly(false);
     RebuildFontChoices(text.Font.IsPrinterFont ? std::optional<QString>(PrinterEntry()) : text.Font.Family);
     SetBold(text.Bold);
     SetItalic(text.Italic);
     SetUnderline(text.Underline);
-    Notify(&PropertiesViewModel::IsSystemFontTextChanged);
-    Notify(&PropertiesViewModel::IsPrinterFontTextChanged);
+    NotifyFontKind();
 }
 
-void PropertiesViewModel::RebuildFontChoices(const std::optional<QString>& keep)
+void TextPropertiesViewModel::NotifyFontKind()
 {
-    LoadingScope loading(*this);
+    Notify(&TextPropertiesViewModel::IsSystemFontTextChanged);
+    Notify(&TextPropertiesViewModel::IsPrinterFontTextChanged);
+}
+
+void TextPropertiesViewModel::RefreshTexts()
+{
+    const Localization::Texts& texts = Localization::Texts::Current();
+    alignmentOptions_ = {texts[QStringLiteral("AlignLeftOption")], texts[QStringLiteral("AlignCenterOption")],
+                         texts[QStringLiteral("AlignRightOption")]};
+    Notify(&TextPropertiesViewModel::AlignmentOptionsChanged);
+
+    // The printer entry was built in the language of its time; a PC font stays chosen.
+    std::optional<QString> keep = fontChoice_;
+    const std::optional<QString> first =
+        fontChoices_.isEmpty() ? std::nullopt : std::optional<QString>(fontChoices_.front());
+    if (keep == first) keep.reset();
+    RebuildFontChoices(keep);
+}
+
+void TextPropertiesViewModel::RebuildFontChoices(const std::optional<QString>& keep)
+{
+    PropertiesViewModel::LoadingScope loading(panel_);
     QStringList choices{PrinterEntry()};
     if (!printerFontsOnly_) choices += PropertiesTables::SystemFontNames();
     fontChoices_ = std::move(choices);
-    Notify(&PropertiesViewModel::FontChoicesChanged);
+    Notify(&TextPropertiesViewModel::FontChoicesChanged);
     FilterFonts();
     SetFontChoice(keep && fontChoices_.contains(*keep) ? keep : std::optional<QString>(fontChoices_.front()));
 }
 
-void PropertiesViewModel::FilterFonts()
+void TextPropertiesViewModel::FilterFonts()
 {
     const QString query = fontSearch_.trimmed();
     if (query.isEmpty()) {
@@ -108,13 +118,13 @@ void PropertiesViewModel::FilterFonts()
             if (name.contains(query, Qt::CaseInsensitive)) matching.push_back(name);
         filteredFonts_ = std::move(matching);
     }
-    Notify(&PropertiesViewModel::FilteredFontsChanged);
+    Notify(&TextPropertiesViewModel::FilteredFontsChanged);
     SyncSelectedFont();
 }
 
-void PropertiesViewModel::SyncSelectedFont()
+void TextPropertiesViewModel::SyncSelectedFont()
 {
-    LoadingScope loading(*this);
+    PropertiesViewModel::LoadingScope loading(panel_);
     SetSelectedFont(fontChoice_ && filteredFonts_.contains(*fontChoice_) ? fontChoice_ : std::nullopt);
     std::optional<int32_t> size;
     if (fontSize_ && *fontSize_ == fontSize_->Floor()) {
@@ -127,17 +137,17 @@ void PropertiesViewModel::SyncSelectedFont()
 
 // ---- Edits
 
-void PropertiesViewModel::SetTextValue(const QString& value)
+void TextPropertiesViewModel::SetTextValue(const QString& value)
 {
     if (!Store(textValue_, value)) return;
     ApplyText("TextValue", [value](TextObject& t) {
-        t.Source = Core::ValueSource::Fixed(FromDisplay(value));
+        t.Source = Core::ValueSource::Fixed(PropertiesViewModel::FromDisplay(value));
         return true;
     });
-    Notify(&PropertiesViewModel::TextValueChanged);
+    Notify(&TextPropertiesViewModel::TextValueChanged);
 }
 
-void PropertiesViewModel::SetFontSize(const OptionalDecimal& value)
+void TextPropertiesViewModel::SetFontSize(const OptionalDecimal& value)
 {
     if (!Store(fontSize_, value)) return;
     ApplyText("FontSize", [value](TextObject& t) {
@@ -146,10 +156,10 @@ void PropertiesViewModel::SetFontSize(const OptionalDecimal& value)
         return true;
     });
     SyncSelectedFont();
-    Notify(&PropertiesViewModel::FontSizeChanged);
+    Notify(&TextPropertiesViewModel::FontSizeChanged);
 }
 
-void PropertiesViewModel::SetAlignmentIndex(int value)
+void TextPropertiesViewModel::SetAlignmentIndex(int value)
 {
     if (!Store(alignmentIndex_, value)) return;
     ApplyText("AlignmentIndex", [value](TextObject& t) {
@@ -159,45 +169,45 @@ void PropertiesViewModel::SetAlignmentIndex(int value)
                                  : Core::TextAlignment::Left;
         return true;
     });
-    Notify(&PropertiesViewModel::AlignLeftChanged);
-    Notify(&PropertiesViewModel::AlignCenterChanged);
-    Notify(&PropertiesViewModel::AlignRightChanged);
-    Notify(&PropertiesViewModel::AlignmentIndexChanged);
+    Notify(&TextPropertiesViewModel::AlignLeftChanged);
+    Notify(&TextPropertiesViewModel::AlignCenterChanged);
+    Notify(&TextPropertiesViewModel::AlignRightChanged);
+    Notify(&TextPropertiesViewModel::AlignmentIndexChanged);
 }
 
-void PropertiesViewModel::SetAlignLeft(bool value)
+void TextPropertiesViewModel::SetAlignLeft(bool value)
 {
     if (value) SetAlignmentIndex(0);
 }
 
-void PropertiesViewModel::SetAlignCenter(bool value)
+void TextPropertiesViewModel::SetAlignCenter(bool value)
 {
     if (value) SetAlignmentIndex(1);
 }
 
-void PropertiesViewModel::SetAlignRight(bool value)
+void TextPropertiesViewModel::SetAlignRight(bool value)
 {
     if (value) SetAlignmentIndex(2);
 }
 
-void PropertiesViewModel::SetInverse(bool value)
+void TextPropertiesViewModel::SetInverse(bool value)
 {
     if (!Store(inverse_, value)) return;
     ApplyText("Inverse", [value](TextObject& t) {
         t.Inverse = value;
         return true;
     });
-    Notify(&PropertiesViewModel::InverseChanged);
+    Notify(&TextPropertiesViewModel::InverseChanged);
 }
 
-void PropertiesViewModel::SetFontChoice(const std::optional<QString>& value)
+void TextPropertiesViewModel::SetFontChoice(const std::optional<QString>& value)
 {
     if (!Store(fontChoice_, value)) return;
     OnFontChoiceChanged();
-    Notify(&PropertiesViewModel::FontChoiceChanged);
+    Notify(&TextPropertiesViewModel::FontChoiceChanged);
 }
 
-void PropertiesViewModel::OnFontChoiceChanged()
+void TextPropertiesViewModel::OnFontChoiceChanged()
 {
     const std::optional<QString> choice = fontChoice_;
     ApplyText("FontChoice", [choice](TextObject& t) {
@@ -209,52 +219,52 @@ void PropertiesViewModel::OnFontChoiceChanged()
         if (isPrinter) t.Bold = t.Italic = t.Underline = t.Strikeout = false;
         return true;
     });
-    Notify(&PropertiesViewModel::IsSystemFontTextChanged);
-    Notify(&PropertiesViewModel::IsPrinterFontTextChanged);
+    Notify(&TextPropertiesViewModel::IsSystemFontTextChanged);
+    Notify(&TextPropertiesViewModel::IsPrinterFontTextChanged);
     SyncSelectedFont();
 }
 
-void PropertiesViewModel::SetPrinterFontsOnly(bool value)
+void TextPropertiesViewModel::SetPrinterFontsOnly(bool value)
 {
     if (!Store(printerFontsOnly_, value)) return;
-    if (!loading_) {
+    if (!panel_.IsLoading()) {
         const std::optional<QString> keep = fontChoice_;
         RebuildFontChoices(keep);
         // The rebuild ran under the loading flag; this writes a narrowed choice into the text.
         if (fontChoice_ != keep) OnFontChoiceChanged();
     }
-    Notify(&PropertiesViewModel::PrinterFontsOnlyChanged);
+    Notify(&TextPropertiesViewModel::PrinterFontsOnlyChanged);
 }
 
-void PropertiesViewModel::SetFontSearch(const QString& value)
+void TextPropertiesViewModel::SetFontSearch(const QString& value)
 {
     if (!Store(fontSearch_, value)) return;
     FilterFonts();
-    Notify(&PropertiesViewModel::FontSearchChanged);
+    Notify(&TextPropertiesViewModel::FontSearchChanged);
 }
 
-void PropertiesViewModel::SetSelectedFont(const std::optional<QString>& value)
+void TextPropertiesViewModel::SetSelectedFont(const std::optional<QString>& value)
 {
     if (!Store(selectedFont_, value)) return;
-    if (!loading_ && value && value != fontChoice_) SetFontChoice(value);
-    Notify(&PropertiesViewModel::SelectedFontChanged);
+    if (!panel_.IsLoading() && value && value != fontChoice_) SetFontChoice(value);
+    Notify(&TextPropertiesViewModel::SelectedFontChanged);
 }
 
-void PropertiesViewModel::SetSelectedFontSize(const std::optional<int32_t>& value)
+void TextPropertiesViewModel::SetSelectedFontSize(const std::optional<int32_t>& value)
 {
     if (!Store(selectedFontSize_, value)) return;
-    if (!loading_ && value && (!fontSize_ || *fontSize_ != Decimal(*value))) SetFontSize(Decimal(*value));
-    Notify(&PropertiesViewModel::SelectedFontSizeChanged);
+    if (!panel_.IsLoading() && value && (!fontSize_ || *fontSize_ != Decimal(*value))) SetFontSize(Decimal(*value));
+    Notify(&TextPropertiesViewModel::SelectedFontSizeChanged);
 }
 
 #define TAREL_STYLE_SETTER(Setter, field, Member)                                                                      \
-    void PropertiesViewModel::Setter(bool value)                                                                       \
+    void TextPropertiesViewModel::Setter(bool value)                                                                   \
     {                                                                                                                  \
         if (!Store(field, value)) return;                                                                              \
-        Apply(#Member, [value](Core::LabelObject& object) {                                                            \
+        panel_.Apply(#Member, [value](Core::LabelObject& object) {                                                     \
             return SetStyle(object, [value](TextObject& t) { t.Member = value; });                                     \
         });                                                                                                            \
-        Notify(&PropertiesViewModel::Member##Changed);                                                                 \
+        Notify(&TextPropertiesViewModel::Member##Changed);                                                             \
     }
 
 TAREL_STYLE_SETTER(SetBold, bold_, Bold)
@@ -264,7 +274,7 @@ TAREL_STYLE_SETTER(SetStrikeout, strikeout_, Strikeout)
 
 #undef TAREL_STYLE_SETTER
 
-void PropertiesViewModel::SetWidthScale(const OptionalDecimal& value)
+void TextPropertiesViewModel::SetWidthScale(const OptionalDecimal& value)
 {
     if (!Store(widthScale_, value)) return;
     ApplyText("WidthScale", [value](TextObject& t) {
@@ -272,10 +282,10 @@ void PropertiesViewModel::SetWidthScale(const OptionalDecimal& value)
         t.WidthScale = PropertiesNumbers::WholePart(*value);
         return true;
     });
-    Notify(&PropertiesViewModel::WidthScaleChanged);
+    Notify(&TextPropertiesViewModel::WidthScaleChanged);
 }
 
-void PropertiesViewModel::SetLineSpacing(const OptionalDecimal& value)
+void TextPropertiesViewModel::SetLineSpacing(const OptionalDecimal& value)
 {
     if (!Store(lineSpacing_, value)) return;
     ApplyText("LineSpacing", [value](TextObject& t) {
@@ -283,10 +293,10 @@ void PropertiesViewModel::SetLineSpacing(const OptionalDecimal& value)
         t.LineSpacing = PointsToUm(*value);
         return true;
     });
-    Notify(&PropertiesViewModel::LineSpacingChanged);
+    Notify(&TextPropertiesViewModel::LineSpacingChanged);
 }
 
-void PropertiesViewModel::SetCharacterSpacing(const OptionalDecimal& value)
+void TextPropertiesViewModel::SetCharacterSpacing(const OptionalDecimal& value)
 {
     if (!Store(characterSpacing_, value)) return;
     ApplyText("CharacterSpacing", [value](TextObject& t) {
@@ -294,17 +304,17 @@ void PropertiesViewModel::SetCharacterSpacing(const OptionalDecimal& value)
         t.CharacterSpacing = PointsToUm(*value);
         return true;
     });
-    Notify(&PropertiesViewModel::CharacterSpacingChanged);
+    Notify(&TextPropertiesViewModel::CharacterSpacingChanged);
 }
 
-void PropertiesViewModel::SetRightToLeft(bool value)
+void TextPropertiesViewModel::SetRightToLeft(bool value)
 {
     if (!Store(rightToLeft_, value)) return;
     ApplyText("RightToLeft", [value](TextObject& t) {
         t.RightToLeft = value;
         return true;
     });
-    Notify(&PropertiesViewModel::RightToLeftChanged);
+    Notify(&TextPropertiesViewModel::RightToLeftChanged);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

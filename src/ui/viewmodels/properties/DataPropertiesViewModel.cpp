@@ -1,4 +1,5 @@
-// The data-source picker of a text, and the control-character tokens of every text box.
+#include "ui/viewmodels/properties/DataPropertiesViewModel.h"
+
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -7,7 +8,7 @@ namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
 
-QString PropertiesViewModel::VariableIcon(const Core::Variable* variable)
+QString DataPropertiesViewModel::VariableIcon(const Core::Variable* variable)
 {
     if (!variable) return QStringLiteral("IconDatabase");
     switch (variable->Kind()) {
@@ -29,14 +30,14 @@ QString PropertiesViewModel::VariableIcon(const Core::Variable* variable)
     return QStringLiteral("IconDatabase");
 }
 
-void PropertiesViewModel::SetDataSearch(const QString& value)
+void DataPropertiesViewModel::SetDataSearch(const QString& value)
 {
     if (!Store(dataSearch_, value)) return;
     BuildDataChoices();
-    Notify(&PropertiesViewModel::DataSearchChanged);
+    Notify(&DataPropertiesViewModel::DataSearchChanged);
 }
 
-void PropertiesViewModel::BuildDataChoices()
+void DataPropertiesViewModel::BuildDataChoices()
 {
     const Texts& t = Texts::Current();
     auto text = [&t](const char* key) { return t[QLatin1String(key)]; };
@@ -49,10 +50,11 @@ void PropertiesViewModel::BuildDataChoices()
 
     std::vector<DataChoice> all;
     all.push_back({DataChoiceKind::Fixed, text("DataFixed"), QStringLiteral("IconText"), std::nullopt});
-    const size_t variableCount = document_ ? document_->Variables.size() : 0;
+    const Core::LabelDocument* document = panel_.Document();
+    const size_t variableCount = document ? document->Variables.size() : 0;
     if (variableCount > 0) {
         all.push_back(header("PanelVariables"));
-        for (const auto& variable : document_->Variables)
+        for (const auto& variable : document->Variables)
             all.push_back({DataChoiceKind::Variable, variable->Name, VariableIcon(variable.get()), variable->Name});
     }
     all.push_back(header("DataNewVariable"));
@@ -81,75 +83,49 @@ void PropertiesViewModel::BuildDataChoices()
         shown.push_back(row);
     }
     dataChoices_ = std::move(shown);
-    Notify(&PropertiesViewModel::DataChoicesChanged);
+    Notify(&DataPropertiesViewModel::DataChoicesChanged);
 
     std::optional<DataChoice> current = all.front();
-    if (sourceIndex_ >= 1 && static_cast<size_t>(sourceIndex_) <= variableCount) {
-        const QString& name = document_->Variables[static_cast<size_t>(sourceIndex_ - 1)]->Name;
+    const int sourceIndex = panel_.SourceIndex();
+    if (sourceIndex >= 1 && static_cast<size_t>(sourceIndex) <= variableCount) {
+        const QString& name = document->Variables[static_cast<size_t>(sourceIndex - 1)]->Name;
         for (const DataChoice& row : all)
             if (row.Kind == DataChoiceKind::Variable && row.Key == name) {
                 current = row;
                 break;
             }
     }
-    if (Store(currentData_, current)) Notify(&PropertiesViewModel::CurrentDataChanged);
+    if (Store(currentData_, current)) Notify(&DataPropertiesViewModel::CurrentDataChanged);
 }
 
-void PropertiesViewModel::PickData(const DataChoice& choice)
+void DataPropertiesViewModel::PickData(const DataChoice& choice)
 {
     switch (choice.Kind) {
     case DataChoiceKind::Fixed:
-        SetSourceIndex(0);
+        panel_.SetSourceIndex(0);
         break;
     case DataChoiceKind::Variable:
-        if (document_) {
+        if (const Core::LabelDocument* document = panel_.Document()) {
             int index = 0;
-            const auto& variables = document_->Variables;
+            const auto& variables = document->Variables;
             for (size_t i = 0; i < variables.size(); ++i)
                 if (choice.Key && variables[i]->Name == *choice.Key) {
                     index = static_cast<int>(i) + 1;
                     break;
                 }
-            SetSourceIndex(index);
+            panel_.SetSourceIndex(index);
         }
         break;
     case DataChoiceKind::New: {
-        auto* text = Core::ObjectAs<Core::TextObject>(shown_);
-        if (text && !text->Locked && choice.Key && handlers_.NewVariableRequested)
-            handlers_.NewVariableRequested(*choice.Key, *text);
+        auto* text = Core::ObjectAs<Core::TextObject>(panel_.SelectedObject());
+        const auto& requested = panel_.Handlers().NewVariableRequested;
+        if (text && !text->Locked && choice.Key && requested) requested(*choice.Key, *text);
         break;
     }
     case DataChoiceKind::Header:
         break;
     }
     BuildDataChoices();
-}
-
-QString PropertiesViewModel::ToDisplay(const QString& text)
-{
-    const auto& names = PropertiesTables::ControlCharacterNames();
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code >= 32 || code == 10 || code == 13)
-            shown.push_back(c);
-        else
-            shown += QLatin1Char('<') + names[code] + QLatin1Char('>');
-    }
-    return shown;
-}
-
-QString PropertiesViewModel::FromDisplay(const QString& text)
-{
-    if (!text.contains(QLatin1Char('<'))) return text;
-    const auto& names = PropertiesTables::ControlCharacterNames();
-    QString stored = text;
-    // A replacement never makes "<" or ">", so no pass can create a token for a later one.
-    for (int code = 1; code < 32; ++code)
-        stored.replace(QLatin1Char('<') + names[static_cast<size_t>(code)] + QLatin1Char('>'), QChar(code),
-                       Qt::CaseSensitive);
-    return stored;
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -1,4 +1,6 @@
 // The barcode group: common barcode fields, per-symbology details and the live check of the data.
+#include "ui/viewmodels/properties/BarcodePropertiesViewModel.h"
+
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -36,52 +38,59 @@ bool IsOneOf(Symbology s, std::initializer_list<Symbology> list)
 
 }  // namespace
 
-const Core::SymbologyInfo* PropertiesViewModel::Info() const
+BarcodePropertiesViewModel::BarcodePropertiesViewModel(PropertiesViewModel& panel) : PropertiesPart(panel)
 {
-    const auto* barcode = Core::ObjectAs<BarcodeObject>(shown_);
+    qrModelOptions_ = {QStringLiteral("1"), QStringLiteral("2")};
+    maxiCodeModeOptions_ = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                            QStringLiteral("6")};
+}
+
+const Core::SymbologyInfo* BarcodePropertiesViewModel::Info() const
+{
+    const auto* barcode = Core::ObjectAs<BarcodeObject>(panel_.SelectedObject());
     if (!barcode || !Core::IsDefined(barcode->Symbology)) return nullptr;
     return &Core::SymbologyInfo::Get(barcode->Symbology);
 }
 
 // ---- Capability flags
 
-QString PropertiesViewModel::SymbologyName() const
+QString BarcodePropertiesViewModel::SymbologyName() const
 {
     const auto* info = Info();
     return info ? info->Name : QString();
 }
 
-bool PropertiesViewModel::HasModule() const
+bool BarcodePropertiesViewModel::HasModule() const
 {
     const auto* info = Info();
     return info && !info->Has(SymbologyFeatures::FixedSize);
 }
 
-bool PropertiesViewModel::HasBarHeight() const
+bool BarcodePropertiesViewModel::HasBarHeight() const
 {
     const auto* info = Info();
     return info && info->Has(SymbologyFeatures::BarHeight);
 }
 
-bool PropertiesViewModel::HasRatio() const
+bool BarcodePropertiesViewModel::HasRatio() const
 {
     const auto* info = Info();
     return info && info->Has(SymbologyFeatures::Ratio);
 }
 
-bool PropertiesViewModel::HasHumanReadable() const
+bool BarcodePropertiesViewModel::HasHumanReadable() const
 {
     const auto* info = Info();
     return info && info->Has(SymbologyFeatures::HumanReadable);
 }
 
-bool PropertiesViewModel::HasCheckDigitOption() const
+bool BarcodePropertiesViewModel::HasCheckDigitOption() const
 {
     const auto* info = Info();
     return info && info->Has(SymbologyFeatures::OptionalCheckDigit);
 }
 
-bool PropertiesViewModel::HasCheckMode() const
+bool BarcodePropertiesViewModel::HasCheckMode() const
 {
     const auto* info = Info();
     if (!info) return false;
@@ -94,73 +103,73 @@ bool PropertiesViewModel::HasCheckMode() const
     return info->Has(SymbologyFeatures::Gs1Data);
 }
 
-bool PropertiesViewModel::HasBearer() const
+bool BarcodePropertiesViewModel::HasBearer() const
 {
     const auto* info = Info();
     return info && info->Has(SymbologyFeatures::BearerBars);
 }
 
-bool PropertiesViewModel::IsCode128() const
+bool BarcodePropertiesViewModel::IsCode128() const
 {
     const auto* info = Info();
     return info && info->Symbology == Symbology::Code128;
 }
 
-bool PropertiesViewModel::IsQr() const
+bool BarcodePropertiesViewModel::IsQr() const
 {
     const auto* info = Info();
     return info && IsOneOf(info->Symbology, {Symbology::QrCode, Symbology::Gs1QrCode});
 }
 
-bool PropertiesViewModel::IsDataMatrix() const
+bool BarcodePropertiesViewModel::IsDataMatrix() const
 {
     const auto* info = Info();
     return info && IsOneOf(info->Symbology, {Symbology::DataMatrix, Symbology::Gs1DataMatrix});
 }
 
-bool PropertiesViewModel::IsPdf417() const
+bool BarcodePropertiesViewModel::IsPdf417() const
 {
     const auto* info = Info();
     return info && info->Symbology == Symbology::Pdf417;
 }
 
-bool PropertiesViewModel::IsMicroPdf417() const
+bool BarcodePropertiesViewModel::IsMicroPdf417() const
 {
     const auto* info = Info();
     return info && info->Symbology == Symbology::MicroPdf417;
 }
 
-bool PropertiesViewModel::HasRowHeight() const
+bool BarcodePropertiesViewModel::HasRowHeight() const
 {
     const auto* info = Info();
     return info && info->Has(SymbologyFeatures::Stacked);
 }
 
-bool PropertiesViewModel::IsAztec() const
+bool BarcodePropertiesViewModel::IsAztec() const
 {
     const auto* info = Info();
     return info && info->Symbology == Symbology::Aztec;
 }
 
-bool PropertiesViewModel::IsMaxiCode() const
+bool BarcodePropertiesViewModel::IsMaxiCode() const
 {
     const auto* info = Info();
     return info && info->Symbology == Symbology::MaxiCode;
 }
 
-bool PropertiesViewModel::IsDataBarStacked() const
+bool BarcodePropertiesViewModel::IsDataBarStacked() const
 {
     const auto* info = Info();
     return info && info->Symbology == Symbology::Gs1DataBarExpandedStacked;
 }
 
-bool PropertiesViewModel::IsGs1Data() const
+bool BarcodePropertiesViewModel::IsGs1Data() const
 {
     const auto* info = Info();
     return info && info->Has(SymbologyFeatures::Gs1Data);
 }
 
-bool PropertiesViewModel::IsApproximatePreview() const
+bool BarcodePropertiesViewModel::IsApproximatePreview() const
 {
     const auto* info = Info();
     return info
@@ -174,28 +183,31 @@ bool PropertiesViewModel::IsApproximatePreview() const
 
 // ---- Texts, loading and the live check
 
-void PropertiesViewModel::RefreshBarcodeTexts()
+void BarcodePropertiesViewModel::RefreshTexts()
 {
     const Texts& t = Texts::Current();
+    humanReadableOptions_ = {t[QStringLiteral("HumanNone")], t[QStringLiteral("HumanBelow")],
+                             t[QStringLiteral("HumanAbove")]};
+    Notify(&BarcodePropertiesViewModel::HumanReadableOptionsChanged);
     checkModeOptions_ = {t[QStringLiteral("CheckModeGenerate")], t[QStringLiteral("CheckModeVerify")]};
-    Notify(&PropertiesViewModel::CheckModeOptionsChanged);
+    Notify(&BarcodePropertiesViewModel::CheckModeOptionsChanged);
     code128SubsetOptions_ = {t[QStringLiteral("SubsetAuto")], QStringLiteral("A"), QStringLiteral("B"),
                              QStringLiteral("C")};
-    Notify(&PropertiesViewModel::Code128SubsetOptionsChanged);
+    Notify(&BarcodePropertiesViewModel::Code128SubsetOptionsChanged);
     qrCorrectionOptions_ = {t[QStringLiteral("QrCorrectionL")], t[QStringLiteral("QrCorrectionM")],
                             t[QStringLiteral("QrCorrectionQ")], t[QStringLiteral("QrCorrectionH")]};
-    Notify(&PropertiesViewModel::QrCorrectionOptionsChanged);
+    Notify(&BarcodePropertiesViewModel::QrCorrectionOptionsChanged);
     dataMatrixShapeOptions_ = {t[QStringLiteral("ShapeSquare")], t[QStringLiteral("ShapeRectangle")]};
-    Notify(&PropertiesViewModel::DataMatrixShapeOptionsChanged);
+    Notify(&BarcodePropertiesViewModel::DataMatrixShapeOptionsChanged);
     QStringList security{t[QStringLiteral("SubsetAuto")]};
     for (int level = 1; level <= 8; ++level) security.push_back(QString::number(level));
     pdf417SecurityOptions_ = std::move(security);
-    Notify(&PropertiesViewModel::Pdf417SecurityOptionsChanged);
-    if (Store(symbologySearch_, QString())) Notify(&PropertiesViewModel::SymbologySearchChanged);
+    Notify(&BarcodePropertiesViewModel::Pdf417SecurityOptionsChanged);
+    if (Store(symbologySearch_, QString())) Notify(&BarcodePropertiesViewModel::SymbologySearchChanged);
     FilterSymbologies();
 }
 
-void PropertiesViewModel::LoadBarcode(BarcodeObject& barcode)
+void BarcodePropertiesViewModel::Load(BarcodeObject& barcode)
 {
     for (auto changed : PropertiesTables::BarcodeCapabilitySignals()) Notify(changed);
 
@@ -215,12 +227,12 @@ void PropertiesViewModel::LoadBarcode(BarcodeObject& barcode)
     SetBarcodeValue(barcode.Source.FixedValue.value_or(QString()));
     int32_t dots = 0;
     try {
-        dots = Core::UnitConverter::ToDots(barcode.XDimension, Dpi());
+        dots = Core::UnitConverter::ToDots(barcode.XDimension, panel_.Dpi());
     } catch (const std::exception&) {
         dots = 0;
     }
     SetModuleDots(Decimal(dots));
-    SetBarHeight(Mm(barcode.BarHeight));
+    SetBarHeight(panel_.Mm(barcode.BarHeight));
     SetRatio(std::clamp(PropertiesNumbers::FromDouble(barcode.WideToNarrowRatio), Decimal(2), Decimal(3)));
     SetHumanReadableIndex(position == Core::HumanReadablePosition::None        ? 0
                               : position == Core::HumanReadablePosition::Above ? 2
@@ -247,20 +259,20 @@ void PropertiesViewModel::LoadBarcode(BarcodeObject& barcode)
     UpdateBarcodeProblem(barcode);
 }
 
-void PropertiesViewModel::SetBarcodeProblem(const QString& value)
+void BarcodePropertiesViewModel::SetBarcodeProblem(const QString& value)
 {
     if (!Store(barcodeProblem_, value)) return;
-    Notify(&PropertiesViewModel::BarcodeProblemChanged);
-    Notify(&PropertiesViewModel::HasBarcodeProblemChanged);
+    Notify(&BarcodePropertiesViewModel::BarcodeProblemChanged);
+    Notify(&BarcodePropertiesViewModel::HasBarcodeProblemChanged);
 }
 
-void PropertiesViewModel::UpdateBarcodeProblem(const BarcodeObject& barcode)
+void BarcodePropertiesViewModel::UpdateBarcodeProblem(const BarcodeObject& barcode)
 {
-    if (!document_) {
+    if (!panel_.Document()) {
         SetBarcodeProblem(QString());
         return;
     }
-    const QString value = ResolvedNow(barcode.Source);
+    const QString value = panel_.ResolvedNow(barcode.Source);
     const Core::PreparedBarcode prepared = Core::BarcodeData::Prepare(barcode, value);
     const Texts& t = Texts::Current();
     const QString argument = prepared.Argument.value_or(QString());
@@ -287,9 +299,9 @@ void PropertiesViewModel::UpdateBarcodeProblem(const BarcodeObject& barcode)
     SetBarcodeProblem(text);
 }
 
-void PropertiesViewModel::ApplyBarcode(const char* property, const std::function<bool(BarcodeObject&)>& rule)
+void BarcodePropertiesViewModel::ApplyBarcode(const char* property, const std::function<bool(BarcodeObject&)>& rule)
 {
-    Apply(property, [this, &rule](Core::LabelObject& object) {
+    panel_.Apply(property, [this, &rule](Core::LabelObject& object) {
         auto* barcode = Core::ObjectAs<BarcodeObject>(&object);
         if (!barcode || !rule(*barcode)) return false;
         UpdateBarcodeProblem(*barcode);
@@ -299,43 +311,43 @@ void PropertiesViewModel::ApplyBarcode(const char* property, const std::function
 
 // ---- Edits
 
-void PropertiesViewModel::SetBarcodeValue(const QString& value)
+void BarcodePropertiesViewModel::SetBarcodeValue(const QString& value)
 {
     if (!Store(barcodeValue_, value)) return;
     ApplyBarcode("BarcodeValue", [value](BarcodeObject& b) {
         b.Source = Core::ValueSource::Fixed(value);
         return true;
     });
-    Notify(&PropertiesViewModel::BarcodeValueChanged);
+    Notify(&BarcodePropertiesViewModel::BarcodeValueChanged);
 }
 
-void PropertiesViewModel::SetModuleDots(const OptionalDecimal& value)
+void BarcodePropertiesViewModel::SetModuleDots(const OptionalDecimal& value)
 {
     if (!Store(moduleDots_, value)) return;
     ApplyBarcode("ModuleDots", [this, value](BarcodeObject& b) {
         if (Below(value, 1)) return false;
         try {
-            b.XDimension = Core::UnitConverter::FromDots(WholePart(RoundHalfEven(*value, 0)), Dpi());
+            b.XDimension = Core::UnitConverter::FromDots(WholePart(RoundHalfEven(*value, 0)), panel_.Dpi());
         } catch (const std::exception&) {
             return false;  // beyond any length the model can hold
         }
         return true;
     });
-    Notify(&PropertiesViewModel::ModuleDotsChanged);
+    Notify(&BarcodePropertiesViewModel::ModuleDotsChanged);
 }
 
-void PropertiesViewModel::SetBarHeight(const OptionalDecimal& value)
+void BarcodePropertiesViewModel::SetBarHeight(const OptionalDecimal& value)
 {
     if (!Store(barHeight_, value)) return;
     ApplyBarcode("BarHeight", [this, value](BarcodeObject& b) {
         if (!value || *value <= Decimal(0)) return false;
-        b.BarHeight = Um(value);
+        b.BarHeight = panel_.Um(value);
         return true;
     });
-    Notify(&PropertiesViewModel::BarHeightChanged);
+    Notify(&BarcodePropertiesViewModel::BarHeightChanged);
 }
 
-void PropertiesViewModel::SetRatio(const OptionalDecimal& value)
+void BarcodePropertiesViewModel::SetRatio(const OptionalDecimal& value)
 {
     if (!Store(ratio_, value)) return;
     ApplyBarcode("Ratio", [value](BarcodeObject& b) {
@@ -343,10 +355,10 @@ void PropertiesViewModel::SetRatio(const OptionalDecimal& value)
         b.WideToNarrowRatio = PropertiesNumbers::ToDouble(RoundHalfEven(*value, 1));
         return true;
     });
-    Notify(&PropertiesViewModel::RatioChanged);
+    Notify(&BarcodePropertiesViewModel::RatioChanged);
 }
 
-void PropertiesViewModel::SetHumanReadableIndex(int value)
+void BarcodePropertiesViewModel::SetHumanReadableIndex(int value)
 {
     if (!Store(humanReadableIndex_, value)) return;
     ApplyBarcode("HumanReadableIndex", [value](BarcodeObject& b) {
@@ -357,10 +369,10 @@ void PropertiesViewModel::SetHumanReadableIndex(int value)
                                                : Core::HumanReadablePosition::Below;
         return true;
     });
-    Notify(&PropertiesViewModel::HumanReadableIndexChanged);
+    Notify(&BarcodePropertiesViewModel::HumanReadableIndexChanged);
 }
 
-void PropertiesViewModel::SetIncludeCheckDigit(bool value)
+void BarcodePropertiesViewModel::SetIncludeCheckDigit(bool value)
 {
     if (!Store(includeCheckDigit_, value)) return;
     ApplyBarcode("IncludeCheckDigit", [value](BarcodeObject& b) {
@@ -368,10 +380,10 @@ void PropertiesViewModel::SetIncludeCheckDigit(bool value)
         b.CheckDigit->Include = value;
         return true;
     });
-    Notify(&PropertiesViewModel::IncludeCheckDigitChanged);
+    Notify(&BarcodePropertiesViewModel::IncludeCheckDigitChanged);
 }
 
-void PropertiesViewModel::SetCheckModeIndex(int value)
+void BarcodePropertiesViewModel::SetCheckModeIndex(int value)
 {
     if (!Store(checkModeIndex_, value)) return;
     ApplyBarcode("CheckModeIndex", [value](BarcodeObject& b) {
@@ -380,10 +392,10 @@ void PropertiesViewModel::SetCheckModeIndex(int value)
         b.CheckDigit->Mode = value == 1 ? Core::CheckDigitMode::Verify : Core::CheckDigitMode::Generate;
         return true;
     });
-    Notify(&PropertiesViewModel::CheckModeIndexChanged);
+    Notify(&BarcodePropertiesViewModel::CheckModeIndexChanged);
 }
 
-void PropertiesViewModel::SetBearerBars(bool value)
+void BarcodePropertiesViewModel::SetBearerBars(bool value)
 {
     if (!Store(bearerBars_, value)) return;
     ApplyBarcode("BearerBars", [this, value](BarcodeObject& b) {
@@ -391,15 +403,15 @@ void PropertiesViewModel::SetBearerBars(bool value)
         b.BearerBar->Mode = value ? Core::BearerBarMode::Variable : Core::BearerBarMode::None;
         if (value && b.BearerBar->Multiplier < 2) {
             b.BearerBar->Multiplier = 2;
-            LoadingScope loading(*this);
+            PropertiesViewModel::LoadingScope loading(panel_);
             SetBearerMultiplier(Decimal(2));
         }
         return true;
     });
-    Notify(&PropertiesViewModel::BearerBarsChanged);
+    Notify(&BarcodePropertiesViewModel::BearerBarsChanged);
 }
 
-void PropertiesViewModel::SetBearerMultiplier(const OptionalDecimal& value)
+void BarcodePropertiesViewModel::SetBearerMultiplier(const OptionalDecimal& value)
 {
     if (!Store(bearerMultiplier_, value)) return;
     ApplyBarcode("BearerMultiplier", [value](BarcodeObject& b) {
@@ -408,10 +420,10 @@ void PropertiesViewModel::SetBearerMultiplier(const OptionalDecimal& value)
         b.BearerBar->Multiplier = WholePart(*value);
         return true;
     });
-    Notify(&PropertiesViewModel::BearerMultiplierChanged);
+    Notify(&BarcodePropertiesViewModel::BearerMultiplierChanged);
 }
 
-void PropertiesViewModel::SetBearerFrame(bool value)
+void BarcodePropertiesViewModel::SetBearerFrame(bool value)
 {
     if (!Store(bearerFrame_, value)) return;
     ApplyBarcode("BearerFrame", [value](BarcodeObject& b) {
@@ -419,10 +431,10 @@ void PropertiesViewModel::SetBearerFrame(bool value)
         b.BearerBar->ShowVerticalBars = value;
         return true;
     });
-    Notify(&PropertiesViewModel::BearerFrameChanged);
+    Notify(&BarcodePropertiesViewModel::BearerFrameChanged);
 }
 
-void PropertiesViewModel::SetCode128SubsetIndex(int value)
+void BarcodePropertiesViewModel::SetCode128SubsetIndex(int value)
 {
     if (!Store(code128SubsetIndex_, value)) return;
     ApplyBarcode("Code128SubsetIndex", [value](BarcodeObject& b) {
@@ -430,10 +442,10 @@ void PropertiesViewModel::SetCode128SubsetIndex(int value)
         Details<Core::Code128Details>(b).Subset = static_cast<Core::Code128Subset>(std::min(value, 3));
         return true;
     });
-    Notify(&PropertiesViewModel::Code128SubsetIndexChanged);
+    Notify(&BarcodePropertiesViewModel::Code128SubsetIndexChanged);
 }
 
-void PropertiesViewModel::SetQrCorrectionIndex(int value)
+void BarcodePropertiesViewModel::SetQrCorrectionIndex(int value)
 {
     if (!Store(qrCorrectionIndex_, value)) return;
     ApplyBarcode("QrCorrectionIndex", [value](BarcodeObject& b) {
@@ -441,10 +453,10 @@ void PropertiesViewModel::SetQrCorrectionIndex(int value)
         Details<Core::QrCodeDetails>(b).ErrorCorrection = static_cast<Core::QrErrorCorrection>(std::min(value, 3));
         return true;
     });
-    Notify(&PropertiesViewModel::QrCorrectionIndexChanged);
+    Notify(&BarcodePropertiesViewModel::QrCorrectionIndexChanged);
 }
 
-void PropertiesViewModel::SetQrModelIndex(int value)
+void BarcodePropertiesViewModel::SetQrModelIndex(int value)
 {
     if (!Store(qrModelIndex_, value)) return;
     ApplyBarcode("QrModelIndex", [value](BarcodeObject& b) {
@@ -452,10 +464,10 @@ void PropertiesViewModel::SetQrModelIndex(int value)
         Details<Core::QrCodeDetails>(b).Model = value + 1;
         return true;
     });
-    Notify(&PropertiesViewModel::QrModelIndexChanged);
+    Notify(&BarcodePropertiesViewModel::QrModelIndexChanged);
 }
 
-void PropertiesViewModel::SetDataMatrixShapeIndex(int value)
+void BarcodePropertiesViewModel::SetDataMatrixShapeIndex(int value)
 {
     if (!Store(dataMatrixShapeIndex_, value)) return;
     ApplyBarcode("DataMatrixShapeIndex", [value](BarcodeObject& b) {
@@ -463,10 +475,10 @@ void PropertiesViewModel::SetDataMatrixShapeIndex(int value)
         Details<Core::DataMatrixDetails>(b).Shape = static_cast<Core::DataMatrixShape>(std::min(value, 1));
         return true;
     });
-    Notify(&PropertiesViewModel::DataMatrixShapeIndexChanged);
+    Notify(&BarcodePropertiesViewModel::DataMatrixShapeIndexChanged);
 }
 
-void PropertiesViewModel::SetPdf417SecurityIndex(int value)
+void BarcodePropertiesViewModel::SetPdf417SecurityIndex(int value)
 {
     if (!Store(pdf417SecurityIndex_, value)) return;
     ApplyBarcode("Pdf417SecurityIndex", [value](BarcodeObject& b) {
@@ -474,10 +486,10 @@ void PropertiesViewModel::SetPdf417SecurityIndex(int value)
         Details<Core::Pdf417Details>(b).SecurityLevel = value;
         return true;
     });
-    Notify(&PropertiesViewModel::Pdf417SecurityIndexChanged);
+    Notify(&BarcodePropertiesViewModel::Pdf417SecurityIndexChanged);
 }
 
-void PropertiesViewModel::SetPdf417Columns(const OptionalDecimal& value)
+void BarcodePropertiesViewModel::SetPdf417Columns(const OptionalDecimal& value)
 {
     if (!Store(pdf417Columns_, value)) return;
     ApplyBarcode("Pdf417Columns", [value](BarcodeObject& b) {
@@ -485,20 +497,20 @@ void PropertiesViewModel::SetPdf417Columns(const OptionalDecimal& value)
         Details<Core::Pdf417Details>(b).Columns = WholePart(*value);
         return true;
     });
-    Notify(&PropertiesViewModel::Pdf417ColumnsChanged);
+    Notify(&BarcodePropertiesViewModel::Pdf417ColumnsChanged);
 }
 
-void PropertiesViewModel::SetPdf417Truncated(bool value)
+void BarcodePropertiesViewModel::SetPdf417Truncated(bool value)
 {
     if (!Store(pdf417Truncated_, value)) return;
     ApplyBarcode("Pdf417Truncated", [value](BarcodeObject& b) {
         Details<Core::Pdf417Details>(b).Truncated = value;
         return true;
     });
-    Notify(&PropertiesViewModel::Pdf417TruncatedChanged);
+    Notify(&BarcodePropertiesViewModel::Pdf417TruncatedChanged);
 }
 
-void PropertiesViewModel::SetRowHeightModules(const OptionalDecimal& value)
+void BarcodePropertiesViewModel::SetRowHeightModules(const OptionalDecimal& value)
 {
     if (!Store(rowHeightModules_, value)) return;
     ApplyBarcode("RowHeightModules", [value](BarcodeObject& b) {
@@ -506,10 +518,10 @@ void PropertiesViewModel::SetRowHeightModules(const OptionalDecimal& value)
         b.RowHeight = WholePart(*value);
         return true;
     });
-    Notify(&PropertiesViewModel::RowHeightModulesChanged);
+    Notify(&BarcodePropertiesViewModel::RowHeightModulesChanged);
 }
 
-void PropertiesViewModel::SetMicroPdf417Mode(const OptionalDecimal& value)
+void BarcodePropertiesViewModel::SetMicroPdf417Mode(const OptionalDecimal& value)
 {
     if (!Store(microPdf417Mode_, value)) return;
     ApplyBarcode("MicroPdf417Mode", [value](BarcodeObject& b) {
@@ -517,10 +529,10 @@ void PropertiesViewModel::SetMicroPdf417Mode(const OptionalDecimal& value)
         Details<Core::MicroPdf417Details>(b).Mode = WholePart(*value);
         return true;
     });
-    Notify(&PropertiesViewModel::MicroPdf417ModeChanged);
+    Notify(&BarcodePropertiesViewModel::MicroPdf417ModeChanged);
 }
 
-void PropertiesViewModel::SetAztecCorrection(const OptionalDecimal& value)
+void BarcodePropertiesViewModel::SetAztecCorrection(const OptionalDecimal& value)
 {
     if (!Store(aztecCorrection_, value)) return;
     ApplyBarcode("AztecCorrection", [value](BarcodeObject& b) {
@@ -528,10 +540,10 @@ void PropertiesViewModel::SetAztecCorrection(const OptionalDecimal& value)
         Details<Core::AztecDetails>(b).ErrorCorrection = WholePart(*value);
         return true;
     });
-    Notify(&PropertiesViewModel::AztecCorrectionChanged);
+    Notify(&BarcodePropertiesViewModel::AztecCorrectionChanged);
 }
 
-void PropertiesViewModel::SetMaxiCodeModeIndex(int value)
+void BarcodePropertiesViewModel::SetMaxiCodeModeIndex(int value)
 {
     if (!Store(maxiCodeModeIndex_, value)) return;
     ApplyBarcode("MaxiCodeModeIndex", [value](BarcodeObject& b) {
@@ -539,10 +551,10 @@ void PropertiesViewModel::SetMaxiCodeModeIndex(int value)
         Details<Core::MaxiCodeDetails>(b).Mode = value + 2;
         return true;
     });
-    Notify(&PropertiesViewModel::MaxiCodeModeIndexChanged);
+    Notify(&BarcodePropertiesViewModel::MaxiCodeModeIndexChanged);
 }
 
-void PropertiesViewModel::SetDataBarSegments(const OptionalDecimal& value)
+void BarcodePropertiesViewModel::SetDataBarSegments(const OptionalDecimal& value)
 {
     if (!Store(dataBarSegments_, value)) return;
     ApplyBarcode("DataBarSegments", [value](BarcodeObject& b) {
@@ -551,7 +563,7 @@ void PropertiesViewModel::SetDataBarSegments(const OptionalDecimal& value)
         Details<Core::DataBarDetails>(b).SegmentsPerRow = whole - whole % 2;
         return true;
     });
-    Notify(&PropertiesViewModel::DataBarSegmentsChanged);
+    Notify(&BarcodePropertiesViewModel::DataBarSegmentsChanged);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels
