@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
-#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -132,10 +131,6 @@ TEST(Db2iProvider, TheOdbcRouteFallsBackToTheOlderDriverName)
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) GTEST_SKIP() << "no ODBC driver manager";
     const char* sqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
     if (!QFile::exists(QString::fromLatin1(sqliteDriver))) GTEST_SKIP() << "no SQLite ODBC driver to stand in";
-    // The driver manager unloads a driver with its last connection; held here, the driver stays
-    // loaded to the end, where a leak report can still name it and its suppression applies.
-    static void* const held = dlopen(sqliteDriver, RTLD_NOW | RTLD_NODELETE);
-    ASSERT_NE(held, nullptr) << dlerror();
     QTemporaryDir dir;
     // Only the older name is installed here, standing for the SQLite driver.
     QFile ini(QDir(dir.path()).filePath(QStringLiteral("odbcinst.ini")));
