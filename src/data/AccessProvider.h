@@ -12,6 +12,7 @@ public:
     static inline const QString DriverName = QStringLiteral("MDBTools");
 
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Access; }
+    std::shared_ptr<const IDataProvider> Copy() const override { return std::make_shared<AccessProvider>(*this); }
     bool IsServer() const override { return false; }
     QString Quote(const QString& name) const override;
     // Access knows no ESCAPE clause: a wildcard is taken literally inside brackets.

@@ -29,6 +29,7 @@ public:
     {}
 
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Csv; }
+    std::shared_ptr<const IDataProvider> Copy() const override { return std::make_shared<CsvProvider>(*this); }
     bool IsServer() const override { return false; }
     // The file's name, extension included.
     QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,

@@ -19,13 +19,15 @@ QFuture<QStringList> IDataProvider::GetTablesAsync(const Core::DataConnection& c
                                                    const std::optional<QString>& password,
                                                    CancellationToken token) const
 {
-    return QtConcurrent::run(DataThreadPool(),
-                             [this, connection, password, token] { return Tables(connection, password, token); });
+    return QtConcurrent::run(DataThreadPool(), [provider = Copy(), connection, password, token] {
+        return provider->Tables(connection, password, token);
+    });
 }
 
 QFuture<DataTableResult> IDataProvider::ReadAsync(const DataReadRequest& request, CancellationToken token) const
 {
-    return QtConcurrent::run(DataThreadPool(), [this, request, token] { return Read(request, token); });
+    return QtConcurrent::run(DataThreadPool(),
+                             [provider = Copy(), request, token] { return provider->Read(request, token); });
 }
 
 }  // namespace TarelBarcode::Data

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace TarelBarcode::Data {
@@ -30,6 +31,9 @@ public:
     virtual QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,
                                const CancellationToken& token) const = 0;
     virtual DataTableResult Read(const DataReadRequest& request, const CancellationToken& token) const = 0;
+    // A provider of the same kind and settings. The async forms run on a copy, so a provider that
+    // goes away while its work runs is safe; each concrete class makes its own kind.
+    virtual std::shared_ptr<const IDataProvider> Copy() const = 0;
 
     QFuture<QStringList> GetTablesAsync(const Core::DataConnection& connection, const std::optional<QString>& password,
                                         CancellationToken token = {}) const;

@@ -24,6 +24,7 @@ public:
     explicit ExcelProvider(qint64 memoryBudget = FileProviders::DefaultMemoryBudget()) : memoryBudget_(memoryBudget) {}
 
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Excel; }
+    std::shared_ptr<const IDataProvider> Copy() const override { return std::make_shared<ExcelProvider>(*this); }
     bool IsServer() const override { return false; }
     // The sheet names in workbook order.
     QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,

@@ -8,6 +8,7 @@ namespace TarelBarcode::Data {
 class MySqlProvider : public DbProvider {
 public:
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::MySql; }
+    std::shared_ptr<const IDataProvider> Copy() const override { return std::make_shared<MySqlProvider>(*this); }
     QString Quote(const QString& name) const override;
     // The client's prepared statements take positional markers.
     QString Marker(int) const override { return QStringLiteral("?"); }

@@ -24,6 +24,7 @@ public:
           quote_(quote)
     {}
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Odbc; }
+    std::shared_ptr<const IDataProvider> Copy() const override { return std::make_shared<OdbcProvider>(*this); }
     bool IsAvailable() const override { return OdbcErrors::Available(); }
     QString Quote(const QString& name) const override;
     QString Marker(int) const override { return QStringLiteral("?"); }

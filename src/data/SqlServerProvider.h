@@ -21,6 +21,7 @@ public:
     static inline const QString ApplicationName = QStringLiteral("TAREL Dorivur");
 
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::SqlServer; }
+    std::shared_ptr<const IDataProvider> Copy() const override { return std::make_shared<SqlServerProvider>(*this); }
     QString Quote(const QString& name) const override;
     QString EscapeLike(const QString& value) const override;
     // Brackets make a wildcard literal; no escape character is needed.

@@ -8,6 +8,7 @@ namespace TarelBarcode::Data {
 class SqliteProvider : public DbProvider {
 public:
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Sqlite; }
+    std::shared_ptr<const IDataProvider> Copy() const override { return std::make_shared<SqliteProvider>(*this); }
     bool IsServer() const override { return false; }
     QString Quote(const QString& name) const override;
     // Backslash escapes the wildcards; the condition carries ESCAPE '\' so SQLite honours it.

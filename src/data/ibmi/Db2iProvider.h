@@ -17,6 +17,7 @@ public:
     static Core::DataConnection NewConnection();
 
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Db2i; }
+    std::shared_ptr<const IDataProvider> Copy() const override { return std::make_shared<Db2iProvider>(*this); }
     bool IsAvailable() const override { return true; }
     QString Quote(const QString& name) const override;
     QString Marker(int) const override { return QStringLiteral("?"); }

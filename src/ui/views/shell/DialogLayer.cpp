@@ -109,6 +109,10 @@ DialogLayer::DialogLayer(QWidget* parent) : QWidget(parent)
 QCoro::Task<> DialogLayer::ShowAsync(QWidget* content, QString title, bool card,
                                      std::function<void(std::function<void()>)> hook)
 {
+    if (closedForGood_) {
+        delete content;
+        co_return;
+    }
     QPointer<DialogFrame> frame = new DialogFrame(content, title, card);
     if (hook)
         hook([frame] {
@@ -142,6 +146,23 @@ void DialogLayer::Remove(DialogFrame* frame)
     frames_.removeAll(frame);
     if (frame && frame->parentWidget() == this) frame->hide();
     UpdateVisibility();
+}
+
+void DialogLayer::CloseForGood()
+{
+    closedForGood_ = true;
+    // Closed frames whose deletion is still queued count too: their awaiters may not have resumed.
+    QList<QPointer<DialogFrame>> held;
+    for (DialogFrame* frame : findChildren<DialogFrame*>(Qt::FindDirectChildrenOnly)) held.prepend(frame);
+    for (const QPointer<DialogFrame>& frame : held) {
+        if (!frame) continue;
+        frame->Close();
+        // The frame's announcement and then its awaiter's resumption are both queued on the frame:
+        // they run now, while the view and the model the awaiter returns to are whole.
+        QCoreApplication::sendPostedEvents(frame, QEvent::MetaCall);
+        if (frame) QCoreApplication::sendPostedEvents(frame, QEvent::MetaCall);
+        delete frame.data();
+    }
 }
 
 bool DialogLayer::HandleBack()

@@ -69,6 +69,9 @@ public:
     bool HandleBack();
     // True while the layer holds a frame: the view below takes no keys then.
     bool IsCovering() const { return !frames_.isEmpty(); }
+    // For a host that closes: its frames go now, newest first, each awaiter resuming as its frame
+    // goes, and frames asked for afterwards complete at once, unshown.
+    void CloseForGood();
 
 signals:
     void CoveringChanged(bool covering);
@@ -84,6 +87,7 @@ private:
 
     QList<DialogFrame*> frames_;
     QPointer<QWidget> focusBefore_;
+    bool closedForGood_ = false;
 };
 
 // Closes whatever holds the widget: the nearest frame on a layer, else its window.

@@ -6,10 +6,25 @@
 #include "ui/views/mainview/MainView.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 
 namespace TarelBarcode::UI::Views {
+
+namespace {
+
+// Whether the widget is the ancestor or one of its descendants, across windows.
+bool IsInside(const QWidget* widget, const QWidget* ancestor)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == ancestor) return true;
+    return false;
+}
+
+}  // namespace
 
 MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
     : QMainWindow(parent),
@@ -32,6 +47,18 @@ MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // Screens and questions still open go first, newest first, while the model their awaiters return
+    // to is whole; the host asks nothing more.
+    closing_ = true;
+    QList<QPointer<QDialog>> open;
+    for (QDialog* dialog : findChildren<QDialog*>())
+        if (!IsInside(dialog, view_)) open.prepend(dialog);
+    for (const QPointer<QDialog>& dialog : open) {
+        if (dialog && dialog->isVisible()) dialog->reject();
+        // The awaiter's resumption is queued on the window: it runs now, not after the model is gone.
+        if (dialog) QCoreApplication::sendPostedEvents(dialog, QEvent::MetaCall);
+        delete dialog.data();
+    }
     // The view reads the model to its end: it goes first.
     delete view_;
     view_ = nullptr;
@@ -40,12 +67,14 @@ MainWindow::~MainWindow()
 
 QCoro::Task<int> MainWindow::AskAsync(QString title, QString text, QStringList buttons)
 {
+    if (closing_) co_return -1;
     const int answer = co_await MessageWindow::ShowAsync(this, title, text, buttons);
     co_return answer;
 }
 
 QCoro::Task<std::optional<Data::PasswordAnswer>> MainWindow::AskDataPasswordAsync(Core::DataSourceBinding binding)
 {
+    if (closing_) co_return std::nullopt;
     std::optional<Data::PasswordAnswer> answer = co_await DataPasswordWindow::AskAsync(this, std::move(binding));
     co_return answer;
 }
@@ -57,6 +86,7 @@ QCoro::Task<> MainWindow::OpenManualAsync()
 
 QCoro::Task<> MainWindow::ShowScreenAsync(ScreenRequest screen)
 {
+    if (closing_) co_return;
     if (!screen.Owner) screen.Owner = this;
     co_await ShowScreenWindowAsync(std::move(screen));
 }

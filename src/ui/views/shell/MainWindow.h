@@ -56,6 +56,7 @@ private:
     bool closeConfirmed_ = false;
     bool opened_ = false;
     bool asking_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -178,6 +178,8 @@ SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool table
 
 SingleViewWindow::~SingleViewWindow()
 {
+    // Screens and questions still shown go first, while the model their awaiters return to is whole.
+    view_->Layer()->CloseForGood();
     // The view reads the model to its end: it goes first.
     dialogs_.reset();
     delete view_;

@@ -395,9 +395,21 @@ TEST_F(DataBoundPrintTest, LeavingThePageFreesItsViewModelAndRecords)
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAREL_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAREL_ADDRESS_SANITIZER
+#endif
+#endif
+
 // The memory of a large job's records and previews goes back to the system with the page.
 TEST_F(DataBoundPrintTest, LeavingAPageOfManyRecordsGivesItsMemoryBack)
 {
+#if defined(TAREL_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in its quarantine and allocates its own: the resident size "
+                    "no longer shows what the program gives back";
+#endif
     constexpr int Rows = 100000;
     QByteArray csv = "Codigo;Precio\n";
     for (int i = 0; i < Rows; ++i) csv += "C" + QByteArray::number(i) + ";1\n";

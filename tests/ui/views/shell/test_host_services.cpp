@@ -42,6 +42,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace TarelBarcode;
 using UI::Localization::AppLanguage;
@@ -121,6 +122,11 @@ protected:
     {
         ViewsApp();
         Texts::Current().Use(AppLanguage::English);
+        OpenHost();
+    }
+    // The host of the parameter over a new shell model, shown.
+    void OpenHost()
+    {
         UI::ViewModels::MainViewModelServices parts;
         parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
         parts.SecretsPath = home.filePath(QStringLiteral("secrets.dat"));
@@ -446,6 +452,69 @@ TEST_P(HostTest, ThePrintersScreenOfAScreenIsModalToIt)
     CloseScreen(printers);
     QApplication::processEvents();
     CloseScreen(properties);
+}
+
+// A host closed with screens or questions still shown finishes the commands that opened them, as
+// if each had been closed without an answer.
+TEST_P(HostTest, ClosingTheHostFinishesWhatItsScreensAwait)
+{
+    using Command = UI::ViewModels::AsyncCommand;
+    struct Case {
+        const char* name;
+        std::function<Command*()> command;
+        QVariant parameter;
+        std::function<bool()> shown;  // then whatever else the case opens over the screen
+    };
+    const Case cases[] = {
+        {"label properties",
+         [&] { return Main().LabelPropertiesCommand(); },
+         {},
+         [] { return WaitScreen<UI::Views::LabelPropertiesWindow, UI::Views::LabelPropertiesView>() != nullptr; }},
+        {"printers over the label properties",
+         [&] { return Main().LabelPropertiesCommand(); },
+         {},
+         [] {
+             QWidget* properties = WaitScreen<UI::Views::LabelPropertiesWindow, UI::Views::LabelPropertiesView>();
+             if (!properties) return false;
+             auto* window = qobject_cast<UI::Views::LabelPropertiesWindow*>(properties);
+             (window ? &window->View() : qobject_cast<UI::Views::LabelPropertiesView*>(properties))
+                 ->Model()
+                 .ManagePrinters();
+             return WaitScreen<UI::Views::PrintersWindow, UI::Views::PrintersView>() != nullptr;
+         }},
+        {"data wizard", [&] { return Main().DataSource().NewDataSourceCommand(); }, QStringLiteral("Csv"),
+         [] { return WaitScreen<UI::Views::DataWizardWindow, UI::Views::DataWizardView>() != nullptr; }},
+        {"data viewer asking for a password",
+         [&] {
+             BindDatabase();
+             return Main().DataSource().ViewDataCommand();
+         },
+         {},
+         [&] {
+             return QTest::qWaitFor(
+                 [&] {
+                     return Shown<UI::Views::DataPasswordWindow>()
+                         || window->findChild<QWidget*>(QStringLiteral("DataPasswordCard"));
+                 },
+                 5000);
+         }},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::exchange(first, false)) OpenHost();
+        auto finished = std::make_shared<bool>(false);
+        UI::ViewModels::Detach([](Command* command, QVariant parameter, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            co_await command->ExecuteAsync(std::move(parameter));
+            *done = true;
+        }(c.command(), c.parameter, finished));
+        ASSERT_TRUE(c.shown()) << "the screen did not show";
+        EXPECT_FALSE(*finished);
+        single.reset();
+        desktop.reset();
+        EXPECT_TRUE(*finished) << "the command still waits on a screen of a closed host";
+        QApplication::processEvents();
+    }
 }
 
 // Managing printers from the print page leaves the label's printer and the undo history alone.
