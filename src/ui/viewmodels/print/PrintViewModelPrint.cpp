@@ -664,7 +664,8 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
             JobOutcome out = MakeJob(*plan, *control, [&whole](const QByteArray& part) { whole.append(part); });
             return std::make_pair(out.Result.Stopped || out.Failure || out.Cancelled, whole);
         });
-        const std::pair<bool, QByteArray> made = co_await work;
+        std::pair<bool, QByteArray> made = co_await work;
+        work = QFuture<std::pair<bool, QByteArray>>();  // its own copy of the bytes goes with it
         if (!alive) co_return;
         sending_.reset();
         SetIsBusy(false);
@@ -672,18 +673,20 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
             SetStatus(Texts::Current()[QStringLiteral("PrintNothing")], true);
             co_return;
         }
-        bytes = made.second;
+        bytes = std::move(made.second);
     }
-    // Tens of megabytes are written off the window's thread.
+    // Tens of megabytes are written and let go off the window's thread.
+    const qsizetype size = bytes.size();
     SetIsBusy(true);
-    QFuture<std::optional<QString>> writing = QtConcurrent::run([file, bytes]() -> std::optional<QString> {
-        try {
-            file->WriteAll(bytes);
-        } catch (const Services::StorageError& e) {
-            return e.Message();
-        }
-        return std::nullopt;
-    });
+    QFuture<std::optional<QString>> writing =
+        QtConcurrent::run([file, bytes = std::move(bytes)]() -> std::optional<QString> {
+            try {
+                file->WriteAll(bytes);
+            } catch (const Services::StorageError& e) {
+                return e.Message();
+            }
+            return std::nullopt;
+        });
     const std::optional<QString> unwritten = co_await writing;
     if (!alive) co_return;
     SetIsBusy(false);
@@ -696,8 +699,7 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
     emit JobPrinted(job);
     FollowCounterStarts(job, before);
     SetStatus(Texts::Current().Format(QStringLiteral("PrintSavedFile"),
-                                      Core::JobCompiler::PrintedLabels(document_, job),
-                                      static_cast<qlonglong>(bytes.size())),
+                                      Core::JobCompiler::PrintedLabels(document_, job), static_cast<qlonglong>(size)),
               false);
 }
 
