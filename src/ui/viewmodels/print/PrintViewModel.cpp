@@ -8,6 +8,7 @@
 #include "core/languages/RecordCompiler.h"
 #include "core/languages/ZplCompiler.h"
 #include "core/values/PromptCheck.h"
+#include "data/DataService.h"
 #include "ui/viewmodels/common/Rounding.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 
@@ -357,7 +358,7 @@ Core::TextMap PrintViewModel::PromptValues() const
     return values;
 }
 
-Core::PrintJobSettings PrintViewModel::PageSettings(int32_t dpi) const
+Core::PrintJobSettings PrintViewModel::PageSettings(int32_t dpi, bool withRecords) const
 {
     Core::PrintJobSettings settings;
     settings.Quantity = CurrentQuantity();
@@ -366,8 +367,18 @@ Core::PrintJobSettings PrintViewModel::PageSettings(int32_t dpi) const
     settings.Dpi = dpi;
     settings.FixedTime = Now();
     settings.Values = PromptValues();
-    settings.Records = JobRecords();
+    if (withRecords) settings.Records = JobRecords();
     return settings;
+}
+
+Core::PrintJob PrintViewModel::JobWithoutRecords() const
+{
+    const PrinterProfile* printer = Printer();
+    Core::PrintJobSettings settings = PageSettings(printer ? printer->Dpi : document_.Printer.Dpi, false);
+    if (printer) settings.PrinterHasRfid = printer->HasRfid;
+    Core::PrintJob job(std::move(settings));
+    if (!printer || !reservedStarts_) return job;
+    return Core::GlobalCounters::WithStarts(job, *reservedStarts_);
 }
 
 Core::PrintJob PrintViewModel::BaseJob(const PrinterProfile& profile) const
@@ -380,7 +391,9 @@ Core::PrintJob PrintViewModel::BaseJob(const PrinterProfile& profile) const
 Core::PrintJob PrintViewModel::CurrentJob(const PrinterProfile& profile) const
 {
     Core::PrintJob job = BaseJob(profile);
-    return reservedStarts_ ? Core::GlobalCounters::WithStarts(job, *reservedStarts_) : job;
+    // Returned as it is, not copied: a large job holds a record for each marked row.
+    if (!reservedStarts_) return job;
+    return Core::GlobalCounters::WithStarts(job, *reservedStarts_);
 }
 
 Core::PrintJob PrintViewModel::PrinterJobOrDefault() const
@@ -406,31 +419,49 @@ void PrintViewModel::ApplyDefaults()
 
 void PrintViewModel::Rebuild()
 {
+    // A hundred thousand records are counted on a worker, as they are searched; the page shows
+    // the counts and the code when it comes back.
+    if (CountsOnWorker() && !suspendRebuild_) {
+        Detach(RebuildOffThreadAsync());
+        return;
+    }
+    if (const std::optional<PendingCompile> pending = PrepareRebuild())
+        FinishRebuild(*pending,
+                      Core::JobCompiler::Compile(*pending->Language, document_, pending->Job, parts_.Compile));
+}
+
+std::optional<PrintViewModel::PendingCompile> PrintViewModel::PrepareRebuild(bool countOnWorker)
+{
+    ++jobGeneration_;
     warnings_.Clear();
     Notify(&PrintViewModel::ErrorCountChanged);
     Notify(&PrintViewModel::WarningSummaryChanged);
-    if (suspendRebuild_) return;
+    if (suspendRebuild_) return std::nullopt;
     errorsConfirmed_ = largeConfirmed_ = notReadyAcknowledged_ = false;
     SetStatusText(QString());
 
     // The counts are the whole job's; the preview and the compile see its first records only.
-    const Core::PrintJob counted = PrinterJobOrDefault();
     const bool large = IsLargeJob();
-    const Core::PrintJob job = ShownJob(counted);
-    int32_t pages = 0;
-    if (large && Core::PrintLayout::CellsPerPage(document_.Setup) == 1) {
-        // One label a page: the pages are the labels, counted without copying the records again.
-        pages = static_cast<int32_t>(std::min<int64_t>(int64_t{Core::RecordCompiler::TotalLabels(document_, counted)}
-                                                           * Core::JobCompiler::Clamped(counted.Copies()),
-                                                       INT32_MAX));
-    } else if (large) {
-        const auto [countedDocument, countedJob] = Core::JobCompiler::Expand(document_, counted);
-        pages = Core::JobCompiler::Pages(countedDocument, countedJob);
+    countOnWorker = countOnWorker && large;
+    std::vector<int32_t> marked;
+    Core::PrintJob counted = countOnWorker ? JobWithoutRecords() : PrinterJobOrDefault();
+    Core::PrintJob job;
+    if (countOnWorker) {
+        marked = SelectedIndexes();
+        const std::vector<int32_t> first(marked.begin(),
+                                         marked.begin() + std::min<std::ptrdiff_t>(marked.size(), PreviewRecords));
+        Core::PrintJobChange change;
+        change.Records = Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, first, CurrentQuantity());
+        job = counted.With(std::move(change));
+    } else {
+        job = ShownJob(counted);
     }
+    // Counted on a worker, the pages come with the records.
+    int32_t pages = large && !countOnWorker ? LargeJobPages(document_, counted) : 0;
     auto [expandedDocument, expandedJob] = Core::JobCompiler::Expand(document_, job);
     if (!large) pages = Core::JobCompiler::Pages(expandedDocument, expandedJob);
     RefreshPreview(std::move(expandedDocument), std::move(expandedJob));
-    UpdateRowsText(counted, pages);
+    if (!countOnWorker) UpdateRowsText(counted, pages);
     codeIsPartial_ = large;
 
     const PrinterProfile* printer = Printer();
@@ -444,11 +475,31 @@ void PrintViewModel::Rebuild()
         storeFirst_ = false;
         SetText(storageNote_, QString(), &PrintViewModel::StorageNoteChanged);
         Notify(&PrintViewModel::IsStorageModeChanged);
-        return;
+        return std::nullopt;
     }
 
     ApplyDefaults();
-    lastResult_ = Core::JobCompiler::Compile(*language, document_, job, parts_.Compile);
+    return PendingCompile{language, std::move(job), std::move(counted), large, std::move(marked)};
+}
+
+int32_t PrintViewModel::LargeJobPages(const Core::LabelDocument& document, const Core::PrintJob& counted)
+{
+    if (Core::PrintLayout::CellsPerPage(document.Setup) == 1) {
+        // One label a page: the pages are the labels, counted without copying the records again.
+        return static_cast<int32_t>(std::min<int64_t>(int64_t{Core::RecordCompiler::TotalLabels(document, counted)}
+                                                          * Core::JobCompiler::Clamped(counted.Copies()),
+                                                      INT32_MAX));
+    }
+    const auto [countedDocument, countedJob] = Core::JobCompiler::Expand(document, counted);
+    return Core::JobCompiler::Pages(countedDocument, countedJob);
+}
+
+void PrintViewModel::FinishRebuild(const PendingCompile& pending, Core::CompileResult compiled)
+{
+    const bool large = pending.Large;
+    const Core::PrintJob& counted = pending.Counted;
+    const PrinterProfile* printer = Printer();
+    lastResult_ = std::move(compiled);
     if (large)
         // The count the compile of the first records gave is not the job's.
         for (Core::PrintWarning& warning : lastResult_->Warnings)

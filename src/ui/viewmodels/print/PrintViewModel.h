@@ -35,6 +35,10 @@
 
 class QTimer;
 
+namespace TarelBarcode::Core {
+class IPrinterLanguage;
+}
+
 namespace TarelBarcode::UI::ViewModels {
 
 // One value asked for at print time: a keyboard variable that prompts, or a counter's start.
@@ -427,7 +431,9 @@ private:
     std::optional<QString> KnownPassword() const;
     QDateTime Now() const;
     // The page's settings, records and prompt values at that resolution.
-    Core::PrintJobSettings PageSettings(int32_t dpi) const;
+    Core::PrintJobSettings PageSettings(int32_t dpi, bool withRecords = true) const;
+    // PrinterJobOrDefault without its records.
+    Core::PrintJob JobWithoutRecords() const;
 
     std::vector<int32_t> SelectedIndexes() const;
     // The job's records as the page counts them: of a large job only their copies, no fields.
@@ -435,8 +441,40 @@ private:
     // The job with its first PreviewRecords records, fields and all: what the page compiles and previews.
     Core::PrintJob ShownJob(const Core::PrintJob& job) const;
 
+    // A large job of more marked rows than SearchOnWorker is counted, compiled and fingerprinted on a worker.
+    bool CountsOnWorker() const { return IsLargeJob() && marked_ > SearchOnWorker; }
+    // What Rebuild compiles once it has shown the preview.
+    struct PendingCompile {
+        const Core::IPrinterLanguage* Language = nullptr;
+        Core::PrintJob Job;  // the shown job
+        Core::PrintJob Counted;  // the whole job as counted; without its records when they are made on a worker
+        bool Large = false;
+        std::vector<int32_t> Marked;  // the marked rows, when the worker makes the records
+    };
+    // Rebuild up to its compile; none when nothing is to be compiled. Counted on a worker, the
+    // whole job's records and counts are left to it.
+    std::optional<PendingCompile> PrepareRebuild(bool countOnWorker = false);
+    // Rebuild from its compile on: the bytes, the texts and the checks.
+    void FinishRebuild(const PendingCompile& pending, Core::CompileResult result);
+    struct Rebuilt {
+        bool Current = true;  // false: the page changed meanwhile and another rebuild shows its results
+        std::optional<Core::PrintJob> Counted;  // the whole job as counted, when something was compiled
+    };
+    // Rebuild of a large job with its records counted and its first records compiled on a worker.
+    QCoro::Task<Rebuilt> RebuildOffThreadAsync();
+    // The pages of a large job as counted.
+    static int32_t LargeJobPages(const Core::LabelDocument& document, const Core::PrintJob& counted);
+    // The records of a large job as counted: their copies only.
+    static std::vector<Core::PrintRecord> CountedRecords(const Core::DataSourceBinding& binding,
+                                                         const Data::DataTableResult& table,
+                                                         const std::vector<int32_t>& marked);
+
     // The print road.
-    QString Fingerprint(const Printing::PrinterProfile& profile) const;
+    // What makes up the bytes of a job as the page stands now; taken here and, when the rows are
+    // counted on a worker, hashed on one.
+    QCoro::Task<QString> FingerprintAsync(Printing::PrinterProfile profile);
+    // Whether the job differs from the checked one, or changed while that was looked at.
+    QCoro::Task<bool> JobChangedAsync(QString checked);
     void ResetAfterPrint();
     // After the host advanced remembered counters: their prompts follow, so the next job can't repeat numbers.
     Core::CounterStarts CounterStartsNow() const;
@@ -476,6 +514,7 @@ private:
     std::shared_ptr<SendControl> sending_;  // the job on its way, cancelled when the page goes
     bool errorsConfirmed_ = false, largeConfirmed_ = false, notReadyAcknowledged_ = false;
     bool suspendRebuild_ = false;
+    uint64_t jobGeneration_ = 0;  // rises with each rebuild and prompt edit: a print that waited checks it
     std::optional<Core::CounterStarts> reservedStarts_;
     bool hasPrinted_ = false;
     std::optional<Printing::PrinterProfile> watchedPrinter_;

@@ -216,32 +216,88 @@ Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t c
 }  // namespace
 
 // What makes up the bytes of a job, except the clock: the label, the page's job settings and the
-// printer they are compiled for. Two equal fingerprints compile to the same code.
-QString PrintViewModel::Fingerprint(const PrinterProfile& profile) const
+// printer they are compiled for. Two equal fingerprints compile to the same code. The settings
+// are those of BaseJob, taken from the page without making its records.
+QCoro::Task<QString> PrintViewModel::FingerprintAsync(PrinterProfile profile)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(Core::TlabSerializer::Serialize(document_));
-    const Core::PrintJob job = BaseJob(profile);
-    QStringList parts{QString::number(job.Quantity()),
-                      QString::number(job.Copies()),
-                      QString::number(job.Sets()),
+    auto document = std::make_shared<const Core::LabelDocument>(document_);
+    QStringList parts{QString::number(CurrentQuantity()),
+                      QString::number(CurrentCopies()),
+                      QString::number(CurrentSets()),
                       profile.Name,
                       profile.LanguageId,
                       QString::number(profile.Dpi),
                       profile.ConnectionText()};
-    for (const auto& [name, value] : job.Values()) parts << name << value;
-    // The records are rows of the table read: which ones, of which read, and their copies.
-    if (job.Records()) {
+    for (const auto& [name, value] : PromptValues()) parts << name << value;
+    // The records are rows of the table read: which ones, and of which read. Their fields and
+    // copies follow from those rows, the label and the quantity.
+    std::vector<int32_t> rows;
+    if (document_.DataSource) {
         parts << QString::number(loadGeneration_);
-        QByteArray rows;
-        for (const int32_t index : SelectedIndexes()) rows.append(reinterpret_cast<const char*>(&index), sizeof index);
-        for (const Core::PrintRecord& record : *job.Records())
-            rows.append(reinterpret_cast<const char*>(&record.Copies), sizeof record.Copies);
-        parts << QString::fromLatin1(QCryptographicHash::hash(rows, QCryptographicHash::Sha256).toHex());
+        rows = SelectedIndexes();
     }
-    for (QString& part : parts) part = QString::number(part.size()) + QLatin1Char(':') + part;
-    hash.addData(parts.join(QChar(0)).toUtf8());
-    return QString::fromLatin1(hash.result().toHex());
+    auto hash = [document, parts, rows = std::move(rows), data = document_.DataSource.has_value()]() mutable {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(Core::TlabSerializer::Serialize(*document));
+        if (data) {
+            const QByteArrayView bytes(reinterpret_cast<const char*>(rows.data()),
+                                       static_cast<qsizetype>(rows.size() * sizeof(int32_t)));
+            parts << QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        }
+        for (QString& part : parts) part = QString::number(part.size()) + QLatin1Char(':') + part;
+        hash.addData(parts.join(QChar(0)).toUtf8());
+        return QString::fromLatin1(hash.result().toHex());
+    };
+    // Fewer rows are hashed on the spot: the print goes on without a wait.
+    if (!CountsOnWorker()) co_return hash();
+    QFuture<QString> hashing = QtConcurrent::run(std::move(hash));
+    co_return co_await hashing;
+}
+
+QCoro::Task<bool> PrintViewModel::JobChangedAsync(QString checked)
+{
+    const PrinterProfile* now = Printer();
+    if (!now) co_return true;
+    const uint64_t generation = jobGeneration_;
+    QPointer<PrintViewModel> alive(this);
+    const QString fingerprint = co_await FingerprintAsync(*now);
+    co_return !alive || fingerprint != checked || generation != jobGeneration_;
+}
+
+QCoro::Task<PrintViewModel::Rebuilt> PrintViewModel::RebuildOffThreadAsync()
+{
+    std::optional<PendingCompile> pending = PrepareRebuild(true);
+    if (!pending) co_return Rebuilt{};
+    const uint64_t generation = jobGeneration_;
+    QPointer<PrintViewModel> alive(this);
+    struct Made {
+        Core::PrintJob Counted;
+        int32_t Pages = 0;
+        Core::CompileResult Result;
+    };
+    // Handed back shared: the answer of a future is copied, and a counted job holds a record a row.
+    QFuture<std::shared_ptr<Made>> making = QtConcurrent::run(
+        [language = pending->Language, document = document_, job = std::move(pending->Job),
+         counted = std::move(pending->Counted), marked = std::move(pending->Marked), large = pending->Large,
+         binding = document_.DataSource, table = loadedTable_, options = parts_.Compile]() mutable {
+            auto made = std::make_shared<Made>();
+            if (large && binding && table) {
+                Core::PrintJobChange change;
+                change.Records = CountedRecords(*binding, *table, marked);
+                made->Counted = counted.With(std::move(change));
+                made->Pages = LargeJobPages(document, made->Counted);
+            } else {
+                made->Counted = std::move(counted);
+            }
+            made->Result = Core::JobCompiler::Compile(*language, document, job, options);
+            return made;
+        });
+    const std::shared_ptr<Made> made = co_await making;
+    if (!alive || generation != jobGeneration_) co_return Rebuilt{false, std::nullopt};
+    pending->Counted = std::move(made->Counted);
+    if (pending->Large) UpdateRowsText(pending->Counted, made->Pages);
+    FinishRebuild(*pending, std::move(made->Result));
+    co_return Rebuilt{true, std::move(pending->Counted)};
 }
 
 QCoro::Task<> PrintViewModel::PrintAsync()
@@ -255,7 +311,20 @@ QCoro::Task<> PrintViewModel::PrintAsync()
         co_return;
     }
     const bool errorsWere = errorsConfirmed_, largeWas = largeConfirmed_, notReadyWas = notReadyAcknowledged_;
-    Rebuild();
+    QPointer<PrintViewModel> alive(this);
+    // Many records are counted and their first ones compiled on a worker; the counted job is made once and kept.
+    std::optional<Core::PrintJob> counted;
+    if (CountsOnWorker()) {
+        Rebuilt rebuilt = co_await RebuildOffThreadAsync();
+        if (!alive) co_return;
+        counted = std::move(rebuilt.Counted);
+        if (!rebuilt.Current) {
+            SetStatus(texts[QStringLiteral("PrintJobChanged")], true);
+            co_return;
+        }
+    } else {
+        Rebuild();
+    }
     if (HasDataSource() && marked_ == 0) {
         SetStatus(texts[QStringLiteral("PrintNoRecordsMarked")], true);
         co_return;
@@ -271,7 +340,8 @@ QCoro::Task<> PrintViewModel::PrintAsync()
         SetStatus(texts.Format(QStringLiteral("PrintConfirmErrors"), errors), true);
         co_return;
     }
-    const int32_t labels = Core::JobCompiler::PrintedLabels(document_, CurrentJob(printer));
+    Core::PrintJob current = counted ? std::move(*counted) : CurrentJob(printer);
+    const int32_t labels = Core::JobCompiler::PrintedLabels(document_, current);
     if (labels >= LargePrint && !largeWas) {
         largeConfirmed_ = true;
         errorsConfirmed_ = errorsWere || errors > 0;
@@ -280,19 +350,23 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     }
 
     // What was checked is what may go out: after every wait the job is compared with it.
-    const QString checked = Fingerprint(printer);
-    QPointer<PrintViewModel> alive(this);
-    const auto changed = [this, &checked]() {
-        const PrinterProfile* now = Printer();
-        return !now || Fingerprint(*now) != checked;
-    };
+    const uint64_t generation = jobGeneration_;
+    const QString checked = co_await FingerprintAsync(printer);
+    if (!alive) co_return;
     const auto stopChanged = [this, &texts]() {
         reservedStarts_.reset();
         Rebuild();
         SetStatus(texts[QStringLiteral("PrintJobChanged")], true);
     };
+    if (generation != jobGeneration_) {
+        // Changed while it was hashed: the job made above is no longer the page's.
+        stopChanged();
+        co_return;
+    }
+    bool waited = false;
 
     if (!printToFile_ && !notReadyWas && Printing::PrinterStatus::CanQuery(printer)) {
+        waited = true;
         SetIsBusy(true);
         SetStatus(texts[QStringLiteral("PrinterStatusChecking")], false);
         const auto timeout =
@@ -306,7 +380,9 @@ QCoro::Task<> PrintViewModel::PrintAsync()
         }
         if (!alive) co_return;
         SetIsBusy(false);
-        if (changed()) {
+        const bool changed = co_await JobChangedAsync(checked);
+        if (!alive) co_return;
+        if (changed) {
             stopChanged();
             co_return;
         }
@@ -320,26 +396,31 @@ QCoro::Task<> PrintViewModel::PrintAsync()
     }
 
     if (!Core::GlobalCounters::Of(document_).empty()) {
+        waited = true;
         const bool reserved = co_await ReserveGlobalStartsAsync(printer);
         if (!alive) co_return;
         if (!reserved) co_return;
-        if (changed()) {
+        const bool changed = co_await JobChangedAsync(checked);
+        if (!alive) co_return;
+        if (changed) {
             // The reserved numbers are dropped: a gap in the series, never a duplicate.
             stopChanged();
             co_return;
         }
     }
 
-    const Core::PrintJob job = CurrentJob(printer);
+    // After a wait the job is made again, with the reserved starts and the clock of now.
+    Core::PrintJob job = waited ? CurrentJob(printer) : std::move(current);
     if (printToFile_) {
-        co_await SaveToFileAsync(printer, job);
+        co_await SaveToFileAsync(printer, std::move(job));
         if (!alive) co_return;
         reservedStarts_.reset();
         co_return;
     }
 
     if (codeIsPartial_) {
-        co_await StreamAsync(printer, job, Core::JobCompiler::PrintedLabels(document_, job));
+        const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
+        co_await StreamAsync(printer, std::move(job), requested);
         co_return;
     }
     SetIsBusy(true);
@@ -677,7 +758,8 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
             JobOutcome out = MakeJob(*plan, *control, unused, [&whole](const QByteArray& part) { whole.append(part); });
             return std::make_pair(out.Result.Stopped || out.Failure || out.Cancelled, whole);
         });
-        const std::pair<bool, QByteArray> made = co_await work;
+        std::pair<bool, QByteArray> made = co_await work;
+        work = QFuture<std::pair<bool, QByteArray>>();  // its own copy of the bytes goes with it
         if (!alive) co_return;
         sending_.reset();
         SetIsBusy(false);
@@ -685,18 +767,20 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
             SetStatus(Texts::Current()[QStringLiteral("PrintNothing")], true);
             co_return;
         }
-        bytes = made.second;
+        bytes = std::move(made.second);
     }
-    // Tens of megabytes are written off the window's thread.
+    // Tens of megabytes are written and let go off the window's thread.
+    const qsizetype size = bytes.size();
     SetIsBusy(true);
-    QFuture<std::optional<QString>> writing = QtConcurrent::run([file, bytes]() -> std::optional<QString> {
-        try {
-            file->WriteAll(bytes);
-        } catch (const Services::StorageError& e) {
-            return e.Message();
-        }
-        return std::nullopt;
-    });
+    QFuture<std::optional<QString>> writing =
+        QtConcurrent::run([file, bytes = std::move(bytes)]() -> std::optional<QString> {
+            try {
+                file->WriteAll(bytes);
+            } catch (const Services::StorageError& e) {
+                return e.Message();
+            }
+            return std::nullopt;
+        });
     const std::optional<QString> unwritten = co_await writing;
     if (!alive) co_return;
     SetIsBusy(false);
@@ -709,14 +793,23 @@ QCoro::Task<> PrintViewModel::SaveToFileAsync(PrinterProfile printer, Core::Prin
     emit JobPrinted(job);
     FollowCounterStarts(job, before);
     SetStatus(Texts::Current().Format(QStringLiteral("PrintSavedFile"),
-                                      Core::JobCompiler::PrintedLabels(document_, job),
-                                      static_cast<qlonglong>(bytes.size())),
+                                      Core::JobCompiler::PrintedLabels(document_, job), static_cast<qlonglong>(size)),
               false);
 }
 
 QCoro::Task<> PrintViewModel::StoreFormatAsync()
 {
-    Rebuild();
+    QPointer<PrintViewModel> alive(this);
+    if (CountsOnWorker()) {
+        const Rebuilt rebuilt = co_await RebuildOffThreadAsync();
+        if (!alive) co_return;
+        if (!rebuilt.Current) {
+            SetStatus(Texts::Current()[QStringLiteral("PrintJobChanged")], true);
+            co_return;
+        }
+    } else {
+        Rebuild();
+    }
     const PrinterProfile* chosen = Printer();
     if (!chosen || !lastResult_ || !lastResult_->StoredFormat) co_return;
     const PrinterProfile printer = *chosen;
@@ -725,7 +818,6 @@ QCoro::Task<> PrintViewModel::StoreFormatAsync()
     const Texts& texts = Texts::Current();
     SetIsBusy(true);
     SetStatus(texts[QString::fromLatin1(SendingKey)], false);
-    QPointer<PrintViewModel> alive(this);
     const std::optional<QString> failure = co_await SendAsync(printer, format.toUtf8());
     if (!alive) co_return;
     if (!failure) {

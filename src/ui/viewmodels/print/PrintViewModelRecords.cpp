@@ -27,6 +27,7 @@ using Localization::Texts;
 
 void PrintViewModel::OnPromptChanged(PromptItem* item)
 {
+    ++jobGeneration_;  // a value that feeds a filter rebuilds only once the records are read again
     if (FiltersUse(item->Name()))
         ScheduleReload();
     else
@@ -451,16 +452,21 @@ bool PrintViewModel::IsLargeJob() const
 std::optional<std::vector<Core::PrintRecord>> PrintViewModel::JobRecords() const
 {
     if (!IsLargeJob()) return SelectedRecords();
+    return CountedRecords(*document_.DataSource, *loadedTable_, SelectedIndexes());
+}
+
+std::vector<Core::PrintRecord> PrintViewModel::CountedRecords(const Core::DataSourceBinding& binding,
+                                                              const Data::DataTableResult& table,
+                                                              const std::vector<int32_t>& marked)
+{
     // Counting needs only the copies: no field is copied for a hundred thousand records.
-    const Core::DataSourceBinding& binding = *document_.DataSource;
-    const int32_t quantity = loadedTable_->IndexOf(binding.QuantityField);
+    const int32_t quantity = table.IndexOf(binding.QuantityField);
     std::vector<Core::PrintRecord> records;
-    records.reserve(loaded_.size());
-    for (const RecordRow* row : loaded_) {
-        if (!row->IsSelected()) continue;
+    records.reserve(marked.size());
+    for (const int32_t index : marked) {
         Core::PrintRecord record;
         if (binding.CopiesMode == Core::DataCopiesMode::FromField) {
-            record.Copies = Data::DataService::CopiesOf(loadedTable_->Rows.Cell(row->Index(), quantity));
+            record.Copies = Data::DataService::CopiesOf(table.Rows.Cell(index, quantity));
         } else {
             record.Copies = std::max(1, binding.Copies);
         }

@@ -51,6 +51,11 @@ public:
         std::lock_guard lock(mutex_);
         return threads_;
     }
+    void Forget()
+    {
+        std::lock_guard lock(mutex_);
+        threads_.clear();
+    }
     void HoldAt(const QString& value)
     {
         std::lock_guard lock(mutex_);
@@ -172,6 +177,51 @@ TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThe
     EXPECT_EQ(page->Status(), F("PrintSent", Rows, "Bodega"));
     ASSERT_EQ(History().size(), 1u);
     EXPECT_EQ(History()[0].Outcome, PrintOutcome::Sent);
+}
+
+// More marked records than are searched on the spot are counted and their first ones compiled on
+// a worker, at every change of the marks and at the print's own start; a change while that runs
+// stops the print as a changed job, and the job that goes is the whole one.
+TEST_F(PrintStreamTest, ManyMarkedRecordsAreCountedAndCompiledOffTheWindowsThread)
+{
+    const int many = Page::SearchOnWorker + 1000;
+    QByteArray text = "Nombre;Codigo\n";
+    for (int i = 0; i < many; ++i) text += "R" + QByteArray::number(i) + ";C" + QByteArray::number(i) + "\n";
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    LoopbackPrinter printer;
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    ASSERT_TRUE(SpinUntil([&] { return page->LabelsToPrintText() == F("PrintLabelsToPrint", "6,000"); }));
+    EXPECT_NE(renderer->Threads().at("R0"), QThread::currentThread()) << "the marks' compile is a worker's";
+
+    renderer->Forget();
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), F("PrintConfirmLarge", many));
+    ASSERT_TRUE(renderer->Threads().contains("R0"));
+    EXPECT_NE(renderer->Threads().at("R0"), QThread::currentThread()) << "so is the print's own";
+
+    QCoro::Task<> changed = page->PrintCommand()->ExecuteAsync();
+    page->SetCopies(Core::Decimal(2));
+    Wait(std::move(changed));
+    EXPECT_EQ(page->Status(), T("PrintJobChanged"));
+    EXPECT_EQ(printer.Connections(), 0);
+    ASSERT_TRUE(SpinUntil(
+        [&] { return page->RowsText() == F("PrintTotalText", static_cast<qlonglong>(many), 2LL, 1LL, 2LL * many); }));
+    page->SetCopies(Core::Decimal(1));
+
+    Wait(page->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Status(), F("PrintConfirmLarge", many));
+    Wait(page->PrintCommand()->ExecuteAsync());
+    const std::optional<QByteArray> job = printer.NextJob();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(Labels(*job), many);
+    EXPECT_TRUE(job->contains(QByteArray("C") + QByteArray::number(many - 1)));
+    EXPECT_EQ(page->Status(), F("PrintSent", many, "Bodega"));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Requested, many);
 }
 
 // Sets and rolls of labels across go out part by part as the others do, the labels handed on
