@@ -523,7 +523,6 @@ private:
     void LoadSource(Core::LabelObject& object);
     QString ResolvedNow(const Core::ValueSource& source) const;
     void OnFontChoiceChanged();
-    void OnBearerBarsChanged();
     void SetBarcodeProblem(const QString& value);
 
     PropertiesPanelHandlers handlers_;

@@ -127,16 +127,7 @@ Services::IStorageProvider& ScreenRouter::Storage()
 QCoro::Task<ViewModels::SaveChoice> ScreenRouter::AskSaveChangesAsync(QString documentName)
 {
     if (!dialogs_) co_return ViewModels::SaveChoice::Cancel;
-    const SaveChoice choice = co_await dialogs_->AskSaveChangesAsync(documentName);
-    switch (choice) {
-    case SaveChoice::Save:
-        co_return ViewModels::SaveChoice::Save;
-    case SaveChoice::Discard:
-        co_return ViewModels::SaveChoice::Discard;
-    case SaveChoice::Cancel:
-        break;
-    }
-    co_return ViewModels::SaveChoice::Cancel;
+    co_return co_await dialogs_->AskSaveChangesAsync(documentName);
 }
 
 QCoro::Task<> ScreenRouter::ShowMessageAsync(QString title, QString text)
