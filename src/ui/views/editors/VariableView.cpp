@@ -3,7 +3,7 @@
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/ElidedLabel.h"
 
 #include <QApplication>

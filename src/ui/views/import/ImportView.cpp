@@ -4,7 +4,7 @@
 #include "ui/assets/Icons.h"
 #include "ui/controls/PrintPreview.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QComboBox>

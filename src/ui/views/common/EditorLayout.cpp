@@ -1,4 +1,4 @@
-#include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/EditorLayout.h"
 
 #include "app/localization/Texts.h"
 #include "ui/styles/ButtonIcon.h"
