@@ -25,14 +25,6 @@ void PrinterCollection::Append(PrinterProfile profile)
     endInsertRows();
 }
 
-void PrinterCollection::RemoveAt(qsizetype i)
-{
-    const int row = static_cast<int>(i);
-    beginRemoveRows({}, row, row);
-    items_.erase(items_.begin() + row);
-    endRemoveRows();
-}
-
 void PrinterCollection::Clear()
 {
     if (items_.empty()) return;

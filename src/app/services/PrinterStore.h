@@ -28,7 +28,6 @@ public:
     const std::vector<Printing::PrinterProfile>& Items() const { return items_; }
 
     void Append(Printing::PrinterProfile profile);
-    void RemoveAt(qsizetype i);
     void Clear();
 
 private:

@@ -110,11 +110,6 @@ QByteArray IbmiRequest::Build(uint32_t correlation) const
     return frame;
 }
 
-uint16_t IbmiRequest::RequestId() const
-{
-    return uint16_t((uint8_t(bytes_[18]) << 8) | uint8_t(bytes_[19]));
-}
-
 bool IbmiReply::Holds(qint64 offset, qint64 length) const
 {
     return offset >= 0 && length >= 0 && offset <= Size() && length <= Size() - offset;
@@ -142,12 +137,6 @@ uint32_t IbmiReply::U32(qint64 offset) const
 {
     if (!Holds(offset, 4)) throw std::out_of_range("The host server's reply is shorter than it says");
     return (uint32_t(U16(offset)) << 16) | U16(offset + 2);
-}
-
-uint64_t IbmiReply::U64(qint64 offset) const
-{
-    if (!Holds(offset, 8)) throw std::out_of_range("The host server's reply is shorter than it says");
-    return (uint64_t(U32(offset)) << 32) | U32(offset + 4);
 }
 
 std::vector<IbmiReply::Item> IbmiReply::Parameters(qint64 start) const

@@ -40,7 +40,6 @@ public:
         wantsReply_ = expect;
         return *this;
     }
-    uint16_t RequestId() const;
 
 private:
     QByteArray bytes_;
@@ -64,7 +63,6 @@ public:
     int16_t S16(qint64 offset) const { return static_cast<int16_t>(U16(offset)); }
     uint32_t U32(qint64 offset) const;
     int32_t S32(qint64 offset) const { return static_cast<int32_t>(U32(offset)); }
-    uint64_t U64(qint64 offset) const;
     QByteArray Slice(qint64 offset, qint64 length) const;
     bool Holds(qint64 offset, qint64 length) const;
 

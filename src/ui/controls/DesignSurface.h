@@ -50,13 +50,6 @@ struct MarkerChip {
 // when DocumentEdited arrives.
 class DesignSurface : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(double Zoom READ Zoom WRITE SetZoom NOTIFY ZoomChanged)
-    Q_PROPERTY(bool ShowGrid READ ShowGrid WRITE SetShowGrid)
-    Q_PROPERTY(bool IsPlacing READ IsPlacing WRITE SetIsPlacing)
-    Q_PROPERTY(int ViewRotation READ ViewRotation WRITE SetViewRotation)
-    Q_PROPERTY(bool ShowObjectNames READ ShowObjectNames WRITE SetShowObjectNames)
-    Q_PROPERTY(bool ShowPrinterElements READ ShowPrinterElements WRITE SetShowPrinterElements)
-    Q_PROPERTY(bool ShowDataSources READ ShowDataSources WRITE SetShowDataSources)
 
 public:
     explicit DesignSurface(QWidget* parent = nullptr);

@@ -5,7 +5,7 @@
 #include "core/languages/PrintLayout.h"
 #include "core/languages/RecordCompiler.h"
 #include "ui/controls/SurfaceDrawing.h"
-#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/common/ZoomSteps.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -87,7 +87,7 @@ void PrintPreview::SetZoom(double zoom)
 
 double PrintPreview::Step(double zoom, bool zoomIn)
 {
-    return ViewModels::PrintViewModel::StepZoom(zoom, zoomIn);
+    return ViewModels::StepZoom(zoom, zoomIn);
 }
 
 int32_t PrintPreview::StripCount() const

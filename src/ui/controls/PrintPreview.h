@@ -24,9 +24,6 @@ namespace TarelBarcode::UI::Controls {
 // grows past it when zoomed in.
 class PrintPreview : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(int Index READ Index WRITE SetIndex)
-    Q_PROPERTY(bool IsStrip READ IsStrip WRITE SetIsStrip)
-    Q_PROPERTY(double Zoom READ Zoom WRITE SetZoom NOTIFY ZoomChanged)
 
 public:
     // The backing and liner, its outline, the shadow under blanks, and the caption ink.

@@ -345,12 +345,6 @@ void DataWizardViewModel::SetBusy(bool v)
 void DataWizardViewModel::SetStepIndex(int v)
 {
     if (!SetProperty(stepIndex_, v, &DataWizardViewModel::StepIndexChanged)) return;
-    for (auto changed : {&DataWizardViewModel::CurrentStepChanged, &DataWizardViewModel::IsConnectionStepChanged,
-                         &DataWizardViewModel::IsTableStepChanged, &DataWizardViewModel::IsFieldsStepChanged,
-                         &DataWizardViewModel::IsFilterStepChanged, &DataWizardViewModel::IsCopiesStepChanged,
-                         &DataWizardViewModel::IsObjectsStepChanged, &DataWizardViewModel::IsPreviewStepChanged,
-                         &DataWizardViewModel::StepTitleChanged, &DataWizardViewModel::StepHintChanged})
-        Notify(changed);
     NotifyNavigation();
 }
 
@@ -419,7 +413,6 @@ QCoro::Task<> DataWizardViewModel::TestAsync()
             const DataTableResult result = co_await provider.ReadAsync(request, token);
             tables_ = QStringList{table};
             emit ListsChanged();
-            Notify(&DataWizardViewModel::TablesChanged);
             SetSelectedTable(table);
             SetUseQuery(false);
             SetStatus(Texts::Current().Format(QStringLiteral("DataTestOkTable"), table,
@@ -429,7 +422,6 @@ QCoro::Task<> DataWizardViewModel::TestAsync()
         const QStringList names =
             co_await provider.GetTablesAsync(binding.Connection.value_or(DataConnection{}), PasswordOrNull(), token);
         tables_ = names;
-        Notify(&DataWizardViewModel::TablesChanged);
         emit ListsChanged();
         if (!selectedTable_ || !ContainsIgnoringCase(tables_, *selectedTable_))
             SetSelectedTable(tables_.isEmpty() ? std::nullopt : std::optional<QString>(tables_.first()));
@@ -579,8 +571,6 @@ void DataWizardViewModel::SetTable(const DataTableResult& result, const QString&
         for (const DataSortKey& key : savedSort_)
             if (result.IndexOf(key.Field) >= 0) sortRows_.append(new SortRow(result.Columns, key, this));
     RenumberSort();
-    Notify(&DataWizardViewModel::FieldsChanged);
-    Notify(&DataWizardViewModel::QuantityFieldOptionsChanged);
     std::optional<QString> quantity;
     if (savedQuantityField_)
         for (const QString& c : result.Columns)
@@ -746,8 +736,6 @@ QCoro::Task<> DataWizardViewModel::LoadPreviewAsync()
             for (int32_t p : positions) cells << result.Rows.Cell(r, p);
             previewRecords_.append(new RecordRow(r, cells, true, this));
         }
-        Notify(&DataWizardViewModel::PreviewColumnsChanged);
-        Notify(&DataWizardViewModel::PreviewRecordsChanged);
         emit ListsChanged();
         SetProperty(previewStatus_,
                     result.Truncated ? Texts::Current().Format(QStringLiteral("DataPreviewTruncated"),
@@ -780,7 +768,6 @@ QCoro::Task<> DataWizardViewModel::FinishAsync()
         if (!ok) co_return;
     }
     accepted_ = true;
-    Notify(&DataWizardViewModel::AcceptedChanged);
     emit CloseRequested();
 }
 

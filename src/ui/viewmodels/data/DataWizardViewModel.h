@@ -213,11 +213,9 @@ public:
     Command* CancelCommand();
 
 signals:
-    void AcceptedChanged();
     void CopiesChanged();
     void CopiesModeIndexChanged();
     void CreateObjectsChanged();
-    void CurrentStepChanged();
     void DatabaseChanged();
     void DelimiterIndexChanged();
     void DsnChanged();
@@ -225,32 +223,21 @@ signals:
     void DsnNamesChanged();
     void DsnSourcesChanged();
     void EncodingIndexChanged();
-    void FieldsChanged();
     void FilePathChanged();
     void HasFiltersChanged();
     void HasHeaderChanged();
     void HasSortChanged();
     void IntegratedSecurityChanged();
     void IsBusyChanged();
-    void IsConnectionStepChanged();
-    void IsCopiesStepChanged();
     void IsFieldCopiesChanged();
-    void IsFieldsStepChanged();
-    void IsFilterStepChanged();
     void IsFixedCopiesChanged();
-    void IsObjectsStepChanged();
-    void IsPreviewStepChanged();
-    void IsTableStepChanged();
     void KeepCopyChanged();
     void NoObjectsChanged();
     void OfflineModeIndexChanged();
     void OptionsChanged();
     void PasswordChanged();
     void PortChanged();
-    void PreviewColumnsChanged();
-    void PreviewRecordsChanged();
     void QuantityFieldChanged();
-    void QuantityFieldOptionsChanged();
     void RememberPasswordChanged();
     void SecureChanged();
     void SelectedTableChanged();
@@ -260,11 +247,8 @@ signals:
     void SqlChanged();
     void StatusChanged();
     void StatusIsErrorChanged();
-    void StepHintChanged();
     void StepIndexChanged();
-    void StepTitleChanged();
     void TableNameChanged();
-    void TablesChanged();
     void TrustServerCertificateChanged();
     void UseOdbcDriverChanged();
     void UseQueryChanged();

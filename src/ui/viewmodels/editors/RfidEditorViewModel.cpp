@@ -155,7 +155,6 @@ void RfidViewModel::Changed(Signal changed)
 {
     Notify(changed);
     if (changed == &RfidViewModel::TagTypeIndexChanged) {
-        Notify(&RfidViewModel::EpcBitsChanged);
         Notify(&RfidViewModel::EpcValueHintChanged);
     } else if (changed == &RfidViewModel::EpcFormatIndexChanged) {
         Notify(&RfidViewModel::IsGs1EpcChanged);
@@ -163,10 +162,6 @@ void RfidViewModel::Changed(Signal changed)
         Notify(&RfidViewModel::EpcValueLabelChanged);
         Notify(&RfidViewModel::EpcValueHintChanged);
     } else if (changed == &RfidViewModel::SectionIndexChanged) {
-        Notify(&RfidViewModel::IsLabelSectionChanged);
-        Notify(&RfidViewModel::IsContentSectionChanged);
-        Notify(&RfidViewModel::IsSecuritySectionChanged);
-        Notify(&RfidViewModel::IsSettingsSectionChanged);
         return;
     } else if (changed == &RfidViewModel::PositionBackwardChanged) {
         Notify(&RfidViewModel::DirectionIndexChanged);

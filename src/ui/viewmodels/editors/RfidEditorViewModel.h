@@ -193,15 +193,10 @@ signals:
     void EpcUriPreviewChanged();
     void ProblemsChanged();
     void DirectionIndexChanged();
-    void EpcBitsChanged();
     void EpcValueHintChanged();
     void EpcValueLabelChanged();
     void HasProblemsChanged();
-    void IsContentSectionChanged();
     void IsGs1EpcChanged();
-    void IsLabelSectionChanged();
-    void IsSecuritySectionChanged();
-    void IsSettingsSectionChanged();
     void IsSgtinChanged();
     void CloseRequested();
 

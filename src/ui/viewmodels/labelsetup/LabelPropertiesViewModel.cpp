@@ -92,11 +92,6 @@ void LabelPropertiesViewModel::SetSectionIndex(int index)
     if (index == sectionIndex_) return;
     sectionIndex_ = index;
     Notify(&LabelPropertiesViewModel::SectionIndexChanged);
-    for (auto changed :
-         {&LabelPropertiesViewModel::IsPrinterSectionChanged, &LabelPropertiesViewModel::IsDimensionsSectionChanged,
-          &LabelPropertiesViewModel::IsPaperSectionChanged, &LabelPropertiesViewModel::IsFormatsSectionChanged,
-          &LabelPropertiesViewModel::IsStyleSectionChanged, &LabelPropertiesViewModel::IsInfoSectionChanged})
-        Notify(changed);
 }
 
 QString LabelPropertiesViewModel::NoPrinterDetails() const

@@ -112,14 +112,8 @@ signals:
     void DescriptionChanged();
     void DirectionIndexChanged();
     void GridSpacingChanged();
-    void IsDimensionsSectionChanged();
-    void IsFormatsSectionChanged();
-    void IsInfoSectionChanged();
-    void IsPaperSectionChanged();
-    void IsPrinterSectionChanged();
     void IsRollChanged();
     void IsSheetChanged();
-    void IsStyleSectionChanged();
     void LabelNameChanged();
     void MemoryIndexChanged();
     void MethodIndexChanged();

@@ -100,7 +100,6 @@ void LabelSetupForm::SetUnit(LengthUnit unit)
     for (auto changed : {&LabelSetupForm::UnitChanged, &LabelSetupForm::UnitSuffixChanged,
                          &LabelSetupForm::IncrementChanged, &LabelSetupForm::NumberFormatChanged})
         Notify(changed);
-    OnUnitChanged();
     RefreshNumbers();
 }
 

@@ -120,7 +120,6 @@ protected:
     virtual void Edited() = 0;
     virtual void PrinterChosen() {}
     virtual void PrintersReloaded() {}
-    virtual void OnUnitChanged() {}
     virtual void NumbersShown() {}
     // The details line when no printer is chosen.
     virtual QString NoPrinterDetails() const { return {}; }

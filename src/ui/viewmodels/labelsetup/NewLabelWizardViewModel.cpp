@@ -79,9 +79,7 @@ void NewLabelWizardViewModel::SetStep(int step)
     if (step == step_) return;
     step_ = step;
     for (auto changed : {&NewLabelWizardViewModel::StepChanged, &NewLabelWizardViewModel::StepTitleChanged,
-                         &NewLabelWizardViewModel::StepHintChanged, &NewLabelWizardViewModel::IsStep1Changed,
-                         &NewLabelWizardViewModel::IsStep2Changed, &NewLabelWizardViewModel::IsStep3Changed,
-                         &NewLabelWizardViewModel::IsStep4Changed, &NewLabelWizardViewModel::IsStep5Changed})
+                         &NewLabelWizardViewModel::StepHintChanged})
         Notify(changed);
     BackCommand()->NotifyCanExecuteChanged();
     NextCommand()->NotifyCanExecuteChanged();

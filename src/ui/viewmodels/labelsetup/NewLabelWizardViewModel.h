@@ -58,9 +58,6 @@ public:
     const std::optional<LabelFormat>& Format() const { return format_; }
     void SetFormat(std::optional<LabelFormat> format);
 
-    // The number format of the lengths, as the wizard's fields name it.
-    QString Format3() const { return NumberFormat(); }
-
     const QString& SummaryPrinter() const { return summaryPrinter_; }
     const QString& SummaryLabel() const { return summaryLabel_; }
     const QString& SummaryPaper() const { return summaryPaper_; }
@@ -89,17 +86,11 @@ public:
     static std::pair<double, double> IconSize(double a, double b);
 
 signals:
-    void Format3Changed();
     void FormatChanged();
     void HasPrintersChanged();
     void IsPredefinedChanged();
     void IsRollChanged();
     void IsSheetChanged();
-    void IsStep1Changed();
-    void IsStep2Changed();
-    void IsStep3Changed();
-    void IsStep4Changed();
-    void IsStep5Changed();
     void LandscapeIconHeightChanged();
     void LandscapeIconWidthChanged();
     void ModeChanged();
@@ -122,7 +113,6 @@ private:
     void Edited() override { RefreshSummary(); }
     void PrinterChosen() override { RefreshSummary(); }
     void PrintersReloaded() override { Notify(&NewLabelWizardViewModel::HasPrintersChanged); }
-    void OnUnitChanged() override { Notify(&NewLabelWizardViewModel::Format3Changed); }
     void SetSummary(QString& field, QString value, void (NewLabelWizardViewModel::*changed)());
 
     int step_ = 0;

@@ -243,8 +243,6 @@ public:
     QString ZoomText() const;
     RecordRow* CurrentRecord() const { return currentRecord_; }
     void SetCurrentRecord(RecordRow* row);
-    // Zoom × 1.25 in or ÷ 1.25 out; within 0.06 of 1 becomes 1; 3 decimals (halves to even); 0.5 .. 6.
-    static double StepZoom(double zoom, bool zoomIn);
 
     // ---- Operations
     // Recompiles for the current settings; the setters that change the job call it.

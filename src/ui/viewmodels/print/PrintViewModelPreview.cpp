@@ -4,6 +4,7 @@
 #include "core/languages/JobCompiler.h"
 #include "core/languages/RecordCompiler.h"
 #include "data/DataService.h"
+#include "ui/viewmodels/common/ZoomSteps.h"
 
 #include <cmath>
 
@@ -103,16 +104,6 @@ void PrintViewModel::NotifyZoomCommands()
 {
     if (zoomIn_) zoomIn_->NotifyCanExecuteChanged();
     if (zoomOut_) zoomOut_->NotifyCanExecuteChanged();
-}
-
-double PrintViewModel::StepZoom(double zoom, bool zoomIn)
-{
-    double next = zoomIn ? zoom * 1.25 : zoom / 1.25;
-    if (std::abs(next - 1.0) <= 0.06) next = 1.0;
-    // Three decimals, halves to even: 1.5625 gives 1.562, and 1.562 × 1.25 (just above 1.9525 in
-    // binary) gives 1.953, as the preview's own wheel zoom does.
-    next = std::nearbyint(next * 1000.0) / 1000.0;
-    return std::clamp(next, 0.5, 6.0);
 }
 
 void PrintViewModel::ZoomIn()

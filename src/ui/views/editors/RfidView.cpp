@@ -3,7 +3,7 @@
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/EditorLayout.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -217,7 +217,10 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
     middle->addWidget(BuildPreview());
     root->addLayout(middle, 1);
 
-    root->addWidget(MakeButtonBar(model.CancelCommand(), model.AcceptCommand()).Bar);
+    const ButtonBar bar = MakeButtonBar(model.CancelCommand(), model.AcceptCommand());
+    root->addWidget(bar.Bar);
+    // Escape cancels through the view model, also where no dialog hosts the view.
+    ScreenKeys::On(this, [cancel = bar.Cancel] { cancel->click(); }, {});
 }
 
 QWidget* RfidView::BuildLabelPanel()

@@ -3,7 +3,7 @@
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/ElidedLabel.h"
 
 #include <QApplication>
@@ -186,7 +186,10 @@ VariableView::VariableView(VariableEditorViewModel& model, QWidget* parent) : QW
     errorLine->setObjectName(QStringLiteral("VarError"));
     errorLine->setWordWrap(true);
     Bind::Label(errorLine, TAREL_GET(model_, Error));
-    root->addWidget(MakeButtonBar(model.CancelCommand(), model.AcceptCommand(), errorLine).Bar);
+    const ButtonBar bar = MakeButtonBar(model.CancelCommand(), model.AcceptCommand(), errorLine);
+    root->addWidget(bar.Bar);
+    // Escape cancels through the view model, also where no dialog hosts the view.
+    ScreenKeys::On(this, [cancel = bar.Cancel] { cancel->click(); }, {});
 }
 
 QWidget* VariableView::BuildHeader()

@@ -4,7 +4,7 @@
 #include "ui/assets/Icons.h"
 #include "ui/controls/PrintPreview.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QComboBox>
@@ -100,6 +100,8 @@ ImportView::ImportView(ImportViewModel& model, QWidget* parent) : QWidget(parent
     // Enter in the code adds a line; the import runs only from its button.
     bar.Accept->setDefault(false);
     bar.Accept->setAutoDefault(false);
+    // Escape cancels through the view model, also where no dialog hosts the view.
+    ScreenKeys::On(this, [cancel = bar.Cancel] { cancel->click(); }, {});
     Named(bar.Accept, "ImportButton");
     Named(bar.Cancel, "CancelButton");
     root->addWidget(bar.Bar);

@@ -8,7 +8,7 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
-#include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/print/PrintViewParts.h"
 #include "ui/views/printers/PrintProgressView.h"

@@ -26,6 +26,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <type_traits>
+
 namespace TarelBarcode::UI::Views {
 
 namespace {
@@ -49,18 +51,62 @@ void Release(Model* model, bool busy, void (Owner::*busyChanged)())
     QObject::connect(model, busyChanged, model, [model] { model->deleteLater(); });
 }
 
-// Every screen's model lives by one rule: the screen's request keeps it while its view or window
-// is there, and a model still at work then (a read, a printer test) goes once that work is over.
+// What keeps a screen's model once its view or window is gone. Each model the router opens names
+// its rule below: a model without one doesn't build, and renaming the flag of a model at work
+// breaks the build instead of deleting the model while its work runs.
+template <class Model>
+struct ScreenLifetime;
+
+// The model goes with its view or window.
+struct GoesWithScreen {};
+
+// A model still at work then (a read, a printer test) goes once its flag is false again.
+template <class Model, bool (Model::*Working)() const, void (Model::*WorkChanged)()>
+struct StaysWhileWorking {
+    static bool IsWorking(const Model& model) { return (model.*Working)(); }
+    static constexpr auto Changed = WorkChanged;
+};
+
+template <>
+struct ScreenLifetime<ViewModels::NewLabelWizardViewModel> : GoesWithScreen {};
+template <>
+struct ScreenLifetime<ViewModels::LabelPropertiesViewModel> : GoesWithScreen {};
+template <>
+struct ScreenLifetime<ViewModels::StandardGalleryViewModel> : GoesWithScreen {};
+template <>
+struct ScreenLifetime<ViewModels::ImportViewModel> : GoesWithScreen {};
+template <>
+struct ScreenLifetime<ViewModels::VariableEditorViewModel> : GoesWithScreen {};
+template <>
+struct ScreenLifetime<ViewModels::RfidViewModel> : GoesWithScreen {};
+template <>
+struct ScreenLifetime<ViewModels::PrintersViewModel>
+    : StaysWhileWorking<ViewModels::PrintersViewModel, &ViewModels::PrintersViewModel::IsBusy,
+                        &ViewModels::PrintersViewModel::IsBusyChanged> {};
+template <>
+struct ScreenLifetime<ViewModels::DataWizardViewModel>
+    : StaysWhileWorking<ViewModels::DataWizardViewModel, &ViewModels::DataWizardViewModel::IsBusy,
+                        &ViewModels::DataWizardViewModel::IsBusyChanged> {};
+template <>
+struct ScreenLifetime<ViewModels::DataViewerViewModel>
+    : StaysWhileWorking<ViewModels::DataViewerViewModel, &ViewModels::DataViewerViewModel::IsLoading,
+                        &ViewModels::DataViewerViewModel::IsLoadingChanged> {};
+
+// Every screen's model lives by its rule: the screen's request keeps it while its view or window
+// is there, and then the rule says whether it goes at once or once its work is over.
 template <class Model, class... Args>
 std::shared_ptr<Model> ScreenModel(Args&&... args)
 {
+    using Rule = ScreenLifetime<Model>;
+    if constexpr (std::is_base_of_v<GoesWithScreen, Rule>)
+        static_assert(
+            !requires(Model * x) { x->IsBusy(); } && !requires(Model * x) { x->IsLoading(); },
+            "a screen model that reports work stays while working");
     return std::shared_ptr<Model>(new Model(std::forward<Args>(args)...), [](Model* m) {
-        if constexpr (requires(Model * x) { x->IsBusy(); })
-            Release(m, m->IsBusy(), &Model::IsBusyChanged);
-        else if constexpr (requires(Model * x) { x->IsLoading(); })
-            Release(m, m->IsLoading(), &Model::IsLoadingChanged);
-        else
+        if constexpr (std::is_base_of_v<GoesWithScreen, Rule>)
             delete m;
+        else
+            Release(m, Rule::IsWorking(*m), Rule::Changed);
     });
 }
 
@@ -127,16 +173,7 @@ Services::IStorageProvider& ScreenRouter::Storage()
 QCoro::Task<ViewModels::SaveChoice> ScreenRouter::AskSaveChangesAsync(QString documentName)
 {
     if (!dialogs_) co_return ViewModels::SaveChoice::Cancel;
-    const SaveChoice choice = co_await dialogs_->AskSaveChangesAsync(documentName);
-    switch (choice) {
-    case SaveChoice::Save:
-        co_return ViewModels::SaveChoice::Save;
-    case SaveChoice::Discard:
-        co_return ViewModels::SaveChoice::Discard;
-    case SaveChoice::Cancel:
-        break;
-    }
-    co_return ViewModels::SaveChoice::Cancel;
+    co_return co_await dialogs_->AskSaveChangesAsync(documentName);
 }
 
 QCoro::Task<> ScreenRouter::ShowMessageAsync(QString title, QString text)

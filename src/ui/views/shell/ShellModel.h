@@ -4,6 +4,7 @@
 #include "app/services/UserManual.h"
 #include "core/model/DataSourceBinding.h"
 #include "data/access/DataAccess.h"
+#include "ui/viewmodels/common/IDialogs.h"
 
 #include <QObject>
 #include <QString>
@@ -23,8 +24,7 @@ class MainViewModel;
 
 namespace TarelBarcode::UI::Views {
 
-// The answer to the question before unsaved changes are lost; closing the question is Cancel.
-enum class SaveChoice { Save, Discard, Cancel };
+using ViewModels::SaveChoice;
 
 // A whole screen as the hosts show it: the desktop in a modal window of its own, the single view
 // in a full-size frame on its dialog layer. Both hold the same view over the same view model.

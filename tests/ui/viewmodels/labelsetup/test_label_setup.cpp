@@ -387,7 +387,7 @@ TEST_F(WizardTest, ANewLabelOpensOnTheDefaultsWithItsSketchAndSummary)
     EXPECT_EQ(vm.LabelWidth(), 3.937);
     EXPECT_EQ(vm.LabelHeight(), 1.969);
     EXPECT_EQ(vm.Increment(), 0.01);
-    EXPECT_EQ(vm.Format3(), QStringLiteral("0.###"));
+    EXPECT_EQ(vm.NumberFormat(), QStringLiteral("0.###"));
     vm.FinishCommand()->Execute();
     EXPECT_EQ(vm.Result()->Setup.Width, 100000);
     EXPECT_EQ(vm.Result()->Setup.Height, 50000);

@@ -1,4 +1,4 @@
-#include "ui/views/common/EditorBindings.h"
+#include "ui/views/common/EditorLayout.h"
 
 #include "app/localization/Texts.h"
 #include "ui/styles/ButtonIcon.h"
@@ -8,11 +8,9 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 
 namespace TarelBarcode::UI::Views {
@@ -98,10 +96,6 @@ ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept
     bar.Cancel->setAutoDefault(false);
     Bind::Command(bar.Cancel, cancel);
     Bind::Command(bar.Accept, accept);
-    // Escape cancels through the view model, also where no dialog hosts the view.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), bar.Bar);
-    escape->setContext(Qt::WindowShortcut);
-    QObject::connect(escape, &QShortcut::activated, bar.Cancel, &QPushButton::click);
     return bar;
 }
 
