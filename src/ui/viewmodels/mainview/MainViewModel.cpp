@@ -94,10 +94,12 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
     // Before any data work: the data service's list can't name providers of libraries above it.
     Data::RegisterIbmiProvider();
     label_ = std::make_unique<DocumentController>(*codePanel_, *properties_);
-    viewOptions_ = std::make_unique<ViewOptionsViewModel>(*this);
+    viewOptions_ =
+        std::make_unique<ViewOptionsViewModel>(*label_, *codePanel_, *properties_, settings_, parts_.SettingsPath);
     variablesPanel_ = std::make_unique<VariablesPanelViewModel>(*this);
     dataSource_ = std::make_unique<DataSourceViewModel>(*this);
-    globalStore_ = std::make_unique<GlobalStoreViewModel>(*this);
+    globalStore_ = std::make_unique<GlobalStoreViewModel>(
+        *label_, settings_, GlobalStoreFiles{parts_.SettingsPath, parts_.SecretsPath}, parts_.GlobalSessions);
     printing_ = std::make_unique<PrintingViewModel>(*this);
     isTablet_ = parts_.IsTablet.value_or(IsTabletFromEnvironment());
 
@@ -114,10 +116,8 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
             Detach(variablesPanel_->CreateVariableAsync(kind, text.Id));
         },
     });
-    codePanel_->OnWarningsChanged([this] { viewOptions_->NotifyGraphicObjects(); });
     codePanel_->SetSendToPrinter(printing_->SendToPrinterCommand());
     variablesPanel_->RefreshVariables();
-    globalStore_->LoadGlobalStore();
     label_->AcceptAsBaseline();
     FollowLabel();
 
@@ -140,9 +140,7 @@ void MainViewModel::FollowLabel()
     connect(label_.get(), &DocumentController::DocumentChanged, this, [this] {
         variablesPanel_->RefreshVariables();
         Notify(&MainViewModel::DocumentChanged);
-        viewOptions_->NotifyLabelSize();
         Notify(&MainViewModel::WindowTitleChanged);
-        viewOptions_->NotifyView();
     });
     connect(label_.get(), &DocumentController::IsDirtyChanged, this, [this] {
         Notify(&MainViewModel::IsDirtyChanged);
@@ -150,10 +148,7 @@ void MainViewModel::FollowLabel()
     });
     connect(label_.get(), &DocumentController::SelectionTextChanged, this,
             [this] { Notify(&MainViewModel::SelectionTextChanged); });
-    connect(label_.get(), &DocumentController::ContentChanged, this, [this] {
-        variablesPanel_->RefreshVariables();
-        viewOptions_->NotifyGrid();
-    });
+    connect(label_.get(), &DocumentController::ContentChanged, this, [this] { variablesPanel_->RefreshVariables(); });
     connect(label_.get(), &DocumentController::StateChanged, this, &MainViewModel::NotifyCommands);
     connect(label_.get(), &DocumentController::SurfaceRefreshRequested, this, &MainViewModel::SurfaceRefreshRequested);
     connect(label_.get(), &DocumentController::SelectRequested, this, &MainViewModel::SelectRequested);

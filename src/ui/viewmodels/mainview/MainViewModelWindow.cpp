@@ -3,7 +3,6 @@
 #include "app/localization/Texts.h"
 #include "app/services/AppSettings.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
-#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -87,7 +86,6 @@ void MainViewModel::OnLanguageChanged()
     for (auto changed :
          {&MainViewModel::IsSpanishChanged, &MainViewModel::IsEnglishChanged, &MainViewModel::WindowTitleChanged})
         Notify(changed);
-    viewOptions_->NotifyTexts();
     codePanel_->Recompile();
     properties_->RefreshTexts();
     // The rows' kinds and samples are texts of the language too.

@@ -10,7 +10,6 @@
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
-#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -107,7 +106,6 @@ void PrintingViewModel::AdoptPrinter(const Printing::PrinterProfile& profile)
         main_.Label().Document().Printer.Dpi = wanted.Dpi;
         main_.Label().Document().Printer.LanguageId = wanted.LanguageId;
         main_.Label().Commit(std::nullopt, true);
-        main_.ViewOptions().NotifyDpi();
     }
     SelectLanguageOf(profile.LanguageId);
 }
