@@ -96,11 +96,17 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
     label_ = std::make_unique<DocumentController>(*codePanel_, *properties_);
     viewOptions_ =
         std::make_unique<ViewOptionsViewModel>(*label_, *codePanel_, *properties_, settings_, parts_.SettingsPath);
-    variablesPanel_ = std::make_unique<VariablesPanelViewModel>(*this);
-    dataSource_ = std::make_unique<DataSourceViewModel>(*this);
+    dataSource_ = std::make_unique<DataSourceViewModel>(
+        *label_, [this] { return dialogs_; }, parts_.SecretsPath);
     globalStore_ = std::make_unique<GlobalStoreViewModel>(
         *label_, settings_, GlobalStoreFiles{parts_.SettingsPath, parts_.SecretsPath}, parts_.GlobalSessions);
     printing_ = std::make_unique<PrintingViewModel>(*this);
+    variablesPanel_ = std::make_unique<VariablesPanelViewModel>(
+        *label_, *codePanel_, [this] { return dialogs_; },
+        VariablesPanelLinks{*printing_, *dataSource_, [this](const QString& name) {
+                                SetActiveTool(Core::NewObjectKind::Text);
+                                SetPendingVariable(name);
+                            }});
     isTablet_ = parts_.IsTablet.value_or(IsTabletFromEnvironment());
 
     if (const auto& active = printing_->ActivePrinter())
@@ -117,7 +123,6 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
         },
     });
     codePanel_->SetSendToPrinter(printing_->SendToPrinterCommand());
-    variablesPanel_->RefreshVariables();
     label_->AcceptAsBaseline();
     FollowLabel();
 
@@ -138,7 +143,6 @@ void MainViewModel::SetDocument(LabelDocument document)
 void MainViewModel::FollowLabel()
 {
     connect(label_.get(), &DocumentController::DocumentChanged, this, [this] {
-        variablesPanel_->RefreshVariables();
         Notify(&MainViewModel::DocumentChanged);
         Notify(&MainViewModel::WindowTitleChanged);
     });
@@ -148,8 +152,7 @@ void MainViewModel::FollowLabel()
     });
     connect(label_.get(), &DocumentController::SelectionTextChanged, this,
             [this] { Notify(&MainViewModel::SelectionTextChanged); });
-    connect(label_.get(), &DocumentController::ContentChanged, this, [this] { variablesPanel_->RefreshVariables(); });
-    connect(label_.get(), &DocumentController::StateChanged, this, &MainViewModel::NotifyCommands);
+    connect(label_.get(), &DocumentController::StateChanged, this, &MainViewModel::NotifyOwnCommands);
     connect(label_.get(), &DocumentController::SurfaceRefreshRequested, this, &MainViewModel::SurfaceRefreshRequested);
     connect(label_.get(), &DocumentController::SelectRequested, this, &MainViewModel::SelectRequested);
 }
@@ -203,9 +206,12 @@ std::optional<UpdateOffer> MainViewModel::TakePendingUpdate()
 
 void MainViewModel::NotifyCommands()
 {
+    label_->NotifyState();
+}
+
+void MainViewModel::NotifyOwnCommands()
+{
     label_->NotifyCommands();
-    variablesPanel_->NotifyRfid();
-    dataSource_->NotifyData();
     // Only commands that exist can have views bound to them.
     for (Command* command : {copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_, alignCommand_,
                              distributeHorizontallyCommand_, distributeVerticallyCommand_, bringToFrontCommand_,

@@ -327,6 +327,7 @@ private:
     QDateTime Now() const;
     QString UserName() const;
     void FollowLabel();
+    void NotifyOwnCommands();
     QCoro::Task<> OpenCoreAsync(QString name, QByteArray content, Services::StorageFile file);
     void PlaceObject(Core::NewObjectKind kind, QPointF at, std::optional<PickedImage> picked);
     std::optional<PickedImage> ReadPicture(Services::IStorageFile& file) const;

@@ -2,7 +2,6 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/AppSettings.h"
-#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -88,8 +87,6 @@ void MainViewModel::OnLanguageChanged()
         Notify(changed);
     codePanel_->Recompile();
     properties_->RefreshTexts();
-    // The rows' kinds and samples are texts of the language too.
-    variablesPanel_->RefreshVariables();
     const Core::ObjectRefs current = label_->Selection();
     label_->OnSelectionChanged(current);
 }

@@ -9,7 +9,6 @@
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
-#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -69,7 +68,7 @@ void PrintingViewModel::NotifyActivePrinter()
 {
     Notify(&PrintingViewModel::ActivePrinterChanged);
     if (sendToPrinterCommand_) sendToPrinterCommand_->NotifyCanExecuteChanged();
-    main_.VariablesPanel().NotifyRfid();
+    for (const auto& observer : activePrinterObservers_) observer();
 }
 
 void PrintingViewModel::SetActivePrinter(const Printing::PrinterProfile* profile)

@@ -4,13 +4,16 @@
 #include "app/services/StorageFile.h"
 #include "printing/PrinterProfile.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/mainview/PartLinks.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace TarelBarcode::Core {
 class PrintJob;
@@ -30,7 +33,7 @@ class PrintViewModel;
 
 // The active printer and its store, the backstage's print page, and the code panel's send to the
 // printer. It lives as long as its main view model.
-class PrintingViewModel : public ObservableObject {
+class PrintingViewModel : public ObservableObject, public IActivePrinter {
     Q_OBJECT
 
 public:
@@ -38,7 +41,11 @@ public:
     ~PrintingViewModel() override;
 
     Services::PrinterStore& PrinterStore() { return printerStore_; }
-    const std::optional<Printing::PrinterProfile>& ActivePrinter() const { return activePrinter_; }
+    const std::optional<Printing::PrinterProfile>& ActivePrinter() const override { return activePrinter_; }
+    void OnActivePrinterChanged(std::function<void()> observer) override
+    {
+        activePrinterObservers_.push_back(std::move(observer));
+    }
     // None or the profile already active does nothing; else remembers it and adopts it.
     void SetActivePrinter(const Printing::PrinterProfile* profile);
     // The profile becomes the active printer as it is: not remembered, not adopted by the label.
@@ -90,6 +97,7 @@ private:
     MainViewModel& main_;
     Services::PrinterStore printerStore_;
     std::optional<Printing::PrinterProfile> activePrinter_;
+    std::vector<std::function<void()>> activePrinterObservers_;
     std::unique_ptr<Services::StoredFormats> storedFormats_;
     std::unique_ptr<PrintViewModel> printPage_;
     int pageVisits_ = 0;

@@ -28,6 +28,12 @@ protected:
 
     QString SettingsPath() const { return dir.filePath("settings.json"); }
     QString Path(const QString& name) const { return dir.filePath(name); }
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     static QByteArray Read(const QString& path)
     {
         QFile f(path);

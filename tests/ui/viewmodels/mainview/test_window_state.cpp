@@ -6,15 +6,15 @@ using UI::ViewModels::MainViewModel;
 
 namespace {
 
-using MainWindowTest = MainViewModelTest;
+using WindowStateTest = MainViewModelTest;
 
-TEST_F(MainWindowTest, ShowingTheSplashIsASavedSetting)
+TEST_F(WindowStateTest, ShowingTheSplashIsASavedSetting)
 {
     vm->SetShowSplashOnStartup(false);
     EXPECT_FALSE(UI::Services::AppSettingsStore::Load(SettingsPath()).ShowSplash);
 }
 
-TEST_F(MainWindowTest, CompactLayoutHidesBothPanelsAndRestoresThem)
+TEST_F(WindowStateTest, CompactLayoutHidesBothPanelsAndRestoresThem)
 {
     struct Case {
         bool tablet;
@@ -32,7 +32,7 @@ TEST_F(MainWindowTest, CompactLayoutHidesBothPanelsAndRestoresThem)
     EXPECT_FALSE(vm->ShowProperties());
 }
 
-TEST_F(MainWindowTest, LanguageSwitchSavesOnlyARealChange)
+TEST_F(WindowStateTest, LanguageSwitchSavesOnlyARealChange)
 {
     vm->UseLanguage("en");
     EXPECT_TRUE(vm->IsEnglish());
