@@ -7,6 +7,7 @@
 #include "core/editing/GroupNesting.h"
 #include "core/import/LabelImporter.h"
 #include "core/languages/PrinterLanguages.h"
+#include "core/model/PrintJob.h"
 #include "data/ibmi/Db2iProvider.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
@@ -100,7 +101,11 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
         *label_, [this] { return dialogs_; }, parts_.SecretsPath);
     globalStore_ = std::make_unique<GlobalStoreViewModel>(
         *label_, settings_, GlobalStoreFiles{parts_.SettingsPath, parts_.SecretsPath}, parts_.GlobalSessions);
-    printing_ = std::make_unique<PrintingViewModel>(*this);
+    printing_ = std::make_unique<PrintingViewModel>(
+        *label_, *codePanel_, [this] { return dialogs_; }, settings_,
+        PrintingLinks{parts_.SettingsPath, parts_.Compile, parts_.Now, parts_.UserName,
+                      [this]() -> Data::DataAccess& { return dataSource_->Data(); },
+                      [this](Core::PrintJob job) { return globalStore_->ReserveGlobalsAsync(std::move(job)); }, *this});
     variablesPanel_ = std::make_unique<VariablesPanelViewModel>(
         *label_, *codePanel_, [this] { return dialogs_; },
         VariablesPanelLinks{*printing_, *dataSource_, [this](const QString& name) {
@@ -217,7 +222,6 @@ void MainViewModel::NotifyOwnCommands()
                              distributeHorizontallyCommand_, distributeVerticallyCommand_, bringToFrontCommand_,
                              sendToBackCommand_, groupCommand_, ungroupCommand_, toggleLockCommand_})
         if (command) command->NotifyCanExecuteChanged();
-    printing_->NotifySend();
 }
 
 // ---- Ribbon and backstage
@@ -245,6 +249,12 @@ void MainViewModel::SetBackstagePage(int page)
                          &MainViewModel::IsBackstageOptionsChanged, &MainViewModel::IsBackstagePrintChanged,
                          &MainViewModel::IsBackstageHistoryChanged})
         Notify(changed);
+}
+
+void MainViewModel::ShowPrintPage()
+{
+    SetRibbonIndex(0);
+    SetBackstagePage(2);
 }
 
 PrintHistoryViewModel& MainViewModel::HistoryPage()

@@ -37,4 +37,13 @@ public:
     virtual QCoro::Task<> RunDataWizardAsync(Core::DataProviderKind kind) = 0;
 };
 
+// What the printing part needs of the main window's backstage.
+class IBackstage {
+public:
+    virtual ~IBackstage() = default;
+    // The backstage open on its print page.
+    virtual void ShowPrintPage() = 0;
+    virtual void CloseBackstage() = 0;
+};
+
 }  // namespace TarelBarcode::UI::ViewModels
