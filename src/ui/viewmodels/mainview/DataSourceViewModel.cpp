@@ -6,8 +6,7 @@
 #include "data/access/DataAccess.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/IDialogs.h"
-#include "ui/viewmodels/mainview/MainViewModel.h"
-#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/DocumentController.h"
 
 #include "app/localization/Texts.h"
 #include "app/services/SecretStore.h"
@@ -101,26 +100,33 @@ Core::PrintJob KeyboardValuesJob(const Core::LabelDocument& document)
 
 }  // namespace
 
-DataSourceViewModel::DataSourceViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main)
-{}
+DataSourceViewModel::DataSourceViewModel(DocumentController& label, DialogsSource dialogs,
+                                         std::optional<QString> secretsPath, QObject* parent)
+    : ObservableObject(parent),
+      label_(label),
+      dialogs_(std::move(dialogs)),
+      secretsPath_(std::move(secretsPath))
+{
+    connect(&label_, &DocumentController::StateChanged, this, &DataSourceViewModel::NotifyData);
+}
 
 DataSourceViewModel::~DataSourceViewModel() = default;
 
 bool DataSourceViewModel::HasDataSource() const
 {
-    return main_.Label().Document().DataSource.has_value();
+    return label_.Document().DataSource.has_value();
 }
 
 bool DataSourceViewModel::HasDataCopy() const
 {
-    return HasDataSource() && main_.Label().Document().DataSource->Snapshot.has_value();
+    return HasDataSource() && label_.Document().DataSource->Snapshot.has_value();
 }
 
 QString DataSourceViewModel::DataSourceText() const
 {
-    if (!main_.Label().Document().DataSource) return QString();
-    const QString kind = Texts::Current()[DataKindKey(main_.Label().Document().DataSource->Provider)];
-    return Texts::Current().Format("StatusDataSource", kind, main_.Label().Document().DataSource->DisplayName());
+    if (!label_.Document().DataSource) return QString();
+    const QString kind = Texts::Current()[DataKindKey(label_.Document().DataSource->Provider)];
+    return Texts::Current().Format("StatusDataSource", kind, label_.Document().DataSource->DisplayName());
 }
 
 bool DataSourceViewModel::AccessAvailable() const
@@ -131,7 +137,7 @@ bool DataSourceViewModel::AccessAvailable() const
 QString DataSourceViewModel::DataCopyTip() const
 {
     if (!HasDataCopy()) return Texts::Current()["DataTipRefreshCopyNone"];
-    const Core::DataSnapshot& copy = *main_.Label().Document().DataSource->Snapshot;
+    const Core::DataSnapshot& copy = *label_.Document().DataSource->Snapshot;
     const QString taken = Localization::ShortDateTime(Texts::Current().Culture(), copy.TakenAt);
     return Texts::Current().Format("DataTipRefreshCopy", static_cast<qlonglong>(copy.Rows.size()), taken);
 }
@@ -157,83 +163,69 @@ QCoro::Task<> DataSourceViewModel::NewDataSourceAsync(QString kind)
 
 QCoro::Task<> DataSourceViewModel::EditDataSourceAsync()
 {
-    if (!main_.Label().Document().DataSource) co_return;
-    const DataProviderKind kind = main_.Label().Document().DataSource->Provider;
+    if (!label_.Document().DataSource) co_return;
+    const DataProviderKind kind = label_.Document().DataSource->Provider;
     co_await RunDataWizardAsync(kind);
 }
 
 QCoro::Task<> DataSourceViewModel::RunDataWizardAsync(DataProviderKind kind)
 {
-    if (!main_.Dialogs()) co_return;
-    const Core::LabelDocument shown = main_.Label().Document();
-    const std::optional<DataWizardResult> result = co_await main_.Dialogs()->DataWizardAsync(shown, kind);
+    if (!dialogs_()) co_return;
+    const Core::LabelDocument shown = label_.Document();
+    const std::optional<DataWizardResult> result = co_await dialogs_()->DataWizardAsync(shown, kind);
     if (!result || !result->ApplyTo) co_return;
-    result->ApplyTo(main_.Label().Document());
-    main_.Label().Commit(std::nullopt, true);
+    result->ApplyTo(label_.Document());
+    label_.Commit(std::nullopt, true);
     NotifyData();
 }
 
 QCoro::Task<> DataSourceViewModel::ViewDataAsync()
 {
-    if (!main_.Dialogs() || !main_.Label().Document().DataSource) co_return;
-    const Core::LabelDocument shown = main_.Label().Document();
-    co_await main_.Dialogs()->ViewDataAsync(shown);
+    if (!dialogs_() || !label_.Document().DataSource) co_return;
+    const Core::LabelDocument shown = label_.Document();
+    co_await dialogs_()->ViewDataAsync(shown);
 }
 
 void DataSourceViewModel::RemoveDataSource()
 {
     std::vector<const Core::DatabaseFieldVariable*> fields;
-    for (const auto& variable : main_.Label().Document().Variables)
+    for (const auto& variable : label_.Document().Variables)
         if (const auto* field = dynamic_cast<const Core::DatabaseFieldVariable*>(variable.get()))
             fields.push_back(field);
     for (const Core::DatabaseFieldVariable* field : fields) {
         const QString name = field->Name;
         const QString value = field->SampleValue.value_or(QString());
         std::vector<Core::ValueSource*> sources;
-        for (Core::LabelObject* object : LabelEditing::Flatten(main_.Label().Document().Objects)) {
+        for (Core::LabelObject* object : LabelEditing::Flatten(label_.Document().Objects)) {
             if (auto* text = Core::ObjectAs<Core::TextObject>(object)) sources.push_back(&text->Source);
             if (auto* barcode = Core::ObjectAs<Core::BarcodeObject>(object)) sources.push_back(&barcode->Source);
         }
-        sources.push_back(&main_.Label().Document().Rfid.Epc.Source);
-        sources.push_back(&main_.Label().Document().Rfid.Epc.Serial);
-        sources.push_back(&main_.Label().Document().Rfid.User.Source);
+        sources.push_back(&label_.Document().Rfid.Epc.Source);
+        sources.push_back(&label_.Document().Rfid.Epc.Serial);
+        sources.push_back(&label_.Document().Rfid.User.Source);
         for (Core::ValueSource* source : sources)
             if (Names(*source, name)) Freeze(*source, value);
-        std::erase_if(main_.Label().Document().Variables, [&](const auto& v) { return v.get() == field; });
+        std::erase_if(label_.Document().Variables, [&](const auto& v) { return v.get() == field; });
     }
-    main_.Label().Document().DataSource.reset();
-    main_.Label().Commit(std::nullopt, true);
+    label_.Document().DataSource.reset();
+    label_.Commit(std::nullopt, true);
     NotifyData();
-}
-
-QCoro::Task<> DataSourceViewModel::AddDatabaseFieldAsync(std::optional<QString> textId)
-{
-    if (!main_.Label().Document().DataSource) {
-        co_await RunDataWizardAsync(DataProviderKind::Excel);
-        co_return;
-    }
-    const QString field = main_.Label().Document().DataSource->Fields.value(0);
-    auto variable = std::make_unique<Core::DatabaseFieldVariable>();
-    variable->FieldName = field;
-    variable->Name = Data::DataService::UniqueName(main_.Label().Document(), field);
-    Core::ClonePtr<Core::Variable> made(std::move(variable));
-    co_await main_.VariablesPanel().EditVariableCoreAsync(made, true, textId);
 }
 
 Data::DataAccess& DataSourceViewModel::Data()
 {
     if (!data_) {
-        dataSecrets_ = main_.NewSecretStore();
+        dataSecrets_ = std::make_unique<Services::FileSecretStore>(secretsPath_);
         data_ = std::make_unique<Data::DataAccess>(dataSecrets_.get(), [this](const Core::DataSourceBinding& binding) {
             auto promise = std::make_shared<PasswordPromise>();
             promise->start();
             QFuture<std::optional<Data::PasswordAnswer>> future = promise->future();
-            if (!main_.Dialogs()) {
+            if (!dialogs_()) {
                 // No host to ask: the same as a cancelled prompt.
                 promise->addResult(std::optional<Data::PasswordAnswer>());
                 promise->finish();
             } else {
-                RelayPasswordPrompt(main_.Dialogs(), binding, promise);
+                RelayPasswordPrompt(dialogs_(), binding, promise);
             }
             return future;
         });
@@ -243,9 +235,9 @@ Data::DataAccess& DataSourceViewModel::Data()
 
 QCoro::Task<> DataSourceViewModel::RefreshDataCopyAsync()
 {
-    if (!main_.Dialogs() || !main_.Label().Document().DataSource) co_return;
+    if (!dialogs_() || !label_.Document().DataSource) co_return;
     // The read works on the label as it was asked for; edits meanwhile don't change what is read.
-    const Core::LabelDocument asked = main_.Label().Document();
+    const Core::LabelDocument asked = label_.Document();
     const Core::PrintJob job = KeyboardValuesJob(asked);
     const QString title = Texts::Current()["CmdRefreshDataCopy"];
     std::optional<Core::DataSnapshot> copy;
@@ -259,22 +251,21 @@ QCoro::Task<> DataSourceViewModel::RefreshDataCopyAsync()
         failure = DataErrors::Describe(e);
     }
     if (!copy) {
-        co_await main_.ShowMessageAsync(title, failure);
+        if (IDialogs* dialogs = dialogs_()) co_await dialogs->ShowMessageAsync(title, failure);
         co_return;
     }
     // The binding may have been removed or replaced while the rows were read.
-    if (!main_.Label().Document().DataSource
-        || main_.Label().Document().DataSource->Provider != asked.DataSource->Provider
-        || main_.Label().Document().DataSource->Connection != asked.DataSource->Connection)
+    if (!label_.Document().DataSource || label_.Document().DataSource->Provider != asked.DataSource->Provider
+        || label_.Document().DataSource->Connection != asked.DataSource->Connection)
         co_return;
     const qlonglong rows = copy->Rows.size();
     const bool truncated = copy->Truncated;
-    main_.Label().Document().DataSource->Snapshot = std::move(*copy);
-    main_.Label().Commit(std::nullopt, true);
+    label_.Document().DataSource->Snapshot = std::move(*copy);
+    label_.Commit(std::nullopt, true);
     NotifyData();
     const QString text = Texts::Current().Format(truncated ? "DataCopyRefreshedTruncated" : "DataCopyRefreshed", rows,
                                                  static_cast<qlonglong>(Data::DataService::SnapshotRows));
-    co_await main_.ShowMessageAsync(title, text);
+    if (IDialogs* dialogs = dialogs_()) co_await dialogs->ShowMessageAsync(title, text);
 }
 
 AsyncCommand* DataSourceViewModel::RefreshDataCopyCommand()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/mainview/PartLinks.h"
 
 #include <QString>
 
@@ -26,15 +27,17 @@ namespace TarelBarcode::UI::ViewModels {
 
 class AsyncCommand;
 class Command;
-class MainViewModel;
+class DocumentController;
 
 // The open label's data source: the ribbon's data commands, the status bar's text and the data
-// access service the print page, the wizard and the viewer share. It lives as long as its main view model.
-class DataSourceViewModel : public ObservableObject {
+// access service the print page, the wizard and the viewer share. The label must outlive it.
+class DataSourceViewModel : public ObservableObject, public IDataWizard {
     Q_OBJECT
 
 public:
-    explicit DataSourceViewModel(MainViewModel& main, QObject* parent = nullptr);
+    // The data sources' passwords are kept in the secrets file at the path; none: the store's default file.
+    DataSourceViewModel(DocumentController& label, DialogsSource dialogs, std::optional<QString> secretsPath,
+                        QObject* parent = nullptr);
     ~DataSourceViewModel() override;
 
     bool HasDataSource() const;
@@ -47,12 +50,10 @@ public:
     // A DataProviderKind member name (case-sensitive) or number; anything else does nothing.
     QCoro::Task<> NewDataSourceAsync(QString kind);
     QCoro::Task<> EditDataSourceAsync();
-    QCoro::Task<> RunDataWizardAsync(Core::DataProviderKind kind);
+    QCoro::Task<> RunDataWizardAsync(Core::DataProviderKind kind) override;
     QCoro::Task<> ViewDataAsync();
     // Unbinds the label: sources showing its database fields become their sample values; one step.
     void RemoveDataSource();
-    // A new database-field variable for the binding's first field, tied to the text (by Id).
-    QCoro::Task<> AddDatabaseFieldAsync(std::optional<QString> textId);
     // Reads the source again into the label's offline copy; one undo step.
     QCoro::Task<> RefreshDataCopyAsync();
     // The data access service shared by the print page, the wizard and the viewer; made on first use.
@@ -65,7 +66,9 @@ public:
     AsyncCommand* RefreshDataCopyCommand();
 
 private:
-    MainViewModel& main_;
+    DocumentController& label_;
+    DialogsSource dialogs_;
+    std::optional<QString> secretsPath_;
     std::unique_ptr<Services::ISecretStore> dataSecrets_;
     std::unique_ptr<Data::DataAccess> data_;
 

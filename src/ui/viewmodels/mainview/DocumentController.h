@@ -70,6 +70,8 @@ public:
     Command* RedoCommand();
     // Its commands ask again whether they can run.
     void NotifyCommands();
+    // Whatever follows StateChanged asks again, when something besides the label changed.
+    void NotifyState() { emit StateChanged(); }
 
 signals:
     void DocumentChanged();

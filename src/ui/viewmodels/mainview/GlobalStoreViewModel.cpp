@@ -4,8 +4,8 @@
 #include "core/model/PrintJob.h"
 #include "data/SqlServerProvider.h"
 #include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/mainview/DocumentController.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
-#include "ui/viewmodels/mainview/MainViewModel.h"
 
 #include "app/localization/Texts.h"
 #include "app/services/AppSettingsStore.h"
@@ -29,8 +29,22 @@ GlobalReservationError::GlobalReservationError(QString text, std::exception_ptr 
       cause_(std::move(cause))
 {}
 
-GlobalStoreViewModel::GlobalStoreViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main)
-{}
+GlobalStoreViewModel::GlobalStoreViewModel(const DocumentController& label, Services::AppSettings& settings,
+                                           GlobalStoreFiles files, Sessions sessions, QObject* parent)
+    : ObservableObject(parent),
+      label_(label),
+      settings_(settings),
+      settingsPath_(std::move(files.SettingsPath)),
+      secretsPath_(std::move(files.SecretsPath)),
+      sessions_(std::move(sessions))
+{
+    LoadGlobalStore();
+}
+
+std::unique_ptr<Services::ISecretStore> GlobalStoreViewModel::NewSecretStore() const
+{
+    return std::make_unique<Services::FileSecretStore>(secretsPath_);
+}
 
 namespace {
 
@@ -74,25 +88,25 @@ void GlobalStoreViewModel::SetGlobalStatus(const QString& status, bool isError)
 
 void GlobalStoreViewModel::LoadGlobalStore()
 {
-    if (!main_.Settings().GlobalStore) return;
-    const DataConnection& stored = *main_.Settings().GlobalStore;
+    if (!settings_.GlobalStore) return;
+    const DataConnection& stored = *settings_.GlobalStore;
     SetGlobalServerName(stored.Server.value_or(QString()));
     SetGlobalDatabase(stored.Database.value_or(QString()));
     SetGlobalWindowsAuth(stored.IntegratedSecurity);
     SetGlobalTrustServerCertificate(stored.TrustServerCertificate);
     SetGlobalUser(stored.User.value_or(QString()));
-    SetGlobalPassword(main_.NewSecretStore()->Retrieve(GlobalSecretKey(stored)).value_or(QString()));
+    SetGlobalPassword(NewSecretStore()->Retrieve(GlobalSecretKey(stored)).value_or(QString()));
 }
 
 QCoro::Task<> GlobalStoreViewModel::SaveGlobalStoreAsync()
 {
-    const std::optional<DataConnection> previous = main_.Settings().GlobalStore;
+    const std::optional<DataConnection> previous = settings_.GlobalStore;
     const QString server = globalServerName_.trimmed();
     if (server.isEmpty()) {
-        main_.Settings().GlobalStore.reset();
-        main_.SaveSettings();
+        settings_.GlobalStore.reset();
+        Services::AppSettingsStore::Save(settings_, settingsPath_);
         // The password of a connection nobody uses any more doesn't stay behind.
-        if (previous) main_.NewSecretStore()->Store(GlobalSecretKey(*previous), std::nullopt);
+        if (previous) NewSecretStore()->Store(GlobalSecretKey(*previous), std::nullopt);
         SetGlobalStatus(Texts::Current()["OptGlobalRemoved"], false);
         co_return;
     }
@@ -110,7 +124,7 @@ QCoro::Task<> GlobalStoreViewModel::SaveGlobalStoreAsync()
     SetGlobalStatus(Texts::Current()["OptGlobalTesting"], false);
     std::optional<Data::DataSourceException> failure;
     try {
-        co_await TestGlobalStore(connection, password, main_.Parts().GlobalSessions);
+        co_await TestGlobalStore(connection, password, sessions_);
     } catch (const Data::DataSourceException& e) {
         failure = e;
     } catch (...) {
@@ -128,9 +142,9 @@ QCoro::Task<> GlobalStoreViewModel::SaveGlobalStoreAsync()
         co_return;
     }
     try {
-        main_.Settings().GlobalStore = connection;
-        main_.SaveSettings();
-        const auto secrets = main_.NewSecretStore();
+        settings_.GlobalStore = connection;
+        Services::AppSettingsStore::Save(settings_, settingsPath_);
+        const auto secrets = NewSecretStore();
         const QString key = GlobalSecretKey(connection);
         secrets->Store(key, password);
         if (previous && GlobalSecretKey(*previous) != key) secrets->Store(GlobalSecretKey(*previous), std::nullopt);
@@ -144,13 +158,13 @@ QCoro::Task<> GlobalStoreViewModel::SaveGlobalStoreAsync()
 
 QCoro::Task<Core::CounterStarts> GlobalStoreViewModel::ReserveGlobalsAsync(Core::PrintJob job)
 {
-    if (!main_.Settings().GlobalStore) throw GlobalReservationError(Texts::Current()["PrintGlobalNoStore"]);
-    const DataConnection connection = *main_.Settings().GlobalStore;
+    if (!settings_.GlobalStore) throw GlobalReservationError(Texts::Current()["PrintGlobalNoStore"]);
+    const DataConnection connection = *settings_.GlobalStore;
     std::optional<QString> password;
-    if (!connection.IntegratedSecurity) password = main_.NewSecretStore()->Retrieve(GlobalSecretKey(connection));
+    if (!connection.IntegratedSecurity) password = NewSecretStore()->Retrieve(GlobalSecretKey(connection));
     // The counters as they were when the print asked: edits while a reservation waits change nothing.
     std::vector<Core::CounterVariable> counters;
-    for (const Core::CounterVariable* counter : Core::GlobalCounters::Of(main_.Label().Document()))
+    for (const Core::CounterVariable* counter : Core::GlobalCounters::Of(label_.Document()))
         counters.push_back(*counter);
 
     Core::CounterStarts starts;
@@ -159,7 +173,7 @@ QCoro::Task<Core::CounterStarts> GlobalStoreViewModel::ReserveGlobalsAsync(Core:
         std::exception_ptr cause;
         QString key;
         try {
-            start = co_await ReserveOne(connection, password, counter, job, main_.Parts().GlobalSessions);
+            start = co_await ReserveOne(connection, password, counter, job, sessions_);
         } catch (const Data::DataSourceException& e) {
             key = e.Key();
             cause = std::current_exception();

@@ -7,23 +7,48 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace TarelBarcode::Core {
 struct DataConnection;
 class PrintJob;
 }  // namespace TarelBarcode::Core
 
+namespace TarelBarcode::Data {
+class GlobalCounterSession;
+}
+
+namespace TarelBarcode::UI::Services {
+struct AppSettings;
+class ISecretStore;
+}  // namespace TarelBarcode::UI::Services
+
 namespace TarelBarcode::UI::ViewModels {
 
 class AsyncCommand;
-class MainViewModel;
+class DocumentController;
 
-// The options page's form for the global-counter store, and the print's reservations on it. It
-// lives as long as its main view model.
+// Where the settings and the secrets are kept; none: the stores' default files.
+struct GlobalStoreFiles {
+    std::optional<QString> SettingsPath;
+    std::optional<QString> SecretsPath;
+};
+
+// The options page's form for the global-counter store, and the print's reservations on it. The
+// label and the settings must outlive it.
 class GlobalStoreViewModel : public ObservableObject {
     Q_OBJECT
 
 public:
-    explicit GlobalStoreViewModel(MainViewModel& main, QObject* parent = nullptr);
+    // Sessions on the store; none: ODBC to the stored server.
+    using Sessions = std::function<std::unique_ptr<Data::GlobalCounterSession>(const Core::DataConnection&,
+                                                                               const std::optional<QString>&)>;
+
+    // The form is filled from the settings at once.
+    GlobalStoreViewModel(const DocumentController& label, Services::AppSettings& settings, GlobalStoreFiles files,
+                         Sessions sessions, QObject* parent = nullptr);
 
     const QString& GlobalServerName() const { return globalServerName_; }
     void SetGlobalServerName(const QString& v)
@@ -72,7 +97,13 @@ private:
     void SetGlobalStatus(const QString& status, bool isError);
     void SetGlobalBusy(bool busy) { SetProperty(globalBusy_, busy, &GlobalStoreViewModel::GlobalBusyChanged); }
 
-    MainViewModel& main_;
+    std::unique_ptr<Services::ISecretStore> NewSecretStore() const;
+
+    const DocumentController& label_;
+    Services::AppSettings& settings_;
+    std::optional<QString> settingsPath_;
+    std::optional<QString> secretsPath_;
+    Sessions sessions_;
     QString globalServerName_;
     QString globalDatabase_;
     bool globalWindowsAuth_ = false;

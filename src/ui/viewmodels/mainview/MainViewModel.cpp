@@ -7,6 +7,7 @@
 #include "core/editing/GroupNesting.h"
 #include "core/import/LabelImporter.h"
 #include "core/languages/PrinterLanguages.h"
+#include "core/model/PrintJob.h"
 #include "data/ibmi/Db2iProvider.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
@@ -94,11 +95,23 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
     // Before any data work: the data service's list can't name providers of libraries above it.
     Data::RegisterIbmiProvider();
     label_ = std::make_unique<DocumentController>(*codePanel_, *properties_);
-    viewOptions_ = std::make_unique<ViewOptionsViewModel>(*this);
-    variablesPanel_ = std::make_unique<VariablesPanelViewModel>(*this);
-    dataSource_ = std::make_unique<DataSourceViewModel>(*this);
-    globalStore_ = std::make_unique<GlobalStoreViewModel>(*this);
-    printing_ = std::make_unique<PrintingViewModel>(*this);
+    viewOptions_ =
+        std::make_unique<ViewOptionsViewModel>(*label_, *codePanel_, *properties_, settings_, parts_.SettingsPath);
+    dataSource_ = std::make_unique<DataSourceViewModel>(
+        *label_, [this] { return dialogs_; }, parts_.SecretsPath);
+    globalStore_ = std::make_unique<GlobalStoreViewModel>(
+        *label_, settings_, GlobalStoreFiles{parts_.SettingsPath, parts_.SecretsPath}, parts_.GlobalSessions);
+    printing_ = std::make_unique<PrintingViewModel>(
+        *label_, *codePanel_, [this] { return dialogs_; }, settings_,
+        PrintingLinks{parts_.SettingsPath, parts_.Compile, parts_.Now, parts_.UserName,
+                      [this]() -> Data::DataAccess& { return dataSource_->Data(); },
+                      [this](Core::PrintJob job) { return globalStore_->ReserveGlobalsAsync(std::move(job)); }, *this});
+    variablesPanel_ = std::make_unique<VariablesPanelViewModel>(
+        *label_, *codePanel_, [this] { return dialogs_; },
+        VariablesPanelLinks{*printing_, *dataSource_, [this](const QString& name) {
+                                SetActiveTool(Core::NewObjectKind::Text);
+                                SetPendingVariable(name);
+                            }});
     isTablet_ = parts_.IsTablet.value_or(IsTabletFromEnvironment());
 
     if (const auto& active = printing_->ActivePrinter())
@@ -114,10 +127,7 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
             Detach(variablesPanel_->CreateVariableAsync(kind, text.Id));
         },
     });
-    codePanel_->OnWarningsChanged([this] { viewOptions_->NotifyGraphicObjects(); });
     codePanel_->SetSendToPrinter(printing_->SendToPrinterCommand());
-    variablesPanel_->RefreshVariables();
-    globalStore_->LoadGlobalStore();
     label_->AcceptAsBaseline();
     FollowLabel();
 
@@ -138,11 +148,8 @@ void MainViewModel::SetDocument(LabelDocument document)
 void MainViewModel::FollowLabel()
 {
     connect(label_.get(), &DocumentController::DocumentChanged, this, [this] {
-        variablesPanel_->RefreshVariables();
         Notify(&MainViewModel::DocumentChanged);
-        viewOptions_->NotifyLabelSize();
         Notify(&MainViewModel::WindowTitleChanged);
-        viewOptions_->NotifyView();
     });
     connect(label_.get(), &DocumentController::IsDirtyChanged, this, [this] {
         Notify(&MainViewModel::IsDirtyChanged);
@@ -150,11 +157,7 @@ void MainViewModel::FollowLabel()
     });
     connect(label_.get(), &DocumentController::SelectionTextChanged, this,
             [this] { Notify(&MainViewModel::SelectionTextChanged); });
-    connect(label_.get(), &DocumentController::ContentChanged, this, [this] {
-        variablesPanel_->RefreshVariables();
-        viewOptions_->NotifyGrid();
-    });
-    connect(label_.get(), &DocumentController::StateChanged, this, &MainViewModel::NotifyCommands);
+    connect(label_.get(), &DocumentController::StateChanged, this, &MainViewModel::NotifyOwnCommands);
     connect(label_.get(), &DocumentController::SurfaceRefreshRequested, this, &MainViewModel::SurfaceRefreshRequested);
     connect(label_.get(), &DocumentController::SelectRequested, this, &MainViewModel::SelectRequested);
 }
@@ -208,15 +211,17 @@ std::optional<UpdateOffer> MainViewModel::TakePendingUpdate()
 
 void MainViewModel::NotifyCommands()
 {
+    label_->NotifyState();
+}
+
+void MainViewModel::NotifyOwnCommands()
+{
     label_->NotifyCommands();
-    variablesPanel_->NotifyRfid();
-    dataSource_->NotifyData();
     // Only commands that exist can have views bound to them.
     for (Command* command : {copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_, alignCommand_,
                              distributeHorizontallyCommand_, distributeVerticallyCommand_, bringToFrontCommand_,
                              sendToBackCommand_, groupCommand_, ungroupCommand_, toggleLockCommand_})
         if (command) command->NotifyCanExecuteChanged();
-    printing_->NotifySend();
 }
 
 // ---- Ribbon and backstage
@@ -244,6 +249,12 @@ void MainViewModel::SetBackstagePage(int page)
                          &MainViewModel::IsBackstageOptionsChanged, &MainViewModel::IsBackstagePrintChanged,
                          &MainViewModel::IsBackstageHistoryChanged})
         Notify(changed);
+}
+
+void MainViewModel::ShowPrintPage()
+{
+    SetRibbonIndex(0);
+    SetBackstagePage(2);
 }
 
 PrintHistoryViewModel& MainViewModel::HistoryPage()

@@ -7,6 +7,7 @@
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/mainview/DocumentController.h"
 #include "ui/viewmodels/mainview/Panels.h"
+#include "ui/viewmodels/mainview/PartLinks.h"
 #include "ui/viewmodels/mainview/RecentFile.h"
 #include "ui/viewmodels/mainview/UpdateOffer.h"
 #include "ui/viewmodels/printers/PrintHistoryViewModel.h"
@@ -77,7 +78,7 @@ struct MainViewModelServices {
 // data source, global-store form, printing), each a view model of its own reached through it.
 // It opens no window: screens go through Dialogs, files through the host's storage provider.
 // Everything runs on the user-interface thread.
-class MainViewModel : public ObservableObject {
+class MainViewModel : public ObservableObject, public IBackstage {
     Q_OBJECT
 
 public:
@@ -133,7 +134,8 @@ public:
     bool IsBackstageHistory() const { return backstagePage_ == 3; }
     // "Options" and "History" show their pages; any other name the home page.
     void ShowBackstagePage(const QString& name);
-    void CloseBackstage() { SetRibbonIndex(1); }
+    void CloseBackstage() override { SetRibbonIndex(1); }
+    void ShowPrintPage() override;
     // The history page's view model, made on first use; it reloads each time its page is shown.
     PrintHistoryViewModel& HistoryPage();
 
@@ -327,6 +329,7 @@ private:
     QDateTime Now() const;
     QString UserName() const;
     void FollowLabel();
+    void NotifyOwnCommands();
     QCoro::Task<> OpenCoreAsync(QString name, QByteArray content, Services::StorageFile file);
     void PlaceObject(Core::NewObjectKind kind, QPointF at, std::optional<PickedImage> picked);
     std::optional<PickedImage> ReadPicture(Services::IStorageFile& file) const;

@@ -140,7 +140,6 @@ QCoro::Task<> MainViewModel::LabelPropertiesAsync()
     if (const auto* profile = printer ? printing_->PrinterStore().Find(*printer) : nullptr)
         printing_->SetActivePrinter(profile);
     label_->Commit(std::nullopt, true);
-    viewOptions_->NotifyLabelSize();
     viewOptions_->Fit();
 }
 

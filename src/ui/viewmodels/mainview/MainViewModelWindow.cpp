@@ -2,8 +2,6 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/AppSettings.h"
-#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
-#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -87,11 +85,8 @@ void MainViewModel::OnLanguageChanged()
     for (auto changed :
          {&MainViewModel::IsSpanishChanged, &MainViewModel::IsEnglishChanged, &MainViewModel::WindowTitleChanged})
         Notify(changed);
-    viewOptions_->NotifyTexts();
     codePanel_->Recompile();
     properties_->RefreshTexts();
-    // The rows' kinds and samples are texts of the language too.
-    variablesPanel_->RefreshVariables();
     const Core::ObjectRefs current = label_->Selection();
     label_->OnSelectionChanged(current);
 }

@@ -6,11 +6,8 @@
 #include "core/model/PrintJob.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/IDialogs.h"
-#include "ui/viewmodels/mainview/DataSourceViewModel.h"
-#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
-#include "ui/viewmodels/mainview/MainViewModel.h"
-#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
-#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+#include "ui/viewmodels/mainview/DocumentController.h"
+#include "ui/viewmodels/mainview/Panels.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -43,14 +40,20 @@ void ReturnFreedMemory()
 
 using Localization::Texts;
 
-PrintingViewModel::PrintingViewModel(MainViewModel& main, QObject* parent)
+PrintingViewModel::PrintingViewModel(DocumentController& label, ICodePanel& codePanel, DialogsSource dialogs,
+                                     Services::AppSettings& settings, PrintingLinks links, QObject* parent)
     : ObservableObject(parent),
-      main_(main),
-      printerStore_(main.Settings(), main.Parts().SettingsPath)
+      label_(label),
+      codePanel_(codePanel),
+      dialogs_(std::move(dialogs)),
+      settings_(settings),
+      links_(std::move(links)),
+      printerStore_(settings_, links_.SettingsPath)
 {
     if (const auto* last = printerStore_.Last()) activePrinter_ = *last;
     // A page left with a job under way belongs to the label it was opened on.
-    connect(&main_.Label(), &DocumentController::DocumentChanged, this, [this] { liveJobOfThisLabel_ = false; });
+    connect(&label_, &DocumentController::DocumentChanged, this, [this] { liveJobOfThisLabel_ = false; });
+    connect(&label_, &DocumentController::StateChanged, this, &PrintingViewModel::NotifySend);
 }
 
 PrintingViewModel::~PrintingViewModel() = default;
@@ -70,7 +73,7 @@ void PrintingViewModel::NotifyActivePrinter()
 {
     Notify(&PrintingViewModel::ActivePrinterChanged);
     if (sendToPrinterCommand_) sendToPrinterCommand_->NotifyCanExecuteChanged();
-    main_.VariablesPanel().NotifyRfid();
+    for (const auto& observer : activePrinterObservers_) observer();
 }
 
 void PrintingViewModel::SetActivePrinter(const Printing::PrinterProfile* profile)
@@ -93,21 +96,18 @@ void PrintingViewModel::UseActivePrinter(const Printing::PrinterProfile& profile
 
 void PrintingViewModel::SelectLanguageOf(const QString& languageId)
 {
-    if (const auto* language = Core::PrinterLanguages::Find(languageId))
-        main_.CodePanel().SetSelectedLanguage(language);
+    if (const auto* language = Core::PrinterLanguages::Find(languageId)) codePanel_.SetSelectedLanguage(language);
 }
 
 void PrintingViewModel::AdoptPrinter(const Printing::PrinterProfile& profile)
 {
     const Core::PrinterTarget wanted = TargetOf(profile);
-    if (main_.Label().Document().Printer.ProfileName != wanted.ProfileName
-        || main_.Label().Document().Printer.Dpi != wanted.Dpi
-        || main_.Label().Document().Printer.LanguageId != wanted.LanguageId) {
-        main_.Label().Document().Printer.ProfileName = wanted.ProfileName;
-        main_.Label().Document().Printer.Dpi = wanted.Dpi;
-        main_.Label().Document().Printer.LanguageId = wanted.LanguageId;
-        main_.Label().Commit(std::nullopt, true);
-        main_.ViewOptions().NotifyDpi();
+    if (label_.Document().Printer.ProfileName != wanted.ProfileName || label_.Document().Printer.Dpi != wanted.Dpi
+        || label_.Document().Printer.LanguageId != wanted.LanguageId) {
+        label_.Document().Printer.ProfileName = wanted.ProfileName;
+        label_.Document().Printer.Dpi = wanted.Dpi;
+        label_.Document().Printer.LanguageId = wanted.LanguageId;
+        label_.Commit(std::nullopt, true);
     }
     SelectLanguageOf(profile.LanguageId);
 }
@@ -125,8 +125,8 @@ void PrintingViewModel::ReloadActivePrinter()
 
 QCoro::Task<> PrintingViewModel::ManagePrintersAsync()
 {
-    if (!main_.Dialogs()) co_return;
-    co_await main_.Dialogs()->ManagePrintersAsync();
+    if (!dialogs_()) co_return;
+    co_await dialogs_()->ManagePrintersAsync();
     ReloadActivePrinter();
     if (activePrinter_) {
         const Printing::PrinterProfile profile = *activePrinter_;
@@ -138,18 +138,18 @@ void PrintingViewModel::RememberCounters(const Core::PrintJob& job)
 {
     // Every start is taken from the label as it was printed, then written.
     std::vector<std::pair<Core::CounterVariable*, int64_t>> next;
-    for (const auto& variable : main_.Label().Document().Variables)
+    for (const auto& variable : label_.Document().Variables)
         if (auto* counter = dynamic_cast<Core::CounterVariable*>(variable.get()); counter && counter->RememberLastValue)
-            next.emplace_back(counter, Core::RecordCompiler::NextStart(*counter, main_.Label().Document(), job));
+            next.emplace_back(counter, Core::RecordCompiler::NextStart(*counter, label_.Document(), job));
     for (const auto& [counter, start] : next) counter->InitialValue = start;
-    main_.Label().Commit(std::nullopt, true);
+    label_.Commit(std::nullopt, true);
 }
 
 QCoro::Task<Services::StorageFile> PrintingViewModel::PickPrintFileAsync(QString suggestedName, QString extension)
 {
-    if (!main_.Dialogs()) co_return Services::StorageFile();
+    if (!dialogs_()) co_return Services::StorageFile();
     Services::StorageFile file = co_await Services::FilePickers::SavePrintFileAsync(
-        main_.Dialogs()->Storage(), std::move(suggestedName), std::move(extension));
+        dialogs_()->Storage(), std::move(suggestedName), std::move(extension));
     co_return file;
 }
 
@@ -160,22 +160,22 @@ void PrintingViewModel::NotifySend()
 
 bool PrintingViewModel::CanSendToPrinter() const
 {
-    return activePrinter_.has_value() && !main_.CodePanel().Bytes().isEmpty();
+    return activePrinter_.has_value() && !codePanel_.Bytes().isEmpty();
 }
 
 QCoro::Task<> PrintingViewModel::SendToPrinterAsync()
 {
     if (!activePrinter_) co_return;
     const Printing::PrinterProfile printer = *activePrinter_;
-    const Core::IPrinterLanguage* language = main_.CodePanel().SelectedLanguage();
+    const Core::IPrinterLanguage* language = codePanel_.SelectedLanguage();
     if (!language || language->Id().compare(printer.LanguageId, Qt::CaseInsensitive) != 0) {
         const QString shown = language ? language->DisplayName() : QString();
-        main_.CodePanel().SetSendStatus(Texts::Current().Format("SendLanguageMismatch", shown, printer.Name), true);
+        codePanel_.SetSendStatus(Texts::Current().Format("SendLanguageMismatch", shown, printer.Name), true);
         co_return;
     }
-    main_.CodePanel().SetSendStatus(Texts::Current()["PrinterSending"], false);
+    codePanel_.SetSendStatus(Texts::Current()["PrinterSending"], false);
     // What the panel showed when the user asked is what is sent.
-    const QByteArray bytes = main_.CodePanel().Bytes();
+    const QByteArray bytes = codePanel_.Bytes();
     QString failure;
     bool sent = false;
     try {
@@ -190,11 +190,11 @@ QCoro::Task<> PrintingViewModel::SendToPrinterAsync()
         failure.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         failure.replace(u'\n', u' ');
         failure.replace(u'\r', u' ');
-        main_.CodePanel().SetSendStatus(failure, true);
+        codePanel_.SetSendStatus(failure, true);
         co_return;
     }
-    main_.CodePanel().SetSendStatus(
-        Texts::Current().Format("SendDone", static_cast<qlonglong>(bytes.size()), printer.Name), false);
+    codePanel_.SetSendStatus(Texts::Current().Format("SendDone", static_cast<qlonglong>(bytes.size()), printer.Name),
+                             false);
 }
 
 AsyncCommand* PrintingViewModel::ManagePrintersCommand()
@@ -221,10 +221,9 @@ AsyncCommand* PrintingViewModel::SendToPrinterCommand()
 
 QCoro::Task<> PrintingViewModel::PrintAsync()
 {
-    if (!main_.Dialogs()) co_return;
+    if (!dialogs_()) co_return;
     FinishPrint();
-    main_.SetRibbonIndex(0);
-    main_.SetBackstagePage(2);
+    links_.Backstage.ShowPrintPage();
     if (liveJobPage_ && liveJobOfThisLabel_) {
         // Back to the page whose job is still being sent: its progress is shown again there.
         PrintViewModel* page = liveJobPage_;
@@ -237,16 +236,15 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
         Notify(&PrintingViewModel::PrintPageChanged);
         co_return;
     }
-    if (!storedFormats_)
-        storedFormats_ = std::make_unique<Services::StoredFormats>(main_.Settings(), main_.Parts().SettingsPath);
+    if (!storedFormats_) storedFormats_ = std::make_unique<Services::StoredFormats>(settings_, links_.SettingsPath);
     PrintPageServices pageParts;
-    pageParts.Compile = main_.Parts().Compile;
-    pageParts.Now = main_.Parts().Now;
-    pageParts.UserName = main_.Parts().UserName;
+    pageParts.Compile = links_.Compile;
+    pageParts.Now = links_.Now;
+    pageParts.UserName = links_.UserName;
     const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
     const Printing::PrinterProfile* active = activePrinter_ ? &*activePrinter_ : nullptr;
-    printPage_ = std::make_unique<PrintViewModel>(main_.Label().Document(), profiles, active, storedFormats_.get(),
-                                                  &main_.DataSource().Data(), std::move(pageParts));
+    printPage_ = std::make_unique<PrintViewModel>(label_.Document(), profiles, active, storedFormats_.get(),
+                                                  &links_.Data(), std::move(pageParts));
     HookPrintPage(*printPage_);
     Notify(&PrintingViewModel::PrintPageChanged);
     printPage_->Rebuild();
@@ -259,8 +257,7 @@ void PrintingViewModel::HookPrintPage(PrintViewModel& page)
     HookPageRequests(page);
     page.SetPickSaveFile(
         [this](QString name, QString extension) { return PickPrintFileAsync(std::move(name), std::move(extension)); });
-    page.SetReserveGlobals(
-        [this](Core::PrintJob job) { return main_.GlobalStore().ReserveGlobalsAsync(std::move(job)); });
+    page.SetReserveGlobals([this](Core::PrintJob job) { return links_.ReserveGlobals(std::move(job)); });
 }
 
 // What a shown page asks of the host; cut when the page is left.
@@ -268,9 +265,9 @@ void PrintingViewModel::HookPageRequests(PrintViewModel& page)
 {
     // Each visit's changes merge into one step, marked changed at once so that quitting asks first.
     const QString step = QStringLiteral("PrintPage%1").arg(++pageVisits_);
-    connect(&page, &PrintViewModel::DocumentEdited, this, [this, step] { main_.Label().Commit(step, false); });
+    connect(&page, &PrintViewModel::DocumentEdited, this, [this, step] { label_.Commit(step, false); });
     connect(&page, &PrintViewModel::ManagePrintersRequested, this, [this] { Detach(ManagePrintersFromPageAsync()); });
-    connect(&page, &PrintViewModel::CloseRequested, this, [this] { main_.CloseBackstage(); });
+    connect(&page, &PrintViewModel::CloseRequested, this, [this] { links_.Backstage.CloseBackstage(); });
     connect(&page, &PrintViewModel::ObjectRequested, this, [this](const QString& name) { ShowObjectsNamed(name); });
 }
 
@@ -289,11 +286,11 @@ void PrintingViewModel::SetLiveJobPage(PrintViewModel* page)
 
 QCoro::Task<> PrintingViewModel::ManagePrintersFromPageAsync()
 {
-    if (!main_.Dialogs()) co_return;
+    if (!dialogs_()) co_return;
     // The page keeps the printer it shows: the label's printer changes only by a pick on the page.
     const std::optional<QString> shown =
         printPage_ && printPage_->Printer() ? std::optional<QString>(printPage_->Printer()->Name) : std::nullopt;
-    co_await main_.Dialogs()->ManagePrintersAsync();
+    co_await dialogs_()->ManagePrintersAsync();
     ReloadActivePrinter();
     if (!printPage_) co_return;
     const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
@@ -305,10 +302,10 @@ QCoro::Task<> PrintingViewModel::ManagePrintersFromPageAsync()
 void PrintingViewModel::ShowObjectsNamed(const QString& name)
 {
     Core::ObjectRefs named;
-    for (Core::LabelObject* object : Core::LabelEditing::Flatten(main_.Label().Document().Objects))
+    for (Core::LabelObject* object : Core::LabelEditing::Flatten(label_.Document().Objects))
         if (object->Name == name) named.push_back(object);
-    main_.CloseBackstage();
-    main_.Label().RequestSelection(named);
+    links_.Backstage.CloseBackstage();
+    label_.RequestSelection(named);
 }
 
 void PrintingViewModel::FinishPrint()
@@ -322,7 +319,7 @@ void PrintingViewModel::FinishPrint()
     disconnect(page.get(), &PrintViewModel::CloseRequested, this, nullptr);
     disconnect(page.get(), &PrintViewModel::ObjectRequested, this, nullptr);
     // Roll settings, speed and darkness were recorded as they were written; the design follows them now.
-    main_.Label().Commit(std::nullopt, true);
+    label_.Commit(std::nullopt, true);
     if (page->HasPrinted() && page->Printer())
         if (const Printing::PrinterProfile* used = printerStore_.Find(page->Printer()->Name)) SetActivePrinter(used);
     // A send still under way finishes first, so its counters are still remembered.

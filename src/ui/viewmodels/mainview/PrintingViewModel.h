@@ -2,43 +2,74 @@
 
 #include "app/services/PrinterStore.h"
 #include "app/services/StorageFile.h"
+#include "core/languages/CompileOptions.h"
+#include "core/values/GlobalCounters.h"
 #include "printing/PrinterProfile.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/mainview/PartLinks.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace TarelBarcode::Core {
 class PrintJob;
 struct PrinterTarget;
 }  // namespace TarelBarcode::Core
 
-namespace TarelBarcode::UI::Services {
-class StoredFormats;
+namespace TarelBarcode::Data {
+class DataAccess;
 }
+
+namespace TarelBarcode::UI::Services {
+struct AppSettings;
+class StoredFormats;
+}  // namespace TarelBarcode::UI::Services
 
 namespace TarelBarcode::UI::ViewModels {
 
 class AsyncCommand;
-class MainViewModel;
+class DocumentController;
+class ICodePanel;
 class PrintProgressViewModel;
 class PrintViewModel;
 
+// What the printing part works with besides the label, the code panel and the settings.
+struct PrintingLinks {
+    std::optional<QString> SettingsPath;  // none: the settings store's default file
+    // What each print page compiles with, and its clock and user (none: the local ones).
+    Core::CompileOptions Compile;
+    std::function<QDateTime()> Now;
+    std::function<QString()> UserName;
+    // The data source's access service, which the print page shares.
+    std::function<Data::DataAccess&()> Data;
+    // Reserves the starts of a job's global counters; fails with GlobalReservationError.
+    std::function<QCoro::Task<Core::CounterStarts>(Core::PrintJob)> ReserveGlobals;
+    IBackstage& Backstage;  // must outlive the printing part
+};
+
 // The active printer and its store, the backstage's print page, and the code panel's send to the
-// printer. It lives as long as its main view model.
-class PrintingViewModel : public ObservableObject {
+// printer. The label, the code panel and the settings must outlive it.
+class PrintingViewModel : public ObservableObject, public IActivePrinter {
     Q_OBJECT
 
 public:
-    explicit PrintingViewModel(MainViewModel& main, QObject* parent = nullptr);
+    PrintingViewModel(DocumentController& label, ICodePanel& codePanel, DialogsSource dialogs,
+                      Services::AppSettings& settings, PrintingLinks links, QObject* parent = nullptr);
     ~PrintingViewModel() override;
 
     Services::PrinterStore& PrinterStore() { return printerStore_; }
-    const std::optional<Printing::PrinterProfile>& ActivePrinter() const { return activePrinter_; }
+    const std::optional<Printing::PrinterProfile>& ActivePrinter() const override { return activePrinter_; }
+    void OnActivePrinterChanged(std::function<void()> observer) override
+    {
+        activePrinterObservers_.push_back(std::move(observer));
+    }
     // None or the profile already active does nothing; else remembers it and adopts it.
     void SetActivePrinter(const Printing::PrinterProfile* profile);
     // The profile becomes the active printer as it is: not remembered, not adopted by the label.
@@ -87,9 +118,14 @@ private:
     QCoro::Task<> ManagePrintersFromPageAsync();
     void ShowObjectsNamed(const QString& name);
 
-    MainViewModel& main_;
+    DocumentController& label_;
+    ICodePanel& codePanel_;
+    DialogsSource dialogs_;
+    Services::AppSettings& settings_;
+    PrintingLinks links_;
     Services::PrinterStore printerStore_;
     std::optional<Printing::PrinterProfile> activePrinter_;
+    std::vector<std::function<void()>> activePrinterObservers_;
     std::unique_ptr<Services::StoredFormats> storedFormats_;
     std::unique_ptr<PrintViewModel> printPage_;
     int pageVisits_ = 0;

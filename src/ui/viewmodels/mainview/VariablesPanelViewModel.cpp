@@ -2,10 +2,12 @@
 
 #include "core/editing/LabelEditing.h"
 #include "core/model/LabelDocument.h"
+#include "data/DataService.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
-#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/DocumentController.h"
+#include "ui/viewmodels/mainview/Panels.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -102,25 +104,39 @@ QString VariableItem::Details() const
     return Summary + QStringLiteral(" \u00B7 ") + Texts::Current().Format("VarUses", UseCount);
 }
 
-VariablesPanelViewModel::VariablesPanelViewModel(MainViewModel& main, QObject* parent)
+VariablesPanelViewModel::VariablesPanelViewModel(DocumentController& label, ICodePanel& codePanel,
+                                                 DialogsSource dialogs, VariablesPanelLinks links, QObject* parent)
     : ObservableObject(parent),
-      main_(main)
-{}
+      label_(label),
+      codePanel_(codePanel),
+      dialogs_(std::move(dialogs)),
+      printer_(links.Printer),
+      dataWizard_(links.DataWizard),
+      placeVariable_(std::move(links.PlaceVariable))
+{
+    connect(&label_, &DocumentController::DocumentChanged, this, &VariablesPanelViewModel::RefreshVariables);
+    connect(&label_, &DocumentController::ContentChanged, this, &VariablesPanelViewModel::RefreshVariables);
+    connect(&label_, &DocumentController::StateChanged, this, &VariablesPanelViewModel::NotifyRfid);
+    // The rows' kinds and samples are texts of the language too.
+    connect(&Texts::Current(), &Texts::LanguageChanged, this, &VariablesPanelViewModel::RefreshVariables);
+    printer_.OnActivePrinterChanged([this] { NotifyRfid(); });
+    RefreshVariables();
+}
 
 bool VariablesPanelViewModel::HasVariables() const
 {
-    return !main_.Label().Document().Variables.empty();
+    return !label_.Document().Variables.empty();
 }
 
 void VariablesPanelViewModel::RefreshVariables()
 {
     variableItems_.clear();
-    for (const auto& variable : main_.Label().Document().Variables) {
+    for (const auto& variable : label_.Document().Variables) {
         VariableItem item;
         item.Variable = variable.get();
-        const std::optional<QString> sample = SampleOf(*variable, main_.Label().Document());
+        const std::optional<QString> sample = SampleOf(*variable, label_.Document());
         item.Summary = sample && !sample->isEmpty() ? *sample : Dash;
-        item.UseCount = static_cast<int>(LabelEditing::SourcesShowing(main_.Label().Document(), variable->Name).size());
+        item.UseCount = static_cast<int>(LabelEditing::SourcesShowing(label_.Document(), variable->Name).size());
         variableItems_.push_back(std::move(item));
     }
     Notify(&VariablesPanelViewModel::VariableItemsChanged);
@@ -138,9 +154,8 @@ QString VariablesPanelViewModel::UniqueVariableName(const QString& prefix) const
 {
     for (int n = 1;; ++n) {
         const QString name = prefix + QString::number(n);
-        const bool taken =
-            std::any_of(main_.Label().Document().Variables.begin(), main_.Label().Document().Variables.end(),
-                        [&](const auto& v) { return v->Name.compare(name, Qt::CaseInsensitive) == 0; });
+        const bool taken = std::any_of(label_.Document().Variables.begin(), label_.Document().Variables.end(),
+                                       [&](const auto& v) { return v->Name.compare(name, Qt::CaseInsensitive) == 0; });
         if (!taken) return name;
     }
 }
@@ -153,14 +168,14 @@ QCoro::Task<> VariablesPanelViewModel::AddVariableAsync(QString kind)
 
 QCoro::Task<> VariablesPanelViewModel::CreateVariableAsync(QString kind, std::optional<QString> textId)
 {
-    if (!main_.Dialogs()) co_return;
+    if (!dialogs_()) co_return;
     std::optional<Core::RfidValue> content;
     if (kind.startsWith(QLatin1String("Rfid:"))) {
         content = Core::ParseEnumName<Core::RfidValue>(QStringView(kind).mid(5));
         kind = QStringLiteral("Rfid");
     }
     if (kind == QLatin1String("Database")) {
-        co_await main_.DataSource().AddDatabaseFieldAsync(textId);
+        co_await AddDatabaseFieldAsync(textId);
         co_return;
     }
     NewVariable made = MakeVariable(kind, content);
@@ -169,6 +184,20 @@ QCoro::Task<> VariablesPanelViewModel::CreateVariableAsync(QString kind, std::op
         keyboard->PromptText = Texts::Current().Format("VarDefaultPrompt", made.Made->Name);
     Core::ClonePtr<Variable> variable(std::move(made.Made));
     co_await EditVariableCoreAsync(variable, true, textId);
+}
+
+QCoro::Task<> VariablesPanelViewModel::AddDatabaseFieldAsync(std::optional<QString> textId)
+{
+    if (!label_.Document().DataSource) {
+        co_await dataWizard_.RunDataWizardAsync(Core::DataProviderKind::Excel);
+        co_return;
+    }
+    const QString field = label_.Document().DataSource->Fields.value(0);
+    auto variable = std::make_unique<Core::DatabaseFieldVariable>();
+    variable->FieldName = field;
+    variable->Name = Data::DataService::UniqueName(label_.Document(), field);
+    Core::ClonePtr<Core::Variable> made(std::move(variable));
+    co_await EditVariableCoreAsync(made, true, textId);
 }
 
 QCoro::Task<> VariablesPanelViewModel::EditVariableAsync(QString variableName)
@@ -183,25 +212,25 @@ QCoro::Task<> VariablesPanelViewModel::EditVariableAsync(QString variableName)
 QCoro::Task<> VariablesPanelViewModel::EditVariableCoreAsync(Core::ClonePtr<Variable> variable, bool isNew,
                                                              std::optional<QString> textId)
 {
-    if (!main_.Dialogs()) co_return;
+    if (!dialogs_()) co_return;
     VariableEditRequest request;
-    request.Document = main_.Label().Document();
+    request.Document = label_.Document();
     request.Variable = variable;
     request.IsNew = isNew;
-    const std::optional<VariableEditResult> result = co_await main_.Dialogs()->EditVariableAsync(request);
+    const std::optional<VariableEditResult> result = co_await dialogs_()->EditVariableAsync(request);
     if (!result || !result->CommitTo) co_return;
-    result->CommitTo(main_.Label().Document());
+    result->CommitTo(label_.Document());
     // The text is looked up again: the label may have changed while the editor was open.
     Core::TextObject* text = nullptr;
     if (textId)
-        for (Core::LabelObject* object : LabelEditing::Flatten(main_.Label().Document().Objects))
+        for (Core::LabelObject* object : LabelEditing::Flatten(label_.Document().Objects))
             if (object->Id == *textId) text = Core::ObjectAs<Core::TextObject>(object);
     if (text) {
         text->Source = Core::ValueSource::Variable(result->Name);
-        main_.Label().Commit(std::nullopt, true);
+        label_.Commit(std::nullopt, true);
         co_return;
     }
-    main_.Label().Commit(std::nullopt, true);
+    label_.Commit(std::nullopt, true);
     if (isNew && !textId) InsertVariable(result->Name);
 }
 
@@ -210,9 +239,8 @@ void VariablesPanelViewModel::InsertVariable(const QString& variableName)
     const VariableItem* item = FindVariableItem(variableName);
     if (!item) return;
     const QString name = item->Name();
-    main_.SetActiveTool(Core::NewObjectKind::Text);
-    main_.SetPendingVariable(name);
-    main_.Label().SetSelectionText(Texts::Current().Format("VarPlaceHint", name));
+    placeVariable_(name);
+    label_.SetSelectionText(Texts::Current().Format("VarPlaceHint", name));
 }
 
 void VariablesPanelViewModel::DeleteVariable(const QString& variableName)
@@ -221,15 +249,15 @@ void VariablesPanelViewModel::DeleteVariable(const QString& variableName)
     if (!item) return;
     const Variable* variable = item->Variable;
     const QString name = variable->Name;
-    const QString value = SampleOf(*variable, main_.Label().Document()).value_or(QString());
+    const QString value = SampleOf(*variable, label_.Document()).value_or(QString());
     // Whatever showed it keeps showing its last value: objects, the RFID tag and the data filters.
-    for (Core::ValueSource* source : LabelEditing::SourcesShowing(main_.Label().Document(), name)) {
+    for (Core::ValueSource* source : LabelEditing::SourcesShowing(label_.Document(), name)) {
         source->FixedValue = value;
         source->Kind = Core::ValueSourceKind::Fixed;
         source->VariableName.reset();
     }
-    std::erase_if(main_.Label().Document().Variables, [&](const auto& v) { return v.get() == variable; });
-    main_.Label().Commit(std::nullopt, true);
+    std::erase_if(label_.Document().Variables, [&](const auto& v) { return v.get() == variable; });
+    label_.Commit(std::nullopt, true);
 }
 
 // ---- RFID
@@ -245,27 +273,27 @@ bool KnownWithoutReader(const std::optional<Printing::PrinterProfile>& printer)
 
 bool VariablesPanelViewModel::IsRfidEnabled() const
 {
-    return main_.Label().Document().Rfid.Enabled;
+    return label_.Document().Rfid.Enabled;
 }
 
 bool VariablesPanelViewModel::CanEditRfid() const
 {
-    return KnownWithoutReader(main_.Printing().ActivePrinter()) ? IsRfidEnabled() : true;
+    return KnownWithoutReader(printer_.ActivePrinter()) ? IsRfidEnabled() : true;
 }
 
 QString VariablesPanelViewModel::RfidButtonTip() const
 {
-    const bool noReader = KnownWithoutReader(main_.Printing().ActivePrinter()) && !IsRfidEnabled();
+    const bool noReader = KnownWithoutReader(printer_.ActivePrinter()) && !IsRfidEnabled();
     return Texts::Current()[noReader ? QStringLiteral("RfidTipNoReader") : QStringLiteral("RfidTip")];
 }
 
 void VariablesPanelViewModel::NotifyRfid()
 {
-    const auto& printer = main_.Printing().ActivePrinter();
+    const auto& printer = printer_.ActivePrinter();
     const std::optional<bool> hasRfid = printer ? printer->HasRfid : std::nullopt;
-    if (main_.CodePanel().PrinterHasRfid() != hasRfid) {
-        main_.CodePanel().SetPrinterHasRfid(hasRfid);
-        main_.CodePanel().Recompile();
+    if (codePanel_.PrinterHasRfid() != hasRfid) {
+        codePanel_.SetPrinterHasRfid(hasRfid);
+        codePanel_.Recompile();
     }
     Notify(&VariablesPanelViewModel::CanEditRfidChanged);
     Notify(&VariablesPanelViewModel::IsRfidEnabledChanged);
@@ -275,17 +303,17 @@ void VariablesPanelViewModel::NotifyRfid()
 
 QCoro::Task<> VariablesPanelViewModel::EditRfidAsync()
 {
-    if (!main_.Dialogs()) co_return;
+    if (!dialogs_()) co_return;
     RfidEditRequest request;
-    request.Document = main_.Label().Document();
-    if (const auto& printer = main_.Printing().ActivePrinter()) {
+    request.Document = label_.Document();
+    if (const auto& printer = printer_.ActivePrinter()) {
         request.PrinterName = printer->Name;
         request.PrinterHasRfid = printer->HasRfid;
     }
-    std::optional<Core::RfidTag> tag = co_await main_.Dialogs()->EditRfidAsync(request);
+    std::optional<Core::RfidTag> tag = co_await dialogs_()->EditRfidAsync(request);
     if (!tag) co_return;
-    main_.Label().Document().Rfid = std::move(*tag);
-    main_.Label().Commit(std::nullopt, true);
+    label_.Document().Rfid = std::move(*tag);
+    label_.Commit(std::nullopt, true);
     NotifyRfid();
 }
 

@@ -3,12 +3,14 @@
 #include "core/model/ClonePtr.h"
 #include "core/model/Variables.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/mainview/PartLinks.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,7 +18,8 @@ namespace TarelBarcode::UI::ViewModels {
 
 class AsyncCommand;
 class Command;
-class MainViewModel;
+class DocumentController;
+class ICodePanel;
 
 // One row of the variables panel, rebuilt after every change; it points into the document of the
 // moment it was built.
@@ -34,12 +37,22 @@ struct VariableItem {
     static QString TypeKey(const Core::Variable* variable);
 };
 
-// The variables panel of the open label, with the RFID tag's button. It lives as long as its main view model.
+// The siblings the variables panel works with; they must outlive it.
+struct VariablesPanelLinks {
+    IActivePrinter& Printer;
+    IDataWizard& DataWizard;
+    // The next text placed shows the variable of this name.
+    std::function<void(const QString&)> PlaceVariable;
+};
+
+// The variables panel of the open label, with the RFID tag's button. The label and the code panel
+// must outlive it.
 class VariablesPanelViewModel : public ObservableObject {
     Q_OBJECT
 
 public:
-    explicit VariablesPanelViewModel(MainViewModel& main, QObject* parent = nullptr);
+    VariablesPanelViewModel(DocumentController& label, ICodePanel& codePanel, DialogsSource dialogs,
+                            VariablesPanelLinks links, QObject* parent = nullptr);
 
     const std::vector<VariableItem>& VariableItems() const { return variableItems_; }
     bool HasVariables() const;
@@ -71,7 +84,15 @@ public:
     AsyncCommand* EditRfidCommand();
 
 private:
-    MainViewModel& main_;
+    // A new database-field variable for the binding's first field, tied to the text (by Id).
+    QCoro::Task<> AddDatabaseFieldAsync(std::optional<QString> textId);
+
+    DocumentController& label_;
+    ICodePanel& codePanel_;
+    DialogsSource dialogs_;
+    IActivePrinter& printer_;
+    IDataWizard& dataWizard_;
+    std::function<void(const QString&)> placeVariable_;
     std::vector<VariableItem> variableItems_;
 
     AsyncCommand* addVariableCommand_ = nullptr;

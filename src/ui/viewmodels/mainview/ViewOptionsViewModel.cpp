@@ -2,10 +2,12 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/AppSettings.h"
+#include "app/services/AppSettingsStore.h"
 #include "core/model/LabelDocument.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/Rounding.h"
-#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/DocumentController.h"
+#include "ui/viewmodels/mainview/Panels.h"
 
 #include <QLocale>
 
@@ -41,8 +43,34 @@ QString UpToThreeDecimals(double value, const QLocale& culture)
 
 }  // namespace
 
-ViewOptionsViewModel::ViewOptionsViewModel(MainViewModel& main, QObject* parent) : ObservableObject(parent), main_(main)
-{}
+ViewOptionsViewModel::ViewOptionsViewModel(DocumentController& label, ICodePanel& codePanel,
+                                           IPropertiesPanel& properties, Services::AppSettings& settings,
+                                           std::optional<QString> settingsPath, QObject* parent)
+    : ObservableObject(parent),
+      label_(label),
+      codePanel_(codePanel),
+      properties_(properties),
+      settings_(settings),
+      settingsPath_(std::move(settingsPath))
+{
+    connect(&label_, &DocumentController::DocumentChanged, this, [this] {
+        NotifyLabelSize();
+        NotifyView();
+    });
+    // A change may be the label's size or its printer's resolution as well as its grid.
+    connect(&label_, &DocumentController::ContentChanged, this, [this] {
+        NotifyLabelSize();
+        NotifyGrid();
+    });
+    codePanel_.OnWarningsChanged([this] { Notify(&ViewOptionsViewModel::GraphicObjectsChanged); });
+    connect(&Texts::Current(), &Texts::LanguageChanged, this,
+            [this] { Notify(&ViewOptionsViewModel::CursorTextChanged); });
+}
+
+void ViewOptionsViewModel::SaveSettings()
+{
+    Services::AppSettingsStore::Save(settings_, settingsPath_);
+}
 
 // ---- Zoom
 
@@ -89,7 +117,7 @@ void ViewOptionsViewModel::SetCursorPosition(std::optional<QPointF> position)
 
 LengthUnit ViewOptionsViewModel::DisplayUnit() const
 {
-    const LengthUnit unit = main_.Label().Document().Setup.DisplayUnit;
+    const LengthUnit unit = label_.Document().Setup.DisplayUnit;
     return unit == LengthUnit::Centimeter || unit == LengthUnit::Inch ? unit : LengthUnit::Millimeter;
 }
 
@@ -120,7 +148,7 @@ QString ViewOptionsViewModel::CursorText() const
     if (!cursorPosition_) return QString();
     const int32_t x = NearestInt32(cursorPosition_->x());
     const int32_t y = NearestInt32(cursorPosition_->y());
-    const int32_t dpi = main_.Label().Document().Printer.Dpi;
+    const int32_t dpi = label_.Document().Printer.Dpi;
     return Texts::Current().Format("StatusCursor", FormatLength(x), Core::UnitConverter::ToDots(x, dpi),
                                    FormatLength(y), Core::UnitConverter::ToDots(y, dpi));
 }
@@ -131,23 +159,23 @@ QString ViewOptionsViewModel::LabelSizeText() const
     const auto inUnit = [&](int32_t micrometres) {
         return UpToThreeDecimals(Core::UnitConverter::ToUnit(micrometres, DisplayUnit(), 203), culture);
     };
-    return inUnit(main_.Label().Document().Setup.Width) + QStringLiteral(" \u00D7 ")
-        + inUnit(main_.Label().Document().Setup.Height) + QLatin1Char(' ') + UnitSuffix();
+    return inUnit(label_.Document().Setup.Width) + QStringLiteral(" \u00D7 ") + inUnit(label_.Document().Setup.Height)
+        + QLatin1Char(' ') + UnitSuffix();
 }
 
 QString ViewOptionsViewModel::DpiText() const
 {
-    return QString::number(main_.Label().Document().Printer.Dpi) + QStringLiteral(" dpi");
+    return QString::number(label_.Document().Printer.Dpi) + QStringLiteral(" dpi");
 }
 
 void ViewOptionsViewModel::SetDisplayUnit(LengthUnit unit)
 {
-    if (unit == main_.Label().Document().Setup.DisplayUnit) return;
-    main_.Label().Document().Setup.DisplayUnit = unit;
-    main_.Settings().Unit = unit;
-    main_.SaveSettings();
-    main_.Label().Commit(std::nullopt, true);
-    main_.Properties().Show(main_.Label().Document(), main_.Label().Selection());
+    if (unit == label_.Document().Setup.DisplayUnit) return;
+    label_.Document().Setup.DisplayUnit = unit;
+    settings_.Unit = unit;
+    SaveSettings();
+    label_.Commit(std::nullopt, true);
+    properties_.Show(label_.Document(), label_.Selection());
     Notify(&ViewOptionsViewModel::LabelSizeTextChanged);
     Notify(&ViewOptionsViewModel::UnitSuffixChanged);
 }
@@ -156,23 +184,22 @@ void ViewOptionsViewModel::SetDisplayUnit(LengthUnit unit)
 
 Decimal ViewOptionsViewModel::GridSizeX() const
 {
-    return MillimetresOf(main_.Label().Document().Style.GridSpacing);
+    return MillimetresOf(label_.Document().Style.GridSpacing);
 }
 
 Decimal ViewOptionsViewModel::GridSizeY() const
 {
-    return MillimetresOf(
-        main_.Label().Document().Style.GridSpacingY.value_or(main_.Label().Document().Style.GridSpacing));
+    return MillimetresOf(label_.Document().Style.GridSpacingY.value_or(label_.Document().Style.GridSpacing));
 }
 
 Decimal ViewOptionsViewModel::GridOffsetX() const
 {
-    return MillimetresOf(main_.Label().Document().Style.GridOffsetX);
+    return MillimetresOf(label_.Document().Style.GridOffsetX);
 }
 
 Decimal ViewOptionsViewModel::GridOffsetY() const
 {
-    return MillimetresOf(main_.Label().Document().Style.GridOffsetY);
+    return MillimetresOf(label_.Document().Style.GridOffsetY);
 }
 
 void ViewOptionsViewModel::SetGrid(std::optional<Decimal> millimetres, const Decimal& minimum,
@@ -181,7 +208,7 @@ void ViewOptionsViewModel::SetGrid(std::optional<Decimal> millimetres, const Dec
     if (!millimetres) return;
     const Decimal value = std::max(*millimetres, minimum);
     store(NearestInt32(value * Decimal(1000)));
-    main_.Label().Commit(QStringLiteral("grid"), true);
+    label_.Commit(QStringLiteral("grid"), true);
     NotifyGrid();
 }
 
@@ -196,22 +223,22 @@ Decimal Quarter()
 
 void ViewOptionsViewModel::SetGridSizeX(std::optional<Decimal> millimetres)
 {
-    SetGrid(millimetres, Quarter(), [this](int32_t v) { main_.Label().Document().Style.GridSpacing = v; });
+    SetGrid(millimetres, Quarter(), [this](int32_t v) { label_.Document().Style.GridSpacing = v; });
 }
 
 void ViewOptionsViewModel::SetGridSizeY(std::optional<Decimal> millimetres)
 {
-    SetGrid(millimetres, Quarter(), [this](int32_t v) { main_.Label().Document().Style.GridSpacingY = v; });
+    SetGrid(millimetres, Quarter(), [this](int32_t v) { label_.Document().Style.GridSpacingY = v; });
 }
 
 void ViewOptionsViewModel::SetGridOffsetX(std::optional<Decimal> millimetres)
 {
-    SetGrid(millimetres, Decimal(0), [this](int32_t v) { main_.Label().Document().Style.GridOffsetX = v; });
+    SetGrid(millimetres, Decimal(0), [this](int32_t v) { label_.Document().Style.GridOffsetX = v; });
 }
 
 void ViewOptionsViewModel::SetGridOffsetY(std::optional<Decimal> millimetres)
 {
-    SetGrid(millimetres, Decimal(0), [this](int32_t v) { main_.Label().Document().Style.GridOffsetY = v; });
+    SetGrid(millimetres, Decimal(0), [this](int32_t v) { label_.Document().Style.GridOffsetY = v; });
 }
 
 void ViewOptionsViewModel::NotifyGrid()
@@ -237,34 +264,34 @@ void ViewOptionsViewModel::NotifyView()
 
 Core::SnapMode ViewOptionsViewModel::SnapMode() const
 {
-    return main_.Settings().ViewSnap;
+    return settings_.ViewSnap;
 }
 
 int ViewOptionsViewModel::ViewRotation() const
 {
-    return main_.Settings().ViewRotation;
+    return settings_.ViewRotation;
 }
 
 bool ViewOptionsViewModel::ShowObjectNames() const
 {
-    return main_.Settings().ViewShowNames;
+    return settings_.ViewShowNames;
 }
 
 bool ViewOptionsViewModel::ShowPrinterElements() const
 {
-    return main_.Settings().ViewShowPrinterElements;
+    return settings_.ViewShowPrinterElements;
 }
 
 bool ViewOptionsViewModel::ShowDataSources() const
 {
-    return main_.Settings().ViewShowDataSources;
+    return settings_.ViewShowDataSources;
 }
 
 void ViewOptionsViewModel::SetSnapMode(Core::SnapMode mode)
 {
-    if (mode == main_.Settings().ViewSnap) return;
-    main_.Settings().ViewSnap = mode;
-    main_.SaveSettings();
+    if (mode == settings_.ViewSnap) return;
+    settings_.ViewSnap = mode;
+    SaveSettings();
     for (auto changed : {&ViewOptionsViewModel::SnapModeChanged, &ViewOptionsViewModel::SnapToObjectsChanged,
                          &ViewOptionsViewModel::SnapToGridChanged, &ViewOptionsViewModel::SnapNoneChanged})
         Notify(changed);
@@ -273,33 +300,33 @@ void ViewOptionsViewModel::SetSnapMode(Core::SnapMode mode)
 void ViewOptionsViewModel::SetViewRotation(int quarterTurns)
 {
     const int normalised = ((quarterTurns % 4) + 4) % 4;
-    if (normalised == main_.Settings().ViewRotation) return;
-    main_.Settings().ViewRotation = normalised;
-    main_.SaveSettings();
+    if (normalised == settings_.ViewRotation) return;
+    settings_.ViewRotation = normalised;
+    SaveSettings();
     Notify(&ViewOptionsViewModel::ViewRotationChanged);
 }
 
 void ViewOptionsViewModel::SetShowObjectNames(bool show)
 {
-    if (show == main_.Settings().ViewShowNames) return;
-    main_.Settings().ViewShowNames = show;
-    main_.SaveSettings();
+    if (show == settings_.ViewShowNames) return;
+    settings_.ViewShowNames = show;
+    SaveSettings();
     Notify(&ViewOptionsViewModel::ShowObjectNamesChanged);
 }
 
 void ViewOptionsViewModel::SetShowPrinterElements(bool show)
 {
-    if (show == main_.Settings().ViewShowPrinterElements) return;
-    main_.Settings().ViewShowPrinterElements = show;
-    main_.SaveSettings();
+    if (show == settings_.ViewShowPrinterElements) return;
+    settings_.ViewShowPrinterElements = show;
+    SaveSettings();
     Notify(&ViewOptionsViewModel::ShowPrinterElementsChanged);
 }
 
 void ViewOptionsViewModel::SetShowDataSources(bool show)
 {
-    if (show == main_.Settings().ViewShowDataSources) return;
-    main_.Settings().ViewShowDataSources = show;
-    main_.SaveSettings();
+    if (show == settings_.ViewShowDataSources) return;
+    settings_.ViewShowDataSources = show;
+    SaveSettings();
     Notify(&ViewOptionsViewModel::ShowDataSourcesChanged);
 }
 
@@ -309,7 +336,7 @@ QSet<QString> ViewOptionsViewModel::GraphicObjects() const
 {
     using Core::WarningCode;
     QSet<QString> names;
-    for (const Core::PrintWarning& warning : main_.CodePanel().Warnings()) {
+    for (const Core::PrintWarning& warning : codePanel_.Warnings()) {
         if (!warning.ObjectName) continue;
         switch (warning.Code) {
         case WarningCode::GraphicImage:

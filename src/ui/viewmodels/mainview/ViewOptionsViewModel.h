@@ -14,19 +14,28 @@
 #include <functional>
 #include <optional>
 
+namespace TarelBarcode::UI::Services {
+struct AppSettings;
+}
+
 namespace TarelBarcode::UI::ViewModels {
 
 class Command;
-class MainViewModel;
+class DocumentController;
+class ICodePanel;
+class IPropertiesPanel;
 
 // How the design area shows the open label: zoom, grid, snapping, rotation, what is drawn, and
 // the status bar's cursor, size and unit texts. The settings-backed options are saved as they
-// change. It lives as long as its main view model.
+// change. The label, both panels and the settings must outlive it.
 class ViewOptionsViewModel : public ObservableObject {
     Q_OBJECT
 
 public:
-    explicit ViewOptionsViewModel(MainViewModel& main, QObject* parent = nullptr);
+    // The settings are saved to the file at the path; none: the settings store's default file.
+    ViewOptionsViewModel(DocumentController& label, ICodePanel& codePanel, IPropertiesPanel& properties,
+                         Services::AppSettings& settings, std::optional<QString> settingsPath,
+                         QObject* parent = nullptr);
 
     double Zoom() const { return zoom_; }
     void SetZoom(double zoom);
@@ -50,15 +59,6 @@ public:
     void SetGridSizeY(std::optional<Core::Decimal> millimetres);
     void SetGridOffsetX(std::optional<Core::Decimal> millimetres);
     void SetGridOffsetY(std::optional<Core::Decimal> millimetres);
-    void NotifyGrid();
-    void NotifyView();
-    // After the label was replaced or its printer changed.
-    void NotifyLabelSize();
-    void NotifyDpi() { Notify(&ViewOptionsViewModel::DpiTextChanged); }
-    // After the language changed.
-    void NotifyTexts() { Notify(&ViewOptionsViewModel::CursorTextChanged); }
-    // After the code panel's warnings changed.
-    void NotifyGraphicObjects() { Notify(&ViewOptionsViewModel::GraphicObjectsChanged); }
     Core::SnapMode SnapMode() const;
     void SetSnapMode(Core::SnapMode mode);
     bool SnapToObjects() const { return SnapMode() == Core::SnapMode::Objects; }
@@ -136,10 +136,18 @@ signals:
     void ZoomToObjectsRequested();
 
 private:
+    void NotifyGrid();
+    void NotifyView();
+    void NotifyLabelSize();
+    void SaveSettings();
     void SetGrid(std::optional<Core::Decimal> millimetres, const Core::Decimal& minimum,
                  const std::function<void(int32_t)>& store);
 
-    MainViewModel& main_;
+    DocumentController& label_;
+    ICodePanel& codePanel_;
+    IPropertiesPanel& properties_;
+    Services::AppSettings& settings_;
+    std::optional<QString> settingsPath_;
     double zoom_ = 1.5;
     std::optional<QPointF> cursorPosition_;
     bool showGrid_ = true;

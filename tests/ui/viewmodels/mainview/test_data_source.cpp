@@ -1,4 +1,6 @@
-#include "ViewModelFixture.h"
+#include "PartFixture.h"
+
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
@@ -7,7 +9,24 @@ using UI::ViewModels::DataWizardResult;
 
 namespace {
 
-using DataSourceTest = MainViewModelTest;
+class DataSourceTest : public LabelPartTest {
+protected:
+    void SetUp() override
+    {
+        LabelPartTest::SetUp();
+        Make();
+    }
+
+    // A new source over a new label.
+    void Make()
+    {
+        source.reset();
+        label.SetDocument(Core::LabelDocument());
+        source = std::make_unique<UI::ViewModels::DataSourceViewModel>(label, DialogsSource(), Path("secretos.dat"));
+    }
+
+    std::unique_ptr<UI::ViewModels::DataSourceViewModel> source;
+};
 
 DataWizardResult BindCsv()
 {
@@ -22,70 +41,47 @@ DataWizardResult BindCsv()
 TEST_F(DataSourceTest, KindNamesOpenTheWizardOnlyWhenTheyAreMembers)
 {
     dialogs.Then("DataWizard").Then("DataWizard");
-    for (const char* kind : {"SqlServer", "sqlserver", "Nope", "2", "9"})
-        Wait(vm->DataSource().NewDataSourceAsync(kind));
+    for (const char* kind : {"SqlServer", "sqlserver", "Nope", "2", "9"}) Wait(source->NewDataSourceAsync(kind));
     EXPECT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[0].Arguments, QStringList{"SqlServer"});
     EXPECT_EQ(dialogs.calls[1].Arguments, QStringList{"SqlServer"});
-    EXPECT_FALSE(vm->DataSource().HasDataSource()) << "a cancelled wizard changes nothing";
-}
-
-TEST_F(DataSourceTest, WithoutABindingTheCommandsWaitAndAFieldAsksForAWizard)
-{
-    EXPECT_FALSE(vm->DataSource().EditDataSourceCommand()->CanExecute());
-    EXPECT_FALSE(vm->DataSource().ViewDataCommand()->CanExecute());
-    EXPECT_FALSE(vm->DataSource().RemoveDataSourceCommand()->CanExecute());
-    EXPECT_EQ(vm->DataSource().DataSourceText(), "");
-    dialogs.Then("DataWizard", std::optional(BindCsv()));
-    Wait(vm->VariablesPanel().AddVariableAsync("Database"));
-    EXPECT_EQ(dialogs.calls.back().Arguments, QStringList{"Excel"});
-    ASSERT_TRUE(vm->DataSource().HasDataSource());
-    EXPECT_TRUE(vm->DataSource().EditDataSourceCommand()->CanExecute());
-    EXPECT_TRUE(vm->DataSource().DataSourceText().startsWith("Archivo de texto: "));
-    EXPECT_FALSE(vm->DataSource().HasDataCopy());
-    EXPECT_EQ(vm->History().UndoCount(), 1);
-
-    dialogs.Then("EditVariable");
-    Wait(vm->VariablesPanel().AddVariableAsync("Database"));
-    EXPECT_EQ(dialogs.calls.back().Arguments, (QStringList{"Codigo", "new"}));
-    dialogs.Then("ViewData");
-    Wait(vm->DataSource().ViewDataAsync());
+    EXPECT_FALSE(source->HasDataSource()) << "a cancelled wizard changes nothing";
 }
 
 TEST_F(DataSourceTest, RemovingTheSourceFreezesItsFieldsInOneStep)
 {
     dialogs.Then("DataWizard", std::optional(BindCsv()));
-    Wait(vm->DataSource().NewDataSourceAsync("Csv"));
+    Wait(source->NewDataSourceAsync("Csv"));
     auto field = std::make_unique<Core::DatabaseFieldVariable>();
     field->Name = "Codigo";
     field->FieldName = "Codigo";
     field->SampleValue = "7501";
-    vm->Document().Variables.emplace_back(std::move(field));
+    label.Document().Variables.emplace_back(std::move(field));
     auto text = Core::ObjectFactory::Create(NewObjectKind::Text, 0, 0, "T");
     Core::ObjectAs<Core::TextObject>(text.get())->Source = Core::ValueSource::Variable("Codigo");
     auto barcode = Core::ObjectFactory::Create(NewObjectKind::Barcode, 0, 0, "B");
     Core::ObjectAs<Core::BarcodeObject>(barcode.get())->Source = Core::ValueSource::Variable("CODIGO");
-    vm->Document().Objects.emplace_back(std::move(text));
-    vm->Document().Objects.emplace_back(std::move(barcode));
-    vm->Document().Rfid.Epc.Serial = Core::ValueSource::Variable("codigo");
-    vm->Commit();
-    const QByteArray bound = vm->History().Current();
+    label.Document().Objects.emplace_back(std::move(text));
+    label.Document().Objects.emplace_back(std::move(barcode));
+    label.Document().Rfid.Epc.Serial = Core::ValueSource::Variable("codigo");
+    label.Commit();
+    const QByteArray bound = label.History().Current();
 
-    vm->DataSource().RemoveDataSourceCommand()->Execute();
-    EXPECT_FALSE(vm->DataSource().HasDataSource());
-    EXPECT_TRUE(vm->Document().Variables.empty());
-    EXPECT_EQ(Core::ObjectAs<Core::TextObject>(vm->Document().Objects[0].get())->Source,
+    source->RemoveDataSourceCommand()->Execute();
+    EXPECT_FALSE(source->HasDataSource());
+    EXPECT_TRUE(label.Document().Variables.empty());
+    EXPECT_EQ(Core::ObjectAs<Core::TextObject>(label.Document().Objects[0].get())->Source,
               Core::ValueSource::Fixed("7501"));
-    EXPECT_EQ(Core::ObjectAs<Core::BarcodeObject>(vm->Document().Objects[1].get())->Source,
+    EXPECT_EQ(Core::ObjectAs<Core::BarcodeObject>(label.Document().Objects[1].get())->Source,
               Core::ValueSource::Fixed("7501"));
-    EXPECT_EQ(vm->Document().Rfid.Epc.Serial, Core::ValueSource::Fixed("7501"));
-    vm->Undo();
-    EXPECT_EQ(vm->History().Current(), bound);
-    EXPECT_TRUE(vm->DataSource().HasDataSource());
+    EXPECT_EQ(label.Document().Rfid.Epc.Serial, Core::ValueSource::Fixed("7501"));
+    label.Undo();
+    EXPECT_EQ(label.History().Current(), bound);
+    EXPECT_TRUE(source->HasDataSource());
 }
 
 // A label bound to a CSV file of the given rows, showing its "Codigo" field, with an old offline copy.
-class DataCopyTest : public MainViewModelTest {
+class DataCopyTest : public DataSourceTest {
 protected:
     void Bind(Core::DataSourceBinding binding)
     {
@@ -94,12 +90,12 @@ protected:
         old.Rows = {QStringList{"viejo"}};
         binding.Snapshot = old;
         binding.Fields = {"Codigo"};
-        vm->Document().DataSource = std::move(binding);
+        label.Document().DataSource = std::move(binding);
         auto field = std::make_unique<Core::DatabaseFieldVariable>();
         field->Name = "Codigo";
         field->FieldName = "Codigo";
-        vm->Document().Variables.emplace_back(std::move(field));
-        vm->Commit();
+        label.Document().Variables.emplace_back(std::move(field));
+        label.Commit();
     }
     void BindCsvFile(int rows)
     {
@@ -114,7 +110,7 @@ protected:
         binding.Connection = connection;
         Bind(std::move(binding));
     }
-    const Core::DataSnapshot& Copy() const { return *vm->Document().DataSource->Snapshot; }
+    const Core::DataSnapshot& Copy() const { return *label.Document().DataSource->Snapshot; }
 };
 
 TEST_F(DataCopyTest, RefreshingStoresAtMostTheCopyLimitInOneStep)
@@ -132,22 +128,21 @@ TEST_F(DataCopyTest, RefreshingStoresAtMostTheCopyLimitInOneStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make();
-        EXPECT_FALSE(vm->DataSource().RefreshDataCopyCommand()->CanExecute()) << "no copy to refresh yet";
+        EXPECT_FALSE(source->RefreshDataCopyCommand()->CanExecute()) << "no copy to refresh yet";
         BindCsvFile(c.rows);
-        EXPECT_TRUE(vm->DataSource().RefreshDataCopyCommand()->CanExecute());
-        const int steps = vm->History().UndoCount();
+        EXPECT_TRUE(source->RefreshDataCopyCommand()->CanExecute());
+        const int steps = label.History().UndoCount();
         dialogs.Then("ShowMessage");
-        Wait(vm->DataSource().RefreshDataCopyAsync());
+        Wait(source->RefreshDataCopyAsync());
         ASSERT_EQ(Copy().Rows.size(), c.kept);
         EXPECT_EQ(Copy().Rows.front(), QStringList{"C0"});
         EXPECT_EQ(Copy().Truncated, c.rows > c.kept);
-        EXPECT_EQ(vm->History().UndoCount(), steps + 1);
+        EXPECT_EQ(label.History().UndoCount(), steps + 1);
         EXPECT_EQ(dialogs.calls.back().Arguments.value(0), "Actualizar copia");
         EXPECT_TRUE(dialogs.calls.back().Arguments.value(1).startsWith(c.textStart))
             << dialogs.calls.back().Arguments.value(1).toStdString();
-        EXPECT_TRUE(vm->DataSource().DataCopyTip().contains(QString::number(c.kept)))
-            << vm->DataSource().DataCopyTip().toStdString();
-        vm->Undo();
+        EXPECT_TRUE(source->DataCopyTip().contains(QString::number(c.kept))) << source->DataCopyTip().toStdString();
+        label.Undo();
         EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});
     }
 }
@@ -164,9 +159,9 @@ TEST_F(DataCopyTest, ACancelledPasswordOrAFailedReadKeepsTheOldCopy)
     binding.Connection = connection;
     binding.Table = "productos";
     Bind(binding);
-    const int steps = vm->History().UndoCount();
+    const int steps = label.History().UndoCount();
     dialogs.Then("DataPassword");
-    Wait(vm->DataSource().RefreshDataCopyAsync());
+    Wait(source->RefreshDataCopyAsync());
     EXPECT_EQ(dialogs.Kinds(), QStringList{"DataPassword"}) << "a cancelled prompt shows nothing";
     EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});
 
@@ -175,11 +170,11 @@ TEST_F(DataCopyTest, ACancelledPasswordOrAFailedReadKeepsTheOldCopy)
     BindCsvFile(2);
     QFile::remove(Path("datos.csv"));
     dialogs.Then("ShowMessage");
-    Wait(vm->DataSource().RefreshDataCopyAsync());
+    Wait(source->RefreshDataCopyAsync());
     EXPECT_EQ(dialogs.calls.back().Kind, "ShowMessage");
     EXPECT_FALSE(dialogs.calls.back().Arguments.value(1).isEmpty());
     EXPECT_EQ(Copy().Rows.front(), QStringList{"viejo"});
-    EXPECT_EQ(vm->History().UndoCount(), steps);
+    EXPECT_EQ(label.History().UndoCount(), steps);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include "ViewModelFixture.h"
+#include "PartFixture.h"
 
 #include "app/services/SecretStore.h"
 #include "data/DataSourceException.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
+#include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 
 #include <condition_variable>
 #include <map>
@@ -15,7 +16,6 @@ using Data::DataSourceException;
 using Data::SqlServerProvider;
 using UI::ViewModels::GlobalReservationError;
 using UI::ViewModels::GlobalStoreViewModel;
-using UI::ViewModels::MainViewModel;
 
 namespace {
 
@@ -59,12 +59,12 @@ private:
     std::map<QString, QString> pending_;
 };
 
-class GlobalStoreTest : public MainViewModelTest {
+class GlobalStoreTest : public LabelPartTest {
 protected:
     void SetUp() override
     {
-        MainViewModelTest::SetUp();
-        globalSessions = [table = table](const DataConnection& c, const std::optional<QString>& password) {
+        LabelPartTest::SetUp();
+        sessions = [table = table](const DataConnection& c, const std::optional<QString>& password) {
             std::unique_lock lock(table->mutex);
             table->connections.push_back(c);
             table->passwords.push_back(password);
@@ -75,18 +75,24 @@ protected:
         Make();
     }
 
+    void Make()
+    {
+        store = std::make_unique<GlobalStoreViewModel>(
+            label, settings, UI::ViewModels::GlobalStoreFiles{SettingsPath(), Path("secretos.dat")}, sessions);
+    }
+
     std::optional<QString> StoredSecret(const QString& name)
     {
         return UI::Services::FileSecretStore(Path("secretos.dat")).Retrieve(name);
     }
     void Fill(const QString& server, const QString& database, const QString& user, const QString& password)
     {
-        vm->GlobalStore().SetGlobalServerName(server);
-        vm->GlobalStore().SetGlobalDatabase(database);
-        vm->GlobalStore().SetGlobalUser(user);
-        vm->GlobalStore().SetGlobalPassword(password);
+        store->SetGlobalServerName(server);
+        store->SetGlobalDatabase(database);
+        store->SetGlobalUser(user);
+        store->SetGlobalPassword(password);
     }
-    void Save() { Wait(vm->GlobalStore().SaveGlobalStoreAsync()); }
+    void Save() { Wait(store->SaveGlobalStoreAsync()); }
 
     void AddCounter(const QString& name, const QString& global, int64_t initial)
     {
@@ -94,8 +100,8 @@ protected:
         counter->Name = name;
         counter->GlobalName = global;
         counter->InitialValue = initial;
-        vm->Document().Variables.emplace_back(std::move(counter));
-        vm->Commit();
+        label.Document().Variables.emplace_back(std::move(counter));
+        label.Commit();
     }
     static Core::PrintJob Labels(int32_t quantity)
     {
@@ -110,11 +116,11 @@ protected:
         bool causeIsDataFailure = false;
     };
     // The reservation's failure is caught inside, so waiting on it never hangs.
-    static QCoro::Task<Reserved> Reserve(MainViewModel* vm, Core::PrintJob job)
+    static QCoro::Task<Reserved> Reserve(GlobalStoreViewModel* store, Core::PrintJob job)
     {
         Reserved out;
         try {
-            Core::CounterStarts starts = co_await vm->GlobalStore().ReserveGlobalsAsync(job);
+            Core::CounterStarts starts = co_await store->ReserveGlobalsAsync(job);
             out.starts = std::move(starts);
         } catch (const GlobalReservationError& e) {
             out.error = e.Text();
@@ -132,10 +138,12 @@ protected:
     {
         Fill("srv", "Etiquetas", "operador", "clave");
         Save();
-        ASSERT_FALSE(vm->GlobalStore().GlobalStatusIsError());
+        ASSERT_FALSE(store->GlobalStatusIsError());
     }
 
     std::shared_ptr<CounterTable> table = std::make_shared<CounterTable>();
+    SqlServerProvider::SessionFactory sessions;
+    std::unique_ptr<GlobalStoreViewModel> store;
 };
 
 TEST_F(GlobalStoreTest, SecretNamesJoinTheConnectionsPartsInLowerCase)
@@ -166,10 +174,9 @@ TEST_F(GlobalStoreTest, ASavedConnectionIsTestedStoredEncryptedAndCheckedAndLoad
     Save();
     ASSERT_EQ(table->connections.size(), 1u);
     EXPECT_EQ(table->passwords.front(), " clave con espacios ") << "the password as typed";
-    EXPECT_EQ(vm->GlobalStore().GlobalStatus(),
-              "Conexión correcta; la tabla dbo.TarelBarcodeGlobalCounters está lista.");
-    EXPECT_FALSE(vm->GlobalStore().GlobalStatusIsError());
-    EXPECT_FALSE(vm->GlobalStore().GlobalBusy());
+    EXPECT_EQ(store->GlobalStatus(), "Conexión correcta; la tabla dbo.TarelBarcodeGlobalCounters está lista.");
+    EXPECT_FALSE(store->GlobalStatusIsError());
+    EXPECT_FALSE(store->GlobalBusy());
 
     const auto stored = UI::Services::AppSettingsStore::Load(SettingsPath()).GlobalStore;
     ASSERT_TRUE(stored);
@@ -185,13 +192,13 @@ TEST_F(GlobalStoreTest, ASavedConnectionIsTestedStoredEncryptedAndCheckedAndLoad
 
     settings = UI::Services::AppSettingsStore::Load(SettingsPath());
     Make();
-    EXPECT_EQ(vm->GlobalStore().GlobalServerName(), "SRV\\SQLEXPRESS");
-    EXPECT_EQ(vm->GlobalStore().GlobalUser(), "Operador");
-    EXPECT_EQ(vm->GlobalStore().GlobalPassword(), " clave con espacios ");
-    EXPECT_FALSE(vm->GlobalStore().GlobalTrustServerCertificate());
+    EXPECT_EQ(store->GlobalServerName(), "SRV\\SQLEXPRESS");
+    EXPECT_EQ(store->GlobalUser(), "Operador");
+    EXPECT_EQ(store->GlobalPassword(), " clave con espacios ");
+    EXPECT_FALSE(store->GlobalTrustServerCertificate());
 
     // Opting out is kept with the connection; the link stays encrypted.
-    vm->GlobalStore().SetGlobalTrustServerCertificate(true);
+    store->SetGlobalTrustServerCertificate(true);
     Save();
     ASSERT_TRUE(settings.GlobalStore);
     EXPECT_TRUE(settings.GlobalStore->TrustServerCertificate);
@@ -201,15 +208,15 @@ TEST_F(GlobalStoreTest, ASavedConnectionIsTestedStoredEncryptedAndCheckedAndLoad
 TEST_F(GlobalStoreTest, WindowsSignInStoresNoUserAndDropsThePassword)
 {
     StoreConnection();
-    vm->GlobalStore().SetGlobalDatabase("");
-    vm->GlobalStore().SetGlobalWindowsAuth(true);
+    store->SetGlobalDatabase("");
+    store->SetGlobalWindowsAuth(true);
     Save();
     ASSERT_TRUE(settings.GlobalStore);
     EXPECT_FALSE(settings.GlobalStore->User);
     EXPECT_FALSE(settings.GlobalStore->Database);
     EXPECT_EQ(table->passwords.back(), std::nullopt);
-    EXPECT_EQ(vm->GlobalStore().GlobalUser(), "operador") << "the form keeps what was typed";
-    EXPECT_EQ(vm->GlobalStore().GlobalPassword(), "clave");
+    EXPECT_EQ(store->GlobalUser(), "operador") << "the form keeps what was typed";
+    EXPECT_EQ(store->GlobalPassword(), "clave");
     EXPECT_EQ(StoredSecret("global|srv||"), std::nullopt);
     EXPECT_EQ(StoredSecret("global|srv|etiquetas|operador"), std::nullopt) << "the replaced connection's password";
 }
@@ -220,9 +227,9 @@ TEST_F(GlobalStoreTest, ARefusedLoginShowsTheReasonWithoutThePasswordAndKeepsThe
     table->refuseLogin = DataSourceException("DataLoginFailed", "Login failed; PWD=n0-secreto; n0-secreto rejected");
     Fill("srv2", "", "otro", "n0-secreto");
     Save();
-    EXPECT_TRUE(vm->GlobalStore().GlobalStatusIsError());
-    EXPECT_FALSE(vm->GlobalStore().GlobalBusy());
-    const QString status = vm->GlobalStore().GlobalStatus();
+    EXPECT_TRUE(store->GlobalStatusIsError());
+    EXPECT_FALSE(store->GlobalBusy());
+    const QString status = store->GlobalStatus();
     EXPECT_TRUE(status.startsWith(UI::Localization::Texts::Current()["DataLoginFailed"] + " \u2014 Login failed"))
         << status.toStdString();
     EXPECT_FALSE(status.contains("n0-secreto")) << status.toStdString();
@@ -235,13 +242,13 @@ TEST_F(GlobalStoreTest, AnEmptyServerRemovesTheConnectionAndItsPasswordWithoutAS
 {
     StoreConnection();
     ASSERT_EQ(StoredSecret("global|srv|etiquetas|operador"), "clave");
-    vm->GlobalStore().SetGlobalServerName("   ");
+    store->SetGlobalServerName("   ");
     Save();
     EXPECT_EQ(table->connections.size(), 1u) << "no server contacted";
     EXPECT_FALSE(settings.GlobalStore);
     EXPECT_FALSE(UI::Services::AppSettingsStore::Load(SettingsPath()).GlobalStore);
-    EXPECT_EQ(vm->GlobalStore().GlobalStatus(), "Se quitó la conexión de variables globales.");
-    EXPECT_FALSE(vm->GlobalStore().GlobalStatusIsError());
+    EXPECT_EQ(store->GlobalStatus(), "Se quitó la conexión de variables globales.");
+    EXPECT_FALSE(store->GlobalStatusIsError());
     EXPECT_EQ(StoredSecret("global|srv|etiquetas|operador"), std::nullopt);
 }
 
@@ -251,12 +258,12 @@ TEST_F(GlobalStoreTest, ReservationsFollowOneAnotherAndAFailureKeepsTheEarlierOn
     AddCounter("Local", "", 1);
     AddCounter("Caja", "CAJA", 7);
 
-    Reserved none = Wait(Reserve(vm.get(), Labels(1)));
+    Reserved none = Wait(Reserve(store.get(), Labels(1)));
     EXPECT_EQ(none.error, UI::Localization::Texts::Current()["PrintGlobalNoStore"]);
     EXPECT_TRUE(table->connections.empty());
 
     StoreConnection();
-    Reserved first = Wait(Reserve(vm.get(), Labels(3)));
+    Reserved first = Wait(Reserve(store.get(), Labels(3)));
     ASSERT_FALSE(first.error) << first.error->toStdString();
     EXPECT_EQ(first.starts.size(), 2u) << "a counter without a global name reserves nothing";
     EXPECT_EQ(first.starts["Lote"], 100);
@@ -264,12 +271,12 @@ TEST_F(GlobalStoreTest, ReservationsFollowOneAnotherAndAFailureKeepsTheEarlierOn
     EXPECT_EQ(table->rows["LOTE-A"], "103");
     EXPECT_EQ(table->passwords.back(), "clave") << "the stored password";
 
-    Reserved next = Wait(Reserve(vm.get(), Labels(2)));
+    Reserved next = Wait(Reserve(store.get(), Labels(2)));
     EXPECT_EQ(next.starts["lote"], 103) << "names ignore case";
     EXPECT_EQ(next.starts["CAJA"], 10);
 
     table->failReadOf = "CAJA";
-    Reserved failed = Wait(Reserve(vm.get(), Labels(5)));
+    Reserved failed = Wait(Reserve(store.get(), Labels(5)));
     ASSERT_TRUE(failed.error);
     EXPECT_TRUE(failed.error->contains("«CAJA»")) << failed.error->toStdString();
     EXPECT_TRUE(failed.causeIsDataFailure);
@@ -282,13 +289,13 @@ TEST_F(GlobalStoreTest, EditsWhileAReservationWaitsDontChangeWhatIsReserved)
     AddCounter("Lote", "LOTE-A", 100);
     StoreConnection();
     table->holdNextSession = true;
-    auto waiting = Reserve(vm.get(), Labels(4));
+    auto waiting = Reserve(store.get(), Labels(4));
     // The user edits the label while the server has not answered yet.
-    auto* counter = dynamic_cast<Core::CounterVariable*>(vm->Document().Variables.front().get());
+    auto* counter = dynamic_cast<Core::CounterVariable*>(label.Document().Variables.front().get());
     counter->GlobalName = "OTRO";
     counter->InitialValue = 900;
     counter->Step = 10;
-    vm->Commit();
+    label.Commit();
     {
         std::lock_guard lock(table->mutex);
         table->holdNextSession = false;

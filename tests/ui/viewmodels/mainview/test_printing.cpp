@@ -1,9 +1,11 @@
-#include "ViewModelFixture.h"
+#include "PartFixture.h"
 
 #include "PrintPageFixture.h"
 #include "core/languages/PrinterLanguages.h"
 #include "printing/PrintHistory.h"
 #include "support/LoopbackPrinter.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -18,26 +20,46 @@ using UI::Localization::Texts;
 
 namespace {
 
-class SendTest : public MainViewModelTest {
+// The window's backstage, open on its print page or closed.
+class FakeBackstage final : public UI::ViewModels::IBackstage {
+public:
+    void ShowPrintPage() override { showsPrintPage = true; }
+    void CloseBackstage() override { showsPrintPage = false; }
+
+    bool showsPrintPage = false;
+};
+
+// The printing part over its own label, with the label's data source for the print page.
+class PrintingPartTest : public LabelPartTest {
+protected:
+    UI::ViewModels::DataSourceViewModel data{label, DialogsSource(), Path("secretos.dat")};
+    FakeBackstage backstage;
+    UI::ViewModels::PrintingViewModel printing{
+        label, codePanel, DialogsSource(), settings,
+        UI::ViewModels::PrintingLinks{
+            SettingsPath(), {}, {}, {}, [this]() -> Data::DataAccess& { return data.Data(); }, {}, backstage}};
+};
+
+class SendTest : public PrintingPartTest {
 protected:
     // The active printer on the loopback port; the panel shows its language and these bytes.
     void Use(int port, const QString& languageId, QByteArray bytes, int32_t timeoutSeconds = 8)
     {
         const Printing::PrinterProfile profile = LoopbackProfile("Bodega", port, languageId, timeoutSeconds);
-        vm->Printing().SetActivePrinter(&profile);
-        codePanel->bytes = std::move(bytes);
-        vm->NotifyCommands();
+        printing.SetActivePrinter(&profile);
+        codePanel.bytes = std::move(bytes);
+        label.NotifyState();
     }
 };
 
 TEST_F(SendTest, TheCommandWaitsForAPrinterAndBytes)
 {
-    EXPECT_FALSE(vm->Printing().SendToPrinterCommand()->CanExecute()) << "no printer";
+    EXPECT_FALSE(printing.SendToPrinterCommand()->CanExecute()) << "no printer";
     Use(9100, "zpl", {});
-    EXPECT_FALSE(vm->Printing().SendToPrinterCommand()->CanExecute()) << "nothing compiled";
-    codePanel->bytes = "^XA^XZ";
-    vm->NotifyCommands();
-    EXPECT_TRUE(vm->Printing().SendToPrinterCommand()->CanExecute());
+    EXPECT_FALSE(printing.SendToPrinterCommand()->CanExecute()) << "nothing compiled";
+    codePanel.bytes = "^XA^XZ";
+    label.NotifyState();
+    EXPECT_TRUE(printing.SendToPrinterCommand()->CanExecute());
 }
 
 TEST_F(SendTest, ThePanelsBytesReachThePrinterWholeWhenTheLanguagesMatch)
@@ -46,14 +68,14 @@ TEST_F(SendTest, ThePanelsBytesReachThePrinterWholeWhenTheLanguagesMatch)
     QByteArray bytes;
     for (int i = 0; i < 20000; ++i) bytes += "^FO10,10^FDfila " + QByteArray::number(i) + "^FS\n";
     Use(printer.Port(), "zpl", bytes);
-    codePanel->language = Core::PrinterLanguages::Find("zpl");
-    const int steps = vm->History().UndoCount();
-    Wait(vm->Printing().SendToPrinterAsync());
+    codePanel.language = Core::PrinterLanguages::Find("zpl");
+    const int steps = label.History().UndoCount();
+    Wait(printing.SendToPrinterAsync());
     EXPECT_EQ(printer.NextJob(), bytes);
-    EXPECT_FALSE(codePanel->sendIsError);
-    EXPECT_EQ(codePanel->sendStatus,
+    EXPECT_FALSE(codePanel.sendIsError);
+    EXPECT_EQ(codePanel.sendStatus,
               Texts::Current().Format("SendDone", static_cast<qlonglong>(bytes.size()), "Bodega"));
-    EXPECT_EQ(vm->History().UndoCount(), steps) << "a send changes no counter";
+    EXPECT_EQ(label.History().UndoCount(), steps) << "a send changes no counter";
 }
 
 TEST_F(SendTest, ALanguageOtherThanThePrintersIsRefusedAndNothingIsSent)
@@ -72,13 +94,13 @@ TEST_F(SendTest, ALanguageOtherThanThePrintersIsRefusedAndNothingIsSent)
         SCOPED_TRACE(c.name);
         LoopbackPrinter printer;
         Use(printer.Port(), c.printer, "BYTES");
-        codePanel->language = Core::PrinterLanguages::Find(c.panel);
-        ASSERT_NE(codePanel->language, nullptr);
-        Wait(vm->Printing().SendToPrinterAsync());
-        EXPECT_EQ(codePanel->sendIsError, c.refused);
+        codePanel.language = Core::PrinterLanguages::Find(c.panel);
+        ASSERT_NE(codePanel.language, nullptr);
+        Wait(printing.SendToPrinterAsync());
+        EXPECT_EQ(codePanel.sendIsError, c.refused);
         if (c.refused) {
-            EXPECT_EQ(codePanel->sendStatus,
-                      Texts::Current().Format("SendLanguageMismatch", codePanel->language->DisplayName(), "Bodega"));
+            EXPECT_EQ(codePanel.sendStatus,
+                      Texts::Current().Format("SendLanguageMismatch", codePanel.language->DisplayName(), "Bodega"));
             EXPECT_EQ(printer.NextJob(std::chrono::milliseconds(300)), std::nullopt);
             EXPECT_EQ(printer.Connections(), 0);
         } else {
@@ -94,12 +116,12 @@ TEST_F(SendTest, AFailedSendShowsItsReasonOnOneLineAsAnError)
     options.receiveBuffer = 4096;
     LoopbackPrinter stuck(options);
     Use(stuck.Port(), "zpl", QByteArray(8 * 1024 * 1024, 'x'), 1);
-    codePanel->language = Core::PrinterLanguages::Find("zpl");
-    Wait(vm->Printing().SendToPrinterAsync());
-    EXPECT_TRUE(codePanel->sendIsError);
-    EXPECT_TRUE(codePanel->sendStatus.startsWith(Texts::Current()["PrintErrorTimeout"]))
-        << codePanel->sendStatus.toStdString();
-    EXPECT_FALSE(codePanel->sendStatus.contains(u'\n'));
+    codePanel.language = Core::PrinterLanguages::Find("zpl");
+    Wait(printing.SendToPrinterAsync());
+    EXPECT_TRUE(codePanel.sendIsError);
+    EXPECT_TRUE(codePanel.sendStatus.startsWith(Texts::Current()["PrintErrorTimeout"]))
+        << codePanel.sendStatus.toStdString();
+    EXPECT_FALSE(codePanel.sendStatus.contains(u'\n'));
 }
 
 TEST_F(SendTest, AConnectionThisSystemCantMakeIsAFailedSend)
@@ -107,16 +129,16 @@ TEST_F(SendTest, AConnectionThisSystemCantMakeIsAFailedSend)
     Printing::PrinterProfile profile = LoopbackProfile("Bodega", 9100, "zpl");
     profile.Connection = Printing::ConnectionKind::Bluetooth;
     profile.BluetoothAddress = "00:22:58:3C:1A:7F";
-    vm->Printing().SetActivePrinter(&profile);
-    codePanel->bytes = "^XA^XZ";
-    codePanel->language = Core::PrinterLanguages::Find("zpl");
-    Wait(vm->Printing().SendToPrinterAsync());
-    EXPECT_TRUE(codePanel->sendIsError);
-    EXPECT_TRUE(codePanel->sendStatus.startsWith(Texts::Current()["PrintErrorNotSupportedOnPlatform"]))
-        << codePanel->sendStatus.toStdString();
+    printing.SetActivePrinter(&profile);
+    codePanel.bytes = "^XA^XZ";
+    codePanel.language = Core::PrinterLanguages::Find("zpl");
+    Wait(printing.SendToPrinterAsync());
+    EXPECT_TRUE(codePanel.sendIsError);
+    EXPECT_TRUE(codePanel.sendStatus.startsWith(Texts::Current()["PrintErrorNotSupportedOnPlatform"]))
+        << codePanel.sendStatus.toStdString();
 }
 
-using CountersTest = MainViewModelTest;
+using CountersTest = PrintingPartTest;
 
 TEST_F(CountersTest, OnlyCountersThatRememberStartAfterEachPrintedJob)
 {
@@ -128,37 +150,37 @@ TEST_F(CountersTest, OnlyCountersThatRememberStartAfterEachPrintedJob)
     auto forgets = std::make_unique<Core::CounterVariable>();
     forgets->Name = "Caja";
     forgets->InitialValue = 5;
-    vm->Document().Variables.emplace_back(std::move(remembers));
-    vm->Document().Variables.emplace_back(std::move(forgets));
-    vm->Commit();
-    const int steps = vm->History().UndoCount();
+    label.Document().Variables.emplace_back(std::move(remembers));
+    label.Document().Variables.emplace_back(std::move(forgets));
+    label.Commit();
+    const int steps = label.History().UndoCount();
 
     Core::PrintJobSettings s;
     s.Quantity = 3;
     const Core::PrintJob job(s);
-    vm->Printing().RememberCounters(job);
-    vm->Printing().RememberCounters(job);
-    const auto* serie = dynamic_cast<const Core::CounterVariable*>(vm->Document().Variables[0].get());
-    const auto* caja = dynamic_cast<const Core::CounterVariable*>(vm->Document().Variables[1].get());
+    printing.RememberCounters(job);
+    printing.RememberCounters(job);
+    const auto* serie = dynamic_cast<const Core::CounterVariable*>(label.Document().Variables[0].get());
+    const auto* caja = dynamic_cast<const Core::CounterVariable*>(label.Document().Variables[1].get());
     EXPECT_EQ(serie->InitialValue, 22);
     EXPECT_EQ(caja->InitialValue, 5);
-    EXPECT_EQ(vm->History().UndoCount(), steps + 2) << "one step per job";
-    vm->Undo();
-    EXPECT_EQ(dynamic_cast<const Core::CounterVariable*>(vm->Document().Variables[0].get())->InitialValue, 16);
+    EXPECT_EQ(label.History().UndoCount(), steps + 2) << "one step per job";
+    label.Undo();
+    EXPECT_EQ(dynamic_cast<const Core::CounterVariable*>(label.Document().Variables[0].get())->InitialValue, 16);
 }
 
-using PrintFileTest = MainViewModelTest;
+using PrintFileTest = PrintingPartTest;
 
 TEST_F(PrintFileTest, ThePrintPagesSaveHookAsksForAFileAndAnswersNoneWhenCancelled)
 {
     const QString path = Path("etiqueta.zpl");
     dialogs.Then("SaveFile", UI::Services::LocalStorageFile::Of(path)).Then("SaveFile");
-    UI::Services::StorageFile file = Wait(vm->Printing().PickPrintFileAsync("etiqueta", ".zpl"));
+    UI::Services::StorageFile file = Wait(printing.PickPrintFileAsync("etiqueta", ".zpl"));
     ASSERT_TRUE(file);
     EXPECT_EQ(dialogs.calls.back().Picker.SuggestedName, "etiqueta.zpl");
     file->WriteAll("^XA^XZ");
     EXPECT_EQ(Read(path), "^XA^XZ");
-    EXPECT_EQ(Wait(vm->Printing().PickPrintFileAsync("etiqueta", ".zpl")), nullptr);
+    EXPECT_EQ(Wait(printing.PickPrintFileAsync("etiqueta", ".zpl")), nullptr);
 }
 
 // The print page as the main view model opens it over the open label.

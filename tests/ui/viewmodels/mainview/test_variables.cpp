@@ -1,4 +1,7 @@
-#include "ViewModelFixture.h"
+#include "PartFixture.h"
+
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 
 #include <QTest>
 
@@ -9,7 +12,43 @@ using UI::ViewModels::VariableEditResult;
 
 namespace {
 
-using VariablesTest = MainViewModelTest;
+// The printing part's active printer, set by a test.
+class FakeActivePrinter final : public UI::ViewModels::IActivePrinter {
+public:
+    const std::optional<Printing::PrinterProfile>& ActivePrinter() const override { return printer; }
+    void OnActivePrinterChanged(std::function<void()> observer) override { changed = std::move(observer); }
+    void Set(std::optional<Printing::PrinterProfile> profile)
+    {
+        printer = std::move(profile);
+        if (changed) changed();
+    }
+
+    std::optional<Printing::PrinterProfile> printer;
+    std::function<void()> changed;
+};
+
+// The panel with the label's data source for its database fields.
+class VariablesTest : public LabelPartTest {
+protected:
+    UI::ViewModels::DataSourceViewModel data{label, DialogsSource(), Path("secretos.dat")};
+    FakeActivePrinter printer;
+    QStringList placing;  // the variables whose next placed text was asked for
+    UI::ViewModels::VariablesPanelViewModel panel{
+        label, codePanel, DialogsSource(),
+        UI::ViewModels::VariablesPanelLinks{printer, data, [this](const QString& name) { placing << name; }}};
+};
+
+using VariablesInWindowTest = MainViewModelTest;
+
+UI::ViewModels::DataWizardResult BindCsv()
+{
+    return {[](Core::LabelDocument& d) {
+        Core::DataSourceBinding binding;
+        binding.Provider = Core::DataProviderKind::Csv;
+        binding.Fields = {"Codigo", "Precio"};
+        d.DataSource = binding;
+    }};
+}
 
 // What an accepted editor does with the variable it was opened with: replace it by name, else append.
 VariableEditResult Accept(const Core::ClonePtr<Core::Variable>& edited)
@@ -46,51 +85,29 @@ TEST_F(VariablesTest, NewVariablesGetANumberedNameAndTheirKindsDefaults)
                           {"Rfid", "RFID1"},        {"Date", "Fecha1"},       {"Unknown", "Entrada1"}};
     for (const Case& c : cases) {
         dialogs.Then("EditVariable");  // cancelled: nothing is created
-        Wait(vm->VariablesPanel().AddVariableAsync(c.kind));
+        Wait(panel.AddVariableAsync(c.kind));
         EXPECT_EQ(dialogs.calls.back().Arguments, (QStringList{c.name, "new"})) << c.kind;
-        EXPECT_FALSE(vm->VariablesPanel().HasVariables());
-        EXPECT_FALSE(vm->IsPlacing());
+        EXPECT_FALSE(panel.HasVariables());
+        EXPECT_TRUE(placing.isEmpty());
     }
     dialogs.Then("DataWizard");  // without a data source a field asks for one first
-    Wait(vm->VariablesPanel().AddVariableAsync("Database"));
+    Wait(panel.AddVariableAsync("Database"));
     dialogs.Then("EditVariable");
-    Wait(vm->VariablesPanel().AddVariableAsync("Keyboard"));
+    Wait(panel.AddVariableAsync("Keyboard"));
     const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(dialogs.lastVariable.get());
     ASSERT_NE(keyboard, nullptr);
     EXPECT_EQ(keyboard->PromptText, "Escriba Entrada1");
     dialogs.Then("EditVariable");
-    Wait(vm->VariablesPanel().AddVariableAsync("Counter"));
+    Wait(panel.AddVariableAsync("Counter"));
     EXPECT_EQ(dynamic_cast<const Core::CounterVariable*>(dialogs.lastVariable.get())->FixedLength, 6);
     dialogs.Then("EditVariable");
-    Wait(vm->VariablesPanel().AddVariableAsync("Rfid:TidRead"));
+    Wait(panel.AddVariableAsync("Rfid:TidRead"));
     EXPECT_EQ(dynamic_cast<const Core::RfidVariable*>(dialogs.lastVariable.get())->Content, Core::RfidValue::TidRead);
 
     auto taken = std::make_unique<Core::KeyboardInputVariable>();
     taken->Name = "entrada1";
-    vm->Document().Variables.emplace_back(std::move(taken));
-    EXPECT_EQ(vm->VariablesPanel().UniqueVariableName("Entrada"), "Entrada2");
-}
-
-TEST_F(VariablesTest, AnAcceptedNewVariableStartsPlacingOrBindsTheAskingText)
-{
-    Core::ClonePtr<Core::Variable> seen;
-    AcceptNextEditor(dialogs, seen, "Lote");
-    Wait(vm->VariablesPanel().AddVariableAsync("Keyboard"));
-    ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 1u);
-    EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].TypeName(), "Entrada de teclado");
-    EXPECT_TRUE(vm->IsPlacing());
-    EXPECT_EQ(vm->SelectionText(), QString::fromUtf8("Haga clic en la etiqueta para colocar «Lote» (Esc cancela)"));
-    Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
-    EXPECT_EQ(vm->Document().Objects.back()->Name, "Lote");
-
-    Core::LabelObject* text = Add(NewObjectKind::Text, 0, 0, "T");
-    const int steps = vm->History().UndoCount();
-    AcceptNextEditor(dialogs, seen, "Peso");
-    properties->handlers.NewVariableRequested("Keyboard", *Core::ObjectAs<Core::TextObject>(text));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->History().UndoCount() > steps; }, 2000));
-    EXPECT_EQ(Core::ObjectAs<Core::TextObject>(text)->Source, Core::ValueSource::Variable("Peso"));
-    EXPECT_EQ(vm->History().UndoCount(), steps + 1) << "variable and binding are one step";
-    EXPECT_FALSE(vm->IsPlacing());
+    label.Document().Variables.emplace_back(std::move(taken));
+    EXPECT_EQ(panel.UniqueVariableName("Entrada"), "Entrada2");
 }
 
 TEST_F(VariablesTest, ItemsCountUsesAndDeletingTurnsSourcesIntoFixedValues)
@@ -100,32 +117,32 @@ TEST_F(VariablesTest, ItemsCountUsesAndDeletingTurnsSourcesIntoFixedValues)
     lote->InitialValue = "12345";
     auto empty = std::make_unique<Core::KeyboardInputVariable>();
     empty->Name = "Vacio";
-    vm->Document().Variables.emplace_back(std::move(lote));
-    vm->Document().Variables.emplace_back(std::move(empty));
+    label.Document().Variables.emplace_back(std::move(lote));
+    label.Document().Variables.emplace_back(std::move(empty));
     for (NewObjectKind kind : {NewObjectKind::Text, NewObjectKind::Text, NewObjectKind::Barcode}) {
         auto object = Core::ObjectFactory::Create(kind, 0, 0, "o");
         if (auto* t = Core::ObjectAs<Core::TextObject>(object.get())) t->Source = Core::ValueSource::Variable("lote");
         if (auto* b = Core::ObjectAs<Core::BarcodeObject>(object.get()))
             b->Source = Core::ValueSource::Variable("Lote");
-        vm->Document().Objects.emplace_back(std::move(object));
+        label.Document().Objects.emplace_back(std::move(object));
     }
-    vm->Commit();
-    ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 2u);
-    EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].Details(), QString::fromUtf8("12345 · 3 obj."));
-    EXPECT_EQ(vm->VariablesPanel().VariableItems()[1].Details(), QString::fromUtf8("—"));
+    label.Commit();
+    ASSERT_EQ(panel.VariableItems().size(), 2u);
+    EXPECT_EQ(panel.VariableItems()[0].Details(), QString::fromUtf8("12345 · 3 obj."));
+    EXPECT_EQ(panel.VariableItems()[1].Details(), QString::fromUtf8("—"));
 
-    const int steps = vm->History().UndoCount();
-    vm->VariablesPanel().DeleteVariableCommand()->Execute(QStringLiteral("Lote"));
-    EXPECT_EQ(vm->History().UndoCount(), steps + 1);
-    ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 1u);
-    for (const auto& object : vm->Document().Objects) {
+    const int steps = label.History().UndoCount();
+    panel.DeleteVariableCommand()->Execute(QStringLiteral("Lote"));
+    EXPECT_EQ(label.History().UndoCount(), steps + 1);
+    ASSERT_EQ(panel.VariableItems().size(), 1u);
+    for (const auto& object : label.Document().Objects) {
         const auto* t = Core::ObjectAs<Core::TextObject>(object.get());
         const Core::ValueSource source = t ? t->Source : Core::ObjectAs<Core::BarcodeObject>(object.get())->Source;
         EXPECT_EQ(source, Core::ValueSource::Fixed("12345"));
     }
-    vm->Undo();
-    EXPECT_EQ(vm->VariablesPanel().VariableItems().size(), 2u);
-    EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].UseCount, 3);
+    label.Undo();
+    EXPECT_EQ(panel.VariableItems().size(), 2u);
+    EXPECT_EQ(panel.VariableItems()[0].UseCount, 3);
 }
 
 TEST_F(VariablesTest, TheTagImagesAndFiltersCountAsUsesAndLetGoOfADeletedVariable)
@@ -133,23 +150,23 @@ TEST_F(VariablesTest, TheTagImagesAndFiltersCountAsUsesAndLetGoOfADeletedVariabl
     auto lote = std::make_unique<Core::KeyboardInputVariable>();
     lote->Name = "Lote";
     lote->InitialValue = "L7";
-    vm->Document().Variables.emplace_back(std::move(lote));
+    label.Document().Variables.emplace_back(std::move(lote));
     auto image = Core::ObjectFactory::Create(NewObjectKind::Image, 0, 0, "logo");
     Core::ObjectAs<Core::ImageObject>(image.get())->Source = Core::ValueSource::Variable("lote");
-    vm->Document().Objects.emplace_back(std::move(image));
-    Core::RfidTag& tag = vm->Document().Rfid;
+    label.Document().Objects.emplace_back(std::move(image));
+    Core::RfidTag& tag = label.Document().Rfid;
     tag.Epc.Source = Core::ValueSource::Variable("Lote");
     tag.Epc.Serial = Core::ValueSource::Variable("LOTE");
     tag.User.Source = Core::ValueSource::Variable("lote");
-    vm->Document().DataSource.emplace();
-    vm->Document().DataSource->Filters.push_back(
+    label.Document().DataSource.emplace();
+    label.Document().DataSource->Filters.push_back(
         {Core::FilterJoin::And, "LOT", Core::DataFilterOperator::Equals, Core::ValueSource::Variable("Lote")});
-    vm->Commit();
-    ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 1u);
-    EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].UseCount, 5) << "image, three tag fields and the filter";
+    label.Commit();
+    ASSERT_EQ(panel.VariableItems().size(), 1u);
+    EXPECT_EQ(panel.VariableItems()[0].UseCount, 5) << "image, three tag fields and the filter";
 
-    vm->VariablesPanel().DeleteVariableCommand()->Execute(QStringLiteral("Lote"));
-    const Core::LabelDocument& d = vm->Document();
+    panel.DeleteVariableCommand()->Execute(QStringLiteral("Lote"));
+    const Core::LabelDocument& d = label.Document();
     for (const Core::ValueSource* source : std::initializer_list<const Core::ValueSource*>{
              &Core::ObjectAs<Core::ImageObject>(d.Objects[0].get())->Source, &d.Rfid.Epc.Source, &d.Rfid.Epc.Serial,
              &d.Rfid.User.Source, &d.DataSource->Filters[0].Value})
@@ -173,27 +190,71 @@ TEST_F(VariablesTest, RfidEditorFollowsThePrintersReader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings.Printers.clear();
+        std::optional<Printing::PrinterProfile> active;
         if (c.printerHasRfid) {
             Printing::PrinterProfile p;
             p.Name = "P";
             p.HasRfid = *c.printerHasRfid;
-            settings.Printers = {p};
+            active = p;
         }
-        Make();
+        printer.Set(active);
         Core::LabelDocument d;
         d.Rfid.Enabled = c.tagOn;
-        vm->SetDocument(d);
-        EXPECT_EQ(vm->VariablesPanel().EditRfidCommand()->CanExecute(), c.enabled);
-        EXPECT_EQ(vm->VariablesPanel().RfidButtonTip(), UI::Localization::Texts::Current()[c.tipKey]);
-        EXPECT_EQ(codePanel->hasRfid, c.printerHasRfid.value_or(std::nullopt));
+        label.SetDocument(d);
+        EXPECT_EQ(panel.EditRfidCommand()->CanExecute(), c.enabled);
+        EXPECT_EQ(panel.RfidButtonTip(), UI::Localization::Texts::Current()[c.tipKey]);
+        EXPECT_EQ(codePanel.hasRfid, c.printerHasRfid.value_or(std::nullopt));
     }
     Core::RfidTag tag;
     tag.Enabled = true;
     dialogs.Then("EditRfid", std::optional(tag));
-    Wait(vm->VariablesPanel().EditRfidAsync());
-    EXPECT_TRUE(vm->VariablesPanel().IsRfidEnabled());
-    EXPECT_EQ(vm->History().UndoCount(), 1);
+    Wait(panel.EditRfidAsync());
+    EXPECT_TRUE(panel.IsRfidEnabled());
+    EXPECT_EQ(label.History().UndoCount(), 1);
+}
+
+TEST_F(VariablesTest, WithoutABindingTheCommandsWaitAndAFieldAsksForAWizard)
+{
+    EXPECT_FALSE(data.EditDataSourceCommand()->CanExecute());
+    EXPECT_FALSE(data.ViewDataCommand()->CanExecute());
+    EXPECT_FALSE(data.RemoveDataSourceCommand()->CanExecute());
+    EXPECT_EQ(data.DataSourceText(), "");
+    dialogs.Then("DataWizard", std::optional(BindCsv()));
+    Wait(panel.AddVariableAsync("Database"));
+    EXPECT_EQ(dialogs.calls.back().Arguments, QStringList{"Excel"});
+    ASSERT_TRUE(data.HasDataSource());
+    EXPECT_TRUE(data.EditDataSourceCommand()->CanExecute());
+    EXPECT_TRUE(data.DataSourceText().startsWith("Archivo de texto: "));
+    EXPECT_FALSE(data.HasDataCopy());
+    EXPECT_EQ(label.History().UndoCount(), 1);
+
+    dialogs.Then("EditVariable");
+    Wait(panel.AddVariableAsync("Database"));
+    EXPECT_EQ(dialogs.calls.back().Arguments, (QStringList{"Codigo", "new"}));
+    dialogs.Then("ViewData");
+    Wait(data.ViewDataAsync());
+}
+
+TEST_F(VariablesInWindowTest, AnAcceptedNewVariableStartsPlacingOrBindsTheAskingText)
+{
+    Core::ClonePtr<Core::Variable> seen;
+    AcceptNextEditor(dialogs, seen, "Lote");
+    Wait(vm->VariablesPanel().AddVariableAsync("Keyboard"));
+    ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 1u);
+    EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].TypeName(), "Entrada de teclado");
+    EXPECT_TRUE(vm->IsPlacing());
+    EXPECT_EQ(vm->SelectionText(), QString::fromUtf8("Haga clic en la etiqueta para colocar «Lote» (Esc cancela)"));
+    Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
+    EXPECT_EQ(vm->Document().Objects.back()->Name, "Lote");
+
+    Core::LabelObject* text = Add(NewObjectKind::Text, 0, 0, "T");
+    const int steps = vm->History().UndoCount();
+    AcceptNextEditor(dialogs, seen, "Peso");
+    properties->handlers.NewVariableRequested("Keyboard", *Core::ObjectAs<Core::TextObject>(text));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->History().UndoCount() > steps; }, 2000));
+    EXPECT_EQ(Core::ObjectAs<Core::TextObject>(text)->Source, Core::ValueSource::Variable("Peso"));
+    EXPECT_EQ(vm->History().UndoCount(), steps + 1) << "variable and binding are one step";
+    EXPECT_FALSE(vm->IsPlacing());
 }
 
 }  // namespace
