@@ -2,8 +2,8 @@
 
 // What every picture test asserts about what its picture shows: something was painted (not one
 // colour everywhere), the key regions have the skin's colours, no widget lies outside the part
-// of its parent that shows, no text is cut where the screen gives it room; and, where a test
-// asks, that text reads on what is drawn under it (a contrast of 4.5:1). A picture taken before
+// of its parent that shows, no text is cut where the screen gives it room, and text reads on
+// what is drawn under it (a contrast of 4.5:1). A picture taken before
 // the window painted is taken again, never saved blank.
 
 #include <QAbstractButton>
@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace TarelBarcode::Testing {
 
@@ -226,13 +227,24 @@ inline QStringList CutTexts(const QWidget& top)
     return faults;
 }
 
-// The colour most of the region's pixels have: the background under a text.
-inline QColor DominantColour(const QImage& image, const QRect& region)
+// The colour most of the region's pixels have: the background under a text. Pixels near the
+// colour to leave out (the text's own) don't count while they are fewer than half: on a gradient
+// no single shade outnumbers the ink, and a text in its background's colour is still found.
+inline QColor DominantColour(const QImage& image, const QRect& region, std::optional<QColor> leaveOut = std::nullopt)
 {
     const QRect area = region.intersected(image.rect());
-    QHash<QRgb, int> counts;
+    QHash<QRgb, int> all, kept;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y) | 0xFF000000u;
+            ++all[pixel];
+            const bool near = leaveOut && std::abs(qRed(pixel) - leaveOut->red()) <= 16
+                && std::abs(qGreen(pixel) - leaveOut->green()) <= 16 && std::abs(qBlue(pixel) - leaveOut->blue()) <= 16;
+            if (!near) ++kept[pixel];
+        }
+    qint64 keptPixels = 0;
+    for (const int n : std::as_const(kept)) keptPixels += n;
+    const QHash<QRgb, int>& counts = keptPixels * 2 > static_cast<qint64>(area.width()) * area.height() ? kept : all;
     QRgb best = 0;
     int most = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -243,8 +255,32 @@ inline QColor DominantColour(const QImage& image, const QRect& region)
     return QColor::fromRgb(best);
 }
 
+namespace PictureDetail {
+
+// The part of the widget's rectangle that its ancestors up to the top let show, in the top's
+// coordinates: a text scrolled out of its area shows nothing.
+inline QRect ShownPart(const QWidget& widget, const QRect& local, const QWidget& top)
+{
+    QRect part(widget.mapTo(&top, local.topLeft()), local.size());
+    for (const QWidget* w = widget.parentWidget(); w && w != &top; w = w->parentWidget())
+        part &= QRect(w->mapTo(&top, QPoint(0, 0)), w->size());
+    return part & top.rect();
+}
+
+// Whether a widget stacked above the label (a backstage, a dimmed page under a card) lies on the
+// middle of its shown part: what is under it is not what the user reads.
+inline bool Covered(const QWidget& label, const QRect& shown, const QWidget& top)
+{
+    const QWidget* at = top.childAt(shown.center());
+    if (!at || at == &label) return false;
+    return !label.isAncestorOf(at) && !at->isAncestorOf(&label);
+}
+
+}  // namespace PictureDetail
+
 // Every shown, enabled plain-text label whose ink, on the background the picture shows under it,
 // has a contrast below 4.5:1 (a disabled text is exempt, as the accessibility guidelines have it).
+// Only the part of a label that shows counts: one scrolled away or covered by another is not read.
 inline QStringList LowContrastTexts(const QWidget& top, const QImage& shot)
 {
     QStringList faults;
@@ -255,14 +291,13 @@ inline QStringList LowContrastTexts(const QWidget& top, const QImage& shot)
         if (!label->pixmap().isNull() || label->textFormat() == Qt::RichText
             || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
             continue;
-        const QRect local = label->contentsRect();
-        if (local.width() < 4 || local.height() < 4) continue;
-        const QRect mapped(label->mapTo(&top, local.topLeft()), local.size());
+        const QRect mapped = PictureDetail::ShownPart(*label, label->contentsRect(), top);
+        if (mapped.width() < 4 || mapped.height() < 4 || PictureDetail::Covered(*label, mapped, top)) continue;
         const QRect region(static_cast<int>(mapped.x() * scale), static_cast<int>(mapped.y() * scale),
                            static_cast<int>(mapped.width() * scale), static_cast<int>(mapped.height() * scale));
         if (!region.intersects(shot.rect())) continue;
-        const QColor back = DominantColour(shot, region);
         QColor ink = label->palette().color(label->foregroundRole());
+        const QColor back = DominantColour(shot, region, ink);
         if (ink.alpha() < 255) {
             const double a = ink.alphaF();
             ink = QColor::fromRgbF(ink.redF() * a + back.redF() * (1 - a), ink.greenF() * a + back.greenF() * (1 - a),
@@ -314,8 +349,8 @@ inline void SaveChecked(const QImage& shot, const QString& path)
 }
 
 // The widget's picture once the events ran, checked: not blank, no widget outside its parent,
-// no text cut. Kept as name.png in the picture folder when there is one. The picture is returned
-// for the test's own checks of what it shows.
+// no text cut, every text legible on what is under it. Kept as name.png in the picture folder when there is one. The
+// picture is returned for the test's own checks of what it shows.
 inline QImage CheckedPicture(QWidget& widget, const QString& name)
 {
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
@@ -323,6 +358,7 @@ inline QImage CheckedPicture(QWidget& widget, const QString& name)
     EXPECT_FALSE(IsBlank(shot)) << name.toStdString() << " is blank";
     const QStringList faults = LayoutFaults(widget, name);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    ExpectLegible(widget, shot, name);
     if (const auto dir = PictureFolder()) SaveChecked(shot, *dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     return shot;
 }

@@ -112,8 +112,13 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("SendStatus"));
     status_->setMaximumWidth(kStatusWidth);
-    status_->setStyleSheet(
-        QStringLiteral("QLabel { font-size: 11.5px; } QLabel[class~=\"error\"] { color: #D64545; }"));
+    // The skin's red, legible on its panels.
+    auto errorInk = [label = status_] {
+        label->setStyleSheet(QStringLiteral("QLabel { font-size: 11.5px; } QLabel[class~=\"error\"] { color: %1; }")
+                                 .arg(Styles::Skins::Resource(QStringLiteral("TarelErrorInk")).name()));
+    };
+    errorInk();
+    connect(&Styles::Skins::Notifier(), &Styles::Skins::Changed, status_, errorInk);
     copy_ = RibbonButton(QStringLiteral("Copy"), Assets::IconKey::IconCopy);
     Translate(copy_, "CmdCopy", [](QWidget* w, const QString& t) { static_cast<QToolButton*>(w)->setText(t); });
     export_ = RibbonButton(QStringLiteral("Export"), Assets::IconKey::IconExport);

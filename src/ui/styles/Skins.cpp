@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 namespace TarelBarcode::UI::Styles {
 
@@ -74,6 +75,47 @@ QColor ReadableInk(const SkinPalette& p, const QColor& wanted)
 QColor GoodInk(const SkinPalette& p)
 {
     return ReadableInk(p, p.IsDark ? QColor(0x4A, 0xDE, 0x80) : QColor(0x14, 0x70, 0x4C));
+}
+
+// Secondary text: the skin's muted colour, where it reads on the skin's backgrounds.
+QColor MutedInk(const SkinPalette& p)
+{
+    return ReadableInk(p, p.Muted);
+}
+
+QColor SelectedFill(const SkinPalette& p)
+{
+    return Skins::Mix(p.Accent, p.Window, 0.7);
+}
+
+// A text colour that keeps its hue (an error's red, a warning's amber, the default star's gold):
+// darkened on a light skin, lightened on a dark one, until it reads on each of the backgrounds.
+QColor HueInk(const SkinPalette& p, const QColor& wanted, std::initializer_list<QColor> backgrounds)
+{
+    const QColor toward = p.IsDark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    for (int step = 0; step <= 20; ++step) {
+        const QColor ink = Skins::Mix(wanted, toward, step / 20.0);
+        const bool readable = std::ranges::all_of(
+            backgrounds, [&ink](const QColor& back) { return ContrastRatio(ink, back) >= MinimumTextContrast; });
+        if (readable) return ink;
+    }
+    return p.Ink;
+}
+
+QColor ErrorInk(const SkinPalette& p)
+{
+    return HueInk(p, QColor(0xD6, 0x45, 0x45), {p.Window, p.Panel, p.Ribbon, p.Surface});
+}
+
+QColor WarningInk(const SkinPalette& p)
+{
+    return HueInk(p, QColor(0xB7, 0x79, 0x1F), {p.Window, p.Panel, p.Ribbon, p.Surface});
+}
+
+// The default printer's star sits on a selected row too.
+QColor GoldInk(const SkinPalette& p)
+{
+    return HueInk(p, p.Gold, {p.Window, p.Panel, p.Surface, SelectedFill(p)});
 }
 
 }  // namespace
@@ -144,7 +186,7 @@ std::vector<SkinResource> Skins::Resources(const SkinPalette& p)
         {QStringLiteral("TarelSurfaceBrush"), p.Surface},
         {QStringLiteral("TarelLineBrush"), p.Line},
         {QStringLiteral("TarelInkBrush"), p.Ink},
-        {QStringLiteral("TarelMutedBrush"), p.Muted},
+        {QStringLiteral("TarelMutedBrush"), MutedInk(p)},
         {QStringLiteral("TarelNightBrush"), p.Brand},
         {QStringLiteral("TarelCyanBrush"), p.Accent},
         {QStringLiteral("TarelGoldBrush"), p.Gold},
@@ -152,7 +194,7 @@ std::vector<SkinResource> Skins::Resources(const SkinPalette& p)
         {QStringLiteral("TarelCodeBrush"), p.Code},
         {QStringLiteral("TarelCodeInkBrush"), p.CodeInk},
         {QStringLiteral("TarelHoverBrush"), Mix(p.Accent, p.Window, 0.82)},
-        {QStringLiteral("TarelSelectedBrush"), Mix(p.Accent, p.Window, 0.7)},
+        {QStringLiteral("TarelSelectedBrush"), SelectedFill(p)},
         {QStringLiteral("SystemAccentColor"), p.Accent},
         {QStringLiteral("SystemAccentColorLight1"), Mix(p.Accent, white, 0.2)},
         {QStringLiteral("SystemAccentColorLight2"), Mix(p.Accent, white, 0.4)},
@@ -169,6 +211,9 @@ std::vector<SkinResource> Skins::Resources(const SkinPalette& p)
         {QStringLiteral("TarelAccentFill"), AccentFill(p)},
         {QStringLiteral("TarelGoodInk"), GoodInk(p)},
         {QStringLiteral("TarelAccentInk"), ReadableInk(p, p.Accent)},
+        {QStringLiteral("TarelErrorInk"), ErrorInk(p)},
+        {QStringLiteral("TarelWarningInk"), WarningInk(p)},
+        {QStringLiteral("TarelGoldInk"), GoldInk(p)},
     };
 }
 

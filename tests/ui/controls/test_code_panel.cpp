@@ -2,6 +2,7 @@
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/EnumNames.h"
 #include "printing/PrinterTransports.h"
+#include "support/Looks.h"
 #include "support/LoopbackPrinter.h"
 #include "support/PictureChecks.h"
 #include "ui/controls/CodePanelView.h"
@@ -391,11 +392,17 @@ TEST_F(CodePanel, TheViewFollowsThePanel)
     EXPECT_TRUE(UI::Styles::HasStyleClass(status, QStringLiteral("error")));
     EXPECT_EQ(status->toolTip().size(), 600);
     EXPECT_LT(status->text().size(), 600);
-    if (qEnvironmentVariableIsSet("TAREL_SCREENSHOT_DIR")) {
-        UI::Styles::Skins::Apply(UI::Services::AppSkin::TarelLight);
-        panel.SetSendStatus(QStringLiteral("No se pudo guardar «etiqueta.zpl». Permiso denegado"));
-        TarelBarcode::Testing::CheckedPicture(view, QStringLiteral("code-panel"));
-    }
+    // The error reads in every look, as wide as the window at its default size and at 1100 by 720.
+    panel.SetSendStatus(QStringLiteral("No se pudo guardar «etiqueta.zpl». Permiso denegado"));
+    for (const int width : {1280, SmallWindow.width()})
+        for (const Look& look : EveryLook()) {
+            const UseLook used(look);
+            view.resize(width, 300);
+            TarelBarcode::Testing::CheckedPicture(
+                view,
+                QStringLiteral("code-panel") + (width == SmallWindow.width() ? QStringLiteral("-1100") : QString())
+                    + look.Suffix);
+        }
 
     // The send button follows the host's command.
     bool allowed = false;

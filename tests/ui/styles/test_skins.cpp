@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <vector>
+
 using namespace TarelBarcode::UI::Styles;
 using TarelBarcode::Core::EnumName;
 using TarelBarcode::Core::IsDefined;
@@ -207,6 +209,41 @@ TEST_F(SkinsTest, AccentFillKeepsOnAccentTextLegibleAndIsTheAccentWhereItAlready
         if (ContrastRatio(p.OnAccent, p.Accent) >= MinimumTextContrast) {
             EXPECT_EQ(fill, p.Accent);
         }
+    }
+}
+
+// Each text colour a skin publishes reads on every background it is drawn on: secondary text
+// on the panels, the ink on a selected row, an error's red and a warning's amber on the panels,
+// the default star's gold on a selected row too; the gold stays the skin's own where that reads.
+TEST_F(SkinsTest, TheTextColoursOfEverySkinReadWhereTheyAreDrawn)
+{
+    auto resource = [](const char* key) { return Skins::Resource(QString::fromLatin1(key)); };
+    for (AppSkin skin : Skins::All()) {
+        SCOPED_TRACE(EnumName(skin).toStdString());
+        Skins::Apply(skin);
+        const SkinPalette& p = Skins::CurrentPalette();
+        const QColor selected = resource("TarelSelectedBrush");
+        const struct {
+            const char* ink;
+            std::vector<QColor> backgrounds;
+        } cases[] = {
+            {"TarelMutedBrush", {p.Window, p.Panel, p.Surface}},
+            {"TarelInkBrush", {selected}},
+            {"TarelErrorInk", {p.Window, p.Panel, p.Ribbon, p.Surface}},
+            {"TarelWarningInk", {p.Window, p.Panel, p.Ribbon, p.Surface}},
+            {"TarelGoldInk", {p.Window, p.Panel, p.Surface, selected}},
+        };
+        for (const auto& c : cases)
+            for (const QColor& back : c.backgrounds)
+                EXPECT_GE(ContrastRatio(resource(c.ink), back), MinimumTextContrast)
+                    << c.ink << " " << resource(c.ink).name().toStdString() << " on " << back.name().toStdString();
+        if (ContrastRatio(p.Gold, p.Window) >= MinimumTextContrast
+            && ContrastRatio(p.Gold, selected) >= MinimumTextContrast)
+            EXPECT_EQ(resource("TarelGoldInk"), p.Gold);
+        // The hue stays: the red stays reddest, the amber stays warm.
+        const QColor error = resource("TarelErrorInk"), warning = resource("TarelWarningInk");
+        EXPECT_GT(error.red(), std::max(error.green(), error.blue()) + 40) << error.name().toStdString();
+        EXPECT_GT(warning.red(), warning.blue() + 40) << warning.name().toStdString();
     }
 }
 

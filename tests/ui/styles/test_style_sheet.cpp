@@ -167,6 +167,7 @@ TEST_F(StyleSheetTest, TextOnTheRibbonAndPanelsIsLegibleInEverySkin)
         const QImage shot = TarelBarcode::Testing::TakeUnblank([&] { return sample.window->grab().toImage(); });
         const QStringList faults = TarelBarcode::Testing::LayoutFaults(*sample.window, name);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        TarelBarcode::Testing::ExpectLegible(*sample.window, shot, name);
         TarelBarcode::Testing::ExpectRegionColour(shot,
                                                   TarelBarcode::Testing::RegionOf(*sample.window, *sample.panelHeader),
                                                   Skins::CurrentPalette().Surface, QStringLiteral("the panel header"));

@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "app/services/PrinterStore.h"
 #include "core/model/EnumNames.h"
+#include "support/Looks.h"
 #include "support/PictureChecks.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
@@ -83,57 +84,6 @@ protected:
     TarelBarcode::UI::Services::AppSettings settings_;
     std::optional<TarelBarcode::UI::Services::PrinterStore> store_;
 };
-
-// A language and a skin a screen's pictures are checked in, with the pictures' name ending.
-struct Look {
-    TarelBarcode::UI::Localization::AppLanguage Language;
-    TarelBarcode::UI::Styles::AppSkin Skin;
-    QString Suffix;  // "-en", "-TarelNight-es"
-};
-
-// English and Spanish in the light, night and high-contrast skins.
-inline std::vector<Look> EveryLook()
-{
-    using TarelBarcode::UI::Localization::AppLanguage;
-    using TarelBarcode::UI::Styles::AppSkin;
-    std::vector<Look> looks;
-    for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight, AppSkin::HighContrast})
-        for (const AppLanguage language : {AppLanguage::English, AppLanguage::Spanish})
-            looks.push_back(
-                {language, skin,
-                 (skin == AppSkin::TarelLight ? QString() : QLatin1Char('-') + TarelBarcode::Core::EnumName(skin))
-                     + (language == AppLanguage::English ? QStringLiteral("-en") : QStringLiteral("-es"))});
-    return looks;
-}
-
-// The look applied to the application until the scope ends; then the skin and the language the
-// test had before.
-class UseLook {
-public:
-    explicit UseLook(const Look& look)
-        : language_(TarelBarcode::UI::Localization::Texts::Current().Language()),
-          skin_(TarelBarcode::UI::Styles::Skins::Current())
-    {
-        TarelBarcode::UI::Styles::Skins::Apply(look.Skin);
-        TarelBarcode::UI::Localization::Texts::Current().Use(look.Language);
-        Settle();
-    }
-    ~UseLook()
-    {
-        TarelBarcode::UI::Styles::Skins::Apply(skin_);
-        TarelBarcode::UI::Localization::Texts::Current().Use(language_);
-    }
-    UseLook(const UseLook&) = delete;
-    UseLook& operator=(const UseLook&) = delete;
-
-private:
-    TarelBarcode::UI::Localization::AppLanguage language_;
-    TarelBarcode::UI::Styles::AppSkin skin_;
-};
-
-// The single view's size, the smallest window the program is made for; a screen shown there
-// fills it.
-inline constexpr QSize SmallWindow{1100, 720};
 
 // The widget drawn once the events ran and checked (not blank, nothing outside its parent, no
 // text cut, text legible) in every look, at its window's size and with the window at 1100 by 720

@@ -155,7 +155,7 @@ QString ScreenSheet()
 QLabel[class~="label"] { font-size: 12.5px; }
 QLabel[class~="section"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
 QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
-QLabel[class~="error"] { color: #D64545; }
+QLabel[class~="error"] { color: @TarelErrorInk; }
 QLabel[class~="cell"] { font-size: 12px; padding: 3px 6px; }
 QLabel[class~="head"] { font-size: 12px; font-weight: 600; padding: 4px 6px; }
 QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { font-size: 12.5px; }

@@ -55,7 +55,7 @@ const char* const kWizardStyle = R"(
 #WizardUnavailable QLabel { font-size: 12px; background: transparent; }
 QScrollArea#WizardScroll { background: transparent; border: none; }
 QScrollArea#WizardScroll > QWidget > QWidget { background: transparent; }
-QLabel#PasswordNotEncrypted { color: #B7791F; }
+QLabel#PasswordNotEncrypted { color: @TarelWarningInk; }
 QTableWidget[class~="records"] { border: 1px solid @TarelLineBrush; border-radius: 4px; background: @TarelPanelBrush; }
 QTableWidget[class~="records"] QHeaderView { background: @TarelSurfaceBrush; border: none; border-bottom: 1px solid @TarelLineBrush; }
 QTableWidget[class~="records"] QHeaderView::section { background: @TarelSurfaceBrush; border: none;

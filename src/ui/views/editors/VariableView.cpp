@@ -42,9 +42,9 @@ const char* const kStyle = R"(
 QLabel[class~="fieldLabel"] { font-size: 12.5px; }
 QLabel[class~="heading"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
 QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
-QLabel[class~="amber"] { font-size: 11.5px; color: #B7791F; }
+QLabel[class~="amber"] { font-size: 11.5px; color: @TarelWarningInk; }
 QLabel[class~="caption"] { font-size: 12px; color: @TarelMutedBrush; }
-QLabel#VarError, QLabel#VarStatus { color: #D64545; font-size: 12px; }
+QLabel#VarError, QLabel#VarStatus { color: @TarelErrorInk; font-size: 12px; }
 #EditorButtonBar { background: @TarelSurfaceBrush; border: none; border-top: 1px solid @TarelLineBrush; }
 #VarHeader { background: @TarelSurfaceBrush; border: none; border-bottom: 1px solid @TarelLineBrush; }
 #VarSampleBox { background: #FFFFFF; border: 1px solid @TarelLineBrush; border-radius: 4px; }

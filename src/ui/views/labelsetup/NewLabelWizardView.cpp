@@ -42,7 +42,7 @@ const char* const kNewLabelStyle = R"(
 #NlStepHint { font-size: 12px; color: @TarelMutedBrush; }
 #NlCounter { font-size: 11.5px; color: @TarelMutedBrush; }
 QLabel[class~="choiceHint"] { font-size: 11.5px; color: @TarelMutedBrush; margin: 0px 0px 8px 28px; }
-QLabel#NlNoPrinter { font-size: 12px; color: #B7791F; }
+QLabel#NlNoPrinter { font-size: 12px; color: @TarelWarningInk; }
 QLabel#NlDetails, QLabel#NlOrientationHint { font-size: 12px; color: @TarelMutedBrush; }
 QToolButton[class~="orientation"] { background: @TarelWindowBrush; border: 1px solid @TarelLineBrush; border-radius: 4px; }
 QToolButton[class~="orientation"]:checked { background: @TarelSelectedBrush; border: 2px solid @TarelCyanBrush; }

@@ -35,7 +35,7 @@ const char* const kGalleryStyle = R"(
 #StdFooterBar { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
 QLabel[class~="caption"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 0px 0px 6px 0px; }
 QLabel[class~="status"] { color: @TarelMutedBrush; font-size: 12px; font-weight: 600; }
-QLabel[class~="status"][class~="bad"] { color: #D64545; }
+QLabel[class~="status"][class~="bad"] { color: @TarelErrorInk; }
 QLabel[class~="itemName"] { font-size: 12.5px; font-weight: 600; background: transparent; }
 QLabel[class~="itemDetails"] { font-size: 11.5px; color: @TarelMutedBrush; background: transparent; }
 QListWidget#StdCategoryList { font-size: 12.5px; }

@@ -64,7 +64,7 @@ QLabel[class~="badge"][class~="Cancelled"] { background: #E2E8F0; }
 QLabel[class~="badge"][class~="NoAnswer"] { background: #FFEDD5; }
 QLabel[class~="badge"][class~="Interrupted"] { background: #EDE9FE; }
 QLabel[class~="badge"][class~="noted"] { background: #FEF3C7; }
-QLabel[class~="status"][class~="error"] { color: #D64545; }
+QLabel[class~="status"][class~="error"] { color: @TarelErrorInk; }
 )qss";
 
 // The back button's drawing: a white ring around a left arrow.

@@ -54,9 +54,9 @@ QLabel[class~="strong"] { font-weight: 600; }
 QLabel[class~="title"] { font-size: 13px; font-weight: 600; }
 QLabel[class~="status"] { font-size: 11.5px; }
 QLabel#Status { font-size: 12.5px; }
-QLabel[class~="error"] { color: #D64545; }
+QLabel[class~="error"] { color: @TarelErrorInk; }
 QLabel[class~="promptLabel"] { font-size: 12.5px; padding: 4px 8px 4px 8px; }
-QLabel[class~="promptError"] { color: #D64545; font-size: 11.5px; margin: 0px 8px 4px 8px; }
+QLabel[class~="promptError"] { color: @TarelErrorInk; font-size: 11.5px; margin: 0px 8px 4px 8px; }
 QLabel[class~="columnTitle"] { font-size: 12px; font-weight: 600; padding: 5px 8px 5px 8px; }
 QFrame[class~="table"] { border: 1px solid @TarelLineBrush; background: @TarelSurfaceBrush; }
 QFrame[class~="table"] QScrollArea, QFrame[class~="table"] QWidget#PromptList { background: @TarelSurfaceBrush; border: none; }

@@ -50,10 +50,11 @@ QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QLabel[class~="title"] { font-weight: 600; font-size: 13px; }
 QLabel[class~="strong"] { font-weight: 600; font-size: 12.5px; }
 QLabel[class~="subtitle"] { font-size: 11px; color: @TarelMutedBrush; }
-QLabel[class~="star"] { color: @TarelGoldBrush; font-size: 13px; }
+QLabel[class~="subtitle"][class~="selected"] { color: @TarelInkBrush; }
+QLabel[class~="star"] { color: @TarelGoldInk; font-size: 13px; }
 QLabel[class~="empty"] { color: @TarelMutedBrush; font-size: 12.5px; }
 QLabel[class~="status"] { font-size: 12px; }
-QLabel[class~="error"] { color: #D64545; }
+QLabel[class~="error"] { color: @TarelErrorInk; }
 )";
 
 constexpr int LabelColumn = 150;
@@ -241,6 +242,20 @@ QWidget* ItemCell(PrinterItem* item)
     return cell;
 }
 
+// The subtitle of the selected row takes the ink: the muted grey doesn't read on the selection.
+void MarkSelectedRow(QListWidget* list)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        QWidget* cell = list->itemWidget(list->item(row));
+        auto* subtitle = cell ? cell->findChild<QLabel*>(QStringLiteral("ItemSubtitle")) : nullptr;
+        if (!subtitle) continue;
+        if (list->item(row)->isSelected())
+            Styles::AddStyleClass(subtitle, QStringLiteral("selected"));
+        else
+            Styles::RemoveStyleClass(subtitle, QStringLiteral("selected"));
+    }
+}
+
 }  // namespace
 
 PrintersView::PrintersView(PrintersViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
@@ -307,8 +322,10 @@ QWidget* PrintersView::BuildList()
             const int row = static_cast<int>(vm.Items().indexOf(vm.SelectedItem()));
             list_->setCurrentRow(row);
             if (row < 0) list_->clearSelection();
+            MarkSelectedRow(list_);
         },
         &PrintersViewModel::SelectedItemChanged);
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { MarkSelectedRow(list_); });
     connect(list_, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0 && row < vm.Items().size()) vm.SetSelectedItem(vm.Items().at(row));
     });
@@ -335,6 +352,7 @@ void PrintersView::FillList()
         list_->setItemWidget(row, cell);
     }
     list_->setCurrentRow(static_cast<int>(model_.Items().indexOf(model_.SelectedItem())));
+    MarkSelectedRow(list_);
 }
 
 QWidget* PrintersView::BuildEditor()

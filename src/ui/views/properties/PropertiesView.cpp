@@ -141,17 +141,20 @@ void PropertiesView::BuildStyles()
 {
     auto colour = [](const char* key) { return Styles::Skins::Resource(QLatin1String(key)).name(); };
     const QString muted = colour("TarelMutedBrush");
-    const QString gold = colour("TarelGoldBrush");
+    const QString gold = colour("TarelGoldInk");
     const QString line = colour("TarelLineBrush");
+    const QString error = colour("TarelErrorInk");
+    const QString ink = colour("TarelInkBrush");
+    // A picker's chevron lies on a button's face, lighter than the panel in a dark skin: it takes the ink.
     setStyleSheet(QStringLiteral(R"(
 QLabel[cls="section"] { font-size: 11px; font-weight: 600; color: %1; margin: 10px 0px 2px 0px; }
 QLabel[cls="label"] { font-size: 12px; }
 QLabel[cls="muted"] { color: %1; }
 QLabel[cls="hint"] { font-size: 11px; color: %1; margin: 2px 0px 2px 0px; }
-QLabel[cls="problem"] { font-size: 11px; color: #C62828; margin: 2px 0px 2px 0px; }
+QLabel[cls="problem"] { font-size: 11px; color: %4; margin: 2px 0px 2px 0px; }
 QLabel[cls="sample"] { font-size: 12px; color: %2; margin: 2px 0px 2px 0px; }
 QLabel[cls="sampleBig"] { font-size: 13px; color: %2; }
-QLabel[cls="chevron"] { color: %1; margin-left: 6px; }
+QLabel[cls="chevron"] { color: %5; margin-left: 6px; }
 QAbstractSpinBox, QLineEdit, QComboBox, QPlainTextEdit { font-size: 12px; min-height: 26px; }
 QCheckBox, QRadioButton { font-size: 12px; }
 QTabWidget[cls="props"] > QTabBar::tab { font-size: 12.5px; min-height: 30px; padding: 4px 10px 4px 10px; }
@@ -162,7 +165,7 @@ QFrame#PreviewFrame { background: #FFFFFF; border: 1px solid %3; }
 QFrame#AnchorFrame { border: 1px solid %1; }
 QRadioButton[cls="anchor"] { padding: 0px; }
 )")
-                      .arg(muted, gold, line));
+                      .arg(muted, gold, line, error, ink));
 }
 
 // ---- Object list: General and Position and size

@@ -51,10 +51,10 @@ bool WaitFor(const std::function<bool()>& done)
     return QTest::qWaitFor(done, 10000);
 }
 
-// A text drawn in the error colour has pixels close to #D64545.
+// A text drawn in the skin's error colour has pixels close to it.
 bool DrawnInErrorColour(QWidget* widget)
 {
-    return HasColour(widget, QColor(0xD6, 0x45, 0x45));
+    return HasColour(widget, TarelBarcode::UI::Styles::Skins::Resource(QStringLiteral("TarelErrorInk")));
 }
 
 class DataScreens : public EnglishScreenTest {

@@ -237,7 +237,8 @@ TEST_F(SetupScreens, NewLabelWalksItsFiveSteps)
     EXPECT_FALSE(Child<QPushButton>(view, "BackButton")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>(view, "FinishButton")->isEnabled());
     EXPECT_TRUE(Child<QLabel>(view, "NlNoPrinter")->isVisible());
-    EXPECT_TRUE(HasColour(Child<QLabel>(view, "NlNoPrinter"), QColor(0xB7, 0x79, 0x1F)));
+    EXPECT_TRUE(HasColour(Child<QLabel>(view, "NlNoPrinter"),
+                          TarelBarcode::UI::Styles::Skins::Resource(QStringLiteral("TarelWarningInk"))));
     EXPECT_EQ(Child<QComboBox>(view, "PrinterBox")->placeholderText(), QStringLiteral("No printer"));
 
     Child<QPushButton>(view, "NextButton")->click();
@@ -360,7 +361,8 @@ TEST_F(SetupScreens, GalleryShowsTheChosenSizeAndItsFit)
     Child<QDoubleSpinBox>(view, "WidthField")->setValue(2.8);
     EXPECT_FALSE(vm.SheetFits());
     EXPECT_TRUE(UI::Styles::HasStyleClass(Child<QLabel>(view, "Status"), QStringLiteral("bad")));
-    EXPECT_TRUE(HasColour(Child<QLabel>(view, "Status"), QColor(0xD6, 0x45, 0x45)));
+    EXPECT_TRUE(HasColour(Child<QLabel>(view, "Status"),
+                          TarelBarcode::UI::Styles::Skins::Resource(QStringLiteral("TarelErrorInk"))));
     EXPECT_FALSE(Child<QPushButton>(view, "CreateButton")->isEnabled());
     // Enter on a list does nothing while Create is disabled.
     Child<QListWidget>(view, "StdSizeList")->setFocus();
@@ -369,7 +371,8 @@ TEST_F(SetupScreens, GalleryShowsTheChosenSizeAndItsFit)
     EXPECT_TRUE(window.isVisible());
     Child<QDoubleSpinBox>(view, "ColumnsField")->setValue(2);
     EXPECT_TRUE(vm.SheetFits());
-    EXPECT_FALSE(HasColour(Child<QLabel>(view, "Status"), QColor(0xD6, 0x45, 0x45)));
+    EXPECT_FALSE(HasColour(Child<QLabel>(view, "Status"),
+                           TarelBarcode::UI::Styles::Skins::Resource(QStringLiteral("TarelErrorInk"))));
 
     // A size in millimetres says so after its fields.
     Child<QListWidget>(view, "StdCategoryList")->setCurrentRow(1);

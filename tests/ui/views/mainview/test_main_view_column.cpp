@@ -179,9 +179,9 @@ TEST_F(MainViewColumn, TheRowsSubtitlesFollowALanguageSwitch)
     }
 }
 
-// At the window's size, with a counter, a name of 20 letters and four variables in all: the tools
-// keep their captions whole, every row keeps its three buttons in view and its full height, and the
-// long name is cut with "…"; in both languages.
+// With a counter, a name of 20 letters and four variables in all: the tools keep their captions
+// whole, every row keeps its three buttons in view and its full height, and the long name is cut
+// with "…"; at both sizes, in both languages and three skins.
 TEST_F(MainViewColumn, TheColumnFitsLongNamesAndManyVariables)
 {
     using namespace TarelBarcode::Core;
@@ -195,60 +195,57 @@ TEST_F(MainViewColumn, TheColumnFitsLongNamesAndManyVariables)
     add(std::make_unique<CurrentDateVariable>(), "Hoy");
     add(std::make_unique<CurrentTimeVariable>(), "Hora");
     vm().SetDocument(std::move(label));
-    for (const auto language :
-         {TarelBarcode::UI::Localization::AppLanguage::English, TarelBarcode::UI::Localization::AppLanguage::Spanish}) {
-        Texts::Current().Use(language);
-        Show();
-        Pump();
-        SCOPED_TRACE(language == TarelBarcode::UI::Localization::AppLanguage::English ? "English" : "Spanish");
-        auto* column = Find<QFrame>(QStringLiteral("LeftColumn"));
-        ASSERT_NE(column, nullptr);
-        auto* scroll = column->findChild<QScrollArea*>();
-        ASSERT_NE(scroll, nullptr);
-        const QRect visible = scroll->viewport()->rect();
-        auto inView = [&](QWidget* w) {
-            const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
-            return r.left() >= visible.left() && r.right() <= visible.right();
-        };
-        for (const char* tool :
-             {"ToolText", "ToolBarcode", "ToolImage", "ToolRectangle", "ToolLine", "ToolEllipse", "ToolInverse"}) {
-            SCOPED_TRACE(tool);
-            auto* button = Find<QToolButton>(QLatin1String(tool));
-            ASSERT_NE(button, nullptr);
-            EXPECT_TRUE(inView(button));
-            for (const QString& line : button->text().split(QLatin1Char('\n')))
-                EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width() - 4) << line.toStdString();
-        }
-        for (const char* name : {"Serie", "NumeroDeLoteDelDiaX", "Hoy", "Hora"}) {
-            SCOPED_TRACE(name);
-            auto* row = Find<QFrame>(QStringLiteral("VarRow:") + QLatin1String(name));
-            ASSERT_NE(row, nullptr);
-            EXPECT_GE(row->height(), row->sizeHint().height()) << "not squashed";
-            for (const char* action : {"VarInsert", "VarEdit", "CmdDelete"}) {
-                auto* button = row->findChild<QToolButton*>(QLatin1String(action));
+    for (const QSize size : {QSize(1280, 760), SmallWindow})
+        for (const Look& look : EveryLook()) {
+            const UseLook used(look);
+            Show(size);
+            Pump();
+            const QString name = QStringLiteral("left-column-variables")
+                + (size == SmallWindow ? QStringLiteral("-1100") : QString()) + look.Suffix;
+            SCOPED_TRACE(name.toStdString());
+            auto* column = Find<QFrame>(QStringLiteral("LeftColumn"));
+            ASSERT_NE(column, nullptr);
+            auto* scroll = column->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            const QRect visible = scroll->viewport()->rect();
+            auto inView = [&](QWidget* w) {
+                const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+                return r.left() >= visible.left() && r.right() <= visible.right();
+            };
+            for (const char* tool :
+                 {"ToolText", "ToolBarcode", "ToolImage", "ToolRectangle", "ToolLine", "ToolEllipse", "ToolInverse"}) {
+                SCOPED_TRACE(tool);
+                auto* button = Find<QToolButton>(QLatin1String(tool));
                 ASSERT_NE(button, nullptr);
-                EXPECT_TRUE(inView(button)) << action;
-                EXPECT_LE(button->geometry().right(), row->rect().right()) << action;
+                EXPECT_TRUE(inView(button));
+                for (const QString& line : button->text().split(QLatin1Char('\n')))
+                    EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width() - 4) << line.toStdString();
             }
-            auto* title = row->findChild<QLabel*>(QStringLiteral("VarRowName"));
-            ASSERT_NE(title, nullptr);
-            EXPECT_EQ(title->toolTip(), QLatin1String(name));
-            if (qstrlen(name) > 16)
-                EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
-            else
-                EXPECT_EQ(title->text(), QLatin1String(name));
-        }
-        const QString dir = QString::fromLocal8Bit(qgetenv("TAREL_SCREENSHOT_DIR"));
-        if (!dir.isEmpty() && QDir().mkpath(dir)) {
+            for (const char* name : {"Serie", "NumeroDeLoteDelDiaX", "Hoy", "Hora"}) {
+                SCOPED_TRACE(name);
+                auto* row = Find<QFrame>(QStringLiteral("VarRow:") + QLatin1String(name));
+                ASSERT_NE(row, nullptr);
+                EXPECT_GE(row->height(), row->sizeHint().height()) << "not squashed";
+                for (const char* action : {"VarInsert", "VarEdit", "CmdDelete"}) {
+                    auto* button = row->findChild<QToolButton*>(QLatin1String(action));
+                    ASSERT_NE(button, nullptr);
+                    EXPECT_TRUE(inView(button)) << action;
+                    EXPECT_LE(button->geometry().right(), row->rect().right()) << action;
+                }
+                auto* title = row->findChild<QLabel*>(QStringLiteral("VarRowName"));
+                ASSERT_NE(title, nullptr);
+                EXPECT_EQ(title->toolTip(), QLatin1String(name));
+                if (qstrlen(name) > 16)
+                    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+                else
+                    EXPECT_EQ(title->text(), QLatin1String(name));
+            }
             // The variables sit below the fold.
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             Pump();
-            column->grab().save(dir + QStringLiteral("/left-column-variables-")
-                                + (language == TarelBarcode::UI::Localization::AppLanguage::English ? "en" : "es")
-                                + QStringLiteral(".png"));
+            TarelBarcode::Testing::CheckedPicture(*column, name);
             scroll->verticalScrollBar()->setValue(0);
         }
-    }
 }
 
 // With enough variables for the column to scroll, every tool keeps the height its caption needs:
@@ -257,9 +254,6 @@ TEST_F(MainViewColumn, TheColumnFitsLongNamesAndManyVariables)
 TEST_F(MainViewColumn, TheToolCaptionsKeepBothLinesWhenTheColumnScrolls)
 {
     using namespace TarelBarcode::Core;
-    using TarelBarcode::UI::Localization::AppLanguage;
-    using TarelBarcode::UI::Services::AppSkin;
-    using TarelBarcode::UI::Styles::Skins;
     auto label = SampleLabel();
     for (int i = 1; i <= 8; ++i) {
         auto variable = std::make_unique<KeyboardInputVariable>();
@@ -267,32 +261,26 @@ TEST_F(MainViewColumn, TheToolCaptionsKeepBothLinesWhenTheColumnScrolls)
         label.Variables.emplace_back(std::move(variable));
     }
     vm().SetDocument(std::move(label));
-    for (const QSize size : {QSize(1280, 760), QSize(1100, 720)})
-        for (const AppLanguage language : {AppLanguage::Spanish, AppLanguage::English})
-            for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight, AppSkin::HighContrast}) {
-                Skins::Apply(skin);
-                Texts::Current().Use(language);
-                Show(size);
-                const QString name = QStringLiteral("left-column-tools-%1x%2-%3-%4")
-                                         .arg(size.width())
-                                         .arg(size.height())
-                                         .arg(language == AppLanguage::English ? "en" : "es")
-                                         .arg(TarelBarcode::Core::EnumName(skin));
-                SCOPED_TRACE(name.toStdString());
-                auto* column = Find<QFrame>(QStringLiteral("LeftColumn"));
-                ASSERT_NE(column, nullptr);
-                auto* scroll = column->findChild<QScrollArea*>();
-                ASSERT_NE(scroll, nullptr);
-                EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the column does not scroll";
-                for (const char* tool : {"ToolText", "ToolBarcode", "ToolImage", "ToolRectangle", "ToolLine",
-                                         "ToolEllipse", "ToolInverse"}) {
-                    auto* button = Find<QToolButton>(QLatin1String(tool));
-                    ASSERT_NE(button, nullptr);
-                    EXPECT_GE(button->height(), button->sizeHint().height()) << tool << " is squashed";
-                }
-                TarelBarcode::Testing::CheckedPicture(*column, name);
+    for (const QSize size : {QSize(1280, 760), SmallWindow})
+        for (const Look& look : EveryLook()) {
+            const UseLook used(look);
+            Show(size);
+            const QString name = QStringLiteral("left-column-tools")
+                + (size == SmallWindow ? QStringLiteral("-1100") : QString()) + look.Suffix;
+            SCOPED_TRACE(name.toStdString());
+            auto* column = Find<QFrame>(QStringLiteral("LeftColumn"));
+            ASSERT_NE(column, nullptr);
+            auto* scroll = column->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the column does not scroll";
+            for (const char* tool :
+                 {"ToolText", "ToolBarcode", "ToolImage", "ToolRectangle", "ToolLine", "ToolEllipse", "ToolInverse"}) {
+                auto* button = Find<QToolButton>(QLatin1String(tool));
+                ASSERT_NE(button, nullptr);
+                EXPECT_GE(button->height(), button->sizeHint().height()) << tool << " is squashed";
             }
-    Skins::Apply(AppSkin::TarelLight);
+            TarelBarcode::Testing::CheckedPicture(*column, name);
+        }
 }
 
 }  // namespace

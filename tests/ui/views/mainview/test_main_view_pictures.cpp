@@ -67,8 +67,8 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
     const char* pages[] = {"home", "options", "print", "history"};
     for (const Look& look : EveryLook()) {
         const UseLook used(look);
-        for (const QSize size : {QSize(1280, 760), QSize(1100, 720)}) {
-            const QString suffix = (size.width() == 1280 ? QString() : QStringLiteral("-1100")) + look.Suffix;
+        for (const QSize size : {QSize(1280, 760), SmallWindow}) {
+            const QString suffix = (size == SmallWindow ? QStringLiteral("-1100") : QString()) + look.Suffix;
             SCOPED_TRACE(suffix.toStdString());
             auto& v = Show(size);
             QTabWidget* tabs = TarelBarcode::Testing::Child<QTabWidget>(v, "Ribbon");
@@ -91,12 +91,6 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
                 const QString name = QStringLiteral("main-view-%1").arg(QString::fromLatin1(names[tab])) + suffix;
                 const QImage shot = TarelBarcode::Testing::CheckedPicture(v, name);
                 ExpectSkinRegions(v, shot);
-                // The code panel's texts too: "No warnings" on the night skin's navy.
-                TarelBarcode::Testing::ExpectLegible(
-                    *TarelBarcode::Testing::Child<QWidget>(v, "CodePanelView"),
-                    shot.copy(
-                        TarelBarcode::Testing::RegionOf(v, *TarelBarcode::Testing::Child<QWidget>(v, "CodePanelView"))),
-                    name);
                 ExpectRibbonPageReachable(v);
             }
             for (int page : {0, 1, 3}) {

@@ -253,13 +253,15 @@ TEST_F(PrintersScreen, AnErrorStatusIsRedUntilTheNextMessage)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(Child<QLabel>(view, "PrintersStatus")->text(), QStringLiteral("Every printer needs a name."));
     EXPECT_TRUE(UI::Styles::HasStyleClass(Child<QLabel>(view, "PrintersStatus"), QStringLiteral("error")));
-    EXPECT_TRUE(HasColour(Child<QLabel>(view, "PrintersStatus"), QColor(QStringLiteral("#D64545"))));
+    EXPECT_TRUE(HasColour(Child<QLabel>(view, "PrintersStatus"),
+                          TarelBarcode::UI::Styles::Skins::Resource(QStringLiteral("TarelErrorInk"))));
 
     vm->SetStatusIsError(false);
     vm->SetStatus(QStringLiteral("Ready"));
     Settle();
     EXPECT_FALSE(UI::Styles::HasStyleClass(Child<QLabel>(view, "PrintersStatus"), QStringLiteral("error")));
-    EXPECT_FALSE(HasColour(Child<QLabel>(view, "PrintersStatus"), QColor(QStringLiteral("#D64545"))));
+    EXPECT_FALSE(HasColour(Child<QLabel>(view, "PrintersStatus"),
+                           TarelBarcode::UI::Styles::Skins::Resource(QStringLiteral("TarelErrorInk"))));
 
     // Save with a valid list closes the window; so does Cancel.
     Child<QLineEdit>(view, "NameBox")->setText(QStringLiteral("Bodega"));

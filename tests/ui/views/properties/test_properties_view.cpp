@@ -319,7 +319,10 @@ TEST_F(PropertiesViewPickers, TheSymbologyPickerStaysOnTheScreen)
             << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
         const QRect own(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_FALSE(placed.intersects(own)) << "covers its button";
-        TarelBarcode::Testing::CheckedPicture(*picker, QStringLiteral("symbology-picker-on-screen"));
+        for (const Look& look : EveryLook()) {
+            const UseLook used(look);
+            TarelBarcode::Testing::CheckedPicture(*picker, QStringLiteral("symbology-picker-on-screen") + look.Suffix);
+        }
         picker->hide();
         Settle();
     }
