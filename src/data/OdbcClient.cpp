@@ -68,7 +68,7 @@ struct Api {
             Bind(EndTran, "SQLEndTran");
             Bind(Cancel, "SQLCancel");
             Bind(SetStmtAttr, "SQLSetStmtAttr");
-            Bind(GetInfo, "SQLGetInfoW");
+            Bind(GetInfo, "SQLGetInfo");
             Bind(GetConnectAttr, "SQLGetConnectAttrW");
         } catch (...) {
             dlclose(lib);
@@ -107,7 +107,7 @@ struct Api {
     decltype(&::SQLEndTran) EndTran{};
     decltype(&::SQLCancel) Cancel{};
     decltype(&::SQLSetStmtAttr) SetStmtAttr{};
-    decltype(&::SQLGetInfoW) GetInfo{};
+    decltype(&::SQLGetInfo) GetInfo{};
     decltype(&::SQLGetConnectAttrW) GetConnectAttr{};
 
     // Success passes; anything else raises with up to five diagnostic records.
@@ -401,10 +401,12 @@ QString Cell(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT typ
 // is then the standard's.
 QChar IdentifierQuote(const Api& api, SQLHDBC dbc)
 {
-    SQLWCHAR text[8] = {};
+    // The narrow call: the quote is one ASCII character, and the driver manager's wide conversion for
+    // a narrow driver (the Access one) reads past the buffer it makes for the answer.
+    char text[8] = {};
     SQLSMALLINT bytes = 0;
-    if (!Ok(api.GetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, text, sizeof text, &bytes))) return u'"';
-    const QString quote = FromWide(text, std::clamp<qsizetype>(bytes / 2, 0, 7)).trimmed();
+    if (!Ok(api.GetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, text, sizeof text - 1, &bytes))) return u'"';
+    const QString quote = QString::fromLatin1(text, std::clamp<qsizetype>(bytes, 0, 7)).trimmed();
     return quote.size() == 1 ? quote[0] : QChar(u'"');
 }
 
