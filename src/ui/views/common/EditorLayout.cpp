@@ -11,7 +11,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace TarelBarcode::UI::Views {
 
@@ -34,6 +39,42 @@ QComboBox* ListWithPlaceholder(const QString& placeholderKey)
     });
     return list;
 }
+
+namespace {
+
+class WrappingBox : public QCheckBox {
+public:
+    explicit WrappingBox(const char* key)
+    {
+        Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(this, [this](const QString& text) {
+            full_ = text;
+            Rewrap();
+        });
+    }
+    QSize minimumSizeHint() const override { return {80, QCheckBox::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {80, QCheckBox::sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QCheckBox::resizeEvent(event);
+        Rewrap();
+    }
+
+private:
+    void Rewrap()
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this)
+            + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this) + 6;
+        const QString wrapped = Bind::Wrap(full_, font(), std::max(40, width() - indicator));
+        if (wrapped != text()) setText(wrapped);
+    }
+    QString full_;
+};
+
+}  // namespace
 
 namespace Editor {
 
@@ -60,6 +101,11 @@ QCheckBox* CheckBox(const char* key)
     auto* box = new QCheckBox;
     Bind::Text(box, QString::fromLatin1(key));
     return box;
+}
+
+QCheckBox* WrappingCheckBox(const char* key)
+{
+    return new WrappingBox(key);
 }
 
 }  // namespace Editor

@@ -31,6 +31,9 @@ namespace Editor {
 QLabel* Heading(const char* key);
 QLabel* FieldLabel(const char* key);
 QCheckBox* CheckBox(const char* key);
+// A check box whose caption breaks into lines to fit the width it is given, so a long caption
+// never widens its column.
+QCheckBox* WrappingCheckBox(const char* key);
 // A label showing the key's text, with the style classes.
 QLabel* KeyLabel(const QString& key, const QString& styleClass = {});
 }  // namespace Editor

@@ -52,40 +52,6 @@ QLabel#VarSampleText { color: #111111; font-weight: 600; font-size: 15px; }
 QLineEdit, QComboBox, QAbstractSpinBox, QPlainTextEdit { font-size: 12.5px; }
 )";
 
-// A check box whose caption breaks into lines to fit the width it is given, so a long caption
-// never widens the form.
-class WrappingCheckBox : public QCheckBox {
-public:
-    explicit WrappingCheckBox(const char* key)
-    {
-        Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(this, [this](const QString& text) {
-            full_ = text;
-            Rewrap();
-        });
-    }
-    QSize minimumSizeHint() const override { return {80, QCheckBox::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {80, QCheckBox::sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QCheckBox::resizeEvent(event);
-        Rewrap();
-    }
-
-private:
-    void Rewrap()
-    {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this)
-            + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this) + 6;
-        const QString wrapped = Bind::Wrap(full_, font(), std::max(40, width() - indicator));
-        if (wrapped != text()) setText(wrapped);
-    }
-    QString full_;
-};
-
 // A scroll area that asks for the whole height of its content, so the window can size to it.
 class BodyArea : public QScrollArea {
 public:
@@ -621,7 +587,7 @@ QWidget* VariableView::BuildCounter()
     grid->addWidget(FieldLabel("VarCounterSource"), 4, 0);
     grid->addWidget(Bind::Choice(ListOf(model_.CounterSourceOptions()), TAREL_PROP(model_, CounterSourceIndex)), 4, 1,
                     1, 3);
-    grid->addWidget(Bind::Check(new WrappingCheckBox("VarRemember"), TAREL_PROP(model_, Remember)), 5, 1, 1, 3);
+    grid->addWidget(Bind::Check(Editor::WrappingCheckBox("VarRemember"), TAREL_PROP(model_, Remember)), 5, 1, 1, 3);
     // The box has the section's width under its caption, so that its long hint shows whole.
     grid->addWidget(FieldLabel("VarGlobalName"), 6, 0, 1, 4);
     auto* global = new QLineEdit;

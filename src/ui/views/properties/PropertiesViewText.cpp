@@ -1,6 +1,7 @@
 // The four tabs of a text object.
 #include "ui/views/properties/PropertiesView.h"
 
+#include "ui/views/common/EditorLayout.h"
 #include "ui/views/properties/PropertiesViewParts.h"
 
 #include <QApplication>
@@ -257,7 +258,7 @@ QWidget* PropertiesView::BuildStyleTab()
     grid->addWidget(sizes, 1, 1);
     stack->addLayout(grid);
 
-    auto* printerOnly = CheckBox("FontShowPrinterOnly");
+    auto* printerOnly = Editor::WrappingCheckBox("FontShowPrinterOnly");
     printerOnly->setObjectName(QStringLiteral("PrinterFontsOnlyBox"));
     printerOnly->setContentsMargins(0, 6, 0, 0);
     Bind::Check(printerOnly, TAREL_PROP(font, PrinterFontsOnly));

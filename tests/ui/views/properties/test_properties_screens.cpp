@@ -1,6 +1,7 @@
 // The panel for each object kind as a user sees it; under Xvfb the pictures are kept as artefacts.
 #include "PropertiesViewFixture.h"
 #include "support/Widgets.h"
+#include "ui/views/mainview/MainView.h"
 
 #include <QAbstractScrollArea>
 #include <QBuffer>
@@ -136,33 +137,33 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
         {"props-text-position", [this]() -> Core::LabelObject& { return Add<Core::TextObject>(); }, 2},
         {"props-text-general", [this]() -> Core::LabelObject& { return Add<Core::TextObject>(); }, 3},
     };
-    // Under xvfb-run the pictures go to the artefacts folder.
-    // As wide as the properties column inside its border, in both languages.
-    view->resize(299, 760);
-    // In the light, night and high-contrast skins: the skin changes the fonts' weights nowhere, but
-    // a style sheet of its own may change a margin.
-    for (const auto skin :
-         {UI::Styles::AppSkin::TarelLight, UI::Styles::AppSkin::TarelNight, UI::Styles::AppSkin::HighContrast})
-        for (const auto language : {UI::Localization::AppLanguage::English, UI::Localization::AppLanguage::Spanish}) {
-            UI::Styles::Skins::Apply(skin);
-            UI::Localization::Texts::Current().Use(language);
-            const QString suffix =
-                (skin == UI::Styles::AppSkin::TarelLight ? QString() : QLatin1Char('-') + Core::EnumName(skin))
-                + (language == UI::Localization::AppLanguage::English ? QStringLiteral("-en") : QStringLiteral("-es"));
+    // In the main view's properties column, at the window's default size and at 1100 by 720, in
+    // both languages and the light, night and high-contrast skins; under xvfb-run the pictures go
+    // to the artefacts folder. The column owns the panel from here on.
+    ScriptedModel host;
+    UI::Views::MainView main(host);
+    UI::Views::PropertiesView* panel = view.get();
+    main.SetPropertiesPanel(view.release());
+    for (const QSize size : {QSize(1280, 760), SmallWindow}) {
+        main.resize(size);
+        main.show();
+        const QString sizeName = size == SmallWindow ? QStringLiteral("-1100") : QString();
+        for (const Look& look : EveryLook()) {
+            const UseLook used(look);
             for (const Shot& s : shots) {
-                SCOPED_TRACE(std::string(s.file) + suffix.toStdString());
+                const QString name = QLatin1String(s.file) + sizeName + look.Suffix;
+                SCOPED_TRACE(name.toStdString());
                 Select(s.make());
-                if (s.tab >= 0) Child<QTabWidget>(*view, QStringLiteral("TextTabs"))->setCurrentIndex(s.tab);
+                if (s.tab >= 0) Child<QTabWidget>(*panel, QStringLiteral("TextTabs"))->setCurrentIndex(s.tab);
                 // Rows shown and hidden by the new object settle in a few passes of layout requests.
                 for (int i = 0; i < 5; ++i) QApplication::processEvents();
-                const QStringList clipped = Clipped(view.get());
+                const QStringList clipped = Clipped(panel);
                 EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
-                const QImage shot = TarelBarcode::Testing::CheckedPicture(*view, QLatin1String(s.file) + suffix);
-                EXPECT_EQ(shot.size(), view->size());
+                const QImage shot = TarelBarcode::Testing::CheckedPicture(*panel, name);
+                EXPECT_EQ(shot.size(), panel->size());
             }
         }
-    UI::Styles::Skins::Apply(UI::Styles::AppSkin::TarelLight);
-    UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
+    }
 }
 
 // The file name is cut with "…" and the preview is fitted to the column, whatever the picture's width.
