@@ -213,6 +213,19 @@ QCoro::Task<SendResult> SendJobAsync(PrinterProfile printer, QByteArray bytes, i
 
 Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t copies);
 
+// What a failed send says, and whether the connection was lost after it was made.
+std::pair<std::optional<QString>, bool> DescribeFailure(const std::exception_ptr& failure)
+{
+    if (!failure) return {std::nullopt, false};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Printing::PrintException& e) {
+        return {PrintErrors::Describe(e), e.Error() == Printing::PrintError::ConnectionLost};
+    } catch (const std::exception& e) {
+        return {QString::fromUtf8(e.what()), false};
+    }
+}
+
 }  // namespace
 
 // What makes up the bytes of a job, except the clock: the label, the page's job settings and the
@@ -444,16 +457,7 @@ QCoro::Task<> PrintViewModel::PrintAsync()
 
     const SendResult result = co_await SendJobAsync(printer, bytes, requested, ends);
     if (!alive) co_return;
-    std::optional<QString> failure;
-    bool lost = false;
-    if (result.Failure) {
-        try {
-            std::rethrow_exception(result.Failure);
-        } catch (const Printing::PrintException& e) {
-            failure = PrintErrors::Describe(e);
-            lost = e.Error() == Printing::PrintError::ConnectionLost;
-        }
-    }
+    const auto [failure, lost] = DescribeFailure(result.Failure);
     if (!failure) {
         if (storeFirst && storedFormat && storedFormats_)
             storedFormats_->Remember(printer.Name, storedPath, *storedFormat);
@@ -584,18 +588,7 @@ QCoro::Task<> PrintViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob
     follow.stop();
     sending_.reset();
     const auto sent = static_cast<int32_t>(std::min<int64_t>(outcome.Written, INT32_MAX));
-    std::optional<QString> failure;
-    bool lost = false;
-    if (outcome.Failure) {
-        try {
-            std::rethrow_exception(outcome.Failure);
-        } catch (const Printing::PrintException& e) {
-            failure = PrintErrors::Describe(e);
-            lost = e.Error() == Printing::PrintError::ConnectionLost;
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
-    }
+    auto [failure, lost] = DescribeFailure(outcome.Failure);
     SetIsBusy(false);
     reservedStarts_.reset();
     if ((outcome.Cancelled || failure || outcome.Result.Stopped) && sent > 0) {
