@@ -34,6 +34,11 @@ Command::Command(Handler handler, Predicate canExecute, QObject* parent)
       handler_(std::move(handler))
 {}
 
+Command::Command(PlainHandler handler, Predicate canExecute, QObject* parent)
+    : Command(handler ? Handler([run = std::move(handler)](const QVariant&) { run(); }) : Handler(),
+              std::move(canExecute), parent)
+{}
+
 bool Command::CanExecute(const QVariant& parameter) const
 {
     return !canExecute_ || canExecute_(parameter);
@@ -73,8 +78,13 @@ QString Command::ShortcutText() const
 }
 
 AsyncCommand::AsyncCommand(AsyncHandler handler, Predicate canExecute, QObject* parent)
-    : Command({}, std::move(canExecute), parent),
+    : Command(Handler(), std::move(canExecute), parent),
       handler_(std::move(handler))
+{}
+
+AsyncCommand::AsyncCommand(PlainAsyncHandler handler, Predicate canExecute, QObject* parent)
+    : AsyncCommand(handler ? AsyncHandler([run = std::move(handler)](QVariant) { return run(); }) : AsyncHandler(),
+                   std::move(canExecute), parent)
 {}
 
 bool AsyncCommand::CanExecute(const QVariant& parameter) const

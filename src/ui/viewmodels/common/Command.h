@@ -23,10 +23,15 @@ class Command : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(const QVariant&)>;
+    // Most commands ignore the parameter.
+    using PlainHandler = std::function<void()>;
     using Predicate = std::function<bool(const QVariant&)>;
 
     // Without a predicate the command is always enabled.
     explicit Command(Handler handler, Predicate canExecute = {}, QObject* parent = nullptr);
+    Command(Handler handler, QObject* parent) : Command(std::move(handler), Predicate(), parent) {}
+    explicit Command(PlainHandler handler, Predicate canExecute = {}, QObject* parent = nullptr);
+    Command(PlainHandler handler, QObject* parent) : Command(std::move(handler), Predicate(), parent) {}
 
     virtual bool CanExecute(const QVariant& parameter = {}) const;
     // Runs the handler only when CanExecute holds.
@@ -61,10 +66,16 @@ class AsyncCommand : public Command {
     Q_OBJECT
 public:
     using AsyncHandler = std::function<QCoro::Task<>(QVariant)>;
+    using PlainAsyncHandler = std::function<QCoro::Task<>()>;
     // Where failures of runs that nobody awaits go; the crash guard installs its own.
     using FailureSink = std::function<void(std::exception_ptr)>;
 
     explicit AsyncCommand(AsyncHandler handler, Predicate canExecute = {}, QObject* parent = nullptr);
+    AsyncCommand(AsyncHandler handler, QObject* parent) : AsyncCommand(std::move(handler), Predicate(), parent) {}
+    explicit AsyncCommand(PlainAsyncHandler handler, Predicate canExecute = {}, QObject* parent = nullptr);
+    AsyncCommand(PlainAsyncHandler handler, QObject* parent)
+        : AsyncCommand(std::move(handler), Predicate(), parent)
+    {}
 
     bool IsRunning() const { return running_ > 0; }
     bool CanExecute(const QVariant& parameter = {}) const override;
