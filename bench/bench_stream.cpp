@@ -48,7 +48,7 @@ void StreamJob(benchmark::State& state, bool storedFormat)
     discarding.discard = true;
     Testing::LoopbackPrinter printer(discarding);
     const QString host = QStringLiteral("127.0.0.1");
-    const Printing::CancellationToken token;
+    const Core::CancellationToken token;
     int64_t sent = 0;
     for (auto _ : state) {
         const auto timeout = std::chrono::minutes(10);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/model/Cancellation.h"
 #include "core/model/DataSourceBinding.h"
 #include "data/DataTable.h"
-#include "printing/Cancellation.h"
 
 #include <QFuture>
 #include <QString>
@@ -13,8 +13,8 @@
 
 namespace TarelBarcode::Data {
 
-using Printing::CancellationToken;
-using Printing::OperationCanceledException;
+using Core::CancellationToken;
+using Core::OperationCanceledException;
 
 // One source kind behind the data service. The blocking Tables and Read run on a worker thread
 // (the async forms put them there); failures are DataSourceException, a cancellation

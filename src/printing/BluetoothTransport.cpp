@@ -5,12 +5,12 @@
 
 namespace TarelBarcode::Printing {
 
-void BluetoothTransport::Send(const QByteArray&, const CancellationToken&) const
+void BluetoothTransport::Send(const QByteArray&, const Core::CancellationToken&) const
 {
     throw PrintException(PrintError::NotSupportedOnPlatform);
 }
 
-QFuture<void> BluetoothTransport::SendAsync(QByteArrayView bytes, CancellationToken token)
+QFuture<void> BluetoothTransport::SendAsync(QByteArrayView bytes, Core::CancellationToken token)
 {
     return SendOnPrinterPool(*this, bytes, token);
 }

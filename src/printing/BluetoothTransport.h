@@ -10,8 +10,8 @@ namespace TarelBarcode::Printing {
 class BluetoothTransport : public IPrinterTransport {
 public:
     // Both fail with NotSupportedOnPlatform.
-    void Send(const QByteArray& bytes, const CancellationToken& token) const override;
-    QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
+    void Send(const QByteArray& bytes, const Core::CancellationToken& token) const override;
+    QFuture<void> SendAsync(QByteArrayView bytes, Core::CancellationToken token = {}) override;
 
     // Six pairs of hexadecimal digits joined by colons, such as 00:22:58:3C:1A:7F.
     static bool IsValidAddress(const QString& text);

@@ -7,7 +7,7 @@
 
 namespace TarelBarcode::Printing {
 
-WaitResult WaitFor(int fd, short events, SteadyClock::time_point deadline, const CancellationToken& token)
+WaitResult WaitFor(int fd, short events, SteadyClock::time_point deadline, const Core::CancellationToken& token)
 {
     for (;;) {
         if (token.IsCancellationRequested()) return WaitResult::Cancelled;

@@ -2,7 +2,7 @@
 
 // Waiting on descriptors against one deadline and the caller's token, shared by the transports.
 
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ enum class WaitResult { Ready, TimedOut, Cancelled };
 
 // Waits until fd shows one of events (POLLIN, POLLOUT), the deadline passes or the token is cancelled.
 // An fd of -1 only waits for the deadline or the token.
-WaitResult WaitFor(int fd, short events, SteadyClock::time_point deadline, const CancellationToken& token);
+WaitResult WaitFor(int fd, short events, SteadyClock::time_point deadline, const Core::CancellationToken& token);
 
 // The system's message text for an errno value.
 QString SystemMessage(int error);

@@ -25,10 +25,10 @@ constexpr auto EmptyJobGrace = 4s;
 class SystemClock : public MonitorClock {
 public:
     std::chrono::system_clock::time_point UtcNow() override { return std::chrono::system_clock::now(); }
-    void Wait(std::chrono::milliseconds duration, const CancellationToken& token) override
+    void Wait(std::chrono::milliseconds duration, const Core::CancellationToken& token) override
     {
         if (WaitFor(-1, 0, SteadyClock::now() + duration, token) == WaitResult::Cancelled)
-            throw OperationCanceledException();
+            throw Core::OperationCanceledException();
     }
 };
 
@@ -36,7 +36,7 @@ public:
 // command gets the link even when the polls follow each other without a pause.
 class SlotLock {
 public:
-    void Acquire(const CancellationToken& token)
+    void Acquire(const Core::CancellationToken& token)
     {
         std::unique_lock lock(mutex_);
         const uint64_t ticket = next_++;
@@ -45,7 +45,7 @@ public:
             if (token.IsCancellationRequested()) {
                 queue_.erase(std::find(queue_.begin(), queue_.end(), ticket));
                 freed_.notify_all();
-                throw OperationCanceledException();
+                throw Core::OperationCanceledException();
             }
             freed_.wait_for(lock, 10ms);
         }
@@ -71,7 +71,7 @@ private:
 
 class Held {
 public:
-    Held(SlotLock& lock, const CancellationToken& token) : lock_(lock) { lock_.Acquire(token); }
+    Held(SlotLock& lock, const Core::CancellationToken& token) : lock_(lock) { lock_.Acquire(token); }
     ~Held() { lock_.Release(); }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
@@ -89,7 +89,7 @@ struct PrintMonitor::State {
     std::shared_ptr<MonitorClock> clock;
     SlotLock lock;
 
-    void Run(const std::function<void(const PrintProgress&)>& progress, const CancellationToken& token);
+    void Run(const std::function<void(const PrintProgress&)>& progress, const Core::CancellationToken& token);
 };
 
 const QString PrintMonitor::PauseCommand = QStringLiteral("~PP\r\n");
@@ -166,7 +166,8 @@ std::chrono::milliseconds PrintMonitor::PollTimeout(ConnectionKind connection)
     return 4s;
 }
 
-void PrintMonitor::State::Run(const std::function<void(const PrintProgress&)>& progress, const CancellationToken& token)
+void PrintMonitor::State::Run(const std::function<void(const PrintProgress&)>& progress,
+                              const Core::CancellationToken& token)
 {
     const auto start = clock->UtcNow();
     int32_t printed = 0;
@@ -203,14 +204,14 @@ void PrintMonitor::State::Run(const std::function<void(const PrintProgress&)>& p
     }
 }
 
-QFuture<void> PrintMonitor::RunAsync(std::function<void(const PrintProgress&)> progress, CancellationToken token)
+QFuture<void> PrintMonitor::RunAsync(std::function<void(const PrintProgress&)> progress, Core::CancellationToken token)
 {
     if (!progress) throw std::invalid_argument("progress");
     return QtConcurrent::run(PrinterThreadPool(),
                              [state = state_, progress = std::move(progress), token] { state->Run(progress, token); });
 }
 
-QFuture<void> PrintMonitor::SendAsync(const QString& command, CancellationToken token)
+QFuture<void> PrintMonitor::SendAsync(const QString& command, Core::CancellationToken token)
 {
     return QtConcurrent::run(PrinterThreadPool(), [state = state_, bytes = command.toLatin1(), token] {
         Held held(state->lock, token);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 #include "printing/PrinterProfile.h"
 #include "printing/PrinterStatus.h"
 
@@ -34,7 +34,7 @@ public:
     virtual ~MonitorClock() = default;
     virtual std::chrono::system_clock::time_point UtcNow() = 0;
     // Throws OperationCanceledException when the token is cancelled meanwhile.
-    virtual void Wait(std::chrono::milliseconds duration, const CancellationToken& token) = 0;
+    virtual void Wait(std::chrono::milliseconds duration, const Core::CancellationToken& token) = 0;
     // The wall clock and real waits.
     static std::shared_ptr<MonitorClock> System();
 };
@@ -66,9 +66,9 @@ public:
     // The receiver is called on the pool thread that runs the watch, never on the caller's: a
     // receiver that touches objects of another thread (widgets, view models) posts to that thread.
     // Reports come one at a time, in order; the future finishes after the last.
-    QFuture<void> RunAsync(std::function<void(const PrintProgress&)> progress, CancellationToken token = {});
+    QFuture<void> RunAsync(std::function<void(const PrintProgress&)> progress, Core::CancellationToken token = {});
     // Sends a command once no poll uses the link; its PrintException reaches the caller.
-    QFuture<void> SendAsync(const QString& command, CancellationToken token = {});
+    QFuture<void> SendAsync(const QString& command, Core::CancellationToken token = {});
 
     // Interval between polls and the time-out of each, by connection.
     static std::chrono::milliseconds PollInterval(ConnectionKind connection);

@@ -35,7 +35,7 @@ const QStringList& PrinterQuery::IdentityVariables()
 }
 
 std::optional<QString> PrinterQuery::ReadQuoted(TcpConnection& connection, SteadyClock::time_point deadline,
-                                                const CancellationToken& token)
+                                                const Core::CancellationToken& token)
 {
     QByteArray collected;
     for (;;) {
@@ -59,7 +59,7 @@ std::optional<QString> PrinterQuery::ReadQuoted(TcpConnection& connection, Stead
 }
 
 QMap<QString, std::optional<QString>> PrinterQuery::GetVars(const PrinterProfile& profile, const QStringList& names,
-                                                            const CancellationToken& token)
+                                                            const Core::CancellationToken& token)
 {
     if (profile.Connection != ConnectionKind::Network)
         throw PrintException(PrintError::NotSupportedOnPlatform, profile.QueueName);
@@ -79,7 +79,7 @@ QMap<QString, std::optional<QString>> PrinterQuery::GetVars(const PrinterProfile
 }
 
 QFuture<QMap<QString, std::optional<QString>>>
-PrinterQuery::GetVarsAsync(const PrinterProfile& profile, const QStringList& names, CancellationToken token)
+PrinterQuery::GetVarsAsync(const PrinterProfile& profile, const QStringList& names, Core::CancellationToken token)
 {
     return QtConcurrent::run(PrinterThreadPool(), [profile, names, token] { return GetVars(profile, names, token); });
 }
@@ -106,7 +106,7 @@ PrinterInfo PrinterQuery::Interpret(const QMap<QString, std::optional<QString>>&
     return info;
 }
 
-QFuture<PrinterInfo> PrinterQuery::DetectAsync(const PrinterProfile& profile, CancellationToken token)
+QFuture<PrinterInfo> PrinterQuery::DetectAsync(const PrinterProfile& profile, Core::CancellationToken token)
 {
     return QtConcurrent::run(PrinterThreadPool(),
                              [profile, token] { return Interpret(GetVars(profile, IdentityVariables(), token)); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 #include "printing/PrinterInfo.h"
 #include "printing/PrinterProfile.h"
 #include "printing/TcpConnection.h"
@@ -24,12 +24,12 @@ public:
     // 2 seconds reads as none; only the overall time-out (the profile's, clamped to 2..60 s)
     // fails the call. Fails with PrintException; a cancellation of the caller passes through.
     static QFuture<QMap<QString, std::optional<QString>>>
-    GetVarsAsync(const PrinterProfile& profile, const QStringList& names, CancellationToken token = {});
+    GetVarsAsync(const PrinterProfile& profile, const QStringList& names, Core::CancellationToken token = {});
     static QMap<QString, std::optional<QString>> GetVars(const PrinterProfile& profile, const QStringList& names,
-                                                         const CancellationToken& token = {});
+                                                         const Core::CancellationToken& token = {});
 
     // RFID reader, resolution and print width.
-    static QFuture<PrinterInfo> DetectAsync(const PrinterProfile& profile, CancellationToken token = {});
+    static QFuture<PrinterInfo> DetectAsync(const PrinterProfile& profile, Core::CancellationToken token = {});
     // What the three identity variables say.
     static PrinterInfo Interpret(const QMap<QString, std::optional<QString>>& values);
 
@@ -37,7 +37,7 @@ public:
     // printer stays silent for 2 seconds or closes. Bytes after the closing quote stay on the
     // connection. Throws the connection's failures (see TcpConnection::Guard).
     static std::optional<QString> ReadQuoted(TcpConnection& connection, SteadyClock::time_point deadline,
-                                             const CancellationToken& token);
+                                             const Core::CancellationToken& token);
 };
 
 }  // namespace TarelBarcode::Printing

@@ -48,7 +48,7 @@ std::chrono::milliseconds QueryTimeout(const PrinterProfile& profile, std::optio
 }
 
 PrinterStatus QuerySerial(const PrinterProfile& profile, std::chrono::milliseconds timeout,
-                          const CancellationToken& token)
+                          const Core::CancellationToken& token)
 {
     const SerialTransport transport(SerialSettings::From(profile), timeout);
     if (!transport.Settings().IsValid()) throw PrintException(PrintError::InvalidProfile);
@@ -58,7 +58,7 @@ PrinterStatus QuerySerial(const PrinterProfile& profile, std::chrono::millisecon
 }
 
 PrinterStatus QueryNetwork(const PrinterProfile& profile, std::chrono::milliseconds timeout,
-                           const CancellationToken& token)
+                           const Core::CancellationToken& token)
 {
     TcpConnection::CheckEndpoint(profile.Host, profile.Port);
     const QString endpoint = TcpConnection::Endpoint(profile.Host, profile.Port);
@@ -94,7 +94,7 @@ bool PrinterStatus::CanQuery(const PrinterProfile* profile)
 }
 
 PrinterStatus PrinterStatus::Query(const PrinterProfile& profile, std::optional<std::chrono::milliseconds> timeout,
-                                   const CancellationToken& token)
+                                   const Core::CancellationToken& token)
 {
     if (!CanQuery(profile)) throw PrintException(PrintError::NotSupportedOnPlatform);
     token.ThrowIfCancellationRequested();
@@ -105,7 +105,7 @@ PrinterStatus PrinterStatus::Query(const PrinterProfile& profile, std::optional<
 
 QFuture<PrinterStatus> PrinterStatus::QueryAsync(const PrinterProfile& profile,
                                                  std::optional<std::chrono::milliseconds> timeout,
-                                                 CancellationToken token)
+                                                 Core::CancellationToken token)
 {
     if (!CanQuery(profile))
         return QtFuture::makeExceptionalFuture<PrinterStatus>(PrintException(PrintError::NotSupportedOnPlatform));

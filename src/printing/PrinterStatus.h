@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/model/Cancellation.h"
 #include "core/model/EnumNames.h"
-#include "printing/Cancellation.h"
 #include "printing/PrinterProfile.h"
 
 #include <QByteArray>
@@ -41,11 +41,11 @@ struct PrinterStatus {
     // that doesn't parse); a cancellation of the caller passes through.
     static QFuture<PrinterStatus> QueryAsync(const PrinterProfile& profile,
                                              std::optional<std::chrono::milliseconds> timeout = std::nullopt,
-                                             CancellationToken token = {});
+                                             Core::CancellationToken token = {});
     // The blocking work of QueryAsync, on the calling thread.
     static PrinterStatus Query(const PrinterProfile& profile,
                                std::optional<std::chrono::milliseconds> timeout = std::nullopt,
-                               const CancellationToken& token = {});
+                               const Core::CancellationToken& token = {});
 
     // None when the text is not a complete host status; a null text is refused naming "response".
     static std::optional<PrinterStatus> ParseZplHostStatus(const QString& response);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,7 +18,7 @@ QThreadPool* PrinterThreadPool();
 // Runs a copy of the transport's blocking Send on the printer pool, so the transport may be gone
 // before the send ends.
 template <class Transport>
-QFuture<void> SendOnPrinterPool(const Transport& transport, QByteArrayView bytes, CancellationToken token)
+QFuture<void> SendOnPrinterPool(const Transport& transport, QByteArrayView bytes, Core::CancellationToken token)
 {
     return QtConcurrent::run(PrinterThreadPool(),
                              [self = transport, data = bytes.toByteArray(), token] { self.Send(data, token); });

@@ -8,7 +8,7 @@ namespace {
 
 class GatheringStream : public IPrinterStream {
 public:
-    GatheringStream(const IPrinterTransport& transport, CancellationToken token)
+    GatheringStream(const IPrinterTransport& transport, Core::CancellationToken token)
         : transport_(transport),
           token_(std::move(token))
     {}
@@ -27,14 +27,14 @@ public:
 
 private:
     const IPrinterTransport& transport_;
-    CancellationToken token_;
+    Core::CancellationToken token_;
     QByteArray bytes_;
     std::atomic<int64_t> delivered_{0};
 };
 
 }  // namespace
 
-std::unique_ptr<IPrinterStream> IPrinterTransport::Open(const CancellationToken& token)
+std::unique_ptr<IPrinterStream> IPrinterTransport::Open(const Core::CancellationToken& token)
 {
     return std::make_unique<GatheringStream>(*this, token);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -30,13 +30,13 @@ class IPrinterTransport {
 public:
     virtual ~IPrinterTransport() = default;
     // The blocking work of SendAsync, on the calling thread; fails the same way.
-    virtual void Send(const QByteArray& bytes, const CancellationToken& token) const = 0;
+    virtual void Send(const QByteArray& bytes, const Core::CancellationToken& token) const = 0;
     // Send on the printer thread pool. Completes when every byte was handed to the printer or the queue; fails with
     // PrintException, or with OperationCanceledException when the caller's token was cancelled.
-    virtual QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) = 0;
+    virtual QFuture<void> SendAsync(QByteArrayView bytes, Core::CancellationToken token = {}) = 0;
     // A job in parts on the calling thread. This one gathers the parts and sends them by Finish;
     // the transport must outlive the stream.
-    virtual std::unique_ptr<IPrinterStream> Open(const CancellationToken& token);
+    virtual std::unique_ptr<IPrinterStream> Open(const Core::CancellationToken& token);
 };
 
 }  // namespace TarelBarcode::Printing

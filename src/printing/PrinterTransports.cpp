@@ -30,7 +30,7 @@ std::unique_ptr<IPrinterTransport> PrinterTransports::Create(const PrinterProfil
     return std::make_unique<SpoolerTransport>(profile.QueueName);
 }
 
-QFuture<QStringList> PrinterTransports::ListSystemQueuesAsync(CancellationToken)
+QFuture<QStringList> PrinterTransports::ListSystemQueuesAsync(Core::CancellationToken)
 {
     // The scheduler may be slow or gone; its answer must not hold up the window.
     return QtConcurrent::run(PrinterThreadPool(), [] { return SpoolerTransport::ListPrinters(); });

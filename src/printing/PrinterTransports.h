@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 #include "printing/PrinterProfile.h"
 #include "printing/PrinterTransport.h"
 
@@ -21,7 +21,7 @@ public:
     // The profile's time-out for sending, clamped to 1..120 seconds.
     static std::chrono::milliseconds SendTimeout(const PrinterProfile& profile);
     // The names of the spooler's queues, read on the printer pool. The token is not consulted.
-    static QFuture<QStringList> ListSystemQueuesAsync(CancellationToken token = {});
+    static QFuture<QStringList> ListSystemQueuesAsync(Core::CancellationToken token = {});
 };
 
 }  // namespace TarelBarcode::Printing

@@ -205,7 +205,7 @@ void SerialTransport::Write(int fd, const QByteArray& bytes, PrintError failed) 
         last = now;
         return now;
     };
-    const CancellationToken none;
+    const Core::CancellationToken none;
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
@@ -229,7 +229,7 @@ void SerialTransport::Write(int fd, const QByteArray& bytes, PrintError failed) 
     }
 }
 
-void SerialTransport::Send(const QByteArray& bytes, const CancellationToken& token) const
+void SerialTransport::Send(const QByteArray& bytes, const Core::CancellationToken& token) const
 {
     if (!settings_.IsValid()) throw PrintException(PrintError::InvalidProfile);
     token.ThrowIfCancellationRequested();
@@ -244,7 +244,7 @@ void SerialTransport::Send(const QByteArray& bytes, const CancellationToken& tok
 }
 
 QString SerialTransport::Exchange(const QByteArray& request, const std::function<bool(const QString&)>& isComplete,
-                                  const CancellationToken& token) const
+                                  const Core::CancellationToken& token) const
 {
     Port port(Open(O_RDWR));
     try {
@@ -273,13 +273,13 @@ QString SerialTransport::Exchange(const QByteArray& request, const std::function
     return text;
 }
 
-QFuture<void> SerialTransport::SendAsync(QByteArrayView bytes, CancellationToken token)
+QFuture<void> SerialTransport::SendAsync(QByteArrayView bytes, Core::CancellationToken token)
 {
     return SendOnPrinterPool(*this, bytes, token);
 }
 
 QFuture<QString> SerialTransport::ExchangeAsync(QByteArrayView request, std::function<bool(const QString&)> isComplete,
-                                                CancellationToken token)
+                                                Core::CancellationToken token)
 {
     if (request.isNull()) throw std::invalid_argument("request");
     if (!isComplete) throw std::invalid_argument("isComplete");

@@ -25,12 +25,12 @@ public:
 
     // The token is looked at before the port is opened; a write under way ends only at the time-out.
     // A port that opened and then fails during the write is ConnectionLost.
-    void Send(const QByteArray& bytes, const CancellationToken& token) const override;
-    QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
+    void Send(const QByteArray& bytes, const Core::CancellationToken& token) const override;
+    QFuture<void> SendAsync(QByteArrayView bytes, Core::CancellationToken token = {}) override;
     // Writes the request, then collects the answer as text until isComplete holds or the time-out
     // runs out, and gives it complete or not. A cancellation ends the reading and is reported as one.
     QFuture<QString> ExchangeAsync(QByteArrayView request, std::function<bool(const QString&)> isComplete,
-                                   CancellationToken token = {});
+                                   Core::CancellationToken token = {});
 
     // The device paths of the computer's serial ports, shortest first; empty when they can't be read.
     static QStringList ListPorts();
@@ -49,7 +49,7 @@ public:
 
     // The blocking work of ExchangeAsync, on the calling thread.
     QString Exchange(const QByteArray& request, const std::function<bool(const QString&)>& isComplete,
-                     const CancellationToken& token) const;
+                     const Core::CancellationToken& token) const;
 
 private:
     int Open(int access) const;

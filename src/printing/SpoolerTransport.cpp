@@ -83,14 +83,14 @@ QStringList SpoolerTransport::ListPrinters()
     return names;
 }
 
-void SpoolerTransport::Send(const QByteArray& bytes, const CancellationToken& token) const
+void SpoolerTransport::Send(const QByteArray& bytes, const Core::CancellationToken& token) const
 {
     if (queueName_.trimmed().isEmpty()) throw PrintException(PrintError::InvalidProfile);
     token.ThrowIfCancellationRequested();
     Write(queueName_.trimmed(), bytes);
 }
 
-QFuture<void> SpoolerTransport::SendAsync(QByteArrayView bytes, CancellationToken token)
+QFuture<void> SpoolerTransport::SendAsync(QByteArrayView bytes, Core::CancellationToken token)
 {
     return SendOnPrinterPool(*this, bytes, token);
 }

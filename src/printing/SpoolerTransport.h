@@ -13,8 +13,8 @@ class SpoolerTransport : public IPrinterTransport {
 public:
     explicit SpoolerTransport(QString queueName) : queueName_(std::move(queueName)) {}
 
-    void Send(const QByteArray& bytes, const CancellationToken& token) const override;
-    QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
+    void Send(const QByteArray& bytes, const Core::CancellationToken& token) const override;
+    QFuture<void> SendAsync(QByteArrayView bytes, Core::CancellationToken token = {}) override;
 
     const QString& QueueName() const { return queueName_; }
 

@@ -49,7 +49,7 @@ private:
     throw TcpConnection::SocketError(error, SystemMessage(error));
 }
 
-void Wait(int fd, short events, SteadyClock::time_point deadline, const CancellationToken& token)
+void Wait(int fd, short events, SteadyClock::time_point deadline, const Core::CancellationToken& token)
 {
     switch (WaitFor(fd, events, deadline, token)) {
     case WaitResult::Ready:
@@ -81,7 +81,7 @@ public:
     {}
     void Took() { deadline_ = SteadyClock::now() + timeout_; }
     // Waits for the events; a printer that took nothing for the whole time-out is a time-out.
-    void Wait(short events, const CancellationToken& token)
+    void Wait(short events, const Core::CancellationToken& token)
     {
         for (;;) {
             const auto slice = std::min(deadline_, SteadyClock::now() + std::chrono::milliseconds(100));
@@ -125,7 +125,7 @@ struct Lookup {
 };
 
 std::shared_ptr<Lookup> Resolve(const std::string& host, const std::string& port, SteadyClock::time_point deadline,
-                                const CancellationToken& token)
+                                const Core::CancellationToken& token)
 {
     auto lookup = std::make_shared<Lookup>();
     if (lookup->fd < 0) ThrowErrno(errno);
@@ -155,7 +155,7 @@ std::shared_ptr<Lookup> Resolve(const std::string& host, const std::string& port
     return lookup;
 }
 
-int Connect(const addrinfo* list, SteadyClock::time_point deadline, const CancellationToken& token)
+int Connect(const addrinfo* list, SteadyClock::time_point deadline, const Core::CancellationToken& token)
 {
     int lastError = EHOSTUNREACH;
     for (const addrinfo* a = list; a; a = a->ai_next) {
@@ -198,7 +198,7 @@ QString TcpConnection::Endpoint(const QString& host, int32_t port)
 }
 
 TcpConnection::TcpConnection(const QString& host, int32_t port, SteadyClock::time_point deadline,
-                             const CancellationToken& token)
+                             const Core::CancellationToken& token)
 {
     const auto lookup = Resolve(host.trimmed().toStdString(), std::to_string(port), deadline, token);
     fd_ = Connect(lookup->result, deadline, token);
@@ -209,7 +209,8 @@ TcpConnection::~TcpConnection()
     if (fd_ >= 0) close(fd_);
 }
 
-void TcpConnection::Write(const QByteArray& bytes, SteadyClock::time_point deadline, const CancellationToken& token)
+void TcpConnection::Write(const QByteArray& bytes, SteadyClock::time_point deadline,
+                          const Core::CancellationToken& token)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
@@ -223,7 +224,8 @@ void TcpConnection::Write(const QByteArray& bytes, SteadyClock::time_point deadl
     }
 }
 
-void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const CancellationToken& token)
+void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds timeout,
+                         const Core::CancellationToken& token)
 {
     Progress progress(fd_, timeout);
     qsizetype sent = 0;
@@ -251,7 +253,7 @@ int64_t TcpConnection::Delivered() const
     return std::max<int64_t>(sent - queued, 0);
 }
 
-QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline, const CancellationToken& token)
+QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline, const Core::CancellationToken& token)
 {
     if (!pending_.isEmpty()) {
         QByteArray head = pending_.left(size);
@@ -273,7 +275,7 @@ QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline,
 
 // Closing with unread data would reset the connection and could lose the end of the job at the
 // printer, hence the reading after the half-close.
-void TcpConnection::Finish(std::chrono::milliseconds timeout, const CancellationToken& token)
+void TcpConnection::Finish(std::chrono::milliseconds timeout, const Core::CancellationToken& token)
 {
     Progress progress(fd_, timeout);
     if (shutdown(fd_, SHUT_WR) < 0) ThrowErrno(errno);
@@ -299,7 +301,7 @@ void TcpConnection::Fail(const QString& endpoint, std::exception_ptr error, Prin
     } catch (const TimedOut&) {
         throw PrintException(PrintError::Timeout, endpoint);
     } catch (const Cancelled&) {
-        throw OperationCanceledException();
+        throw Core::OperationCanceledException();
     } catch (const SocketError& e) {
         throw PrintException(failed, endpoint + DetailSeparator + e.Message(), error);
     }

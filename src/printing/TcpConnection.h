@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 #include "printing/PosixWait.h"
 
 #include "printing/PrintException.h"
@@ -43,24 +43,25 @@ public:
     static QString Endpoint(const QString& host, int32_t port);
 
     // Looks the trimmed host up and connects to the first address that answers, with no-delay on.
-    TcpConnection(const QString& host, int32_t port, SteadyClock::time_point deadline, const CancellationToken& token);
+    TcpConnection(const QString& host, int32_t port, SteadyClock::time_point deadline,
+                  const Core::CancellationToken& token);
     ~TcpConnection();
     TcpConnection(const TcpConnection&) = delete;
     TcpConnection& operator=(const TcpConnection&) = delete;
 
-    void Write(const QByteArray& bytes, SteadyClock::time_point deadline, const CancellationToken& token);
+    void Write(const QByteArray& bytes, SteadyClock::time_point deadline, const Core::CancellationToken& token);
     // A job's bytes: the time-out runs from the last byte the printer took, so a printer that
     // reads slowly gets the whole job and one that takes nothing for that long fails.
-    void Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const CancellationToken& token);
+    void Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const Core::CancellationToken& token);
     // Bytes kept back from an earlier read first, else one read of at most size bytes;
     // an empty result means the printer closed the connection.
-    QByteArray Read(qsizetype size, SteadyClock::time_point deadline, const CancellationToken& token);
+    QByteArray Read(qsizetype size, SteadyClock::time_point deadline, const Core::CancellationToken& token);
     // Gives bytes back, to be read first by the next Read.
     void Unread(const QByteArray& bytes) { pending_ = bytes + pending_; }
     // Ends a job: half-closes, then reads and drops what the printer sends until it closes its side.
     // A printer that keeps its side open, taking nothing for the time-out, has not shown it read
     // the job: a time-out.
-    void Finish(std::chrono::milliseconds timeout, const CancellationToken& token);
+    void Finish(std::chrono::milliseconds timeout, const Core::CancellationToken& token);
     // The bytes of Send that left this computer: those sent less the socket's queue of bytes
     // not sent or not acknowledged yet. Still known once the connection failed; may be asked
     // from another thread while Send runs.

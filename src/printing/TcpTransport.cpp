@@ -8,7 +8,7 @@
 
 namespace TarelBarcode::Printing {
 
-void TcpTransport::Send(const QByteArray& bytes, const CancellationToken& token) const
+void TcpTransport::Send(const QByteArray& bytes, const Core::CancellationToken& token) const
 {
     token.ThrowIfCancellationRequested();
     TcpConnection::CheckEndpoint(host_, port_);
@@ -30,7 +30,7 @@ namespace {
 
 class TcpStream : public IPrinterStream {
 public:
-    TcpStream(const TcpTransport& transport, CancellationToken token)
+    TcpStream(const TcpTransport& transport, Core::CancellationToken token)
         : transport_(transport),
           token_(std::move(token)),
           endpoint_(TcpConnection::Endpoint(transport.Host(), transport.Port()))
@@ -63,7 +63,7 @@ public:
 
 private:
     const TcpTransport& transport_;
-    CancellationToken token_;
+    Core::CancellationToken token_;
     QString endpoint_;
     std::unique_ptr<TcpConnection> connection_;
     std::atomic<const TcpConnection*> open_{nullptr};  // for Delivered on another thread
@@ -71,12 +71,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IPrinterStream> TcpTransport::Open(const CancellationToken& token)
+std::unique_ptr<IPrinterStream> TcpTransport::Open(const Core::CancellationToken& token)
 {
     return std::make_unique<TcpStream>(*this, token);
 }
 
-QFuture<void> TcpTransport::SendAsync(QByteArrayView bytes, CancellationToken token)
+QFuture<void> TcpTransport::SendAsync(QByteArrayView bytes, Core::CancellationToken token)
 {
     return SendOnPrinterPool(*this, bytes, token);
 }

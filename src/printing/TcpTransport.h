@@ -20,11 +20,11 @@ public:
           timeout_(timeout)
     {}
 
-    void Send(const QByteArray& bytes, const CancellationToken& token) const override;
-    QFuture<void> SendAsync(QByteArrayView bytes, CancellationToken token = {}) override;
+    void Send(const QByteArray& bytes, const Core::CancellationToken& token) const override;
+    QFuture<void> SendAsync(QByteArrayView bytes, Core::CancellationToken token = {}) override;
     // Each part goes on the connection as it comes. The time-out runs from the last byte the
     // printer took; a printer lost after the connection was made fails with ConnectionLost.
-    std::unique_ptr<IPrinterStream> Open(const CancellationToken& token) override;
+    std::unique_ptr<IPrinterStream> Open(const Core::CancellationToken& token) override;
 
     // The host as stored in the profile, untrimmed; details name it so.
     const QString& Host() const { return host_; }

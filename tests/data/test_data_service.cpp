@@ -411,8 +411,8 @@ TEST(DataService, CancelledLoadPassesAsCancellation)
     WriteFile(path, "a\n1\n");
     LabelDocument d = CsvDocument(path);
     d.DataSource->Snapshot = DataSnapshot{};
-    TarelBarcode::Printing::CancellationSource source;
+    TarelBarcode::Core::CancellationSource source;
     source.Cancel();
     auto future = DataService::LoadAsync(d, PrintJob(), std::nullopt, 10, source.Token());
-    EXPECT_THROW(future.waitForFinished(), TarelBarcode::Printing::OperationCanceledException);
+    EXPECT_THROW(future.waitForFinished(), TarelBarcode::Core::OperationCanceledException);
 }

@@ -315,7 +315,7 @@ GRANT SELECT, UPDATE ON tarel.bloqueo TO 'escritor'@'127.0.0.1';
     r.Binding.Sql = QStringLiteral("SELECT v FROM bloqueo WHERE id = 1 LOCK IN SHARE MODE");
 
     // The server would wait for the lock far longer than either of these.
-    TarelBarcode::Printing::CancellationSource source;
+    TarelBarcode::Core::CancellationSource source;
     QFuture<DataTableResult> reading = OdbcProvider().ReadAsync(r, source.Token());
     QThread::msleep(500);
     EXPECT_FALSE(reading.isFinished()) << "the query waits for the lock";
@@ -334,7 +334,7 @@ GRANT SELECT, UPDATE ON tarel.bloqueo TO 'escritor'@'127.0.0.1';
         EXPECT_THROW(waiting.Scalar(locking, {QStringLiteral("1")}), OdbcTimeout);
     }
     {
-        TarelBarcode::Printing::CancellationSource stop;
+        TarelBarcode::Core::CancellationSource stop;
         OdbcClient::Session waiting(reader, OdbcProvider::LoginTimeout, OdbcProvider::DefaultCommandTimeout,
                                     stop.Token());
         waiting.BeginSerializable();

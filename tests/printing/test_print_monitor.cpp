@@ -18,6 +18,9 @@
 #include <vector>
 
 using namespace TarelBarcode::Printing;
+using TarelBarcode::Core::CancellationSource;
+using TarelBarcode::Core::CancellationToken;
+using TarelBarcode::Core::OperationCanceledException;
 using namespace TarelBarcode::Testing;
 using namespace std::chrono_literals;
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace TarelBarcode::Printing;
+using TarelBarcode::Core::CancellationSource;
+using TarelBarcode::Core::OperationCanceledException;
 using namespace TarelBarcode::Testing;
 using namespace std::chrono_literals;
 

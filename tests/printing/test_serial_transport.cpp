@@ -16,6 +16,8 @@
 #include <thread>
 
 using namespace TarelBarcode::Printing;
+using TarelBarcode::Core::CancellationSource;
+using TarelBarcode::Core::OperationCanceledException;
 using namespace TarelBarcode::Testing;
 using namespace std::chrono_literals;
 

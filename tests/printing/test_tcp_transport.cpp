@@ -12,6 +12,9 @@
 #include <thread>
 
 using namespace TarelBarcode::Printing;
+using TarelBarcode::Core::CancellationSource;
+using TarelBarcode::Core::CancellationToken;
+using TarelBarcode::Core::OperationCanceledException;
 using TarelBarcode::Testing::LoopbackPrinter;
 using namespace std::chrono_literals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 #include "printing/PrintMonitor.h"
 
 #include <chrono>
@@ -13,10 +13,10 @@ namespace TarelBarcode::Testing {
 class HeldMonitorClock : public Printing::MonitorClock {
 public:
     std::chrono::system_clock::time_point UtcNow() override { return std::chrono::system_clock::now(); }
-    void Wait(std::chrono::milliseconds, const Printing::CancellationToken& token) override
+    void Wait(std::chrono::milliseconds, const Core::CancellationToken& token) override
     {
         while (!token.IsCancellationRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        throw Printing::OperationCanceledException();
+        throw Core::OperationCanceledException();
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 
 #include <QNetworkReply>
 #include <QObject>
@@ -15,7 +15,7 @@ namespace TarelBarcode::UI::Services {
 // Aborts a reply on the caller's cancellation or past its time limit, and remembers which.
 class ReplyGuard : public QObject {
 public:
-    ReplyGuard(QNetworkReply* reply, std::chrono::milliseconds limit, const Printing::CancellationToken& token)
+    ReplyGuard(QNetworkReply* reply, std::chrono::milliseconds limit, const Core::CancellationToken& token)
         : reply_(reply),
           token_(token)
     {
@@ -40,7 +40,7 @@ public:
 
 private:
     QNetworkReply* reply_;
-    Printing::CancellationToken token_;
+    Core::CancellationToken token_;
     QTimer timer_;
     std::unique_ptr<QSocketNotifier> notifier_;
     bool timedOut_ = false;

@@ -24,7 +24,7 @@ UpdateChecker::UpdateChecker(UpdateOptions options, QNetworkAccessManager* clien
       client_(client ? client : ownClient_.get())
 {}
 
-QCoro::Task<UpdateOutcome> UpdateChecker::CheckAsync(AppVersion installed, Printing::CancellationToken token)
+QCoro::Task<UpdateOutcome> UpdateChecker::CheckAsync(AppVersion installed, Core::CancellationToken token)
 {
     UpdateOutcome outcome{UpdateState::NotConfigured, installed, std::nullopt};
     if (!options_.IsConfigured()) co_return outcome;
@@ -50,7 +50,7 @@ QCoro::Task<UpdateOutcome> UpdateChecker::CheckAsync(AppVersion installed, Print
                      });
     co_await qCoro(reply.get()).waitForFinished();
 
-    if (guard.Cancelled()) throw Printing::OperationCanceledException();
+    if (guard.Cancelled()) throw Core::OperationCanceledException();
     outcome.State = UpdateState::Untrusted;
     if (tooLong) co_return outcome;
     outcome.State = UpdateState::Unreachable;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/UpdateManifest.h"
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -44,8 +44,8 @@ public:
     explicit UpdateChecker(UpdateOptions options, QNetworkAccessManager* client = nullptr);
 
     // Never fails for the network or the manifest; the caller's cancellation raises
-    // Printing::OperationCanceledException.
-    QCoro::Task<UpdateOutcome> CheckAsync(AppVersion installed, Printing::CancellationToken token = {});
+    // Core::OperationCanceledException.
+    QCoro::Task<UpdateOutcome> CheckAsync(AppVersion installed, Core::CancellationToken token = {});
 
     const UpdateOptions& Options() const { return options_; }
 

@@ -86,7 +86,7 @@ void UpdateDownloader::TryDelete(const QString& path)
 
 QCoro::Task<QString> UpdateDownloader::DownloadAsync(UpdateInfo info, QString platform, QString folder,
                                                      std::function<void(double)> progress,
-                                                     Printing::CancellationToken token)
+                                                     Core::CancellationToken token)
 {
     const auto package = info.For(platform);
     if (!package || package->Sha256.trimmed().isEmpty()) throw UpdateDownloadException(DownloadError::NoPackage);
@@ -147,7 +147,7 @@ QCoro::Task<QString> UpdateDownloader::DownloadAsync(UpdateInfo info, QString pl
 
     const bool flushed = part.flush() && fsync(part.handle()) == 0;
     part.close();
-    if (guard.Cancelled()) throw Printing::OperationCanceledException();  // the part file goes with `part`
+    if (guard.Cancelled()) throw Core::OperationCanceledException();  // the part file goes with `part`
     if (!failure.empty()) ThrowNetwork(failure);
     if (guard.TimedOut()) ThrowNetwork("The download took too long");
     if (reply->error() != QNetworkReply::NoError) ThrowNetwork(reply->errorString().toStdString());

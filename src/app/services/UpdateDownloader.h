@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/UpdateManifest.h"
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 
 #include <QNetworkAccessManager>
 #include <QStringList>
@@ -50,11 +50,10 @@ public:
     static QString FileNameFor(const QUrl& url, const QString& version);
 
     // The full path of the verified package. UpdateDownloadException for the kinds above;
-    // the caller's cancellation raises Printing::OperationCanceledException. No partial or
+    // the caller's cancellation raises Core::OperationCanceledException. No partial or
     // unverified file is left behind.
     QCoro::Task<QString> DownloadAsync(UpdateInfo info, QString platform, QString folder,
-                                       std::function<void(double)> progress = {},
-                                       Printing::CancellationToken token = {});
+                                       std::function<void(double)> progress = {}, Core::CancellationToken token = {});
 
     static void TryDelete(const QString& path);
 

@@ -15,7 +15,7 @@
 
 namespace TarelBarcode::Data {
 
-using Printing::OperationCanceledException;
+using Core::OperationCanceledException;
 
 namespace {
 
@@ -51,7 +51,7 @@ QString Text(const char* s)
     return QString::fromUtf8(s);
 }
 
-[[noreturn]] void Rethrow(std::exception_ptr failure, const Printing::CancellationToken& token, const QString& step)
+[[noreturn]] void Rethrow(std::exception_ptr failure, const Core::CancellationToken& token, const QString& step)
 {
     try {
         std::rethrow_exception(failure);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/model/Cancellation.h"
 #include "data/DataSourceException.h"
 #include "data/ibmi/IbmiFrames.h"
 #include "data/ibmi/IbmiRows.h"
-#include "printing/Cancellation.h"
 
 #include <QList>
 #include <QSslCertificate>
@@ -48,11 +48,11 @@ struct IbmiSeams {
 
 // A link to the IBM i database host server for one query. Blocking: it runs on a worker thread
 // (the data service's), honours the caller's token and fails only with DataSourceException or,
-// for the caller's own cancellation, Printing::OperationCanceledException.
+// for the caller's own cancellation, Core::OperationCanceledException.
 class IbmiConnection {
 public:
     using Clock = std::chrono::steady_clock;
-    using Token = Printing::CancellationToken;
+    using Token = Core::CancellationToken;
     using Rows = QList<QStringList>;
 
     static std::unique_ptr<IbmiConnection> Open(const IbmiOptions& options, const Token& token,

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 using namespace TarelBarcode::UI::Services;
-using TarelBarcode::Printing::CancellationSource;
-using TarelBarcode::Printing::OperationCanceledException;
+using TarelBarcode::Core::CancellationSource;
+using TarelBarcode::Core::OperationCanceledException;
 using TarelBarcode::Testing::HttpRoute;
 using TarelBarcode::Testing::LoopbackHttps;
 using TarelBarcode::Testing::ManifestSigner;
@@ -139,7 +139,7 @@ protected:
         return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     }
     QString Download(const UpdateInfo& info, std::vector<double>* progress = nullptr,
-                     TarelBarcode::Printing::CancellationToken token = {})
+                     TarelBarcode::Core::CancellationToken token = {})
     {
         UpdateDownloader downloader(&client);
         return TarelBarcode::Testing::Await(downloader.DownloadAsync(

@@ -12,7 +12,7 @@
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Data;
 using namespace TarelBarcode::Data::Testing;
-using TarelBarcode::Printing::OperationCanceledException;
+using TarelBarcode::Core::OperationCanceledException;
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace TarelBarcode::Data;
-using TarelBarcode::Printing::CancellationSource;
-using TarelBarcode::Printing::OperationCanceledException;
+using TarelBarcode::Core::CancellationSource;
+using TarelBarcode::Core::OperationCanceledException;
 using TarelBarcode::Testing::DoubleColumn;
 using TarelBarcode::Testing::DoubleScript;
 using TarelBarcode::Testing::HostServerDouble;

@@ -269,7 +269,7 @@ void UpdateViewModel::OpenNotes()
     if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()) OpenLink(notes);
 }
 
-QCoro::Task<std::optional<UpdateOutcome>> UpdateViewModel::CheckQuietlyAsync(Printing::CancellationToken token,
+QCoro::Task<std::optional<UpdateOutcome>> UpdateViewModel::CheckQuietlyAsync(Core::CancellationToken token,
                                                                              const UpdateOptions& options,
                                                                              std::function<bool()> networkUp)
 {

@@ -67,7 +67,7 @@ public:
     // The start-up check: none without a network, without a configured build, when up to date or
     // on any failure.
     static QCoro::Task<std::optional<Services::UpdateOutcome>>
-    CheckQuietlyAsync(Printing::CancellationToken token = {},
+    CheckQuietlyAsync(Core::CancellationToken token = {},
                       const Services::UpdateOptions& options = Services::UpdateOptions::Default(),
                       std::function<bool()> networkUp = {});
     // The quiet check as the main view model's start-up offer.

@@ -363,7 +363,7 @@ std::optional<QString> DataWizardViewModel::PasswordOrNull() const
 QCoro::Task<bool> DataWizardViewModel::RunAsync(const Work& work)
 {
     if (cancellation_) cancellation_->Cancel();
-    auto source = std::make_shared<Printing::CancellationSource>();
+    auto source = std::make_shared<Core::CancellationSource>();
     cancellation_ = source;
     SetBusy(true);
     SetStatusIsError(false);

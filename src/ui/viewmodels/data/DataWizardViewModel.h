@@ -310,7 +310,7 @@ private:
     Core::DataSourceBinding pendingBinding_;
     QString pendingKey_;
     std::vector<std::shared_ptr<Core::KeyboardInputVariable>> newVariables_;
-    std::shared_ptr<Printing::CancellationSource> cancellation_;
+    std::shared_ptr<Core::CancellationSource> cancellation_;
 
     AsyncCommand *browse_ = nullptr, *test_ = nullptr, *next_ = nullptr, *finish_ = nullptr;
     Command *refreshDsn_ = nullptr, *back_ = nullptr, *cancel_ = nullptr;

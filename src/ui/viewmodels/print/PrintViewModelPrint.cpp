@@ -6,9 +6,9 @@
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
 #include "core/languages/PrinterLanguages.h"
+#include "core/model/Cancellation.h"
 #include "core/model/TlabSerializer.h"
 #include "data/DataService.h"
-#include "printing/Cancellation.h"
 #include "printing/PrintException.h"
 #include "printing/PrintMonitor.h"
 #include "printing/PrinterStatus.h"
@@ -147,7 +147,7 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
                    const std::function<void(const QByteArray&)>& sink)
 {
     JobOutcome out;
-    const Printing::CancellationToken token = control.Cancel.Token();
+    const Core::CancellationToken token = control.Cancel.Token();
     const auto records = [&](int64_t first, int32_t max) {
         token.ThrowIfCancellationRequested();
         const size_t begin = std::min(plan.Indexes.size(), static_cast<size_t>(std::max<int64_t>(first, 0)));
@@ -169,7 +169,7 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
     };
     try {
         out.Result = Core::JobStream::Compile(*plan.Language, plan.Document, plan.Job, records, hand, plan.Options);
-    } catch (const Printing::OperationCanceledException&) {
+    } catch (const Core::OperationCanceledException&) {
         out.Cancelled = true;
     } catch (...) {
         out.Failure = std::current_exception();
@@ -705,7 +705,7 @@ QCoro::Task<bool> PrintViewModel::ReserveGlobalStartsAsync(PrinterProfile printe
         starts = std::move(answer);
     } catch (const GlobalReservationError& e) {
         failure = e.Text();
-    } catch (const Printing::OperationCanceledException&) {
+    } catch (const Core::OperationCanceledException&) {
         cancelled = true;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());

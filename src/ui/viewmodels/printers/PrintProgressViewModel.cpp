@@ -285,12 +285,12 @@ QCoro::Task<> PrintProgressViewModel::WatchAsync(Printing::PrinterProfile profil
     EndFollowUp();
     monitor_ = std::make_shared<PrintMonitor>(std::move(profile), total_, formats, clocks_.Monitor);
     followUp_.emplace();
-    const Printing::CancellationToken token = followUp_->Token();
+    const Core::CancellationToken token = followUp_->Token();
     const uint64_t generation = generation_;
     QFuture<void> run = monitor_->RunAsync(Reporter(generation), token);
     try {
         co_await run;
-    } catch (const Printing::OperationCanceledException&) {
+    } catch (const Core::OperationCanceledException&) {
         // Stopped from here: the job's view already says how it ended.
     }
 }

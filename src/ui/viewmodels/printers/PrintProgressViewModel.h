@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/model/Cancellation.h"
 #include "core/model/EnumNames.h"
-#include "printing/Cancellation.h"
 #include "printing/PrintMonitor.h"
 #include "printing/PrinterProfile.h"
 #include "ui/viewmodels/common/Command.h"
@@ -26,7 +26,7 @@ namespace TarelBarcode::UI::ViewModels {
 // The page's hold on a job still being made and sent on a worker: Cancel ends it after the part
 // on its way, Held keeps the next part back until it is cleared.
 struct SendControl {
-    Printing::CancellationSource Cancel;
+    Core::CancellationSource Cancel;
     std::atomic<bool> Held{false};
 };
 
@@ -201,7 +201,7 @@ private:
 
     std::shared_ptr<Printing::PrintMonitor> monitor_;
     std::shared_ptr<SendControl> sendControl_;
-    std::optional<Printing::CancellationSource> followUp_;
+    std::optional<Core::CancellationSource> followUp_;
     // Tells the reports of one follow-up from those of an earlier one still in the event queue.
     uint64_t generation_ = 0;
     std::shared_ptr<QObject> relay_;  // made on this object's thread; reports reach it through here

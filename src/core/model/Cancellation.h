@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace TarelBarcode::Printing {
+namespace TarelBarcode::Core {
 
 // A cancellation asked for by the caller; a time-out is never reported this way.
 class OperationCanceledException : public QException {
@@ -45,4 +45,4 @@ private:
     std::shared_ptr<CancellationToken::State> state_;
 };
 
-}  // namespace TarelBarcode::Printing
+}  // namespace TarelBarcode::Core

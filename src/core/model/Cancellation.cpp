@@ -1,4 +1,4 @@
-#include "printing/Cancellation.h"
+#include "core/model/Cancellation.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace TarelBarcode::Printing {
+namespace TarelBarcode::Core {
 
 struct CancellationToken::State {
     State() : fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
@@ -47,4 +47,4 @@ void CancellationSource::Cancel()
     [[maybe_unused]] auto n = write(state_->fd, &one, sizeof one);
 }
 
-}  // namespace TarelBarcode::Printing
+}  // namespace TarelBarcode::Core
