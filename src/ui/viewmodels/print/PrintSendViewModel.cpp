@@ -286,9 +286,7 @@ void PrintSendViewModel::Delivered(const PrinterProfile& printer, const Core::Pr
     if (storeFirst && storedFormat && page_.StoredFormats())
         page_.StoredFormats()->Remember(printer.Name, storedPath, *storedFormat);
     hasPrinted_ = true;
-    const Core::CounterStarts before = CounterStartsNow();
-    emit JobPrinted(job);
-    FollowCounterStarts(job, before);
+    AnnouncePrinted(job);
     SetStatus(Texts::Current().Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
     page_.ResetAfterPrint();
 }
@@ -296,10 +294,14 @@ void PrintSendViewModel::Delivered(const PrinterProfile& printer, const Core::Pr
 void PrintSendViewModel::CountSent(const Core::PrintJob& job, int32_t sent, int64_t copies)
 {
     if (sent <= 0) return;
+    AnnouncePrinted(PrintWork::SentPart(job, sent, copies));
+}
+
+void PrintSendViewModel::AnnouncePrinted(const Core::PrintJob& job)
+{
     const Core::CounterStarts before = CounterStartsNow();
-    const Core::PrintJob part = PrintWork::SentPart(job, sent, copies);
-    emit JobPrinted(part);
-    FollowCounterStarts(part, before);
+    emit JobPrinted(job);
+    FollowCounterStarts(job, before);
 }
 
 void PrintSendViewModel::Failed(const PrinterProfile& printer, int32_t requested, int32_t sent, const QString& failure,
@@ -582,9 +584,7 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
         co_return;
     }
     hasPrinted_ = true;
-    const Core::CounterStarts before = CounterStartsNow();
-    emit JobPrinted(job);
-    FollowCounterStarts(job, before);
+    AnnouncePrinted(job);
     SetStatus(Texts::Current().Format(QStringLiteral("PrintSavedFile"),
                                       Core::JobCompiler::PrintedLabels(document_, job), static_cast<qlonglong>(size)),
               false);

@@ -108,6 +108,8 @@ private:
                    const std::optional<QString>& storedFormat, bool storeFirst, const QString& storedPath);
     // The labels that went of a job that broke off used their numbers: the next job goes on after them.
     void CountSent(const Core::PrintJob& job, int32_t sent, int64_t copies);
+    // The job's labels used their numbers: the host advances its counters and the prompts follow.
+    void AnnouncePrinted(const Core::PrintJob& job);
     void Failed(const Printing::PrinterProfile& printer, int32_t requested, int32_t sent, const QString& failure,
                 bool lost);
     // Follows the printer after a job went, then writes the history; a left page records it at once.
