@@ -128,8 +128,8 @@ void Measure(benchmark::State& state, const Step& step, const Step& before = {})
     PageSetup setup(total);
     for (auto _ : state) {
         std::unique_ptr<PrintViewModel> page = setup.Open();
-        SpinUntil([&] { return !page->IsLoadingRecords(); });
-        if (page->LoadedRecords().size() != total) state.SkipWithError("the records were not read");
+        SpinUntil([&] { return !page->Records().IsLoadingRecords(); });
+        if (page->Records().LoadedRecords().size() != total) state.SkipWithError("the records were not read");
         Settle();
         if (before) before(state, page);
         Settle();
@@ -147,16 +147,16 @@ void Measure(benchmark::State& state, const Step& step, const Step& before = {})
 void MarkPreparePrint(benchmark::State& state)
 {
     Measure(state, [](benchmark::State& s, std::unique_ptr<PrintViewModel>& page) {
-        page->SelectRecords(true);
+        page->Records().SelectRecords(true);
         Settle();
-        page->LoadedRecords()[1]->SetIsSelected(false);
+        page->Records().LoadedRecords()[1]->SetIsSelected(false);
         Settle();
-        page->SetCopies(Core::Decimal(2));
+        page->Settings().SetCopies(Core::Decimal(2));
         Settle();
-        QCoro::waitFor(page->PrintCommand()->ExecuteAsync());  // the size is confirmed
+        QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
         Settle();
-        QCoro::waitFor(page->PrintCommand()->ExecuteAsync());
-        if (!page->HasPrinted()) s.SkipWithError("the job was not sent");
+        QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());
+        if (!page->Send().HasPrinted()) s.SkipWithError("the job was not sent");
     });
 }
 
@@ -166,13 +166,14 @@ void Search(benchmark::State& state)
     Measure(state, [](benchmark::State& s, std::unique_ptr<PrintViewModel>& page) {
         const QString word = QStringLiteral("tarel150000");
         for (qsizetype i = 1; i <= word.size(); ++i) {
-            page->SetRecordSearch(word.left(i));
+            page->Records().SetRecordSearch(word.left(i));
             Settle();
         }
-        SpinUntil([&] { return page->Records().size() == 1; });
-        page->SetRecordSearch(QString());
+        SpinUntil([&] { return page->Records().Rows().size() == 1; });
+        page->Records().SetRecordSearch(QString());
         Settle();
-        if (page->Records().size() != page->LoadedRecords().size()) s.SkipWithError("the search was not cleared");
+        if (page->Records().Rows().size() != page->Records().LoadedRecords().size())
+            s.SkipWithError("the search was not cleared");
     });
 }
 
@@ -180,10 +181,10 @@ void Search(benchmark::State& state)
 void Scan(benchmark::State& state)
 {
     Measure(state, [](benchmark::State& s, std::unique_ptr<PrintViewModel>& page) {
-        page->SetScanText(QStringLiteral("TAREL150000"));
-        page->FindScanned();
-        SpinUntil([&] { return page->Records().size() == 1; });
-        if (!page->Records().front()->IsSelected()) s.SkipWithError("the scanned record was not marked");
+        page->Records().SetScanText(QStringLiteral("TAREL150000"));
+        page->Records().FindScanned();
+        SpinUntil([&] { return page->Records().Rows().size() == 1; });
+        if (!page->Records().Rows().front()->IsSelected()) s.SkipWithError("the scanned record was not marked");
     });
 }
 
@@ -195,10 +196,10 @@ void Open(benchmark::State& state)
     for (auto _ : state) {
         GapWatch watch;
         std::unique_ptr<PrintViewModel> page = setup.Open();
-        SpinUntil([&] { return !page->IsLoadingRecords(); });
+        SpinUntil([&] { return !page->Records().IsLoadingRecords(); });
         Settle();
         state.SetIterationTime(static_cast<double>(watch.Stop()) / 1e9);
-        if (page->Records().size() != total) state.SkipWithError("the records were not shown");
+        if (page->Records().Rows().size() != total) state.SkipWithError("the records were not shown");
     }
 }
 
@@ -212,12 +213,12 @@ void Leave(benchmark::State& state, bool printed)
             page.reset();
         },
         [printed](benchmark::State& s, std::unique_ptr<PrintViewModel>& page) {
-            page->SelectRecords(true);
+            page->Records().SelectRecords(true);
             Settle();
             if (!printed) return;
-            QCoro::waitFor(page->PrintCommand()->ExecuteAsync());
-            QCoro::waitFor(page->PrintCommand()->ExecuteAsync());
-            if (!page->HasPrinted()) s.SkipWithError("the job was not sent");
+            QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());
+            QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());
+            if (!page->Send().HasPrinted()) s.SkipWithError("the job was not sent");
         });
 }
 
@@ -228,14 +229,14 @@ void SaveToFile(benchmark::State& state)
     Measure(
         state,
         [](benchmark::State& s, std::unique_ptr<PrintViewModel>& page) {
-            QCoro::waitFor(page->PrintCommand()->ExecuteAsync());
-            if (!page->HasPrinted()) s.SkipWithError("the job was not saved");
+            QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());
+            if (!page->Send().HasPrinted()) s.SkipWithError("the job was not saved");
         },
         [](benchmark::State&, std::unique_ptr<PrintViewModel>& page) {
-            page->SetPrintToFile(true);
-            page->SelectRecords(true);
+            page->Settings().SetPrintToFile(true);
+            page->Records().SelectRecords(true);
             Settle();
-            QCoro::waitFor(page->PrintCommand()->ExecuteAsync());  // the size is confirmed
+            QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
         });
 }
 

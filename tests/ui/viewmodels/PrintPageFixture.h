@@ -38,6 +38,8 @@ inline const QString printHistoryHomeAtStart = PrintHistoryHome();
 class PrintPageTest : public ::testing::Test {
 protected:
     using Page = UI::ViewModels::PrintViewModel;
+    using PageSettings = UI::ViewModels::PrintSettingsViewModel;
+    using PageRecords = UI::ViewModels::PrintRecordsViewModel;
 
     static void SetUpTestSuite()
     {

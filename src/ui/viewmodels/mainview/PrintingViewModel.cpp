@@ -228,7 +228,7 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
         // Back to the page whose job is still being sent: its progress is shown again there.
         PrintViewModel* page = liveJobPage_;
         SetLiveJobPage(nullptr);
-        disconnect(page->PrintCommand(), &AsyncCommand::IsRunningChanged, page, nullptr);
+        disconnect(page->Send().PrintCommand(), &AsyncCommand::IsRunningChanged, page, nullptr);
         page->setParent(nullptr);
         page->Return();
         printPage_.reset(page);
@@ -273,7 +273,7 @@ void PrintingViewModel::HookPageRequests(PrintViewModel& page)
 
 PrintProgressViewModel* PrintingViewModel::LiveJob() const
 {
-    return liveJobPage_ ? liveJobPage_->Progress() : nullptr;
+    return liveJobPage_ ? liveJobPage_->Send().Progress() : nullptr;
 }
 
 void PrintingViewModel::SetLiveJobPage(PrintViewModel* page)
@@ -288,15 +288,16 @@ QCoro::Task<> PrintingViewModel::ManagePrintersFromPageAsync()
 {
     if (!dialogs_()) co_return;
     // The page keeps the printer it shows: the label's printer changes only by a pick on the page.
-    const std::optional<QString> shown =
-        printPage_ && printPage_->Printer() ? std::optional<QString>(printPage_->Printer()->Name) : std::nullopt;
+    const std::optional<QString> shown = printPage_ && printPage_->Settings().Printer()
+        ? std::optional<QString>(printPage_->Settings().Printer()->Name)
+        : std::nullopt;
     co_await dialogs_()->ManagePrintersAsync();
     ReloadActivePrinter();
     if (!printPage_) co_return;
     const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();
     const Printing::PrinterProfile* keep = shown ? printerStore_.Find(*shown) : nullptr;
     if (!keep && activePrinter_) keep = &*activePrinter_;
-    printPage_->ReloadPrinters(profiles, keep);
+    printPage_->Settings().ReloadPrinters(profiles, keep);
 }
 
 void PrintingViewModel::ShowObjectsNamed(const QString& name)
@@ -320,20 +321,21 @@ void PrintingViewModel::FinishPrint()
     disconnect(page.get(), &PrintViewModel::ObjectRequested, this, nullptr);
     // Roll settings, speed and darkness were recorded as they were written; the design follows them now.
     label_.Commit(std::nullopt, true);
-    if (page->HasPrinted() && page->Printer())
-        if (const Printing::PrinterProfile* used = printerStore_.Find(page->Printer()->Name)) SetActivePrinter(used);
+    if (page->Send().HasPrinted() && page->Settings().Printer())
+        if (const Printing::PrinterProfile* used = printerStore_.Find(page->Settings().Printer()->Name))
+            SetActivePrinter(used);
     // A send still under way finishes first, so its counters are still remembered.
     PrintViewModel* leaving = page.release();
     leaving->setParent(this);
     // A large job's records and previews are freed in many small blocks the allocator keeps;
     // once the page and its rows are gone, hand them back to the system.
     connect(leaving, &QObject::destroyed, [] { (void)QtConcurrent::run(ReturnFreedMemory); });
-    AsyncCommand* print = leaving->PrintCommand();
+    AsyncCommand* print = leaving->Send().PrintCommand();
     if (!print->IsRunning()) {
         leaving->deleteLater();
         return;
     }
-    if (leaving->IsSendingJob()) SetLiveJobPage(leaving);
+    if (leaving->Send().IsSendingJob()) SetLiveJobPage(leaving);
     connect(print, &AsyncCommand::IsRunningChanged, leaving, [this, leaving, print] {
         if (print->IsRunning()) return;
         if (liveJobPage_ == leaving) SetLiveJobPage(nullptr);

@@ -38,6 +38,8 @@
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
+using ViewModels::PrintPreviewViewModel;
+using ViewModels::PrintRecordsViewModel;
 using ViewModels::PrintViewModel;
 using namespace PrintParts;
 
@@ -181,7 +183,7 @@ void PrintView::SetContext(PrintViewModel* model)
     FollowProgress();
     // The columns' total width changes with every load; the range follows it.
     Bind::Follow(
-        page_, *model, [this] { UpdateHorizontalScroll(); }, &PrintViewModel::RecordsWidthChanged);
+        page_, model->Records(), [this] { UpdateHorizontalScroll(); }, &PrintRecordsViewModel::RecordsWidthChanged);
     if (isVisible()) FocusStart();
 }
 
@@ -279,11 +281,11 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     print->setIcon(WhiteIcon(IconKey::IconPrint, 26));
     print->setIconSize(QSize(26, 26));
     print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    print->setToolTip(vm.PrintCommand()->ShortcutText());
+    print->setToolTip(vm.Send().PrintCommand()->ShortcutText());
     Localization::Texts::Current().Bind(QStringLiteral("CmdPrint")).Subscribe(print, [print](const QString& t) {
         print->setText(QStringLiteral(" ") + t);
     });
-    Bind::Command(static_cast<QAbstractButton*>(print), vm.PrintCommand());
+    Bind::Command(static_cast<QAbstractButton*>(print), vm.Send().PrintCommand());
     row->addWidget(print, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* busy = new QProgressBar;
@@ -291,14 +293,14 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedSize(70, 8);
-    Bind::Visible(busy, TAREL_GET(vm, IsBusy));
+    Bind::Visible(busy, TAREL_GET(vm.Send(), IsBusy));
     row->addWidget(busy, 0, Qt::AlignVCenter);
 
-    QLabel* status = Bind::Label(PlainText(), TAREL_GET(vm, Status));
+    QLabel* status = Bind::Label(PlainText(), TAREL_GET(vm.Send(), Status));
     status->setObjectName(QStringLiteral("Status"));
     status->setWordWrap(true);
     status->setMaximumWidth(700);
-    FollowError(status, TAREL_GET(vm, StatusIsError));
+    FollowError(status, TAREL_GET(vm.Send(), StatusIsError));
     row->addWidget(status, 1, Qt::AlignVCenter);
     return bar;
 }
@@ -324,13 +326,13 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     Styles::SetStyleClasses(nav, QStringLiteral("navBar"));
     auto* navRow = new QHBoxLayout(nav);
     navRow->setContentsMargins(8, 5, 8, 5);
-    QPushButton* previous = Button(QStringLiteral("◀"), vm.PreviewPreviousCommand(), QStringLiteral("nav"));
+    QPushButton* previous = Button(QStringLiteral("◀"), vm.Preview().PreviewPreviousCommand(), QStringLiteral("nav"));
     previous->setObjectName(QStringLiteral("PreviewPrevious"));
     Bind::Tip(previous, QStringLiteral("PreviewPrevious"));
-    QLabel* caption = Bind::Label(PlainText(), TAREL_GET(vm, PreviewCaption));
+    QLabel* caption = Bind::Label(PlainText(), TAREL_GET(vm.Preview(), PreviewCaption));
     caption->setObjectName(QStringLiteral("PreviewCaption"));
     caption->setAlignment(Qt::AlignCenter);
-    QPushButton* next = Button(QStringLiteral("▶"), vm.PreviewNextCommand(), QStringLiteral("nav"));
+    QPushButton* next = Button(QStringLiteral("▶"), vm.Preview().PreviewNextCommand(), QStringLiteral("nav"));
     next->setObjectName(QStringLiteral("PreviewNext"));
     Bind::Tip(next, QStringLiteral("PreviewNext"));
     navRow->addWidget(previous);
@@ -381,13 +383,13 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
             tabs->setTabText(i, t);
         });
     Bind::Follow(
-        tabs, vm,
+        tabs, vm.Preview(),
         [tabs, &vm] {
             const QSignalBlocker block(tabs);
-            tabs->setCurrentIndex(vm.PreviewTab());
+            tabs->setCurrentIndex(vm.Preview().PreviewTab());
         },
-        &PrintViewModel::PreviewTabChanged);
-    connect(tabs, &QTabWidget::currentChanged, tabs, [&vm](int index) { vm.SetPreviewTab(index); });
+        &PrintPreviewViewModel::PreviewTabChanged);
+    connect(tabs, &QTabWidget::currentChanged, tabs, [&vm](int index) { vm.Preview().SetPreviewTab(index); });
 
     // The zoom group over the right end of the tab strip.
     auto* zoom = new QWidget;
@@ -395,51 +397,54 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     auto* zoomRow = new QHBoxLayout(zoom);
     zoomRow->setContentsMargins(0, 2, 4, 0);
     zoomRow->setSpacing(4);
-    QPushButton* out = Button(QStringLiteral("−"), vm.ZoomOutCommand(), QStringLiteral("zoomStep"));
+    QPushButton* out = Button(QStringLiteral("−"), vm.Preview().ZoomOutCommand(), QStringLiteral("zoomStep"));
     out->setObjectName(QStringLiteral("ZoomOut"));
     Bind::Tip(out, QStringLiteral("PreviewZoomOut"));
-    QPushButton* fit = Button(QString(), vm.ZoomFitCommand(), QStringLiteral("zoomFit"));
+    QPushButton* fit = Button(QString(), vm.Preview().ZoomFitCommand(), QStringLiteral("zoomFit"));
     fit->setObjectName(QStringLiteral("ZoomFit"));
     Bind::Tip(fit, QStringLiteral("PreviewZoomFitTip"));
     Bind::Follow(
-        fit, vm, [fit, &vm] { fit->setText(vm.ZoomText()); }, &PrintViewModel::ZoomTextChanged,
-        &PrintViewModel::PreviewZoomChanged);
+        fit, vm.Preview(), [fit, &vm] { fit->setText(vm.Preview().ZoomText()); },
+        &PrintPreviewViewModel::ZoomTextChanged, &PrintPreviewViewModel::PreviewZoomChanged);
     // The zoom text is in the language of the moment.
     Localization::Texts::Current().Bind(QStringLiteral("PreviewZoomFit")).Subscribe(fit, [fit, &vm](const QString&) {
-        fit->setText(vm.ZoomText());
+        fit->setText(vm.Preview().ZoomText());
     });
-    QPushButton* in = Button(QStringLiteral("+"), vm.ZoomInCommand(), QStringLiteral("zoomStep"));
+    QPushButton* in = Button(QStringLiteral("+"), vm.Preview().ZoomInCommand(), QStringLiteral("zoomStep"));
     in->setObjectName(QStringLiteral("ZoomIn"));
     Bind::Tip(in, QStringLiteral("PreviewZoomIn"));
     zoomRow->addWidget(out);
     zoomRow->addWidget(fit);
     zoomRow->addWidget(in);
     Bind::Follow(
-        zoom, vm, [zoom, &vm] { Bind::SetShown(zoom, vm.ShowsZoom()); }, &PrintViewModel::ShowsZoomChanged,
-        &PrintViewModel::PreviewTabChanged);
+        zoom, vm.Preview(), [zoom, &vm] { Bind::SetShown(zoom, vm.Preview().ShowsZoom()); },
+        &PrintPreviewViewModel::ShowsZoomChanged, &PrintPreviewViewModel::PreviewTabChanged);
     tabs->setCornerWidget(zoom, Qt::TopRightCorner);
 
     // The previews draw the view model's document and jobs.
     Bind::Follow(
-        single, vm,
+        single, vm.Preview(),
         [single, strip, &vm] {
-            single->SetDocument(vm.PreviewDocument());
-            strip->SetDocument(vm.PreviewDocument());
+            single->SetDocument(vm.Preview().PreviewDocument());
+            strip->SetDocument(vm.Preview().PreviewDocument());
             single->update();
             strip->update();
         },
-        &PrintViewModel::PreviewDocumentChanged);
-    Bind::Follow(single, TAREL_GET(vm, PreviewJob), [single, &vm] { single->SetJob(vm.PreviewJob()); });
-    Bind::Follow(strip, TAREL_GET(vm, StripJob), [strip, &vm] { strip->SetJob(vm.StripJob()); });
-    Bind::Follow(single, TAREL_GET(vm, PreviewIndex), [single, &vm] { single->SetIndex(vm.PreviewIndex()); });
-    Bind::Follow(single, TAREL_GET(vm, PreviewZoom), [single, strip, &vm] {
+        &PrintPreviewViewModel::PreviewDocumentChanged);
+    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewJob),
+                 [single, &vm] { single->SetJob(vm.Preview().PreviewJob()); });
+    Bind::Follow(strip, TAREL_GET(vm.Preview(), StripJob), [strip, &vm] { strip->SetJob(vm.Preview().StripJob()); });
+    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewIndex),
+                 [single, &vm] { single->SetIndex(vm.Preview().PreviewIndex()); });
+    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewZoom), [single, strip, &vm] {
         const QSignalBlocker blockSingle(single);
         const QSignalBlocker blockStrip(strip);
-        single->SetZoom(vm.PreviewZoom());
-        strip->SetZoom(vm.PreviewZoom());
+        single->SetZoom(vm.Preview().PreviewZoom());
+        strip->SetZoom(vm.Preview().PreviewZoom());
     });
     for (Controls::PrintPreview* preview : {single, strip})
-        connect(preview, &Controls::PrintPreview::ZoomChanged, preview, [&vm](double z) { vm.SetPreviewZoom(z); });
+        connect(preview, &Controls::PrintPreview::ZoomChanged, preview,
+                [&vm](double z) { vm.Preview().SetPreviewZoom(z); });
     return tabs;
 }
 
@@ -548,7 +553,7 @@ void PrintView::ApplyPaneHeights()
     rightSplit_->handle(1)->setVisible(hasData);
     if (hasData) rightSplit_->setSizes({3000, 2000});
     QWidget* prompts = leftPane_->widget(1);
-    const bool hasPrompts = !model_->Prompts().isEmpty();
+    const bool hasPrompts = !model_->Records().Prompts().isEmpty();
     prompts->setVisible(hasPrompts);
     leftPane_->handle(1)->setVisible(hasPrompts);
     if (hasPrompts) leftPane_->setSizes({3000, 2000});
@@ -557,7 +562,7 @@ void PrintView::ApplyPaneHeights()
 void PrintView::UpdateHorizontalScroll()
 {
     if (!model_ || !recordList_ || !recordsHScroll_) return;
-    const HorizontalRange range = HorizontalScrollRange(recordList_->width(), model_->RecordsWidth());
+    const HorizontalRange range = HorizontalScrollRange(recordList_->width(), model_->Records().RecordsWidth());
     {
         const QSignalBlocker block(recordsHScroll_);
         recordsHScroll_->setRange(0, range.Maximum);
@@ -566,8 +571,8 @@ void PrintView::UpdateHorizontalScroll()
         recordsHScroll_->setProperty("largeChange", range.LargeChange);
     }
     recordsHScroll_->setVisible(range.Visible);
-    const double clamped = std::clamp(model_->RecordsScrollX(), 0.0, static_cast<double>(range.Maximum));
-    model_->SetRecordsScrollX(clamped);
+    const double clamped = std::clamp(model_->Records().RecordsScrollX(), 0.0, static_cast<double>(range.Maximum));
+    model_->Records().SetRecordsScrollX(clamped);
     const QSignalBlocker block(recordsHScroll_);
     recordsHScroll_->setValue(static_cast<int>(std::lround(clamped)));
 }
@@ -578,10 +583,10 @@ bool PrintView::OnTableWheel(QEvent* event)
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QPoint delta = wheel->angleDelta();
     const std::optional<double> shifted =
-        WheelShift(model_->RecordsScrollX(), recordsHScroll_->maximum(), delta.x() / 120.0, delta.y() / 120.0,
+        WheelShift(model_->Records().RecordsScrollX(), recordsHScroll_->maximum(), delta.x() / 120.0, delta.y() / 120.0,
                    wheel->modifiers().testFlag(Qt::ShiftModifier));
     if (!shifted) return false;
-    model_->SetRecordsScrollX(*shifted);
+    model_->Records().SetRecordsScrollX(*shifted);
     event->accept();
     return true;
 }
@@ -622,7 +627,7 @@ void PrintView::keyPressEvent(QKeyEvent* event)
 {
     if (IsPrintKey(event)) {
         if (model_) {
-            ViewModels::Command* print = model_->PrintCommand();
+            ViewModels::Command* print = model_->Send().PrintCommand();
             if (print->CanExecute()) print->Execute();
         }
         event->accept();
@@ -663,8 +668,8 @@ void PrintView::FollowProgress()
 {
     // The live panel lies over the whole page, following its size by itself, and shows itself
     // while the job's progress is open.
-    if (!model_ || !model_->Progress()) return;
-    progress_ = new PrintProgressView(*model_->Progress(), this);
+    if (!model_ || !model_->Send().Progress()) return;
+    progress_ = new PrintProgressView(*model_->Send().Progress(), this);
     progress_->setObjectName(QStringLiteral("PrintProgress"));
     progress_->raise();
 }

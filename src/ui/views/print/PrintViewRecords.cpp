@@ -25,6 +25,7 @@
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
+using ViewModels::PrintRecordsViewModel;
 using ViewModels::PrintViewModel;
 using namespace PrintParts;
 
@@ -63,17 +64,17 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     top->addSpacing(8);
     auto* onlyMarked = new QCheckBox;
     Bind::Text(onlyMarked, QStringLiteral("PrintOnlyMarked"));
-    Bind::Check(onlyMarked, TAREL_PROP(vm, OnlyMarked));
+    Bind::Check(onlyMarked, TAREL_PROP(vm.Records(), OnlyMarked));
     onlyMarked->setObjectName(QStringLiteral("OnlyMarked"));
     onlyMarked->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Tip(onlyMarked, QStringLiteral("PrintOnlyMarkedTip"));
     top->addWidget(onlyMarked, 0, Qt::AlignVCenter);
     top->addSpacing(12);
     QPushButton* all =
-        SmallButton(vm.SelectRecordsCommand(), QStringLiteral("DataSelectAll"), IconKey::IconSelectAll, true);
+        SmallButton(vm.Records().SelectRecordsCommand(), QStringLiteral("DataSelectAll"), IconKey::IconSelectAll, true);
     all->setObjectName(QStringLiteral("SelectAll"));
-    QPushButton* none =
-        SmallButton(vm.SelectRecordsCommand(), QStringLiteral("DataSelectNone"), IconKey::IconSelectNone, false);
+    QPushButton* none = SmallButton(vm.Records().SelectRecordsCommand(), QStringLiteral("DataSelectNone"),
+                                    IconKey::IconSelectNone, false);
     none->setObjectName(QStringLiteral("SelectNone"));
     auto* reload = new QPushButton;
     reload->setObjectName(QStringLiteral("ReloadRecords"));
@@ -82,7 +83,7 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     reload->setIconSize(QSize(14, 14));
     reload->setAutoDefault(false);
     Bind::Tip(reload, QStringLiteral("PrintReloadRecords"));
-    Bind::Command(reload, vm.LoadRecordsCommand());
+    Bind::Command(reload, vm.Records().LoadRecordsCommand());
     for (QPushButton* b : {all, none, reload}) {
         top->addWidget(b, 0, Qt::AlignVCenter);
         if (b != reload) top->addSpacing(4);
@@ -99,23 +100,23 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     // Search, and the scan box a keyboard-mode reader types into; Enter there finds the code.
     auto* find = new QHBoxLayout;
     find->setSpacing(0);
-    QLineEdit* search = Bind::Text(new QLineEdit, TAREL_PROP(vm, RecordSearch));
+    QLineEdit* search = Bind::Text(new QLineEdit, TAREL_PROP(vm.Records(), RecordSearch));
     search->setObjectName(QStringLiteral("RecordSearch"));
     search->setClearButtonEnabled(true);
     Placeholder(search, QStringLiteral("PrintSearchRecords"));
-    QLineEdit* scan = Bind::Text(new QLineEdit, TAREL_PROP(vm, ScanText));
+    QLineEdit* scan = Bind::Text(new QLineEdit, TAREL_PROP(vm.Records(), ScanText));
     scan->setObjectName(QStringLiteral("ScanText"));
     Placeholder(scan, QStringLiteral("PrintScanHere"));
     Bind::Tip(scan, QStringLiteral("PrintScanHint"));
-    ViewModels::Command* findScanned = vm.FindScannedCommand();
+    ViewModels::Command* findScanned = vm.Records().FindScannedCommand();
     connect(scan, &QLineEdit::returnPressed, scan, [findScanned] {
         if (findScanned->CanExecute()) findScanned->Execute();
     });
-    QPushButton* camera =
-        SmallButton(vm.ScanWithCameraCommand(), QStringLiteral("PrintScanCamera"), IconKey::IconBarcode, QVariant());
+    QPushButton* camera = SmallButton(vm.Records().ScanWithCameraCommand(), QStringLiteral("PrintScanCamera"),
+                                      IconKey::IconBarcode, QVariant());
     camera->setObjectName(QStringLiteral("ScanCamera"));
     // Whether a camera can scan is fixed for the page's life.
-    Bind::SetShown(camera, vm.CanScanWithCamera());
+    Bind::SetShown(camera, vm.Records().CanScanWithCamera());
     find->addWidget(search, 3);
     find->addSpacing(8);
     find->addWidget(scan, 2);
@@ -134,13 +135,13 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     loading->setRange(0, 0);
     loading->setTextVisible(false);
     loading->setFixedSize(60, 6);
-    Bind::Visible(loading, TAREL_GET(vm, IsLoadingRecords));
+    Bind::Visible(loading, TAREL_GET(vm.Records(), IsLoadingRecords));
     bottom->addWidget(loading, 0, Qt::AlignVCenter);
     bottom->addSpacing(8);
-    QLabel* status = Bind::Label(PlainText(QStringLiteral("status")), TAREL_GET(vm, RecordsStatus));
+    QLabel* status = Bind::Label(PlainText(QStringLiteral("status")), TAREL_GET(vm.Records(), RecordsStatus));
     status->setObjectName(QStringLiteral("RecordsStatus"));
     status->setWordWrap(true);
-    FollowError(status, TAREL_GET(vm, RecordsAreError));
+    FollowError(status, TAREL_GET(vm.Records(), RecordsAreError));
     bottom->addWidget(status, 1, Qt::AlignVCenter);
     QLabel* toPrint = Bind::Label(PlainText(QStringLiteral("caption strong")), TAREL_GET(vm, LabelsToPrintText));
     toPrint->setObjectName(QStringLiteral("LabelsToPrint"));
@@ -172,15 +173,15 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     markAll->setFixedWidth(CheckColumn);
     markAll->setStyleSheet(QStringLiteral("QCheckBox { padding: 0px; margin-left: 3px; }"));
     Bind::Tip(markAll, QStringLiteral("PrintMarkVisibleTip"));
-    Bind::Follow(markAll, TAREL_GET(vm, AllVisibleMarked), [markAll, &vm] {
+    Bind::Follow(markAll, TAREL_GET(vm.Records(), AllVisibleMarked), [markAll, &vm] {
         const QSignalBlocker block(markAll);
-        const std::optional<bool> all = vm.AllVisibleMarked();
+        const std::optional<bool> all = vm.Records().AllVisibleMarked();
         markAll->setCheckState(!all ? Qt::PartiallyChecked : (*all ? Qt::Checked : Qt::Unchecked));
     });
     // A click turns an empty box on and a full or partial one off, for every shown row.
     connect(markAll, &QCheckBox::clicked, markAll, [&vm] {
-        const std::optional<bool> all = vm.AllVisibleMarked();
-        vm.SetAllVisibleMarked(all ? !*all : false);
+        const std::optional<bool> all = vm.Records().AllVisibleMarked();
+        vm.Records().SetAllVisibleMarked(all ? !*all : false);
     });
     headerRow->addWidget(markAll, 0, Qt::AlignVCenter);
     auto* shift = new HorizontalShift;
@@ -188,7 +189,8 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     auto* strip = new ColumnHeaderStrip;
     strip->setObjectName(QStringLiteral("RecordColumns"));
     shift->SetChild(strip);
-    Bind::Follow(strip, TAREL_GET(vm, RecordColumns), [strip, &vm] { strip->SetColumns(vm.RecordColumns()); });
+    Bind::Follow(strip, TAREL_GET(vm.Records(), RecordColumns),
+                 [strip, &vm] { strip->SetColumns(vm.Records().RecordColumns()); });
     headerRow->addWidget(shift, 1);
     rows->addWidget(header);
 
@@ -207,10 +209,10 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     recordList_->setModel(listModel);
     QPointer<PrintViewModel> model(&vm);
     recordList_->setItemDelegate(
-        new RecordRowDelegate([model] { return model ? model->RecordsScrollX() : 0.0; }, recordList_));
+        new RecordRowDelegate([model] { return model ? model->Records().RecordsScrollX() : 0.0; }, recordList_));
     QListView* list = recordList_;
     auto selectCurrent = [list, listModel, &vm] {
-        const int at = listModel->RowOf(vm.CurrentRecord());
+        const int at = listModel->RowOf(vm.Preview().CurrentRecord());
         const QSignalBlocker block(list->selectionModel());
         if (at < 0)
             list->selectionModel()->clearSelection();
@@ -218,16 +220,18 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
             list->selectionModel()->setCurrentIndex(listModel->index(at), QItemSelectionModel::ClearAndSelect);
         list->viewport()->update();
     };
-    Bind::Follow(list, TAREL_GET(vm, Records), [listModel, &vm, selectCurrent] {
-        listModel->SetRows(vm.Records());
+    Bind::Follow(list, TAREL_GET(vm.Records(), Rows), [listModel, &vm, selectCurrent] {
+        listModel->SetRows(vm.Records().Rows());
         selectCurrent();
     });
     Bind::Follow(
-        list, vm, [listModel] { listModel->RefreshMarks(); }, &PrintViewModel::RecordMarksChanged);
-    Bind::Follow(list, TAREL_GET(vm, CurrentRecord), selectCurrent);
+        list, vm.Records(), [listModel] { listModel->RefreshMarks(); }, &PrintRecordsViewModel::RecordMarksChanged);
+    Bind::Follow(list, TAREL_GET(vm.Preview(), CurrentRecord), selectCurrent);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
-            [listModel, &vm](const QModelIndex& current) { vm.SetCurrentRecord(listModel->RowAt(current.row())); });
-    Bind::Follow(list, TAREL_GET(vm, RecordsScrollX), [list] { list->viewport()->update(); });
+            [listModel, &vm](const QModelIndex& current) {
+                vm.Preview().SetCurrentRecord(listModel->RowAt(current.row()));
+            });
+    Bind::Follow(list, TAREL_GET(vm.Records(), RecordsScrollX), [list] { list->viewport()->update(); });
     rows->addWidget(recordList_, 1);
 
     // The sideways bar, starting where the cells start.
@@ -239,11 +243,11 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     barRow->addWidget(recordsHScroll_);
     rows->addLayout(barRow);
     QScrollBar* bar = recordsHScroll_;
-    Bind::Follow(bar, TAREL_GET(vm, RecordsScrollX), [bar, &vm] {
+    Bind::Follow(bar, TAREL_GET(vm.Records(), RecordsScrollX), [bar, &vm] {
         const QSignalBlocker block(bar);
-        bar->setValue(static_cast<int>(std::lround(vm.RecordsScrollX())));
+        bar->setValue(static_cast<int>(std::lround(vm.Records().RecordsScrollX())));
     });
-    connect(bar, &QScrollBar::valueChanged, bar, [&vm](int value) { vm.SetRecordsScrollX(value); });
+    connect(bar, &QScrollBar::valueChanged, bar, [&vm](int value) { vm.Records().SetRecordsScrollX(value); });
     // The page step sizes the slider like the viewport; a click beside it moves by the large change.
     connect(bar, &QScrollBar::actionTriggered, bar, [bar](int action) {
         const int large = bar->property("largeChange").toInt();
@@ -253,7 +257,8 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
         else if (action == QAbstractSlider::SliderPageStepSub)
             bar->setSliderPosition(std::max(bar->minimum(), bar->value() - large));
     });
-    Bind::Follow(shift, TAREL_GET(vm, RecordsScrollX), [shift, &vm] { shift->SetOffset(vm.RecordsScrollX()); });
+    Bind::Follow(shift, TAREL_GET(vm.Records(), RecordsScrollX),
+                 [shift, &vm] { shift->SetOffset(vm.Records().RecordsScrollX()); });
 
     WatchTable(table);
     recordList_->installEventFilter(this);

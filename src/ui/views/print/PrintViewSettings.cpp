@@ -24,13 +24,15 @@
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
+using ViewModels::PrintRecordsViewModel;
+using ViewModels::PrintSettingsViewModel;
 using ViewModels::PrintViewModel;
 using ViewModels::PromptItem;
 using namespace PrintParts;
 
 namespace {
 
-using OptionalDecimal = PrintViewModel::OptionalDecimal;
+using OptionalDecimal = ViewModels::PrintSettingsViewModel::OptionalDecimal;
 
 // A caption of a settings grid: size 12.5, vertically centred.
 QLabel* Caption(const QString& key)
@@ -101,27 +103,27 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     printerRow->setSpacing(6);
     auto* printers = new QComboBox;
     printers->setObjectName(QStringLiteral("PrinterChoice"));
-    printers->setModel(&vm.Printers());
+    printers->setModel(&vm.Settings().Printers());
     Bind::Follow(
-        printers, vm,
+        printers, vm.Settings(),
         [printers, &vm] {
             const QSignalBlocker block(printers);
-            printers->setCurrentIndex(vm.PrinterIndex());
+            printers->setCurrentIndex(vm.Settings().PrinterIndex());
         },
-        &PrintViewModel::PrinterChanged, &PrintViewModel::PrintersChanged);
-    connect(printers, &QComboBox::activated, printers, [&vm](int index) { vm.SetPrinterIndex(index); });
+        &PrintSettingsViewModel::PrinterChanged, &PrintSettingsViewModel::PrintersChanged);
+    connect(printers, &QComboBox::activated, printers, [&vm](int index) { vm.Settings().SetPrinterIndex(index); });
     Bind::Follow(
-        printers, vm, [printers, &vm] { Bind::SetShown(printers, vm.HasPrinters()); },
-        &PrintViewModel::HasPrintersChanged, &PrintViewModel::PrintersChanged);
+        printers, vm.Settings(), [printers, &vm] { Bind::SetShown(printers, vm.Settings().HasPrinters()); },
+        &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
     auto* noPrinters = KeyText(QStringLiteral("PrintNoPrinters"), QStringLiteral("error"));
     noPrinters->setObjectName(QStringLiteral("NoPrinters"));
     noPrinters->setWordWrap(true);
     noPrinters->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
-        noPrinters, vm, [noPrinters, &vm] { Bind::SetShown(noPrinters, !vm.HasPrinters()); },
-        &PrintViewModel::HasPrintersChanged, &PrintViewModel::PrintersChanged);
-    QPushButton* manage =
-        CommandButton(vm.ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters);
+        noPrinters, vm.Settings(), [noPrinters, &vm] { Bind::SetShown(noPrinters, !vm.Settings().HasPrinters()); },
+        &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
+    QPushButton* manage = CommandButton(vm.Settings().ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"),
+                                        IconKey::IconPrinters);
     manage->setObjectName(QStringLiteral("ManagePrinters"));
     manage->setStyleSheet(QStringLiteral("font-size: 12px;"));
     printerRow->addWidget(printers, 1);
@@ -136,14 +138,14 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
 
     // Speed and darkness: unchecked leaves the printer's own setting; the value is kept.
     QGridLayout* defaults = Grid(170);
-    auto* useSpeed = Check<QCheckBox>(QStringLiteral("PrintSpeed"), TAREL_PROP(vm, UseSpeed));
+    auto* useSpeed = Check<QCheckBox>(QStringLiteral("PrintSpeed"), TAREL_PROP(vm.Settings(), UseSpeed));
     useSpeed->setObjectName(QStringLiteral("UseSpeed"));
-    auto* speed =
-        Bind::Enabled(Number(QStringLiteral("SpeedBox"), TAREL_PROP(vm, Speed), 1, 14), TAREL_GET(vm, UseSpeed));
-    auto* useDarkness = Check<QCheckBox>(QStringLiteral("PrintDarkness"), TAREL_PROP(vm, UseDarkness));
+    auto* speed = Bind::Enabled(Number(QStringLiteral("SpeedBox"), TAREL_PROP(vm.Settings(), Speed), 1, 14),
+                                TAREL_GET(vm.Settings(), UseSpeed));
+    auto* useDarkness = Check<QCheckBox>(QStringLiteral("PrintDarkness"), TAREL_PROP(vm.Settings(), UseDarkness));
     useDarkness->setObjectName(QStringLiteral("UseDarkness"));
-    auto* darkness = Bind::Enabled(Number(QStringLiteral("DarknessBox"), TAREL_PROP(vm, Darkness), 0, 30),
-                                   TAREL_GET(vm, UseDarkness));
+    auto* darkness = Bind::Enabled(Number(QStringLiteral("DarknessBox"), TAREL_PROP(vm.Settings(), Darkness), 0, 30),
+                                   TAREL_GET(vm.Settings(), UseDarkness));
     defaults->addWidget(useSpeed, 0, 0);
     defaults->addWidget(speed, 0, 1);
     defaults->addWidget(useDarkness, 1, 0);
@@ -153,7 +155,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     hint->setWordWrap(true);
     column->addWidget(hint);
 
-    auto* toFile = Check<QCheckBox>(QStringLiteral("PrintToFile"), TAREL_PROP(vm, PrintToFile));
+    auto* toFile = Check<QCheckBox>(QStringLiteral("PrintToFile"), TAREL_PROP(vm.Settings(), PrintToFile));
     toFile->setObjectName(QStringLiteral("PrintToFile"));
     Bind::Tip(toFile, QStringLiteral("PrintToFileTip"));
     column->addWidget(toFile);
@@ -170,7 +172,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     note->setStyleSheet(QStringLiteral("font-size: 11.5px; background: transparent;"));
     storageColumn->addWidget(note);
     QPushButton* store =
-        CommandButton(vm.StoreFormatCommand(), QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
+        CommandButton(vm.Send().StoreFormatCommand(), QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
     store->setObjectName(QStringLiteral("StoreFormat"));
     store->setStyleSheet(QStringLiteral("font-size: 12px;"));
     storageColumn->addWidget(store, 0, Qt::AlignLeft);
@@ -183,25 +185,29 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     // The same first column as the copies below, so their boxes line up.
     QGridLayout* quantityGrid = Grid(190);
     quantityGrid->addWidget(Caption(QStringLiteral("PrintLabelCount")), 0, 0);
-    quantityGrid->addWidget(Number(QStringLiteral("QuantityBox"), TAREL_PROP(vm, Quantity), 1, 99999), 0, 1);
+    quantityGrid->addWidget(Number(QStringLiteral("QuantityBox"), TAREL_PROP(vm.Settings(), Quantity), 1, 99999), 0, 1);
     QWidget* quantity = Wrap(quantityGrid);
     quantity->setObjectName(QStringLiteral("QuantityGrid"));
     // Whether the quantity is asked depends on the data source only: it is looked at again with the records.
-    Bind::Visible(quantity, Bind::Of(vm, &PrintViewModel::AsksQuantity, &PrintViewModel::RecordsChanged));
+    Bind::Visible(quantity,
+                  Bind::Of(
+                      vm.Records(), [&vm](const PrintRecordsViewModel&) { return vm.Settings().AsksQuantity(); },
+                      &PrintRecordsViewModel::RowsChanged));
     column->addWidget(quantity);
-    QLabel* copiesText = Bind::Label(PlainText(QStringLiteral("caption")), TAREL_GET(vm, CopiesText));
+    QLabel* copiesText = Bind::Label(PlainText(QStringLiteral("caption")), TAREL_GET(vm.Settings(), CopiesText));
     copiesText->setObjectName(QStringLiteral("CopiesText"));
     copiesText->setWordWrap(true);
     Bind::Visible(copiesText,
                   Bind::Of(
-                      vm, [](const PrintViewModel& m) { return !m.AsksQuantity(); }, &PrintViewModel::RecordsChanged));
+                      vm.Records(), [&vm](const PrintRecordsViewModel&) { return !vm.Settings().AsksQuantity(); },
+                      &PrintRecordsViewModel::RowsChanged));
     column->addWidget(copiesText);
 
     QGridLayout* copiesGrid = Grid(190);
     QLabel* copiesLabel = Caption(QStringLiteral("PrintCopies"));
-    auto* copies = Number(QStringLiteral("CopiesBox"), TAREL_PROP(vm, Copies), 1, 9999);
+    auto* copies = Number(QStringLiteral("CopiesBox"), TAREL_PROP(vm.Settings(), Copies), 1, 9999);
     QLabel* setsLabel = Caption(QStringLiteral("PrintSets"));
-    auto* sets = Number(QStringLiteral("SetsBox"), TAREL_PROP(vm, Sets), 1, 9999);
+    auto* sets = Number(QStringLiteral("SetsBox"), TAREL_PROP(vm.Settings(), Sets), 1, 9999);
     for (QWidget* w : {static_cast<QWidget*>(copiesLabel), static_cast<QWidget*>(copies)})
         Bind::Tip(w, QStringLiteral("PrintCopiesTip"));
     for (QWidget* w : {static_cast<QWidget*>(setsLabel), static_cast<QWidget*>(sets)})
@@ -244,20 +250,21 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
 
     QGridLayout* grid = Grid(190);
     grid->addWidget(Caption(QStringLiteral("PrintRollColumns")), 0, 0);
-    grid->addWidget(Number(QStringLiteral("RollColumnsBox"), TAREL_PROP(vm, RollColumns), 1, 6), 0, 1);
+    grid->addWidget(Number(QStringLiteral("RollColumnsBox"), TAREL_PROP(vm.Settings(), RollColumns), 1, 6), 0, 1);
     const auto half = *Core::Decimal::Parse(u"0.5");
     QLabel* gapLabel = Caption(QStringLiteral("PrintColumnGap"));
-    auto* gap = Number(QStringLiteral("ColumnGapBox"), TAREL_PROP(vm, ColumnGap), 0, 100, QStringLiteral("0.0#"), half);
+    auto* gap = Number(QStringLiteral("ColumnGapBox"), TAREL_PROP(vm.Settings(), ColumnGap), 0, 100,
+                       QStringLiteral("0.0#"), half);
     QLabel* marginLabel = Caption(QStringLiteral("PrintLeftMargin"));
-    auto* margin =
-        Number(QStringLiteral("LeftMarginBox"), TAREL_PROP(vm, LeftMargin), 0, 100, QStringLiteral("0.0#"), half);
+    auto* margin = Number(QStringLiteral("LeftMarginBox"), TAREL_PROP(vm.Settings(), LeftMargin), 0, 100,
+                          QStringLiteral("0.0#"), half);
     grid->addWidget(gapLabel, 1, 0);
     grid->addWidget(gap, 1, 1);
     grid->addWidget(marginLabel, 2, 0);
     grid->addWidget(margin, 2, 1);
     for (QWidget* w : {static_cast<QWidget*>(gapLabel), static_cast<QWidget*>(gap), static_cast<QWidget*>(marginLabel),
                        static_cast<QWidget*>(margin)})
-        Bind::Visible(w, TAREL_GET(vm, HasColumns));
+        Bind::Visible(w, TAREL_GET(vm.Settings(), HasColumns));
     column->addWidget(Wrap(grid));
 
     // How the labels fill a row of the roll; the order matters only for consecutive labels.
@@ -268,9 +275,10 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
     fillColumn->setSpacing(6);
     auto* radios = new QHBoxLayout;
     radios->setSpacing(16);
-    auto* consecutive = Check<QRadioButton>(QStringLiteral("PrintFillConsecutive"), TAREL_PROP(vm, FillConsecutive));
+    auto* consecutive =
+        Check<QRadioButton>(QStringLiteral("PrintFillConsecutive"), TAREL_PROP(vm.Settings(), FillConsecutive));
     consecutive->setObjectName(QStringLiteral("FillConsecutive"));
-    auto* same = Check<QRadioButton>(QStringLiteral("PrintFillSame"), TAREL_PROP(vm, FillSame));
+    auto* same = Check<QRadioButton>(QStringLiteral("PrintFillSame"), TAREL_PROP(vm.Settings(), FillSame));
     same->setObjectName(QStringLiteral("FillSame"));
     auto* group = new QButtonGroup(fill);
     group->addButton(consecutive);
@@ -281,22 +289,23 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
     fillColumn->addLayout(radios);
     QGridLayout* orderGrid = Grid(190);
     orderGrid->addWidget(Caption(QStringLiteral("PrintFillOrder")), 0, 0);
-    QComboBox* order = Bind::Choice(new QComboBox, TAREL_GET(vm, FillOrders), TAREL_PROP(vm, FillOrderIndex));
+    QComboBox* order =
+        Bind::Choice(new QComboBox, TAREL_GET(vm.Settings(), FillOrders), TAREL_PROP(vm.Settings(), FillOrderIndex));
     order->setObjectName(QStringLiteral("FillOrder"));
     order->setStyleSheet(QStringLiteral("font-size: 12px;"));
     orderGrid->addWidget(order, 0, 1);
     QWidget* orderRow = Wrap(orderGrid);
     orderRow->setObjectName(QStringLiteral("FillOrderRow"));
-    Bind::Visible(orderRow, TAREL_GET(vm, FillConsecutive));
+    Bind::Visible(orderRow, TAREL_GET(vm.Settings(), FillConsecutive));
     fillColumn->addWidget(orderRow);
-    QLabel* width = Bind::Label(PlainText(QStringLiteral("muted")), TAREL_GET(vm, RollWidthText));
+    QLabel* width = Bind::Label(PlainText(QStringLiteral("muted")), TAREL_GET(vm.Settings(), RollWidthText));
     width->setObjectName(QStringLiteral("RollWidthText"));
     width->setWordWrap(true);
     fillColumn->addWidget(width);
     QLabel* gapHint = KeyText(QStringLiteral("PrintRollGapHint"), QStringLiteral("muted"));
     gapHint->setWordWrap(true);
     fillColumn->addWidget(gapHint);
-    Bind::Visible(fill, TAREL_GET(vm, HasColumns));
+    Bind::Visible(fill, TAREL_GET(vm.Settings(), HasColumns));
     column->addWidget(fill);
     return roll;
 }
@@ -335,7 +344,7 @@ QWidget* PrintView::BuildPrompts(PrintViewModel& vm)
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    for (PromptItem* item : vm.Prompts()) {
+    for (PromptItem* item : vm.Records().Prompts()) {
         auto* row = new QWidget;
         auto* grid = new QGridLayout(row);
         grid->setContentsMargins(0, 1, 0, 1);

@@ -232,13 +232,13 @@ TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAd
     UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(vm->IsBackstagePrint());
-    ASSERT_NE(page->Printer(), nullptr);
-    EXPECT_EQ(page->Printer()->Name, "Bodega");
-    page->SetQuantity(Core::Decimal(3));
+    ASSERT_NE(page->Settings().Printer(), nullptr);
+    EXPECT_EQ(page->Settings().Printer()->Name, "Bodega");
+    page->Settings().SetQuantity(Core::Decimal(3));
     const QByteArray bytes = page->SendBytes();
     const int steps = vm->History().UndoCount();
 
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_EQ(printer.NextJob(), bytes);
     const auto history = UI::Services::PrintHistory::Load();
     ASSERT_EQ(history.size(), 1u);
@@ -246,11 +246,12 @@ TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAd
     EXPECT_EQ(history[0].User, "ana");
     EXPECT_EQ(serial->InitialValue, 10) << "the next job starts after the three printed";
     EXPECT_EQ(vm->History().UndoCount(), steps + 1);
-    ASSERT_EQ(page->Prompts().size(), 1);
-    EXPECT_EQ(page->Prompts()[0]->Value(), "10") << "the page's start follows, so a second print can't repeat 7..9";
+    ASSERT_EQ(page->Records().Prompts().size(), 1);
+    EXPECT_EQ(page->Records().Prompts()[0]->Value(), "10")
+        << "the page's start follows, so a second print can't repeat 7..9";
 
     const QByteArray next = page->SendBytes();
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     const std::optional<QByteArray> second = printer.NextJob();
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(*second, next);
@@ -268,8 +269,8 @@ TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrint
 
     Wait(vm->Printing().PrintAsync());
     ASSERT_NE(vm->Printing().PrintPage(), nullptr);
-    vm->Printing().PrintPage()->SetPrinterIndex(1);
-    vm->Printing().PrintPage()->SetRollColumns(Core::Decimal(2));
+    vm->Printing().PrintPage()->Settings().SetPrinterIndex(1);
+    vm->Printing().PrintPage()->Settings().SetRollColumns(Core::Decimal(2));
     vm->CloseBackstage();
     EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
     EXPECT_EQ(vm->History().UndoCount(), steps + 1);
@@ -278,8 +279,8 @@ TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrint
     EXPECT_EQ(vm->Document().Setup.Grid.Columns, 1);
 
     Wait(vm->Printing().PrintAsync());
-    vm->Printing().PrintPage()->SetPrinterIndex(1);
-    Wait(vm->Printing().PrintPage()->PrintCommand()->ExecuteAsync());
+    vm->Printing().PrintPage()->Settings().SetPrinterIndex(1);
+    Wait(vm->Printing().PrintPage()->Send().PrintCommand()->ExecuteAsync());
     ASSERT_TRUE(printer.NextJob().has_value());
     vm->CloseBackstage();
     EXPECT_EQ(vm->Printing().ActivePrinter()->Name, "Otra");
@@ -297,12 +298,12 @@ TEST_F(PrintPageHostTest, AChangeOnThePageMarksTheLabelChangedAtOnce)
         std::function<void(Page&)> change;
     };
     const Case cases[] = {
-        {"roll columns", [](Page& p) { p.SetRollColumns(Core::Decimal(3)); }},
-        {"column gap", [](Page& p) { p.SetColumnGap(Core::Decimal(2)); }},
-        {"left margin", [](Page& p) { p.SetLeftMargin(Core::Decimal(1)); }},
-        {"speed", [](Page& p) { p.SetUseSpeed(true); }},
-        {"darkness", [](Page& p) { p.SetUseDarkness(true); }},
-        {"fill order", [](Page& p) { p.SetFillOrderIndex(5); }},
+        {"roll columns", [](Page& p) { p.Settings().SetRollColumns(Core::Decimal(3)); }},
+        {"column gap", [](Page& p) { p.Settings().SetColumnGap(Core::Decimal(2)); }},
+        {"left margin", [](Page& p) { p.Settings().SetLeftMargin(Core::Decimal(1)); }},
+        {"speed", [](Page& p) { p.Settings().SetUseSpeed(true); }},
+        {"darkness", [](Page& p) { p.Settings().SetUseDarkness(true); }},
+        {"fill order", [](Page& p) { p.Settings().SetFillOrderIndex(5); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +316,7 @@ TEST_F(PrintPageHostTest, AChangeOnThePageMarksTheLabelChangedAtOnce)
         c.change(*page);
         EXPECT_TRUE(vm->IsDirty());
         EXPECT_EQ(vm->History().UndoCount(), steps + 1);
-        page->SetRollColumns(Core::Decimal(2));
+        page->Settings().SetRollColumns(Core::Decimal(2));
         vm->CloseBackstage();
         EXPECT_EQ(vm->History().UndoCount(), steps + 1) << "the visit is one step";
         vm->Undo();
@@ -390,9 +391,9 @@ protected:
         if (!page) return nullptr;
         QElapsedTimer waited;
         waited.start();
-        while (page->LoadedRecords().size() != 3000 && waited.elapsed() < 10000)
+        while (page->Records().LoadedRecords().size() != 3000 && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(page->LoadedRecords().size(), 3000);
+        EXPECT_EQ(page->Records().LoadedRecords().size(), 3000);
         return page;
     }
 
@@ -405,8 +406,8 @@ TEST_F(DataBoundPrintTest, LeavingThePageFreesItsViewModelAndRecords)
         SCOPED_TRACE(round);
         QPointer<UI::ViewModels::PrintViewModel> page = OpenPage();
         ASSERT_TRUE(page);
-        QPointer<UI::ViewModels::RecordRow> row = page->LoadedRecords().front();
-        page->SelectRecordsCommand()->Execute(true);
+        QPointer<UI::ViewModels::RecordRow> row = page->Records().LoadedRecords().front();
+        page->Records().SelectRecordsCommand()->Execute(true);
         vm->CloseBackstage();
         EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -448,10 +449,10 @@ TEST_F(DataBoundPrintTest, LeavingAPageOfManyRecordsGivesItsMemoryBack)
     ASSERT_TRUE(page);
     QElapsedTimer waited;
     waited.start();
-    while (page->LoadedRecords().size() != Rows && waited.elapsed() < 60000)
+    while (page->Records().LoadedRecords().size() != Rows && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(page->LoadedRecords().size(), Rows);
-    page->SelectRecordsCommand()->Execute(true);
+    ASSERT_EQ(page->Records().LoadedRecords().size(), Rows);
+    page->Records().SelectRecordsCommand()->Execute(true);
     const int64_t open = residentMib();
     vm->CloseBackstage();
     for (int i = 0; i < 3 && (!page.isNull() || i == 0); ++i) {
@@ -479,10 +480,10 @@ TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUse
         UI::Services::PrintHistory::Clear();
         UI::ViewModels::PrintViewModel* page = OpenPage();
         ASSERT_NE(page, nullptr);
-        page->SelectRecordsCommand()->Execute(true);
-        Wait(page->PrintCommand()->ExecuteAsync());  // the size is confirmed
-        UI::ViewModels::PrintProgressViewModel* progress = page->Progress();
-        UI::ViewModels::Detach(page->PrintCommand()->ExecuteAsync());
+        page->Records().SelectRecordsCommand()->Execute(true);
+        Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+        UI::ViewModels::PrintProgressViewModel* progress = page->Send().Progress();
+        UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
         ASSERT_EQ(progress->Phase(), UI::ViewModels::PrintPhase::Sending);
         Wait(progress->PauseAsync());  // the job waits where it is, as a slow printer keeps it
 
@@ -548,7 +549,7 @@ TEST_F(DataBoundPrintTest, AFailedRefreshThenThePageLeavesTheLabelUnchanged)
     ASSERT_NE(page, nullptr);
     QElapsedTimer waited;
     waited.start();
-    while (page->IsLoadingRecords() && waited.elapsed() < 10000)
+    while (page->Records().IsLoadingRecords() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     vm->CloseBackstage();
     EXPECT_FALSE(vm->IsDirty()) << "nothing was changed";

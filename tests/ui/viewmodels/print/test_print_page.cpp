@@ -49,12 +49,12 @@ TEST_F(PrintPageTest, CountsAreClampedToTheirRangeAndCutToWholeNumbers)
     auto page = Open({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page->SetQuantity(D(c.value));
-        page->SetCopies(D(c.value));
-        page->SetSets(D(c.value));
-        EXPECT_EQ(page->CurrentQuantity(), c.quantity);
-        EXPECT_EQ(page->CurrentCopies(), c.copies);
-        EXPECT_EQ(page->CurrentSets(), c.copies);
+        page->Settings().SetQuantity(D(c.value));
+        page->Settings().SetCopies(D(c.value));
+        page->Settings().SetSets(D(c.value));
+        EXPECT_EQ(page->Settings().CurrentQuantity(), c.quantity);
+        EXPECT_EQ(page->Settings().CurrentCopies(), c.copies);
+        EXPECT_EQ(page->Settings().CurrentSets(), c.copies);
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F(PrintPageTest, RollSettingsAreWrittenIntoTheLabelWithinTheirLimits)
 {
     struct Case {
         const char* name;
-        void (Page::*set)(const std::optional<Decimal>&);
+        void (PageSettings::*set)(const std::optional<Decimal>&);
         const char* value;
         std::function<int32_t(const Core::LabelDocument&)> read;
         int32_t expected;
@@ -71,45 +71,45 @@ TEST_F(PrintPageTest, RollSettingsAreWrittenIntoTheLabelWithinTheirLimits)
     const auto gap = [](const Core::LabelDocument& d) { return d.Setup.Grid.HorizontalGap; };
     const auto left = [](const Core::LabelDocument& d) { return d.Setup.Margins.Left; };
     const Case cases[] = {
-        {"nine columns become six", &Page::SetRollColumns, "9", columns, 6},
-        {"no columns count as one", &Page::SetRollColumns, nullptr, columns, 1},
-        {"a gap above 100 mm stops there", &Page::SetColumnGap, "150", gap, 100000},
-        {"a half micrometre goes to the even one below", &Page::SetColumnGap, "2.0005", gap, 2000},
-        {"and to the even one above", &Page::SetColumnGap, "2.0015", gap, 2002},
-        {"the left margin likewise", &Page::SetLeftMargin, "1.5", left, 1500},
+        {"nine columns become six", &PageSettings::SetRollColumns, "9", columns, 6},
+        {"no columns count as one", &PageSettings::SetRollColumns, nullptr, columns, 1},
+        {"a gap above 100 mm stops there", &PageSettings::SetColumnGap, "150", gap, 100000},
+        {"a half micrometre goes to the even one below", &PageSettings::SetColumnGap, "2.0005", gap, 2000},
+        {"and to the even one above", &PageSettings::SetColumnGap, "2.0015", gap, 2002},
+        {"the left margin likewise", &PageSettings::SetLeftMargin, "1.5", left, 1500},
     };
     document.Setup.Margins = Core::Margins(0, 700, 800, 900);
     auto page = Open({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        (page.get()->*c.set)(D(c.value));
+        (page->Settings().*c.set)(D(c.value));
         EXPECT_EQ(c.read(document), c.expected);
     }
     EXPECT_EQ(document.Setup.Margins, Core::Margins(1500, 700, 800, 900)) << "only the left margin changes";
 
     int rebuilds = 0;
     QObject::connect(page.get(), &UI::ViewModels::PrintViewModel::ErrorCountChanged, [&] { ++rebuilds; });
-    page->SetFillOrderIndex(6);
+    page->Settings().SetFillOrderIndex(6);
     EXPECT_EQ(document.Setup.Grid.Direction, Core::FillDirection::Vertical);
     EXPECT_EQ(document.Setup.Grid.StartCorner, Core::StartCorner::BottomLeft);
     const int afterChange = rebuilds;
     EXPECT_GT(afterChange, 0);
-    page->SetFillOrderIndex(8);
-    page->SetFillOrderIndex(6);
+    page->Settings().SetFillOrderIndex(8);
+    page->Settings().SetFillOrderIndex(6);
     EXPECT_EQ(rebuilds, afterChange) << "an order outside the list or the same order does nothing";
-    EXPECT_EQ(page->FillOrderIndex(), 6);
+    EXPECT_EQ(page->Settings().FillOrderIndex(), 6);
 }
 
 TEST_F(PrintPageTest, UncheckingSpeedRemovesItFromTheLabelAndCheckingWritesTheKeptValue)
 {
     LoopbackPrinter printer;
     auto page = Open({Printer("Bodega", printer.Port())});
-    EXPECT_FALSE(page->UseSpeed());
-    page->SetUseSpeed(true);
+    EXPECT_FALSE(page->Settings().UseSpeed());
+    page->Settings().SetUseSpeed(true);
     EXPECT_EQ(document.PrintDefaults.Speed, 4) << "a label without a speed gets the usual one";
-    page->SetSpeed(D("20"));
+    page->Settings().SetSpeed(D("20"));
     EXPECT_EQ(document.PrintDefaults.Speed, 14);
-    page->SetUseSpeed(false);
+    page->Settings().SetUseSpeed(false);
     EXPECT_EQ(document.PrintDefaults.Speed, std::nullopt);
 }
 
@@ -136,25 +136,25 @@ TEST_F(PrintPageTest, QuantityCopiesAndSetsChangeTheJobItsCountsAndThePreview)
     QSet<QString> codes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page->SetRollColumns(Decimal(c.columns));
-        page->SetQuantity(D(c.quantity));
-        page->SetCopies(D(c.copies));
-        page->SetSets(D(c.sets));
+        page->Settings().SetRollColumns(Decimal(c.columns));
+        page->Settings().SetQuantity(D(c.quantity));
+        page->Settings().SetCopies(D(c.copies));
+        page->Settings().SetSets(D(c.sets));
         EXPECT_EQ(page->RowsText(), c.rows);
-        EXPECT_EQ(page->PreviewCaption(), F("PreviewCaption", 1, c.previewTotal));
+        EXPECT_EQ(page->Preview().PreviewCaption(), F("PreviewCaption", 1, c.previewTotal));
         EXPECT_FALSE(page->SendBytes().isEmpty());
         codes.insert(page->Code());
     }
     EXPECT_EQ(codes.size(), std::size(cases)) << "every setting shows in the code";
 
-    page->SetQuantity(D("10"));
-    page->SetCopies(D("1"));
-    page->SetSets(D("1"));
-    page->SetPreviewIndex(8);
-    page->SetQuantity(D("4"));
-    EXPECT_EQ(page->PreviewIndex(), 3) << "the preview stays on the last label that still exists";
-    EXPECT_FALSE(page->PreviewNextCommand()->CanExecute());
-    EXPECT_TRUE(page->PreviewPreviousCommand()->CanExecute());
+    page->Settings().SetQuantity(D("10"));
+    page->Settings().SetCopies(D("1"));
+    page->Settings().SetSets(D("1"));
+    page->Preview().SetPreviewIndex(8);
+    page->Settings().SetQuantity(D("4"));
+    EXPECT_EQ(page->Preview().PreviewIndex(), 3) << "the preview stays on the last label that still exists";
+    EXPECT_FALSE(page->Preview().PreviewNextCommand()->CanExecute());
+    EXPECT_TRUE(page->Preview().PreviewPreviousCommand()->CanExecute());
 }
 
 TEST_F(PrintPageTest, ARollWiderThanThePrinterDisablesPrintAndSaysWhy)
@@ -164,12 +164,12 @@ TEST_F(PrintPageTest, ARollWiderThanThePrinterDisablesPrintAndSaysWhy)
     auto narrow = Printer("Estrecha", 9100);
     narrow.MaxPrintWidth = 100000;
     auto page = Open({narrow});
-    EXPECT_TRUE(page->PrintCommand()->CanExecute());
-    page->SetRollColumns(Decimal(3));
-    page->SetColumnGap(Decimal(3));
+    EXPECT_TRUE(page->Send().PrintCommand()->CanExecute());
+    page->Settings().SetRollColumns(Decimal(3));
+    page->Settings().SetColumnGap(Decimal(3));
     EXPECT_TRUE(page->IsTooWide());
-    EXPECT_FALSE(page->PrintCommand()->CanExecute());
-    EXPECT_FALSE(page->StoreFormatCommand()->CanExecute());
+    EXPECT_FALSE(page->Send().PrintCommand()->CanExecute());
+    EXPECT_FALSE(page->Send().StoreFormatCommand()->CanExecute());
     EXPECT_EQ(page->TooWideText(), F("PrintTooWide", "128.0", "100"));
 }
 
@@ -182,14 +182,14 @@ TEST_F(PrintPageTest, APrinterWithAnUnknownLanguagePrintsNothingEvenAfterAnother
     ASSERT_FALSE(page->SendBytes().isEmpty());
     ASSERT_FALSE(page->StorageNote().isEmpty());
 
-    page->ReloadPrinters({Printer("Rara", printer.Port(), "xyz")}, nullptr);
+    page->Settings().ReloadPrinters({Printer("Rara", printer.Port(), "xyz")}, nullptr);
     EXPECT_TRUE(page->SendBytes().isEmpty());
     EXPECT_FALSE(page->LastResult().has_value()) << "no earlier compile may pass for this printer's";
     EXPECT_TRUE(page->Code().isEmpty());
     EXPECT_TRUE(page->StorageNote().isEmpty());
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), T("PrintNothing"));
-    EXPECT_TRUE(page->StatusIsError());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), T("PrintNothing"));
+    EXPECT_TRUE(page->Send().StatusIsError());
     EXPECT_EQ(printer.NextJob(std::chrono::milliseconds(200)), std::nullopt);
     EXPECT_EQ(printer.Connections(), 0);
     EXPECT_TRUE(printed.empty()) << "no counter advances";
@@ -200,20 +200,20 @@ TEST_F(PrintPageTest, APrintSendsExactlyTheCompiledBytesRecordsItAndStartsAgainF
 {
     LoopbackPrinter printer;
     auto page = Open({Printer("Bodega", printer.Port())});
-    page->SetCopies(D("2"));
-    page->SetQuantity(D("3"));
+    page->Settings().SetCopies(D("2"));
+    page->Settings().SetQuantity(D("3"));
     const QByteArray bytes = page->SendBytes();
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
 
     EXPECT_EQ(printer.NextJob(), bytes);
-    EXPECT_EQ(page->Status(), F("PrintSent", 6, "Bodega"));
-    EXPECT_FALSE(page->StatusIsError());
+    EXPECT_EQ(page->Send().Status(), F("PrintSent", 6, "Bodega"));
+    EXPECT_FALSE(page->Send().StatusIsError());
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].Quantity(), 3);
     EXPECT_EQ(printed[0].Copies(), 2);
-    EXPECT_TRUE(page->HasPrinted());
-    EXPECT_EQ(page->CurrentCopies(), 1);
-    EXPECT_EQ(page->CurrentQuantity(), 1);
+    EXPECT_TRUE(page->Send().HasPrinted());
+    EXPECT_EQ(page->Settings().CurrentCopies(), 1);
+    EXPECT_EQ(page->Settings().CurrentQuantity(), 1);
 
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
@@ -230,30 +230,30 @@ TEST_F(PrintPageTest, SavingToAFileWritesTheBytesAPrintWouldSendAndNothingElse)
 {
     LoopbackPrinter printer;
     auto page = Open({Printer("Bodega", printer.Port())});
-    page->SetCopies(D("2"));
-    page->SetPrintToFile(true);
+    page->Settings().SetCopies(D("2"));
+    page->Settings().SetPrintToFile(true);
 
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_TRUE(page->Status().isEmpty()) << "a cancelled dialog shows nothing";
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_TRUE(page->Send().Status().isEmpty()) << "a cancelled dialog shows nothing";
     EXPECT_TRUE(printed.empty());
 
     const QString path = dir.filePath("salida.tspl");
     saveTo = UI::Services::LocalStorageFile::Of(path);
     document.Name.reset();
     page->Rebuild();
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_EQ(suggested, "etiqueta.tspl");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
-    EXPECT_EQ(page->Status(), F("PrintSavedFile", 2, static_cast<qlonglong>(saved.size())));
+    EXPECT_EQ(page->Send().Status(), F("PrintSavedFile", 2, static_cast<qlonglong>(saved.size())));
     EXPECT_EQ(printed.size(), 1u);
-    EXPECT_EQ(page->CurrentCopies(), 2) << "saving resets nothing";
+    EXPECT_EQ(page->Settings().CurrentCopies(), 2) << "saving resets nothing";
     EXPECT_TRUE(History().empty()) << "a saved file is not a print";
     EXPECT_EQ(printer.Connections(), 0);
 
-    page->SetPrintToFile(false);
-    Wait(page->PrintCommand()->ExecuteAsync());
+    page->Settings().SetPrintToFile(false);
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_EQ(printer.NextJob(), saved);
 }
 
@@ -265,7 +265,7 @@ TEST_F(PrintPageTest, ErrorsALargeJobAndAPrinterProblemAreConfirmedOneAfterTheOt
     options.answer = HostStatus(true);
     LoopbackPrinter printer(options);
     auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
-    page->SetQuantity(D("150"));
+    page->Settings().SetQuantity(D("150"));
     ASSERT_EQ(page->ErrorCount(), 2);
 
     const QString expected[] = {
@@ -274,14 +274,14 @@ TEST_F(PrintPageTest, ErrorsALargeJobAndAPrinterProblemAreConfirmedOneAfterTheOt
         F("PrintPrinterNotReady", T("PrinterProblemPaperOut")),
     };
     for (const QString& stop : expected) {
-        Wait(page->PrintCommand()->ExecuteAsync());
-        EXPECT_EQ(page->Status(), stop);
-        EXPECT_TRUE(page->StatusIsError());
+        Wait(page->Send().PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(page->Send().Status(), stop);
+        EXPECT_TRUE(page->Send().StatusIsError());
     }
     EXPECT_TRUE(printed.empty());
     EXPECT_EQ(printer.NextJob(), QByteArray("~HS\r\n")) << "the third press asked the printer";
     const QByteArray bytes = page->SendBytes();
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_EQ(printer.NextJob(), bytes) << "the fourth sends without asking again";
     EXPECT_EQ(printed.size(), 1u);
 }
@@ -291,13 +291,13 @@ TEST_F(PrintPageTest, ChangingTheJobBetweenPressesAsksAgain)
     AddText(300000, 5000, QStringLiteral("fuera"), QStringLiteral("A"));
     LoopbackPrinter printer;
     auto page = Open({Printer("Bodega", printer.Port())});
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), F("PrintConfirmErrors", 1));
-    page->SetCopies(D("2"));
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), F("PrintConfirmErrors", 1));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), F("PrintConfirmErrors", 1));
+    page->Settings().SetCopies(D("2"));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), F("PrintConfirmErrors", 1));
     EXPECT_EQ(printer.Connections(), 0);
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_TRUE(printer.NextJob().has_value());
 }
 
@@ -308,13 +308,13 @@ TEST_F(PrintPageTest, AnEditWhileThePrinterIsAskedStopsThePrintUnsent)
     LoopbackPrinter printer(options);
     auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
     QTimer::singleShot(300, page.get(), [&] {
-        EXPECT_TRUE(page->IsBusy());
-        page->SetCopies(D("5"));
+        EXPECT_TRUE(page->Send().IsBusy());
+        page->Settings().SetCopies(D("5"));
     });
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), T("PrintJobChanged"));
-    EXPECT_TRUE(page->StatusIsError());
-    EXPECT_FALSE(page->IsBusy());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), T("PrintJobChanged"));
+    EXPECT_TRUE(page->Send().StatusIsError());
+    EXPECT_FALSE(page->Send().IsBusy());
     EXPECT_EQ(printer.Connections(), 1) << "only the status question went out";
     EXPECT_TRUE(printed.empty());
     EXPECT_TRUE(History().empty());
@@ -338,19 +338,19 @@ TEST_F(PrintPageTest, AnEditWhileCountersAreReservedDropsTheReservationAndTheNex
         reservedFor.push_back(job.Quantity());
         const int64_t start = next;
         next += job.Quantity();
-        if (editWhileWaiting) QTimer::singleShot(50, page.get(), [&] { page->SetQuantity(D("4")); });
+        if (editWhileWaiting) QTimer::singleShot(50, page.get(), [&] { page->Settings().SetQuantity(D("4")); });
         co_await QCoro::sleepFor(std::chrono::milliseconds(200));
         co_return Core::CounterStarts{{"Serie", start}};
     });
 
-    page->SetQuantity(D("2"));
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), T("PrintJobChanged"));
+    page->Settings().SetQuantity(D("2"));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), T("PrintJobChanged"));
     EXPECT_EQ(printer.Connections(), 0);
     EXPECT_TRUE(printed.empty());
 
     editWhileWaiting = false;
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_EQ(reservedFor, (std::vector<int32_t>{2, 4})) << "the second reservation covers the job sent";
     const std::optional<QByteArray> sent = printer.NextJob();
     ASSERT_TRUE(sent.has_value());
@@ -384,10 +384,10 @@ TEST_F(PrintPageTest, AReservationThatCannotBeMadeStopsThePrint)
                 throw UI::ViewModels::GlobalReservationError(QStringLiteral("sin conexión"));
                 co_return Core::CounterStarts();
             });
-        Wait(page->PrintCommand()->ExecuteAsync());
-        EXPECT_EQ(page->Status(), c.expected);
-        EXPECT_TRUE(page->StatusIsError());
-        EXPECT_FALSE(page->IsBusy());
+        Wait(page->Send().PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(page->Send().Status(), c.expected);
+        EXPECT_TRUE(page->Send().StatusIsError());
+        EXPECT_FALSE(page->Send().IsBusy());
         EXPECT_EQ(printer.Connections(), 0);
     }
     EXPECT_TRUE(printed.empty());
@@ -396,16 +396,16 @@ TEST_F(PrintPageTest, AReservationThatCannotBeMadeStopsThePrint)
 TEST_F(PrintPageTest, AFailedSendIsRecordedWithItsReasonAndKeepsTheSettings)
 {
     auto page = Open({Printer("Nadie", LoopbackPrinter::ClosedPort())});
-    page->SetCopies(D("3"));
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_TRUE(page->StatusIsError());
-    EXPECT_TRUE(page->Status().startsWith(T("PrintErrorUnreachable"))) << page->Status().toStdString();
-    EXPECT_EQ(page->CurrentCopies(), 3);
+    page->Settings().SetCopies(D("3"));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_TRUE(page->Send().StatusIsError());
+    EXPECT_TRUE(page->Send().Status().startsWith(T("PrintErrorUnreachable"))) << page->Send().Status().toStdString();
+    EXPECT_EQ(page->Settings().CurrentCopies(), 3);
     EXPECT_TRUE(printed.empty());
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
-    EXPECT_EQ(history[0].Notes, page->Status());
+    EXPECT_EQ(history[0].Notes, page->Send().Status());
     EXPECT_EQ(history[0].Printed, 0) << "the printer took none of them";
 }
 
@@ -421,7 +421,7 @@ TEST_F(PrintPageTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo
     serial.TimeoutSeconds = 2;
     auto page = Open({serial});
     const QByteArray bytes = page->SendBytes();
-    page->PrintCommand()->Execute();
+    page->Send().PrintCommand()->Execute();
     // The printer reads but never answers: the query ends as a time-out, taken as ready.
     // The wait is generous because a loaded machine may take a while past the query's time-out.
     QByteArray received;
@@ -435,10 +435,10 @@ TEST_F(PrintPageTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo
         std::chrono::seconds(40));
     // The monitor's first query may follow the job in the same read.
     EXPECT_TRUE(received.startsWith("~HS\r\n" + bytes)) << received.toStdString();
-    EXPECT_TRUE(SpinUntil([&] { return !page->IsBusy(); }));
-    EXPECT_EQ(page->Status(), F("PrintSent", 1, "Serie"));
+    EXPECT_TRUE(SpinUntil([&] { return !page->Send().IsBusy(); }));
+    EXPECT_EQ(page->Send().Status(), F("PrintSent", 1, "Serie"));
     page->Leave();
-    EXPECT_TRUE(SpinUntil([&] { return !page->PrintCommand()->IsRunning(); }));
+    EXPECT_TRUE(SpinUntil([&] { return !page->Send().PrintCommand()->IsRunning(); }));
     close(printerEnd);
 }
 
@@ -453,20 +453,20 @@ TEST_F(PrintPageTest, InStorageModeTheFirstPrintStoresTheFormatAndTheNextOnlyRec
     const QString path = page->StoredPath();
     EXPECT_EQ(page->StorageNote(), F("PrintStorageFirst", path));
     const QByteArray storing = page->SendBytes();
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_EQ(printer.NextJob(), QByteArray("~HS\r\n"));
     EXPECT_EQ(printer.NextJob(), storing);
 
     EXPECT_EQ(page->StorageNote(), F("PrintStorageRecall", path));
     EXPECT_EQ(page->SendBytes(), page->LastResult()->Recall->toUtf8());
     EXPECT_EQ(page->Code(), *page->LastResult()->Recall);
-    page->SetPrinterIndex(1);
+    page->Settings().SetPrinterIndex(1);
     EXPECT_EQ(page->StorageNote(), F("PrintStorageFirst", path)) << "the other printer doesn't have it";
 
     const QString format = *page->LastResult()->StoredFormat;
-    Wait(page->StoreFormatCommand()->ExecuteAsync());
+    Wait(page->Send().StoreFormatCommand()->ExecuteAsync());
     EXPECT_EQ(other.NextJob(), format.toUtf8()) << "only the definition: nothing prints";
-    EXPECT_EQ(page->Status(), F("PrintStorageSaved", path, "Otra"));
+    EXPECT_EQ(page->Send().Status(), F("PrintStorageSaved", path, "Otra"));
     EXPECT_EQ(page->StorageNote(), F("PrintStorageRecall", path));
     EXPECT_EQ(printed.size(), 1u) << "storing a format is not a print";
 }
@@ -481,13 +481,13 @@ TEST_F(PrintPageTest, LeavingWhileTheJobPrintsRecordsItOnceAsInterruptedWithTheL
           "1234,0\x03\r\n";
     LoopbackPrinter printer(options);
     auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
-    page->SetQuantity(D("100"));
-    Wait(page->PrintCommand()->ExecuteAsync());
-    ASSERT_EQ(page->Status(), F("PrintConfirmLarge", 100));
-    page->PrintCommand()->Execute();
-    ASSERT_TRUE(SpinUntil([&] { return page->Progress()->Printed() == 40; }));
+    page->Settings().SetQuantity(D("100"));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    ASSERT_EQ(page->Send().Status(), F("PrintConfirmLarge", 100));
+    page->Send().PrintCommand()->Execute();
+    ASSERT_TRUE(SpinUntil([&] { return page->Send().Progress()->Printed() == 40; }));
     page->Leave();
-    ASSERT_TRUE(SpinUntil([&] { return !page->PrintCommand()->IsRunning(); }));
+    ASSERT_TRUE(SpinUntil([&] { return !page->Send().PrintCommand()->IsRunning(); }));
     const auto history = History();
     ASSERT_EQ(history.size(), 1u) << "the follow-up ending later writes nothing more";
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Interrupted);
@@ -505,19 +505,19 @@ TEST_F(PrintPageTest, AnInvalidPromptStopsThePrintAndItsValueReachesTheJob)
     static_cast<Core::TextObject*>(document.Objects.front().get())->Source = Core::ValueSource::Variable("Lote");
     LoopbackPrinter printer;
     auto page = Open({Printer("Bodega", printer.Port())});
-    ASSERT_EQ(page->Prompts().size(), 1);
-    UI::ViewModels::PromptItem* prompt = page->Prompts().front();
+    ASSERT_EQ(page->Records().Prompts().size(), 1);
+    UI::ViewModels::PromptItem* prompt = page->Records().Prompts().front();
     EXPECT_EQ(prompt->Label(), "Lote de fabricación");
 
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), T("PrintFixData"));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), T("PrintFixData"));
     EXPECT_EQ(prompt->Error(), T("PromptRequired"));
     EXPECT_EQ(printer.Connections(), 0);
 
     prompt->SetValue("L-0815");
     EXPECT_TRUE(page->Code().contains("L-0815")) << "a prompt rebuilds at once";
     EXPECT_TRUE(prompt->HasError()) << "errors clear only when Print is pressed";
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_FALSE(prompt->HasError());
     const std::optional<QByteArray> sent = printer.NextJob();
     ASSERT_TRUE(sent.has_value());
@@ -549,20 +549,20 @@ TEST_F(PrintPageTest, ZoomStepsAndTheirText)
     auto page = Open({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page->SetPreviewZoom(c.from);
+        page->Preview().SetPreviewZoom(c.from);
         if (c.in)
-            page->ZoomIn();
+            page->Preview().ZoomIn();
         else
-            page->ZoomOut();
-        EXPECT_DOUBLE_EQ(page->PreviewZoom(), c.to);
-        EXPECT_EQ(page->ZoomText(), c.text ? QString::fromLatin1(c.text) : T("PreviewZoomFit"));
+            page->Preview().ZoomOut();
+        EXPECT_DOUBLE_EQ(page->Preview().PreviewZoom(), c.to);
+        EXPECT_EQ(page->Preview().ZoomText(), c.text ? QString::fromLatin1(c.text) : T("PreviewZoomFit"));
     }
-    page->SetPreviewZoom(0.5);
-    EXPECT_FALSE(page->ZoomOutCommand()->CanExecute());
-    page->SetPreviewZoom(6);
-    EXPECT_FALSE(page->ZoomInCommand()->CanExecute());
-    page->SetPreviewTab(2);
-    EXPECT_FALSE(page->ShowsZoom());
+    page->Preview().SetPreviewZoom(0.5);
+    EXPECT_FALSE(page->Preview().ZoomOutCommand()->CanExecute());
+    page->Preview().SetPreviewZoom(6);
+    EXPECT_FALSE(page->Preview().ZoomInCommand()->CanExecute());
+    page->Preview().SetPreviewTab(2);
+    EXPECT_FALSE(page->Preview().ShowsZoom());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ protected:
                                      std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
     {
         auto page = Open(printers, &access, reloadDelay);
-        EXPECT_TRUE(SpinUntil([&] { return !page->IsLoadingRecords(); }));
+        EXPECT_TRUE(SpinUntil([&] { return !page->Records().IsLoadingRecords(); }));
         return page;
     }
 
@@ -56,7 +56,7 @@ protected:
     static QStringList Marked(const Page& page)
     {
         QStringList names;
-        for (const auto* row : page.LoadedRecords())
+        for (const auto* row : page.Records().LoadedRecords())
             if (row->IsSelected()) names << row->Cells().value(0);
         return names;
     }
@@ -69,16 +69,16 @@ TEST_F(PrintRecordsTest, NothingPrintsUntilRecordsAreMarked)
 {
     LoopbackPrinter printer;
     auto page = OpenLoaded({Printer("Bodega", printer.Port())});
-    EXPECT_EQ(Names(page->Records()), (QStringList{"Agua", "Pan", "José", "Leche"}));
-    EXPECT_EQ(page->RecordsStatus(), F("PrintRecordsStatus", 0, 4));
-    EXPECT_EQ(page->PreviewCaption(), T("PreviewNothing"));
-    EXPECT_FALSE(page->PreviewNextCommand()->CanExecute());
-    EXPECT_FALSE(page->PreviewPreviousCommand()->CanExecute());
+    EXPECT_EQ(Names(page->Records().Rows()), (QStringList{"Agua", "Pan", "José", "Leche"}));
+    EXPECT_EQ(page->Records().RecordsStatus(), F("PrintRecordsStatus", 0, 4));
+    EXPECT_EQ(page->Preview().PreviewCaption(), T("PreviewNothing"));
+    EXPECT_FALSE(page->Preview().PreviewNextCommand()->CanExecute());
+    EXPECT_FALSE(page->Preview().PreviewPreviousCommand()->CanExecute());
     for (const auto& warning : page->Warnings().Items())
         EXPECT_NE(warning.Code, Core::WarningCode::DataNoRecords) << "no marked record is not reported as an error";
 
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), T("PrintNoRecordsMarked"));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), T("PrintNoRecordsMarked"));
     EXPECT_EQ(printer.Connections(), 0);
 }
 
@@ -92,10 +92,10 @@ TEST_F(PrintRecordsTest, WhileRecordsAreReadTheCheckSaysNothingOfMarkedRecords)
     WriteCsv(rows);
     LoopbackPrinter printer;
     auto page = Open({Printer("Bodega", printer.Port())}, &access);
-    ASSERT_TRUE(page->IsLoadingRecords());
+    ASSERT_TRUE(page->Records().IsLoadingRecords());
     for (const auto& warning : page->Warnings().Items())
         EXPECT_NE(warning.Code, Core::WarningCode::DataNoRecords) << "said before the records were read";
-    EXPECT_TRUE(SpinUntil([&] { return !page->IsLoadingRecords(); }));
+    EXPECT_TRUE(SpinUntil([&] { return !page->Records().IsLoadingRecords(); }));
 }
 
 TEST_F(PrintRecordsTest, MarkedRecordsMakeTheJobItsCountsAndPreviewAndAreUnmarkedAfterThePrint)
@@ -104,60 +104,61 @@ TEST_F(PrintRecordsTest, MarkedRecordsMakeTheJobItsCountsAndPreviewAndAreUnmarke
     document.DataSource->QuantityField = "Cantidad";
     LoopbackPrinter printer;
     auto page = OpenLoaded({Printer("Bodega", printer.Port())});
-    EXPECT_FALSE(page->AsksQuantity());
-    EXPECT_EQ(page->CopiesText(), F("PrintCopiesField", "Cantidad"));
-    page->LoadedRecords()[1]->SetIsSelected(true);
-    page->LoadedRecords()[3]->SetIsSelected(true);
+    EXPECT_FALSE(page->Settings().AsksQuantity());
+    EXPECT_EQ(page->Settings().CopiesText(), F("PrintCopiesField", "Cantidad"));
+    page->Records().LoadedRecords()[1]->SetIsSelected(true);
+    page->Records().LoadedRecords()[3]->SetIsSelected(true);
 
-    const auto records = page->SelectedRecords();
+    const auto records = page->Records().SelectedRecords();
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), 2u);
     EXPECT_EQ(records->at(0).Fields.at("Nombre"), "Pan");
     EXPECT_EQ(records->at(1).Copies, 3);
     EXPECT_EQ(page->LabelsToPrintText(), F("PrintLabelsToPrint", "5"));
-    EXPECT_EQ(page->RecordsStatus(), F("PrintRecordsStatus", 2, 4));
-    page->SetPreviewIndex(2);
-    EXPECT_EQ(page->PreviewCaption(), F("PreviewCaptionRecord", 3, 5, 2)) << "the third label is Leche's first";
+    EXPECT_EQ(page->Records().RecordsStatus(), F("PrintRecordsStatus", 2, 4));
+    page->Preview().SetPreviewIndex(2);
+    EXPECT_EQ(page->Preview().PreviewCaption(), F("PreviewCaptionRecord", 3, 5, 2))
+        << "the third label is Leche's first";
 
-    page->SetCurrentRecord(page->LoadedRecords()[0]);
-    EXPECT_EQ(page->PreviewCaption(), T("PreviewUnmarked")) << "an unmarked row is shown alone";
-    page->SetCurrentRecord(page->LoadedRecords()[3]);
-    EXPECT_EQ(page->PreviewIndex(), 2) << "a marked row shows its first label";
+    page->Preview().SetCurrentRecord(page->Records().LoadedRecords()[0]);
+    EXPECT_EQ(page->Preview().PreviewCaption(), T("PreviewUnmarked")) << "an unmarked row is shown alone";
+    page->Preview().SetCurrentRecord(page->Records().LoadedRecords()[3]);
+    EXPECT_EQ(page->Preview().PreviewIndex(), 2) << "a marked row shows its first label";
 
-    page->SetOnlyMarked(true);
-    EXPECT_EQ(Names(page->Records()), (QStringList{"Pan", "Leche"}));
+    page->Records().SetOnlyMarked(true);
+    EXPECT_EQ(Names(page->Records().Rows()), (QStringList{"Pan", "Leche"}));
     const QByteArray bytes = page->SendBytes();
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     const std::optional<QByteArray> sent = printer.NextJob();
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ(*sent, bytes);
     EXPECT_TRUE(sent->contains("Pan") && sent->contains("Leche") && !sent->contains("Agua"));
-    EXPECT_EQ(page->Status(), F("PrintSent", 5, "Bodega"));
+    EXPECT_EQ(page->Send().Status(), F("PrintSent", 5, "Bodega"));
     EXPECT_TRUE(Marked(*page).isEmpty());
-    EXPECT_FALSE(page->OnlyMarked());
-    EXPECT_EQ(page->Records().size(), 4);
+    EXPECT_FALSE(page->Records().OnlyMarked());
+    EXPECT_EQ(page->Records().Rows().size(), 4);
 }
 
 TEST_F(PrintRecordsTest, SearchAndOnlyMarkedFilterTheGridAndMarkAllMarksOnlyWhatIsShown)
 {
     auto page = OpenLoaded({});
-    page->SetRecordSearch("  jose ");
-    EXPECT_EQ(Names(page->Records()), (QStringList{"José"}));
-    page->SetAllVisibleMarked(true);
+    page->Records().SetRecordSearch("  jose ");
+    EXPECT_EQ(Names(page->Records().Rows()), (QStringList{"José"}));
+    page->Records().SetAllVisibleMarked(true);
     EXPECT_EQ(Marked(*page), (QStringList{"José"}));
     // Every column is searched, the last one too.
     for (const auto& [search, names] : {std::pair{"agua", QStringList{"Agua"}}, std::pair{"7", QStringList{"Leche"}},
                                         std::pair{"3", QStringList{"Leche"}}}) {
-        page->SetRecordSearch(search);
-        EXPECT_EQ(Names(page->Records()), names) << search;
+        page->Records().SetRecordSearch(search);
+        EXPECT_EQ(Names(page->Records().Rows()), names) << search;
     }
-    page->SetRecordSearch("   ");
-    EXPECT_EQ(page->Records().size(), 4);
-    EXPECT_EQ(page->AllVisibleMarked(), std::nullopt) << "some shown rows are marked";
+    page->Records().SetRecordSearch("   ");
+    EXPECT_EQ(page->Records().Rows().size(), 4);
+    EXPECT_EQ(page->Records().AllVisibleMarked(), std::nullopt) << "some shown rows are marked";
 
-    page->SetOnlyMarked(true);
-    page->LoadedRecords()[2]->SetIsSelected(false);
-    EXPECT_TRUE(page->Records().isEmpty()) << "an unmarked row leaves at once";
+    page->Records().SetOnlyMarked(true);
+    page->Records().LoadedRecords()[2]->SetIsSelected(false);
+    EXPECT_TRUE(page->Records().Rows().isEmpty()) << "an unmarked row leaves at once";
 }
 
 TEST_F(PrintRecordsTest, AScannedCodeMarksExactlyTheRecordsThatHoldIt)
@@ -177,14 +178,14 @@ TEST_F(PrintRecordsTest, AScannedCodeMarksExactlyTheRecordsThatHoldIt)
     auto page = OpenLoaded({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page->SetScanText(c.scanned);
-        page->FindScannedCommand()->Execute();
-        EXPECT_TRUE(page->ScanText().isEmpty());
+        page->Records().SetScanText(c.scanned);
+        page->Records().FindScannedCommand()->Execute();
+        EXPECT_TRUE(page->Records().ScanText().isEmpty());
         EXPECT_EQ(Marked(*page), c.marked);
-        EXPECT_EQ(page->RecordsStatus(), c.status);
-        EXPECT_EQ(page->RecordsAreError(), c.isError);
+        EXPECT_EQ(page->Records().RecordsStatus(), c.status);
+        EXPECT_EQ(page->Records().RecordsAreError(), c.isError);
     }
-    EXPECT_EQ(page->RecordSearch(), "PAN");
+    EXPECT_EQ(page->Records().RecordSearch(), "PAN");
 }
 
 // Many records are searched and scanned off the window's thread: a word typed key by key shows
@@ -196,25 +197,25 @@ TEST_F(PrintRecordsTest, ManyRecordsAreSearchedAndScannedOffTheWindowsThread)
     for (int i = 0; i < rows; ++i) text += "Item" + QByteArray::number(i) + ";C" + QByteArray::number(i) + ";1\n";
     WriteCsv(text);
     auto page = OpenLoaded({});
-    ASSERT_EQ(page->LoadedRecords().size(), rows);
+    ASSERT_EQ(page->Records().LoadedRecords().size(), rows);
     int shown = 0;
-    QObject::connect(page.get(), &Page::RecordsChanged, [&] { ++shown; });
+    QObject::connect(&page->Records(), &PageRecords::RowsChanged, [&] { ++shown; });
 
     const QString word = "item12";
-    for (qsizetype i = 1; i <= word.size(); ++i) page->SetRecordSearch(word.left(i));
-    EXPECT_EQ(page->Records().size(), rows) << "the keys were taken before any answer";
-    ASSERT_TRUE(SpinUntil([&] { return page->Records().size() != rows; }));
+    for (qsizetype i = 1; i <= word.size(); ++i) page->Records().SetRecordSearch(word.left(i));
+    EXPECT_EQ(page->Records().Rows().size(), rows) << "the keys were taken before any answer";
+    ASSERT_TRUE(SpinUntil([&] { return page->Records().Rows().size() != rows; }));
     SpinUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(page->Records().size(), 1 + 10 + 100) << "item12, item120 to 129, item1200 to 1299";
+    EXPECT_EQ(page->Records().Rows().size(), 1 + 10 + 100) << "item12, item120 to 129, item1200 to 1299";
     EXPECT_EQ(shown, 1) << "only the last word's answer is shown";
 
-    page->SetScanText(" c5999 ");
-    page->FindScannedCommand()->Execute();
-    EXPECT_TRUE(page->ScanText().isEmpty());
-    ASSERT_TRUE(SpinUntil([&] { return page->Records().size() == 1; }));
+    page->Records().SetScanText(" c5999 ");
+    page->Records().FindScannedCommand()->Execute();
+    EXPECT_TRUE(page->Records().ScanText().isEmpty());
+    ASSERT_TRUE(SpinUntil([&] { return page->Records().Rows().size() == 1; }));
     EXPECT_EQ(Marked(*page), QStringList{"Item5999"});
-    EXPECT_EQ(page->RecordSearch(), "c5999");
-    EXPECT_EQ(page->RecordsStatus(), F("PrintScanFound", 1, "c5999"));
+    EXPECT_EQ(page->Records().RecordSearch(), "c5999");
+    EXPECT_EQ(page->Records().RecordsStatus(), F("PrintScanFound", 1, "c5999"));
 }
 
 TEST_F(PrintRecordsTest, APromptThatFeedsAFilterReloadsOnceAfterTheLastKeystroke)
@@ -230,21 +231,21 @@ TEST_F(PrintRecordsTest, APromptThatFeedsAFilterReloadsOnceAfterTheLastKeystroke
     filter.Value = Core::ValueSource::Variable("CODIGO");
     document.DataSource->Filters.push_back(filter);
     auto page = OpenLoaded({}, std::chrono::milliseconds(100));
-    ASSERT_EQ(page->Prompts().size(), 2);
-    EXPECT_TRUE(page->FiltersUse("codigo")) << "names ignore case";
-    EXPECT_FALSE(page->FiltersUse("Turno"));
+    ASSERT_EQ(page->Records().Prompts().size(), 2);
+    EXPECT_TRUE(page->Records().FiltersUse("codigo")) << "names ignore case";
+    EXPECT_FALSE(page->Records().FiltersUse("Turno"));
 
     int loads = 0;
-    QObject::connect(page.get(), &UI::ViewModels::PrintViewModel::IsLoadingRecordsChanged,
-                     [&] { loads += page->IsLoadingRecords() ? 1 : 0; });
-    page->Prompts()[1]->SetValue("noche");
-    EXPECT_FALSE(page->IsLoadingRecords()) << "a prompt no filter reads rebuilds at once";
-    page->Prompts()[0]->SetValue("0");
-    page->Prompts()[0]->SetValue("00");
-    page->Prompts()[0]->SetValue("0042");
+    QObject::connect(&page->Records(), &PageRecords::IsLoadingRecordsChanged,
+                     [&] { loads += page->Records().IsLoadingRecords() ? 1 : 0; });
+    page->Records().Prompts()[1]->SetValue("noche");
+    EXPECT_FALSE(page->Records().IsLoadingRecords()) << "a prompt no filter reads rebuilds at once";
+    page->Records().Prompts()[0]->SetValue("0");
+    page->Records().Prompts()[0]->SetValue("00");
+    page->Records().Prompts()[0]->SetValue("0042");
     EXPECT_EQ(loads, 0) << "nothing is read while typing";
-    ASSERT_TRUE(SpinUntil([&] { return loads == 1 && !page->IsLoadingRecords(); }));
-    EXPECT_EQ(Names(page->Records()), (QStringList{"Agua", "José"}));
+    ASSERT_TRUE(SpinUntil([&] { return loads == 1 && !page->Records().IsLoadingRecords(); }));
+    EXPECT_EQ(Names(page->Records().Rows()), (QStringList{"Agua", "José"}));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
     EXPECT_EQ(loads, 1);
 }
@@ -297,24 +298,24 @@ TEST_F(OverlappingLoadsTest, OnlyTheNewestLoadAppliesAndThePageLoadsUntilAllHave
     auto page = Open({Printer("Bodega", 9100)}, &held);
     ASSERT_EQ(prompts.size(), 1u);
     Copy({"Nuevo1", "Nuevo2"});
-    page->LoadRecordsCommand()->Execute();
+    page->Records().LoadRecordsCommand()->Execute();
     ASSERT_EQ(prompts.size(), 2u);
-    EXPECT_TRUE(page->IsLoadingRecords());
-    EXPECT_FALSE(page->PrintCommand()->CanExecute());
+    EXPECT_TRUE(page->Records().IsLoadingRecords());
+    EXPECT_FALSE(page->Send().PrintCommand()->CanExecute());
 
     Release(1);
-    ASSERT_TRUE(SpinUntil([&] { return page->Records().size() == 2; }));
-    EXPECT_TRUE(page->IsLoadingRecords()) << "the first load is still pending";
-    EXPECT_FALSE(page->PrintCommand()->CanExecute());
-    page->LoadedRecords()[0]->SetIsSelected(true);
+    ASSERT_TRUE(SpinUntil([&] { return page->Records().Rows().size() == 2; }));
+    EXPECT_TRUE(page->Records().IsLoadingRecords()) << "the first load is still pending";
+    EXPECT_FALSE(page->Send().PrintCommand()->CanExecute());
+    page->Records().LoadedRecords()[0]->SetIsSelected(true);
 
     Release(0);
-    ASSERT_TRUE(SpinUntil([&] { return !page->IsLoadingRecords(); }));
-    EXPECT_EQ(Names(page->Records()), (QStringList{"Nuevo1", "Nuevo2"})) << "the older rows never come back";
+    ASSERT_TRUE(SpinUntil([&] { return !page->Records().IsLoadingRecords(); }));
+    EXPECT_EQ(Names(page->Records().Rows()), (QStringList{"Nuevo1", "Nuevo2"})) << "the older rows never come back";
     EXPECT_EQ(Marked(*page), (QStringList{"Nuevo1"}));
-    EXPECT_TRUE(page->PrintCommand()->CanExecute());
-    EXPECT_TRUE(page->RecordsAreError()) << "rows from the copy after a cancelled prompt";
-    EXPECT_TRUE(page->RecordsStatus().startsWith(F("PrintRecordsStatus", 1, 2) + "\n"));
+    EXPECT_TRUE(page->Send().PrintCommand()->CanExecute());
+    EXPECT_TRUE(page->Records().RecordsAreError()) << "rows from the copy after a cancelled prompt";
+    EXPECT_TRUE(page->Records().RecordsStatus().startsWith(F("PrintRecordsStatus", 1, 2) + "\n"));
 }
 
 TEST_F(PrintRecordsTest, SqlFromTheLabelOnlyReads)
@@ -352,17 +353,17 @@ TEST_F(PrintRecordsTest, SqlFromTheLabelOnlyReads)
         binding.Sql = QString::fromLatin1(c.sql);
         auto page = OpenLoaded({});
         if (c.rows < 0) {
-            EXPECT_TRUE(page->RecordsAreError());
-            EXPECT_TRUE(page->Records().isEmpty());
+            EXPECT_TRUE(page->Records().RecordsAreError());
+            EXPECT_TRUE(page->Records().Rows().isEmpty());
         } else {
-            EXPECT_EQ(page->Records().size(), c.rows);
+            EXPECT_EQ(page->Records().Rows().size(), c.rows);
         }
     }
     auto page = [&] {
         binding.Sql = "SELECT * FROM productos";
         return OpenLoaded({});
     }();
-    EXPECT_EQ(Names(page->Records()), (QStringList{"Agua", "Pan"})) << "nothing was changed or added";
+    EXPECT_EQ(Names(page->Records().Rows()), (QStringList{"Agua", "Pan"})) << "nothing was changed or added";
 }
 
 }  // namespace

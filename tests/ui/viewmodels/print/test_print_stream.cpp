@@ -130,8 +130,8 @@ protected:
         parts.UserName = [] { return QStringLiteral("ana"); };
         std::vector<Printing::PrinterProfile> printers{printer};
         auto page = std::make_unique<Page>(document, printers, &printers.front(), &stored, &access, std::move(parts));
-        EXPECT_TRUE(SpinUntil([&] { return !page->IsLoadingRecords(); }));
-        page->SelectRecords(true);
+        EXPECT_TRUE(SpinUntil([&] { return !page->Records().IsLoadingRecords(); }));
+        page->Records().SelectRecords(true);
         EXPECT_EQ(page->CodeIsPartial(), streamed);
         return page;
     }
@@ -139,9 +139,9 @@ protected:
     // Confirms the large print, then starts the real one without waiting for it.
     static QCoro::Task<> StartPrint(Page& page, int labels = Rows)
     {
-        Wait(page.PrintCommand()->ExecuteAsync());
-        EXPECT_EQ(page.Status(), F("PrintConfirmLarge", labels));
-        return page.PrintCommand()->ExecuteAsync();
+        Wait(page.Send().PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(page.Send().Status(), F("PrintConfirmLarge", labels));
+        return page.Send().PrintCommand()->ExecuteAsync();
     }
 
     static int Labels(const QByteArray& job) { return static_cast<int>(job.count("PRINT ")); }
@@ -161,9 +161,9 @@ TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThe
     EXPECT_TRUE(shown.contains("R0"));
     EXPECT_FALSE(shown.contains(QString("R%1").arg(Page::PreviewRecords)))
         << "the page compiles its first records only";
-    page->SetCopies(Core::Decimal(2));
+    page->Settings().SetCopies(Core::Decimal(2));
     EXPECT_EQ(page->RowsText(), F("PrintTotalText", static_cast<qlonglong>(Rows), 2LL, 1LL, 2LL * Rows));
-    page->SetCopies(Core::Decimal(1));
+    page->Settings().SetCopies(Core::Decimal(1));
 
     Wait(StartPrint(*page));
     const std::optional<QByteArray> job = printer.NextJob();
@@ -174,7 +174,7 @@ TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThe
     ASSERT_TRUE(drawn.contains("R2999"));
     EXPECT_NE(drawn.at("R2999"), QThread::currentThread());
     EXPECT_NE(drawn.at("R0"), QThread::currentThread()) << "the job itself is compiled on the worker";
-    EXPECT_EQ(page->Status(), F("PrintSent", Rows, "Bodega"));
+    EXPECT_EQ(page->Send().Status(), F("PrintSent", Rows, "Bodega"));
     ASSERT_EQ(History().size(), 1u);
     EXPECT_EQ(History()[0].Outcome, PrintOutcome::Sent);
 }
@@ -197,28 +197,28 @@ TEST_F(PrintStreamTest, ManyMarkedRecordsAreCountedAndCompiledOffTheWindowsThrea
     EXPECT_NE(renderer->Threads().at("R0"), QThread::currentThread()) << "the marks' compile is a worker's";
 
     renderer->Forget();
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), F("PrintConfirmLarge", many));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), F("PrintConfirmLarge", many));
     ASSERT_TRUE(renderer->Threads().contains("R0"));
     EXPECT_NE(renderer->Threads().at("R0"), QThread::currentThread()) << "so is the print's own";
 
-    QCoro::Task<> changed = page->PrintCommand()->ExecuteAsync();
-    page->SetCopies(Core::Decimal(2));
+    QCoro::Task<> changed = page->Send().PrintCommand()->ExecuteAsync();
+    page->Settings().SetCopies(Core::Decimal(2));
     Wait(std::move(changed));
-    EXPECT_EQ(page->Status(), T("PrintJobChanged"));
+    EXPECT_EQ(page->Send().Status(), T("PrintJobChanged"));
     EXPECT_EQ(printer.Connections(), 0);
     ASSERT_TRUE(SpinUntil(
         [&] { return page->RowsText() == F("PrintTotalText", static_cast<qlonglong>(many), 2LL, 1LL, 2LL * many); }));
-    page->SetCopies(Core::Decimal(1));
+    page->Settings().SetCopies(Core::Decimal(1));
 
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), F("PrintConfirmLarge", many));
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), F("PrintConfirmLarge", many));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
     const std::optional<QByteArray> job = printer.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(Labels(*job), many);
     EXPECT_TRUE(job->contains(QByteArray("C") + QByteArray::number(many - 1)));
-    EXPECT_EQ(page->Status(), F("PrintSent", many, "Bodega"));
+    EXPECT_EQ(page->Send().Status(), F("PrintSent", many, "Bodega"));
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Requested, many);
@@ -244,13 +244,13 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
         document.Setup.Grid.Columns = c.columns;
         LoopbackPrinter printer;
         auto page = OpenMarked(Printer("Bodega", printer.Port()));
-        page->SetSets(Core::Decimal(c.sets));
-        UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
-        Wait(page->PrintCommand()->ExecuteAsync());
-        ASSERT_EQ(page->Status(), F("PrintConfirmLarge", c.labels));
+        page->Settings().SetSets(Core::Decimal(c.sets));
+        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+        Wait(page->Send().PrintCommand()->ExecuteAsync());
+        ASSERT_EQ(page->Send().Status(), F("PrintConfirmLarge", c.labels));
 
         renderer->HoldAt(QStringLiteral("R%1").arg(Core::JobStream::DefaultSlice + 10));
-        QCoro::Task<> print = page->PrintCommand()->ExecuteAsync();
+        QCoro::Task<> print = page->Send().PrintCommand()->ExecuteAsync();
         const bool firstPartCounted =
             SpinUntil([&] { return progress.Printed() > 0; }, std::chrono::milliseconds(5000));
         EXPECT_TRUE(firstPartCounted) << "the first part goes while the next is made";
@@ -262,12 +262,12 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
         const std::optional<QByteArray> job = printer.NextJob();
         ASSERT_TRUE(job.has_value());
         EXPECT_EQ(Labels(*job), c.printed);
-        EXPECT_EQ(page->Status(), F("PrintSent", c.labels, "Bodega"));
+        EXPECT_EQ(page->Send().Status(), F("PrintSent", c.labels, "Bodega"));
         const auto history = History();
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].Outcome, PrintOutcome::Sent);
         EXPECT_EQ(history[0].Requested, c.labels);
-        page->SetSets(Core::Decimal(1));
+        page->Settings().SetSets(Core::Decimal(1));
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothin
     WriteRows();
     LoopbackPrinter printer;
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
     ASSERT_EQ(progress.Phase(), PrintPhase::Sending);
     EXPECT_TRUE(progress.CancelCommand()->CanExecute()) << "a job being prepared can be cancelled";
@@ -287,21 +287,21 @@ TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothin
 
     SpinUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(printer.Connections(), 0) << "nothing goes out while paused";
-    EXPECT_TRUE(page->IsBusy());
+    EXPECT_TRUE(page->Send().IsBusy());
 
     Wait(progress.CancelAsync());
     Wait(std::move(print));
     EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
     EXPECT_EQ(progress.Printed(), 0);
-    EXPECT_EQ(page->Status(), T("PrintLiveCancelledHeader"));
-    EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(page->Send().Status(), T("PrintLiveCancelledHeader"));
+    EXPECT_FALSE(page->Send().IsBusy());
     EXPECT_EQ(printer.Connections(), 0);
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(history[0].Printed, 0);
     EXPECT_EQ(history[0].Requested, Rows);
-    EXPECT_EQ(page->LoadedRecords().front()->IsSelected(), true) << "a cancelled job keeps its marks";
+    EXPECT_EQ(page->Records().LoadedRecords().front()->IsSelected(), true) << "a cancelled job keeps its marks";
 }
 
 TEST_F(PrintStreamTest, APausedJobGoesOnWhenResumed)
@@ -309,7 +309,7 @@ TEST_F(PrintStreamTest, APausedJobGoesOnWhenResumed)
     WriteRows();
     LoopbackPrinter printer;
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
     Wait(progress.PauseAsync());
     SpinUntil([] { return false; }, std::chrono::milliseconds(200));
@@ -338,10 +338,10 @@ TEST_F(PrintStreamTest, AnErrorInALaterPartStopsThereAndWhatWentIsCountedAsSent)
     // Counters that remember their value go on after the labels that went, not from where they were.
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), Core::JobStream::DefaultSlice);
-    EXPECT_EQ(page->Status(), F("PrintStoppedPart", Core::JobStream::DefaultSlice, Rows));
-    EXPECT_TRUE(page->StatusIsError());
+    EXPECT_EQ(page->Send().Status(), F("PrintStoppedPart", Core::JobStream::DefaultSlice, Rows));
+    EXPECT_TRUE(page->Send().StatusIsError());
     EXPECT_GT(page->ErrorCount(), 0) << "the list shows why the rest stayed back";
-    EXPECT_EQ(page->Progress()->Phase(), PrintPhase::Failed);
+    EXPECT_EQ(page->Send().Progress()->Phase(), PrintPhase::Failed);
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
@@ -394,7 +394,7 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         auto page = OpenMarked(Printer("Bodega", printer.Port()), streamed);
         std::vector<Core::PrintJob> printed;
         QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-        UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
         QCoro::Task<> print = StartPrint(*page, c.rows);
         int32_t shown = 0;
         ASSERT_TRUE(SpinUntil(
@@ -405,8 +405,9 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
             std::chrono::seconds(60)));
         Wait(std::move(print));
 
-        EXPECT_TRUE(page->StatusIsError());
-        EXPECT_TRUE(page->Status().startsWith(T("PrintErrorConnectionLost"))) << page->Status().toStdString();
+        EXPECT_TRUE(page->Send().StatusIsError());
+        EXPECT_TRUE(page->Send().Status().startsWith(T("PrintErrorConnectionLost")))
+            << page->Send().Status().toStdString();
         EXPECT_EQ(progress.Phase(), PrintPhase::Failed);
         const std::optional<QByteArray> received = printer.NextJob();
         ASSERT_TRUE(received.has_value());
@@ -425,7 +426,7 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         // The labels that went used their numbers.
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
-        EXPECT_TRUE(page->LoadedRecords().front()->IsSelected());
+        EXPECT_TRUE(page->Records().LoadedRecords().front()->IsSelected());
     }
 }
 
@@ -474,7 +475,7 @@ TEST_F(PrintStreamTest, AJobCancelledAfterItsFirstPartCountsTheLabelsThatWent)
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
     std::vector<Core::PrintJob> printed;
     QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
     const bool firstPartWent =
         SpinUntil([&] { return holding->Reached() && progress.Printed() == Core::JobStream::DefaultSlice; });
@@ -513,15 +514,15 @@ TEST_F(PrintStreamTest, AQuantityFieldCountsItsCopiesInALargeJob)
     LoopbackPrinter printer;
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
     EXPECT_EQ(page->LabelsToPrintText(), F("PrintLabelsToPrint", "6,000"));
-    Wait(page->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Status(), F("PrintConfirmLarge", 2 * Rows));
-    Wait(page->PrintCommand()->ExecuteAsync());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), F("PrintConfirmLarge", 2 * Rows));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
 
-    EXPECT_EQ(page->Progress()->Total(), 2 * Rows);
+    EXPECT_EQ(page->Send().Progress()->Total(), 2 * Rows);
     const std::optional<QByteArray> job = printer.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(job->count("PRINT 2\r\n"), Rows) << "each record twice";
-    EXPECT_EQ(page->Status(), F("PrintSent", 2 * Rows, "Bodega"));
+    EXPECT_EQ(page->Send().Status(), F("PrintSent", 2 * Rows, "Bodega"));
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Requested, 2 * Rows);
@@ -537,13 +538,13 @@ TEST_F(PrintStreamTest, TheMonitorCountsTheFormatsOfEveryPart)
         + "000,0,0,0,0,2,4,0,00000000,1,000" + "\x03\r\n\x02" + "1234,0\x03\r\n";
     LoopbackPrinter printer(options);
     auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Progress();
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
     EXPECT_TRUE(SpinUntil([&] { return progress.Phase() == PrintPhase::Printing && progress.Printed() > 0; }));
     EXPECT_EQ(progress.Printed(), 2500);
     EXPECT_EQ(progress.Total(), Rows);
     page->Leave();
-    EXPECT_TRUE(SpinUntil([&] { return !page->PrintCommand()->IsRunning(); }));
+    EXPECT_TRUE(SpinUntil([&] { return !page->Send().PrintCommand()->IsRunning(); }));
     Wait(std::move(print));
 }
 

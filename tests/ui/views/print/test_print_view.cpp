@@ -240,7 +240,8 @@ protected:
 
     static void WaitForRecords(const PrintViewModel& page)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page.RecordsLoaded() && !page.IsLoadingRecords(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return page.Records().RecordsLoaded() && !page.Records().IsLoadingRecords(); }, 10000));
         Settle();
     }
 
@@ -316,9 +317,9 @@ TEST_F(PrintViewTest, AnotherViewModelGetsAPageOfItsOwnAndTheOldOneIsLetGo)
     EXPECT_EQ(printView_->Context(), &b);
     EXPECT_TRUE(oldButton.isNull());
     // The page left behind no longer answers to its view model.
-    a.SetCopies(Decimal(5));
+    a.Settings().SetCopies(Decimal(5));
     EXPECT_EQ(Part<OptionalDecimalBox>("CopiesBox")->CurrentValue(), Decimal(1));
-    b.SetCopies(Decimal(3));
+    b.Settings().SetCopies(Decimal(3));
     EXPECT_EQ(Part<OptionalDecimalBox>("CopiesBox")->CurrentValue(), Decimal(3));
 
     // A view model that goes away while followed takes its page with it.
@@ -350,7 +351,7 @@ TEST_F(PrintViewTest, CtrlPPrintsFromAnywhereOnThePage)
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.target, nullptr) << c.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page.PrintCommand()->CanExecute(); }, 10000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.Send().PrintCommand()->CanExecute(); }, 10000)) << c.name;
         const QByteArray expected = page.SendBytes();
         ASSERT_FALSE(expected.isEmpty()) << c.name;
         c.target->setFocus();
@@ -358,7 +359,7 @@ TEST_F(PrintViewTest, CtrlPPrintsFromAnywhereOnThePage)
         const std::optional<QByteArray> sent = printer.NextJob();
         ASSERT_TRUE(sent.has_value()) << c.name;
         EXPECT_EQ(*sent, expected) << c.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.PrintCommand()->IsRunning(); }, 10000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.Send().PrintCommand()->IsRunning(); }, 10000)) << c.name;
     }
     EXPECT_EQ(windowPrints, 0);
     EXPECT_EQ(printer.Connections(), 3);
@@ -368,15 +369,15 @@ TEST_F(PrintViewTest, CtrlPDoesNothingWhilePrintCannotRun)
 {
     LabelDocument document = Label();
     PrintViewModel& page = Open(document);  // no printer
-    ASSERT_FALSE(page.PrintCommand()->CanExecute());
+    ASSERT_FALSE(page.Send().PrintCommand()->CanExecute());
     EXPECT_TRUE(Shown("NoPrinters"));
     EXPECT_FALSE(Shown("PrinterChoice"));
     EXPECT_TRUE(Shown("ManagePrinters"));
     EXPECT_FALSE(Part("PrintButton")->isEnabled());
     QTest::keyClick(Part("CopiesBox"), Qt::Key_P, Qt::ControlModifier);
     Settle();
-    EXPECT_FALSE(page.PrintCommand()->IsRunning());
-    EXPECT_TRUE(page.Status().isEmpty());
+    EXPECT_FALSE(page.Send().PrintCommand()->IsRunning());
+    EXPECT_TRUE(page.Send().Status().isEmpty());
 }
 
 TEST_F(PrintViewTest, EnterInTheScanBoxMarksTheRecordAndEnterInTheSearchDoesNot)
@@ -384,7 +385,7 @@ TEST_F(PrintViewTest, EnterInTheScanBoxMarksTheRecordAndEnterInTheSearchDoesNot)
     LabelDocument document = CsvLabel("codigo;nombre\n001;Ana\n002;Beto\n003;Carla\n");
     PrintViewModel& page = Open(document);
     WaitForRecords(page);
-    ASSERT_EQ(page.Records().size(), 3);
+    ASSERT_EQ(page.Records().Rows().size(), 3);
     EXPECT_EQ(Part<QListView>("RecordList")->model()->rowCount(), 3);
 
     auto* search = Part<QLineEdit>("RecordSearch");
@@ -392,10 +393,10 @@ TEST_F(PrintViewTest, EnterInTheScanBoxMarksTheRecordAndEnterInTheSearchDoesNot)
     QTest::keyClicks(search, QStringLiteral("002"));
     QTest::keyClick(search, Qt::Key_Return);
     Settle();
-    EXPECT_EQ(page.RecordSearch(), QStringLiteral("002"));
-    for (const RecordRow* row : page.LoadedRecords()) EXPECT_FALSE(row->IsSelected());
+    EXPECT_EQ(page.Records().RecordSearch(), QStringLiteral("002"));
+    for (const RecordRow* row : page.Records().LoadedRecords()) EXPECT_FALSE(row->IsSelected());
     search->clear();
-    page.SetRecordSearch(QString());
+    page.Records().SetRecordSearch(QString());
 
     auto* scan = Part<QLineEdit>("ScanText");
     scan->setFocus();
@@ -403,11 +404,11 @@ TEST_F(PrintViewTest, EnterInTheScanBoxMarksTheRecordAndEnterInTheSearchDoesNot)
     QTest::keyClick(scan, Qt::Key_Return);
     Settle();
     EXPECT_TRUE(scan->text().isEmpty());
-    EXPECT_FALSE(page.LoadedRecords()[0]->IsSelected());
-    EXPECT_FALSE(page.LoadedRecords()[1]->IsSelected());
-    EXPECT_TRUE(page.LoadedRecords()[2]->IsSelected());
+    EXPECT_FALSE(page.Records().LoadedRecords()[0]->IsSelected());
+    EXPECT_FALSE(page.Records().LoadedRecords()[1]->IsSelected());
+    EXPECT_TRUE(page.Records().LoadedRecords()[2]->IsSelected());
     EXPECT_EQ(search->text(), QStringLiteral("003"));
-    EXPECT_EQ(Part<QLabel>("RecordsStatus")->text(), page.RecordsStatus());
+    EXPECT_EQ(Part<QLabel>("RecordsStatus")->text(), page.Records().RecordsStatus());
     EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::Checked);
 }
 
@@ -423,25 +424,25 @@ TEST_F(PrintViewTest, ARowMarksFromItsCheckColumnAndPreviewsFromTheRest)
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, Parts::RecordRowDelegate::CheckRect(first).center());
     Settle();
-    EXPECT_TRUE(page.LoadedRecords()[0]->IsSelected());
-    EXPECT_EQ(page.CurrentRecord(), nullptr);
+    EXPECT_TRUE(page.Records().LoadedRecords()[0]->IsSelected());
+    EXPECT_EQ(page.Preview().CurrentRecord(), nullptr);
     EXPECT_FALSE(page.LabelsToPrintText().isEmpty());
     EXPECT_EQ(Part<QLabel>("LabelsToPrint")->text(), page.LabelsToPrintText());
     EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::PartiallyChecked);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(second.left() + 200, second.center().y()));
     Settle();
-    EXPECT_EQ(page.CurrentRecord(), page.LoadedRecords()[1]);
-    EXPECT_FALSE(page.LoadedRecords()[1]->IsSelected());
-    EXPECT_EQ(Part<QLabel>("PreviewCaption")->text(), page.PreviewCaption());
+    EXPECT_EQ(page.Preview().CurrentRecord(), page.Records().LoadedRecords()[1]);
+    EXPECT_FALSE(page.Records().LoadedRecords()[1]->IsSelected());
+    EXPECT_EQ(Part<QLabel>("PreviewCaption")->text(), page.Preview().PreviewCaption());
 
     // The mark-all box clears a partial selection, then marks every shown row.
     Part<QCheckBox>("MarkAllVisible")->click();
     Settle();
-    for (const RecordRow* row : page.LoadedRecords()) EXPECT_FALSE(row->IsSelected());
+    for (const RecordRow* row : page.Records().LoadedRecords()) EXPECT_FALSE(row->IsSelected());
     Part<QCheckBox>("MarkAllVisible")->click();
     Settle();
-    for (const RecordRow* row : page.LoadedRecords()) EXPECT_TRUE(row->IsSelected());
+    for (const RecordRow* row : page.Records().LoadedRecords()) EXPECT_TRUE(row->IsSelected());
 }
 
 // Marking every row repaints the list once, however many rows there are, and each row reads as marked.
@@ -464,7 +465,7 @@ TEST_F(PrintViewTest, MarkingAllRowsTellsTheListOnce)
     EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::Checked);
 
     changed.clear();
-    page.LoadedRecords()[7]->SetIsSelected(false);
+    page.Records().LoadedRecords()[7]->SetIsSelected(false);
     Settle();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(rows->index(7, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
@@ -508,7 +509,7 @@ TEST_F(PrintViewWideRecords, TheWheelMovesCellsSidewaysOnlyWhenAsked)
     auto* list = Part<QListView>("RecordList");
     ASSERT_TRUE(bar->isVisibleTo(printView_));
     ASSERT_GT(bar->maximum(), 200);
-    EXPECT_EQ(bar->maximum(), Parts::HorizontalScrollRange(list->width(), page.RecordsWidth()).Maximum);
+    EXPECT_EQ(bar->maximum(), Parts::HorizontalScrollRange(list->width(), page.Records().RecordsWidth()).Maximum);
 
     struct Case {
         const char* name;
@@ -526,7 +527,7 @@ TEST_F(PrintViewWideRecords, TheWheelMovesCellsSidewaysOnlyWhenAsked)
     for (const Case& c : cases) {
         const int before = list->verticalScrollBar()->value();
         Wheel(c.angle, c.modifiers);
-        EXPECT_DOUBLE_EQ(page.RecordsScrollX(), c.expectedX) << c.name;
+        EXPECT_DOUBLE_EQ(page.Records().RecordsScrollX(), c.expectedX) << c.name;
         EXPECT_EQ(bar->value(), static_cast<int>(c.expectedX)) << c.name;
         EXPECT_EQ(list->verticalScrollBar()->value() != before, c.listScrolls) << c.name;
     }
@@ -536,12 +537,12 @@ TEST_F(PrintViewWideRecords, TheWheelMovesCellsSidewaysOnlyWhenAsked)
 
     // Dragging the bar writes the offset; widening the page clamps it to the new end.
     bar->setValue(bar->maximum());
-    EXPECT_DOUBLE_EQ(page.RecordsScrollX(), bar->maximum());
+    EXPECT_DOUBLE_EQ(page.Records().RecordsScrollX(), bar->maximum());
     const int oldMaximum = bar->maximum();
     view_->resize(1600, 760);
     Settle();
     EXPECT_LT(bar->maximum(), oldMaximum);
-    EXPECT_DOUBLE_EQ(page.RecordsScrollX(), bar->maximum());
+    EXPECT_DOUBLE_EQ(page.Records().RecordsScrollX(), bar->maximum());
 }
 
 TEST_F(PrintViewTest, ColumnsThatFitHideTheBarAndLeaveTheWheelToTheList)
@@ -555,9 +556,9 @@ TEST_F(PrintViewTest, ColumnsThatFitHideTheBarAndLeaveTheWheelToTheList)
     auto* list = Part<QListView>("RecordList");
     EXPECT_FALSE(bar->isVisibleTo(printView_));
     EXPECT_EQ(bar->maximum(), 0);
-    EXPECT_DOUBLE_EQ(page.RecordsScrollX(), 0);
+    EXPECT_DOUBLE_EQ(page.Records().RecordsScrollX(), 0);
     Wheel({0, -120}, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(page.RecordsScrollX(), 0);
+    EXPECT_DOUBLE_EQ(page.Records().RecordsScrollX(), 0);
     EXPECT_GT(list->verticalScrollBar()->value(), 0);
 }
 
@@ -576,40 +577,40 @@ TEST_F(PrintViewTest, SettingsFollowTheViewModelAndWriteBack)
     EXPECT_FALSE(Shown("CopiesText"));
     quantity->selectAll();
     QTest::keyClicks(quantity, QStringLiteral("12"));
-    EXPECT_EQ(page.Quantity(), Decimal(12));
-    EXPECT_EQ(page.CurrentQuantity(), 12);
+    EXPECT_EQ(page.Settings().Quantity(), Decimal(12));
+    EXPECT_EQ(page.Settings().CurrentQuantity(), 12);
     quantity->selectAll();
     QTest::keyClick(quantity, Qt::Key_Backspace);
-    EXPECT_FALSE(page.Quantity().has_value());
-    EXPECT_EQ(page.CurrentQuantity(), 1);
+    EXPECT_FALSE(page.Settings().Quantity().has_value());
+    EXPECT_EQ(page.Settings().CurrentQuantity(), 1);
 
     // Unchecked speed disables its box and keeps the value.
-    page.SetUseSpeed(true);
-    page.SetSpeed(Decimal(6));
+    page.Settings().SetUseSpeed(true);
+    page.Settings().SetSpeed(Decimal(6));
     Part<QCheckBox>("UseSpeed")->click();
-    EXPECT_FALSE(page.UseSpeed());
+    EXPECT_FALSE(page.Settings().UseSpeed());
     EXPECT_FALSE(Part("SpeedBox")->isEnabled());
     EXPECT_EQ(Part<OptionalDecimalBox>("SpeedBox")->CurrentValue(), Decimal(6));
-    EXPECT_TRUE(Part("DarknessBox")->isEnabled() == page.UseDarkness());
+    EXPECT_TRUE(Part("DarknessBox")->isEnabled() == page.Settings().UseDarkness());
 
     // A single label across: no gap, margin or fill; two columns bring them, and "same label" hides the order.
     EXPECT_FALSE(Shown("ColumnGapBox"));
     EXPECT_FALSE(Shown("LeftMarginBox"));
     EXPECT_FALSE(Shown("FillSection"));
-    page.SetRollColumns(Decimal(2));
+    page.Settings().SetRollColumns(Decimal(2));
     EXPECT_TRUE(Shown("ColumnGapBox"));
     EXPECT_TRUE(Shown("FillSection"));
     EXPECT_TRUE(Shown("FillOrderRow"));
     Part<QAbstractButton>("FillSame")->click();
-    EXPECT_TRUE(page.FillSame());
+    EXPECT_TRUE(page.Settings().FillSame());
     EXPECT_FALSE(Shown("FillOrderRow"));
-    page.SetColumnGap(Decimal(3));
+    page.Settings().SetColumnGap(Decimal(3));
     EXPECT_EQ(Part<OptionalDecimalBox>("ColumnGapBox")->text(), QStringLiteral("3.0"));
-    EXPECT_EQ(Part<QLabel>("RollWidthText")->text(), page.RollWidthText());
+    EXPECT_EQ(Part<QLabel>("RollWidthText")->text(), page.Settings().RollWidthText());
 
     // The code tab hides the zoom; the code shown is the view model's.
     EXPECT_TRUE(Shown("ZoomGroup"));
-    page.SetPreviewTab(2);
+    page.Preview().SetPreviewTab(2);
     EXPECT_FALSE(Shown("ZoomGroup"));
     EXPECT_EQ(Part<QPlainTextEdit>("Code")->toPlainText(), QString(page.Code()).remove(u'\r'));
     EXPECT_FALSE(page.Code().isEmpty());
@@ -636,10 +637,10 @@ TEST_F(PrintViewTest, CopiesFromTheDataSourceReplaceTheQuantity)
     LabelDocument document = CsvLabel("codigo;nombre\n1;Ana\n");
     document.DataSource->Copies = 3;
     PrintViewModel& page = Open(document);
-    EXPECT_FALSE(page.AsksQuantity());
+    EXPECT_FALSE(page.Settings().AsksQuantity());
     EXPECT_FALSE(Shown("QuantityGrid"));
     EXPECT_TRUE(Shown("CopiesText"));
-    EXPECT_EQ(Part<QLabel>("CopiesText")->text(), page.CopiesText());
+    EXPECT_EQ(Part<QLabel>("CopiesText")->text(), page.Settings().CopiesText());
 }
 
 TEST_F(PrintViewTest, EveryTextFollowsALanguageSwitchWithThePageOpen)
@@ -652,8 +653,8 @@ TEST_F(PrintViewTest, EveryTextFollowsALanguageSwitchWithThePageOpen)
     Testing::LoopbackPrinter printer;
     PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
     WaitForRecords(page);
-    page.LoadedRecords()[0]->SetIsSelected(true);
-    page.LoadedRecords()[1]->SetIsSelected(true);
+    page.Records().LoadedRecords()[0]->SetIsSelected(true);
+    page.Records().LoadedRecords()[1]->SetIsSelected(true);
     Settle();
 
     const char* const labels[] = {"CopiesText", "RecordsStatus", "LabelsToPrint", "PreviewCaption", "RowsText"};
@@ -672,7 +673,7 @@ TEST_F(PrintViewTest, EveryTextFollowsALanguageSwitchWithThePageOpen)
     texts.Use(AppLanguage::Spanish);
     Settle();
     for (const char* name : labels) EXPECT_NE(Part<QLabel>(name)->text(), english[name]) << name;
-    EXPECT_EQ(Part<QLabel>("CopiesText")->text(), page.CopiesText());
+    EXPECT_EQ(Part<QLabel>("CopiesText")->text(), page.Settings().CopiesText());
     EXPECT_EQ(Part<QLabel>("RecordsStatus")->text(), texts.Format(QStringLiteral("PrintRecordsStatus"), 2, 4));
     EXPECT_EQ(Part<QLabel>("LabelsToPrint")->text(), texts.Format(QStringLiteral("PrintLabelsToPrint"), "2"));
     EXPECT_EQ(Part<QLabel>("PreviewCaption")->text(), texts.Format(QStringLiteral("PreviewCaptionRecord"), 1, 2, 1));
@@ -701,7 +702,7 @@ TEST_F(PrintViewTest, CheckRowsTakeTheSkinsColours)
     Testing::LoopbackPrinter printer;
     PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
     WaitForRecords(page);
-    page.LoadedRecords()[0]->SetIsSelected(true);
+    page.Records().LoadedRecords()[0]->SetIsSelected(true);
     Settle();
     using UI::Styles::Skins;
     for (const Look& look : EveryLook()) {
@@ -751,8 +752,8 @@ TEST_F(PrintViewTest, ScreenshotOfADataBoundLabel)
     Testing::LoopbackPrinter printer;
     PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
     WaitForRecords(page);
-    page.LoadedRecords()[0]->SetIsSelected(true);
-    page.LoadedRecords()[2]->SetIsSelected(true);
+    page.Records().LoadedRecords()[0]->SetIsSelected(true);
+    page.Records().LoadedRecords()[2]->SetIsSelected(true);
     SavePicture(*view_, QStringLiteral("print-page"));
 }
 
@@ -770,7 +771,7 @@ TEST_F(PrintViewTest, ShowingADataBoundLabelChangesNothingAndLetsGoOfThePage)
     const QByteArray bytes = TlabSerializer::Serialize(before);
     PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
     WaitForRecords(page);
-    QPointer<RecordRow> row = page.LoadedRecords().front();
+    QPointer<RecordRow> row = page.Records().LoadedRecords().front();
     page.Leave();
     printView_->SetContext(nullptr);
     pages_.clear();

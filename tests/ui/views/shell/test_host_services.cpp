@@ -527,7 +527,7 @@ TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
     const int steps = Main().History().UndoCount();
     Main().Printing().PrintCommand()->Execute();
     ASSERT_NE(Main().Printing().PrintPage(), nullptr);
-    Main().Printing().PrintPage()->ManagePrinters();
+    Main().Printing().PrintPage()->Settings().ManagePrinters();
     QPointer<QWidget> printers = WaitScreen<UI::Views::PrintersWindow, UI::Views::PrintersView>();
     ASSERT_NE(printers, nullptr);
     CloseScreen(printers);
@@ -536,8 +536,8 @@ TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
     EXPECT_EQ(Main().Document().Printer.ProfileName, before.ProfileName);
     EXPECT_EQ(Main().Document().Printer.LanguageId, before.LanguageId);
     EXPECT_EQ(Main().History().UndoCount(), steps);
-    ASSERT_NE(Main().Printing().PrintPage()->Printer(), nullptr) << "the page offers the new printer";
-    EXPECT_EQ(Main().Printing().PrintPage()->Printer()->Name, QStringLiteral("Bodega"));
+    ASSERT_NE(Main().Printing().PrintPage()->Settings().Printer(), nullptr) << "the page offers the new printer";
+    EXPECT_EQ(Main().Printing().PrintPage()->Settings().Printer()->Name, QStringLiteral("Bodega"));
     Main().CloseBackstage();
 }
 
@@ -576,7 +576,8 @@ TEST_P(HostTest, ThePrintPageFitsAt1100By720InBothLanguages)
         Main().Printing().PrintCommand()->Execute();
         UI::ViewModels::PrintViewModel* page = Main().Printing().PrintPage();
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->RecordsLoaded() && !page->IsLoadingRecords(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return page->Records().RecordsLoaded() && !page->Records().IsLoadingRecords(); }, 10000));
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
         auto* printView = view->findChild<UI::Views::PrintView*>();
         ASSERT_NE(printView, nullptr);

@@ -1,6 +1,9 @@
+#include "ui/viewmodels/print/PrintRecordsViewModel.h"
+
 #include "ui/viewmodels/print/PrintViewModel.h"
 
 #include "app/localization/Texts.h"
+#include "core/values/PromptCheck.h"
 #include "data/DataService.h"
 #include "data/DataSourceException.h"
 #include "data/SqlParameters.h"
@@ -9,6 +12,8 @@
 
 #include <QPointer>
 #include <QTimer>
+
+#include <cmath>
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,18 +28,114 @@ namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
 
+// ---- Prompt items
+
+PromptItem::PromptItem(QString name, QString label, const Core::Variable& variable, QString value, QObject* parent)
+    : ObservableObject(parent),
+      name_(std::move(name)),
+      label_(std::move(label)),
+      variable_(Core::CloneOf(variable)),
+      value_(std::move(value))
+{}
+
+bool PromptItem::IsCounter() const
+{
+    return dynamic_cast<const Core::CounterVariable*>(variable_.get()) != nullptr;
+}
+
+void PromptItem::SetError(const QString& error)
+{
+    if (SetProperty(error_, error, &PromptItem::ErrorChanged)) Notify(&PromptItem::HasErrorChanged);
+}
+
+QString PromptItem::Validate() const
+{
+    std::optional<Core::PromptProblem> problem;
+    if (IsCounter())
+        problem = Core::PromptCheck::CounterStart(value_);
+    else if (const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(variable_.get()))
+        problem = Core::PromptCheck::Keyboard(*keyboard, value_);
+    if (!problem) return {};
+    const Texts& texts = Texts::Current();
+    return problem->Argument ? texts.Format(problem->Key, *problem->Argument) : texts[problem->Key];
+}
+
+// ---- Construction
+
+PrintRecordsViewModel::PrintRecordsViewModel(PrintViewModel& page, Core::LabelDocument& document,
+                                             Data::DataAccess* data, QObject* parent)
+    : ObservableObject(parent),
+      page_(page),
+      document_(document),
+      data_(data)
+{
+    const Texts& texts = Texts::Current();
+    markHook_ = std::make_shared<std::function<void(RecordRow*)>>([this](RecordRow* row) { OnRecordMarked(row); });
+    for (const auto& variable : document_.Variables) {
+        PromptItem* item = nullptr;
+        if (const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(variable.get())) {
+            if (!keyboard->PromptAtPrint) continue;
+            const QString label =
+                keyboard->PromptText && !keyboard->PromptText->isEmpty() ? *keyboard->PromptText : keyboard->Name;
+            item = new PromptItem(keyboard->Name, label, *keyboard, keyboard->InitialValue.value_or(QString()), this);
+        } else if (const auto* counter = dynamic_cast<const Core::CounterVariable*>(variable.get())) {
+            item = new PromptItem(counter->Name, texts.Format(QStringLiteral("PrintCounterStart"), counter->Name),
+                                  *counter, QString::number(counter->InitialValue), this);
+        }
+        if (!item) continue;
+        connect(item, &PromptItem::ValueChanged, this, [this, item] { OnPromptChanged(item); });
+        prompts_.append(item);
+    }
+}
+
+PrintRecordsViewModel::~PrintRecordsViewModel()
+{
+    ReleaseRows();
+}
+
+void PrintRecordsViewModel::ReleaseRows()
+{
+    *markHook_ = nullptr;
+    records_.clear();
+    DisposeRows(std::exchange(loaded_, {}), std::exchange(texts_, {}));
+}
+
+void PrintRecordsViewModel::RefreshPromptTexts()
+{
+    const Texts& texts = Texts::Current();
+    for (PromptItem* item : prompts_) {
+        if (item->IsCounter()) item->SetLabel(texts.Format(QStringLiteral("PrintCounterStart"), item->Name()));
+        if (item->HasError()) item->SetError(item->Validate());
+    }
+}
+
+void PrintRecordsViewModel::RefreshStatusText()
+{
+    if (remakeRecordsStatus_)
+        SetProperty(recordsStatus_, remakeRecordsStatus_(), &PrintRecordsViewModel::RecordsStatusChanged);
+    else
+        UpdateRecordsStatus();
+}
+
+Core::TextMap PrintRecordsViewModel::PromptValues() const
+{
+    Core::TextMap values;
+    for (const PromptItem* item : prompts_) values.insert_or_assign(item->Name(), item->Value());
+    return values;
+}
+
 // ---- Prompts
 
-void PrintViewModel::OnPromptChanged(PromptItem* item)
+void PrintRecordsViewModel::OnPromptChanged(PromptItem* item)
 {
-    ++jobGeneration_;  // a value that feeds a filter rebuilds only once the records are read again
+    page_.MarkJobChanged();  // a value that feeds a filter rebuilds only once the records are read again
     if (FiltersUse(item->Name()))
         ScheduleReload();
     else
-        Rebuild();
+        page_.Rebuild();
 }
 
-bool PrintViewModel::FiltersUse(const QString& name) const
+bool PrintRecordsViewModel::FiltersUse(const QString& name) const
 {
     if (!document_.DataSource) return false;
     const Core::DataSourceBinding& binding = *document_.DataSource;
@@ -48,7 +149,7 @@ bool PrintViewModel::FiltersUse(const QString& name) const
     return false;
 }
 
-bool PrintViewModel::ValidatePrompts()
+bool PrintRecordsViewModel::ValidatePrompts()
 {
     bool valid = true;
     for (PromptItem* item : prompts_) {
@@ -58,29 +159,43 @@ bool PrintViewModel::ValidatePrompts()
     return valid;
 }
 
-void PrintViewModel::ScheduleReload()
+void PrintRecordsViewModel::ScheduleReload()
 {
     if (!reloadTimer_) {
         reloadTimer_ = new QTimer(this);
         reloadTimer_->setSingleShot(true);
         connect(reloadTimer_, &QTimer::timeout, this, [this] { Detach(LoadRecordsAsync()); });
     }
-    reloadTimer_->start(parts_.ReloadDelay);
+    reloadTimer_->start(page_.PageServices().ReloadDelay);
+}
+
+void PrintRecordsViewModel::StopReload()
+{
+    if (reloadTimer_) reloadTimer_->stop();
 }
 
 // ---- Loading
 
-std::optional<QString> PrintViewModel::KnownPassword() const
+void PrintRecordsViewModel::SetLoadingCount(int count)
+{
+    const bool was = IsLoadingRecords();
+    pendingLoads_ = std::max(0, count);
+    if (was == IsLoadingRecords()) return;
+    Notify(&PrintRecordsViewModel::IsLoadingRecordsChanged);
+    page_.Send().NotifyPrintCommands();
+}
+
+std::optional<QString> PrintRecordsViewModel::KnownPassword() const
 {
     return data_ && document_.DataSource ? data_->KnownPassword(*document_.DataSource) : std::nullopt;
 }
 
-QCoro::Task<> PrintViewModel::LoadRecordsAsync()
+QCoro::Task<> PrintRecordsViewModel::LoadRecordsAsync()
 {
     if (!data_ || !document_.DataSource) co_return;
     const uint64_t generation = ++loadGeneration_;
     SetLoadingCount(pendingLoads_ + 1);
-    SetProperty(recordsAreError_, false, &PrintViewModel::RecordsAreErrorChanged);
+    SetProperty(recordsAreError_, false, &PrintRecordsViewModel::RecordsAreErrorChanged);
     SetRecordsStatus([] { return Texts::Current()[QStringLiteral("DataWorking")]; });
 
     Core::PrintJobSettings settings;
@@ -88,7 +203,7 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
     const Core::PrintJob job(std::move(settings));
     // The read works on its own copy, so nothing the page does meanwhile reaches it.
     const Core::LabelDocument snapshot = document_;
-    QPointer<PrintViewModel> alive(this);
+    QPointer<PrintRecordsViewModel> alive(this);
     std::optional<Data::DataTableResult> read;
     std::function<QString()> failure;  // made again after a language switch where it can be
     std::exception_ptr unexpected;
@@ -162,13 +277,10 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
             DisposeRows(std::move(made.Rows));
         } else {
             recordColumns_ = *columns;
-            Notify(&PrintViewModel::RecordColumnsChanged);
-            SetProperty(recordsWidth_, width, &PrintViewModel::RecordsWidthChanged);
+            Notify(&PrintRecordsViewModel::RecordColumnsChanged);
+            SetProperty(recordsWidth_, width, &PrintRecordsViewModel::RecordsWidthChanged);
             SetRecordsScrollX(0);
-            if (currentRecord_) {
-                currentRecord_ = nullptr;
-                Notify(&PrintViewModel::CurrentRecordChanged);
-            }
+            page_.Preview().ForgetCurrentRecord();
             QList<RecordRow*> old = std::move(loaded_);
             std::shared_ptr<const RecordTexts> oldTexts = std::move(texts_);
             records_.clear();
@@ -181,33 +293,33 @@ QCoro::Task<> PrintViewModel::LoadRecordsAsync()
             DisposeRows(std::move(old), std::move(oldTexts));
         }
     } else if (newest) {
-        SetProperty(recordsAreError_, true, &PrintViewModel::RecordsAreErrorChanged);
+        SetProperty(recordsAreError_, true, &PrintRecordsViewModel::RecordsAreErrorChanged);
         SetRecordsStatus(failure ? failure : [] { return QString(); });
     }
     SetLoadingCount(pendingLoads_ - 1);
-    Rebuild();
+    page_.Rebuild();
     if (unexpected) std::rethrow_exception(unexpected);
 }
 
 // ---- Marks, search and scanning
 
-void PrintViewModel::MarkRows(const QList<RecordRow*>& rows, const std::function<bool(const RecordRow*)>& mark)
+void PrintRecordsViewModel::MarkRows(const QList<RecordRow*>& rows, const std::function<bool(const RecordRow*)>& mark)
 {
     for (RecordRow* row : rows) {
         const bool now = mark(row);
         if (now != row->IsSelected()) marked_ += now ? 1 : -1;
         row->SetIsSelectedQuietly(now);
     }
-    Notify(&PrintViewModel::RecordMarksChanged);
+    Notify(&PrintRecordsViewModel::RecordMarksChanged);
 }
 
-void PrintViewModel::OnRecordMarked(RecordRow* row)
+void PrintRecordsViewModel::OnRecordMarked(RecordRow* row)
 {
     marked_ += row->IsSelected() ? 1 : -1;
-    Notify(&PrintViewModel::RecordMarksChanged);
-    if (onlyMarked_ && !row->IsSelected() && records_.removeOne(row)) Notify(&PrintViewModel::RecordsChanged);
+    Notify(&PrintRecordsViewModel::RecordMarksChanged);
+    if (onlyMarked_ && !row->IsSelected() && records_.removeOne(row)) Notify(&PrintRecordsViewModel::RowsChanged);
     UpdateRecordsStatus();
-    Rebuild();
+    page_.Rebuild();
 }
 
 namespace {
@@ -236,7 +348,7 @@ std::vector<int32_t> Scanned(const std::vector<QStringList>& rows, const QString
 
 }  // namespace
 
-void PrintViewModel::DisposeRows(QList<RecordRow*> rows, std::shared_ptr<const RecordTexts> texts)
+void PrintRecordsViewModel::DisposeRows(QList<RecordRow*> rows, std::shared_ptr<const RecordTexts> texts)
 {
     if (rows.size() <= SearchOnWorker) {
         qDeleteAll(rows);
@@ -254,7 +366,7 @@ void PrintViewModel::DisposeRows(QList<RecordRow*> rows, std::shared_ptr<const R
     });
 }
 
-void PrintViewModel::ShowRecords()
+void PrintRecordsViewModel::ShowRecords()
 {
     const QString search = recordSearch_.trimmed();
     const uint64_t generation = ++searchGeneration_;
@@ -272,9 +384,9 @@ void PrintViewModel::ShowRecords()
     Detach(SearchAsync(folded, generation));
 }
 
-QCoro::Task<> PrintViewModel::SearchAsync(QString search, uint64_t generation)
+QCoro::Task<> PrintRecordsViewModel::SearchAsync(QString search, uint64_t generation)
 {
-    QPointer<PrintViewModel> alive(this);
+    QPointer<PrintRecordsViewModel> alive(this);
     // Keys that come before the window gets back to its events make one search, not one each.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!alive || generation != searchGeneration_) co_return;
@@ -287,7 +399,7 @@ QCoro::Task<> PrintViewModel::SearchAsync(QString search, uint64_t generation)
     ShowMatching(&found);
 }
 
-void PrintViewModel::ShowMatching(const std::vector<int32_t>* matching)
+void PrintRecordsViewModel::ShowMatching(const std::vector<int32_t>* matching)
 {
     if (!matching && !onlyMarked_) {
         records_ = loaded_;
@@ -304,14 +416,14 @@ void PrintViewModel::ShowMatching(const std::vector<int32_t>* matching)
         }
     }
     searchPending_ = false;
-    Notify(&PrintViewModel::RecordsChanged);
+    Notify(&PrintRecordsViewModel::RowsChanged);
     UpdateRecordsStatus();
     if (statusAfterSearch_) SetRecordsStatus(std::exchange(statusAfterSearch_, nullptr));
 }
 
-void PrintViewModel::UpdateRecordsStatus()
+void PrintRecordsViewModel::UpdateRecordsStatus()
 {
-    Notify(&PrintViewModel::AllVisibleMarkedChanged);
+    Notify(&PrintRecordsViewModel::AllVisibleMarkedChanged);
     if (!loadedTable_) return;
     const Texts& texts = Texts::Current();
     const int marked = marked_;
@@ -324,18 +436,18 @@ void PrintViewModel::UpdateRecordsStatus()
             status += QLatin1Char('\n') + *notice;
             isError = loadedTable_->SnapshotReason.has_value();
         }
-    SetProperty(recordsAreError_, isError, &PrintViewModel::RecordsAreErrorChanged);
+    SetProperty(recordsAreError_, isError, &PrintRecordsViewModel::RecordsAreErrorChanged);
     remakeRecordsStatus_ = nullptr;  // the counts are made again by this
-    SetProperty(recordsStatus_, status, &PrintViewModel::RecordsStatusChanged);
+    SetProperty(recordsStatus_, status, &PrintRecordsViewModel::RecordsStatusChanged);
 }
 
-void PrintViewModel::SetRecordsStatus(std::function<QString()> make)
+void PrintRecordsViewModel::SetRecordsStatus(std::function<QString()> make)
 {
     remakeRecordsStatus_ = std::move(make);
-    SetProperty(recordsStatus_, remakeRecordsStatus_(), &PrintViewModel::RecordsStatusChanged);
+    SetProperty(recordsStatus_, remakeRecordsStatus_(), &PrintRecordsViewModel::RecordsStatusChanged);
 }
 
-std::optional<bool> PrintViewModel::AllVisibleMarked() const
+std::optional<bool> PrintRecordsViewModel::AllVisibleMarked() const
 {
     // The shown rows are the loaded ones or some of them: when all are shown the count is kept.
     const auto marked = records_.size() == loaded_.size()
@@ -346,44 +458,54 @@ std::optional<bool> PrintViewModel::AllVisibleMarked() const
     return std::nullopt;
 }
 
-void PrintViewModel::SetAllVisibleMarked(std::optional<bool> value)
+void PrintRecordsViewModel::SetAllVisibleMarked(std::optional<bool> value)
 {
     SelectRecords(value.value_or(false));
 }
 
-void PrintViewModel::SelectRecords(std::optional<bool> mark)
+void PrintRecordsViewModel::SelectRecords(std::optional<bool> mark)
 {
     const bool on = mark.value_or(true);
     MarkRows(records_, [on](const RecordRow*) { return on; });
     if (onlyMarked_) ShowRecords();
     UpdateRecordsStatus();
-    Rebuild();
+    page_.Rebuild();
 }
 
-void PrintViewModel::SetRecordSearch(const QString& value)
+void PrintRecordsViewModel::ClearMarksAndSearch()
+{
+    MarkRows(loaded_, [](const RecordRow*) { return false; });
+    onlyMarked_ = false;
+    Notify(&PrintRecordsViewModel::OnlyMarkedChanged);
+    recordSearch_.clear();
+    Notify(&PrintRecordsViewModel::RecordSearchChanged);
+    ShowRecords();
+}
+
+void PrintRecordsViewModel::SetRecordSearch(const QString& value)
 {
     if (recordSearch_ == value) return;
     recordSearch_ = value;
     ShowRecords();
-    Notify(&PrintViewModel::RecordSearchChanged);
+    Notify(&PrintRecordsViewModel::RecordSearchChanged);
 }
 
-void PrintViewModel::SetOnlyMarked(bool value)
+void PrintRecordsViewModel::SetOnlyMarked(bool value)
 {
     if (onlyMarked_ == value) return;
     onlyMarked_ = value;
     ShowRecords();
-    Notify(&PrintViewModel::OnlyMarkedChanged);
+    Notify(&PrintRecordsViewModel::OnlyMarkedChanged);
 }
 
-void PrintViewModel::SetRecordsScrollX(double value)
+void PrintRecordsViewModel::SetRecordsScrollX(double value)
 {
     if (recordsScrollX_ == value || (std::isnan(recordsScrollX_) && std::isnan(value))) return;
     recordsScrollX_ = value;
-    Notify(&PrintViewModel::RecordsScrollXChanged);
+    Notify(&PrintRecordsViewModel::RecordsScrollXChanged);
 }
 
-void PrintViewModel::FindScanned()
+void PrintRecordsViewModel::FindScanned()
 {
     const QString code = scanText_.trimmed();
     SetScanText(QString());
@@ -395,10 +517,10 @@ void PrintViewModel::FindScanned()
     ApplyScan(code, Scanned(texts_->Cells, code));
 }
 
-QCoro::Task<> PrintViewModel::FindScannedAsync(QString code)
+QCoro::Task<> PrintRecordsViewModel::FindScannedAsync(QString code)
 {
     const std::shared_ptr<const RecordTexts> texts = texts_;
-    QPointer<PrintViewModel> alive(this);
+    QPointer<PrintRecordsViewModel> alive(this);
     QFuture<std::vector<int32_t>> scanning = QtConcurrent::run([texts, code] { return Scanned(texts->Cells, code); });
     const std::vector<int32_t> found = co_await scanning;
     // Rows read again meanwhile were never scanned: the code counts for the rows it was looked up in.
@@ -406,10 +528,10 @@ QCoro::Task<> PrintViewModel::FindScannedAsync(QString code)
     ApplyScan(code, found);
 }
 
-void PrintViewModel::ApplyScan(const QString& code, const std::vector<int32_t>& found)
+void PrintRecordsViewModel::ApplyScan(const QString& code, const std::vector<int32_t>& found)
 {
     if (found.empty()) {
-        SetProperty(recordsAreError_, true, &PrintViewModel::RecordsAreErrorChanged);
+        SetProperty(recordsAreError_, true, &PrintRecordsViewModel::RecordsAreErrorChanged);
         SetRecordsStatus([code] { return Texts::Current().Format(QStringLiteral("PrintScanNotFound"), code); });
         return;
     }
@@ -417,7 +539,7 @@ void PrintViewModel::ApplyScan(const QString& code, const std::vector<int32_t>& 
     for (const int32_t at : found) hit[static_cast<size_t>(at)] = 1;
     MarkRows(loaded_, [&hit](const RecordRow* row) { return hit[static_cast<size_t>(row->Index())] != 0; });
     SetRecordSearch(code);
-    Rebuild();
+    page_.Rebuild();
     const auto count = static_cast<int>(found.size());
     const auto status = [count, code] {
         return Texts::Current().Format(QStringLiteral("PrintScanFound"), count, code);
@@ -427,7 +549,7 @@ void PrintViewModel::ApplyScan(const QString& code, const std::vector<int32_t>& 
     if (searchPending_) statusAfterSearch_ = status;
 }
 
-std::vector<int32_t> PrintViewModel::SelectedIndexes() const
+std::vector<int32_t> PrintRecordsViewModel::SelectedIndexes() const
 {
     std::vector<int32_t> indexes;
     for (const RecordRow* row : loaded_)
@@ -435,29 +557,30 @@ std::vector<int32_t> PrintViewModel::SelectedIndexes() const
     return indexes;
 }
 
-std::optional<std::vector<Core::PrintRecord>> PrintViewModel::SelectedRecords() const
+std::optional<std::vector<Core::PrintRecord>> PrintRecordsViewModel::SelectedRecords() const
 {
     if (!document_.DataSource) return std::nullopt;
     if (!loadedTable_) return std::vector<Core::PrintRecord>();
-    return Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, SelectedIndexes(), CurrentQuantity());
+    return Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, SelectedIndexes(),
+                                        page_.Settings().CurrentQuantity());
 }
 
-bool PrintViewModel::IsLargeJob() const
+bool PrintRecordsViewModel::IsLargeJob() const
 {
     if (!document_.DataSource || !loadedTable_ || document_.DataSource->CopiesMode == Core::DataCopiesMode::SameRecord)
         return false;
     return marked_ > PreviewRecords;
 }
 
-std::optional<std::vector<Core::PrintRecord>> PrintViewModel::JobRecords() const
+std::optional<std::vector<Core::PrintRecord>> PrintRecordsViewModel::JobRecords() const
 {
     if (!IsLargeJob()) return SelectedRecords();
     return CountedRecords(*document_.DataSource, *loadedTable_, SelectedIndexes());
 }
 
-std::vector<Core::PrintRecord> PrintViewModel::CountedRecords(const Core::DataSourceBinding& binding,
-                                                              const Data::DataTableResult& table,
-                                                              const std::vector<int32_t>& marked)
+std::vector<Core::PrintRecord> PrintRecordsViewModel::CountedRecords(const Core::DataSourceBinding& binding,
+                                                                     const Data::DataTableResult& table,
+                                                                     const std::vector<int32_t>& marked)
 {
     // Counting needs only the copies: no field is copied for a hundred thousand records.
     const int32_t quantity = table.IndexOf(binding.QuantityField);
@@ -475,14 +598,40 @@ std::vector<Core::PrintRecord> PrintViewModel::CountedRecords(const Core::DataSo
     return records;
 }
 
-Core::PrintJob PrintViewModel::ShownJob(const Core::PrintJob& job) const
+Core::PrintJob PrintRecordsViewModel::ShownJob(const Core::PrintJob& job) const
 {
     if (!IsLargeJob()) return job;
     std::vector<int32_t> first = SelectedIndexes();
     first.resize(std::min<size_t>(first.size(), PreviewRecords));
     Core::PrintJobChange change;
-    change.Records = Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, first, CurrentQuantity());
+    change.Records =
+        Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, first, page_.Settings().CurrentQuantity());
     return job.With(std::move(change));
+}
+
+// ---- Commands
+
+AsyncCommand* PrintRecordsViewModel::LoadRecordsCommand()
+{
+    return LazyCommand(loadRecords_, this, [this] { return LoadRecordsAsync(); });
+}
+
+Command* PrintRecordsViewModel::SelectRecordsCommand()
+{
+    return LazyCommand(selectRecords_, this, [this](const QVariant& parameter) {
+        SelectRecords(parameter.isValid() && !parameter.isNull() ? std::optional<bool>(parameter.toBool())
+                                                                 : std::nullopt);
+    });
+}
+
+Command* PrintRecordsViewModel::FindScannedCommand()
+{
+    return LazyCommand(findScanned_, this, [this] { FindScanned(); });
+}
+
+AsyncCommand* PrintRecordsViewModel::ScanWithCameraCommand()
+{
+    return LazyCommand(scanWithCamera_, this, [this] { return ScanWithCameraAsync(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -1,3 +1,5 @@
+#include "ui/viewmodels/print/PrintPreviewViewModel.h"
+
 #include "ui/viewmodels/print/PrintViewModel.h"
 
 #include "app/localization/Texts.h"
@@ -6,38 +8,46 @@
 #include "data/DataService.h"
 #include "ui/viewmodels/common/ZoomSteps.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
 
-const Core::LabelDocument* PrintViewModel::PreviewDocument() const
+PrintPreviewViewModel::PrintPreviewViewModel(PrintViewModel& page, const Core::LabelDocument& document, QObject* parent)
+    : ObservableObject(parent),
+      page_(page),
+      document_(document)
+{}
+
+const Core::LabelDocument* PrintPreviewViewModel::PreviewDocument() const
 {
     if (previewShowsPage_) return &document_;
     return previewDocument_ ? &*previewDocument_ : nullptr;
 }
 
-void PrintViewModel::RefreshPreview(Core::LabelDocument document, Core::PrintJob job)
+void PrintPreviewViewModel::RefreshPreview(Core::LabelDocument document, Core::PrintJob job)
 {
     previewDocument_ = std::move(document);
     previewShowsPage_ = false;
-    Notify(&PrintViewModel::PreviewDocumentChanged);
+    Notify(&PrintPreviewViewModel::PreviewDocumentChanged);
     stripJob_ = job;
-    Notify(&PrintViewModel::StripJobChanged);
+    Notify(&PrintPreviewViewModel::StripJobChanged);
     previewJob_ = std::move(job);
-    Notify(&PrintViewModel::PreviewJobChanged);
+    Notify(&PrintPreviewViewModel::PreviewJobChanged);
     const int32_t total = Core::RecordCompiler::TotalLabels(*previewDocument_, *previewJob_);
     const int index = std::clamp(previewIndex_, 0, std::max(0, total - 1));
     if (index != previewIndex_) {
         previewIndex_ = index;
-        Notify(&PrintViewModel::PreviewIndexChanged);
+        Notify(&PrintPreviewViewModel::PreviewIndexChanged);
     }
     NotifyPreviewCommands();
     UpdateCaption();
 }
 
-void PrintViewModel::UpdateCaption()
+void PrintPreviewViewModel::UpdateCaption()
 {
     const Texts& texts = Texts::Current();
     QString caption = texts[QStringLiteral("PreviewNothing")];
@@ -53,97 +63,106 @@ void PrintViewModel::UpdateCaption()
         else
             caption = texts.Format(QStringLiteral("PreviewCaption"), previewIndex_ + 1, total);
     }
-    SetProperty(previewCaption_, caption, &PrintViewModel::PreviewCaptionChanged);
+    SetProperty(previewCaption_, caption, &PrintPreviewViewModel::PreviewCaptionChanged);
 }
 
-void PrintViewModel::SetPreviewIndex(int index)
+void PrintPreviewViewModel::SetPreviewIndex(int index)
 {
     if (index == previewIndex_) return;
     previewIndex_ = index;
     UpdateCaption();
-    Notify(&PrintViewModel::PreviewIndexChanged);
+    Notify(&PrintPreviewViewModel::PreviewIndexChanged);
     NotifyPreviewCommands();
 }
 
-void PrintViewModel::NotifyPreviewCommands()
+void PrintPreviewViewModel::NotifyPreviewCommands()
 {
     if (previewPrevious_) previewPrevious_->NotifyCanExecuteChanged();
     if (previewNext_) previewNext_->NotifyCanExecuteChanged();
 }
 
-void PrintViewModel::PreviewPrevious()
+void PrintPreviewViewModel::PreviewPrevious()
 {
     SetPreviewIndex(std::max(0, previewIndex_ - 1));
 }
 
-void PrintViewModel::PreviewNext()
+void PrintPreviewViewModel::PreviewNext()
 {
     const Core::LabelDocument* document = PreviewDocument();
     if (!previewJob_ || !document) return;
     SetPreviewIndex(std::min(previewIndex_ + 1, Core::RecordCompiler::TotalLabels(*document, *previewJob_) - 1));
 }
 
-void PrintViewModel::SetPreviewTab(int tab)
+void PrintPreviewViewModel::SetPreviewTab(int tab)
 {
     if (tab == previewTab_) return;
     previewTab_ = tab;
-    Notify(&PrintViewModel::PreviewTabChanged);
-    Notify(&PrintViewModel::ShowsZoomChanged);
+    Notify(&PrintPreviewViewModel::PreviewTabChanged);
+    Notify(&PrintPreviewViewModel::ShowsZoomChanged);
 }
 
-void PrintViewModel::SetPreviewZoom(double zoom)
+void PrintPreviewViewModel::SetPreviewZoom(double zoom)
 {
     if (zoom == previewZoom_ || (std::isnan(zoom) && std::isnan(previewZoom_))) return;
     previewZoom_ = zoom;
-    Notify(&PrintViewModel::PreviewZoomChanged);
-    Notify(&PrintViewModel::ZoomTextChanged);
+    Notify(&PrintPreviewViewModel::PreviewZoomChanged);
+    Notify(&PrintPreviewViewModel::ZoomTextChanged);
     NotifyZoomCommands();
 }
 
-void PrintViewModel::NotifyZoomCommands()
+void PrintPreviewViewModel::NotifyZoomCommands()
 {
     if (zoomIn_) zoomIn_->NotifyCanExecuteChanged();
     if (zoomOut_) zoomOut_->NotifyCanExecuteChanged();
 }
 
-void PrintViewModel::ZoomIn()
+void PrintPreviewViewModel::ZoomIn()
 {
     SetPreviewZoom(StepZoom(previewZoom_, true));
 }
 
-void PrintViewModel::ZoomOut()
+void PrintPreviewViewModel::ZoomOut()
 {
     SetPreviewZoom(StepZoom(previewZoom_, false));
 }
 
-void PrintViewModel::ZoomFit()
+void PrintPreviewViewModel::ZoomFit()
 {
     SetPreviewZoom(1.0);
 }
 
-QString PrintViewModel::ZoomText() const
+QString PrintPreviewViewModel::ZoomText() const
 {
     if (std::abs(previewZoom_ - 1.0) <= 0.001) return Texts::Current()[QStringLiteral("PreviewZoomFit")];
     const double percent = std::round(previewZoom_ * 100.0);  // halves away from zero
     return QLocale::system().toString(percent, 'f', 0) + QLatin1Char('%');
 }
 
-void PrintViewModel::SetCurrentRecord(RecordRow* row)
+void PrintPreviewViewModel::SetCurrentRecord(RecordRow* row)
 {
     if (row == currentRecord_) return;
     currentRecord_ = row;
     OnCurrentRecordChanged(row);
-    Notify(&PrintViewModel::CurrentRecordChanged);
+    Notify(&PrintPreviewViewModel::CurrentRecordChanged);
 }
 
-void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
+void PrintPreviewViewModel::ForgetCurrentRecord()
 {
-    if (!row || !document_.DataSource || !loadedTable_) return;
-    const Core::PrintJob job = ShownJob(PrinterJobOrDefault());
+    if (!currentRecord_) return;
+    currentRecord_ = nullptr;
+    Notify(&PrintPreviewViewModel::CurrentRecordChanged);
+}
+
+void PrintPreviewViewModel::OnCurrentRecordChanged(RecordRow* row)
+{
+    const PrintRecordsViewModel& list = page_.Records();
+    const std::optional<Data::DataTableResult>& table = list.Table();
+    if (!row || !document_.DataSource || !table) return;
+    const Core::PrintJob job = list.ShownJob(page_.PrinterJobOrDefault());
     if (row->IsSelected() && job.Records()) {
         const std::vector<Core::PrintRecord>& records = *job.Records();
         qsizetype position = 0;
-        for (const RecordRow* loaded : loaded_) {
+        for (const RecordRow* loaded : list.LoadedRecords()) {
             if (loaded == row) break;
             if (loaded->IsSelected()) ++position;
         }
@@ -152,21 +171,21 @@ void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
             previewDocument_ = std::move(document);
             previewShowsPage_ = false;
             previewJob_ = std::move(expanded);
-            Notify(&PrintViewModel::PreviewDocumentChanged);
-            Notify(&PrintViewModel::PreviewJobChanged);
+            Notify(&PrintPreviewViewModel::PreviewDocumentChanged);
+            Notify(&PrintPreviewViewModel::PreviewJobChanged);
             int64_t before = 0;
             for (qsizetype i = 0; i < position; ++i) before += std::max(0, records[size_t(i)].Copies);
-            SetPreviewIndex(static_cast<int>(std::min<int64_t>(before * CurrentCopies(), INT32_MAX)));
+            SetPreviewIndex(static_cast<int>(std::min<int64_t>(before * page_.Settings().CurrentCopies(), INT32_MAX)));
             UpdateCaption();
             return;
         }
     }
     const std::vector<Core::PrintRecord> one =
-        Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, {row->Index()}, 1);
+        Data::DataService::ToRecords(*document_.DataSource, *table, {row->Index()}, 1);
     if (one.empty()) return;
     previewDocument_.reset();
     previewShowsPage_ = true;
-    Notify(&PrintViewModel::PreviewDocumentChanged);
+    Notify(&PrintPreviewViewModel::PreviewDocumentChanged);
     Core::PrintJobSettings settings;
     settings.Quantity = 1;
     settings.Values = job.Values();
@@ -175,9 +194,44 @@ void PrintViewModel::OnCurrentRecordChanged(RecordRow* row)
     settings.PrinterHasRfid = job.PrinterHasRfid();
     settings.Records = std::vector<Core::PrintRecord>{{one.front().Fields, std::max(1, one.front().Copies)}};
     previewJob_ = Core::PrintJob(std::move(settings));
-    Notify(&PrintViewModel::PreviewJobChanged);
+    Notify(&PrintPreviewViewModel::PreviewJobChanged);
     SetPreviewIndex(0);
     UpdateCaption();
+}
+
+// ---- Commands
+
+Command* PrintPreviewViewModel::ZoomInCommand()
+{
+    return LazyCommand(
+        zoomIn_, this, [this] { ZoomIn(); }, [this](const QVariant&) { return previewZoom_ < 6; });
+}
+
+Command* PrintPreviewViewModel::ZoomOutCommand()
+{
+    return LazyCommand(
+        zoomOut_, this, [this] { ZoomOut(); }, [this](const QVariant&) { return previewZoom_ > 0.5; });
+}
+
+Command* PrintPreviewViewModel::ZoomFitCommand()
+{
+    return LazyCommand(zoomFit_, this, [this] { ZoomFit(); });
+}
+
+Command* PrintPreviewViewModel::PreviewPreviousCommand()
+{
+    return LazyCommand(
+        previewPrevious_, this, [this] { PreviewPrevious(); }, [this](const QVariant&) { return previewIndex_ > 0; });
+}
+
+Command* PrintPreviewViewModel::PreviewNextCommand()
+{
+    return LazyCommand(
+        previewNext_, this, [this] { PreviewNext(); },
+        [this](const QVariant&) {
+            return previewJob_ && PreviewDocument()
+                && previewIndex_ < Core::RecordCompiler::TotalLabels(*PreviewDocument(), *previewJob_) - 1;
+        });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -1,0 +1,145 @@
+#include "ui/viewmodels/print/PrintJobWork.h"
+
+#include "app/services/PrintErrors.h"
+#include "core/languages/JobCompiler.h"
+#include "core/model/Cancellation.h"
+#include "data/DataService.h"
+#include "printing/PrintException.h"
+#include "printing/PrintMonitor.h"
+#include "printing/PrinterThreadPool.h"
+#include "printing/PrinterTransports.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <thread>
+
+namespace TarelBarcode::UI::ViewModels::PrintWork {
+
+QCoro::Task<std::optional<QString>> SendAsync(PrinterProfile printer, QByteArray bytes)
+{
+    try {
+        std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
+        co_await transport->SendAsync(bytes);
+    } catch (const Printing::PrintException& e) {
+        co_return PrintErrors::Describe(e);
+    }
+    co_return std::nullopt;
+}
+
+std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Core::LabelDocument& document,
+                                const Core::PrintJob& job, bool storeFirst, const Data::DataTableResult& table,
+                                std::vector<int32_t> indexes, int32_t quantity, const Core::CompileOptions& options)
+{
+    auto plan = std::make_shared<JobPlan>();
+    plan->Language = language;
+    plan->Document = document;
+    Core::PrintJobChange change;
+    change.Records = std::vector<Core::PrintRecord>{};
+    change.IncludeStoredFormat = storeFirst;
+    plan->Job = job.With(std::move(change));
+    plan->Binding = *document.DataSource;
+    plan->Table = table;
+    plan->Indexes = std::move(indexes);
+    plan->Quantity = quantity;
+    plan->Copies = Core::JobCompiler::Clamped(job.Copies());
+    plan->Options = options;
+    return plan;
+}
+
+JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
+                   const std::function<void(const QByteArray&)>& sink)
+{
+    JobOutcome out;
+    const Core::CancellationToken token = control.Cancel.Token();
+    const auto records = [&](int64_t first, int32_t max) {
+        token.ThrowIfCancellationRequested();
+        const size_t begin = std::min(plan.Indexes.size(), static_cast<size_t>(std::max<int64_t>(first, 0)));
+        const size_t end = std::min(plan.Indexes.size(), begin + static_cast<size_t>(std::max(max, 0)));
+        const std::vector<int32_t> part(plan.Indexes.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        plan.Indexes.begin() + static_cast<std::ptrdiff_t>(end));
+        return Data::DataService::ToRecords(plan.Binding, plan.Table, part, plan.Quantity);
+    };
+    const auto hand = [&](const QByteArray& bytes, int64_t labels, const std::vector<Core::LabelEnd>& ends) {
+        while (control.Held && !token.IsCancellationRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        token.ThrowIfCancellationRequested();
+        // Marked before the bytes go: a part that breaks off on its way counts what left of it.
+        sent.Add(bytes.size(), labels, ends);
+        sink(bytes);
+        out.Written += labels;
+        out.Bytes += bytes.size();
+        out.Formats += Printing::PrintMonitor::CountFormats(bytes);
+    };
+    try {
+        out.Result = Core::JobStream::Compile(*plan.Language, plan.Document, plan.Job, records, hand, plan.Options);
+    } catch (const Core::OperationCanceledException&) {
+        out.Cancelled = true;
+    } catch (...) {
+        out.Failure = std::current_exception();
+    }
+    return out;
+}
+
+QCoro::Task<SendResult> SendJobAsync(PrinterProfile printer, QByteArray bytes, int64_t labels,
+                                     std::vector<Core::LabelEnd> ends)
+{
+    QFuture<SendResult> work = QtConcurrent::run(Printing::PrinterThreadPool(), [printer, bytes, labels, ends] {
+        SendResult result;
+        SentLabels sent;
+        sent.Add(bytes.size(), labels, ends);
+        try {
+            std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
+            std::unique_ptr<Printing::IPrinterStream> stream = transport->Open({});
+            sent.Follow(stream.get());
+            try {
+                stream->Write(bytes);
+                stream->Finish();
+            } catch (const Printing::PrintException&) {
+                result.Failure = std::current_exception();
+            }
+            sent.Follow(nullptr);
+        } catch (const Printing::PrintException&) {
+            result.Failure = std::current_exception();
+        }
+        result.Sent = sent.Count();
+        return result;
+    });
+    co_return co_await work;
+}
+
+Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t copies)
+{
+    const int64_t labels = (int64_t{sentLabels} + std::max<int64_t>(copies, 1) - 1) / std::max<int64_t>(copies, 1);
+    Core::PrintJobChange change;
+    if (!job.Records()) {
+        change.Quantity = static_cast<int32_t>(std::min<int64_t>(labels, job.Quantity()));
+        return job.With(std::move(change));
+    }
+    std::vector<Core::PrintRecord> records;
+    int64_t left = labels;
+    for (const Core::PrintRecord& record : *job.Records()) {
+        if (left <= 0) break;
+        Core::PrintRecord cut = record;
+        cut.Copies = static_cast<int32_t>(std::min<int64_t>(std::max(record.Copies, 0), left));
+        left -= cut.Copies;
+        records.push_back(std::move(cut));
+    }
+    change.Records = std::move(records);
+    return job.With(std::move(change));
+}
+
+std::pair<std::optional<QString>, bool> DescribeFailure(const std::exception_ptr& failure)
+{
+    if (!failure) return {std::nullopt, false};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Printing::PrintException& e) {
+        return {PrintErrors::Describe(e), e.Error() == Printing::PrintError::ConnectionLost};
+    } catch (const std::exception& e) {
+        return {QString::fromUtf8(e.what()), false};
+    }
+}
+
+}  // namespace TarelBarcode::UI::ViewModels::PrintWork

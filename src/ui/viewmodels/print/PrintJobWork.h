@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/languages/CompileOptions.h"
+#include "core/languages/JobStream.h"
+#include "core/model/LabelDocument.h"
+#include "core/model/PrintJob.h"
+#include "data/DataTable.h"
+#include "printing/PrinterProfile.h"
+#include "printing/PrinterTransport.h"
+#include "ui/viewmodels/printers/PrintProgressViewModel.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace TarelBarcode::Core {
+class IPrinterLanguage;
+}
+
+// What the print page runs off the window's thread: a large job made part by part, a job sent
+// in one go, and how many of their labels left.
+namespace TarelBarcode::UI::ViewModels::PrintWork {
+
+using Printing::PrinterProfile;
+
+// The printer's failure as its text, or none when every byte went.
+QCoro::Task<std::optional<QString>> SendAsync(PrinterProfile printer, QByteArray bytes);
+
+// A large job as the worker makes it: copies of everything, nothing of the page.
+struct JobPlan {
+    const Core::IPrinterLanguage* Language = nullptr;
+    Core::LabelDocument Document;
+    Core::PrintJob Job;
+    Core::DataSourceBinding Binding;
+    Data::DataTableResult Table;
+    std::vector<int32_t> Indexes;
+    int32_t Quantity = 1;
+    int32_t Copies = 1;
+    Core::CompileOptions Options;
+};
+
+// What a worker needs to make the job without the page: copies of the label, the table and the
+// marked rows. The job's own records are left out; the stream reads them from the table.
+std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Core::LabelDocument& document,
+                                const Core::PrintJob& job, bool storeFirst, const Data::DataTableResult& table,
+                                std::vector<int32_t> indexes, int32_t quantity, const Core::CompileOptions& options);
+
+struct JobOutcome {
+    int64_t Written = 0;  // labels handed on
+    int32_t Formats = 0;
+    bool Cancelled = false;
+    std::exception_ptr Failure;
+    Core::JobStream::Result Result;
+    int64_t Bytes = 0;  // handed on
+};
+
+// Where the labels of a job end in its bytes, and the stream they go on. The labels whose bytes
+// all left are counted by the worker at the end and by the window's clock while it sends.
+class SentLabels {
+public:
+    // The next part of the job: record by record where the compile marks them, so that a job
+    // that breaks off counts the labels that went whole; else the part's labels end with its bytes.
+    void Add(qsizetype size, int64_t labels, const std::vector<Core::LabelEnd>& ends)
+    {
+        std::lock_guard lock(mutex_);
+        int64_t counted = 0;
+        for (const Core::LabelEnd& end : ends) {
+            counted = std::min(counted + end.Labels, labels);
+            ends_.emplace_back(bytes_ + end.End, labels_ + counted);
+        }
+        if (labels > counted) ends_.emplace_back(bytes_ + size, labels_ + labels);
+        bytes_ += size;
+        labels_ += labels;
+    }
+    // Counts by the stream until the next Follow; the one before keeps its last count.
+    void Follow(const Printing::IPrinterStream* stream)
+    {
+        std::lock_guard lock(mutex_);
+        if (stream_) delivered_ = stream_->Delivered();
+        stream_ = stream;
+    }
+    // The labels whose bytes all left.
+    int64_t Count() const
+    {
+        std::lock_guard lock(mutex_);
+        const int64_t bytes = stream_ ? stream_->Delivered() : delivered_;
+        // The labels whose bytes all lie in the first bytes of the job.
+        const auto after =
+            std::upper_bound(ends_.begin(), ends_.end(), bytes,
+                             [](int64_t b, const std::pair<int64_t, int64_t>& e) { return b < e.first; });
+        return after == ends_.begin() ? 0 : std::prev(after)->second;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    // Bytes before a label's end, labels up to there.
+    std::vector<std::pair<int64_t, int64_t>> ends_;
+    int64_t bytes_ = 0, labels_ = 0;
+    const Printing::IPrinterStream* stream_ = nullptr;
+    int64_t delivered_ = 0;
+};
+
+// Reads, compiles and hands on the job part by part; off the UI thread. The control's hold keeps
+// the next part back; its cancel ends the job between parts. Sent learns where the labels end.
+JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
+                   const std::function<void(const QByteArray&)>& sink);
+
+// What left of a job sent in one go.
+struct SendResult {
+    std::exception_ptr Failure;  // a PrintException; none when every byte went
+    int64_t Sent = 0;  // labels whose bytes all left
+};
+
+// Sends a job in one go on the printer threads. Its labels end where ends marks them, else with its bytes.
+QCoro::Task<SendResult> SendJobAsync(PrinterProfile printer, QByteArray bytes, int64_t labels,
+                                     std::vector<Core::LabelEnd> ends);
+
+// The part of a job that reached the printer: its first labels, each label counted once however
+// many copies of it were asked for. A later set repeats the first, so it uses no new labels.
+Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t copies);
+
+// What a failed send says, and whether the connection was lost after it was made.
+std::pair<std::optional<QString>, bool> DescribeFailure(const std::exception_ptr& failure);
+
+}  // namespace TarelBarcode::UI::ViewModels::PrintWork
