@@ -9,6 +9,7 @@
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/common/EditorLayout.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/print/PrintViewParts.h"
 #include "ui/views/printers/PrintProgressView.h"
@@ -280,9 +281,8 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     print->setIconSize(QSize(26, 26));
     print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     print->setToolTip(vm.PrintCommand()->ShortcutText());
-    Localization::Texts::Current().Bind(QStringLiteral("CmdPrint")).Subscribe(print, [print](const QString& t) {
-        print->setText(QStringLiteral(" ") + t);
-    });
+    Bind::Key(print, QStringLiteral("CmdPrint"),
+              [print](const QString& t) { print->setText(QStringLiteral(" ") + t); });
     Bind::Command(static_cast<QAbstractButton*>(print), vm.PrintCommand());
     row->addWidget(print, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -294,11 +294,11 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     Bind::Visible(busy, TAREL_GET(vm, IsBusy));
     row->addWidget(busy, 0, Qt::AlignVCenter);
 
-    QLabel* status = Bind::Label(PlainText(), TAREL_GET(vm, Status));
+    QLabel* status = Bind::Label(Form::Text(), TAREL_GET(vm, Status));
     status->setObjectName(QStringLiteral("Status"));
     status->setWordWrap(true);
     status->setMaximumWidth(700);
-    FollowError(status, TAREL_GET(vm, StatusIsError));
+    Form::FollowError(status, TAREL_GET(vm, StatusIsError));
     row->addWidget(status, 1, Qt::AlignVCenter);
     return bar;
 }
@@ -327,7 +327,7 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     QPushButton* previous = Button(QStringLiteral("◀"), vm.PreviewPreviousCommand(), QStringLiteral("nav"));
     previous->setObjectName(QStringLiteral("PreviewPrevious"));
     Bind::Tip(previous, QStringLiteral("PreviewPrevious"));
-    QLabel* caption = Bind::Label(PlainText(), TAREL_GET(vm, PreviewCaption));
+    QLabel* caption = Bind::Label(Form::Text(), TAREL_GET(vm, PreviewCaption));
     caption->setObjectName(QStringLiteral("PreviewCaption"));
     caption->setAlignment(Qt::AlignCenter);
     QPushButton* next = Button(QStringLiteral("▶"), vm.PreviewNextCommand(), QStringLiteral("nav"));
@@ -377,9 +377,7 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     tabs->addTab(codeTab, QString());
     const char* keys[] = {"PreviewLabelTab", "PreviewStripTab", "PrintCode"};
     for (int i = 0; i < 3; ++i)
-        Localization::Texts::Current().Bind(QString::fromLatin1(keys[i])).Subscribe(tabs, [tabs, i](const QString& t) {
-            tabs->setTabText(i, t);
-        });
+        Bind::Key(tabs, QString::fromLatin1(keys[i]), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
     Bind::Follow(
         tabs, vm,
         [tabs, &vm] {
@@ -405,9 +403,7 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
         fit, vm, [fit, &vm] { fit->setText(vm.ZoomText()); }, &PrintViewModel::ZoomTextChanged,
         &PrintViewModel::PreviewZoomChanged);
     // The zoom text is in the language of the moment.
-    Localization::Texts::Current().Bind(QStringLiteral("PreviewZoomFit")).Subscribe(fit, [fit, &vm](const QString&) {
-        fit->setText(vm.ZoomText());
-    });
+    Bind::Key(fit, QStringLiteral("PreviewZoomFit"), [fit, &vm](const QString&) { fit->setText(vm.ZoomText()); });
     QPushButton* in = Button(QStringLiteral("+"), vm.ZoomInCommand(), QStringLiteral("zoomStep"));
     in->setObjectName(QStringLiteral("ZoomIn"));
     Bind::Tip(in, QStringLiteral("PreviewZoomIn"));
@@ -450,7 +446,7 @@ QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel* summary = Bind::Label(PlainText(), TAREL_GET(vm, WarningSummary));
+    QLabel* summary = Bind::Label(Form::Text(), TAREL_GET(vm, WarningSummary));
     summary->setObjectName(QStringLiteral("WarningSummary"));
     Bind::Visible(summary,
                   Bind::Of(
@@ -491,9 +487,7 @@ QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
     connect(warnings, &QAbstractItemModel::rowsRemoved, list, refill);
     connect(warnings, &QAbstractItemModel::dataChanged, list, refill);
     // The texts are in the language of the moment.
-    Localization::Texts::Current().Bind(QStringLiteral("PrintCheckGoTo")).Subscribe(list, [refill](const QString&) {
-        refill();
-    });
+    Bind::Key(list, QStringLiteral("PrintCheckGoTo"), [refill](const QString&) { refill(); });
     FillWarnings();
     return pane;
 }
