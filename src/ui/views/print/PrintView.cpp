@@ -441,11 +441,9 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
 
 QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
 {
-    auto* pane = new QWidget;
+    QVBoxLayout* column = nullptr;
+    QWidget* pane = Form::Stack(column, 4);
     pane->setObjectName(QStringLiteral("WarningsPane"));
-    auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
     QLabel* summary = Bind::Label(Form::Text(), TAREL_GET(vm, WarningSummary));
     summary->setObjectName(QStringLiteral("WarningSummary"));
     Bind::Visible(summary,
