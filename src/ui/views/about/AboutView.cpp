@@ -3,7 +3,9 @@
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
+#include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/common/Command.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QApplication>
@@ -41,34 +43,34 @@ const char* const kStyle = R"(
 #AboutScreen { background: #050A10; border: 1px solid #22344A; border-radius: 8px; }
 #AboutCode { color: #22C3E6; font-family: monospace; font-size: 10.5pt; }
 #AboutCodeStatus { color: #6E8FAE; font-family: monospace; font-size: 10.5pt; }
-QLabel[cls="title"] { color: #0F1A26; font-size: 20px; font-weight: 600; }
-QLabel[cls="paragraph"] { color: #2F3945; font-size: 14px; }
-QLabel[cls="subtitle"] { color: #4A5563; font-size: 12px; font-weight: 600; letter-spacing: 0.8px; }
-QLabel[cls="cardTitle"] { color: #0F1A26; font-size: 14px; font-weight: 600; }
-QLabel[cls="cardText"] { color: #4A5563; font-size: 12.5px; }
-QLabel[cls="note"] { color: #4A5563; font-size: 12px; }
-QLabel[cls="field"] { color: #4A5563; font-size: 13px; }
-QLabel[cls="data"] { color: #16202B; font-size: 12.5px; font-family: monospace; }
-QLabel[cls="update"] { color: #2F3945; font-size: 12.5px; }
-QLabel[cls="update"][warn="true"] { color: #B26B00; }
-QLabel[cls="chip"] { background: #F0F3F7; color: #2F3945; border-radius: 14px; padding: 6px 12px; font-size: 12.5px; }
-QFrame[cls="feature"] { background: #F4F6F9; border-radius: 10px; }
-QLabel[cls="iconBox"] { background: #E1ECF8; border-radius: 8px; }
-QFrame[cls="contact"] { border: 1px solid #E1E6EC; border-radius: 10px; }
-QFrame[cls="contactRow"] { border: none; border-bottom: 1px solid #E1E6EC; }
-QFrame[cls="contactRow"][last="true"] { border-bottom: none; }
+QLabel[class~="title"] { color: #0F1A26; font-size: 20px; font-weight: 600; }
+QLabel[class~="paragraph"] { color: #2F3945; font-size: 14px; }
+QLabel[class~="subtitle"] { color: #4A5563; font-size: 12px; font-weight: 600; letter-spacing: 0.8px; }
+QLabel[class~="cardTitle"] { color: #0F1A26; font-size: 14px; font-weight: 600; }
+QLabel[class~="cardText"] { color: #4A5563; font-size: 12.5px; }
+QLabel[class~="note"] { color: #4A5563; font-size: 12px; }
+QLabel[class~="field"] { color: #4A5563; font-size: 13px; }
+QLabel[class~="data"] { color: #16202B; font-size: 12.5px; font-family: monospace; }
+QLabel[class~="update"] { color: #2F3945; font-size: 12.5px; }
+QLabel[class~="update"][warn="true"] { color: #B26B00; }
+QLabel[class~="chip"] { background: #F0F3F7; color: #2F3945; border-radius: 14px; padding: 6px 12px; font-size: 12.5px; }
+QFrame[class~="feature"] { background: #F4F6F9; border-radius: 10px; }
+QLabel[class~="iconBox"] { background: #E1ECF8; border-radius: 8px; }
+QFrame[class~="contact"] { border: 1px solid #E1E6EC; border-radius: 10px; }
+QFrame[class~="contactRow"] { border: none; border-bottom: 1px solid #E1E6EC; }
+QFrame[class~="contactRow"][last="true"] { border-bottom: none; }
 #AboutFooter { background: #FAFBFC; border-top: 1px solid #E1E6EC; }
-QPushButton[cls="primary"] { background: #1F6FC5; color: #FFFFFF; border: none; border-radius: 8px;
+QPushButton[class~="primary"] { background: #1F6FC5; color: #FFFFFF; border: none; border-radius: 8px;
   min-height: 38px; padding: 0 24px; font-size: 14px; font-weight: 600; }
-QPushButton[cls="primary"]:hover { background: #17538F; }
-QPushButton[cls="secondary"] { background: #FFFFFF; color: #2F3945; border: 1px solid #CBD2DB; border-radius: 8px;
+QPushButton[class~="primary"]:hover { background: #17538F; }
+QPushButton[class~="secondary"] { background: #FFFFFF; color: #2F3945; border: 1px solid #CBD2DB; border-radius: 8px;
   min-height: 36px; padding: 0 16px; font-size: 13px; text-align: left; }
-QPushButton[cls="secondary"]:hover { background: #F0F3F7; }
-QPushButton[cls="secondary"]:disabled { color: #A0A8B2; }
-QPushButton[cls="link"] { background: transparent; border: none; color: #1F6FC5; padding: 0; font-size: 12px;
+QPushButton[class~="secondary"]:hover { background: #F0F3F7; }
+QPushButton[class~="secondary"]:disabled { color: #A0A8B2; }
+QPushButton[class~="link"] { background: transparent; border: none; color: #1F6FC5; padding: 0; font-size: 12px;
   text-align: left; }
-QPushButton[cls="link"][data="true"] { font-size: 13.5px; }
-QPushButton[cls="link"]:hover { color: #17538F; }
+QPushButton[class~="link"][data="true"] { font-size: 13.5px; }
+QPushButton[class~="link"]:hover { color: #17538F; }
 QTabWidget#AboutTabs::pane { border: none; border-top: 1px solid #E1E6EC; }
 QTabWidget#AboutTabs QTabBar { background: transparent; }
 QTabWidget#AboutTabs QTabBar::tab { background: transparent; color: #4A5563; height: 42px; font-size: 14px;
@@ -133,15 +135,10 @@ private:
     QList<QLayoutItem*> items_;
 };
 
-void OnText(QObject* context, const char* key, std::function<void(const QString&)> apply)
-{
-    Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(context, std::move(apply));
-}
-
 QLabel* Label(const char* cls, QWidget* parent = nullptr)
 {
-    auto* label = new QLabel(parent);
-    label->setProperty("cls", QString::fromLatin1(cls));
+    QLabel* label = Form::Text(QString::fromLatin1(cls), Qt::AutoText);
+    if (parent) label->setParent(parent);
     const QString c = QString::fromLatin1(cls);
     label->setWordWrap(c == u"title" || c == u"paragraph" || c == u"cardTitle" || c == u"cardText" || c == u"note"
                        || c == u"data" || c == u"update");
@@ -151,22 +148,14 @@ QLabel* Label(const char* cls, QWidget* parent = nullptr)
 QLabel* KeyLabel(const char* cls, const char* key)
 {
     QLabel* label = Label(cls);
-    OnText(label, key, [label](const QString& text) { label->setText(text); });
+    Bind::Text(label, QString::fromLatin1(key));
     return label;
-}
-
-QLabel* IconImage(IconKey key, int size)
-{
-    auto* image = new QLabel;
-    image->setPixmap(Assets::Icon(key).pixmap(size, size));
-    image->setFixedSize(size, size);
-    return image;
 }
 
 QPushButton* Button(const char* cls, IconKey icon, bool data = false)
 {
     auto* button = new QPushButton;
-    button->setProperty("cls", QString::fromLatin1(cls));
+    Styles::SetStyleClasses(button, QString::fromLatin1(cls));
     if (data) button->setProperty("data", true);
     button->setCursor(Qt::PointingHandCursor);
     Controls::ButtonIcon::Set(button, icon);
@@ -222,7 +211,8 @@ AboutView::AboutView(ViewModels::AboutServices parts, QWidget* parent)
     const std::pair<int, const char*> headers[] = {
         {0, "AboutTabProduct"}, {1, "AboutTabFeatures"}, {3, "AboutTabSystem"}};
     for (const auto& [index, key] : headers)
-        OnText(tabs_, key, [this, index = index](const QString& text) { tabs_->setTabText(index, text); });
+        Bind::Key(tabs_, QString::fromLatin1(key),
+                  [this, index = index](const QString& text) { tabs_->setTabText(index, text); });
     rightLayout->addWidget(tabs_, 1);
     rightLayout->addWidget(BuildFooter());
     grid->addWidget(right, 1);
@@ -309,7 +299,7 @@ QWidget* AboutView::BuildProductTab()
     uses->setSpacing(8);
     for (const char* key : {"AboutUse1", "AboutUse2", "AboutUse3", "AboutUse4"}) {
         auto* row = new QHBoxLayout;
-        QLabel* check = IconImage(IconKey::IconCheck, 15);
+        QLabel* check = Form::IconImage(IconKey::IconCheck, 15);
         row->addWidget(check, 0, Qt::AlignTop);
         row->addSpacing(10);
         QLabel* text = KeyLabel("paragraph", key);
@@ -346,11 +336,11 @@ QWidget* AboutView::BuildFeaturesTab()
     int i = 0;
     for (const Card& c : cards) {
         auto* card = new QFrame;
-        card->setProperty("cls", QStringLiteral("feature"));
+        Styles::SetStyleClasses(card, QStringLiteral("feature"));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(14, 14, 14, 14);
         auto* box = new QLabel;
-        box->setProperty("cls", QStringLiteral("iconBox"));
+        Styles::SetStyleClasses(box, QStringLiteral("iconBox"));
         box->setFixedSize(36, 36);
         box->setAlignment(Qt::AlignCenter);
         box->setPixmap(Assets::Icon(c.Icon).pixmap(19, 19));
@@ -391,7 +381,7 @@ QWidget* AboutView::BuildMakerTab()
     layout->addLayout(chips);
 
     auto* card = new QFrame;
-    card->setProperty("cls", QStringLiteral("contact"));
+    Styles::SetStyleClasses(card, QStringLiteral("contact"));
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -409,11 +399,11 @@ QWidget* AboutView::BuildMakerTab()
     };
     for (const Contact& c : contacts) {
         auto* row = new QFrame;
-        row->setProperty("cls", QStringLiteral("contactRow"));
+        Styles::SetStyleClasses(row, QStringLiteral("contactRow"));
         if (&c == &contacts[2]) row->setProperty("last", true);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(14, 11, 14, 11);
-        line->addWidget(IconImage(c.RowIcon, 16));
+        line->addWidget(Form::IconImage(c.RowIcon, 16));
         line->addSpacing(10);
         QLabel* field = KeyLabel("field", c.Key);
         field->setFixedWidth(96);
@@ -431,7 +421,7 @@ QWidget* AboutView::BuildMakerTab()
     checkUpdatesButton_->setObjectName(QStringLiteral("CheckUpdatesButton"));
     checkUpdatesButton_->setIconSize(QSize(18, 18));
     checkUpdatesButton_->setFixedHeight(38);
-    OnText(checkUpdatesButton_, "AboutUpdates", [this](const QString& t) { checkUpdatesButton_->setText(t); });
+    Bind::Text(checkUpdatesButton_, QStringLiteral("AboutUpdates"));
     connect(checkUpdatesButton_, &QPushButton::clicked, this,
             [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
     layout->addWidget(checkUpdatesButton_, 0, Qt::AlignLeft);
@@ -453,7 +443,7 @@ QWidget* AboutView::BuildMakerTab()
     panel->addWidget(updateStatus_, 0, Qt::AlignVCenter);
     notesButton_ = Button("link", IconKey::IconDocument, true);
     notesButton_->setObjectName(QStringLiteral("NotesButton"));
-    OnText(notesButton_, "UpdNotes", [this](const QString& t) { notesButton_->setText(t); });
+    Bind::Text(notesButton_, QStringLiteral("UpdNotes"));
     panel->addWidget(notesButton_, 0, Qt::AlignVCenter);
     installButton_ = Button("link", IconKey::IconUpdate, true);
     installButton_->setObjectName(QStringLiteral("InstallButton"));
@@ -501,14 +491,14 @@ QWidget* AboutView::BuildFooter()
     left->addWidget(copyrightLine_);
     updatesLink_ = Button("link", IconKey::IconUpdate);
     updatesLink_->setObjectName(QStringLiteral("UpdatesLink"));
-    OnText(updatesLink_, "AboutUpdates", [this](const QString& t) { updatesLink_->setText(t); });
+    Bind::Text(updatesLink_, QStringLiteral("AboutUpdates"));
     connect(updatesLink_, &QPushButton::clicked, this, [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
     left->addWidget(updatesLink_, 0, Qt::AlignLeft);
     layout->addLayout(left, 1);
     layout->setAlignment(left, Qt::AlignVCenter);
     closeButton_ = Button("primary", IconKey::IconClose);
     closeButton_->setObjectName(QStringLiteral("CloseButton"));
-    OnText(closeButton_, "Close", [this](const QString& t) { closeButton_->setText(t); });
+    Bind::Text(closeButton_, QStringLiteral("Close"));
     connect(closeButton_, &QPushButton::clicked, this, &AboutView::CloseRequested);
 
     layout->addWidget(closeButton_, 0, Qt::AlignVCenter);

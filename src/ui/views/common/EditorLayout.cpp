@@ -1,5 +1,7 @@
 #include "ui/views/common/EditorLayout.h"
 
+#include "ui/views/common/FormRows.h"
+
 #include "app/localization/Texts.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
@@ -34,78 +36,20 @@ QFont MonoFont()
 QComboBox* ListWithPlaceholder(const QString& placeholderKey)
 {
     auto* list = new QComboBox;
-    Texts::Current().Bind(placeholderKey).Subscribe(list, [list](const QString& text) {
-        list->setPlaceholderText(text);
-    });
+    Bind::Key(list, placeholderKey, [list](const QString& text) { list->setPlaceholderText(text); });
     return list;
 }
 
-namespace {
-
-class WrappingBox : public QCheckBox {
-public:
-    explicit WrappingBox(const char* key)
-    {
-        Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(this, [this](const QString& text) {
-            full_ = text;
-            Rewrap();
-        });
-    }
-    QSize minimumSizeHint() const override { return {80, QCheckBox::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {80, QCheckBox::sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QCheckBox::resizeEvent(event);
-        Rewrap();
-    }
-
-private:
-    void Rewrap()
-    {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this)
-            + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this) + 6;
-        const QString wrapped = Bind::Wrap(full_, font(), std::max(40, width() - indicator));
-        if (wrapped != text()) setText(wrapped);
-    }
-    QString full_;
-};
-
-}  // namespace
-
 namespace Editor {
-
-QLabel* KeyLabel(const QString& key, const QString& styleClass)
-{
-    auto* label = new QLabel;
-    if (!styleClass.isEmpty()) Styles::SetStyleClasses(label, styleClass);
-    Bind::Text(label, key);
-    return label;
-}
 
 QLabel* Heading(const char* key)
 {
-    return KeyLabel(QString::fromLatin1(key), QStringLiteral("heading"));
+    return Form::KeyText(QString::fromLatin1(key), QStringLiteral("heading"));
 }
 
 QLabel* FieldLabel(const char* key)
 {
-    return KeyLabel(QString::fromLatin1(key), QStringLiteral("fieldLabel"));
-}
-
-QCheckBox* CheckBox(const char* key)
-{
-    auto* box = new QCheckBox;
-    Bind::Text(box, QString::fromLatin1(key));
-    return box;
-}
-
-QCheckBox* WrappingCheckBox(const char* key)
-{
-    return new WrappingBox(key);
+    return Form::KeyText(QString::fromLatin1(key), QStringLiteral("fieldLabel"));
 }
 
 }  // namespace Editor

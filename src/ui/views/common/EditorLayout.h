@@ -26,16 +26,10 @@ QFont MonoFont();
 // A drop-down list that shows a placeholder text while nothing is selected.
 QComboBox* ListWithPlaceholder(const QString& placeholderKey);
 
-// The editors' section heading, field caption and check box, each with its text key.
+// The editors' section heading and field caption, each with its text key.
 namespace Editor {
 QLabel* Heading(const char* key);
 QLabel* FieldLabel(const char* key);
-QCheckBox* CheckBox(const char* key);
-// A check box whose caption breaks into lines to fit the width it is given, so a long caption
-// never widens its column.
-QCheckBox* WrappingCheckBox(const char* key);
-// A label showing the key's text, with the style classes.
-QLabel* KeyLabel(const QString& key, const QString& styleClass = {});
 }  // namespace Editor
 
 // The bottom bar of the editor screens: Cancel (Escape) and the main button (Enter) at the right.

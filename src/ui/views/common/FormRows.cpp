@@ -1,25 +1,47 @@
 #include "ui/views/common/FormRows.h"
 
 #include "app/localization/Texts.h"
+#include "ui/assets/Icons.h"
+#include "ui/controls/OptionalDecimalBox.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace TarelBarcode::UI::Views::Form {
 
 using Localization::Texts;
 
-QLabel* Label(const QString& cls)
+QLabel* Text(const QString& classes, Qt::TextFormat format)
 {
     auto* label = new QLabel;
-    Styles::SetStyleClasses(label, cls);
-    label->setTextFormat(Qt::PlainText);
+    label->setTextFormat(format);
+    if (!classes.isEmpty()) Styles::SetStyleClasses(label, classes);
+    return label;
+}
+
+QLabel* KeyText(const QString& key, const QString& classes)
+{
+    QLabel* label = Text(classes);
+    Bind::Text(label, key);
+    return label;
+}
+
+QLabel* Label(const QString& cls)
+{
+    QLabel* label = Text(cls);
     label->setIndent(0);
     if (cls == u"hint") label->setWordWrap(true);
     return label;
@@ -29,6 +51,60 @@ QLabel* KeyLabel(const QString& key, const QString& cls)
 {
     QLabel* label = Label(cls);
     Bind::Text(label, key);
+    return label;
+}
+
+namespace {
+
+class WrappingBox : public QCheckBox {
+public:
+    explicit WrappingBox(const QString& key)
+    {
+        Bind::Key(this, key, [this](const QString& text) {
+            full_ = text;
+            Rewrap();
+        });
+    }
+    QSize minimumSizeHint() const override { return {80, QCheckBox::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {80, QCheckBox::sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QCheckBox::resizeEvent(event);
+        Rewrap();
+    }
+
+private:
+    void Rewrap()
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this)
+            + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this) + 6;
+        const QString wrapped = Bind::Wrap(full_, font(), std::max(40, width() - indicator));
+        if (wrapped != text()) setText(wrapped);
+    }
+    QString full_;
+};
+
+}  // namespace
+
+QCheckBox* CheckBox(const QString& key)
+{
+    return Captioned(new QCheckBox, key);
+}
+
+QCheckBox* WrappingCheckBox(const QString& key)
+{
+    return new WrappingBox(key);
+}
+
+QLabel* IconImage(Assets::IconKey icon, int size)
+{
+    auto* label = new QLabel;
+    label->setPixmap(Assets::Icon(icon).pixmap(size, size));
+    label->setFixedSize(size, size);
     return label;
 }
 
@@ -59,16 +135,23 @@ void SetItems(QComboBox* box, const QStringList& items, int index)
     box->setCurrentIndex(index);
 }
 
-QWidget* Row(QLabel* label, QWidget* editor, QWidget* trailing)
+QWidget* Row(QWidget* caption, QWidget* editor, QWidget* trailing, RowShape shape)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 3, 0, 3);
+    layout->setContentsMargins(0, shape.Margin, 0, shape.Margin);
     layout->setSpacing(0);
-    label->setFixedWidth(LabelColumn);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    layout->addWidget(label);
+    if (caption) {
+        caption->setFixedWidth(shape.CaptionWidth);
+        if (auto* text = qobject_cast<QLabel*>(caption)) {
+            text->setWordWrap(true);
+            text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        layout->addWidget(caption);
+    } else {
+        layout->addSpacing(shape.CaptionWidth);
+    }
+    if (shape.Gap > 0) layout->addSpacing(shape.Gap);
     layout->addWidget(editor, 1);
     if (trailing) {
         layout->addSpacing(8);
@@ -77,9 +160,29 @@ QWidget* Row(QLabel* label, QWidget* editor, QWidget* trailing)
     return row;
 }
 
-QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing)
+QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing, RowShape shape)
 {
-    return Row(KeyLabel(labelKey, QStringLiteral("label")), editor, trailing);
+    return Row(KeyLabel(labelKey, QStringLiteral("label")), editor, trailing, shape);
+}
+
+template <class Layout>
+QWidget* BareBox(Layout*& layout, int spacing)
+{
+    auto* widget = new QWidget;
+    layout = new Layout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
+}
+
+QWidget* Stack(QVBoxLayout*& layout, int spacing)
+{
+    return BareBox(layout, spacing);
+}
+
+QWidget* Stack(QHBoxLayout*& layout, int spacing)
+{
+    return BareBox(layout, spacing);
 }
 
 QWidget* Indented(QWidget* widget, int indent)
@@ -133,15 +236,20 @@ QDoubleSpinBox* NumberField(double minimum, double maximum, double step, int dec
     return box;
 }
 
+Controls::OptionalDecimalBox* DecimalBox(const Core::Decimal& minimum, const Core::Decimal& maximum,
+                                         const QString& format, const Core::Decimal& step)
+{
+    auto* box = new Controls::OptionalDecimalBox;
+    box->SetRange(minimum, maximum);
+    box->SetStep(step);
+    box->SetFormat(format);
+    return box;
+}
+
 int Decimals(const QString& format)
 {
     const qsizetype point = format.indexOf(u'.');
     return point < 0 ? 0 : static_cast<int>(format.size() - point - 1);
-}
-
-void FollowKey(QObject* context, const QString& key, std::function<void(const QString&)> apply)
-{
-    Texts::Current().Bind(key).Subscribe(context, std::move(apply));
 }
 
 QString UnitCaptionText(const QString& key, const QString& suffix)

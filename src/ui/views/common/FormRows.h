@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/Decimal.h"
 #include "ui/assets/IconKeys.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/views/common/ViewBindings.h"
@@ -10,21 +11,37 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
-// The layout the data and label set-up screens share: texts of the screens' style classes, form
-// rows with a fixed caption column, indented blocks. The widgets come in bound with Bind::.
+namespace TarelBarcode::UI::Controls {
+class OptionalDecimalBox;
+}
+
+// The one kit the screens are built from: texts with style classes (the "class" property of
+// Styles::SetStyleClasses), captions, hints and sections, form rows with a fixed caption column,
+// stacks, command buttons and the optional-number box. The widgets come in bound with Bind::.
 namespace TarelBarcode::UI::Views::Form {
 
 inline constexpr int LabelColumn = 150;
 
-// A text of the screen's own style class ("label", "section", "hint"); from the text table by key.
+// A text with the style classes given; plain unless told, so data never reads as markup.
+QLabel* Text(const QString& classes = {}, Qt::TextFormat format = Qt::PlainText);
+QLabel* KeyText(const QString& key, const QString& classes = {});
+
+// A caption, section or hint by its style class ("label", "section", "hint"): no indent, as a
+// sheet's margin counts as a frame and would push the text past the captions; a hint wraps.
 QLabel* Label(const QString& cls);
 QLabel* KeyLabel(const QString& key, const QString& cls);
+
+// The icon drawn at the size, in a label of that size.
+QLabel* IconImage(Assets::IconKey icon, int size);
 
 // A button with the key's text and the icon; with a command, it follows it.
 QPushButton* CommandButton(ViewModels::Command* command, const QString& key, Assets::IconKey icon,
@@ -37,6 +54,11 @@ B* Captioned(B* button, const QString& key)
     Bind::Text(button, key);
     return button;
 }
+
+QCheckBox* CheckBox(const QString& key);
+// A check box whose caption breaks into lines to fit the width it is given, so a long caption
+// never widens its column.
+QCheckBox* WrappingCheckBox(const QString& key);
 
 // The property as one radio button of a group edits it: only the button turned on speaks.
 template <class P>
@@ -55,23 +77,41 @@ QComboBox* Items(QComboBox* list, const QStringList& items);
 // Refills the items only when they differ, then selects the index.
 void SetItems(QComboBox* box, const QStringList& items, int index);
 
-// A form row: the caption in the label column and the editor stretching.
-QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing = nullptr);
-QWidget* Row(QLabel* label, QWidget* editor, QWidget* trailing = nullptr);
+// How a form row sits: the caption column's width, the space above and below, the gap between
+// caption and editor.
+struct RowShape {
+    int CaptionWidth = LabelColumn;
+    int Margin = 3;
+    int Gap = 0;
+};
+// A form row: the caption in its column (a text caption wraps; no caption leaves the column empty),
+// the editor stretching, the trailing widget 8 apart.
+QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing = nullptr, RowShape shape = {});
+QWidget* Row(QWidget* caption, QWidget* editor, QWidget* trailing = nullptr, RowShape shape = {});
+// A column or a row without margins of its own; layout is set to its layout.
+QWidget* Stack(QVBoxLayout*& layout, int spacing = 0);
+QWidget* Stack(QHBoxLayout*& layout, int spacing = 0);
 // The widget moved right so that it lines up with the editors of the rows.
 QWidget* Indented(QWidget* widget, int indent = LabelColumn);
 
 // The error class on a status text while the flag holds.
 void MarkError(QLabel* label, bool isError);
+template <class P>
+QLabel* FollowError(QLabel* label, const P& isError)
+{
+    Bind::Follow(label, isError, [label, isError] { MarkError(label, isError.Value()); });
+    return label;
+}
 
 // A decimal field whose bounds are fixed and whose text drops trailing zeros; the step and decimals
 // as given.
 QDoubleSpinBox* NumberField(double minimum, double maximum, double step = 1, int decimals = 0);
+// A decimal box whose emptied text holds no value, for Bind::Number.
+Controls::OptionalDecimalBox* DecimalBox(const Core::Decimal& minimum, const Core::Decimal& maximum,
+                                         const QString& format, const Core::Decimal& step = Core::Decimal(1));
 // Decimals of a number format such as "0.00", "0.###" or "0".
 int Decimals(const QString& format);
 
-// Calls apply with the key's text now and after every language switch.
-void FollowKey(QObject* context, const QString& key, std::function<void(const QString&)> apply);
 QString UnitCaptionText(const QString& key, const QString& suffix);
 
 // A caption "Width (mm)": the key's text, the unit suffix in parentheses.
@@ -81,7 +121,7 @@ QLabel* UnitCaption(const QString& key, const P& suffix)
     QLabel* label = Label(QStringLiteral("label"));
     auto show = [label, key, suffix] { label->setText(UnitCaptionText(key, suffix.Value())); };
     Bind::Follow(label, suffix, show);
-    FollowKey(label, key, [show](const QString&) { show(); });
+    Bind::Key(label, key, [show](const QString&) { show(); });
     return label;
 }
 

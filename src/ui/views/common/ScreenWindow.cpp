@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
+#include "ui/views/common/ViewBindings.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -64,8 +65,8 @@ ScreenWindow::ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* own
 
 void ScreenWindow::SetTitle(const QString& key, std::function<QString()> title)
 {
-    Localization::Texts::Current().Bind(key).Subscribe(
-        this, [this, title = std::move(title)](const QString& text) { setWindowTitle(title ? title() : text); });
+    Bind::Key(this, key,
+              [this, title = std::move(title)](const QString& text) { setWindowTitle(title ? title() : text); });
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -16,19 +16,24 @@ namespace TarelBarcode::UI::Views::Bind {
 
 using Localization::Texts;
 
+void Key(QObject* context, const QString& key, std::function<void(const QString&)> apply)
+{
+    Texts::Current().Bind(key).Subscribe(context, std::move(apply));
+}
+
 void Text(QLabel* label, const QString& key)
 {
-    Texts::Current().Bind(key).Subscribe(label, [label](const QString& text) { label->setText(text); });
+    Key(label, key, [label](const QString& text) { label->setText(text); });
 }
 
 void Text(QAbstractButton* button, const QString& key)
 {
-    Texts::Current().Bind(key).Subscribe(button, [button](const QString& text) { button->setText(text); });
+    Key(button, key, [button](const QString& text) { button->setText(text); });
 }
 
 void Tip(QWidget* widget, const QString& key)
 {
-    Texts::Current().Bind(key).Subscribe(widget, [widget](const QString& text) { widget->setToolTip(text); });
+    Key(widget, key, [widget](const QString& text) { widget->setToolTip(text); });
 }
 
 QString Wrap(const QString& text, const QFont& font, int width)
@@ -51,7 +56,7 @@ QString Wrap(const QString& text, const QFont& font, int width)
 
 void WrappedText(QAbstractButton* button, const QString& key, int width)
 {
-    Texts::Current().Bind(key).Subscribe(button, [button, width](const QString& text) {
+    Key(button, key, [button, width](const QString& text) {
         // Measured in the style sheet's font.
         button->ensurePolished();
         const QString wrapped = Wrap(text, button->font(), width);

@@ -73,6 +73,9 @@ void Follow(QObject* context, const P& property, std::function<void()> apply)
     Follow(context, *property.Source, std::move(apply), property.Signal);
 }
 
+// Calls apply with the key's text now and after every language switch, while the context lives.
+void Key(QObject* context, const QString& key, std::function<void(const QString&)> apply);
+
 // The widget's text follows the key's text in the current language.
 void Text(QLabel* label, const QString& key);
 void Text(QAbstractButton* button, const QString& key);
@@ -96,10 +99,14 @@ QLabel* Label(QLabel* label, const P& property)
     return label;
 }
 
-template <class W, class P>
-W* Enabled(W* widget, const P& property)
+// Enabled while the property holds; also read again after the further signals given, for a
+// value that more than one signal announces.
+template <class W, class P, class... Also>
+W* Enabled(W* widget, const P& property, Also... also)
 {
-    Follow(widget, property, [widget, property] { widget->setEnabled(property.Value()); });
+    Follow(
+        widget, *property.Source, [widget, property] { widget->setEnabled(property.Value()); }, property.Signal,
+        also...);
     return widget;
 }
 
@@ -107,10 +114,11 @@ W* Enabled(W* widget, const P& property)
 // with the parent it is put into.
 void SetShown(QWidget* widget, bool shown);
 
-template <class W, class P>
-W* Visible(W* widget, const P& property)
+template <class W, class P, class... Also>
+W* Visible(W* widget, const P& property, Also... also)
 {
-    Follow(widget, property, [widget, property] { SetShown(widget, property.Value()); });
+    Follow(
+        widget, *property.Source, [widget, property] { SetShown(widget, property.Value()); }, property.Signal, also...);
     return widget;
 }
 

@@ -46,7 +46,7 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     SearchBox = Bind::Text(new QLineEdit, TAREL_PROP(model_, Search));
     SearchBox->setObjectName(QStringLiteral("SearchBox"));
     SearchBox->setFixedWidth(360);
-    FollowKey(SearchBox, QStringLiteral("PrintSearchRecords"),
+    Bind::Key(SearchBox, QStringLiteral("PrintSearchRecords"),
               [this](const QString& t) { SearchBox->setPlaceholderText(t); });
     top->addWidget(SearchBox);
     top->addSpacing(4);
@@ -56,7 +56,7 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     ReloadButton->setIcon(Assets::Icon(IconKey::IconRefresh));
     ReloadButton->setIconSize(QSize(16, 16));
     ReloadButton->setAutoDefault(false);
-    FollowKey(ReloadButton, QStringLiteral("PrintReloadRecords"),
+    Bind::Key(ReloadButton, QStringLiteral("PrintReloadRecords"),
               [this](const QString& t) { ReloadButton->setToolTip(t); });
     Bind::Command(ReloadButton, model_.LoadCommand());
     top->addWidget(ReloadButton);
@@ -82,9 +82,7 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     Loading->setRange(0, 0);
     Loading->setFixedSize(60, 6);
     Loading->setTextVisible(false);
-    Bind::Follow(
-        Loading, model_, [w = Loading, get = [this] { return model_.IsLoading(); }] { Bind::SetShown(w, get()); },
-        &DataViewerViewModel::IsLoadingChanged);
+    Bind::Visible(Loading, TAREL_GET(model_, IsLoading));
     bottom->addWidget(Loading, 0, Qt::AlignVCenter);
     Status = Label(QStringLiteral("status"));
     Status->setObjectName(QStringLiteral("Status"));
@@ -92,9 +90,7 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
         Status, model_, [this] { Status->setText(model_.Status()); }, &DataViewerViewModel::StatusChanged);
-    Bind::Follow(
-        Status, model_, [w = Status, get = [this] { return model_.IsError(); }] { MarkError(w, get()); },
-        &DataViewerViewModel::IsErrorChanged);
+    FollowError(Status, TAREL_GET(model_, IsError));
     bottom->addWidget(Status, 1);
     root->addLayout(bottom);
 }

@@ -84,15 +84,6 @@ DataWizardViewModel::Step StepOf(const DataWizardViewModel& vm)
     return vm.CurrentStep();
 }
 
-QWidget* Stack(QVBoxLayout*& layout, int spacing = 0)
-{
-    auto* widget = new QWidget;
-    layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
-
 QScrollArea* Scrolling(QWidget* content)
 {
     auto* scroll = new QScrollArea;
@@ -245,9 +236,7 @@ QWidget* DataWizardView::BuildBottomBar()
     Busy->setRange(0, 0);
     Busy->setFixedSize(70, 6);
     Busy->setTextVisible(false);
-    Bind::Follow(
-        Busy, model_, [w = Busy, get = [this] { return model_.IsBusy(); }] { Bind::SetShown(w, get()); },
-        &DataWizardViewModel::IsBusyChanged);
+    Bind::Visible(Busy, TAREL_GET(model_, IsBusy));
     layout->addWidget(Busy, 0, Qt::AlignVCenter);
     Status = Label(QStringLiteral("status"));
     Status->setObjectName(QStringLiteral("Status"));
@@ -256,9 +245,7 @@ QWidget* DataWizardView::BuildBottomBar()
     Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
         Status, model_, [this] { Status->setText(model_.Status()); }, &DataWizardViewModel::StatusChanged);
-    Bind::Follow(
-        Status, model_, [w = Status, get = [this] { return model_.StatusIsError(); }] { MarkError(w, get()); },
-        &DataWizardViewModel::StatusIsErrorChanged);
+    FollowError(Status, TAREL_GET(model_, StatusIsError));
     layout->addWidget(Status, 1, Qt::AlignVCenter);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -336,7 +323,7 @@ QWidget* DataWizardView::BuildConnectionPage()
 {
     DataWizardViewModel& vm = model_;
     QVBoxLayout* page = nullptr;
-    QWidget* content = Stack(page);
+    QWidget* content = Form::Stack(page);
 
     Unavailable = new QFrame;
     Unavailable->setObjectName(QStringLiteral("WizardUnavailable"));
@@ -350,7 +337,7 @@ QWidget* DataWizardView::BuildConnectionPage()
 
     // File block.
     QVBoxLayout* file = nullptr;
-    FileBlock = Stack(file);
+    FileBlock = Form::Stack(file);
     FileBlock->setObjectName(QStringLiteral("FileBlock"));
     file->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
     FilePath = Bind::Text(new QLineEdit, TAREL_PROP(vm, FilePath));
@@ -363,7 +350,7 @@ QWidget* DataWizardView::BuildConnectionPage()
     HeaderBox->setVisible(vm.IsSheet());
     file->addWidget(HeaderBox);
     QVBoxLayout* csv = nullptr;
-    CsvRows = Stack(csv);
+    CsvRows = Form::Stack(csv);
     CsvRows->setObjectName(QStringLiteral("CsvRows"));
     csv->addWidget(Row(
         QStringLiteral("DataDelimiter"),
@@ -379,7 +366,7 @@ QWidget* DataWizardView::BuildConnectionPage()
 
     // Server block.
     QVBoxLayout* server = nullptr;
-    ServerBlock = Stack(server);
+    ServerBlock = Form::Stack(server);
     ServerBlock->setObjectName(QStringLiteral("ServerBlock"));
     server->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
     Server = Bind::Text(new QLineEdit, TAREL_PROP(vm, Server));
@@ -417,12 +404,12 @@ QWidget* DataWizardView::BuildConnectionPage()
     DatabaseLabel->setText(vm.DatabaseLabel());
     server->addWidget(Row(DatabaseLabel, Bind::Text(new QLineEdit, TAREL_PROP(vm, Database))));
     QLineEdit* table = Bind::Text(new QLineEdit, TAREL_PROP(vm, TableName));
-    FollowKey(table, QStringLiteral("DataTableNamePlaceholder"),
+    Bind::Key(table, QStringLiteral("DataTableNamePlaceholder"),
               [table](const QString& t) { table->setPlaceholderText(t); });
     server->addWidget(Row(QStringLiteral("DataTableName"), table));
     server->addWidget(Indented(KeyLabel(QStringLiteral("DataTableNameHint"), QStringLiteral("hint"))));
     QVBoxLayout* db2i = nullptr;
-    QWidget* db2iStack = Stack(db2i, 2);
+    QWidget* db2iStack = Form::Stack(db2i, 2);
     QCheckBox* secure = Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataDb2iSecure")), TAREL_PROP(vm, Secure));
     Bind::Tip(secure, QStringLiteral("DataDb2iSecureTip"));
     db2i->addWidget(secure);
@@ -447,13 +434,13 @@ QWidget* DataWizardView::BuildConnectionPage()
 
     // ODBC block.
     QVBoxLayout* odbc = nullptr;
-    OdbcBlock = Stack(odbc);
+    OdbcBlock = Form::Stack(odbc);
     OdbcBlock->setObjectName(QStringLiteral("OdbcBlock"));
     odbc->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
     DsnBox = new QComboBox;
     DsnBox->setObjectName(QStringLiteral("DsnBox"));
     DsnBox->setEditable(true);
-    FollowKey(DsnBox, QStringLiteral("DataDsnPlaceholder"),
+    Bind::Key(DsnBox, QStringLiteral("DataDsnPlaceholder"),
               [this](const QString& t) { DsnBox->lineEdit()->setPlaceholderText(t); });
     Bind::Follow(
         DsnBox, vm,
@@ -485,10 +472,10 @@ QWidget* DataWizardView::BuildConnectionPage()
 
     // Login and advanced block.
     QVBoxLayout* login = nullptr;
-    LoginBlock = Stack(login);
+    LoginBlock = Form::Stack(login);
     LoginBlock->setObjectName(QStringLiteral("LoginBlock"));
     QVBoxLayout* rows = nullptr;
-    LoginRows = Stack(rows);
+    LoginRows = Form::Stack(rows);
     LoginRows->setObjectName(QStringLiteral("LoginRows"));
     User = Bind::Text(new QLineEdit, TAREL_PROP(vm, User));
     User->setObjectName(QStringLiteral("User"));
@@ -508,17 +495,13 @@ QWidget* DataWizardView::BuildConnectionPage()
     QWidget* plainRow = Indented(plain, 176);
     plainRow->setVisible(!vm.PasswordIsEncrypted());
     rows->addWidget(plainRow);
-    Bind::Follow(
-        LoginRows, vm, [w = LoginRows, get = [&vm] { return vm.UsesLogin(); }] { Bind::SetShown(w, get()); },
-        &DataWizardViewModel::UsesLoginChanged, &DataWizardViewModel::IntegratedSecurityChanged);
+    Bind::Visible(LoginRows, TAREL_GET(vm, UsesLogin), &DataWizardViewModel::IntegratedSecurityChanged);
     login->addWidget(LoginRows);
     login->addWidget(KeyLabel(QStringLiteral("DataAdvanced"), QStringLiteral("section")));
     TrustBox = Indented(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataTrustCert")), TAREL_PROP(vm, TrustServerCertificate)));
     TrustBox->setObjectName(QStringLiteral("TrustBox"));
-    Bind::Follow(
-        TrustBox, vm, [w = TrustBox, get = [&vm] { return vm.ShowTrustCertificate(); }] { Bind::SetShown(w, get()); },
-        &DataWizardViewModel::ShowTrustCertificateChanged, &DataWizardViewModel::SecureChanged);
+    Bind::Visible(TrustBox, TAREL_GET(vm, ShowTrustCertificate), &DataWizardViewModel::SecureChanged);
     login->addWidget(TrustBox);
     Options = Bind::Text(new QLineEdit, TAREL_PROP(vm, Options));
     Options->setObjectName(QStringLiteral("Options"));
@@ -546,7 +529,7 @@ QWidget* DataWizardView::BuildTablePage()
 {
     DataWizardViewModel& vm = model_;
     QVBoxLayout* page = nullptr;
-    QWidget* content = Stack(page, 10);
+    QWidget* content = Form::Stack(page, 10);
     auto* choice = new QHBoxLayout;
     choice->setSpacing(18);
     auto* group = new QButtonGroup(content);
@@ -571,9 +554,7 @@ QWidget* DataWizardView::BuildTablePage()
 
     Tables = new QListWidget;
     Tables->setObjectName(QStringLiteral("WizardTables"));
-    Bind::Follow(
-        Tables, vm, [w = Tables, get = [&vm] { return vm.UseTable(); }] { Bind::SetShown(w, get()); },
-        &DataWizardViewModel::UseTableChanged, &DataWizardViewModel::UseQueryChanged);
+    Bind::Visible(Tables, TAREL_GET(vm, UseTable), &DataWizardViewModel::UseQueryChanged);
     connect(Tables, &QListWidget::currentTextChanged, this, [this, &vm](const QString& text) {
         if (!text.isEmpty()) vm.SetSelectedTable(text);
     });
@@ -582,7 +563,7 @@ QWidget* DataWizardView::BuildTablePage()
     page->addWidget(Tables, 1);
 
     QVBoxLayout* query = nullptr;
-    QueryPane = Stack(query, 6);
+    QueryPane = Form::Stack(query, 6);
     QueryPane->setObjectName(QStringLiteral("QueryPane"));
     Sql = new QPlainTextEdit;
     Sql->setObjectName(QStringLiteral("Sql"));
@@ -600,9 +581,7 @@ QWidget* DataWizardView::BuildTablePage()
     connect(Sql, &QPlainTextEdit::textChanged, this, [this, &vm] { vm.SetSql(Sql->toPlainText()); });
     query->addWidget(Sql, 1);
     query->addWidget(KeyLabel(QStringLiteral("DataSqlHint"), QStringLiteral("hint")));
-    Bind::Follow(
-        QueryPane, vm, [w = QueryPane, get = [&vm] { return vm.UseQuery(); }] { Bind::SetShown(w, get()); },
-        &DataWizardViewModel::UseTableChanged, &DataWizardViewModel::UseQueryChanged);
+    Bind::Visible(QueryPane, TAREL_GET(vm, UseQuery), &DataWizardViewModel::UseTableChanged);
     page->addWidget(QueryPane, 1);
     return content;
 }
@@ -611,7 +590,7 @@ QWidget* DataWizardView::BuildFieldsPage()
 {
     DataWizardViewModel& vm = model_;
     QVBoxLayout* page = nullptr;
-    QWidget* content = Stack(page, 8);
+    QWidget* content = Form::Stack(page, 8);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     QPushButton* all = CommandButton(nullptr, QStringLiteral("DataSelectAll"), IconKey::IconSelectAll);
@@ -622,7 +601,7 @@ QWidget* DataWizardView::BuildFieldsPage()
     buttons->addWidget(none);
     buttons->addStretch();
     page->addLayout(buttons);
-    QWidget* list = Stack(fieldsLayout_, 2);
+    QWidget* list = Form::Stack(fieldsLayout_, 2);
     FieldRows = list;
     FieldRows->setObjectName(QStringLiteral("FieldRows"));
     auto* scroll = new QScrollArea;
@@ -638,15 +617,16 @@ QWidget* DataWizardView::BuildFilterPage()
 {
     DataWizardViewModel& vm = model_;
     QVBoxLayout* page = nullptr;
-    QWidget* content = Stack(page);
+    QWidget* content = Form::Stack(page);
     page->addWidget(KeyLabel(QStringLiteral("DataFilters"), QStringLiteral("section")));
     NoFilters = KeyLabel(QStringLiteral("DataNoFilters"), QStringLiteral("hint"));
     NoFilters->setObjectName(QStringLiteral("NoFilters"));
-    Bind::Follow(
-        NoFilters, vm, [w = NoFilters, get = [&vm] { return !vm.HasFilters(); }] { Bind::SetShown(w, get()); },
-        &DataWizardViewModel::HasFiltersChanged);
+    Bind::Visible(
+        NoFilters,
+        Bind::Of(
+            vm, [](const DataWizardViewModel& m) { return !m.HasFilters(); }, &DataWizardViewModel::HasFiltersChanged));
     page->addWidget(NoFilters);
-    FilterRows = Stack(filtersLayout_);
+    FilterRows = Form::Stack(filtersLayout_);
     FilterRows->setObjectName(QStringLiteral("FilterRows"));
     FilterRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     page->addWidget(FilterRows);
@@ -666,11 +646,12 @@ QWidget* DataWizardView::BuildFilterPage()
     page->addWidget(KeyLabel(QStringLiteral("DataSort"), QStringLiteral("section")));
     NoSort = KeyLabel(QStringLiteral("DataNoSort"), QStringLiteral("hint"));
     NoSort->setObjectName(QStringLiteral("NoSort"));
-    Bind::Follow(
-        NoSort, vm, [w = NoSort, get = [&vm] { return !vm.HasSort(); }] { Bind::SetShown(w, get()); },
-        &DataWizardViewModel::HasSortChanged);
+    Bind::Visible(
+        NoSort,
+        Bind::Of(
+            vm, [](const DataWizardViewModel& m) { return !m.HasSort(); }, &DataWizardViewModel::HasSortChanged));
     page->addWidget(NoSort);
-    SortRows = Stack(sortsLayout_);
+    SortRows = Form::Stack(sortsLayout_);
     SortRows->setObjectName(QStringLiteral("SortRows"));
     SortRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     page->addWidget(SortRows);
@@ -689,7 +670,7 @@ QWidget* DataWizardView::BuildCopiesPage()
 {
     DataWizardViewModel& vm = model_;
     QVBoxLayout* page = nullptr;
-    QWidget* content = Stack(page, 8);
+    QWidget* content = Form::Stack(page, 8);
     QLabel* question = KeyLabel(QStringLiteral("DataCopiesQuestion"), QStringLiteral("label"));
     question->setWordWrap(true);
     page->addWidget(question);
@@ -735,9 +716,11 @@ QWidget* DataWizardView::BuildCopiesPage()
         },
         &DataWizardViewModel::CopiesChanged);
     connect(Copies, &QSpinBox::valueChanged, this, [&vm](int v) { vm.SetCopies(static_cast<double>(v)); });
-    Bind::Follow(
-        Copies, vm, [w = Copies, get = [&vm] { return vm.CopiesModeIndex() == 0; }] { w->setEnabled(get()); },
-        &DataWizardViewModel::CopiesModeIndexChanged, &DataWizardViewModel::IsFixedCopiesChanged);
+    Bind::Enabled(Copies,
+                  Bind::Of(
+                      vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 0; },
+                      &DataWizardViewModel::CopiesModeIndexChanged),
+                  &DataWizardViewModel::IsFixedCopiesChanged);
     fixedRow->addWidget(Copies);
     fixedRow->addStretch();
     page->addLayout(fixedRow);
@@ -748,10 +731,11 @@ QWidget* DataWizardView::BuildCopiesPage()
                               &DataWizardViewModel::QuantityFieldChanged));
     QuantityField->setObjectName(QStringLiteral("QuantityField"));
     QuantityField->setFixedWidth(300);
-    Bind::Follow(
-        QuantityField, vm,
-        [w = QuantityField, get = [&vm] { return vm.CopiesModeIndex() == 1; }] { w->setEnabled(get()); },
-        &DataWizardViewModel::CopiesModeIndexChanged, &DataWizardViewModel::IsFieldCopiesChanged);
+    Bind::Enabled(QuantityField,
+                  Bind::Of(
+                      vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 1; },
+                      &DataWizardViewModel::CopiesModeIndexChanged),
+                  &DataWizardViewModel::IsFieldCopiesChanged);
     auto* quantityRow = new QHBoxLayout;
     quantityRow->setContentsMargins(26, 0, 0, 0);
     quantityRow->addWidget(QuantityField);
@@ -767,9 +751,7 @@ QWidget* DataWizardView::BuildCopiesPage()
     OfflineMode->setObjectName(QStringLiteral("OfflineMode"));
     OfflineRow = Indented(Row(QStringLiteral("DataOfflineMode"), OfflineMode), 26);
     OfflineRow->setObjectName(QStringLiteral("OfflineRow"));
-    Bind::Follow(
-        OfflineRow, vm, [w = OfflineRow, get = [&vm] { return vm.KeepCopy(); }] { w->setEnabled(get()); },
-        &DataWizardViewModel::KeepCopyChanged);
+    Bind::Enabled(OfflineRow, TAREL_GET(vm, KeepCopy));
     page->addWidget(OfflineRow);
     SnapshotHint = Label(QStringLiteral("hint"));
     SnapshotHint->setObjectName(QStringLiteral("SnapshotHint"));
@@ -777,9 +759,7 @@ QWidget* DataWizardView::BuildCopiesPage()
         SnapshotHint, vm, [this, &vm] { SnapshotHint->setText(vm.SnapshotInfo()); },
         &DataWizardViewModel::SnapshotInfoChanged, &DataWizardViewModel::KeepCopyChanged);
     QWidget* snapshotRow = Indented(SnapshotHint, 26);
-    Bind::Follow(
-        snapshotRow, vm, [w = snapshotRow, get = [&vm] { return vm.KeepCopy(); }] { Bind::SetShown(w, get()); },
-        &DataWizardViewModel::KeepCopyChanged);
+    Bind::Visible(snapshotRow, TAREL_GET(vm, KeepCopy));
     page->addWidget(snapshotRow);
     page->addWidget(Indented(KeyLabel(QStringLiteral("DataKeepCopyHint"), QStringLiteral("hint")), 26));
     page->addStretch();
@@ -790,7 +770,7 @@ QWidget* DataWizardView::BuildObjectsPage()
 {
     DataWizardViewModel& vm = model_;
     QVBoxLayout* page = nullptr;
-    QWidget* content = Stack(page, 10);
+    QWidget* content = Form::Stack(page, 10);
     auto* group = new QButtonGroup(content);
     QRadioButton* create = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCreateObjects")),
                                        WhenOn(TAREL_PROP(vm, CreateObjects)));
@@ -813,7 +793,7 @@ QWidget* DataWizardView::BuildObjectsPage()
 QWidget* DataWizardView::BuildPreviewPage()
 {
     QVBoxLayout* page = nullptr;
-    QWidget* content = Stack(page, 6);
+    QWidget* content = Form::Stack(page, 6);
     Preview = RecordTable();
     Preview->setObjectName(QStringLiteral("Preview"));
     page->addWidget(Preview, 1);

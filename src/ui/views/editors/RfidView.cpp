@@ -4,6 +4,7 @@
 #include "ui/assets/Icons.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/EditorLayout.h"
+#include "ui/views/common/FormRows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,10 +24,10 @@ namespace TarelBarcode::UI::Views {
 using ViewModels::RfidViewModel;
 using ViewModels::SourceEditor;
 
-using Editor::CheckBox;
 using Editor::FieldLabel;
 using Editor::Heading;
-using Editor::KeyLabel;
+using Form::CheckBox;
+using Form::KeyText;
 
 namespace {
 
@@ -49,7 +50,7 @@ QLineEdit, QComboBox, QAbstractSpinBox { font-size: 12.5px; }
 
 QLabel* Hint(const char* key, int left = 0, int top = 0, int bottom = 0)
 {
-    QLabel* label = KeyLabel(QString::fromLatin1(key), QStringLiteral("hint"));
+    QLabel* label = KeyText(QString::fromLatin1(key), QStringLiteral("hint"));
     label->setWordWrap(true);
     label->setContentsMargins(left, top, 0, bottom);
     return label;
@@ -359,7 +360,7 @@ QWidget* RfidView::BuildSecurityPanel()
         grid->addWidget(Bind::Choice(ListOf(model_.LockOptions()), lock), 0, 1);
         stack->addWidget(row);
     }
-    QFrame* warning = Notice(KeyLabel(QStringLiteral("RfidLocksWarning")));
+    QFrame* warning = Notice(KeyText(QStringLiteral("RfidLocksWarning")));
     auto* spaced = new QWidget;
     auto* spacing = Stack(spaced, 0, 10);
     spacing->addWidget(warning);

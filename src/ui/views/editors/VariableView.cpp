@@ -5,6 +5,7 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/ElidedLabel.h"
+#include "ui/views/common/FormRows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,10 +30,10 @@ using Localization::Texts;
 using ViewModels::LookupTableEdit;
 using ViewModels::VariableEditorViewModel;
 
-using Editor::CheckBox;
 using Editor::FieldLabel;
 using Editor::Heading;
-using Editor::KeyLabel;
+using Form::CheckBox;
+using Form::KeyText;
 
 namespace {
 
@@ -64,14 +65,14 @@ public:
 
 QLabel* Hint(const char* key, const char* cls = "hint", int top = 6)
 {
-    QLabel* label = KeyLabel(QString::fromLatin1(key), QString::fromLatin1(cls));
+    QLabel* label = KeyText(QString::fromLatin1(key), QString::fromLatin1(cls));
     label->setWordWrap(true);
     label->setContentsMargins(0, top, 0, 0);
     return label;
 }
 
 // A field grid: the first column 140 wide, the others sharing the rest.
-QGridLayout* Form(QWidget* owner, const std::vector<int>& fixed)
+QGridLayout* FieldGrid(QWidget* owner, const std::vector<int>& fixed)
 {
     auto* grid = new QGridLayout(owner);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +166,7 @@ QWidget* VariableView::BuildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(18, 12, 18, 12);
     row->setSpacing(12);
-    row->addWidget(KeyLabel(QStringLiteral("VarSample"), QStringLiteral("caption")));
+    row->addWidget(KeyText(QStringLiteral("VarSample"), QStringLiteral("caption")));
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("VarSampleBox"));
     auto* inside = new QHBoxLayout(box);
@@ -186,14 +187,12 @@ QWidget* VariableView::BuildGeneral()
     auto* stack = Stack(section);
     stack->addWidget(Heading("PropSectionGeneral"));
     auto* fields = new QWidget;
-    QGridLayout* grid = Form(fields, {140, 0});
+    QGridLayout* grid = FieldGrid(fields, {140, 0});
     grid->addWidget(FieldLabel("PropType"), 0, 0);
     auto* type = new QLabel(model_.TypeName());
     Styles::SetStyleClasses(type, QStringLiteral("fieldLabel"));
     type->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    Texts::Current().Bind(QStringLiteral("VarEditTitle")).Subscribe(type, [type, this](const QString&) {
-        type->setText(model_.TypeName());
-    });
+    Bind::Key(type, QStringLiteral("VarEditTitle"), [type, this](const QString&) { type->setText(model_.TypeName()); });
     grid->addWidget(type, 0, 1);
     grid->addWidget(FieldLabel("PropName"), 1, 0);
     auto* name = new QLineEdit;
@@ -211,7 +210,7 @@ QWidget* VariableView::BuildDatabase()
     auto* stack = Stack(section);
     stack->addWidget(Heading("VarDatabase"));
     auto* fields = new QWidget;
-    QGridLayout* grid = Form(fields, {140, 0, 0});
+    QGridLayout* grid = FieldGrid(fields, {140, 0, 0});
     grid->addWidget(FieldLabel("VarDbField"), 0, 0);
     QComboBox* field = ListOf(model_.FieldOptions());
     field->setEditable(true);
@@ -262,7 +261,7 @@ QWidget* VariableView::BuildFormula()
     stack->addWidget(statusLine);
 
     auto* pickers = new QWidget;
-    QGridLayout* pickerGrid = Form(pickers, {0, 0});
+    QGridLayout* pickerGrid = FieldGrid(pickers, {0, 0});
     pickerGrid->setContentsMargins(0, 8, 0, 0);
     referencePicker_ = ListOf(model_.ReferenceOptions(), "VarFormulaInsertVariable");
     referencePicker_->setObjectName(QStringLiteral("ReferencePicker"));
@@ -279,7 +278,7 @@ QWidget* VariableView::BuildFormula()
     stack->addWidget(Hint("VarFormulaHint"));
 
     auto* formats = new QWidget;
-    QGridLayout* grid = Form(formats, {140, 0, 0});
+    QGridLayout* grid = FieldGrid(formats, {140, 0, 0});
     grid->setContentsMargins(0, 10, 0, 0);
     grid->addWidget(FieldLabel("VarDbFormat"), 0, 0);
     grid->addWidget(Bind::Text(LineWithPlaceholder(QStringLiteral("0.00 \u00B7 yyMMdd")), TAREL_PROP(model_, Format)),
@@ -324,7 +323,7 @@ QWidget* VariableView::BuildFormula()
     auto* editor = Stack(tableEditor, 6);
     editor->setContentsMargins(0, 6, 0, 0);
     auto* nameRow = new QWidget;
-    QGridLayout* nameGrid = Form(nameRow, {140, 0});
+    QGridLayout* nameGrid = FieldGrid(nameRow, {140, 0});
     nameGrid->addWidget(FieldLabel("VarTableName"), 0, 0);
     tableName_ = new QLineEdit;
     tableName_->setObjectName(QStringLiteral("TableName"));
@@ -436,7 +435,7 @@ QWidget* VariableView::BuildRfid()
     auto* stack = Stack(section);
     stack->addWidget(Heading("VarRfid"));
     auto* fields = new QWidget;
-    QGridLayout* grid = Form(fields, {140, 0});
+    QGridLayout* grid = FieldGrid(fields, {140, 0});
     grid->addWidget(FieldLabel("VarRfidContent"), 0, 0);
     grid->addWidget(Bind::Choice(ListOf(model_.RfidContentOptions()), TAREL_PROP(model_, RfidContentIndex)), 0, 1);
     stack->addWidget(fields);
@@ -453,7 +452,7 @@ QWidget* VariableView::BuildKeyboard()
     auto* stack = Stack(section);
     stack->addWidget(Heading("VarKeyboard"));
     auto* fields = new QWidget;
-    QGridLayout* grid = Form(fields, {140, 0});
+    QGridLayout* grid = FieldGrid(fields, {140, 0});
     grid->addWidget(FieldLabel("VarPrompt"), 0, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, PromptText)), 0, 1);
     grid->addWidget(FieldLabel("VarDataType"), 1, 0);
@@ -512,7 +511,7 @@ QWidget* VariableView::BuildOffsets(const std::vector<std::tuple<const char*, do
 // The date and time sections' first row: the format typed, or picked from the presets.
 QGridLayout* VariableView::FormatForm(QWidget* fields, const QStringList& formats)
 {
-    QGridLayout* grid = Form(fields, {140, 0, 0});
+    QGridLayout* grid = FieldGrid(fields, {140, 0, 0});
     grid->addWidget(FieldLabel("VarFormat"), 0, 0);
     auto* format = new QLineEdit;
     format->setFont(MonoFont());
@@ -562,7 +561,7 @@ QWidget* VariableView::BuildCounter()
     auto* stack = Stack(section);
     stack->addWidget(Heading("VarCounter"));
     auto* fields = new QWidget;
-    QGridLayout* grid = Form(fields, {140, 0, 110, 0});
+    QGridLayout* grid = FieldGrid(fields, {140, 0, 110, 0});
     constexpr double Low = -999999999.0;
     constexpr double High = 999999999999.0;
     grid->addWidget(FieldLabel("VarStart"), 0, 0);
@@ -587,14 +586,13 @@ QWidget* VariableView::BuildCounter()
     grid->addWidget(FieldLabel("VarCounterSource"), 4, 0);
     grid->addWidget(Bind::Choice(ListOf(model_.CounterSourceOptions()), TAREL_PROP(model_, CounterSourceIndex)), 4, 1,
                     1, 3);
-    grid->addWidget(Bind::Check(Editor::WrappingCheckBox("VarRemember"), TAREL_PROP(model_, Remember)), 5, 1, 1, 3);
+    grid->addWidget(Bind::Check(Form::WrappingCheckBox("VarRemember"), TAREL_PROP(model_, Remember)), 5, 1, 1, 3);
     // The box has the section's width under its caption, so that its long hint shows whole.
     grid->addWidget(FieldLabel("VarGlobalName"), 6, 0, 1, 4);
     auto* global = new QLineEdit;
     global->setObjectName(QStringLiteral("VarGlobalName"));
-    Texts::Current().Bind(QStringLiteral("VarGlobalNameHint")).Subscribe(global, [global](const QString& t) {
-        global->setPlaceholderText(t);
-    });
+    Bind::Key(global, QStringLiteral("VarGlobalNameHint"),
+              [global](const QString& t) { global->setPlaceholderText(t); });
     grid->addWidget(Bind::Text(global, TAREL_PROP(model_, GlobalName)), 7, 0, 1, 4);
     stack->addWidget(fields);
     stack->addWidget(Hint("VarCounterHint", "hint", 8));
@@ -607,7 +605,7 @@ QWidget* VariableView::BuildOutput()
     auto* stack = Stack(section);
     stack->addWidget(Heading("VarOutput"));
     auto* fields = new QWidget;
-    QGridLayout* grid = Form(fields, {140, 0, 110, 0});
+    QGridLayout* grid = FieldGrid(fields, {140, 0, 110, 0});
     grid->addWidget(FieldLabel("VarPrefix"), 0, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, Prefix)), 0, 1);
     grid->addWidget(FieldLabel("VarSuffix"), 0, 2);

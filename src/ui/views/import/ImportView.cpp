@@ -5,6 +5,7 @@
 #include "ui/controls/PrintPreview.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/EditorLayout.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QComboBox>
@@ -47,10 +48,7 @@ QLabel[class~="resolution"] { font-size: 12px; }
 // A text of the key in one of the view's style classes.
 QLabel* Caption(const char* key, const QString& cls)
 {
-    auto* label = new QLabel;
-    Styles::SetStyleClasses(label, cls);
-    Bind::Text(label, QString::fromLatin1(key));
-    return label;
+    return Form::KeyText(QString::fromLatin1(key), cls);
 }
 
 template <class W>
@@ -132,9 +130,7 @@ QWidget* ImportView::BuildCodePane()
     codeBox_->setFont(mono);
     codeBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
     codeBox_->setTabChangesFocus(true);
-    Texts::Current().Bind(QStringLiteral("ImpPasteHint")).Subscribe(codeBox_, [this](const QString& t) {
-        codeBox_->setPlaceholderText(t);
-    });
+    Bind::Key(codeBox_, QStringLiteral("ImpPasteHint"), [this](const QString& t) { codeBox_->setPlaceholderText(t); });
     Bind::Text(codeBox_, TAREL_PROP(model_, Code));
     stack->addWidget(codeBox_, 1);
     return pane;

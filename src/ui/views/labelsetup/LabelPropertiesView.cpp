@@ -51,35 +51,15 @@ QScrollArea#LpScroll > QWidget > QWidget { background: transparent; }
 #LpSwatches::item:selected { background: @TarelSelectedBrush; border: 1px solid @TarelCyanBrush; }
 )";
 
-QWidget* Panel(QVBoxLayout*& layout)
-{
-    auto* panel = new QWidget;
-    layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return panel;
-}
-
 // A field row with the 200 px label column of this screen.
 QWidget* WideRow(QWidget* label, QWidget* field, int labelWidth = 200)
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 3, 0, 3);
-    layout->setSpacing(0);
-    label->setFixedWidth(labelWidth);
-    if (auto* text = qobject_cast<QLabel*>(label)) {
-        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        text->setWordWrap(true);
-    }
-    layout->addWidget(label);
-    layout->addWidget(field, 1);
-    return row;
+    return Form::Row(label, field, nullptr, {.CaptionWidth = labelWidth});
 }
 
 QWidget* WideRow(const QString& key, QWidget* field, int labelWidth = 200)
 {
-    return WideRow(KeyLabel(key, QStringLiteral("label")), field, labelWidth);
+    return Form::Row(key, field, nullptr, {.CaptionWidth = labelWidth});
 }
 
 // The swatches wrap onto further lines; the list is as high as its lines.
@@ -177,10 +157,10 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     for (int i = 0; i < Panels.size(); ++i) {
         Panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
         sectionsLayout->addWidget(Panels[i]);
-        Bind::Follow(
-            Panels[i], vm,
-            [w = Panels[i], get = [&vm, i] { return vm.SectionIndex() == i; }] { Bind::SetShown(w, get()); },
-            &LabelPropertiesViewModel::SectionIndexChanged);
+        Bind::Visible(Panels[i],
+                      Bind::Of(
+                          vm, [i](const LabelPropertiesViewModel& m) { return m.SectionIndex() == i; },
+                          &LabelPropertiesViewModel::SectionIndexChanged));
     }
     sectionsLayout->addStretch();
     auto* scroll = new QScrollArea;
@@ -240,7 +220,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Panel(layout);
+    QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionPrinter"), QStringLiteral("section")));
     auto* printerRow = new QHBoxLayout;
     printerRow->setSpacing(8);
@@ -259,16 +239,12 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(KeyLabel(QStringLiteral("LpPrinting"), QStringLiteral("section")));
     Speed = Bind::NumberOrNone(NumberField(1, 14), TAREL_PROP(vm, Speed));
     Speed->setObjectName(QStringLiteral("Speed"));
-    Bind::Follow(
-        Speed, vm, [w = Speed, get = [&vm] { return vm.UseSpeed(); }] { w->setEnabled(get()); },
-        &LabelPropertiesViewModel::UseSpeedChanged);
+    Bind::Enabled(Speed, TAREL_GET(vm, UseSpeed));
     layout->addWidget(
         WideRow(Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintSpeed")), TAREL_PROP(vm, UseSpeed)), Speed));
     Darkness = Bind::NumberOrNone(NumberField(0, 30), TAREL_PROP(vm, Darkness));
     Darkness->setObjectName(QStringLiteral("Darkness"));
-    Bind::Follow(
-        Darkness, vm, [w = Darkness, get = [&vm] { return vm.UseDarkness(); }] { w->setEnabled(get()); },
-        &LabelPropertiesViewModel::UseDarknessChanged);
+    Bind::Enabled(Darkness, TAREL_GET(vm, UseDarkness));
     layout->addWidget(WideRow(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintDarkness")), TAREL_PROP(vm, UseDarkness)), Darkness));
 
@@ -296,9 +272,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
         &LabelPropertiesViewModel::LabelNameChanged, &LabelPropertiesViewModel::MemoryIndexChanged);
     block->addWidget(stored);
     block->addWidget(KeyLabel(QStringLiteral("LpStorageHint"), QStringLiteral("hint")));
-    Bind::Follow(
-        StorageBlock, vm, [w = StorageBlock, get = [&vm] { return vm.StorageEnabled(); }] { w->setEnabled(get()); },
-        &LabelPropertiesViewModel::StorageEnabledChanged);
+    Bind::Enabled(StorageBlock, TAREL_GET(vm, StorageEnabled));
     layout->addWidget(StorageBlock);
     return panel;
 }
@@ -307,7 +281,7 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Panel(layout);
+    QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionDimensions"), QStringLiteral("section")));
     UnitBox = UnitCombo(
         vm, [&vm] { return vm.Unit(); }, [&vm](Core::LengthUnit u) { vm.SetUnit(u); }, vm.Units());
@@ -379,7 +353,7 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Panel(layout);
+    QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionPaper"), QStringLiteral("section")));
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
@@ -403,9 +377,7 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
                              LengthField(TAREL_PROP(vm, PaperWidth), 1, 10000)));
     sheet->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperHeight"), TAREL_GET(vm, UnitSuffix)),
                              LengthField(TAREL_PROP(vm, PaperHeight), 1, 10000)));
-    Bind::Follow(
-        SheetBlock, vm, [w = SheetBlock, get = [&vm] { return vm.IsSheet(); }] { Bind::SetShown(w, get()); },
-        &LabelPropertiesViewModel::IsSheetChanged);
+    Bind::Visible(SheetBlock, TAREL_GET(vm, IsSheet));
     layout->addWidget(SheetBlock);
     layout->addWidget(KeyLabel(QStringLiteral("LpMedia"), QStringLiteral("section")));
     layout->addWidget(WideRow(QStringLiteral("LpSensing"),
@@ -420,7 +392,7 @@ QWidget* LabelPropertiesView::BuildFormatsPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Panel(layout);
+    QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionFormats"), QStringLiteral("section")));
     layout->addWidget(KeyLabel(QStringLiteral("LpFormatsHint"), QStringLiteral("hint")));
     ColumnsField = Bind::Number(NumberField(1, 20),
@@ -455,7 +427,7 @@ QWidget* LabelPropertiesView::BuildStylePanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Panel(layout);
+    QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionStyle"), QStringLiteral("section")));
     layout->addWidget(KeyLabel(QStringLiteral("LpBackground"), QStringLiteral("label")));
     Swatches = new SwatchList;
@@ -496,9 +468,7 @@ QWidget* LabelPropertiesView::BuildStylePanel()
     GridField = LengthField(TAREL_PROP(vm, GridSpacing), 0.25, 100);
     GridField->setObjectName(QStringLiteral("GridField"));
     QWidget* gridRow = WideRow(UnitCaption(QStringLiteral("LpGridSpacing"), TAREL_GET(vm, UnitSuffix)), GridField);
-    Bind::Follow(
-        gridRow, vm, [w = gridRow, get = [&vm] { return vm.ShowGrid(); }] { w->setEnabled(get()); },
-        &LabelPropertiesViewModel::ShowGridChanged);
+    Bind::Enabled(gridRow, TAREL_GET(vm, ShowGrid));
     layout->addWidget(gridRow);
     return panel;
 }
@@ -507,7 +477,7 @@ QWidget* LabelPropertiesView::BuildInfoPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Panel(layout);
+    QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionInfo"), QStringLiteral("section")));
     NameBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, LabelName));
     NameBox->setObjectName(QStringLiteral("NameBox"));

@@ -24,7 +24,7 @@ void FollowUnit(QDoubleSpinBox* box, LabelSetupForm& form)
 QComboBox* Printers(LabelSetupForm& form)
 {
     auto* box = new QComboBox;
-    Form::FollowKey(box, QStringLiteral("WizardNoPrinter"), [box](const QString& t) { box->setPlaceholderText(t); });
+    Bind::Key(box, QStringLiteral("WizardNoPrinter"), [box](const QString& t) { box->setPlaceholderText(t); });
     Bind::Follow(
         box, form,
         [box, &form] {

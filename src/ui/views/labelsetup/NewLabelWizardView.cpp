@@ -84,15 +84,6 @@ QComboBox* UnitList(NewLabelWizardViewModel& vm)
     return box;
 }
 
-QWidget* VStack(QVBoxLayout*& layout, int spacing)
-{
-    auto* widget = new QWidget;
-    layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
-
 }  // namespace
 
 void LabelSketch::Set(double paperWidth, double paperHeight, bool rotated)
@@ -229,7 +220,7 @@ QWidget* NewLabelView::BuildPrinterStep()
 {
     NewLabelWizardViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* step = VStack(layout, 10);
+    QWidget* step = Form::Stack(layout, 10);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     PrinterBox = SetupFields::Printers(vm);
@@ -247,9 +238,11 @@ QWidget* NewLabelView::BuildPrinterStep()
     NoPrinterHint = KeyLabel(QStringLiteral("WizardNoPrinterHint"), QString());
     NoPrinterHint->setObjectName(QStringLiteral("NlNoPrinter"));
     NoPrinterHint->setWordWrap(true);
-    Bind::Follow(
-        NoPrinterHint, vm, [w = NoPrinterHint, get = [&vm] { return !vm.HasPrinters(); }] { Bind::SetShown(w, get()); },
-        &NewLabelWizardViewModel::HasPrintersChanged, &NewLabelWizardViewModel::PrintersChanged);
+    Bind::Visible(NoPrinterHint,
+                  Bind::Of(
+                      vm, [](const NewLabelWizardViewModel& m) { return !m.HasPrinters(); },
+                      &NewLabelWizardViewModel::HasPrintersChanged),
+                  &NewLabelWizardViewModel::PrintersChanged);
     layout->addWidget(NoPrinterHint);
     layout->addStretch();
     return step;
@@ -259,7 +252,7 @@ QWidget* NewLabelView::BuildPaperStep()
 {
     NewLabelWizardViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* step = VStack(layout, 0);
+    QWidget* step = Form::Stack(layout, 0);
     auto* group = new QButtonGroup(step);
     Roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardRoll")), WhenOn(TAREL_PROP(vm, IsRoll)));
     Roll->setObjectName(QStringLiteral("Roll"));
@@ -295,9 +288,7 @@ QWidget* NewLabelView::BuildPaperStep()
     grid->addWidget(KeyLabel(QStringLiteral("WizardPaperHeight"), QStringLiteral("label")), 2, 1);
     grid->addWidget(LengthField(TAREL_PROP(vm, PaperHeight), 1, 3000), 2, 2);
     grid->setColumnStretch(2, 1);
-    Bind::Follow(
-        SheetBlock, vm, [w = SheetBlock, get = [&vm] { return vm.IsSheet(); }] { Bind::SetShown(w, get()); },
-        &NewLabelWizardViewModel::IsSheetChanged, &NewLabelWizardViewModel::ModeChanged);
+    Bind::Visible(SheetBlock, TAREL_GET(vm, IsSheet), &NewLabelWizardViewModel::ModeChanged);
     layout->addWidget(SheetBlock);
     layout->addWidget(Predefined);
     layout->addWidget(hint("WizardPredefinedHint"));
@@ -326,9 +317,7 @@ QWidget* NewLabelView::BuildPaperStep()
     formatRow->addStretch();
     auto* formatHolder = new QWidget;
     formatHolder->setLayout(formatRow);
-    Bind::Follow(
-        formatHolder, vm, [w = formatHolder, get = [&vm] { return vm.IsPredefined(); }] { Bind::SetShown(w, get()); },
-        &NewLabelWizardViewModel::IsPredefinedChanged, &NewLabelWizardViewModel::ModeChanged);
+    Bind::Visible(formatHolder, TAREL_GET(vm, IsPredefined), &NewLabelWizardViewModel::ModeChanged);
     layout->addWidget(formatHolder);
     layout->addStretch();
     return step;
@@ -338,7 +327,7 @@ QWidget* NewLabelView::BuildOrientationStep()
 {
     NewLabelWizardViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* step = VStack(layout, 10);
+    QWidget* step = Form::Stack(layout, 10);
     layout->addWidget(KeyLabel(QStringLiteral("WizardOrientation"), QStringLiteral("section")));
     auto* toggles = new QHBoxLayout;
     toggles->setSpacing(16);
@@ -349,7 +338,7 @@ QWidget* NewLabelView::BuildOrientationStep()
         button->setFixedSize(110, 74);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(60, 28));
-        FollowKey(button, QString::fromLatin1(key), [button](const QString& t) { button->setText(t); });
+        Bind::Key(button, QString::fromLatin1(key), [button](const QString& t) { button->setText(t); });
         return button;
     };
     PortraitToggle = toggle("WizardPortrait");
@@ -396,7 +385,7 @@ QWidget* NewLabelView::BuildSizeStep()
 {
     NewLabelWizardViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* step = VStack(layout, 0);
+    QWidget* step = Form::Stack(layout, 0);
     auto* unitRow = new QHBoxLayout;
     unitRow->setContentsMargins(0, 0, 0, 2);
     QLabel* unitLabel = KeyLabel(QStringLiteral("WizardUnit"), QStringLiteral("label"));

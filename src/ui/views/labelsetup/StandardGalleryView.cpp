@@ -181,9 +181,7 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
     body->addWidget(column("StdSizes", Sizes, 260));
     Details = BuildDetails();
     Details->setObjectName(QStringLiteral("Details"));
-    Bind::Follow(
-        Details, vm, [w = Details, get = [&vm] { return vm.HasSelection(); }] { Bind::SetShown(w, get()); },
-        &StandardGalleryViewModel::HasSelectionChanged, &StandardGalleryViewModel::SelectedItemChanged);
+    Bind::Visible(Details, TAREL_GET(vm, HasSelection), &StandardGalleryViewModel::SelectedItemChanged);
     auto* detailsHolder = new QWidget;
     auto* detailsLayout = new QVBoxLayout(detailsHolder);
     detailsLayout->setContentsMargins(0, 0, 0, 0);
@@ -307,9 +305,7 @@ QWidget* StandardGalleryView::BuildDetails()
         form->addWidget(caption, row, column);
         form->addWidget(cells[i].field, row, column + 1);
         for (QWidget* w : {static_cast<QWidget*>(caption), cells[i].field}) {
-            Bind::Follow(
-                w, vm, [w = w, get = [&vm] { return vm.IsSheet(); }] { Bind::SetShown(w, get()); },
-                &StandardGalleryViewModel::IsSheetChanged, &StandardGalleryViewModel::SelectedItemChanged);
+            Bind::Visible(w, TAREL_GET(vm, IsSheet), &StandardGalleryViewModel::SelectedItemChanged);
             w->setProperty("sheetRow", true);
             SheetRows << w;
         }
@@ -328,9 +324,7 @@ QWidget* StandardGalleryView::BuildDetails()
                 Styles::AddStyleClass(Status, QStringLiteral("bad"));
         },
         &StandardGalleryViewModel::SheetFitsChanged);
-    Bind::Follow(
-        Status, vm, [w = Status, get = [&vm] { return vm.IsSheet(); }] { Bind::SetShown(w, get()); },
-        &StandardGalleryViewModel::IsSheetChanged, &StandardGalleryViewModel::SelectedItemChanged);
+    Bind::Visible(Status, TAREL_GET(vm, IsSheet), &StandardGalleryViewModel::SelectedItemChanged);
     form->addWidget(Status, 4, 0, 1, 4);
     measuresLayout->addLayout(form);
     QLabel* hint = KeyLabel(QStringLiteral("StdScaleHint"), QStringLiteral("hint"));

@@ -5,6 +5,7 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ScreenWindow.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/BackstageParts.h"
@@ -163,8 +164,7 @@ QPushButton* MenuButton(IconKey icon, const QString& textKey)
     button->setIconSize(QSize(18, 18));
     button->setCursor(Qt::PointingHandCursor);
     // The icon and the text stand 11 pixels apart.
-    Texts::Current().Bind(textKey).Subscribe(
-        button, [button](const QString& text) { button->setText(QStringLiteral("  ") + text); });
+    Bind::Key(button, textKey, [button](const QString& text) { button->setText(QStringLiteral("  ") + text); });
     return button;
 }
 
@@ -206,34 +206,21 @@ QFrame* Card(QVBoxLayout*& column, int spacing)
 
 QLabel* CardTitle(const QString& key)
 {
-    auto* label = new QLabel;
-    Styles::SetStyleClasses(label, QStringLiteral("cardTitle"));
-    Bind::Text(label, key);
-    return label;
+    return Form::KeyText(key, QStringLiteral("cardTitle"));
 }
 
 QLabel* Muted(const QString& key)
 {
-    auto* label = new QLabel;
+    QLabel* label = Form::Text(QStringLiteral("muted"), Qt::AutoText);
     label->setWordWrap(true);
-    Styles::SetStyleClasses(label, QStringLiteral("muted"));
     if (!key.isEmpty()) Bind::Text(label, key);
     return label;
 }
 
 QLabel* PageTitle(const QString& key, int size, int weight)
 {
-    auto* label = new QLabel;
+    QLabel* label = Form::KeyText(key);
     label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2;").arg(size).arg(weight));
-    Bind::Text(label, key);
-    return label;
-}
-
-QLabel* IconImage(IconKey icon, int size)
-{
-    auto* label = new QLabel;
-    label->setPixmap(Assets::Icon(icon).pixmap(size, size));
-    label->setFixedSize(size, size);
     return label;
 }
 
@@ -412,9 +399,8 @@ QWidget* BackstageView::BuildHomePage()
         auto* button = Tile(tile.Icon, 22, QString());
         button->setObjectName(QStringLiteral("Tile") + QString::fromLatin1(tile.Parameter));
         button->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        Texts::Current().Bind(QString::fromLatin1(tile.Text)).Subscribe(button, [button](const QString& text) {
-            button->setText(QStringLiteral("  ") + text);
-        });
+        Bind::Key(button, QString::fromLatin1(tile.Text),
+                  [button](const QString& text) { button->setText(QStringLiteral("  ") + text); });
         if (tile.Tip) Bind::Tip(button, QString::fromLatin1(tile.Tip));
         Bind::Command(button, model_.BackstageActionCommand(), QString::fromLatin1(tile.Parameter));
         start->addWidget(button);
@@ -486,7 +472,7 @@ void BackstageView::FillRecent()
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 7, 8, 7);
         layout->setSpacing(10);
-        layout->addWidget(IconImage(IconKey::IconLabel, 20), 0, Qt::AlignTop);
+        layout->addWidget(Form::IconImage(IconKey::IconLabel, 20), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* name = new QLabel(recent.Name());

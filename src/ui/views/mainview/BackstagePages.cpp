@@ -248,9 +248,8 @@ QWidget* BackstageView::BuildHistoryPage()
     search->setObjectName(QStringLiteral("HistorySearch"));
     search->setFixedWidth(320);
     search->setClearButtonEnabled(true);
-    Texts::Current().Bind(QStringLiteral("HistorySearch")).Subscribe(search, [search](const QString& text) {
-        search->setPlaceholderText(text);
-    });
+    Bind::Key(search, QStringLiteral("HistorySearch"),
+              [search](const QString& text) { search->setPlaceholderText(text); });
     Bind::Follow(
         search, history,
         [search, &history] {

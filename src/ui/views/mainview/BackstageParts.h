@@ -16,6 +16,5 @@ QFrame* Card(QVBoxLayout*& column, int spacing);
 QLabel* CardTitle(const QString& key);
 QLabel* Muted(const QString& key = {});
 QLabel* PageTitle(const QString& key, int size, int weight);
-QLabel* IconImage(Assets::IconKey icon, int size);
 
 }  // namespace TarelBarcode::UI::Views::BackstageParts

@@ -10,6 +10,7 @@
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/views/common/ElidedLabel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/LiveJobStrip.h"
 #include "ui/views/mainview/MainView.h"
@@ -62,14 +63,6 @@ QToolButton* SectionToggle(const QString& name, const QString& titleKey)
         chevron->setText(open ? QString::fromUtf8("\u25BE") : QString::fromUtf8("\u25B8"));
     });
     return toggle;
-}
-
-QLabel* IconLabel(IconKey icon, int size)
-{
-    auto* label = new QLabel;
-    label->setPixmap(Assets::Icon(icon).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
 }
 
 // The status bar's facts, left to right at their own widths: those that don't fit beside the
@@ -301,9 +294,8 @@ QWidget* MainView::BuildToolPalette()
         button->setMaximumWidth(72);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         Styles::SetStyleClasses(button, QStringLiteral("tool"));
-        Texts::Current().Bind(QString::fromLatin1(tool.Key)).Subscribe(button, [button](const QString& text) {
-            button->setText(Bind::Wrap(text, button->font(), 56));
-        });
+        Bind::Key(button, QString::fromLatin1(tool.Key),
+                  [button](const QString& text) { button->setText(Bind::Wrap(text, button->font(), 56)); });
         Bind::Command(button, vm_.SelectToolCommand(), name);
         Bind::Follow(
             button, vm_,
@@ -532,7 +524,7 @@ void MainView::BuildSurfaceMenu()
         auto* action = menu->addAction(QString());
         action->setObjectName(QString::fromLatin1(key));
         if (icon != IconKey{}) action->setIcon(Assets::Icon(icon));
-        Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(action, [action, gesture](const QString& text) {
+        Bind::Key(action, QString::fromLatin1(key), [action, gesture](const QString& text) {
             action->setText(gesture.isEmpty() ? text : text + QLatin1Char('\t') + gesture);
         });
         return action;
@@ -560,9 +552,7 @@ void MainView::BuildSurfaceMenu()
     item(surfaceMenu_, "CmdLock", IconKey::IconKey, vm_.ToggleLockCommand());
     auto* arrange = new QMenu(surfaceMenu_);
     arrange->setIcon(Assets::Icon(IconKey::IconFront));
-    Texts::Current().Bind(QStringLiteral("CmdArrange")).Subscribe(arrange, [arrange](const QString& text) {
-        arrange->setTitle(text);
-    });
+    Bind::Key(arrange, QStringLiteral("CmdArrange"), [arrange](const QString& text) { arrange->setTitle(text); });
     arrange->menuAction()->setObjectName(QStringLiteral("CmdArrange"));
     item(arrange, "CmdBringToFront", IconKey{}, vm_.BringToFrontCommand());
     item(arrange, "CmdSendToBack", IconKey{}, vm_.SendToBackCommand());
@@ -672,9 +662,8 @@ QWidget* MainView::BuildStatusBar()
     printers->setFixedHeight(24);
     printers->setStyleSheet(QStringLiteral("QComboBox { font-size: 12px; padding: 0px 8px 0px 8px; }"));
     printers->setModel(&vm_.Printing().PrinterStore().Printers());
-    Texts::Current().Bind(QStringLiteral("StatusNoPrinter")).Subscribe(printers, [printers](const QString& text) {
-        printers->setPlaceholderText(text);
-    });
+    Bind::Key(printers, QStringLiteral("StatusNoPrinter"),
+              [printers](const QString& text) { printers->setPlaceholderText(text); });
     Bind::Tip(printers, QStringLiteral("StatusChoosePrinter"));
     Bind::Follow(
         printers, vm_.Printing(),
@@ -700,7 +689,7 @@ QWidget* MainView::BuildStatusBar()
     Bind::Tip(manage, QStringLiteral("PrintersTitleEllipsis"));
     Bind::Command(manage, vm_.Printing().ManagePrintersCommand());
     // The chooser always keeps its room; the facts after it give way.
-    dock->addWidget(group(6, {IconLabel(IconKey::IconPrint, 14), printers, manage}));
+    dock->addWidget(group(6, {Form::IconImage(IconKey::IconPrint, 14), printers, manage}));
 
     auto captioned = [&](const char* key, QLabel* value, const QString& name) {
         auto* caption = new QLabel;
@@ -726,14 +715,14 @@ QWidget* MainView::BuildStatusBar()
 
     auto* dataText = StrongLabel();
     dataText->setObjectName(QStringLiteral("StatusDataSource"));
-    auto* data = group(5, {IconLabel(IconKey::IconDatabase, 14), dataText});
+    auto* data = group(5, {Form::IconImage(IconKey::IconDatabase, 14), dataText});
     Bind::Label(dataText, TAREL_GET(vm_.DataSource(), DataSourceText));
     Bind::Visible(data, TAREL_GET(vm_.DataSource(), HasDataSource));
     info->Add(data);
     auto* rfidText = StrongLabel();
     Bind::LocalStyle(rfidText, QStringLiteral("QLabel { color: @TarelCyanBrush; font-weight: 600; font-size: 12px; }"));
     Bind::Text(rfidText, QStringLiteral("StatusRfidEnabled"));
-    auto* rfid = group(5, {IconLabel(IconKey::IconRfid, 14), rfidText});
+    auto* rfid = group(5, {Form::IconImage(IconKey::IconRfid, 14), rfidText});
     rfid->setObjectName(QStringLiteral("StatusRfid"));
     Bind::Visible(rfid, TAREL_GET(vm_.VariablesPanel(), IsRfidEnabled));
     info->Add(rfid);

@@ -5,6 +5,7 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/properties/FontProperties.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/RibbonParts.h"
 #include "ui/views/shell/LanguageSwitch.h"
@@ -238,11 +239,10 @@ void LiteralKeyTip(QWidget* widget, const QString& keys)
 
 QWidget* Box(Stack direction, int spacing, const QList<QWidget*>& widgets, Qt::Alignment align)
 {
-    auto* box = new QWidget;
-    QBoxLayout* layout = direction == Stack::Horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(box))
-                                                        : static_cast<QBoxLayout*>(new QVBoxLayout(box));
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    QHBoxLayout* row = nullptr;
+    QVBoxLayout* column = nullptr;
+    QWidget* box = direction == Stack::Horizontal ? Form::Stack(row, spacing) : Form::Stack(column, spacing);
+    QBoxLayout* layout = row ? static_cast<QBoxLayout*>(row) : column;
     for (QWidget* w : widgets) layout->addWidget(w, 0, align);
     layout->addStretch();
     return box;
@@ -388,9 +388,8 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
         QWidget* holder = TabPage({});
         holders_[index] = holder;
         tabs_->addTab(holder, Assets::Icon(tabs[index].Icon), QString());
-        Texts::Current()
-            .Bind(QString::fromLatin1(tabs[index].Key))
-            .Subscribe(tabs_, [this, index](const QString& text) { tabs_->setTabText(index, text); });
+        Bind::Key(tabs_, QString::fromLatin1(tabs[index].Key),
+                  [this, index](const QString& text) { tabs_->setTabText(index, text); });
     }
     // The Home tab sets the ribbon's height; it is built at once.
     EnsureTab(1);

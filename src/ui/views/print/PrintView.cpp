@@ -9,6 +9,7 @@
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/common/EditorLayout.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/print/PrintViewParts.h"
 #include "ui/views/printers/PrintProgressView.h"
@@ -282,9 +283,8 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     print->setIconSize(QSize(26, 26));
     print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     print->setToolTip(vm.Send().PrintCommand()->ShortcutText());
-    Localization::Texts::Current().Bind(QStringLiteral("CmdPrint")).Subscribe(print, [print](const QString& t) {
-        print->setText(QStringLiteral(" ") + t);
-    });
+    Bind::Key(print, QStringLiteral("CmdPrint"),
+              [print](const QString& t) { print->setText(QStringLiteral(" ") + t); });
     Bind::Command(static_cast<QAbstractButton*>(print), vm.Send().PrintCommand());
     row->addWidget(print, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -296,11 +296,11 @@ QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
     Bind::Visible(busy, TAREL_GET(vm.Send(), IsBusy));
     row->addWidget(busy, 0, Qt::AlignVCenter);
 
-    QLabel* status = Bind::Label(PlainText(), TAREL_GET(vm.Send(), Status));
+    QLabel* status = Bind::Label(Form::Text(), TAREL_GET(vm.Send(), Status));
     status->setObjectName(QStringLiteral("Status"));
     status->setWordWrap(true);
     status->setMaximumWidth(700);
-    FollowError(status, TAREL_GET(vm.Send(), StatusIsError));
+    Form::FollowError(status, TAREL_GET(vm.Send(), StatusIsError));
     row->addWidget(status, 1, Qt::AlignVCenter);
     return bar;
 }
@@ -329,7 +329,7 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     QPushButton* previous = Button(QStringLiteral("◀"), vm.Preview().PreviewPreviousCommand(), QStringLiteral("nav"));
     previous->setObjectName(QStringLiteral("PreviewPrevious"));
     Bind::Tip(previous, QStringLiteral("PreviewPrevious"));
-    QLabel* caption = Bind::Label(PlainText(), TAREL_GET(vm.Preview(), PreviewCaption));
+    QLabel* caption = Bind::Label(Form::Text(), TAREL_GET(vm.Preview(), PreviewCaption));
     caption->setObjectName(QStringLiteral("PreviewCaption"));
     caption->setAlignment(Qt::AlignCenter);
     QPushButton* next = Button(QStringLiteral("▶"), vm.Preview().PreviewNextCommand(), QStringLiteral("nav"));
@@ -379,9 +379,7 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
     tabs->addTab(codeTab, QString());
     const char* keys[] = {"PreviewLabelTab", "PreviewStripTab", "PrintCode"};
     for (int i = 0; i < 3; ++i)
-        Localization::Texts::Current().Bind(QString::fromLatin1(keys[i])).Subscribe(tabs, [tabs, i](const QString& t) {
-            tabs->setTabText(i, t);
-        });
+        Bind::Key(tabs, QString::fromLatin1(keys[i]), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
     Bind::Follow(
         tabs, vm.Preview(),
         [tabs, &vm] {
@@ -407,9 +405,8 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
         fit, vm.Preview(), [fit, &vm] { fit->setText(vm.Preview().ZoomText()); },
         &PrintPreviewViewModel::ZoomTextChanged, &PrintPreviewViewModel::PreviewZoomChanged);
     // The zoom text is in the language of the moment.
-    Localization::Texts::Current().Bind(QStringLiteral("PreviewZoomFit")).Subscribe(fit, [fit, &vm](const QString&) {
-        fit->setText(vm.Preview().ZoomText());
-    });
+    Bind::Key(fit, QStringLiteral("PreviewZoomFit"),
+              [fit, &vm](const QString&) { fit->setText(vm.Preview().ZoomText()); });
     QPushButton* in = Button(QStringLiteral("+"), vm.Preview().ZoomInCommand(), QStringLiteral("zoomStep"));
     in->setObjectName(QStringLiteral("ZoomIn"));
     Bind::Tip(in, QStringLiteral("PreviewZoomIn"));
@@ -450,12 +447,10 @@ QWidget* PrintView::BuildPreview(PrintViewModel& vm)
 
 QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
 {
-    auto* pane = new QWidget;
+    QVBoxLayout* column = nullptr;
+    QWidget* pane = Form::Stack(column, 4);
     pane->setObjectName(QStringLiteral("WarningsPane"));
-    auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    QLabel* summary = Bind::Label(PlainText(), TAREL_GET(vm, WarningSummary));
+    QLabel* summary = Bind::Label(Form::Text(), TAREL_GET(vm, WarningSummary));
     summary->setObjectName(QStringLiteral("WarningSummary"));
     Bind::Visible(summary,
                   Bind::Of(
@@ -496,9 +491,7 @@ QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
     connect(warnings, &QAbstractItemModel::rowsRemoved, list, refill);
     connect(warnings, &QAbstractItemModel::dataChanged, list, refill);
     // The texts are in the language of the moment.
-    Localization::Texts::Current().Bind(QStringLiteral("PrintCheckGoTo")).Subscribe(list, [refill](const QString&) {
-        refill();
-    });
+    Bind::Key(list, QStringLiteral("PrintCheckGoTo"), [refill](const QString&) { refill(); });
     FillWarnings();
     return pane;
 }

@@ -358,41 +358,4 @@ bool RecordRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     return true;
 }
 
-// ---- Bindings
-
-Controls::OptionalDecimalBox* DecimalBox(int64_t minimum, int64_t maximum, const QString& format,
-                                         const Core::Decimal& step)
-{
-    auto* box = new Controls::OptionalDecimalBox;
-    box->SetRange(Core::Decimal(minimum), Core::Decimal(maximum));
-    box->SetStep(step);
-    box->SetFormat(format);
-    return box;
-}
-
-QLabel* PlainText(const QString& classes)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    if (!classes.isEmpty()) Styles::SetStyleClasses(label, classes);
-    return label;
-}
-
-QPushButton* CommandButton(ViewModels::Command* command, const QString& key, Assets::IconKey icon, QVariant parameter)
-{
-    auto* button = new QPushButton;
-    Bind::Text(button, key);
-    Controls::ButtonIcon::Set(button, icon);
-    button->setAutoDefault(false);
-    Bind::Command(button, command, std::move(parameter));
-    return button;
-}
-
-QLabel* KeyText(const QString& key, const QString& classes)
-{
-    QLabel* label = PlainText(classes);
-    Bind::Text(label, key);
-    return label;
-}
-
 }  // namespace TarelBarcode::UI::Views::PrintParts

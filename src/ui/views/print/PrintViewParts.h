@@ -1,25 +1,15 @@
 #pragma once
 
-#include "core/values/Decimal.h"
-#include "ui/assets/Icons.h"
-#include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/print/RecordRows.h"
-#include "ui/views/common/ViewBindings.h"
 
 #include <QAbstractListModel>
-#include <QLabel>
 #include <QList>
 #include <QPointer>
-#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
-
-namespace TarelBarcode::UI::Controls {
-class OptionalDecimalBox;
-}
 
 // The print page's records grid: rows drawn by a delegate, a header strip and a shared sideways
 // offset, so that scrolling sideways moves header and rows together without measuring anything again.
@@ -145,28 +135,5 @@ public:
 private:
     std::function<double()> offset_;
 };
-
-// A numeric box over an optional decimal, for Bind::Number; an emptied box gives no value.
-Controls::OptionalDecimalBox* DecimalBox(int64_t minimum, int64_t maximum, const QString& format,
-                                         const Core::Decimal& step = Core::Decimal(1));
-// A plain text with the style classes given, for Bind::Label.
-QLabel* PlainText(const QString& classes = {});
-// The label carries the error style class while the flag holds.
-template <class P>
-QLabel* FollowError(QLabel* label, const P& isError)
-{
-    Bind::Follow(label, isError, [label, isError] {
-        if (isError.Value())
-            Styles::AddStyleClass(label, QStringLiteral("error"));
-        else
-            Styles::RemoveStyleClass(label, QStringLiteral("error"));
-    });
-    return label;
-}
-// A button with its caption from the text table and its icon, run by the command with the parameter.
-QPushButton* CommandButton(ViewModels::Command* command, const QString& key, Assets::IconKey icon,
-                           QVariant parameter = {});
-// A text of the text table, with the style classes given.
-QLabel* KeyText(const QString& key, const QString& classes = {});
 
 }  // namespace TarelBarcode::UI::Views::PrintParts

@@ -4,6 +4,7 @@
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/print/PrintView.h"
 #include "ui/views/print/PrintViewParts.h"
@@ -33,7 +34,7 @@ namespace {
 
 QPushButton* SmallButton(ViewModels::Command* command, const QString& key, IconKey icon, QVariant parameter)
 {
-    QPushButton* button = CommandButton(command, key, icon, std::move(parameter));
+    QPushButton* button = Form::CommandButton(command, key, icon, std::move(parameter));
     Styles::SetStyleClasses(button, QStringLiteral("small"));
     return button;
 }
@@ -41,7 +42,7 @@ QPushButton* SmallButton(ViewModels::Command* command, const QString& key, IconK
 // The box's hint in the language of the moment.
 void Placeholder(QLineEdit* box, const QString& key)
 {
-    Localization::Texts::Current().Bind(key).Subscribe(box, [box](const QString& t) { box->setPlaceholderText(t); });
+    Bind::Key(box, key, [box](const QString& t) { box->setPlaceholderText(t); });
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     // Title and hint; only-marked and the marking buttons at the right.
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
-    QLabel* title = KeyText(QStringLiteral("PrintRecordsTab"), QStringLiteral("title"));
+    QLabel* title = Form::KeyText(QStringLiteral("PrintRecordsTab"), QStringLiteral("title"));
     top->addWidget(title, 0, Qt::AlignVCenter);
     top->addStretch(1);
     top->addSpacing(8);
@@ -90,7 +91,7 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     }
     column->addLayout(top);
     // On a line of its own under the buttons, wrapped in the pane's width rather than cut.
-    QLabel* hint = KeyText(QStringLiteral("PrintRecordClickHint"), QStringLiteral("muted"));
+    QLabel* hint = Form::KeyText(QStringLiteral("PrintRecordClickHint"), QStringLiteral("muted"));
     hint->setObjectName(QStringLiteral("RecordClickHint"));
     hint->setWordWrap(true);
     hint->setMinimumWidth(0);
@@ -138,12 +139,12 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     Bind::Visible(loading, TAREL_GET(vm.Records(), IsLoadingRecords));
     bottom->addWidget(loading, 0, Qt::AlignVCenter);
     bottom->addSpacing(8);
-    QLabel* status = Bind::Label(PlainText(QStringLiteral("status")), TAREL_GET(vm.Records(), RecordsStatus));
+    QLabel* status = Bind::Label(Form::Text(QStringLiteral("status")), TAREL_GET(vm.Records(), RecordsStatus));
     status->setObjectName(QStringLiteral("RecordsStatus"));
     status->setWordWrap(true);
-    FollowError(status, TAREL_GET(vm.Records(), RecordsAreError));
+    Form::FollowError(status, TAREL_GET(vm.Records(), RecordsAreError));
     bottom->addWidget(status, 1, Qt::AlignVCenter);
-    QLabel* toPrint = Bind::Label(PlainText(QStringLiteral("caption strong")), TAREL_GET(vm, LabelsToPrintText));
+    QLabel* toPrint = Bind::Label(Form::Text(QStringLiteral("caption strong")), TAREL_GET(vm, LabelsToPrintText));
     toPrint->setObjectName(QStringLiteral("LabelsToPrint"));
     bottom->addSpacing(12);
     bottom->addWidget(toPrint, 0, Qt::AlignVCenter);

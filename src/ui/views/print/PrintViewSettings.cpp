@@ -3,6 +3,7 @@
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/print/PrintView.h"
 #include "ui/views/print/PrintViewParts.h"
@@ -37,7 +38,7 @@ using OptionalDecimal = ViewModels::PrintSettingsViewModel::OptionalDecimal;
 // A caption of a settings grid: size 12.5, vertically centred.
 QLabel* Caption(const QString& key)
 {
-    QLabel* label = KeyText(key, QStringLiteral("caption"));
+    QLabel* label = Form::KeyText(key, QStringLiteral("caption"));
     label->setWordWrap(true);
     return label;
 }
@@ -77,7 +78,7 @@ Controls::OptionalDecimalBox* Number(const QString& objectName, const P& propert
                                      const QString& format = QStringLiteral("0"),
                                      const Core::Decimal& step = Core::Decimal(1))
 {
-    Controls::OptionalDecimalBox* box = Bind::Number(DecimalBox(minimum, maximum, format, step), property);
+    Controls::OptionalDecimalBox* box = Bind::Number(Form::DecimalBox(minimum, maximum, format, step), property);
     box->setObjectName(objectName);
     return box;
 }
@@ -115,15 +116,15 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     Bind::Follow(
         printers, vm.Settings(), [printers, &vm] { Bind::SetShown(printers, vm.Settings().HasPrinters()); },
         &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
-    auto* noPrinters = KeyText(QStringLiteral("PrintNoPrinters"), QStringLiteral("error"));
+    auto* noPrinters = Form::KeyText(QStringLiteral("PrintNoPrinters"), QStringLiteral("error"));
     noPrinters->setObjectName(QStringLiteral("NoPrinters"));
     noPrinters->setWordWrap(true);
     noPrinters->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
         noPrinters, vm.Settings(), [noPrinters, &vm] { Bind::SetShown(noPrinters, !vm.Settings().HasPrinters()); },
         &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
-    QPushButton* manage = CommandButton(vm.Settings().ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"),
-                                        IconKey::IconPrinters);
+    QPushButton* manage = Form::CommandButton(vm.Settings().ManagePrintersCommand(),
+                                              QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters);
     manage->setObjectName(QStringLiteral("ManagePrinters"));
     manage->setStyleSheet(QStringLiteral("font-size: 12px;"));
     printerRow->addWidget(printers, 1);
@@ -131,7 +132,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     printerRow->addWidget(manage);
     column->addLayout(printerRow);
 
-    QLabel* summary = Bind::Label(PlainText(QStringLiteral("muted")), TAREL_GET(vm, Summary));
+    QLabel* summary = Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(vm, Summary));
     summary->setObjectName(QStringLiteral("Summary"));
     summary->setWordWrap(true);
     column->addWidget(summary);
@@ -151,7 +152,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     defaults->addWidget(useDarkness, 1, 0);
     defaults->addWidget(darkness, 1, 1);
     column->addWidget(Wrap(defaults));
-    QLabel* hint = KeyText(QStringLiteral("PrintDefaultsHint"), QStringLiteral("muted"));
+    QLabel* hint = Form::KeyText(QStringLiteral("PrintDefaultsHint"), QStringLiteral("muted"));
     hint->setWordWrap(true);
     column->addWidget(hint);
 
@@ -167,12 +168,12 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     auto* storageColumn = new QVBoxLayout(storage);
     storageColumn->setContentsMargins(10, 8, 10, 8);
     storageColumn->setSpacing(6);
-    QLabel* note = Bind::Label(PlainText(), TAREL_GET(vm, StorageNote));
+    QLabel* note = Bind::Label(Form::Text(), TAREL_GET(vm, StorageNote));
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font-size: 11.5px; background: transparent;"));
     storageColumn->addWidget(note);
     QPushButton* store =
-        CommandButton(vm.Send().StoreFormatCommand(), QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
+        Form::CommandButton(vm.Send().StoreFormatCommand(), QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
     store->setObjectName(QStringLiteral("StoreFormat"));
     store->setStyleSheet(QStringLiteral("font-size: 12px;"));
     storageColumn->addWidget(store, 0, Qt::AlignLeft);
@@ -181,7 +182,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
 
     // Quantity: asked, or told by the data source.
     column->addSpacing(6);
-    column->addWidget(KeyText(QStringLiteral("PrintQuantity"), QStringLiteral("head")));
+    column->addWidget(Form::KeyText(QStringLiteral("PrintQuantity"), QStringLiteral("head")));
     // The same first column as the copies below, so their boxes line up.
     QGridLayout* quantityGrid = Grid(190);
     quantityGrid->addWidget(Caption(QStringLiteral("PrintLabelCount")), 0, 0);
@@ -194,7 +195,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
                       vm.Records(), [&vm](const PrintRecordsViewModel&) { return vm.Settings().AsksQuantity(); },
                       &PrintRecordsViewModel::RowsChanged));
     column->addWidget(quantity);
-    QLabel* copiesText = Bind::Label(PlainText(QStringLiteral("caption")), TAREL_GET(vm.Settings(), CopiesText));
+    QLabel* copiesText = Bind::Label(Form::Text(QStringLiteral("caption")), TAREL_GET(vm.Settings(), CopiesText));
     copiesText->setObjectName(QStringLiteral("CopiesText"));
     copiesText->setWordWrap(true);
     Bind::Visible(copiesText,
@@ -219,7 +220,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     column->addSpacing(2);
     column->addWidget(Wrap(copiesGrid));
 
-    QLabel* rows = Bind::Label(PlainText(QStringLiteral("caption strong")), TAREL_GET(vm, RowsText));
+    QLabel* rows = Bind::Label(Form::Text(QStringLiteral("caption strong")), TAREL_GET(vm, RowsText));
     rows->setObjectName(QStringLiteral("RowsText"));
     rows->setWordWrap(true);
     Bind::Visible(
@@ -227,7 +228,7 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
         Bind::Of(
             vm, [](const PrintViewModel& m) { return !m.RowsText().isEmpty(); }, &PrintViewModel::RowsTextChanged));
     column->addWidget(rows);
-    QLabel* tooWide = Bind::Label(PlainText(QStringLiteral("caption error")), TAREL_GET(vm, TooWideText));
+    QLabel* tooWide = Bind::Label(Form::Text(QStringLiteral("caption error")), TAREL_GET(vm, TooWideText));
     tooWide->setObjectName(QStringLiteral("TooWideText"));
     tooWide->setWordWrap(true);
     Bind::Visible(tooWide, TAREL_GET(vm, IsTooWide));
@@ -246,7 +247,7 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
     auto* column = new QVBoxLayout(roll);
     column->setContentsMargins(0, 6, 0, 0);
     column->setSpacing(8);
-    column->addWidget(KeyText(QStringLiteral("PrintRollSection"), QStringLiteral("head")));
+    column->addWidget(Form::KeyText(QStringLiteral("PrintRollSection"), QStringLiteral("head")));
 
     QGridLayout* grid = Grid(190);
     grid->addWidget(Caption(QStringLiteral("PrintRollColumns")), 0, 0);
@@ -298,11 +299,11 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
     orderRow->setObjectName(QStringLiteral("FillOrderRow"));
     Bind::Visible(orderRow, TAREL_GET(vm.Settings(), FillConsecutive));
     fillColumn->addWidget(orderRow);
-    QLabel* width = Bind::Label(PlainText(QStringLiteral("muted")), TAREL_GET(vm.Settings(), RollWidthText));
+    QLabel* width = Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(vm.Settings(), RollWidthText));
     width->setObjectName(QStringLiteral("RollWidthText"));
     width->setWordWrap(true);
     fillColumn->addWidget(width);
-    QLabel* gapHint = KeyText(QStringLiteral("PrintRollGapHint"), QStringLiteral("muted"));
+    QLabel* gapHint = Form::KeyText(QStringLiteral("PrintRollGapHint"), QStringLiteral("muted"));
     gapHint->setWordWrap(true);
     fillColumn->addWidget(gapHint);
     Bind::Visible(fill, TAREL_GET(vm.Settings(), HasColumns));
@@ -318,7 +319,7 @@ QWidget* PrintView::BuildPrompts(PrintViewModel& vm)
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(6);
-    column->addWidget(KeyText(QStringLiteral("PrintPromptsTitle"), QStringLiteral("head")));
+    column->addWidget(Form::KeyText(QStringLiteral("PrintPromptsTitle"), QStringLiteral("head")));
 
     auto* table = new QFrame;
     Styles::SetStyleClasses(table, QStringLiteral("table"));
@@ -331,7 +332,7 @@ QWidget* PrintView::BuildPrompts(PrintViewModel& vm)
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(0);
     for (const char* key : {"PrintPromptHeader", "PrintValueHeader"}) {
-        QLabel* title = KeyText(QString::fromLatin1(key), QStringLiteral("columnTitle"));
+        QLabel* title = Form::KeyText(QString::fromLatin1(key), QStringLiteral("columnTitle"));
         headerRow->addWidget(title, 1);
     }
     tableColumn->addWidget(header);
@@ -352,7 +353,7 @@ QWidget* PrintView::BuildPrompts(PrintViewModel& vm)
         grid->setVerticalSpacing(0);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
-        QLabel* label = Bind::Label(PlainText(QStringLiteral("promptLabel")), TAREL_GET(*item, Label));
+        QLabel* label = Bind::Label(Form::Text(QStringLiteral("promptLabel")), TAREL_GET(*item, Label));
         label->setWordWrap(true);
         QLineEdit* value = Bind::Text(new QLineEdit, TAREL_PROP(*item, Value));
         value->setObjectName(QStringLiteral("PromptValue"));
@@ -360,7 +361,7 @@ QWidget* PrintView::BuildPrompts(PrintViewModel& vm)
         auto* valueLayout = new QHBoxLayout(valueCell);
         valueLayout->setContentsMargins(2, 2, 6, 2);
         valueLayout->addWidget(value);
-        QLabel* error = Bind::Label(PlainText(QStringLiteral("promptError")), TAREL_GET(*item, Error));
+        QLabel* error = Bind::Label(Form::Text(QStringLiteral("promptError")), TAREL_GET(*item, Error));
         error->setObjectName(QStringLiteral("PromptError"));
         error->setWordWrap(true);
         Bind::Follow(

@@ -57,41 +57,22 @@ QLabel[class~="status"] { font-size: 12px; }
 QLabel[class~="error"] { color: @TarelErrorInk; }
 )";
 
-constexpr int LabelColumn = 150;
+using Form::LabelColumn;
 
-// A plain text of one of the screen's style classes ("label", "hint", "title" ...).
-QLabel* Styled(const QString& cls)
-{
-    auto* label = new QLabel;
-    Styles::SetStyleClasses(label, cls);
-    label->setTextFormat(Qt::PlainText);
-    label->setIndent(0);
-    if (cls == u"hint") label->setWordWrap(true);
-    return label;
-}
-
-// The same showing the key's text.
 QLabel* Caption(const char* key, const QString& cls = QStringLiteral("label"))
 {
-    QLabel* label = Styled(cls);
-    Bind::Text(label, QString::fromLatin1(key));
-    return label;
+    return Form::KeyLabel(QString::fromLatin1(key), cls);
 }
 
-// A hint label wraps its words by itself.
 QLabel* Hint(const char* key)
 {
     return Caption(key, QStringLiteral("hint"));
 }
 
-// A button with its caption and icon.
 QPushButton* Button(const char* name, const char* key, IconKey icon)
 {
-    auto* button = new QPushButton;
+    QPushButton* button = Form::CommandButton(nullptr, QString::fromLatin1(key), icon);
     button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    Bind::Text(button, QString::fromLatin1(key));
-    Controls::ButtonIcon::Set(button, icon);
     return button;
 }
 
@@ -102,25 +83,10 @@ W* Named(W* widget, const char* name)
     return widget;
 }
 
-// A field row: the label (or nothing) in the 150 px column, the control stretching.
+// A field row: the label (or nothing) in the caption column, the control stretching.
 QWidget* FieldRow(QWidget* label, QWidget* control)
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (label) {
-        label->setFixedWidth(LabelColumn);
-        if (auto* text = qobject_cast<QLabel*>(label)) {
-            text->setWordWrap(true);
-            text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        }
-        layout->addWidget(label);
-    } else {
-        layout->addSpacing(LabelColumn);
-    }
-    layout->addWidget(control, 1);
-    return row;
+    return Form::Row(label, control, nullptr, {.Margin = 0});
 }
 
 QWidget* FieldRow(const char* labelKey, QWidget* control)
@@ -195,20 +161,14 @@ QComboBox* TextList(PrintersViewModel& vm, QStringList (PrintersViewModel::*item
 template <class P>
 OptionalDecimalBox* DecimalBox(const P& property, int64_t minimum, int64_t maximum, const QString& format)
 {
-    auto* box = new OptionalDecimalBox;
-    box->SetRange(Core::Decimal(minimum), Core::Decimal(maximum));
-    box->SetStep(Core::Decimal(1));
-    box->SetFormat(format);
-    return Bind::Number(box, property);
+    return Bind::Number(Form::DecimalBox(minimum, maximum, format), property);
 }
 
 // A line edit's or a list's placeholder.
 template <class Box>
 void PlaceholderKey(Box* box, const char* key)
 {
-    Texts::Current().Bind(QString::fromLatin1(key)).Subscribe(box, [box](const QString& t) {
-        box->setPlaceholderText(t);
-    });
+    Bind::Key(box, QString::fromLatin1(key), [box](const QString& t) { box->setPlaceholderText(t); });
 }
 
 // One row of the list: the title in bold with the default star, the subtitle under it.
@@ -220,14 +180,14 @@ QWidget* ItemCell(PrinterItem* item)
     layout->setSpacing(2);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    QLabel* title = Named(Styled(QStringLiteral("title")), "ItemTitle");
+    QLabel* title = Named(Form::Label(QStringLiteral("title")), "ItemTitle");
     auto* star = Named(new QLabel(QStringLiteral("\u2605")), "ItemStar");
     Styles::SetStyleClasses(star, QStringLiteral("star"));
     top->addWidget(title);
     top->addWidget(star);
     top->addStretch();
     layout->addLayout(top);
-    QLabel* subtitle = Named(Styled(QStringLiteral("subtitle")), "ItemSubtitle");
+    QLabel* subtitle = Named(Form::Label(QStringLiteral("subtitle")), "ItemSubtitle");
     layout->addWidget(subtitle);
     Bind::Follow(
         cell, *item,
@@ -535,7 +495,7 @@ QWidget* PrintersView::BuildEditor()
     Styles::SetStyleClasses(rfidLabel, QStringLiteral("strong"));
     fields->addWidget(FieldRow(rfidLabel, rfid));
     // The text is built in the language of the moment.
-    QLabel* rfidText = Named(Styled(QStringLiteral("hint")), "RfidTextLabel");
+    QLabel* rfidText = Named(Form::Label(QStringLiteral("hint")), "RfidTextLabel");
     const auto showRfid = [rfidText, &vm] { rfidText->setText(vm.RfidText()); };
     Bind::Follow(rfidText, vm, showRfid, &PrintersViewModel::RfidTextChanged, &PrintersViewModel::HasRfidChanged);
     Bind::Follow(rfidText, Texts::Current(), showRfid, &Texts::LanguageChanged);
@@ -707,7 +667,7 @@ QWidget* PrintersView::BuildFooter()
     auto* layout = new QHBoxLayout(footer);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(8);
-    QLabel* status = Named(Styled(QStringLiteral("status")), "PrintersStatus");
+    QLabel* status = Named(Form::Label(QStringLiteral("status")), "PrintersStatus");
     status->setWordWrap(true);
     status->setContentsMargins(0, 0, 12, 0);
     status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -147,23 +147,23 @@ void PropertiesView::BuildStyles()
     const QString ink = colour("TarelInkBrush");
     // A picker's chevron lies on a button's face, lighter than the panel in a dark skin: it takes the ink.
     setStyleSheet(QStringLiteral(R"(
-QLabel[cls="section"] { font-size: 11px; font-weight: 600; color: %1; margin: 10px 0px 2px 0px; }
-QLabel[cls="label"] { font-size: 12px; }
-QLabel[cls="muted"] { color: %1; }
-QLabel[cls="hint"] { font-size: 11px; color: %1; margin: 2px 0px 2px 0px; }
-QLabel[cls="problem"] { font-size: 11px; color: %4; margin: 2px 0px 2px 0px; }
-QLabel[cls="sample"] { font-size: 12px; color: %2; margin: 2px 0px 2px 0px; }
-QLabel[cls="sampleBig"] { font-size: 13px; color: %2; }
-QLabel[cls="chevron"] { color: %5; margin-left: 6px; }
+QLabel[class~="section"] { font-size: 11px; font-weight: 600; color: %1; margin: 10px 0px 2px 0px; }
+QLabel[class~="label"] { font-size: 12px; }
+QLabel[class~="muted"] { color: %1; }
+QLabel[class~="hint"] { font-size: 11px; color: %1; margin: 2px 0px 2px 0px; }
+QLabel[class~="problem"] { font-size: 11px; color: %4; margin: 2px 0px 2px 0px; }
+QLabel[class~="sample"] { font-size: 12px; color: %2; margin: 2px 0px 2px 0px; }
+QLabel[class~="sampleBig"] { font-size: 13px; color: %2; }
+QLabel[class~="pickerChevron"] { color: %5; margin-left: 6px; }
 QAbstractSpinBox, QLineEdit, QComboBox, QPlainTextEdit { font-size: 12px; min-height: 26px; }
 QCheckBox, QRadioButton { font-size: 12px; }
-QTabWidget[cls="props"] > QTabBar::tab { font-size: 12.5px; min-height: 30px; padding: 4px 10px 4px 10px; }
-QListWidget[cls="pick"] { border: 1px solid %3; }
-QListWidget[cls="pick"]::item { padding: 3px 8px 3px 8px; }
-QPushButton[cls="picker"] { font-size: 12px; min-height: 26px; text-align: left; }
+QTabWidget[class~="props"] > QTabBar::tab { font-size: 12.5px; min-height: 30px; padding: 4px 10px 4px 10px; }
+QListWidget[class~="pick"] { border: 1px solid %3; }
+QListWidget[class~="pick"]::item { padding: 3px 8px 3px 8px; }
+QPushButton[class~="picker"] { font-size: 12px; min-height: 26px; text-align: left; }
 QFrame#PreviewFrame { background: #FFFFFF; border: 1px solid %3; }
 QFrame#AnchorFrame { border: 1px solid %1; }
-QRadioButton[cls="anchor"] { padding: 0px; }
+QRadioButton[class~="anchor"] { padding: 0px; }
 )")
                       .arg(muted, gold, line, error, ink));
 }

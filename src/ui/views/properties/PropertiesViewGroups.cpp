@@ -79,7 +79,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
 
     symbologyButton_ = new QPushButton;
     symbologyButton_->setObjectName(QStringLiteral("SymbologyButton"));
-    symbologyButton_->setProperty("cls", QStringLiteral("picker"));
+    Styles::SetStyleClasses(symbologyButton_, QStringLiteral("picker"));
     auto* inside = new QHBoxLayout(symbologyButton_);
     inside->setContentsMargins(8, 0, 6, 0);
     auto* name = new QLabel;
@@ -92,7 +92,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
         },
         &ViewModels::BarcodePropertiesViewModel::SymbologyNameChanged);
     auto* chevron = new QLabel(QStringLiteral("\u25BE"));
-    chevron->setProperty("cls", QStringLiteral("chevron"));
+    Styles::SetStyleClasses(chevron, QStringLiteral("pickerChevron"));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(name, 1);
     inside->addWidget(chevron);
@@ -238,7 +238,7 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
     ViewModels::ImagePropertiesViewModel& image = vm_.Image();
 
     auto* file = new ElidedLabel;
-    file->setProperty("cls", QStringLiteral("label"));
+    Styles::SetStyleClasses(file, QStringLiteral("label"));
     file->setObjectName(QStringLiteral("ImageFileName"));
     Bind::Follow(
         file, image, [file, &image] { file->SetFullText(image.ImageFileName()); },

@@ -2,7 +2,9 @@
 
 #include "app/localization/Texts.h"
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QCheckBox>
@@ -28,62 +30,43 @@ inline Core::Decimal D(const char* invariant)
 // A group title.
 inline QLabel* Section(const char* key)
 {
-    auto* label = new QLabel;
-    label->setProperty("cls", QStringLiteral("section"));
-    // The style's margin counts as a frame, which would indent the text past the captions.
-    label->setIndent(0);
-    Bind::Text(label, QString::fromLatin1(key));
-    return label;
+    return Form::KeyLabel(QString::fromLatin1(key), QStringLiteral("section"));
 }
 
 // A field caption.
 inline QLabel* Caption(const char* key = nullptr, bool wrap = false)
 {
-    auto* label = new QLabel;
-    label->setProperty("cls", QStringLiteral("label"));
+    QLabel* label = Form::Label(QStringLiteral("label"));
     label->setWordWrap(wrap);
     if (key) Bind::Text(label, QString::fromLatin1(key));
     return label;
 }
 
-// A text that is not a caption: hints, notes, samples.
+// A text that is not a caption: hints, notes, samples. A sample shows the object's own text,
+// which is read as rich text when it looks like it.
 inline QLabel* Note(const char* cls, const char* key = nullptr)
 {
-    auto* label = new QLabel;
-    label->setProperty("cls", QString::fromLatin1(cls));
+    QLabel* label = Form::Text(QString::fromLatin1(cls), Qt::AutoText);
     label->setIndent(0);
     label->setWordWrap(true);
     if (key) Bind::Text(label, QString::fromLatin1(key));
     return label;
 }
 
-// A field row: the caption in a column of fixed width, the editor in the rest.
+// A field row: the caption in a column of fixed width, the editor in the rest; a caption that just
+// fits its column still keeps clear of the editor.
 inline QWidget* Row(QWidget* caption, QWidget* editor, int captionWidth = 118)
 {
-    auto* row = new QWidget;
-    row->setProperty("cls", QStringLiteral("row"));
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 2, 0, 2);
-    // A caption that just fits its column still keeps clear of the editor.
-    grid->setHorizontalSpacing(6);
-    grid->setColumnMinimumWidth(0, captionWidth);
-    grid->setColumnStretch(1, 1);
-    caption->setFixedWidth(captionWidth);
-    if (auto* label = qobject_cast<QLabel*>(caption)) label->setWordWrap(true);
-    grid->addWidget(caption, 0, 0);
-    grid->addWidget(editor, 0, 1);
-    return row;
+    return Form::Row(caption, editor, nullptr, {.CaptionWidth = captionWidth, .Margin = 2, .Gap = 6});
 }
 
 // A caption over its editor across the panel's width: for choices whose entries need more room
 // than the editor column beside a caption leaves.
 inline QWidget* WideRow(QWidget* caption, QWidget* editor)
 {
-    auto* row = new QWidget;
-    row->setProperty("cls", QStringLiteral("row"));
-    auto* column = new QVBoxLayout(row);
+    QVBoxLayout* column = nullptr;
+    QWidget* row = Form::Stack(column, 3);
     column->setContentsMargins(0, 2, 0, 2);
-    column->setSpacing(3);
     column->addWidget(caption);
     column->addWidget(editor);
     return row;
@@ -91,11 +74,7 @@ inline QWidget* WideRow(QWidget* caption, QWidget* editor)
 
 inline OptionalDecimalBox* Box(const char* minimum, const char* maximum, const char* step, const char* format)
 {
-    auto* box = new OptionalDecimalBox;
-    box->SetRange(D(minimum), D(maximum));
-    box->SetStep(D(step));
-    box->SetFormat(QString::fromLatin1(format));
-    return box;
+    return Form::DecimalBox(D(minimum), D(maximum), QString::fromLatin1(format), D(step));
 }
 
 // A length box: its step and format follow the panel's display unit.
@@ -120,22 +99,8 @@ inline QComboBox* ChoiceBox(const QStringList& items = {})
     return list;
 }
 
-inline QCheckBox* CheckBox(const char* key)
-{
-    auto* box = new QCheckBox;
-    Bind::Text(box, QString::fromLatin1(key));
-    return box;
-}
-
-// A vertical stack without margins of its own.
-inline QWidget* Stack(QVBoxLayout*& layout, int spacing = 0)
-{
-    auto* widget = new QWidget;
-    layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
+using Form::CheckBox;
+using Form::Stack;
 
 inline void Margins(QWidget* widget, int left, int top, int right, int bottom)
 {

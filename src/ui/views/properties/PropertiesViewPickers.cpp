@@ -66,9 +66,8 @@ void PropertiesView::BuildSymbologyPicker()
     ViewModels::BarcodePropertiesViewModel& barcode = vm_.Barcode();
     QLineEdit* search = symbologyPicker_->Search();
     search->setObjectName(QStringLiteral("SymbologySearchBox"));
-    Localization::Texts::Current()
-        .Bind(QStringLiteral("PropSymbologySearch"))
-        .Subscribe(search, [search](const QString& t) { search->setPlaceholderText(t); });
+    Bind::Key(search, QStringLiteral("PropSymbologySearch"),
+              [search](const QString& t) { search->setPlaceholderText(t); });
     Bind::Text(search, TAREL_PROP(barcode, SymbologySearch));
     QListWidget* list = symbologyPicker_->List();
     list->setObjectName(QStringLiteral("SymbologyList"));
@@ -115,13 +114,11 @@ void PropertiesView::BuildDataPicker()
     ViewModels::DataPropertiesViewModel& data = vm_.Data();
     QLineEdit* search = dataPicker_->Search();
     search->setObjectName(QStringLiteral("DataSearchBox"));
-    Localization::Texts::Current().Bind(QStringLiteral("DataSearch")).Subscribe(search, [search](const QString& t) {
-        search->setPlaceholderText(t);
-    });
+    Bind::Key(search, QStringLiteral("DataSearch"), [search](const QString& t) { search->setPlaceholderText(t); });
     Bind::Text(search, TAREL_PROP(data, DataSearch));
     QListWidget* list = dataPicker_->List();
     list->setObjectName(QStringLiteral("DataList"));
-    list->setProperty("cls", QStringLiteral("pick"));
+    Styles::SetStyleClasses(list, QStringLiteral("pick"));
     list->setIconSize(QSize(16, 16));
     Bind::Follow(
         list, data,
@@ -161,9 +158,7 @@ void PropertiesView::BuildSpecialCharMenu()
     specialCharMenu_ = new QMenu(specialCharButton_);
     specialCharMenu_->setObjectName(QStringLiteral("SpecialCharMenu"));
     QMenu* insert = specialCharMenu_->addMenu(QString());
-    Localization::Texts::Current()
-        .Bind(QStringLiteral("InsertSpecialChar"))
-        .Subscribe(insert, [insert](const QString& t) { insert->setTitle(t); });
+    Bind::Key(insert, QStringLiteral("InsertSpecialChar"), [insert](const QString& t) { insert->setTitle(t); });
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);

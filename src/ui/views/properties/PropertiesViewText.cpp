@@ -85,7 +85,7 @@ QWidget* PropertiesView::BuildTextTabs()
 {
     textTabs_ = new QTabWidget;
     textTabs_->setObjectName(QStringLiteral("TextTabs"));
-    textTabs_->setProperty("cls", QStringLiteral("props"));
+    Styles::SetStyleClasses(textTabs_, QStringLiteral("props"));
     textTabs_->setContentsMargins(4, 0, 0, 0);
     textTabs_->setDocumentMode(true);
     const std::pair<const char*, QWidget*> tabs[] = {{"TabFont", BuildFontTab()},
@@ -94,9 +94,8 @@ QWidget* PropertiesView::BuildTextTabs()
                                                      {"TabGeneral", BuildGeneralTab()}};
     for (const auto& [key, content] : tabs) {
         const int index = textTabs_->addTab(Scrolled(content), QString());
-        Localization::Texts::Current()
-            .Bind(QString::fromLatin1(key))
-            .Subscribe(textTabs_, [this, index](const QString& t) { textTabs_->setTabText(index, t); });
+        Bind::Key(textTabs_, QString::fromLatin1(key),
+                  [this, index](const QString& t) { textTabs_->setTabText(index, t); });
     }
     return textTabs_;
 }
@@ -113,7 +112,7 @@ QWidget* PropertiesView::BuildFontTab()
     stack->addWidget(caption);
     dataButton_ = new QPushButton;
     dataButton_->setObjectName(QStringLiteral("DataButton"));
-    dataButton_->setProperty("cls", QStringLiteral("picker"));
+    Styles::SetStyleClasses(dataButton_, QStringLiteral("picker"));
     auto* inside = new QHBoxLayout(dataButton_);
     inside->setContentsMargins(8, 0, 6, 0);
     auto* icon = new QLabel;
@@ -121,7 +120,7 @@ QWidget* PropertiesView::BuildFontTab()
     auto* text = new QLabel;
     text->setObjectName(QStringLiteral("CurrentDataText"));
     auto* chevron = new QLabel(QStringLiteral("\u25BE"));
-    chevron->setProperty("cls", QStringLiteral("chevron"));
+    Styles::SetStyleClasses(chevron, QStringLiteral("pickerChevron"));
     for (QLabel* l : {icon, text, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     Bind::Follow(
         text, vm_.Data(),
@@ -192,9 +191,7 @@ QWidget* PropertiesView::BuildStyleTab()
     grid->setColumnMinimumWidth(1, 74);
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("FontSearchBox"));
-    Localization::Texts::Current().Bind(QStringLiteral("FontSearch")).Subscribe(search, [search](const QString& t) {
-        search->setPlaceholderText(t);
-    });
+    Bind::Key(search, QStringLiteral("FontSearch"), [search](const QString& t) { search->setPlaceholderText(t); });
     Bind::Text(search, TAREL_PROP(font, FontSearch));
     auto* size = Box("2", "400", "1", "0.#");
     size->setObjectName(QStringLiteral("FontSizeBox"));
@@ -204,7 +201,7 @@ QWidget* PropertiesView::BuildStyleTab()
 
     auto* fonts = new QListWidget;
     fonts->setObjectName(QStringLiteral("FontList"));
-    fonts->setProperty("cls", QStringLiteral("pick"));
+    Styles::SetStyleClasses(fonts, QStringLiteral("pick"));
     fonts->setFixedHeight(170);
     fonts->setItemDelegate(new FontRowDelegate(fonts));
     auto selectFont = [fonts, &font] {
@@ -230,7 +227,7 @@ QWidget* PropertiesView::BuildStyleTab()
 
     auto* sizes = new QListWidget;
     sizes->setObjectName(QStringLiteral("FontSizeList"));
-    sizes->setProperty("cls", QStringLiteral("pick"));
+    Styles::SetStyleClasses(sizes, QStringLiteral("pick"));
     sizes->setFixedSize(74, 170);
     for (int32_t s : font.FontSizes()) sizes->addItem(QString::number(s));
     Bind::Follow(
@@ -258,7 +255,7 @@ QWidget* PropertiesView::BuildStyleTab()
     grid->addWidget(sizes, 1, 1);
     stack->addLayout(grid);
 
-    auto* printerOnly = Editor::WrappingCheckBox("FontShowPrinterOnly");
+    auto* printerOnly = Form::WrappingCheckBox("FontShowPrinterOnly");
     printerOnly->setObjectName(QStringLiteral("PrinterFontsOnlyBox"));
     printerOnly->setContentsMargins(0, 6, 0, 0);
     Bind::Check(printerOnly, TAREL_PROP(font, PrinterFontsOnly));
@@ -419,7 +416,7 @@ QWidget* PropertiesView::BuildPositionTab()
     for (int n = 0; n < 9; ++n) {
         auto* radio = new QRadioButton(anchor);
         radio->setObjectName(QStringLiteral("Anchor%1").arg(n));
-        radio->setProperty("cls", QStringLiteral("anchor"));
+        Styles::SetStyleClasses(radio, QStringLiteral("anchor"));
         anchorGroup->addButton(radio, n);
         const QSize hint = radio->sizeHint();
         const int column = n % 3, row = n / 3;
