@@ -73,9 +73,7 @@ public:
     explicit AsyncCommand(AsyncHandler handler, Predicate canExecute = {}, QObject* parent = nullptr);
     AsyncCommand(AsyncHandler handler, QObject* parent) : AsyncCommand(std::move(handler), Predicate(), parent) {}
     explicit AsyncCommand(PlainAsyncHandler handler, Predicate canExecute = {}, QObject* parent = nullptr);
-    AsyncCommand(PlainAsyncHandler handler, QObject* parent)
-        : AsyncCommand(std::move(handler), Predicate(), parent)
-    {}
+    AsyncCommand(PlainAsyncHandler handler, QObject* parent) : AsyncCommand(std::move(handler), Predicate(), parent) {}
 
     bool IsRunning() const { return running_ > 0; }
     bool CanExecute(const QVariant& parameter = {}) const override;
