@@ -1,5 +1,6 @@
 #include "desktop/ProgramHooks.h"
 
+#include "data/ibmi/Db2iProvider.h"
 #include "rendering/GraphicRenderer.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/AppStyle.h"
@@ -21,12 +22,12 @@ UI::Views::StartHooks ProgramHooks()
     hooks.CreateModel = [renderer](UI::Services::AppSettings& settings) {
         UI::ViewModels::MainViewModelServices parts;
         parts.Compile.Renderer = renderer;
-        parts.Properties = std::make_unique<UI::ViewModels::PropertiesViewModel>();
-        return std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts));
+        return std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts),
+                                                         std::make_unique<UI::ViewModels::PropertiesViewModel>());
     };
-    hooks.CreatePropertiesPanel = [](UI::Views::ShellModel& model) -> QWidget* {
-        auto& main = static_cast<UI::Views::ScreenRouter&>(model).ViewModel();
-        return new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(main.Properties()));
+    hooks.CreatePropertiesPanel = [](UI::Views::ShellModel& model) -> UI::Views::PropertiesView* {
+        UI::ViewModels::PropertiesViewModel* properties = model.Panels().Properties;
+        return properties ? new UI::Views::PropertiesView(*properties) : nullptr;
     };
     hooks.CreatePrintPage = [](UI::Views::ShellModel& model) -> QWidget* {
         UI::ViewModels::MainViewModel& main = model.Main();
@@ -44,6 +45,8 @@ void PrepareApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral("tarel-dorivur"));
     QApplication::setWindowIcon(UI::Assets::Icon(UI::Assets::IconKey::IconBarcode));
     QApplication::setStyle(UI::Styles::CreateAppStyle());
+    // Before any data work: the data service's list can't name providers of libraries above it.
+    Data::RegisterIbmiProvider();
 }
 
 }  // namespace TarelBarcode::Desktop

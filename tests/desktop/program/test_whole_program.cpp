@@ -6,11 +6,13 @@
 #include "app/services/CrashGuard.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
+#include "data/DataService.h"
 #include "desktop/ProgramHooks.h"
 #include "support/Widgets.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
@@ -329,6 +331,8 @@ protected:
         static char* argv[] = {name, nullptr};
         static auto* app = new UI::Services::GuardedApplication<QApplication>(argc, argv);
         Desktop::PrepareApplication();
+        EXPECT_EQ(Data::DataService::Provider(Core::DataProviderKind::Db2i).Kind(), Core::DataProviderKind::Db2i)
+            << "the program's start lets the data service reach IBM i";
         QTimer::singleShot(0, app, [this] {
             Drive();
             QCoreApplication::exit(0);
@@ -376,8 +380,8 @@ protected:
             view_->Model().OpenFileAsync(path_).then([&] { opened = true; });
             ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
         }
-        ASSERT_EQ(Vm().Document().Objects.size(), 3u) << "the label did not open";
-        base_ = Vm().Document();
+        ASSERT_EQ(Vm().Label().Document().Objects.size(), 3u) << "the label did not open";
+        base_ = Vm().Label().Document();
         Shot(QStringLiteral("main"));
 
         std::map<QString, int> used;
@@ -420,16 +424,16 @@ protected:
     Snapshot Take() const
     {
         auto& vm = Vm();
-        Core::LabelDocument copy = vm.Document();
+        Core::LabelDocument copy = vm.Label().Document();
         Snapshot s;
         s.Label = Core::TlabSerializer::Serialize(copy);
         s.View = QStringLiteral("%1|%2|%3|%4|%5|%6")
                      .arg(vm.ViewOptions().Zoom())
                      .arg(vm.ViewOptions().ViewRotation())
                      .arg(vm.ViewOptions().ShowGrid())
-                     .arg(vm.IsPlacing())
-                     .arg(vm.Selection().size())
-                     .arg(vm.PasteCommand()->CanExecute());
+                     .arg(vm.Editing().IsPlacing())
+                     .arg(vm.Label().Selection().size())
+                     .arg(vm.Editing().PasteCommand()->CanExecute());
         return s;
     }
 
@@ -439,7 +443,7 @@ protected:
     {
         // Back to the label as it was opened, nothing selected, the backstage shut.
         Vm().CloseBackstage();
-        Vm().SetDocument(base_);
+        Vm().Label().SetDocument(base_);
         Vm().SetRibbonIndex(1);
         // A zoom that no zoom command gives, so each of them shows.
         Vm().ViewOptions().SetZoom(1.37);
@@ -447,7 +451,7 @@ protected:
         QTest::qWait(30);
         auto* surface = view_->Surface();
         std::vector<Core::LabelObject*> all;
-        for (auto& object : Vm().Document().Objects) all.push_back(object.get());
+        for (auto& object : Vm().Label().Document().Objects) all.push_back(object.get());
         switch (setup) {
         case Before::None:
             break;
@@ -465,13 +469,13 @@ protected:
             break;
         case Before::Group:
             surface->Select(all);
-            Vm().GroupCommand()->Execute();
+            Vm().Editing().GroupCommand()->Execute();
             QTest::qWait(30);
-            surface->Select({Vm().Document().Objects.front().get()});
+            surface->Select({Vm().Label().Document().Objects.front().get()});
             break;
         case Before::Dirty:
             surface->Select({all[1]});
-            Vm().DeleteCommand()->Execute();
+            Vm().Editing().DeleteCommand()->Execute();
             break;
         }
         QTest::qWait(30);
@@ -609,7 +613,7 @@ protected:
                 if (!newWindows().isEmpty() || !newFrames().isEmpty()) return true;
                 if (row.Outcome == Expect::Page) return (vm.*row.OnPage)() && vm.IsBackstageOpen();
                 if (row.Outcome == Expect::Focus) return PropertiesColumn()->isAncestorOf(QApplication::focusWidget());
-                if (row.Outcome == Expect::Saved) return !vm.IsDirty();
+                if (row.Outcome == Expect::Saved) return !vm.Label().IsDirty();
                 if (row.Outcome == Expect::Popup) return !popupSeen_.isEmpty();
                 if (row.Outcome == Expect::Copied) return false;
                 if (row.Outcome == Expect::Guide) return !shell_->opened.isEmpty();
@@ -680,7 +684,7 @@ protected:
             return {};
         case Expect::Saved: {
             QFile file(path_);
-            if (vm.IsDirty() || !file.open(QIODevice::ReadOnly)) return QStringLiteral("did not save");
+            if (vm.Label().IsDirty() || !file.open(QIODevice::ReadOnly)) return QStringLiteral("did not save");
             if (Core::TlabSerializer::Deserialize(file.readAll()).Objects.size() != 2u)
                 return QStringLiteral("wrote something else");
             return {};
@@ -692,10 +696,10 @@ protected:
             return popupSeen_.isEmpty() ? QStringLiteral("dropped nothing down") : QString();
         case Expect::Copied: {
             if (!windows.isEmpty() || !frames.isEmpty()) return QStringLiteral("opened a dialog");
-            Vm().PasteCommand()->Execute();
+            Vm().Editing().PasteCommand()->Execute();
             QTest::qWait(50);
             int lines = 0;
-            for (const auto& object : Vm().Document().Objects)
+            for (const auto& object : Vm().Label().Document().Objects)
                 if (object->Name == QStringLiteral("Raya") || object->Name.startsWith(QStringLiteral("Raya"))) ++lines;
             return lines == 2 ? QString() : QStringLiteral("copied nothing to paste");
         }

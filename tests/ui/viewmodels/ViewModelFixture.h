@@ -7,6 +7,7 @@
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
@@ -125,13 +126,14 @@ protected:
         };
         vm = std::make_unique<UI::ViewModels::MainViewModel>(settings, std::move(parts));
         vm->SetDialogs(&dialogs);
-        QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::SurfaceRefreshRequested, [this] { ++refreshes; });
+        QObject::connect(&vm->Label(), &UI::ViewModels::DocumentController::SurfaceRefreshRequested,
+                         [this] { ++refreshes; });
         QObject::connect(&vm->ViewOptions(), &UI::ViewModels::ViewOptionsViewModel::FitRequested, [this] { ++fits; });
         QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::AboutWindowRequested, [this] { ++abouts; });
-        QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::SelectRequested,
+        QObject::connect(&vm->Label(), &UI::ViewModels::DocumentController::SelectRequested,
                          [this](const Core::ObjectRefs& objects) {
                              selectRequests.push_back(objects);
-                             vm->OnSelectionChanged(objects);  // as the design surface would
+                             vm->Label().OnSelectionChanged(objects);  // as the design surface would
                          });
     }
 
@@ -158,13 +160,13 @@ protected:
 
     Core::LabelObject* Add(Core::NewObjectKind kind, int32_t x, int32_t y, const QString& name)
     {
-        vm->Document().Objects.emplace_back(Core::ObjectFactory::Create(kind, x, y, name, QStringLiteral("t")));
-        Core::LabelObject* object = vm->Document().Objects.back().get();
-        vm->Commit();
+        vm->Label().Document().Objects.emplace_back(Core::ObjectFactory::Create(kind, x, y, name, QStringLiteral("t")));
+        Core::LabelObject* object = vm->Label().Document().Objects.back().get();
+        vm->Label().Commit();
         return object;
     }
 
-    void Select(Core::ObjectRefs objects) { vm->OnSelectionChanged(objects); }
+    void Select(Core::ObjectRefs objects) { vm->Label().OnSelectionChanged(objects); }
 
     QTemporaryDir dir;
     UI::Services::AppSettings settings;

@@ -5,6 +5,7 @@
 #include "app/localization/Texts.h"
 #include "core/editing/LabelEditing.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"

@@ -8,11 +8,13 @@
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+#include "ui/viewmodels/properties/PropertiesViewModel.h"
 #include "ui/views/mainview/CodePanelBridge.h"
 #include "ui/views/shell/ShellModel.h"
 
@@ -215,12 +217,29 @@ public:
         if (!main) {
             parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
             if (!parts.IsTablet) parts.IsTablet = false;
-            if (!parts.CodePanel) parts.CodePanel = std::make_unique<TarelBarcode::UI::Views::CodePanelBridge>();
+            if (!parts.CodePanel) {
+                auto bridge = std::make_unique<TarelBarcode::UI::Views::CodePanelBridge>();
+                panels.Code = &bridge->Panel();
+                parts.CodePanel = std::move(bridge);
+            }
             if (!parts.Skins) parts.Skins = std::make_unique<AppliedSkins>();
             if (!parts.LoadHistory) parts.LoadHistory = [this] { return history; };
             main = std::make_unique<TarelBarcode::UI::ViewModels::MainViewModel>(settingsStore, std::move(parts));
         }
         return *main;
+    }
+    TarelBarcode::UI::Views::MainWindowPanels Panels() const override
+    {
+        Main();
+        return panels;
+    }
+    // The real properties panel for the main view model, before it is made.
+    TarelBarcode::UI::ViewModels::PropertiesViewModel& UseRealProperties()
+    {
+        auto properties = std::make_unique<TarelBarcode::UI::ViewModels::PropertiesViewModel>();
+        panels.Properties = properties.get();
+        parts.Properties = std::move(properties);
+        return *panels.Properties;
     }
 
     QString title = QStringLiteral("TAREL Dorivur — Envio.tlab");
@@ -233,6 +252,7 @@ public:
     QTemporaryDir home;
     std::vector<TarelBarcode::UI::Services::PrintHistoryEntry> history;  // what the history page loads
     mutable TarelBarcode::UI::ViewModels::MainViewModelServices parts;
+    mutable TarelBarcode::UI::Views::MainWindowPanels panels;
     mutable TarelBarcode::UI::Services::AppSettings settingsStore;
     mutable std::unique_ptr<TarelBarcode::UI::ViewModels::MainViewModel> main;
 };

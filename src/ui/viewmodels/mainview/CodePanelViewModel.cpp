@@ -84,8 +84,7 @@ void CodePanelViewModel::SetSendToPrinter(Command* command)
 
 Command* CodePanelViewModel::ToggleExpandedCommand()
 {
-    return LazyCommand(
-        toggleExpanded_, this, [this](const QVariant&) { ToggleExpanded(); }, Command::Predicate());
+    return LazyCommand(toggleExpanded_, this, [this] { ToggleExpanded(); });
 }
 
 void CodePanelViewModel::Show(const LabelDocument* document, std::optional<PrintJob> job)

@@ -150,7 +150,6 @@ void DataSourceViewModel::NotifyData()
                              static_cast<Command*>(viewDataCommand_)})
         if (command) command->NotifyCanExecuteChanged();
     if (refreshDataCopyCommand_) refreshDataCopyCommand_->NotifyCanExecuteChanged();
-    Notify(&DataSourceViewModel::HasDataCopyChanged);
     Notify(&DataSourceViewModel::DataCopyTipChanged);
 }
 
@@ -271,35 +270,33 @@ QCoro::Task<> DataSourceViewModel::RefreshDataCopyAsync()
 AsyncCommand* DataSourceViewModel::RefreshDataCopyCommand()
 {
     return LazyCommand(
-        refreshDataCopyCommand_, this, [this](QVariant) { return RefreshDataCopyAsync(); },
+        refreshDataCopyCommand_, this, [this] { return RefreshDataCopyAsync(); },
         [this](const QVariant&) { return HasDataCopy(); });
 }
 
 AsyncCommand* DataSourceViewModel::NewDataSourceCommand()
 {
-    return LazyCommand(
-        newDataSourceCommand_, this, [this](QVariant p) { return NewDataSourceAsync(p.toString()); },
-        Command::Predicate());
+    return LazyCommand(newDataSourceCommand_, this, [this](QVariant p) { return NewDataSourceAsync(p.toString()); });
 }
 
 AsyncCommand* DataSourceViewModel::EditDataSourceCommand()
 {
     return LazyCommand(
-        editDataSourceCommand_, this, [this](QVariant) { return EditDataSourceAsync(); },
+        editDataSourceCommand_, this, [this] { return EditDataSourceAsync(); },
         [this](const QVariant&) { return HasDataSource(); });
 }
 
 AsyncCommand* DataSourceViewModel::ViewDataCommand()
 {
     return LazyCommand(
-        viewDataCommand_, this, [this](QVariant) { return ViewDataAsync(); },
+        viewDataCommand_, this, [this] { return ViewDataAsync(); },
         [this](const QVariant&) { return HasDataSource(); });
 }
 
 Command* DataSourceViewModel::RemoveDataSourceCommand()
 {
     return LazyCommand(
-        removeDataSourceCommand_, this, [this](const QVariant&) { RemoveDataSource(); },
+        removeDataSourceCommand_, this, [this] { RemoveDataSource(); },
         [this](const QVariant&) { return HasDataSource(); });
 }
 

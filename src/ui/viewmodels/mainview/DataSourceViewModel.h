@@ -80,7 +80,6 @@ private:
 signals:
     void DataCopyTipChanged();
     void DataSourceTextChanged();
-    void HasDataCopyChanged();
     void HasDataSourceChanged();
 };
 

@@ -151,7 +151,7 @@ bool DocumentController::HasGroupSelected() const
 Command* DocumentController::UndoCommand()
 {
     return LazyCommand(
-        undoCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Z"))}}, [this](const QVariant&) { Undo(); },
+        undoCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Z"))}}, [this] { Undo(); },
         [this](const QVariant&) { return CanUndo(); });
 }
 
@@ -160,7 +160,7 @@ Command* DocumentController::RedoCommand()
     return LazyCommand(
         redoCommand_, this,
         Keys{{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
-        [this](const QVariant&) { Redo(); }, [this](const QVariant&) { return CanRedo(); });
+        [this] { Redo(); }, [this](const QVariant&) { return CanRedo(); });
 }
 
 void DocumentController::NotifyCommands()

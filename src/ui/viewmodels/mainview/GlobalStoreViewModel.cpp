@@ -190,8 +190,7 @@ QCoro::Task<Core::CounterStarts> GlobalStoreViewModel::ReserveGlobalsAsync(Core:
 
 AsyncCommand* GlobalStoreViewModel::SaveGlobalStoreCommand()
 {
-    return LazyCommand(
-        saveGlobalStoreCommand_, this, [this](QVariant) { return SaveGlobalStoreAsync(); }, Command::Predicate());
+    return LazyCommand(saveGlobalStoreCommand_, this, [this] { return SaveGlobalStoreAsync(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -95,7 +95,7 @@ public:
 
 private:
     void SetGlobalStatus(const QString& status, bool isError);
-    void SetGlobalBusy(bool busy) { SetProperty(globalBusy_, busy, &GlobalStoreViewModel::GlobalBusyChanged); }
+    void SetGlobalBusy(bool busy) { globalBusy_ = busy; }
 
     std::unique_ptr<Services::ISecretStore> NewSecretStore() const;
 
@@ -116,7 +116,6 @@ private:
 
     AsyncCommand* saveGlobalStoreCommand_ = nullptr;
 signals:
-    void GlobalBusyChanged();
     void GlobalDatabaseChanged();
     void GlobalPasswordChanged();
     void GlobalServerNameChanged();

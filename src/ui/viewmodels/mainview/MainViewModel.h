@@ -2,7 +2,6 @@
 
 #include "app/services/AppSkin.h"
 #include "app/services/StorageFile.h"
-#include "core/editing/ObjectFactory.h"
 #include "core/languages/CompileOptions.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/mainview/DocumentController.h"
@@ -13,7 +12,6 @@
 #include "ui/viewmodels/printers/PrintHistoryViewModel.h"
 
 #include <QDateTime>
-#include <QPointF>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -33,7 +31,6 @@ class GlobalCounterSession;
 
 namespace TarelBarcode::UI::Services {
 struct AppSettings;
-class ISecretStore;
 }  // namespace TarelBarcode::UI::Services
 
 namespace TarelBarcode::UI::ViewModels {
@@ -41,6 +38,7 @@ namespace TarelBarcode::UI::ViewModels {
 class AsyncCommand;
 class Command;
 class DataSourceViewModel;
+class EditingViewModel;
 class GlobalStoreViewModel;
 class IDialogs;
 class PrintingViewModel;
@@ -73,8 +71,8 @@ struct MainViewModelServices {
     PrintHistoryViewModel::Loader LoadHistory;  // none: the print history file
 };
 
-// The main window's view model: the ribbon and backstage state, the file and editing commands, and
-// the parts of the main window (the open label's document controller, view options, variables panel,
+// The main window's view model: the ribbon and backstage state, the file commands, and the parts of
+// the main window (the open label's document controller, editing, view options, variables panel,
 // data source, global-store form, printing), each a view model of its own reached through it.
 // It opens no window: screens go through Dialogs, files through the host's storage provider.
 // Everything runs on the user-interface thread.
@@ -82,13 +80,6 @@ class MainViewModel : public ObservableObject, public IBackstage {
     Q_OBJECT
 
 public:
-    // The image picked for an image object, with the size it gets on the label.
-    struct PickedImage {
-        Core::EmbeddedResource Resource;
-        int32_t Width = 0;
-        int32_t Height = 0;
-    };
-
     static constexpr int32_t MaxRecentFiles = 10;
 
     // The settings must outlive the view model.
@@ -96,31 +87,23 @@ public:
                            QObject* parent = nullptr);
     ~MainViewModel() override;
 
-    // ---- Document, panels and files (the document's members forward to Label())
-    Core::LabelDocument& Document() { return label_->Document(); }
-    const Core::LabelDocument& Document() const { return label_->Document(); }
-    void SetDocument(Core::LabelDocument document);
-    bool IsDirty() const { return label_->IsDirty(); }
+    // ---- Panels and files
+    // Follows the open label's name and dirty flag.
     QString WindowTitle() const;
     ICodePanel& CodePanel() { return *codePanel_; }
     IPropertiesPanel& Properties() { return *properties_; }
-    QString SelectionText() const { return label_->SelectionText(); }
     const std::vector<RecentFile>& RecentFiles() const { return recentFiles_; }
     bool HasRecentFiles() const { return !recentFiles_.empty(); }
     bool CanExit() const { return true; }
     const Services::StorageFile& CurrentFile() const { return currentFile_; }
     Services::AppSettings& Settings() { return settings_; }
-    const MainViewModelServices& Parts() const { return parts_; }
     void SaveSettings();
-    // A store over the secrets file; the global store and the data sources keep their passwords there.
-    std::unique_ptr<Services::ISecretStore> NewSecretStore() const;
     IDialogs* Dialogs() const { return dialogs_; }
     // The host's dialog service; it must outlive the view model or be detached first.
     void SetDialogs(IDialogs* dialogs) { dialogs_ = dialogs; }
     const std::optional<UpdateOffer>& PendingUpdate() const { return pendingUpdate_; }
     // The about view takes the offer over with this.
     std::optional<UpdateOffer> TakePendingUpdate();
-    const Core::UndoHistory& History() const { return label_->History(); }
 
     // ---- Ribbon and backstage
     int RibbonIndex() const { return ribbonIndex_; }
@@ -142,22 +125,15 @@ public:
     // ---- The parts of the main window, each with its own properties and commands
     DocumentController& Label() { return *label_; }
     const DocumentController& Label() const { return *label_; }
+    EditingViewModel& Editing() { return *editing_; }
     ViewOptionsViewModel& ViewOptions() { return *viewOptions_; }
     VariablesPanelViewModel& VariablesPanel() { return *variablesPanel_; }
     DataSourceViewModel& DataSource() { return *dataSource_; }
     GlobalStoreViewModel& GlobalStore() { return *globalStore_; }
     PrintingViewModel& Printing() { return *printing_; }
 
-    // ---- Change pipeline and selection (forward to Label())
-    void Commit(const std::optional<QString>& key = std::nullopt, bool refresh = true) { label_->Commit(key, refresh); }
     // Every command of the main window and its parts asks again whether it can run.
     void NotifyCommands();
-    void OnSelectionChanged(const Core::ObjectRefs& objects) { label_->OnSelectionChanged(objects); }
-    const Core::ObjectRefs& Selection() const { return label_->Selection(); }
-    bool HasSelection() const { return label_->HasSelection(); }
-    void Undo() { label_->Undo(); }
-    void Redo() { label_->Redo(); }
-    bool CanUndo() const { return label_->CanUndo(); }
 
     // ---- File commands
     // True when the caller may replace the open label: clean, discarded, or saved.
@@ -194,43 +170,6 @@ public:
     // Started once by the main window after it opened; never awaited there.
     QCoro::Task<> OfferUpdateAsync();
 
-    // ---- Placing tools and editing
-    std::optional<Core::NewObjectKind> ActiveTool() const { return activeTool_; }
-    void SetActiveTool(std::optional<Core::NewObjectKind> tool);
-    bool IsPlacing() const { return activeTool_.has_value(); }
-    // Choosing the active tool again leaves placing mode.
-    void SelectTool(const QString& kindName);
-    bool CancelTool();
-    // The variable the next placed text shows; set by inserting a variable.
-    void SetPendingVariable(std::optional<QString> variableName) { pendingVariable_ = std::move(variableName); }
-    const std::optional<QString>& PendingVariable() const { return pendingVariable_; }
-    // Places one object of the active tool at the clicked point (micrometres), on a 250 µm grid.
-    QCoro::Task<> PlaceObjectAsync(QPointF at);
-    void LinkPending(Core::LabelObject& placed);
-    void Copy();
-    void Cut();
-    void Paste();
-    void Duplicate();
-    void Delete();
-    void AddCopies(Core::ObjectList copies, int32_t offset);
-    void Align(const QString& modeName);
-    void DistributeHorizontally();
-    void DistributeVertically();
-    void BringToFront();
-    void SendToBack();
-    void Group();
-    void Ungroup();
-    void ToggleLock();
-    // The inline text editor's commit.
-    void SetTextValue(Core::TextObject& text, const QString& value);
-    QCoro::Task<std::optional<PickedImage>> PickImageAsync();
-    // The properties panel's request for a new picture of an image object.
-    QCoro::Task<> ChangeImageAsync(Core::ImageObject* image);
-    // The object clipboard (one per process) holds something.
-    static bool CanPaste();
-    // The media type of a picture by its file name's extension.
-    static QString MediaType(const QString& fileName);
-
     // ---- Panels, skin, splash and language
     bool IsToolboxVisible() const { return isToolboxVisible_; }
     void SetIsToolboxVisible(bool visible);
@@ -262,8 +201,6 @@ public:
     Command* ShowBackstagePageCommand();
     AsyncCommand* BackstageActionCommand();
     AsyncCommand* OpenRecentCommand();  // parameter: the path of a RecentFile
-    Command* UndoCommand();  // forwards to Label()
-    Command* RedoCommand();  // forwards to Label()
     AsyncCommand* NewCommand();
     AsyncCommand* NewFromStandardCommand();
     AsyncCommand* LabelPropertiesCommand();
@@ -274,51 +211,22 @@ public:
     Command* OpenAboutCommand();
     Command* OpenManualCommand();
     Command* ExitCommand();
-    Command* SelectToolCommand();
-    Command* CopyCommand();
-    Command* CutCommand();
-    Command* PasteCommand();
-    Command* DuplicateCommand();
-    Command* DeleteCommand();
-    Command* AlignCommand();
-    Command* DistributeHorizontallyCommand();
-    Command* DistributeVerticallyCommand();
-    Command* BringToFrontCommand();
-    Command* SendToBackCommand();
-    Command* GroupCommand();
-    Command* UngroupCommand();
-    Command* ToggleLockCommand();
-    Command* UseLanguageCommand();
 
 signals:
-    void ActiveToolChanged();
     void BackstagePageChanged();
-    void DocumentChanged();
     void HasRecentFilesChanged();
-    void IsBackstageHistoryChanged();
-    void IsBackstageHomeChanged();
     void IsBackstageOpenChanged();
-    void IsBackstageOptionsChanged();
-    void IsBackstagePrintChanged();
     void IsCompactChanged();
-    void IsDirtyChanged();
-    void IsEnglishChanged();
-    void IsPlacingChanged();
     void IsPropertiesVisibleChanged();
-    void IsSpanishChanged();
     void IsToolboxVisibleChanged();
     void RecentFilesChanged();
     void RibbonIndexChanged();
     void SelectedSkinChanged();
-    void SelectionTextChanged();
     void ShowPanelEdgesChanged();
     void ShowPropertiesChanged();
     void ShowSplashOnStartupChanged();
     void ShowToolboxChanged();
     void WindowTitleChanged();
-    // These two and DocumentChanged, IsDirtyChanged, SelectionTextChanged repeat Label()'s.
-    void SurfaceRefreshRequested();
-    void SelectRequested(const TarelBarcode::Core::ObjectRefs& objects);
     void AboutWindowRequested();
     void ManualRequested();
     void ExitRequested();
@@ -329,10 +237,7 @@ private:
     QDateTime Now() const;
     QString UserName() const;
     void FollowLabel();
-    void NotifyOwnCommands();
     QCoro::Task<> OpenCoreAsync(QString name, QByteArray content, Services::StorageFile file);
-    void PlaceObject(Core::NewObjectKind kind, QPointF at, std::optional<PickedImage> picked);
-    std::optional<PickedImage> ReadPicture(Services::IStorageFile& file) const;
 
     Services::AppSettings& settings_;
     MainViewModelServices parts_;
@@ -341,6 +246,7 @@ private:
     std::unique_ptr<ISkins> skins_;
     std::unique_ptr<PrintHistoryViewModel> historyPage_;
     std::unique_ptr<DocumentController> label_;
+    std::unique_ptr<EditingViewModel> editing_;
     std::unique_ptr<ViewOptionsViewModel> viewOptions_;
     std::unique_ptr<VariablesPanelViewModel> variablesPanel_;
     std::unique_ptr<DataSourceViewModel> dataSource_;
@@ -352,9 +258,6 @@ private:
     std::vector<RecentFile> recentFiles_;
     int ribbonIndex_ = 1;
     int backstagePage_ = 0;
-    std::optional<Core::NewObjectKind> activeTool_;
-    std::optional<QString> pendingVariable_;
-    int32_t pasteCount_ = 0;
     bool isToolboxVisible_ = true;
     bool isPropertiesVisible_ = true;
     bool isCompact_ = false;
@@ -376,21 +279,6 @@ private:
     Command* openAboutCommand_ = nullptr;
     Command* openManualCommand_ = nullptr;
     Command* exitCommand_ = nullptr;
-    Command* selectToolCommand_ = nullptr;
-    Command* copyCommand_ = nullptr;
-    Command* cutCommand_ = nullptr;
-    Command* pasteCommand_ = nullptr;
-    Command* duplicateCommand_ = nullptr;
-    Command* deleteCommand_ = nullptr;
-    Command* alignCommand_ = nullptr;
-    Command* distributeHorizontallyCommand_ = nullptr;
-    Command* distributeVerticallyCommand_ = nullptr;
-    Command* bringToFrontCommand_ = nullptr;
-    Command* sendToBackCommand_ = nullptr;
-    Command* groupCommand_ = nullptr;
-    Command* ungroupCommand_ = nullptr;
-    Command* toggleLockCommand_ = nullptr;
-    Command* useLanguageCommand_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -102,7 +102,7 @@ QCoro::Task<> MainViewModel::NewAsync()
     document.Printer.ProfileName = result->PrinterName;
     document.Printer.LanguageId = result->LanguageId;
     document.Printer.Dpi = result->Dpi;
-    SetDocument(std::move(document));
+    label_->SetDocument(std::move(document));
     printing_->ReloadActivePrinter();
     if (const auto* profile = result->PrinterName ? printing_->PrinterStore().Find(*result->PrinterName) : nullptr) {
         printing_->UseActivePrinter(*profile);
@@ -125,7 +125,7 @@ QCoro::Task<> MainViewModel::NewFromStandardAsync()
     currentFile_.reset();
     chosen->Author = UserName();
     if (const auto& active = printing_->ActivePrinter()) chosen->Printer = PrintingViewModel::TargetOf(*active);
-    SetDocument(std::move(*chosen));
+    label_->SetDocument(std::move(*chosen));
     viewOptions_->Fit();
 }
 
@@ -199,7 +199,7 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
     LabelDocument document = Core::TlabSerializer::Deserialize(content);
     if (!document.Name) document.Name = WithoutExtension(name);
     currentFile_ = file;
-    SetDocument(std::move(document));
+    label_->SetDocument(std::move(document));
     if (file) RememberRecent(file);
     if (const auto& profileName = label_->Document().Printer.ProfileName)
         if (const auto* profile = printing_->PrinterStore().Find(*profileName)) printing_->UseActivePrinter(*profile);
@@ -237,7 +237,7 @@ QCoro::Task<> MainViewModel::ImportCodeAsync(QString name, std::optional<QByteAr
     if (!imported) co_return;
     if (active && active->Dpi == imported->Printer.Dpi) imported->Printer.ProfileName = active->Name;
     currentFile_.reset();
-    SetDocument(std::move(*imported));
+    label_->SetDocument(std::move(*imported));
     // An imported label exists in no label file yet: leaving it must ask first.
     label_->SetIsDirty(true);
     printing_->SelectLanguageOf(label_->Document().Printer.LanguageId);
@@ -304,7 +304,7 @@ QCoro::Task<> MainViewModel::CloseLabelAsync()
     LabelDocument document;
     if (const auto& active = printing_->ActivePrinter()) document.Printer = PrintingViewModel::TargetOf(*active);
     currentFile_.reset();
-    SetDocument(std::move(document));
+    label_->SetDocument(std::move(document));
     viewOptions_->Fit();
 }
 

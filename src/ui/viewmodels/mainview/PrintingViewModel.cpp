@@ -199,21 +199,19 @@ QCoro::Task<> PrintingViewModel::SendToPrinterAsync()
 
 AsyncCommand* PrintingViewModel::ManagePrintersCommand()
 {
-    return LazyCommand(
-        managePrintersCommand_, this, [this](QVariant) { return ManagePrintersAsync(); }, Command::Predicate());
+    return LazyCommand(managePrintersCommand_, this, [this] { return ManagePrintersAsync(); });
 }
 
 AsyncCommand* PrintingViewModel::PrintCommand()
 {
-    return LazyCommand(
-        printCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+P"))}}, [this](QVariant) { return PrintAsync(); },
-        Command::Predicate());
+    return LazyCommand(printCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+P"))}},
+                       [this] { return PrintAsync(); });
 }
 
 AsyncCommand* PrintingViewModel::SendToPrinterCommand()
 {
     return LazyCommand(
-        sendToPrinterCommand_, this, [this](QVariant) { return SendToPrinterAsync(); },
+        sendToPrinterCommand_, this, [this] { return SendToPrinterAsync(); },
         [this](const QVariant&) { return CanSendToPrinter(); });
 }
 

@@ -295,7 +295,6 @@ void VariablesPanelViewModel::NotifyRfid()
         codePanel_.SetPrinterHasRfid(hasRfid);
         codePanel_.Recompile();
     }
-    Notify(&VariablesPanelViewModel::CanEditRfidChanged);
     Notify(&VariablesPanelViewModel::IsRfidEnabledChanged);
     Notify(&VariablesPanelViewModel::RfidButtonTipChanged);
     if (editRfidCommand_) editRfidCommand_->NotifyCanExecuteChanged();
@@ -321,36 +320,28 @@ QCoro::Task<> VariablesPanelViewModel::EditRfidAsync()
 
 AsyncCommand* VariablesPanelViewModel::AddVariableCommand()
 {
-    return LazyCommand(
-        addVariableCommand_, this, [this](QVariant p) { return AddVariableAsync(p.toString()); }, Command::Predicate());
+    return LazyCommand(addVariableCommand_, this, [this](QVariant p) { return AddVariableAsync(p.toString()); });
 }
 
 AsyncCommand* VariablesPanelViewModel::EditVariableCommand()
 {
-    return LazyCommand(
-        editVariableCommand_, this, [this](QVariant p) { return EditVariableAsync(p.toString()); },
-        Command::Predicate());
+    return LazyCommand(editVariableCommand_, this, [this](QVariant p) { return EditVariableAsync(p.toString()); });
 }
 
 Command* VariablesPanelViewModel::DeleteVariableCommand()
 {
-    return LazyCommand(
-        deleteVariableCommand_, this, [this](const QVariant& p) { DeleteVariable(p.toString()); },
-        Command::Predicate());
+    return LazyCommand(deleteVariableCommand_, this, [this](const QVariant& p) { DeleteVariable(p.toString()); });
 }
 
 Command* VariablesPanelViewModel::InsertVariableCommand()
 {
-    return LazyCommand(
-        insertVariableCommand_, this, [this](const QVariant& p) { InsertVariable(p.toString()); },
-        Command::Predicate());
+    return LazyCommand(insertVariableCommand_, this, [this](const QVariant& p) { InsertVariable(p.toString()); });
 }
 
 AsyncCommand* VariablesPanelViewModel::EditRfidCommand()
 {
     return LazyCommand(
-        editRfidCommand_, this, [this](QVariant) { return EditRfidAsync(); },
-        [this](const QVariant&) { return CanEditRfid(); });
+        editRfidCommand_, this, [this] { return EditRfidAsync(); }, [this](const QVariant&) { return CanEditRfid(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

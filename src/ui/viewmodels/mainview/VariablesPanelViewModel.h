@@ -101,7 +101,6 @@ private:
     Command* insertVariableCommand_ = nullptr;
     AsyncCommand* editRfidCommand_ = nullptr;
 signals:
-    void CanEditRfidChanged();
     void HasVariablesChanged();
     void IsRfidEnabledChanged();
     void RfidButtonTipChanged();

@@ -111,7 +111,6 @@ void ViewOptionsViewModel::SetCursorPosition(std::optional<QPointF> position)
 {
     if (position == cursorPosition_) return;
     cursorPosition_ = position;
-    Notify(&ViewOptionsViewModel::CursorPositionChanged);
     Notify(&ViewOptionsViewModel::CursorTextChanged);
 }
 
@@ -359,32 +358,27 @@ QSet<QString> ViewOptionsViewModel::GraphicObjects() const
 
 Command* ViewOptionsViewModel::FitCommand()
 {
-    return LazyCommand(
-        fitCommand_, this, [this](const QVariant&) { Fit(); }, Command::Predicate());
+    return LazyCommand(fitCommand_, this, [this] { Fit(); });
 }
 
 Command* ViewOptionsViewModel::ZoomInCommand()
 {
-    return LazyCommand(
-        zoomInCommand_, this, [this](const QVariant&) { ZoomIn(); }, Command::Predicate());
+    return LazyCommand(zoomInCommand_, this, [this] { ZoomIn(); });
 }
 
 Command* ViewOptionsViewModel::ZoomOutCommand()
 {
-    return LazyCommand(
-        zoomOutCommand_, this, [this](const QVariant&) { ZoomOut(); }, Command::Predicate());
+    return LazyCommand(zoomOutCommand_, this, [this] { ZoomOut(); });
 }
 
 Command* ViewOptionsViewModel::ZoomToObjectsCommand()
 {
-    return LazyCommand(
-        zoomToObjectsCommand_, this, [this](const QVariant&) { ZoomToObjects(); }, Command::Predicate());
+    return LazyCommand(zoomToObjectsCommand_, this, [this] { ZoomToObjects(); });
 }
 
 Command* ViewOptionsViewModel::RotateViewCommand()
 {
-    return LazyCommand(
-        rotateViewCommand_, this, [this](const QVariant&) { RotateView(); }, Command::Predicate());
+    return LazyCommand(rotateViewCommand_, this, [this] { RotateView(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -109,7 +109,6 @@ public:
     Command* RotateViewCommand();
 
 signals:
-    void CursorPositionChanged();
     void CursorTextChanged();
     void DpiTextChanged();
     void GraphicObjectsChanged();

@@ -9,6 +9,7 @@
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/CodePanelBridge.h"
 #include "ui/views/mainview/Ribbon.h"
+#include "ui/views/properties/PropertiesView.h"
 #include "ui/views/shell/DialogLayer.h"
 #include "ui/views/shell/ShellModel.h"
 
@@ -32,12 +33,12 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     auto* rows = new QVBoxLayout(grid_);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    ribbon_ = new Views::Ribbon(vm_);
+    ribbon_ = new Views::Ribbon(vm_, model.Panels().Properties);
     rows->addWidget(ribbon_);
     rows->addWidget(BuildWorkArea(), 1);
     codePanel_ = new Controls::CodePanelView;
     codePanel_->setObjectName(QStringLiteral("CodePanelView"));
-    if (auto* bridge = dynamic_cast<CodePanelBridge*>(&vm_.CodePanel())) codePanel_->SetViewModel(&bridge->Panel());
+    if (ViewModels::CodePanelViewModel* code = model.Panels().Code) codePanel_->SetViewModel(code);
     savePicker_ = std::make_unique<WindowCodeSavePicker>(this);
     codePanel_->SetSavePicker(savePicker_.get());
     rows->addWidget(codePanel_);
@@ -131,7 +132,7 @@ QWidget* MainView::BuildPropertiesColumn()
     standIn->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     standIn->setContentsMargins(14, 12, 14, 12);
     Styles::SetStyleClasses(standIn, QStringLiteral("muted"));
-    Bind::Label(standIn, TAREL_GET(vm_, SelectionText));
+    Bind::Label(standIn, TAREL_GET(vm_.Label(), SelectionText));
     SetPropertiesPanel(standIn);
     return column;
 }
@@ -140,7 +141,14 @@ void MainView::SetPropertiesPanel(QWidget* panel)
 {
     if (propertiesPanel_) propertiesPanel_->deleteLater();
     propertiesPanel_ = panel;
+    propertiesView_ = nullptr;
     if (panel) propertiesSlot_->addWidget(panel, 1);
+}
+
+void MainView::SetPropertiesPanel(PropertiesView* panel)
+{
+    SetPropertiesPanel(static_cast<QWidget*>(panel));
+    propertiesView_ = panel;
 }
 
 void MainView::resizeEvent(QResizeEvent* event)

@@ -35,6 +35,7 @@ namespace TarelBarcode::UI::Views {
 class BackstageView;
 class DialogLayer;
 class LanguageSwitch;
+class PropertiesView;
 class Ribbon;
 class ShellModel;
 
@@ -56,7 +57,9 @@ public:
     // Kept for the properties window's tests, which select on it.
     Controls::DesignSurface* Surface() const { return surface_; }
     // The properties panel's widget in its column; the view takes ownership and drops the one before.
+    // A stand-in is any widget; the real panel takes F4 to its first field.
     void SetPropertiesPanel(QWidget* panel);
+    void SetPropertiesPanel(PropertiesView* panel);
     // The backstage's print page; the backstage takes ownership and drops the one before.
     void SetPrintPage(QWidget* page);
 
@@ -104,6 +107,7 @@ private:
     QWidget* propertiesColumn_ = nullptr;
     QVBoxLayout* propertiesSlot_ = nullptr;
     QWidget* propertiesPanel_ = nullptr;
+    PropertiesView* propertiesView_ = nullptr;  // the panel when it is the real one
     QVBoxLayout* variableRows_ = nullptr;
     Controls::DesignSurface* surface_ = nullptr;
     Controls::CodePanelView* codePanel_ = nullptr;

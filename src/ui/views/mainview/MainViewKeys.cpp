@@ -2,6 +2,7 @@
 #include "app/localization/Texts.h"
 #include "core/model/LabelObjects.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
@@ -65,9 +66,9 @@ void MainView::BuildShortcuts()
         int Undo = 0;  // 1: undo, 2: redo
     };
     const EditKey editKeys[] = {
-        {vm_.DeleteCommand()},  {vm_.CopyCommand()},      {vm_.CutCommand()},
-        {vm_.PasteCommand()},   {vm_.DuplicateCommand()}, {vm_.GroupCommand()},
-        {vm_.UngroupCommand()}, {vm_.UndoCommand(), 1},   {vm_.RedoCommand(), 2},
+        {vm_.Editing().DeleteCommand()},  {vm_.Editing().CopyCommand()},      {vm_.Editing().CutCommand()},
+        {vm_.Editing().PasteCommand()},   {vm_.Editing().DuplicateCommand()}, {vm_.Editing().GroupCommand()},
+        {vm_.Editing().UngroupCommand()}, {vm_.Label().UndoCommand(), 1},     {vm_.Label().RedoCommand(), 2},
     };
     for (const auto& key : editKeys) {
         ViewModels::Command* command = key.Command;
@@ -119,7 +120,7 @@ void MainView::keyPressEvent(QKeyEvent* event)
 {
     // Escape reaches here when nothing before it used the key: it leaves placing mode.
     if (event->key() == Qt::Key_Escape) {
-        if (vm_.CancelTool()) {
+        if (vm_.Editing().CancelTool()) {
             event->accept();
             return;
         }
@@ -131,8 +132,8 @@ void MainView::FocusProperties()
 {
     if (!propertiesPanel_) return;
     // The real panel knows its first field and selects its text; a stand-in gets its first child.
-    if (auto* panel = qobject_cast<PropertiesView*>(propertiesPanel_)) {
-        panel->FocusFirstField();
+    if (propertiesView_) {
+        propertiesView_->FocusFirstField();
         return;
     }
     if (propertiesPanel_->focusPolicy() & Qt::TabFocus) {
@@ -174,7 +175,7 @@ void MainView::EndInlineEdit(bool commit)
     Core::TextObject* text = editedText_;
     editedText_ = nullptr;
     inlineEditor_->hide();
-    if (commit) vm_.SetTextValue(*text, ViewModels::PropertiesViewModel::FromDisplay(inlineEditor_->text()));
+    if (commit) vm_.Editing().SetTextValue(*text, ViewModels::PropertiesViewModel::FromDisplay(inlineEditor_->text()));
     surface_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -189,7 +190,7 @@ bool MainView::eventFilter(QObject* watched, QEvent* event)
             }
             if (key->key() == Qt::Key_Escape) {
                 EndInlineEdit(false);
-                vm_.CancelTool();
+                vm_.Editing().CancelTool();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
@@ -212,7 +213,7 @@ QMenu* MainView::BuildRulerUnitMenu()
         const char* Key;
         Core::LengthUnit Value;
     };
-    const Core::LengthUnit current = vm_.Document().Setup.DisplayUnit;
+    const Core::LengthUnit current = vm_.Label().Document().Setup.DisplayUnit;
     for (const Unit& unit : {Unit{"UnitMm", Core::LengthUnit::Millimeter}, Unit{"UnitCm", Core::LengthUnit::Centimeter},
                              Unit{"UnitIn", Core::LengthUnit::Inch}}) {
         auto* action = menu->addAction(Texts::Current()[QString::fromLatin1(unit.Key)]);

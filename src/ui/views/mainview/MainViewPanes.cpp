@@ -5,6 +5,7 @@
 #include "ui/controls/DesignSurface.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
@@ -296,17 +297,17 @@ QWidget* MainView::BuildToolPalette()
         Styles::SetStyleClasses(button, QStringLiteral("tool"));
         Bind::Key(button, QString::fromLatin1(tool.Key),
                   [button](const QString& text) { button->setText(Bind::Wrap(text, button->font(), 56)); });
-        Bind::Command(button, vm_.SelectToolCommand(), name);
+        Bind::Command(button, vm_.Editing().SelectToolCommand(), name);
         Bind::Follow(
-            button, vm_,
+            button, vm_.Editing(),
             [this, button, kind] {
-                const bool active = vm_.ActiveTool() == kind;
+                const bool active = vm_.Editing().ActiveTool() == kind;
                 if (active)
                     Styles::AddStyleClass(button, QStringLiteral("active"));
                 else
                     Styles::RemoveStyleClass(button, QStringLiteral("active"));
             },
-            &ViewModels::MainViewModel::ActiveToolChanged);
+            &ViewModels::EditingViewModel::ActiveToolChanged);
         grid->addWidget(button, i / 3, i % 3);
         ++i;
     }
@@ -543,22 +544,22 @@ void MainView::BuildSurfaceMenu()
     auto* properties = entry(surfaceMenu_, "CmdProperties", IconKey::IconInfo, QStringLiteral("F4"));
     connect(properties, &QAction::triggered, this, &MainView::FocusProperties);
     surfaceMenu_->addSeparator();
-    item(surfaceMenu_, "CmdCopy", IconKey::IconCopy, vm_.CopyCommand());
-    item(surfaceMenu_, "CmdCut", IconKey::IconCut, vm_.CutCommand());
-    item(surfaceMenu_, "CmdPaste", IconKey::IconPaste, vm_.PasteCommand());
-    item(surfaceMenu_, "CmdDuplicate", IconKey::IconDuplicate, vm_.DuplicateCommand());
-    item(surfaceMenu_, "CmdDelete", IconKey::IconDelete, vm_.DeleteCommand());
+    item(surfaceMenu_, "CmdCopy", IconKey::IconCopy, vm_.Editing().CopyCommand());
+    item(surfaceMenu_, "CmdCut", IconKey::IconCut, vm_.Editing().CutCommand());
+    item(surfaceMenu_, "CmdPaste", IconKey::IconPaste, vm_.Editing().PasteCommand());
+    item(surfaceMenu_, "CmdDuplicate", IconKey::IconDuplicate, vm_.Editing().DuplicateCommand());
+    item(surfaceMenu_, "CmdDelete", IconKey::IconDelete, vm_.Editing().DeleteCommand());
     surfaceMenu_->addSeparator();
-    item(surfaceMenu_, "CmdLock", IconKey::IconKey, vm_.ToggleLockCommand());
+    item(surfaceMenu_, "CmdLock", IconKey::IconKey, vm_.Editing().ToggleLockCommand());
     auto* arrange = new QMenu(surfaceMenu_);
     arrange->setIcon(Assets::Icon(IconKey::IconFront));
     Bind::Key(arrange, QStringLiteral("CmdArrange"), [arrange](const QString& text) { arrange->setTitle(text); });
     arrange->menuAction()->setObjectName(QStringLiteral("CmdArrange"));
-    item(arrange, "CmdBringToFront", IconKey{}, vm_.BringToFrontCommand());
-    item(arrange, "CmdSendToBack", IconKey{}, vm_.SendToBackCommand());
+    item(arrange, "CmdBringToFront", IconKey{}, vm_.Editing().BringToFrontCommand());
+    item(arrange, "CmdSendToBack", IconKey{}, vm_.Editing().SendToBackCommand());
     arrange->addSeparator();
-    item(arrange, "CmdGroup", IconKey{}, vm_.GroupCommand());
-    item(arrange, "CmdUngroup", IconKey{}, vm_.UngroupCommand());
+    item(arrange, "CmdGroup", IconKey{}, vm_.Editing().GroupCommand());
+    item(arrange, "CmdUngroup", IconKey{}, vm_.Editing().UngroupCommand());
     surfaceMenu_->addMenu(arrange);
     surface_->SetContextMenu(surfaceMenu_);
 }
@@ -566,10 +567,10 @@ void MainView::BuildSurfaceMenu()
 void MainView::WireSurface()
 {
     auto showDocument = [this] {
-        surface_->SetDocument(&vm_.Document());
+        surface_->SetDocument(&vm_.Label().Document());
         surface_->Refresh();
     };
-    Bind::Follow(surface_, vm_, showDocument, &ViewModels::MainViewModel::DocumentChanged);
+    Bind::Follow(surface_, vm_.Label(), showDocument, &ViewModels::DocumentController::DocumentChanged);
     Bind::Follow(
         surface_, vm_.ViewOptions(),
         [this] {
@@ -585,8 +586,8 @@ void MainView::WireSurface()
         surface_, vm_.ViewOptions(), [this] { surface_->SetShowGrid(vm_.ViewOptions().ShowGrid()); },
         &ViewModels::ViewOptionsViewModel::ShowGridChanged);
     Bind::Follow(
-        surface_, vm_, [this] { surface_->SetIsPlacing(vm_.IsPlacing()); },
-        &ViewModels::MainViewModel::IsPlacingChanged);
+        surface_, vm_.Editing(), [this] { surface_->SetIsPlacing(vm_.Editing().IsPlacing()); },
+        &ViewModels::EditingViewModel::IsPlacingChanged);
     Bind::Follow(
         surface_, vm_.ViewOptions(), [this] { surface_->SetViewRotation(vm_.ViewOptions().ViewRotation()); },
         &ViewModels::ViewOptionsViewModel::ViewRotationChanged);
@@ -611,11 +612,12 @@ void MainView::WireSurface()
         },
         &ViewModels::ViewOptionsViewModel::GraphicObjectsChanged);
 
-    connect(surface_, &Controls::DesignSurface::DocumentEdited, this, [this] { vm_.Commit(std::nullopt, false); });
+    connect(surface_, &Controls::DesignSurface::DocumentEdited, this,
+            [this] { vm_.Label().Commit(std::nullopt, false); });
     connect(surface_, &Controls::DesignSurface::SelectionChanged, this,
-            [this] { vm_.OnSelectionChanged(surface_->Selection()); });
+            [this] { vm_.Label().OnSelectionChanged(surface_->Selection()); });
     connect(surface_, &Controls::DesignSurface::PlaceRequested, this,
-            [this](QPointF at) { ViewModels::Detach(vm_.PlaceObjectAsync(at)); });
+            [this](QPointF at) { ViewModels::Detach(vm_.Editing().PlaceObjectAsync(at)); });
     connect(surface_, &Controls::DesignSurface::TextEditRequested, this, &MainView::BeginInlineEdit);
     connect(surface_, &Controls::DesignSurface::RulerUnitRequested, this, &MainView::ShowRulerUnitMenu);
 
@@ -625,9 +627,10 @@ void MainView::WireSurface()
             &Controls::DesignSurface::ZoomBy);
     connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::ZoomToObjectsRequested, surface_,
             &Controls::DesignSurface::ZoomToObjects);
-    connect(&vm_, &ViewModels::MainViewModel::SelectRequested, surface_,
+    connect(&vm_.Label(), &ViewModels::DocumentController::SelectRequested, surface_,
             [this](const Core::ObjectRefs& objects) { surface_->Select(objects); });
-    connect(&vm_, &ViewModels::MainViewModel::SurfaceRefreshRequested, surface_, &Controls::DesignSurface::Refresh);
+    connect(&vm_.Label(), &ViewModels::DocumentController::SurfaceRefreshRequested, surface_,
+            &Controls::DesignSurface::Refresh);
 }
 
 // ---- Status bar
@@ -734,7 +737,7 @@ QWidget* MainView::BuildStatusBar()
     auto* selection = new QLabel;
     selection->setObjectName(QStringLiteral("StatusSelection"));
     Styles::SetStyleClasses(selection, QStringLiteral("muted"));
-    Bind::Label(selection, TAREL_GET(vm_, SelectionText));
+    Bind::Label(selection, TAREL_GET(vm_.Label(), SelectionText));
     info->Add(selection);
     dock->addWidget(info, 1);
     dock->addWidget(new LiveJobStrip(vm_.Printing()));

@@ -351,10 +351,10 @@ std::optional<double> RibbonNumberBox::OptionalValue() const
 
 // ---- Frame
 
-Ribbon::Ribbon(ViewModels::MainViewModel& model, QWidget* parent)
+Ribbon::Ribbon(ViewModels::MainViewModel& model, ViewModels::IFontProperties* font, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      font_(dynamic_cast<ViewModels::IFontProperties*>(&model.Properties()))
+      font_(font)
 {
     setObjectName(QStringLiteral("RibbonFrame"));
     auto* cell = new QStackedLayout(this);

@@ -45,7 +45,8 @@ private:
 class Ribbon : public QWidget {
     Q_OBJECT
 public:
-    explicit Ribbon(ViewModels::MainViewModel& model, QWidget* parent = nullptr);
+    // The font group follows the font properties when there are any.
+    Ribbon(ViewModels::MainViewModel& model, ViewModels::IFontProperties* font, QWidget* parent = nullptr);
 
     // The page of a tab (0 File … 4 Help), built first if it is not yet.
     QWidget* Page(int index) const;

@@ -4,6 +4,7 @@
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
@@ -85,14 +86,14 @@ QCheckBox* CheckBox(const QString& key)
 QWidget* Ribbon::BuildHomeTab()
 {
     auto* paste = BigButton(IconKey::IconPaste, QStringLiteral("CmdPaste"));
-    Bind::Command(paste, model_.PasteCommand());
-    KeyTip(paste, model_.PasteCommand());
+    Bind::Command(paste, model_.Editing().PasteCommand());
+    KeyTip(paste, model_.Editing().PasteCommand());
     auto* cut = SmallButton(IconKey::IconCut, QStringLiteral("CmdCut"));
-    Bind::Command(cut, model_.CutCommand());
-    KeyTip(cut, model_.CutCommand());
+    Bind::Command(cut, model_.Editing().CutCommand());
+    KeyTip(cut, model_.Editing().CutCommand());
     auto* copy = SmallButton(IconKey::IconCopy, QStringLiteral("CmdCopy"));
-    Bind::Command(copy, model_.CopyCommand());
-    KeyTip(copy, model_.CopyCommand());
+    Bind::Command(copy, model_.Editing().CopyCommand());
+    KeyTip(copy, model_.Editing().CopyCommand());
     auto* copyFormat = SmallButton(IconKey::IconBrush, QStringLiteral("CmdCopyFormat"));
     copyFormat->setEnabled(false);
     Bind::Tip(copyFormat, QStringLiteral("ComingLater"));
@@ -101,17 +102,17 @@ QWidget* Ribbon::BuildHomeTab()
               Box(Stack::Horizontal, 2, {paste, Box(Stack::Vertical, 0, {cut, copy, copyFormat})}, Qt::AlignTop));
 
     auto* undo = SmallButton(IconKey::IconUndo, QStringLiteral("CmdUndo"));
-    Bind::Command(undo, model_.UndoCommand());
-    KeyTip(undo, model_.UndoCommand());
+    Bind::Command(undo, model_.Label().UndoCommand());
+    KeyTip(undo, model_.Label().UndoCommand());
     auto* redo = SmallButton(IconKey::IconRedo, QStringLiteral("CmdRedo"));
-    Bind::Command(redo, model_.RedoCommand());
-    KeyTip(redo, model_.RedoCommand());
+    Bind::Command(redo, model_.Label().RedoCommand());
+    KeyTip(redo, model_.Label().RedoCommand());
     auto* remove = SmallButton(IconKey::IconDelete, QStringLiteral("CmdDelete"));
-    Bind::Command(remove, model_.DeleteCommand());
+    Bind::Command(remove, model_.Editing().DeleteCommand());
     LiteralKeyTip(remove, QStringLiteral("Supr / Delete"));
     auto* duplicate = SmallButton(IconKey::IconDuplicate, QStringLiteral("CmdDuplicate"));
-    Bind::Command(duplicate, model_.DuplicateCommand());
-    KeyTip(duplicate, model_.DuplicateCommand());
+    Bind::Command(duplicate, model_.Editing().DuplicateCommand());
+    KeyTip(duplicate, model_.Editing().DuplicateCommand());
     auto* edit = Group(QStringLiteral("GroupEdit"),
                        Box(Stack::Horizontal, 4,
                            {Box(Stack::Vertical, 0, {undo, redo}), Box(Stack::Vertical, 0, {remove, duplicate})}));
@@ -130,14 +131,14 @@ QWidget* Ribbon::BuildHomeTab()
         ViewModels::Command* Command;
     };
     const AlignEntry rows[2][4] = {
-        {{IconKey::IconAlignLeft, "CmdAlignLeft", "Left", model_.AlignCommand()},
-         {IconKey::IconAlignCenter, "CmdAlignCenter", "Center", model_.AlignCommand()},
-         {IconKey::IconAlignRight, "CmdAlignRight", "Right", model_.AlignCommand()},
-         {IconKey::IconDistributeH, "CmdDistributeH", nullptr, model_.DistributeHorizontallyCommand()}},
-        {{IconKey::IconAlignTop, "CmdAlignTop", "Top", model_.AlignCommand()},
-         {IconKey::IconAlignMiddle, "CmdAlignMiddle", "Middle", model_.AlignCommand()},
-         {IconKey::IconAlignBottom, "CmdAlignBottom", "Bottom", model_.AlignCommand()},
-         {IconKey::IconDistributeV, "CmdDistributeV", nullptr, model_.DistributeVerticallyCommand()}},
+        {{IconKey::IconAlignLeft, "CmdAlignLeft", "Left", model_.Editing().AlignCommand()},
+         {IconKey::IconAlignCenter, "CmdAlignCenter", "Center", model_.Editing().AlignCommand()},
+         {IconKey::IconAlignRight, "CmdAlignRight", "Right", model_.Editing().AlignCommand()},
+         {IconKey::IconDistributeH, "CmdDistributeH", nullptr, model_.Editing().DistributeHorizontallyCommand()}},
+        {{IconKey::IconAlignTop, "CmdAlignTop", "Top", model_.Editing().AlignCommand()},
+         {IconKey::IconAlignMiddle, "CmdAlignMiddle", "Middle", model_.Editing().AlignCommand()},
+         {IconKey::IconAlignBottom, "CmdAlignBottom", "Bottom", model_.Editing().AlignCommand()},
+         {IconKey::IconDistributeV, "CmdDistributeV", nullptr, model_.Editing().DistributeVerticallyCommand()}},
     };
     QList<QWidget*> alignRows;
     for (const auto& row : rows) {
@@ -152,15 +153,15 @@ QWidget* Ribbon::BuildHomeTab()
     auto* align = Group(QStringLiteral("GroupAlign"), Box(Stack::Vertical, 2, alignRows));
 
     auto* group = SmallButton(IconKey::IconGroup, QStringLiteral("CmdGroup"));
-    Bind::Command(group, model_.GroupCommand());
-    KeyTip(group, model_.GroupCommand());
+    Bind::Command(group, model_.Editing().GroupCommand());
+    KeyTip(group, model_.Editing().GroupCommand());
     auto* ungroup = SmallButton(IconKey::IconUngroup, QStringLiteral("CmdUngroup"));
-    Bind::Command(ungroup, model_.UngroupCommand());
-    KeyTip(ungroup, model_.UngroupCommand());
+    Bind::Command(ungroup, model_.Editing().UngroupCommand());
+    KeyTip(ungroup, model_.Editing().UngroupCommand());
     auto* front = SmallButton(IconKey::IconFront, QStringLiteral("CmdBringToFront"));
-    Bind::Command(front, model_.BringToFrontCommand());
+    Bind::Command(front, model_.Editing().BringToFrontCommand());
     auto* back = SmallButton(IconKey::IconBack, QStringLiteral("CmdSendToBack"));
-    Bind::Command(back, model_.SendToBackCommand());
+    Bind::Command(back, model_.Editing().SendToBackCommand());
     auto* objects = Group(
         QStringLiteral("GroupObjects"),
         Box(Stack::Horizontal, 4, {Box(Stack::Vertical, 0, {group, ungroup}), Box(Stack::Vertical, 0, {front, back})}),

@@ -112,10 +112,19 @@ std::shared_ptr<Model> ScreenModel(Args&&... args)
 
 }  // namespace
 
-ScreenRouter::ScreenRouter(Services::AppSettings& settings, ViewModels::MainViewModelServices parts)
+ScreenRouter::ScreenRouter(Services::AppSettings& settings, ViewModels::MainViewModelServices parts,
+                           std::unique_ptr<ViewModels::PropertiesViewModel> properties)
 {
     if (!parts.Skins) parts.Skins = std::make_unique<ThemeSkins>();
-    if (!parts.CodePanel) parts.CodePanel = std::make_unique<CodePanelBridge>();
+    if (!parts.CodePanel) {
+        auto bridge = std::make_unique<CodePanelBridge>();
+        panels_.Code = &bridge->Panel();
+        parts.CodePanel = std::move(bridge);
+    }
+    if (properties) {
+        panels_.Properties = properties.get();
+        parts.Properties = std::move(properties);
+    }
     if (!parts.CheckForUpdate) parts.CheckForUpdate = &ViewModels::UpdateViewModel::QuietOfferAsync;
     model_ = std::make_unique<ViewModels::MainViewModel>(settings, std::move(parts));
     model_->SetDialogs(this);

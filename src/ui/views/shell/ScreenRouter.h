@@ -4,6 +4,7 @@
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/properties/PropertiesViewModel.h"
 #include "ui/views/shell/ShellModel.h"
 
 #include <QPointer>
@@ -12,20 +13,25 @@
 
 namespace TarelBarcode::UI::Views {
 
-// The screen router: holds the main view model for the shell and opens the screens it asks for.
+// The screen router: makes the main view model and its panels for the shell and opens the screens
+// it asks for.
 // The host's questions, messages and password prompts go to the shell's dialogs; the screens open
 // over the host's window; files come from the dialogs of the host's window.
 class ScreenRouter : public ShellModel, private ViewModels::IDialogs {
     Q_OBJECT
 public:
-    explicit ScreenRouter(Services::AppSettings& settings, ViewModels::MainViewModelServices parts = {});
+    // Without a code panel in the parts it makes the code panel's view model; a properties panel
+    // given here is the main view model's.
+    explicit ScreenRouter(Services::AppSettings& settings, ViewModels::MainViewModelServices parts = {},
+                          std::unique_ptr<ViewModels::PropertiesViewModel> properties = {});
     ~ScreenRouter() override;
 
     ViewModels::MainViewModel& ViewModel() const { return *model_; }
     ViewModels::MainViewModel& Main() const override { return *model_; }
+    MainWindowPanels Panels() const override { return panels_; }
 
     QString WindowTitle() const override { return model_->WindowTitle(); }
-    bool IsDirty() const override { return model_->IsDirty(); }
+    bool IsDirty() const override { return model_->Label().IsDirty(); }
     void SetDialogs(ShellDialogs* dialogs) override;
     QCoro::Task<bool> ConfirmDiscardAsync() override;
     QCoro::Task<> OpenFileAsync(QString path) override;
@@ -70,6 +76,7 @@ private:
     // with no dialogs yet, as a window.
     QCoro::Task<> ShowScreen(ScreenRequest screen);
 
+    MainWindowPanels panels_;
     std::unique_ptr<ViewModels::MainViewModel> model_;
     ShellDialogs* dialogs_ = nullptr;
     std::unique_ptr<Services::IStorageProvider> storage_;

@@ -19,8 +19,10 @@
 class QDialog;
 
 namespace TarelBarcode::UI::ViewModels {
+class CodePanelViewModel;
 class MainViewModel;
-}
+class PropertiesViewModel;
+}  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
 
@@ -75,6 +77,14 @@ private:
     std::shared_ptr<Services::ISystemShell> systemShell_;
 };
 
+// The panels of the main window as its views need them: the view models behind the main view
+// model's code and properties panels, where the shell made them.
+struct MainWindowPanels {
+    ViewModels::CodePanelViewModel* Code = nullptr;  // none: the code row shows nothing
+    // none: the column keeps its stand-in and the ribbon has no font group to follow
+    ViewModels::PropertiesViewModel* Properties = nullptr;
+};
+
 // What the shell needs of the main view model, and no more: its title, whether it has unsaved
 // changes, the discard question, opening the start-up file, the update offer, the language and
 // skin choices and the requests it raises for the host.
@@ -98,6 +108,7 @@ public:
     virtual void SetSelectedSkin(Services::AppSkin skin) = 0;
     // The controller of the open label that the main view shows.
     virtual ViewModels::MainViewModel& Main() const = 0;
+    virtual MainWindowPanels Panels() const = 0;
     // The window that holds the view, for the file dialogs and the screens; hosts call it once.
     virtual void SetHostWindow(QWidget* window) = 0;
 

@@ -158,7 +158,7 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
 
     auto makeView = [&](ShellModel& model, MainView& view) {
         if (hooks.CreatePropertiesPanel)
-            if (QWidget* panel = hooks.CreatePropertiesPanel(model)) view.SetPropertiesPanel(panel);
+            if (PropertiesView* panel = hooks.CreatePropertiesPanel(model)) view.SetPropertiesPanel(panel);
         if (hooks.CreatePrintPage)
             if (QWidget* page = hooks.CreatePrintPage(model)) view.SetPrintPage(page);
     };

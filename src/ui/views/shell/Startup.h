@@ -22,6 +22,7 @@ class SplashViewModel;
 namespace TarelBarcode::UI::Views {
 
 class MainWindow;
+class PropertiesView;
 class SplashWindow;
 
 // Where a failure of the start-up goes: the crash guard's log, under an area name.
@@ -87,7 +88,7 @@ private:
 struct StartHooks {
     std::function<std::unique_ptr<ShellModel>(Services::AppSettings&)> CreateModel;
     // The properties panel of the main view's right column; none keeps the column's stand-in.
-    std::function<QWidget*(ShellModel&)> CreatePropertiesPanel;
+    std::function<PropertiesView*(ShellModel&)> CreatePropertiesPanel;
     // The backstage's print page; none keeps its stand-in.
     std::function<QWidget*(ShellModel&)> CreatePrintPage;
     ErrorLog Log;

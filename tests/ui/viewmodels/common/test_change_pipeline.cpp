@@ -1,7 +1,6 @@
 #include "ViewModelFixture.h"
 
 #include "core/model/TlabSerializer.h"
-#include "data/DataService.h"
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
@@ -12,24 +11,18 @@ namespace {
 
 using PipelineTest = MainViewModelTest;
 
-TEST_F(PipelineTest, TheDataServiceReachesIbmiOnceAMainViewModelExists)
-{
-    using Core::DataProviderKind;
-    EXPECT_EQ(Data::DataService::Provider(DataProviderKind::Db2i).Kind(), DataProviderKind::Db2i);
-}
-
 TEST_F(PipelineTest, ConsecutiveStepsOfOneKeyMerge)
 {
     using Core::Decimal;
     vm->ViewOptions().SetGridSizeX(Decimal(3));
     vm->ViewOptions().SetGridSizeX(Decimal(4));
-    EXPECT_EQ(vm->History().UndoCount(), 1);
+    EXPECT_EQ(vm->Label().History().UndoCount(), 1);
     Core::LabelObject* box = Add(NewObjectKind::Rectangle, 0, 0, "R");
     box->X += 1000;
-    vm->Commit();
+    vm->Label().Commit();
     vm->ViewOptions().SetGridOffsetX(Decimal(1));
-    EXPECT_EQ(vm->History().UndoCount(), 4);  // grid, add, move, grid
-    EXPECT_TRUE(vm->IsDirty());
+    EXPECT_EQ(vm->Label().History().UndoCount(), 4);  // grid, add, move, grid
+    EXPECT_TRUE(vm->Label().IsDirty());
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — sin_titulo.tlab *"));
 }
 
@@ -43,19 +36,19 @@ TEST_F(PipelineTest, TitleFollowsNameLanguageAndDirtyFlag)
     EXPECT_GT(titleNotices, 0);
     Core::LabelDocument named;
     named.Name = QStringLiteral("caja %2 {1}");
-    vm->SetDocument(named);
+    vm->Label().SetDocument(named);
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — caja %2 {1}.tlab"));
 }
 
 TEST_F(PipelineTest, PropertiesPanelEditsCommitUnderTheirKey)
 {
     Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "A");
-    const int before = vm->History().UndoCount();
+    const int before = vm->Label().History().UndoCount();
     for (int32_t w : {1000, 2000, 3000}) {
         a->Width = w;
         properties->handlers.Changed(a->Id + ":Width");
     }
-    EXPECT_EQ(vm->History().UndoCount(), before + 1);
+    EXPECT_EQ(vm->Label().History().UndoCount(), before + 1);
     EXPECT_GT(properties->refreshes, 0);
 }
 
@@ -86,10 +79,10 @@ TEST_F(PipelineTest, NewDocumentFollowsTheActivePrinter)
     settings.Printers = {p};
     Make();
     ASSERT_TRUE(vm->Printing().ActivePrinter());
-    EXPECT_EQ(vm->Document().Printer.ProfileName, "Bodega");
-    EXPECT_EQ(vm->Document().Printer.Dpi, 300);
+    EXPECT_EQ(vm->Label().Document().Printer.ProfileName, "Bodega");
+    EXPECT_EQ(vm->Label().Document().Printer.Dpi, 300);
     EXPECT_EQ(vm->ViewOptions().DpiText(), "300 dpi");
-    EXPECT_FALSE(vm->CanUndo());
+    EXPECT_FALSE(vm->Label().CanUndo());
 }
 
 // Undo keeps the label dirty even when it returns to the opened state: the history does not
@@ -98,12 +91,12 @@ TEST_F(PipelineTest, UndoBackToTheOpenedStateStaysDirty)
 {
     Core::LabelDocument opened;
     opened.Name = QStringLiteral("Envio");
-    vm->SetDocument(opened);
-    vm->Document().Setup.Width += 1000;
-    vm->Commit();
-    vm->Undo();
-    EXPECT_FALSE(vm->CanUndo());
-    EXPECT_TRUE(vm->IsDirty());
+    vm->Label().SetDocument(opened);
+    vm->Label().Document().Setup.Width += 1000;
+    vm->Label().Commit();
+    vm->Label().Undo();
+    EXPECT_FALSE(vm->Label().CanUndo());
+    EXPECT_TRUE(vm->Label().IsDirty());
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — Envio.tlab *"));
 }
 
@@ -116,21 +109,21 @@ TEST_F(PipelineTest, ThePanelNeverKeepsAnObjectThatAChangeTookAway)
         std::function<void(MainViewModel&, Core::LabelObject&)> change;
     };
     const Case cases[] = {
-        {"delete", [](MainViewModel& vm, Core::LabelObject&) { vm.Delete(); }},
-        {"cut", [](MainViewModel& vm, Core::LabelObject&) { vm.Cut(); }},
-        {"undo of its creation", [](MainViewModel& vm, Core::LabelObject&) { vm.Undo(); }},
+        {"delete", [](MainViewModel& vm, Core::LabelObject&) { vm.Editing().Delete(); }},
+        {"cut", [](MainViewModel& vm, Core::LabelObject&) { vm.Editing().Cut(); }},
+        {"undo of its creation", [](MainViewModel& vm, Core::LabelObject&) { vm.Label().Undo(); }},
         {"undo of a move",
          [](MainViewModel& vm, Core::LabelObject& object) {
              object.X += 500;
-             vm.Commit();
-             vm.Undo();
+             vm.Label().Commit();
+             vm.Label().Undo();
          }},
         {"redo",
          [](MainViewModel& vm, Core::LabelObject& object) {
              object.X += 500;
-             vm.Commit();
-             vm.Undo();
-             vm.Redo();
+             vm.Label().Commit();
+             vm.Label().Undo();
+             vm.Label().Redo();
          }},
     };
     for (const Case& c : cases) {

@@ -14,8 +14,8 @@ using BackstageTest = MainViewModelTest;
 
 TEST_F(BackstageTest, ActionsOtherThanPrintAndStoreCloseTheBackstageFirst)
 {
-    vm->Document().Setup.Width = 1234;
-    vm->Commit();
+    vm->Label().Document().Setup.Width = 1234;
+    vm->Label().Commit();
     vm->SetRibbonIndex(0);
     int ribbonWhenAsked = -1;
     dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
@@ -43,11 +43,11 @@ TEST_F(BackstageTest, ActionsOtherThanPrintAndStoreCloseTheBackstageFirst)
 TEST_F(BackstageTest, StoreSetsTheFlagAsOneStepOnlyOnce)
 {
     Wait(vm->StoreLabelAsync());
-    EXPECT_TRUE(vm->Document().Storage.Enabled);
-    EXPECT_TRUE(vm->IsDirty());
-    EXPECT_EQ(vm->History().UndoCount(), 1);
+    EXPECT_TRUE(vm->Label().Document().Storage.Enabled);
+    EXPECT_TRUE(vm->Label().IsDirty());
+    EXPECT_EQ(vm->Label().History().UndoCount(), 1);
     Wait(vm->StoreLabelAsync());
-    EXPECT_EQ(vm->History().UndoCount(), 1);
+    EXPECT_EQ(vm->Label().History().UndoCount(), 1);
 }
 
 TEST_F(BackstageTest, UpdateOfferNamesBothVersionsAndAcceptingOpensAbout)
@@ -79,19 +79,19 @@ TEST_F(BackstageTest, UpdateOfferNamesBothVersionsAndAcceptingOpensAbout)
 TEST_F(BackstageTest, CommandsWithoutDialogsDoNothing)
 {
     vm->SetDialogs(nullptr);
-    vm->Document().Setup.Width = 1234;
-    vm->Commit();
+    vm->Label().Document().Setup.Width = 1234;
+    vm->Label().Commit();
     Wait(vm->NewAsync());
     Wait(vm->OpenAsync());
     EXPECT_FALSE(Wait(vm->SaveCoreAsync(false)));
     EXPECT_TRUE(Wait(vm->ConfirmDiscardAsync())) << "nobody to ask";
-    EXPECT_EQ(vm->Document().Setup.Width, 1234);
+    EXPECT_EQ(vm->Label().Document().Setup.Width, 1234);
 }
 
 TEST_F(BackstageTest, AnAsyncCommandIsDisabledWhileItsDialogIsOpen)
 {
-    vm->Document().Setup.Width = 1234;
-    vm->Commit();
+    vm->Label().Document().Setup.Width = 1234;
+    vm->Label().Commit();
     auto gate = ScriptedDialogs::NewGate();
     dialogs.Then("AskSaveChanges", SaveChoice::Cancel, gate);
     UI::ViewModels::AsyncCommand* open = vm->OpenCommand();

@@ -1,4 +1,6 @@
-#include "ViewModelFixture.h"
+#include "PartFixture.h"
+
+#include "ui/viewmodels/mainview/EditingViewModel.h"
 
 #include <QImage>
 #include <QTest>
@@ -8,11 +10,17 @@ using namespace TarelBarcode::Testing;
 using Core::NewObjectKind;
 using UI::Services::LocalStorageFile;
 using UI::Services::StorageFile;
-using UI::ViewModels::MainViewModel;
+using UI::ViewModels::EditingViewModel;
 
 namespace {
 
-using EditingTest = MainViewModelTest;
+class EditingTest : public LabelPartTest {
+protected:
+    EditingViewModel editing{label, DialogsSource()};
+};
+
+// The properties panel's picture request reaches the editing part through the main window.
+using MainWindowEditingTest = MainViewModelTest;
 
 QString Picture(const QString& path, int w, int h)
 {
@@ -30,40 +38,40 @@ TEST_F(EditingTest, PlacedObjectsLandOnTheNearestMultipleOf250WithHalvesToEven)
     };
     for (const Case& c :
          {Case{1125, 1000}, Case{1375, 1500}, Case{1124, 1000}, Case{-125, 0}, Case{3e12, 2147483647}}) {
-        vm->SelectTool("Rectangle");
-        Wait(vm->PlaceObjectAsync(QPointF(c.click, 0)));
-        EXPECT_EQ(vm->Document().Objects.back()->X, c.placed) << c.click;
-        EXPECT_FALSE(vm->IsPlacing());
+        editing.SelectTool("Rectangle");
+        Wait(editing.PlaceObjectAsync(QPointF(c.click, 0)));
+        EXPECT_EQ(label.Document().Objects.back()->X, c.placed) << c.click;
+        EXPECT_FALSE(editing.IsPlacing());
     }
-    EXPECT_EQ(vm->Document().Objects.front()->Name, "Rectangulo1");
-    EXPECT_EQ(vm->Document().Objects.back()->Name, "Rectangulo5");
-    EXPECT_EQ(vm->History().UndoCount(), 5);
-    EXPECT_EQ(vm->Selection(), (Core::ObjectRefs{vm->Document().Objects.back().get()}));
+    EXPECT_EQ(label.Document().Objects.front()->Name, "Rectangulo1");
+    EXPECT_EQ(label.Document().Objects.back()->Name, "Rectangulo5");
+    EXPECT_EQ(label.History().UndoCount(), 5);
+    EXPECT_EQ(label.Selection(), (Core::ObjectRefs{label.Document().Objects.back().get()}));
 }
 
 TEST_F(EditingTest, ToolsSwitchAndToggle)
 {
-    vm->SelectTool("Barcode");
-    EXPECT_TRUE(vm->IsPlacing());
-    EXPECT_EQ(vm->SelectionText(), "Haga clic en la etiqueta para colocar el objeto (Esc cancela)");
-    vm->SelectTool("Barcode");
-    EXPECT_FALSE(vm->IsPlacing());
-    EXPECT_EQ(vm->SelectionText(), "");
-    vm->SelectTool("Text");
-    vm->SelectTool("Barcode");
-    EXPECT_EQ(vm->ActiveTool(), NewObjectKind::Barcode);
-    Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
-    EXPECT_EQ(vm->Document().Objects.back()->Name, "CodigoBarras1");
-    EXPECT_FALSE(vm->CancelTool());
+    editing.SelectTool("Barcode");
+    EXPECT_TRUE(editing.IsPlacing());
+    EXPECT_EQ(label.SelectionText(), "Haga clic en la etiqueta para colocar el objeto (Esc cancela)");
+    editing.SelectTool("Barcode");
+    EXPECT_FALSE(editing.IsPlacing());
+    EXPECT_EQ(label.SelectionText(), "");
+    editing.SelectTool("Text");
+    editing.SelectTool("Barcode");
+    EXPECT_EQ(editing.ActiveTool(), NewObjectKind::Barcode);
+    Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
+    EXPECT_EQ(label.Document().Objects.back()->Name, "CodigoBarras1");
+    EXPECT_FALSE(editing.CancelTool());
 }
 
 TEST_F(EditingTest, ImageToolTakesThePicturesSizeOrNothingWhenCancelled)
 {
     dialogs.Then("OpenFile", StorageFile());
-    vm->SelectTool("Image");
-    Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
-    EXPECT_TRUE(vm->Document().Objects.empty());
-    EXPECT_FALSE(vm->IsPlacing());
+    editing.SelectTool("Image");
+    Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
+    EXPECT_TRUE(label.Document().Objects.empty());
+    EXPECT_FALSE(editing.IsPlacing());
     EXPECT_EQ(dialogs.calls.back().Picker.Title, "Elegir imagen");
 
     struct Case {
@@ -73,13 +81,13 @@ TEST_F(EditingTest, ImageToolTakesThePicturesSizeOrNothingWhenCancelled)
     for (const Case& c : {Case{2000, 1000, 40000, 20000}, Case{10, 10, 1250, 1250}, Case{1, 1, 250, 250}}) {
         const QString path = Picture(Path(QString("p%1.PNG").arg(c.w)), c.w, c.h);
         dialogs.Then("OpenFile", LocalStorageFile::Of(path));
-        vm->SelectTool("Image");
-        Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
-        const auto* image = Core::ObjectAs<Core::ImageObject>(vm->Document().Objects.back().get());
+        editing.SelectTool("Image");
+        Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
+        const auto* image = Core::ObjectAs<Core::ImageObject>(label.Document().Objects.back().get());
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->Width, c.width) << c.w;
         EXPECT_EQ(image->Height, c.height) << c.w;
-        const Core::EmbeddedResource& r = vm->Document().Resources.back();
+        const Core::EmbeddedResource& r = label.Document().Resources.back();
         EXPECT_EQ(image->ResourceId, r.Id);
         EXPECT_EQ(r.MediaType, "image/png");
         EXPECT_EQ(r.Data, Read(path));
@@ -87,47 +95,47 @@ TEST_F(EditingTest, ImageToolTakesThePicturesSizeOrNothingWhenCancelled)
 
     Write(Path("roto.png"), "not a picture");
     dialogs.Then("OpenFile", LocalStorageFile::Of(Path("roto.png"))).Then("ShowMessage");
-    vm->SelectTool("Image");
-    Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
+    editing.SelectTool("Image");
+    Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
     EXPECT_EQ(dialogs.calls.back().Arguments,
               (QStringList{"Imagen", QString::fromUtf8("No se pudo leer la imagen «roto.png».")}));
-    EXPECT_EQ(vm->Document().Objects.size(), 3u);
+    EXPECT_EQ(label.Document().Objects.size(), 3u);
 }
 
 TEST_F(EditingTest, PastesWalkAwayFromTheCopyAndDuplicateLeavesTheClipboard)
 {
     Core::LabelObject* a = Add(NewObjectKind::Rectangle, 10000, 10000, "A");
     a->Locked = true;
-    vm->Commit();
+    label.Commit();
     Select({a});
-    vm->Copy();
-    EXPECT_TRUE(vm->PasteCommand()->CanExecute());
+    editing.Copy();
+    EXPECT_TRUE(editing.PasteCommand()->CanExecute());
     std::vector<int32_t> xs;
     for (int i = 0; i < 2; ++i) {
-        vm->Paste();
-        xs.push_back(vm->Document().Objects.back()->X);
+        editing.Paste();
+        xs.push_back(label.Document().Objects.back()->X);
     }
-    vm->Duplicate();  // of the pasted copy, which is selected now
-    xs.push_back(vm->Document().Objects.back()->X);
-    vm->Paste();
-    xs.push_back(vm->Document().Objects.back()->X);
+    editing.Duplicate();  // of the pasted copy, which is selected now
+    xs.push_back(label.Document().Objects.back()->X);
+    editing.Paste();
+    xs.push_back(label.Document().Objects.back()->X);
     EXPECT_EQ(xs, (std::vector<int32_t>{12000, 14000, 16000, 16000}));
-    for (size_t i = 1; i < vm->Document().Objects.size(); ++i) {
-        EXPECT_FALSE(vm->Document().Objects[i]->Locked);
-        EXPECT_EQ(vm->Document().Objects[i]->Name, QString("A%1").arg(i)) << "copies get names of their own";
+    for (size_t i = 1; i < label.Document().Objects.size(); ++i) {
+        EXPECT_FALSE(label.Document().Objects[i]->Locked);
+        EXPECT_EQ(label.Document().Objects[i]->Name, QString("A%1").arg(i)) << "copies get names of their own";
     }
     Select({a});
-    vm->Copy();
-    vm->Paste();
-    EXPECT_EQ(vm->Document().Objects.back()->X, 12000);
+    editing.Copy();
+    editing.Paste();
+    EXPECT_EQ(label.Document().Objects.back()->X, 12000);
 }
 
 TEST_F(EditingTest, NewObjectsAreNamedInTheCurrentLanguage)
 {
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
-    vm->SelectTool("Text");
-    Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
-    EXPECT_EQ(vm->Document().Objects.back()->Name, "Text1");
+    editing.SelectTool("Text");
+    Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
+    EXPECT_EQ(label.Document().Objects.back()->Name, "Text1");
 
     struct Case {
         const char* name;
@@ -145,11 +153,11 @@ TEST_F(EditingTest, NewObjectsAreNamedInTheCurrentLanguage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vm->SetDocument({});
+        label.SetDocument({});
         Core::LabelObject* original = Add(c.kind, 1000, 1000, QString::fromUtf8(c.original));
         Select({original});
-        vm->Duplicate();
-        EXPECT_EQ(vm->Document().Objects.back()->Name, QString::fromUtf8(c.copy));
+        editing.Duplicate();
+        EXPECT_EQ(label.Document().Objects.back()->Name, QString::fromUtf8(c.copy));
     }
 }
 
@@ -159,13 +167,13 @@ TEST_F(EditingTest, PastedGroupChildrenKeepTheirLock)
     Core::LabelObject* b = Add(NewObjectKind::Ellipse, 0, 0, "B");
     a->Locked = true;
     Select({a, b});
-    vm->Group();
-    Core::LabelObject* group = vm->Selection().front();
+    editing.Group();
+    Core::LabelObject* group = label.Selection().front();
     group->Locked = true;
-    vm->Commit();
-    vm->Copy();
-    vm->Paste();
-    auto* pasted = Core::ObjectAs<Core::GroupObject>(vm->Document().Objects.back().get());
+    label.Commit();
+    editing.Copy();
+    editing.Paste();
+    auto* pasted = Core::ObjectAs<Core::GroupObject>(label.Document().Objects.back().get());
     ASSERT_NE(pasted, nullptr);
     EXPECT_FALSE(pasted->Locked);
     EXPECT_TRUE(pasted->Children[0]->Locked);
@@ -176,17 +184,17 @@ TEST_F(EditingTest, DeleteSparesLockedObjectsAndCutCopiesThem)
 {
     Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "A");
     a->Locked = true;
-    vm->Commit();
+    label.Commit();
     Select({a});
-    const int steps = vm->History().UndoCount();
-    vm->Cut();
-    EXPECT_EQ(vm->History().UndoCount(), steps);
-    EXPECT_EQ(vm->Selection(), Core::ObjectRefs{a});
-    EXPECT_TRUE(MainViewModel::CanPaste());
+    const int steps = label.History().UndoCount();
+    editing.Cut();
+    EXPECT_EQ(label.History().UndoCount(), steps);
+    EXPECT_EQ(label.Selection(), Core::ObjectRefs{a});
+    EXPECT_TRUE(EditingViewModel::CanPaste());
     Core::LabelObject* b = Add(NewObjectKind::Line, 0, 0, "B");
     Select({a, b});
-    vm->Delete();
-    EXPECT_EQ(vm->Document().Objects.size(), 1u);
+    editing.Delete();
+    EXPECT_EQ(label.Document().Objects.size(), 1u);
     EXPECT_TRUE(selectRequests.back().empty());
 }
 
@@ -196,9 +204,9 @@ TEST_F(EditingTest, LockTogglesTheWholeSelection)
     Core::LabelObject* b = Add(NewObjectKind::Rectangle, 0, 0, "B");
     a->Locked = true;
     Select({a, b});
-    vm->ToggleLock();
+    editing.ToggleLock();
     EXPECT_TRUE(a->Locked && b->Locked);
-    vm->ToggleLock();
+    editing.ToggleLock();
     EXPECT_FALSE(a->Locked || b->Locked);
 }
 
@@ -208,21 +216,21 @@ TEST_F(EditingTest, GroupNeedsTwoTopLevelObjectsAndUngroupFreesTheChildren)
     Core::LabelObject* b = Add(NewObjectKind::Rectangle, 0, 0, "B");
     Core::LabelObject* c = Add(NewObjectKind::Rectangle, 0, 0, "C");
     Select({a, b});
-    vm->Group();
-    auto* group = Core::ObjectAs<Core::GroupObject>(vm->Selection().front());
+    editing.Group();
+    auto* group = Core::ObjectAs<Core::GroupObject>(label.Selection().front());
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Name, "Grupo1");
-    const int steps = vm->History().UndoCount();
+    const int steps = label.History().UndoCount();
     Select({c, group->Children.front().get()});
-    vm->Group();
-    EXPECT_EQ(vm->History().UndoCount(), steps);
-    EXPECT_TRUE(vm->UngroupCommand()->CanExecute() == false);
+    editing.Group();
+    EXPECT_EQ(label.History().UndoCount(), steps);
+    EXPECT_TRUE(editing.UngroupCommand()->CanExecute() == false);
     Select({group});
-    EXPECT_TRUE(vm->UngroupCommand()->CanExecute());
-    vm->Ungroup();
-    ASSERT_EQ(vm->Selection().size(), 2u);
-    EXPECT_EQ(vm->Selection()[0]->Name, "A");
-    EXPECT_EQ(vm->Document().Objects.size(), 3u);
+    EXPECT_TRUE(editing.UngroupCommand()->CanExecute());
+    editing.Ungroup();
+    ASSERT_EQ(label.Selection().size(), 2u);
+    EXPECT_EQ(label.Selection()[0]->Name, "A");
+    EXPECT_EQ(label.Document().Objects.size(), 3u);
 }
 
 TEST_F(EditingTest, ArrangingKeepsTheSelectionAndSkipsUselessSteps)
@@ -232,18 +240,18 @@ TEST_F(EditingTest, ArrangingKeepsTheSelectionAndSkipsUselessSteps)
     Core::LabelObject* c = Add(NewObjectKind::Rectangle, 9000, 0, "C");
     Select({b, a});
     const size_t requests = selectRequests.size();
-    vm->Align("Left");  // the first selected is the reference
+    editing.Align("Left");  // the first selected is the reference
     EXPECT_EQ(a->X, 5000);
-    const int steps = vm->History().UndoCount();
-    vm->Align("Left");
-    vm->Align("left");
-    vm->SendToBack();
-    EXPECT_EQ(vm->History().UndoCount(), steps);
-    vm->BringToFront();
-    EXPECT_EQ(vm->Document().Objects.front().get(), c);
-    EXPECT_EQ(vm->History().UndoCount(), steps + 1);
+    const int steps = label.History().UndoCount();
+    editing.Align("Left");
+    editing.Align("left");
+    editing.SendToBack();
+    EXPECT_EQ(label.History().UndoCount(), steps);
+    editing.BringToFront();
+    EXPECT_EQ(label.Document().Objects.front().get(), c);
+    EXPECT_EQ(label.History().UndoCount(), steps + 1);
     EXPECT_EQ(selectRequests.size(), requests);
-    EXPECT_EQ(vm->Selection(), (Core::ObjectRefs{b, a}));
+    EXPECT_EQ(label.Selection(), (Core::ObjectRefs{b, a}));
 }
 
 TEST_F(EditingTest, MediaTypeByExtension)
@@ -255,57 +263,57 @@ TEST_F(EditingTest, MediaTypeByExtension)
     for (const Case& c : {Case{"a.PNG", "image/png"}, Case{"b.jpeg", "image/jpeg"}, Case{"c.jpg", "image/jpeg"},
                           Case{"d.webp", "image/webp"}, Case{"e.tif", "application/octet-stream"},
                           Case{"sin", "application/octet-stream"}})
-        EXPECT_EQ(MainViewModel::MediaType(c.name), c.type) << c.name;
+        EXPECT_EQ(EditingViewModel::MediaType(c.name), c.type) << c.name;
 }
 
-TEST_F(EditingTest, NewPictureKeepsTheWidthAndTakesItsProportions)
+TEST_F(EditingTest, PendingVariableNamesThePlacedText)
+{
+    Add(NewObjectKind::Rectangle, 0, 0, "Lote");
+    editing.SelectTool("Text");
+    editing.SetPendingVariable(QStringLiteral("Lote"));
+    Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
+    const auto* text = Core::ObjectAs<Core::TextObject>(label.Document().Objects.back().get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Name, "Lote_1");
+    EXPECT_EQ(text->Source, Core::ValueSource::Variable("Lote"));
+    EXPECT_FALSE(editing.PendingVariable());
+}
+
+TEST_F(EditingTest, InlineTextEditCommitsOnlyAChange)
+{
+    editing.SelectTool("Text");
+    Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
+    auto* text = Core::ObjectAs<Core::TextObject>(label.Document().Objects.back().get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Source.FixedValue, "Texto");
+    const int steps = label.History().UndoCount();
+    editing.SetTextValue(*text, "Texto");
+    EXPECT_EQ(label.History().UndoCount(), steps);
+    editing.SetTextValue(*text, "Hola");
+    EXPECT_EQ(label.History().UndoCount(), steps + 1);
+}
+
+TEST_F(MainWindowEditingTest, NewPictureKeepsTheWidthAndTakesItsProportions)
 {
     struct Case {
         int w, h;
         int32_t height;
     };
     for (const Case& c : {Case{400, 200, 15000}, Case{400, 1, 250}}) {
-        vm->SetDocument({});
+        vm->Label().SetDocument({});
         auto object = Core::ObjectFactory::Create(NewObjectKind::Image, 0, 0, "I");
         object->Width = 30000;
         auto* image = Core::ObjectAs<Core::ImageObject>(object.get());
         image->FilePath = QStringLiteral("/old.png");
-        vm->Document().Objects.emplace_back(std::move(object));
+        vm->Label().Document().Objects.emplace_back(std::move(object));
         dialogs.Then("OpenFile", LocalStorageFile::Of(Picture(Path("n.png"), c.w, c.h)));
         properties->handlers.ChangeImageRequested(*image);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return vm->CanUndo(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return vm->Label().CanUndo(); }, 2000));
         EXPECT_EQ(image->Width, 30000);
         EXPECT_EQ(image->Height, c.height);
         EXPECT_FALSE(image->FilePath);
-        EXPECT_EQ(image->ResourceId, vm->Document().Resources.back().Id);
+        EXPECT_EQ(image->ResourceId, vm->Label().Document().Resources.back().Id);
     }
-}
-
-TEST_F(EditingTest, PendingVariableNamesThePlacedText)
-{
-    Add(NewObjectKind::Rectangle, 0, 0, "Lote");
-    vm->SelectTool("Text");
-    vm->SetPendingVariable(QStringLiteral("Lote"));
-    Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
-    const auto* text = Core::ObjectAs<Core::TextObject>(vm->Document().Objects.back().get());
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->Name, "Lote_1");
-    EXPECT_EQ(text->Source, Core::ValueSource::Variable("Lote"));
-    EXPECT_FALSE(vm->PendingVariable());
-}
-
-TEST_F(EditingTest, InlineTextEditCommitsOnlyAChange)
-{
-    vm->SelectTool("Text");
-    Wait(vm->PlaceObjectAsync(QPointF(0, 0)));
-    auto* text = Core::ObjectAs<Core::TextObject>(vm->Document().Objects.back().get());
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->Source.FixedValue, "Texto");
-    const int steps = vm->History().UndoCount();
-    vm->SetTextValue(*text, "Texto");
-    EXPECT_EQ(vm->History().UndoCount(), steps);
-    vm->SetTextValue(*text, "Hola");
-    EXPECT_EQ(vm->History().UndoCount(), steps + 1);
 }
 
 }  // namespace

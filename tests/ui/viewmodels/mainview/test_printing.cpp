@@ -213,12 +213,12 @@ protected:
         counter->InitialValue = 7;
         counter->RememberLastValue = true;
         Core::CounterVariable* raw = counter.get();
-        vm->Document().Variables.emplace_back(std::move(counter));
+        vm->Label().Document().Variables.emplace_back(std::move(counter));
         auto* text = static_cast<Core::TextObject*>(Add(Core::NewObjectKind::Text, 5000, 5000, "serie"));
         text->Source = Core::ValueSource::Variable("Serie");
         text->Width = 20000;
         text->Height = 4000;
-        vm->Commit();
+        vm->Label().Commit();
         return raw;
     }
 };
@@ -236,7 +236,7 @@ TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAd
     EXPECT_EQ(page->Settings().Printer()->Name, "Bodega");
     page->Settings().SetQuantity(Core::Decimal(3));
     const QByteArray bytes = page->SendBytes();
-    const int steps = vm->History().UndoCount();
+    const int steps = vm->Label().History().UndoCount();
 
     Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_EQ(printer.NextJob(), bytes);
@@ -245,7 +245,7 @@ TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAd
     EXPECT_EQ(history[0].Requested, 3);
     EXPECT_EQ(history[0].User, "ana");
     EXPECT_EQ(serial->InitialValue, 10) << "the next job starts after the three printed";
-    EXPECT_EQ(vm->History().UndoCount(), steps + 1);
+    EXPECT_EQ(vm->Label().History().UndoCount(), steps + 1);
     ASSERT_EQ(page->Records().Prompts().size(), 1);
     EXPECT_EQ(page->Records().Prompts()[0]->Value(), "10")
         << "the page's start follows, so a second print can't repeat 7..9";
@@ -265,7 +265,7 @@ TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrint
     UsePrinter(printer.Port());
     vm->Printing().PrinterStore().Replace(
         {vm->Printing().PrinterStore().Printers().At(0), LoopbackProfile("Otra", printer.Port(), "tspl")});
-    const int steps = vm->History().UndoCount();
+    const int steps = vm->Label().History().UndoCount();
 
     Wait(vm->Printing().PrintAsync());
     ASSERT_NE(vm->Printing().PrintPage(), nullptr);
@@ -273,10 +273,10 @@ TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrint
     vm->Printing().PrintPage()->Settings().SetRollColumns(Core::Decimal(2));
     vm->CloseBackstage();
     EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
-    EXPECT_EQ(vm->History().UndoCount(), steps + 1);
+    EXPECT_EQ(vm->Label().History().UndoCount(), steps + 1);
     EXPECT_EQ(vm->Printing().ActivePrinter()->Name, "Bodega") << "nothing was printed with the other one";
-    vm->Undo();
-    EXPECT_EQ(vm->Document().Setup.Grid.Columns, 1);
+    vm->Label().Undo();
+    EXPECT_EQ(vm->Label().Document().Setup.Grid.Columns, 1);
 
     Wait(vm->Printing().PrintAsync());
     vm->Printing().PrintPage()->Settings().SetPrinterIndex(1);
@@ -308,19 +308,19 @@ TEST_F(PrintPageHostTest, AChangeOnThePageMarksTheLabelChangedAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vm->Label().SetIsDirty(false);
-        const int steps = vm->History().UndoCount();
+        const int steps = vm->Label().History().UndoCount();
         Wait(vm->Printing().PrintAsync());
         Page* page = vm->Printing().PrintPage();
         ASSERT_NE(page, nullptr);
-        ASSERT_FALSE(vm->IsDirty()) << "opening the page changes nothing";
+        ASSERT_FALSE(vm->Label().IsDirty()) << "opening the page changes nothing";
         c.change(*page);
-        EXPECT_TRUE(vm->IsDirty());
-        EXPECT_EQ(vm->History().UndoCount(), steps + 1);
+        EXPECT_TRUE(vm->Label().IsDirty());
+        EXPECT_EQ(vm->Label().History().UndoCount(), steps + 1);
         page->Settings().SetRollColumns(Core::Decimal(2));
         vm->CloseBackstage();
-        EXPECT_EQ(vm->History().UndoCount(), steps + 1) << "the visit is one step";
-        vm->Undo();
-        EXPECT_EQ(vm->Document().Setup.Grid.Columns, 1);
+        EXPECT_EQ(vm->Label().History().UndoCount(), steps + 1) << "the visit is one step";
+        vm->Label().Undo();
+        EXPECT_EQ(vm->Label().Document().Setup.Grid.Columns, 1);
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(PrintPageHostTest, AWarningNamingAnObjectSelectsItOnTheDesign)
 {
     Core::LabelObject* outside = Add(Core::NewObjectKind::Text, 500000, 5000, "fuera");
     outside->Width = outside->Height = 3000;
-    vm->Commit();
+    vm->Label().Commit();
     LoopbackPrinter printer;
     UsePrinter(printer.Port());
     Wait(vm->Printing().PrintAsync());
@@ -364,14 +364,14 @@ protected:
         old.Columns = QStringList{"Codigo"};
         old.Rows = {QStringList{"viejo"}};
         binding.Snapshot = old;
-        vm->Document().DataSource = binding;
+        vm->Label().Document().DataSource = binding;
         auto field = std::make_unique<Core::DatabaseFieldVariable>();
         field->Name = "Codigo";
         field->FieldName = "Codigo";
-        vm->Document().Variables.emplace_back(std::move(field));
+        vm->Label().Document().Variables.emplace_back(std::move(field));
         auto* text = static_cast<Core::TextObject*>(Add(Core::NewObjectKind::Text, 5000, 5000, "codigo"));
         text->Source = Core::ValueSource::Variable("Codigo");
-        vm->Commit();
+        vm->Label().Commit();
         UsePrinter(printer.Port());
         dialogs.Then("SaveFile", UI::Services::LocalStorageFile::Of(Path("datos.tlab")));
         ASSERT_TRUE(Wait(vm->SaveCoreAsync(false)));
@@ -379,7 +379,7 @@ protected:
         Make();
         Wait(vm->OpenFileAsync(UI::Services::LocalStorageFile::Of(Path("datos.tlab"))));
         ASSERT_TRUE(vm->DataSource().HasDataSource());
-        ASSERT_FALSE(vm->IsDirty());
+        ASSERT_FALSE(vm->Label().IsDirty());
     }
 
     // Opens the print page and waits for its records.
@@ -528,13 +528,13 @@ TEST_F(DataBoundPrintTest, OpeningThePageOrAFailedRefreshLeavesTheLabelUnchanged
 {
     ASSERT_NE(OpenPage(), nullptr);
     vm->CloseBackstage();
-    EXPECT_FALSE(vm->IsDirty()) << "the page changed nothing";
+    EXPECT_FALSE(vm->Label().IsDirty()) << "the page changed nothing";
 
     QFile::remove(Path("datos.csv"));
     dialogs.Then("ShowMessage");
     Wait(vm->DataSource().RefreshDataCopyAsync());
     EXPECT_EQ(dialogs.calls.back().Kind, "ShowMessage");
-    EXPECT_FALSE(vm->IsDirty()) << "a failed refresh changed nothing";
+    EXPECT_FALSE(vm->Label().IsDirty()) << "a failed refresh changed nothing";
 }
 
 TEST_F(DataBoundPrintTest, AFailedRefreshThenThePageLeavesTheLabelUnchanged)
@@ -543,7 +543,7 @@ TEST_F(DataBoundPrintTest, AFailedRefreshThenThePageLeavesTheLabelUnchanged)
     dialogs.Then("ShowMessage");
     Wait(vm->DataSource().RefreshDataCopyAsync());
     ASSERT_EQ(dialogs.calls.back().Kind, "ShowMessage");
-    ASSERT_FALSE(vm->IsDirty());
+    ASSERT_FALSE(vm->Label().IsDirty());
     Wait(vm->Printing().PrintAsync());
     UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
     ASSERT_NE(page, nullptr);
@@ -552,7 +552,7 @@ TEST_F(DataBoundPrintTest, AFailedRefreshThenThePageLeavesTheLabelUnchanged)
     while (page->Records().IsLoadingRecords() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     vm->CloseBackstage();
-    EXPECT_FALSE(vm->IsDirty()) << "nothing was changed";
+    EXPECT_FALSE(vm->Label().IsDirty()) << "nothing was changed";
 }
 
 TEST_F(PrintPageHostTest, WithoutAHostNoPageIsOpened)

@@ -430,23 +430,23 @@ TEST_F(PropertiesInMainViewModel, RepeatedEditsOfOneFieldAreOneUndoStep)
     auto rect = std::make_unique<Core::RectangleObject>();
     rect->Width = rect->Height = 10000;
     Core::LabelObject* r = rect.get();
-    main->Document().Objects.emplace_back(std::move(rect));
-    main->Commit();
-    const int before = main->History().UndoCount();
-    main->OnSelectionChanged({r});
+    main->Label().Document().Objects.emplace_back(std::move(rect));
+    main->Label().Commit();
+    const int before = main->Label().History().UndoCount();
+    main->Label().OnSelectionChanged({r});
 
     props->SetX(Dec("1"));
     props->SetX(Dec("1.5"));
     props->SetX(Dec("2"));
     EXPECT_EQ(r->X, 2000);
-    EXPECT_EQ(main->History().UndoCount(), before + 1);
+    EXPECT_EQ(main->Label().History().UndoCount(), before + 1);
     props->SetY(Dec("3"));
-    EXPECT_EQ(main->History().UndoCount(), before + 2);
+    EXPECT_EQ(main->Label().History().UndoCount(), before + 2);
     EXPECT_EQ(props->Y(), Dec("3"));
 
-    main->Undo();
-    EXPECT_EQ(main->Document().Objects.front()->Y, 0);
-    EXPECT_EQ(main->Document().Objects.front()->X, 2000);
+    main->Label().Undo();
+    EXPECT_EQ(main->Label().Document().Objects.front()->Y, 0);
+    EXPECT_EQ(main->Label().Document().Objects.front()->X, 2000);
 }
 
 }  // namespace

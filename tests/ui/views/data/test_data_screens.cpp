@@ -558,7 +558,7 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     Child<QPushButton>(cancelled->View(), "CancelButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cancelled->isVisible(); }, 5000));
     Settle();
-    EXPECT_FALSE(main.Document().DataSource);
+    EXPECT_FALSE(main.Label().Document().DataSource);
 
     main.DataSource().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
     DataWizardWindow* window = OpenWindow<DataWizardWindow>();
@@ -567,9 +567,10 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     Next(window->View());
     ASSERT_TRUE(Child<QPushButton>(window->View(), "FinishButton")->isEnabled());
     Child<QPushButton>(window->View(), "FinishButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main.Document().DataSource.has_value(); }, 5000));
-    ASSERT_TRUE(main.Document().DataSource);
-    EXPECT_EQ(main.Document().DataSource->Fields, (QStringList{QStringLiteral("code"), QStringLiteral("name")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.Label().Document().DataSource.has_value(); }, 5000));
+    ASSERT_TRUE(main.Label().Document().DataSource);
+    EXPECT_EQ(main.Label().Document().DataSource->Fields,
+              (QStringList{QStringLiteral("code"), QStringLiteral("name")}));
 
     main.DataSource().ViewDataCommand()->Execute();
     DataViewerWindow* viewer = OpenWindow<DataViewerWindow>();

@@ -171,7 +171,7 @@ TEST_F(MainViewBackstage, RecentRowsShowTheirFileAndOpenIt)
     QTest::mouseClick(Backstage().findChild<QPushButton*>(QStringLiteral("Recent:") + pedido), Qt::LeftButton);
     Pump();
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.Kinds().join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(vm().Document().Name, QStringLiteral("Pedido"));
+    EXPECT_EQ(vm().Label().Document().Name, QStringLiteral("Pedido"));
     EXPECT_FALSE(vm().IsBackstageOpen());
     vm().SetDialogs(nullptr);
 }

@@ -53,17 +53,17 @@ TEST_F(MainViewColumn, EachToolPicksItsKindAndOnlyTheActiveOneIsMarked)
         EXPECT_EQ(button->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
                   Texts::Current()[QString::fromLatin1(c.captionKey)]);
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(vm().ActiveTool().has_value());
-        EXPECT_EQ(*vm().ActiveTool(), c.kind);
+        ASSERT_TRUE(vm().Editing().ActiveTool().has_value());
+        EXPECT_EQ(*vm().Editing().ActiveTool(), c.kind);
         EXPECT_EQ(marked(), QStringList{QString::fromLatin1(c.button)});
     }
-    EXPECT_TRUE(vm().CancelTool());
+    EXPECT_TRUE(vm().Editing().CancelTool());
     EXPECT_TRUE(marked().isEmpty());
     // A second click on the chosen tool leaves placing mode too.
     auto* text = Find<QToolButton>(QStringLiteral("ToolText"));
     QTest::mouseClick(text, Qt::LeftButton);
     QTest::mouseClick(text, Qt::LeftButton);
-    EXPECT_FALSE(vm().ActiveTool().has_value());
+    EXPECT_FALSE(vm().Editing().ActiveTool().has_value());
     EXPECT_TRUE(marked().isEmpty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(MainViewColumn, TheHintGivesWayToARowThatEditsItsVariable)
     auto lot = std::make_unique<TarelBarcode::Core::KeyboardInputVariable>();
     lot->Name = QStringLiteral("Lote");
     label.Variables.emplace_back(std::move(lot));
-    vm().SetDocument(std::move(label));
+    vm().Label().SetDocument(std::move(label));
     Pump();
     EXPECT_FALSE(hint->isVisible());
     auto* row = Find<QFrame>(QStringLiteral("VarRow:Lote"));
@@ -163,7 +163,7 @@ TEST_F(MainViewColumn, TheRowsSubtitlesFollowALanguageSwitch)
     auto lot = std::make_unique<TarelBarcode::Core::KeyboardInputVariable>();
     lot->Name = QStringLiteral("Lote");
     label.Variables.emplace_back(std::move(lot));
-    vm().SetDocument(std::move(label));
+    vm().Label().SetDocument(std::move(label));
     Show();
     auto subtitle = [&] {
         Pump();
@@ -194,7 +194,7 @@ TEST_F(MainViewColumn, TheColumnFitsLongNamesAndManyVariables)
     add(std::make_unique<KeyboardInputVariable>(), "NumeroDeLoteDelDiaX");
     add(std::make_unique<CurrentDateVariable>(), "Hoy");
     add(std::make_unique<CurrentTimeVariable>(), "Hora");
-    vm().SetDocument(std::move(label));
+    vm().Label().SetDocument(std::move(label));
     for (const QSize size : {QSize(1280, 760), SmallWindow})
         for (const Look& look : EveryLook()) {
             const UseLook used(look);
@@ -260,7 +260,7 @@ TEST_F(MainViewColumn, TheToolCaptionsKeepBothLinesWhenTheColumnScrolls)
         variable->Name = QStringLiteral("Entrada%1").arg(i);
         label.Variables.emplace_back(std::move(variable));
     }
-    vm().SetDocument(std::move(label));
+    vm().Label().SetDocument(std::move(label));
     for (const QSize size : {QSize(1280, 760), SmallWindow})
         for (const Look& look : EveryLook()) {
             const UseLook used(look);

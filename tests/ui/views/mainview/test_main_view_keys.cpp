@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         MainViewFixture::SetUp();
-        vm().SetDocument(SampleLabel());
+        vm().Label().SetDocument(SampleLabel());
         ASSERT_TRUE(ShowActive());
         auto& v = *view;
         // A properties panel with a field, for F4.
@@ -43,11 +43,11 @@ protected:
         textBox = Find<QComboBox>(QStringLiteral("ZoomEntry"))->lineEdit();
     }
 
-    size_t Count() const { return model.Main().Document().Objects.size(); }
+    size_t Count() const { return model.Main().Label().Document().Objects.size(); }
     void SelectFirst(size_t n)
     {
         std::vector<TarelBarcode::Core::LabelObject*> objects;
-        for (size_t i = 0; i < n && i < Count(); ++i) objects.push_back(vm().Document().Objects[i].get());
+        for (size_t i = 0; i < n && i < Count(); ++i) objects.push_back(vm().Label().Document().Objects[i].get());
         view->Surface()->Select(objects);
         Pump();
     }
@@ -111,10 +111,11 @@ TEST_F(MainViewKeys, TipsAndMenuEntriesShowTheKeysOfTheirCommands)
         {0, "CmdNew", [](VM& m) -> Command* { return m.NewCommand(); }, "Ctrl+N", nullptr},
         {0, "CmdSaveAs", [](VM& m) -> Command* { return m.SaveAsCommand(); }, "Ctrl+Shift+S", nullptr},
         {1, "CmdPrint", [](VM& m) -> Command* { return m.Printing().PrintCommand(); }, "Ctrl+P", nullptr},
-        {1, "CmdCopy", [](VM& m) -> Command* { return m.CopyCommand(); }, "Ctrl+C", "Ctrl+C"},
-        {1, "CmdRedo", [](VM& m) -> Command* { return m.RedoCommand(); }, "Ctrl+Y", nullptr},
-        {1, "CmdDelete", [](VM& m) -> Command* { return m.DeleteCommand(); }, "Supr / Delete", "Delete"},
-        {1, "CmdUngroup", [](VM& m) -> Command* { return m.UngroupCommand(); }, "Ctrl+Shift+G", "Ctrl+Shift+G"},
+        {1, "CmdCopy", [](VM& m) -> Command* { return m.Editing().CopyCommand(); }, "Ctrl+C", "Ctrl+C"},
+        {1, "CmdRedo", [](VM& m) -> Command* { return m.Label().RedoCommand(); }, "Ctrl+Y", nullptr},
+        {1, "CmdDelete", [](VM& m) -> Command* { return m.Editing().DeleteCommand(); }, "Supr / Delete", "Delete"},
+        {1, "CmdUngroup", [](VM& m) -> Command* { return m.Editing().UngroupCommand(); }, "Ctrl+Shift+G",
+         "Ctrl+Shift+G"},
     };
     auto* ribbon = TarelBarcode::Testing::Child<TarelBarcode::UI::Views::Ribbon>(*view, QStringLiteral("RibbonFrame"));
     auto* menu = Find<QMenu>(QStringLiteral("SurfaceMenu"));
@@ -134,7 +135,7 @@ TEST_F(MainViewKeys, TipsAndMenuEntriesShowTheKeysOfTheirCommands)
             << entry->text().toStdString();
         EXPECT_EQ(entry->isEnabled(), command->CanExecute());
     }
-    EXPECT_EQ(vm().RedoCommand()->ShortcutText(), QStringLiteral("Ctrl+Y"));
+    EXPECT_EQ(vm().Label().RedoCommand()->ShortcutText(), QStringLiteral("Ctrl+Y"));
     // Nothing selected: the menu's entries that need a selection go off with their commands.
     SelectFirst(0);
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("CmdCopy"))->isEnabled());
@@ -149,10 +150,10 @@ TEST_F(MainViewKeys, F4FocusesThePropertiesAndEscapeCancelsTheTool)
         Press(target, Qt::Key_F4);
         EXPECT_TRUE(firstField->hasFocus());
 
-        vm().SelectTool(QStringLiteral("Rectangle"));
-        ASSERT_TRUE(vm().ActiveTool().has_value());
+        vm().Editing().SelectTool(QStringLiteral("Rectangle"));
+        ASSERT_TRUE(vm().Editing().ActiveTool().has_value());
         Press(target, Qt::Key_Escape);
-        EXPECT_FALSE(vm().ActiveTool().has_value());
+        EXPECT_FALSE(vm().Editing().ActiveTool().has_value());
     }
 }
 
@@ -214,14 +215,14 @@ TEST_F(MainViewKeys, AKeyWhoseCommandCannotRunIsLeftUnhandled)
         }
         QList<int> keys;
     } seen;
-    ASSERT_FALSE(vm().UndoCommand()->CanExecute());
+    ASSERT_FALSE(vm().Label().UndoCommand()->CanExecute());
     view->installEventFilter(&seen);
     Press(Surface(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(seen.keys.contains(Qt::Key_Z));
     // Once the command can run the key is used up by it.
     SelectFirst(1);
     Press(Surface(), Qt::Key_Delete);
-    ASSERT_TRUE(vm().UndoCommand()->CanExecute());
+    ASSERT_TRUE(vm().Label().UndoCommand()->CanExecute());
     seen.keys.clear();
     Press(Surface(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(seen.keys.contains(Qt::Key_Z));
@@ -237,10 +238,10 @@ TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
 {
     using TarelBarcode::UI::ViewModels::PropertiesViewModel;
     using TarelBarcode::UI::Views::PropertiesView;
-    model.parts.Properties = std::make_unique<PropertiesViewModel>();
-    vm().SetDocument(SampleLabel());
+    PropertiesViewModel& properties = model.UseRealProperties();
+    vm().Label().SetDocument(SampleLabel());
     auto& v = Show();
-    auto* panel = new PropertiesView(dynamic_cast<PropertiesViewModel&>(vm().Properties()));
+    auto* panel = new PropertiesView(properties);
     v.SetPropertiesPanel(panel);
     v.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
@@ -258,7 +259,7 @@ TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        v.Surface()->Select({vm().Document().Objects[c.object].get()});
+        v.Surface()->Select({vm().Label().Document().Objects[c.object].get()});
         Pump();
         if (c.textTab >= 0) panel->findChild<QTabWidget*>(QStringLiteral("TextTabs"))->setCurrentIndex(c.textTab);
         v.Surface()->setFocus();
@@ -294,26 +295,26 @@ TEST_F(MainViewRealPanel, TheUndoKeysInAPropertiesFieldStepTheLabelUnlessTheFiel
 {
     using TarelBarcode::UI::ViewModels::PropertiesViewModel;
     using TarelBarcode::UI::Views::PropertiesView;
-    model.parts.Properties = std::make_unique<PropertiesViewModel>();
-    vm().SetDocument(SampleLabel());
+    PropertiesViewModel& properties = model.UseRealProperties();
+    vm().Label().SetDocument(SampleLabel());
     auto& v = Show();
-    auto* panel = new PropertiesView(dynamic_cast<PropertiesViewModel&>(vm().Properties()));
+    auto* panel = new PropertiesView(properties);
     v.SetPropertiesPanel(panel);
     v.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
-    auto objects = [this] { return vm().Document().Objects.size(); };
+    auto objects = [this] { return vm().Label().Document().Objects.size(); };
     auto key = [](QWidget* target, Qt::Key k, Qt::KeyboardModifiers modifiers) {
         target->setFocus();
         Pump();
         QTest::keyClick(target, k, modifiers);
         Pump();
     };
-    v.Surface()->Select({vm().Document().Objects[2].get()});
+    v.Surface()->Select({vm().Label().Document().Objects[2].get()});
     Pump();
     key(v.Surface(), Qt::Key_Delete, {});
     ASSERT_EQ(objects(), 2u);
 
-    v.Surface()->Select({vm().Document().Objects[1].get()});
+    v.Surface()->Select({vm().Label().Document().Objects[1].get()});
     Pump();
     auto* name = panel->findChild<QLineEdit*>(QStringLiteral("NameBox"));
     ASSERT_NE(name, nullptr);
@@ -322,7 +323,7 @@ TEST_F(MainViewRealPanel, TheUndoKeysInAPropertiesFieldStepTheLabelUnlessTheFiel
     key(name, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(objects(), 2u) << "Ctrl+Y did it again";
 
-    v.Surface()->Select({vm().Document().Objects[1].get()});
+    v.Surface()->Select({vm().Label().Document().Objects[1].get()});
     Pump();
     name = panel->findChild<QLineEdit*>(QStringLiteral("NameBox"));
     key(name, Qt::Key_End, {});

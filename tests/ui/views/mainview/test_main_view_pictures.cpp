@@ -62,7 +62,7 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
     failed.Printed = 3;
     failed.Notes = QStringLiteral("The printer stopped answering after 3 labels");
     model.history = {done, failed};
-    vm().SetDocument(SampleLabel());
+    vm().Label().SetDocument(SampleLabel());
     const char* names[] = {"file", "home", "view", "data", "help"};
     const char* pages[] = {"home", "options", "print", "history"};
     for (const Look& look : EveryLook()) {

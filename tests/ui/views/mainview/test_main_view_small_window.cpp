@@ -23,7 +23,7 @@ protected:
 
 TEST_F(MainViewSmallWindow, EveryPartFitsAt1100By720)
 {
-    vm().SetDocument(SampleLabel());  // 100 by 50 mm
+    vm().Label().SetDocument(SampleLabel());  // 100 by 50 mm
     for (const AppLanguage language : {AppLanguage::English, AppLanguage::Spanish}) {
         Texts::Current().Use(language);
         SCOPED_TRACE(language == AppLanguage::English ? "English" : "Spanish");
@@ -87,7 +87,7 @@ TEST_F(MainViewSmallWindow, EveryPartFitsAt1100By720)
 TEST_F(MainViewSmallWindow, TheTabletsPanelButtonsLeaveTheLabelFree)
 {
     model.parts.IsTablet = true;
-    vm().SetDocument(SampleLabel());
+    vm().Label().SetDocument(SampleLabel());
     auto& v = Show(QSize(1280, 800));
     auto* surface = TarelBarcode::Testing::Child<TarelBarcode::UI::Controls::DesignSurface>(v, "Surface");
     surface->FitToView();

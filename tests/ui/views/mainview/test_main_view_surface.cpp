@@ -23,10 +23,10 @@ protected:
     void SetUp() override
     {
         MainViewFixture::SetUp();
-        vm().SetDocument(SampleLabel());
+        vm().Label().SetDocument(SampleLabel());
         ASSERT_TRUE(ShowActive());
     }
-    TextObject& Text() { return *TarelBarcode::Core::ObjectAs<TextObject>(vm().Document().Objects[0].get()); }
+    TextObject& Text() { return *TarelBarcode::Core::ObjectAs<TextObject>(vm().Label().Document().Objects[0].get()); }
     QRectF OnScreen() { return view->Surface()->WorldMatrix().mapRect(view->Surface()->ObjectBounds(Text())); }
     QLineEdit& Editor() { return *TarelBarcode::Testing::Child<QLineEdit>(*view, QStringLiteral("InlineEditor")); }
 };
@@ -85,7 +85,7 @@ TEST_F(MainViewSurface, TheInlineEditorAppliesOrDropsTheTypedText)
         // A double click on the text opens the editor over it.
         QTest::mouseDClick(view->Surface(), Qt::LeftButton, {}, OnScreen().center().toPoint());
         Pump();
-        vm().SelectTool(QStringLiteral("Rectangle"));
+        vm().Editing().SelectTool(QStringLiteral("Rectangle"));
         ASSERT_TRUE(Editor().hasFocus());
         QTest::keyClicks(&Editor(), QStringLiteral("Caja<GS>12"));
         c.end(Editor(), *TarelBarcode::Testing::Child<QTabWidget>(*view, QStringLiteral("Ribbon")));
@@ -97,8 +97,8 @@ TEST_F(MainViewSurface, TheInlineEditorAppliesOrDropsTheTypedText)
                                              "12")
                             : QStringLiteral("Hola"));
         EXPECT_TRUE(view->Surface()->hasFocus());
-        EXPECT_EQ(vm().ActiveTool().has_value(), c.applied);
-        vm().CancelTool();
+        EXPECT_EQ(vm().Editing().ActiveTool().has_value(), c.applied);
+        vm().Editing().CancelTool();
     }
     // A text with a control character shows it as its token.
     Text().Source.FixedValue = QStringLiteral("A\x1D"
@@ -133,7 +133,7 @@ TEST_F(MainViewSurface, TheRulerUnitMenuMarksAndSetsTheDisplayUnit)
     for (const Case& c : cases) {
         SCOPED_TRACE(TarelBarcode::Core::EnumName(c.current).toStdString());
         vm().ViewOptions().SetDisplayUnit(c.current);
-        ASSERT_EQ(vm().Document().Setup.DisplayUnit, c.current);
+        ASSERT_EQ(vm().Label().Document().Setup.DisplayUnit, c.current);
         QMenu* menu = view->BuildRulerUnitMenu();
         QStringList names, checked;
         for (QAction* action : menu->actions()) {
@@ -144,7 +144,7 @@ TEST_F(MainViewSurface, TheRulerUnitMenuMarksAndSetsTheDisplayUnit)
         EXPECT_EQ(names, (QStringList{QStringLiteral("UnitMm"), QStringLiteral("UnitCm"), QStringLiteral("UnitIn")}));
         EXPECT_EQ(checked, c.marked ? QStringList{QString::fromLatin1(c.marked)} : QStringList{});
         menu->findChild<QAction*>(QString::fromLatin1(c.pick))->trigger();
-        EXPECT_EQ(vm().Document().Setup.DisplayUnit, c.picked);
+        EXPECT_EQ(vm().Label().Document().Setup.DisplayUnit, c.picked);
         delete menu;
     }
 }

@@ -27,7 +27,7 @@ protected:
     {
         MainViewFixture::SetUp();
         ASSERT_FALSE(SystemFontNames().isEmpty());
-        model.parts.Properties = std::make_unique<PropertiesViewModel>();
+        model.UseRealProperties();
         auto label = SampleLabel();  // a text in the printer's font, a rectangle, a line
         auto styled = TarelBarcode::Core::ObjectFactory::Create(TarelBarcode::Core::NewObjectKind::Text, 4000, 30000,
                                                                 QStringLiteral("Pie"), QStringLiteral("Gracias"));
@@ -36,20 +36,20 @@ protected:
         text.Font.Family = SystemFontNames().front();
         text.Font.SizePoints = 10;
         label.Objects.push_back(std::move(styled));
-        vm().SetDocument(std::move(label));
+        vm().Label().SetDocument(std::move(label));
         Show();
         vm().SetRibbonIndex(1);
         Pump();
     }
 
-    LabelObject* Object(int index) { return vm().Document().Objects[index].get(); }
+    LabelObject* Object(int index) { return vm().Label().Document().Objects[index].get(); }
     TextObject& StyledText() { return static_cast<TextObject&>(*Object(3)); }
     void Select(std::vector<LabelObject*> objects)
     {
-        vm().OnSelectionChanged(objects);
+        vm().Label().OnSelectionChanged(objects);
         Pump();
     }
-    int Steps() { return vm().History().UndoCount(); }
+    int Steps() { return vm().Label().History().UndoCount(); }
 
     QComboBox* Choice() { return Find<QComboBox>(QStringLiteral("FontChoice")); }
     RibbonNumberBox* Size() { return Find<RibbonNumberBox>(QStringLiteral("FontSize")); }
@@ -90,7 +90,7 @@ TEST_F(RibbonFontGroup, EnablesItsControlsForTheSelection)
 TEST_F(RibbonFontGroup, ShowsTheSelectedTextsFont)
 {
     StyledText().Italic = true;
-    vm().Commit();
+    vm().Label().Commit();
     Select({Object(3)});
     EXPECT_EQ(Choice()->currentText(), SystemFontNames().front());
     EXPECT_EQ(Size()->text(), QStringLiteral("10"));
@@ -152,8 +152,8 @@ TEST_F(RibbonFontGroup, EachEditIsOneUndoStepOnTheSelectedText)
     EXPECT_EQ(Steps(), ++steps);
 
     // The ribbon follows the document back.
-    vm().Undo();
-    vm().Undo();
+    vm().Label().Undo();
+    vm().Label().Undo();
     Select({Object(3)});
     EXPECT_EQ(Choice()->currentText(), SystemFontNames().front());
     EXPECT_EQ(Size()->text(), QStringLiteral("10"));

@@ -267,12 +267,11 @@ TEST_F(DesktopStartTest, TheMainWindowIsTheOnlyWindowShownAtStartUp)
         false,
         [this] {
             auto model = std::make_unique<ScriptedModel>();
-            model->parts.Properties = std::make_unique<TarelBarcode::UI::ViewModels::PropertiesViewModel>();
+            auto& properties = model->UseRealProperties();
             windows << new MainWindow(std::move(model));
             MainWindow* window = windows.last();
             auto& main = window->Model().Main();
-            window->View()->SetPropertiesPanel(new PropertiesView(
-                dynamic_cast<TarelBarcode::UI::ViewModels::PropertiesViewModel&>(main.Properties())));
+            window->View()->SetPropertiesPanel(new PropertiesView(properties));
             window->View()->SetPrintPage(
                 FollowPrintPage(main.Printing(), [&main] { return main.Printing().PrintPage(); }));
             return window;

@@ -1,11 +1,14 @@
-#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/EditingViewModel.h"
 
 #include "app/localization/Texts.h"
 #include "app/services/FilePickers.h"
+#include "core/editing/GroupNesting.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
+#include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/common/Rounding.h"
+#include "ui/viewmodels/mainview/DocumentController.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -122,39 +125,56 @@ Core::ImageObject* FindImage(Core::LabelDocument& document, const QString& id)
 
 }  // namespace
 
-bool MainViewModel::CanPaste()
+EditingViewModel::EditingViewModel(DocumentController& label, DialogsSource dialogs, QObject* parent)
+    : ObservableObject(parent),
+      label_(label),
+      dialogs_(std::move(dialogs))
+{
+    connect(&label_, &DocumentController::StateChanged, this, &EditingViewModel::NotifyCommands);
+}
+
+void EditingViewModel::NotifyCommands()
+{
+    // Only commands that exist can have views bound to them.
+    for (Command* command : {copyCommand_, cutCommand_, pasteCommand_, duplicateCommand_, deleteCommand_, alignCommand_,
+                             distributeHorizontallyCommand_, distributeVerticallyCommand_, bringToFrontCommand_,
+                             sendToBackCommand_, groupCommand_, ungroupCommand_, toggleLockCommand_})
+        if (command) command->NotifyCanExecuteChanged();
+}
+
+bool EditingViewModel::CanPaste()
 {
     return Clipboard().has_value();
 }
 
 // ---- Placing tools
 
-void MainViewModel::SetActiveTool(std::optional<NewObjectKind> tool)
+void EditingViewModel::SetActiveTool(std::optional<NewObjectKind> tool)
 {
     if (tool == activeTool_) return;
     activeTool_ = tool;
     if (!tool) pendingVariable_.reset();
-    Notify(&MainViewModel::ActiveToolChanged);
-    Notify(&MainViewModel::IsPlacingChanged);
+    Notify(&EditingViewModel::ActiveToolChanged);
+    Notify(&EditingViewModel::IsPlacingChanged);
 }
 
-void MainViewModel::SelectTool(const QString& kindName)
+void EditingViewModel::SelectTool(const QString& kindName)
 {
     const auto kind = Core::ParseEnumName<NewObjectKind>(kindName);
     if (!kind) return;
     SetActiveTool(activeTool_ == kind ? std::nullopt : kind);
-    label_->SetSelectionText(activeTool_ ? Texts::Current()["ToolPlaceHint"] : QString());
+    label_.SetSelectionText(activeTool_ ? Texts::Current()["ToolPlaceHint"] : QString());
 }
 
-bool MainViewModel::CancelTool()
+bool EditingViewModel::CancelTool()
 {
     if (!activeTool_) return false;
     SetActiveTool(std::nullopt);
-    label_->SetSelectionText(QString());
+    label_.SetSelectionText(QString());
     return true;
 }
 
-QCoro::Task<> MainViewModel::PlaceObjectAsync(QPointF at)
+QCoro::Task<> EditingViewModel::PlaceObjectAsync(QPointF at)
 {
     if (!activeTool_) co_return;
     const NewObjectKind kind = *activeTool_;
@@ -162,170 +182,168 @@ QCoro::Task<> MainViewModel::PlaceObjectAsync(QPointF at)
     if (kind == NewObjectKind::Image) {
         // Placing mode ends with the click, before the picker opens.
         SetActiveTool(std::nullopt);
-        label_->SetSelectionText(QString());
+        label_.SetSelectionText(QString());
         picked = co_await PickImageAsync();
         if (!picked) co_return;
     }
     PlaceObject(kind, at, std::move(picked));
 }
 
-void MainViewModel::PlaceObject(NewObjectKind kind, QPointF at, std::optional<PickedImage> picked)
+void EditingViewModel::PlaceObject(NewObjectKind kind, QPointF at, std::optional<PickedImage> picked)
 {
-    const QString name = LabelEditing::UniqueName(label_->Document(), Texts::Current()[NamePrefixKey(kind)]);
+    const QString name = LabelEditing::UniqueName(label_.Document(), Texts::Current()[NamePrefixKey(kind)]);
     std::unique_ptr<LabelObject> object = Core::ObjectFactory::Create(
         kind, OnPlacingGrid(at.x()), OnPlacingGrid(at.y()), name, Texts::Current()["DefaultTextValue"]);
     if (auto* image = Core::ObjectAs<Core::ImageObject>(object.get()); image && picked) {
         image->ResourceId = picked->Resource.Id;
         image->Width = picked->Width;
         image->Height = picked->Height;
-        label_->Document().Resources.push_back(std::move(picked->Resource));
+        label_.Document().Resources.push_back(std::move(picked->Resource));
     }
     LinkPending(*object);
     LabelObject* placed = object.get();
-    label_->Document().Objects.emplace_back(std::move(object));
+    label_.Document().Objects.emplace_back(std::move(object));
     SetActiveTool(std::nullopt);
-    label_->Commit(std::nullopt, true);
-    label_->RequestSelection({placed});
+    label_.Commit(std::nullopt, true);
+    label_.RequestSelection({placed});
 }
 
-void MainViewModel::LinkPending(LabelObject& placed)
+void EditingViewModel::LinkPending(LabelObject& placed)
 {
     const std::optional<QString> variable = std::move(pendingVariable_);
     pendingVariable_.reset();
     auto* text = Core::ObjectAs<Core::TextObject>(&placed);
     if (!variable || !text) return;
     text->Source = Core::ValueSource::Variable(*variable);
-    text->Name = NameTaken(label_->Document(), *variable)
-        ? LabelEditing::UniqueName(label_->Document(), *variable + QLatin1Char('_'))
+    text->Name = NameTaken(label_.Document(), *variable)
+        ? LabelEditing::UniqueName(label_.Document(), *variable + QLatin1Char('_'))
         : *variable;
 }
 
 // ---- Clipboard
 
-void MainViewModel::Copy()
+void EditingViewModel::Copy()
 {
-    Clipboard() = LabelEditing::Copy(label_->TopLevelSelection(), label_->Document().Resources);
+    Clipboard() = LabelEditing::Copy(label_.TopLevelSelection(), label_.Document().Resources);
     pasteCount_ = 0;
     if (pasteCommand_) pasteCommand_->NotifyCanExecuteChanged();
 }
 
-void MainViewModel::Cut()
+void EditingViewModel::Cut()
 {
     Copy();
     Delete();
 }
 
-void MainViewModel::Paste()
+void EditingViewModel::Paste()
 {
     if (!Clipboard()) return;
     ++pasteCount_;
-    AddCopies(LabelEditing::Restore(*Clipboard(), &label_->Document().Resources),
+    AddCopies(LabelEditing::Restore(*Clipboard(), &label_.Document().Resources),
               Saturated(int64_t{pasteCount_} * 2000));
 }
 
-void MainViewModel::Duplicate()
+void EditingViewModel::Duplicate()
 {
-    const QByteArray copied = LabelEditing::Copy(label_->TopLevelSelection(), label_->Document().Resources);
-    AddCopies(LabelEditing::Restore(copied, &label_->Document().Resources), 2000);
+    const QByteArray copied = LabelEditing::Copy(label_.TopLevelSelection(), label_.Document().Resources);
+    AddCopies(LabelEditing::Restore(copied, &label_.Document().Resources), 2000);
 }
 
-void MainViewModel::AddCopies(Core::ObjectList copies, int32_t offset)
+void EditingViewModel::AddCopies(Core::ObjectList copies, int32_t offset)
 {
     ObjectRefs added;
     for (auto& copy : copies) {
         copy->Locked = false;
         LabelLayout::MoveBy(*copy, offset, offset);
         added.push_back(copy.get());
-        label_->Document().Objects.push_back(std::move(copy));
+        label_.Document().Objects.push_back(std::move(copy));
     }
-    LabelEditing::EnsureUniqueNames(label_->Document(), added, CopyNameBase);
-    label_->Commit(std::nullopt, true);
-    label_->RequestSelection(added);
+    LabelEditing::EnsureUniqueNames(label_.Document(), added, CopyNameBase);
+    label_.Commit(std::nullopt, true);
+    label_.RequestSelection(added);
 }
 
-void MainViewModel::Delete()
+void EditingViewModel::Delete()
 {
-    ObjectRefs doomed = label_->TopLevelSelection();
+    ObjectRefs doomed = label_.TopLevelSelection();
     std::erase_if(doomed, [](const LabelObject* o) { return o->Locked; });
     if (doomed.empty()) return;
-    std::erase_if(label_->Document().Objects,
+    std::erase_if(label_.Document().Objects,
                   [&](const auto& o) { return std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end(); });
-    label_->Commit(std::nullopt, true);
-    label_->RequestSelection({});
+    label_.Commit(std::nullopt, true);
+    label_.RequestSelection({});
 }
 
 // ---- Arranging
 
-void MainViewModel::Align(const QString& modeName)
+void EditingViewModel::Align(const QString& modeName)
 {
     const auto mode = Core::ParseEnumName<Core::AlignMode>(modeName);
-    if (mode && LabelEditing::Align(label_->Selection(), *mode)) label_->Commit(std::nullopt, true);
+    if (mode && LabelEditing::Align(label_.Selection(), *mode)) label_.Commit(std::nullopt, true);
 }
 
-void MainViewModel::DistributeHorizontally()
+void EditingViewModel::DistributeHorizontally()
 {
-    if (LabelEditing::Distribute(label_->Selection(), true)) label_->Commit(std::nullopt, true);
+    if (LabelEditing::Distribute(label_.Selection(), true)) label_.Commit(std::nullopt, true);
 }
 
-void MainViewModel::DistributeVertically()
+void EditingViewModel::DistributeVertically()
 {
-    if (LabelEditing::Distribute(label_->Selection(), false)) label_->Commit(std::nullopt, true);
+    if (LabelEditing::Distribute(label_.Selection(), false)) label_.Commit(std::nullopt, true);
 }
 
-void MainViewModel::BringToFront()
+void EditingViewModel::BringToFront()
 {
-    if (LabelEditing::Reorder(label_->Document().Objects, label_->Selection(), true))
-        label_->Commit(std::nullopt, true);
+    if (LabelEditing::Reorder(label_.Document().Objects, label_.Selection(), true)) label_.Commit(std::nullopt, true);
 }
 
-void MainViewModel::SendToBack()
+void EditingViewModel::SendToBack()
 {
-    if (LabelEditing::Reorder(label_->Document().Objects, label_->Selection(), false))
-        label_->Commit(std::nullopt, true);
+    if (LabelEditing::Reorder(label_.Document().Objects, label_.Selection(), false)) label_.Commit(std::nullopt, true);
 }
 
-void MainViewModel::Group()
+void EditingViewModel::Group()
 {
-    const QString name = LabelEditing::UniqueName(label_->Document(), Texts::Current()["NamePrefixGroup"]);
-    Core::GroupObject* group = LabelEditing::Group(label_->Document().Objects, label_->Selection(), name);
+    const QString name = LabelEditing::UniqueName(label_.Document(), Texts::Current()["NamePrefixGroup"]);
+    Core::GroupObject* group = LabelEditing::Group(label_.Document().Objects, label_.Selection(), name);
     if (!group) return;
-    label_->Commit(std::nullopt, true);
-    label_->RequestSelection({group});
+    label_.Commit(std::nullopt, true);
+    label_.RequestSelection({group});
 }
 
-void MainViewModel::Ungroup()
+void EditingViewModel::Ungroup()
 {
     std::vector<const Core::GroupObject*> groups;
-    for (const LabelObject* object : label_->Selection())
+    for (const LabelObject* object : label_.Selection())
         if (const auto* group = Core::ObjectAs<Core::GroupObject>(object)) groups.push_back(group);
     ObjectRefs freed;
     for (const Core::GroupObject* group : groups) {
-        const ObjectRefs children = LabelEditing::Ungroup(label_->Document().Objects, group);
+        const ObjectRefs children = LabelEditing::Ungroup(label_.Document().Objects, group);
         freed.insert(freed.end(), children.begin(), children.end());
     }
     if (freed.empty()) return;
-    label_->Commit(std::nullopt, true);
-    label_->RequestSelection(freed);
+    label_.Commit(std::nullopt, true);
+    label_.RequestSelection(freed);
 }
 
-void MainViewModel::ToggleLock()
+void EditingViewModel::ToggleLock()
 {
-    const bool lock = !std::all_of(label_->Selection().begin(), label_->Selection().end(),
+    const bool lock = !std::all_of(label_.Selection().begin(), label_.Selection().end(),
                                    [](const LabelObject* o) { return o->Locked; });
-    for (LabelObject* object : label_->Selection()) object->Locked = lock;
-    label_->Commit(std::nullopt, true);
+    for (LabelObject* object : label_.Selection()) object->Locked = lock;
+    label_.Commit(std::nullopt, true);
 }
 
-void MainViewModel::SetTextValue(Core::TextObject& text, const QString& value)
+void EditingViewModel::SetTextValue(Core::TextObject& text, const QString& value)
 {
     if (text.Source.FixedValue == value) return;
     text.Source.FixedValue = value;
-    label_->Commit(std::nullopt, true);
+    label_.Commit(std::nullopt, true);
 }
 
 // ---- Pictures
 
-QString MainViewModel::MediaType(const QString& fileName)
+QString EditingViewModel::MediaType(const QString& fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("png")) return QStringLiteral("image/png");
@@ -336,7 +354,7 @@ QString MainViewModel::MediaType(const QString& fileName)
     return QStringLiteral("application/octet-stream");
 }
 
-std::optional<MainViewModel::PickedImage> MainViewModel::ReadPicture(Services::IStorageFile& file) const
+std::optional<EditingViewModel::PickedImage> EditingViewModel::ReadPicture(Services::IStorageFile& file) const
 {
     const QByteArray bytes = file.ReadAll();
     QBuffer buffer;
@@ -347,7 +365,7 @@ std::optional<MainViewModel::PickedImage> MainViewModel::ReadPicture(Services::I
     if (image.isNull()) return std::nullopt;
 
     // One pixel of the picture is one printer dot; longer than 40 mm it shrinks to 40 mm.
-    const int32_t dpi = label_->Document().Printer.Dpi;
+    const int32_t dpi = label_.Document().Printer.Dpi;
     const double w = Core::UnitConverter::FromDots(image.width(), dpi);
     const double h = Core::UnitConverter::FromDots(image.height(), dpi);
     const double scale = std::min(1.0, 40000.0 / std::max(w, h));
@@ -360,11 +378,12 @@ std::optional<MainViewModel::PickedImage> MainViewModel::ReadPicture(Services::I
     return picked;
 }
 
-QCoro::Task<std::optional<MainViewModel::PickedImage>> MainViewModel::PickImageAsync()
+QCoro::Task<std::optional<EditingViewModel::PickedImage>> EditingViewModel::PickImageAsync()
 {
     std::optional<PickedImage> picked;
-    if (!dialogs_) co_return picked;
-    const Services::StorageFile file = co_await Services::FilePickers::OpenImageAsync(dialogs_->Storage());
+    IDialogs* dialogs = dialogs_();
+    if (!dialogs) co_return picked;
+    const Services::StorageFile file = co_await Services::FilePickers::OpenImageAsync(dialogs->Storage());
     if (!file) co_return picked;
     try {
         picked = ReadPicture(*file);
@@ -374,26 +393,126 @@ QCoro::Task<std::optional<MainViewModel::PickedImage>> MainViewModel::PickImageA
     if (!picked) {
         const QString title = Texts::Current()["ToolImage"];
         const QString text = Texts::Current().Format("ImageOpenFailed", file->Name());
-        co_await ShowMessageAsync(title, text);
+        // The host may have gone while the picker was open.
+        if (IDialogs* shown = dialogs_()) co_await shown->ShowMessageAsync(title, text);
     }
     co_return picked;
 }
 
-QCoro::Task<> MainViewModel::ChangeImageAsync(Core::ImageObject* image)
+QCoro::Task<> EditingViewModel::ChangeImageAsync(Core::ImageObject* image)
 {
     if (!image) co_return;
     // The label may change while the picker is open: the object is looked up again afterwards.
     const QString id = image->Id;
     const std::optional<PickedImage> picked = co_await PickImageAsync();
     if (!picked) co_return;
-    Core::ImageObject* target = FindImage(label_->Document(), id);
+    Core::ImageObject* target = FindImage(label_.Document(), id);
     if (!target) co_return;
     target->ResourceId = picked->Resource.Id;
     target->FilePath.reset();
     target->Height = std::max(250, NearestInt32(static_cast<double>(target->Width) * picked->Height / picked->Width));
-    label_->Document().Resources.push_back(picked->Resource);
-    label_->Commit(std::nullopt, true);
-    label_->RequestSelection({target});
+    label_.Document().Resources.push_back(picked->Resource);
+    label_.Commit(std::nullopt, true);
+    label_.RequestSelection({target});
+}
+
+// ---- Commands
+
+Command* EditingViewModel::SelectToolCommand()
+{
+    return LazyCommand(selectToolCommand_, this, [this](const QVariant& p) { SelectTool(p.toString()); });
+}
+
+Command* EditingViewModel::CopyCommand()
+{
+    return LazyCommand(
+        copyCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+C"))}}, [this] { Copy(); },
+        [this](const QVariant&) { return label_.HasSelection(); });
+}
+
+Command* EditingViewModel::CutCommand()
+{
+    return LazyCommand(
+        cutCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+X"))}}, [this] { Cut(); },
+        [this](const QVariant&) { return label_.HasSelection(); });
+}
+
+Command* EditingViewModel::PasteCommand()
+{
+    return LazyCommand(
+        pasteCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+V"))}}, [this] { Paste(); },
+        [](const QVariant&) { return CanPaste(); });
+}
+
+Command* EditingViewModel::DuplicateCommand()
+{
+    return LazyCommand(
+        duplicateCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+D"))}}, [this] { Duplicate(); },
+        [this](const QVariant&) { return label_.HasSelection(); });
+}
+
+Command* EditingViewModel::DeleteCommand()
+{
+    return LazyCommand(
+        deleteCommand_, this,
+        Keys{{QKeySequence(QStringLiteral("Delete")), QKeySequence(QStringLiteral("Shift+Delete")),
+              QKeySequence(QStringLiteral("Ctrl+Delete"))},
+             QStringLiteral("Delete")},
+        [this] { Delete(); }, [this](const QVariant&) { return label_.HasSelection(); });
+}
+
+Command* EditingViewModel::AlignCommand()
+{
+    return LazyCommand(
+        alignCommand_, this, [this](const QVariant& p) { Align(p.toString()); },
+        [this](const QVariant&) { return label_.HasTwoOrMore(); });
+}
+
+Command* EditingViewModel::DistributeHorizontallyCommand()
+{
+    return LazyCommand(
+        distributeHorizontallyCommand_, this, [this] { DistributeHorizontally(); },
+        [this](const QVariant&) { return label_.HasThreeOrMore(); });
+}
+
+Command* EditingViewModel::DistributeVerticallyCommand()
+{
+    return LazyCommand(
+        distributeVerticallyCommand_, this, [this] { DistributeVertically(); },
+        [this](const QVariant&) { return label_.HasThreeOrMore(); });
+}
+
+Command* EditingViewModel::BringToFrontCommand()
+{
+    return LazyCommand(
+        bringToFrontCommand_, this, [this] { BringToFront(); },
+        [this](const QVariant&) { return label_.HasSelection(); });
+}
+
+Command* EditingViewModel::SendToBackCommand()
+{
+    return LazyCommand(
+        sendToBackCommand_, this, [this] { SendToBack(); }, [this](const QVariant&) { return label_.HasSelection(); });
+}
+
+Command* EditingViewModel::GroupCommand()
+{
+    return LazyCommand(
+        groupCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+G"))}}, [this] { Group(); },
+        [this](const QVariant&) { return label_.HasTwoOrMore() && Core::GroupNesting::CanGroup(label_.Selection()); });
+}
+
+Command* EditingViewModel::UngroupCommand()
+{
+    return LazyCommand(
+        ungroupCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Shift+G"))}}, [this] { Ungroup(); },
+        [this](const QVariant&) { return label_.HasGroupSelected(); });
+}
+
+Command* EditingViewModel::ToggleLockCommand()
+{
+    return LazyCommand(
+        toggleLockCommand_, this, [this] { ToggleLock(); }, [this](const QVariant&) { return label_.HasSelection(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -82,9 +82,7 @@ void MainViewModel::UseLanguage(const QString& code)
 
 void MainViewModel::OnLanguageChanged()
 {
-    for (auto changed :
-         {&MainViewModel::IsSpanishChanged, &MainViewModel::IsEnglishChanged, &MainViewModel::WindowTitleChanged})
-        Notify(changed);
+    Notify(&MainViewModel::WindowTitleChanged);
     codePanel_->Recompile();
     properties_->RefreshTexts();
     const Core::ObjectRefs current = label_->Selection();
