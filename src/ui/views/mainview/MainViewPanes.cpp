@@ -537,13 +537,13 @@ void MainView::BuildSurfaceMenu()
         });
         return action;
     };
-    // A command's entry follows the command's action: enabled while it can run, and its key.
-    auto item = [entry](QMenu* menu, const char* key, IconKey icon, ViewModels::Command* command) {
-        QAction* face = command->Action();
-        auto* action = entry(menu, key, icon, command->ShortcutText());
-        action->setEnabled(face->isEnabled());
-        connect(face, &QAction::enabledChanged, action, &QAction::setEnabled);
-        connect(action, &QAction::triggered, face, [face] { face->trigger(); });
+    // A command's entry is the command's action; the menu holds it, so it is found in the menu by
+    // its key, and shows it with or without its icon.
+    auto item = [](QMenu* menu, ViewModels::Command* command, bool icon = true) {
+        QAction* action = command->Action();
+        action->setParent(menu);
+        action->setIconVisibleInMenu(icon);
+        menu->addAction(action);
         // A command that did not announce a change is read again as the menu opens.
         connect(menu, &QMenu::aboutToShow, action, [action, command] { action->setEnabled(command->CanExecute()); });
         return action;
@@ -551,24 +551,24 @@ void MainView::BuildSurfaceMenu()
     auto* properties = entry(surfaceMenu_, "CmdProperties", IconKey::IconInfo, QStringLiteral("F4"));
     connect(properties, &QAction::triggered, this, &MainView::FocusProperties);
     surfaceMenu_->addSeparator();
-    item(surfaceMenu_, "CmdCopy", IconKey::IconCopy, vm_.CopyCommand());
-    item(surfaceMenu_, "CmdCut", IconKey::IconCut, vm_.CutCommand());
-    item(surfaceMenu_, "CmdPaste", IconKey::IconPaste, vm_.PasteCommand());
-    item(surfaceMenu_, "CmdDuplicate", IconKey::IconDuplicate, vm_.DuplicateCommand());
-    item(surfaceMenu_, "CmdDelete", IconKey::IconDelete, vm_.DeleteCommand());
+    item(surfaceMenu_, vm_.CopyCommand());
+    item(surfaceMenu_, vm_.CutCommand());
+    item(surfaceMenu_, vm_.PasteCommand());
+    item(surfaceMenu_, vm_.DuplicateCommand());
+    item(surfaceMenu_, vm_.DeleteCommand());
     surfaceMenu_->addSeparator();
-    item(surfaceMenu_, "CmdLock", IconKey::IconKey, vm_.ToggleLockCommand());
+    item(surfaceMenu_, vm_.ToggleLockCommand());
     auto* arrange = new QMenu(surfaceMenu_);
     arrange->setIcon(Assets::Icon(IconKey::IconFront));
     Texts::Current().Bind(QStringLiteral("CmdArrange")).Subscribe(arrange, [arrange](const QString& text) {
         arrange->setTitle(text);
     });
     arrange->menuAction()->setObjectName(QStringLiteral("CmdArrange"));
-    item(arrange, "CmdBringToFront", IconKey{}, vm_.BringToFrontCommand());
-    item(arrange, "CmdSendToBack", IconKey{}, vm_.SendToBackCommand());
+    item(arrange, vm_.BringToFrontCommand(), false);
+    item(arrange, vm_.SendToBackCommand(), false);
     arrange->addSeparator();
-    item(arrange, "CmdGroup", IconKey{}, vm_.GroupCommand());
-    item(arrange, "CmdUngroup", IconKey{}, vm_.UngroupCommand());
+    item(arrange, vm_.GroupCommand(), false);
+    item(arrange, vm_.UngroupCommand(), false);
     surfaceMenu_->addMenu(arrange);
     surface_->SetContextMenu(surfaceMenu_);
 }
