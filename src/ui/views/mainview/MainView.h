@@ -113,7 +113,7 @@ private:
     QMenu* surfaceMenu_ = nullptr;
     Core::TextObject* editedText_ = nullptr;
     bool focusedOnce_ = false;
-    // The actions whose keys hold in the whole window; a command's action goes with its view model.
+    // The actions whose keys hold in the whole window, off while the dialog layer covers.
     QList<QPointer<QAction>> windowKeys_;
     QAction* undoKeys_ = nullptr;
     QAction* redoKeys_ = nullptr;
