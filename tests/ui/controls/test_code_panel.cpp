@@ -407,7 +407,7 @@ TEST_F(CodePanel, TheViewFollowsThePanel)
     // The send button follows the host's command.
     bool allowed = false;
     int sent = 0;
-    Command command([&](const QVariant&) { ++sent; }, [&](const QVariant&) { return allowed; });
+    Command command([&] { ++sent; }, [&](const QVariant&) { return allowed; });
     panel.SetSendToPrinter(&command);
     EXPECT_FALSE(send->isEnabled());
     allowed = true;

@@ -66,19 +66,17 @@ QString UpdateViewModel::InstallText() const
 AsyncCommand* UpdateViewModel::CheckCommand()
 {
     return LazyCommand(
-        checkCommand_, this, [this](QVariant) { return CheckAsync(); }, [this](const QVariant&) { return !isBusy_; });
+        checkCommand_, this, [this] { return CheckAsync(); }, [this](const QVariant&) { return !isBusy_; });
 }
 
 AsyncCommand* UpdateViewModel::InstallCommand()
 {
-    return LazyCommand(
-        installCommand_, this, [this](QVariant) { return InstallAsync(); }, Command::Predicate());
+    return LazyCommand(installCommand_, this, [this] { return InstallAsync(); });
 }
 
 Command* UpdateViewModel::OpenNotesCommand()
 {
-    return LazyCommand(
-        openNotesCommand_, this, [this](const QVariant&) { OpenNotes(); }, Command::Predicate());
+    return LazyCommand(openNotesCommand_, this, [this] { OpenNotes(); });
 }
 
 void UpdateViewModel::SetOutcome(std::optional<UpdateOutcome> outcome)

@@ -1,5 +1,7 @@
 #include "ui/viewmodels/common/Command.h"
 
+#include "app/localization/Texts.h"
+
 #include <QAction>
 #include <QDebug>
 
@@ -60,7 +62,36 @@ QAction* Command::Action()
     follow();
     connect(this, &Command::CanExecuteChanged, action_, follow);
     connect(action_, &QAction::triggered, this, [this] { Execute(action_->data()); });
+    ShowFace();
     return action_;
+}
+
+Command* Command::SetFace(Face face)
+{
+    if (!face_.TextKey.isEmpty() && face_.TextKey == face.TextKey) return this;
+    face_ = std::move(face);
+    if (action_) ShowFace();
+    return this;
+}
+
+void Command::ShowFace()
+{
+    if (face_.TextKey.isEmpty()) return;
+    // Found by the key it shows, as the views' controls are.
+    action_->setObjectName(face_.TextKey);
+    action_->setIcon(face_.Icon);
+    if (const QString tip = KeyTip(); !tip.isEmpty()) action_->setToolTip(tip);
+    QAction* action = action_;
+    Localization::Texts::Current()
+        .Bind(face_.TextKey)
+        .Subscribe(action, [action, keys = ShortcutText()](const QString& text) {
+            action->setText(keys.isEmpty() ? text : text + QLatin1Char('\t') + keys);
+        });
+}
+
+QString Command::KeyTip() const
+{
+    return face_.KeyTip.isEmpty() ? ShortcutText() : face_.KeyTip;
 }
 
 Command* Command::SetShortcuts(const QList<QKeySequence>& keys, const QString& text)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QIcon>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 #include <qcoro/qcorotask.h>
@@ -18,7 +20,8 @@ namespace TarelBarcode::UI::ViewModels {
 // A command of a screen: buttons and actions bind to CanExecute and CanExecuteChanged and call
 // Execute. The parameter is what the view passes (a tool name, an entry), or nothing.
 // Its Action is the one face that buttons, menus and the window's keys share: enabled while the
-// command can run, triggering runs it, and its shortcuts are the keys every view shows and uses.
+// command can run, triggering runs it, its shortcuts are the keys every view shows and uses, and
+// its text, icon and tip are those of its face.
 class Command : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +42,23 @@ public:
     // Asks bound views to read CanExecute again.
     void NotifyCanExecuteChanged() { emit CanExecuteChanged(); }
 
-    // Made on the first call; its data is passed as the parameter.
+    // Made on the first call, and again once whoever took it over is gone; its data is passed as
+    // the parameter.
     QAction* Action();
+
+    // What the action shows. Its text follows the key in the current language, with the keys after
+    // a tab as menus show them; the key tip names the keys where the first of them doesn't say it
+    // (both delete keys, the zoom keys the design surface reads itself).
+    struct Face {
+        QString TextKey;
+        QIcon Icon;
+        QString KeyTip;
+    };
+    // Given once, by the view that has the icons; giving the same text key again changes nothing.
+    Command* SetFace(Face face);
+    const QString& TextKey() const { return face_.TextKey; }
+    // The keys as a tip names them: the face's key tip, else the first key, or empty.
+    QString KeyTip() const;
     // The keys that run the command; tips and menus show the text, or else the first key.
     Command* SetShortcuts(const QList<QKeySequence>& keys, const QString& text = {});
     const QList<QKeySequence>& Shortcuts() const { return shortcuts_; }
@@ -54,10 +72,13 @@ protected:
     Predicate canExecute_;
 
 private:
+    void ShowFace();
+
     Handler handler_;
-    QAction* action_ = nullptr;
+    QPointer<QAction> action_;
     QList<QKeySequence> shortcuts_;
     QString shortcutText_;
+    Face face_;
 };
 
 // A command whose handler is a coroutine. While one of its runs is under way it reports that it

@@ -127,8 +127,7 @@ QCoro::Task<> DataViewerViewModel::LoadAsync()
 
 AsyncCommand* DataViewerViewModel::LoadCommand()
 {
-    return LazyCommand(
-        load_, this, [this](QVariant) { return LoadAsync(); }, Command::Predicate{});
+    return LazyCommand(load_, this, [this] { return LoadAsync(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

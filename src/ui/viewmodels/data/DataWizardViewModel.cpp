@@ -900,37 +900,35 @@ QString DataWizardViewModel::TlabJson(const DataSourceBinding& binding)
 AsyncCommand* DataWizardViewModel::BrowseCommand()
 {
     return LazyCommand(
-        browse_, this, [this](QVariant) { return BrowseAsync(); }, [this](const QVariant&) { return !isBusy_; });
+        browse_, this, [this] { return BrowseAsync(); }, [this](const QVariant&) { return !isBusy_; });
 }
 AsyncCommand* DataWizardViewModel::TestCommand()
 {
     return LazyCommand(
-        test_, this, [this](QVariant) { return TestAsync(); }, [this](const QVariant&) { return !isBusy_; });
+        test_, this, [this] { return TestAsync(); }, [this](const QVariant&) { return !isBusy_; });
 }
 Command* DataWizardViewModel::RefreshDsnCommand()
 {
-    return LazyCommand(
-        refreshDsn_, this, [this](const QVariant&) { RefreshDsn(); }, Command::Predicate{});
+    return LazyCommand(refreshDsn_, this, [this] { RefreshDsn(); });
 }
 Command* DataWizardViewModel::BackCommand()
 {
     return LazyCommand(
-        back_, this, [this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanBack(); });
+        back_, this, [this] { Back(); }, [this](const QVariant&) { return CanBack(); });
 }
 AsyncCommand* DataWizardViewModel::NextCommand()
 {
     return LazyCommand(
-        next_, this, [this](QVariant) { return NextAsync(); }, [this](const QVariant&) { return CanNext(); });
+        next_, this, [this] { return NextAsync(); }, [this](const QVariant&) { return CanNext(); });
 }
 AsyncCommand* DataWizardViewModel::FinishCommand()
 {
     return LazyCommand(
-        finish_, this, [this](QVariant) { return FinishAsync(); }, [this](const QVariant&) { return CanFinish(); });
+        finish_, this, [this] { return FinishAsync(); }, [this](const QVariant&) { return CanFinish(); });
 }
 Command* DataWizardViewModel::CancelCommand()
 {
-    return LazyCommand(
-        cancel_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
+    return LazyCommand(cancel_, this, [this] { Cancel(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -287,14 +287,12 @@ void RfidViewModel::Cancel()
 
 Command* RfidViewModel::AcceptCommand()
 {
-    return LazyCommand(
-        acceptCommand_, this, [this](const QVariant&) { Accept(); }, Command::Predicate{});
+    return LazyCommand(acceptCommand_, this, [this] { Accept(); });
 }
 
 Command* RfidViewModel::CancelCommand()
 {
-    return LazyCommand(
-        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
+    return LazyCommand(cancelCommand_, this, [this] { Cancel(); });
 }
 
 Core::RfidTag RfidViewModel::Clone(const Core::RfidTag& tag)

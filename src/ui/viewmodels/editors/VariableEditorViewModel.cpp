@@ -599,27 +599,23 @@ void VariableEditorViewModel::RenameReferences(Core::LabelDocument& document, co
 
 Command* VariableEditorViewModel::AcceptCommand()
 {
-    return LazyCommand(
-        acceptCommand_, this, [this](const QVariant&) { Accept(); }, Command::Predicate{});
+    return LazyCommand(acceptCommand_, this, [this] { Accept(); });
 }
 
 Command* VariableEditorViewModel::CancelCommand()
 {
-    return LazyCommand(
-        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
+    return LazyCommand(cancelCommand_, this, [this] { Cancel(); });
 }
 
 Command* VariableEditorViewModel::NewTableCommand()
 {
-    return LazyCommand(
-        newTableCommand_, this, [this](const QVariant&) { NewTable(); }, Command::Predicate{});
+    return LazyCommand(newTableCommand_, this, [this] { NewTable(); });
 }
 
 Command* VariableEditorViewModel::DeleteTableCommand()
 {
     return LazyCommand(
-        deleteTableCommand_, this, [this](const QVariant&) { DeleteTable(); },
-        [this](const QVariant&) { return HasSelectedTable(); });
+        deleteTableCommand_, this, [this] { DeleteTable(); }, [this](const QVariant&) { return HasSelectedTable(); });
 }
 
 // ---- Static helpers

@@ -76,13 +76,12 @@ QString ImportViewModel::Title() const
 Command* ImportViewModel::AcceptCommand()
 {
     return LazyCommand(
-        acceptCommand_, this, [this](const QVariant&) { Accept(); }, [this](const QVariant&) { return isValid_; });
+        acceptCommand_, this, [this] { Accept(); }, [this](const QVariant&) { return isValid_; });
 }
 
 Command* ImportViewModel::CancelCommand()
 {
-    return LazyCommand(
-        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate());
+    return LazyCommand(cancelCommand_, this, [this] { Cancel(); });
 }
 
 QString ImportViewModel::Decode(const QByteArray& bytes)

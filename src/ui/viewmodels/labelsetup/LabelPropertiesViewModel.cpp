@@ -323,8 +323,7 @@ void LabelPropertiesViewModel::Accept()
 
 Command* LabelPropertiesViewModel::AcceptCommand()
 {
-    return LazyCommand(
-        acceptCommand_, this, [this](const QVariant&) { Accept(); }, Command::Predicate{});
+    return LazyCommand(acceptCommand_, this, [this] { Accept(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

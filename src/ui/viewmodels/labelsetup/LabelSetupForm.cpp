@@ -179,14 +179,12 @@ void LabelSetupForm::SetRows(int value)
 
 Command* LabelSetupForm::ManagePrintersCommand()
 {
-    return LazyCommand(
-        manageCommand_, this, [this](const QVariant&) { ManagePrinters(); }, Command::Predicate{});
+    return LazyCommand(manageCommand_, this, [this] { ManagePrinters(); });
 }
 
 Command* LabelSetupForm::CancelCommand()
 {
-    return LazyCommand(
-        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
+    return LazyCommand(cancelCommand_, this, [this] { Cancel(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

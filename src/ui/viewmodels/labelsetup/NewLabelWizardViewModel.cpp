@@ -213,19 +213,18 @@ void NewLabelWizardViewModel::Finish()
 Command* NewLabelWizardViewModel::BackCommand()
 {
     return LazyCommand(
-        backCommand_, this, [this](const QVariant&) { Back(); }, [this](const QVariant&) { return CanGoBack(); });
+        backCommand_, this, [this] { Back(); }, [this](const QVariant&) { return CanGoBack(); });
 }
 
 Command* NewLabelWizardViewModel::NextCommand()
 {
     return LazyCommand(
-        nextCommand_, this, [this](const QVariant&) { Next(); }, [this](const QVariant&) { return CanGoNext(); });
+        nextCommand_, this, [this] { Next(); }, [this](const QVariant&) { return CanGoNext(); });
 }
 
 Command* NewLabelWizardViewModel::FinishCommand()
 {
-    return LazyCommand(
-        finishCommand_, this, [this](const QVariant&) { Finish(); }, Command::Predicate{});
+    return LazyCommand(finishCommand_, this, [this] { Finish(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

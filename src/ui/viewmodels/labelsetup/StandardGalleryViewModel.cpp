@@ -214,13 +214,12 @@ QString StandardGalleryViewModel::SizeText(const StandardLabel& entry)
 Command* StandardGalleryViewModel::AcceptCommand()
 {
     return LazyCommand(
-        acceptCommand_, this, [this](const QVariant&) { Accept(); }, [this](const QVariant&) { return CanAccept(); });
+        acceptCommand_, this, [this] { Accept(); }, [this](const QVariant&) { return CanAccept(); });
 }
 
 Command* StandardGalleryViewModel::CancelCommand()
 {
-    return LazyCommand(
-        cancelCommand_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate{});
+    return LazyCommand(cancelCommand_, this, [this] { Cancel(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -131,21 +131,19 @@ QString PrintHistoryViewModel::ExportName(const QDate& day)
 
 Command* PrintHistoryViewModel::ReloadCommand()
 {
-    return LazyCommand(
-        reloadCommand_, this, [this](const QVariant&) { Reload(); }, Command::Predicate());
+    return LazyCommand(reloadCommand_, this, [this] { Reload(); });
 }
 
 AsyncCommand* PrintHistoryViewModel::ExportCommand()
 {
     return LazyCommand(
-        exportCommand_, this, [this](QVariant) { return ExportAsync(); },
-        [this](const QVariant&) { return HasRows(); });
+        exportCommand_, this, [this] { return ExportAsync(); }, [this](const QVariant&) { return HasRows(); });
 }
 
 AsyncCommand* PrintHistoryViewModel::ClearCommand()
 {
     return LazyCommand(
-        clearCommand_, this, [this](QVariant) { return ClearAsync(); }, [this](const QVariant&) { return HasRows(); });
+        clearCommand_, this, [this] { return ClearAsync(); }, [this](const QVariant&) { return HasRows(); });
 }
 
 QCoro::Task<> PrintHistoryViewModel::ExportAsync()

@@ -570,27 +570,25 @@ QCoro::Task<> PrintProgressViewModel::CancelAsync()
 AsyncCommand* PrintProgressViewModel::PauseCommand()
 {
     return LazyCommand(
-        pauseCommand_, this, [this](QVariant) { return PauseAsync(); }, [this](const QVariant&) { return CanPause(); });
+        pauseCommand_, this, [this] { return PauseAsync(); }, [this](const QVariant&) { return CanPause(); });
 }
 
 AsyncCommand* PrintProgressViewModel::ResumeCommand()
 {
     return LazyCommand(
-        resumeCommand_, this, [this](QVariant) { return ResumeAsync(); },
-        [this](const QVariant&) { return CanResume(); });
+        resumeCommand_, this, [this] { return ResumeAsync(); }, [this](const QVariant&) { return CanResume(); });
 }
 
 AsyncCommand* PrintProgressViewModel::CancelCommand()
 {
     return LazyCommand(
-        cancelCommand_, this, [this](QVariant) { return CancelAsync(); },
-        [this](const QVariant&) { return CanCancel(); });
+        cancelCommand_, this, [this] { return CancelAsync(); }, [this](const QVariant&) { return CanCancel(); });
 }
 
 Command* PrintProgressViewModel::CloseCommand()
 {
     return LazyCommand(
-        closeCommand_, this, [this](const QVariant&) { Close(); }, [this](const QVariant&) { return CanClose(); });
+        closeCommand_, this, [this] { Close(); }, [this](const QVariant&) { return CanClose(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

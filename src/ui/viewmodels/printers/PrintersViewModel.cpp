@@ -594,69 +594,62 @@ QCoro::Task<> PrintersViewModel::RefreshBluetoothAsync()
 
 Command* PrintersViewModel::AddCommand()
 {
-    return LazyCommand(
-        add_, this, [this](const QVariant&) { Add(); }, Command::Predicate());
+    return LazyCommand(add_, this, [this] { Add(); });
 }
 
 Command* PrintersViewModel::RemoveCommand()
 {
     return LazyCommand(
-        remove_, this, [this](const QVariant&) { Remove(); }, [this](const QVariant&) { return HasSelection(); });
+        remove_, this, [this] { Remove(); }, [this](const QVariant&) { return HasSelection(); });
 }
 
 Command* PrintersViewModel::SaveCommand()
 {
-    return LazyCommand(
-        save_, this, [this](const QVariant&) { Save(); }, Command::Predicate());
+    return LazyCommand(save_, this, [this] { Save(); });
 }
 
 Command* PrintersViewModel::CancelCommand()
 {
-    return LazyCommand(
-        cancel_, this, [this](const QVariant&) { Cancel(); }, Command::Predicate());
+    return LazyCommand(cancel_, this, [this] { Cancel(); });
 }
 
 Command* PrintersViewModel::RefreshPortsCommand()
 {
-    return LazyCommand(
-        refreshPorts_, this, [this](const QVariant&) { RefreshPorts(); }, Command::Predicate());
+    return LazyCommand(refreshPorts_, this, [this] { RefreshPorts(); });
 }
 
 AsyncCommand* PrintersViewModel::RefreshQueuesCommand()
 {
-    return LazyCommand(
-        refreshQueues_, this, [this](QVariant) { return RefreshQueuesAsync(); }, Command::Predicate());
+    return LazyCommand(refreshQueues_, this, [this] { return RefreshQueuesAsync(); });
 }
 
 AsyncCommand* PrintersViewModel::RefreshBluetoothCommand()
 {
-    return LazyCommand(
-        refreshBluetooth_, this, [this](QVariant) { return RefreshBluetoothAsync(); }, Command::Predicate());
+    return LazyCommand(refreshBluetooth_, this, [this] { return RefreshBluetoothAsync(); });
 }
 
 AsyncCommand* PrintersViewModel::TestCommand()
 {
     return LazyCommand(
-        test_, this, [this](QVariant) { return TestAsync(); }, [this](const QVariant&) { return CanTest(); });
+        test_, this, [this] { return TestAsync(); }, [this](const QVariant&) { return CanTest(); });
 }
 
 AsyncCommand* PrintersViewModel::CheckStatusCommand()
 {
     return LazyCommand(
-        checkStatus_, this, [this](QVariant) { return CheckStatusAsync(); },
-        [this](const QVariant&) { return CanTest(); });
+        checkStatus_, this, [this] { return CheckStatusAsync(); }, [this](const QVariant&) { return CanTest(); });
 }
 
 AsyncCommand* PrintersViewModel::CalibrateCommand()
 {
     return LazyCommand(
-        calibrate_, this, [this](QVariant) { return CalibrateAsync(); }, [this](const QVariant&) { return CanTest(); });
+        calibrate_, this, [this] { return CalibrateAsync(); }, [this](const QVariant&) { return CanTest(); });
 }
 
 AsyncCommand* PrintersViewModel::DetectCommand()
 {
     return LazyCommand(
-        detect_, this, [this](QVariant) { return DetectAsync(); }, [this](const QVariant&) { return CanTest(); });
+        detect_, this, [this] { return DetectAsync(); }, [this](const QVariant&) { return CanTest(); });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

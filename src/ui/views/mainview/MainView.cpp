@@ -8,6 +8,7 @@
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/CodePanelBridge.h"
+#include "ui/views/mainview/CommandFaces.h"
 #include "ui/views/mainview/Ribbon.h"
 #include "ui/views/properties/PropertiesView.h"
 #include "ui/views/shell/DialogLayer.h"
@@ -27,6 +28,7 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     setAttribute(Qt::WA_StyledBackground, true);
     Bind::LocalStyle(this, QStringLiteral("QWidget#MainView { background: @TarelWindowBrush; }"));
     Bind::HideDisabledTipsIn(this);
+    GiveCommandFaces(vm_);
 
     grid_ = new QWidget(this);
     grid_->setObjectName(QStringLiteral("AppGrid"));

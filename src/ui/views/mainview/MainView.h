@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -13,8 +14,6 @@ class QMenu;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
-
-class QShortcut;
 
 namespace TarelBarcode::Core {
 class TextObject;
@@ -91,8 +90,10 @@ private:
     void BuildSurfaceMenu();
     void WireSurface();
     void BuildShortcuts();
-    // Every key of the view (its own, the ribbon's, the backstage's) is off while the dialog layer
-    // holds a frame or a question, and back as it was once the layer is empty.
+    // Whether an editing key reached its action from a text box that must keep the label as it is.
+    bool EditingKeyLeftAlone(QAction* action) const;
+    // Every key of the window is off while the dialog layer holds a frame or a question, and back
+    // once the layer is empty.
     void FollowLayer();
     void LayOverlays();
 
@@ -116,8 +117,10 @@ private:
     QMenu* surfaceMenu_ = nullptr;
     Core::TextObject* editedText_ = nullptr;
     bool focusedOnce_ = false;
-    // The shortcuts that also follow whether their command can run.
-    QHash<QShortcut*, std::function<bool()>> shortcutGates_;
+    // The actions whose keys hold in the whole window, off while the dialog layer covers.
+    QList<QPointer<QAction>> windowKeys_;
+    QAction* undoKeys_ = nullptr;
+    QAction* redoKeys_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::Views

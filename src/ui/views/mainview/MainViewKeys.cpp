@@ -13,6 +13,7 @@
 #include "ui/views/shell/DialogLayer.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -44,75 +44,57 @@ bool IsTextInput(const QWidget* widget)
 
 void MainView::BuildShortcuts()
 {
-    // The file shortcuts act wherever the focus is, text boxes included. Every key comes from
-    // its command, where it is made.
-    for (ViewModels::Command* command :
-         {vm_.NewCommand(), vm_.OpenCommand(), vm_.Printing().PrintCommand(), vm_.SaveCommand(), vm_.SaveAsCommand()}) {
-        for (const QKeySequence& keys : command->Shortcuts()) {
-            auto* shortcut = new QShortcut(keys, this);
-            shortcut->setObjectName(keys.toString());
-            shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, command, [command] { command->Execute(); });
-        }
-    }
-    auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
-    f4->setContext(Qt::WindowShortcut);
-    connect(f4, &QShortcut::activated, this, &MainView::FocusProperties);
+    // The window's commands hold their keys in the whole window, text boxes included; every key
+    // comes from its command, where it is made. An action whose command cannot run is off, so its
+    // key passes on.
+    auto hold = [this](QAction* action) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        windowKeys_ << action;
+    };
+    for (ViewModels::Command* command : std::initializer_list<ViewModels::Command*>{
+             vm_.NewCommand(), vm_.OpenCommand(), vm_.Printing().PrintCommand(), vm_.SaveCommand(), vm_.SaveAsCommand(),
+             vm_.OpenManualCommand(), vm_.ExitCommand()})
+        hold(command->Action());
+    auto* f4 = new QAction(this);
+    f4->setShortcut(QKeySequence(Qt::Key_F4));
+    connect(f4, &QAction::triggered, this, &MainView::FocusProperties);
+    hold(f4);
 
-    // The editing shortcuts: a text box takes its own keys first (it claims them through
-    // ShortcutOverride), and a shortcut whose command cannot run is off, so its key passes on.
-    struct EditKey {
-        ViewModels::Command* Command;
-        int Undo = 0;  // 1: undo, 2: redo
-    };
-    const EditKey editKeys[] = {
-        {vm_.Editing().DeleteCommand()},  {vm_.Editing().CopyCommand()},      {vm_.Editing().CutCommand()},
-        {vm_.Editing().PasteCommand()},   {vm_.Editing().DuplicateCommand()}, {vm_.Editing().GroupCommand()},
-        {vm_.Editing().UngroupCommand()}, {vm_.Label().UndoCommand(), 1},     {vm_.Label().RedoCommand(), 2},
-    };
-    for (const auto& key : editKeys) {
-        ViewModels::Command* command = key.Command;
-        const int undo = key.Undo;
-        for (const QKeySequence& keys : command->Shortcuts()) {
-            auto* shortcut = new QShortcut(keys, this);
-            shortcut->setObjectName(keys.toString());
-            shortcut->setContext(Qt::WindowShortcut);
-            shortcutGates_.insert(shortcut, [command] { return command->CanExecute(); });
-            auto follow = [this, shortcut, command] {
-                shortcut->setEnabled(command->CanExecute() && !(layer_ && layer_->IsCovering()));
-            };
-            follow();
-            connect(command, &ViewModels::Command::CanExecuteChanged, shortcut, follow);
-            connect(shortcut, &QShortcut::activated, command, [command, undo] {
-                // Keys a text box leaves alone still never edit the label from inside it, but for the
-                // undo keys of a properties field with nothing of its own to undo.
-                QWidget* focused = QApplication::focusWidget();
-                if (IsTextInput(focused) && !(undo != 0 && EditorInput::LeavesUndoToWindow(focused, undo == 2))) return;
-                if (command->CanExecute()) command->Execute();
-            });
-        }
+    // The editing keys: a text box takes its own keys first (it claims them through
+    // ShortcutOverride); those it leaves alone are looked at as they reach the action.
+    for (ViewModels::Command* command :
+         {vm_.Editing().DeleteCommand(), vm_.Editing().CopyCommand(), vm_.Editing().CutCommand(),
+          vm_.Editing().PasteCommand(), vm_.Editing().DuplicateCommand(), vm_.Editing().GroupCommand(),
+          vm_.Editing().UngroupCommand(), vm_.Label().UndoCommand(), vm_.Label().RedoCommand()}) {
+        hold(command->Action());
+        command->Action()->installEventFilter(this);
     }
+    undoKeys_ = vm_.Label().UndoCommand()->Action();
+    redoKeys_ = vm_.Label().RedoCommand()->Action();
+}
+
+bool MainView::EditingKeyLeftAlone(QAction* action) const
+{
+    // Keys a text box leaves alone still never edit the label from inside it, but for the undo
+    // keys of a properties field with nothing of its own to undo.
+    QWidget* focused = QApplication::focusWidget();
+    if (!IsTextInput(focused)) return false;
+    const bool undo = action == undoKeys_ || action == redoKeys_;
+    return !(undo && EditorInput::LeavesUndoToWindow(focused, action == redoKeys_));
 }
 
 void MainView::FollowLayer()
 {
+    // The view's keys are taken off while the layer covers, so they reach the layer's frame; a
+    // frame's own keys are the frame's business.
     const bool covered = layer_->IsCovering();
-    static const char* const kHeld = "enabledBelowLayer";
-    for (QShortcut* shortcut : findChildren<QShortcut*>()) {
-        // A frame's own keys are the frame's business.
-        if (auto* owner = qobject_cast<QWidget*>(shortcut->parent()); owner && layer_->isAncestorOf(owner)) continue;
-        if (auto gate = shortcutGates_.constFind(shortcut); gate != shortcutGates_.constEnd()) {
-            shortcut->setEnabled(!covered && (*gate)());
-            continue;
-        }
-        const QVariant held = shortcut->property(kHeld);
-        if (covered && !held.isValid()) {
-            shortcut->setProperty(kHeld, shortcut->isEnabled());
-            shortcut->setEnabled(false);
-        } else if (!covered && held.isValid()) {
-            shortcut->setEnabled(held.toBool());
-            shortcut->setProperty(kHeld, QVariant());
-        }
+    for (QAction* action : std::as_const(windowKeys_)) {
+        if (!action) continue;
+        if (covered)
+            removeAction(action);
+        else
+            addAction(action);
     }
 }
 
@@ -181,6 +163,10 @@ void MainView::EndInlineEdit(bool commit)
 
 bool MainView::eventFilter(QObject* watched, QEvent* event)
 {
+    // An editing key used up without touching the label.
+    if (event->type() == QEvent::Shortcut) {
+        if (auto* action = qobject_cast<QAction*>(watched); action && EditingKeyLeftAlone(action)) return true;
+    }
     if (watched == inlineEditor_) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);

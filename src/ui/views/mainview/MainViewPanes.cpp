@@ -530,13 +530,13 @@ void MainView::BuildSurfaceMenu()
         });
         return action;
     };
-    // A command's entry follows the command's action: enabled while it can run, and its key.
-    auto item = [entry](QMenu* menu, const char* key, IconKey icon, ViewModels::Command* command) {
-        QAction* face = command->Action();
-        auto* action = entry(menu, key, icon, command->ShortcutText());
-        action->setEnabled(face->isEnabled());
-        connect(face, &QAction::enabledChanged, action, &QAction::setEnabled);
-        connect(action, &QAction::triggered, face, [face] { face->trigger(); });
+    // A command's entry is the command's action; the menu holds it, so it is found in the menu by
+    // its key, and shows it with or without its icon.
+    auto item = [](QMenu* menu, ViewModels::Command* command, bool icon = true) {
+        QAction* action = command->Action();
+        action->setParent(menu);
+        action->setIconVisibleInMenu(icon);
+        menu->addAction(action);
         // A command that did not announce a change is read again as the menu opens.
         connect(menu, &QMenu::aboutToShow, action, [action, command] { action->setEnabled(command->CanExecute()); });
         return action;
@@ -544,22 +544,22 @@ void MainView::BuildSurfaceMenu()
     auto* properties = entry(surfaceMenu_, "CmdProperties", IconKey::IconInfo, QStringLiteral("F4"));
     connect(properties, &QAction::triggered, this, &MainView::FocusProperties);
     surfaceMenu_->addSeparator();
-    item(surfaceMenu_, "CmdCopy", IconKey::IconCopy, vm_.Editing().CopyCommand());
-    item(surfaceMenu_, "CmdCut", IconKey::IconCut, vm_.Editing().CutCommand());
-    item(surfaceMenu_, "CmdPaste", IconKey::IconPaste, vm_.Editing().PasteCommand());
-    item(surfaceMenu_, "CmdDuplicate", IconKey::IconDuplicate, vm_.Editing().DuplicateCommand());
-    item(surfaceMenu_, "CmdDelete", IconKey::IconDelete, vm_.Editing().DeleteCommand());
+    item(surfaceMenu_, vm_.Editing().CopyCommand());
+    item(surfaceMenu_, vm_.Editing().CutCommand());
+    item(surfaceMenu_, vm_.Editing().PasteCommand());
+    item(surfaceMenu_, vm_.Editing().DuplicateCommand());
+    item(surfaceMenu_, vm_.Editing().DeleteCommand());
     surfaceMenu_->addSeparator();
-    item(surfaceMenu_, "CmdLock", IconKey::IconKey, vm_.Editing().ToggleLockCommand());
+    item(surfaceMenu_, vm_.Editing().ToggleLockCommand());
     auto* arrange = new QMenu(surfaceMenu_);
     arrange->setIcon(Assets::Icon(IconKey::IconFront));
     Bind::Key(arrange, QStringLiteral("CmdArrange"), [arrange](const QString& text) { arrange->setTitle(text); });
     arrange->menuAction()->setObjectName(QStringLiteral("CmdArrange"));
-    item(arrange, "CmdBringToFront", IconKey{}, vm_.Editing().BringToFrontCommand());
-    item(arrange, "CmdSendToBack", IconKey{}, vm_.Editing().SendToBackCommand());
+    item(arrange, vm_.Editing().BringToFrontCommand(), false);
+    item(arrange, vm_.Editing().SendToBackCommand(), false);
     arrange->addSeparator();
-    item(arrange, "CmdGroup", IconKey{}, vm_.Editing().GroupCommand());
-    item(arrange, "CmdUngroup", IconKey{}, vm_.Editing().UngroupCommand());
+    item(arrange, vm_.Editing().GroupCommand(), false);
+    item(arrange, vm_.Editing().UngroupCommand(), false);
     surfaceMenu_->addMenu(arrange);
     surface_->SetContextMenu(surfaceMenu_);
 }

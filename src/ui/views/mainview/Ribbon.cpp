@@ -7,6 +7,7 @@
 #include "ui/viewmodels/properties/FontProperties.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
+#include "ui/views/mainview/CommandFaces.h"
 #include "ui/views/mainview/RibbonParts.h"
 #include "ui/views/shell/LanguageSwitch.h"
 
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QTabWidget>
@@ -183,11 +183,13 @@ private:
 
 namespace RibbonParts {
 
-QToolButton* BigButton(IconKey icon, const QString& captionKey, int wrapWidth)
+namespace {
+
+QToolButton* Big(const QIcon& icon, const QString& captionKey, int wrapWidth)
 {
     auto* button = new QToolButton;
     button->setObjectName(captionKey);
-    button->setIcon(Assets::Icon(icon));
+    button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -199,11 +201,11 @@ QToolButton* BigButton(IconKey icon, const QString& captionKey, int wrapWidth)
     return button;
 }
 
-QToolButton* SmallButton(IconKey icon, const QString& captionKey)
+QToolButton* Small(const QIcon& icon, const QString& captionKey)
 {
     auto* button = new QToolButton;
     button->setObjectName(captionKey);
-    button->setIcon(Assets::Icon(icon));
+    button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -212,6 +214,38 @@ QToolButton* SmallButton(IconKey icon, const QString& captionKey)
     // Its page shows the icon only while the window is too narrow for every caption.
     button->setProperty("ribbonSmall", true);
     return button;
+}
+
+// The tip is set once: a collapsed page puts the caption before it and takes it back.
+QToolButton* ShowCommand(QToolButton* button, ViewModels::Command* command)
+{
+    Bind::Command(button, command);
+    if (const QString keys = command->KeyTip(); !keys.isEmpty()) button->setToolTip(keys);
+    return button;
+}
+
+}  // namespace
+
+// The caption stays the button's own text: the ribbon wraps and collapses it, the action keeps the
+// text menus show.
+QToolButton* BigButton(ViewModels::Command* command, int wrapWidth)
+{
+    return ShowCommand(Big(command->Action()->icon(), command->TextKey(), wrapWidth), command);
+}
+
+QToolButton* SmallButton(ViewModels::Command* command)
+{
+    return ShowCommand(Small(command->Action()->icon(), command->TextKey()), command);
+}
+
+QToolButton* BigButton(IconKey icon, const QString& captionKey, int wrapWidth)
+{
+    return Big(Assets::Icon(icon), captionKey, wrapWidth);
+}
+
+QToolButton* SmallButton(IconKey icon, const QString& captionKey)
+{
+    return Small(Assets::Icon(icon), captionKey);
 }
 
 QToolButton* IconButton(IconKey icon, const QString& tipKey)
@@ -225,16 +259,6 @@ QToolButton* IconButton(IconKey icon, const QString& tipKey)
     Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
     Bind::Tip(button, tipKey);
     return button;
-}
-
-void KeyTip(QWidget* widget, const ViewModels::Command* command)
-{
-    widget->setToolTip(command->ShortcutText());
-}
-
-void LiteralKeyTip(QWidget* widget, const QString& keys)
-{
-    widget->setToolTip(keys);
 }
 
 QWidget* Box(Stack direction, int spacing, const QList<QWidget*>& widgets, Qt::Alignment align)
@@ -357,6 +381,7 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, ViewModels::IFontProperties* fo
       font_(font)
 {
     setObjectName(QStringLiteral("RibbonFrame"));
+    GiveCommandFaces(model_);
     auto* cell = new QStackedLayout(this);
     cell->setContentsMargins(0, 0, 0, 0);
 
@@ -438,18 +463,6 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, ViewModels::IFontProperties* fo
         },
         &ViewModels::MainViewModel::IsCompactChanged);
 
-    // The two hot keys of the File tab's buttons hold in the whole window, whichever tab is shown
-    // or built.
-    for (ViewModels::Command* command : {model_.OpenManualCommand(), model_.ExitCommand()}) {
-        for (const QKeySequence& keys : command->Shortcuts()) {
-            auto* shortcut = new QShortcut(keys, this);
-            shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, command, [command] {
-                if (command->CanExecute()) command->Execute();
-            });
-        }
-    }
-
     // The first paint of either bar shown lets the other tabs be built.
     tabs_->tabBar()->installEventFilter(this);
     compactBar_->installEventFilter(this);
@@ -502,25 +515,16 @@ void Ribbon::BuildCompactBar()
     auto* row = new QHBoxLayout(compactBar_);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(4);
-    struct Entry {
-        IconKey Icon;
-        const char* Key;
-        ViewModels::Command* Command;
-    };
-    const Entry entries[] = {
-        {IconKey::IconOpen, "CmdOpen", model_.OpenCommand()},
-        {IconKey::IconPrint, "CmdPrint", model_.Printing().PrintCommand()},
-        {IconKey::IconPrinters, "CmdPrinters", model_.Printing().ManagePrintersCommand()},
-    };
-    for (const auto& entry : entries) {
+    for (ViewModels::Command* command :
+         {model_.OpenCommand(), model_.Printing().PrintCommand(), model_.Printing().ManagePrintersCommand()}) {
         auto* button = new QToolButton;
-        button->setObjectName(QString::fromLatin1(entry.Key));
+        button->setObjectName(command->TextKey());
         Styles::SetStyleClasses(button, QStringLiteral("compactBar"));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(Assets::Icon(entry.Icon));
+        button->setIcon(command->Action()->icon());
         button->setIconSize(QSize(22, 22));
-        Bind::Text(button, QString::fromLatin1(entry.Key));
-        Bind::Command(button, entry.Command);
+        Bind::Text(button, command->TextKey());
+        Bind::Command(button, command);
         row->addWidget(button, 0, Qt::AlignVCenter);
     }
     row->addStretch();
@@ -537,25 +541,14 @@ void Ribbon::BuildCompactBar()
 
 QWidget* Ribbon::BuildFileTab()
 {
-    auto* fresh = BigButton(IconKey::IconNew, QStringLiteral("CmdNew"));
-    Bind::Command(fresh, model_.NewCommand());
-    KeyTip(fresh, model_.NewCommand());
-    auto* open = BigButton(IconKey::IconOpen, QStringLiteral("CmdOpen"));
-    Bind::Command(open, model_.OpenCommand());
-    KeyTip(open, model_.OpenCommand());
-    auto* save = BigButton(IconKey::IconSave, QStringLiteral("CmdSave"));
-    Bind::Command(save, model_.SaveCommand());
-    KeyTip(save, model_.SaveCommand());
-    auto* saveAs = SmallButton(IconKey::IconSave, QStringLiteral("CmdSaveAs"));
-    Bind::Command(saveAs, model_.SaveAsCommand());
-    KeyTip(saveAs, model_.SaveAsCommand());
-    auto* properties = SmallButton(IconKey::IconLabel, QStringLiteral("CmdLabelProperties"));
-    Bind::Command(properties, model_.LabelPropertiesCommand());
-    auto* standard = SmallButton(IconKey::IconStandard, QStringLiteral("CmdNewFromStandard"));
-    Bind::Command(standard, model_.NewFromStandardCommand());
+    auto* fresh = BigButton(model_.NewCommand());
+    auto* open = BigButton(model_.OpenCommand());
+    auto* save = BigButton(model_.SaveCommand());
+    auto* saveAs = SmallButton(model_.SaveAsCommand());
+    auto* properties = SmallButton(model_.LabelPropertiesCommand());
+    auto* standard = SmallButton(model_.NewFromStandardCommand());
     Bind::Tip(standard, QStringLiteral("StdTip"));
-    auto* import = SmallButton(IconKey::IconImportZpl, QStringLiteral("CmdImportZpl"));
-    Bind::Command(import, model_.ImportCodeCommand());
+    auto* import = SmallButton(model_.ImportCodeCommand());
     Bind::Tip(import, QStringLiteral("ImpTip"));
     // Three small buttons to a column, as the group's height holds.
     auto* column = Box(Stack::Vertical, 0, {saveAs, properties, standard});
@@ -563,11 +556,8 @@ QWidget* Ribbon::BuildFileTab()
     auto* document = Group(QStringLiteral("GroupDocument"),
                            Box(Stack::Horizontal, 2, {fresh, open, save, column, second}, Qt::AlignTop));
 
-    auto* print = BigButton(IconKey::IconPrint, QStringLiteral("CmdPrint"));
-    Bind::Command(print, model_.Printing().PrintCommand());
-    KeyTip(print, model_.Printing().PrintCommand());
-    auto* printers = BigButton(IconKey::IconPrinters, QStringLiteral("CmdPrinters"));
-    Bind::Command(printers, model_.Printing().ManagePrintersCommand());
+    auto* print = BigButton(model_.Printing().PrintCommand());
+    auto* printers = BigButton(model_.Printing().ManagePrintersCommand());
     auto* printerGroup = Group(QStringLiteral("GroupPrinters"), Box(Stack::Horizontal, 2, {print, printers}));
 
     auto* splash = new QCheckBox;
@@ -585,15 +575,12 @@ QWidget* Ribbon::BuildFileTab()
     optionsContent->setMinimumHeight(64);
     auto* options = Group(QStringLiteral("GroupOptions"), optionsContent);
 
-    auto* about = BigButton(IconKey::IconInfo, QStringLiteral("CmdAbout"));
-    Bind::Command(about, model_.OpenAboutCommand());
-    auto* manual = BigButton(IconKey::IconManual, QStringLiteral("CmdManual"));
-    Bind::Command(manual, model_.OpenManualCommand());
+    auto* about = BigButton(model_.OpenAboutCommand());
+    auto* manual = BigButton(model_.OpenManualCommand());
     Bind::Tip(manual, QStringLiteral("CmdManualTip"));
     auto* info = Group(QStringLiteral("GroupInfo"), Box(Stack::Horizontal, 2, {about, manual}));
 
-    auto* exit = BigButton(IconKey::IconExit, QStringLiteral("CmdExit"));
-    Bind::Command(exit, model_.ExitCommand());
+    auto* exit = BigButton(model_.ExitCommand());
     Bind::Tip(exit, QStringLiteral("CmdExitTip"));
     auto* exitGroup = Group(QStringLiteral("GroupExit"), exit, false);
     Bind::SetShown(exitGroup, model_.CanExit());

@@ -17,15 +17,16 @@ namespace TarelBarcode::UI::Views::RibbonParts {
 
 // The shared building rules of the ribbon's tabs. Object names are the caption or tip keys, so
 // tests and hosts find a control by the key it shows.
+// A command's button shows the face of the command's action: its icon, its caption by the text key
+// (wrapped to the width if one is given) and its key tip; it is enabled while the action is and a
+// click triggers it.
+QToolButton* BigButton(ViewModels::Command* command, int wrapWidth = 0);
+QToolButton* SmallButton(ViewModels::Command* command);
+// Buttons of a command run with a parameter, or of none, show their own face.
 QToolButton* BigButton(Assets::IconKey icon, const QString& captionKey, int wrapWidth = 0);
 QToolButton* SmallButton(Assets::IconKey icon, const QString& captionKey);
 // Only the icon; the label key is its tip.
 QToolButton* IconButton(Assets::IconKey icon, const QString& tipKey);
-// The tip is the first key that runs the command ("Ctrl+N").
-void KeyTip(QWidget* widget, const ViewModels::Command* command);
-// Keys shown as written in every language: those the design surface reads itself (the zoom keys),
-// and the delete key named by both of its keyboard labels.
-void LiteralKeyTip(QWidget* widget, const QString& keys);
 
 enum class Stack { Horizontal, Vertical };
 // The widgets in a row or a column; alignment is that of each widget inside the box. A row of big

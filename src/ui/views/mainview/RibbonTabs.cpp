@@ -85,15 +85,9 @@ QCheckBox* CheckBox(const QString& key)
 
 QWidget* Ribbon::BuildHomeTab()
 {
-    auto* paste = BigButton(IconKey::IconPaste, QStringLiteral("CmdPaste"));
-    Bind::Command(paste, model_.Editing().PasteCommand());
-    KeyTip(paste, model_.Editing().PasteCommand());
-    auto* cut = SmallButton(IconKey::IconCut, QStringLiteral("CmdCut"));
-    Bind::Command(cut, model_.Editing().CutCommand());
-    KeyTip(cut, model_.Editing().CutCommand());
-    auto* copy = SmallButton(IconKey::IconCopy, QStringLiteral("CmdCopy"));
-    Bind::Command(copy, model_.Editing().CopyCommand());
-    KeyTip(copy, model_.Editing().CopyCommand());
+    auto* paste = BigButton(model_.Editing().PasteCommand());
+    auto* cut = SmallButton(model_.Editing().CutCommand());
+    auto* copy = SmallButton(model_.Editing().CopyCommand());
     auto* copyFormat = SmallButton(IconKey::IconBrush, QStringLiteral("CmdCopyFormat"));
     copyFormat->setEnabled(false);
     Bind::Tip(copyFormat, QStringLiteral("ComingLater"));
@@ -101,27 +95,16 @@ QWidget* Ribbon::BuildHomeTab()
         Group(QStringLiteral("GroupClipboard"),
               Box(Stack::Horizontal, 2, {paste, Box(Stack::Vertical, 0, {cut, copy, copyFormat})}, Qt::AlignTop));
 
-    auto* undo = SmallButton(IconKey::IconUndo, QStringLiteral("CmdUndo"));
-    Bind::Command(undo, model_.Label().UndoCommand());
-    KeyTip(undo, model_.Label().UndoCommand());
-    auto* redo = SmallButton(IconKey::IconRedo, QStringLiteral("CmdRedo"));
-    Bind::Command(redo, model_.Label().RedoCommand());
-    KeyTip(redo, model_.Label().RedoCommand());
-    auto* remove = SmallButton(IconKey::IconDelete, QStringLiteral("CmdDelete"));
-    Bind::Command(remove, model_.Editing().DeleteCommand());
-    LiteralKeyTip(remove, QStringLiteral("Supr / Delete"));
-    auto* duplicate = SmallButton(IconKey::IconDuplicate, QStringLiteral("CmdDuplicate"));
-    Bind::Command(duplicate, model_.Editing().DuplicateCommand());
-    KeyTip(duplicate, model_.Editing().DuplicateCommand());
+    auto* undo = SmallButton(model_.Label().UndoCommand());
+    auto* redo = SmallButton(model_.Label().RedoCommand());
+    auto* remove = SmallButton(model_.Editing().DeleteCommand());
+    auto* duplicate = SmallButton(model_.Editing().DuplicateCommand());
     auto* edit = Group(QStringLiteral("GroupEdit"),
                        Box(Stack::Horizontal, 4,
                            {Box(Stack::Vertical, 0, {undo, redo}), Box(Stack::Vertical, 0, {remove, duplicate})}));
 
-    auto* print = BigButton(IconKey::IconPrint, QStringLiteral("CmdPrint"));
-    Bind::Command(print, model_.Printing().PrintCommand());
-    KeyTip(print, model_.Printing().PrintCommand());
-    auto* properties = BigButton(IconKey::IconLabel, QStringLiteral("CmdLabelProperties"), 90);
-    Bind::Command(properties, model_.LabelPropertiesCommand());
+    auto* print = BigButton(model_.Printing().PrintCommand());
+    auto* properties = BigButton(model_.LabelPropertiesCommand(), 90);
     auto* action = Group(QStringLiteral("GroupAction"), Box(Stack::Horizontal, 2, {print, properties}, Qt::AlignTop));
 
     struct AlignEntry {
@@ -152,16 +135,10 @@ QWidget* Ribbon::BuildHomeTab()
     }
     auto* align = Group(QStringLiteral("GroupAlign"), Box(Stack::Vertical, 2, alignRows));
 
-    auto* group = SmallButton(IconKey::IconGroup, QStringLiteral("CmdGroup"));
-    Bind::Command(group, model_.Editing().GroupCommand());
-    KeyTip(group, model_.Editing().GroupCommand());
-    auto* ungroup = SmallButton(IconKey::IconUngroup, QStringLiteral("CmdUngroup"));
-    Bind::Command(ungroup, model_.Editing().UngroupCommand());
-    KeyTip(ungroup, model_.Editing().UngroupCommand());
-    auto* front = SmallButton(IconKey::IconFront, QStringLiteral("CmdBringToFront"));
-    Bind::Command(front, model_.Editing().BringToFrontCommand());
-    auto* back = SmallButton(IconKey::IconBack, QStringLiteral("CmdSendToBack"));
-    Bind::Command(back, model_.Editing().SendToBackCommand());
+    auto* group = SmallButton(model_.Editing().GroupCommand());
+    auto* ungroup = SmallButton(model_.Editing().UngroupCommand());
+    auto* front = SmallButton(model_.Editing().BringToFrontCommand());
+    auto* back = SmallButton(model_.Editing().SendToBackCommand());
     auto* objects = Group(
         QStringLiteral("GroupObjects"),
         Box(Stack::Horizontal, 4, {Box(Stack::Vertical, 0, {group, ungroup}), Box(Stack::Vertical, 0, {front, back})}),
@@ -258,20 +235,13 @@ QWidget* Ribbon::BuildFontGroup()
 QWidget* Ribbon::BuildViewTab()
 {
     ViewModels::ViewOptionsViewModel* view = &model_.ViewOptions();
-    auto* fit = BigButton(IconKey::IconFit, QStringLiteral("CmdFitDocument"), 90);
-    Bind::Command(fit, view->FitCommand());
-    LiteralKeyTip(fit, QStringLiteral("Ctrl+0"));
-    auto* objects = BigButton(IconKey::IconZoomObjects, QStringLiteral("CmdZoomObjects"), 80);
+    auto* fit = BigButton(view->FitCommand(), 90);
+    auto* objects = BigButton(view->ZoomToObjectsCommand(), 80);
     // In a narrow window the zoom and rotation buttons show their icons, named by their tips.
     for (QToolButton* button : {fit, objects}) button->setProperty("ribbonCollapsible", true);
-    Bind::Command(objects, view->ZoomToObjectsCommand());
     Bind::Tip(objects, QStringLiteral("ViewZoomObjectsTip"));
-    auto* zoomIn = SmallButton(IconKey::IconZoomIn, QStringLiteral("CmdZoomIn"));
-    Bind::Command(zoomIn, view->ZoomInCommand());
-    LiteralKeyTip(zoomIn, QStringLiteral("Ctrl + +"));
-    auto* zoomOut = SmallButton(IconKey::IconZoomOut, QStringLiteral("CmdZoomOut"));
-    Bind::Command(zoomOut, view->ZoomOutCommand());
-    LiteralKeyTip(zoomOut, QString::fromUtf8("Ctrl + \u2212"));
+    auto* zoomIn = SmallButton(view->ZoomInCommand());
+    auto* zoomOut = SmallButton(view->ZoomOutCommand());
     auto* entry = new QComboBox;
     entry->setObjectName(QStringLiteral("ZoomEntry"));
     entry->setEditable(true);
@@ -363,8 +333,7 @@ QWidget* Ribbon::BuildViewTab()
     snapStack->layout()->setContentsMargins(0, 2, 4, 0);
     auto* grid = Group(QStringLiteral("GroupAlignGrid"), Box(Stack::Horizontal, 6, {BuildGridButton(), snapStack}));
 
-    auto* rotate = BigButton(IconKey::IconRotateView, QStringLiteral("CmdRotateView"), 70);
-    Bind::Command(rotate, view->RotateViewCommand());
+    auto* rotate = BigButton(view->RotateViewCommand(), 70);
     Bind::Tip(rotate, QStringLiteral("ViewRotateTip"));
     rotate->setProperty("ribbonCollapsible", true);
     auto* rotation = Group(QStringLiteral("GroupRotation"), rotate);
@@ -532,26 +501,21 @@ QWidget* Ribbon::BuildDataTab()
     }
     auto* sources = Group(QStringLiteral("GroupDataWizard"), Box(Stack::Horizontal, 2, sourceButtons, Qt::AlignTop));
 
-    auto* view = BigButton(IconKey::IconDbView, QStringLiteral("CmdViewData"), 80);
-    Bind::Command(view, data.ViewDataCommand());
+    auto* view = BigButton(data.ViewDataCommand(), 80);
     Bind::Tip(view, QStringLiteral("DataTipView"));
-    auto* edit = BigButton(IconKey::IconDbEdit, QStringLiteral("CmdEditDataSource"), 80);
-    Bind::Command(edit, data.EditDataSourceCommand());
+    auto* edit = BigButton(data.EditDataSourceCommand(), 80);
     Bind::Tip(edit, QStringLiteral("DataTipEdit"));
-    auto* refresh = BigButton(IconKey::IconDbRefresh, QStringLiteral("CmdRefreshDataCopy"), 80);
-    Bind::Command(refresh, data.RefreshDataCopyCommand());
+    auto* refresh = BigButton(data.RefreshDataCopyCommand(), 80);
     Bind::TipWhenDisabled(refresh);
     Bind::Follow(
         refresh, data, [&data, refresh] { refresh->setToolTip(data.DataCopyTip()); },
         &ViewModels::DataSourceViewModel::DataCopyTipChanged);
-    auto* remove = BigButton(IconKey::IconDbRemove, QStringLiteral("CmdRemoveDataSource"), 80);
-    Bind::Command(remove, data.RemoveDataSourceCommand());
+    auto* remove = BigButton(data.RemoveDataSourceCommand(), 80);
     Bind::Tip(remove, QStringLiteral("DataTipRemove"));
     auto* admin =
         Group(QStringLiteral("GroupDataAdmin"), Box(Stack::Horizontal, 2, {view, edit, refresh, remove}, Qt::AlignTop));
 
-    auto* rfid = BigButton(IconKey::IconRfid, QStringLiteral("CmdRfidTag"));
-    Bind::Command(rfid, variables.EditRfidCommand());
+    auto* rfid = BigButton(variables.EditRfidCommand());
     Bind::TipWhenDisabled(rfid);
     Bind::Follow(
         rfid, variables, [&variables, rfid] { rfid->setToolTip(variables.RfidButtonTip()); },
@@ -565,10 +529,8 @@ QWidget* Ribbon::BuildDataTab()
 
 QWidget* Ribbon::BuildHelpTab()
 {
-    auto* about = BigButton(IconKey::IconInfo, QStringLiteral("CmdAbout"));
-    Bind::Command(about, model_.OpenAboutCommand());
-    auto* manual = BigButton(IconKey::IconManual, QStringLiteral("CmdManual"));
-    Bind::Command(manual, model_.OpenManualCommand());
+    auto* about = BigButton(model_.OpenAboutCommand());
+    auto* manual = BigButton(model_.OpenManualCommand());
     Bind::Tip(manual, QStringLiteral("CmdManualTip"));
     return TabPage({Group(QStringLiteral("GroupInfo"), Box(Stack::Horizontal, 2, {about, manual}), false)});
 }
