@@ -130,23 +130,7 @@ QCoro::Task<> MainWindow::OpeningSequence()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (closeConfirmed_ || !model_->IsDirty()) {
-        event->accept();
-        return;
-    }
-    // Stay open now, ask without a nested loop, and close again once the user agrees.
-    event->ignore();
-    if (!asking_) ViewModels::Detach(ConfirmClose());
-}
-
-QCoro::Task<> MainWindow::ConfirmClose()
-{
-    asking_ = true;
-    const bool agreed = co_await model_->ConfirmDiscardAsync();
-    asking_ = false;
-    if (!agreed) co_return;
-    closeConfirmed_ = true;
-    close();
+    closeQuestion_.OnClose(event, *this, *model_);
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -26,7 +26,7 @@ public:
     MainView* View() const { return view_; }
     void SetStartupPath(std::optional<QString> path) { startupPath_ = std::move(path); }
     const std::optional<QString>& StartupPath() const { return startupPath_; }
-    bool CloseConfirmed() const { return closeConfirmed_; }
+    bool CloseConfirmed() const { return closeQuestion_.Confirmed(); }
 
     QCoro::Task<int> AskAsync(QString title, QString text, QStringList buttons) override;
     // The password window, modal to this window.
@@ -48,14 +48,12 @@ protected:
 
 private:
     QCoro::Task<> OpeningSequence();
-    QCoro::Task<> ConfirmClose();
 
     std::unique_ptr<ShellModel> model_;
     MainView* view_ = nullptr;
     std::optional<QString> startupPath_;
-    bool closeConfirmed_ = false;
     bool opened_ = false;
-    bool asking_ = false;
+    CloseQuestion closeQuestion_;
     bool closing_ = false;
 };
 

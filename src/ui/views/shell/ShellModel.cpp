@@ -2,8 +2,10 @@
 
 #include "app/localization/Texts.h"
 #include "ui/platform/DesktopShell.h"
+#include "ui/viewmodels/common/Command.h"
 #include "ui/views/about/AboutView.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QPointer>
 
@@ -89,6 +91,26 @@ ScreenRequest AboutScreen(ViewModels::MainViewModel* main)
             QObject::connect(about, &AboutView::CloseRequested, about, std::move(close));
     };
     return screen;
+}
+
+void CloseQuestion::OnClose(QCloseEvent* event, QWidget& window, ShellModel& model)
+{
+    if (confirmed_ || !model.IsDirty()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!asking_) ViewModels::Detach(AskAsync(window, model));
+}
+
+QCoro::Task<> CloseQuestion::AskAsync(QWidget& window, ShellModel& model)
+{
+    asking_ = true;
+    const bool agreed = co_await model.ConfirmDiscardAsync();
+    asking_ = false;
+    if (!agreed) co_return;
+    confirmed_ = true;
+    window.close();
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QCloseEvent;
 class QDialog;
 
 namespace TarelBarcode::UI::ViewModels {
@@ -121,6 +122,21 @@ signals:
     void AboutWindowRequested();
     void ManualRequested();
     void ExitRequested();
+};
+
+// A host window's close while the label has unsaved changes: the close is refused at once, the
+// discard question asked without a nested loop, and the window closed again once the user agrees.
+class CloseQuestion {
+public:
+    // From the window's closeEvent; the window and the model must outlive the question.
+    void OnClose(QCloseEvent* event, QWidget& window, ShellModel& model);
+    bool Confirmed() const { return confirmed_; }
+
+private:
+    QCoro::Task<> AskAsync(QWidget& window, ShellModel& model);
+
+    bool confirmed_ = false;
+    bool asking_ = false;
 };
 
 }  // namespace TarelBarcode::UI::Views

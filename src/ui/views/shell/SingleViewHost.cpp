@@ -195,23 +195,7 @@ void SingleViewWindow::showEvent(QShowEvent* event)
 
 void SingleViewWindow::closeEvent(QCloseEvent* event)
 {
-    if (closeConfirmed_ || !model_->IsDirty()) {
-        event->accept();
-        return;
-    }
-    // Stay open now, ask on the layer, and close again once the user agrees.
-    event->ignore();
-    if (!asking_) ViewModels::Detach(ConfirmClose());
-}
-
-QCoro::Task<> SingleViewWindow::ConfirmClose()
-{
-    asking_ = true;
-    const bool agreed = co_await model_->ConfirmDiscardAsync();
-    asking_ = false;
-    if (!agreed) co_return;
-    closeConfirmed_ = true;
-    close();
+    closeQuestion_.OnClose(event, *this, *model_);
 }
 
 QCoro::Task<> SingleViewWindow::ExitAsync()

@@ -64,13 +64,11 @@ protected:
 
 private:
     QCoro::Task<> ExitAsync();
-    QCoro::Task<> ConfirmClose();
 
     std::unique_ptr<ShellModel> model_;
     MainView* view_ = nullptr;
     std::unique_ptr<SingleViewDialogs> dialogs_;
-    bool asking_ = false;
-    bool closeConfirmed_ = false;
+    CloseQuestion closeQuestion_;
 };
 
 }  // namespace TarelBarcode::UI::Views
