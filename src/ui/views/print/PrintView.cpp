@@ -14,6 +14,7 @@
 #include "ui/views/print/PrintViewParts.h"
 #include "ui/views/printers/PrintProgressView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -191,6 +192,11 @@ void PrintView::SetContext(PrintViewModel* model)
 PrintViewModel* PrintView::Context() const
 {
     return model_;
+}
+
+QAction* PrintView::PrintAction() const
+{
+    return model_ ? model_->Send().PrintCommand()->Action() : nullptr;
 }
 
 void PrintView::Release()
@@ -592,9 +598,12 @@ void PrintView::WatchTable(QWidget* table)
 
 namespace {
 
-bool IsPrintKey(const QKeyEvent* key)
+// The keys of an action, as the keyboard sends them: a keypad key counts as its main one.
+bool IsKeyOf(const QAction* action, const QKeyEvent* key)
 {
-    return key->key() == Qt::Key_P && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (!action) return false;
+    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    return action->shortcuts().contains(pressed);
 }
 
 bool InsideTable(QObject* watched)
@@ -608,8 +617,8 @@ bool InsideTable(QObject* watched)
 
 bool PrintView::event(QEvent* event)
 {
-    // Ctrl+P on the page is the page's own, not the window's.
-    if (event->type() == QEvent::ShortcutOverride && IsPrintKey(static_cast<QKeyEvent*>(event))) {
+    // The print keys on the page are the page's own, not the window's.
+    if (event->type() == QEvent::ShortcutOverride && IsKeyOf(PrintAction(), static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
     }
@@ -618,11 +627,9 @@ bool PrintView::event(QEvent* event)
 
 void PrintView::keyPressEvent(QKeyEvent* event)
 {
-    if (IsPrintKey(event)) {
-        if (model_) {
-            ViewModels::Command* print = model_->Send().PrintCommand();
-            if (print->CanExecute()) print->Execute();
-        }
+    if (QAction* print = PrintAction(); IsKeyOf(print, event)) {
+        // Off while the command can't run, so the press does nothing then.
+        print->trigger();
         event->accept();
         return;
     }
@@ -637,13 +644,13 @@ bool PrintView::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::ShortcutOverride:
         // The key is claimed here so that it comes back as a key press of the page.
-        if (IsPrintKey(static_cast<QKeyEvent*>(event))) {
+        if (IsKeyOf(PrintAction(), static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
         break;
     case QEvent::KeyPress:
-        if (IsPrintKey(static_cast<QKeyEvent*>(event))) {
+        if (IsKeyOf(PrintAction(), static_cast<QKeyEvent*>(event))) {
             keyPressEvent(static_cast<QKeyEvent*>(event));
             return true;
         }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QAction;
 class QFrame;
 class QGridLayout;
 class QListView;
@@ -69,6 +70,8 @@ private:
     void FollowProgress();
     void FocusStart();
     bool OnTableWheel(QEvent* event);
+    // The print command's action: its keys print from anywhere on the page.
+    QAction* PrintAction() const;
     void WatchTable(QWidget* table);
 
     QPointer<ViewModels::PrintViewModel> model_;

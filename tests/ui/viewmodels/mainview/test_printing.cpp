@@ -2,6 +2,7 @@
 
 #include "PrintPageFixture.h"
 #include "core/languages/PrinterLanguages.h"
+#include "core/model/TlabSerializer.h"
 #include "printing/PrintHistory.h"
 #include "support/LoopbackPrinter.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
@@ -24,20 +25,37 @@ namespace {
 class FakeBackstage final : public UI::ViewModels::IBackstage {
 public:
     void ShowPrintPage() override { showsPrintPage = true; }
-    void CloseBackstage() override { showsPrintPage = false; }
+    void CloseBackstage() override
+    {
+        showsPrintPage = false;
+        if (closed) closed();
+    }
 
     bool showsPrintPage = false;
+    std::function<void()> closed;  // what the window does as it closes
 };
 
-// The printing part over its own label, with the label's data source for the print page.
+// The printing part over its own label, with the label's data source for the print page and a user
+// and clock for its history. Closing the backstage leaves the print page, as the window's does.
 class PrintingPartTest : public LabelPartTest {
 protected:
+    void SetUp() override
+    {
+        LabelPartTest::SetUp();
+        backstage.closed = [this] { printing.FinishPrint(); };
+    }
+
     UI::ViewModels::DataSourceViewModel data{label, DialogsSource(), Path("secretos.dat")};
     FakeBackstage backstage;
     UI::ViewModels::PrintingViewModel printing{
         label, codePanel, DialogsSource(), settings,
-        UI::ViewModels::PrintingLinks{
-            SettingsPath(), {}, {}, {}, [this]() -> Data::DataAccess& { return data.Data(); }, {}, backstage}};
+        UI::ViewModels::PrintingLinks{SettingsPath(),
+                                      {},
+                                      [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); },
+                                      [] { return QStringLiteral("ana"); },
+                                      [this]() -> Data::DataAccess& { return data.Data(); },
+                                      {},
+                                      backstage}};
 };
 
 class SendTest : public PrintingPartTest {
@@ -183,26 +201,26 @@ TEST_F(PrintFileTest, ThePrintPagesSaveHookAsksForAFileAndAnswersNoneWhenCancell
     EXPECT_EQ(Wait(printing.PickPrintFileAsync("etiqueta", ".zpl")), nullptr);
 }
 
-// The print page as the main view model opens it over the open label.
-class PrintPageHostTest : public MainViewModelTest {
+// The print page as the printing part opens it over the open label.
+class PrintPageHostTest : public PrintingPartTest {
 protected:
     static void SetUpTestSuite()
     {
         PrintHistoryHome();
-        MainViewModelTest::SetUpTestSuite();
+        PrintingPartTest::SetUpTestSuite();
     }
 
     void SetUp() override
     {
-        MainViewModelTest::SetUp();
+        PrintingPartTest::SetUp();
         UI::Services::PrintHistory::Clear();
     }
 
     // A stored printer on the loopback port, made the active one.
     void UsePrinter(int port)
     {
-        vm->Printing().PrinterStore().Replace({LoopbackProfile("Bodega", port, "tspl")});
-        vm->Printing().SetActivePrinter(vm->Printing().PrinterStore().Find("Bodega"));
+        printing.PrinterStore().Replace({LoopbackProfile("Bodega", port, "tspl")});
+        printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
     }
 
     // A counter that remembers where it stopped, printed in a text.
@@ -213,12 +231,12 @@ protected:
         counter->InitialValue = 7;
         counter->RememberLastValue = true;
         Core::CounterVariable* raw = counter.get();
-        vm->Label().Document().Variables.emplace_back(std::move(counter));
+        label.Document().Variables.emplace_back(std::move(counter));
         auto* text = static_cast<Core::TextObject*>(Add(Core::NewObjectKind::Text, 5000, 5000, "serie"));
         text->Source = Core::ValueSource::Variable("Serie");
         text->Width = 20000;
         text->Height = 4000;
-        vm->Label().Commit();
+        label.Commit();
         return raw;
     }
 };
@@ -228,15 +246,15 @@ TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAd
     LoopbackPrinter printer;
     UsePrinter(printer.Port());
     Core::CounterVariable* serial = AddSerial();
-    Wait(vm->Printing().PrintAsync());
-    UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
+    Wait(printing.PrintAsync());
+    UI::ViewModels::PrintViewModel* page = printing.PrintPage();
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(vm->IsBackstagePrint());
+    EXPECT_TRUE(backstage.showsPrintPage);
     ASSERT_NE(page->Settings().Printer(), nullptr);
     EXPECT_EQ(page->Settings().Printer()->Name, "Bodega");
     page->Settings().SetQuantity(Core::Decimal(3));
     const QByteArray bytes = page->SendBytes();
-    const int steps = vm->Label().History().UndoCount();
+    const int steps = label.History().UndoCount();
 
     Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_EQ(printer.NextJob(), bytes);
@@ -245,7 +263,7 @@ TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAd
     EXPECT_EQ(history[0].Requested, 3);
     EXPECT_EQ(history[0].User, "ana");
     EXPECT_EQ(serial->InitialValue, 10) << "the next job starts after the three printed";
-    EXPECT_EQ(vm->Label().History().UndoCount(), steps + 1);
+    EXPECT_EQ(label.History().UndoCount(), steps + 1);
     ASSERT_EQ(page->Records().Prompts().size(), 1);
     EXPECT_EQ(page->Records().Prompts()[0]->Value(), "10")
         << "the page's start follows, so a second print can't repeat 7..9";
@@ -263,27 +281,27 @@ TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrint
 {
     LoopbackPrinter printer;
     UsePrinter(printer.Port());
-    vm->Printing().PrinterStore().Replace(
-        {vm->Printing().PrinterStore().Printers().At(0), LoopbackProfile("Otra", printer.Port(), "tspl")});
-    const int steps = vm->Label().History().UndoCount();
+    printing.PrinterStore().Replace(
+        {printing.PrinterStore().Printers().At(0), LoopbackProfile("Otra", printer.Port(), "tspl")});
+    const int steps = label.History().UndoCount();
 
-    Wait(vm->Printing().PrintAsync());
-    ASSERT_NE(vm->Printing().PrintPage(), nullptr);
-    vm->Printing().PrintPage()->Settings().SetPrinterIndex(1);
-    vm->Printing().PrintPage()->Settings().SetRollColumns(Core::Decimal(2));
-    vm->CloseBackstage();
-    EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
-    EXPECT_EQ(vm->Label().History().UndoCount(), steps + 1);
-    EXPECT_EQ(vm->Printing().ActivePrinter()->Name, "Bodega") << "nothing was printed with the other one";
-    vm->Label().Undo();
-    EXPECT_EQ(vm->Label().Document().Setup.Grid.Columns, 1);
+    Wait(printing.PrintAsync());
+    ASSERT_NE(printing.PrintPage(), nullptr);
+    printing.PrintPage()->Settings().SetPrinterIndex(1);
+    printing.PrintPage()->Settings().SetRollColumns(Core::Decimal(2));
+    backstage.CloseBackstage();
+    EXPECT_EQ(printing.PrintPage(), nullptr);
+    EXPECT_EQ(label.History().UndoCount(), steps + 1);
+    EXPECT_EQ(printing.ActivePrinter()->Name, "Bodega") << "nothing was printed with the other one";
+    label.Undo();
+    EXPECT_EQ(label.Document().Setup.Grid.Columns, 1);
 
-    Wait(vm->Printing().PrintAsync());
-    vm->Printing().PrintPage()->Settings().SetPrinterIndex(1);
-    Wait(vm->Printing().PrintPage()->Send().PrintCommand()->ExecuteAsync());
+    Wait(printing.PrintAsync());
+    printing.PrintPage()->Settings().SetPrinterIndex(1);
+    Wait(printing.PrintPage()->Send().PrintCommand()->ExecuteAsync());
     ASSERT_TRUE(printer.NextJob().has_value());
-    vm->CloseBackstage();
-    EXPECT_EQ(vm->Printing().ActivePrinter()->Name, "Otra");
+    backstage.CloseBackstage();
+    EXPECT_EQ(printing.ActivePrinter()->Name, "Otra");
 }
 
 // What the page writes into the label is a change of the label the moment it is made, so
@@ -307,20 +325,20 @@ TEST_F(PrintPageHostTest, AChangeOnThePageMarksTheLabelChangedAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vm->Label().SetIsDirty(false);
-        const int steps = vm->Label().History().UndoCount();
-        Wait(vm->Printing().PrintAsync());
-        Page* page = vm->Printing().PrintPage();
+        label.SetIsDirty(false);
+        const int steps = label.History().UndoCount();
+        Wait(printing.PrintAsync());
+        Page* page = printing.PrintPage();
         ASSERT_NE(page, nullptr);
-        ASSERT_FALSE(vm->Label().IsDirty()) << "opening the page changes nothing";
+        ASSERT_FALSE(label.IsDirty()) << "opening the page changes nothing";
         c.change(*page);
-        EXPECT_TRUE(vm->Label().IsDirty());
-        EXPECT_EQ(vm->Label().History().UndoCount(), steps + 1);
+        EXPECT_TRUE(label.IsDirty());
+        EXPECT_EQ(label.History().UndoCount(), steps + 1);
         page->Settings().SetRollColumns(Core::Decimal(2));
-        vm->CloseBackstage();
-        EXPECT_EQ(vm->Label().History().UndoCount(), steps + 1) << "the visit is one step";
-        vm->Label().Undo();
-        EXPECT_EQ(vm->Label().Document().Setup.Grid.Columns, 1);
+        backstage.CloseBackstage();
+        EXPECT_EQ(label.History().UndoCount(), steps + 1) << "the visit is one step";
+        label.Undo();
+        EXPECT_EQ(label.Document().Setup.Grid.Columns, 1);
     }
 }
 
@@ -328,23 +346,23 @@ TEST_F(PrintPageHostTest, AWarningNamingAnObjectSelectsItOnTheDesign)
 {
     Core::LabelObject* outside = Add(Core::NewObjectKind::Text, 500000, 5000, "fuera");
     outside->Width = outside->Height = 3000;
-    vm->Label().Commit();
+    label.Commit();
     LoopbackPrinter printer;
     UsePrinter(printer.Port());
-    Wait(vm->Printing().PrintAsync());
-    UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
+    Wait(printing.PrintAsync());
+    UI::ViewModels::PrintViewModel* page = printing.PrintPage();
     ASSERT_NE(page, nullptr);
     int row = -1;
     for (size_t i = 0; i < page->Warnings().Items().size(); ++i)
         if (page->Warnings().Items()[i].ObjectName == "fuera") row = static_cast<int>(i);
     ASSERT_GE(row, 0);
     page->ShowObjectCommand()->Execute(row);
-    EXPECT_FALSE(vm->IsBackstageOpen());
+    EXPECT_FALSE(backstage.showsPrintPage);
     ASSERT_FALSE(selectRequests.empty());
     EXPECT_EQ(selectRequests.back(), Core::ObjectRefs{outside});
 }
 
-// A label bound to a CSV file of many records, saved, so it starts clean.
+// A label bound to a CSV file of many records, saved and opened again, so it starts clean.
 class DataBoundPrintTest : public PrintPageHostTest {
 protected:
     void SetUp() override
@@ -364,29 +382,26 @@ protected:
         old.Columns = QStringList{"Codigo"};
         old.Rows = {QStringList{"viejo"}};
         binding.Snapshot = old;
-        vm->Label().Document().DataSource = binding;
+        label.Document().DataSource = binding;
         auto field = std::make_unique<Core::DatabaseFieldVariable>();
         field->Name = "Codigo";
         field->FieldName = "Codigo";
-        vm->Label().Document().Variables.emplace_back(std::move(field));
+        label.Document().Variables.emplace_back(std::move(field));
         auto* text = static_cast<Core::TextObject*>(Add(Core::NewObjectKind::Text, 5000, 5000, "codigo"));
         text->Source = Core::ValueSource::Variable("Codigo");
-        vm->Label().Commit();
+        label.Commit();
         UsePrinter(printer.Port());
-        dialogs.Then("SaveFile", UI::Services::LocalStorageFile::Of(Path("datos.tlab")));
-        ASSERT_TRUE(Wait(vm->SaveCoreAsync(false)));
-        // Opened again, as the user finds it the next day.
-        Make();
-        Wait(vm->OpenFileAsync(UI::Services::LocalStorageFile::Of(Path("datos.tlab"))));
-        ASSERT_TRUE(vm->DataSource().HasDataSource());
-        ASSERT_FALSE(vm->Label().IsDirty());
+        // Written to its file and opened again, as the user finds it the next day.
+        label.SetDocument(Core::TlabSerializer::Deserialize(Core::TlabSerializer::Serialize(label.Document())));
+        ASSERT_TRUE(data.HasDataSource());
+        ASSERT_FALSE(label.IsDirty());
     }
 
     // Opens the print page and waits for its records.
     UI::ViewModels::PrintViewModel* OpenPage()
     {
-        Wait(vm->Printing().PrintAsync());
-        UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
+        Wait(printing.PrintAsync());
+        UI::ViewModels::PrintViewModel* page = printing.PrintPage();
         EXPECT_NE(page, nullptr);
         if (!page) return nullptr;
         QElapsedTimer waited;
@@ -408,8 +423,8 @@ TEST_F(DataBoundPrintTest, LeavingThePageFreesItsViewModelAndRecords)
         ASSERT_TRUE(page);
         QPointer<UI::ViewModels::RecordRow> row = page->Records().LoadedRecords().front();
         page->Records().SelectRecordsCommand()->Execute(true);
-        vm->CloseBackstage();
-        EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
+        backstage.CloseBackstage();
+        EXPECT_EQ(printing.PrintPage(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -444,8 +459,8 @@ TEST_F(DataBoundPrintTest, LeavingAPageOfManyRecordsGivesItsMemoryBack)
     };
     const int64_t before = residentMib();
     ASSERT_GT(before, 0);
-    Wait(vm->Printing().PrintAsync());
-    QPointer<UI::ViewModels::PrintViewModel> page = vm->Printing().PrintPage();
+    Wait(printing.PrintAsync());
+    QPointer<UI::ViewModels::PrintViewModel> page = printing.PrintPage();
     ASSERT_TRUE(page);
     QElapsedTimer waited;
     waited.start();
@@ -454,7 +469,7 @@ TEST_F(DataBoundPrintTest, LeavingAPageOfManyRecordsGivesItsMemoryBack)
     ASSERT_EQ(page->Records().LoadedRecords().size(), Rows);
     page->Records().SelectRecordsCommand()->Execute(true);
     const int64_t open = residentMib();
-    vm->CloseBackstage();
+    backstage.CloseBackstage();
     for (int i = 0; i < 3 && (!page.isNull() || i == 0); ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -487,16 +502,16 @@ TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUse
         ASSERT_EQ(progress->Phase(), UI::ViewModels::PrintPhase::Sending);
         Wait(progress->PauseAsync());  // the job waits where it is, as a slow printer keeps it
 
-        vm->CloseBackstage();
-        EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
-        ASSERT_EQ(vm->Printing().LiveJob(), progress) << "the job is in sight outside the page";
+        backstage.CloseBackstage();
+        EXPECT_EQ(printing.PrintPage(), nullptr);
+        ASSERT_EQ(printing.LiveJob(), progress) << "the job is in sight outside the page";
         EXPECT_TRUE(progress->IsOpen());
-        Wait(vm->Printing().PrintAsync());
-        EXPECT_EQ(vm->Printing().PrintPage(), page) << "back on the page, its job's progress shows there";
-        EXPECT_EQ(vm->Printing().LiveJob(), nullptr);
+        Wait(printing.PrintAsync());
+        EXPECT_EQ(printing.PrintPage(), page) << "back on the page, its job's progress shows there";
+        EXPECT_EQ(printing.LiveJob(), nullptr);
         EXPECT_TRUE(progress->IsOpen());
-        vm->CloseBackstage();
-        ASSERT_EQ(vm->Printing().LiveJob(), progress);
+        backstage.CloseBackstage();
+        ASSERT_EQ(printing.LiveJob(), progress);
 
         QElapsedTimer away;
         away.start();
@@ -510,9 +525,9 @@ TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUse
         }
         QElapsedTimer waited;
         waited.start();
-        while (vm->Printing().LiveJob() && waited.elapsed() < 20000)
+        while (printing.LiveJob() && waited.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(vm->Printing().LiveJob(), nullptr);
+        EXPECT_EQ(printing.LiveJob(), nullptr);
         const auto history = UI::Services::PrintHistory::Load();
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].Outcome,
@@ -527,39 +542,39 @@ TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUse
 TEST_F(DataBoundPrintTest, OpeningThePageOrAFailedRefreshLeavesTheLabelUnchanged)
 {
     ASSERT_NE(OpenPage(), nullptr);
-    vm->CloseBackstage();
-    EXPECT_FALSE(vm->Label().IsDirty()) << "the page changed nothing";
+    backstage.CloseBackstage();
+    EXPECT_FALSE(label.IsDirty()) << "the page changed nothing";
 
     QFile::remove(Path("datos.csv"));
     dialogs.Then("ShowMessage");
-    Wait(vm->DataSource().RefreshDataCopyAsync());
+    Wait(data.RefreshDataCopyAsync());
     EXPECT_EQ(dialogs.calls.back().Kind, "ShowMessage");
-    EXPECT_FALSE(vm->Label().IsDirty()) << "a failed refresh changed nothing";
+    EXPECT_FALSE(label.IsDirty()) << "a failed refresh changed nothing";
 }
 
 TEST_F(DataBoundPrintTest, AFailedRefreshThenThePageLeavesTheLabelUnchanged)
 {
     QFile::remove(Path("datos.csv"));
     dialogs.Then("ShowMessage");
-    Wait(vm->DataSource().RefreshDataCopyAsync());
+    Wait(data.RefreshDataCopyAsync());
     ASSERT_EQ(dialogs.calls.back().Kind, "ShowMessage");
-    ASSERT_FALSE(vm->Label().IsDirty());
-    Wait(vm->Printing().PrintAsync());
-    UI::ViewModels::PrintViewModel* page = vm->Printing().PrintPage();
+    ASSERT_FALSE(label.IsDirty());
+    Wait(printing.PrintAsync());
+    UI::ViewModels::PrintViewModel* page = printing.PrintPage();
     ASSERT_NE(page, nullptr);
     QElapsedTimer waited;
     waited.start();
     while (page->Records().IsLoadingRecords() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    vm->CloseBackstage();
-    EXPECT_FALSE(vm->Label().IsDirty()) << "nothing was changed";
+    backstage.CloseBackstage();
+    EXPECT_FALSE(label.IsDirty()) << "nothing was changed";
 }
 
 TEST_F(PrintPageHostTest, WithoutAHostNoPageIsOpened)
 {
-    vm->SetDialogs(nullptr);
-    Wait(vm->Printing().PrintAsync());
-    EXPECT_EQ(vm->Printing().PrintPage(), nullptr);
+    attached = false;
+    Wait(printing.PrintAsync());
+    EXPECT_EQ(printing.PrintPage(), nullptr);
 }
 
 }  // namespace
