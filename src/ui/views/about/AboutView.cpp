@@ -191,9 +191,9 @@ AboutView::AboutView(ViewModels::AboutServices parts, QWidget* parent)
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
-    tabs_ = new QTabWidget;
-    tabs_->setObjectName(QStringLiteral("AboutTabs"));
-    tabs_->setDocumentMode(true);
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("AboutTabs"));
+    tabs->setDocumentMode(true);
     const auto scrolled = [](QWidget* content) {
         auto* area = new QScrollArea;
         area->setWidgetResizable(true);
@@ -204,20 +204,20 @@ AboutView::AboutView(ViewModels::AboutServices parts, QWidget* parent)
         content->setAutoFillBackground(false);
         return area;
     };
-    tabs_->addTab(scrolled(BuildProductTab()), QString());
-    tabs_->addTab(scrolled(BuildFeaturesTab()), QString());
-    tabs_->addTab(scrolled(BuildMakerTab()), model_->Maker().ShortName);
-    tabs_->addTab(scrolled(BuildSystemTab()), QString());
+    tabs->addTab(scrolled(BuildProductTab()), QString());
+    tabs->addTab(scrolled(BuildFeaturesTab()), QString());
+    tabs->addTab(scrolled(BuildMakerTab()), model_->Maker().ShortName);
+    tabs->addTab(scrolled(BuildSystemTab()), QString());
     const std::pair<int, const char*> headers[] = {
         {0, "AboutTabProduct"}, {1, "AboutTabFeatures"}, {3, "AboutTabSystem"}};
     for (const auto& [index, key] : headers)
-        Bind::Key(tabs_, QString::fromLatin1(key),
-                  [this, index = index](const QString& text) { tabs_->setTabText(index, text); });
-    rightLayout->addWidget(tabs_, 1);
+        Bind::Key(tabs, QString::fromLatin1(key),
+                  [tabs, index = index](const QString& text) { tabs->setTabText(index, text); });
+    rightLayout->addWidget(tabs, 1);
     rightLayout->addWidget(BuildFooter());
     grid->addWidget(right, 1);
 
-    connect(model_.get(), &AboutViewModel::TabRequested, tabs_, &QTabWidget::setCurrentIndex);
+    connect(model_.get(), &AboutViewModel::TabRequested, tabs, &QTabWidget::setCurrentIndex);
     Bind::Follow(copyButton_, TAREL_GET(*model_, CopyCaption), [this] { copyButton_->setText(model_->CopyCaption()); });
     connect(model_.get(), &AboutViewModel::SystemRowsChanged, this, &AboutView::ShowRows);
     FollowUpdate();
@@ -260,9 +260,9 @@ QWidget* AboutView::BuildLeftPanel()
     subtitle->setObjectName(QStringLiteral("AboutSubtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
-    versionLine_ = new QLabel(model_->VersionLine());
-    versionLine_->setObjectName(QStringLiteral("AboutVersion"));
-    titles->addWidget(versionLine_);
+    auto* versionLine = new QLabel(model_->VersionLine());
+    versionLine->setObjectName(QStringLiteral("AboutVersion"));
+    titles->addWidget(versionLine);
     layout->addLayout(titles);
     layout->addStretch(1);
 
@@ -272,14 +272,14 @@ QWidget* AboutView::BuildLeftPanel()
     auto* screenLayout = new QVBoxLayout(screen);
     screenLayout->setContentsMargins(12, 12, 12, 12);
     screenLayout->setSpacing(8);
-    codeSample_ = new QLabel(AboutViewModel::CodeSample());
-    codeSample_->setObjectName(QStringLiteral("AboutCode"));
-    codeSample_->setTextFormat(Qt::PlainText);
-    codeStatus_ = new QLabel(Texts::Current()[QStringLiteral("AboutCodeStatus")]);
-    codeStatus_->setObjectName(QStringLiteral("AboutCodeStatus"));
-    codeStatus_->setWordWrap(true);
-    screenLayout->addWidget(codeSample_);
-    screenLayout->addWidget(codeStatus_);
+    auto* codeSample = new QLabel(AboutViewModel::CodeSample());
+    codeSample->setObjectName(QStringLiteral("AboutCode"));
+    codeSample->setTextFormat(Qt::PlainText);
+    auto* codeStatus = new QLabel(Texts::Current()[QStringLiteral("AboutCodeStatus")]);
+    codeStatus->setObjectName(QStringLiteral("AboutCodeStatus"));
+    codeStatus->setWordWrap(true);
+    screenLayout->addWidget(codeSample);
+    screenLayout->addWidget(codeStatus);
     layout->addWidget(screen);
     return panel;
 }
@@ -461,12 +461,12 @@ QWidget* AboutView::BuildSystemTab()
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    systemRows_ = new QWidget;
-    systemRows_->setObjectName(QStringLiteral("SystemRows"));
-    rowsLayout_ = new QVBoxLayout(systemRows_);
+    auto* systemRows = new QWidget;
+    systemRows->setObjectName(QStringLiteral("SystemRows"));
+    rowsLayout_ = new QVBoxLayout(systemRows);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(11);
-    layout->addWidget(systemRows_);
+    layout->addWidget(systemRows);
     copyButton_ = Button("secondary", IconKey::IconCopy);
     copyButton_->setObjectName(QStringLiteral("CopyButton"));
     connect(copyButton_, &QPushButton::clicked, this, [this] { model_->Copy(); });
@@ -485,23 +485,23 @@ QWidget* AboutView::BuildFooter()
     layout->setContentsMargins(28, 0, 28, 0);
     auto* left = new QVBoxLayout;
     left->setSpacing(3);
-    copyrightLine_ = Label("note");
-    copyrightLine_->setObjectName(QStringLiteral("CopyrightLine"));
-    copyrightLine_->setText(model_->CopyrightLine());
-    left->addWidget(copyrightLine_);
-    updatesLink_ = Button("link", IconKey::IconUpdate);
-    updatesLink_->setObjectName(QStringLiteral("UpdatesLink"));
-    Bind::Text(updatesLink_, QStringLiteral("AboutUpdates"));
-    connect(updatesLink_, &QPushButton::clicked, this, [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
-    left->addWidget(updatesLink_, 0, Qt::AlignLeft);
+    auto* copyrightLine = Label("note");
+    copyrightLine->setObjectName(QStringLiteral("CopyrightLine"));
+    copyrightLine->setText(model_->CopyrightLine());
+    left->addWidget(copyrightLine);
+    auto* updatesLink = Button("link", IconKey::IconUpdate);
+    updatesLink->setObjectName(QStringLiteral("UpdatesLink"));
+    Bind::Text(updatesLink, QStringLiteral("AboutUpdates"));
+    connect(updatesLink, &QPushButton::clicked, this, [this] { ViewModels::Detach(model_->CheckUpdatesAsync()); });
+    left->addWidget(updatesLink, 0, Qt::AlignLeft);
     layout->addLayout(left, 1);
     layout->setAlignment(left, Qt::AlignVCenter);
-    closeButton_ = Button("primary", IconKey::IconClose);
-    closeButton_->setObjectName(QStringLiteral("CloseButton"));
-    Bind::Text(closeButton_, QStringLiteral("Close"));
-    connect(closeButton_, &QPushButton::clicked, this, &AboutView::CloseRequested);
+    auto* closeButton = Button("primary", IconKey::IconClose);
+    closeButton->setObjectName(QStringLiteral("CloseButton"));
+    Bind::Text(closeButton, QStringLiteral("Close"));
+    connect(closeButton, &QPushButton::clicked, this, &AboutView::CloseRequested);
 
-    layout->addWidget(closeButton_, 0, Qt::AlignVCenter);
+    layout->addWidget(closeButton, 0, Qt::AlignVCenter);
     return footer;
 }
 

@@ -43,21 +43,13 @@ private:
 
     std::unique_ptr<ViewModels::AboutViewModel> model_;
     QVBoxLayout* rowsLayout_ = nullptr;
-    QLabel* versionLine_ = nullptr;
-    QLabel* codeSample_ = nullptr;
-    QLabel* codeStatus_ = nullptr;
-    QLabel* copyrightLine_ = nullptr;
-    QTabWidget* tabs_ = nullptr;
     QPushButton* checkUpdatesButton_ = nullptr;
-    QPushButton* updatesLink_ = nullptr;
     QPushButton* copyButton_ = nullptr;
-    QPushButton* closeButton_ = nullptr;
     QWidget* updatePanel_ = nullptr;
     QProgressBar* updateProgress_ = nullptr;
     QLabel* updateStatus_ = nullptr;
     QPushButton* notesButton_ = nullptr;
     QPushButton* installButton_ = nullptr;
-    QWidget* systemRows_ = nullptr;
 };
 
 // The desktop host's modal window around the view: 820 by 560, fixed, Enter and Escape close it.

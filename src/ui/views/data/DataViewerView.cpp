@@ -43,55 +43,55 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    SearchBox = Bind::Text(new QLineEdit, TAREL_PROP(model_, Search));
-    SearchBox->setObjectName(QStringLiteral("SearchBox"));
-    SearchBox->setFixedWidth(360);
-    Bind::Key(SearchBox, QStringLiteral("PrintSearchRecords"),
-              [this](const QString& t) { SearchBox->setPlaceholderText(t); });
-    top->addWidget(SearchBox);
+    auto* searchBox = Bind::Text(new QLineEdit, TAREL_PROP(model_, Search));
+    searchBox->setObjectName(QStringLiteral("SearchBox"));
+    searchBox->setFixedWidth(360);
+    Bind::Key(searchBox, QStringLiteral("PrintSearchRecords"),
+              [searchBox](const QString& t) { searchBox->setPlaceholderText(t); });
+    top->addWidget(searchBox);
     top->addSpacing(4);
     top->addStretch();
-    ReloadButton = new QPushButton;
-    ReloadButton->setObjectName(QStringLiteral("ReloadButton"));
-    ReloadButton->setIcon(Assets::Icon(IconKey::IconRefresh));
-    ReloadButton->setIconSize(QSize(16, 16));
-    ReloadButton->setAutoDefault(false);
-    Bind::Key(ReloadButton, QStringLiteral("PrintReloadRecords"),
-              [this](const QString& t) { ReloadButton->setToolTip(t); });
-    Bind::Command(ReloadButton, model_.LoadCommand());
-    top->addWidget(ReloadButton);
-    CloseButton = CommandButton(nullptr, QStringLiteral("Close"), IconKey::IconClose);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    connect(CloseButton, &QPushButton::clicked, this, &DataViewerView::CloseRequested);
-    top->addWidget(CloseButton);
+    auto* reloadButton = new QPushButton;
+    reloadButton->setObjectName(QStringLiteral("ReloadButton"));
+    reloadButton->setIcon(Assets::Icon(IconKey::IconRefresh));
+    reloadButton->setIconSize(QSize(16, 16));
+    reloadButton->setAutoDefault(false);
+    Bind::Key(reloadButton, QStringLiteral("PrintReloadRecords"),
+              [reloadButton](const QString& t) { reloadButton->setToolTip(t); });
+    Bind::Command(reloadButton, model_.LoadCommand());
+    top->addWidget(reloadButton);
+    auto* closeButton = CommandButton(nullptr, QStringLiteral("Close"), IconKey::IconClose);
+    closeButton->setObjectName(QStringLiteral("CloseButton"));
+    connect(closeButton, &QPushButton::clicked, this, &DataViewerView::CloseRequested);
+    top->addWidget(closeButton);
     root->addLayout(top);
 
-    Grid = RecordTable();
+    auto* grid = RecordTable();
 
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    root->addWidget(Grid, 1);
-    auto fill = [this] { FillRecordTable(Grid, model_.Columns(), model_.Rows()); };
+    grid->setObjectName(QStringLiteral("Grid"));
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    root->addWidget(grid, 1);
+    auto fill = [this, grid] { FillRecordTable(grid, model_.Columns(), model_.Rows()); };
     fill();
-    connect(&model_, &DataViewerViewModel::ListsChanged, Grid, fill);
+    connect(&model_, &DataViewerViewModel::ListsChanged, grid, fill);
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
-    Loading = new QProgressBar;
-    Loading->setObjectName(QStringLiteral("Loading"));
-    Loading->setRange(0, 0);
-    Loading->setFixedSize(60, 6);
-    Loading->setTextVisible(false);
-    Bind::Visible(Loading, TAREL_GET(model_, IsLoading));
-    bottom->addWidget(Loading, 0, Qt::AlignVCenter);
-    Status = Label(QStringLiteral("status"));
-    Status->setObjectName(QStringLiteral("Status"));
-    Status->setWordWrap(true);
-    Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    auto* loading = new QProgressBar;
+    loading->setObjectName(QStringLiteral("Loading"));
+    loading->setRange(0, 0);
+    loading->setFixedSize(60, 6);
+    loading->setTextVisible(false);
+    Bind::Visible(loading, TAREL_GET(model_, IsLoading));
+    bottom->addWidget(loading, 0, Qt::AlignVCenter);
+    auto* status = Label(QStringLiteral("status"));
+    status->setObjectName(QStringLiteral("Status"));
+    status->setWordWrap(true);
+    status->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
-        Status, model_, [this] { Status->setText(model_.Status()); }, &DataViewerViewModel::StatusChanged);
-    FollowError(Status, TAREL_GET(model_, IsError));
-    bottom->addWidget(Status, 1);
+        status, model_, [this, status] { status->setText(model_.Status()); }, &DataViewerViewModel::StatusChanged);
+    FollowError(status, TAREL_GET(model_, IsError));
+    bottom->addWidget(status, 1);
     root->addLayout(bottom);
 }
 

@@ -5,12 +5,6 @@
 
 #include <QWidget>
 
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTableWidget;
-
 namespace TarelBarcode::UI::Views {
 
 // The read-only data viewer: search and reload above, the rows in 150 px columns, the status below.
@@ -24,12 +18,6 @@ signals:
     void CloseRequested();
 
 private:
-    QLineEdit* SearchBox = nullptr;
-    QPushButton *ReloadButton = nullptr, *CloseButton = nullptr;
-    QTableWidget* Grid = nullptr;
-    QProgressBar* Loading = nullptr;
-    QLabel* Status = nullptr;
-
     ViewModels::DataViewerViewModel& model_;
 };
 

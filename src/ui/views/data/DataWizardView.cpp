@@ -197,27 +197,27 @@ DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QW
     auto* right = new QVBoxLayout;
     right->setSpacing(0);
     right->addWidget(BuildHeader());
-    Pages = new QStackedWidget;
-    Pages->setObjectName(QStringLiteral("Pages"));
-    Pages->setContentsMargins(20, 6, 20, 12);
-    Pages->addWidget(BuildConnectionPage());
-    Pages->addWidget(BuildTablePage());
-    Pages->addWidget(BuildFieldsPage());
-    Pages->addWidget(BuildFilterPage());
-    Pages->addWidget(BuildCopiesPage());
-    Pages->addWidget(BuildObjectsPage());
-    Pages->addWidget(BuildPreviewPage());
-    right->addWidget(Pages, 1);
+    auto* pages = new QStackedWidget;
+    pages->setObjectName(QStringLiteral("Pages"));
+    pages->setContentsMargins(20, 6, 20, 12);
+    pages->addWidget(BuildConnectionPage());
+    pages->addWidget(BuildTablePage());
+    pages->addWidget(BuildFieldsPage());
+    pages->addWidget(BuildFilterPage());
+    pages->addWidget(BuildCopiesPage());
+    pages->addWidget(BuildObjectsPage());
+    pages->addWidget(BuildPreviewPage());
+    right->addWidget(pages, 1);
     middle->addLayout(right, 1);
     root->addLayout(middle, 1);
     root->addWidget(BuildBottomBar());
 
     Bind::Follow(
         this, model_,
-        [this] {
-            Pages->setCurrentIndex(static_cast<int>(StepOf(model_)));
+        [this, pages] {
+            pages->setCurrentIndex(static_cast<int>(StepOf(model_)));
             // The preview opens at its first column, wherever it was scrolled before Back.
-            if (Pages->currentWidget()->isAncestorOf(Preview)) Preview->horizontalScrollBar()->setValue(0);
+            if (pages->currentWidget()->isAncestorOf(preview_)) preview_->horizontalScrollBar()->setValue(0);
         },
         &DataWizardViewModel::StepIndexChanged);
     connect(&model_, &DataWizardViewModel::ListsChanged, this, &DataWizardView::ShowLists);
@@ -231,34 +231,34 @@ QWidget* DataWizardView::BuildBottomBar()
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(10);
-    Busy = new QProgressBar;
-    Busy->setObjectName(QStringLiteral("Busy"));
-    Busy->setRange(0, 0);
-    Busy->setFixedSize(70, 6);
-    Busy->setTextVisible(false);
-    Bind::Visible(Busy, TAREL_GET(model_, IsBusy));
-    layout->addWidget(Busy, 0, Qt::AlignVCenter);
-    Status = Label(QStringLiteral("status"));
-    Status->setObjectName(QStringLiteral("Status"));
-    Status->setWordWrap(true);
-    Status->setMaximumWidth(420);
-    Status->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    auto* busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("Busy"));
+    busy->setRange(0, 0);
+    busy->setFixedSize(70, 6);
+    busy->setTextVisible(false);
+    Bind::Visible(busy, TAREL_GET(model_, IsBusy));
+    layout->addWidget(busy, 0, Qt::AlignVCenter);
+    auto* status = Label(QStringLiteral("status"));
+    status->setObjectName(QStringLiteral("Status"));
+    status->setWordWrap(true);
+    status->setMaximumWidth(420);
+    status->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
-        Status, model_, [this] { Status->setText(model_.Status()); }, &DataWizardViewModel::StatusChanged);
-    FollowError(Status, TAREL_GET(model_, StatusIsError));
-    layout->addWidget(Status, 1, Qt::AlignVCenter);
+        status, model_, [this, status] { status->setText(model_.Status()); }, &DataWizardViewModel::StatusChanged);
+    FollowError(status, TAREL_GET(model_, StatusIsError));
+    layout->addWidget(status, 1, Qt::AlignVCenter);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    CancelButton = CommandButton(model_.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    BackButton = CommandButton(model_.BackCommand(), QStringLiteral("DataBack"), IconKey::IconArrowLeft);
-    BackButton->setObjectName(QStringLiteral("BackButton"));
-    NextButton = CommandButton(model_.NextCommand(), QStringLiteral("DataNext"), IconKey::IconArrowRight);
-    NextButton->setObjectName(QStringLiteral("NextButton"));
-    FinishButton = CommandButton(model_.FinishCommand(), QStringLiteral("DataFinish"), IconKey::IconCheck);
-    FinishButton->setObjectName(QStringLiteral("FinishButton"));
-    Styles::AddStyleClass(FinishButton, QStringLiteral("accent"));
-    for (QPushButton* b : {CancelButton, BackButton, NextButton, FinishButton}) {
+    auto* cancelButton = CommandButton(model_.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    auto* backButton = CommandButton(model_.BackCommand(), QStringLiteral("DataBack"), IconKey::IconArrowLeft);
+    backButton->setObjectName(QStringLiteral("BackButton"));
+    auto* nextButton = CommandButton(model_.NextCommand(), QStringLiteral("DataNext"), IconKey::IconArrowRight);
+    nextButton->setObjectName(QStringLiteral("NextButton"));
+    auto* finishButton = CommandButton(model_.FinishCommand(), QStringLiteral("DataFinish"), IconKey::IconCheck);
+    finishButton->setObjectName(QStringLiteral("FinishButton"));
+    Styles::AddStyleClass(finishButton, QStringLiteral("accent"));
+    for (QPushButton* b : {cancelButton, backButton, nextButton, finishButton}) {
         b->setMinimumWidth(90);
         buttons->addWidget(b);
     }
@@ -278,21 +278,21 @@ QWidget* DataWizardView::BuildStepPane()
     icon->setPixmap(Assets::Icon(IconKey::IconDatabase).pixmap(40, 40));
     icon->setFixedSize(40, 40);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    StepList = new QListWidget;
-    StepList->setObjectName(QStringLiteral("WizardStepList"));
+    auto* stepList = new QListWidget;
+    stepList->setObjectName(QStringLiteral("WizardStepList"));
     // The list only shows where the wizard is: clicks never change the step.
-    StepList->setAttribute(Qt::WA_TransparentForMouseEvents);
-    StepList->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
-    StepList->setFocusPolicy(Qt::NoFocus);
-    StepList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StepList->addItems(model_.StepNames());
+    stepList->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stepList->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stepList->setFocusPolicy(Qt::NoFocus);
+    stepList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stepList->addItems(model_.StepNames());
     Bind::Follow(
-        StepList, model_, [this] { StepList->setCurrentRow(model_.StepIndex()); },
+        stepList, model_, [this, stepList] { stepList->setCurrentRow(model_.StepIndex()); },
         &DataWizardViewModel::StepIndexChanged);
-    connect(StepList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row != model_.StepIndex()) StepList->setCurrentRow(model_.StepIndex());
+    connect(stepList, &QListWidget::currentRowChanged, this, [this, stepList](int row) {
+        if (row != model_.StepIndex()) stepList->setCurrentRow(model_.StepIndex());
     });
-    layout->addWidget(StepList, 1);
+    layout->addWidget(stepList, 1);
     return pane;
 }
 
@@ -303,19 +303,19 @@ QWidget* DataWizardView::BuildHeader()
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(20, 12, 20, 12);
     layout->setSpacing(2);
-    StepTitle = new QLabel;
-    StepTitle->setObjectName(QStringLiteral("WizardStepTitle"));
-    StepHint = Label(QStringLiteral("hint"));
-    StepHint->setObjectName(QStringLiteral("StepHint"));
+    auto* stepTitle = new QLabel;
+    stepTitle->setObjectName(QStringLiteral("WizardStepTitle"));
+    auto* stepHint = Label(QStringLiteral("hint"));
+    stepHint->setObjectName(QStringLiteral("StepHint"));
     Bind::Follow(
         header, model_,
-        [this] {
-            StepTitle->setText(model_.StepTitle());
-            StepHint->setText(model_.StepHint());
+        [this, stepTitle, stepHint] {
+            stepTitle->setText(model_.StepTitle());
+            stepHint->setText(model_.StepHint());
         },
         &DataWizardViewModel::StepIndexChanged);
-    layout->addWidget(StepTitle);
-    layout->addWidget(StepHint);
+    layout->addWidget(stepTitle);
+    layout->addWidget(stepHint);
     return header;
 }
 
@@ -325,84 +325,84 @@ QWidget* DataWizardView::BuildConnectionPage()
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page);
 
-    Unavailable = new QFrame;
-    Unavailable->setObjectName(QStringLiteral("WizardUnavailable"));
-    auto* notice = new QVBoxLayout(Unavailable);
+    auto* unavailable = new QFrame;
+    unavailable->setObjectName(QStringLiteral("WizardUnavailable"));
+    auto* notice = new QVBoxLayout(unavailable);
     notice->setContentsMargins(8, 8, 8, 8);
     QLabel* noticeText = KeyLabel(QStringLiteral("DataProviderUnavailableHere"), QString());
     noticeText->setWordWrap(true);
     notice->addWidget(noticeText);
-    Unavailable->setVisible(!vm.ProviderAvailable());
-    page->addWidget(Unavailable);
+    unavailable->setVisible(!vm.ProviderAvailable());
+    page->addWidget(unavailable);
 
     // File block.
     QVBoxLayout* file = nullptr;
-    FileBlock = Form::Stack(file);
-    FileBlock->setObjectName(QStringLiteral("FileBlock"));
+    auto* fileBlock = Form::Stack(file);
+    fileBlock->setObjectName(QStringLiteral("FileBlock"));
     file->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
-    FilePath = Bind::Text(new QLineEdit, TAREL_PROP(vm, FilePath));
-    FilePath->setObjectName(QStringLiteral("FilePath"));
+    auto* filePath = Bind::Text(new QLineEdit, TAREL_PROP(vm, FilePath));
+    filePath->setObjectName(QStringLiteral("FilePath"));
     QPushButton* browse = CommandButton(vm.BrowseCommand(), QStringLiteral("DataBrowse"), IconKey::IconOpen);
-    file->addWidget(Row(QStringLiteral("DataFileName"), FilePath, browse));
-    HeaderBox =
+    file->addWidget(Row(QStringLiteral("DataFileName"), filePath, browse));
+    auto* headerBox =
         Indented(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataHasHeader")), TAREL_PROP(vm, HasHeader)));
-    HeaderBox->setObjectName(QStringLiteral("HeaderBox"));
-    HeaderBox->setVisible(vm.IsSheet());
-    file->addWidget(HeaderBox);
+    headerBox->setObjectName(QStringLiteral("HeaderBox"));
+    headerBox->setVisible(vm.IsSheet());
+    file->addWidget(headerBox);
     QVBoxLayout* csv = nullptr;
-    CsvRows = Form::Stack(csv);
-    CsvRows->setObjectName(QStringLiteral("CsvRows"));
+    auto* csvRows = Form::Stack(csv);
+    csvRows->setObjectName(QStringLiteral("CsvRows"));
     csv->addWidget(Row(
         QStringLiteral("DataDelimiter"),
         Bind::Choice(Items(new QComboBox, DataWizardViewModel::DelimiterOptions()), TAREL_PROP(vm, DelimiterIndex))));
     csv->addWidget(
         Row(QStringLiteral("DataEncoding"),
             Bind::Choice(Items(new QComboBox, DataWizardViewModel::EncodingOptions()), TAREL_PROP(vm, EncodingIndex))));
-    CsvRows->setVisible(vm.IsCsv());
-    file->addWidget(CsvRows);
+    csvRows->setVisible(vm.IsCsv());
+    file->addWidget(csvRows);
     file->addWidget(Indented(KeyLabel(QStringLiteral("DataFileHint"), QStringLiteral("hint"))));
-    FileBlock->setVisible(vm.IsFile());
-    page->addWidget(FileBlock);
+    fileBlock->setVisible(vm.IsFile());
+    page->addWidget(fileBlock);
 
-    // Server block.
+    // serverBox block.
     QVBoxLayout* server = nullptr;
-    ServerBlock = Form::Stack(server);
-    ServerBlock->setObjectName(QStringLiteral("ServerBlock"));
+    auto* serverBlock = Form::Stack(server);
+    serverBlock->setObjectName(QStringLiteral("ServerBlock"));
     server->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
-    Server = Bind::Text(new QLineEdit, TAREL_PROP(vm, Server));
-    Server->setObjectName(QStringLiteral("Server"));
+    auto* serverBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, Server));
+    serverBox->setObjectName(QStringLiteral("Server"));
     auto* portPart = new QWidget;
     auto* portLayout = new QHBoxLayout(portPart);
     portLayout->setContentsMargins(10, 0, 0, 0);
     portLayout->setSpacing(6);
     portLayout->addWidget(KeyLabel(QStringLiteral("DataPort"), QStringLiteral("label")));
-    PortBox = new QLineEdit;
-    PortBox->setObjectName(QStringLiteral("PortBox"));
-    PortBox->setFixedWidth(90);
-    PortBox->setValidator(new PortValidator(PortBox));
+    auto* portBox = new QLineEdit;
+    portBox->setObjectName(QStringLiteral("PortBox"));
+    portBox->setFixedWidth(90);
+    portBox->setValidator(new PortValidator(portBox));
     Bind::Follow(
-        PortBox, vm,
-        [this, &vm] {
+        portBox, vm,
+        [portBox, &vm] {
             const QString text = vm.Port() ? QString::number(static_cast<int>(*vm.Port())) : QString();
-            if (PortBox->text() == text) return;
-            const QSignalBlocker block(PortBox);
-            PortBox->setText(text);
+            if (portBox->text() == text) return;
+            const QSignalBlocker block(portBox);
+            portBox->setText(text);
         },
         &DataWizardViewModel::PortChanged);
-    connect(PortBox, &QLineEdit::textEdited, this, [&vm](const QString& text) {
+    connect(portBox, &QLineEdit::textEdited, this, [&vm](const QString& text) {
         bool ok = false;
         const int value = text.toInt(&ok);
         vm.SetPort(ok ? std::optional<double>(value) : std::nullopt);
     });
-    portLayout->addWidget(PortBox);
-    server->addWidget(Row(QStringLiteral("DataServer"), Server, portPart));
+    portLayout->addWidget(portBox);
+    server->addWidget(Row(QStringLiteral("DataServer"), serverBox, portPart));
     QLabel* serverHint = Label(QStringLiteral("hint"));
     serverHint->setText(vm.ServerHint());
     server->addWidget(Indented(serverHint));
-    DatabaseLabel = Label(QStringLiteral("label"));
-    DatabaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
-    DatabaseLabel->setText(vm.DatabaseLabel());
-    server->addWidget(Row(DatabaseLabel, Bind::Text(new QLineEdit, TAREL_PROP(vm, Database))));
+    auto* databaseLabel = Label(QStringLiteral("label"));
+    databaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
+    databaseLabel->setText(vm.DatabaseLabel());
+    server->addWidget(Row(databaseLabel, Bind::Text(new QLineEdit, TAREL_PROP(vm, Database))));
     QLineEdit* table = Bind::Text(new QLineEdit, TAREL_PROP(vm, TableName));
     Bind::Key(table, QStringLiteral("DataTableNamePlaceholder"),
               [table](const QString& t) { table->setPlaceholderText(t); });
@@ -416,74 +416,73 @@ QWidget* DataWizardView::BuildConnectionPage()
     QCheckBox* odbcDriver =
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataDb2iUseOdbc")), TAREL_PROP(vm, UseOdbcDriver));
     Bind::Tip(odbcDriver, QStringLiteral("DataDb2iUseOdbcTip"));
-    OdbcDriverBox = odbcDriver;
-    OdbcDriverBox->setObjectName(QStringLiteral("OdbcDriverBox"));
+    odbcDriver->setObjectName(QStringLiteral("OdbcDriverBox"));
     db2i->addWidget(odbcDriver);
-    Db2iOptions = Indented(db2iStack);
-    Db2iOptions->setObjectName(QStringLiteral("Db2iOptions"));
-    Db2iOptions->setVisible(vm.IsDb2i());
-    server->addWidget(Db2iOptions);
+    auto* db2iOptions = Indented(db2iStack);
+    db2iOptions->setObjectName(QStringLiteral("Db2iOptions"));
+    db2iOptions->setVisible(vm.IsDb2i());
+    server->addWidget(db2iOptions);
     server->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
-    IntegratedBox = Indented(
+    auto* integratedBox = Indented(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataIntegrated")), TAREL_PROP(vm, IntegratedSecurity)));
-    IntegratedBox->setObjectName(QStringLiteral("IntegratedBox"));
-    IntegratedBox->setVisible(vm.IsSqlServer());
-    server->addWidget(IntegratedBox);
-    ServerBlock->setVisible(vm.IsServer());
-    page->addWidget(ServerBlock);
+    integratedBox->setObjectName(QStringLiteral("IntegratedBox"));
+    integratedBox->setVisible(vm.IsSqlServer());
+    server->addWidget(integratedBox);
+    serverBlock->setVisible(vm.IsServer());
+    page->addWidget(serverBlock);
 
     // ODBC block.
     QVBoxLayout* odbc = nullptr;
-    OdbcBlock = Form::Stack(odbc);
-    OdbcBlock->setObjectName(QStringLiteral("OdbcBlock"));
+    auto* odbcBlock = Form::Stack(odbc);
+    odbcBlock->setObjectName(QStringLiteral("OdbcBlock"));
     odbc->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
-    DsnBox = new QComboBox;
-    DsnBox->setObjectName(QStringLiteral("DsnBox"));
-    DsnBox->setEditable(true);
-    Bind::Key(DsnBox, QStringLiteral("DataDsnPlaceholder"),
-              [this](const QString& t) { DsnBox->lineEdit()->setPlaceholderText(t); });
+    auto* dsnBox = new QComboBox;
+    dsnBox->setObjectName(QStringLiteral("DsnBox"));
+    dsnBox->setEditable(true);
+    Bind::Key(dsnBox, QStringLiteral("DataDsnPlaceholder"),
+              [dsnBox](const QString& t) { dsnBox->lineEdit()->setPlaceholderText(t); });
     Bind::Follow(
-        DsnBox, vm,
-        [this, &vm] {
-            const QSignalBlocker block(DsnBox);
+        dsnBox, vm,
+        [dsnBox, &vm] {
+            const QSignalBlocker block(dsnBox);
             QStringList current;
-            for (int i = 0; i < DsnBox->count(); ++i) current << DsnBox->itemText(i);
+            for (int i = 0; i < dsnBox->count(); ++i) current << dsnBox->itemText(i);
             if (current != vm.DsnNames()) {
-                DsnBox->clear();
-                DsnBox->addItems(vm.DsnNames());
+                dsnBox->clear();
+                dsnBox->addItems(vm.DsnNames());
             }
-            if (DsnBox->currentText() != vm.Dsn()) DsnBox->setEditText(vm.Dsn());
+            if (dsnBox->currentText() != vm.Dsn()) dsnBox->setEditText(vm.Dsn());
         },
         &DataWizardViewModel::DsnNamesChanged, &DataWizardViewModel::DsnSourcesChanged,
         &DataWizardViewModel::DsnChanged);
-    connect(DsnBox, &QComboBox::currentTextChanged, this, [&vm](const QString& t) { vm.SetDsn(t); });
+    connect(dsnBox, &QComboBox::currentTextChanged, this, [&vm](const QString& t) { vm.SetDsn(t); });
     QPushButton* refresh =
         CommandButton(vm.RefreshDsnCommand(), QStringLiteral("DataDsnRefresh"), IconKey::IconRefresh);
     Bind::Tip(refresh, QStringLiteral("DataDsnRefreshTip"));
-    odbc->addWidget(Row(QStringLiteral("DataDsn"), DsnBox, refresh));
+    odbc->addWidget(Row(QStringLiteral("DataDsn"), dsnBox, refresh));
     QLabel* dsnInfo = Label(QStringLiteral("hint"));
     Bind::Follow(
         dsnInfo, vm, [dsnInfo, &vm] { dsnInfo->setText(vm.DsnInfo()); }, &DataWizardViewModel::DsnInfoChanged,
         &DataWizardViewModel::DsnChanged, &DataWizardViewModel::DsnSourcesChanged);
     odbc->addWidget(Indented(dsnInfo));
     odbc->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
-    OdbcBlock->setVisible(vm.IsOdbc());
-    page->addWidget(OdbcBlock);
+    odbcBlock->setVisible(vm.IsOdbc());
+    page->addWidget(odbcBlock);
 
     // Login and advanced block.
     QVBoxLayout* login = nullptr;
-    LoginBlock = Form::Stack(login);
-    LoginBlock->setObjectName(QStringLiteral("LoginBlock"));
+    auto* loginBlock = Form::Stack(login);
+    loginBlock->setObjectName(QStringLiteral("LoginBlock"));
     QVBoxLayout* rows = nullptr;
-    LoginRows = Form::Stack(rows);
-    LoginRows->setObjectName(QStringLiteral("LoginRows"));
-    User = Bind::Text(new QLineEdit, TAREL_PROP(vm, User));
-    User->setObjectName(QStringLiteral("User"));
-    rows->addWidget(Row(QStringLiteral("DataUser"), User));
-    Password = Bind::Text(new QLineEdit, TAREL_PROP(vm, Password));
-    Password->setObjectName(QStringLiteral("Password"));
-    Password->setEchoMode(QLineEdit::Password);
-    rows->addWidget(Row(QStringLiteral("DataPassword"), Password));
+    auto* loginRows = Form::Stack(rows);
+    loginRows->setObjectName(QStringLiteral("LoginRows"));
+    auto* user = Bind::Text(new QLineEdit, TAREL_PROP(vm, User));
+    user->setObjectName(QStringLiteral("User"));
+    rows->addWidget(Row(QStringLiteral("DataUser"), user));
+    auto* password = Bind::Text(new QLineEdit, TAREL_PROP(vm, Password));
+    password->setObjectName(QStringLiteral("Password"));
+    password->setEchoMode(QLineEdit::Password);
+    rows->addWidget(Row(QStringLiteral("DataPassword"), password));
     rows->addWidget(Indented(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataRememberPassword")),
                                          TAREL_PROP(vm, RememberPassword))));
     QLabel* encrypted = KeyLabel(QStringLiteral("DataPasswordEncrypted"), QStringLiteral("hint"));
@@ -495,30 +494,30 @@ QWidget* DataWizardView::BuildConnectionPage()
     QWidget* plainRow = Indented(plain, 176);
     plainRow->setVisible(!vm.PasswordIsEncrypted());
     rows->addWidget(plainRow);
-    Bind::Visible(LoginRows, TAREL_GET(vm, UsesLogin), &DataWizardViewModel::IntegratedSecurityChanged);
-    login->addWidget(LoginRows);
+    Bind::Visible(loginRows, TAREL_GET(vm, UsesLogin), &DataWizardViewModel::IntegratedSecurityChanged);
+    login->addWidget(loginRows);
     login->addWidget(KeyLabel(QStringLiteral("DataAdvanced"), QStringLiteral("section")));
-    TrustBox = Indented(
+    auto* trustBox = Indented(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataTrustCert")), TAREL_PROP(vm, TrustServerCertificate)));
-    TrustBox->setObjectName(QStringLiteral("TrustBox"));
-    Bind::Visible(TrustBox, TAREL_GET(vm, ShowTrustCertificate), &DataWizardViewModel::SecureChanged);
-    login->addWidget(TrustBox);
-    Options = Bind::Text(new QLineEdit, TAREL_PROP(vm, Options));
-    Options->setObjectName(QStringLiteral("Options"));
-    Options->setFont(MonoFont());
-    Options->setPlaceholderText(QStringLiteral("clave=valor;clave2=valor2"));
-    login->addWidget(Row(QStringLiteral("DataOptions"), Options));
+    trustBox->setObjectName(QStringLiteral("TrustBox"));
+    Bind::Visible(trustBox, TAREL_GET(vm, ShowTrustCertificate), &DataWizardViewModel::SecureChanged);
+    login->addWidget(trustBox);
+    auto* options = Bind::Text(new QLineEdit, TAREL_PROP(vm, Options));
+    options->setObjectName(QStringLiteral("Options"));
+    options->setFont(MonoFont());
+    options->setPlaceholderText(QStringLiteral("clave=valor;clave2=valor2"));
+    login->addWidget(Row(QStringLiteral("DataOptions"), options));
     login->addWidget(Indented(KeyLabel(QStringLiteral("DataOptionsHint"), QStringLiteral("hint"))));
-    LoginBlock->setVisible(!vm.IsFile());
-    page->addWidget(LoginBlock);
+    loginBlock->setVisible(!vm.IsFile());
+    page->addWidget(loginBlock);
 
-    TestButton = CommandButton(vm.TestCommand(), QStringLiteral("DataTest"), IconKey::IconPlug);
+    auto* testButton = CommandButton(vm.TestCommand(), QStringLiteral("DataTest"), IconKey::IconPlug);
 
-    TestButton->setObjectName(QStringLiteral("TestButton"));
+    testButton->setObjectName(QStringLiteral("TestButton"));
     auto* testRow = new QWidget;
     auto* testLayout = new QHBoxLayout(testRow);
     testLayout->setContentsMargins(LabelColumn, 14, 0, 0);
-    testLayout->addWidget(TestButton);
+    testLayout->addWidget(testButton);
     testLayout->addStretch();
     page->addWidget(testRow);
     page->addStretch();
@@ -533,56 +532,56 @@ QWidget* DataWizardView::BuildTablePage()
     auto* choice = new QHBoxLayout;
     choice->setSpacing(18);
     auto* group = new QButtonGroup(content);
-    UseTable = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseTable")),
-                           Bind::Of(
-                               vm, [](const DataWizardViewModel& m) { return m.UseTable(); },
-                               [](DataWizardViewModel& m, bool on) {
-                                   if (on) m.SetUseQuery(false);
-                               },
-                               &DataWizardViewModel::UseTableChanged));
-    UseTable->setObjectName(QStringLiteral("UseTable"));
-    UseQuery =
+    auto* useTable = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseTable")),
+                                 Bind::Of(
+                                     vm, [](const DataWizardViewModel& m) { return m.UseTable(); },
+                                     [](DataWizardViewModel& m, bool on) {
+                                         if (on) m.SetUseQuery(false);
+                                     },
+                                     &DataWizardViewModel::UseTableChanged));
+    useTable->setObjectName(QStringLiteral("UseTable"));
+    auto* useQuery =
         Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseQuery")), WhenOn(TAREL_PROP(vm, UseQuery)));
-    UseQuery->setObjectName(QStringLiteral("UseQuery"));
-    group->addButton(UseTable);
-    group->addButton(UseQuery);
-    UseQuery->setVisible(vm.CanQuery());
-    choice->addWidget(UseTable);
-    choice->addWidget(UseQuery);
+    useQuery->setObjectName(QStringLiteral("UseQuery"));
+    group->addButton(useTable);
+    group->addButton(useQuery);
+    useQuery->setVisible(vm.CanQuery());
+    choice->addWidget(useTable);
+    choice->addWidget(useQuery);
     choice->addStretch();
     page->addLayout(choice);
 
-    Tables = new QListWidget;
-    Tables->setObjectName(QStringLiteral("WizardTables"));
-    Bind::Visible(Tables, TAREL_GET(vm, UseTable), &DataWizardViewModel::UseQueryChanged);
-    connect(Tables, &QListWidget::currentTextChanged, this, [this, &vm](const QString& text) {
+    tables_ = new QListWidget;
+    tables_->setObjectName(QStringLiteral("WizardTables"));
+    Bind::Visible(tables_, TAREL_GET(vm, UseTable), &DataWizardViewModel::UseQueryChanged);
+    connect(tables_, &QListWidget::currentTextChanged, this, [this, &vm](const QString& text) {
         if (!text.isEmpty()) vm.SetSelectedTable(text);
     });
     Bind::Follow(
-        Tables, vm, [this] { ShowTables(); }, &DataWizardViewModel::SelectedTableChanged);
-    page->addWidget(Tables, 1);
+        tables_, vm, [this] { ShowTables(); }, &DataWizardViewModel::SelectedTableChanged);
+    page->addWidget(tables_, 1);
 
     QVBoxLayout* query = nullptr;
-    QueryPane = Form::Stack(query, 6);
-    QueryPane->setObjectName(QStringLiteral("QueryPane"));
-    Sql = new QPlainTextEdit;
-    Sql->setObjectName(QStringLiteral("Sql"));
-    Sql->setFont(MonoFont());
-    Sql->setPlaceholderText(
+    auto* queryPane = Form::Stack(query, 6);
+    queryPane->setObjectName(QStringLiteral("QueryPane"));
+    auto* sql = new QPlainTextEdit;
+    sql->setObjectName(QStringLiteral("Sql"));
+    sql->setFont(MonoFont());
+    sql->setPlaceholderText(
         QStringLiteral("SELECT CODIGO, DESCRIPCION, PRECIO FROM ARTICULOS WHERE CODIGO = {Codigo}"));
     Bind::Follow(
-        Sql, vm,
-        [this, &vm] {
-            if (Sql->toPlainText() == vm.Sql()) return;
-            const QSignalBlocker block(Sql);
-            Sql->setPlainText(vm.Sql());
+        sql, vm,
+        [sql, &vm] {
+            if (sql->toPlainText() == vm.Sql()) return;
+            const QSignalBlocker block(sql);
+            sql->setPlainText(vm.Sql());
         },
         &DataWizardViewModel::SqlChanged);
-    connect(Sql, &QPlainTextEdit::textChanged, this, [this, &vm] { vm.SetSql(Sql->toPlainText()); });
-    query->addWidget(Sql, 1);
+    connect(sql, &QPlainTextEdit::textChanged, this, [sql, &vm] { vm.SetSql(sql->toPlainText()); });
+    query->addWidget(sql, 1);
     query->addWidget(KeyLabel(QStringLiteral("DataSqlHint"), QStringLiteral("hint")));
-    Bind::Visible(QueryPane, TAREL_GET(vm, UseQuery), &DataWizardViewModel::UseTableChanged);
-    page->addWidget(QueryPane, 1);
+    Bind::Visible(queryPane, TAREL_GET(vm, UseQuery), &DataWizardViewModel::UseTableChanged);
+    page->addWidget(queryPane, 1);
     return content;
 }
 
@@ -602,8 +601,7 @@ QWidget* DataWizardView::BuildFieldsPage()
     buttons->addStretch();
     page->addLayout(buttons);
     QWidget* list = Form::Stack(fieldsLayout_, 2);
-    FieldRows = list;
-    FieldRows->setObjectName(QStringLiteral("FieldRows"));
+    list->setObjectName(QStringLiteral("FieldRows"));
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -619,17 +617,17 @@ QWidget* DataWizardView::BuildFilterPage()
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page);
     page->addWidget(KeyLabel(QStringLiteral("DataFilters"), QStringLiteral("section")));
-    NoFilters = KeyLabel(QStringLiteral("DataNoFilters"), QStringLiteral("hint"));
-    NoFilters->setObjectName(QStringLiteral("NoFilters"));
+    auto* noFilters = KeyLabel(QStringLiteral("DataNoFilters"), QStringLiteral("hint"));
+    noFilters->setObjectName(QStringLiteral("NoFilters"));
     Bind::Visible(
-        NoFilters,
+        noFilters,
         Bind::Of(
             vm, [](const DataWizardViewModel& m) { return !m.HasFilters(); }, &DataWizardViewModel::HasFiltersChanged));
-    page->addWidget(NoFilters);
-    FilterRows = Form::Stack(filtersLayout_);
-    FilterRows->setObjectName(QStringLiteral("FilterRows"));
-    FilterRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    page->addWidget(FilterRows);
+    page->addWidget(noFilters);
+    auto* filterRows = Form::Stack(filtersLayout_);
+    filterRows->setObjectName(QStringLiteral("FilterRows"));
+    filterRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    page->addWidget(filterRows);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 6, 0, 0);
     buttons->setSpacing(8);
@@ -644,17 +642,17 @@ QWidget* DataWizardView::BuildFilterPage()
     page->addSpacing(6);
     page->addWidget(KeyLabel(QStringLiteral("DataFilterHint"), QStringLiteral("hint")));
     page->addWidget(KeyLabel(QStringLiteral("DataSort"), QStringLiteral("section")));
-    NoSort = KeyLabel(QStringLiteral("DataNoSort"), QStringLiteral("hint"));
-    NoSort->setObjectName(QStringLiteral("NoSort"));
+    auto* noSort = KeyLabel(QStringLiteral("DataNoSort"), QStringLiteral("hint"));
+    noSort->setObjectName(QStringLiteral("NoSort"));
     Bind::Visible(
-        NoSort,
+        noSort,
         Bind::Of(
             vm, [](const DataWizardViewModel& m) { return !m.HasSort(); }, &DataWizardViewModel::HasSortChanged));
-    page->addWidget(NoSort);
-    SortRows = Form::Stack(sortsLayout_);
-    SortRows->setObjectName(QStringLiteral("SortRows"));
-    SortRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    page->addWidget(SortRows);
+    page->addWidget(noSort);
+    auto* sortRows = Form::Stack(sortsLayout_);
+    sortRows->setObjectName(QStringLiteral("SortRows"));
+    sortRows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    page->addWidget(sortRows);
     QPushButton* sort = CommandButton(nullptr, QStringLiteral("DataAddSort"), IconKey::IconSort);
     connect(sort, &QPushButton::clicked, this, [&vm] { vm.AddSort(); });
     auto* sortRow = new QHBoxLayout;
@@ -675,90 +673,90 @@ QWidget* DataWizardView::BuildCopiesPage()
     question->setWordWrap(true);
     page->addWidget(question);
     auto* group = new QButtonGroup(content);
-    FixedCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesFixed")),
-                              Bind::Of(
-                                  vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 0; },
-                                  [](DataWizardViewModel& m, bool on) {
-                                      if (on) m.SetCopiesModeIndex(0);
-                                  },
-                                  &DataWizardViewModel::CopiesModeIndexChanged));
-    FixedCopies->setObjectName(QStringLiteral("FixedCopies"));
-    FieldCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesField")),
-                              Bind::Of(
-                                  vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 1; },
-                                  [](DataWizardViewModel& m, bool on) {
-                                      if (on) m.SetCopiesModeIndex(1);
-                                  },
-                                  &DataWizardViewModel::CopiesModeIndexChanged));
-    FieldCopies->setObjectName(QStringLiteral("FieldCopies"));
-    SameRecord = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesSame")),
-                             Bind::Of(
-                                 vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 2; },
-                                 [](DataWizardViewModel& m, bool on) {
-                                     if (on) m.SetCopiesModeIndex(2);
-                                 },
-                                 &DataWizardViewModel::CopiesModeIndexChanged));
-    SameRecord->setObjectName(QStringLiteral("SameRecord"));
-    for (QRadioButton* b : {FixedCopies, FieldCopies, SameRecord}) group->addButton(b);
+    auto* fixedCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesFixed")),
+                                    Bind::Of(
+                                        vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 0; },
+                                        [](DataWizardViewModel& m, bool on) {
+                                            if (on) m.SetCopiesModeIndex(0);
+                                        },
+                                        &DataWizardViewModel::CopiesModeIndexChanged));
+    fixedCopies->setObjectName(QStringLiteral("FixedCopies"));
+    auto* fieldCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesField")),
+                                    Bind::Of(
+                                        vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 1; },
+                                        [](DataWizardViewModel& m, bool on) {
+                                            if (on) m.SetCopiesModeIndex(1);
+                                        },
+                                        &DataWizardViewModel::CopiesModeIndexChanged));
+    fieldCopies->setObjectName(QStringLiteral("FieldCopies"));
+    auto* sameRecord = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesSame")),
+                                   Bind::Of(
+                                       vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 2; },
+                                       [](DataWizardViewModel& m, bool on) {
+                                           if (on) m.SetCopiesModeIndex(2);
+                                       },
+                                       &DataWizardViewModel::CopiesModeIndexChanged));
+    sameRecord->setObjectName(QStringLiteral("SameRecord"));
+    for (QRadioButton* b : {fixedCopies, fieldCopies, sameRecord}) group->addButton(b);
     auto* fixedRow = new QHBoxLayout;
     fixedRow->setSpacing(0);
-    FixedCopies->setFixedWidth(330);
-    fixedRow->addWidget(FixedCopies);
-    Copies = new QSpinBox;
-    Copies->setObjectName(QStringLiteral("Copies"));
-    Copies->setRange(1, 100000);
-    Copies->setFixedWidth(120);
+    fixedCopies->setFixedWidth(330);
+    fixedRow->addWidget(fixedCopies);
+    auto* copies = new QSpinBox;
+    copies->setObjectName(QStringLiteral("Copies"));
+    copies->setRange(1, 100000);
+    copies->setFixedWidth(120);
     Bind::Follow(
-        Copies, vm,
-        [this, &vm] {
-            const QSignalBlocker block(Copies);
-            Copies->setValue(vm.Copies() ? static_cast<int>(*vm.Copies()) : 1);
+        copies, vm,
+        [copies, &vm] {
+            const QSignalBlocker block(copies);
+            copies->setValue(vm.Copies() ? static_cast<int>(*vm.Copies()) : 1);
         },
         &DataWizardViewModel::CopiesChanged);
-    connect(Copies, &QSpinBox::valueChanged, this, [&vm](int v) { vm.SetCopies(static_cast<double>(v)); });
-    Bind::Enabled(Copies,
+    connect(copies, &QSpinBox::valueChanged, this, [&vm](int v) { vm.SetCopies(static_cast<double>(v)); });
+    Bind::Enabled(copies,
                   Bind::Of(
                       vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 0; },
                       &DataWizardViewModel::CopiesModeIndexChanged),
                   &DataWizardViewModel::IsFixedCopiesChanged);
-    fixedRow->addWidget(Copies);
+    fixedRow->addWidget(copies);
     fixedRow->addStretch();
     page->addLayout(fixedRow);
-    page->addWidget(FieldCopies);
-    QuantityField =
+    page->addWidget(fieldCopies);
+    quantityField_ =
         Bind::Item(Items(new QComboBox, vm.QuantityFieldOptions()),
                    NameOrNone(vm, &DataWizardViewModel::QuantityField, &DataWizardViewModel::SetQuantityField,
                               &DataWizardViewModel::QuantityFieldChanged));
-    QuantityField->setObjectName(QStringLiteral("QuantityField"));
-    QuantityField->setFixedWidth(300);
-    Bind::Enabled(QuantityField,
+    quantityField_->setObjectName(QStringLiteral("QuantityField"));
+    quantityField_->setFixedWidth(300);
+    Bind::Enabled(quantityField_,
                   Bind::Of(
                       vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 1; },
                       &DataWizardViewModel::CopiesModeIndexChanged),
                   &DataWizardViewModel::IsFieldCopiesChanged);
     auto* quantityRow = new QHBoxLayout;
     quantityRow->setContentsMargins(26, 0, 0, 0);
-    quantityRow->addWidget(QuantityField);
+    quantityRow->addWidget(quantityField_);
     quantityRow->addStretch();
     page->addLayout(quantityRow);
-    page->addWidget(SameRecord);
+    page->addWidget(sameRecord);
     page->addWidget(Indented(KeyLabel(QStringLiteral("DataCopiesSameHint"), QStringLiteral("hint")), 26));
 
     page->addWidget(KeyLabel(QStringLiteral("DataOfflineGroup"), QStringLiteral("section")));
     page->addWidget(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataKeepCopy")), TAREL_PROP(vm, KeepCopy)));
-    OfflineMode =
+    auto* offlineMode =
         Bind::Choice(Items(new QComboBox, DataWizardViewModel::OfflineModeOptions()), TAREL_PROP(vm, OfflineModeIndex));
-    OfflineMode->setObjectName(QStringLiteral("OfflineMode"));
-    OfflineRow = Indented(Row(QStringLiteral("DataOfflineMode"), OfflineMode), 26);
-    OfflineRow->setObjectName(QStringLiteral("OfflineRow"));
-    Bind::Enabled(OfflineRow, TAREL_GET(vm, KeepCopy));
-    page->addWidget(OfflineRow);
-    SnapshotHint = Label(QStringLiteral("hint"));
-    SnapshotHint->setObjectName(QStringLiteral("SnapshotHint"));
+    offlineMode->setObjectName(QStringLiteral("OfflineMode"));
+    auto* offlineRow = Indented(Row(QStringLiteral("DataOfflineMode"), offlineMode), 26);
+    offlineRow->setObjectName(QStringLiteral("OfflineRow"));
+    Bind::Enabled(offlineRow, TAREL_GET(vm, KeepCopy));
+    page->addWidget(offlineRow);
+    auto* snapshotHint = Label(QStringLiteral("hint"));
+    snapshotHint->setObjectName(QStringLiteral("SnapshotHint"));
     Bind::Follow(
-        SnapshotHint, vm, [this, &vm] { SnapshotHint->setText(vm.SnapshotInfo()); },
+        snapshotHint, vm, [snapshotHint, &vm] { snapshotHint->setText(vm.SnapshotInfo()); },
         &DataWizardViewModel::SnapshotInfoChanged, &DataWizardViewModel::KeepCopyChanged);
-    QWidget* snapshotRow = Indented(SnapshotHint, 26);
+    QWidget* snapshotRow = Indented(snapshotHint, 26);
     Bind::Visible(snapshotRow, TAREL_GET(vm, KeepCopy));
     page->addWidget(snapshotRow);
     page->addWidget(Indented(KeyLabel(QStringLiteral("DataKeepCopyHint"), QStringLiteral("hint")), 26));
@@ -794,15 +792,15 @@ QWidget* DataWizardView::BuildPreviewPage()
 {
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page, 6);
-    Preview = RecordTable();
-    Preview->setObjectName(QStringLiteral("Preview"));
-    page->addWidget(Preview, 1);
-    PreviewStatus = Label(QStringLiteral("hint"));
-    PreviewStatus->setObjectName(QStringLiteral("PreviewStatus"));
+    preview_ = RecordTable();
+    preview_->setObjectName(QStringLiteral("Preview"));
+    page->addWidget(preview_, 1);
+    previewStatus_ = Label(QStringLiteral("hint"));
+    previewStatus_->setObjectName(QStringLiteral("PreviewStatus"));
     Bind::Follow(
-        PreviewStatus, model_, [this] { PreviewStatus->setText(model_.PreviewStatus()); },
+        previewStatus_, model_, [this] { previewStatus_->setText(model_.PreviewStatus()); },
         &DataWizardViewModel::PreviewStatusChanged);
-    page->addWidget(PreviewStatus);
+    page->addWidget(previewStatus_);
     return content;
 }
 
@@ -813,23 +811,23 @@ void DataWizardView::ShowLists()
     ShowFilters();
     ShowSorts();
     ShowPreview();
-    SetItems(QuantityField, model_.QuantityFieldOptions(),
+    SetItems(quantityField_, model_.QuantityFieldOptions(),
              model_.QuantityField() ? static_cast<int>(model_.QuantityFieldOptions().indexOf(*model_.QuantityField()))
                                     : -1);
-    PreviewStatus->setText(model_.PreviewStatus());
+    previewStatus_->setText(model_.PreviewStatus());
 }
 
 void DataWizardView::ShowTables()
 {
-    const QSignalBlocker block(Tables);
+    const QSignalBlocker block(tables_);
     QStringList current;
-    for (int i = 0; i < Tables->count(); ++i) current << Tables->item(i)->text();
+    for (int i = 0; i < tables_->count(); ++i) current << tables_->item(i)->text();
     if (current != model_.Tables()) {
-        Tables->clear();
-        Tables->addItems(model_.Tables());
+        tables_->clear();
+        tables_->addItems(model_.Tables());
     }
     const int row = model_.SelectedTable() ? static_cast<int>(model_.Tables().indexOf(*model_.SelectedTable())) : -1;
-    Tables->setCurrentRow(row);
+    tables_->setCurrentRow(row);
 }
 
 void DataWizardView::ShowFields()
@@ -942,7 +940,7 @@ void DataWizardView::ShowSorts()
 
 void DataWizardView::ShowPreview()
 {
-    FillRecordTable(Preview, model_.PreviewColumns(), model_.PreviewRecords());
+    FillRecordTable(preview_, model_.PreviewColumns(), model_.PreviewRecords());
 }
 
 DataWizardWindow::DataWizardWindow(DataWizardViewModel& model, QWidget* owner)

@@ -5,17 +5,9 @@
 
 #include <QWidget>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QStackedWidget;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -31,40 +23,6 @@ public:
     ViewModels::DataWizardViewModel& Model() const { return model_; }
 
 private:
-    QListWidget* StepList = nullptr;
-    QLabel* StepTitle = nullptr;
-    QLabel* StepHint = nullptr;
-    QStackedWidget* Pages = nullptr;
-    QLabel* Status = nullptr;
-    QProgressBar* Busy = nullptr;
-    QPushButton *CancelButton = nullptr, *BackButton = nullptr, *NextButton = nullptr, *FinishButton = nullptr;
-
-    QWidget *Unavailable = nullptr, *FileBlock = nullptr, *HeaderBox = nullptr, *CsvRows = nullptr;
-    QWidget *ServerBlock = nullptr, *Db2iOptions = nullptr, *IntegratedBox = nullptr, *OdbcBlock = nullptr;
-    QWidget *LoginBlock = nullptr, *LoginRows = nullptr, *TrustBox = nullptr, *OdbcDriverBox = nullptr;
-    QLabel* DatabaseLabel = nullptr;
-    QLineEdit *FilePath = nullptr, *Server = nullptr, *User = nullptr, *Password = nullptr, *Options = nullptr;
-    QLineEdit* PortBox = nullptr;
-    QComboBox* DsnBox = nullptr;
-    QPushButton* TestButton = nullptr;
-
-    QRadioButton *UseTable = nullptr, *UseQuery = nullptr;
-    QListWidget* Tables = nullptr;
-    QPlainTextEdit* Sql = nullptr;
-    QWidget* QueryPane = nullptr;
-
-    QWidget* FieldRows = nullptr;
-    QLabel *NoFilters = nullptr, *NoSort = nullptr;
-    QWidget *FilterRows = nullptr, *SortRows = nullptr;
-
-    QRadioButton *FixedCopies = nullptr, *FieldCopies = nullptr, *SameRecord = nullptr;
-    QSpinBox* Copies = nullptr;
-    QComboBox *QuantityField = nullptr, *OfflineMode = nullptr;
-    QWidget* OfflineRow = nullptr;
-    QLabel* SnapshotHint = nullptr;
-
-    QTableWidget* Preview = nullptr;
-    QLabel* PreviewStatus = nullptr;
     QWidget* BuildBottomBar();
     QWidget* BuildStepPane();
     QWidget* BuildHeader();
@@ -83,6 +41,10 @@ private:
     void ShowPreview();
 
     ViewModels::DataWizardViewModel& model_;
+    QListWidget* tables_ = nullptr;
+    QComboBox* quantityField_ = nullptr;
+    QTableWidget* preview_ = nullptr;
+    QLabel* previewStatus_ = nullptr;
     QVBoxLayout *fieldsLayout_ = nullptr, *filtersLayout_ = nullptr, *sortsLayout_ = nullptr;
 };
 

@@ -39,42 +39,42 @@ DataPasswordWindow::DataPasswordWindow(const Core::DataSourceBinding& binding, Q
     auto* root = new QVBoxLayout(&view);
     root->setContentsMargins(20, 16, 20, 16);
     root->setSpacing(8);
-    Message = new QLabel(PromptText(binding));
-    Message->setObjectName(QStringLiteral("Message"));
-    Message->setTextFormat(Qt::PlainText);
-    Message->setWordWrap(true);
-    Message->setFixedWidth(380);
-    Message->setStyleSheet(QStringLiteral("font-size: 12.5px;"));
-    root->addWidget(Message);
-    PasswordBox = new QLineEdit;
-    PasswordBox->setObjectName(QStringLiteral("PasswordBox"));
-    PasswordBox->setEchoMode(QLineEdit::Password);
-    PasswordBox->setMinimumWidth(260);
-    root->addWidget(PasswordBox);
-    RememberBox = new QCheckBox(texts[QStringLiteral("DataRememberPassword")]);
-    RememberBox->setObjectName(QStringLiteral("RememberBox"));
-    RememberBox->setChecked(true);
-    root->addWidget(RememberBox);
+    auto* message = new QLabel(PromptText(binding));
+    message->setObjectName(QStringLiteral("Message"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setFixedWidth(380);
+    message->setStyleSheet(QStringLiteral("font-size: 12.5px;"));
+    root->addWidget(message);
+    passwordBox_ = new QLineEdit;
+    passwordBox_->setObjectName(QStringLiteral("PasswordBox"));
+    passwordBox_->setEchoMode(QLineEdit::Password);
+    passwordBox_->setMinimumWidth(260);
+    root->addWidget(passwordBox_);
+    rememberBox_ = new QCheckBox(texts[QStringLiteral("DataRememberPassword")]);
+    rememberBox_->setObjectName(QStringLiteral("RememberBox"));
+    rememberBox_->setChecked(true);
+    root->addWidget(rememberBox_);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 8, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch();
-    CancelButton = new QPushButton(texts[QStringLiteral("Cancel")]);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    OkButton = new QPushButton(texts[QStringLiteral("Accept")]);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    Controls::ButtonIcon::Set(CancelButton, IconKey::IconCancel);
-    Controls::ButtonIcon::Set(OkButton, IconKey::IconCheck);
-    Styles::AddStyleClass(OkButton, QStringLiteral("accent"));
-    for (QPushButton* b : {CancelButton, OkButton}) {
+    auto* cancelButton = new QPushButton(texts[QStringLiteral("Cancel")]);
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    auto* okButton = new QPushButton(texts[QStringLiteral("Accept")]);
+    okButton->setObjectName(QStringLiteral("OkButton"));
+    Controls::ButtonIcon::Set(cancelButton, IconKey::IconCancel);
+    Controls::ButtonIcon::Set(okButton, IconKey::IconCheck);
+    Styles::AddStyleClass(okButton, QStringLiteral("accent"));
+    for (QPushButton* b : {cancelButton, okButton}) {
         b->setMinimumWidth(90);
         buttons->addWidget(b);
     }
-    CancelButton->setAutoDefault(false);
-    OkButton->setDefault(true);
+    cancelButton->setAutoDefault(false);
+    okButton->setDefault(true);
     root->addLayout(buttons);
-    connect(OkButton, &QPushButton::clicked, this, &DataPasswordWindow::Accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &DataPasswordWindow::Accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     ScreenKeys::On(
         &view, [this] { reject(); }, [this] { Accept(); })
         ->Watch(this);
@@ -89,13 +89,13 @@ void DataPasswordWindow::Accept()
 void DataPasswordWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    PasswordBox->setFocus();
+    passwordBox_->setFocus();
 }
 
 std::optional<Data::PasswordAnswer> DataPasswordWindow::Answer() const
 {
-    if (!accepted_ || PasswordBox->text().isEmpty()) return std::nullopt;
-    return Data::PasswordAnswer{PasswordBox->text(), RememberBox->isChecked()};
+    if (!accepted_ || passwordBox_->text().isEmpty()) return std::nullopt;
+    return Data::PasswordAnswer{passwordBox_->text(), rememberBox_->isChecked()};
 }
 
 QCoro::Task<std::optional<Data::PasswordAnswer>> DataPasswordWindow::AskAsync(QWidget* owner,

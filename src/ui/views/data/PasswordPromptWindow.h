@@ -9,9 +9,7 @@
 #include <optional>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace TarelBarcode::UI::Views {
 
@@ -36,11 +34,8 @@ protected:
 private:
     void Accept();
 
-    QLabel* Message = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QLineEdit* PasswordBox = nullptr;
-    QCheckBox* RememberBox = nullptr;
-    QPushButton* OkButton = nullptr;
+    QLineEdit* passwordBox_ = nullptr;
+    QCheckBox* rememberBox_ = nullptr;
     bool accepted_ = false;
 };
 

@@ -80,9 +80,9 @@ ImportView::ImportView(ImportViewModel& model, QWidget* parent) : QWidget(parent
     split_ = new QGridLayout(split);
     split_->setContentsMargins(12, 12, 12, 12);
     split_->setSpacing(0);
-    codePane_ = BuildCodePane();
+    auto* codePane = BuildCodePane();
     previewPane_ = BuildPreviewPane();
-    split_->addWidget(codePane_, 0, 0);
+    split_->addWidget(codePane, 0, 0);
     split_->addWidget(previewPane_, 0, 2);
     split_->setColumnMinimumWidth(1, 6);
     split_->setColumnStretch(0, 1);
@@ -149,74 +149,74 @@ QWidget* ImportView::BuildPreviewPane()
     caption->setMinimumHeight(dpiList_->sizeHint().height() + 10);
     stack->addWidget(caption);
 
-    statusBox_ = Named(new QFrame, "StatusBox");
-    Styles::SetStyleClasses(statusBox_, QStringLiteral("status"));
-    auto* statusLayout = new QVBoxLayout(statusBox_);
+    auto* statusBox = Named(new QFrame, "StatusBox");
+    Styles::SetStyleClasses(statusBox, QStringLiteral("status"));
+    auto* statusLayout = new QVBoxLayout(statusBox);
     statusLayout->setContentsMargins(10, 7, 10, 7);
-    statusText_ = new QLabel;
-    statusText_->setObjectName(QStringLiteral("ImpStatus"));
-    statusText_->setWordWrap(true);
-    statusText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusLayout->addWidget(statusText_);
-    Bind::Label(statusText_, TAREL_GET(model_, Status));
-    Bind::Visible(statusBox_, TAREL_GET(model_, HasCode));
-    Bind::Follow(statusBox_, TAREL_GET(model_, IsValid), [this] {
+    auto* statusText = new QLabel;
+    statusText->setObjectName(QStringLiteral("ImpStatus"));
+    statusText->setWordWrap(true);
+    statusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLayout->addWidget(statusText);
+    Bind::Label(statusText, TAREL_GET(model_, Status));
+    Bind::Visible(statusBox, TAREL_GET(model_, HasCode));
+    Bind::Follow(statusBox, TAREL_GET(model_, IsValid), [this, statusBox, statusText] {
         if (model_.IsValid())
-            Styles::AddStyleClass(statusBox_, QStringLiteral("ok"));
+            Styles::AddStyleClass(statusBox, QStringLiteral("ok"));
         else
-            Styles::RemoveStyleClass(statusBox_, QStringLiteral("ok"));
-        Repolish(statusText_);
+            Styles::RemoveStyleClass(statusBox, QStringLiteral("ok"));
+        Repolish(statusText);
     });
-    stack->addWidget(statusBox_);
+    stack->addWidget(statusBox);
     stack->addSpacing(8);
 
     auto* area = new QFrame;
     area->setObjectName(QStringLiteral("ImpPreviewArea"));
     auto* layers = new QStackedLayout(area);
     layers->setStackingMode(QStackedLayout::StackAll);
-    preview_ = Named(new Controls::PrintPreview, "Preview");
-    preview_->setAttribute(Qt::WA_TranslucentBackground);
-    emptyPreview_ = new QLabel;
-    emptyPreview_->setObjectName(QStringLiteral("ImpEmptyPreview"));
-    emptyPreview_->setAlignment(Qt::AlignCenter);
-    emptyPreview_->setWordWrap(true);
-    emptyPreview_->setContentsMargins(24, 24, 24, 24);
-    layers->addWidget(preview_);
-    layers->addWidget(emptyPreview_);
-    Bind::Follow(preview_, TAREL_GET(model_, PreviewDocument), [this] {
+    auto* preview = Named(new Controls::PrintPreview, "Preview");
+    preview->setAttribute(Qt::WA_TranslucentBackground);
+    auto* emptyPreview = new QLabel;
+    emptyPreview->setObjectName(QStringLiteral("ImpEmptyPreview"));
+    emptyPreview->setAlignment(Qt::AlignCenter);
+    emptyPreview->setWordWrap(true);
+    emptyPreview->setContentsMargins(24, 24, 24, 24);
+    layers->addWidget(preview);
+    layers->addWidget(emptyPreview);
+    Bind::Follow(preview, TAREL_GET(model_, PreviewDocument), [this, emptyPreview, preview] {
         const bool valid = model_.IsValid() && model_.PreviewDocument();
-        preview_->SetDocument(valid ? model_.PreviewDocument().get() : nullptr);
-        preview_->SetJob(valid ? model_.PreviewJob() : std::nullopt);
-        preview_->setVisible(valid);
-        emptyPreview_->setVisible(!valid);
-        emptyPreview_->setText(model_.EmptyPreviewText());
+        preview->SetDocument(valid ? model_.PreviewDocument().get() : nullptr);
+        preview->SetJob(valid ? model_.PreviewJob() : std::nullopt);
+        preview->setVisible(valid);
+        emptyPreview->setVisible(!valid);
+        emptyPreview->setText(model_.EmptyPreviewText());
     });
-    Bind::Label(emptyPreview_, TAREL_GET(model_, EmptyPreviewText));
+    Bind::Label(emptyPreview, TAREL_GET(model_, EmptyPreviewText));
     stack->addWidget(area, 1);
 
-    notesPane_ = Named(new QWidget, "NotesPane");
-    auto* notes = new QVBoxLayout(notesPane_);
+    auto* notesPane = Named(new QWidget, "NotesPane");
+    auto* notes = new QVBoxLayout(notesPane);
     notes->setContentsMargins(0, 8, 0, 0);
     notes->setSpacing(4);
     notes->addWidget(Caption("ImpNotesCaption", QStringLiteral("caption")));
-    notesList_ = new QListWidget;
-    notesList_->setObjectName(QStringLiteral("ImpNotes"));
-    notesList_->setWordWrap(true);
-    notesList_->setMaximumHeight(120);
-    notesList_->setSelectionMode(QAbstractItemView::NoSelection);
-    notesList_->setFocusPolicy(Qt::NoFocus);
-    notesList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    notes->addWidget(notesList_);
-    Bind::Follow(notesList_, TAREL_GET(model_, Notes), [this] {
-        notesList_->clear();
-        for (const QString& note : model_.Notes()) notesList_->addItem(QStringLiteral("\u2022 ") + note);
+    auto* notesList = new QListWidget;
+    notesList->setObjectName(QStringLiteral("ImpNotes"));
+    notesList->setWordWrap(true);
+    notesList->setMaximumHeight(120);
+    notesList->setSelectionMode(QAbstractItemView::NoSelection);
+    notesList->setFocusPolicy(Qt::NoFocus);
+    notesList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notes->addWidget(notesList);
+    Bind::Follow(notesList, TAREL_GET(model_, Notes), [this, notesList] {
+        notesList->clear();
+        for (const QString& note : model_.Notes()) notesList->addItem(QStringLiteral("\u2022 ") + note);
         // As high as the notes need, up to the cap.
-        int height = 2 * notesList_->frameWidth();
-        for (int i = 0; i < notesList_->count(); ++i) height += notesList_->sizeHintForRow(i);
-        notesList_->setFixedHeight(std::min(120, std::max(height, 20)));
+        int height = 2 * notesList->frameWidth();
+        for (int i = 0; i < notesList->count(); ++i) height += notesList->sizeHintForRow(i);
+        notesList->setFixedHeight(std::min(120, std::max(height, 20)));
     });
-    Bind::Visible(notesPane_, TAREL_GET(model_, HasNotes));
-    stack->addWidget(notesPane_);
+    Bind::Visible(notesPane, TAREL_GET(model_, HasNotes));
+    stack->addWidget(notesPane);
     return pane;
 }
 

@@ -42,13 +42,6 @@ private:
     ViewModels::ImportViewModel& model_;
     QPlainTextEdit* codeBox_ = nullptr;
     QComboBox* dpiList_ = nullptr;
-    QFrame* statusBox_ = nullptr;
-    QLabel* statusText_ = nullptr;
-    Controls::PrintPreview* preview_ = nullptr;
-    QLabel* emptyPreview_ = nullptr;
-    QWidget* notesPane_ = nullptr;
-    QListWidget* notesList_ = nullptr;
-    QWidget* codePane_ = nullptr;
     QWidget* previewPane_ = nullptr;
     QGridLayout* split_ = nullptr;
     bool narrow_ = false;

@@ -131,33 +131,33 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     navigation->setFixedWidth(170);
     auto* navLayout = new QVBoxLayout(navigation);
     navLayout->setContentsMargins(0, 8, 1, 8);
-    Navigation = new QListWidget;
-    Navigation->setObjectName(QStringLiteral("LpNavList"));
-    Navigation->addItems(vm.Sections());
-    Navigation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* navList = new QListWidget;
+    navList->setObjectName(QStringLiteral("LpNavList"));
+    navList->addItems(vm.Sections());
+    navList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Bind::Follow(
-        Navigation, vm,
-        [this, &vm] {
-            const QSignalBlocker block(Navigation);
-            Navigation->setCurrentRow(vm.SectionIndex());
+        navList, vm,
+        [navList, &vm] {
+            const QSignalBlocker block(navList);
+            navList->setCurrentRow(vm.SectionIndex());
         },
         &LabelPropertiesViewModel::SectionIndexChanged);
-    connect(Navigation, &QListWidget::currentRowChanged, this, [&vm](int row) {
+    connect(navList, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0) vm.SetSectionIndex(row);
     });
-    navLayout->addWidget(Navigation);
+    navLayout->addWidget(navList);
     middle->addWidget(navigation);
 
     auto* sections = new QWidget;
     auto* sectionsLayout = new QVBoxLayout(sections);
     sectionsLayout->setContentsMargins(20, 8, 20, 16);
     sectionsLayout->setSpacing(0);
-    Panels = {BuildPrinterPanel(), BuildDimensionsPanel(), BuildPaperPanel(),
-              BuildFormatsPanel(), BuildStylePanel(),      BuildInfoPanel()};
-    for (int i = 0; i < Panels.size(); ++i) {
-        Panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-        sectionsLayout->addWidget(Panels[i]);
-        Bind::Visible(Panels[i],
+    const QList<QWidget*> panels = {BuildPrinterPanel(), BuildDimensionsPanel(), BuildPaperPanel(),
+                                    BuildFormatsPanel(), BuildStylePanel(),      BuildInfoPanel()};
+    for (int i = 0; i < panels.size(); ++i) {
+        panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        sectionsLayout->addWidget(panels[i]);
+        Bind::Visible(panels[i],
                       Bind::Of(
                           vm, [i](const LabelPropertiesViewModel& m) { return m.SectionIndex() == i; },
                           &LabelPropertiesViewModel::SectionIndexChanged));
@@ -180,21 +180,21 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     QLabel* previewTitle = KeyLabel(QStringLiteral("LpPreview"), QStringLiteral("section"));
     previewTitle->setContentsMargins(0, 0, 0, 6);
     paneLayout->addWidget(previewTitle);
-    Preview = new Controls::LabelPreview;
-    Preview->setObjectName(QStringLiteral("Preview"));
-    Preview->setMinimumHeight(120);
-    Preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* preview = new Controls::LabelPreview;
+    preview->setObjectName(QStringLiteral("Preview"));
+    preview->setMinimumHeight(120);
+    preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     Bind::Follow(
-        Preview, vm, [this, &vm] { Preview->SetModel(vm.Preview()); }, &LabelPropertiesViewModel::PreviewChanged);
-    paneLayout->addWidget(Preview, 1);
-    PreviewText = Label(QStringLiteral("hint"));
-    PreviewText->setObjectName(QStringLiteral("PreviewText"));
-    PreviewText->setContentsMargins(0, 8, 0, 0);
-    PreviewText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        preview, vm, [preview, &vm] { preview->SetModel(vm.Preview()); }, &LabelPropertiesViewModel::PreviewChanged);
+    paneLayout->addWidget(preview, 1);
+    auto* previewText = Label(QStringLiteral("hint"));
+    previewText->setObjectName(QStringLiteral("PreviewText"));
+    previewText->setContentsMargins(0, 8, 0, 0);
+    previewText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     Bind::Follow(
-        PreviewText, vm, [this, &vm] { PreviewText->setText(vm.PreviewText()); },
+        previewText, vm, [previewText, &vm] { previewText->setText(vm.PreviewText()); },
         &LabelPropertiesViewModel::PreviewTextChanged);
-    paneLayout->addWidget(PreviewText);
+    paneLayout->addWidget(previewText);
     middle->addWidget(pane);
     root->addLayout(middle, 1);
 
@@ -204,12 +204,12 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     barLayout->setContentsMargins(16, 10, 16, 10);
     barLayout->setSpacing(8);
     barLayout->addStretch();
-    CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    OkButton = CommandButton(vm.AcceptCommand(), QStringLiteral("LpAccept"), IconKey::IconCheck);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    Styles::AddStyleClass(OkButton, QStringLiteral("accent"));
-    for (QPushButton* b : {CancelButton, OkButton}) {
+    auto* cancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    auto* okButton = CommandButton(vm.AcceptCommand(), QStringLiteral("LpAccept"), IconKey::IconCheck);
+    okButton->setObjectName(QStringLiteral("OkButton"));
+    Styles::AddStyleClass(okButton, QStringLiteral("accent"));
+    for (QPushButton* b : {cancelButton, okButton}) {
         b->setMinimumWidth(90);
         barLayout->addWidget(b);
     }
@@ -224,9 +224,9 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionPrinter"), QStringLiteral("section")));
     auto* printerRow = new QHBoxLayout;
     printerRow->setSpacing(8);
-    PrinterBox = SetupFields::Printers(vm);
-    PrinterBox->setObjectName(QStringLiteral("PrinterBox"));
-    printerRow->addWidget(PrinterBox, 1);
+    auto* printerBox = SetupFields::Printers(vm);
+    printerBox->setObjectName(QStringLiteral("PrinterBox"));
+    printerRow->addWidget(printerBox, 1);
     printerRow->addWidget(
         CommandButton(vm.ManagePrintersCommand(), QStringLiteral("LpPrinterProperties"), IconKey::IconSettings));
     layout->addLayout(printerRow);
@@ -237,34 +237,34 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(details);
 
     layout->addWidget(KeyLabel(QStringLiteral("LpPrinting"), QStringLiteral("section")));
-    Speed = Bind::NumberOrNone(NumberField(1, 14), TAREL_PROP(vm, Speed));
-    Speed->setObjectName(QStringLiteral("Speed"));
-    Bind::Enabled(Speed, TAREL_GET(vm, UseSpeed));
+    auto* speed = Bind::NumberOrNone(NumberField(1, 14), TAREL_PROP(vm, Speed));
+    speed->setObjectName(QStringLiteral("Speed"));
+    Bind::Enabled(speed, TAREL_GET(vm, UseSpeed));
     layout->addWidget(
-        WideRow(Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintSpeed")), TAREL_PROP(vm, UseSpeed)), Speed));
-    Darkness = Bind::NumberOrNone(NumberField(0, 30), TAREL_PROP(vm, Darkness));
-    Darkness->setObjectName(QStringLiteral("Darkness"));
-    Bind::Enabled(Darkness, TAREL_GET(vm, UseDarkness));
+        WideRow(Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintSpeed")), TAREL_PROP(vm, UseSpeed)), speed));
+    auto* darkness = Bind::NumberOrNone(NumberField(0, 30), TAREL_PROP(vm, Darkness));
+    darkness->setObjectName(QStringLiteral("Darkness"));
+    Bind::Enabled(darkness, TAREL_GET(vm, UseDarkness));
     layout->addWidget(WideRow(
-        Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintDarkness")), TAREL_PROP(vm, UseDarkness)), Darkness));
+        Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintDarkness")), TAREL_PROP(vm, UseDarkness)), darkness));
 
     layout->addWidget(KeyLabel(QStringLiteral("LpStorage"), QStringLiteral("section")));
     layout->addWidget(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("LpStorageEnable")), TAREL_PROP(vm, StorageEnabled)));
-    StorageBlock = new QWidget;
-    StorageBlock->setObjectName(QStringLiteral("StorageBlock"));
-    auto* block = new QVBoxLayout(StorageBlock);
+    auto* storageBlock = new QWidget;
+    storageBlock->setObjectName(QStringLiteral("StorageBlock"));
+    auto* block = new QVBoxLayout(storageBlock);
     block->setContentsMargins(26, 4, 0, 0);
     block->setSpacing(2);
     block->addWidget(WideRow(QStringLiteral("LpMemory"),
                              Bind::Choice(Items(new QComboBox, vm.MemoryOptions()), TAREL_PROP(vm, MemoryIndex)), 174));
-    FormatName = Bind::Text(new QLineEdit, TAREL_PROP(vm, StorageName));
-    FormatName->setObjectName(QStringLiteral("FormatName"));
-    FormatName->setMaxLength(16);
+    auto* formatName = Bind::Text(new QLineEdit, TAREL_PROP(vm, StorageName));
+    formatName->setObjectName(QStringLiteral("FormatName"));
+    formatName->setMaxLength(16);
     Bind::Follow(
-        FormatName, vm, [this, &vm] { FormatName->setPlaceholderText(vm.LabelName()); },
+        formatName, vm, [formatName, &vm] { formatName->setPlaceholderText(vm.LabelName()); },
         &LabelPropertiesViewModel::LabelNameChanged);
-    block->addWidget(WideRow(QStringLiteral("LpFormatName"), FormatName, 174));
+    block->addWidget(WideRow(QStringLiteral("LpFormatName"), formatName, 174));
     QLabel* stored = Label(QStringLiteral("hint"));
     Bind::Follow(
         stored, vm, [stored, &vm] { stored->setText(vm.StoredPathText()); },
@@ -272,8 +272,8 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
         &LabelPropertiesViewModel::LabelNameChanged, &LabelPropertiesViewModel::MemoryIndexChanged);
     block->addWidget(stored);
     block->addWidget(KeyLabel(QStringLiteral("LpStorageHint"), QStringLiteral("hint")));
-    Bind::Enabled(StorageBlock, TAREL_GET(vm, StorageEnabled));
-    layout->addWidget(StorageBlock);
+    Bind::Enabled(storageBlock, TAREL_GET(vm, StorageEnabled));
+    layout->addWidget(storageBlock);
     return panel;
 }
 
@@ -283,36 +283,36 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     QVBoxLayout* layout = nullptr;
     QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionDimensions"), QStringLiteral("section")));
-    UnitBox = UnitCombo(
+    auto* unitBox = UnitCombo(
         vm, [&vm] { return vm.Unit(); }, [&vm](Core::LengthUnit u) { vm.SetUnit(u); }, vm.Units());
-    UnitBox->setObjectName(QStringLiteral("UnitBox"));
-    layout->addWidget(WideRow(QStringLiteral("WizardUnit"), UnitBox));
-    WidthCaption = UnitCaption(QStringLiteral("WizardWidth"), TAREL_GET(vm, UnitSuffix));
-    WidthCaption->setObjectName(QStringLiteral("WidthCaption"));
-    WidthField = LengthField(TAREL_PROP(vm, LabelWidth), 1, 10000);
-    WidthField->setObjectName(QStringLiteral("WidthField"));
-    layout->addWidget(WideRow(WidthCaption, WidthField));
-    HeightCaption = UnitCaption(QStringLiteral("WizardHeight"), TAREL_GET(vm, UnitSuffix));
-    HeightCaption->setObjectName(QStringLiteral("HeightCaption"));
-    layout->addWidget(WideRow(HeightCaption, LengthField(TAREL_PROP(vm, LabelHeight), 1, 10000)));
+    unitBox->setObjectName(QStringLiteral("UnitBox"));
+    layout->addWidget(WideRow(QStringLiteral("WizardUnit"), unitBox));
+    auto* widthCaption = UnitCaption(QStringLiteral("WizardWidth"), TAREL_GET(vm, UnitSuffix));
+    widthCaption->setObjectName(QStringLiteral("WidthCaption"));
+    auto* widthField = LengthField(TAREL_PROP(vm, LabelWidth), 1, 10000);
+    widthField->setObjectName(QStringLiteral("WidthField"));
+    layout->addWidget(WideRow(widthCaption, widthField));
+    auto* heightCaption = UnitCaption(QStringLiteral("WizardHeight"), TAREL_GET(vm, UnitSuffix));
+    heightCaption->setObjectName(QStringLiteral("HeightCaption"));
+    layout->addWidget(WideRow(heightCaption, LengthField(TAREL_PROP(vm, LabelHeight), 1, 10000)));
 
     layout->addWidget(KeyLabel(QStringLiteral("LpOrientation"), QStringLiteral("section")));
     auto* orientation = new QHBoxLayout;
     orientation->setSpacing(16);
     auto* group = new QButtonGroup(panel);
-    Portrait =
+    auto* portrait =
         Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPortrait")), WhenOn(TAREL_PROP(vm, IsPortrait)));
-    Portrait->setObjectName(QStringLiteral("Portrait"));
-    LandscapeButton =
+    portrait->setObjectName(QStringLiteral("Portrait"));
+    auto* landscapeButton =
         Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardLandscape")), WhenOn(TAREL_PROP(vm, Landscape)));
-    LandscapeButton->setObjectName(QStringLiteral("LandscapeButton"));
-    group->addButton(Portrait);
-    group->addButton(LandscapeButton);
-    RotatedBox = Bind::Check(Captioned(new QCheckBox, QStringLiteral("WizardRotated")), TAREL_PROP(vm, Rotated));
-    RotatedBox->setObjectName(QStringLiteral("RotatedBox"));
-    orientation->addWidget(Portrait);
-    orientation->addWidget(LandscapeButton);
-    orientation->addWidget(RotatedBox);
+    landscapeButton->setObjectName(QStringLiteral("LandscapeButton"));
+    group->addButton(portrait);
+    group->addButton(landscapeButton);
+    auto* rotatedBox = Bind::Check(Captioned(new QCheckBox, QStringLiteral("WizardRotated")), TAREL_PROP(vm, Rotated));
+    rotatedBox->setObjectName(QStringLiteral("RotatedBox"));
+    orientation->addWidget(portrait);
+    orientation->addWidget(landscapeButton);
+    orientation->addWidget(rotatedBox);
     orientation->addStretch();
     layout->addLayout(orientation);
 
@@ -332,17 +332,14 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
         margins->addWidget(KeyLabel(QString::fromLatin1(sides[i].first), QStringLiteral("hint")), 0, i);
         QDoubleSpinBox* box = LengthField(sides[i].second, 0, 1e6);
         box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        if (i == 0) {
-            MarginLeftField = box;
-            box->setObjectName(QStringLiteral("MarginLeftField"));
-        }
+        if (i == 0) box->setObjectName(QStringLiteral("MarginLeftField"));
         margins->addWidget(box, 1, i);
         margins->setColumnStretch(i, 1);
     }
     layout->addLayout(margins);
-    RadiusCaption = UnitCaption(QStringLiteral("LpCornerRadius"), TAREL_GET(vm, UnitSuffix));
-    RadiusCaption->setObjectName(QStringLiteral("RadiusCaption"));
-    QWidget* radius = WideRow(RadiusCaption, LengthField(TAREL_PROP(vm, CornerRadius), 0, 100));
+    auto* radiusCaption = UnitCaption(QStringLiteral("LpCornerRadius"), TAREL_GET(vm, UnitSuffix));
+    radiusCaption->setObjectName(QStringLiteral("RadiusCaption"));
+    QWidget* radius = WideRow(radiusCaption, LengthField(TAREL_PROP(vm, CornerRadius), 0, 100));
     radius->layout()->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(radius);
     layout->addWidget(KeyLabel(QStringLiteral("LpCornerHint"), QStringLiteral("hint")));
@@ -358,27 +355,27 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
     auto* group = new QButtonGroup(panel);
-    Roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpRoll")), WhenOn(TAREL_PROP(vm, IsRoll)));
-    Roll->setObjectName(QStringLiteral("Roll"));
-    Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpSheet")), WhenOn(TAREL_PROP(vm, IsSheet)));
-    Sheet->setObjectName(QStringLiteral("Sheet"));
-    group->addButton(Roll);
-    group->addButton(Sheet);
-    media->addWidget(Roll);
-    media->addWidget(Sheet);
+    auto* roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpRoll")), WhenOn(TAREL_PROP(vm, IsRoll)));
+    roll->setObjectName(QStringLiteral("Roll"));
+    auto* sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("LpSheet")), WhenOn(TAREL_PROP(vm, IsSheet)));
+    sheet->setObjectName(QStringLiteral("Sheet"));
+    group->addButton(roll);
+    group->addButton(sheet);
+    media->addWidget(roll);
+    media->addWidget(sheet);
     media->addStretch();
     layout->addLayout(media);
-    SheetBlock = new QWidget;
-    SheetBlock->setObjectName(QStringLiteral("SheetBlock"));
-    auto* sheet = new QVBoxLayout(SheetBlock);
-    sheet->setContentsMargins(0, 6, 0, 0);
-    sheet->setSpacing(0);
-    sheet->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperWidth"), TAREL_GET(vm, UnitSuffix)),
-                             LengthField(TAREL_PROP(vm, PaperWidth), 1, 10000)));
-    sheet->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperHeight"), TAREL_GET(vm, UnitSuffix)),
-                             LengthField(TAREL_PROP(vm, PaperHeight), 1, 10000)));
-    Bind::Visible(SheetBlock, TAREL_GET(vm, IsSheet));
-    layout->addWidget(SheetBlock);
+    auto* sheetBlock = new QWidget;
+    sheetBlock->setObjectName(QStringLiteral("SheetBlock"));
+    auto* sheetLayout = new QVBoxLayout(sheetBlock);
+    sheetLayout->setContentsMargins(0, 6, 0, 0);
+    sheetLayout->setSpacing(0);
+    sheetLayout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperWidth"), TAREL_GET(vm, UnitSuffix)),
+                                   LengthField(TAREL_PROP(vm, PaperWidth), 1, 10000)));
+    sheetLayout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperHeight"), TAREL_GET(vm, UnitSuffix)),
+                                   LengthField(TAREL_PROP(vm, PaperHeight), 1, 10000)));
+    Bind::Visible(sheetBlock, TAREL_GET(vm, IsSheet));
+    layout->addWidget(sheetBlock);
     layout->addWidget(KeyLabel(QStringLiteral("LpMedia"), QStringLiteral("section")));
     layout->addWidget(WideRow(QStringLiteral("LpSensing"),
                               Bind::Choice(Items(new QComboBox, vm.SensingOptions()), TAREL_PROP(vm, SensingIndex))));
@@ -395,23 +392,24 @@ QWidget* LabelPropertiesView::BuildFormatsPanel()
     QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionFormats"), QStringLiteral("section")));
     layout->addWidget(KeyLabel(QStringLiteral("LpFormatsHint"), QStringLiteral("hint")));
-    ColumnsField = Bind::Number(NumberField(1, 20),
-                                Bind::Of(
-                                    vm, &LabelPropertiesViewModel::Columns,
-                                    [](LabelPropertiesViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
-                                    &LabelPropertiesViewModel::ColumnsChanged));
-    ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
-    layout->addWidget(WideRow(QStringLiteral("WizardColumns"), ColumnsField));
-    RowsField = Bind::Number(NumberField(1, 50),
-                             Bind::Of(
-                                 vm, &LabelPropertiesViewModel::Rows,
-                                 [](LabelPropertiesViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
-                                 &LabelPropertiesViewModel::RowsChanged));
-    RowsField->setObjectName(QStringLiteral("RowsField"));
-    layout->addWidget(WideRow(QStringLiteral("WizardRows"), RowsField));
-    GapField = LengthField(TAREL_PROP(vm, HorizontalGap), 0, 1e6);
-    GapField->setObjectName(QStringLiteral("GapField"));
-    layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardHGap"), TAREL_GET(vm, UnitSuffix)), GapField));
+    auto* columnsField =
+        Bind::Number(NumberField(1, 20),
+                     Bind::Of(
+                         vm, &LabelPropertiesViewModel::Columns,
+                         [](LabelPropertiesViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
+                         &LabelPropertiesViewModel::ColumnsChanged));
+    columnsField->setObjectName(QStringLiteral("ColumnsField"));
+    layout->addWidget(WideRow(QStringLiteral("WizardColumns"), columnsField));
+    auto* rowsField = Bind::Number(NumberField(1, 50),
+                                   Bind::Of(
+                                       vm, &LabelPropertiesViewModel::Rows,
+                                       [](LabelPropertiesViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
+                                       &LabelPropertiesViewModel::RowsChanged));
+    rowsField->setObjectName(QStringLiteral("RowsField"));
+    layout->addWidget(WideRow(QStringLiteral("WizardRows"), rowsField));
+    auto* gapField = LengthField(TAREL_PROP(vm, HorizontalGap), 0, 1e6);
+    gapField->setObjectName(QStringLiteral("GapField"));
+    layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardHGap"), TAREL_GET(vm, UnitSuffix)), gapField));
     layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardVGap"), TAREL_GET(vm, UnitSuffix)),
                               LengthField(TAREL_PROP(vm, VerticalGap), 0, 1e6)));
     layout->addWidget(
@@ -430,44 +428,44 @@ QWidget* LabelPropertiesView::BuildStylePanel()
     QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionStyle"), QStringLiteral("section")));
     layout->addWidget(KeyLabel(QStringLiteral("LpBackground"), QStringLiteral("label")));
-    Swatches = new SwatchList;
-    Swatches->setObjectName(QStringLiteral("LpSwatches"));
-    Swatches->setViewMode(QListView::IconMode);
-    Swatches->setFlow(QListView::LeftToRight);
-    Swatches->setWrapping(true);
-    Swatches->setResizeMode(QListView::Adjust);
-    Swatches->setMovement(QListView::Static);
-    Swatches->setIconSize(QSize(38, 28));
-    Swatches->setGridSize(QSize(48, 38));
-    Swatches->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Swatches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Swatches->setFixedHeight(48);
+    auto* swatches = new SwatchList;
+    swatches->setObjectName(QStringLiteral("LpSwatches"));
+    swatches->setViewMode(QListView::IconMode);
+    swatches->setFlow(QListView::LeftToRight);
+    swatches->setWrapping(true);
+    swatches->setResizeMode(QListView::Adjust);
+    swatches->setMovement(QListView::Static);
+    swatches->setIconSize(QSize(38, 28));
+    swatches->setGridSize(QSize(48, 38));
+    swatches->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    swatches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    swatches->setFixedHeight(48);
     for (const QString& colour : LabelPropertiesViewModel::BackgroundOptions()) {
         auto* item = new QListWidgetItem(SwatchIcon(colour), QString());
         item->setData(Qt::UserRole, colour);
         item->setToolTip(colour);
-        Swatches->addItem(item);
+        swatches->addItem(item);
     }
     Bind::Follow(
-        Swatches, vm,
-        [this, &vm] {
-            const QSignalBlocker block(Swatches);
+        swatches, vm,
+        [swatches, &vm] {
+            const QSignalBlocker block(swatches);
             const int row = static_cast<int>(LabelPropertiesViewModel::BackgroundOptions().indexOf(vm.Background()));
-            Swatches->setCurrentRow(row);
-            if (row < 0) Swatches->clearSelection();
+            swatches->setCurrentRow(row);
+            if (row < 0) swatches->clearSelection();
         },
         &LabelPropertiesViewModel::BackgroundChanged);
-    connect(Swatches, &QListWidget::currentRowChanged, this, [&vm](int row) {
+    connect(swatches, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0) vm.SetBackground(LabelPropertiesViewModel::BackgroundOptions().value(row));
     });
-    layout->addWidget(Swatches);
+    layout->addWidget(swatches);
     layout->addWidget(KeyLabel(QStringLiteral("LpBackgroundHint"), QStringLiteral("hint")));
     QCheckBox* grid = Bind::Check(Captioned(new QCheckBox, QStringLiteral("LpShowGrid")), TAREL_PROP(vm, ShowGrid));
     layout->addSpacing(10);
     layout->addWidget(grid);
-    GridField = LengthField(TAREL_PROP(vm, GridSpacing), 0.25, 100);
-    GridField->setObjectName(QStringLiteral("GridField"));
-    QWidget* gridRow = WideRow(UnitCaption(QStringLiteral("LpGridSpacing"), TAREL_GET(vm, UnitSuffix)), GridField);
+    auto* gridField = LengthField(TAREL_PROP(vm, GridSpacing), 0.25, 100);
+    gridField->setObjectName(QStringLiteral("GridField"));
+    QWidget* gridRow = WideRow(UnitCaption(QStringLiteral("LpGridSpacing"), TAREL_GET(vm, UnitSuffix)), gridField);
     Bind::Enabled(gridRow, TAREL_GET(vm, ShowGrid));
     layout->addWidget(gridRow);
     return panel;
@@ -479,32 +477,32 @@ QWidget* LabelPropertiesView::BuildInfoPanel()
     QVBoxLayout* layout = nullptr;
     QWidget* panel = Stack(layout);
     layout->addWidget(KeyLabel(QStringLiteral("LpSectionInfo"), QStringLiteral("section")));
-    NameBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, LabelName));
-    NameBox->setObjectName(QStringLiteral("NameBox"));
-    layout->addWidget(WideRow(QStringLiteral("LpName"), NameBox));
+    auto* nameBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, LabelName));
+    nameBox->setObjectName(QStringLiteral("NameBox"));
+    layout->addWidget(WideRow(QStringLiteral("LpName"), nameBox));
     layout->addWidget(WideRow(QStringLiteral("LpAuthor"), Bind::Text(new QLineEdit, TAREL_PROP(vm, Author))));
     QLabel* description = KeyLabel(QStringLiteral("LpDescription"), QStringLiteral("label"));
     description->setContentsMargins(0, 6, 0, 2);
     layout->addWidget(description);
-    DescriptionBox = new QPlainTextEdit;
-    DescriptionBox->setObjectName(QStringLiteral("DescriptionBox"));
-    DescriptionBox->setMinimumHeight(90);
-    DescriptionBox->setMaximumHeight(120);
+    auto* descriptionBox = new QPlainTextEdit;
+    descriptionBox->setObjectName(QStringLiteral("DescriptionBox"));
+    descriptionBox->setMinimumHeight(90);
+    descriptionBox->setMaximumHeight(120);
     Bind::Follow(
-        DescriptionBox, vm,
-        [this, &vm] {
-            if (DescriptionBox->toPlainText() == vm.Description()) return;
-            const QSignalBlocker block(DescriptionBox);
-            DescriptionBox->setPlainText(vm.Description());
+        descriptionBox, vm,
+        [descriptionBox, &vm] {
+            if (descriptionBox->toPlainText() == vm.Description()) return;
+            const QSignalBlocker block(descriptionBox);
+            descriptionBox->setPlainText(vm.Description());
         },
         &LabelPropertiesViewModel::DescriptionChanged);
-    connect(DescriptionBox, &QPlainTextEdit::textChanged, this,
-            [this, &vm] { vm.SetDescription(DescriptionBox->toPlainText()); });
-    layout->addWidget(DescriptionBox);
-    CreatedLabel = Label(QStringLiteral("label"));
-    CreatedLabel->setObjectName(QStringLiteral("CreatedLabel"));
-    CreatedLabel->setText(vm.CreatedText());
-    QWidget* created = WideRow(QStringLiteral("LpCreated"), CreatedLabel);
+    connect(descriptionBox, &QPlainTextEdit::textChanged, this,
+            [descriptionBox, &vm] { vm.SetDescription(descriptionBox->toPlainText()); });
+    layout->addWidget(descriptionBox);
+    auto* createdLabel = Label(QStringLiteral("label"));
+    createdLabel->setObjectName(QStringLiteral("CreatedLabel"));
+    createdLabel->setText(vm.CreatedText());
+    QWidget* created = WideRow(QStringLiteral("LpCreated"), createdLabel);
     created->layout()->setContentsMargins(0, 10, 0, 0);
     layout->addWidget(created);
     QLabel* modified = Label(QStringLiteral("label"));

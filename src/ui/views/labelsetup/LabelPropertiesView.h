@@ -6,19 +6,7 @@
 
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
 class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-
-namespace TarelBarcode::UI::Controls {
-class LabelPreview;
-}
 
 namespace TarelBarcode::UI::Views {
 
@@ -32,27 +20,6 @@ public:
     ViewModels::LabelPropertiesViewModel& Model() const { return model_; }
 
 private:
-    QListWidget* Navigation = nullptr;
-    QList<QWidget*> Panels;
-    Controls::LabelPreview* Preview = nullptr;
-    QLabel* PreviewText = nullptr;
-    QPushButton *CancelButton = nullptr, *OkButton = nullptr;
-    QComboBox* PrinterBox = nullptr;
-    QDoubleSpinBox *Speed = nullptr, *Darkness = nullptr;
-    QWidget* StorageBlock = nullptr;
-    QLineEdit* FormatName = nullptr;
-    QComboBox* UnitBox = nullptr;
-    QLabel *WidthCaption = nullptr, *HeightCaption = nullptr, *RadiusCaption = nullptr;
-    QList<QDoubleSpinBox*> LengthFields;
-    QDoubleSpinBox *WidthField = nullptr, *MarginLeftField = nullptr;
-    QRadioButton *Portrait = nullptr, *LandscapeButton = nullptr, *Roll = nullptr, *Sheet = nullptr;
-    QCheckBox* RotatedBox = nullptr;
-    QWidget* SheetBlock = nullptr;
-    QDoubleSpinBox *ColumnsField = nullptr, *RowsField = nullptr, *GapField = nullptr, *GridField = nullptr;
-    QListWidget* Swatches = nullptr;
-    QLineEdit* NameBox = nullptr;
-    QPlainTextEdit* DescriptionBox = nullptr;
-    QLabel* CreatedLabel = nullptr;
     QWidget* BuildPrinterPanel();
     QWidget* BuildDimensionsPanel();
     QWidget* BuildPaperPanel();
@@ -62,7 +29,7 @@ private:
     template <class P>
     QDoubleSpinBox* LengthField(const P& length, double minimum, double maximum)
     {
-        return SetupFields::Length(model_, LengthFields, length, minimum, maximum);
+        return SetupFields::Length(model_, length, minimum, maximum);
     }
 
     ViewModels::LabelPropertiesViewModel& model_;

@@ -15,17 +15,15 @@ namespace TarelBarcode::UI::Views::SetupFields {
 // The box's step and decimals follow the form's unit.
 void FollowUnit(QDoubleSpinBox* box, ViewModels::LabelSetupForm& form);
 
-// A length field in the form's unit over the length property; kept in fields.
+// A length field in the form's unit over the length property.
 template <class P>
-QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, QList<QDoubleSpinBox*>& fields, const P& length,
-                       double minimum, double maximum)
+QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, const P& length, double minimum, double maximum)
 {
     QDoubleSpinBox* box = Bind::NumberOrNone(
         Form::NumberField(minimum, maximum, form.Increment(), Form::Decimals(form.NumberFormat())), length);
     FollowUnit(box, form);
     // Tests find the lengths by this mark.
     box->setProperty("lengthField", true);
-    fields << box;
     return box;
 }
 

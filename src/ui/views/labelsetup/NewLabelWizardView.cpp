@@ -145,21 +145,21 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     headerLayout->setContentsMargins(18, 12, 18, 12);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    StepTitle = new QLabel;
-    StepTitle->setObjectName(QStringLiteral("NlStepTitle"));
-    StepHint = new QLabel;
-    StepHint->setObjectName(QStringLiteral("NlStepHint"));
-    StepHint->setWordWrap(true);
-    titles->addWidget(StepTitle);
-    titles->addWidget(StepHint);
+    auto* stepTitle = new QLabel;
+    stepTitle->setObjectName(QStringLiteral("NlStepTitle"));
+    auto* stepHint = new QLabel;
+    stepHint->setObjectName(QStringLiteral("NlStepHint"));
+    stepHint->setWordWrap(true);
+    titles->addWidget(stepTitle);
+    titles->addWidget(stepHint);
     headerLayout->addLayout(titles, 1);
-    Counter = new QLabel;
-    Counter->setObjectName(QStringLiteral("NlCounter"));
-    headerLayout->addWidget(Counter, 0, Qt::AlignTop);
-    auto showHeader = [this, &vm] {
-        StepTitle->setText(vm.StepTitle());
-        StepHint->setText(vm.StepHint());
-        Counter->setText(Texts::Current()[QStringLiteral("WizardStep")] + QStringLiteral(" ")
+    auto* counter = new QLabel;
+    counter->setObjectName(QStringLiteral("NlCounter"));
+    headerLayout->addWidget(counter, 0, Qt::AlignTop);
+    auto showHeader = [stepTitle, stepHint, counter, &vm] {
+        stepTitle->setText(vm.StepTitle());
+        stepHint->setText(vm.StepHint());
+        counter->setText(Texts::Current()[QStringLiteral("WizardStep")] + QStringLiteral(" ")
                          + ViewModels::WizardConverters::StepNumber(vm.Step()) + QStringLiteral(" / 5"));
     };
     Bind::Follow(header, vm, showHeader, &NewLabelWizardViewModel::StepChanged,
@@ -170,27 +170,27 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
-    Steps = new QStackedWidget;
-    Steps->setObjectName(QStringLiteral("Steps"));
-    Steps->setContentsMargins(20, 14, 16, 14);
-    Steps->addWidget(BuildPrinterStep());
-    Steps->addWidget(BuildPaperStep());
-    Steps->addWidget(BuildOrientationStep());
-    Steps->addWidget(BuildSizeStep());
-    Steps->addWidget(BuildSummaryStep());
+    auto* steps = new QStackedWidget;
+    steps->setObjectName(QStringLiteral("Steps"));
+    steps->setContentsMargins(20, 14, 16, 14);
+    steps->addWidget(BuildPrinterStep());
+    steps->addWidget(BuildPaperStep());
+    steps->addWidget(BuildOrientationStep());
+    steps->addWidget(BuildSizeStep());
+    steps->addWidget(BuildSummaryStep());
     Bind::Follow(
-        Steps, vm, [this, &vm] { Steps->setCurrentIndex(vm.Step()); }, &NewLabelWizardViewModel::StepChanged);
-    middle->addWidget(Steps, 1);
-    Sketch = new LabelSketch;
-    Sketch->setObjectName(QStringLiteral("Sketch"));
-    Sketch->setFixedWidth(200);
+        steps, vm, [steps, &vm] { steps->setCurrentIndex(vm.Step()); }, &NewLabelWizardViewModel::StepChanged);
+    middle->addWidget(steps, 1);
+    auto* sketch = new LabelSketch;
+    sketch->setObjectName(QStringLiteral("Sketch"));
+    sketch->setFixedWidth(200);
     Bind::Follow(
-        Sketch, vm, [this, &vm] { Sketch->Set(vm.PreviewWidth(), vm.PreviewHeight(), vm.Rotated()); },
+        sketch, vm, [sketch, &vm] { sketch->Set(vm.PreviewWidth(), vm.PreviewHeight(), vm.Rotated()); },
         &NewLabelWizardViewModel::PreviewWidthChanged, &NewLabelWizardViewModel::PreviewHeightChanged,
         &NewLabelWizardViewModel::RotatedChanged);
     auto* sketchHolder = new QVBoxLayout;
     sketchHolder->setContentsMargins(0, 16, 16, 16);
-    sketchHolder->addWidget(Sketch);
+    sketchHolder->addWidget(sketch);
     middle->addLayout(sketchHolder);
     root->addLayout(middle, 1);
 
@@ -200,16 +200,16 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     barLayout->setContentsMargins(16, 10, 16, 10);
     barLayout->setSpacing(8);
     barLayout->addStretch();
-    CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    BackButton = CommandButton(vm.BackCommand(), QStringLiteral("WizardBack"), IconKey::IconArrowLeft);
-    BackButton->setObjectName(QStringLiteral("BackButton"));
-    NextButton = CommandButton(vm.NextCommand(), QStringLiteral("WizardNext"), IconKey::IconArrowRight);
-    NextButton->setObjectName(QStringLiteral("NextButton"));
-    FinishButton = CommandButton(vm.FinishCommand(), QStringLiteral("WizardFinish"), IconKey::IconCheck);
-    FinishButton->setObjectName(QStringLiteral("FinishButton"));
-    Styles::AddStyleClass(FinishButton, QStringLiteral("accent"));
-    for (QPushButton* b : {CancelButton, BackButton, NextButton, FinishButton}) {
+    auto* cancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    auto* backButton = CommandButton(vm.BackCommand(), QStringLiteral("WizardBack"), IconKey::IconArrowLeft);
+    backButton->setObjectName(QStringLiteral("BackButton"));
+    auto* nextButton = CommandButton(vm.NextCommand(), QStringLiteral("WizardNext"), IconKey::IconArrowRight);
+    nextButton->setObjectName(QStringLiteral("NextButton"));
+    auto* finishButton = CommandButton(vm.FinishCommand(), QStringLiteral("WizardFinish"), IconKey::IconCheck);
+    finishButton->setObjectName(QStringLiteral("FinishButton"));
+    Styles::AddStyleClass(finishButton, QStringLiteral("accent"));
+    for (QPushButton* b : {cancelButton, backButton, nextButton, finishButton}) {
         b->setMinimumWidth(90);
         barLayout->addWidget(b);
     }
@@ -223,9 +223,9 @@ QWidget* NewLabelView::BuildPrinterStep()
     QWidget* step = Form::Stack(layout, 10);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    PrinterBox = SetupFields::Printers(vm);
-    PrinterBox->setObjectName(QStringLiteral("PrinterBox"));
-    row->addWidget(PrinterBox, 1);
+    auto* printerBox = SetupFields::Printers(vm);
+    printerBox->setObjectName(QStringLiteral("PrinterBox"));
+    row->addWidget(printerBox, 1);
     row->addWidget(
         CommandButton(vm.ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters));
     layout->addLayout(row);
@@ -235,15 +235,15 @@ QWidget* NewLabelView::BuildPrinterStep()
         details, vm, [details, &vm] { details->setText(vm.PrinterDetails()); },
         &NewLabelWizardViewModel::PrinterDetailsChanged, &NewLabelWizardViewModel::PrinterChanged);
     layout->addWidget(details);
-    NoPrinterHint = KeyLabel(QStringLiteral("WizardNoPrinterHint"), QString());
-    NoPrinterHint->setObjectName(QStringLiteral("NlNoPrinter"));
-    NoPrinterHint->setWordWrap(true);
-    Bind::Visible(NoPrinterHint,
+    auto* noPrinterHint = KeyLabel(QStringLiteral("WizardNoPrinterHint"), QString());
+    noPrinterHint->setObjectName(QStringLiteral("NlNoPrinter"));
+    noPrinterHint->setWordWrap(true);
+    Bind::Visible(noPrinterHint,
                   Bind::Of(
                       vm, [](const NewLabelWizardViewModel& m) { return !m.HasPrinters(); },
                       &NewLabelWizardViewModel::HasPrintersChanged),
                   &NewLabelWizardViewModel::PrintersChanged);
-    layout->addWidget(NoPrinterHint);
+    layout->addWidget(noPrinterHint);
     layout->addStretch();
     return step;
 }
@@ -254,66 +254,67 @@ QWidget* NewLabelView::BuildPaperStep()
     QVBoxLayout* layout = nullptr;
     QWidget* step = Form::Stack(layout, 0);
     auto* group = new QButtonGroup(step);
-    Roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardRoll")), WhenOn(TAREL_PROP(vm, IsRoll)));
-    Roll->setObjectName(QStringLiteral("Roll"));
-    Sheet = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardSheet")), WhenOn(TAREL_PROP(vm, IsSheet)));
-    Sheet->setObjectName(QStringLiteral("Sheet"));
-    Predefined = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPredefined")),
-                             WhenOn(TAREL_PROP(vm, IsPredefined)));
-    Predefined->setObjectName(QStringLiteral("Predefined"));
-    for (QRadioButton* b : {Roll, Sheet, Predefined}) group->addButton(b);
+    auto* roll = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardRoll")), WhenOn(TAREL_PROP(vm, IsRoll)));
+    roll->setObjectName(QStringLiteral("Roll"));
+    auto* sheet =
+        Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardSheet")), WhenOn(TAREL_PROP(vm, IsSheet)));
+    sheet->setObjectName(QStringLiteral("Sheet"));
+    auto* predefined = Bind::Check(Captioned(new QRadioButton, QStringLiteral("WizardPredefined")),
+                                   WhenOn(TAREL_PROP(vm, IsPredefined)));
+    predefined->setObjectName(QStringLiteral("Predefined"));
+    for (QRadioButton* b : {roll, sheet, predefined}) group->addButton(b);
     auto hint = [](const char* key) {
         QLabel* label = KeyLabel(QString::fromLatin1(key), QStringLiteral("choiceHint"));
         label->setWordWrap(true);
         return label;
     };
-    layout->addWidget(Roll);
+    layout->addWidget(roll);
     layout->addWidget(hint("WizardRollHint"));
-    layout->addWidget(Sheet);
+    layout->addWidget(sheet);
     layout->addWidget(hint("WizardSheetHint"));
-    SheetBlock = new QWidget;
-    SheetBlock->setObjectName(QStringLiteral("SheetBlock"));
-    auto* grid = new QGridLayout(SheetBlock);
+    auto* sheetBlock = new QWidget;
+    sheetBlock->setObjectName(QStringLiteral("SheetBlock"));
+    auto* grid = new QGridLayout(sheetBlock);
     grid->setContentsMargins(0, 0, 0, 8);
     grid->setVerticalSpacing(6);
     grid->setHorizontalSpacing(0);
     grid->setColumnMinimumWidth(0, 28);
     grid->setColumnMinimumWidth(1, 110);
-    PaperUnit = UnitList(vm);
-    PaperUnit->setObjectName(QStringLiteral("PaperUnit"));
+    auto* paperUnit = UnitList(vm);
+    paperUnit->setObjectName(QStringLiteral("PaperUnit"));
     grid->addWidget(KeyLabel(QStringLiteral("WizardUnit"), QStringLiteral("label")), 0, 1);
-    grid->addWidget(PaperUnit, 0, 2);
+    grid->addWidget(paperUnit, 0, 2);
     grid->addWidget(KeyLabel(QStringLiteral("WizardPaperWidth"), QStringLiteral("label")), 1, 1);
     grid->addWidget(LengthField(TAREL_PROP(vm, PaperWidth), 1, 2000), 1, 2);
     grid->addWidget(KeyLabel(QStringLiteral("WizardPaperHeight"), QStringLiteral("label")), 2, 1);
     grid->addWidget(LengthField(TAREL_PROP(vm, PaperHeight), 1, 3000), 2, 2);
     grid->setColumnStretch(2, 1);
-    Bind::Visible(SheetBlock, TAREL_GET(vm, IsSheet), &NewLabelWizardViewModel::ModeChanged);
-    layout->addWidget(SheetBlock);
-    layout->addWidget(Predefined);
+    Bind::Visible(sheetBlock, TAREL_GET(vm, IsSheet), &NewLabelWizardViewModel::ModeChanged);
+    layout->addWidget(sheetBlock);
+    layout->addWidget(predefined);
     layout->addWidget(hint("WizardPredefinedHint"));
-    FormatBox = new QComboBox;
-    FormatBox->setObjectName(QStringLiteral("FormatBox"));
+    auto* formatBox = new QComboBox;
+    formatBox->setObjectName(QStringLiteral("FormatBox"));
     QStringList names;
     for (const auto& format : NewLabelWizardViewModel::Formats()) names << format.Name;
-    FormatBox->addItems(names);
-    FormatBox->setFixedWidth(260);
+    formatBox->addItems(names);
+    formatBox->setFixedWidth(260);
     Bind::Follow(
-        FormatBox, vm,
-        [this, &vm] {
-            const QSignalBlocker block(FormatBox);
+        formatBox, vm,
+        [formatBox, &vm] {
+            const QSignalBlocker block(formatBox);
             const auto& formats = NewLabelWizardViewModel::Formats();
             const auto found = vm.Format() ? std::find(formats.begin(), formats.end(), *vm.Format()) : formats.end();
-            FormatBox->setCurrentIndex(found == formats.end() ? -1 : static_cast<int>(found - formats.begin()));
+            formatBox->setCurrentIndex(found == formats.end() ? -1 : static_cast<int>(found - formats.begin()));
         },
         &NewLabelWizardViewModel::FormatChanged);
-    connect(FormatBox, &QComboBox::activated, this, [&vm](int i) {
+    connect(formatBox, &QComboBox::activated, this, [&vm](int i) {
         const auto& formats = NewLabelWizardViewModel::Formats();
         if (i >= 0 && i < static_cast<int>(formats.size())) vm.SetFormat(formats[static_cast<size_t>(i)]);
     });
     auto* formatRow = new QHBoxLayout;
     formatRow->setContentsMargins(28, 0, 0, 0);
-    formatRow->addWidget(FormatBox);
+    formatRow->addWidget(formatBox);
     formatRow->addStretch();
     auto* formatHolder = new QWidget;
     formatHolder->setLayout(formatRow);
@@ -341,38 +342,38 @@ QWidget* NewLabelView::BuildOrientationStep()
         Bind::Key(button, QString::fromLatin1(key), [button](const QString& t) { button->setText(t); });
         return button;
     };
-    PortraitToggle = toggle("WizardPortrait");
-    PortraitToggle->setObjectName(QStringLiteral("PortraitToggle"));
-    LandscapeToggle = toggle("WizardLandscape");
-    LandscapeToggle->setObjectName(QStringLiteral("LandscapeToggle"));
+    auto* portraitToggle = toggle("WizardPortrait");
+    portraitToggle->setObjectName(QStringLiteral("PortraitToggle"));
+    auto* landscapeToggle = toggle("WizardLandscape");
+    landscapeToggle->setObjectName(QStringLiteral("LandscapeToggle"));
     Bind::Follow(
         step, vm,
-        [this, &vm] {
-            PortraitToggle->setChecked(vm.IsPortrait());
-            LandscapeToggle->setChecked(vm.Landscape());
-            PortraitToggle->setIcon(OrientationIcon(vm.PortraitIconWidth(), vm.PortraitIconHeight()));
-            LandscapeToggle->setIcon(OrientationIcon(vm.LandscapeIconWidth(), vm.LandscapeIconHeight()));
+        [portraitToggle, landscapeToggle, &vm] {
+            portraitToggle->setChecked(vm.IsPortrait());
+            landscapeToggle->setChecked(vm.Landscape());
+            portraitToggle->setIcon(OrientationIcon(vm.PortraitIconWidth(), vm.PortraitIconHeight()));
+            landscapeToggle->setIcon(OrientationIcon(vm.LandscapeIconWidth(), vm.LandscapeIconHeight()));
         },
         &NewLabelWizardViewModel::IsPortraitChanged, &NewLabelWizardViewModel::LandscapeChanged,
         &NewLabelWizardViewModel::PortraitIconWidthChanged, &NewLabelWizardViewModel::PortraitIconHeightChanged,
         &NewLabelWizardViewModel::LandscapeIconWidthChanged, &NewLabelWizardViewModel::LandscapeIconHeightChanged,
         &NewLabelWizardViewModel::LabelWidthChanged, &NewLabelWizardViewModel::LabelHeightChanged);
     // A click on the toggle that is on turns the other one on.
-    connect(PortraitToggle, &QToolButton::clicked, this, [this, &vm](bool on) {
+    connect(portraitToggle, &QToolButton::clicked, this, [portraitToggle, &vm](bool on) {
         vm.SetIsPortrait(on);
-        PortraitToggle->setChecked(vm.IsPortrait());
+        portraitToggle->setChecked(vm.IsPortrait());
     });
-    connect(LandscapeToggle, &QToolButton::clicked, this, [this, &vm](bool on) {
+    connect(landscapeToggle, &QToolButton::clicked, this, [landscapeToggle, &vm](bool on) {
         vm.SetLandscape(on);
-        LandscapeToggle->setChecked(vm.Landscape());
+        landscapeToggle->setChecked(vm.Landscape());
     });
-    toggles->addWidget(PortraitToggle);
-    toggles->addWidget(LandscapeToggle);
+    toggles->addWidget(portraitToggle);
+    toggles->addWidget(landscapeToggle);
     toggles->addStretch();
     layout->addLayout(toggles);
-    RotatedBox = Bind::Check(Captioned(new QCheckBox, QStringLiteral("WizardRotated")), TAREL_PROP(vm, Rotated));
-    RotatedBox->setObjectName(QStringLiteral("RotatedBox"));
-    layout->addWidget(RotatedBox);
+    auto* rotatedBox = Bind::Check(Captioned(new QCheckBox, QStringLiteral("WizardRotated")), TAREL_PROP(vm, Rotated));
+    rotatedBox->setObjectName(QStringLiteral("RotatedBox"));
+    layout->addWidget(rotatedBox);
     QLabel* hint = KeyLabel(QStringLiteral("WizardOrientationHint"), QString());
     hint->setObjectName(QStringLiteral("NlOrientationHint"));
     hint->setWordWrap(true);
@@ -391,9 +392,9 @@ QWidget* NewLabelView::BuildSizeStep()
     QLabel* unitLabel = KeyLabel(QStringLiteral("WizardUnit"), QStringLiteral("label"));
     unitLabel->setFixedWidth(130);
     unitRow->addWidget(unitLabel);
-    SizeUnit = UnitList(vm);
-    SizeUnit->setObjectName(QStringLiteral("SizeUnit"));
-    unitRow->addWidget(SizeUnit, 1);
+    auto* sizeUnit = UnitList(vm);
+    sizeUnit->setObjectName(QStringLiteral("SizeUnit"));
+    unitRow->addWidget(sizeUnit, 1);
     layout->addLayout(unitRow);
 
     // A heading and a grid of caption, field, gutter, caption, field.
@@ -420,29 +421,30 @@ QWidget* NewLabelView::BuildSizeStep()
     pairs("WizardLabelSize",
           {{QStringLiteral("WizardWidth"), LengthField(TAREL_PROP(vm, LabelWidth), 1, 2000)},
            {QStringLiteral("WizardHeight"), LengthField(TAREL_PROP(vm, LabelHeight), 1, 3000)}});
-    MarginField = LengthField(TAREL_PROP(vm, MarginLeft), 0, 500);
-    MarginField->setObjectName(QStringLiteral("MarginField"));
+    auto* marginField = LengthField(TAREL_PROP(vm, MarginLeft), 0, 500);
+    marginField->setObjectName(QStringLiteral("MarginField"));
     pairs("WizardMargins",
-          {{QStringLiteral("WizardLeft"), MarginField},
+          {{QStringLiteral("WizardLeft"), marginField},
            {QStringLiteral("WizardTop"), LengthField(TAREL_PROP(vm, MarginTop), 0, 500)},
            {QStringLiteral("WizardRight"), LengthField(TAREL_PROP(vm, MarginRight), 0, 500)},
            {QStringLiteral("WizardBottom"), LengthField(TAREL_PROP(vm, MarginBottom), 0, 500)}});
-    ColumnsField = Bind::Number(NumberField(1, 20),
-                                Bind::Of(
-                                    vm, &NewLabelWizardViewModel::Columns,
-                                    [](NewLabelWizardViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
-                                    &NewLabelWizardViewModel::ColumnsChanged));
-    ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
-    RowsField = Bind::Number(NumberField(1, 50),
-                             Bind::Of(
-                                 vm, &NewLabelWizardViewModel::Rows,
-                                 [](NewLabelWizardViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
-                                 &NewLabelWizardViewModel::RowsChanged));
-    RowsField->setObjectName(QStringLiteral("RowsField"));
+    auto* columnsField =
+        Bind::Number(NumberField(1, 20),
+                     Bind::Of(
+                         vm, &NewLabelWizardViewModel::Columns,
+                         [](NewLabelWizardViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
+                         &NewLabelWizardViewModel::ColumnsChanged));
+    columnsField->setObjectName(QStringLiteral("ColumnsField"));
+    auto* rowsField = Bind::Number(NumberField(1, 50),
+                                   Bind::Of(
+                                       vm, &NewLabelWizardViewModel::Rows,
+                                       [](NewLabelWizardViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
+                                       &NewLabelWizardViewModel::RowsChanged));
+    rowsField->setObjectName(QStringLiteral("RowsField"));
     pairs("WizardAcross",
-          {{QStringLiteral("WizardColumns"), ColumnsField},
+          {{QStringLiteral("WizardColumns"), columnsField},
            {QStringLiteral("WizardHGap"), LengthField(TAREL_PROP(vm, HorizontalGap), 0, 500)},
-           {QStringLiteral("WizardRows"), RowsField},
+           {QStringLiteral("WizardRows"), rowsField},
            {QStringLiteral("WizardVGap"), LengthField(TAREL_PROP(vm, VerticalGap), 0, 500)}});
     layout->addStretch();
     return step;
@@ -471,7 +473,6 @@ QWidget* NewLabelView::BuildSummaryStep()
         Bind::Label(value, lines[i].second);
         grid->addWidget(value, i, 1);
         value->setObjectName(QStringLiteral("Summary%1").arg(i));
-        Summary << value;
     }
     grid->setRowStretch(4, 1);
     return step;

@@ -6,14 +6,7 @@
 
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
 class QDoubleSpinBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
-class QToolButton;
 
 namespace TarelBarcode::UI::Views {
 
@@ -44,20 +37,6 @@ public:
     ViewModels::NewLabelWizardViewModel& Model() const { return model_; }
 
 private:
-    QLabel *Counter = nullptr, *StepTitle = nullptr, *StepHint = nullptr;
-    QStackedWidget* Steps = nullptr;
-    QPushButton *CancelButton = nullptr, *BackButton = nullptr, *NextButton = nullptr, *FinishButton = nullptr;
-    QComboBox* PrinterBox = nullptr;
-    QLabel* NoPrinterHint = nullptr;
-    QRadioButton *Roll = nullptr, *Sheet = nullptr, *Predefined = nullptr;
-    QWidget* SheetBlock = nullptr;
-    QComboBox *FormatBox = nullptr, *PaperUnit = nullptr, *SizeUnit = nullptr;
-    QToolButton *PortraitToggle = nullptr, *LandscapeToggle = nullptr;
-    QCheckBox* RotatedBox = nullptr;
-    QList<QDoubleSpinBox*> LengthFields;
-    QDoubleSpinBox *ColumnsField = nullptr, *RowsField = nullptr, *MarginField = nullptr;
-    QList<QLabel*> Summary;
-    LabelSketch* Sketch = nullptr;
     QWidget* BuildPrinterStep();
     QWidget* BuildPaperStep();
     QWidget* BuildOrientationStep();
@@ -66,7 +45,7 @@ private:
     template <class P>
     QDoubleSpinBox* LengthField(const P& length, double minimum, double maximum)
     {
-        return SetupFields::Length(model_, LengthFields, length, minimum, maximum);
+        return SetupFields::Length(model_, length, minimum, maximum);
     }
 
     ViewModels::NewLabelWizardViewModel& model_;

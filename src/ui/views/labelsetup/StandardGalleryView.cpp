@@ -137,55 +137,55 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
         if (width > 0) holder->setFixedWidth(width);
         return holder;
     };
-    Categories = new QListWidget;
-    Categories->setObjectName(QStringLiteral("StdCategoryList"));
-    Categories->setSpacing(2);
-    for (const auto& category : vm.Categories()) Categories->addItem(category.Name);
+    auto* categories = new QListWidget;
+    categories->setObjectName(QStringLiteral("StdCategoryList"));
+    categories->setSpacing(2);
+    for (const auto& category : vm.Categories()) categories->addItem(category.Name);
     Bind::Follow(
-        Categories, vm,
-        [this, &vm] {
-            const QSignalBlocker block(Categories);
+        categories, vm,
+        [categories, &vm] {
+            const QSignalBlocker block(categories);
             const auto& all = vm.Categories();
             const auto found =
                 vm.SelectedCategory() ? std::find(all.begin(), all.end(), *vm.SelectedCategory()) : all.end();
-            Categories->setCurrentRow(found == all.end() ? -1 : static_cast<int>(found - all.begin()));
+            categories->setCurrentRow(found == all.end() ? -1 : static_cast<int>(found - all.begin()));
         },
         &StandardGalleryViewModel::SelectedCategoryChanged);
-    connect(Categories, &QListWidget::currentRowChanged, this, [&vm](int row) {
+    connect(categories, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0 && row < static_cast<int>(vm.Categories().size()))
             vm.SetSelectedCategory(vm.Categories()[static_cast<size_t>(row)]);
     });
-    body->addWidget(column("StdCategories", Categories, 180));
-    Sizes = new QListWidget;
-    Sizes->setObjectName(QStringLiteral("StdSizeList"));
-    Sizes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Sizes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Sizes->setWordWrap(true);
-    Sizes->setItemDelegate(new SizeDelegate(Sizes));
+    body->addWidget(column("StdCategories", categories, 180));
+    sizes_ = new QListWidget;
+    sizes_->setObjectName(QStringLiteral("StdSizeList"));
+    sizes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sizes_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sizes_->setWordWrap(true);
+    sizes_->setItemDelegate(new SizeDelegate(sizes_));
     Bind::Follow(
-        Sizes, vm, [this] { ShowItems(); }, &StandardGalleryViewModel::ItemsChanged);
+        sizes_, vm, [this] { ShowItems(); }, &StandardGalleryViewModel::ItemsChanged);
     Bind::Follow(
-        Sizes, vm,
+        sizes_, vm,
         [this, &vm] {
-            const QSignalBlocker block(Sizes);
+            const QSignalBlocker block(sizes_);
             const auto& items = vm.Items();
             const auto found = std::find(items.begin(), items.end(), vm.SelectedItem());
-            Sizes->setCurrentRow(vm.SelectedItem() && found != items.end() ? static_cast<int>(found - items.begin())
-                                                                           : -1);
+            sizes_->setCurrentRow(vm.SelectedItem() && found != items.end() ? static_cast<int>(found - items.begin())
+                                                                            : -1);
         },
         &StandardGalleryViewModel::SelectedItemChanged);
-    connect(Sizes, &QListWidget::currentRowChanged, this, [&vm](int row) {
+    connect(sizes_, &QListWidget::currentRowChanged, this, [&vm](int row) {
         if (row >= 0 && row < static_cast<int>(vm.Items().size()))
             vm.SetSelectedItem(vm.Items()[static_cast<size_t>(row)]);
     });
-    body->addWidget(column("StdSizes", Sizes, 260));
-    Details = BuildDetails();
-    Details->setObjectName(QStringLiteral("Details"));
-    Bind::Visible(Details, TAREL_GET(vm, HasSelection), &StandardGalleryViewModel::SelectedItemChanged);
+    body->addWidget(column("StdSizes", sizes_, 260));
+    auto* details = BuildDetails();
+    details->setObjectName(QStringLiteral("Details"));
+    Bind::Visible(details, TAREL_GET(vm, HasSelection), &StandardGalleryViewModel::SelectedItemChanged);
     auto* detailsHolder = new QWidget;
     auto* detailsLayout = new QVBoxLayout(detailsHolder);
     detailsLayout->setContentsMargins(0, 0, 0, 0);
-    detailsLayout->addWidget(Details);
+    detailsLayout->addWidget(details);
     body->addWidget(detailsHolder, 1);
     root->addLayout(body, 1);
 
@@ -197,26 +197,26 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
     QLabel* note = KeyLabel(QStringLiteral("StdFooter"), QStringLiteral("hint"));
     note->setContentsMargins(0, 0, 16, 0);
     footerLayout->addWidget(note, 1, Qt::AlignVCenter);
-    CancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setMinimumWidth(90);
-    CreateButton = CommandButton(vm.AcceptCommand(), QStringLiteral("StdCreate"), IconKey::IconCheck);
-    CreateButton->setObjectName(QStringLiteral("CreateButton"));
-    CreateButton->setMinimumWidth(110);
-    Styles::AddStyleClass(CreateButton, QStringLiteral("accent"));
-    footerLayout->addWidget(CancelButton);
-    footerLayout->addWidget(CreateButton);
+    auto* cancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton->setMinimumWidth(90);
+    auto* createButton = CommandButton(vm.AcceptCommand(), QStringLiteral("StdCreate"), IconKey::IconCheck);
+    createButton->setObjectName(QStringLiteral("CreateButton"));
+    createButton->setMinimumWidth(110);
+    Styles::AddStyleClass(createButton, QStringLiteral("accent"));
+    footerLayout->addWidget(cancelButton);
+    footerLayout->addWidget(createButton);
     root->addWidget(footer);
 }
 
 void StandardGalleryView::ShowItems()
 {
-    const QSignalBlocker block(Sizes);
-    Sizes->clear();
+    const QSignalBlocker block(sizes_);
+    sizes_->clear();
     for (const std::shared_ptr<StandardItem>& entry : model_.Items()) {
         auto* item = new QListWidgetItem(entry->Name());
         item->setData(DetailsRole, entry->Details());
-        Sizes->addItem(item);
+        sizes_->addItem(item);
     }
 }
 
@@ -237,15 +237,15 @@ QWidget* StandardGalleryView::BuildDetails()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    Preview = new Controls::PrintPreview;
-    Preview->setObjectName(QStringLiteral("Preview"));
-    scroll->setWidget(Preview);
+    auto* preview = new Controls::PrintPreview;
+    preview->setObjectName(QStringLiteral("Preview"));
+    scroll->setWidget(preview);
     frameLayout->addWidget(scroll);
     Bind::Follow(
-        Preview, vm,
-        [this, &vm] {
-            Preview->SetDocument(vm.PreviewDocument().get());
-            Preview->SetJob(vm.PreviewJob());
+        preview, vm,
+        [preview, &vm] {
+            preview->SetDocument(vm.PreviewDocument().get());
+            preview->SetJob(vm.PreviewJob());
         },
         &StandardGalleryViewModel::PreviewDocumentChanged, &StandardGalleryViewModel::PreviewJobChanged);
     layout->addWidget(frame, 1);
@@ -260,7 +260,8 @@ QWidget* StandardGalleryView::BuildDetails()
     form->setHorizontalSpacing(10);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
-    auto withUnit = [this, &vm](QDoubleSpinBox* box) {
+    int units = 0;
+    auto withUnit = [&vm, &units](QDoubleSpinBox* box) {
         auto* holder = new QWidget;
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
@@ -270,33 +271,32 @@ QWidget* StandardGalleryView::BuildDetails()
         Bind::Follow(
             unit, vm, [unit, &vm] { unit->setText(vm.UnitText()); }, &StandardGalleryViewModel::UnitTextChanged,
             &StandardGalleryViewModel::SelectedItemChanged);
-        unit->setObjectName(QStringLiteral("UnitLabel%1").arg(UnitLabels.size()));
-        UnitLabels << unit;
+        unit->setObjectName(QStringLiteral("UnitLabel%1").arg(units++));
         row->addWidget(unit);
         return holder;
     };
-    WidthField = MeasureBox(TAREL_PROP(vm, LabelWidth), 0.1, 2000, 0.125, 4);
-    WidthField->setObjectName(QStringLiteral("WidthField"));
+    auto* widthField = MeasureBox(TAREL_PROP(vm, LabelWidth), 0.1, 2000, 0.125, 4);
+    widthField->setObjectName(QStringLiteral("WidthField"));
     form->addWidget(KeyLabel(QStringLiteral("StdWidth"), QStringLiteral("label")), 0, 0);
-    form->addWidget(withUnit(WidthField), 0, 1);
+    form->addWidget(withUnit(widthField), 0, 1);
     form->addWidget(KeyLabel(QStringLiteral("StdHeight"), QStringLiteral("label")), 0, 2);
     form->addWidget(withUnit(MeasureBox(TAREL_PROP(vm, LabelHeight), 0.1, 2000, 0.125, 4)), 0, 3);
-    ColumnsField = MeasureBox(TAREL_PROP(vm, Columns), 1, 50, 1, 0);
-    ColumnsField->setObjectName(QStringLiteral("ColumnsField"));
-    RowsField = MeasureBox(TAREL_PROP(vm, Rows), 1, 100, 1, 0);
-    RowsField->setObjectName(QStringLiteral("RowsField"));
-    GapField = MeasureBox(TAREL_PROP(vm, GapX), 0, 2000, 0.0625, 4);
-    GapField->setObjectName(QStringLiteral("GapField"));
+    auto* columnsField = MeasureBox(TAREL_PROP(vm, Columns), 1, 50, 1, 0);
+    columnsField->setObjectName(QStringLiteral("ColumnsField"));
+    auto* rowsField = MeasureBox(TAREL_PROP(vm, Rows), 1, 100, 1, 0);
+    rowsField->setObjectName(QStringLiteral("RowsField"));
+    auto* gapField = MeasureBox(TAREL_PROP(vm, GapX), 0, 2000, 0.0625, 4);
+    gapField->setObjectName(QStringLiteral("GapField"));
     struct Cell {
         const char* key;
         QWidget* field;
     };
     const Cell cells[] = {
-        {"StdColumns", ColumnsField},
-        {"StdRows", RowsField},
+        {"StdColumns", columnsField},
+        {"StdRows", rowsField},
         {"StdMarginLeft", MeasureBox(TAREL_PROP(vm, MarginLeft), 0, 2000, 0.0625, 4)},
         {"StdMarginTop", MeasureBox(TAREL_PROP(vm, MarginTop), 0, 2000, 0.0625, 4)},
-        {"StdGapX", GapField},
+        {"StdGapX", gapField},
         {"StdGapY", MeasureBox(TAREL_PROP(vm, GapY), 0, 2000, 0.0625, 4)},
     };
     for (int i = 0; i < 6; ++i) {
@@ -307,25 +307,25 @@ QWidget* StandardGalleryView::BuildDetails()
         for (QWidget* w : {static_cast<QWidget*>(caption), cells[i].field}) {
             Bind::Visible(w, TAREL_GET(vm, IsSheet), &StandardGalleryViewModel::SelectedItemChanged);
             w->setProperty("sheetRow", true);
-            SheetRows << w;
         }
     }
-    Status = Label(QStringLiteral("status"));
-    Status->setObjectName(QStringLiteral("Status"));
-    Status->setWordWrap(true);
+    auto* status = Label(QStringLiteral("status"));
+    status->setObjectName(QStringLiteral("Status"));
+    status->setWordWrap(true);
     Bind::Follow(
-        Status, vm, [this, &vm] { Status->setText(vm.SheetStatus()); }, &StandardGalleryViewModel::SheetStatusChanged);
+        status, vm, [status, &vm] { status->setText(vm.SheetStatus()); },
+        &StandardGalleryViewModel::SheetStatusChanged);
     Bind::Follow(
-        Status, vm,
-        [this, &vm] {
+        status, vm,
+        [status, &vm] {
             if (vm.SheetFits())
-                Styles::RemoveStyleClass(Status, QStringLiteral("bad"));
+                Styles::RemoveStyleClass(status, QStringLiteral("bad"));
             else
-                Styles::AddStyleClass(Status, QStringLiteral("bad"));
+                Styles::AddStyleClass(status, QStringLiteral("bad"));
         },
         &StandardGalleryViewModel::SheetFitsChanged);
-    Bind::Visible(Status, TAREL_GET(vm, IsSheet), &StandardGalleryViewModel::SelectedItemChanged);
-    form->addWidget(Status, 4, 0, 1, 4);
+    Bind::Visible(status, TAREL_GET(vm, IsSheet), &StandardGalleryViewModel::SelectedItemChanged);
+    form->addWidget(status, 4, 0, 1, 4);
     measuresLayout->addLayout(form);
     QLabel* hint = KeyLabel(QStringLiteral("StdScaleHint"), QStringLiteral("hint"));
     hint->setContentsMargins(0, 8, 0, 0);

@@ -5,14 +5,7 @@
 
 #include <QWidget>
 
-class QDoubleSpinBox;
-class QLabel;
 class QListWidget;
-class QPushButton;
-
-namespace TarelBarcode::UI::Controls {
-class PrintPreview;
-}
 
 namespace TarelBarcode::UI::Views {
 
@@ -26,14 +19,7 @@ public:
     ViewModels::StandardGalleryViewModel& Model() const { return model_; }
 
 private:
-    QListWidget *Categories = nullptr, *Sizes = nullptr;
-    QWidget* Details = nullptr;
-    QList<QWidget*> SheetRows;
-    QLabel* Status = nullptr;
-    QList<QLabel*> UnitLabels;
-    QDoubleSpinBox *WidthField = nullptr, *ColumnsField = nullptr, *RowsField = nullptr, *GapField = nullptr;
-    Controls::PrintPreview* Preview = nullptr;
-    QPushButton *CancelButton = nullptr, *CreateButton = nullptr;
+    QListWidget* sizes_ = nullptr;
     void ShowItems();
     QWidget* BuildDetails();
 

@@ -155,17 +155,17 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
 
-    card_ = new QFrame;
-    card_->setObjectName(QStringLiteral("PrintProgressCard"));
-    card_->setFixedWidth(CardWidth);
-    card_->setStyleSheet(QStringLiteral("QFrame#PrintProgressCard { background: #FFFFFF; border-radius: 12px; }"
-                                        "QLabel { background: transparent; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(card_);
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("PrintProgressCard"));
+    card->setFixedWidth(CardWidth);
+    card->setStyleSheet(QStringLiteral("QFrame#PrintProgressCard { background: #FFFFFF; border-radius: 12px; }"
+                                       "QLabel { background: transparent; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setOffset(0, 12);
     shadow->setBlurRadius(32);
     shadow->setColor(QColor(0x10, 0x18, 0x28, 0x40));
-    card_->setGraphicsEffect(shadow);
-    auto* dock = new QVBoxLayout(card_);
+    card->setGraphicsEffect(shadow);
+    auto* dock = new QVBoxLayout(card);
     dock->setContentsMargins(0, 0, 0, 0);
     dock->setSpacing(0);
     dock->addWidget(BuildHeader());
@@ -174,7 +174,7 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
 
     auto* layer = new QGridLayout(this);
     layer->setContentsMargins(24, 24, 24, 24);
-    layer->addWidget(card_, 0, 0, Qt::AlignCenter);
+    layer->addWidget(card, 0, 0, Qt::AlignCenter);
 
     FollowParent();
     Bind::Follow(this, TAREL_GET(model_, IsOpen), [this] {
@@ -197,18 +197,18 @@ QWidget* PrintProgressView::BuildHeader()
     auto* stack = new QVBoxLayout(header);
     stack->setContentsMargins(CardPadding, 14, CardPadding, 14);
     stack->setSpacing(2);
-    headerText_ = Line(QStringLiteral("font-size: 15px; font-weight: 600; color: #0F172A;"));
-    headerText_->setObjectName(QStringLiteral("ProgressHeader"));
-    subtitleText_ = Line(QStringLiteral("font-size: 12px; color: #475569;"));
-    subtitleText_->setObjectName(QStringLiteral("ProgressSubtitle"));
-    stack->addWidget(headerText_);
-    stack->addWidget(subtitleText_);
-    Bind::Label(headerText_, TAREL_GET(model_, Header));
-    Bind::Follow(subtitleText_, TAREL_GET(model_, Subtitle), [this] {
-        subtitleText_->ensurePolished();
+    auto* headerText = Line(QStringLiteral("font-size: 15px; font-weight: 600; color: #0F172A;"));
+    headerText->setObjectName(QStringLiteral("ProgressHeader"));
+    auto* subtitleText = Line(QStringLiteral("font-size: 12px; color: #475569;"));
+    subtitleText->setObjectName(QStringLiteral("ProgressSubtitle"));
+    stack->addWidget(headerText);
+    stack->addWidget(subtitleText);
+    Bind::Label(headerText, TAREL_GET(model_, Header));
+    Bind::Follow(subtitleText, TAREL_GET(model_, Subtitle), [this, subtitleText] {
+        subtitleText->ensurePolished();
         const int room = CardWidth - 2 * CardPadding;
-        subtitleText_->setText(QFontMetrics(subtitleText_->font()).elidedText(model_.Subtitle(), Qt::ElideRight, room));
-        subtitleText_->setToolTip(model_.Subtitle());
+        subtitleText->setText(QFontMetrics(subtitleText->font()).elidedText(model_.Subtitle(), Qt::ElideRight, room));
+        subtitleText->setToolTip(model_.Subtitle());
     });
     return header;
 }
@@ -222,93 +222,93 @@ QWidget* PrintProgressView::BuildBody()
 
     auto* status = new QHBoxLayout;
     status->setSpacing(16);
-    icon_ = new ProgressIcon;
-    icon_->setObjectName(QStringLiteral("ProgressIcon"));
-    status->addWidget(icon_, 0, Qt::AlignVCenter);
+    auto* icon = new ProgressIcon;
+    icon->setObjectName(QStringLiteral("ProgressIcon"));
+    status->addWidget(icon, 0, Qt::AlignVCenter);
     auto* counts = new QVBoxLayout;
     counts->setSpacing(2);
-    bigText_ = Line(QStringLiteral("font-size: 28px; font-weight: 700; color: #0F172A;"));
-    bigText_->setObjectName(QStringLiteral("ProgressBigText"));
-    subText_ = Line(QStringLiteral("font-size: 14px; color: #475569;"), true);
-    subText_->setObjectName(QStringLiteral("ProgressSubText"));
-    counts->addWidget(bigText_);
-    counts->addWidget(subText_);
+    auto* bigText = Line(QStringLiteral("font-size: 28px; font-weight: 700; color: #0F172A;"));
+    bigText->setObjectName(QStringLiteral("ProgressBigText"));
+    auto* subText = Line(QStringLiteral("font-size: 14px; color: #475569;"), true);
+    subText->setObjectName(QStringLiteral("ProgressSubText"));
+    counts->addWidget(bigText);
+    counts->addWidget(subText);
     status->addLayout(counts, 1);
     stack->addLayout(status);
-    Bind::Label(bigText_, TAREL_GET(model_, BigText));
-    Bind::Follow(subText_, TAREL_GET(model_, SubText), [this] {
-        subText_->setText(model_.SubText());
-        subText_->setVisible(!model_.SubText().isEmpty());
+    Bind::Label(bigText, TAREL_GET(model_, BigText));
+    Bind::Follow(subText, TAREL_GET(model_, SubText), [this, subText] {
+        subText->setText(model_.SubText());
+        subText->setVisible(!model_.SubText().isEmpty());
     });
     Bind::Follow(
-        icon_, model_,
-        [this] {
-            icon_->Spinner = model_.ShowSpinner();
-            icon_->Alert = model_.ShowAlert();
-            icon_->Check = model_.ShowCheck();
-            icon_->Refresh();
+        icon, model_,
+        [this, icon] {
+            icon->Spinner = model_.ShowSpinner();
+            icon->Alert = model_.ShowAlert();
+            icon->Check = model_.ShowCheck();
+            icon->Refresh();
         },
         &PrintProgressViewModel::ShowSpinnerChanged, &PrintProgressViewModel::ShowAlertChanged,
         &PrintProgressViewModel::ShowCheckChanged);
 
-    bar_ = new QProgressBar;
-    bar_->setObjectName(QStringLiteral("ProgressBar"));
-    bar_->setTextVisible(false);
-    bar_->setFixedHeight(10);
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("ProgressBar"));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(10);
     // Tenths of a percent, so a long job still moves the bar smoothly.
-    auto showBar = [this] {
+    auto showBar = [this, bar] {
         if (model_.IsIndeterminate()) {
-            bar_->setRange(0, 0);
+            bar->setRange(0, 0);
         } else {
-            bar_->setRange(0, 1000);
+            bar->setRange(0, 1000);
             const double percent = std::isnan(model_.Percent()) ? 0.0 : model_.Percent();
-            bar_->setValue(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * 10)));
+            bar->setValue(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * 10)));
         }
         const char* colour = model_.IsSuccess() ? "#16A34A" : model_.IsWarning() ? "#EA580C" : "#1D4ED8";
-        bar_->setProperty("barColour", QString::fromLatin1(colour));
-        bar_->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 5px; }"
-                                           "QProgressBar::chunk { background: %1; border-radius: 5px; }")
-                                .arg(QString::fromLatin1(colour)));
+        bar->setProperty("barColour", QString::fromLatin1(colour));
+        bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 5px; }"
+                                          "QProgressBar::chunk { background: %1; border-radius: 5px; }")
+                               .arg(QString::fromLatin1(colour)));
     };
-    Bind::Follow(bar_, model_, showBar, &PrintProgressViewModel::PercentChanged, &PrintProgressViewModel::PhaseChanged,
+    Bind::Follow(bar, model_, showBar, &PrintProgressViewModel::PercentChanged, &PrintProgressViewModel::PhaseChanged,
                  &PrintProgressViewModel::IsIndeterminateChanged);
-    stack->addWidget(bar_);
+    stack->addWidget(bar);
 
-    alertBox_ = Box(QStringLiteral("ProgressAlert"),
-                    QStringLiteral("background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 8px;"));
-    auto* alert = new QVBoxLayout(alertBox_);
+    auto* alertBox = Box(QStringLiteral("ProgressAlert"),
+                         QStringLiteral("background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 8px;"));
+    auto* alert = new QVBoxLayout(alertBox);
     alert->setContentsMargins(14, 10, 14, 10);
     alert->setSpacing(4);
-    alertTitle_ = Line(QStringLiteral("font-size: 14px; font-weight: 600; color: #9A3412;"), true);
-    alertTitle_->setObjectName(QStringLiteral("ProgressAlertTitle"));
-    alertText_ = Line(QStringLiteral("font-size: 13px; color: #7C2D12;"), true);
-    alertText_->setObjectName(QStringLiteral("ProgressAlertText"));
-    alert->addWidget(alertTitle_);
-    alert->addWidget(alertText_);
-    Bind::Follow(alertTitle_, TAREL_GET(model_, AlertTitle), [this] {
-        alertTitle_->setText(model_.AlertTitle());
-        alertTitle_->setVisible(!model_.AlertTitle().isEmpty());
+    auto* alertTitle = Line(QStringLiteral("font-size: 14px; font-weight: 600; color: #9A3412;"), true);
+    alertTitle->setObjectName(QStringLiteral("ProgressAlertTitle"));
+    auto* alertText = Line(QStringLiteral("font-size: 13px; color: #7C2D12;"), true);
+    alertText->setObjectName(QStringLiteral("ProgressAlertText"));
+    alert->addWidget(alertTitle);
+    alert->addWidget(alertText);
+    Bind::Follow(alertTitle, TAREL_GET(model_, AlertTitle), [this, alertTitle] {
+        alertTitle->setText(model_.AlertTitle());
+        alertTitle->setVisible(!model_.AlertTitle().isEmpty());
     });
-    Bind::Follow(alertText_, TAREL_GET(model_, AlertText), [this] {
-        alertText_->setText(model_.AlertText());
-        alertText_->setVisible(!model_.AlertText().isEmpty());
+    Bind::Follow(alertText, TAREL_GET(model_, AlertText), [this, alertText] {
+        alertText->setText(model_.AlertText());
+        alertText->setVisible(!model_.AlertText().isEmpty());
     });
-    Bind::Visible(alertBox_, TAREL_GET(model_, HasAlert));
-    stack->addWidget(alertBox_);
+    Bind::Visible(alertBox, TAREL_GET(model_, HasAlert));
+    stack->addWidget(alertBox);
 
-    sentNote_ = Box(QStringLiteral("ProgressSentNote"),
-                    QStringLiteral("background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 8px;"));
-    auto* note = new QVBoxLayout(sentNote_);
+    auto* sentNote = Box(QStringLiteral("ProgressSentNote"),
+                         QStringLiteral("background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 8px;"));
+    auto* note = new QVBoxLayout(sentNote);
     note->setContentsMargins(14, 10, 14, 10);
     auto* noteText = Line(QStringLiteral("font-size: 13px; color: #334155;"), true);
     Bind::Text(noteText, QStringLiteral("PrintLiveSentNote"));
     note->addWidget(noteText);
-    Bind::Visible(sentNote_, TAREL_GET(model_, ShowSentNote));
-    stack->addWidget(sentNote_);
+    Bind::Visible(sentNote, TAREL_GET(model_, ShowSentNote));
+    stack->addWidget(sentNote);
 
-    stats_ = new QWidget;
-    stats_->setObjectName(QStringLiteral("ProgressStats"));
-    auto* grid = new QGridLayout(stats_);
+    auto* statsPane = new QWidget;
+    statsPane->setObjectName(QStringLiteral("ProgressStats"));
+    auto* grid = new QGridLayout(statsPane);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(2);
@@ -337,9 +337,9 @@ QWidget* PrintProgressView::BuildBody()
         ++column;
     }
     Bind::Follow(
-        stats_, model_, [this] { Bind::SetShown(stats_, model_.ShowStats()); },
+        statsPane, model_, [this, statsPane] { Bind::SetShown(statsPane, model_.ShowStats()); },
         &PrintProgressViewModel::TrackingChanged, &PrintProgressViewModel::ShowStatsChanged);
-    stack->addWidget(stats_);
+    stack->addWidget(statsPane);
 
     auto* logBox = Box(QStringLiteral("ProgressLogBox"),
                        QStringLiteral("background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 8px;"));

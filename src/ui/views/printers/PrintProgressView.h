@@ -39,18 +39,6 @@ private:
     void FollowParent();
 
     ViewModels::PrintProgressViewModel& model_;
-    QWidget* card_ = nullptr;
-    QLabel* headerText_ = nullptr;
-    QLabel* subtitleText_ = nullptr;
-    ProgressIcon* icon_ = nullptr;
-    QLabel* bigText_ = nullptr;
-    QLabel* subText_ = nullptr;
-    QProgressBar* bar_ = nullptr;
-    QWidget* alertBox_ = nullptr;
-    QLabel* alertTitle_ = nullptr;
-    QLabel* alertText_ = nullptr;
-    QWidget* sentNote_ = nullptr;
-    QWidget* stats_ = nullptr;
     QScrollArea* logScroll_ = nullptr;
     QVBoxLayout* logLines_ = nullptr;
     int shownLines_ = 0;
