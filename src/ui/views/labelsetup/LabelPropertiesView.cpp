@@ -198,21 +198,11 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     middle->addWidget(pane);
     root->addLayout(middle, 1);
 
-    auto* bar = new QFrame;
-    bar->setObjectName(QStringLiteral("LpBottom"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 10, 16, 10);
-    barLayout->setSpacing(8);
-    barLayout->addStretch();
     auto* cancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     auto* okButton = CommandButton(vm.AcceptCommand(), QStringLiteral("LpAccept"), IconKey::IconCheck);
     okButton->setObjectName(QStringLiteral("OkButton"));
-    Styles::AddStyleClass(okButton, QStringLiteral("accent"));
-    for (QPushButton* b : {cancelButton, okButton}) {
-        b->setMinimumWidth(90);
-        barLayout->addWidget(b);
-    }
+    QFrame* bar = SetupFields::ButtonBar(QStringLiteral("LpBottom"), {cancelButton, okButton});
     root->addWidget(bar);
 }
 

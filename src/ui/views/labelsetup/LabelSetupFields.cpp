@@ -1,8 +1,13 @@
 #include "ui/views/labelsetup/LabelSetupFields.h"
 
+#include "ui/styles/StyleSheet.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace TarelBarcode::UI::Views::SetupFields {
@@ -35,6 +40,22 @@ QComboBox* Printers(LabelSetupForm& form)
         &LabelSetupForm::PrintersChanged, &LabelSetupForm::PrinterChanged);
     QObject::connect(box, &QComboBox::activated, box, [&form](int i) { form.SetPrinterIndex(i); });
     return box;
+}
+
+QFrame* ButtonBar(const QString& name, const QList<QPushButton*>& buttons)
+{
+    auto* bar = new QFrame;
+    bar->setObjectName(name);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->setSpacing(8);
+    layout->addStretch();
+    if (!buttons.isEmpty()) Styles::AddStyleClass(buttons.back(), QStringLiteral("accent"));
+    for (QPushButton* button : buttons) {
+        button->setMinimumWidth(90);
+        layout->addWidget(button);
+    }
+    return bar;
 }
 
 }  // namespace TarelBarcode::UI::Views::SetupFields

@@ -10,6 +10,9 @@ class QComboBox;
 class QDoubleSpinBox;
 
 // The fields both label set-up screens build over their shared form.
+class QFrame;
+class QPushButton;
+
 namespace TarelBarcode::UI::Views::SetupFields {
 
 // The box's step and decimals follow the form's unit.
@@ -29,5 +32,8 @@ QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, const P& length, double
 
 // The choice among the form's printers.
 QComboBox* Printers(ViewModels::LabelSetupForm& form);
+
+// The bottom bar of the set-up screens: the buttons at the right, in order; the last is the main one.
+QFrame* ButtonBar(const QString& name, const QList<QPushButton*>& buttons);
 
 }  // namespace TarelBarcode::UI::Views::SetupFields

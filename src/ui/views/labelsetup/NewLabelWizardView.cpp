@@ -194,12 +194,6 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     middle->addLayout(sketchHolder);
     root->addLayout(middle, 1);
 
-    auto* bar = new QFrame;
-    bar->setObjectName(QStringLiteral("NlBottom"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 10, 16, 10);
-    barLayout->setSpacing(8);
-    barLayout->addStretch();
     auto* cancelButton = CommandButton(vm.CancelCommand(), QStringLiteral("Cancel"), IconKey::IconCancel);
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     auto* backButton = CommandButton(vm.BackCommand(), QStringLiteral("WizardBack"), IconKey::IconArrowLeft);
@@ -208,11 +202,8 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     nextButton->setObjectName(QStringLiteral("NextButton"));
     auto* finishButton = CommandButton(vm.FinishCommand(), QStringLiteral("WizardFinish"), IconKey::IconCheck);
     finishButton->setObjectName(QStringLiteral("FinishButton"));
-    Styles::AddStyleClass(finishButton, QStringLiteral("accent"));
-    for (QPushButton* b : {cancelButton, backButton, nextButton, finishButton}) {
-        b->setMinimumWidth(90);
-        barLayout->addWidget(b);
-    }
+    QFrame* bar =
+        SetupFields::ButtonBar(QStringLiteral("NlBottom"), {cancelButton, backButton, nextButton, finishButton});
     root->addWidget(bar);
 }
 
