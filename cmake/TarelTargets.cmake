@@ -34,8 +34,8 @@ function(tarel_tests name)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE TAREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarel_qt_test tarel_test_paths GTest::gtest GTest::gmock
+                                        GTest::gtest_main)
   # One way of printing Qt values in failure messages for every test program.
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinting.h)
   set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
@@ -55,4 +55,30 @@ function(tarel_xvfb_test name target)
   endif()
   add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:${target}> ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;${ARG_ENVIRONMENT}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# Qt's test library without the folders it defines for every object (QT_TESTCASE_BUILDDIR and
+# QT_TESTCASE_SOURCEDIR are absolute paths: each clone would miss the compiler cache on every test
+# object). No test looks data up through QFINDTESTDATA.
+function(tarel_test_support)
+  add_library(tarel_qt_test INTERFACE)
+  target_include_directories(tarel_qt_test INTERFACE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(tarel_qt_test INTERFACE $<TARGET_FILE:Qt6::Test> Qt6::Core)
+  add_library(tarel_test_paths STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.cpp)
+  target_include_directories(tarel_test_paths PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(tarel_test_paths PUBLIC Qt6::Core)
+  target_compile_definitions(tarel_test_paths PRIVATE TAREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                                      TAREL_ARTEFACTS="${CMAKE_BINARY_DIR}/artefacts")
+endfunction()
+
+# A definition that holds a path of this build, given only to the target's sources that name it.
+function(tarel_path_define target name value)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    file(READ ${source} text)
+    string(FIND "${text}" "${name}" at)
+    if(NOT at EQUAL -1)
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS "${name}=\"${value}\"")
+    endif()
+  endforeach()
 endfunction()

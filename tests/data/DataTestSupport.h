@@ -3,6 +3,7 @@
 #include "core/model/LabelDocument.h"
 #include "data/DataSourceException.h"
 #include "data/DataTable.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ namespace TarelBarcode::Data::Testing {
 
 inline QString Fixture(const QString& name)
 {
-    return QStringLiteral(TAREL_TEST_DATA "/fixtures/") + name;
+    return TarelBarcode::Testing::TestDataFolder() + QStringLiteral("/fixtures/") + name;
 }
 
 inline QStringList Row(std::initializer_list<const char*> cells)

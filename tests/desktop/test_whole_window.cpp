@@ -2,6 +2,7 @@
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "core/model/Variables.h"
+#include "support/TestPaths.h"
 #include "support/LoopbackPrinter.h"
 #include "support/PictureChecks.h"
 #include "ui/styles/Skins.h"
@@ -104,7 +105,7 @@ QImage SaveScreenshot(const QString& window, const QString& name)
             .toImage();
     });
     EXPECT_FALSE(Testing::IsBlank(shot)) << name.toStdString() << " is blank";
-    Testing::SaveChecked(shot, QStringLiteral(TAREL_ARTEFACTS "/") + name);
+    Testing::SaveChecked(shot, Testing::ArtefactsFolder() + u'/' + name);
     return shot;
 }
 

@@ -5,6 +5,7 @@
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
 
+#include "support/TestPaths.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ bool Updating()
 
 QString GoldenFolder(const IPrinterLanguage& language)
 {
-    return QStringLiteral(TAREL_TEST_DATA "/golden/") + language.Id();
+    return TarelBarcode::Testing::TestDataFolder() + QStringLiteral("/golden/") + language.Id();
 }
 
 QByteArray WarningLines(const QString& id, const CompileResult& r)

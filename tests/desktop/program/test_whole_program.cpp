@@ -8,6 +8,7 @@
 #include "core/model/TlabSerializer.h"
 #include "data/DataService.h"
 #include "desktop/ProgramHooks.h"
+#include "support/TestPaths.h"
 #include "support/Widgets.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
@@ -866,8 +867,8 @@ protected:
         if (!target) return;
         QString file = QStringLiteral("%1-%2.png").arg(single_ ? "single" : "desktop", name);
         file.replace(u'/', u'-').replace(u'+', u'_');
-        QDir().mkpath(QStringLiteral(TAREL_ARTEFACTS "/program"));
-        target->grab().save(QStringLiteral(TAREL_ARTEFACTS "/program/") + file);
+        QDir().mkpath(TarelBarcode::Testing::ArtefactsFolder() + QStringLiteral("/program"));
+        target->grab().save(TarelBarcode::Testing::ArtefactsFolder() + QStringLiteral("/program/") + file);
     }
 
     QTemporaryDir home_;

@@ -1,5 +1,6 @@
 #include "SampleWindow.h"
 #include "StylesApp.h"
+#include "support/TestPaths.h"
 #include "support/PictureChecks.h"
 
 #include "ui/styles/Skins.h"
@@ -28,8 +29,8 @@ namespace {
 
 QString ArtefactPath(const QString& name)
 {
-    QDir().mkpath(QStringLiteral(TAREL_ARTEFACTS));
-    return QStringLiteral(TAREL_ARTEFACTS "/") + name;
+    QDir().mkpath(TarelBarcode::Testing::ArtefactsFolder());
+    return TarelBarcode::Testing::ArtefactsFolder() + u'/' + name;
 }
 
 // Collects warnings while alive: a style sheet Qt cannot read is reported only this way.
