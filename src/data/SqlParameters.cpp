@@ -530,17 +530,21 @@ std::pair<QString, QStringList> SqlParameters::Bind(const QString& sql, const Te
 
 bool SqlParameters::IsForbiddenFunction(QStringView name)
 {
-    static const char16_t* const names[] = {// SQLite, its shell's file functions and the ODBC driver's
-                                            u"load_extension", u"readfile", u"writefile", u"edit", u"fts3_tokenizer",
-                                            u"fsdir", u"zipfile", u"blob_import", u"blob_export",
-                                            // MySQL and MariaDB, with the command functions an added library brings
-                                            u"load_file", u"sys_exec", u"sys_eval",
-                                            // SQL Server
-                                            u"openrowset", u"opendatasource", u"openquery", u"sp_executesql",
-                                            u"sp_execute", u"sp_prepexec", u"sp_configure", u"sp_addextendedproc",
-                                            // IBM i
-                                            u"qcmdexc", u"ifs_read", u"ifs_read_binary", u"ifs_read_utf8", u"ifs_write",
-                                            u"ifs_write_binary", u"ifs_write_utf8"};
+    // By server: SQLite, its shell's file functions and the ODBC driver's (some builds of it add
+    // import and export); MySQL and MariaDB, with the command functions an added library brings;
+    // SQL Server; IBM i.
+    static const char16_t* const names[] = {u"load_extension", u"readfile",       u"writefile",
+                                            u"edit",           u"fts3_tokenizer", u"fsdir",
+                                            u"zipfile",        u"blob_import",    u"blob_export",
+                                            u"import_csv",     u"import_sql",     u"export_csv",
+                                            u"export_html",    u"export_json",    u"export_sql",
+                                            u"export_xml",     u"load_file",      u"sys_exec",
+                                            u"sys_eval",       u"openrowset",     u"opendatasource",
+                                            u"openquery",      u"sp_executesql",  u"sp_execute",
+                                            u"sp_prepexec",    u"sp_configure",   u"sp_addextendedproc",
+                                            u"qcmdexc",        u"ifs_read",       u"ifs_read_binary",
+                                            u"ifs_read_utf8",  u"ifs_write",      u"ifs_write_binary",
+                                            u"ifs_write_utf8"};
     // SQL Server's extended procedures and its automation procedures reach outside the server.
     if (name.startsWith(u"xp_", Qt::CaseInsensitive) || name.startsWith(u"sp_oa", Qt::CaseInsensitive)) return true;
     return std::any_of(std::begin(names), std::end(names),
