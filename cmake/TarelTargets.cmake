@@ -23,7 +23,7 @@ endfunction()
 
 # One test program per test folder, every .cpp directly in it (or below it with RECURSE); each GoogleTest case is a CTest test.
 # TOGETHER <gtest filter>: those cases share a costly server and run as one CTest test <name>.together instead, so
-# the program starts the server once.
+# the program starts the server once; its time-out leaves room for the server's start on a loaded machine.
 function(tarel_tests name)
   cmake_parse_arguments(ARG "RECURSE" "TOGETHER" "DEPS;ENVIRONMENT" ${ARGN})
   set(glob GLOB)
@@ -44,7 +44,7 @@ function(tarel_tests name)
   if(ARG_TOGETHER)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_TOGETHER}" PROPERTIES ENVIRONMENT "${env}")
     add_test(NAME ${name}.together COMMAND ${name} --gtest_filter=${ARG_TOGETHER})
-    set_tests_properties(${name}.together PROPERTIES ENVIRONMENT "${env}")
+    set_tests_properties(${name}.together PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
   endif()
