@@ -22,8 +22,10 @@ function(tarel_library name)
 endfunction()
 
 # One test program per test folder, every .cpp directly in it (or below it with RECURSE); each GoogleTest case is a CTest test.
+# TOGETHER <gtest filter>: those cases share a costly server and run as one CTest test <name>.together instead, so
+# the program starts the server once; its time-out leaves room for the server's start on a loaded machine.
 function(tarel_tests name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "TOGETHER" "DEPS;ENVIRONMENT" ${ARGN})
   set(glob GLOB)
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
@@ -39,7 +41,13 @@ function(tarel_tests name)
   # One way of printing Qt values in failure messages for every test program.
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinting.h)
   set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  if(ARG_TOGETHER)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_TOGETHER}" PROPERTIES ENVIRONMENT "${env}")
+    add_test(NAME ${name}.together COMMAND ${name} --gtest_filter=${ARG_TOGETHER})
+    set_tests_properties(${name}.together PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  endif()
 endfunction()
 
 # A test run on its own X server (xvfb-run), with the xcb platform; nothing is added without

@@ -147,7 +147,9 @@ DbProvider::Statement DbProvider::Build(const DataReadRequest& request) const
         if (IsBlank(sql)) throw DataSourceException(QStringLiteral("DataSqlMissing"));
         // A label file is outside input: its query may read, never change or run more.
         const SqlDialect dialect = SqlParameters::DialectOf(Kind());
-        if (!SqlParameters::IsSingleQuery(sql, dialect)) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
+        if (const std::optional<QString> why = SqlParameters::Refusal(sql, dialect))
+            throw DataSourceException(QStringLiteral("DataSqlNotSelect"),
+                                      why->isEmpty() ? std::nullopt : std::optional<QString>(*why));
         auto [text, values] = SqlParameters::Bind(
             sql, request.Parameters, [this](int i) { return Marker(i); }, dialect);
         statement.Command = {std::move(text), std::move(values)};

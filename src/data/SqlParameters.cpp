@@ -217,6 +217,7 @@ struct Token {
     enum Type { Word, Quoted, Mark };
     Type Kind;
     QString Text;
+    qsizetype Begin = 0;  // where it stands in the text
     bool Is(const char16_t* word) const
     {
         return Kind == Word && Text.compare(QStringView(word), Qt::CaseInsensitive) == 0;
@@ -237,7 +238,7 @@ std::optional<std::vector<Token>> Tokens(const QString& sql, const Reading& read
     for (const Span& span : lexed.Spans) {
         if (span.Kind == SpanKind::Comment) continue;
         if (span.Kind == SpanKind::Quoted) {
-            tokens.push_back({Token::Quoted, sql.mid(span.Begin, span.End - span.Begin)});
+            tokens.push_back({Token::Quoted, sql.mid(span.Begin, span.End - span.Begin), span.Begin});
             continue;
         }
         for (qsizetype i = span.Begin; i < span.End;) {
@@ -249,10 +250,10 @@ std::optional<std::vector<Token>> Tokens(const QString& sql, const Reading& read
                 const bool number = c.isDigit();
                 qsizetype j = i;
                 while (j < span.End && (number ? sql[j].isDigit() : WordChar(sql[j]))) ++j;
-                tokens.push_back({Token::Word, sql.mid(i, j - i)});
+                tokens.push_back({Token::Word, sql.mid(i, j - i), i});
                 i = j;
             } else {
-                tokens.push_back({Token::Mark, QString(c)});
+                tokens.push_back({Token::Mark, QString(c), i});
                 ++i;
             }
         }
@@ -328,34 +329,154 @@ bool QueryBody(TokenIt begin, TokenIt end)
     return false;
 }
 
-// Words that start a statement which writes, runs code or copies rows somewhere.
-bool WritingWord(TokenIt t, TokenIt begin)
+// Words that start a statement which writes, runs code, copies rows somewhere or moves messages.
+bool WritingWord(TokenIt t, TokenIt begin, TokenIt end)
 {
-    static const char16_t* const words[] = {u"INTO", u"INSERT",   u"UPDATE",      u"DELETE",    u"MERGE",
-                                            u"DROP", u"CREATE",   u"ALTER",       u"TRUNCATE",  u"RENAME",
-                                            u"EXEC", u"EXECUTE",  u"CALL",        u"GRANT",     u"REVOKE",
-                                            u"DENY", u"BULK",     u"BACKUP",      u"RESTORE",   u"DBCC",
-                                            u"KILL", u"SHUTDOWN", u"RECONFIGURE", u"WRITETEXT", u"UPDATETEXT"};
+    static const char16_t* const words[] = {
+        u"INTO",        u"INSERT",    u"UPDATE",     u"DELETE",  u"MERGE", u"DROP",     u"CREATE",  u"ALTER",
+        u"TRUNCATE",    u"RENAME",    u"EXEC",       u"EXECUTE", u"CALL",  u"GRANT",    u"REVOKE",  u"DENY",
+        u"BULK",        u"BACKUP",    u"RESTORE",    u"DBCC",    u"KILL",  u"SHUTDOWN", u"DISABLE", u"ENABLE",
+        u"RECONFIGURE", u"WRITETEXT", u"UPDATETEXT", u"RECEIVE", u"SEND",  u"MOVE"};
     if (t->Kind != Token::Word) return false;
     if (t->Is(u"UPDATE") && t != begin && (t - 1)->Is(u"FOR")) return false;  // a locking read
+    // END also closes a CASE, BEGIN only opens a statement
+    const bool next = t + 1 != end;
+    if (t->Is(u"BEGIN") && next && (t + 1)->Is(u"DIALOG")) return true;
+    if (t->Is(u"END") && next && (t + 1)->Is(u"CONVERSATION")) return true;
     return std::any_of(std::begin(words), std::end(words), [&](const char16_t* w) { return t->Is(w); });
 }
 
-bool OneReadingStatement(const QString& sql, const Reading& reading)
+// The name a word or quoted name stands for; none for a string or a mark.
+std::optional<QString> NameOf(const Token& t)
 {
-    const std::optional<std::vector<Token>> lexed = Tokens(sql, reading);
-    if (!lexed) return false;
-    std::vector<Token> tokens = *lexed;
+    if (t.Kind == Token::Word) return t.Text;
+    if (t.Kind != Token::Quoted || t.Text.size() < 2) return std::nullopt;
+    const QChar open = t.Text.front();
+    if (open != u'"' && open != u'`' && open != u'[') return std::nullopt;
+    const QChar close = open == u'[' ? QChar(u']') : open;
+    return t.Text.mid(1, t.Text.size() - 2).replace(QString(2, close), QString(close));
+}
+
+// The parts of a name, dots between them (SQL Server leaves a part out as in "master..p"): one
+// past its end, or none when no name stands at t.
+std::optional<TokenIt> SkipName(TokenIt t, TokenIt end)
+{
+    if (t == end || !NameOf(*t) || t->Text.startsWith(u'@') || t->Text.front().isDigit()) return std::nullopt;
+    ++t;
+    while (t != end && t->IsMark(u'.')) {
+        ++t;
+        if (t != end && NameOf(*t) && !t->IsMark(u'.')) ++t;
+    }
+    return t;
+}
+
+// {Name}, as the binder finds it: nothing but name characters and blanks between the braces.
+std::optional<TokenIt> SkipPlaceholder(const QString& sql, TokenIt t, TokenIt end)
+{
+    if (t == end || !t->IsMark(u'{')) return std::nullopt;
+    const qsizetype close = sql.indexOf(u'}', t->Begin);
+    if (close < 0) return std::nullopt;
+    const QStringView name = QStringView(sql).mid(t->Begin + 1, close - t->Begin - 1);
+    if (name.trimmed().isEmpty()
+        || !std::all_of(name.begin(), name.end(), [](QChar c) { return c == u' ' || WordChar(c); }))
+        return std::nullopt;
+    ++t;
+    while (t != end && t->Begin < close) ++t;
+    if (t == end || !t->IsMark(u'}')) return std::nullopt;
+    return t + 1;
+}
+
+// A literal (a number, a string, NULL, DEFAULT) or a placeholder.
+std::optional<TokenIt> SkipValue(const QString& sql, TokenIt t, TokenIt end)
+{
+    if (t == end) return std::nullopt;
+    if (t->IsMark(u'{')) return SkipPlaceholder(sql, t, end);
+    if (t->Kind == Token::Quoted && t->Text.front() == u'\'') return t + 1;
+    if (t->Is(u"N") && t + 1 != end && (t + 1)->Kind == Token::Quoted && (t + 1)->Text.front() == u'\''
+        && (t + 1)->Begin == t->Begin + 1)
+        return t + 2;
+    if (t->Is(u"NULL") || t->Is(u"DEFAULT")) return t + 1;
+    if (t->IsMark(u'-') || t->IsMark(u'+')) ++t;
+    const auto digits = [&](TokenIt d) {
+        return d != end && d->Kind == Token::Word
+            && std::all_of(d->Text.begin(), d->Text.end(), [](QChar c) { return c.isDigit(); });
+    };
+    if (!digits(t)) return std::nullopt;
+    ++t;
+    if (t != end && t->IsMark(u'.') && digits(t + 1)) t += 2;
+    return t;
+}
+
+// EXEC or EXECUTE name [[@param =] value, ...], or CALL name [(value, ...)]: a stored procedure
+// with literal arguments, nothing after them.
+bool ProcedureCall(const QString& sql, TokenIt t, TokenIt end)
+{
+    const bool call = t->Is(u"CALL");
+    const std::optional<TokenIt> name = SkipName(t + 1, end);
+    if (!name) return false;
+    t = *name;
+    if (t == end) return true;
+    bool parenthesised = false;
+    if (call) {
+        if (!t->IsMark(u'(')) return false;
+        parenthesised = true;
+        ++t;
+        if (t != end && t->IsMark(u')')) return t + 1 == end;
+    }
+    for (;;) {
+        if (!call && t != end && t->Kind == Token::Word && t->Text.startsWith(u'@') && t + 1 != end
+            && (t + 1)->IsMark(u'='))
+            t += 2;
+        const std::optional<TokenIt> after = SkipValue(sql, t, end);
+        if (!after) return false;
+        t = *after;
+        if (t != end && t->IsMark(u',')) {
+            ++t;
+            continue;
+        }
+        if (parenthesised) {
+            if (t == end || !t->IsMark(u')')) return false;
+            ++t;
+        }
+        return t == end;
+    }
+}
+
+// Calls of a function or procedure that loads code, runs commands, reaches another server, runs
+// text as SQL or reads or writes files: the first one's name as written.
+std::optional<QString> ForbiddenCall(const std::vector<Token>& tokens)
+{
+    const auto forbidden = [](const Token& t) {
+        const std::optional<QString> name = NameOf(t);
+        return name && SqlParameters::IsForbiddenFunction(*name);
+    };
+    for (TokenIt t = tokens.begin(); t != tokens.end(); ++t) {
+        // Called with parentheses, or named after EXEC or CALL with its schema, if any, before it.
+        if (!forbidden(*t)) continue;
+        const TokenIt next = t + 1;
+        if (next != tokens.end() && next->IsMark(u'(')) return NameOf(*t);
+        TokenIt first = t;
+        while (first - tokens.begin() >= 2 && (first - 1)->IsMark(u'.')) first -= (first - 2)->IsMark(u'.') ? 1 : 2;
+        if (first != tokens.begin()
+            && ((first - 1)->Is(u"EXEC") || (first - 1)->Is(u"EXECUTE") || (first - 1)->Is(u"CALL")))
+            return NameOf(*t);
+    }
+    return std::nullopt;
+}
+
+bool OneReadingStatement(const QString& sql, std::vector<Token> tokens)
+{
     if (!tokens.empty() && tokens.back().IsMark(u';')) tokens.pop_back();
     if (tokens.empty()) return false;
     if (std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.IsMark(u';'); })) return false;
     const Token& first = tokens.front();
-    if (first.Is(u"EXEC") || first.Is(u"EXECUTE") || first.Is(u"CALL")) return true;
+    if (first.Is(u"EXEC") || first.Is(u"EXECUTE") || first.Is(u"CALL"))
+        return ProcedureCall(sql, tokens.begin(), tokens.end());
     std::optional<TokenIt> main = tokens.begin();
     if (first.Is(u"WITH")) main = CommonTables(tokens.begin() + 1, tokens.end());
     if (!main || *main == tokens.end() || !(*main)->Is(u"SELECT")) return false;
     for (TokenIt t = tokens.begin(); t != tokens.end(); ++t)
-        if (WritingWord(t, tokens.begin())) return false;
+        if (WritingWord(t, tokens.begin(), tokens.end())) return false;
     return true;
 }
 
@@ -407,10 +528,44 @@ std::pair<QString, QStringList> SqlParameters::Bind(const QString& sql, const Te
     return {text, parameters};
 }
 
+bool SqlParameters::IsForbiddenFunction(QStringView name)
+{
+    // By server: SQLite, its shell's file functions and the ODBC driver's (some builds of it add
+    // import and export); MySQL and MariaDB, with the command functions an added library brings;
+    // SQL Server; IBM i.
+    static const char16_t* const names[] = {u"load_extension", u"readfile",       u"writefile",
+                                            u"edit",           u"fts3_tokenizer", u"fsdir",
+                                            u"zipfile",        u"blob_import",    u"blob_export",
+                                            u"import_csv",     u"import_sql",     u"export_csv",
+                                            u"export_html",    u"export_json",    u"export_sql",
+                                            u"export_xml",     u"load_file",      u"sys_exec",
+                                            u"sys_eval",       u"openrowset",     u"opendatasource",
+                                            u"openquery",      u"sp_executesql",  u"sp_execute",
+                                            u"sp_prepexec",    u"sp_configure",   u"sp_addextendedproc",
+                                            u"qcmdexc",        u"ifs_read",       u"ifs_read_binary",
+                                            u"ifs_read_utf8",  u"ifs_write",      u"ifs_write_binary",
+                                            u"ifs_write_utf8"};
+    // SQL Server's extended procedures and its automation procedures reach outside the server.
+    if (name.startsWith(u"xp_", Qt::CaseInsensitive) || name.startsWith(u"sp_oa", Qt::CaseInsensitive)) return true;
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; });
+}
+
+std::optional<QString> SqlParameters::Refusal(const QString& sql, SqlDialect dialect)
+{
+    std::vector<std::optional<std::vector<Token>>> readings;
+    for (const Reading& r : CheckReadings(dialect)) readings.push_back(Tokens(sql, r));
+    for (const auto& tokens : readings)
+        if (tokens)
+            if (std::optional<QString> name = ForbiddenCall(*tokens)) return name;
+    for (const auto& tokens : readings)
+        if (!tokens || !OneReadingStatement(sql, *tokens)) return QString();
+    return std::nullopt;
+}
+
 bool SqlParameters::IsSingleQuery(const QString& sql, SqlDialect dialect)
 {
-    const std::vector<Reading> readings = CheckReadings(dialect);
-    return std::all_of(readings.begin(), readings.end(), [&](const Reading& r) { return OneReadingStatement(sql, r); });
+    return !Refusal(sql, dialect);
 }
 
 }  // namespace TarelBarcode::Data

@@ -31,10 +31,18 @@ public:
                                                 SqlDialect dialect = SqlDialect::Unknown);
 
     // A query from a label file runs as one statement that only reads: a SELECT, a WITH whose
-    // common tables and final statement are SELECTs, or a procedure call (EXEC, EXECUTE, CALL);
-    // comments and a trailing semicolon allowed. A SELECT never holds INTO or the word that
-    // starts a writing statement (SQL Server runs statements that follow without a semicolon).
+    // common tables and final statement are SELECTs, or a call of a stored procedure (EXEC,
+    // EXECUTE, CALL) with literal or placeholder arguments and nothing after them; comments and a
+    // trailing semicolon allowed. A SELECT never holds INTO or the word that starts a writing
+    // statement (SQL Server runs statements that follow without a semicolon), and nothing calls
+    // a forbidden function.
     static bool IsSingleQuery(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
+    // Why a query may not run, or none when it may: the forbidden function it calls, as written,
+    // or empty for any other reason.
+    static std::optional<QString> Refusal(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
+    // A function or procedure that loads code, runs commands, reaches another server, runs text
+    // as SQL or touches files, on any server we read; case ignored, without its schema.
+    static bool IsForbiddenFunction(QStringView name);
 };
 
 }  // namespace TarelBarcode::Data

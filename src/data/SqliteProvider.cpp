@@ -1,6 +1,7 @@
 #include "data/SqliteProvider.h"
 
 #include "data/FileProviders.h"
+#include "data/SqlParameters.h"
 
 #include <QSqlDriver>
 
@@ -43,15 +44,30 @@ void SqliteProvider::Configure(QSqlDatabase& db, const Core::DataConnection& con
         QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_ENABLE_SHARED_CACHE;QSQLITE_BUSY_TIMEOUT=60000"));
 }
 
+namespace {
+
+// Functions that load code or touch files stay off whatever an extension of the file's own
+// registered, and whatever the statement (views of the file included).
+int DenyForbiddenFunctions(void*, int action, const char*, const char* function, const char*, const char*)
+{
+    if (action == SQLITE_FUNCTION && function && SqlParameters::IsForbiddenFunction(QString::fromUtf8(function)))
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
 void SqliteProvider::Prepare(QSqlDatabase& db, bool userSql) const
 {
-    if (userSql) return;  // a user's query keeps SQLite's usual reading
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
-    if (sqlite3* h = *static_cast<sqlite3* const*>(handle.constData())) {
-        sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    }
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    if (!h) return;
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_set_authorizer(h, DenyForbiddenFunctions, nullptr);
+    if (userSql) return;  // a user's query keeps SQLite's usual reading
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 }
 
 DataSourceException SqliteProvider::Translate(const QSqlError& error) const

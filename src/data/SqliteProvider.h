@@ -22,8 +22,9 @@ protected:
     QString DriverName() const override { return QStringLiteral("QSQLITE"); }
     void Configure(QSqlDatabase& db, const Core::DataConnection& connection,
                    const std::optional<QString>& password) const override;
-    // Our own SQL quotes names with double quotes; SQLite would read a missing column so quoted
-    // as a text literal, so that fallback is turned off for it.
+    // Extensions can't be loaded and forbidden functions can't run on the connection. Our own SQL
+    // quotes names with double quotes; SQLite would read a missing column so quoted as a text
+    // literal, so that fallback is turned off for it.
     void Prepare(QSqlDatabase& db, bool userSql) const override;
     DataSourceException Translate(const QSqlError& error) const override;
 };

@@ -257,6 +257,21 @@ TEST(SqlParameters, OnlyOneReadingQueryOrProcedureCallRuns)
         {"EXEC a; EXEC b", Any, false},
         {"CALL a; DELETE FROM t", Any, false},
         {"EXECX a", Any, false},
+        // A procedure takes literals and placeholders, and nothing follows it.
+        {"EXEC dbo.Lista DELETE FROM ARTICULOS", SqlDialect::SqlServer, false},
+        {"EXEC dbo.Lista 5 DELETE FROM ARTICULOS", SqlDialect::SqlServer, false},
+        {"EXEC('DELETE FROM ARTICULOS')", Any, false},
+        {"execute ('DELETE FROM ARTICULOS')", Any, false},
+        {"EXEC @proc", SqlDialect::SqlServer, false},
+        {"EXEC dbo.Etiquetas 5 WITH RECOMPILE", SqlDialect::SqlServer, false},
+        {"EXEC [dbo].[Etiquetas] @lote = -5, @tipo = N'caja', @desde = {Fecha desde}, @n = NULL", SqlDialect::SqlServer,
+         true},
+        {"EXEC dbo.Etiquetas @lote = (SELECT 1)", Any, false},
+        {"CALL etiquetas(5, 'a', {lote}, 1.5)", Any, true},
+        {"CALL tarel.etiquetas", Any, true},
+        {"CALL etiquetas(5) DELETE FROM t", Any, false},
+        {"CALL etiquetas(5 + 1)", Any, false},
+        {"CALL etiquetas(anota())", Any, false},
         {"DELETE FROM t", Any, false},
         {"UPDATE t SET a = 1", Any, false},
         {"SELECTX FROM t", Any, false},
@@ -280,6 +295,15 @@ TEST(SqlParameters, OnlyOneReadingQueryOrProcedureCallRuns)
         {"SELECT * INTO copia FROM t", Any, false},
         {"SELECT a FROM t INTO OUTFILE '/tmp/x'", SqlDialect::MySql, false},
         {"SELECT 1 DELETE FROM t", SqlDialect::SqlServer, false},
+        {"SELECT 1 UPDATE t SET a = 1", SqlDialect::SqlServer, false},
+        {"SELECT a FROM t DISABLE TRIGGER ALL ON t", SqlDialect::SqlServer, false},
+        {"SELECT 1 ENABLE TRIGGER ALL ON t", SqlDialect::SqlServer, false},
+        {"SELECT 1 RECEIVE TOP (1) * FROM cola", SqlDialect::SqlServer, false},
+        {"SELECT 1 SEND ON CONVERSATION @h (N'x')", SqlDialect::SqlServer, false},
+        {"SELECT 1 MOVE CONVERSATION @h TO @g", SqlDialect::SqlServer, false},
+        {"SELECT 1 BEGIN DIALOG @h FROM SERVICE a TO SERVICE 'b'", SqlDialect::SqlServer, false},
+        {"SELECT 1 END CONVERSATION @h", SqlDialect::SqlServer, false},
+        {"SELECT CASE WHEN a = 1 THEN 'x' END AS c FROM t", Any, true},
         {"SELECT 1DELETE FROM t", SqlDialect::SqlServer, false},
         {"SELECT a FROM t WHERE id = 1 FOR UPDATE", Any, true},
         {"SELECT Update2024 FROM t", Any, true},
@@ -299,6 +323,51 @@ TEST(SqlParameters, OnlyOneReadingQueryOrProcedureCallRuns)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SqlParameters::IsSingleQuery(QString::fromUtf8(c.sql), c.dialect), c.allowed) << c.sql;
+}
+
+// Functions and procedures that load code, run commands, reach other servers, run text as SQL or
+// touch files are refused by name, however they are written.
+TEST(SqlParameters, FunctionsThatReachOutsideTheQueryAreRefusedByName)
+{
+    constexpr SqlDialect Any = SqlDialect::Unknown;
+    struct Case {
+        const char* sql;
+        SqlDialect dialect;
+        const char* refused;  // the name the refusal gives, "" for none, null when the query may run
+    };
+    const Case cases[] = {
+        {"SELECT load_extension('/tmp/x.so') AS x", Any, "load_extension"},
+        {"SELECT blob_export(x'6f776e6564', '/tmp/victim.txt')", SqlDialect::Sqlite, "blob_export"},
+        {"select BLOB_IMPORT('/etc/hostname')", Any, "BLOB_IMPORT"},
+        {"SELECT \"readfile\"('/etc/passwd')", SqlDialect::Sqlite, "readfile"},
+        {"SELECT [WriteFile]('/tmp/x', 'y')", SqlDialect::Sqlite, "WriteFile"},
+        {"SELECT main.edit ('x', 'vi')", SqlDialect::Sqlite, "edit"},
+        {"SELECT fts3_tokenizer /* the tokenizer's address */ ('simple')", SqlDialect::Sqlite, "fts3_tokenizer"},
+        {"SELECT name FROM fsdir('/home')", SqlDialect::Sqlite, "fsdir"},
+        {"SELECT LOAD_FILE('/etc/passwd')", SqlDialect::MySql, "LOAD_FILE"},
+        {"SELECT `tarel`.`sys_exec`('id')", SqlDialect::MySql, "sys_exec"},
+        {"SELECT /*!50000 sys_eval('id') */ 1", SqlDialect::MySql, "sys_eval"},
+        {"EXEC master..xp_cmdshell 'dir'", SqlDialect::SqlServer, "xp_cmdshell"},
+        {"exec [master].[dbo].[XP_CMDSHELL] 'dir'", SqlDialect::SqlServer, "XP_CMDSHELL"},
+        {"SELECT * FROM OPENROWSET('SQLNCLI', 'Server=x;', 'SELECT 1')", SqlDialect::SqlServer, "OPENROWSET"},
+        {"SELECT * FROM opendatasource('SQLNCLI', 'Data Source=x').db.dbo.t", SqlDialect::SqlServer, "opendatasource"},
+        {"SELECT * FROM OpenQuery(enlace, 'SELECT 1')", SqlDialect::SqlServer, "OpenQuery"},
+        {"EXEC sp_OACreate 'WScript.Shell', 1", SqlDialect::SqlServer, "sp_OACreate"},
+        {"EXEC sys.sp_executesql N'DELETE FROM ARTICULOS'", SqlDialect::SqlServer, "sp_executesql"},
+        {"CALL QSYS2.QCMDEXC('DLTLIB X')", Any, "QCMDEXC"},
+        {"SELECT qsys2.qcmdexc('DLTLIB X') FROM sysibm.sysdummy1", Any, "qcmdexc"},
+        {"WITH w AS (SELECT load_extension('x')) SELECT * FROM w", Any, "load_extension"},
+        {"SELECT 1; SELECT load_extension('x')", Any, "load_extension"},
+        // A comment by one server's reading is code by another's.
+        {"SELECT 1 # , load_extension('x')", Any, "load_extension"},
+        {"SELECT 1 # , load_extension('x')", SqlDialect::MySql, nullptr},
+        {"SELECT 'load_extension(1)', edit, \"edit\" FROM t", Any, nullptr},
+        {"SELECT 1; DELETE FROM t", Any, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> refused = SqlParameters::Refusal(QString::fromUtf8(c.sql), c.dialect);
+        EXPECT_EQ(refused, c.refused ? std::optional<QString>(QString::fromUtf8(c.refused)) : std::nullopt) << c.sql;
+    }
 }
 
 TEST(DataService, LoadFallsBackToTheCopyOnlyWhenUnreachable)

@@ -233,6 +233,37 @@ TEST(OdbcProvider, ALabelNeitherWritesNorOpensAnotherDatabase)
     EXPECT_EQ(KeyOf([&] { odbc.Read(r, {}); }), "DataBadOptions");
 }
 
+// The driver adds functions that load a library, read any file and overwrite one; a label's query
+// reaches none of them, and the refusal says which it asked for.
+TEST(OdbcProvider, ALabelsQueryLoadsNoCodeAndTouchesNoFile)
+{
+    OdbcConfig config;
+    const QString file = config.Path("stock.sqlite");
+    MakeSqlite(file);
+    const QString victim = config.Path("victim.txt");
+    WriteFile(victim, "original");
+    config.UserSources(QStringLiteral("[Stock]\nDriver=SQLite3\nDatabase=") + file + u'\n');
+    const OdbcProvider odbc;
+
+    const QString queries[] = {
+        QStringLiteral("SELECT blob_export(x'6f776e6564', '%1') AS x").arg(victim),
+        QStringLiteral("SELECT \"BLOB_IMPORT\"('%1') AS x").arg(victim),
+        QStringLiteral("SELECT load_extension('%1') AS x").arg(OdbcDrivers + QStringLiteral("libsqlite3odbc.so")),
+    };
+    const char* names[] = {"blob_export", "BLOB_IMPORT", "load_extension"};
+    for (size_t i = 0; i < std::size(queries); ++i) {
+        DataReadRequest q = DsnRequest("Stock", "");
+        q.Binding.CommandKind = DataSourceCommandKind::Query;
+        q.Binding.Sql = queries[i];
+        std::optional<QString> detail;
+        EXPECT_EQ(KeyOf([&] { odbc.Read(q, {}); }, &detail), "DataSqlNotSelect") << queries[i].toStdString();
+        EXPECT_EQ(detail, QString::fromUtf8(names[i]));
+    }
+    QFile read(victim);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), "original");
+}
+
 class OdbcOnMariaDb : public MariaDbTest {
 protected:
     void SetUp() override

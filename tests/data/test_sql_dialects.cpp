@@ -65,6 +65,52 @@ TEST(SqlDialects, SelectTextOfEachDialect)
     }
 }
 
+// Each provider refuses such a query before it opens a file or a connection: none of these
+// sources exists, and the refusal is all that comes back.
+TEST(SqlDialects, AQueryThatReachesOutsideIsRefusedBeforeConnecting)
+{
+    const SqlServerProvider sqlServer;
+    const MySqlProvider mySql;
+    const SqliteProvider sqlite;
+    const AccessProvider access;
+    const OdbcProvider odbc;
+    DataConnection server;
+    server.Server = QStringLiteral("127.0.0.1");
+    server.Port = 1;
+    server.Database = QStringLiteral("tarel");
+    DataConnection file;
+    file.FilePath = QStringLiteral("/nonexistent/tarel.db");
+    DataConnection dsn;
+    dsn.Dsn = QStringLiteral("NoExiste");
+    struct Case {
+        const DbProvider* provider;
+        const DataConnection* connection;
+        const char* sql;
+        const char* refused;  // the detail, "" for none
+    };
+    const Case cases[] = {
+        {&sqlServer, &server, "EXEC master..xp_cmdshell 'id'", "xp_cmdshell"},
+        {&sqlServer, &server, "EXEC dbo.Lista DELETE FROM ARTICULOS", ""},
+        {&sqlServer, &server, "EXEC('DELETE FROM ARTICULOS')", ""},
+        {&mySql, &server, "SELECT LOAD_FILE('/etc/passwd')", "LOAD_FILE"},
+        {&mySql, &server, "CALL etiquetas(1) DELETE FROM t", ""},
+        {&sqlite, &file, "SELECT load_extension('/tmp/x.so')", "load_extension"},
+        {&access, &file, "SELECT readfile('/etc/passwd')", "readfile"},
+        {&odbc, &dsn, "SELECT blob_export(x'00', '/tmp/x')", "blob_export"},
+        {&odbc, &dsn, "EXECUTE ('DELETE FROM ARTICULOS')", ""},
+    };
+    for (const Case& c : cases) {
+        DataReadRequest r;
+        r.Binding.Provider = c.provider->Kind();
+        r.Binding.Connection = *c.connection;
+        r.Binding.CommandKind = DataSourceCommandKind::Query;
+        r.Binding.Sql = QString::fromUtf8(c.sql);
+        std::optional<QString> detail;
+        EXPECT_EQ(KeyOf([&] { c.provider->Read(r, {}); }, &detail), "DataSqlNotSelect") << c.sql;
+        EXPECT_EQ(detail.value_or(QString()), QString::fromUtf8(c.refused)) << c.sql;
+    }
+}
+
 TEST(SqlDialects, QuotingAndLikeEscapes)
 {
     const SqlServerProvider sqlServer;

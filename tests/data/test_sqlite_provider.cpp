@@ -192,6 +192,23 @@ TEST_F(SqliteFile, QueriesWithPlaceholdersAreReadOnly)
     EXPECT_EQ(sqlite_.Read(Request("Clientes"), {}).Rows.size(), 6);
 }
 
+// Behind the query check the connection itself refuses what reaches outside: here the address
+// of SQLite's tokenizer, the first step of loading code through it.
+TEST_F(SqliteFile, TheConnectionRunsNoForbiddenFunction)
+{
+    DataConnection c;
+    c.FilePath = path_;
+    std::optional<QString> detail;
+    EXPECT_EQ(KeyOf(
+                  [&] {
+                      sqlite_.Query(c, std::nullopt, {QStringLiteral("SELECT hex(fts3_tokenizer('simple'))"), {}}, 10,
+                                    {}, true);
+                  },
+                  &detail),
+              "DataServerError");
+    EXPECT_TRUE(detail.value_or(QString()).contains(u"not authorized")) << detail.value_or(QString()).toStdString();
+}
+
 TEST_F(SqliteFile, ListsTablesAndViews)
 {
     DataConnection c;

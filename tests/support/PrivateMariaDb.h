@@ -1,15 +1,21 @@
 #pragma once
 
-// A private MariaDB server for the whole test process: its own data folder in a temp folder,
-// loopback only, on a free port, started on first use. The server dies with the test process
-// (parent-death signal), also when the test crashes.
+// A private MariaDB server for the whole test program: its own data folder in a temp folder,
+// loopback only, on a free port, started by the first test that needs it and stopped when the
+// program's tests end (a GoogleTest environment). The server also dies with the test process
+// (parent-death signal), when the test crashes.
 
 #include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -37,16 +43,13 @@ inline int FreeLoopbackPort()
 
 class PrivateMariaDb {
 public:
-    // The one server of this process, or null with the reason it could not start.
-    static PrivateMariaDb* Instance(std::string* whyNot = nullptr)
-    {
-        static std::unique_ptr<PrivateMariaDb> instance(new PrivateMariaDb());
-        if (!instance->error_.empty()) {
-            if (whyNot) *whyNot = instance->error_;
-            return nullptr;
-        }
-        return instance.get();
-    }
+    // The time making the data folder and starting the server may take together: on a machine
+    // busy with a parallel build and test run either step alone has taken over 30 s.
+    static constexpr std::chrono::seconds StartBudget{300};
+
+    // The one server of this program, or null with the reason it could not start (a failed
+    // start is not tried again).
+    static PrivateMariaDb* Instance(std::string* whyNot = nullptr);
 
     int Port() const { return port_; }
     const std::string& Socket() const { return socket_; }
@@ -81,8 +84,23 @@ public:
     }
 
 private:
+    friend class MariaDbEnvironment;
+
     PrivateMariaDb() : folder_("tarel-mariadb")
     {
+        const auto started = std::chrono::steady_clock::now();
+        const auto left = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                StartBudget - (std::chrono::steady_clock::now() - started));
+        };
+        // How long the start has taken so far, for the failure's message.
+        const auto waited = [&] {
+            char text[64];
+            std::snprintf(text, sizeof text, " after %.1f s (budget %lld s)",
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                          static_cast<long long>(StartBudget.count()));
+            return std::string(text);
+        };
         const std::string server = FindProgram("mariadbd");
         const std::string install = FindProgram("mariadb-install-db");
         client_ = FindProgram("mariadb");
@@ -103,11 +121,13 @@ private:
         const std::string log = (folder_.Path() / "server.log").string();
         socket_ = (folder_.Path() / "server.sock").string();
         // Root runs the server as root: a change of user would clear the parent-death signal.
-        if (RunProgram({install, "--no-defaults", "--datadir=" + data.string(), "--tmpdir=" + tmp.string(),
-                        "--user=root", "--auth-root-authentication-method=normal", "--skip-test-db"},
-                       log)
-            != 0) {
-            error_ = "mariadb-install-db failed: " + Tail(log);
+        ChildProcess installer({install, "--no-defaults", "--datadir=" + data.string(), "--tmpdir=" + tmp.string(),
+                                "--user=root", "--auth-root-authentication-method=normal", "--skip-test-db"},
+                               log);
+        const int installed = installer.Started() ? installer.Wait(left()) : 127;
+        if (installed != 0) {
+            error_ = std::string(installed < 0 ? "mariadb-install-db did not finish" : "mariadb-install-db failed")
+                + waited() + ": " + Tail(log);
             return;
         }
         port_ = FreeLoopbackPort();
@@ -150,9 +170,9 @@ private:
                 if (waitpid(pid_, nullptr, WNOHANG) == pid_) return died = true;  // stop waiting
                 return RunProgram({admin, "--no-defaults", "--socket=" + socket_, "-uroot", "ping"}) == 0;
             },
-            std::chrono::seconds(60));
+            std::max(left(), std::chrono::milliseconds(0)));
         if (!up || died) {
-            error_ = "mariadbd did not start: " + Tail(log);
+            error_ = std::string(died ? "mariadbd ended" : "mariadbd did not answer") + waited() + ": " + Tail(log);
             if (!died) {
                 kill(pid_, SIGKILL);
                 waitpid(pid_, nullptr, 0);
@@ -178,5 +198,49 @@ private:
     int port_ = -1;
     pid_t pid_ = -1;
 };
+
+// Holds the program's server from its first use to the end of the program's tests. The tests
+// that use it run in one process (tarel_tests' TOGETHER), so a program starts one server.
+class MariaDbEnvironment : public ::testing::Environment {
+public:
+    static MariaDbEnvironment& Shared()
+    {
+        static MariaDbEnvironment* const shared =
+            static_cast<MariaDbEnvironment*>(::testing::AddGlobalTestEnvironment(new MariaDbEnvironment()));
+        return *shared;
+    }
+
+    PrivateMariaDb* Server(std::string* whyNot)
+    {
+        if (!server_ && !stopped_) server_.reset(new PrivateMariaDb());
+        if (!server_) {
+            if (whyNot) *whyNot = "the server was already stopped";
+            return nullptr;
+        }
+        if (!server_->error_.empty()) {
+            if (whyNot) *whyNot = server_->error_;
+            return nullptr;
+        }
+        return server_.get();
+    }
+
+    void TearDown() override
+    {
+        server_.reset();
+        stopped_ = true;
+    }
+
+private:
+    std::unique_ptr<PrivateMariaDb> server_;
+    bool stopped_ = false;
+};
+
+// Registered before the tests run, so its end comes with theirs.
+inline MariaDbEnvironment& RegisteredMariaDb = MariaDbEnvironment::Shared();
+
+inline PrivateMariaDb* PrivateMariaDb::Instance(std::string* whyNot)
+{
+    return MariaDbEnvironment::Shared().Server(whyNot);
+}
 
 }  // namespace TarelBarcode::Testing

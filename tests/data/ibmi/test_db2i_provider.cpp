@@ -126,6 +126,29 @@ TEST(Db2iProvider, PlaceholdersInCommentsAndNamesSendNoValue)
               QStringLiteral("SELECT \"{a}\" FROM T /* {b} */ WHERE CODIGO = 'ccc' -- {d}"));
 }
 
+TEST(Db2iProvider, ACallThatRunsACommandOrWritesAFileIsRefusedByName)
+{
+    const struct {
+        const char* sql;
+        const char* name;
+    } cases[] = {{"CALL QSYS2.QCMDEXC('DLTLIB ETIQ')", "QCMDEXC"},
+                 {"SELECT qsys2.qcmdexc('DLTLIB ETIQ') FROM SYSIBM.SYSDUMMY1", "qcmdexc"},
+                 {"CALL QSYS2.IFS_WRITE('/home/x', 'y')", "IFS_WRITE"}};
+    for (const auto& c : cases) {
+        DataReadRequest request;
+        request.Binding.Provider = TarelBarcode::Core::DataProviderKind::Db2i;
+        request.Binding.CommandKind = TarelBarcode::Core::DataSourceCommandKind::Query;
+        request.Binding.Sql = QString::fromUtf8(c.sql);
+        try {
+            Db2iProvider().Build(request);
+            ADD_FAILURE() << c.sql;
+        } catch (const DataSourceException& e) {
+            EXPECT_EQ(e.Key(), QStringLiteral("DataSqlNotSelect")) << c.sql;
+            EXPECT_EQ(e.Detail(), QString::fromUtf8(c.name)) << c.sql;
+        }
+    }
+}
+
 TEST(Db2iProvider, TheOdbcRouteFallsBackToTheOlderDriverName)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) GTEST_SKIP() << "no ODBC driver manager";
