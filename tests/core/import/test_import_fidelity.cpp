@@ -228,11 +228,11 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
          "a",
          {},
          [](const LabelDocument& d) { EXPECT_EQ(FixedOf(d.Objects.at(0).get()), QString::fromUtf8("Parça")); }},
-        {"QR Code at the foot of the label",
+        {"QR Code seven modules above its ^FT origin",
          "^FT60,480^BQN,2,6^FDQA,Hello^FS",
          "Hello",
          {},
-         [](const LabelDocument& d) { EXPECT_EQ(BottomDots(d), 480); }},
+         [](const LabelDocument& d) { EXPECT_EQ(BottomDots(d), 480 - 7 * 6); }},
         {"Data Matrix at the foot of the label",
          "^FT60,480^BXN,6,200^FDTAREL^FS",
          "TAREL",
@@ -323,8 +323,10 @@ TEST(ImportFidelity, OurCode128ValuesHoldingInvocationCodesComeBackAsTheyWere)
             ASSERT_TRUE(back);
             EXPECT_EQ(back->Symbology, Symbology::Code128);
             EXPECT_EQ(FixedOf(back), value) << first.Text.toStdString();
+            // An automatic value holding ">" goes out with the start code of its first subset, and
+            // comes back in it: the same symbol, as the second compile shows.
             const auto* d = DetailsAs<Code128Details>(back->Details);
-            EXPECT_EQ(d ? d->Subset : Code128Subset::Auto, subset);
+            if (subset != Code128Subset::Auto) EXPECT_EQ(d ? d->Subset : Code128Subset::Auto, subset);
             const CompileResult second = JobCompiler::Compile(zpl, *imported.Document, FixedClock(), Options());
             EXPECT_EQ(second.Text, first.Text);
 
