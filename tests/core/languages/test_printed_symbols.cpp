@@ -472,8 +472,8 @@ TEST_F(PrintedSymbols, Code128ReadsAsThePreviewInEitherModeTheFieldIsWrittenIn)
         {"subset A with a >", "A>B", Code128Subset::A},
         {"subset B with ^ ~ > and DEL", "^~>\x7F", Code128Subset::B},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // One case a call, so that a failed assertion ends only its own.
+    const auto check = [this](const Case& c) {
         LabelDocument d;
         auto& b = Barcode(d, Symbology::Code128, c.value);
         b.HumanReadable->Position = HumanReadablePosition::None;
@@ -496,6 +496,10 @@ TEST_F(PrintedSymbols, Code128ReadsAsThePreviewInEitherModeTheFieldIsWrittenIn)
         const BarcodeSymbol preview = BarcodeEncoder::Encode(b, c.value);
         EXPECT_EQ(printed.Width, preview.Width + c.wider) << S(zpl.Text);
         if (c.wider == 0) EXPECT_EQ(printed.Bars, preview.Bars) << S(zpl.Text);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
