@@ -130,9 +130,9 @@ BarcodeLayout::DotBox DrawnBox(const LabelDocument& d)
 {
     const auto* b = ObjectAs<BarcodeObject>(d.Objects.at(0).get());
     const auto orientation = b ? LabelLayout::ToOrientation(b->Rotation) : std::nullopt;
-    const auto box = orientation ? BarcodeLayout::DrawingBox(*b, b->Source.FixedValue.value_or(QString()),
-                                                             d.Printer.Dpi, *orientation)
-                                 : std::nullopt;
+    const auto box = orientation
+        ? BarcodeLayout::DrawingBox(*b, b->Source.FixedValue.value_or(QString()), d.Printer.Dpi, *orientation)
+        : std::nullopt;
     return box.value_or(BarcodeLayout::DotBox{});
 }
 
@@ -252,13 +252,13 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
         {"QR Code below its origin by the bar height less one", "^FO60,60^BQN,2,6^FDQA,Hello^FS", "Hello",
          QStringLiteral("^FO60,69^BY2,2,1^BQN"), [](const LabelDocument& d) { EXPECT_EQ(d.Objects.at(0)->Y, Um(69)); }},
         {"Code 128 in subsets C, B and A, subset A in pairs of digits",
-         "^FO60,60^BY2^BCN,100,Y,N,N^FD>;382436>6CODE128>752375152^FS", "382436CODE128TEST", {}},
-        {"Code 128 subset A in pairs of digits", "^FO60,60^BY2^BCN,100,N,N,N^FD>93334733536^FS",
-         "AB\tCD", QStringLiteral("^FD>93334733536^FS")},
-        {"Code 128 without a start code keeps the width of subset B",
-         "^FO60,60^BY2^BCN,100,N,N,N^FD123456^FS",
-         "123456",
-         QStringLiteral("^FD>:123456^FS"),
+         "^FO60,60^BY2^BCN,100,Y,N,N^FD>;382436>6CODE128>752375152^FS",
+         "382436CODE128TEST",
+         {}},
+        {"Code 128 subset A in pairs of digits", "^FO60,60^BY2^BCN,100,N,N,N^FD>93334733536^FS", "AB\tCD",
+         QStringLiteral("^FD>93334733536^FS")},
+        {"Code 128 without a start code keeps the width of subset B", "^FO60,60^BY2^BCN,100,N,N,N^FD123456^FS",
+         "123456", QStringLiteral("^FD>:123456^FS"),
          [](const LabelDocument& d) { EXPECT_EQ(DrawnBox(d).Width, 2 * (8 * 11 + 13)); }},
         {"Code 128 mode A reads > as it stands", "^FO60,60^BY2^BCN,100,N,N,N,A^FDA>0B^FS", "A>0B", {}},
         {"GS1-128 mode D reads > as it stands",
