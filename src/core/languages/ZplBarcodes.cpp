@@ -74,7 +74,9 @@ QString Fill(const Field& f, const QString& pattern)
 
 int32_t WidthOf(const Field& f)
 {
-    return BarcodeLayout::KnownWidth(f.Object, f.Prepared.Data).value_or(f.Object.Width);
+    if (const auto known = BarcodeLayout::KnownWidth(f.Object, f.Prepared.Data)) return *known;
+    const auto box = BarcodeLayout::DrawingBox(f.Object, f.Value, f.Ctx.Dpi, FieldOrientation::Normal);
+    return box ? UnitConverter::FromDots(box->Width, f.Ctx.Dpi) : f.Object.Width;
 }
 
 void OwnText(Field& f, const QString& text, bool above)
@@ -241,9 +243,10 @@ void Gs1(Field& f)
         std::any_of(p.Gs1.begin(), p.Gs1.end(), [](const Gs1Element& e) { return HoldsInvocationCharacters(e.Value); });
     if (invocation) {
         if (const auto data = ModeN(BarcodeEncoder::Code128Values(f.Object, f.Value))) {
-            QString command = f.Command.Text();
+            // Mode N prints no parentheses in its interpretation line: the field draws the preview's.
+            QString command = f.Command.Text().replace(QStringLiteral("{f},{g}"), QStringLiteral("N,N"));
             command.chop(1);  // the mode
-            Linear(f, command + u'N', *data, false);
+            Linear(f, command + u'N', *data, false, p.Text);
             return;
         }
     }

@@ -107,7 +107,10 @@ TEST(ZplBarcodes, NativeCommands)
         {"GS1 Data Matrix uses FNC1 escapes", Symbology::Gs1DataMatrix, QStringLiteral("(10)LOT1(01)07501234567893"),
          none, QStringLiteral("^FO0,0^BXN,2,200,,,,_,1^FD_110LOT1_10107501234567893^FS\n")},
         {"GS1-128 with a \">\" goes as its symbol characters in mode N", Symbology::Gs1_128, QStringLiteral("(21)=<>?"),
-         none, QStringLiteral("^FO0,0^BY2,3.0,80^BCN,80,Y,N,N,N^FD>9>8181729283031^FS\n")},
+         none,
+         // Its own interpretation line, with the parentheses that mode N leaves out.
+         QStringLiteral("^FO0,0^BY2,3.0,80^BCN,80,N,N,N,N^FD>9>8181729283031^FS\n"
+                        "^FO0,82^A0N,17,17^FB224,1,0,C^FD(21)=<>?^FS\n")},
         {"PDF417 with the encoder's shape", Symbology::Pdf417, QStringLiteral("hola"), none,
          QStringLiteral("^FO0,0^BY2^B7N,6,") + pdfLevel + QStringLiteral(",2,6,N^FDhola^FS\n")},
         {"PDF417 with its own options", Symbology::Pdf417, QStringLiteral("hola"),
