@@ -377,6 +377,15 @@ TEST(ZplBarcodes, TypesetTurnedSymbolsKeepTheirOriginOnTheFootOfTheirContent)
         EXPECT_EQ(box->X, c.left);
         EXPECT_EQ(box->Y, c.top);
     }
+    // Upside down, the interpretation line stands above the bars, whose foot is on the origin.
+    const ZplImportResult r = Zpl("^XA^FT400,300^BY2^BCI,100^FDROT-I^FS^XZ");
+    const auto* b = Only<BarcodeObject>(r);
+    ASSERT_TRUE(b);
+    const auto box = BarcodeLayout::DrawingBox(*b, FixedOf(b), 203, FieldOrientation::Inverted180);
+    ASSERT_TRUE(box);
+    EXPECT_GT(box->Height, 100);
+    EXPECT_EQ(box->Y + box->Height - 100, 300);
+    EXPECT_EQ(box->X + box->Width, 400);
 }
 
 TEST(ZplBarcodes, AQrCodeStandsBelowItsOriginByTheBarHeightLessOne)
