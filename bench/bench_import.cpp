@@ -56,6 +56,14 @@ QByteArray ShippingGraphic()
         + ":0000^FS^XZ";
 }
 
+// One small stored graphic recalled on every field of a long format.
+QByteArray ManyRecalls(int recalls)
+{
+    QByteArray zpl = "~DGR:DOT,8,1,FF00FF00FF00FF00^XA";
+    for (int i = 0; i < recalls; ++i) zpl += "^FO" + QByteArray::number(i % 800) + ",10^XGR:DOT.GRF,1,1^FS";
+    return zpl + "^XZ";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +76,8 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("import/zpl/gf_z64_4x6in (target_ms_max=5)", ImportZpl, ShippingGraphic())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("import/zpl/xg_5000_recalls (target_ms_max=100)", ImportZpl, ManyRecalls(5000))
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

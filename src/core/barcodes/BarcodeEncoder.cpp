@@ -70,15 +70,19 @@ BarcodeSymbol Matrix(ModuleMatrix modules)
     return symbol;
 }
 
-BarcodeSymbol Gs1_128(const PreparedBarcode& prepared, Symbology symbology)
+// The writer reads U+00F1 as FNC1; a leading FNC1 marks the symbol as GS1-128.
+QString Gs1_128Data(const PreparedBarcode& prepared, Symbology symbology)
 {
-    // The writer reads U+00F1 as FNC1; a leading FNC1 marks the symbol as GS1-128.
     const QString fnc1(QChar(241));
     std::vector<Gs1Element> elements = prepared.Gs1;
     if (symbology == Symbology::Sscc) elements = {{QStringLiteral("00"), prepared.Data}};
     if (symbology == Symbology::Ean14) elements = {{QStringLiteral("01"), prepared.Data}};
-    const QString data = fnc1 + BarcodeData::Gs1Encoded(elements, QString(), fnc1);
-    return FromWidths(Code128Widths(data, Code128Subset::Auto, true), prepared.Text);
+    return fnc1 + BarcodeData::Gs1Encoded(elements, QString(), fnc1);
+}
+
+BarcodeSymbol Gs1_128(const PreparedBarcode& prepared, Symbology symbology)
+{
+    return FromWidths(Code128Widths(Gs1_128Data(prepared, symbology), Code128Subset::Auto, true), prepared.Text);
 }
 
 BarcodeSymbol Code128(const BarcodeObject& barcode, const PreparedBarcode& prepared)
@@ -318,6 +322,22 @@ BarcodeSymbol BarcodeEncoder::Encode(const BarcodeObject& barcode, const QString
         refused.Problem = BarcodeDataProblem::InvalidLength;
         refused.Argument.reset();
         return Invalid(barcode.Symbology, refused);
+    }
+}
+
+std::vector<int32_t> BarcodeEncoder::Code128Values(const BarcodeObject& barcode, const QString& data)
+{
+    const Symbology s = barcode.Symbology;
+    const bool gs1 = s == Symbology::Gs1_128 || s == Symbology::Sscc || s == Symbology::Ean14;
+    if (s != Symbology::Code128 && !gs1) return {};
+    const PreparedBarcode prepared = BarcodeData::Prepare(barcode, data);
+    if (!prepared.IsValid()) return {};
+    const auto* details = DetailsAs<Code128Details>(barcode.Details);
+    try {
+        if (gs1) return EncoderParts::Code128Values(Gs1_128Data(prepared, s), Code128Subset::Auto, true);
+        return EncoderParts::Code128Values(prepared.Data, details ? details->Subset : Code128Subset::Auto);
+    } catch (const std::invalid_argument&) {
+        return {};
     }
 }
 

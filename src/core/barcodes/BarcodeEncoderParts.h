@@ -35,6 +35,10 @@ std::string EanUpcWidths(QStringView digits, Symbology symbology);
 // gs1: U+00F1-U+00F4 are FNC1-FNC4 (the GS1 paths only); otherwise every Latin-1 character is data,
 // the upper half through FNC4.
 std::string Code128Widths(QStringView data, Code128Subset subset, bool gs1 = false);
+// The symbol characters behind Code128Widths, from the start character to the last data character.
+std::vector<int32_t> Code128Values(QStringView data, Code128Subset subset, bool gs1 = false);
+// The symbol of those characters with its check character and stop.
+std::string Code128Widths(std::vector<int32_t> values);
 
 // The sum of the values weighted 1, 2, ... maxWeight, 1, ... from the rightmost value on.
 int64_t WeightedFromRight(const std::vector<int32_t>& values, int32_t maxWeight);

@@ -155,7 +155,7 @@ std::string PlesseyElements(QStringView hexDigits, bool anker)
     return elements;
 }
 
-std::string Code128Widths(QStringView data, Code128Subset subset, bool gs1)
+std::vector<int32_t> Code128Values(QStringView data, Code128Subset subset, bool gs1)
 {
     std::vector<int32_t> values;
     // An upper-half Latin-1 character is FNC4 (101 in set A, 100 in set B) and its lower-half partner.
@@ -200,6 +200,19 @@ std::string Code128Widths(QStringView data, Code128Subset subset, bool gs1)
         }
         break;
     }
+    return values;
+}
+
+std::string Code128Widths(QStringView data, Code128Subset subset, bool gs1)
+{
+    return Code128Widths(Code128Values(data, subset, gs1));
+}
+
+std::string Code128Widths(std::vector<int32_t> values)
+{
+    if (values.empty() || values[0] < 103 || values[0] > 105) throw std::invalid_argument("Code 128 start");
+    for (size_t i = 1; i < values.size(); ++i)
+        if (values[i] < 0 || values[i] > 102) throw std::invalid_argument("Code 128 value");
     int64_t sum = values[0];
     for (size_t i = 1; i < values.size(); ++i) sum += static_cast<int64_t>(i) * values[i];
     values.push_back(static_cast<int32_t>(sum % 103));

@@ -20,14 +20,25 @@ bool AllDigits(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// ^BM's check digits: A none, B (the default) one mod 10, C two; the first of two goes into the
-// data, and the symbol's own check digit follows it.
-void MsiCheckDigits(QString& data, const QString& choice, CheckDigitOptions& check)
+// ^BM's check digits: A none, B (the default) one mod 10, C two mod 10, D mod 11 and then mod 10;
+// the first of two goes into the data, and the symbol's own mod 10 follows it. False where the
+// first has no digit (a mod 11 of 10): only the mod 10 is kept.
+bool MsiCheckDigits(QString& data, const QString& choice, CheckDigitOptions& check)
 {
     check.Include = choice != u"A";
-    if (choice != u"C") return;
-    const PreparedBarcode first = BarcodeData::Prepare(Symbology::Msi, data, CheckDigitOptions{});
-    if (first.IsValid()) data = first.Data;
+    if (choice == u"C") {
+        const PreparedBarcode first = BarcodeData::Prepare(Symbology::Msi, data, CheckDigitOptions{});
+        if (first.IsValid()) data = first.Data;
+        return true;
+    }
+    if (choice != u"D" || data.isEmpty() || !AllDigits(data)) return true;
+    // Weights 2 to 7 from the right, repeating.
+    int64_t sum = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) sum += (data[data.size() - 1 - i].unicode() - u'0') * (2 + i % 6);
+    const int64_t digit = (11 - sum % 11) % 11;
+    if (digit == 10) return false;
+    data += QChar(static_cast<char16_t>(u'0' + digit));
+    return true;
 }
 
 // ^B1 N (the default) asks for two check digits. The symbol adds the second itself only from ten
@@ -125,7 +136,8 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
         readLine(simple->LineArg);
         // Each command's own check-digit parameter, with its default.
         if (code == u"B3") checkDigit->Include = Arg(a, 1) == u"Y";
-        if (code == u"BM") MsiCheckDigits(data, Arg(a, 1), *checkDigit);
+        if (code == u"BM" && !MsiCheckDigits(data, Arg(a, 1), *checkDigit))
+            UnreadableValues.insert(QStringLiteral("^BM ") + Arg(a, 1));
         if (code == u"B1" && Arg(a, 1) != u"Y") data = Code11FirstOfTwoChecks(data);
     } else if (code == u"B0" || code == u"BO") {
         symbology = Symbology::Aztec;
@@ -166,9 +178,20 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
     } else if (code == u"BC") {
         readHeight(1);
         readLine(2);
-        const auto ucc = Arg(a, 5) == u"U" ? UccCase(data) : std::nullopt;
-        const Code128Reading r = ReadCode128(data);
-        symbology = Arg(a, 5) == u"D" || r.Fnc1First ? Symbology::Gs1_128 : Symbology::Code128;
+        const QString mode = Arg(a, 5);
+        const auto ucc = mode == u"U" ? UccCase(data) : std::nullopt;
+        // Mode A reads its data as they stand, and mode D only its FNC1 (">8"); the other modes
+        // read every invocation code.
+        Code128Reading r;
+        if (mode == u"A") {
+            r.Text = data;
+        } else if (mode == u"D") {
+            r.Text = QString(data).replace(QStringLiteral(">8"), QString(Code128Fnc1));
+            while (r.Text.startsWith(Code128Fnc1)) r.Text.remove(0, 1);
+        } else {
+            r = ReadCode128(data);
+        }
+        symbology = mode == u"D" || r.Fnc1First ? Symbology::Gs1_128 : Symbology::Code128;
         if (ucc) {
             symbology = ucc->first;
             data = ucc->second;
@@ -176,10 +199,14 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
             data = Gs1Parenthesized(r.Text, QString(Code128Fnc1)).value_or(QString(r.Text).remove(Code128Fnc1));
         } else {
             data = r.Text;
-            // A subset named at the start stays only where the whole symbol is in it.
-            if (r.Start && !r.Mixed && FitsSubset(data, *r.Start)) {
+            // Without a start code the printer starts in subset B. A subset stays only where the
+            // whole symbol is in it.
+            const std::optional<Code128Subset> start = mode == u"A" ? std::nullopt
+                : r.Start                                           ? r.Start
+                                                                    : std::optional(Code128Subset::B);
+            if (start && !r.Mixed && FitsSubset(data, *start)) {
                 auto d = std::make_unique<Code128Details>();
-                d->Subset = *r.Start;
+                d->Subset = *start;
                 details = std::move(d);
             }
         }
@@ -284,19 +311,44 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
     b->Source = Source(field, data);
     b->Width = Um(std::max<int64_t>(module * 20, module * 11 * data.size()));
     b->Height = b->BarHeight;
+    // The symbol as the encoder draws it, unturned: the label's size and the ^FT origin follow it.
+    const bool matrix = SymbologyInfo::Get(symbology).IsTwoDimensional();
+    const auto drawn = BarcodeLayout::DrawingBox(*b, data, Dpi, FieldOrientation::Normal);
+    if (drawn) {
+        b->Width = Um(drawn->Width);
+        if (matrix) b->Height = Um(drawn->Height);
+    }
 
+    int64_t x = field.X;
     int64_t y = field.Y;
-    if (orientation == u'N' && field.Typeset) {
-        // ^FT is the symbol's bottom left corner: a two-dimensional symbol is as high as it draws.
-        const auto box = SymbologyInfo::Get(symbology).IsTwoDimensional()
-            ? BarcodeLayout::DrawingBox(*b, data, Dpi, FieldOrientation::Normal)
-            : std::nullopt;
-        y -= box ? box->Height : height;
+    if (field.Typeset) {
+        // ^FT is the foot of the bars (or of the symbol) on its left, and turns with the field.
+        const int64_t w = drawn ? drawn->Width : module * 11 * data.size();
+        const int64_t h = drawn ? drawn->Height : height;
+        int64_t foot = matrix && drawn ? h : height;
+        // The printer puts a QR Code's foot seven modules above the ^FT origin.
+        if (code == u"BQ") foot += 7 * module;
+        switch (orientation.unicode()) {
+        case u'R':
+            x += foot - h;
+            break;
+        case u'I':
+            x -= w;
+            y += foot - h;
+            break;
+        case u'B':
+            x -= foot;
+            y -= w;
+            break;
+        default:
+            y -= foot;
+            break;
+        }
     } else if (orientation == u'N' && code == u"BQ") {
         // The printer sets a QR Code below its ^FO origin by the ^BY height less one dot.
         y += BarHeight - 1;
     }
-    Place(*b, field.X, y, orientation);
+    Place(*b, x, y, orientation);
     Document.Objects.emplace_back(std::move(b));
 }
 
@@ -334,23 +386,44 @@ ZplImporter::Builder::Code128Reading ZplImporter::Builder::ReadCode128(const QSt
         r.Mixed = true;
         fnc4Last = false;
     };
+    // The character of a code value in subset A or B (C takes B's: it has no characters).
+    const auto character = [&current](int32_t v) -> char16_t {
+        if (current == Code128Subset::A) return static_cast<char16_t>(v < 64 ? v + 32 : v - 64);
+        return static_cast<char16_t>(v + 32);
+    };
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     for (; i < data.size(); ++i) {
         const char16_t c = data[i].unicode();
+        if (current == Code128Subset::A && c != u'>') {
+            // Subset A is written in pairs of digits, each the code value of one character; what
+            // is not a pair has no character.
+            if (i + 1 == data.size() || !isDigit(data[i]) || !isDigit(data[i + 1])) continue;
+            const int32_t v = (c - u'0') * 10 + (data[++i].unicode() - u'0');
+            if (v < 96)
+                put(character(v));
+            else if (v == 99)
+                change(Code128Subset::C);
+            else
+                r.Mixed = true;
+            continue;
+        }
         if (c != u'>' || i + 1 == data.size()) {
             put(c);
             continue;
         }
         const char16_t code = data[++i].unicode();
         switch (code) {
-        case u'<':
         case u'0':
-            put(u'>');
+            put(character(30));
+            break;
+        case u'<':
+            put(character(62));
             break;
         case u'=':
-            put(u'~');
+            put(character(94));
             break;
         case u'1':
-            put(current == Code128Subset::A ? 0x1F : 0x7F);
+            put(character(95));
             break;
         case u'4':
             // SHIFT: one character of the other subset, which the automatic subsets find by themselves.

@@ -90,6 +90,7 @@ public:
     std::set<QString> BitmapFonts;
     std::set<QString> UnreadableValues;  // the command and the parameter, upper-cased
     QHash<QString, GraphicBytes> StoredGraphics;  // keys upper-cased: names ignore case
+    QHash<QString, QString> StoredGraphicResources;  // the same keys to the picture of their recalls
     std::map<int32_t, QString> FieldVariables;  // field number to variable name
     std::map<int32_t, QString> RecalledData;
     Field Current;
@@ -139,7 +140,8 @@ private:
     void AddGraphic(const Field& field);
     void StoreGraphic(const QString& text);
     void AddStoredGraphic(const Field& field);
-    void AddImage(const Field& field, const GraphicBytes& graphic, int64_t magnification);
+    void AddImage(const Field& field, const GraphicBytes& graphic, int64_t mx, int64_t my,
+                  const QString& storedName = {});
     void AddBarcode(const Field& field);
 
     QSet<QString> variableNames_;  // case-folded

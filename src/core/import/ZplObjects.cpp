@@ -184,7 +184,9 @@ void ZplImporter::Builder::AddDiagonal(const Field& field)
     const int64_t h = std::max(Int(a, 1, 3), 1);
     const int32_t t = Int(a, 2, 1);
     const bool white = Arg(a, 3) == u"W";
-    const bool rising = Arg(a, 4) == u"R";
+    // R or a slash (the default) leans right, L or a backslash left.
+    const QString lean = Arg(a, 4);
+    const bool rising = lean != u"L" && lean != u"\\";
     const double angle = std::atan2(static_cast<double>(h), static_cast<double>(w)) * 180.0 / std::numbers::pi;
 
     auto line = std::make_unique<LineObject>();
@@ -201,7 +203,7 @@ void ZplImporter::Builder::AddDiagonal(const Field& field)
 void ZplImporter::Builder::AddGraphic(const Field& field)
 {
     if (const auto graphic = ZplGraphicDecoder::DecodeGf(field.CommandArgs))
-        AddImage(field, *graphic, 1);
+        AddImage(field, *graphic, 1, 1);
     else
         Note(ImportCode::GraphicNotDecoded, QStringLiteral("^GF"));
 }
@@ -227,7 +229,9 @@ void ZplImporter::Builder::StoreGraphic(const QString& text)
         Note(ImportCode::GraphicNotDecoded, parts[0]);
         return;
     }
-    StoredGraphics.insert(GraphicName(parts[0]).toUpper(), GraphicBytes{*bytes, *perRow});
+    const QString key = GraphicName(parts[0]).toUpper();
+    StoredGraphics.insert(key, GraphicBytes{*bytes, *perRow});
+    StoredGraphicResources.remove(key);  // stored afresh: its next recall makes its new picture
 }
 
 void ZplImporter::Builder::AddStoredGraphic(const Field& field)
@@ -238,30 +242,39 @@ void ZplImporter::Builder::AddStoredGraphic(const Field& field)
         Note(ImportCode::GraphicNotInFile, key);
         return;
     }
-    // One magnification scales both ways; the y factor is not read.
-    const int64_t magnification = *field.Command == u"IM" ? 1 : std::max(Int(field.CommandArgs, 1, 1), 1);
-    AddImage(field, *it, magnification);
+    const bool recalled = *field.Command != u"IM";
+    const int64_t mx = recalled ? std::max(Int(field.CommandArgs, 1, 1), 1) : 1;
+    const int64_t my = recalled ? std::max(Int(field.CommandArgs, 2, 1), 1) : 1;
+    AddImage(field, *it, mx, my, key.toUpper());
 }
 
-void ZplImporter::Builder::AddImage(const Field& field, const GraphicBytes& graphic, int64_t magnification)
+void ZplImporter::Builder::AddImage(const Field& field, const GraphicBytes& graphic, int64_t mx, int64_t my,
+                                    const QString& storedName)
 {
     // A graphic smaller than one row is still one row high, as its picture is.
     const int32_t rows = std::max<int32_t>(static_cast<int32_t>(graphic.Bytes.size() / graphic.BytesPerRow), 1);
-    EmbeddedResource resource;
-    resource.FileName = QStringLiteral("zpl") + QString::number(Document.Resources.size() + 1) + QStringLiteral(".png");
-    resource.MediaType = QStringLiteral("image/png");
-    resource.Data = ZplGraphicDecoder::ToPng(graphic.Bytes, graphic.BytesPerRow, rows);
+    // Each recall of a stored graphic shows the one picture made at its first recall.
+    QString resourceId = storedName.isEmpty() ? QString() : StoredGraphicResources.value(storedName);
+    if (resourceId.isEmpty()) {
+        EmbeddedResource resource;
+        resource.FileName =
+            QStringLiteral("zpl") + QString::number(Document.Resources.size() + 1) + QStringLiteral(".png");
+        resource.MediaType = QStringLiteral("image/png");
+        resource.Data = ZplGraphicDecoder::ToPng(graphic.Bytes, graphic.BytesPerRow, rows);
+        resourceId = resource.Id;
+        if (!storedName.isEmpty()) StoredGraphicResources.insert(storedName, resourceId);
+        Document.Resources.push_back(std::move(resource));
+    }
 
     auto image = std::make_unique<ImageObject>();
     image->Name = Name(QStringLiteral("Imagen"));
     image->X = Um(field.X);
     image->Y = Um(field.Y);
-    image->Width = Um(int64_t{graphic.BytesPerRow} * 8 * magnification);
-    image->Height = Um(rows * magnification);
-    image->ResourceId = resource.Id;
+    image->Width = Um(int64_t{graphic.BytesPerRow} * 8 * mx);
+    image->Height = Um(rows * my);
+    image->ResourceId = resourceId;
     image->Dithering = DitheringMode::Threshold;
     image->ResizeMode = ImageResizeMode::FitDesignedSize;
-    Document.Resources.push_back(std::move(resource));
     Document.Objects.emplace_back(std::move(image));
 }
 

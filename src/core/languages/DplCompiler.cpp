@@ -128,9 +128,12 @@ void DplCompiler::Filled(Context& c, int64_t x, int64_t y, int64_t w, int64_t h)
     const int64_t length = c.Dots(c.Page.PageLength);
     const int64_t left = Tenths(c, x);
     const int64_t bottom = Tenths(c, length - y - h);  // rows count up from the bottom edge
-    Record(c,
-           QStringLiteral("1X11000") + D(bottom, 4) + D(left, 4) + u'l' + D(Tenths(c, x + w) - left, 4)
-               + D(Tenths(c, length - y) - bottom, 4));
+    // Up to 254 dpi each dot edge has a tenth of its own; above, a tenth is more than a dot, and
+    // two edges rounded each on its own can add a tenth to the size or lose one: it is rounded once.
+    const bool fine = c.Dpi <= 254;
+    const int64_t width = fine ? Tenths(c, x + w) - left : Tenths(c, w);
+    const int64_t height = fine ? Tenths(c, length - y) - bottom : Tenths(c, h);
+    Record(c, QStringLiteral("1X11000") + D(bottom, 4) + D(left, 4) + u'l' + D(width, 4) + D(height, 4));
 }
 
 void DplCompiler::WriteJobHeader(Context&) const

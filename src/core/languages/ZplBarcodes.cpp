@@ -74,7 +74,9 @@ QString Fill(const Field& f, const QString& pattern)
 
 int32_t WidthOf(const Field& f)
 {
-    return BarcodeLayout::KnownWidth(f.Object, f.Prepared.Data).value_or(f.Object.Width);
+    if (const auto known = BarcodeLayout::KnownWidth(f.Object, f.Prepared.Data)) return *known;
+    const auto box = BarcodeLayout::DrawingBox(f.Object, f.Value, f.Ctx.Dpi, FieldOrientation::Normal);
+    return box ? UnitConverter::FromDots(box->Width, f.Ctx.Dpi) : f.Object.Width;
 }
 
 void OwnText(Field& f, const QString& text, bool above)
@@ -127,51 +129,137 @@ void Matrix(Field& f, const QString& command, const QString& data, bool raw)
     c.Output += QStringLiteral("^FS\n");
 }
 
+// ">" starts an invocation code and "^" and "~" start commands: held by a value, they are
+// written through their code values, which every reader takes the same way.
+bool HoldsInvocationCharacters(const QString& value)
+{
+    return std::any_of(value.begin(), value.end(), [](QChar c) { return c == u'>' || c == u'^' || c == u'~'; });
+}
+
+// Mode N data of the symbol characters the encoder draws: the start code, then each character
+// in the subset in force, subset A and C as two-digit code values. A shift becomes two subset
+// changes: what follows a shift is written differently by different programs.
+std::optional<QString> ModeN(const std::vector<int32_t>& values)
+{
+    if (values.empty() || values[0] < 103 || values[0] > 105) return std::nullopt;
+    enum Set { A, B, C };
+    Set set = static_cast<Set>(values[0] - 103);
+    QString data = set == A ? QStringLiteral(">9") : set == B ? QStringLiteral(">:") : QStringLiteral(">;");
+    const auto put = [&data](Set in, int32_t v) {
+        if (in == C && v < 100) {
+            data += QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+            return;
+        }
+        switch (v) {
+        case 96:
+            data += QStringLiteral(">2");
+            return;
+        case 97:
+            data += QStringLiteral(">3");
+            return;
+        case 99:
+            data += QStringLiteral(">5");
+            return;
+        case 100:
+            data += QStringLiteral(">6");
+            return;
+        case 101:
+            data += QStringLiteral(">7");
+            return;
+        case 102:
+            data += QStringLiteral(">8");
+            return;
+        default:
+            break;
+        }
+        if (in != B) {
+            data += QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+        } else if (v == 30) {
+            data += QStringLiteral(">0");
+        } else if (v == 62) {
+            data += QStringLiteral("><");
+        } else if (v == 94) {
+            data += QStringLiteral(">=");
+        } else if (v == 95) {
+            data += QStringLiteral(">1");
+        } else {
+            data += QChar(static_cast<char16_t>(v + 32));
+        }
+    };
+    for (size_t i = 1; i < values.size(); ++i) {
+        const int32_t v = values[i];
+        if (v == 98 && i + 1 < values.size() && set != C) {
+            // Into the other subset and back: ">6" is Code B from A, ">7" Code A from B.
+            const Set other = set == A ? B : A;
+            data += set == A ? QStringLiteral(">6") : QStringLiteral(">7");
+            put(other, values[++i]);
+            data += set == A ? QStringLiteral(">7") : QStringLiteral(">6");
+            continue;
+        }
+        put(set, v);
+        if (v == 99 && set != C)
+            set = C;
+        else if (v == 100 && set != B)
+            set = B;
+        else if (v == 101 && set != A)
+            set = A;
+    }
+    return data;
+}
+
 void Code128(Field& f)
 {
     const auto* details = DetailsAs<Code128Details>(f.Object.Details);
     const Code128Subset subset = details ? details->Subset : Code128Subset::Auto;
-    // ">" starts an invocation code in every mode, the automatic one too: a ">" of the value is ">0".
-    const QString escaped = QString(f.Value).replace(u'>', QStringLiteral(">0"));
-    QString data;
-    QString mode = QStringLiteral("N");
-    switch (subset) {
-    case Code128Subset::A:
-        data = QStringLiteral(">9") + escaped;
-        break;
-    case Code128Subset::B:
-        data = QStringLiteral(">:") + escaped;
-        break;
-    case Code128Subset::C: {
+    if (subset == Code128Subset::C) {
         const bool digits =
             std::all_of(f.Value.begin(), f.Value.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
         if (f.Value.size() % 2 != 0 || !digits) {
             f.Ctx.Warn(WarningCode::Code128SubsetCInvalidData, &f.Object, f.Value);
             return;
         }
-        data = QStringLiteral(">;") + f.Value;
-        break;
+        Linear(f, f.Command.Text() + u'N', QStringLiteral(">;") + f.Value, false);
+        return;
     }
-    case Code128Subset::Auto:
-        data = escaped;
-        mode = QStringLiteral("A");
-        break;
+    // The automatic mode reads its data as they stand and lets the printer choose the subsets.
+    if (subset == Code128Subset::Auto && !HoldsInvocationCharacters(f.Value)) {
+        Linear(f, f.Command.Text() + u'A', f.Value, true);
+        return;
     }
-    Linear(f, f.Command.Text() + mode, data, mode == u"A");
+    const auto data = ModeN(BarcodeEncoder::Code128Values(f.Object, f.Value));
+    if (!data) {
+        f.Ctx.Warn(WarningCode::BarcodeInvalidCharacters, &f.Object, f.Value);
+        return;
+    }
+    Linear(f, f.Command.Text() + u'N', *data, false);
 }
 
 // Mode D writes only the leading FNC1: every element after a variable-length one needs its own (">8").
-QString Gs1ModeD(const Field& f)
+// Mode D reads a ">" as it stands: a value holding one goes as the mode N symbol characters.
+void Gs1(Field& f)
 {
     const auto& p = f.Prepared;
-    if (p.Gs1.empty()) return p.Text;  // SSCC and EAN-14: one fixed-length element
+    const bool invocation =
+        std::any_of(p.Gs1.begin(), p.Gs1.end(), [](const Gs1Element& e) { return HoldsInvocationCharacters(e.Value); });
+    if (invocation) {
+        if (const auto data = ModeN(BarcodeEncoder::Code128Values(f.Object, f.Value))) {
+            // Mode N prints no parentheses in its interpretation line: the field draws the preview's.
+            QString command = f.Command.Text().replace(QStringLiteral("{f},{g}"), QStringLiteral("N,N"));
+            command.chop(1);  // the mode
+            Linear(f, command + u'N', *data, false, p.Text);
+            return;
+        }
+    }
+    if (p.Gs1.empty()) {  // SSCC and EAN-14: one fixed-length element
+        Linear(f, f.Command.Text(), p.Text, false);
+        return;
+    }
     QString data;
     for (size_t i = 0; i < p.Gs1.size(); ++i) {
         if (i > 0 && !p.Gs1[i - 1].IsFixedLength()) data += QStringLiteral(">8");
-        // ">" starts the field's invocation codes: a ">" of the value is written ">0".
-        data += u'(' + p.Gs1[i].Ai + u')' + QString(p.Gs1[i].Value).replace(u'>', QStringLiteral(">0"));
+        data += u'(' + p.Gs1[i].Ai + u')' + p.Gs1[i].Value;
     }
-    return data;
+    Linear(f, f.Command.Text(), data, false);
 }
 
 // A field starts where the renderer puts the drawing, so the print matches the preview.
@@ -294,7 +382,7 @@ void WriteField(Field& f)
         Code128(f);
         return;
     case SymbolWriter::Gs1:
-        Linear(f, command, Gs1ModeD(f), false);
+        Gs1(f);
         return;
     case SymbolWriter::Interleaved:
         Interleaved(f);

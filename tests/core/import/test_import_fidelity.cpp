@@ -125,6 +125,17 @@ int BottomDots(const LabelDocument& d)
     return box ? UnitConverter::ToDots(b->Y, d.Printer.Dpi) + box->Height : -1;
 }
 
+// The drawing of the first object, turned as it prints, in dots.
+BarcodeLayout::DotBox DrawnBox(const LabelDocument& d)
+{
+    const auto* b = ObjectAs<BarcodeObject>(d.Objects.at(0).get());
+    const auto orientation = b ? LabelLayout::ToOrientation(b->Rotation) : std::nullopt;
+    const auto box = orientation
+        ? BarcodeLayout::DrawingBox(*b, b->Source.FixedValue.value_or(QString()), d.Printer.Dpi, *orientation)
+        : std::nullopt;
+    return box.value_or(BarcodeLayout::DotBox{});
+}
+
 // A Code 128 symbol drawn with boxes whose height (flat bars) or width (upright bars) is 0 or
 // left out, as code from other programs draws it.
 QString DrawnWithBoxes(bool flat, int module)
@@ -228,11 +239,11 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
          "a",
          {},
          [](const LabelDocument& d) { EXPECT_EQ(FixedOf(d.Objects.at(0).get()), QString::fromUtf8("Parça")); }},
-        {"QR Code at the foot of the label",
+        {"QR Code seven modules above its ^FT origin",
          "^FT60,480^BQN,2,6^FDQA,Hello^FS",
          "Hello",
          {},
-         [](const LabelDocument& d) { EXPECT_EQ(BottomDots(d), 480); }},
+         [](const LabelDocument& d) { EXPECT_EQ(BottomDots(d), 480 - 7 * 6); }},
         {"Data Matrix at the foot of the label",
          "^FT60,480^BXN,6,200^FDTAREL^FS",
          "TAREL",
@@ -240,6 +251,40 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
          [](const LabelDocument& d) { EXPECT_EQ(BottomDots(d), 480); }},
         {"QR Code below its origin by the bar height less one", "^FO60,60^BQN,2,6^FDQA,Hello^FS", "Hello",
          QStringLiteral("^FO60,69^BY2,2,1^BQN"), [](const LabelDocument& d) { EXPECT_EQ(d.Objects.at(0)->Y, Um(69)); }},
+        {"Code 128 in subsets C, B and A, subset A in pairs of digits",
+         "^FO60,60^BY2^BCN,100,Y,N,N^FD>;382436>6CODE128>752375152^FS",
+         "382436CODE128TEST",
+         {}},
+        {"Code 128 subset A in pairs of digits", "^FO60,60^BY2^BCN,100,N,N,N^FD>93334733536^FS", "AB\tCD",
+         QStringLiteral("^FD>93334733536^FS")},
+        {"Code 128 without a start code keeps the width of subset B", "^FO60,60^BY2^BCN,100,N,N,N^FD123456^FS",
+         "123456", QStringLiteral("^FD>:123456^FS"),
+         [](const LabelDocument& d) { EXPECT_EQ(DrawnBox(d).Width, 2 * (8 * 11 + 13)); }},
+        {"Code 128 mode A reads > as it stands", "^FO60,60^BY2^BCN,100,N,N,N,A^FDA>0B^FS", "A>0B", {}},
+        {"GS1-128 mode D reads > as it stands",
+         "^FO60,60^BY2^BCN,100,N,N,N,D^FD(21)=<>0?^FS",
+         "21=<>0?",
+         {},
+         {},
+         "]C1"},
+        {"Code 128 turned upside down under ^FT ends on its origin",
+         "^FT400,300^BY2^BCI,100,N^FDROT-I^FS",
+         "ROT-I",
+         {},
+         [](const LabelDocument& d) {
+             const auto box = DrawnBox(d);
+             EXPECT_EQ(box.X + box.Width, 400);
+             EXPECT_EQ(box.Y, 300);
+         }},
+        {"Data Matrix read from the bottom under ^FT ends on its origin",
+         "^FT500,500^BXB,7,200^FDTAREL^FS",
+         "TAREL",
+         {},
+         [](const LabelDocument& d) {
+             const auto box = DrawnBox(d);
+             EXPECT_EQ(box.X + box.Width, 500);
+             EXPECT_EQ(box.Y + box.Height, 500);
+         }},
         {"Code 128 with an inner FNC1",
          "^FO60,60^BY2^BCN,100,N,N,N^FDAB>8CD^FS",
          "AB\x1D"
@@ -323,8 +368,10 @@ TEST(ImportFidelity, OurCode128ValuesHoldingInvocationCodesComeBackAsTheyWere)
             ASSERT_TRUE(back);
             EXPECT_EQ(back->Symbology, Symbology::Code128);
             EXPECT_EQ(FixedOf(back), value) << first.Text.toStdString();
+            // An automatic value holding ">" goes out with the start code of its first subset, and
+            // comes back in it: the same symbol, as the second compile shows.
             const auto* d = DetailsAs<Code128Details>(back->Details);
-            EXPECT_EQ(d ? d->Subset : Code128Subset::Auto, subset);
+            if (subset != Code128Subset::Auto) EXPECT_EQ(d ? d->Subset : Code128Subset::Auto, subset);
             const CompileResult second = JobCompiler::Compile(zpl, *imported.Document, FixedClock(), Options());
             EXPECT_EQ(second.Text, first.Text);
 

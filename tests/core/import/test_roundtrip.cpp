@@ -165,7 +165,7 @@ TEST(RoundTrip, ImportedCodeKeepsWhereEveryCommandStandsAndItsSize)
          {{K::Ellipse, 10, 40, 100, 50},
           {K::Ellipse, 20, 70, 60, 60},
           {K::Rectangle, 30, 90, 200, 100},
-          {K::Line, 45, 150},
+          {K::Line, 45, 210},  // leaning right, it starts at its foot
           {K::Text, 50, 210},
           {K::Barcode, 60, 230},
           {K::Barcode, 300, 39},  // a QR Code stands the ^BY height less one below its origin

@@ -5,6 +5,7 @@
 #include "core/import/ZplBuilder.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
+#include "core/model/LabelLayout.h"
 
 #include <functional>
 
@@ -39,14 +40,11 @@ TEST(ZplBarcodes, EveryBarcodeCommand)
              EXPECT_EQ(b.BarHeight, Um(100));
              EXPECT_EQ(b.XDimension, Um(2));
              EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::Below);
-             EXPECT_EQ(b.Width, Um(88));
+             EXPECT_EQ(b.Width, Um(114));  // as the encoder draws it: 57 modules
              EXPECT_EQ(b.Name, QStringLiteral("Código1"));
          }},
         {"Code 128 without its line", "^BCN,100,N^FD123", Symbology::Code128, "123",
-         [](const BarcodeObject& b) {
-             EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::None);
-             EXPECT_FALSE(b.Details);
-         }},
+         [](const BarcodeObject& b) { EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::None); }},
         {"Code 128 with its line above", "^BCN,100,Y,Y^FD123", Symbology::Code128, "123",
          [](const BarcodeObject& b) { EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::Above); }},
         {"Code 128 passes an inner FNC1 on as GS and unescapes >0", "^BCN,100^FD>:A>8B>0C", Symbology::Code128,
@@ -209,6 +207,7 @@ TEST(ZplBarcodes, CheckDigitsFollowEachCommandsOwnParameter)
         QString data;  // as the label keeps it
         bool include;
         QString printed;  // the characters the symbol encodes
+        bool noted = false;  // a note says what could not be kept
     };
     const Case cases[] = {
         {"^B3N,N,75,Y,N^FD12345678", "12345678", false, "12345678"},
@@ -218,6 +217,9 @@ TEST(ZplBarcodes, CheckDigitsFollowEachCommandsOwnParameter)
         {"^BMN,B,60^FD123", "123", true, "1230"},
         {"^BMN,,60^FD123", "123", true, "1230"},
         {"^BMN,C,60^FD123", "1230", true, "12302"},
+        // D: mod 11 (weights 2 to 7 from the right) into the data, then the symbol's mod 10.
+        {"^BMN,D,60^FD123", "1236", true, "12369"},
+        {"^BMN,D,60^FD6", "6", true, "67", true},  // a mod 11 of 10 has no digit
         // Code 11: N (the default) two check digits, Y one; the symbol adds its own from ten on.
         {"^B1N,N,60^FD123", "123-", true, "123-"},
         {"^B1N,,60^FD123", "123-", true, "123-"},
@@ -233,6 +235,7 @@ TEST(ZplBarcodes, CheckDigitsFollowEachCommandsOwnParameter)
         ASSERT_TRUE(b->CheckDigit);
         EXPECT_EQ(b->CheckDigit->Include, c.include);
         EXPECT_EQ(BarcodeData::Prepare(*b, c.data).Data, c.printed);
+        EXPECT_EQ(NoteOf(r, ImportCode::ValuesUnreadable) != nullptr, c.noted);
     }
 }
 
@@ -244,13 +247,14 @@ TEST(ZplBarcodes, Code128InvocationCodesAreReadAsThePrinterReadsThem)
         Symbology symbology;
         QString kept;
         std::optional<Code128Subset> subset;
+        const char* mode = "";
     };
     const Case cases[] = {
         {"FNC4 in subset B", ">:AB>6aCD", Symbology::Code128,
          QString::fromLatin1("AB\xE1"
                              "CD"),
          Code128Subset::B},
-        {"FNC4 in subset A", ">9AB>7ACD", Symbology::Code128,
+        {"FNC4 in subset A", ">93334>7333536", Symbology::Code128,
          QString::fromLatin1("AB\xC1"
                              "CD"),
          Code128Subset::A},
@@ -266,19 +270,28 @@ TEST(ZplBarcodes, Code128InvocationCodesAreReadAsThePrinterReadsThem)
          QStringLiteral("AB\x1D"
                         "CD"),
          std::nullopt},
-        {"a change to subset A", "A>7B", Symbology::Code128, "AB", std::nullopt},
-        {"> and ~ escaped", ">:A><B>0C>=D", Symbology::Code128, "A>B>C~D", Code128Subset::B},
+        {"a change to subset A", "A>734", Symbology::Code128, "AB", std::nullopt},
+        {"^, > and ~ through their code values", ">:A><B>0C>=D", Symbology::Code128, "A^B>C~D", Code128Subset::B},
+        {"subset A in pairs of digits", ">93334733536", Symbology::Code128, QStringLiteral("AB\tCD"), Code128Subset::A},
+        {"what is no pair in subset A has no character", ">9ABC", Symbology::Code128, "", Code128Subset::A},
+        {"subsets C, B and A in one symbol", ">;382436>6CODE128>752375152", Symbology::Code128, "382436CODE128TEST",
+         std::nullopt},
+        {"no start code is subset B", "123456", Symbology::Code128, "123456", Code128Subset::B},
+        {"mode A reads > as it stands", "A>0B", Symbology::Code128, "A>0B", std::nullopt, "A"},
+        {"mode A reads a start code as data", ">;1234", Symbology::Code128, ">;1234", std::nullopt, "A"},
+        {"mode D reads > as it stands", "(21)=<>0?", Symbology::Gs1_128, "(21)=<>0?", std::nullopt, "D"},
         {"DEL", ">:A>1B", Symbology::Code128,
          QStringLiteral("A\x7F"
                         "B"),
          Code128Subset::B},
-        {"FNC1 first after start code A", ">9>80112345678901231", Symbology::Gs1_128, "(01)12345678901231",
-         std::nullopt},
+        {"FNC1 first after start code A", ">9>816171718192021222324251617181917", Symbology::Gs1_128,
+         "(01)12345678901231", std::nullopt},
         {"a > escaped inside GS1 data", ">;>810A>0B", Symbology::Gs1_128, "(10)A>B", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ZplImportResult r = Zpl(QStringLiteral("^XA^FO10,10^BCN,100^FD") + c.data + "^FS^XZ");
+        const ZplImportResult r =
+            Zpl(QStringLiteral("^XA^FO10,10^BCN,100,Y,N,N,") + c.mode + "^FD" + c.data + "^FS^XZ");
         const auto* b = Only<BarcodeObject>(r);
         ASSERT_TRUE(b);
         EXPECT_EQ(b->Symbology, c.symbology);
@@ -314,19 +327,65 @@ TEST(ZplBarcodes, TypesetOriginAndOrientation)
 
 TEST(ZplBarcodes, TypesetTwoDimensionalSymbolsStandOnTheirOwnHeight)
 {
-    // ^FT is the bottom left corner: every symbol drawn ends on the origin's line.
-    for (const char* field : {"^BQN,2,6^FDQA,Hello", "^BXN,8,200^FDTAREL", "^BY2^B7N,8,3^FDTAREL Dorivur",
-                              "^BON,5^FDTAREL", "^BY3,3,30^BQN,2,4^FDQA,Hello"}) {
-        SCOPED_TRACE(field);
-        const ZplImportResult r = Zpl(QStringLiteral("^XA^FT100,400") + field + "^FS^XZ");
+    // ^FT is the bottom left corner: every symbol drawn ends on the origin's line, a QR Code seven
+    // modules above it.
+    struct Case {
+        const char* field;
+        int32_t foot;  // dots
+    };
+    const Case cases[] = {{"^BQN,2,6^FDQA,Hello", 400 - 7 * 6},
+                          {"^BXN,8,200^FDTAREL", 400},
+                          {"^BY2^B7N,8,3^FDTAREL Dorivur", 400},
+                          {"^BON,5^FDTAREL", 400},
+                          {"^BY3,3,30^BQN,2,4^FDQA,Hello", 400 - 7 * 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const ZplImportResult r = Zpl(QStringLiteral("^XA^FT100,400") + c.field + "^FS^XZ");
         const auto* b = Only<BarcodeObject>(r);
         ASSERT_TRUE(b);
         const auto box = BarcodeLayout::DrawingBox(*b, FixedOf(b), 203, FieldOrientation::Normal);
         ASSERT_TRUE(box);
         EXPECT_GT(box->Height, 20);
-        EXPECT_EQ(UnitConverter::ToDots(b->Y, 203) + box->Height, 400);
-        EXPECT_EQ(b->X, Um(100));
+        EXPECT_EQ(box->Y + box->Height, c.foot);
+        EXPECT_EQ(box->X, 100);
     }
+}
+
+TEST(ZplBarcodes, TypesetTurnedSymbolsKeepTheirOriginOnTheFootOfTheirContent)
+{
+    // The ^FT origin is the foot of the bars (or the symbol) on their left, and turns with them:
+    // R puts it at the top left of the drawing, I at the top right, B at the bottom right.
+    struct Case {
+        const char* field;
+        int32_t left, top;  // of the drawing, dots
+    };
+    const Case cases[] = {
+        {"^BY2^BCN,100,N^FDROT-I", 400, 200},       {"^BY2^BCR,100,N^FDROT-I", 400, 300},
+        {"^BY2^BCI,100,N^FDROT-I", 400 - 180, 300}, {"^BY2^BCB,100,N^FDROT-I", 400 - 100, 300 - 180},
+        {"^BXI,7,200^FDTAREL", 400 - 84, 300},  // 12 x 12 modules
+        {"^BXB,7,200^FDTAREL", 400 - 84, 300 - 84},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const ZplImportResult r = Zpl(QStringLiteral("^XA^FT400,300") + c.field + "^FS^XZ");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b);
+        const auto orientation = LabelLayout::ToOrientation(b->Rotation);
+        ASSERT_TRUE(orientation);
+        const auto box = BarcodeLayout::DrawingBox(*b, FixedOf(b), 203, *orientation);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->X, c.left);
+        EXPECT_EQ(box->Y, c.top);
+    }
+    // Upside down, the interpretation line stands above the bars, whose foot is on the origin.
+    const ZplImportResult r = Zpl("^XA^FT400,300^BY2^BCI,100^FDROT-I^FS^XZ");
+    const auto* b = Only<BarcodeObject>(r);
+    ASSERT_TRUE(b);
+    const auto box = BarcodeLayout::DrawingBox(*b, FixedOf(b), 203, FieldOrientation::Inverted180);
+    ASSERT_TRUE(box);
+    EXPECT_GT(box->Height, 100);
+    EXPECT_EQ(box->Y + box->Height - 100, 300);
+    EXPECT_EQ(box->X + box->Width, 400);
 }
 
 TEST(ZplBarcodes, AQrCodeStandsBelowItsOriginByTheBarHeightLessOne)
@@ -359,4 +418,20 @@ TEST(ZplBarcodes, Gs1ApplicationIdentifierLengths)
                           {"8005", 4}, {"1", 0},    {"A1", 0},   {"1A", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(ZplImporter::Builder::Gs1AiLength(QString::fromLatin1(c.text)), c.length) << c.text;
+}
+
+TEST(ZplBarcodes, ALabelWithoutItsSizeHoldsEachSymbolAsTheEncoderDrawsIt)
+{
+    for (const char* field : {"^BY3^BMN,B,100^FD123456789012", "^BY3^BCN,100,N^FDabcdefghijkl",
+                              "^BY3^B3N,N,100,N^FDABCDEFGH", "^BQN,2,10^FDQA,TAREL Dorivur 2026"}) {
+        SCOPED_TRACE(field);
+        const ZplImportResult r = Zpl(QStringLiteral("^XA^FO20,20") + field + "^FS^XZ");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b);
+        const auto box = BarcodeLayout::DrawingBox(*b, FixedOf(b), 203, FieldOrientation::Normal);
+        ASSERT_TRUE(box);
+        EXPECT_GE(r.Document->Setup.Width, Um(box->X + box->Width));
+        EXPECT_GE(r.Document->Setup.Height, Um(box->Y + box->Height));
+        EXPECT_EQ(b->Width, Um(box->Width));
+    }
 }

@@ -211,13 +211,19 @@ TEST(ZplObjects, BoxesBecomeRectanglesLinesOrInverseAreas)
              EXPECT_EQ(l->Rotation, 315);
              EXPECT_EQ(l->Thickness, Um(2));
          }},
-        {"a falling diagonal", "^GD100,100,2", 203,
+        {"a falling diagonal", "^GD100,100,2,,L", 203,
          [](const ZplImportResult& r) {
              const auto* l = Only<LineObject>(r);
              ASSERT_TRUE(l);
              EXPECT_EQ(l->Y, Um(10));
              EXPECT_EQ(l->Rotation, 45);
          }},
+        {"a diagonal leans right unless told", "^GD100,100,2", 203,
+         [](const ZplImportResult& r) { EXPECT_EQ(Only<LineObject>(r)->Rotation, 315); }},
+        {"a slash leans right", "^GD100,100,2,,/", 203,
+         [](const ZplImportResult& r) { EXPECT_EQ(Only<LineObject>(r)->Rotation, 315); }},
+        {"a backslash leans left", "^GD100,100,2,,\\", 203,
+         [](const ZplImportResult& r) { EXPECT_EQ(Only<LineObject>(r)->Rotation, 45); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,10 +235,11 @@ TEST(ZplObjects, BoxesBecomeRectanglesLinesOrInverseAreas)
 TEST(ZplObjects, GraphicsBecomeImagesWithPngResources)
 {
     const ZplImportResult r = Zpl("~DGR:LOGO,8,1,FFFFFFFFFFFFFFFF^XA"
-                                  "^FO10,10^XGR:LOGO.GRF,2,2^FS^FO50,10^XGLOGO.GRF^FS^FO90,10^IMR:LOGO.GRF^FS"
+                                  "^FO10,10^XGR:LOGO.GRF,2,2^FS^FO50,10^XGLOGO.GRF,1,3^FS^FO90,10^IMR:LOGO.GRF^FS"
                                   "^FO1,100^GFA,2,2,1,F0F0^FS^FO1,120^XGE:OTHER.GRF^FS^XZ");
     ASSERT_EQ(r.Document->Objects.size(), 4u);
-    ASSERT_EQ(r.Document->Resources.size(), 4u);
+    // Every recall of a stored graphic shows its one picture.
+    ASSERT_EQ(r.Document->Resources.size(), 2u);
     const auto* big = ObjectAs<ImageObject>(At(r, 0));
     ASSERT_TRUE(big);
     EXPECT_EQ(big->Width, Um(16));
@@ -240,13 +247,17 @@ TEST(ZplObjects, GraphicsBecomeImagesWithPngResources)
     EXPECT_EQ(big->ResourceId, r.Document->Resources[0].Id);
     EXPECT_EQ(big->Dithering, DitheringMode::Threshold);
     EXPECT_EQ(big->ResizeMode, ImageResizeMode::FitDesignedSize);
-    EXPECT_EQ(ObjectAs<ImageObject>(At(r, 1))->Width, Um(8));
+    const auto* tall = ObjectAs<ImageObject>(At(r, 1));
+    EXPECT_EQ(tall->Width, Um(8));
+    EXPECT_EQ(tall->Height, Um(24));
+    EXPECT_EQ(tall->ResourceId, big->ResourceId);
     EXPECT_EQ(ObjectAs<ImageObject>(At(r, 2))->Width, Um(8));
+    EXPECT_EQ(ObjectAs<ImageObject>(At(r, 2))->ResourceId, big->ResourceId);
     EXPECT_EQ(r.Document->Resources[0].FileName, QStringLiteral("zpl1.png"));
-    EXPECT_EQ(r.Document->Resources[3].FileName, QStringLiteral("zpl4.png"));
+    EXPECT_EQ(r.Document->Resources[1].FileName, QStringLiteral("zpl2.png"));
     EXPECT_EQ(r.Document->Resources[0].MediaType, QStringLiteral("image/png"));
 
-    const QImage png = QImage::fromData(r.Document->Resources[3].Data, "PNG");
+    const QImage png = QImage::fromData(r.Document->Resources[1].Data, "PNG");
     ASSERT_FALSE(png.isNull());
     EXPECT_EQ(png.width(), 8);
     EXPECT_EQ(png.height(), 2);
@@ -255,6 +266,17 @@ TEST(ZplObjects, GraphicsBecomeImagesWithPngResources)
 
     ASSERT_TRUE(NoteOf(r, ImportCode::GraphicNotInFile));
     EXPECT_EQ(NoteOf(r, ImportCode::GraphicNotInFile)->Argument, QStringLiteral("OTHER.GRF"));
+}
+
+TEST(ZplObjects, AGraphicStoredAgainShowsItsNewPicture)
+{
+    const ZplImportResult r = Zpl("~DGLOGO,1,1,FF^XA^FO10,10^XGLOGO.GRF^FS~DGLOGO,1,1,0F^FO20,10^XGLOGO.GRF^FS^XZ");
+    ASSERT_EQ(r.Document->Objects.size(), 2u);
+    ASSERT_EQ(r.Document->Resources.size(), 2u);
+    EXPECT_EQ(ObjectAs<ImageObject>(At(r, 1))->ResourceId, r.Document->Resources[1].Id);
+    const QImage png = QImage::fromData(r.Document->Resources[1].Data, "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(qGray(png.pixel(0, 0)), 255);
 }
 
 TEST(ZplObjects, GraphicsThatCannotBeReadLeaveANote)

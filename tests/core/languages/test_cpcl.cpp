@@ -187,6 +187,13 @@ TEST(Cpcl, Barcodes)
              b.CheckDigit = CheckDigitOptions{false};
          },
          Lines({"BARCODE F39 2 3 80 8 16 ab"})},
+        {"Code 39 full ASCII with empty check-digit options adds it, as the preview does", Symbology::Code39FullAscii,
+         "ab",
+         [](BarcodeObject& b) {
+             b.HumanReadable = HumanReadableOptions{HumanReadablePosition::None};
+             b.CheckDigit.reset();
+         },
+         Lines({"BARCODE F39C 2 3 80 8 16 ab"})},
         {"EAN-13 drops its check digit", Symbology::Ean13, "4006381333931", hidden,
          Lines({"BARCODE EAN13 2 3 80 8 16 400638133393"})},
         {"UPC-A", Symbology::UpcA, "03600029145", hidden, Lines({"BARCODE UPCA 2 3 80 8 16 03600029145"})},

@@ -456,47 +456,37 @@ TEST_F(PrintedGeometry, DplGraphicsKeepEveryDotAndScan)
         }
 }
 
-TEST_F(PrintedGeometry, DplBarsThatTouchInDotsTouchInPrint)
+TEST_F(PrintedGeometry, DplBarsKeepTheirThicknessAndPlace)
 {
-    // Side by side solid rectangles (lines and outlines print as the same bars) at 300 dpi, where
-    // a tenth of a millimetre is 1.2 dots: each edge is printed as near as a tenth allows, the
-    // same edge for both bars, so no white gap opens between them.
+    // Solid rectangles (lines and outlines print as the same bars) at 300 dpi, where a tenth of a
+    // millimetre is 1.2 dots: the thickness is rounded to tenths once, so it prints within a dot
+    // of the drawing's, and each edge stands within a dot of its own.
     const int32_t dpi = 300;
-    int32_t checked = 0;
     for (int32_t at = 1000; at < 1600; at += 37) {
-        for (int32_t side = 500; side < 1000; side += 29) {
+        for (int32_t side = 500; side < 2000; side += 29) {
             LabelDocument d = Label();
             d.Printer.Dpi = dpi;
-            auto& first = Add<RectangleObject>(d, at, 5000, side, 2000);
-            const int32_t x = UnitConverter::ToDots(first.X, dpi);
-            const int32_t w = UnitConverter::ToDots(first.Width, dpi);
-            // The second starts on the dot where the first ends.
-            auto& second = Add<RectangleObject>(d, UnitConverter::FromDots(x + w, dpi), 5000, side, 2000);
-            const int32_t w2 = UnitConverter::ToDots(second.Width, dpi);
-            ASSERT_EQ(UnitConverter::ToDots(second.X, dpi), x + w);
-            for (auto* r : {&first, &second}) {
-                r->Fill = FillStyle::Solid;
-                r->OutlineStyle = StrokeStyle::None;
-            }
+            auto& bar = Add<RectangleObject>(d, at, 5000, side, 2000);
+            bar.Fill = FillStyle::Solid;
+            bar.OutlineStyle = StrokeStyle::None;
+            const int32_t x = UnitConverter::ToDots(bar.X, dpi);
+            const int32_t w = UnitConverter::ToDots(bar.Width, dpi);
             const int32_t width = UnitConverter::ToDots(d.Setup.Width, dpi);
             const int32_t length = UnitConverter::ToDots(d.Setup.Height, dpi);
             const MonoBitmap printed = DplDrawing(In("dpl", d).Text, dpi, width, length);
             const int32_t row = UnitConverter::ToDots(6000, dpi);
-            int32_t left = width, right = 0, gaps = 0;
-            for (int32_t px = std::max(x - 4, 0); px < std::min(x + w + w2 + 4, width); ++px)
+            int32_t left = width, right = 0;
+            for (int32_t px = std::max(x - 4, 0); px < std::min(x + w + 4, width); ++px)
                 if (printed.Get(px, row)) {
-                    if (right > 0 && px > right) ++gaps;
                     left = std::min(left, px);
                     right = px + 1;
                 }
             const std::string name = std::to_string(at) + " um, " + std::to_string(side) + " um wide";
-            EXPECT_EQ(gaps, 0) << name;
+            EXPECT_LE(std::abs((right - left) - w), 1) << name;
             EXPECT_LE(std::abs(left - x), 1) << name;
-            EXPECT_LE(std::abs(right - (x + w + w2)), 1) << name;
-            ++checked;
+            EXPECT_LE(std::abs(right - (x + w)), 1) << name;
         }
     }
-    EXPECT_EQ(checked, 17 * 18);
 }
 
 TEST_F(PrintedGeometry, EveryLanguageWarnsWhenItNarrowsAModule)

@@ -163,6 +163,44 @@ BarcodeSymbol ModeD(QString data)
     return EncoderParts::FromWidths(EncoderParts::Code128Widths(fnc1 + read, Code128Subset::Auto, true), read);
 }
 
+// Code 128 mode N as the manual has the printer take it: the start code names the subset (B
+// without one), subsets A and C are pairs of digits each one code value, subset B characters
+// stand for themselves, and ">" with the next character is an invocation code.
+BarcodeSymbol ModeN(const QString& data)
+{
+    enum Set { A, B, C };
+    Set set = B;
+    qsizetype i = 0;
+    if (data.startsWith(u'>') && data.size() >= 2 && QStringView(u"9:;").contains(data[1])) {
+        set = data[1] == u'9' ? A : data[1] == u':' ? B : C;
+        i = 2;
+    }
+    std::vector<int32_t> values{103 + set};
+    static constexpr QStringView invocations = u"<0=12345678";
+    static constexpr int32_t codes[] = {62, 30, 94, 95, 96, 97, 98, 99, 100, 101, 102};
+    for (; i < data.size(); ++i) {
+        int32_t v = 0;
+        if (data[i] == u'>' && i + 1 < data.size() && invocations.contains(data[i + 1])) {
+            v = codes[invocations.indexOf(data[++i])];
+            values.push_back(v);
+            if (v == 99 && set != C)
+                set = C;
+            else if (v == 100 && set != B)
+                set = B;
+            else if (v == 101 && set != A)
+                set = A;
+            continue;
+        }
+        if (set == B) {
+            values.push_back(data[i].unicode() - 32);
+        } else if (i + 1 < data.size() && data[i].isDigit() && data[i + 1].isDigit()) {
+            values.push_back((data[i].unicode() - u'0') * 10 + (data[i + 1].unicode() - u'0'));
+            ++i;
+        }
+    }
+    return EncoderParts::FromWidths(EncoderParts::Code128Widths(values), data);
+}
+
 BarcodeObject& Barcode(LabelDocument& d, Symbology s, const QString& value)
 {
     auto& b = Add<BarcodeObject>(d, 10000, 10000, 40000, 15000);
@@ -231,7 +269,9 @@ TEST_F(PrintedSymbols, Gs1_128KeepsTheSeparatorAfterEveryVariableLengthElement)
         LabelDocument d;
         Barcode(d, Symbology::Gs1_128, c.value).HumanReadable->Position = HumanReadablePosition::None;
         const CompileResult zpl = Compile(d, Job(), options);
-        const auto read = Read(ModeD(FieldData(zpl.Text, QStringLiteral("^BC"))), ZXing::BarcodeFormat::Code128);
+        const QString data = FieldData(zpl.Text, QStringLiteral("^BC"));
+        const bool modeD = zpl.Text.contains(QStringLiteral(",N,D^FD"));
+        const auto read = Read(modeD ? ModeD(data) : ModeN(data), ZXing::BarcodeFormat::Code128);
         ASSERT_TRUE(read.isValid()) << c.name;
         EXPECT_EQ(read.text(), S(c.read)) << c.name;
         EXPECT_EQ(read.symbologyIdentifier(), "]C1") << c.name;
@@ -410,6 +450,57 @@ TEST_F(PrintedSymbols, Code128OfLatin1TextGoesAsAGraphicEverywhere)
     ASSERT_EQ(r.Warnings.size(), 1u);
     EXPECT_EQ(r.Warnings[0].Code, WarningCode::BarcodeInvalidCharacters);
     EXPECT_EQ(r.Warnings[0].Argument, QStringLiteral("€"));
+}
+
+TEST_F(PrintedSymbols, Code128ReadsAsThePreviewInEitherModeTheFieldIsWrittenIn)
+{
+    // Read as the manual has the printer read them (mode A its data as they stand, mode N through
+    // start and invocation codes), the bars are the preview's and scan as its value.
+    struct Case {
+        const char* name;
+        QString value;
+        Code128Subset subset;
+        double wider = 0;  // modules: a shift goes as two subset changes
+    };
+    const Case cases[] = {
+        {"automatic with a >", "A>B", Code128Subset::Auto},
+        {"automatic with ^ and ~", "A^B~C", Code128Subset::Auto},
+        {"automatic with > among digits", "(21)=<>?1234567890", Code128Subset::Auto},
+        {"automatic with > and a shift", "ab\tc>d", Code128Subset::Auto, 11},
+        {"automatic without invocation characters", "TAREL 128", Code128Subset::Auto},
+        {"subset A", "AB\tCD", Code128Subset::A},
+        {"subset A with a >", "A>B", Code128Subset::A},
+        {"subset B with ^ ~ > and DEL", "^~>\x7F", Code128Subset::B},
+    };
+    // One case a call, so that a failed assertion ends only its own.
+    const auto check = [this](const Case& c) {
+        LabelDocument d;
+        auto& b = Barcode(d, Symbology::Code128, c.value);
+        b.HumanReadable->Position = HumanReadablePosition::None;
+        if (c.subset != Code128Subset::Auto) {
+            auto details = std::make_unique<Code128Details>();
+            details->Subset = c.subset;
+            b.Details = ClonePtr<BarcodeDetails>(std::move(details));
+        }
+        const CompileResult zpl = Compile(d, Job(), options);
+        ASSERT_TRUE(zpl.Warnings.empty()) << S(zpl.Text);
+        ASSERT_FALSE(zpl.Text.contains(QStringLiteral("^FH"))) << S(zpl.Text);
+        const QString data = FieldData(zpl.Text, QStringLiteral("^BC"));
+        const bool modeA = zpl.Text.contains(QStringLiteral(",N,A^FD"));
+        const BarcodeSymbol printed = modeA
+            ? EncoderParts::FromWidths(EncoderParts::Code128Widths(data, Code128Subset::Auto), data)
+            : ModeN(data);
+        const auto read = Read(printed, ZXing::BarcodeFormat::Code128);
+        ASSERT_TRUE(read.isValid()) << S(zpl.Text);
+        EXPECT_EQ(read.text(), S(c.value)) << S(zpl.Text);
+        const BarcodeSymbol preview = BarcodeEncoder::Encode(b, c.value);
+        EXPECT_EQ(printed.Width, preview.Width + c.wider) << S(zpl.Text);
+        if (c.wider == 0) EXPECT_EQ(printed.Bars, preview.Bars) << S(zpl.Text);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
 }
 
 TEST_F(PrintedSymbols, ForcedSubsetCRefusesOtherDataWithItsCauseInEveryLanguage)

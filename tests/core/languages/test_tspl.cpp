@@ -185,6 +185,8 @@ TEST(Tspl, Barcodes)
         {"Code 39 full ASCII without check digit writes the value", Symbology::Code39FullAscii, "ab",
          [](BarcodeObject& b) { b.CheckDigit = CheckDigitOptions{false}; },
          Lines({"BARCODE 8,16,\"39\",80,1,0,2,6,\"ab\""})},
+        {"Code 39 full ASCII with empty check-digit options adds it, as the preview does", Symbology::Code39FullAscii,
+         "ab", [](BarcodeObject& b) { b.CheckDigit.reset(); }, Lines({"BARCODE 8,16,\"39C\",80,1,0,2,6,\"ab\""})},
         {"Code 93", Symbology::Code93, "AB1", none, Lines({"BARCODE 8,16,\"93\",80,1,0,2,6,\"AB1\""})},
         {"EAN-13 drops its check digit", Symbology::Ean13, "4006381333931", none,
          Lines({"BARCODE 8,16,\"EAN13\",80,1,0,2,6,\"400638133393\""})},
