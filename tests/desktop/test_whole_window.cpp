@@ -2,9 +2,9 @@
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "core/model/Variables.h"
-#include "support/TestPaths.h"
 #include "support/LoopbackPrinter.h"
 #include "support/PictureChecks.h"
+#include "support/TestPaths.h"
 #include "ui/styles/Skins.h"
 
 #include <gtest/gtest.h>

@@ -12,4 +12,4 @@ QString ArtefactsFolder()
     return QStringLiteral(TAREL_ARTEFACTS);
 }
 
-}
+}  // namespace TarelBarcode::Testing

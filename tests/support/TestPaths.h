@@ -12,4 +12,4 @@ QString TestDataFolder();
 // build/artefacts: screenshots and pictures the tests keep.
 QString ArtefactsFolder();
 
-}
+}  // namespace TarelBarcode::Testing

@@ -1,7 +1,7 @@
 #include "SampleWindow.h"
 #include "StylesApp.h"
-#include "support/TestPaths.h"
 #include "support/PictureChecks.h"
+#include "support/TestPaths.h"
 
 #include "ui/styles/Skins.h"
 
