@@ -1,5 +1,6 @@
 #include "BenchLabels.h"
 
+#include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
 #include "core/languages/PrinterLanguages.h"
 #include "printing/TcpConnection.h"
@@ -12,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <vector>
 
 using namespace TarelBarcode;
@@ -32,6 +34,21 @@ Core::LabelDocument BoundLabel(bool storedFormat)
     return doc;
 }
 
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+QString Code(int64_t record)
+{
+    return QStringLiteral("TAREL") + QString::number(100000 + record);
+}
+
 // A job of range(0) records made as they are asked for, as a data source reads them, compiled
 // slice by slice and written to the loopback printer over one connection.
 void StreamJob(benchmark::State& state, bool storedFormat)
@@ -50,6 +67,7 @@ void StreamJob(benchmark::State& state, bool storedFormat)
     const QString host = QStringLiteral("127.0.0.1");
     const Core::CancellationToken token;
     int64_t sent = 0;
+    const double cpuBefore = CpuSeconds();
     for (auto _ : state) {
         const auto timeout = std::chrono::minutes(10);
         Printing::TcpConnection connection(host, printer.Port(), Printing::SteadyClock::now() + timeout, token);
@@ -58,7 +76,7 @@ void StreamJob(benchmark::State& state, bool storedFormat)
             slice.reserve(static_cast<size_t>(max));
             for (; next < total && static_cast<int32_t>(slice.size()) < max; ++next) {
                 Core::PrintRecord record;
-                record.Fields[QStringLiteral("Codigo")] = QStringLiteral("TAREL") + QString::number(100000 + next);
+                record.Fields[QStringLiteral("Codigo")] = Code(next);
                 slice.push_back(std::move(record));
             }
             return slice;
@@ -73,11 +91,67 @@ void StreamJob(benchmark::State& state, bool storedFormat)
         connection.Finish(timeout, token);
         if (result.Stopped) state.SkipWithError("the job stopped with errors");
     }
+    const double labels = static_cast<double>(state.iterations() * total);
+    state.counters["cpu_us_per_label"] = (CpuSeconds() - cpuBefore) * 1e6 / labels;
     state.SetItemsProcessed(state.iterations() * total);
     state.counters["out_mib"] = static_cast<double>(sent) / static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The floor a stream is held to: the same bytes from a template, the first record's label with
+// each record's code put in, written to the same printer over one connection.
+void TemplateJob(benchmark::State& state)
+{
+    const int64_t total = state.range(0);
+    const Core::LabelDocument doc = BoundLabel(false);
+    Core::PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    Core::PrintRecord first;
+    first.Fields[QStringLiteral("Codigo")] = Code(0);
+    Core::PrintJobChange change;
+    change.Records = std::vector<Core::PrintRecord>{first};
+    const Core::PrintJob job = Core::PrintJob(settings).With(std::move(change));
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    const QByteArray label = Core::JobCompiler::Compile(*zpl, doc, job, Options()).Data;
+    const QByteArray code = Code(0).toLatin1();
+    QList<QByteArray> parts;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = label.indexOf(code, from);
+        parts.append(label.mid(from, at < 0 ? -1 : at - from));
+        if (at < 0) break;
+        from = at + code.size();
+    }
+    Testing::LoopbackPrinter::Options discarding;
+    discarding.discard = true;
+    Testing::LoopbackPrinter printer(discarding);
+    const Core::CancellationToken token;
+    int64_t sent = 0;
+    const double cpuBefore = CpuSeconds();
+    for (auto _ : state) {
+        const auto timeout = std::chrono::minutes(10);
+        Printing::TcpConnection connection(QStringLiteral("127.0.0.1"), printer.Port(),
+                                           Printing::SteadyClock::now() + timeout, token);
+        QByteArray slice;
+        for (int64_t record = 0; record < total; ++record) {
+            const QByteArray value = Code(record).toLatin1();
+            for (qsizetype p = 0; p < parts.size(); ++p) {
+                if (p > 0) slice += value;
+                slice += parts[p];
+            }
+            if ((record + 1) % Core::JobStream::DefaultSlice == 0 || record + 1 == total) {
+                connection.Send(slice, timeout, token);
+                sent += slice.size();
+                slice.resize(0);
+            }
+        }
+        connection.Finish(timeout, token);
+    }
+    const double labels = static_cast<double>(state.iterations() * total);
+    state.counters["cpu_us_per_label"] = (CpuSeconds() - cpuBefore) * 1e6 / labels;
+    state.SetItemsProcessed(state.iterations() * total);
+    state.counters["out_mib"] = static_cast<double>(sent) / static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
 }
 
 }  // namespace
@@ -93,6 +167,11 @@ int main(int argc, char** argv)
         auto* b = benchmark::RegisterBenchmark(name.c_str(), StreamJob, stored);
         b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
+    benchmark::RegisterBenchmark("stream/zpl/template_floor", TemplateJob)
+        ->Arg(1000000)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/languages/PassWorkers.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintWarning.h"
 
@@ -61,10 +62,23 @@ public:
     // The joined text of the job is of no use to the caller (a stream sends only bytes).
     bool BytesOnly = false;
 
+    // The threads that compile record passes side by side, started on first use.
+    PassWorkers& Workers()
+    {
+        if (!workers_) workers_ = std::make_unique<PassWorkers>();
+        return *workers_;
+    }
+    // Buffers a compile of many records writes into and the next one of the job writes into
+    // again: the bytes of each run of passes, and a joined slice the caller is done with. Fresh
+    // buffers of that size cost a page fault per page on every slice.
+    std::vector<QByteArray> RunBuffers;
+    QByteArray SpentBuffer;
+
 private:
     const LabelDocument* document_;
     std::unique_ptr<LanguageParts> language_;
     int32_t dpi_ = 0;
+    std::unique_ptr<PassWorkers> workers_;
 };
 
 }  // namespace TarelBarcode::Core

@@ -82,10 +82,14 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
         readyLabels = compilingLabels;
         return true;
     };
+    // The bytes the sink is done with; the next compile writes into them again, once the one
+    // running beside the sink has ended.
+    QByteArray spent;
     const auto send = [&] {
         if (!ready) return;
         result.Records += readyRecords;
         if (!ready->Data.isEmpty()) sink(ready->Data, readyLabels, ready->LabelEnds);
+        spent = std::move(ready->Data);
         ready.reset();
     };
     bool first = true;
@@ -145,6 +149,7 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
         }
 
         if (compiling.valid() && !collect()) break;
+        shared.Parts->SpentBuffer = std::move(spent);
         compiling = std::async(std::launch::async, [&language, &expandedDocument, &shared, job = std::move(sliceJob)] {
             return JobCompiler::Compile(language, expandedDocument, job, shared);
         });

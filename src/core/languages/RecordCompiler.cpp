@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -109,6 +108,8 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
 
     auto starts = Starts(document, job);
     CompileResult joined;
+    joined.Data = std::exchange(parts.SpentBuffer, {});
+    joined.Data.resize(0);
     // The first pass builds the shared parts; the later ones only read them, so they may run
     // side by side, each on a run of records, and are joined in record order.
     const size_t known = parts.Pictures.size();
@@ -141,7 +142,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
 
     const auto runs = Runs(selected.size() - 1);
     std::vector<Joined> results(runs.size());
-    std::vector<std::thread> workers;
+    parts.RunBuffers.resize(std::max(parts.RunBuffers.size(), runs.size()));
     std::vector<std::vector<CounterStart>> runStarts;
     for (const auto& [begin, end] : runs) {
         runStarts.push_back(starts);
@@ -150,9 +151,11 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     const auto work = [&](size_t run) {
         Joined& out = results[run];
         const auto passes = static_cast<qsizetype>(runs[run].second - runs[run].first);
-        out.Data.reserve(std::min(first.Data.size() * passes, most));
-        if (!parts.BytesOnly) out.Text.reserve(std::min(first.Text.size() * passes, most));
         try {
+            out.Data = std::exchange(parts.RunBuffers[run], {});
+            out.Data.resize(0);
+            out.Data.reserve(std::min(first.Data.size() * passes, most));
+            if (!parts.BytesOnly) out.Text.reserve(std::min(first.Text.size() * passes, most));
             auto at = runStarts[run];
             for (size_t i = runs[run].first; i < runs[run].second; ++i) {
                 const PrintRecord& record = *selected[1 + i];
@@ -171,18 +174,9 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
             out.Error = std::current_exception();
         }
     };
-    std::vector<size_t> here;  // runs no thread could be started for
-    for (size_t run = 1; run < runs.size(); ++run) {
-        try {
-            workers.emplace_back(work, run);
-        } catch (const std::system_error&) {
-            here.push_back(run);
-        }
-    }
-    if (!runs.empty()) work(0);
-    for (const size_t run : here) work(run);
-    for (auto& w : workers) w.join();
-    for (Joined& r : results) {
+    parts.Workers().Run(runs.size(), work);
+    for (size_t run = 0; run < results.size(); ++run) {
+        Joined& r = results[run];
         if (r.Error) std::rethrow_exception(r.Error);
         if (!storedFormat) storedFormat = std::move(r.StoredFormat);
         recall += r.Recall;
@@ -190,6 +184,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         for (const LabelEnd& end : r.Ends) joined.LabelEnds.push_back({joined.Data.size() + end.End, end.Labels});
         joined.Data += r.Data;
         PrintWarnings::Merge(joined.Warnings, r.Warnings);
+        parts.RunBuffers[run] = std::move(r.Data);
     }
 
     joined.Warnings.insert(joined.Warnings.begin(),

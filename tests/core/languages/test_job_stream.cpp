@@ -131,6 +131,18 @@ TEST(JobStream, SlicesJoinToTheWholeJob)
              Across(d, 3, GridFill::Consecutive);
              s.Sets = 2;
          }},
+        // Slices of many records are compiled by several threads each, on threads and into
+        // buffers kept from slice to slice.
+        {"records enough for passes side by side", &zpl,
+         [](LabelDocument&, PrintJobSettings&, std::vector<PrintRecord>& r) {
+             r.clear();
+             for (int i = 0; i < 2600; ++i) {
+                 PrintRecord record;
+                 record.Fields[QStringLiteral("Item")] = QStringLiteral("item %1").arg(i);
+                 record.Copies = 1 + i % 3;
+                 r.push_back(std::move(record));
+             }
+         }},
         {"no record prints", &zpl,
          [](LabelDocument&, PrintJobSettings&, std::vector<PrintRecord>& r) {
              for (auto& record : r) record.Copies = 0;
