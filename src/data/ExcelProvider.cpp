@@ -378,8 +378,8 @@ QStringList ExcelProvider::SharedStrings(ZipArchive& archive, qint64 memoryBudge
                 Strings.append(QString::fromUtf8(Item.data(), qsizetype(Item.size())));
                 Characters += Strings.back().capacity();
                 InItem = false;
-                const qint64 used = qint64(Strings.capacity()) * qint64(sizeof(QString)) + 2 * Characters
-                    + qint64(Item.capacity());
+                const qint64 used =
+                    qint64(Strings.capacity()) * qint64(sizeof(QString)) + 2 * Characters + qint64(Item.capacity());
                 if (used > Budget) {
                     const qint64 parsed = std::max<qint64>(Parsed ? Parsed() : PartBytes, 1);
                     const double share = double(std::max(PartBytes, parsed)) / double(parsed);

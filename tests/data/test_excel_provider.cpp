@@ -303,12 +303,12 @@ TEST(ExcelProvider, SheetsBeyondTheMemoryBudgetAreRefused)
 
     // Shared strings count while they are read, before any cell uses them: a megabyte of empty
     // items would take 5 MB as texts.
-    const QString path = WriteZip(dir, "textos.xlsx",
-                                  {{QStringLiteral("xl/_rels/workbook.xml.rels"), Rels},
-                                   {QStringLiteral("xl/workbook.xml"), Workbook(R"(<sheet name="Hoja" r:id="rId1"/>)")},
-                                   {QStringLiteral("xl/worksheets/sheet1.xml"), Sheet("")},
-                                   {QStringLiteral("xl/sharedStrings.xml"),
-                                    "<sst>" + QByteArray("<si/>").repeated(200000) + "</sst>"}});
+    const QString path =
+        WriteZip(dir, "textos.xlsx",
+                 {{QStringLiteral("xl/_rels/workbook.xml.rels"), Rels},
+                  {QStringLiteral("xl/workbook.xml"), Workbook(R"(<sheet name="Hoja" r:id="rId1"/>)")},
+                  {QStringLiteral("xl/worksheets/sheet1.xml"), Sheet("")},
+                  {QStringLiteral("xl/sharedStrings.xml"), "<sst>" + QByteArray("<si/>").repeated(200000) + "</sst>"}});
     EXPECT_EQ(KeyOf([&] { ExcelProvider(4 << 20).Read(RequestFor(path, std::nullopt, false), {}); }),
               "DataFileTooLarge");
 }

@@ -210,8 +210,8 @@ int32_t ToInt32(int64_t v)
 
 }  // namespace
 
-std::optional<CompileTools::PageBox> CompileTools::OnPage(const CompileContext& c, const DotBox& box,
-                                                          int32_t thickness, int32_t radius)
+std::optional<CompileTools::PageBox> CompileTools::OnPage(const CompileContext& c, const DotBox& box, int32_t thickness,
+                                                          int32_t radius)
 {
     const PageDots page = PageOf(c);
     const int64_t x0 = box.X, y0 = box.Y, x1 = x0 + box.Width, y1 = y0 + box.Height;

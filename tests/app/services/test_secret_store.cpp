@@ -204,8 +204,9 @@ TEST_F(SecretStoreTest, AFifoInTheFilesPlaceNeverBlocks)
         store.Store(QStringLiteral("db|new"), QStringLiteral("v"));
         EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
         EXPECT_EQ(Make().Retrieve(QStringLiteral("db|new")), QStringLiteral("v"));
-        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("secretos.dat.ilegible-*")}, QDir::AllEntries | QDir::System).size(),
-                  1);
+        EXPECT_EQ(
+            QDir(folder).entryList({QStringLiteral("secretos.dat.ilegible-*")}, QDir::AllEntries | QDir::System).size(),
+            1);
     }
 }
 
