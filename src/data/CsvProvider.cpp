@@ -252,8 +252,14 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
             else
                 pending += text;
             if (!records) {
-                // The first ten lines choose the delimiter.
-                if (!last && pending.count(u'\n') < 10) continue;
+                // The first ten lines choose the delimiter; until they are there the text only
+                // piles up, and counts against the budget as it does.
+                if (!last && pending.count(u'\n') < 10) {
+                    const qint64 held = 2 * qint64(pending.capacity());
+                    if (held > memoryBudget_)
+                        FileProviders::TooLarge(qint64(std::min(double(held) * double(fileSize) / double(read), 9e18)));
+                    continue;
+                }
                 records.emplace(DelimiterOf(connection.Delimiter, pending), connection.HasHeader, true, memoryBudget_);
             }
             records->Expect(qsizetype(double(characters) * double(fileSize) / double(std::max<qint64>(read, 1))));

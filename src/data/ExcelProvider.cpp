@@ -336,15 +336,24 @@ ExcelProvider::Workbook ExcelProvider::Sheets(ZipArchive& archive)
     return workbook;
 }
 
-QStringList ExcelProvider::SharedStrings(ZipArchive& archive)
+QStringList ExcelProvider::SharedStrings(ZipArchive& archive, qint64 memoryBudget)
 {
     QStringList strings;
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     if (!archive.Contains(part)) return strings;
-    // Each item's text runs, phonetic readings left out.
+    // Each item's text runs, phonetic readings left out. The items count as the cells count them
+    // (CellStore::SetShared), the list's own room too, from the first: millions of empty items
+    // take a few bytes each in the part.
     struct Handler {
-        explicit Handler(QStringList& strings) : Strings(strings) {}
+        Handler(QStringList& strings, qint64 budget, qint64 partBytes)
+            : Strings(strings),
+              Budget(budget),
+              PartBytes(partBytes)
+        {}
         QStringList& Strings;
+        const qint64 Budget, PartBytes;
+        std::function<qint64()> Parsed;
+        qint64 Characters = 0;
         std::string Item;
         int Phonetic = 0;
         int InText = 0;  // depth inside a t element
@@ -367,7 +376,15 @@ QStringList ExcelProvider::SharedStrings(ZipArchive& archive)
                 --InText;
             else if (Is(name, "si")) {
                 Strings.append(QString::fromUtf8(Item.data(), qsizetype(Item.size())));
+                Characters += Strings.back().capacity();
                 InItem = false;
+                const qint64 used =
+                    qint64(Strings.capacity()) * qint64(sizeof(QString)) + 2 * Characters + qint64(Item.capacity());
+                if (used > Budget) {
+                    const qint64 parsed = std::max<qint64>(Parsed ? Parsed() : PartBytes, 1);
+                    const double share = double(std::max(PartBytes, parsed)) / double(parsed);
+                    FileProviders::TooLarge(qint64(std::min(double(used) * share, 9e18)));
+                }
             } else if (Is(name, "rPh"))
                 --Phonetic;
         }
@@ -376,9 +393,11 @@ QStringList ExcelProvider::SharedStrings(ZipArchive& archive)
             if (InText > 0 && Phonetic == 0) Item.append(text, size_t(length));
         }
     };
-    Handler handler(strings);
+    const QByteArray bytes = ReadPart(archive, part);
+    Handler handler(strings, memoryBudget, bytes.size());
     Expat<Handler> parser(handler, part);
-    parser.Parse(ReadPart(archive, part));
+    handler.Parsed = [&parser] { return parser.Position(); };
+    parser.Parse(bytes);
     return strings;
 }
 
@@ -664,7 +683,7 @@ DataTableResult ExcelProvider::Read(const DataReadRequest& request, const Cancel
             break;
         }
     if (!sheet) throw DataSourceException(QStringLiteral("DataSheetNotFound"), wanted);
-    const QStringList strings = SharedStrings(archive);
+    const QStringList strings = SharedStrings(archive, memoryBudget_);
     const QSet<int> dates = DateStyles(archive);
     if (!archive.Contains(sheet->Path)) Invalid(sheet->Path);
     const DataRows rows =

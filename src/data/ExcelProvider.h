@@ -43,7 +43,8 @@ public:
 
     static ZipArchive Open(const QString& path);
     static Workbook Sheets(ZipArchive& archive);
-    static QStringList SharedStrings(ZipArchive& archive);
+    // memoryBudget: as for the provider, counted as the items are read.
+    static QStringList SharedStrings(ZipArchive& archive, qint64 memoryBudget = INT64_MAX);
     static QSet<int> DateStyles(ZipArchive& archive);
     static bool IsDateFormat(const std::optional<QString>& code);
     // Every row of a sheet part, including the empty ones that stand in for missing row numbers.

@@ -243,15 +243,19 @@ std::optional<RenderedGraphic> GraphicRenderer::RenderImage(const ImageObject& i
     const ImageGraphicSettings settings = ImageGraphicSettings::Of(image, dpi);
     auto graphic = images_->FindGraphic(*source, settings);
     if (!graphic) {
-        const QImage picture = images_->Decoded(*source, [&source] {
+        const DecodedPicture decoded = images_->Decoded(*source, [&source] {
+            DecodedPicture d;
             if (!source->Path.isEmpty()) {
                 const auto bytes = Steps::ReadRegularFile(source->Path, MaxImageFileBytes);
-                return bytes ? Steps::DecodeImage(*bytes) : QImage();
+                if (bytes) d.Picture = Steps::DecodeImage(*bytes, &d.TooLarge);
+            } else {
+                d.Picture = Steps::DecodeImage(source->Embedded, &d.TooLarge);
             }
-            return Steps::DecodeImage(source->Embedded);
+            return d;
         });
+        const QImage& picture = decoded.Picture;
         if (picture.isNull()) {
-            problem = GraphicProblem::ImageNotFound;
+            problem = decoded.TooLarge ? GraphicProblem::TooLarge : GraphicProblem::ImageNotFound;
             return std::nullopt;
         }
         QImage drawing = Steps::DrawPicture(image, picture, dpi);

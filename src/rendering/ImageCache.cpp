@@ -74,7 +74,7 @@ std::optional<ImageSourceKey> ImageCache::SourceOf(const ImageObject& image, con
     return key;
 }
 
-QImage ImageCache::Decoded(const ImageSourceKey& source, const std::function<QImage()>& decode)
+DecodedPicture ImageCache::Decoded(const ImageSourceKey& source, const std::function<DecodedPicture()>& decode)
 {
     {
         std::lock_guard lock(mutex_);
@@ -83,19 +83,19 @@ QImage ImageCache::Decoded(const ImageSourceKey& source, const std::function<QIm
             // Equal bytes held apart: keep the caller's, so the next look-up needs no comparison.
             it->Source = source;
             decoded_.splice(decoded_.begin(), decoded_, it);
-            return decoded_.front().Picture;
+            return decoded_.front().Decoded;
         }
     }
     // Decoded outside the lock; two threads that miss together both decode, and one entry stays.
-    QImage picture = decode();
+    DecodedPicture decoded = decode();
     std::lock_guard lock(mutex_);
     for (const auto& entry : decoded_)
-        if (entry.Source.SameAs(source)) return entry.Picture;
-    if (picture.sizeInBytes() > limits_.DecodedBytes) return picture;
-    decoded_.push_front({source, picture});
-    decodedBytes_ += picture.sizeInBytes();
+        if (entry.Source.SameAs(source)) return entry.Decoded;
+    if (decoded.Picture.sizeInBytes() > limits_.DecodedBytes) return decoded;
+    decoded_.push_front({source, decoded});
+    decodedBytes_ += decoded.Picture.sizeInBytes();
     TrimDecoded();
-    return picture;
+    return decoded;
 }
 
 std::optional<CachedImageGraphic> ImageCache::FindGraphic(const ImageSourceKey& source,
@@ -144,7 +144,7 @@ void ImageCache::TrimDecoded()
 {
     while (!decoded_.empty()
            && (decodedBytes_ > limits_.DecodedBytes || static_cast<int64_t>(decoded_.size()) > limits_.Entries)) {
-        decodedBytes_ -= decoded_.back().Picture.sizeInBytes();
+        decodedBytes_ -= decoded_.back().Decoded.Picture.sizeInBytes();
         decoded_.pop_back();
     }
 }

@@ -51,6 +51,12 @@ struct ImageGraphicSettings {
     static ImageGraphicSettings Of(const Core::ImageObject& image, int32_t dpi);
 };
 
+// A decoded picture; a null one failed, and TooLarge tells whether its size was the reason.
+struct DecodedPicture {
+    QImage Picture;
+    bool TooLarge = false;
+};
+
 // A turned, dithered image graphic before it is cut at the label's edge.
 struct CachedImageGraphic {
     std::shared_ptr<const Core::MonoBitmap> Bitmap;
@@ -78,8 +84,8 @@ public:
                                                   const std::optional<QString>& value, int64_t maxFileBytes);
 
     // The decoded picture, made by decode on a miss; a null picture (a failed decode) is kept
-    // too, so a broken file is not read again until it changes.
-    QImage Decoded(const ImageSourceKey& source, const std::function<QImage()>& decode);
+    // too, with its reason, so a broken file is not read again until it changes.
+    DecodedPicture Decoded(const ImageSourceKey& source, const std::function<DecodedPicture()>& decode);
 
     std::optional<CachedImageGraphic> FindGraphic(const ImageSourceKey& source, const ImageGraphicSettings& settings);
     void StoreGraphic(const ImageSourceKey& source, const ImageGraphicSettings& settings, CachedImageGraphic graphic);
@@ -91,7 +97,7 @@ public:
 private:
     struct DecodedEntry {
         ImageSourceKey Source;
-        QImage Picture;
+        DecodedPicture Decoded;
     };
     struct GraphicEntry {
         ImageSourceKey Source;

@@ -203,8 +203,11 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, int64_t maxBytes)
     return bytes;
 }
 
-QImage DecodeImage(const QByteArray& bytes)
+QImage DecodeImage(const QByteArray& bytes, bool* tooLarge)
 {
+    bool past = false;
+    if (!tooLarge) tooLarge = &past;
+    *tooLarge = false;
     if (bytes.isEmpty()) return {};
     QBuffer buffer;
     buffer.setData(bytes);
@@ -213,10 +216,16 @@ QImage DecodeImage(const QByteArray& bytes)
     reader.setDecideFormatFromContent(true);
     if (!IsRasterFormat(reader.format())) return {};
     const QSize announced = reader.size();
-    if (announced.isValid() && !MonoBitmap::FitsLimits(announced.width(), announced.height())) return {};
+    if (announced.isValid() && !MonoBitmap::FitsLimits(announced.width(), announced.height())) {
+        *tooLarge = true;
+        return {};
+    }
     QImage picture;
     if (!reader.read(&picture) || picture.isNull()) return {};
-    if (!MonoBitmap::FitsLimits(picture.width(), picture.height())) return {};
+    if (!MonoBitmap::FitsLimits(picture.width(), picture.height())) {
+        *tooLarge = true;
+        return {};
+    }
     // The scaler reads Qt's native 32-bit pixels as they come; only other formats are converted.
     if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied)
         return picture;
@@ -316,9 +325,10 @@ QImage DrawImage(const ImageObject& image, const LabelDocument& document, const 
                  int32_t dpi, GraphicProblem& problem)
 {
     const auto bytes = GraphicRenderer::ImageBytes(image, document, value);
-    const QImage picture = bytes ? DecodeImage(*bytes) : QImage();
+    bool tooLarge = false;
+    const QImage picture = bytes ? DecodeImage(*bytes, &tooLarge) : QImage();
     if (picture.isNull()) {
-        problem = GraphicProblem::ImageNotFound;
+        problem = tooLarge ? GraphicProblem::TooLarge : GraphicProblem::ImageNotFound;
         return {};
     }
     return DrawPicture(image, picture, dpi);

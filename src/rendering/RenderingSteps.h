@@ -62,8 +62,9 @@ QImage DrawShape(const Core::LabelObject& shape, int32_t dpi);
 // its variable's value or its fixed path names (none when blank).
 QByteArray ResourceBytes(const Core::ImageObject& image, const Core::LabelDocument& document);
 std::optional<QString> ImagePath(const Core::ImageObject& image, const std::optional<QString>& value);
-// Decodes raster image bytes by their content alone; null for anything else or past the caps.
-QImage DecodeImage(const QByteArray& bytes);
+// Decodes raster image bytes by their content alone; null for anything else or past the caps,
+// and then tooLarge (when given) tells which.
+QImage DecodeImage(const QByteArray& bytes, bool* tooLarge = nullptr);
 // The bytes of a regular file of at most maxBytes; none for anything else.
 std::optional<QByteArray> ReadRegularFile(const QString& path, int64_t maxBytes);
 // Draws the picture into the target's rectangle over what the target holds: an area average

@@ -212,6 +212,10 @@ TEST(CsvProvider, FilesBeyondTheMemoryBudgetAreRefused)
     WriteFile(path, QByteArray(3 << 20, 'x'));
     EXPECT_EQ(KeyOf([&] { CsvProvider(4 << 20, 64 << 10).Read(request, {}); }), "DataFileTooLarge");
     EXPECT_EQ(CsvProvider(64 << 20, 64 << 10).Read(request, {}).Columns.size(), 1);
+    // Fewer than ten lines, before the delimiter is chosen: refused from the first pieces, so the
+    // NUL at the end is never reached.
+    WriteFile(path, QByteArray(3 << 20, 'x') + "\n" + QByteArray(1, '\0'));
+    EXPECT_EQ(KeyOf([&] { CsvProvider(1 << 20, 64 << 10).Read(request, {}); }), "DataFileTooLarge");
 
     // One wide line pads every short one for callers that take rows as lists.
     WriteFile(path, "a" + QByteArray(30000, ',') + QByteArray("\nx").repeated(20000));

@@ -255,6 +255,8 @@ TEST(ExcelProvider, SheetsBeyondTheMemoryBudgetAreRefused)
     for (int r = 1; r <= 1000; ++r)
         farRight += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r)
             + "\" t=\"str\"><v>z</v></c></row>";
+    QByteArray farRightShared = farRight;
+    farRightShared.replace(R"(t="str"><v>z</v>)", R"(t="s"><v>0</v>)");
     QByteArray usedOften = "<row>";
     for (int c = 0; c < 2000; ++c) usedOften += R"(<c t="s"><v>0</v></c>)";
     usedOften += "</row>";
@@ -270,6 +272,7 @@ TEST(ExcelProvider, SheetsBeyondTheMemoryBudgetAreRefused)
     };
     const Case cases[] = {
         {"1,000 rows with a cell in the last column", Sheet(farRight.constData()), {}, true},
+        {"1,000 rows with a shared string in the last column", Sheet(farRightShared.constData()), "z", true},
         {"one long shared string used 2,000 times", Sheet(usedOften.constData()), QByteArray(1000000, 'x'), false},
         {"a cell in the first and the last row: blank rows are no padding",
          Sheet(sparse.toUtf8().constData()),
@@ -297,6 +300,17 @@ TEST(ExcelProvider, SheetsBeyondTheMemoryBudgetAreRefused)
         EXPECT_EQ(read.Rows.size(), c.shared.isEmpty() ? 2 : 1) << c.name;
         EXPECT_LT(read.Rows.Bytes(), qint64(64) << 20) << c.name;
     }
+
+    // Shared strings count while they are read, before any cell uses them: a megabyte of empty
+    // items would take 5 MB as texts.
+    const QString path =
+        WriteZip(dir, "textos.xlsx",
+                 {{QStringLiteral("xl/_rels/workbook.xml.rels"), Rels},
+                  {QStringLiteral("xl/workbook.xml"), Workbook(R"(<sheet name="Hoja" r:id="rId1"/>)")},
+                  {QStringLiteral("xl/worksheets/sheet1.xml"), Sheet("")},
+                  {QStringLiteral("xl/sharedStrings.xml"), "<sst>" + QByteArray("<si/>").repeated(200000) + "</sst>"}});
+    EXPECT_EQ(KeyOf([&] { ExcelProvider(4 << 20).Read(RequestFor(path, std::nullopt, false), {}); }),
+              "DataFileTooLarge");
 }
 
 TEST(ExcelProvider, NumbersAndDates)

@@ -127,6 +127,29 @@ TEST_F(RenderImages, PathsThatAreNoImageFileGiveImageNotFound)
     }
 }
 
+TEST_F(RenderImages, PicturesPastTheSizeCapAreNamedTooLarge)
+{
+    // A bitmap file header announcing 40,000 by 1 pixels, past the longest side a graphic takes.
+    QByteArray bmp("BM");
+    const auto put = [&bmp](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) bmp.append(char((v >> (8 * i)) & 0xFF));
+    };
+    put(54 + 120000, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(40000, 4), put(1, 4), put(1, 2), put(24, 2), put(0, 4), put(120000, 4);
+    put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    bmp += QByteArray(120000, '\0');
+
+    ImageObject fromFile = Image();
+    fromFile.FilePath = Write("ancha.bmp", bmp);
+    ImageObject embedded = Image();
+    embedded.ResourceId = "R";
+    for (const auto& [name, image] : {std::pair{"file", fromFile}, std::pair{"resource", embedded}}) {
+        const auto r = RenderObject(image, std::nullopt, 203, WithResource("R", bmp));
+        EXPECT_FALSE(r.Graphic) << name;
+        EXPECT_EQ(r.Problem, GraphicProblem::TooLarge) << name;
+    }
+}
+
 TEST_F(RenderImages, ResizeModesPlaceThePicture)
 {
     // A black picture 10 by 20 pixels in a 40 by 40 dot object.

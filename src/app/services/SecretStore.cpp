@@ -18,6 +18,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -237,9 +239,20 @@ FileSecretStore::FileSecretStore(std::optional<QString> path, std::shared_ptr<IS
 
 std::optional<FileSecretStore::Map> FileSecretStore::Read(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists() && !QFileInfo(path).isSymLink()) return Map{};
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Non-blocking, so that a FIFO in the file's place can't stall the store; the type is
+    // checked on the opened file itself, and only a regular file is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT && !QFileInfo(path).isSymLink()) return Map{};
+        return std::nullopt;
+    }
+    struct stat info {};
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes || file.error() != QFileDevice::NoError) return std::nullopt;
     const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);

@@ -154,31 +154,25 @@ QCoro::Task<QString> UpdateDownloader::DownloadAsync(UpdateInfo info, QString pl
     if (status < 200 || status > 299) ThrowNetwork("HTTP status " + std::to_string(status));
     if (!flushed) ThrowNetwork("Can't write the download file");
 
+    // The part file is hashed where it lies; only a match takes the real name, so a failed
+    // download never touches an earlier verified package of that name. A failure here leaves
+    // the part file to `part`, which removes it.
+    QString hash;
+    {
+        const int fd = open(QFile::encodeName(partPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0) close(fd);
+            throw std::runtime_error("Can't read the downloaded file back");
+        }
+        hash = UpdateManifest::HashOf(&file);
+    }
+    if (!UpdateManifest::HashMatches(package->Sha256, hash)) throw UpdateDownloadException(DownloadError::HashMismatch);
+
     // rename() replaces an existing file (or link) of that name rather than writing through it.
     if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target).constData()) != 0)
         ThrowNetwork("Can't move the download into place");
     part.setAutoRemove(false);
-
-    QString hash;
-    {
-        const int fd = open(QFile::encodeName(target).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        QFile file;
-        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            if (fd >= 0) close(fd);
-            TryDelete(target);
-            throw std::runtime_error("Can't read the downloaded file back");
-        }
-        try {
-            hash = UpdateManifest::HashOf(&file);
-        } catch (...) {
-            TryDelete(target);
-            throw;
-        }
-    }
-    if (!UpdateManifest::HashMatches(package->Sha256, hash)) {
-        TryDelete(target);
-        throw UpdateDownloadException(DownloadError::HashMismatch);
-    }
     if (progress) progress(1.0);
     co_return target;
 }

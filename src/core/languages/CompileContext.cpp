@@ -1,6 +1,7 @@
 #include "core/languages/CompileContext.h"
 
 #include "core/barcodes/SymbologyInfo.h"
+#include "core/languages/PrintLayout.h"
 #include "core/model/Units.h"
 #include "core/model/Variables.h"
 #include "core/values/ValueResolver.h"
@@ -140,6 +141,8 @@ WarningCode CompileTools::GraphicFailure(GraphicProblem problem)
         return WarningCode::GraphicNoEncoder;
     case GraphicProblem::NotSupported:
         return WarningCode::ObjectNotSupportedYet;
+    case GraphicProblem::TooLarge:
+        return WarningCode::ObjectTooLarge;
     case GraphicProblem::None:
     case GraphicProblem::Empty:
         return WarningCode::GraphicEmpty;
@@ -186,6 +189,66 @@ DotBox CompileTools::LineBar(const CompileContext& context, const LineObject& li
     const int32_t y =
         level ? LabelLayout::LineEdgeDots(line.Y, line.Thickness, context.Dpi) : context.Dots(SaturateToInt32(top));
     return {x, y, width, height};
+}
+
+namespace {
+
+struct PageDots {
+    int64_t Width = 0;
+    int64_t Length = 0;
+};
+
+PageDots PageOf(const CompileContext& c)
+{
+    return {c.Dots(PrintLayout::PageWidth(c.Document.Setup)), c.Dots(PrintLayout::PageLength(c.Document.Setup))};
+}
+
+int32_t ToInt32(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+std::optional<CompileTools::PageBox> CompileTools::OnPage(const CompileContext& c, const DotBox& box, int32_t thickness,
+                                                          int32_t radius)
+{
+    const PageDots page = PageOf(c);
+    const int64_t x0 = box.X, y0 = box.Y, x1 = x0 + box.Width, y1 = y0 + box.Height;
+    if (x1 <= 0 || y1 <= 0 || x0 >= page.Width || y0 >= page.Length) return std::nullopt;
+    const bool solid = thickness >= std::min(box.Width, box.Height);
+    const int64_t margin = (solid ? 0 : int64_t{thickness}) + 2 * int64_t{std::max(radius, 0)};
+    const int64_t left = std::max(x0, -margin), top = std::max(y0, -margin);
+    const int64_t right = std::min(x1, page.Width + margin), bottom = std::min(y1, page.Length + margin);
+    if (left == x0 && top == y0 && right == x1 && bottom == y1) return PageBox{box, thickness};
+    PageBox cut{{ToInt32(left), ToInt32(top), ToInt32(right - left), ToInt32(bottom - top)}, thickness};
+    if (solid) cut.Thickness = std::min(cut.Box.Width, cut.Box.Height);
+    return cut;
+}
+
+std::optional<CompileTools::Segment> CompileTools::OnPage(const CompileContext& c, const Segment& line,
+                                                          int32_t thickness)
+{
+    const PageDots page = PageOf(c);
+    const double margin = std::max(thickness, 1);
+    const double x1 = line.X1, y1 = line.Y1, dx = double(line.X2) - x1, dy = double(line.Y2) - y1;
+    // The part of the line within the page and its margin, as a share of its length from its start.
+    double from = 0, to = 1;
+    const auto keep = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0)
+            from = std::max(from, r);
+        else
+            to = std::min(to, r);
+        return from <= to;
+    };
+    if (!keep(-dx, x1 + margin) || !keep(dx, double(page.Width) + margin - x1) || !keep(-dy, y1 + margin)
+        || !keep(dy, double(page.Length) + margin - y1))
+        return std::nullopt;
+    if (from == 0 && to == 1) return line;
+    return Segment{ToInt32(std::llround(x1 + from * dx)), ToInt32(std::llround(y1 + from * dy)),
+                   ToInt32(std::llround(x1 + to * dx)), ToInt32(std::llround(y1 + to * dy))};
 }
 
 bool CompileTools::AsciiOnly(const QString& text)

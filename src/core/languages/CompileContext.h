@@ -86,6 +86,23 @@ public:
     // middle of its thickness, placed as the renderer draws it (LabelLayout::LineEdgeDots).
     static DotBox LineBar(const CompileContext& context, const LineObject& line, int32_t width, int32_t height,
                           bool level, bool upright);
+    // A box written with outline thickness t (a solid block when t reaches its smaller side) cut
+    // back to what can show on the page, before a language splits it into pieces: past an edge it
+    // keeps a margin of t for an outline, and of twice the radius more for a rounded one, so that
+    // what shows stays as it was. A box within the page comes back as it is; none when it lies
+    // wholly off the page.
+    struct PageBox {
+        DotBox Box;
+        int32_t Thickness = 0;
+    };
+    static std::optional<PageBox> OnPage(const CompileContext& context, const DotBox& box, int32_t thickness,
+                                         int32_t radius = 0);
+    // A line between two points, thickness t, cut back in the same way along its own direction.
+    struct Segment {
+        int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+        bool operator==(const Segment&) const = default;
+    };
+    static std::optional<Segment> OnPage(const CompileContext& context, const Segment& line, int32_t thickness);
     // The counters behind the values, each once, in order of first use.
     static std::vector<const CounterVariable*> CountersIn(const LabelDocument& document,
                                                           const std::vector<const ValueSource*>& sources);

@@ -15,7 +15,8 @@ class LabelObject;
 struct LabelDocument;
 
 // Why Render drew nothing.
-TAREL_ENUM(GraphicProblem, None, ImageNotFound, NoEncoder, Empty, NotSupported)
+// TooLarge: a picture past the sizes a graphic can take.
+TAREL_ENUM(GraphicProblem, None, ImageNotFound, NoEncoder, Empty, NotSupported, TooLarge)
 
 // One rendered object. OffsetX/OffsetY (dots) place the bitmap's top-left corner relative
 // to the object's anchor point, after rotation. Equal when they share the bitmap object.

@@ -353,13 +353,12 @@ void LineLanguageFrame::WriteRectangle(Context& c, const RectangleObject& r, con
     const int32_t radius = std::clamp(c.Dots(r.CornerRadius), 0, g / 2);
     if (IsPatterned(r.Fill)) return WriteGraphic(c, r, WarningCode::GraphicNoCommand);
     bool written = true;
-    if (r.Fill != FillStyle::None)
-        written = WriteBox(c, b.X, b.Y, b.Width, b.Height, g, r.Fill == FillStyle::Clear, radius);
+    if (r.Fill != FillStyle::None) written = WriteBoxOnPage(c, b, g, r.Fill == FillStyle::Clear, radius);
     if (written && r.OutlineStyle != StrokeStyle::None) {
         if (r.OutlineStyle == StrokeStyle::Dot || r.OutlineStyle == StrokeStyle::Dash)
             c.Warn(WarningCode::StrokeStyleNotSupported, &r, EnumName(r.OutlineStyle));
         const int32_t t = std::clamp(c.Dots(r.OutlineThickness), 1, g);
-        written = WriteBox(c, b.X, b.Y, b.Width, b.Height, t, r.OutlineStyle == StrokeStyle::Clear, radius);
+        written = WriteBoxOnPage(c, b, t, r.OutlineStyle == StrokeStyle::Clear, radius);
     }
     // A fill already written stays; the graphic is drawn over it.
     if (!written) WriteGraphic(c, r, WarningCode::GraphicNoCommand);
@@ -392,11 +391,20 @@ void LineLanguageFrame::WriteLine(Context& c, const LineObject& l) const
         const int32_t w = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{x2} - x1), t)));
         const int32_t h = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{y2} - y1), t)));
         const DotBox bar = CompileTools::LineBar(c, l, w, h, y1 == y2, x1 == x2);
-        written = WriteBox(c, bar.X, bar.Y, bar.Width, bar.Height, std::min(w, h), white, 0);
+        written = WriteBoxOnPage(c, bar, std::min(w, h), white, 0);
     } else if (!white) {
-        written = WriteDiagonal(c, x1, y1, x2, y2, t);
+        const auto cut = CompileTools::OnPage(c, CompileTools::Segment{x1, y1, x2, y2}, t);
+        written = !cut || WriteDiagonal(c, cut->X1, cut->Y1, cut->X2, cut->Y2, t);
     }
     if (!written) WriteGraphic(c, l, WarningCode::GraphicNoCommand);
+}
+
+bool LineLanguageFrame::WriteBoxOnPage(Context& c, const DotBox& box, int32_t thickness, bool white,
+                                       int32_t radius) const
+{
+    const auto cut = CompileTools::OnPage(c, box, thickness, radius);
+    if (!cut) return true;  // none of it would print
+    return WriteBox(c, cut->Box.X, cut->Box.Y, cut->Box.Width, cut->Box.Height, cut->Thickness, white, radius);
 }
 
 void LineLanguageFrame::WriteGraphic(Context& c, const LabelObject& o, WarningCode code) const

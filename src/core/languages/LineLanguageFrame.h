@@ -230,6 +230,8 @@ private:
     void WriteRectangle(Context& context, const RectangleObject& rectangle, const DotBox& box) const;
     void WriteEllipseObject(Context& context, const EllipseObject& ellipse, const DotBox& box) const;
     void WriteLine(Context& context, const LineObject& line) const;
+    // WriteBox of the part of the box on the page (CompileTools::OnPage); nothing when it is off the page.
+    bool WriteBoxOnPage(Context& context, const DotBox& box, int32_t thickness, bool white, int32_t radius) const;
     void WriteGraphic(Context& context, const LabelObject& object, WarningCode code) const;
 };
 

@@ -30,6 +30,17 @@ QString GraphicBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, QChar 
     return s + QStringLiteral("^FS\n");
 }
 
+// GraphicBox of the part on the page (CompileTools::OnPage); nothing when it is off the page. A
+// rounded box stays whole: the printer rounds its corners by a share of its shorter side.
+QString BoxOnPage(const ZplCompiler::Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, QChar colour,
+                  int32_t rounding)
+{
+    if (rounding > 0) return GraphicBox(x, y, w, h, t, colour, rounding);
+    const auto cut = CompileTools::OnPage(c, DotBox{x, y, std::max(w, t), std::max(h, t)}, t);
+    if (!cut) return {};
+    return GraphicBox(cut->Box.X, cut->Box.Y, cut->Box.Width, cut->Box.Height, cut->Thickness, colour, 0);
+}
+
 int32_t OutlineDots(const ZplCompiler::Context& c, const ShapeObject& s, int32_t m)
 {
     const int32_t dots = c.Dots(s.OutlineThickness);
@@ -400,7 +411,7 @@ void ZplCompiler::WriteRectangle(Context& c, const RectangleObject& r)
         r.CornerRadius <= 0 ? 0 : std::clamp(SaturateToInt32(c.Dots(r.CornerRadius) * 16.0 / m), 1, 8);
 
     if (r.Fill == FillStyle::Clear || r.Fill == FillStyle::Solid)
-        c.Output += GraphicBox(b.X, b.Y, b.Width, b.Height, m, r.Fill == FillStyle::Clear ? u'W' : u'B', rounding);
+        c.Output += BoxOnPage(c, b.X, b.Y, b.Width, b.Height, m, r.Fill == FillStyle::Clear ? u'W' : u'B', rounding);
     else if (IsPatterned(r.Fill))
         c.Warn(WarningCode::FillStyleNotSupported, &r, EnumName(r.Fill));
 
@@ -409,7 +420,7 @@ void ZplCompiler::WriteRectangle(Context& c, const RectangleObject& r)
         c.Warn(WarningCode::StrokeStyleNotSupported, &r, EnumName(r.OutlineStyle));
     const int32_t t = OutlineDots(c, r, m);
     c.Output +=
-        GraphicBox(b.X, b.Y, b.Width, b.Height, t, r.OutlineStyle == StrokeStyle::Clear ? u'W' : u'B', rounding);
+        BoxOnPage(c, b.X, b.Y, b.Width, b.Height, t, r.OutlineStyle == StrokeStyle::Clear ? u'W' : u'B', rounding);
 }
 
 void ZplCompiler::WriteEllipse(Context& c, const EllipseObject& e)
@@ -463,17 +474,25 @@ void ZplCompiler::WriteLine(Context& c, const LineObject& l)
     const QChar colour = l.Style == StrokeStyle::Clear ? u'W' : u'B';
     if (dx == 0 || dy == 0) {
         const DotBox bar = CompileTools::LineBar(c, l, w, h, dy == 0, dx == 0);
-        c.Output += GraphicBox(bar.X, bar.Y, bar.Width, bar.Height, t, colour, 0);
+        c.Output += BoxOnPage(c, bar.X, bar.Y, bar.Width, bar.Height, t, colour, 0);
         return;
     }
+    // The diagonal runs corner to corner of its box; cut back to the page, it keeps its direction.
+    const bool falling = (y2 - y1) * (x2 - x1) > 0;
+    const int32_t right = SaturateToInt32(double(left) + dx), bottom = SaturateToInt32(double(top) + dy);
+    const CompileTools::Segment whole =
+        falling ? CompileTools::Segment{left, top, right, bottom} : CompileTools::Segment{left, bottom, right, top};
+    const auto cut = CompileTools::OnPage(c, whole, t);
+    if (!cut) return;
+    const bool same = *cut == whole;
     c.Output += QStringLiteral("^FO%1,%2^GD%3,%4,%5,%6,%7^FS\n")
-                    .arg(left)
-                    .arg(top)
-                    .arg(w)
-                    .arg(h)
+                    .arg(same ? left : std::min(cut->X1, cut->X2))
+                    .arg(same ? top : std::min(cut->Y1, cut->Y2))
+                    .arg(same ? w : std::max(std::abs(cut->X2 - cut->X1), t))
+                    .arg(same ? h : std::max(std::abs(cut->Y2 - cut->Y1), t))
                     .arg(t)
                     .arg(colour)
-                    .arg(QChar((y2 - y1) * (x2 - x1) > 0 ? u'L' : u'R'));
+                    .arg(QChar(falling ? u'L' : u'R'));
 }
 
 void ZplCompiler::WriteInverse(Context& c, const InverseObject& inv)

@@ -9,7 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +150,63 @@ TEST_F(SecretStoreTest, AFileThatCantBeReadIsSetAsideNeverWrittenOver)
         Make().Store(QStringLiteral("db|new"), QStringLiteral("v"));
         EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({QStringLiteral("secretos.dat.ilegible-*")}).size(), 1);
         EXPECT_EQ(Make().Retrieve(QStringLiteral("db|new")), QStringLiteral("v"));
+    }
+}
+
+TEST_F(SecretStoreTest, DamageFoundAfterTheFileWasReadKeepsWhatWasHeld)
+{
+    auto store = Make();
+    store.Store(QStringLiteral("db|a"), QStringLiteral("1"));
+    store.Store(QStringLiteral("db|b"), QStringLiteral("2"));
+    WriteAll(path, "basura");
+    store.Store(QStringLiteral("db|c"), QStringLiteral("3"));
+
+    const auto json = nlohmann::json::parse(ReadAll(path).toStdString());
+    EXPECT_EQ(json.size(), 3u);
+    auto again = Make();
+    for (const char* name : {"db|a", "db|b", "db|c"}) EXPECT_TRUE(again.Retrieve(QString::fromUtf8(name))) << name;
+    const QStringList aside =
+        QDir(QFileInfo(path).path()).entryList({QStringLiteral("secretos.dat.ilegible-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadAll(QDir(QFileInfo(path).path()).filePath(aside.front())), "basura");
+}
+
+TEST_F(SecretStoreTest, AFifoInTheFilesPlaceNeverBlocks)
+{
+    const QString folder = QFileInfo(path).path();
+    const QString elsewhere = dir.filePath(QStringLiteral("tubo"));
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to a FIFO" : "a FIFO");
+        QDir(folder).removeRecursively();
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString fifo = link ? elsewhere : path;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (link) ASSERT_TRUE(QFile::link(fifo, path));
+
+        // A blocked open is let go after a few seconds by a writer that comes and goes, so
+        // that the fault fails the test instead of hanging it.
+        std::atomic<bool> done = false;
+        std::atomic<bool> released = false;
+        std::thread watchdog([&] {
+            for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done) return;
+            released = true;
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+        auto store = Make();
+        done = true;
+        watchdog.join();
+        ASSERT_FALSE(released) << "opening the secret file blocked";
+        EXPECT_EQ(store.Retrieve(QStringLiteral("db|x")), std::nullopt);
+
+        store.Store(QStringLiteral("db|new"), QStringLiteral("v"));
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_EQ(Make().Retrieve(QStringLiteral("db|new")), QStringLiteral("v"));
+        EXPECT_EQ(
+            QDir(folder).entryList({QStringLiteral("secretos.dat.ilegible-*")}, QDir::AllEntries | QDir::System).size(),
+            1);
     }
 }
 

@@ -200,11 +200,16 @@ TEST_F(DownloadTest, AVerifiedPackageKeepsAPlainNameInAPrivateFolder)
     ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700);
 
-    // An existing file of that name is replaced.
-    TarelBarcode::Testing::WriteAll(QDir(folder).filePath(QStringLiteral("tarel-barcode_1.5.0_amd64.deb")), "old");
+    // An existing file of that name is replaced; a later download of it that fails its hash
+    // leaves the verified one as it was.
+    const QString kept = QDir(folder).filePath(QStringLiteral("tarel-barcode_1.5.0_amd64.deb"));
+    TarelBarcode::Testing::WriteAll(kept, "old");
     Download(Info(server.Url(QStringLiteral("/pkg/tarel-barcode_1.5.0_amd64.deb")), Sha(package)));
-    EXPECT_EQ(TarelBarcode::Testing::ReadAll(QDir(folder).filePath(QStringLiteral("tarel-barcode_1.5.0_amd64.deb"))),
-              package);
+    EXPECT_EQ(TarelBarcode::Testing::ReadAll(kept), package);
+    EXPECT_EQ(ErrorOf(Info(server.Url(QStringLiteral("/pkg/tarel-barcode_1.5.0_amd64.deb")), Sha("other"))),
+              DownloadError::HashMismatch);
+    EXPECT_EQ(TarelBarcode::Testing::ReadAll(kept), package);
+    EXPECT_EQ(Left(), QStringList{QStringLiteral("tarel-barcode_1.5.0_amd64.deb")});
 
     DebPackageInstaller installer;
     EXPECT_EQ(installer.CommandFor(QStringLiteral("/tmp/x y.deb")),

@@ -181,6 +181,45 @@ TEST_F(PrintedGeometry, LinesPrintWithTheirThicknessAcrossTheirMiddle)
     }
 }
 
+TEST_F(PrintedGeometry, BoxesAndLinesAreCutToThePageBeforeTheyAreWritten)
+{
+    // The page is 800 by 400 dots. A line 1,639 m thick is a square of 13 million dots; an
+    // outline running 10 m to the right keeps 4 dots past the page's edge, so its right side
+    // stays off the page; a diagonal keeps its direction.
+    const auto thick = [](LabelDocument& d) { Add<LineObject>(d, 10000, 20000, 25000, 0).Thickness = 1638944487; };
+    const auto outline = [](LabelDocument& d) { Add<RectangleObject>(d, 10000, 10000, 10000000, 20000); };
+    // 10 m at 30 degrees leaves the page's bottom, and its 4-dot margin, at x = 641.
+    const auto diagonal = [](LabelDocument& d) { Add<LineObject>(d, 10000, 10000, 10000000, 0).Rotation = 30; };
+    struct Case {
+        const char* language;
+        std::function<void(LabelDocument&)> object;
+        QString printed;
+    };
+    const QString esc = QStringLiteral("<ESC>");
+    const Case cases[] = {
+        {"zpl", thick, "^FO80,0^GB720,400,400^FS"},
+        {"tspl", thick, "BAR 80,0,720,400"},
+        {"epl", thick, "LO80,0,720,400"},
+        {"cpcl", thick, "LINE 80 0 800 0 400"},
+        {"ezpl", thick, "Lo,80,0,800,400"},
+        {"sbpl", thick, esc + "V396" + esc + "H80" + esc + "FW04H720"},
+        {"dpl", thick, "l09000500"},
+        {"escpos", thick, ""},
+        {"zpl", outline, "^FO80,80^GB724,160,4^FS"},
+        {"tspl", outline, "BOX 80,80,804,240,4"},
+        {"sbpl", outline, esc + "FW0404V160H724"},
+        {"epl", diagonal, "LS80,80,4,641,404"},
+        {"zpl", diagonal, "^FO80,80^GD561,324,4,B,L^FS"},
+    };
+    for (const auto& c : cases) {
+        LabelDocument d = Label();
+        c.object(d);
+        const CompileResult r = In(c.language, d);
+        EXPECT_TRUE(r.Text.contains(c.printed)) << c.language << "\n" << S(r.Text.left(2000));
+        EXPECT_LT(r.Data.size(), 1 << 16) << c.language;  // the page bitmap of ESC/POS is 40,000 bytes
+    }
+}
+
 TEST_F(PrintedGeometry, OddThicknessLinesPrintAcrossTheRenderersDots)
 {
     // Positions a fraction of a dot apart and thicknesses of odd and even dots: across its

@@ -232,7 +232,7 @@ TEST(ZplShapes, UnsupportedStylesAreReported)
     auto& l = Add<LineObject>(d, 0, 0, 10000, 0);
     l.Style = StrokeStyle::Dot;
     const auto result = Compile(d);
-    EXPECT_EQ(Body(result.Text), QStringLiteral("^FO0,0^GB80,32,4^FS\n^FO0,-2^GB80,4,4^FS\n"));
+    EXPECT_EQ(Body(result.Text), QStringLiteral("^FO0,0^GB80,32,4^FS\n^FO0,0^GB80,2,2^FS\n"));
     EXPECT_EQ(
         result.Warnings,
         (std::vector{

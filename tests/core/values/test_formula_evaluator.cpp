@@ -113,6 +113,7 @@ TEST(FormulaEvaluator, ValuesOperatorsAndFunctions)
         {"LEN(12.50)", "4"},
         {"REPLACE(\"a-b-A\", \"a\", \"x\")", "x-b-A"},
         {"REPLACE(\"abc\", \"\", \"x\")", "abc"},
+        {"LEN(REPLACE(PADLEFT(\"\", 3500, \"a\"), \"a\", \"b\"))", "3500"},  // as long as it was
         {"PADLEFT(7, 3)", "007"},
         {"PADLEFT(\"ab\", 4, \"*x\")", "**ab"},
         {"PADLEFT(\"ab\", 4, \"\")", "00ab"},
