@@ -301,7 +301,7 @@ TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothin
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(history[0].Printed, 0);
     EXPECT_EQ(history[0].Requested, Rows);
-    EXPECT_EQ(page->Records().LoadedRecords().front()->IsSelected(), true) << "a cancelled job keeps its marks";
+    EXPECT_EQ(page->Records().LoadedRecords().front().IsSelected, true) << "a cancelled job keeps its marks";
 }
 
 TEST_F(PrintStreamTest, APausedJobGoesOnWhenResumed)
@@ -426,7 +426,7 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         // The labels that went used their numbers.
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
-        EXPECT_TRUE(page->Records().LoadedRecords().front()->IsSelected());
+        EXPECT_TRUE(page->Records().LoadedRecords().front().IsSelected);
     }
 }
 
