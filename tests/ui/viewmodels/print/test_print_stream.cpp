@@ -348,6 +348,31 @@ TEST_F(PrintStreamTest, AnErrorInALaterPartStopsThereAndWhatWentIsCountedAsSent)
     EXPECT_EQ(history[0].Printed, Core::JobStream::DefaultSlice);
 }
 
+// Saved to a file, such a job writes nothing and ends as the send does: that part's warnings and why.
+TEST_F(PrintStreamTest, SavingAJobThatStopsAtALaterPartWritesNothingAndSaysWhy)
+{
+    WriteRows(2500);
+    LoopbackPrinter printer;
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    const QString path = dir.filePath("lotes.tspl");
+    page->SetPickSaveFile([path](QString, QString) -> QCoro::Task<UI::Services::StorageFile> {
+        co_return UI::Services::LocalStorageFile::Of(path);
+    });
+    std::vector<Core::PrintJob> printed;
+    QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    page->Settings().SetPrintToFile(true);
+    EXPECT_EQ(page->ErrorCount(), 0) << "the first records print";
+
+    Wait(StartPrint(*page));
+    EXPECT_EQ(page->Send().Status(), F("PrintFileStoppedPart", Core::JobStream::DefaultSlice, Rows));
+    EXPECT_TRUE(page->Send().StatusIsError());
+    EXPECT_GT(page->ErrorCount(), 0) << "the list shows why";
+    EXPECT_FALSE(page->Send().IsBusy());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(printer.Connections(), 0);
+}
+
 // A printer lost on the way fails the job with its reason. Sent are the whole labels that reached
 // it, read or taken in and lost with the reset, and the live count never showed more.
 TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)

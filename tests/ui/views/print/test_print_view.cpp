@@ -643,6 +643,36 @@ TEST_F(PrintViewTest, CopiesFromTheDataSourceReplaceTheQuantity)
     EXPECT_EQ(Part<QLabel>("CopiesText")->text(), page.Settings().CopiesText());
 }
 
+// Records read again while a search is typed: the list lets go of the old rows in the step that
+// takes the new read, and shows none of them while the new rows are searched.
+TEST_F(PrintViewTest, ARereadWhileSearchingLeavesTheListNoOldRows)
+{
+    QByteArray csv = "codigo;nombre\n";
+    for (int i = 0; i < PrintViewModel::SearchOnWorker + 1000; ++i)
+        csv += QByteArray::number(1000 + i) + ";Producto\n";
+    LabelDocument document = CsvLabel(csv);
+    PrintViewModel& page = Open(document);
+    WaitForRecords(page);
+    auto* list = qobject_cast<Parts::RecordListModel*>(Part<QListView>("RecordList")->model());
+    ASSERT_TRUE(list);
+    page.Records().SetRecordSearch(QStringLiteral("1999"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 1; }, 10000));
+    const std::weak_ptr<const UI::ViewModels::RecordRowList> old = list->Rows().Source();
+    ASSERT_FALSE(old.expired());
+
+    int ended = 0;
+    QObject::connect(&page.Records(), &UI::ViewModels::PrintRecordsViewModel::IsLoadingRecordsChanged, list, [&] {
+        if (page.Records().IsLoadingRecords()) return;
+        ++ended;
+        EXPECT_TRUE(old.expired()) << "the old rows are still held";
+        EXPECT_EQ(list->rowCount(), 0) << "the new rows are shown before they were searched";
+    });
+    page.Records().LoadRecordsCommand()->Execute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1 && list->rowCount() == 1; }, 10000));
+    EXPECT_EQ(list->Rows().Source(), page.Records().Rows().Source());
+    EXPECT_EQ(list->RowAt(0)->Cells.value(0), QStringLiteral("1999"));
+}
+
 TEST_F(PrintViewTest, EveryTextFollowsALanguageSwitchWithThePageOpen)
 {
     LabelDocument document = CsvLabel("codigo;nombre\n1;Ana\n2;Beto\n3;Carla\n4;Dora\n");
