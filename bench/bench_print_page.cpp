@@ -6,13 +6,14 @@
 #include "rendering/GraphicRenderer.h"
 #include "support/LoopbackPrinter.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/print/PrintView.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,6 +27,10 @@ using namespace TarelBarcode;
 using UI::ViewModels::PrintViewModel;
 
 namespace {
+
+// The page is shown as the backstage shows it: its view follows the page, so the figures hold
+// what the window's thread does for both.
+UI::Views::PrintView* ShownIn = nullptr;
 
 // Runs the event loop until the condition holds.
 template <class F>
@@ -99,6 +104,7 @@ struct PageSetup {
             co_return UI::Services::LocalStorageFile::Of(dir.filePath(QStringLiteral("job.prn")));
         });
         page->Rebuild();
+        if (ShownIn) ShownIn->SetContext(page.get());
         return page;
     }
 
@@ -228,6 +234,7 @@ void Leave(benchmark::State& state, bool printed)
         state,
         [](benchmark::State&, std::unique_ptr<PrintViewModel>& page) {
             page->Leave();
+            if (ShownIn) ShownIn->SetContext(nullptr);
             page.reset();
         },
         [printed](benchmark::State& s, std::unique_ptr<PrintViewModel>& page) {
@@ -268,7 +275,11 @@ void Register(const char* name, void (*run)(benchmark::State&))
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    UI::Views::PrintView view;
+    view.resize(1280, 760);
+    view.show();
+    ShownIn = &view;
     // Each time reported is the UI thread's longest gap during the step.
     Register("print_page/ui_longest_gap/records (target_ms_max=50)", MarkPreparePrint);
     Register("print_page/search_longest_gap/records (target_ms_max=50)", Search);
@@ -282,5 +293,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    view.SetContext(nullptr);
+    ShownIn = nullptr;
     return 0;
 }
