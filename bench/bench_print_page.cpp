@@ -10,10 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 

@@ -330,7 +330,8 @@ void PrintRecordsViewModel::MarkRows(bool shownOnly, const std::function<bool(co
         row.IsSelected = now;
     };
     if (shownOnly && records_.Source() == loaded_) {
-        for (qsizetype i = 0; i < records_.size(); ++i) markOne((*loaded_)[static_cast<size_t>(records_.PositionAt(i))]);
+        for (qsizetype i = 0; i < records_.size(); ++i)
+            markOne((*loaded_)[static_cast<size_t>(records_.PositionAt(i))]);
     } else if (!shownOnly) {
         for (RecordRow& row : *loaded_) markOne(row);
     }

@@ -451,7 +451,8 @@ QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::Prin
     }
     // A part further on has errors: it and what follows were not sent.
     if (!failure && outcome.Result.Stopped)
-        failure = StoppedPart(outcome.Result.Warnings, texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested));
+        failure =
+            StoppedPart(outcome.Result.Warnings, texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested));
     if (failure) {
         progressRecorded_ = true;
         Failed(printer, requested, sent, *failure, lost);

@@ -3,8 +3,8 @@
 #include "app/services/PrintErrors.h"
 #include "app/services/StorageFile.h"
 #include "printing/PrintException.h"
-#include "ui/viewmodels/print/PrintJobWork.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
+#include "ui/viewmodels/print/PrintJobWork.h"
 
 #include "support/SocatPair.h"
 

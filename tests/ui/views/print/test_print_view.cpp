@@ -648,8 +648,7 @@ TEST_F(PrintViewTest, CopiesFromTheDataSourceReplaceTheQuantity)
 TEST_F(PrintViewTest, ARereadWhileSearchingLeavesTheListNoOldRows)
 {
     QByteArray csv = "codigo;nombre\n";
-    for (int i = 0; i < PrintViewModel::SearchOnWorker + 1000; ++i)
-        csv += QByteArray::number(1000 + i) + ";Producto\n";
+    for (int i = 0; i < PrintViewModel::SearchOnWorker + 1000; ++i) csv += QByteArray::number(1000 + i) + ";Producto\n";
     LabelDocument document = CsvLabel(csv);
     PrintViewModel& page = Open(document);
     WaitForRecords(page);
