@@ -6,13 +6,14 @@
 #include "rendering/GraphicRenderer.h"
 #include "support/LoopbackPrinter.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/print/PrintView.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,6 +27,10 @@ using namespace TarelBarcode;
 using UI::ViewModels::PrintViewModel;
 
 namespace {
+
+// The page is shown as the backstage shows it: its view follows the page, so the figures hold
+// what the window's thread does for both.
+UI::Views::PrintView* ShownIn = nullptr;
 
 // Runs the event loop until the condition holds.
 template <class F>
@@ -99,6 +104,7 @@ struct PageSetup {
             co_return UI::Services::LocalStorageFile::Of(dir.filePath(QStringLiteral("job.prn")));
         });
         page->Rebuild();
+        if (ShownIn) ShownIn->SetContext(page.get());
         return page;
     }
 
@@ -129,7 +135,8 @@ void Measure(benchmark::State& state, const Step& step, const Step& before = {})
     for (auto _ : state) {
         std::unique_ptr<PrintViewModel> page = setup.Open();
         SpinUntil([&] { return !page->Records().IsLoadingRecords(); });
-        if (page->Records().LoadedRecords().size() != total) state.SkipWithError("the records were not read");
+        if (static_cast<int>(page->Records().LoadedRecords().size()) != total)
+            state.SkipWithError("the records were not read");
         Settle();
         if (before) before(state, page);
         Settle();
@@ -149,7 +156,7 @@ void MarkPreparePrint(benchmark::State& state)
     Measure(state, [](benchmark::State& s, std::unique_ptr<PrintViewModel>& page) {
         page->Records().SelectRecords(true);
         Settle();
-        page->Records().LoadedRecords()[1]->SetIsSelected(false);
+        page->Records().SetRecordMarked(1, false);
         Settle();
         page->Settings().SetCopies(Core::Decimal(2));
         Settle();
@@ -158,6 +165,23 @@ void MarkPreparePrint(benchmark::State& state)
         QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());
         if (!page->Send().HasPrinted()) s.SkipWithError("the job was not sent");
     });
+}
+
+// Every record marked and the size confirmed, then the second Print press: its checks, the
+// count and the first records compiled again, and the job sent.
+void PrintStart(benchmark::State& state)
+{
+    Measure(
+        state,
+        [](benchmark::State& s, std::unique_ptr<PrintViewModel>& page) {
+            QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());
+            if (!page->Send().HasPrinted()) s.SkipWithError("the job was not sent");
+        },
+        [](benchmark::State&, std::unique_ptr<PrintViewModel>& page) {
+            page->Records().SelectRecords(true);
+            Settle();
+            QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+        });
 }
 
 // A code typed into the search box a key at a time, each key its own event.
@@ -172,7 +196,7 @@ void Search(benchmark::State& state)
         SpinUntil([&] { return page->Records().Rows().size() == 1; });
         page->Records().SetRecordSearch(QString());
         Settle();
-        if (page->Records().Rows().size() != page->Records().LoadedRecords().size())
+        if (page->Records().Rows().size() != static_cast<qsizetype>(page->Records().LoadedRecords().size()))
             s.SkipWithError("the search was not cleared");
     });
 }
@@ -184,7 +208,7 @@ void Scan(benchmark::State& state)
         page->Records().SetScanText(QStringLiteral("TAREL150000"));
         page->Records().FindScanned();
         SpinUntil([&] { return page->Records().Rows().size() == 1; });
-        if (!page->Records().Rows().front()->IsSelected()) s.SkipWithError("the scanned record was not marked");
+        if (!page->Records().Rows().front().IsSelected) s.SkipWithError("the scanned record was not marked");
     });
 }
 
@@ -210,6 +234,7 @@ void Leave(benchmark::State& state, bool printed)
         state,
         [](benchmark::State&, std::unique_ptr<PrintViewModel>& page) {
             page->Leave();
+            if (ShownIn) ShownIn->SetContext(nullptr);
             page.reset();
         },
         [printed](benchmark::State& s, std::unique_ptr<PrintViewModel>& page) {
@@ -250,12 +275,17 @@ void Register(const char* name, void (*run)(benchmark::State&))
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    UI::Views::PrintView view;
+    view.resize(1280, 760);
+    view.show();
+    ShownIn = &view;
     // Each time reported is the UI thread's longest gap during the step.
     Register("print_page/ui_longest_gap/records (target_ms_max=50)", MarkPreparePrint);
     Register("print_page/search_longest_gap/records (target_ms_max=50)", Search);
     Register("print_page/scan_longest_gap/records (target_ms_max=50)", Scan);
     Register("print_page/open_longest_gap/records (target_ms_max=50)", Open);
+    Register("print_page/print_start_longest_gap/records (target_ms_max=50)", PrintStart);
     Register("print_page/leave_longest_gap/records (target_ms_max=50)", [](benchmark::State& s) { Leave(s, false); });
     Register("print_page/leave_after_print_longest_gap/records (target_ms_max=50)",
              [](benchmark::State& s) { Leave(s, true); });
@@ -263,5 +293,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    view.SetContext(nullptr);
+    ShownIn = nullptr;
     return 0;
 }

@@ -60,9 +60,9 @@ void DataViewerViewModel::Refill()
 {
     const QString search = search_.trimmed();
     rows_.clear();
-    for (RecordRow* row : all_) {
+    for (const RecordRow& row : all_) {
         bool keep = search.isEmpty();
-        for (qsizetype i = 0; !keep && i < row->Cells().size(); ++i) keep = Matches(row->Cells()[i], search);
+        for (qsizetype i = 0; !keep && i < row.Cells.size(); ++i) keep = Matches(row.Cells[i], search);
         if (keep) rows_.append(row);
     }
     emit ListsChanged();
@@ -105,11 +105,10 @@ QCoro::Task<> DataViewerViewModel::LoadAsync()
     }
     if (read) {
         columns_ = read->Columns;
-        qDeleteAll(all_);
         all_.clear();
         rows_.clear();
         for (qsizetype i = 0; i < read->Rows.size(); ++i)
-            all_.append(new RecordRow(static_cast<int>(i), read->Rows[i], true, this));
+            all_.append(RecordRow{static_cast<int>(i), read->Rows[i], true});
         Refill();
         const auto columnCount = static_cast<int>(columns_.size());
         QString status = read->Truncated

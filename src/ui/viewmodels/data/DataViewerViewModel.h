@@ -24,8 +24,8 @@ public:
 
     QString Title() const;
     const QStringList& Columns() const { return columns_; }
-    const QList<RecordRow*>& Rows() const { return rows_; }
-    const QList<RecordRow*>& AllRows() const { return all_; }
+    const QList<RecordRow>& Rows() const { return rows_; }
+    const QList<RecordRow>& AllRows() const { return all_; }
     const QString& Search() const { return search_; }
     void SetSearch(const QString& value);
     const QString& Status() const { return status_; }
@@ -62,7 +62,7 @@ private:
     Core::LabelDocument document_;
     Data::DataAccess& access_;
     QStringList columns_;
-    QList<RecordRow*> all_, rows_;
+    QList<RecordRow> all_, rows_;
     QString search_, status_;
     bool isError_ = false, isLoading_ = false;
     AsyncCommand* load_ = nullptr;

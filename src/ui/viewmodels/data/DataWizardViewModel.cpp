@@ -729,12 +729,11 @@ QCoro::Task<> DataWizardViewModel::LoadPreviewAsync()
         std::vector<int32_t> positions;
         for (const QString& name : shown) positions.push_back(result.IndexOf(name));
         previewColumns_ = shown;
-        qDeleteAll(previewRecords_);
         previewRecords_.clear();
         for (int r = 0; r < result.Rows.size(); ++r) {
             QStringList cells;
             for (int32_t p : positions) cells << result.Rows.Cell(r, p);
-            previewRecords_.append(new RecordRow(r, cells, true, this));
+            previewRecords_.append(RecordRow{r, cells, true});
         }
         emit ListsChanged();
         SetProperty(previewStatus_,

@@ -176,7 +176,7 @@ public:
 
     // Preview.
     const QStringList& PreviewColumns() const { return previewColumns_; }
-    const QList<RecordRow*>& PreviewRecords() const { return previewRecords_; }
+    const QList<RecordRow>& PreviewRecords() const { return previewRecords_; }
     const QString& PreviewStatus() const { return previewStatus_; }
 
     const std::optional<Data::DataTableResult>& LoadedTable() const { return loadedTable_; }
@@ -299,7 +299,7 @@ private:
     QList<FilterRow*> filters_;
     QList<SortRow*> sortRows_;
     QStringList previewColumns_;
-    QList<RecordRow*> previewRecords_;
+    QList<RecordRow> previewRecords_;
 
     QStringList savedFields_;
     std::vector<Core::DataFilter> savedFilters_;

@@ -1,5 +1,6 @@
 #include "ui/viewmodels/print/PrintJobWork.h"
 
+#include "app/localization/Texts.h"
 #include "app/services/PrintErrors.h"
 #include "core/languages/JobCompiler.h"
 #include "core/model/Cancellation.h"
@@ -22,8 +23,8 @@ QCoro::Task<std::optional<QString>> SendAsync(PrinterProfile printer, QByteArray
     try {
         std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
         co_await transport->SendAsync(bytes);
-    } catch (const Printing::PrintException& e) {
-        co_return PrintErrors::Describe(e);
+    } catch (...) {
+        co_return DescribeFailure(std::current_exception()).first;
     }
     co_return std::nullopt;
 }
@@ -96,11 +97,11 @@ QCoro::Task<SendResult> SendJobAsync(PrinterProfile printer, QByteArray bytes, i
             try {
                 stream->Write(bytes);
                 stream->Finish();
-            } catch (const Printing::PrintException&) {
+            } catch (...) {
                 result.Failure = std::current_exception();
             }
             sent.Follow(nullptr);
-        } catch (const Printing::PrintException&) {
+        } catch (...) {
             result.Failure = std::current_exception();
         }
         result.Sent = sent.Count();
@@ -139,6 +140,8 @@ std::pair<std::optional<QString>, bool> DescribeFailure(const std::exception_ptr
         return {PrintErrors::Describe(e), e.Error() == Printing::PrintError::ConnectionLost};
     } catch (const std::exception& e) {
         return {QString::fromUtf8(e.what()), false};
+    } catch (...) {
+        return {Localization::Texts::Current()[QStringLiteral("ErrorUnexpected")], false};
     }
 }
 

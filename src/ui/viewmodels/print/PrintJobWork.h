@@ -33,7 +33,7 @@ namespace TarelBarcode::UI::ViewModels::PrintWork {
 
 using Printing::PrinterProfile;
 
-// The printer's failure as its text, or none when every byte went.
+// The failure as its text, or none when every byte went.
 QCoro::Task<std::optional<QString>> SendAsync(PrinterProfile printer, QByteArray bytes);
 
 // A large job as the worker makes it: copies of everything, nothing of the page.
@@ -117,7 +117,7 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
 
 // What left of a job sent in one go.
 struct SendResult {
-    std::exception_ptr Failure;  // a PrintException; none when every byte went
+    std::exception_ptr Failure;  // none when every byte went
     int64_t Sent = 0;  // labels whose bytes all left
 };
 

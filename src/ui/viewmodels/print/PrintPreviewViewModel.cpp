@@ -138,34 +138,34 @@ QString PrintPreviewViewModel::ZoomText() const
     return QLocale::system().toString(percent, 'f', 0) + QLatin1Char('%');
 }
 
-void PrintPreviewViewModel::SetCurrentRecord(RecordRow* row)
+void PrintPreviewViewModel::SetCurrentRecord(int32_t position)
 {
-    if (row == currentRecord_) return;
-    currentRecord_ = row;
-    OnCurrentRecordChanged(row);
+    if (position < 0 || size_t(position) >= page_.Records().LoadedRecords().size()) position = -1;
+    if (position == currentRecord_) return;
+    currentRecord_ = position;
+    OnCurrentRecordChanged();
     Notify(&PrintPreviewViewModel::CurrentRecordChanged);
 }
 
 void PrintPreviewViewModel::ForgetCurrentRecord()
 {
-    if (!currentRecord_) return;
-    currentRecord_ = nullptr;
+    if (currentRecord_ < 0) return;
+    currentRecord_ = -1;
     Notify(&PrintPreviewViewModel::CurrentRecordChanged);
 }
 
-void PrintPreviewViewModel::OnCurrentRecordChanged(RecordRow* row)
+void PrintPreviewViewModel::OnCurrentRecordChanged()
 {
     const PrintRecordsViewModel& list = page_.Records();
     const std::optional<Data::DataTableResult>& table = list.Table();
-    if (!row || !document_.DataSource || !table) return;
+    if (currentRecord_ < 0 || !document_.DataSource || !table) return;
+    const RecordRow& row = list.LoadedRecords()[static_cast<size_t>(currentRecord_)];
     const Core::PrintJob job = list.ShownJob(page_.PrinterJobOrDefault());
-    if (row->IsSelected() && job.Records()) {
+    if (row.IsSelected && job.Records()) {
         const std::vector<Core::PrintRecord>& records = *job.Records();
         qsizetype position = 0;
-        for (const RecordRow* loaded : list.LoadedRecords()) {
-            if (loaded == row) break;
-            if (loaded->IsSelected()) ++position;
-        }
+        for (int32_t at = 0; at < currentRecord_; ++at)
+            if (list.LoadedRecords()[static_cast<size_t>(at)].IsSelected) ++position;
         if (position < static_cast<qsizetype>(records.size()) && records[size_t(position)].Copies > 0) {
             auto [document, expanded] = Core::JobCompiler::Expand(document_, job);
             previewDocument_ = std::move(document);
@@ -181,7 +181,7 @@ void PrintPreviewViewModel::OnCurrentRecordChanged(RecordRow* row)
         }
     }
     const std::vector<Core::PrintRecord> one =
-        Data::DataService::ToRecords(*document_.DataSource, *table, {row->Index()}, 1);
+        Data::DataService::ToRecords(*document_.DataSource, *table, {row.Index}, 1);
     if (one.empty()) return;
     previewDocument_.reset();
     previewShowsPage_ = true;

@@ -35,8 +35,9 @@ public:
     double PreviewZoom() const { return previewZoom_; }
     void SetPreviewZoom(double zoom);
     QString ZoomText() const;
-    RecordRow* CurrentRecord() const { return currentRecord_; }
-    void SetCurrentRecord(RecordRow* row);
+    // The clicked row's position among the loaded rows; −1 when none.
+    int32_t CurrentRecord() const { return currentRecord_; }
+    void SetCurrentRecord(int32_t position);
     // The rows were read again: none is current, and the preview stays as it is.
     void ForgetCurrentRecord();
 
@@ -69,7 +70,7 @@ signals:
     void ZoomTextChanged();
 
 private:
-    void OnCurrentRecordChanged(RecordRow* row);
+    void OnCurrentRecordChanged();
     void NotifyPreviewCommands();
     void NotifyZoomCommands();
 
@@ -82,7 +83,7 @@ private:
     QString previewCaption_;
     int previewTab_ = 0;
     double previewZoom_ = 1.0;
-    RecordRow* currentRecord_ = nullptr;
+    int32_t currentRecord_ = -1;
 
     Command *zoomIn_ = nullptr, *zoomOut_ = nullptr, *zoomFit_ = nullptr, *previewPrevious_ = nullptr,
             *previewNext_ = nullptr;

@@ -28,6 +28,29 @@ namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
 
+namespace {
+
+// Shared rows that are freed on a worker when there are many, whoever lets go of them last:
+// their many small blocks go back to the system once freed.
+template <class T>
+std::shared_ptr<T> FreedOffThread(T value)
+{
+    return std::shared_ptr<T>(new T(std::move(value)), [](T* owned) {
+        if (owned->size() <= size_t(PrintRecordsViewModel::SearchOnWorker)) {
+            delete owned;
+            return;
+        }
+        (void)QtConcurrent::run([owned] {
+            delete owned;
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        });
+    });
+}
+
+}  // namespace
+
 // ---- Prompt items
 
 PromptItem::PromptItem(QString name, QString label, const Core::Variable& variable, QString value, QObject* parent)
@@ -70,7 +93,6 @@ PrintRecordsViewModel::PrintRecordsViewModel(PrintViewModel& page, Core::LabelDo
       data_(data)
 {
     const Texts& texts = Texts::Current();
-    markHook_ = std::make_shared<std::function<void(RecordRow*)>>([this](RecordRow* row) { OnRecordMarked(row); });
     for (const auto& variable : document_.Variables) {
         PromptItem* item = nullptr;
         if (const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(variable.get())) {
@@ -95,9 +117,15 @@ PrintRecordsViewModel::~PrintRecordsViewModel()
 
 void PrintRecordsViewModel::ReleaseRows()
 {
-    *markHook_ = nullptr;
-    records_.clear();
-    DisposeRows(std::exchange(loaded_, {}), std::exchange(texts_, {}));
+    records_ = ShownRows();
+    loaded_.reset();
+    texts_.reset();
+}
+
+const RecordRowList& PrintRecordsViewModel::LoadedRecords() const
+{
+    static const RecordRowList none;
+    return loaded_ ? *loaded_ : none;
 }
 
 void PrintRecordsViewModel::RefreshPromptTexts()
@@ -245,52 +273,42 @@ QCoro::Task<> PrintRecordsViewModel::LoadRecordsAsync()
 
         // A hundred thousand rows are made on a worker; the page takes them in one step.
         struct Made {
-            QList<RecordRow*> Rows;
-            std::shared_ptr<RecordTexts> Texts = std::make_shared<RecordTexts>();
+            std::shared_ptr<RecordRowList> Rows;
+            std::shared_ptr<RecordTexts> Texts;
         };
         auto table = std::make_shared<Data::DataTableResult>(std::move(*read));
-        QFuture<Made> making =
-            QtConcurrent::run([table, positions, shared = ViewModels::RecordColumns(columns), hook = markHook_] {
-                Made made;
-                const qsizetype count = table->Rows.size();
-                made.Rows.reserve(count);
-                made.Texts->Cells.reserve(static_cast<size_t>(count));
-                made.Texts->Folded.reserve(static_cast<size_t>(count));
-                for (qsizetype r = 0; r < count; ++r) {
-                    QStringList cells;
-                    cells.reserve(static_cast<qsizetype>(positions.size()));
-                    for (const int32_t position : positions) cells.append(table->Rows.Cell(r, position));
-                    auto* row = new RecordRow(static_cast<int>(r), cells, shared, false);
-                    row->SetMarkHook(hook);
-                    made.Rows.append(row);
-                    made.Texts->Folded.push_back(DataViewerViewModel::Fold(cells.join(QChar(0x1F))));
-                    made.Texts->Cells.push_back(std::move(cells));
-                }
-                return made;
-            });
+        QFuture<Made> making = QtConcurrent::run([table, positions] {
+            RecordRowList rows;
+            RecordTexts texts;
+            const qsizetype count = table->Rows.size();
+            rows.reserve(static_cast<size_t>(count));
+            texts.Cells.reserve(static_cast<size_t>(count));
+            texts.Folded.reserve(static_cast<size_t>(count));
+            for (qsizetype r = 0; r < count; ++r) {
+                QStringList cells;
+                cells.reserve(static_cast<qsizetype>(positions.size()));
+                for (const int32_t position : positions) cells.append(table->Rows.Cell(r, position));
+                texts.Folded.push_back(DataViewerViewModel::Fold(cells.join(QChar(0x1F))));
+                texts.Cells.push_back(cells);
+                rows.push_back(RecordRow{static_cast<int>(r), std::move(cells), false});
+            }
+            return Made{FreedOffThread(std::move(rows)), FreedOffThread(std::move(texts))};
+        });
         Made made = co_await making;
-        if (!alive) {
-            DisposeRows(std::move(made.Rows));
-            co_return;
-        }
-        if (generation != loadGeneration_) {
-            DisposeRows(std::move(made.Rows));
-        } else {
+        if (!alive) co_return;
+        if (generation == loadGeneration_) {
             recordColumns_ = *columns;
             Notify(&PrintRecordsViewModel::RecordColumnsChanged);
             SetProperty(recordsWidth_, width, &PrintRecordsViewModel::RecordsWidthChanged);
             SetRecordsScrollX(0);
             page_.Preview().ForgetCurrentRecord();
-            QList<RecordRow*> old = std::move(loaded_);
-            std::shared_ptr<const RecordTexts> oldTexts = std::move(texts_);
-            records_.clear();
+            // The old read goes with the last list that shows it: ShowRecords hands the list the
+            // new rows, or none while they are searched.
             loaded_ = std::move(made.Rows);
             texts_ = std::move(made.Texts);
             marked_ = 0;
             loadedTable_ = std::move(*table);
             ShowRecords();
-            // The list shows the new rows now; the old ones go off this thread.
-            DisposeRows(std::move(old), std::move(oldTexts));
         }
     } else if (newest) {
         SetProperty(recordsAreError_, true, &PrintRecordsViewModel::RecordsAreErrorChanged);
@@ -303,21 +321,42 @@ QCoro::Task<> PrintRecordsViewModel::LoadRecordsAsync()
 
 // ---- Marks, search and scanning
 
-void PrintRecordsViewModel::MarkRows(const QList<RecordRow*>& rows, const std::function<bool(const RecordRow*)>& mark)
+void PrintRecordsViewModel::MarkRows(bool shownOnly, const std::function<bool(const RecordRow&)>& mark)
 {
-    for (RecordRow* row : rows) {
+    if (!loaded_) return;
+    const auto markOne = [&](RecordRow& row) {
         const bool now = mark(row);
-        if (now != row->IsSelected()) marked_ += now ? 1 : -1;
-        row->SetIsSelectedQuietly(now);
+        if (now != row.IsSelected) marked_ += now ? 1 : -1;
+        row.IsSelected = now;
+    };
+    if (shownOnly && records_.Source() == loaded_) {
+        for (qsizetype i = 0; i < records_.size(); ++i)
+            markOne((*loaded_)[static_cast<size_t>(records_.PositionAt(i))]);
+    } else if (!shownOnly) {
+        for (RecordRow& row : *loaded_) markOne(row);
     }
     Notify(&PrintRecordsViewModel::RecordMarksChanged);
 }
 
-void PrintRecordsViewModel::OnRecordMarked(RecordRow* row)
+void PrintRecordsViewModel::SetRecordMarked(int32_t position, bool marked)
 {
-    marked_ += row->IsSelected() ? 1 : -1;
+    if (!loaded_ || position < 0 || position >= static_cast<int32_t>(loaded_->size())) return;
+    RecordRow& row = (*loaded_)[static_cast<size_t>(position)];
+    if (row.IsSelected == marked) return;
+    row.IsSelected = marked;
+    marked_ += marked ? 1 : -1;
     Notify(&PrintRecordsViewModel::RecordMarksChanged);
-    if (onlyMarked_ && !row->IsSelected() && records_.removeOne(row)) Notify(&PrintRecordsViewModel::RowsChanged);
+    if (onlyMarked_ && !marked) {
+        const qsizetype shown = records_.Find(position);
+        if (shown >= 0) {
+            auto positions = std::make_shared<std::vector<int32_t>>();
+            positions->reserve(static_cast<size_t>(records_.size()));
+            for (qsizetype i = 0; i < records_.size(); ++i)
+                if (i != shown) positions->push_back(records_.PositionAt(i));
+            records_ = ShownRows(records_.Source(), std::move(positions));
+            Notify(&PrintRecordsViewModel::RowsChanged);
+        }
+    }
     UpdateRecordsStatus();
     page_.Rebuild();
 }
@@ -348,24 +387,6 @@ std::vector<int32_t> Scanned(const std::vector<QStringList>& rows, const QString
 
 }  // namespace
 
-void PrintRecordsViewModel::DisposeRows(QList<RecordRow*> rows, std::shared_ptr<const RecordTexts> texts)
-{
-    if (rows.size() <= SearchOnWorker) {
-        qDeleteAll(rows);
-        return;
-    }
-    // Nothing else holds them: the rows carry no connection and no parent. Their many small
-    // blocks go back to the system once freed.
-    (void)QtConcurrent::run([rows = std::move(rows), texts = std::move(texts)]() mutable {
-        qDeleteAll(rows);
-        rows.clear();
-        texts.reset();
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
-    });
-}
-
 void PrintRecordsViewModel::ShowRecords()
 {
     const QString search = recordSearch_.trimmed();
@@ -375,12 +396,17 @@ void PrintRecordsViewModel::ShowRecords()
         return;
     }
     const QString folded = DataViewerViewModel::Fold(search);
-    if (loaded_.size() <= SearchOnWorker) {
+    if (loaded_->size() <= size_t(SearchOnWorker)) {
         const std::vector<int32_t> found = Matching(texts_->Folded, folded);
         ShowMatching(&found);
         return;
     }
     searchPending_ = true;
+    // The rows of another read are not shown while this one's are searched.
+    if (records_.Source() && records_.Source() != loaded_) {
+        records_ = ShownRows();
+        Notify(&PrintRecordsViewModel::RowsChanged);
+    }
     Detach(SearchAsync(folded, generation));
 }
 
@@ -401,19 +427,23 @@ QCoro::Task<> PrintRecordsViewModel::SearchAsync(QString search, uint64_t genera
 
 void PrintRecordsViewModel::ShowMatching(const std::vector<int32_t>* matching)
 {
-    if (!matching && !onlyMarked_) {
-        records_ = loaded_;
-    } else if (!matching) {
-        records_.clear();
-        for (RecordRow* row : loaded_)
-            if (row->IsSelected()) records_.append(row);
+    if (!loaded_) {
+        records_ = ShownRows();
+    } else if (!matching && !onlyMarked_) {
+        records_ = ShownRows(loaded_);
     } else {
-        records_.clear();
-        records_.reserve(static_cast<qsizetype>(matching->size()));
-        for (const int32_t at : *matching) {
-            RecordRow* row = loaded_.value(at);
-            if (row && (!onlyMarked_ || row->IsSelected())) records_.append(row);
+        auto positions = std::make_shared<std::vector<int32_t>>();
+        const auto keep = [&](int32_t at) {
+            if (!onlyMarked_ || (*loaded_)[static_cast<size_t>(at)].IsSelected) positions->push_back(at);
+        };
+        if (!matching) {
+            for (size_t at = 0; at < loaded_->size(); ++at) keep(static_cast<int32_t>(at));
+        } else {
+            positions->reserve(matching->size());
+            for (const int32_t at : *matching)
+                if (at >= 0 && size_t(at) < loaded_->size()) keep(at);
         }
+        records_ = ShownRows(loaded_, std::move(positions));
     }
     searchPending_ = false;
     Notify(&PrintRecordsViewModel::RowsChanged);
@@ -429,7 +459,7 @@ void PrintRecordsViewModel::UpdateRecordsStatus()
     const int marked = marked_;
     QString status = texts.Format(loadedTable_->Truncated ? QStringLiteral("PrintRecordsStatusTruncated")
                                                           : QStringLiteral("PrintRecordsStatus"),
-                                  marked, static_cast<int>(loaded_.size()));
+                                  marked, static_cast<int>(LoadedRecords().size()));
     bool isError = false;
     if (data_)
         if (const std::optional<QString> notice = data_->SnapshotNotice(*loadedTable_)) {
@@ -450,9 +480,12 @@ void PrintRecordsViewModel::SetRecordsStatus(std::function<QString()> make)
 std::optional<bool> PrintRecordsViewModel::AllVisibleMarked() const
 {
     // The shown rows are the loaded ones or some of them: when all are shown the count is kept.
-    const auto marked = records_.size() == loaded_.size()
-        ? qsizetype(marked_)
-        : std::count_if(records_.begin(), records_.end(), [](const RecordRow* row) { return row->IsSelected(); });
+    qsizetype marked = 0;
+    if (records_.size() == static_cast<qsizetype>(LoadedRecords().size())) {
+        marked = marked_;
+    } else {
+        for (qsizetype i = 0; i < records_.size(); ++i) marked += records_[i].IsSelected ? 1 : 0;
+    }
     if (marked == 0) return false;
     if (marked == records_.size()) return true;
     return std::nullopt;
@@ -466,7 +499,7 @@ void PrintRecordsViewModel::SetAllVisibleMarked(std::optional<bool> value)
 void PrintRecordsViewModel::SelectRecords(std::optional<bool> mark)
 {
     const bool on = mark.value_or(true);
-    MarkRows(records_, [on](const RecordRow*) { return on; });
+    MarkRows(true, [on](const RecordRow&) { return on; });
     if (onlyMarked_) ShowRecords();
     UpdateRecordsStatus();
     page_.Rebuild();
@@ -474,7 +507,7 @@ void PrintRecordsViewModel::SelectRecords(std::optional<bool> mark)
 
 void PrintRecordsViewModel::ClearMarksAndSearch()
 {
-    MarkRows(loaded_, [](const RecordRow*) { return false; });
+    MarkRows(false, [](const RecordRow&) { return false; });
     onlyMarked_ = false;
     Notify(&PrintRecordsViewModel::OnlyMarkedChanged);
     recordSearch_.clear();
@@ -509,8 +542,8 @@ void PrintRecordsViewModel::FindScanned()
 {
     const QString code = scanText_.trimmed();
     SetScanText(QString());
-    if (code.isEmpty() || loaded_.isEmpty() || !texts_) return;
-    if (loaded_.size() > SearchOnWorker) {
+    if (code.isEmpty() || LoadedRecords().empty() || !texts_) return;
+    if (LoadedRecords().size() > size_t(SearchOnWorker)) {
         Detach(FindScannedAsync(code));
         return;
     }
@@ -535,9 +568,9 @@ void PrintRecordsViewModel::ApplyScan(const QString& code, const std::vector<int
         SetRecordsStatus([code] { return Texts::Current().Format(QStringLiteral("PrintScanNotFound"), code); });
         return;
     }
-    std::vector<char> hit(static_cast<size_t>(loaded_.size()), 0);
+    std::vector<char> hit(LoadedRecords().size(), 0);
     for (const int32_t at : found) hit[static_cast<size_t>(at)] = 1;
-    MarkRows(loaded_, [&hit](const RecordRow* row) { return hit[static_cast<size_t>(row->Index())] != 0; });
+    MarkRows(false, [&hit](const RecordRow& row) { return hit[static_cast<size_t>(row.Index)] != 0; });
     SetRecordSearch(code);
     page_.Rebuild();
     const auto count = static_cast<int>(found.size());
@@ -552,8 +585,8 @@ void PrintRecordsViewModel::ApplyScan(const QString& code, const std::vector<int
 std::vector<int32_t> PrintRecordsViewModel::SelectedIndexes() const
 {
     std::vector<int32_t> indexes;
-    for (const RecordRow* row : loaded_)
-        if (row->IsSelected()) indexes.push_back(row->Index());
+    for (const RecordRow& row : LoadedRecords())
+        if (row.IsSelected) indexes.push_back(row.Index);
     return indexes;
 }
 

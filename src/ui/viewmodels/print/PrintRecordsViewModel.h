@@ -81,10 +81,13 @@ public:
     const QList<PromptItem*>& Prompts() const { return prompts_; }
     // The grid's columns and the rows shown; RecordColumnsChanged and RowsChanged when replaced.
     // RecordMarksChanged comes once whenever rows' marks change, by one click or a whole batch.
+    // The rows of a new read replace the shown ones in the step that lets the old read go.
     const QList<RecordColumn>& RecordColumns() const { return recordColumns_; }
-    const QList<RecordRow*>& Rows() const { return records_; }
+    const ShownRows& Rows() const { return records_; }
     // Every row of the last successful load, in the order read.
-    const QList<RecordRow*>& LoadedRecords() const { return loaded_; }
+    const RecordRowList& LoadedRecords() const;
+    // Marks or unmarks the loaded row at that position, as its own click does.
+    void SetRecordMarked(int32_t position, bool marked);
     double RecordsWidth() const { return recordsWidth_; }
     double RecordsScrollX() const { return recordsScrollX_; }
     void SetRecordsScrollX(double value);
@@ -141,7 +144,7 @@ public:
     QCoro::Task<> ScanWithCameraAsync() { co_return; }
     // After a print: nothing marked, nothing searched, every row shown; the page rebuilds after.
     void ClearMarksAndSearch();
-    // The page goes: no row calls back any more, and the rows are let go of, on a worker when many.
+    // The page goes: its rows are let go of, freed on a worker when many.
     void ReleaseRows();
     // After a language switch: the prompts' captions and errors, then the records' line.
     void RefreshPromptTexts();
@@ -172,6 +175,7 @@ private:
     struct RecordTexts {
         std::vector<QStringList> Cells;
         std::vector<QString> Folded;  // each row's cells joined and folded as a search compares them
+        size_t size() const { return Folded.size(); }
     };
     void SetLoadingCount(int count);
     void ShowRecords();
@@ -180,15 +184,11 @@ private:
     QCoro::Task<> SearchAsync(QString search, uint64_t generation);
     QCoro::Task<> FindScannedAsync(QString code);
     void ApplyScan(const QString& code, const std::vector<int32_t>& found);
-    // Deletes rows no list shows any more, on a worker.
-    static void DisposeRows(QList<RecordRow*> rows, std::shared_ptr<const RecordTexts> texts = {});
     void UpdateRecordsStatus();
     // Shows the records' status and keeps how to make it again in another language.
     void SetRecordsStatus(std::function<QString()> make);
-    // A row's mark changed by a click of its own: the count and the preview follow.
-    void OnRecordMarked(RecordRow* row);
-    // Marks the rows as one batch: no notice per row, the count in the same pass.
-    void MarkRows(const QList<RecordRow*>& rows, const std::function<bool(const RecordRow*)>& mark);
+    // Marks the shown rows, or all loaded ones, as one batch: one notice, the count in the same pass.
+    void MarkRows(bool shownOnly, const std::function<bool(const RecordRow&)>& mark);
     void OnPromptChanged(PromptItem* item);
     std::optional<QString> KnownPassword() const;
 
@@ -198,9 +198,9 @@ private:
 
     QList<PromptItem*> prompts_;
     QList<RecordColumn> recordColumns_;
-    QList<RecordRow*> records_, loaded_;  // the loaded rows are the page's own; they have no parent
+    std::shared_ptr<RecordRowList> loaded_;  // only this thread changes a mark
+    ShownRows records_;
     std::shared_ptr<const RecordTexts> texts_;
-    RecordMarkHook markHook_;
     uint64_t searchGeneration_ = 0;  // only the newest search shows its rows
     bool searchPending_ = false;  // a search runs on a worker and its rows are not shown yet
     std::function<QString()> statusAfterSearch_;  // what the records' line says once they are

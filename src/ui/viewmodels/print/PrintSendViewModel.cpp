@@ -449,11 +449,10 @@ QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::Prin
         Record(printer, requested, sent, Services::PrintOutcome::Cancelled, QString());
         co_return;
     }
-    if (!failure && outcome.Result.Stopped) {
-        // A part further on has errors: it and what follows were not sent; the list shows why.
-        page_.ShowWarnings(outcome.Result.Warnings);
-        failure = texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested);
-    }
+    // A part further on has errors: it and what follows were not sent.
+    if (!failure && outcome.Result.Stopped)
+        failure =
+            StoppedPart(outcome.Result.Warnings, texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested));
     if (failure) {
         progressRecorded_ = true;
         Failed(printer, requested, sent, *failure, lost);
@@ -546,23 +545,37 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
         SetIsBusy(true);
         auto control = std::make_shared<SendControl>();
         sending_ = control;
-        QFuture<std::pair<bool, QByteArray>> work = QtConcurrent::run([plan, control] {
-            QByteArray whole;
+        struct Made {
+            PrintWork::JobOutcome Outcome;
+            QByteArray Bytes;
+        };
+        // Handed back shared: the answer of a future is copied, and the bytes may be many megabytes.
+        QFuture<std::shared_ptr<Made>> work = QtConcurrent::run([plan, control] {
+            auto made = std::make_shared<Made>();
             PrintWork::SentLabels unused;
-            PrintWork::JobOutcome out =
-                PrintWork::MakeJob(*plan, *control, unused, [&whole](const QByteArray& part) { whole.append(part); });
-            return std::make_pair(out.Result.Stopped || out.Failure || out.Cancelled, whole);
+            made->Outcome = PrintWork::MakeJob(*plan, *control, unused,
+                                               [&made](const QByteArray& part) { made->Bytes.append(part); });
+            return made;
         });
-        std::pair<bool, QByteArray> made = co_await work;
-        work = QFuture<std::pair<bool, QByteArray>>();  // its own copy of the bytes goes with it
+        const std::shared_ptr<Made> made = co_await work;
+        work = QFuture<std::shared_ptr<Made>>();
         if (!alive) co_return;
         sending_.reset();
         SetIsBusy(false);
-        if (made.first) {
-            SetStatus(Texts::Current()[QStringLiteral("PrintNothing")], true);
+        // As a send ends: the failure described, or the part that stopped it with its warnings.
+        std::optional<QString> failure = PrintWork::DescribeFailure(made->Outcome.Failure).first;
+        if (!failure && made->Outcome.Result.Stopped) {
+            const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
+            const auto written = static_cast<int32_t>(std::min<int64_t>(made->Outcome.Written, INT32_MAX));
+            failure = StoppedPart(made->Outcome.Result.Warnings,
+                                  Texts::Current().Format(QStringLiteral("PrintFileStoppedPart"), written, requested));
+        }
+        if (!failure && made->Outcome.Cancelled) co_return;
+        if (failure) {
+            SetStatus(*failure, true);
             co_return;
         }
-        bytes = std::move(made.second);
+        bytes = std::move(made->Bytes);
     }
     // Tens of megabytes are written and let go off the window's thread.
     const qsizetype size = bytes.size();
@@ -604,7 +617,11 @@ QCoro::Task<> PrintSendViewModel::StoreFormatAsync()
         page_.Rebuild();
     }
     const PrinterProfile* chosen = page_.Settings().Printer();
-    if (!chosen || !page_.LastResult() || !page_.LastResult()->StoredFormat) co_return;
+    if (!chosen) co_return;
+    if (!page_.LastResult() || !page_.LastResult()->StoredFormat) {
+        SetStatus(Texts::Current()[QStringLiteral("PrintStorageNoFormat")], true);
+        co_return;
+    }
     const PrinterProfile printer = *chosen;
     const QString format = *page_.LastResult()->StoredFormat;
     const QString storedPath = page_.StoredPath();
@@ -621,6 +638,12 @@ QCoro::Task<> PrintSendViewModel::StoreFormatAsync()
         SetStatus(*failure, true);
     }
     SetIsBusy(false);
+}
+
+QString PrintSendViewModel::StoppedPart(const std::vector<Core::PrintWarning>& warnings, const QString& text)
+{
+    page_.ShowWarnings(warnings);
+    return text;
 }
 
 bool PrintSendViewModel::IsSendingJob() const

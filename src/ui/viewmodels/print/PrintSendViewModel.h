@@ -3,6 +3,7 @@
 #include "app/services/StorageFile.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
+#include "core/model/PrintWarning.h"
 #include "core/values/GlobalCounters.h"
 #include "printing/PrintHistory.h"
 #include "printing/PrinterProfile.h"
@@ -101,6 +102,9 @@ private:
     // Makes and sends a large job part by part on a worker; the page stays free and the progress follows.
     QCoro::Task<> StreamAsync(Printing::PrinterProfile printer, Core::PrintJob job, int32_t requested);
     QCoro::Task<> SaveToFileAsync(Printing::PrinterProfile printer, Core::PrintJob job);
+    // A job made part by part stopped at a part with errors: the list shows that part's warnings,
+    // and the text says so.
+    QString StoppedPart(const std::vector<Core::PrintWarning>& warnings, const QString& text);
     // The job's progress opens and the history will name its printer, count and data.
     void StartWatching(const Printing::PrinterProfile& printer, int32_t requested);
     // Every label went: the stored format is remembered, the counters follow, the page resets.

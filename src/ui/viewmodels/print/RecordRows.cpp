@@ -74,19 +74,25 @@ RecordColumn RecordColumn::Measure(const QString& name, const QStringList& value
     return RecordColumn{name, std::nearbyint(width), seen && allNumbers};
 }
 
-const QList<RecordCell>& RecordRow::View() const
+QList<RecordCell> RecordRow::View(const QList<RecordColumn>& columns) const
 {
-    if (view_) return *view_;
     QList<RecordCell> cells;
-    cells.reserve(cells_.size());
-    for (qsizetype i = 0; i < cells_.size(); ++i) {
-        if (columns_ && i < columns_->size())
-            cells.append(RecordCell{cells_[i], (*columns_)[i].Width, (*columns_)[i].IsNumeric});
+    cells.reserve(Cells.size());
+    for (qsizetype i = 0; i < Cells.size(); ++i) {
+        if (i < columns.size())
+            cells.append(RecordCell{Cells[i], columns[i].Width, columns[i].IsNumeric});
         else
-            cells.append(RecordCell{cells_[i], 130, false});
+            cells.append(RecordCell{Cells[i], 130, false});
     }
-    view_ = std::move(cells);
-    return *view_;
+    return cells;
+}
+
+qsizetype ShownRows::Find(int32_t position) const
+{
+    if (!rows_ || position < 0) return -1;
+    if (!positions_) return position < static_cast<int32_t>(rows_->size()) ? position : -1;
+    const auto at = std::lower_bound(positions_->begin(), positions_->end(), position);
+    return at != positions_->end() && *at == position ? at - positions_->begin() : -1;
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "ui/viewmodels/common/ObservableObject.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <cstdint>
 #include <memory>
-#include <optional>
+#include <vector>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -37,50 +35,51 @@ struct RecordCell {
     bool operator==(const RecordCell& other) const;
 };
 
-using RecordColumns = std::shared_ptr<const QList<RecordColumn>>;
+// One data record as a grid shows it: its position in the read, its cells as read and its mark.
+// A plain value: the rows of a read are made on a worker and shared by the lists that show them.
+struct RecordRow {
+    int Index = 0;
+    QStringList Cells;
+    bool IsSelected = false;
 
-class RecordRow;
-// Told of every mark a row's own click changes: one for all the rows of a list, where a
-// connection each would cost a hundred thousand of them.
-using RecordMarkHook = std::shared_ptr<std::function<void(RecordRow*)>>;
+    // The cells laid out in those columns; a cell beyond them takes the default width.
+    QList<RecordCell> View(const QList<RecordColumn>& columns) const;
+};
 
-// One data record as a grid shows it, with its mark.
-class RecordRow : public ObservableObject {
-    Q_OBJECT
+using RecordRowList = std::vector<RecordRow>;
+
+// Some of one read's rows, in the order read. A copy keeps the read's rows alive: a list that
+// holds one never reads rows that were let go.
+class ShownRows {
 public:
-    RecordRow(int index, QStringList cells, RecordColumns columns, bool selected, QObject* parent = nullptr)
-        : ObservableObject(parent),
-          index_(index),
-          cells_(std::move(cells)),
-          columns_(std::move(columns)),
-          selected_(selected)
+    ShownRows() = default;
+    // Positions none: every row.
+    ShownRows(std::shared_ptr<const RecordRowList> rows, std::shared_ptr<const std::vector<int32_t>> positions = {})
+        : rows_(std::move(rows)),
+          positions_(std::move(positions))
     {}
-    RecordRow(int index, QStringList cells, bool selected, QObject* parent = nullptr)
-        : RecordRow(index, std::move(cells), nullptr, selected, parent)
-    {}
-    int Index() const { return index_; }
-    const QStringList& Cells() const { return cells_; }
-    const RecordColumns& Columns() const { return columns_; }
-    bool IsSelected() const { return selected_; }
-    void SetIsSelected(bool value)
+
+    qsizetype size() const
     {
-        if (SetProperty(selected_, value, &RecordRow::IsSelectedChanged) && markHook_ && *markHook_) (*markHook_)(this);
+        if (positions_) return static_cast<qsizetype>(positions_->size());
+        return rows_ ? static_cast<qsizetype>(rows_->size()) : 0;
     }
-    void SetMarkHook(RecordMarkHook hook) { markHook_ = std::move(hook); }
-    // Marks the row with no notice of its own: the caller announces a whole batch at once.
-    void SetIsSelectedQuietly(bool value) { selected_ = value; }
-    // Laid out on first read and kept: cells and columns never change.
-    const QList<RecordCell>& View() const;
+    bool isEmpty() const { return size() == 0; }
+    const RecordRow& operator[](qsizetype i) const { return (*rows_)[static_cast<size_t>(PositionAt(i))]; }
+    const RecordRow& front() const { return (*this)[0]; }
+    // Where the shown row lies among the read's rows.
+    int32_t PositionAt(qsizetype i) const
+    {
+        return positions_ ? (*positions_)[static_cast<size_t>(i)] : static_cast<int32_t>(i);
+    }
+    // Where the row at that position of the read is shown; −1 when it is not.
+    qsizetype Find(int32_t position) const;
+    // The read's rows these are of; none when nothing was read.
+    const std::shared_ptr<const RecordRowList>& Source() const { return rows_; }
 
 private:
-    int index_;
-    QStringList cells_;
-    RecordColumns columns_;
-    bool selected_;
-    RecordMarkHook markHook_;
-    mutable std::optional<QList<RecordCell>> view_;
-signals:
-    void IsSelectedChanged();
+    std::shared_ptr<const RecordRowList> rows_;
+    std::shared_ptr<const std::vector<int32_t>> positions_;  // ascending
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -161,7 +161,7 @@ QTableWidget* RecordTable()
     return table;
 }
 
-void FillRecordTable(QTableWidget* table, const QStringList& columns, const QList<ViewModels::RecordRow*>& rows)
+void FillRecordTable(QTableWidget* table, const QStringList& columns, const QList<ViewModels::RecordRow>& rows)
 {
     table->clear();
     table->setColumnCount(static_cast<int>(columns.size()));
@@ -170,7 +170,7 @@ void FillRecordTable(QTableWidget* table, const QStringList& columns, const QLis
     table->setRowCount(static_cast<int>(rows.size()));
     table->horizontalScrollBar()->setValue(0);
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList& cells = rows[r]->Cells();
+        const QStringList& cells = rows[r].Cells;
         for (int c = 0; c < columns.size(); ++c) {
             auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -60,6 +60,6 @@ public:
 // A table of fixed 150 px columns with a header; header and rows scroll sideways together and
 // long values end in an ellipsis.
 QTableWidget* RecordTable();
-void FillRecordTable(QTableWidget* table, const QStringList& columns, const QList<ViewModels::RecordRow*>& rows);
+void FillRecordTable(QTableWidget* table, const QStringList& columns, const QList<ViewModels::RecordRow>& rows);
 
 }  // namespace TarelBarcode::UI::Views

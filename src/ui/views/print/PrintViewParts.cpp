@@ -206,10 +206,11 @@ bool ColumnHeaderStrip::event(QEvent* event)
 
 // ---- RecordListModel
 
-void RecordListModel::SetRows(const QList<RecordRow*>& rows)
+void RecordListModel::SetRows(ViewModels::ShownRows rows, QList<ViewModels::RecordColumn> columns)
 {
     beginResetModel();
-    rows_ = rows;
+    rows_ = std::move(rows);
+    columns_ = std::move(columns);
     endResetModel();
 }
 
@@ -219,9 +220,14 @@ void RecordListModel::RefreshMarks()
     if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {Qt::CheckStateRole});
 }
 
-RecordRow* RecordListModel::RowAt(int row) const
+const RecordRow* RecordListModel::RowAt(int row) const
 {
-    return row >= 0 && row < rows_.size() ? rows_[row] : nullptr;
+    return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr;
+}
+
+int32_t RecordListModel::PositionAt(int row) const
+{
+    return row >= 0 && row < rows_.size() ? rows_.PositionAt(row) : -1;
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const
@@ -235,14 +241,21 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     if (!row) return {};
     switch (role) {
     case Qt::DisplayRole:
-        return row->Cells().join(QStringLiteral(" · "));
+        return row->Cells.join(QStringLiteral(" · "));
     case Qt::CheckStateRole:
-        return row->IsSelected() ? Qt::Checked : Qt::Unchecked;
-    case RowRole:
-        return QVariant::fromValue(static_cast<QObject*>(const_cast<RecordRow*>(row)));
+        return row->IsSelected ? Qt::Checked : Qt::Unchecked;
     default:
         return {};
     }
+}
+
+bool RecordListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int32_t position = PositionAt(index.row());
+    if (role != Qt::CheckStateRole || position < 0 || !mark_) return false;
+    // The page changes the mark and announces it; the rows repaint from its notice.
+    mark_(position, value.toInt() == Qt::Checked);
+    return true;
 }
 
 // ---- RecordRowDelegate
@@ -260,9 +273,15 @@ QRect RecordRowDelegate::CheckRect(const QRect& row)
 
 namespace {
 
-RecordRow* RowOf(const QModelIndex& index)
+const RecordListModel* ListOf(const QModelIndex& index)
 {
-    return qobject_cast<RecordRow*>(index.data(RecordListModel::RowRole).value<QObject*>());
+    return qobject_cast<const RecordListModel*>(index.model());
+}
+
+const RecordRow* RowOf(const QModelIndex& index)
+{
+    const RecordListModel* list = ListOf(index);
+    return list ? list->RowAt(index.row()) : nullptr;
 }
 
 }  // namespace
@@ -275,7 +294,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect rect = option.rect;
     // Every second row is tinted; a marked row carries the accent wash; the clicked row a frame.
     if (index.row() % 2 == 1) painter->fillRect(rect, QColor(0x7F, 0x8F, 0xA6, 0x0F));
-    if (row->IsSelected()) painter->fillRect(rect, QColor(0x2F, 0x6F, 0xEB, 0x33));
+    if (row->IsSelected) painter->fillRect(rect, QColor(0x2F, 0x6F, 0xEB, 0x33));
     if (option.state & QStyle::State_Selected) {
         QColor frame(0x2F, 0x6F, 0xEB, 0x99);
         painter->setPen(QPen(frame, 1));
@@ -284,7 +303,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     QStyleOptionButton check;
     check.rect = CheckRect(rect);
-    check.state = QStyle::State_Enabled | (row->IsSelected() ? QStyle::State_On : QStyle::State_Off);
+    check.state = QStyle::State_Enabled | (row->IsSelected ? QStyle::State_On : QStyle::State_Off);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, widget);
@@ -298,7 +317,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(Ink());
     const QFontMetrics metrics(font);
     double left = cellsArea.left() - std::max(0.0, offset_ ? offset_() : 0.0);
-    for (const ViewModels::RecordCell& cell : row->View()) {
+    for (const ViewModels::RecordCell& cell : row->View(ListOf(index)->Columns())) {
         const QRectF box(left, rect.top(), cell.Width, rect.height());
         left += cell.Width;
         if (box.right() < cellsArea.left() || box.left() > cellsArea.right()) continue;
@@ -315,10 +334,10 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     return QSize(0, std::max(metrics.height() + 8, 22));
 }
 
-bool RecordRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+bool RecordRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                     const QModelIndex& index)
 {
-    RecordRow* row = RowOf(index);
+    const RecordRow* row = RowOf(index);
     if (!row) return false;
     const auto type = event->type();
     if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
@@ -328,15 +347,15 @@ bool RecordRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QS
     // The whole check column marks; the rest of the row only makes it the clicked row.
     const QRect column(option.rect.left(), option.rect.top(), CellsStart, option.rect.height());
     if (!column.contains(mouse->position().toPoint())) return false;
-    if (type == QEvent::MouseButtonRelease) row->SetIsSelected(!row->IsSelected());
+    if (type == QEvent::MouseButtonRelease)
+        model->setData(index, row->IsSelected ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     return true;
 }
 
-int RecordRowDelegate::CellAt(const RecordRow& row, const QRect& rect, int x) const
+int RecordRowDelegate::CellAt(const QList<ViewModels::RecordCell>& cells, const QRect& rect, int x) const
 {
     double left = rect.left() + CellsStart - std::max(0.0, offset_ ? offset_() : 0.0);
     if (x < rect.left() + CellsStart) return -1;
-    const auto& cells = row.View();
     for (int i = 0; i < cells.size(); ++i) {
         if (x >= left && x < left + cells[i].Width) return i;
         left += cells[i].Width;
@@ -349,12 +368,13 @@ bool RecordRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
 {
     const RecordRow* row = RowOf(index);
     if (!row || event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const int cell = CellAt(*row, option.rect, event->pos().x());
-    if (cell < 0 || row->View()[cell].Text.isEmpty()) {
+    const QList<ViewModels::RecordCell> cells = row->View(ListOf(index)->Columns());
+    const int cell = CellAt(cells, option.rect, event->pos().x());
+    if (cell < 0 || cells[cell].Text.isEmpty()) {
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(), row->View()[cell].Text, view);
+    QToolTip::showText(event->globalPos(), cells[cell].Text, view);
     return true;
 }
 

@@ -93,23 +93,34 @@ private:
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { RowRole = Qt::UserRole + 1 };
+    // Told of a row's check box clicked: the row's position among the loaded rows and its new mark.
+    using MarkHook = std::function<void(int32_t position, bool marked)>;
 
     using QAbstractListModel::QAbstractListModel;
 
-    void SetRows(const QList<ViewModels::RecordRow*>& rows);
+    // The rows and the columns they are laid out in, replaced in one step.
+    void SetRows(ViewModels::ShownRows rows, QList<ViewModels::RecordColumn> columns);
+    void SetMarkHook(MarkHook hook) { mark_ = std::move(hook); }
     // The marks of any of the rows changed.
     void RefreshMarks();
-    ViewModels::RecordRow* RowAt(int row) const;
-    int RowOf(const ViewModels::RecordRow* row) const { return static_cast<int>(rows_.indexOf(row)); }
+    // None when no row is shown there.
+    const ViewModels::RecordRow* RowAt(int row) const;
+    // The loaded position of the row shown there; −1 when none.
+    int32_t PositionAt(int row) const;
+    // Where the row of that loaded position is shown; −1 when it is not.
+    int RowOf(int32_t position) const { return static_cast<int>(rows_.Find(position)); }
+    const ViewModels::ShownRows& Rows() const { return rows_; }
+    const QList<ViewModels::RecordColumn>& Columns() const { return columns_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
-    // The page's own list, shared: a hundred thousand rows are taken at once. The page keeps its
-    // rows until the view lets go of it.
-    QList<ViewModels::RecordRow*> rows_;
+    // Shared with the page: a hundred thousand rows are taken at once, and kept while shown.
+    ViewModels::ShownRows rows_;
+    QList<ViewModels::RecordColumn> columns_;
+    MarkHook mark_;
 };
 
 // One record row: the check box in the 40 wide column, then the cells shifted by the grid's
@@ -130,7 +141,7 @@ public:
                    const QModelIndex& index) override;
 
     // The cell under a point of the row, −1 when none.
-    int CellAt(const ViewModels::RecordRow& row, const QRect& rect, int x) const;
+    int CellAt(const QList<ViewModels::RecordCell>& cells, const QRect& rect, int x) const;
 
 private:
     std::function<double()> offset_;

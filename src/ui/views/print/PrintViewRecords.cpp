@@ -207,6 +207,7 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     recordList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     recordList_->setMouseTracking(true);
     auto* listModel = new RecordListModel(recordList_);
+    listModel->SetMarkHook([&vm](int32_t position, bool marked) { vm.Records().SetRecordMarked(position, marked); });
     recordList_->setModel(listModel);
     QPointer<PrintViewModel> model(&vm);
     recordList_->setItemDelegate(
@@ -222,7 +223,7 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
         list->viewport()->update();
     };
     Bind::Follow(list, TAREL_GET(vm.Records(), Rows), [listModel, &vm, selectCurrent] {
-        listModel->SetRows(vm.Records().Rows());
+        listModel->SetRows(vm.Records().Rows(), vm.Records().RecordColumns());
         selectCurrent();
     });
     Bind::Follow(
@@ -230,7 +231,7 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     Bind::Follow(list, TAREL_GET(vm.Preview(), CurrentRecord), selectCurrent);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
             [listModel, &vm](const QModelIndex& current) {
-                vm.Preview().SetCurrentRecord(listModel->RowAt(current.row()));
+                vm.Preview().SetCurrentRecord(listModel->PositionAt(current.row()));
             });
     Bind::Follow(list, TAREL_GET(vm.Records(), RecordsScrollX), [list] { list->viewport()->update(); });
     rows->addWidget(recordList_, 1);

@@ -25,7 +25,6 @@ using UI::Localization::Texts;
 using UI::ViewModels::DataErrors;
 using UI::ViewModels::DataViewerViewModel;
 using UI::ViewModels::RecordColumn;
-using UI::ViewModels::RecordColumns;
 using UI::ViewModels::RecordRow;
 
 class English : public ::testing::Test {
@@ -81,8 +80,8 @@ TEST(RecordRowTest, ViewTakesTheColumnsItHasAndDefaultsBeyond)
         {QStringLiteral("a"), 90, true}, {QStringLiteral("b"), 120, false}, {QStringLiteral("c"), 60, true}});
     const QStringList cells{QStringLiteral(" 1"), QStringLiteral("x"), QStringLiteral("3"), QStringLiteral("d"),
                             QStringLiteral("e")};
-    RecordRow measured(0, cells, columns, false);
-    const auto& view = measured.View();
+    const RecordRow measured{0, cells, false};
+    const auto view = measured.View(*columns);
     ASSERT_EQ(view.size(), 5);
     EXPECT_EQ(view[0].Text, QStringLiteral(" 1"));  // as read, not trimmed
     EXPECT_EQ(view[0].Width, 90);
@@ -91,15 +90,7 @@ TEST(RecordRowTest, ViewTakesTheColumnsItHasAndDefaultsBeyond)
         EXPECT_EQ(view[i].Width, 130);
         EXPECT_EQ(view[i].Alignment(), Qt::AlignLeft);
     }
-    EXPECT_EQ(&measured.View(), &view);  // built once
-
-    RecordRow plain(1, cells, true);
-    for (const auto& cell : plain.View()) EXPECT_EQ(cell.Width, 130);
-    QSignalSpy spy(&plain, &RecordRow::IsSelectedChanged);
-    plain.SetIsSelected(true);
-    EXPECT_EQ(spy.count(), 0);
-    plain.SetIsSelected(false);
-    EXPECT_EQ(spy.count(), 1);
+    for (const auto& cell : measured.View({})) EXPECT_EQ(cell.Width, 130);
 }
 
 TEST_F(English, DescribeShowsTheDetailOnce)
@@ -151,7 +142,7 @@ protected:
     static QStringList FirstCells(const DataViewerViewModel& viewer)
     {
         QStringList cells;
-        for (const RecordRow* row : viewer.Rows()) cells << row->Cells().value(0);
+        for (const RecordRow& row : viewer.Rows()) cells << row.Cells.value(0);
         return cells;
     }
 
@@ -172,8 +163,8 @@ TEST_F(DataViewerTest, ShowsAtMostFiveHundredRowsAndSaysSo)
     EXPECT_EQ(viewer.Status(), Texts::Current().Format(QStringLiteral("DataViewerTruncated"), 500, 4));
     EXPECT_FALSE(viewer.IsError());
     EXPECT_FALSE(viewer.IsLoading());
-    EXPECT_TRUE(viewer.Rows()[499]->IsSelected());
-    EXPECT_EQ(viewer.Rows()[499]->Index(), 499);
+    EXPECT_TRUE(viewer.Rows()[499].IsSelected);
+    EXPECT_EQ(viewer.Rows()[499].Index, 499);
 }
 
 TEST_F(DataViewerTest, SearchNarrowsTheRowsAndLeavesTheStatus)

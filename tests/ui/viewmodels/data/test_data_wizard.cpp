@@ -258,7 +258,7 @@ TEST_F(DataWizardTest, SqliteListsTablesPreviewsAndRefusesWrites)
     while (wizard->CurrentStep() != Step::Preview) Wait(wizard->NextAsync());
     EXPECT_EQ(wizard->PreviewColumns(), (QStringList{"code", "name", "qty"}));
     ASSERT_EQ(wizard->PreviewRecords().size(), 2);
-    EXPECT_EQ(wizard->PreviewRecords()[0]->Cells().first(), QStringLiteral("C3"));
+    EXPECT_EQ(wizard->PreviewRecords()[0].Cells.first(), QStringLiteral("C3"));
     EXPECT_EQ(wizard->PreviewStatus(), QStringLiteral("2 records."));
 
     // Back on the table step, Next again without a change reads nothing and keeps the rows.
@@ -502,8 +502,8 @@ TEST_F(DataWizardOnMariaDb, BindsWithAFilterAndASortAndRemembersAsWished)
     sort->SetField(QStringLiteral("nombre"));
     while (wizard->CurrentStep() != Step::Preview) Wait(wizard->NextAsync());
     ASSERT_EQ(wizard->PreviewRecords().size(), 3) << wizard->Status().toStdString();
-    EXPECT_EQ(wizard->PreviewRecords()[0]->Cells()[1], QStringLiteral("Eje"));
-    EXPECT_EQ(wizard->PreviewRecords()[2]->Cells()[1], QStringLiteral("Tuerca"));
+    EXPECT_EQ(wizard->PreviewRecords()[0].Cells[1], QStringLiteral("Eje"));
+    EXPECT_EQ(wizard->PreviewRecords()[2].Cells[1], QStringLiteral("Tuerca"));
 
     Wait(wizard->FinishAsync());
     ASSERT_TRUE(wizard->Accepted());

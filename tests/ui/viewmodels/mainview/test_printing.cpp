@@ -408,7 +408,7 @@ protected:
         waited.start();
         while (page->Records().LoadedRecords().size() != 3000 && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(page->Records().LoadedRecords().size(), 3000);
+        EXPECT_EQ(page->Records().LoadedRecords().size(), 3000u);
         return page;
     }
 
@@ -421,7 +421,8 @@ TEST_F(DataBoundPrintTest, LeavingThePageFreesItsViewModelAndRecords)
         SCOPED_TRACE(round);
         QPointer<UI::ViewModels::PrintViewModel> page = OpenPage();
         ASSERT_TRUE(page);
-        QPointer<UI::ViewModels::RecordRow> row = page->Records().LoadedRecords().front();
+        std::weak_ptr<const UI::ViewModels::RecordRowList> rows = page->Records().Rows().Source();
+        ASSERT_FALSE(rows.expired());
         page->Records().SelectRecordsCommand()->Execute(true);
         backstage.CloseBackstage();
         EXPECT_EQ(printing.PrintPage(), nullptr);
@@ -429,7 +430,7 @@ TEST_F(DataBoundPrintTest, LeavingThePageFreesItsViewModelAndRecords)
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(page.isNull()) << "the page's view model outlives the page";
-        EXPECT_TRUE(row.isNull()) << "its records outlive the page";
+        EXPECT_TRUE(rows.expired()) << "its records outlive the page";
     }
 }
 
@@ -466,7 +467,7 @@ TEST_F(DataBoundPrintTest, LeavingAPageOfManyRecordsGivesItsMemoryBack)
     waited.start();
     while (page->Records().LoadedRecords().size() != Rows && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(page->Records().LoadedRecords().size(), Rows);
+    ASSERT_EQ(page->Records().LoadedRecords().size(), size_t(Rows));
     page->Records().SelectRecordsCommand()->Execute(true);
     const int64_t open = residentMib();
     backstage.CloseBackstage();

@@ -1,7 +1,10 @@
 #include "PrintPageFixture.h"
 
+#include "app/services/PrintErrors.h"
 #include "app/services/StorageFile.h"
+#include "printing/PrintException.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
+#include "ui/viewmodels/print/PrintJobWork.h"
 
 #include "support/SocatPair.h"
 
@@ -469,6 +472,46 @@ TEST_F(PrintPageTest, InStorageModeTheFirstPrintStoresTheFormatAndTheNextOnlyRec
     EXPECT_EQ(page->Send().Status(), F("PrintStorageSaved", path, "Otra"));
     EXPECT_EQ(page->StorageNote(), F("PrintStorageRecall", path));
     EXPECT_EQ(printed.size(), 1u) << "storing a format is not a print";
+}
+
+// Store format with nothing to store, as on a printer whose language keeps no formats, says so.
+TEST_F(PrintPageTest, StoringAFormatThePrintersLanguageCannotKeepSaysSoAndLeavesThePageFree)
+{
+    document.Storage.Enabled = true;
+    LoopbackPrinter printer;
+    auto page = Open({Printer("Bodega", printer.Port())});
+    ASSERT_TRUE(page->LastResult().has_value());
+    ASSERT_FALSE(page->LastResult()->StoredFormat.has_value());
+    Wait(page->Send().StoreFormatCommand()->ExecuteAsync());
+    EXPECT_EQ(page->Send().Status(), T("PrintStorageNoFormat"));
+    EXPECT_TRUE(page->Send().StatusIsError());
+    EXPECT_FALSE(page->Send().IsBusy());
+    EXPECT_EQ(printer.Connections(), 0);
+}
+
+// Whatever a send throws becomes a message: none leaves the page busy without one.
+TEST_F(PrintPageTest, EveryFailureOfASendIsDescribed)
+{
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        std::optional<QString> text;
+        bool lost;
+    };
+    const Printing::PrintException lost(Printing::PrintError::ConnectionLost);
+    const Case cases[] = {
+        {"none", nullptr, std::nullopt, false},
+        {"the printer's", std::make_exception_ptr(lost), UI::PrintErrors::Describe(lost), true},
+        {"a library's", std::make_exception_ptr(std::runtime_error("disco lleno")), QStringLiteral("disco lleno"),
+         false},
+        {"anything else", std::make_exception_ptr(42), T("ErrorUnexpected"), false},
+    };
+    for (const Case& c : cases) {
+        std::pair<std::optional<QString>, bool> described;
+        EXPECT_NO_THROW(described = UI::ViewModels::PrintWork::DescribeFailure(c.failure)) << c.name;
+        EXPECT_EQ(described.first, c.text) << c.name;
+        EXPECT_EQ(described.second, c.lost) << c.name;
+    }
 }
 
 TEST_F(PrintPageTest, LeavingWhileTheJobPrintsRecordsItOnceAsInterruptedWithTheLabelsCounted)

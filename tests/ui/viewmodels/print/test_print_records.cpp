@@ -47,17 +47,17 @@ protected:
         return page;
     }
 
-    static QStringList Names(const QList<UI::ViewModels::RecordRow*>& rows)
+    static QStringList Names(const UI::ViewModels::ShownRows& rows)
     {
         QStringList names;
-        for (const auto* row : rows) names << row->Cells().value(0);
+        for (qsizetype i = 0; i < rows.size(); ++i) names << rows[i].Cells.value(0);
         return names;
     }
     static QStringList Marked(const Page& page)
     {
         QStringList names;
-        for (const auto* row : page.Records().LoadedRecords())
-            if (row->IsSelected()) names << row->Cells().value(0);
+        for (const auto& row : page.Records().LoadedRecords())
+            if (row.IsSelected) names << row.Cells.value(0);
         return names;
     }
 
@@ -106,8 +106,8 @@ TEST_F(PrintRecordsTest, MarkedRecordsMakeTheJobItsCountsAndPreviewAndAreUnmarke
     auto page = OpenLoaded({Printer("Bodega", printer.Port())});
     EXPECT_FALSE(page->Settings().AsksQuantity());
     EXPECT_EQ(page->Settings().CopiesText(), F("PrintCopiesField", "Cantidad"));
-    page->Records().LoadedRecords()[1]->SetIsSelected(true);
-    page->Records().LoadedRecords()[3]->SetIsSelected(true);
+    page->Records().SetRecordMarked(1, true);
+    page->Records().SetRecordMarked(3, true);
 
     const auto records = page->Records().SelectedRecords();
     ASSERT_TRUE(records.has_value());
@@ -120,9 +120,9 @@ TEST_F(PrintRecordsTest, MarkedRecordsMakeTheJobItsCountsAndPreviewAndAreUnmarke
     EXPECT_EQ(page->Preview().PreviewCaption(), F("PreviewCaptionRecord", 3, 5, 2))
         << "the third label is Leche's first";
 
-    page->Preview().SetCurrentRecord(page->Records().LoadedRecords()[0]);
+    page->Preview().SetCurrentRecord(0);
     EXPECT_EQ(page->Preview().PreviewCaption(), T("PreviewUnmarked")) << "an unmarked row is shown alone";
-    page->Preview().SetCurrentRecord(page->Records().LoadedRecords()[3]);
+    page->Preview().SetCurrentRecord(3);
     EXPECT_EQ(page->Preview().PreviewIndex(), 2) << "a marked row shows its first label";
 
     page->Records().SetOnlyMarked(true);
@@ -157,7 +157,7 @@ TEST_F(PrintRecordsTest, SearchAndOnlyMarkedFilterTheGridAndMarkAllMarksOnlyWhat
     EXPECT_EQ(page->Records().AllVisibleMarked(), std::nullopt) << "some shown rows are marked";
 
     page->Records().SetOnlyMarked(true);
-    page->Records().LoadedRecords()[2]->SetIsSelected(false);
+    page->Records().SetRecordMarked(2, false);
     EXPECT_TRUE(page->Records().Rows().isEmpty()) << "an unmarked row leaves at once";
 }
 
@@ -197,7 +197,7 @@ TEST_F(PrintRecordsTest, ManyRecordsAreSearchedAndScannedOffTheWindowsThread)
     for (int i = 0; i < rows; ++i) text += "Item" + QByteArray::number(i) + ";C" + QByteArray::number(i) + ";1\n";
     WriteCsv(text);
     auto page = OpenLoaded({});
-    ASSERT_EQ(page->Records().LoadedRecords().size(), rows);
+    ASSERT_EQ(page->Records().LoadedRecords().size(), size_t(rows));
     int shown = 0;
     QObject::connect(&page->Records(), &PageRecords::RowsChanged, [&] { ++shown; });
 
@@ -307,7 +307,7 @@ TEST_F(OverlappingLoadsTest, OnlyTheNewestLoadAppliesAndThePageLoadsUntilAllHave
     ASSERT_TRUE(SpinUntil([&] { return page->Records().Rows().size() == 2; }));
     EXPECT_TRUE(page->Records().IsLoadingRecords()) << "the first load is still pending";
     EXPECT_FALSE(page->Send().PrintCommand()->CanExecute());
-    page->Records().LoadedRecords()[0]->SetIsSelected(true);
+    page->Records().SetRecordMarked(0, true);
 
     Release(0);
     ASSERT_TRUE(SpinUntil([&] { return !page->Records().IsLoadingRecords(); }));

@@ -301,7 +301,7 @@ TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothin
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(history[0].Printed, 0);
     EXPECT_EQ(history[0].Requested, Rows);
-    EXPECT_EQ(page->Records().LoadedRecords().front()->IsSelected(), true) << "a cancelled job keeps its marks";
+    EXPECT_EQ(page->Records().LoadedRecords().front().IsSelected, true) << "a cancelled job keeps its marks";
 }
 
 TEST_F(PrintStreamTest, APausedJobGoesOnWhenResumed)
@@ -346,6 +346,31 @@ TEST_F(PrintStreamTest, AnErrorInALaterPartStopsThereAndWhatWentIsCountedAsSent)
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
     EXPECT_EQ(history[0].Printed, Core::JobStream::DefaultSlice);
+}
+
+// Saved to a file, such a job writes nothing and ends as the send does: that part's warnings and why.
+TEST_F(PrintStreamTest, SavingAJobThatStopsAtALaterPartWritesNothingAndSaysWhy)
+{
+    WriteRows(2500);
+    LoopbackPrinter printer;
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    const QString path = dir.filePath("lotes.tspl");
+    page->SetPickSaveFile([path](QString, QString) -> QCoro::Task<UI::Services::StorageFile> {
+        co_return UI::Services::LocalStorageFile::Of(path);
+    });
+    std::vector<Core::PrintJob> printed;
+    QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    page->Settings().SetPrintToFile(true);
+    EXPECT_EQ(page->ErrorCount(), 0) << "the first records print";
+
+    Wait(StartPrint(*page));
+    EXPECT_EQ(page->Send().Status(), F("PrintFileStoppedPart", Core::JobStream::DefaultSlice, Rows));
+    EXPECT_TRUE(page->Send().StatusIsError());
+    EXPECT_GT(page->ErrorCount(), 0) << "the list shows why";
+    EXPECT_FALSE(page->Send().IsBusy());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(printer.Connections(), 0);
 }
 
 // A printer lost on the way fails the job with its reason. Sent are the whole labels that reached
@@ -426,7 +451,7 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         // The labels that went used their numbers.
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
-        EXPECT_TRUE(page->Records().LoadedRecords().front()->IsSelected());
+        EXPECT_TRUE(page->Records().LoadedRecords().front().IsSelected);
     }
 }
 

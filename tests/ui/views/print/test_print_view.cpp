@@ -394,7 +394,7 @@ TEST_F(PrintViewTest, EnterInTheScanBoxMarksTheRecordAndEnterInTheSearchDoesNot)
     QTest::keyClick(search, Qt::Key_Return);
     Settle();
     EXPECT_EQ(page.Records().RecordSearch(), QStringLiteral("002"));
-    for (const RecordRow* row : page.Records().LoadedRecords()) EXPECT_FALSE(row->IsSelected());
+    for (const RecordRow& row : page.Records().LoadedRecords()) EXPECT_FALSE(row.IsSelected);
     search->clear();
     page.Records().SetRecordSearch(QString());
 
@@ -404,9 +404,9 @@ TEST_F(PrintViewTest, EnterInTheScanBoxMarksTheRecordAndEnterInTheSearchDoesNot)
     QTest::keyClick(scan, Qt::Key_Return);
     Settle();
     EXPECT_TRUE(scan->text().isEmpty());
-    EXPECT_FALSE(page.Records().LoadedRecords()[0]->IsSelected());
-    EXPECT_FALSE(page.Records().LoadedRecords()[1]->IsSelected());
-    EXPECT_TRUE(page.Records().LoadedRecords()[2]->IsSelected());
+    EXPECT_FALSE(page.Records().LoadedRecords()[0].IsSelected);
+    EXPECT_FALSE(page.Records().LoadedRecords()[1].IsSelected);
+    EXPECT_TRUE(page.Records().LoadedRecords()[2].IsSelected);
     EXPECT_EQ(search->text(), QStringLiteral("003"));
     EXPECT_EQ(Part<QLabel>("RecordsStatus")->text(), page.Records().RecordsStatus());
     EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::Checked);
@@ -424,25 +424,25 @@ TEST_F(PrintViewTest, ARowMarksFromItsCheckColumnAndPreviewsFromTheRest)
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, Parts::RecordRowDelegate::CheckRect(first).center());
     Settle();
-    EXPECT_TRUE(page.Records().LoadedRecords()[0]->IsSelected());
-    EXPECT_EQ(page.Preview().CurrentRecord(), nullptr);
+    EXPECT_TRUE(page.Records().LoadedRecords()[0].IsSelected);
+    EXPECT_EQ(page.Preview().CurrentRecord(), -1);
     EXPECT_FALSE(page.LabelsToPrintText().isEmpty());
     EXPECT_EQ(Part<QLabel>("LabelsToPrint")->text(), page.LabelsToPrintText());
     EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::PartiallyChecked);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(second.left() + 200, second.center().y()));
     Settle();
-    EXPECT_EQ(page.Preview().CurrentRecord(), page.Records().LoadedRecords()[1]);
-    EXPECT_FALSE(page.Records().LoadedRecords()[1]->IsSelected());
+    EXPECT_EQ(page.Preview().CurrentRecord(), 1);
+    EXPECT_FALSE(page.Records().LoadedRecords()[1].IsSelected);
     EXPECT_EQ(Part<QLabel>("PreviewCaption")->text(), page.Preview().PreviewCaption());
 
     // The mark-all box clears a partial selection, then marks every shown row.
     Part<QCheckBox>("MarkAllVisible")->click();
     Settle();
-    for (const RecordRow* row : page.Records().LoadedRecords()) EXPECT_FALSE(row->IsSelected());
+    for (const RecordRow& row : page.Records().LoadedRecords()) EXPECT_FALSE(row.IsSelected);
     Part<QCheckBox>("MarkAllVisible")->click();
     Settle();
-    for (const RecordRow* row : page.Records().LoadedRecords()) EXPECT_TRUE(row->IsSelected());
+    for (const RecordRow& row : page.Records().LoadedRecords()) EXPECT_TRUE(row.IsSelected);
 }
 
 // Marking every row repaints the list once, however many rows there are, and each row reads as marked.
@@ -465,7 +465,7 @@ TEST_F(PrintViewTest, MarkingAllRowsTellsTheListOnce)
     EXPECT_EQ(Part<QCheckBox>("MarkAllVisible")->checkState(), Qt::Checked);
 
     changed.clear();
-    page.Records().LoadedRecords()[7]->SetIsSelected(false);
+    page.Records().SetRecordMarked(7, false);
     Settle();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(rows->index(7, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
@@ -643,6 +643,35 @@ TEST_F(PrintViewTest, CopiesFromTheDataSourceReplaceTheQuantity)
     EXPECT_EQ(Part<QLabel>("CopiesText")->text(), page.Settings().CopiesText());
 }
 
+// Records read again while a search is typed: the list lets go of the old rows in the step that
+// takes the new read, and shows none of them while the new rows are searched.
+TEST_F(PrintViewTest, ARereadWhileSearchingLeavesTheListNoOldRows)
+{
+    QByteArray csv = "codigo;nombre\n";
+    for (int i = 0; i < PrintViewModel::SearchOnWorker + 1000; ++i) csv += QByteArray::number(1000 + i) + ";Producto\n";
+    LabelDocument document = CsvLabel(csv);
+    PrintViewModel& page = Open(document);
+    WaitForRecords(page);
+    auto* list = qobject_cast<Parts::RecordListModel*>(Part<QListView>("RecordList")->model());
+    ASSERT_TRUE(list);
+    page.Records().SetRecordSearch(QStringLiteral("1999"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 1; }, 10000));
+    const std::weak_ptr<const UI::ViewModels::RecordRowList> old = list->Rows().Source();
+    ASSERT_FALSE(old.expired());
+
+    int ended = 0;
+    QObject::connect(&page.Records(), &UI::ViewModels::PrintRecordsViewModel::IsLoadingRecordsChanged, list, [&] {
+        if (page.Records().IsLoadingRecords()) return;
+        ++ended;
+        EXPECT_TRUE(old.expired()) << "the old rows are still held";
+        EXPECT_EQ(list->rowCount(), 0) << "the new rows are shown before they were searched";
+    });
+    page.Records().LoadRecordsCommand()->Execute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1 && list->rowCount() == 1; }, 10000));
+    EXPECT_EQ(list->Rows().Source(), page.Records().Rows().Source());
+    EXPECT_EQ(list->RowAt(0)->Cells.value(0), QStringLiteral("1999"));
+}
+
 TEST_F(PrintViewTest, EveryTextFollowsALanguageSwitchWithThePageOpen)
 {
     LabelDocument document = CsvLabel("codigo;nombre\n1;Ana\n2;Beto\n3;Carla\n4;Dora\n");
@@ -653,8 +682,8 @@ TEST_F(PrintViewTest, EveryTextFollowsALanguageSwitchWithThePageOpen)
     Testing::LoopbackPrinter printer;
     PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
     WaitForRecords(page);
-    page.Records().LoadedRecords()[0]->SetIsSelected(true);
-    page.Records().LoadedRecords()[1]->SetIsSelected(true);
+    page.Records().SetRecordMarked(0, true);
+    page.Records().SetRecordMarked(1, true);
     Settle();
 
     const char* const labels[] = {"CopiesText", "RecordsStatus", "LabelsToPrint", "PreviewCaption", "RowsText"};
@@ -702,7 +731,7 @@ TEST_F(PrintViewTest, CheckRowsTakeTheSkinsColours)
     Testing::LoopbackPrinter printer;
     PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
     WaitForRecords(page);
-    page.Records().LoadedRecords()[0]->SetIsSelected(true);
+    page.Records().SetRecordMarked(0, true);
     Settle();
     using UI::Styles::Skins;
     for (const Look& look : EveryLook()) {
@@ -752,8 +781,8 @@ TEST_F(PrintViewTest, ScreenshotOfADataBoundLabel)
     Testing::LoopbackPrinter printer;
     PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
     WaitForRecords(page);
-    page.Records().LoadedRecords()[0]->SetIsSelected(true);
-    page.Records().LoadedRecords()[2]->SetIsSelected(true);
+    page.Records().SetRecordMarked(0, true);
+    page.Records().SetRecordMarked(2, true);
     SavePicture(*view_, QStringLiteral("print-page"));
 }
 
@@ -771,12 +800,13 @@ TEST_F(PrintViewTest, ShowingADataBoundLabelChangesNothingAndLetsGoOfThePage)
     const QByteArray bytes = TlabSerializer::Serialize(before);
     PrintViewModel& page = Open(document, {Printer(printer.Port(), QStringLiteral("zpl"))});
     WaitForRecords(page);
-    QPointer<RecordRow> row = page.Records().LoadedRecords().front();
+    std::weak_ptr<const UI::ViewModels::RecordRowList> rows = page.Records().Rows().Source();
+    ASSERT_FALSE(rows.expired());
     page.Leave();
     printView_->SetContext(nullptr);
     pages_.clear();
     Settle();
-    EXPECT_TRUE(row.isNull());
+    EXPECT_TRUE(rows.expired());
     LabelDocument after = document;
     EXPECT_EQ(TlabSerializer::Serialize(after), bytes) << "the page wrote into the label";
 }
