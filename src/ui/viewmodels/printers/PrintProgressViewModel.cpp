@@ -328,7 +328,7 @@ void PrintProgressViewModel::SentSoFar(int32_t labels)
     SetPercent(static_cast<double>(printed_) * 100.0 / static_cast<double>(total_));
 }
 
-void PrintProgressViewModel::SendCancelled(int32_t sent)
+void PrintProgressViewModel::SendCancelled(int32_t sent, bool cleared)
 {
     sendControl_.reset();
     Stop();
@@ -337,7 +337,7 @@ void PrintProgressViewModel::SendCancelled(int32_t sent)
     SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
     SetProperty(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_),
                 &PrintProgressViewModel::SubTextChanged);
-    SetAlert(Text("PrintLiveCancelled"), QString());
+    SetAlert(Text("PrintLiveCancelled"), cleared ? Text("PrintLiveCancelledText") : QString());
     AddLog(Format("PrintLiveLogCancel", printed_));
     SetPhase(PrintPhase::Cancelled);
     NotifyCommands();
