@@ -84,7 +84,7 @@ int64_t Acknowledged(int fd)
 
 // Job connections keep a small queue of their own: what a cancel lets go after the last label
 // is little, and a slow printer's bytes wait in its buffers, not in ours.
-constexpr int SendQueue = 256 * 1024;
+constexpr int SendQueue = 64 * 1024;
 
 // The time-out of a job: it starts again whenever the printer takes bytes, which the shrinking
 // queue of unacknowledged bytes shows even while the socket has no room for more.

@@ -329,7 +329,7 @@ TEST(TcpTransport, AStreamThatFailsCountsExactlyWhatThePrintersSideTook)
         } catch (const PrintException& e) {
             EXPECT_EQ(e.Error(), c.error) << e.Message().toStdString();
         }
-        qsizetype took = printer.HeldUnread();
+        qsizetype took = printer.HeldUnread().size();
         if (!c.options.neverRead) {
             const auto received = printer.NextJob();
             ASSERT_TRUE(received);

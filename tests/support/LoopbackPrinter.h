@@ -89,13 +89,16 @@ public:
     }
     int Connections() const { return connections_; }
     // The bytes a printer that never reads holds in its system's buffers, taken in and unread.
-    qsizetype HeldUnread() const
+    QByteArray HeldUnread() const
     {
         std::lock_guard lock(mutex_);
-        qsizetype held = 0;
+        QByteArray held;
         for (int fd : held_) {
             int unread = 0;
-            if (ioctl(fd, FIONREAD, &unread) == 0) held += unread;
+            if (ioctl(fd, FIONREAD, &unread) != 0 || unread <= 0) continue;
+            QByteArray bytes(unread, Qt::Uninitialized);
+            const ssize_t peeked = recv(fd, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
+            if (peeked > 0) held += bytes.left(peeked);
         }
         return held;
     }

@@ -438,7 +438,10 @@ void PrintProgressViewModel::RefreshTimes()
     if (printed_ <= 1 || minutes <= 0) return;
     const double rate = (printed_ - 1) / minutes;
     // nearbyint rounds halves to even in the default rounding mode.
-    SetProperty(speedText_, Format("PrintLiveSpeed", static_cast<qint64>(std::nearbyint(rate))),
+    const Texts& texts = Texts::Current();
+    SetProperty(speedText_,
+                texts.Format(QStringLiteral("PrintLiveSpeed"),
+                             texts.Culture().toString(static_cast<qlonglong>(std::nearbyint(rate)))),
                 &PrintProgressViewModel::SpeedTextChanged);
     if (phase_ == PrintPhase::Printing && rate > 0) {
         const double left = (total_ - printed_) / rate * 60000.0;
