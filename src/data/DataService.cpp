@@ -257,6 +257,7 @@ bool DataService::IsUnreachable(const std::optional<QString>& key)
     static const QStringList keys{
         QStringLiteral("DataServerUnreachable"), QStringLiteral("DataIbmiPortClosed"),
         QStringLiteral("DataIbmiNoAnswer"),      QStringLiteral("DataTimeout"),
+        QStringLiteral("DataConnectionLost"),
         QStringLiteral("DataLoginFailed"),       QStringLiteral("DataFileNotFound"),
         QStringLiteral("DataDriverMissing"),     QStringLiteral("DataAccessDriverMissing"),
         QStringLiteral("DataDb2iDriverMissing"), QStringLiteral("DataProviderUnavailable"),
