@@ -47,8 +47,7 @@ std::optional<PrintException> SendFailure(IPrinterTransport& transport, const QB
         send.waitForFinished();
     } catch (const PrintException& e) {
         return e;
-    } catch (const OperationCanceledException&) {
-    }
+    } catch (const OperationCanceledException&) {}
     return std::nullopt;
 }
 

@@ -51,9 +51,8 @@ std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Co
 JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
                    const std::function<void(const QByteArray&)>& sink)
 {
-    return MakeJob(plan, control, sent, PartSink([&sink](const QByteArray& bytes, const std::vector<qsizetype>&) {
-                       sink(bytes);
-                   }));
+    return MakeJob(plan, control, sent,
+                   PartSink([&sink](const QByteArray& bytes, const std::vector<qsizetype>&) { sink(bytes); }));
 }
 
 JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent, const PartSink& sink)

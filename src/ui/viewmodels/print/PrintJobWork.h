@@ -121,9 +121,9 @@ public:
         for (const Part* p = first_.Next.load(std::memory_order_acquire); p;
              p = p->Next.load(std::memory_order_acquire)) {
             if (p->Ends.empty()) continue;
-            const auto after = std::upper_bound(
-                p->Ends.begin(), p->Ends.end(), bytes,
-                [](int64_t b, const std::pair<int64_t, int64_t>& e) { return b < e.first; });
+            const auto after =
+                std::upper_bound(p->Ends.begin(), p->Ends.end(), bytes,
+                                 [](int64_t b, const std::pair<int64_t, int64_t>& e) { return b < e.first; });
             if (after != p->Ends.begin()) count = std::prev(after)->second;
             if (after != p->Ends.end()) break;
         }
