@@ -255,11 +255,12 @@ DataTableResult DataService::FromSnapshot(const DataSourceBinding& binding, cons
 bool DataService::IsUnreachable(const std::optional<QString>& key)
 {
     static const QStringList keys{
-        QStringLiteral("DataServerUnreachable"), QStringLiteral("DataIbmiPortClosed"),
-        QStringLiteral("DataIbmiNoAnswer"),      QStringLiteral("DataTimeout"),
-        QStringLiteral("DataLoginFailed"),       QStringLiteral("DataFileNotFound"),
-        QStringLiteral("DataDriverMissing"),     QStringLiteral("DataAccessDriverMissing"),
-        QStringLiteral("DataDb2iDriverMissing"), QStringLiteral("DataProviderUnavailable"),
+        QStringLiteral("DataServerUnreachable"),   QStringLiteral("DataIbmiPortClosed"),
+        QStringLiteral("DataIbmiNoAnswer"),        QStringLiteral("DataTimeout"),
+        QStringLiteral("DataConnectionLost"),      QStringLiteral("DataLoginFailed"),
+        QStringLiteral("DataFileNotFound"),        QStringLiteral("DataDriverMissing"),
+        QStringLiteral("DataAccessDriverMissing"), QStringLiteral("DataDb2iDriverMissing"),
+        QStringLiteral("DataProviderUnavailable"),
     };
     return key && keys.contains(*key);
 }

@@ -2,6 +2,7 @@
 
 #include "data/ConnectionStrings.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -138,7 +139,12 @@ DataSourceException MySqlProvider::Translate(const QSqlError& error) const
         case 1146:
             key = QStringLiteral("DataTableNotFound");
             break;
+        // Lost on the way: a reset or broken pipe is no slow server, a read that timed out is.
         case 2013:
+            key = error.text().contains(QRegularExpression(QStringLiteral("system error: (104|32)\\b")))
+                ? QStringLiteral("DataConnectionLost")
+                : QStringLiteral("DataTimeout");
+            break;
         case 3024:
             key = QStringLiteral("DataTimeout");
             break;

@@ -12,11 +12,12 @@ public:
         : transport_(transport),
           token_(std::move(token))
     {}
-    void Write(const QByteArray& bytes) override
+    void Write(const QByteArray& bytes, const std::vector<qsizetype>&) override
     {
         token_.ThrowIfCancellationRequested();
         bytes_.append(bytes);
     }
+    void Abandon() override { bytes_.clear(); }
     void Finish() override
     {
         transport_.Send(bytes_, token_);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace TarelBarcode::Printing {
 
@@ -16,11 +17,19 @@ namespace TarelBarcode::Printing {
 class IPrinterStream {
 public:
     virtual ~IPrinterStream() = default;
-    virtual void Write(const QByteArray& bytes) = 0;
+    void Write(const QByteArray& bytes) { Write(bytes, {}); }
+    // The same with where its labels end in the bytes, in order: a cancel that comes while they
+    // go on the connection ends them at the first of those at or after what was written, and
+    // the part then fails as cancelled.
+    virtual void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) = 0;
     // Ends the job; until it returns, a transport that gathers has sent nothing.
     virtual void Finish() = 0;
+    // Ends a cancelled job: nothing more goes; what was written leaves, and it returns once it
+    // has (a transport that gathers sends nothing). Fails with Timeout when the printer stops taking bytes.
+    virtual void Abandon() = 0;
     // The bytes written that have left this computer for the printer so far, also after a
-    // failure: the count of a job that broke off. The printer's own buffers may still drop some.
+    // failure: the count of a job that broke off, no byte the failure took back from the
+    // connection's queue. The printer's own buffers may still drop some.
     // May be asked from another thread while Write or Finish runs.
     virtual int64_t Delivered() const = 0;
 };

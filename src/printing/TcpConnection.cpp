@@ -3,9 +3,9 @@
 #include "printing/PrintException.h"
 
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,6 +69,22 @@ int64_t Unacknowledged(int fd)
     if (ioctl(fd, SIOCOUTQ, &queued) != 0) return 0;
     return std::max(queued, 0);
 }
+
+// Bytes the printer acknowledged on the connection, its handshake included; -1 when unknown.
+// Unlike the queue, which a reset empties, the figure stays as it was once the connection failed.
+int64_t Acknowledged(int fd)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0
+        || length < offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked)
+        return -1;
+    return static_cast<int64_t>(info.tcpi_bytes_acked);
+}
+
+// Job connections keep a small queue of their own: what a cancel lets go after the last label
+// is little, and a slow printer's bytes wait in its buffers, not in ours.
+constexpr int SendQueue = 64 * 1024;
 
 // The time-out of a job: it starts again whenever the printer takes bytes, which the shrinking
 // queue of unacknowledged bytes shows even while the socket has no room for more.
@@ -202,6 +219,8 @@ TcpConnection::TcpConnection(const QString& host, int32_t port, SteadyClock::tim
 {
     const auto lookup = Resolve(host.trimmed().toStdString(), std::to_string(port), deadline, token);
     fd_ = Connect(lookup->result, deadline, token);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &SendQueue, sizeof SendQueue);
+    ackedBefore_ = std::max<int64_t>(Acknowledged(fd_), 0);
 }
 
 TcpConnection::~TcpConnection()
@@ -225,14 +244,22 @@ void TcpConnection::Write(const QByteArray& bytes, SteadyClock::time_point deadl
 }
 
 void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds timeout,
-                         const Core::CancellationToken& token)
+                         const Core::CancellationToken& token, std::span<const qsizetype> labelEnds)
 {
     Progress progress(fd_, timeout);
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        if (token.IsCancellationRequested()) throw Cancelled{};
+    const Core::CancellationToken uncancelled;
+    const Core::CancellationToken* watched = &token;
+    qsizetype sent = 0, end = bytes.size();
+    for (;;) {
+        if (watched->IsCancellationRequested()) {
+            // The label being written goes whole; the connection never ends inside one.
+            const auto next = std::lower_bound(labelEnds.begin(), labelEnds.end(), sent);
+            end = sent == 0 || next == labelEnds.end() ? sent : std::min(end, *next);
+            watched = &uncancelled;
+        }
+        if (sent >= end) break;
         const ssize_t n =
-            send(fd_, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            send(fd_, bytes.constData() + sent, static_cast<size_t>(end - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += n;
             sent_ += n;
@@ -240,17 +267,49 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowErrno(errno);
-        progress.Wait(POLLOUT, token);
+        try {
+            progress.Wait(POLLOUT, *watched);
+        } catch (const Cancelled&) {
+            // Seen at the top of the loop.
+        }
+    }
+    if (watched == &uncancelled) throw Cancelled{};
+}
+
+void TcpConnection::Drain(std::chrono::milliseconds timeout)
+{
+    if (shutdown(fd_, SHUT_WR) < 0) return;  // already broken: its queue is gone
+    finishing_ = true;
+    auto deadline = SteadyClock::now() + timeout;
+    int64_t queued = Unacknowledged(fd_);
+    while (queued > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int64_t now = Unacknowledged(fd_);
+        if (now < queued) deadline = SteadyClock::now() + timeout;
+        queued = now;
+        if (SteadyClock::now() >= deadline) throw TimedOut{};
     }
 }
 
 int64_t TcpConnection::Delivered() const
 {
-    // Sent before the queue: asked while Send runs, a send between the two can't count as gone.
+    // Sent before the acknowledgement: asked while Send runs, a send between the two can't count.
+    // The end-of-stream mark is acknowledged too, hence the cap.
     const int64_t sent = sent_;
-    // After the half-close the queue also holds the end-of-stream mark until it is acknowledged.
-    const int64_t queued = std::max<int64_t>(Unacknowledged(fd_) - (finishing_ ? 1 : 0), 0);
-    return std::max<int64_t>(sent - queued, 0);
+    int64_t acknowledged = Acknowledged(fd_);
+    if (acknowledged < 0) {
+        // Without the figure the queue tells it, while the connection holds.
+        int queued = 0;
+        if (ioctl(fd_, SIOCOUTQ, &queued) == 0)
+            acknowledged = ackedBefore_ + sent - std::max<int64_t>(queued - (finishing_ ? 1 : 0), 0);
+    }
+    int64_t known = delivered_;
+    if (acknowledged >= 0) {
+        const int64_t now = std::clamp<int64_t>(acknowledged - ackedBefore_, 0, sent);
+        while (now > known && !delivered_.compare_exchange_weak(known, now)) {}
+        known = std::max(known, now);
+    }
+    return known;
 }
 
 QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline, const Core::CancellationToken& token)

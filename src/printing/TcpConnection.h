@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 
 namespace TarelBarcode::Printing {
@@ -51,8 +52,11 @@ public:
 
     void Write(const QByteArray& bytes, SteadyClock::time_point deadline, const Core::CancellationToken& token);
     // A job's bytes: the time-out runs from the last byte the printer took, so a printer that
-    // reads slowly gets the whole job and one that takes nothing for that long fails.
-    void Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const Core::CancellationToken& token);
+    // reads slowly gets the whole job and one that takes nothing for that long fails. A cancel
+    // ends the bytes at the first of the label ends (offsets into bytes, in order) at or after
+    // what was written, so that no label is cut; with none after it, at once.
+    void Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const Core::CancellationToken& token,
+              std::span<const qsizetype> labelEnds = {});
     // Bytes kept back from an earlier read first, else one read of at most size bytes;
     // an empty result means the printer closed the connection.
     QByteArray Read(qsizetype size, SteadyClock::time_point deadline, const Core::CancellationToken& token);
@@ -62,8 +66,11 @@ public:
     // A printer that keeps its side open, taking nothing for the time-out, has not shown it read
     // the job: a time-out.
     void Finish(std::chrono::milliseconds timeout, const Core::CancellationToken& token);
-    // The bytes of Send that left this computer: those sent less the socket's queue of bytes
-    // not sent or not acknowledged yet. Still known once the connection failed; may be asked
+    // Ends a job cut short: nothing more is written, what was lets go; returns once the printer
+    // acknowledged it all or took nothing for the time-out (then a time-out).
+    void Drain(std::chrono::milliseconds timeout);
+    // The bytes of Send that left this computer: those the printer acknowledged. A connection
+    // that fails empties its queue, so this counts no byte that was still in it. May be asked
     // from another thread while Send runs.
     int64_t Delivered() const;
 
@@ -81,6 +88,8 @@ private:
     // Written by the job's thread, read by Delivered from any thread.
     std::atomic<int64_t> sent_{0};
     std::atomic<bool> finishing_{false};
+    int64_t ackedBefore_ = 0;  // the connection's own handshake
+    mutable std::atomic<int64_t> delivered_{0};  // the most seen: the figure never falls
 };
 
 template <class F>

@@ -35,7 +35,7 @@ public:
           token_(std::move(token)),
           endpoint_(TcpConnection::Endpoint(transport.Host(), transport.Port()))
     {}
-    void Write(const QByteArray& bytes) override
+    void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) override
     {
         token_.ThrowIfCancellationRequested();
         if (!connection_) {
@@ -47,13 +47,20 @@ public:
             open_ = connection_.get();
         }
         TcpConnection::Guard(
-            endpoint_, [&] { connection_->Send(bytes, transport_.Timeout(), token_); }, PrintError::ConnectionLost);
+            endpoint_, [&] { connection_->Send(bytes, transport_.Timeout(), token_, labelEnds); },
+            PrintError::ConnectionLost);
     }
     void Finish() override
     {
-        if (!connection_) Write({});
+        if (!connection_) Write(QByteArray(), {});
         TcpConnection::Guard(
             endpoint_, [&] { connection_->Finish(transport_.Timeout(), token_); }, PrintError::ConnectionLost);
+    }
+    void Abandon() override
+    {
+        if (!connection_) return;
+        TcpConnection::Guard(
+            endpoint_, [&] { connection_->Drain(transport_.Timeout()); }, PrintError::ConnectionLost);
     }
     int64_t Delivered() const override
     {

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Data;
 using namespace TarelBarcode::Data::Testing;
@@ -150,4 +157,37 @@ TEST_F(MySqlSource, RealFailuresGiveTheirKeysWithoutThePassword)
             << c.name << ": " << text.toStdString();
     }
     EXPECT_EQ(KeyOf([&] { mySql_.Read(fine, {}); }), "(none)");
+}
+
+// A server that drops the connection as soon as it is made is lost, not slow.
+TEST(MySqlProvider, AServerThatDropsTheConnectionIsALostConnection)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::thread server([listener] {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        const linger reset{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(fd);
+    });
+    DataReadRequest r;
+    r.Binding.Provider = DataProviderKind::MySql;
+    r.Binding.Connection = DataConnection();
+    r.Binding.Connection->Server = QStringLiteral("127.0.0.1");
+    r.Binding.Connection->Port = ntohs(address.sin_port);
+    r.Binding.Connection->Database = QStringLiteral("etiquetas");
+    r.Binding.Connection->User = QStringLiteral("ana");
+    r.Binding.Table = QStringLiteral("clientes");
+    std::optional<QString> detail;
+    EXPECT_EQ(KeyOf([&] { MySqlProvider().Read(r, {}); }, &detail), "DataConnectionLost")
+        << detail.value_or(QString()).toStdString();
+    server.join();
+    close(listener);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace TarelBarcode::Printing;
@@ -29,15 +30,24 @@ PrinterProfile Network(QString host, int32_t port, int32_t timeoutSeconds = 8)
     return p;
 }
 
-// Runs a send and gives the PrintException it ended with, if any.
+// Runs a send and gives the PrintException it ended with, if any. A send that is still going
+// after the limit fails the test at once as one that has no time-out, and is cancelled.
 std::optional<PrintException> SendFailure(IPrinterTransport& transport, const QByteArray& bytes,
-                                          CancellationToken token = {})
+                                          std::chrono::seconds limit = 10s)
 {
+    CancellationSource stop;
+    QFuture<void> send = transport.SendAsync(bytes, stop.Token());
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!send.isFinished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    if (!send.isFinished()) {
+        ADD_FAILURE() << "no time-out: the send still waited after " << limit.count() << " s";
+        stop.Cancel();
+    }
     try {
-        transport.SendAsync(bytes, token).waitForFinished();
+        send.waitForFinished();
     } catch (const PrintException& e) {
         return e;
-    }
+    } catch (const OperationCanceledException&) {}
     return std::nullopt;
 }
 
@@ -252,8 +262,6 @@ TEST(TcpTransport, APrinterThatReadsSlowlyButKeepsTakingBytesGetsTheWholeJob)
 TEST(TcpTransport, APrinterLostMidJobIsALostConnectionAndOnlyWhatLeftCounts)
 {
     constexpr qsizetype Read = 256 * 1024;
-    // Its receive buffer is all that may hold bytes the printer acknowledged and never read.
-    constexpr qsizetype PrinterBuffer = 64 * 1024;
     const QByteArray job = Job(4 * 1024 * 1024);
     const LoopbackPrinter::Options resets{.receiveBuffer = 4096, .dropAfter = Read};
     const auto expectLost = [](const PrintException& e, int port, const char* name) {
@@ -283,7 +291,81 @@ TEST(TcpTransport, APrinterLostMidJobIsALostConnectionAndOnlyWhatLeftCounts)
     }
     const auto received = printer.NextJob();
     ASSERT_TRUE(received);
-    EXPECT_TRUE(received->endsWith("<dropped>"));
-    EXPECT_GE(stream->Delivered(), Read) << "what the printer read had left";
-    EXPECT_LE(stream->Delivered(), Read + PrinterBuffer) << written << " bytes were handed over";
+    ASSERT_TRUE(received->endsWith("<dropped>"));
+    EXPECT_EQ(stream->Delivered(), received->size() - qsizetype(sizeof "<dropped>" - 1))
+        << written << " bytes were handed over";
+}
+
+// What a job that broke off counts as gone is what the printer's side took, read or held unread,
+// never what the failure emptied from this side's queue.
+TEST(TcpTransport, AStreamThatFailsCountsExactlyWhatThePrintersSideTook)
+{
+    struct Case {
+        const char* name;
+        LoopbackPrinter::Options options;
+        PrintError error;
+    };
+    const Case cases[] = {
+        // Stops reading so that this side's queue fills, then resets.
+        {"reset after 256 KB",
+         {.receiveBuffer = 4096, .dropAfter = 256 * 1024, .holdBeforeDrop = 500ms},
+         PrintError::ConnectionLost},
+        {"reset after 3 MB with the system's buffers", {.dropAfter = 3 * 1024 * 1024}, PrintError::ConnectionLost},
+        {"reset at once", {.resetAtOnce = true}, PrintError::ConnectionLost},
+        {"closed at once", {.closeAtOnce = true}, PrintError::ConnectionLost},
+        {"never reads", {.neverRead = true, .answer = {}, .receiveBuffer = 4096}, PrintError::Timeout},
+    };
+    const QByteArray job = Job(8 * 1024 * 1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPrinter printer(c.options);
+        TcpTransport transport(QStringLiteral("127.0.0.1"), printer.Port(), 1s);
+        const auto stream = transport.Open({});
+        try {
+            for (qsizetype at = 0; at < job.size(); at += 64 * 1024) stream->Write(job.mid(at, 64 * 1024));
+            stream->Finish();
+            ADD_FAILURE() << "a job cut off was reported as sent";
+        } catch (const PrintException& e) {
+            EXPECT_EQ(e.Error(), c.error) << e.Message().toStdString();
+        }
+        qsizetype took = printer.HeldUnread().size();
+        if (!c.options.neverRead) {
+            const auto received = printer.NextJob();
+            ASSERT_TRUE(received);
+            took = received->size() - (received->endsWith("<dropped>") ? qsizetype(sizeof "<dropped>" - 1) : 0);
+            EXPECT_TRUE(job.startsWith(received->left(took)));
+        }
+        EXPECT_EQ(stream->Delivered(), took);
+    }
+}
+
+// A cancel while a part goes ends it after the label being written: the printer gets whole
+// labels only, and what left is what it got.
+TEST(TcpTransport, ACancelledPartEndsAfterTheLabelBeingWritten)
+{
+    QByteArray job;
+    std::vector<qsizetype> ends;
+    for (int label = 0; label < 30000; ++label) {
+        job += "^XA^FO20,20^FD" + QByteArray::number(label).rightJustified(60, '0') + "^FS^XZ\r\n";
+        ends.push_back(job.size());
+    }
+    LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 512 * 1024});
+    TcpTransport transport(QStringLiteral("127.0.0.1"), printer.Port(), 5s);
+    CancellationSource cancel;
+    const auto stream = transport.Open(cancel.Token());
+    std::thread press([&] {
+        std::this_thread::sleep_for(500ms);
+        cancel.Cancel();
+    });
+    EXPECT_THROW(stream->Write(job, ends), OperationCanceledException);
+    press.join();
+    stream->Abandon();
+    const auto received = printer.NextJob();
+    ASSERT_TRUE(received);
+    EXPECT_GT(received->size(), 0);
+    EXPECT_LT(received->size(), job.size()) << "the cancel came before the end";
+    EXPECT_TRUE(job.startsWith(*received));
+    EXPECT_TRUE(std::binary_search(ends.begin(), ends.end(), received->size()))
+        << "the job ends inside a label: " << received->right(40).toStdString();
+    EXPECT_EQ(stream->Delivered(), received->size());
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // A raw network printer on 127.0.0.1 with a free port chosen by the system: it records every
-// connection's bytes until the sender closes, then closes its side.
+// connection's bytes until the sender closes, then closes its side. Its options make the printers
+// a job can meet: one that reads slowly, resets after so many bytes, closes or resets as soon as
+// it accepts, or accepts and never reads.
 
 #include "printing/PrinterProfile.h"
 
@@ -41,6 +43,10 @@ public:
         // buffers fill with bytes that will never arrive.
         std::chrono::milliseconds holdBeforeDrop{0};
         int readRate = 0;  // bytes a second, read in twentieths; 0 reads as fast as they come
+        // Ends each connection as soon as it is accepted, unread, with a reset or a close; the
+        // job recorded is what its system took in by then.
+        bool closeAtOnce = false;
+        bool resetAtOnce = false;
     };
 
     LoopbackPrinter() : LoopbackPrinter(Options{}) {}
@@ -82,6 +88,20 @@ public:
         return job;
     }
     int Connections() const { return connections_; }
+    // The bytes a printer that never reads holds in its system's buffers, taken in and unread.
+    QByteArray HeldUnread() const
+    {
+        std::lock_guard lock(mutex_);
+        QByteArray held;
+        for (int fd : held_) {
+            int unread = 0;
+            if (ioctl(fd, FIONREAD, &unread) != 0 || unread <= 0) continue;
+            QByteArray bytes(unread, Qt::Uninitialized);
+            const ssize_t peeked = recv(fd, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
+            if (peeked > 0) held += bytes.left(peeked);
+        }
+        return held;
+    }
 
     // A port on 127.0.0.1 where nothing listens.
     static int ClosedPort()
@@ -107,7 +127,30 @@ private:
             if (fd < 0) continue;
             ++connections_;
             if (!options_.answer.isEmpty()) send(fd, options_.answer.constData(), options_.answer.size(), MSG_NOSIGNAL);
+            if (options_.closeAtOnce || options_.resetAtOnce) {
+                // Bytes that came before the close were taken in and acknowledged by the system:
+                // recorded, as for a reset, once no more come.
+                int unread = 0;
+                for (int before = -1; unread != before;) {
+                    before = unread;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    if (ioctl(fd, FIONREAD, &unread) != 0) unread = 0;
+                }
+                QByteArray held(unread, Qt::Uninitialized);
+                const ssize_t peeked = unread > 0 ? recv(fd, held.data(), held.size(), MSG_PEEK | MSG_DONTWAIT) : 0;
+                held.truncate(std::max<ssize_t>(peeked, 0));
+                if (options_.resetAtOnce) {
+                    const linger abort{1, 0};
+                    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                }
+                close(fd);
+                std::lock_guard lock(mutex_);
+                jobs_.push_back(held);
+                changed_.notify_all();
+                continue;
+            }
             if (options_.neverRead) {
+                std::lock_guard lock(mutex_);
                 held_.push_back(fd);
                 continue;
             }
@@ -168,7 +211,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     std::vector<int> held_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<QByteArray> jobs_;
     std::thread thread_;

@@ -52,6 +52,12 @@ std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Co
 JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
                    const std::function<void(const QByteArray&)>& sink)
 {
+    return MakeJob(plan, control, sent,
+                   PartSink([&sink](const QByteArray& bytes, const std::vector<qsizetype>&) { sink(bytes); }));
+}
+
+JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent, const PartSink& sink)
+{
     JobOutcome out;
     const Core::CancellationToken token = control.Cancel.Token();
     const auto records = [&](int64_t first, int32_t max) {
@@ -68,7 +74,12 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
         token.ThrowIfCancellationRequested();
         // Marked before the bytes go: a part that breaks off on its way counts what left of it.
         sent.Add(bytes.size(), labels, ends);
-        sink(bytes);
+        std::vector<qsizetype> labelEnds;
+        labelEnds.reserve(ends.size());
+        for (const Core::LabelEnd& end : ends) labelEnds.push_back(end.End);
+        // A part goes whole where nothing marks its labels.
+        if (labelEnds.empty() || labelEnds.back() < bytes.size()) labelEnds.push_back(bytes.size());
+        sink(bytes, labelEnds);
         out.Written += labels;
         out.Bytes += bytes.size();
         out.Formats += Printing::PrintMonitor::CountFormats(bytes);
@@ -129,6 +140,18 @@ Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t c
     }
     change.Records = std::move(records);
     return job.With(std::move(change));
+}
+
+bool Unconfirmed(const std::exception_ptr& failure)
+{
+    if (!failure) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Printing::PrintException& e) {
+        return e.Error() == Printing::PrintError::ConnectionLost || e.Error() == Printing::PrintError::Timeout;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::pair<std::optional<QString>, bool> DescribeFailure(const std::exception_ptr& failure)

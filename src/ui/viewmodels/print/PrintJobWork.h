@@ -15,11 +15,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,53 +67,89 @@ struct JobOutcome {
 };
 
 // Where the labels of a job end in its bytes, and the stream they go on. The labels whose bytes
-// all left are counted by the worker at the end and by the window's clock while it sends.
+// all left are counted by the worker at the end and by the window's clock while it sends: the
+// worker adds and follows, any thread counts, and counting takes no lock the worker holds.
 class SentLabels {
 public:
+    SentLabels() = default;
+    ~SentLabels()
+    {
+        for (Part* p = first_.Next.load(); p;) {
+            Part* next = p->Next.load();
+            delete p;
+            p = next;
+        }
+    }
+    SentLabels(const SentLabels&) = delete;
+    SentLabels& operator=(const SentLabels&) = delete;
+
     // The next part of the job: record by record where the compile marks them, so that a job
     // that breaks off counts the labels that went whole; else the part's labels end with its bytes.
+    // On one thread.
     void Add(qsizetype size, int64_t labels, const std::vector<Core::LabelEnd>& ends)
     {
-        std::lock_guard lock(mutex_);
+        auto* part = new Part;
         int64_t counted = 0;
         for (const Core::LabelEnd& end : ends) {
             counted = std::min(counted + end.Labels, labels);
-            ends_.emplace_back(bytes_ + end.End, labels_ + counted);
+            part->Ends.emplace_back(bytes_ + end.End, labels_ + counted);
         }
-        if (labels > counted) ends_.emplace_back(bytes_ + size, labels_ + labels);
+        if (labels > counted) part->Ends.emplace_back(bytes_ + size, labels_ + labels);
         bytes_ += size;
         labels_ += labels;
+        // Whole before it is seen.
+        last_->Next.store(part, std::memory_order_release);
+        last_ = part;
     }
-    // Counts by the stream until the next Follow; the one before keeps its last count.
+    // Counts by the stream until the next Follow; the one before keeps its last count. Returns
+    // once no count reads the one before, so it may go. On the thread of Add.
     void Follow(const Printing::IPrinterStream* stream)
     {
-        std::lock_guard lock(mutex_);
-        if (stream_) delivered_ = stream_->Delivered();
-        stream_ = stream;
+        if (const Printing::IPrinterStream* before = stream_.load()) delivered_ = before->Delivered();
+        stream_.store(stream);
+        while (reading_.load() > 0) std::this_thread::yield();
     }
     // The labels whose bytes all left.
     int64_t Count() const
     {
-        std::lock_guard lock(mutex_);
-        const int64_t bytes = stream_ ? stream_->Delivered() : delivered_;
+        reading_.fetch_add(1);
+        const Printing::IPrinterStream* stream = stream_.load();
+        const int64_t bytes = stream ? stream->Delivered() : delivered_.load();
+        reading_.fetch_sub(1);
         // The labels whose bytes all lie in the first bytes of the job.
-        const auto after =
-            std::upper_bound(ends_.begin(), ends_.end(), bytes,
-                             [](int64_t b, const std::pair<int64_t, int64_t>& e) { return b < e.first; });
-        return after == ends_.begin() ? 0 : std::prev(after)->second;
+        int64_t count = 0;
+        for (const Part* p = first_.Next.load(std::memory_order_acquire); p;
+             p = p->Next.load(std::memory_order_acquire)) {
+            if (p->Ends.empty()) continue;
+            const auto after =
+                std::upper_bound(p->Ends.begin(), p->Ends.end(), bytes,
+                                 [](int64_t b, const std::pair<int64_t, int64_t>& e) { return b < e.first; });
+            if (after != p->Ends.begin()) count = std::prev(after)->second;
+            if (after != p->Ends.end()) break;
+        }
+        return count;
     }
 
 private:
-    mutable std::mutex mutex_;
-    // Bytes before a label's end, labels up to there.
-    std::vector<std::pair<int64_t, int64_t>> ends_;
+    // One part's label ends: bytes before a label's end, labels up to there.
+    struct Part {
+        std::vector<std::pair<int64_t, int64_t>> Ends;
+        std::atomic<Part*> Next{nullptr};
+    };
+    Part first_;
+    Part* last_ = &first_;
     int64_t bytes_ = 0, labels_ = 0;
-    const Printing::IPrinterStream* stream_ = nullptr;
-    int64_t delivered_ = 0;
+    std::atomic<const Printing::IPrinterStream*> stream_{nullptr};
+    std::atomic<int64_t> delivered_{0};
+    mutable std::atomic<int32_t> reading_{0};
 };
+
+// Takes one part's bytes with where its labels end in them.
+using PartSink = std::function<void(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds)>;
 
 // Reads, compiles and hands on the job part by part; off the UI thread. The control's hold keeps
 // the next part back; its cancel ends the job between parts. Sent learns where the labels end.
+JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent, const PartSink& sink);
 JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
                    const std::function<void(const QByteArray&)>& sink);
 
@@ -128,6 +166,10 @@ QCoro::Task<SendResult> SendJobAsync(PrinterProfile printer, QByteArray bytes, i
 // The part of a job that reached the printer: its first labels, each label counted once however
 // many copies of it were asked for. A later set repeats the first, so it uses no new labels.
 Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t copies);
+
+// Whether the printer never confirmed what a failed send counts as gone: the connection broke
+// or stalled after bytes went on it.
+bool Unconfirmed(const std::exception_ptr& failure);
 
 // What a failed send says, and whether the connection was lost after it was made.
 std::pair<std::optional<QString>, bool> DescribeFailure(const std::exception_ptr& failure);

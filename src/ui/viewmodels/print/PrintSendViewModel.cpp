@@ -259,7 +259,7 @@ QCoro::Task<> PrintSendViewModel::SendWholeAsync(PrinterProfile printer, Core::P
         // Only the labels whose bytes all left count as sent; they used their numbers.
         const auto sent = static_cast<int32_t>(std::min<int64_t>(result.Sent, INT32_MAX));
         CountSent(job, sent, Core::JobCompiler::Clamped(job.Copies()));
-        Failed(printer, requested, sent, *failure, lost);
+        Failed(printer, requested, sent, *failure, lost || PrintWork::Unconfirmed(result.Failure));
     }
     SetIsBusy(false);
     reservedStarts_.reset();
@@ -305,13 +305,13 @@ void PrintSendViewModel::AnnouncePrinted(const Core::PrintJob& job)
 }
 
 void PrintSendViewModel::Failed(const PrinterProfile& printer, int32_t requested, int32_t sent, const QString& failure,
-                                bool lost)
+                                bool unconfirmed)
 {
     SetStatus(failure, true);
     progress_->Fail(failure);
     // What left may still have been lost in the printer's own buffer.
     const QString notes =
-        lost ? failure + u'\n' + Texts::Current().Format(QStringLiteral("PrintSentAtMost"), sent) : failure;
+        unconfirmed ? failure + u'\n' + Texts::Current().Format(QStringLiteral("PrintSentAtMost"), sent) : failure;
     Record(printer, requested, sent, Services::PrintOutcome::Failed, notes);
 }
 
@@ -408,7 +408,8 @@ QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::Prin
     follow.start(100);
     QPointer<PrintSendViewModel> alive(this);
     // Made outside the co_await: a capturing temporary inside it is destroyed twice by this compiler.
-    QFuture<PrintWork::JobOutcome> work = QtConcurrent::run([plan, control, printer, sentLabels]() {
+    auto cleared = std::make_shared<bool>(false);
+    QFuture<PrintWork::JobOutcome> work = QtConcurrent::run([plan, control, printer, sentLabels, cleared]() {
         PrintWork::JobOutcome out;
         std::unique_ptr<Printing::IPrinterTransport> transport;
         std::unique_ptr<Printing::IPrinterStream> stream;
@@ -420,17 +421,36 @@ QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::Prin
             return out;
         }
         sentLabels->Follow(stream.get());
-        out = PrintWork::MakeJob(*plan, *control, *sentLabels,
-                                 [&stream](const QByteArray& bytes) { stream->Write(bytes); });
+        out = PrintWork::MakeJob(
+            *plan, *control, *sentLabels,
+            PrintWork::PartSink([&stream](const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) {
+                stream->Write(bytes, labelEnds);
+            }));
         try {
-            // A later part that could not be made still lets the earlier ones print.
-            if (!out.Failure && !out.Cancelled) stream->Finish();
+            // A later part that could not be made still lets the earlier ones print. A cancelled
+            // job ends after its last whole label, and what was written of it leaves.
+            if (out.Cancelled)
+                stream->Abandon();
+            else if (!out.Failure)
+                stream->Finish();
+        } catch (const Printing::PrintException&) {
+            if (!out.Cancelled) out.Failure = std::current_exception();
         } catch (...) {
             out.Failure = std::current_exception();
         }
         // Sent are the labels whose bytes all left, not those handed to the connection.
         sentLabels->Follow(nullptr);
         out.Written = sentLabels->Count();
+        stream.reset();
+        // A printer that takes a cancel command drops what it holds of the job.
+        if (out.Cancelled && out.Written > 0 && Printing::PrinterStatus::CanQuery(printer)) {
+            try {
+                transport->Send(Printing::PrintMonitor::CancelCommand.toLatin1(), {});
+                *cleared = true;
+            } catch (const Printing::PrintException&) {
+                // The count stands; the printer prints what it holds.
+            }
+        }
         return out;
     });
     PrintWork::JobOutcome outcome = co_await work;
@@ -443,7 +463,7 @@ QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::Prin
     reservedStarts_.reset();
     if (outcome.Cancelled || failure || outcome.Result.Stopped) CountSent(job, sent, plan->Copies);
     if (outcome.Cancelled) {
-        progress_->SendCancelled(sent);
+        progress_->SendCancelled(sent, *cleared);
         SetStatus(texts[QStringLiteral("PrintLiveCancelledHeader")], true);
         progressRecorded_ = true;
         Record(printer, requested, sent, Services::PrintOutcome::Cancelled, QString());
@@ -455,7 +475,7 @@ QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::Prin
             StoppedPart(outcome.Result.Warnings, texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested));
     if (failure) {
         progressRecorded_ = true;
-        Failed(printer, requested, sent, *failure, lost);
+        Failed(printer, requested, sent, *failure, lost || PrintWork::Unconfirmed(outcome.Failure));
         co_return;
     }
     Delivered(printer, job, requested, storedFormat, storeFirst, storedPath);

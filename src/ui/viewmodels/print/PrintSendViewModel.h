@@ -114,8 +114,9 @@ private:
     void CountSent(const Core::PrintJob& job, int32_t sent, int64_t copies);
     // The job's labels used their numbers: the host advances its counters and the prompts follow.
     void AnnouncePrinted(const Core::PrintJob& job);
+    // Unconfirmed: the printer never showed it read the labels counted as sent.
     void Failed(const Printing::PrinterProfile& printer, int32_t requested, int32_t sent, const QString& failure,
-                bool lost);
+                bool unconfirmed);
     // Follows the printer after a job went, then writes the history; a left page records it at once.
     QCoro::Task<> WatchAsync(Printing::PrinterProfile printer, int32_t requested, int32_t formats);
     // The job changed under a wait: nothing goes, the reserved numbers are dropped.

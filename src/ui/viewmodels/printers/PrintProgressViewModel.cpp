@@ -328,7 +328,7 @@ void PrintProgressViewModel::SentSoFar(int32_t labels)
     SetPercent(static_cast<double>(printed_) * 100.0 / static_cast<double>(total_));
 }
 
-void PrintProgressViewModel::SendCancelled(int32_t sent)
+void PrintProgressViewModel::SendCancelled(int32_t sent, bool cleared)
 {
     sendControl_.reset();
     Stop();
@@ -337,7 +337,7 @@ void PrintProgressViewModel::SendCancelled(int32_t sent)
     SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
     SetProperty(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_),
                 &PrintProgressViewModel::SubTextChanged);
-    SetAlert(Text("PrintLiveCancelled"), QString());
+    SetAlert(Text("PrintLiveCancelled"), cleared ? Text("PrintLiveCancelledText") : QString());
     AddLog(Format("PrintLiveLogCancel", printed_));
     SetPhase(PrintPhase::Cancelled);
     NotifyCommands();
@@ -438,7 +438,10 @@ void PrintProgressViewModel::RefreshTimes()
     if (printed_ <= 1 || minutes <= 0) return;
     const double rate = (printed_ - 1) / minutes;
     // nearbyint rounds halves to even in the default rounding mode.
-    SetProperty(speedText_, Format("PrintLiveSpeed", static_cast<qint64>(std::nearbyint(rate))),
+    const Texts& texts = Texts::Current();
+    SetProperty(speedText_,
+                texts.Format(QStringLiteral("PrintLiveSpeed"),
+                             texts.Culture().toString(static_cast<qlonglong>(std::nearbyint(rate)))),
                 &PrintProgressViewModel::SpeedTextChanged);
     if (phase_ == PrintPhase::Printing && rate > 0) {
         const double left = (total_ - printed_) / rate * 60000.0;

@@ -102,8 +102,9 @@ public:
     void Sending(std::shared_ptr<SendControl> control);
     // Labels handed to the printer so far, while sending.
     void SentSoFar(int32_t labels);
-    // The send stopped on Cancel with that many labels handed to the printer.
-    void SendCancelled(int32_t sent);
+    // The send stopped on Cancel with that many labels handed to the printer; cleared when the
+    // printer was told to drop what it still held.
+    void SendCancelled(int32_t sent, bool cleared = false);
     // The job was sent; formats is the number of label formats in its bytes. Ends when the job's
     // follow-up ends; a follow-up stopped by the view model ends it quietly.
     QCoro::Task<> WatchAsync(Printing::PrinterProfile profile, int32_t formats);

@@ -76,6 +76,46 @@ QLabel* Line(const QString& style, bool wrap = false)
     return label;
 }
 
+// A line whose font shrinks until its text fits the width it has: a count of hundreds of
+// thousands stays whole in the card.
+class FittingLine : public QLabel {
+public:
+    FittingLine(int pixelSize, const QString& colour) : pixelSize_(pixelSize)
+    {
+        setTextFormat(Qt::PlainText);
+        setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+        QFont f = font();
+        f.setPixelSize(pixelSize);
+        f.setWeight(QFont::Bold);
+        setFont(f);
+    }
+    void Show(const QString& text)
+    {
+        setText(text);
+        Fit();
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+
+private:
+    void Fit()
+    {
+        QFont f = font();
+        int size = pixelSize_;
+        f.setPixelSize(size);
+        while (size > 10 && QFontMetrics(f).horizontalAdvance(text()) > contentsRect().width()) f.setPixelSize(--size);
+        if (f != font()) setFont(f);
+    }
+    int pixelSize_;
+};
+
 QFrame* Box(const QString& name, const QString& style)
 {
     auto* box = new QFrame;
@@ -227,7 +267,7 @@ QWidget* PrintProgressView::BuildBody()
     status->addWidget(icon, 0, Qt::AlignVCenter);
     auto* counts = new QVBoxLayout;
     counts->setSpacing(2);
-    auto* bigText = Line(QStringLiteral("font-size: 28px; font-weight: 700; color: #0F172A;"));
+    auto* bigText = new FittingLine(28, QStringLiteral("#0F172A"));
     bigText->setObjectName(QStringLiteral("ProgressBigText"));
     auto* subText = Line(QStringLiteral("font-size: 14px; color: #475569;"), true);
     subText->setObjectName(QStringLiteral("ProgressSubText"));
@@ -235,7 +275,7 @@ QWidget* PrintProgressView::BuildBody()
     counts->addWidget(subText);
     status->addLayout(counts, 1);
     stack->addLayout(status);
-    Bind::Label(bigText, TAREL_GET(model_, BigText));
+    Bind::Follow(bigText, TAREL_GET(model_, BigText), [this, bigText] { bigText->Show(model_.BigText()); });
     Bind::Follow(subText, TAREL_GET(model_, SubText), [this, subText] {
         subText->setText(model_.SubText());
         subText->setVisible(!model_.SubText().isEmpty());

@@ -3,13 +3,18 @@
 #include "core/barcodes/MonoBitmap.h"
 #include "core/languages/JobStream.h"
 #include "core/languages/RecordCompiler.h"
+#include "printing/PrinterTransport.h"
+#include "ui/viewmodels/print/PrintJobWork.h"
 
 #include <QFile>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
@@ -251,9 +256,10 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
 
         renderer->HoldAt(QStringLiteral("R%1").arg(Core::JobStream::DefaultSlice + 10));
         QCoro::Task<> print = page->Send().PrintCommand()->ExecuteAsync();
-        const bool firstPartCounted =
-            SpinUntil([&] { return progress.Printed() > 0; }, std::chrono::milliseconds(5000));
-        EXPECT_TRUE(firstPartCounted) << "the first part goes while the next is made";
+        // The count follows the bytes that left: the first part has wholly gone once it shows all its labels.
+        const bool firstPartCounted = SpinUntil([&] { return progress.Printed() == Core::JobStream::DefaultSlice; },
+                                                std::chrono::milliseconds(10000));
+        EXPECT_TRUE(firstPartCounted) << "the first part goes while the next is made: " << progress.Printed();
         EXPECT_EQ(progress.Phase(), PrintPhase::Sending);
         EXPECT_EQ(progress.BigText(), F("PrintLiveCount", Core::JobStream::DefaultSlice, c.labels));
         renderer->Release();
@@ -389,6 +395,8 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         {"in a later part", Rows, 8, [](qsizetype, qsizetype first) { return first - 16 * 1024; }},
         // A first part of megabytes is still on its way when the printer goes.
         {"in the first part", Rows, 256, [](qsizetype, qsizetype first) { return first / 4; }},
+        // Labels of the second part arrive: they count on from the first part's.
+        {"in the second part", Rows, 8, [](qsizetype job, qsizetype first) { return first + (job - first) / 2; }},
         {"sent in one go", 150, 8, [](qsizetype job, qsizetype) { return job / 2; }},
     };
     for (const Case& c : cases) {
@@ -523,6 +531,148 @@ TEST_F(PrintStreamTest, AJobCancelledAfterItsFirstPartCountsTheLabelsThatWent)
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(history[0].Printed, Core::JobStream::DefaultSlice);
     EXPECT_EQ(history[0].Requested, Rows);
+}
+
+// A cancel while a part goes to a slow printer ends the job after the label being written: the
+// printer holds whole labels only, and the panel, the status and the history count exactly those.
+TEST_F(PrintStreamTest, ACancelWhileAPartGoesEndsAfterAWholeLabelAndCountsWhatThePrinterGot)
+{
+    WriteRows();
+    renderer->SetSide(64);
+    LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 256 * 1024});
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    std::vector<Core::PrintJob> printed;
+    QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    QCoro::Task<> print = StartPrint(*page);
+    ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 10; }));
+    Wait(progress.CancelAsync());
+    Wait(std::move(print));
+
+    const std::optional<QByteArray> received = printer.NextJob();
+    ASSERT_TRUE(received.has_value());
+    const qsizetype last = received->lastIndexOf("PRINT ");
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(received->indexOf('\n', last) + 1, received->size())
+        << "the job ends inside a label: " << received->right(60).toStdString();
+    const int arrived = Labels(*received);
+    EXPECT_LT(arrived, Core::JobStream::DefaultSlice) << "cancelled inside the first part";
+    EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
+    EXPECT_EQ(progress.Printed(), arrived);
+    EXPECT_EQ(progress.BigText(), F("PrintLiveCount", arrived, Rows));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
+    EXPECT_EQ(history[0].Printed, arrived);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), arrived) << "the next job goes on after them";
+}
+
+// A printer that takes the language's cancel command is told to drop what it holds of the job,
+// once the connection ended after a whole label.
+TEST_F(PrintStreamTest, ACancelledJobToAPrinterThatTakesACancelCommandSendsIt)
+{
+    WriteRows();
+    renderer->SetSide(64);
+    LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 256 * 1024});
+    auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    QCoro::Task<> print = StartPrint(*page);
+    ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 10; }, std::chrono::seconds(20)));
+    Wait(progress.CancelAsync());
+    Wait(std::move(print));
+
+    std::vector<QByteArray> jobs;  // the state asked before the print, the job, and the command
+    while (std::optional<QByteArray> job = printer.NextJob(std::chrono::seconds(2))) jobs.push_back(*job);
+    ASSERT_GE(jobs.size(), 2u);
+    EXPECT_EQ(jobs.back(), "~JA\r\n");
+    const QByteArray sent = jobs[jobs.size() - 2].trimmed();
+    EXPECT_TRUE(sent.endsWith("^XZ")) << "the job ends inside a label: " << sent.right(60).toStdString();
+    EXPECT_EQ(sent.count("^XZ"), progress.Printed());
+    EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
+    EXPECT_EQ(progress.AlertText(), T("PrintLiveCancelledText"));
+}
+
+// A printer that stops taking bytes, or ends the connection as soon as it is made, fails the job:
+// counted are the whole labels its side holds, with the note that at most those reached it, and
+// the next job goes on after exactly those.
+TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds)
+{
+    struct Case {
+        const char* name;
+        LoopbackPrinter::Options options;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"never reads", {.neverRead = true, .answer = {}, .receiveBuffer = 4096}, "PrintErrorTimeout"},
+        {"closes at once", {.closeAtOnce = true}, "PrintErrorConnectionLost"},
+    };
+    WriteRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI::Services::PrintHistory::Clear();
+        LoopbackPrinter printer(c.options);
+        auto page = OpenMarked(Printer("Bodega", printer.Port()));
+        std::vector<Core::PrintJob> printed;
+        QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+        Wait(StartPrint(*page));
+        const QByteArray held = c.options.neverRead ? printer.HeldUnread() : printer.NextJob().value_or("");
+        const int arrived = Labels(held.left(held.lastIndexOf('\n') + 1));
+        const auto history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
+        EXPECT_EQ(history[0].Printed, arrived);
+        EXPECT_TRUE(history[0].Notes.startsWith(T(c.error))) << history[0].Notes.toStdString();
+        EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", arrived))) << history[0].Notes.toStdString();
+        EXPECT_EQ(printed.empty() ? 0 : Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
+    }
+}
+
+// The window's clock counts while the worker moves from one stream to the next: it never waits
+// for the worker, which may be held up asking its stream.
+TEST(SentLabels, ACountNeverWaitsForTheWorker)
+{
+    class SlowStream : public Printing::IPrinterStream {
+    public:
+        void Write(const QByteArray&, const std::vector<qsizetype>&) override {}
+        void Finish() override {}
+        void Abandon() override {}
+        int64_t Delivered() const override
+        {
+            // The worker's question is the first; it waits until the count came back.
+            if (asked_.fetch_add(1) == 0) {
+                std::unique_lock lock(mutex_);
+                released_.wait_for(lock, std::chrono::seconds(10), [this] { return release_; });
+            }
+            return 150;
+        }
+        int Asked() const { return asked_; }
+        void Release()
+        {
+            std::lock_guard lock(mutex_);
+            release_ = true;
+            released_.notify_all();
+        }
+
+    private:
+        mutable std::atomic<int> asked_{0};
+        mutable std::mutex mutex_;
+        mutable std::condition_variable released_;
+        bool release_ = false;
+    };
+    UI::ViewModels::PrintWork::SentLabels sent;
+    sent.Add(300, 3, {{100, 1}, {200, 1}, {300, 1}});
+    SlowStream stream;
+    sent.Follow(&stream);
+    std::thread worker([&] { sent.Follow(nullptr); });
+    while (stream.Asked() == 0) std::this_thread::yield();
+    std::future<int64_t> count = std::async(std::launch::async, [&] { return sent.Count(); });
+    const bool answered = count.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    stream.Release();
+    worker.join();
+    ASSERT_TRUE(answered) << "the count waited for the worker";
+    EXPECT_EQ(count.get(), 1);
+    EXPECT_EQ(sent.Count(), 1);
 }
 
 TEST_F(PrintStreamTest, AQuantityFieldCountsItsCopiesInALargeJob)

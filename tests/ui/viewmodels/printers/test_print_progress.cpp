@@ -333,6 +333,13 @@ TEST_F(PrintProgressTest, SpeedAndTimeLeft)
     vm.RefreshTimes();
     EXPECT_EQ(vm.SpeedText(), "1 / min");
     EXPECT_EQ(vm.EtaText(), "\u2248 1:36");
+
+    // Thousands are grouped, as in the page's counts.
+    Following(3000000);
+    vm.Apply(Report(1, 3000000));
+    Advance(60s);
+    vm.Apply(Report(2813586, 3000000));
+    EXPECT_EQ(vm.SpeedText(), "2,813,585 / min");
 }
 
 TEST_F(PrintProgressTest, ClockText)

@@ -393,3 +393,18 @@ TEST_F(PrintProgressPanel, APrinterThatGoesSilentMidJobIsLostNeverDone)
 }
 
 }  // namespace
+
+TEST_F(PrintProgressPanel, ALongCountStaysWholeInItsLine)
+{
+    Panel({{}, std::make_shared<HeldClock>()});
+    Watch(Network(TarelBarcode::Testing::LoopbackPrinter::ClosedPort()), 200000);
+    TarelBarcode::Printing::PrintProgress done;
+    done.Printed = 200000;
+    done.Total = 200000;
+    done.Done = true;
+    model->Apply(done);
+    Pump();
+    const auto* count = Child<QLabel>(view, "ProgressBigText");
+    ASSERT_EQ(count->text(), "200000 of 200000 printed");
+    EXPECT_LE(QFontMetrics(count->font()).horizontalAdvance(count->text()), count->contentsRect().width());
+}
