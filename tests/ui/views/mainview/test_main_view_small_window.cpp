@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 namespace {
@@ -130,6 +132,30 @@ TEST_F(MainViewSmallWindow, EveryTabFitsAfterALanguageSwitch)
             Texts::Current().Use(language);
             Pump();
             ExpectEveryTabFits(*window, *main);
+        }
+    }
+}
+
+// The status bar's printer chooser shows its whole text in the language switched to.
+TEST_F(MainViewSmallWindow, ThePrinterChooserWidthFollowsTheLanguage)
+{
+    for (const AppLanguage start : {AppLanguage::English, AppLanguage::Spanish}) {
+        Texts::Current().Use(start);
+        view.reset();
+        auto& v = Show(Small);
+        auto* printer = TarelBarcode::Testing::Child<QComboBox>(v, "StatusPrinter");
+        for (const AppLanguage language : {AppLanguage::Spanish, AppLanguage::English, start}) {
+            SCOPED_TRACE(language == AppLanguage::English ? "English" : "Spanish");
+            Texts::Current().Use(language);
+            Pump();
+            QStyleOptionComboBox option;
+            option.initFrom(printer);
+            const int room =
+                printer->style()
+                    ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, printer)
+                    .width();
+            EXPECT_LE(printer->fontMetrics().horizontalAdvance(printer->placeholderText()), room)
+                << printer->placeholderText().toStdString() << " in " << room;
         }
     }
 }
