@@ -234,11 +234,21 @@ QToolButton* Small(const QIcon& icon, const QString& captionKey)
     return button;
 }
 
-// The tip is set once: a collapsed page puts the caption before it and takes it back.
+// The tip names the keys in the language of the moment; a collapsed page puts the caption before
+// it and takes it back, so there the keys wait until the caption shows again.
 QToolButton* ShowCommand(QToolButton* button, ViewModels::Command* command)
 {
     Bind::Command(button, command);
-    if (const QString keys = command->KeyTip(); !keys.isEmpty()) button->setToolTip(keys);
+    auto showKeys = [button, command] {
+        const QString keys = command->KeyTip();
+        if (keys.isEmpty()) return;
+        if (button->toolButtonStyle() == Qt::ToolButtonIconOnly && button->property("ribbonTip").isValid())
+            button->setProperty("ribbonTip", keys);
+        else
+            button->setToolTip(keys);
+    };
+    showKeys();
+    QObject::connect(&Texts::Current(), &Texts::LanguageChanged, button, showKeys);
     return button;
 }
 
