@@ -135,6 +135,9 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
         this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->AcceptCommand()->Execute(); });
     setObjectName(QStringLiteral("LabelPropertiesView"));
     setAttribute(Qt::WA_StyledBackground);
+    // A click on the preview or an empty part of a panel takes the focus: a box left that way
+    // passes on the length typed into it, as Tab does.
+    setFocusPolicy(Qt::ClickFocus);
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kPropertiesStyle));
     LabelPropertiesViewModel& vm = model_;
 

@@ -196,7 +196,8 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
     EXPECT_FALSE(vm.Accepted());
 }
 
-// A length typed into its box reaches the preview and its caption once the box is left.
+// A length typed into its box reaches the preview and its caption once the box is left, by Tab or
+// by a click beside it.
 TEST_F(SetupScreens, PropertiesTypedLengthsReachThePreview)
 {
     Texts::Current().Use(AppLanguage::Spanish);
@@ -211,7 +212,7 @@ TEST_F(SetupScreens, PropertiesTypedLengthsReachThePreview)
     struct Step {
         QDoubleSpinBox* box;
         const char* typed;
-        bool tab;  // Tab leaves the box, else a click puts the focus elsewhere
+        bool tab;  // Tab leaves the box, else a click on the preview beside it
         int32_t width, height;  // µm
     };
     const Step steps[] = {{width, "4.5", true, 114300, 0}, {height, "6", false, 114300, 152400}};
@@ -223,7 +224,7 @@ TEST_F(SetupScreens, PropertiesTypedLengthsReachThePreview)
         if (step.tab)
             QTest::keyClick(step.box, Qt::Key_Tab);
         else
-            Child<QWidget>(window.View(), "RotatedBox")->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(Child<QWidget>(window.View(), "Preview"), Qt::LeftButton);
         Settle();
         EXPECT_EQ(vm.Preview().LabelWidth, step.width);
         if (step.height) EXPECT_EQ(vm.Preview().LabelHeight, step.height);
