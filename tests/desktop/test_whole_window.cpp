@@ -2,9 +2,9 @@
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "core/model/Variables.h"
-#include "support/TestPaths.h"
 #include "support/LoopbackPrinter.h"
 #include "support/PictureChecks.h"
+#include "support/TestPaths.h"
 #include "ui/styles/Skins.h"
 
 #include <gtest/gtest.h>
@@ -295,8 +295,9 @@ TEST_F(WholeWindow, LanguageSwitchedOnTheLiveWindow)
             const char* suffix;
         } clicks[] = {{43, "-en.png"}, {106, "-es-again.png"}};
         for (const auto& click : clicks) {
-            XDo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(width - click.fromRight),
-                 QStringLiteral("21"), QStringLiteral("click"), QStringLiteral("1")});
+            XDo({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                 QString::number(width - click.fromRight), QStringLiteral("21"), QStringLiteral("click"),
+                 QStringLiteral("1")});
             QThread::msleep(700);
             SaveScreenshot(window, prefix + QString::fromLatin1(click.suffix));
         }

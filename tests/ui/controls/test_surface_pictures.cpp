@@ -374,8 +374,8 @@ TEST(SurfaceMarkers, ManySelectedObjectsShowBadgesOnlyWhereTheyFit)
         std::vector<LabelObject*> all;
         for (int row = 0; row < c.rows; ++row)
             for (int column = 0; column < c.columns; ++column) {
-                auto* box = Add<RectangleObject>(document.Objects, 2000 + column * c.step, 4000 + row * c.step, 6000,
-                                                 3000);
+                auto* box =
+                    Add<RectangleObject>(document.Objects, 2000 + column * c.step, 4000 + row * c.step, 6000, 3000);
                 box->Name = QStringLiteral("Box%1").arg(all.size());
                 all.push_back(box);
             }

@@ -41,10 +41,10 @@ QString KeyName(const QKeySequence& keys)
     if (modifiers & Qt::AltModifier) parts << texts[QStringLiteral("KeyAlt")];
     if (modifiers & Qt::ShiftModifier) parts << texts[QStringLiteral("KeyShift")];
     static const std::pair<Qt::Key, const char*> named[] = {
-        {Qt::Key_Delete, "KeyDelete"},     {Qt::Key_Insert, "KeyInsert"},     {Qt::Key_Escape, "KeyEscape"},
-        {Qt::Key_Return, "KeyEnter"},      {Qt::Key_Enter, "KeyEnter"},       {Qt::Key_Backspace, "KeyBackspace"},
-        {Qt::Key_Home, "KeyHome"},         {Qt::Key_End, "KeyEnd"},           {Qt::Key_PageUp, "KeyPageUp"},
-        {Qt::Key_PageDown, "KeyPageDown"}, {Qt::Key_Space, "KeySpace"},       {Qt::Key_Tab, "KeyTab"},
+        {Qt::Key_Delete, "KeyDelete"},     {Qt::Key_Insert, "KeyInsert"}, {Qt::Key_Escape, "KeyEscape"},
+        {Qt::Key_Return, "KeyEnter"},      {Qt::Key_Enter, "KeyEnter"},   {Qt::Key_Backspace, "KeyBackspace"},
+        {Qt::Key_Home, "KeyHome"},         {Qt::Key_End, "KeyEnd"},       {Qt::Key_PageUp, "KeyPageUp"},
+        {Qt::Key_PageDown, "KeyPageDown"}, {Qt::Key_Space, "KeySpace"},   {Qt::Key_Tab, "KeyTab"},
     };
     QString name = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
     for (const auto& [key, textKey] : named)
@@ -114,8 +114,9 @@ void Command::ShowFace()
     if (const QString tip = KeyTip(); !tip.isEmpty()) action_->setToolTip(tip);
     QAction* action = action_;
     // The keys are named again with the caption: they have names in each language too.
-    Localization::Texts::Current().Bind(face_.TextKey).Subscribe(
-        action, [action, shortcuts = shortcuts_, written = shortcutText_](const QString& text) {
+    Localization::Texts::Current()
+        .Bind(face_.TextKey)
+        .Subscribe(action, [action, shortcuts = shortcuts_, written = shortcutText_](const QString& text) {
             const QString keys = KeysText(shortcuts, written);
             action->setText(keys.isEmpty() ? text : text + QLatin1Char('\t') + keys);
         });

@@ -563,8 +563,8 @@ void DataWizardViewModel::SetTable(const DataTableResult& result, const QString&
     for (int i = 0; i < result.Columns.size(); ++i) {
         const QString& name = result.Columns[i];
         const bool selected = ContainsIgnoringCase(before, name) ? ContainsIgnoringCase(ticked, name)
-            : savedFields_.isEmpty()                               ? true
-                                                                   : ContainsIgnoringCase(savedFields_, name);
+            : savedFields_.isEmpty()                             ? true
+                                                                 : ContainsIgnoringCase(savedFields_, name);
         const QString sample = result.Rows.isEmpty() ? QString() : DataService::Cell(result.Rows.first(), i);
         fields_.append(new FieldChoice(name, sample, selected, this));
     }

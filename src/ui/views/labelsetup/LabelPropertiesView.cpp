@@ -83,10 +83,7 @@ protected:
 // the height left, whatever the label's shape.
 class WrappedCaption : public QLabel {
 public:
-    QSize minimumSizeHint() const override
-    {
-        return {QLabel::minimumSizeHint().width(), heightForWidth(width())};
-    }
+    QSize minimumSizeHint() const override { return {QLabel::minimumSizeHint().width(), heightForWidth(width())}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override

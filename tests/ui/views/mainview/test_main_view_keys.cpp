@@ -151,9 +151,9 @@ TEST_F(MainViewKeys, TheSurfaceMenuNamesItsKeysInTheLanguage)
         const char* key;
     };
     const Case cases[] = {
-        {AppLanguage::Spanish, "CmdCopy", "Ctrl+C"},       {AppLanguage::Spanish, "CmdDelete", "Supr"},
+        {AppLanguage::Spanish, "CmdCopy", "Ctrl+C"},          {AppLanguage::Spanish, "CmdDelete", "Supr"},
         {AppLanguage::Spanish, "CmdUngroup", "Ctrl+Mayús+G"}, {AppLanguage::Spanish, "CmdProperties", "F4"},
-        {AppLanguage::English, "CmdDelete", "Delete"},     {AppLanguage::English, "CmdUngroup", "Ctrl+Shift+G"},
+        {AppLanguage::English, "CmdDelete", "Delete"},        {AppLanguage::English, "CmdUngroup", "Ctrl+Shift+G"},
     };
     auto* menu = Find<QMenu>(QStringLiteral("SurfaceMenu"));
     ASSERT_NE(menu, nullptr);

@@ -118,8 +118,8 @@ TEST_F(MainViewSmallWindow, EveryTabFitsAfterALanguageSwitch)
         QWidget* window = nullptr;
         TarelBarcode::UI::ViewModels::MainViewModel* main = &vm();
         if (c.size.isEmpty()) {
-            single = std::make_unique<TarelBarcode::UI::Views::SingleViewWindow>(std::make_unique<ScriptedModel>(),
-                                                                                   false);
+            single =
+                std::make_unique<TarelBarcode::UI::Views::SingleViewWindow>(std::make_unique<ScriptedModel>(), false);
             single->show();
             Pump();
             window = single.get();
@@ -150,10 +150,9 @@ TEST_F(MainViewSmallWindow, ThePrinterChooserWidthFollowsTheLanguage)
             Pump();
             QStyleOptionComboBox option;
             option.initFrom(printer);
-            const int room =
-                printer->style()
-                    ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, printer)
-                    .width();
+            const int room = printer->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, printer)
+                                 .width();
             EXPECT_LE(printer->fontMetrics().horizontalAdvance(printer->placeholderText()), room)
                 << printer->placeholderText().toStdString() << " in " << room;
         }

@@ -307,8 +307,8 @@ TEST_F(PropertiesViewPickers, TheSymbologyPickerStaysInsideItsWindow)
     ASSERT_TRUE(picker->isVisible());
     const QRect placed = picker->geometry();
     EXPECT_TRUE(host.geometry().contains(placed))
-        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " in "
-        << host.x() << "," << host.y() << " " << host.width() << "x" << host.height();
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " in " << host.x()
+        << "," << host.y() << " " << host.width() << "x" << host.height();
     picker->hide();
     view->hide();
     view->setParent(nullptr);
