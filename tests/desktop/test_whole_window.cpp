@@ -259,6 +259,55 @@ TEST_F(WholeWindow, MainWindowInEverySkin)
     }
 }
 
+// The language switched on the live window, there and back, in both hosts and at both sizes: the
+// pictures are for looking at the ribbon after each switch.
+TEST_F(WholeWindow, LanguageSwitchedOnTheLiveWindow)
+{
+    struct Case {
+        const char* name;
+        bool singleView;
+        QSize size;  // empty: the host's own
+    };
+    const Case cases[] = {
+        {"desktop-1100", false, QSize(1100, 720)},
+        {"desktop-1280", false, QSize(1280, 800)},
+        {"single-view", true, QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI::Services::AppSettings settings;
+        settings.ShowSplash = false;
+        settings.Language = UI::Localization::AppLanguage::Spanish;
+        WriteSettings(settings);
+        Start(c.singleView);
+        const QString window = WaitForWindow(c.singleView ? QStringLiteral("^TAREL Dorivur \\(modo Android\\)$")
+                                                          : QStringLiteral("Envio\\.tlab$"));
+        ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
+        if (!c.size.isEmpty())
+            XDo({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(c.size.width()),
+                 QString::number(c.size.height())});
+        QThread::msleep(600);
+        const QString prefix = QStringLiteral("live-switch-") + QString::fromLatin1(c.name);
+        const int width = SaveScreenshot(window, prefix + QStringLiteral("-es.png")).width();
+        // The two halves of the language switch at the ribbon's top right corner.
+        const struct {
+            int fromRight;
+            const char* suffix;
+        } clicks[] = {{43, "-en.png"}, {106, "-es-again.png"}};
+        for (const auto& click : clicks) {
+            XDo({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                 QString::number(width - click.fromRight), QStringLiteral("21"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+            QThread::msleep(700);
+            SaveScreenshot(window, prefix + QString::fromLatin1(click.suffix));
+        }
+        EXPECT_EQ(program_.state(), QProcess::Running);
+        Keys(window, QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(program_.waitForFinished(15000));
+        EXPECT_EQ(program_.exitCode(), 0);
+    }
+}
+
 TEST_F(WholeWindow, PrintPageSendsThreeRecordsOfACsvFile)
 {
     Testing::LoopbackPrinter printer;

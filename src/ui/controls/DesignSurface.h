@@ -189,6 +189,8 @@ private:
     // Overlays in screen pixels.
     void DrawSelection(QPainter& painter) const;
     void DrawMarkers(QPainter& painter, const Core::LabelObject& object, const QRectF& rect) const;
+    void DrawSelectionMarkers(QPainter& painter) const;
+    static QRectF MarkerRow(const std::vector<MarkerChip>& chips, const QRectF& rect);
     void DrawRulers(QPainter& painter) const;
     void DrawRulerTicks(QPainter& painter, bool horizontal, const RulerScale& scale) const;
 

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TarelBarcode::UI::Controls {
@@ -119,8 +120,9 @@ void DesignSurface::DrawSelection(QPainter& painter) const
                 }
             }
         }
-        DrawMarkers(painter, *object, r);
+        if (single) DrawMarkers(painter, *object, r);
     }
+    if (!single) DrawSelectionMarkers(painter);
 
     if (hovered_ && std::find(selection_.begin(), selection_.end(), hovered_) == selection_.end()
         && dragMode_ == DragMode::None) {
@@ -165,6 +167,46 @@ std::vector<MarkerChip> DesignSurface::MarkerChips(const LabelObject& object) co
         }
     }
     return chips;
+}
+
+// Above the object's top left corner, one chip after another.
+QRectF DesignSurface::MarkerRow(const std::vector<MarkerChip>& chips, const QRectF& rect)
+{
+    double width = 0;
+    for (const MarkerChip& chip : chips) width += SurfaceDrawing::InterfaceTextWidth(chip.Text, 10.5) + 10 + 3;
+    return {rect.x(), rect.y() - 18, std::max(0.0, width - 3), SurfaceDrawing::InterfaceTextHeight(10.5) + 4};
+}
+
+// With many objects selected the badges would cover the design: the focused object (under the
+// pointer, else the first selected) shows its own, the others only where their row covers no
+// other selected object and no row already shown.
+void DesignSurface::DrawSelectionMarkers(QPainter& painter) const
+{
+    if (selection_.empty()) return;
+    const SurfaceView view = View();
+    const LabelObject* focused =
+        hovered_ && std::find(selection_.begin(), selection_.end(), hovered_) != selection_.end() ? hovered_
+                                                                                                  : selection_.front();
+    std::vector<QRectF> boxes;
+    boxes.reserve(selection_.size());
+    for (const LabelObject* object : selection_) boxes.push_back(SurfaceGeometry::ScreenRect(*object, view));
+    const QRectF focusedBox = SurfaceGeometry::ScreenRect(*focused, view);
+    std::vector<QRectF> shown{MarkerRow(MarkerChips(*focused), focusedBox)};
+    DrawMarkers(painter, *focused, focusedBox);
+    for (size_t i = 0; i < selection_.size(); ++i) {
+        if (selection_[i] == focused) continue;
+        const std::vector<MarkerChip> chips = MarkerChips(*selection_[i]);
+        if (chips.empty()) continue;
+        const QRectF row = MarkerRow(chips, boxes[i]);
+        if (!QRectF(rect()).contains(row)) continue;
+        auto covers = [&row](const QRectF& other) { return row.intersects(other); };
+        if (std::any_of(shown.begin(), shown.end(), covers)) continue;
+        bool free = true;
+        for (size_t j = 0; j < boxes.size() && free; ++j) free = j == i || !row.intersects(boxes[j]);
+        if (!free) continue;
+        shown.push_back(row);
+        DrawMarkers(painter, *selection_[i], boxes[i]);
+    }
 }
 
 void DesignSurface::DrawMarkers(QPainter& painter, const LabelObject& object, const QRectF& rect) const

@@ -6,6 +6,7 @@
 #include "ui/controls/DesignSurface.h"
 #include "ui/controls/PrintPreview.h"
 #include "ui/controls/SurfaceDrawing.h"
+#include "ui/controls/SurfaceGeometry.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -346,6 +347,52 @@ TEST(SurfaceMarkers, ChipsTellNamePrintingAndDataSource)
     surface.SetShowObjectNames(false);
     surface.SetShowDataSources(false);
     EXPECT_EQ(surface.MarkerChips(*bound), (std::vector<MarkerChip>{{graphic, gold, night}}));
+}
+
+// Many objects selected show name badges only where they fit, and the first selected always;
+// a few objects apart each show theirs.
+TEST(SurfaceMarkers, ManySelectedObjectsShowBadgesOnlyWhereTheyFit)
+{
+    struct Case {
+        const char* name;
+        int columns, rows;
+        int32_t step;  // µm between the objects' corners
+        int probed;  // the object whose badge is looked for
+        bool badge;
+    };
+    const Case cases[] = {
+        {"a dense grid: the first selected", 20, 15, 7000, 0, true},
+        {"a dense grid: one inside it", 20, 15, 7000, 8 * 20 + 9, false},
+        {"two objects apart: the second", 2, 1, 60000, 1, true},
+    };
+    const QColor night(0x0F, 0x1E, 0x3D);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelDocument document;
+        document.Setup.Width = 150000;
+        document.Setup.Height = 110000;
+        std::vector<LabelObject*> all;
+        for (int row = 0; row < c.rows; ++row)
+            for (int column = 0; column < c.columns; ++column) {
+                auto* box =
+                    Add<RectangleObject>(document.Objects, 2000 + column * c.step, 4000 + row * c.step, 6000, 3000);
+                box->Name = QStringLiteral("Box%1").arg(all.size());
+                all.push_back(box);
+            }
+        DesignSurface surface;
+        surface.resize(900, 700);
+        surface.show();
+        surface.SetDocument(&document);
+        surface.FitToView();
+        surface.Select(all);
+        const QImage image = Grab(surface);
+        SaveForLooking(image, QStringLiteral("surface-many-selected-%1").arg(&c - cases));
+        const QRectF box = SurfaceGeometry::ScreenRect(*all[static_cast<size_t>(c.probed)], surface.View());
+        // The middle of the name chip's left end, clear of its text.
+        const QPointF chip(box.x() + 3, box.y() - 18 + (SurfaceDrawing::InterfaceTextHeight(10.5) + 4) / 2);
+        EXPECT_EQ(Near(image.pixelColor(chip.toPoint()), night, 6), c.badge)
+            << image.pixelColor(chip.toPoint()).name().toStdString();
+    }
 }
 
 TEST(SurfaceDrawingGrid, LinesStartAtTheOffsetAndStayFiveScreenPixelsApart)

@@ -28,6 +28,37 @@ AsyncCommand::FailureSink& Sink()
     return sink;
 }
 
+// A key in the current language's own names: the modifiers and the keys the text table names,
+// the others as the keyboard shows them.
+QString KeyName(const QKeySequence& keys)
+{
+    if (keys.isEmpty()) return {};
+    const auto& texts = Localization::Texts::Current();
+    const QKeyCombination combination = keys[0];
+    QStringList parts;
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    if (modifiers & Qt::ControlModifier) parts << texts[QStringLiteral("KeyCtrl")];
+    if (modifiers & Qt::AltModifier) parts << texts[QStringLiteral("KeyAlt")];
+    if (modifiers & Qt::ShiftModifier) parts << texts[QStringLiteral("KeyShift")];
+    static const std::pair<Qt::Key, const char*> named[] = {
+        {Qt::Key_Delete, "KeyDelete"},     {Qt::Key_Insert, "KeyInsert"}, {Qt::Key_Escape, "KeyEscape"},
+        {Qt::Key_Return, "KeyEnter"},      {Qt::Key_Enter, "KeyEnter"},   {Qt::Key_Backspace, "KeyBackspace"},
+        {Qt::Key_Home, "KeyHome"},         {Qt::Key_End, "KeyEnd"},       {Qt::Key_PageUp, "KeyPageUp"},
+        {Qt::Key_PageDown, "KeyPageDown"}, {Qt::Key_Space, "KeySpace"},   {Qt::Key_Tab, "KeyTab"},
+    };
+    QString name = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    for (const auto& [key, textKey] : named)
+        if (key == combination.key()) name = texts[QString::fromLatin1(textKey)];
+    parts << name;
+    return parts.join(QLatin1Char('+'));
+}
+
+QString KeysText(const QList<QKeySequence>& keys, const QString& written)
+{
+    if (!written.isEmpty() || keys.isEmpty()) return written;
+    return KeyName(keys.front());
+}
+
 }  // namespace
 
 Command::Command(Handler handler, Predicate canExecute, QObject* parent)
@@ -82,9 +113,11 @@ void Command::ShowFace()
     action_->setIcon(face_.Icon);
     if (const QString tip = KeyTip(); !tip.isEmpty()) action_->setToolTip(tip);
     QAction* action = action_;
+    // The keys are named again with the caption: they have names in each language too.
     Localization::Texts::Current()
         .Bind(face_.TextKey)
-        .Subscribe(action, [action, keys = ShortcutText()](const QString& text) {
+        .Subscribe(action, [action, shortcuts = shortcuts_, written = shortcutText_](const QString& text) {
+            const QString keys = KeysText(shortcuts, written);
             action->setText(keys.isEmpty() ? text : text + QLatin1Char('\t') + keys);
         });
 }
@@ -104,8 +137,7 @@ Command* Command::SetShortcuts(const QList<QKeySequence>& keys, const QString& t
 
 QString Command::ShortcutText() const
 {
-    if (!shortcutText_.isEmpty() || shortcuts_.isEmpty()) return shortcutText_;
-    return shortcuts_.front().toString(QKeySequence::NativeText);
+    return KeysText(shortcuts_, shortcutText_);
 }
 
 AsyncCommand::AsyncCommand(AsyncHandler handler, Predicate canExecute, QObject* parent)

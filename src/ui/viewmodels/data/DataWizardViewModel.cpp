@@ -551,15 +551,20 @@ void DataWizardViewModel::SetTable(const DataTableResult& result, const QString&
 {
     loadedTable_ = result;
     loadedTableKey_ = key;
-    std::optional<QStringList> remembered;
-    if (!fields_.isEmpty()) remembered = SelectedFields();
+    // A field the previous table also had keeps its tick; another file's other fields start as
+    // on a first read.
+    QStringList before, ticked;
+    for (const FieldChoice* f : fields_) {
+        before << f->Name();
+        if (f->IsSelected()) ticked << f->Name();
+    }
     qDeleteAll(fields_);
     fields_.clear();
     for (int i = 0; i < result.Columns.size(); ++i) {
         const QString& name = result.Columns[i];
-        const bool selected = remembered ? ContainsIgnoringCase(*remembered, name)
-            : savedFields_.isEmpty()     ? true
-                                         : ContainsIgnoringCase(savedFields_, name);
+        const bool selected = ContainsIgnoringCase(before, name) ? ContainsIgnoringCase(ticked, name)
+            : savedFields_.isEmpty()                             ? true
+                                                                 : ContainsIgnoringCase(savedFields_, name);
         const QString sample = result.Rows.isEmpty() ? QString() : DataService::Cell(result.Rows.first(), i);
         fields_.append(new FieldChoice(name, sample, selected, this));
     }

@@ -456,8 +456,7 @@ Command* EditingViewModel::DeleteCommand()
     return LazyCommand(
         deleteCommand_, this,
         Keys{{QKeySequence(QStringLiteral("Delete")), QKeySequence(QStringLiteral("Shift+Delete")),
-              QKeySequence(QStringLiteral("Ctrl+Delete"))},
-             QStringLiteral("Delete")},
+              QKeySequence(QStringLiteral("Ctrl+Delete"))}},
         [this] { Delete(); }, [this](const QVariant&) { return label_.HasSelection(); });
 }
 

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -78,6 +79,20 @@ protected:
     }
 };
 
+// A caption of wrapped lines as high as its lines at the width it has: the drawing above it takes
+// the height left, whatever the label's shape.
+class WrappedCaption : public QLabel {
+public:
+    QSize minimumSizeHint() const override { return {QLabel::minimumSizeHint().width(), heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) updateGeometry();
+    }
+};
+
 QIcon SwatchIcon(const QString& colour)
 {
     QPixmap pixmap(38, 28);
@@ -117,6 +132,9 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
         this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->AcceptCommand()->Execute(); });
     setObjectName(QStringLiteral("LabelPropertiesView"));
     setAttribute(Qt::WA_StyledBackground);
+    // A click on the preview or an empty part of a panel takes the focus: a box left that way
+    // passes on the length typed into it, as Tab does.
+    setFocusPolicy(Qt::ClickFocus);
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kPropertiesStyle));
     LabelPropertiesViewModel& vm = model_;
 
@@ -187,7 +205,11 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     Bind::Follow(
         preview, vm, [preview, &vm] { preview->SetModel(vm.Preview()); }, &LabelPropertiesViewModel::PreviewChanged);
     paneLayout->addWidget(preview, 1);
-    auto* previewText = Label(QStringLiteral("hint"));
+    auto* previewText = new WrappedCaption;
+    previewText->setTextFormat(Qt::PlainText);
+    previewText->setIndent(0);
+    previewText->setWordWrap(true);
+    Styles::SetStyleClasses(previewText, QStringLiteral("hint"));
     previewText->setObjectName(QStringLiteral("PreviewText"));
     previewText->setContentsMargins(0, 8, 0, 0);
     previewText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -284,7 +306,9 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     layout->addWidget(WideRow(widthCaption, widthField));
     auto* heightCaption = UnitCaption(QStringLiteral("WizardHeight"), TAREL_GET(vm, UnitSuffix));
     heightCaption->setObjectName(QStringLiteral("HeightCaption"));
-    layout->addWidget(WideRow(heightCaption, LengthField(TAREL_PROP(vm, LabelHeight), 1, 10000)));
+    auto* heightField = LengthField(TAREL_PROP(vm, LabelHeight), 1, 10000);
+    heightField->setObjectName(QStringLiteral("HeightField"));
+    layout->addWidget(WideRow(heightCaption, heightField));
 
     layout->addWidget(KeyLabel(QStringLiteral("LpOrientation"), QStringLiteral("section")));
     auto* orientation = new QHBoxLayout;

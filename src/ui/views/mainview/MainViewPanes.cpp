@@ -665,8 +665,13 @@ QWidget* MainView::BuildStatusBar()
     printers->setFixedHeight(24);
     printers->setStyleSheet(QStringLiteral("QComboBox { font-size: 12px; padding: 0px 8px 0px 8px; }"));
     printers->setModel(&vm_.Printing().PrinterStore().Printers());
-    Bind::Key(printers, QStringLiteral("StatusNoPrinter"),
-              [printers](const QString& text) { printers->setPlaceholderText(text); });
+    printers->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    Bind::Key(printers, QStringLiteral("StatusNoPrinter"), [printers](const QString& text) {
+        printers->setPlaceholderText(text);
+        // The chooser keeps the width it measured for the first text; a new policy measures again.
+        printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        printers->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    });
     Bind::Tip(printers, QStringLiteral("StatusChoosePrinter"));
     Bind::Follow(
         printers, vm_.Printing(),

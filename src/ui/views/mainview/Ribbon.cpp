@@ -129,7 +129,7 @@ private:
             std::array<int, 3> widths{};
             for (int level = 0; level < 3; ++level) {
                 Collapse(small, big, level);
-                widths[static_cast<size_t>(level)] = widget()->minimumSizeHint().width();
+                widths[static_cast<size_t>(level)] = RowWidth();
             }
             captionWidths_ = widths;
             level_ = -1;
@@ -144,10 +144,28 @@ private:
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(this, &request);
     }
+    // The row's width as its buttons stand now. The nested layouts keep the sizes they measured
+    // before a caption or a button's style changed: they are dropped first.
+    int RowWidth() const
+    {
+        for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
+        for (QLayout* layout : widget()->findChildren<QLayout*>()) layout->invalidate();
+        return widget()->minimumSizeHint().width();
+    }
     static void Collapse(const QList<QToolButton*>& small, const QList<QToolButton*>& big, int level)
     {
         auto show = [](QToolButton* button, Qt::ToolButtonStyle full, bool iconOnly) {
             const Qt::ToolButtonStyle style = iconOnly ? Qt::ToolButtonIconOnly : full;
+            // A wrapped caption sets the button's least width: the icon alone needs none of it. A
+            // width given while the caption was hidden (a language switch) is the newer one.
+            const QVariant captionWidth = button->property("ribbonCaptionWidth");
+            if (iconOnly && button->minimumWidth() > 0) {
+                button->setProperty("ribbonCaptionWidth", button->minimumWidth());
+                button->setMinimumWidth(0);
+            } else if (!iconOnly && captionWidth.isValid()) {
+                if (button->minimumWidth() == 0) button->setMinimumWidth(captionWidth.toInt());
+                button->setProperty("ribbonCaptionWidth", QVariant());
+            }
             if (button->toolButtonStyle() == style) return;
             if (iconOnly) {
                 // The name the caption showed goes into the tip, before the keys it had.
@@ -216,11 +234,21 @@ QToolButton* Small(const QIcon& icon, const QString& captionKey)
     return button;
 }
 
-// The tip is set once: a collapsed page puts the caption before it and takes it back.
+// The tip names the keys in the language of the moment; a collapsed page puts the caption before
+// it and takes it back, so there the keys wait until the caption shows again.
 QToolButton* ShowCommand(QToolButton* button, ViewModels::Command* command)
 {
     Bind::Command(button, command);
-    if (const QString keys = command->KeyTip(); !keys.isEmpty()) button->setToolTip(keys);
+    auto showKeys = [button, command] {
+        const QString keys = command->KeyTip();
+        if (keys.isEmpty()) return;
+        if (button->toolButtonStyle() == Qt::ToolButtonIconOnly && button->property("ribbonTip").isValid())
+            button->setProperty("ribbonTip", keys);
+        else
+            button->setToolTip(keys);
+    };
+    showKeys();
+    QObject::connect(&Texts::Current(), &Texts::LanguageChanged, button, showKeys);
     return button;
 }
 

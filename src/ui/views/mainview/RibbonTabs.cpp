@@ -237,7 +237,7 @@ QWidget* Ribbon::BuildViewTab()
     ViewModels::ViewOptionsViewModel* view = &model_.ViewOptions();
     auto* fit = BigButton(view->FitCommand(), 90);
     auto* objects = BigButton(view->ZoomToObjectsCommand(), 80);
-    // In a narrow window the zoom and rotation buttons show their icons, named by their tips.
+    // In a narrow window the zoom, grid and rotation buttons show their icons, named by their tips.
     for (QToolButton* button : {fit, objects}) button->setProperty("ribbonCollapsible", true);
     Bind::Tip(objects, QStringLiteral("ViewZoomObjectsTip"));
     auto* zoomIn = SmallButton(view->ZoomInCommand());
@@ -367,6 +367,7 @@ QWidget* Ribbon::BuildGridButton()
     ViewModels::ViewOptionsViewModel* view = &model_.ViewOptions();
     auto* button = BigButton(IconKey::IconGrid, QStringLiteral("CmdGridLines"), 80);
     Bind::Tip(button, QStringLiteral("ViewGridTip"));
+    button->setProperty("ribbonCollapsible", true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* menu = new QMenu(button);

@@ -47,9 +47,13 @@ void PickerPopup::Open()
     adjustSize();
     const QPoint below = owner_->mapToGlobal(QPoint(0, owner_->height()));
     QRect place(below, size());
-    // On the owner's screen: shifted left at its right edge, above the owner when there is no room below.
+    // Inside the owner's window when it has the room (the single view is smaller than the screen),
+    // else on the owner's screen: shifted left at the right edge, above the owner when there is no
+    // room below.
     if (const QScreen* screen = owner_->screen()) {
-        const QRect work = screen->availableGeometry();
+        QRect work = screen->availableGeometry();
+        const QRect window = owner_->window()->geometry() & work;
+        if (window.width() >= place.width() && window.height() >= place.height()) work = window;
         if (place.bottom() > work.bottom()) {
             const int above = owner_->mapToGlobal(QPoint(0, 0)).y() - place.height();
             place.moveTop(above >= work.top() ? above : work.bottom() - place.height() + 1);

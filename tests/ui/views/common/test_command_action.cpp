@@ -49,6 +49,12 @@ TEST_F(CommandAction, ShowsItsFaceInEachLanguageAndNamesItsKeys)
          "Copiar\tDelete",
          "Copy\tDelete",
          "Supr / Delete"},
+        {"keys named in each language",
+         {{QKeySequence(QStringLiteral("Ctrl+Shift+Delete"))}},
+         nullptr,
+         "Copiar\tCtrl+Mayús+Supr",
+         "Copy\tCtrl+Shift+Delete",
+         "Ctrl+Mayús+Supr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

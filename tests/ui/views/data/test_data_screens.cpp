@@ -315,6 +315,34 @@ TEST_F(DataScreens, ThePreviewOpensAtItsFirstColumnAfterBackAndNext)
     EXPECT_EQ(preview->columnViewportPosition(0), 0);
 }
 
+// After Back and another file the fields step starts from that file's fields: a field both files
+// have keeps its tick, the new file's others are ticked as on a first read.
+TEST_F(DataScreens, AnotherFileAfterBackStartsFromItsOwnFields)
+{
+    auto wizard = Wizard(DataProviderKind::Csv);
+    DataWizardWindow window(*wizard);
+    window.show();
+    DataWizardView& view = window.View();
+    wizard->SetFilePath(WriteCsv("code;name;qty\nA1;Bolt;3\n"));
+    Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+    Child<QWidget>(view, "FieldRows")->findChildren<QCheckBox*>()[1]->click();  // name off
+    Child<QPushButton>(view, "BackButton")->click();
+    Settle();
+    const QString other = dir_.filePath(QStringLiteral("other.csv"));
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("sku;name;price\nX9;Gear;2\n");
+    file.close();
+    wizard->SetFilePath(other);
+    Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
+    QStringList shown;
+    for (const QCheckBox* box : Child<QWidget>(view, "FieldRows")->findChildren<QCheckBox*>())
+        shown << box->text() + (box->isChecked() ? QStringLiteral("+") : QStringLiteral("-"));
+    EXPECT_EQ(shown, (QStringList{"sku+", "name-", "price+"}));
+}
+
 TEST_F(DataScreens, SqliteListsItsTablesAndTakesAQuery)
 {
     auto wizard = Wizard(DataProviderKind::Sqlite);

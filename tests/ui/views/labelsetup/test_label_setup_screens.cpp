@@ -196,6 +196,44 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
     EXPECT_FALSE(vm.Accepted());
 }
 
+// A length typed into its box reaches the preview and its caption once the box is left, by Tab or
+// by a click beside it.
+TEST_F(SetupScreens, PropertiesTypedLengthsReachThePreview)
+{
+    Texts::Current().Use(AppLanguage::Spanish);
+    Core::LabelDocument label = Label();
+    label.Setup.DisplayUnit = LengthUnit::Inch;
+    LabelPropertiesViewModel vm(Store(), label);
+    LabelPropertiesWindow window(vm);
+    window.show();
+    // Focus moves only in an active window (an X server without a window manager has none).
+    if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "the window never became active";
+    auto* width = Child<QDoubleSpinBox>(window.View(), "WidthField");
+    auto* height = Child<QDoubleSpinBox>(window.View(), "HeightField");
+    struct Step {
+        QDoubleSpinBox* box;
+        const char* typed;
+        bool tab;  // Tab leaves the box, else a click on the preview beside it
+        int32_t width, height;  // µm
+    };
+    const Step steps[] = {{width, "4.5", true, 114300, 0}, {height, "6", false, 114300, 152400}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        step.box->setFocus();
+        step.box->selectAll();
+        QTest::keyClicks(step.box, QString::fromLatin1(step.typed));
+        if (step.tab)
+            QTest::keyClick(step.box, Qt::Key_Tab);
+        else
+            QTest::mouseClick(Child<QWidget>(window.View(), "Preview"), Qt::LeftButton);
+        Settle();
+        EXPECT_EQ(vm.Preview().LabelWidth, step.width);
+        if (step.height) EXPECT_EQ(vm.Preview().LabelHeight, step.height);
+        EXPECT_TRUE(Child<QLabel>(window.View(), "PreviewText")->text().contains(QString::fromLatin1(step.typed)))
+            << Child<QLabel>(window.View(), "PreviewText")->text().toStdString();
+    }
+}
+
 TEST_F(SetupScreens, PropertiesEnterAcceptsAndEscapeCancels)
 {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
@@ -448,6 +486,20 @@ TEST_F(SetupScreenshots, EveryStepSectionAndTheGallery)
             vm.SetSectionIndex(i);
             if (i == 2) vm.SetIsSheet(true);
             Shoot(window, QStringLiteral("properties-%1-%2").arg(i + 1).arg(QString::fromLatin1(names[i])));
+        }
+    }
+    {
+        // A tall label: the preview gives its caption the room it needs.
+        Core::LabelDocument label = Label();
+        label.Setup.Width = 101600;
+        label.Setup.Height = 152400;
+        label.Setup.DisplayUnit = LengthUnit::Inch;
+        LabelPropertiesViewModel vm(store, label);
+        LabelPropertiesWindow window(vm);
+        window.show();
+        for (int i : {0, 1}) {
+            vm.SetSectionIndex(i);
+            Shoot(window, QStringLiteral("properties-tall-%1").arg(i + 1));
         }
     }
     {

@@ -141,6 +141,31 @@ TEST_F(MainViewKeys, TipsAndMenuEntriesShowTheKeysOfTheirCommands)
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("CmdCopy"))->isEnabled());
 }
 
+// The surface menu names every key in the language of the moment, also after a switch.
+TEST_F(MainViewKeys, TheSurfaceMenuNamesItsKeysInTheLanguage)
+{
+    using TarelBarcode::UI::Localization::AppLanguage;
+    struct Case {
+        AppLanguage language;
+        const char* name;
+        const char* key;
+    };
+    const Case cases[] = {
+        {AppLanguage::Spanish, "CmdCopy", "Ctrl+C"},          {AppLanguage::Spanish, "CmdDelete", "Supr"},
+        {AppLanguage::Spanish, "CmdUngroup", "Ctrl+Mayús+G"}, {AppLanguage::Spanish, "CmdProperties", "F4"},
+        {AppLanguage::English, "CmdDelete", "Delete"},        {AppLanguage::English, "CmdUngroup", "Ctrl+Shift+G"},
+    };
+    auto* menu = Find<QMenu>(QStringLiteral("SurfaceMenu"));
+    ASSERT_NE(menu, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TarelBarcode::UI::Localization::Texts::Current().Use(c.language);
+        const QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(c.name));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text().section(QLatin1Char('\t'), 1), QString::fromUtf8(c.key));
+    }
+}
+
 // F4 moves the focus to the properties panel's first field, also from a text box; Escape leaves
 // placing mode from the surface and from a text box alike.
 TEST_F(MainViewKeys, F4FocusesThePropertiesAndEscapeCancelsTheTool)

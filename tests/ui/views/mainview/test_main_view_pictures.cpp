@@ -30,9 +30,9 @@ void ExpectSkinRegions(View& v, const QImage& shot)
         palette.Ribbon, QStringLiteral("the ribbon"));
 }
 
-// Each page of the ribbon shows all its groups or its scroll bar: a row of groups wider than
-// the window is never cut at the right edge without a way to reach the rest.
-void ExpectRibbonPageReachable(TarelBarcode::UI::Views::MainView& v)
+// Each page of the ribbon shows all its groups without a scroll bar, also after the language of
+// the live window was switched: its captions give way first.
+void ExpectRibbonPageFits(TarelBarcode::UI::Views::MainView& v)
 {
     auto* page = qobject_cast<QScrollArea*>(TarelBarcode::Testing::Child<QTabWidget>(v, "Ribbon")->currentWidget());
     ASSERT_TRUE(page);
@@ -42,11 +42,9 @@ void ExpectRibbonPageReachable(TarelBarcode::UI::Views::MainView& v)
     for (const QObject* object : row->children())
         if (const auto* group = qobject_cast<const QFrame*>(object); group && group->isVisible())
             right = std::max(right, group->geometry().right());
-    if (right > page->viewport()->width() - 1) {
-        EXPECT_TRUE(page->horizontalScrollBar()->isVisible())
-            << "groups reach " << right << " px in a page " << page->viewport()->width() << " px wide";
-        EXPECT_GE(page->horizontalScrollBar()->maximum(), right + 1 - page->viewport()->width());
-    }
+    EXPECT_LE(right, page->viewport()->width() - 1)
+        << "groups reach " << right << " px in a page " << page->viewport()->width() << " px wide";
+    EXPECT_FALSE(page->horizontalScrollBar()->isVisible());
 }
 
 // Under xvfb-run the pictures are drawn by a real X server and kept in the artefacts folder.
@@ -83,7 +81,7 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
                     Pump();
                     TarelBarcode::Testing::CheckedPicture(*TarelBarcode::Testing::Child<QWidget>(v, "RibbonFrame"),
                                                           QStringLiteral("ribbon-file") + suffix);
-                    ExpectRibbonPageReachable(v);
+                    ExpectRibbonPageFits(v);
                     backstage->show();
                     continue;
                 }
@@ -91,7 +89,7 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
                 const QString name = QStringLiteral("main-view-%1").arg(QString::fromLatin1(names[tab])) + suffix;
                 const QImage shot = TarelBarcode::Testing::CheckedPicture(v, name);
                 ExpectSkinRegions(v, shot);
-                ExpectRibbonPageReachable(v);
+                ExpectRibbonPageFits(v);
             }
             for (int page : {0, 1, 3}) {
                 OpenBackstage(page);

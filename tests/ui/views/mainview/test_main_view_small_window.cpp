@@ -2,11 +2,15 @@
 
 #include "support/Widgets.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/views/shell/SingleViewHost.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 namespace {
@@ -19,6 +23,26 @@ using TarelBarcode::UI::Localization::Texts;
 class MainViewSmallWindow : public MainViewFixture {
 protected:
     static constexpr QSize Small{1100, 720};
+
+    // Each ribbon tab shows all its groups without scrolling; the Home tab is left shown.
+    static void ExpectEveryTabFits(QWidget& v, TarelBarcode::UI::ViewModels::MainViewModel& main)
+    {
+        auto* tabs = TarelBarcode::Testing::Child<QTabWidget>(v, "Ribbon");
+        for (int tab = 1; tab < tabs->count(); ++tab) {
+            main.SetRibbonIndex(tab);
+            Pump();
+            auto* page = qobject_cast<QScrollArea*>(tabs->currentWidget());
+            ASSERT_TRUE(page && page->widget());
+            int right = 0;
+            for (const QObject* object : page->widget()->children())
+                if (const auto* group = qobject_cast<const QFrame*>(object); group && group->isVisible())
+                    right = std::max(right, group->geometry().right());
+            EXPECT_LE(right, page->viewport()->width() - 1) << "tab " << tab << " needs scrolling";
+            EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << "tab " << tab << " shows a scroll bar";
+        }
+        main.SetRibbonIndex(1);
+        Pump();
+    }
 };
 
 TEST_F(MainViewSmallWindow, EveryPartFitsAt1100By720)
@@ -35,21 +59,7 @@ TEST_F(MainViewSmallWindow, EveryPartFitsAt1100By720)
         EXPECT_GE(printer->width(), printer->minimumWidth());
         EXPECT_TRUE(TarelBarcode::Testing::CutTexts(*TarelBarcode::Testing::Child<QWidget>(v, "StatusBar")).isEmpty());
 
-        // Each ribbon tab shows all its groups without scrolling.
-        auto* tabs = TarelBarcode::Testing::Child<QTabWidget>(v, "Ribbon");
-        for (int tab = 1; tab < tabs->count(); ++tab) {
-            vm().SetRibbonIndex(tab);
-            Pump();
-            auto* page = qobject_cast<QScrollArea*>(tabs->currentWidget());
-            ASSERT_TRUE(page && page->widget());
-            int right = 0;
-            for (const QObject* object : page->widget()->children())
-                if (const auto* group = qobject_cast<const QFrame*>(object); group && group->isVisible())
-                    right = std::max(right, group->geometry().right());
-            EXPECT_LE(right, page->viewport()->width() - 1) << "tab " << tab << " needs scrolling";
-        }
-        vm().SetRibbonIndex(1);
-        Pump();
+        ExpectEveryTabFits(v, vm());
 
         // The design area has room, and the fitted 100 by 50 mm label is whole inside it.
         auto* surface = TarelBarcode::Testing::Child<TarelBarcode::UI::Controls::DesignSurface>(v, "Surface");
@@ -80,6 +90,72 @@ TEST_F(MainViewSmallWindow, EveryPartFitsAt1100By720)
         vm().CloseBackstage();
         vm().SetRibbonIndex(1);
         Pump();
+    }
+}
+
+// A switch on a live window fits the ribbon again as its start did, both ways, at both sizes and
+// in both hosts.
+TEST_F(MainViewSmallWindow, EveryTabFitsAfterALanguageSwitch)
+{
+    vm().Label().SetDocument(SampleLabel());
+    struct Case {
+        const char* name;
+        AppLanguage start, other;
+        QSize size;  // empty: the single view's own window
+    };
+    const Case cases[] = {
+        {"desktop, Spanish first, 1100 x 720", AppLanguage::Spanish, AppLanguage::English, Small},
+        {"desktop, English first, 1100 x 720", AppLanguage::English, AppLanguage::Spanish, Small},
+        {"desktop, English first, 1280 x 800", AppLanguage::English, AppLanguage::Spanish, QSize(1280, 800)},
+        {"single view, Spanish first", AppLanguage::Spanish, AppLanguage::English, QSize()},
+        {"single view, English first", AppLanguage::English, AppLanguage::Spanish, QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texts::Current().Use(c.start);
+        view.reset();
+        std::unique_ptr<TarelBarcode::UI::Views::SingleViewWindow> single;
+        QWidget* window = nullptr;
+        TarelBarcode::UI::ViewModels::MainViewModel* main = &vm();
+        if (c.size.isEmpty()) {
+            single =
+                std::make_unique<TarelBarcode::UI::Views::SingleViewWindow>(std::make_unique<ScriptedModel>(), false);
+            single->show();
+            Pump();
+            window = single.get();
+            main = &single->Model().Main();
+        } else {
+            window = &Show(c.size);
+        }
+        for (const AppLanguage language : {c.other, c.start}) {
+            SCOPED_TRACE(language == AppLanguage::English ? "switched to English" : "switched to Spanish");
+            Texts::Current().Use(language);
+            Pump();
+            ExpectEveryTabFits(*window, *main);
+        }
+    }
+}
+
+// The status bar's printer chooser shows its whole text in the language switched to.
+TEST_F(MainViewSmallWindow, ThePrinterChooserWidthFollowsTheLanguage)
+{
+    for (const AppLanguage start : {AppLanguage::English, AppLanguage::Spanish}) {
+        Texts::Current().Use(start);
+        view.reset();
+        auto& v = Show(Small);
+        auto* printer = TarelBarcode::Testing::Child<QComboBox>(v, "StatusPrinter");
+        for (const AppLanguage language : {AppLanguage::Spanish, AppLanguage::English, start}) {
+            SCOPED_TRACE(language == AppLanguage::English ? "English" : "Spanish");
+            Texts::Current().Use(language);
+            Pump();
+            QStyleOptionComboBox option;
+            option.initFrom(printer);
+            const int room = printer->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, printer)
+                                 .width();
+            EXPECT_LE(printer->fontMetrics().horizontalAdvance(printer->placeholderText()), room)
+                << printer->placeholderText().toStdString() << " in " << room;
+        }
     }
 }
 

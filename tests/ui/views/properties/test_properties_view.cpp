@@ -288,6 +288,32 @@ TEST_F(PropertiesViewPickers, TheSymbologyPickerOpensEmptyAndEnterPicksTheFirstS
     EXPECT_EQ(keys, std::vector<QString>{b.Id + QStringLiteral(":Symbology")});
 }
 
+// Inside a window smaller than the screen (the single view) the picker stays in the window: at
+// the window's right edge it moves left.
+TEST_F(PropertiesViewPickers, TheSymbologyPickerStaysInsideItsWindow)
+{
+    auto& b = Add<Core::BarcodeObject>();
+    Select(b);
+    QWidget host;
+    const QRect work = view->screen()->availableGeometry();
+    host.setGeometry(work.left() + 40, work.top() + 40, 640, 600);
+    view->setParent(&host);
+    view->setGeometry(640 - 240, 0, 240, 600);
+    host.show();
+    Settle();
+    Child<QPushButton>(*view, QStringLiteral("SymbologyButton"))->click();
+    Settle();
+    auto* picker = Child<UI::Views::PickerPopup>(*view, QStringLiteral("SymbologyPicker"));
+    ASSERT_TRUE(picker->isVisible());
+    const QRect placed = picker->geometry();
+    EXPECT_TRUE(host.geometry().contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " in " << host.x()
+        << "," << host.y() << " " << host.width() << "x" << host.height();
+    picker->hide();
+    view->hide();
+    view->setParent(nullptr);
+}
+
 // The picker drops down inside the screen: next to the screen's right edge it moves left, at its
 // bottom it opens above its button; its search box and rows are never cut by the edge.
 TEST_F(PropertiesViewPickers, TheSymbologyPickerStaysOnTheScreen)
