@@ -25,7 +25,7 @@ endfunction()
 # TOGETHER <gtest filter>: those cases share a costly server and run as one CTest test <name>.together instead, so
 # the program starts the server once; its time-out leaves room for the server's start on a loaded machine.
 function(tarel_tests name)
-  cmake_parse_arguments(ARG "RECURSE" "TOGETHER" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "TOGETHER;TIMEOUT" "DEPS;ENVIRONMENT" ${ARGN})
   set(glob GLOB)
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
@@ -41,12 +41,19 @@ function(tarel_tests name)
   # One way of printing Qt values in failure messages for every test program.
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinting.h)
   set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
+  # TIMEOUT: seconds each case may take where its work is heavy (screens drawn in every look);
+  # without it the run's own default holds.
+  set(timeout)
+  if(ARG_TIMEOUT)
+    set(timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
   if(ARG_TOGETHER)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_TOGETHER}" PROPERTIES ENVIRONMENT "${env}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_TOGETHER}" PROPERTIES ENVIRONMENT "${env}"
+                         ${timeout})
     add_test(NAME ${name}.together COMMAND ${name} --gtest_filter=${ARG_TOGETHER})
     set_tests_properties(${name}.together PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" ${timeout})
   endif()
 endfunction()
 

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace TarelBarcode::Core;
@@ -173,6 +174,9 @@ TEST(MySqlProvider, AServerThatDropsTheConnectionIsALostConnection)
     std::thread server([listener] {
         const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
+        // The client waits for the greeting by then: a reset during its connect would be a
+        // refused connection, not a lost one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const linger reset{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         close(fd);
