@@ -40,6 +40,15 @@ Area AreaOf(const LabelObject& o)
     return {corner.X, corner.Y, corner.X + std::max<int64_t>(w, 1), corner.Y + std::max<int64_t>(h, 1)};
 }
 
+// A black bar along or across the label, as ^GB makes them; none for any other line.
+std::optional<Area> BarOf(const LineObject& line)
+{
+    if (line.Style != StrokeStyle::Solid || (line.Rotation != 0 && line.Rotation != 90)) return std::nullopt;
+    const int64_t half = line.Thickness / 2;
+    if (line.Rotation == 0) return Area{line.X, line.Y - half, int64_t{line.X} + line.Width, line.Y - half + line.Thickness};
+    return Area{line.X - half, line.Y, line.X - half + line.Thickness, int64_t{line.Y} + line.Width};
+}
+
 bool Crosses(const Area& a, const Area& b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
@@ -145,17 +154,26 @@ bool ZplImporter::Builder::ReverseOver(const LabelObject& field)
     std::optional<size_t> under;
     for (size_t i = 0; i < last && !under; ++i)
         if (objects[i]->Kind() == ObjectKind::Inverse && Crosses(AreaOf(*objects[i]), area)) under = i;
-    // Every black box it crosses becomes an inverse area drawn after it.
+    // Every black box and bar it crosses becomes an inverse area drawn after it.
     std::vector<std::unique_ptr<InverseObject>> areas;
+    bool lost = false;
     for (size_t i = last; i-- > 0;) {
-        const auto* r = ObjectAs<RectangleObject>(objects[i].get());
-        if (!r || r->Fill != FillStyle::Solid || !Crosses(AreaOf(*r), area)) continue;
+        const LabelObject& o = *objects[i];
+        std::optional<Area> black;
+        if (const auto* r = ObjectAs<RectangleObject>(&o); r && r->Fill == FillStyle::Solid) black = AreaOf(*r);
+        if (const auto* l = ObjectAs<LineObject>(&o)) black = BarOf(*l);
+        if (!black || !Crosses(*black, area)) {
+            const auto* e = ObjectAs<EllipseObject>(&o);
+            lost = lost || (e && e->Fill == FillStyle::Solid && Crosses(AreaOf(*e), area));
+            continue;
+        }
         auto inverse = std::make_unique<InverseObject>();
-        inverse->X = r->X;
-        inverse->Y = r->Y;
-        inverse->Width = r->Width;
-        inverse->Height = r->Height;
-        if (r->CornerRadius > 0) Note(ImportCode::ReverseCornersSquared, field.Name);
+        inverse->X = ImportNumbers::Checked32(black->Left);
+        inverse->Y = ImportNumbers::Checked32(black->Top);
+        inverse->Width = ImportNumbers::Checked32(black->Right - black->Left);
+        inverse->Height = ImportNumbers::Checked32(black->Bottom - black->Top);
+        if (const auto* r = ObjectAs<RectangleObject>(&o); r && r->CornerRadius > 0)
+            Note(ImportCode::ReverseCornersSquared, field.Name);
         areas.insert(areas.begin(), std::move(inverse));
         objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
         if (under && *under > i) --*under;
@@ -169,7 +187,9 @@ bool ZplImporter::Builder::ReverseOver(const LabelObject& field)
         inverse->Name = Name(QStringLiteral("Inverso"));
         objects.emplace_back(std::move(inverse));
     }
-    return under || !areas.empty();
+    // A black disc can't turn what lies on it white.
+    if (lost) Note(ImportCode::ReverseNotKept, field.Name);
+    return under || !areas.empty() || lost;
 }
 
 void ZplImporter::Builder::AddBox(const Field& field)

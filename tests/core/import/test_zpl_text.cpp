@@ -214,6 +214,7 @@ TEST(ZplText, ReversedFieldsStayWhiteWhereverTheyCrossBlack)
         const char* name;
         QString code;
         std::vector<ImportCode> notes;
+        bool kept = true;
     };
     // Every reversed field is drawn before an inverse area over it, and no black box hides it.
     const Case cases[] = {
@@ -224,6 +225,9 @@ TEST(ZplText, ReversedFieldsStayWhiteWhereverTheyCrossBlack)
          {ImportCode::ReverseCornersSquared}},
         {"two texts over one box", "^FO10,400^GB400,60,60^FS^FO20,410^FR^A0N,30^FDLEFT^FS^FO250,410^FR^A0N,30^FDRIGHT^FS",
          {}},
+        {"a text across a rule", "^FO10,500^GB400,4,4^FS^FO20,490^FR^A0N,30^FDRULED^FS", {}},
+        {"a text on a black disc is noted", "^FO10,600^GC100,100^FS^FO20,630^FR^A0N,30^FDDISC^FS",
+         {ImportCode::ReverseNotKept}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,9 +245,11 @@ TEST(ZplText, ReversedFieldsStayWhiteWhereverTheyCrossBlack)
         int reversed = 0;
         for (size_t i = 0; i < objects.size(); ++i) {
             const LabelObject& o = *objects[i];
-            EXPECT_FALSE(ObjectAs<RectangleObject>(&o)) << o.Name.toStdString() << " would hide what is on it";
+            EXPECT_FALSE(ObjectAs<RectangleObject>(&o) || ObjectAs<LineObject>(&o))
+                << o.Name.toStdString() << " would hide what is on it";
             if (o.Kind() != ObjectKind::Text && o.Kind() != ObjectKind::Barcode) continue;
             ++reversed;
+            if (!c.kept) continue;
             bool turned = false;
             for (size_t j = i + 1; j < objects.size(); ++j)
                 turned = turned || (objects[j]->Kind() == ObjectKind::Inverse && crosses(*objects[j], o));
