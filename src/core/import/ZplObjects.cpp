@@ -45,7 +45,8 @@ std::optional<Area> BarOf(const LineObject& line)
 {
     if (line.Style != StrokeStyle::Solid || (line.Rotation != 0 && line.Rotation != 90)) return std::nullopt;
     const int64_t half = line.Thickness / 2;
-    if (line.Rotation == 0) return Area{line.X, line.Y - half, int64_t{line.X} + line.Width, line.Y - half + line.Thickness};
+    if (line.Rotation == 0)
+        return Area{line.X, line.Y - half, int64_t{line.X} + line.Width, line.Y - half + line.Thickness};
     return Area{line.X - half, line.Y, line.X - half + line.Thickness, int64_t{line.Y} + line.Width};
 }
 

@@ -44,8 +44,8 @@ TEST(ZplObjects, TextFields)
         {"^FT moves an I text left by its width", "^FT140,50^A0I,30^FB90,1^FDHello", 203, 10.6, 100, 50, 43, 90, 30},
         {"^FT moves a B text up by its width", "^FT50,140^A0B,30^FB90,1^FDHello", 203, 10.6, 100, 43, 50, 90, 30},
         {"a field block", "^FO10,10^A0N,30^FB400,3,5,C^FDA\\&B", 203, 10.6, 100, 10, 10, 400, 3 * 30 + 2 * 5},
-        {"more lines than the block print over its last", "^FO10,10^A0N,20^FB100,1^FDA\\&B\\&C", 203, 7.1, 100, 10,
-         10, 100, 20},
+        {"more lines than the block print over its last", "^FO10,10^A0N,20^FB100,1^FDA\\&B\\&C", 203, 7.1, 100, 10, 10,
+         100, 20},
         {"the same size at 300 dpi", "^FO50,50^A0N,44,44^FDHello", 300, 10.4, 100, 50, 50, -1, 44},
         {"the same size at 600 dpi", "^FO50,50^A0N,60,60^FDHello", 600, 7.1, 100, 50, 50, -1, 60},
     };

@@ -80,8 +80,8 @@ RoundTrip ImportCompileImport(const QString& fields)
 {
     RoundTrip trip;
     trip.First = Zpl(QStringLiteral("^XA^PW800^LL1200") + fields + QStringLiteral("^XZ"));
-    trip.Code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("zpl")), *trip.First.Document,
-                                     FixedClock(), Options());
+    trip.Code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("zpl")), *trip.First.Document, FixedClock(),
+                                     Options());
     trip.Second = ZplImporter::Import(trip.Code.Data, 203, QStringLiteral("Prueba"));
     const auto& a = trip.First.Document->Objects;
     const auto& b = trip.Second.Document->Objects;
@@ -119,11 +119,13 @@ TEST(ZplText, ABlockWrapsItsWordsWithinItsWidthAsThePrinterDoes)
         size_t fewest, most;  // lines as the renderer draws them
     };
     const Case cases[] = {
-        {"a sentence in a block of four lines", "^FO50,50^A0N,30,30^FB300,4,0,L^FDTHE QUICK BROWN FOX JUMPS OVER THE LAZY DOG",
-         "^FB300,4,0,L", 3, 3},
-        {"an address block", "^FO20,300^A0N,28,28^FB400,4,0,L^FDJOHN SMITH\\&1234 NORTH MAIN STREET APARTMENT 56 BUILDING C\\&SPRINGFIELD",
+        {"a sentence in a block of four lines",
+         "^FO50,50^A0N,30,30^FB300,4,0,L^FDTHE QUICK BROWN FOX JUMPS OVER THE LAZY DOG", "^FB300,4,0,L", 3, 3},
+        {"an address block",
+         "^FO20,300^A0N,28,28^FB400,4,0,L^FDJOHN SMITH\\&1234 NORTH MAIN STREET APARTMENT 56 BUILDING C\\&SPRINGFIELD",
          "^FB400,4,0,L", 4, 4},
-        {"centred, with line spacing", "^FO10,600^A0N,20,20^FB333,6,5,C^FDONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE TEN ELEVEN TWELVE",
+        {"centred, with line spacing",
+         "^FO10,600^A0N,20,20^FB333,6,5,C^FDONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE TEN ELEVEN TWELVE",
          "^FB333,6,5,C", 2, 6},
         {"lines past the block print over its last", "^FO10,900^A0N,20^FB100,1^FDA\\&B\\&C", "^FB100,1,0,L", 1, 1},
     };
@@ -146,7 +148,8 @@ TEST(ZplText, ABlockWrapsItsWordsWithinItsWidthAsThePrinterDoes)
 
 TEST(ZplText, AWrappingTextGoesAsADrawingWherePrinterFontsCannotWrap)
 {
-    const ZplImportResult r = Zpl("^XA^FO50,50^A0N,30,30^FB300,4,0,L^FDTHE QUICK BROWN FOX JUMPS OVER THE LAZY DOG^FS^XZ");
+    const ZplImportResult r =
+        Zpl("^XA^FO50,50^A0N,30,30^FB300,4,0,L^FDTHE QUICK BROWN FOX JUMPS OVER THE LAZY DOG^FS^XZ");
     const CompileResult code =
         JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("tspl")), *r.Document, FixedClock(), Options());
     EXPECT_FALSE(code.Text.contains(QStringLiteral("TEXT "))) << code.Text.toStdString();
@@ -223,11 +226,14 @@ TEST(ZplText, ReversedFieldsStayWhiteWhereverTheyCrossBlack)
         {"one text over two boxes, one rounded",
          "^FO10,300^GB120,60,60^FS^FO130,300^GB120,60,60,B,4^FS^FO20,310^FR^A0N,30^FDACROSS BOTH BOXES^FS",
          {ImportCode::ReverseCornersSquared}},
-        {"two texts over one box", "^FO10,400^GB400,60,60^FS^FO20,410^FR^A0N,30^FDLEFT^FS^FO250,410^FR^A0N,30^FDRIGHT^FS",
+        {"two texts over one box",
+         "^FO10,400^GB400,60,60^FS^FO20,410^FR^A0N,30^FDLEFT^FS^FO250,410^FR^A0N,30^FDRIGHT^FS",
          {}},
         {"a text across a rule", "^FO10,500^GB400,4,4^FS^FO20,490^FR^A0N,30^FDRULED^FS", {}},
-        {"a text on a black disc is noted", "^FO10,600^GC100,100^FS^FO20,630^FR^A0N,30^FDDISC^FS",
-         {ImportCode::ReverseNotKept}, false},
+        {"a text on a black disc is noted",
+         "^FO10,600^GC100,100^FS^FO20,630^FR^A0N,30^FDDISC^FS",
+         {ImportCode::ReverseNotKept},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
