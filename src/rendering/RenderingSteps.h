@@ -50,6 +50,8 @@ QPainterPath TextOutline(const QFont& font, const QString& text);
 void SetSizeInDots(QFont& font, double dots);
 
 QImage DrawText(const Core::TextObject& text, const QString& value, int32_t dpi);
+// The width DrawText gives the widest of the text's lines, in dots; none without fonts.
+std::optional<double> TextWidth(const Core::TextObject& text, const QString& value, int32_t dpi);
 QImage DrawBarcode(const Core::BarcodeObject& barcode, const QString& value, int32_t dpi,
                    Core::GraphicProblem& problem);
 QImage DrawImage(const Core::ImageObject& image, const Core::LabelDocument& document,

@@ -1,3 +1,4 @@
+#include "core/model/TextWrap.h"
 #include "core/model/Units.h"
 #include "rendering/GraphicRenderer.h"
 #include "rendering/RenderingSteps.h"
@@ -174,6 +175,20 @@ QFont BarcodeTextFont()
     return font;
 }
 
+std::optional<double> TextWidth(const TextObject& text, const QString& value, int32_t dpi)
+{
+    if (!FontsAvailable()) return std::nullopt;
+    const int32_t d = std::max(Dots(RoundEven(text.Font.SizePoints * 25400.0 / 72.0), dpi), 1);
+    if (d > MonoBitmap::MaxSide) return std::nullopt;
+    QFont font = Typeface(text);
+    SetSizeInDots(font, d);
+    const QFontMetricsF metrics(font, &MeasureDevice());
+    double widest = 0;
+    for (const QString& line : QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest * std::clamp(text.WidthScale, 50, 200) / 100.0;
+}
+
 QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
 {
     if (!FontsAvailable()) return {};
@@ -182,13 +197,13 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
     if (d > MonoBitmap::MaxSide) return {};
     const double scaleX = std::clamp(text.WidthScale, 50, 200) / 100.0;
 
-    QString normalized = value;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList lines = normalized.split(u'\n');
-
     QFont font = Typeface(text);
     SetSizeInDots(font, d);
     const QFontMetricsF metrics(font, &MeasureDevice());
+    const int32_t wrapLines = text.Width > 0 ? text.WrapLines : 0;
+    const QStringList lines = TextWrap::Lines(value, wrapLines, Dots(text.Width, dpi), [&](const QString& line) {
+        return metrics.horizontalAdvance(line) * scaleX;
+    });
     std::vector<double> widths;
     widths.reserve(static_cast<size_t>(lines.size()));
     double boxWidth = 0;
@@ -196,11 +211,11 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
         widths.push_back(metrics.horizontalAdvance(line) * scaleX);
         boxWidth = std::max(boxWidth, widths.back());
     }
-    if (text.Alignment != TextAlignment::Left && text.Width > 0)
+    if ((text.Alignment != TextAlignment::Left || wrapLines > 0) && text.Width > 0)
         boxWidth = std::max<double>(boxWidth, Dots(text.Width, dpi));
 
     const int32_t spacing = Dots(text.LineSpacing, dpi);
-    const auto n = static_cast<double>(lines.size());
+    const auto n = static_cast<double>(TextWrap::Rows(lines.size(), wrapLines));
     QImage drawing = NewBitmap(static_cast<int64_t>(std::ceil(boxWidth)) + 1,
                                static_cast<int64_t>(std::ceil(n * d + (n - 1) * spacing)) + 1);
     if (drawing.isNull()) return {};
@@ -218,7 +233,7 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
     const double firstBaseline = d * ascent / std::max(1.0, ascent + descent);
     const double barThickness = std::max(1.0, 0.06 * d);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const double baseline = firstBaseline + static_cast<double>(i) * (d + spacing);
+        const double baseline = firstBaseline + static_cast<double>(TextWrap::Row(i, wrapLines)) * (d + spacing);
         const double width = widths[static_cast<size_t>(i)];
         double x = 0;
         switch (text.Alignment) {

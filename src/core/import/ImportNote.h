@@ -16,7 +16,8 @@ namespace TarelBarcode::Core {
 TAREL_ENUM(ImportCode, ErrNotZpl, ErrMissingEnd, ErrNotTspl, ErrNotEpl, ErrEmpty, ErrCrash, CommandsIgnored,
            OnlyFirstFormat, NothingImported, EraseIgnored, BitmapFontsScaled, BarcodeNotSupported,
            FieldDirectionIgnored, SerialMaskIgnored, RelativeDarkness, DownloadedFont, DownloadedObjectIgnored,
-           ReverseTextAlone, GraphicNotDecoded, GraphicNotInFile, ValuesUnreadable)
+           ReverseTextAlone, GraphicNotDecoded, GraphicNotInFile, ValuesUnreadable, ReverseCornersSquared,
+           ReverseNotKept)
 
 // What an import could not carry over, or why the code is not valid.
 struct ImportNote {

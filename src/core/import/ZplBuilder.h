@@ -35,6 +35,8 @@ struct ZplImporter::Field {
     TextAlignment BlockAlignment = TextAlignment::Left;
     bool HasOrigin = false;
     bool Typeset = false;
+    bool RightJustified = false;  // ^FO or ^FT justification 1: the field ends at its origin
+    bool AtHome = false;  // ^FT without coordinates and no text before it to follow
     bool Reverse = false;
     bool Rfid = false;  // ^RF or ^HV: tag data and passwords, never printed
     bool RfidMotion = false;  // ^RM: its data never prints, a placed field next to it does
@@ -109,6 +111,9 @@ public:
     QChar Tilde = u'~';
     QChar DefaultOrientation = u'N';
     bool Utf8 = false;
+    bool Windows1252 = false;  // ^CI27
+    bool DefaultFontSet = false;  // a ^CF gave the size of fields without one
+    bool ReverseAll = false;  // ^LRY: every field prints reversed
     bool InFormat = false;
     bool SawFormat = false;
     bool FormatAddedObjects = false;
@@ -133,7 +138,8 @@ private:
     int32_t Um(int64_t dots) const;  // dots to micrometres at the import's resolution
 
     void AddText(const Field& field);
-    void ReverseOver(const TextObject& text);
+    // Shows a reversed field white where it crosses black shapes; false when none lies under it.
+    bool ReverseOver(const LabelObject& field);
     void AddBox(const Field& field);
     void AddEllipse(const Field& field, int32_t w, int32_t h, int32_t t, const QString& colour);
     void AddDiagonal(const Field& field);

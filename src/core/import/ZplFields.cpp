@@ -24,6 +24,12 @@ int HexDigit(QChar c)
     return -1;
 }
 
+// Windows-1252 where it differs from Latin-1; 0 where it leaves the byte undefined.
+constexpr char16_t Windows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                          0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 QString Joined(const std::set<QString>& items, const QString& separator)
 {
     QStringList list;
@@ -40,8 +46,9 @@ int32_t ZplImporter::Builder::Um(int64_t dots) const
 
 void ZplImporter::Builder::EndField()
 {
-    const Field field = std::move(Current);
+    Field field = std::move(Current);
     Current = Field();
+    field.Reverse = field.Reverse || ReverseAll;
     if (Recall) return;
     if (field.Command || field.Data || field.Number || field.Serial) FormatHasFields = true;
     if (FirstFormatDone) return;
@@ -68,6 +75,9 @@ void ZplImporter::Builder::EndField()
         AddBarcode(field);
     }
     if (Document.Objects.size() > before) FormatAddedObjects = true;
+    // Texts and boxes reverse themselves; anything else is turned white where it crosses black.
+    if (field.Reverse && field.Command && command != u"GB" && Document.Objects.size() > before)
+        ReverseOver(*Document.Objects.back());
 }
 
 QString ZplImporter::Builder::Decode(const QString& data, std::optional<QChar> hexIndicator) const
@@ -93,17 +103,28 @@ QString ZplImporter::Builder::Decode(const QString& data, std::optional<QChar> h
         QString text = strict(bytes);
         if (!strict.hasError()) return text;
     }
-    return QString::fromLatin1(bytes);
+    QString text = QString::fromLatin1(bytes);
+    if (Windows1252)
+        for (QChar& c : text)
+            if (c.unicode() >= 0x80 && c.unicode() < 0xA0 && Windows1252High[c.unicode() - 0x80] != 0)
+                c = QChar(Windows1252High[c.unicode() - 0x80]);
+    return text;
 }
 
 ValueSource ZplImporter::Builder::Source(const Field& field, const QString& data)
 {
     if (field.Serial) {
         const QString& serial = *field.Serial;
-        QString digits;
-        for (const QChar c : Arg(serial, 0))
-            if (c >= u'0' && c <= u'9') digits += c;
+        // The right-most digits count; the text around them prints as it stands.
+        const QString first = serial.section(u',', 0, 0).trimmed();
+        qsizetype end = first.size();
+        while (end > 0 && !(first[end - 1] >= u'0' && first[end - 1] <= u'9')) --end;
+        qsizetype begin = end;
+        while (begin > 0 && first[begin - 1] >= u'0' && first[begin - 1] <= u'9') --begin;
+        const QString digits = first.mid(begin, end - begin);
         auto counter = std::make_unique<CounterVariable>();
+        if (!digits.isEmpty() && begin > 0) counter->Output.Prefix = first.left(begin);
+        if (!digits.isEmpty() && end < first.size()) counter->Output.Suffix = first.mid(end);
         const auto start = ImportNumbers::ParseInt64(digits);
         counter->InitialValue = start.value_or(1);
         const int32_t i = Int(serial, 1, 1);

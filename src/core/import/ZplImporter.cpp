@@ -221,6 +221,8 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         f.Y = follows && Arg(args, 1).isEmpty() ? LastTextEnd->second : int64_t{Int(args, 1, 0)} + HomeY;
         f.HasOrigin = true;
         f.Typeset = code == u"FT";
+        f.RightJustified = Int(args, 2, 0) == 1;
+        f.AtHome = f.Typeset && !follows && Arg(args, 0).isEmpty() && Arg(args, 1).isEmpty();
     } else if (code == u"FD" || code == u"FV") {
         f.Data = f.Data.value_or(QString()) + args;
         if (Recall && f.Number && Recalls == 0) RecalledData[*f.Number] = Decode(args, f.HexIndicator);
@@ -264,6 +266,7 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         CheckNumbers(code, args, {1, 2});
         FontHeight = Int(args, 1, FontHeight);
         FontWidth = Int(args, 2, FontHeight);
+        DefaultFontSet = true;
     } else if (code == u"FW") {
         DefaultOrientation = Orientation(Arg(args, 0), u'N');
     } else if (code == u"LH") {
@@ -273,6 +276,9 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
     } else if (code == u"CI") {
         CheckNumbers(code, args, {0});
         Utf8 = Int(args, 0, 0) == 28;
+        Windows1252 = Int(args, 0, 0) == 27;
+    } else if (code == u"LR") {
+        ReverseAll = Arg(args, 0) == u"Y";
     } else if (code == u"CC") {
         Caret = args.isEmpty() ? QChar(u'^') : args[0];
     } else if (code == u"CT") {
@@ -337,7 +343,8 @@ void ZplImporter::Builder::SetFont(const QString& args)
     f.Orientation = Orientation(Arg(rest, 0), DefaultOrientation);
     const int32_t h = Int(rest, 1, -1);
     const int32_t w = Int(rest, 2, -1);
-    f.Height = h > 0 ? h : FontHeight;
+    // The scalable font given one side takes it for the other, unless ^CF set a size.
+    f.Height = h > 0 ? h : font == u"0" && w > 0 && !DefaultFontSet ? w : FontHeight;
     f.Width = w > 0 ? w : h > 0 ? h : FontWidth;
     if (font != u"0") BitmapFonts.insert(font);
     f.Font = QStringLiteral("0");

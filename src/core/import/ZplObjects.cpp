@@ -1,17 +1,61 @@
 #include "core/import/ZplBuilder.h"
 
 #include "core/import/ImportNumbers.h"
+#include "core/model/LabelLayout.h"
 #include "core/model/Units.h"
+#include "rendering/GraphicRenderer.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace TarelBarcode::Core {
 
 using ImportNumbers::RoundEven;
+
+namespace {
+
+// The scalable font's baseline lies three quarters of its height below the top of the line.
+int64_t BaselineBelowTop(int64_t height)
+{
+    return (3 * height + 2) / 4;
+}
+
+struct Area {
+    int64_t Left, Top, Right, Bottom;  // micrometres
+};
+
+// The part of the label the object covers, turned as it prints.
+Area AreaOf(const LabelObject& o)
+{
+    const auto orientation = LabelLayout::ToOrientation(o.Rotation);
+    const LabelPoint corner = orientation ? LabelLayout::TopLeft(o, *orientation) : LabelPoint{o.X, o.Y};
+    const bool turned = o.Rotation == 90 || o.Rotation == 270;
+    const int64_t w = turned ? o.Height : o.Width;
+    const int64_t h = turned ? o.Width : o.Height;
+    return {corner.X, corner.Y, corner.X + std::max<int64_t>(w, 1), corner.Y + std::max<int64_t>(h, 1)};
+}
+
+// A black bar along or across the label, as ^GB makes them; none for any other line.
+std::optional<Area> BarOf(const LineObject& line)
+{
+    if (line.Style != StrokeStyle::Solid || (line.Rotation != 0 && line.Rotation != 90)) return std::nullopt;
+    const int64_t half = line.Thickness / 2;
+    if (line.Rotation == 0)
+        return Area{line.X, line.Y - half, int64_t{line.X} + line.Width, line.Y - half + line.Thickness};
+    return Area{line.X - half, line.Y, line.X - half + line.Thickness, int64_t{line.Y} + line.Width};
+}
+
+bool Crosses(const Area& a, const Area& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+}  // namespace
 
 void ZplImporter::Builder::AddText(const Field& field)
 {
@@ -37,69 +81,116 @@ void ZplImporter::Builder::AddText(const Field& field)
     t->LineSpacing = Um(field.BlockSpacing);
     t->Source = Source(field, text);
 
+    // A block keeps its width and its lines, and wraps its words within them as the printer does.
+    const bool block = field.BlockWidth > 0;
     int64_t m = 0;
-    int64_t n = 1;
-    if (field.BlockWidth > 0) {
+    if (block) {
         m = field.BlockWidth;
-        n = field.BlockLines;
+        t->WrapLines = std::max(field.BlockLines, 1);
+    } else if (const auto drawn = Rendering::GraphicRenderer::TextWidth(*t, text, Dpi)) {
+        // As wide as it is drawn, so that what follows or ends at it stands where the printer puts it.
+        m = std::max(RoundEven(*drawn), 1);
     } else {
         m = std::max(RoundEven(static_cast<double>(w) * static_cast<double>(longest) * 0.6), 1);
     }
-    const int64_t c = std::max<int64_t>(n, lines.size());
+    const int64_t c = block ? t->WrapLines : static_cast<int64_t>(lines.size());
+    const int64_t s = field.BlockSpacing;
+    const int64_t across = h * c + s * (c - 1);
     t->Width = Um(m);
-    t->Height = Um(h * c + int64_t{field.BlockSpacing} * (c - 1));
+    t->Height = Um(across);
 
+    // ^FT gives the baseline of the last line the block can hold.
+    const int64_t baseline = BaselineBelowTop(h) + (c - 1) * (h + s);
     // The baseline's start seen from the top left corner of the turned box, and the way it reads.
     int64_t sx = 0, sy = 0, dx = 0, dy = 0;
     switch (orientation.unicode()) {
     case u'R':
-        sx = h;
+        sx = baseline;
         dy = m;
         break;
     case u'I':
         sx = m;
+        sy = across - baseline;
         dx = -m;
         break;
     case u'B':
+        sx = across - baseline;
         sy = m;
         dy = -m;
         break;
     default:
-        sy = h;
+        sy = baseline;
         dx = m;
         break;
     }
     // ^FT gives the baseline; the object keeps its top left corner.
-    const int64_t x = field.Typeset ? field.X - sx : field.X;
-    const int64_t y = field.Typeset ? field.Y - sy : field.Y;
+    int64_t x = field.Typeset ? field.X - sx : field.X;
+    int64_t y = field.Typeset ? field.Y - sy : field.Y;
+    // Right justified, the text ends at the origin: the box's right edge, or the baseline's end.
+    if (field.RightJustified && field.Typeset) {
+        x -= dx;
+        y -= dy;
+    } else if (field.RightJustified) {
+        x -= orientation == u'R' || orientation == u'B' ? across : m;
+    }
+    // With nothing to follow, a baseline at the label home still puts the text on the label.
+    if (field.AtHome) {
+        x = std::max<int64_t>(x, HomeX);
+        y = std::max<int64_t>(y, HomeY);
+    }
     Place(*t, x, y, orientation);
     // A following ^FT without coordinates goes on where this baseline ends.
     LastTextEnd = {x + sx + dx, y + sy + dy};
     const TextObject& placed = *t;
     Document.Objects.emplace_back(std::move(t));
-    if (field.Reverse) ReverseOver(placed);
+    if (field.Reverse && !ReverseOver(placed)) Note(ImportCode::ReverseTextAlone, placed.Name);
 }
 
-void ZplImporter::Builder::ReverseOver(const TextObject& text)
+bool ZplImporter::Builder::ReverseOver(const LabelObject& field)
 {
     auto& objects = Document.Objects;
-    for (size_t i = objects.size() - 1; i-- > 0;) {
-        const auto* r = ObjectAs<RectangleObject>(objects[i].get());
-        if (!r || r->Fill != FillStyle::Solid) continue;
-        if (int64_t{r->X} <= text.X && text.X <= int64_t{r->X} + r->Width && int64_t{r->Y} <= text.Y
-            && text.Y <= int64_t{r->Y} + r->Height) {
-            auto inverse = std::make_unique<InverseObject>();
-            inverse->X = r->X;
-            inverse->Y = r->Y;
-            inverse->Width = r->Width;
-            inverse->Height = r->Height;
-            objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
-            inverse->Name = Name(QStringLiteral("Inverso"));
-            objects.emplace_back(std::move(inverse));
-            return;
+    const Area area = AreaOf(field);
+    const size_t last = objects.size() - 1;
+    // An inverse area already under it turns it white: it goes in before the first one.
+    std::optional<size_t> under;
+    for (size_t i = 0; i < last && !under; ++i)
+        if (objects[i]->Kind() == ObjectKind::Inverse && Crosses(AreaOf(*objects[i]), area)) under = i;
+    // Every black box and bar it crosses becomes an inverse area drawn after it.
+    std::vector<std::unique_ptr<InverseObject>> areas;
+    bool lost = false;
+    for (size_t i = last; i-- > 0;) {
+        const LabelObject& o = *objects[i];
+        std::optional<Area> black;
+        if (const auto* r = ObjectAs<RectangleObject>(&o); r && r->Fill == FillStyle::Solid) black = AreaOf(*r);
+        if (const auto* l = ObjectAs<LineObject>(&o)) black = BarOf(*l);
+        if (!black || !Crosses(*black, area)) {
+            const auto* e = ObjectAs<EllipseObject>(&o);
+            lost = lost || (e && e->Fill == FillStyle::Solid && Crosses(AreaOf(*e), area));
+            continue;
         }
+        auto inverse = std::make_unique<InverseObject>();
+        inverse->X = ImportNumbers::Checked32(black->Left);
+        inverse->Y = ImportNumbers::Checked32(black->Top);
+        inverse->Width = ImportNumbers::Checked32(black->Right - black->Left);
+        inverse->Height = ImportNumbers::Checked32(black->Bottom - black->Top);
+        if (const auto* r = ObjectAs<RectangleObject>(&o); r && r->CornerRadius > 0)
+            Note(ImportCode::ReverseCornersSquared, field.Name);
+        areas.insert(areas.begin(), std::move(inverse));
+        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
+        if (under && *under > i) --*under;
     }
-    Note(ImportCode::ReverseTextAlone, text.Name);
+    if (under) {
+        auto moved = std::move(objects.back());
+        objects.pop_back();
+        objects.insert(objects.begin() + static_cast<std::ptrdiff_t>(*under), std::move(moved));
+    }
+    for (auto& inverse : areas) {
+        inverse->Name = Name(QStringLiteral("Inverso"));
+        objects.emplace_back(std::move(inverse));
+    }
+    // A black disc can't turn what lies on it white.
+    if (lost) Note(ImportCode::ReverseNotKept, field.Name);
+    return under || !areas.empty() || lost;
 }
 
 void ZplImporter::Builder::AddBox(const Field& field)

@@ -292,6 +292,8 @@ void LineLanguageFrame::WriteTextObject(Context& c, const TextObject& t, FieldOr
 {
     if (!t.Font.IsPrinterFont) return WriteGraphic(c, t, WarningCode::GraphicSystemFont);
     if (t.Inverse) return WriteGraphic(c, t, WarningCode::GraphicNoCommand);
+    // These printers' fonts don't wrap words: the drawing wraps them as the preview does.
+    if (t.WrapLines > 0) return WriteGraphic(c, t, WarningCode::GraphicNoCommand);
     if (t.Bold || t.Italic || t.Underline || t.Strikeout) c.Warn(WarningCode::FontStyleIgnored, &t);
 
     const QString value = c.Resolve(&t, t.Source);

@@ -373,7 +373,8 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     QStringList lines = value.contains(u'\n')
         ? QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')
         : QStringList{value};
-    const bool block = lines.size() >= 2 || t.Alignment != TextAlignment::Left;
+    const bool wraps = t.WrapLines > 0;
+    const bool block = wraps || lines.size() >= 2 || t.Alignment != TextAlignment::Left;
 
     AppendOrigin(c.Output, box.X, box.Y);
     c.Output += u"^A0";
@@ -386,7 +387,7 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
         // The block wraps within the designed box, whose width runs along the lines at every angle.
         c.Output += QStringLiteral("^FB%1,%2,%3,%4")
                         .arg(std::max(c.Dots(t.Width), 1))
-                        .arg(lines.size())
+                        .arg(wraps ? t.WrapLines : lines.size())
                         .arg(c.Dots(t.LineSpacing))
                         .arg(Justification(t.Alignment));
         // Inside a block "\&" breaks the line, so a backslash of the text must be doubled.

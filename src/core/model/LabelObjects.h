@@ -73,6 +73,9 @@ public:
     int32_t WidthScale = 100;
     TextAlignment Alignment = TextAlignment::Left;
     int32_t LineSpacing = 0;
+    // Above 0 the words wrap within Width into at most this many lines, as a printer's text block
+    // does; 0 breaks lines only where the text does.
+    int32_t WrapLines = 0;
     int32_t CharacterSpacing = 0;
     bool Inverse = false;
     bool RightToLeft = false;

@@ -53,6 +53,7 @@ void VisitKind(V& v, TextObject& t)
     v("widthScale", t.WidthScale);
     v("alignment", t.Alignment);
     v("lineSpacing", t.LineSpacing);
+    v("wrapLines", t.WrapLines);
     v("characterSpacing", t.CharacterSpacing);
     v("inverse", t.Inverse);
     v("rightToLeft", t.RightToLeft);

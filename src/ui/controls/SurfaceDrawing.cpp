@@ -5,6 +5,7 @@
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/editing/LabelEditing.h"
 #include "core/model/LabelLayout.h"
+#include "core/model/TextWrap.h"
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 #include "rendering/GraphicRenderer.h"
@@ -55,6 +56,12 @@ QString WithoutTrailingSpace(const QString& text)
 double LayoutWidth(const QFont& font, const QString& line)
 {
     return QFontMetricsF(font).horizontalAdvance(WithoutTrailingSpace(line));
+}
+
+// A text wraps only within a width.
+int32_t WrapLinesOf(const TextObject& text)
+{
+    return text.Width > 0 ? text.WrapLines : 0;
 }
 
 QStringList LinesOf(QString value)
@@ -293,7 +300,6 @@ void SurfaceDrawing::DrawObject(QPainter& painter, const LabelDocument& document
 void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, const TextObject& text,
                               const QRectF& box, const DrawContext& context)
 {
-    const QStringList lines = LinesOf(Preview(text.Source, document, &context));
     const double size = TextHeight(text, document);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -306,12 +312,15 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
         font.setStrikeOut(!text.Underline && text.Strikeout);
     }
     const double sx = std::clamp(text.WidthScale, 50, 200) / 100.0;
+    const auto width = [&](const QString& line) { return sx * LayoutWidth(font, line) * size / ReferenceEm; };
+    const int32_t wrapLines = WrapLinesOf(text);
+    const QStringList lines = TextWrap::Lines(Preview(text.Source, document, &context), wrapLines, text.Width, width);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const double lw = sx * LayoutWidth(font, lines[i]) * size / ReferenceEm;
+        const double lw = width(lines[i]);
         double x = box.left();
         if (text.Alignment == TextAlignment::Center) x = box.left() + (box.width() - lw) / 2;
         if (text.Alignment == TextAlignment::Right) x = box.left() + box.width() - lw;
-        const double y = box.top() + static_cast<double>(i) * (size + text.LineSpacing);
+        const double y = box.top() + static_cast<double>(TextWrap::Row(i, wrapLines)) * (size + text.LineSpacing);
         DrawTextLine(painter, font, lines[i], x, y, size, sx);
     }
     painter.restore();
@@ -501,6 +510,9 @@ int32_t SurfaceDrawing::TextHeight(const TextObject& text, const LabelDocument& 
 Measured SurfaceDrawing::MeasureText(const TextObject& text, const LabelDocument& document)
 {
     const double size = TextHeight(text, document);
+    const int32_t wrapLines = WrapLinesOf(text);
+    // A block that wraps keeps its width and its count of lines, as the printer's does.
+    if (wrapLines > 0) return {text.Width, ToLength(std::ceil(wrapLines * size + (wrapLines - 1) * text.LineSpacing))};
     const QStringList lines = LinesOf(Preview(text.Source, document));
     const QFont font = AtReferenceSize(TypefaceOf(text));
     double widest = 0;

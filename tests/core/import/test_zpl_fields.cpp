@@ -64,12 +64,15 @@ TEST(ZplFields, SerialFieldsBecomeCounters)
         int32_t step;
         CounterDirection direction;
         std::optional<int32_t> fixedLength;
+        std::optional<QString> prefix = {}, suffix = {};
     };
     const Case cases[] = {
         {"padded, counting up", "001,1,Y", 1, 1, CounterDirection::Increment, 3},
         {"counting down by 5", "100,-5,N", 100, 5, CounterDirection::Decrement, std::nullopt},
         {"no digits and step 0", "ABC,0", 1, 1, CounterDirection::Increment, std::nullopt},
-        {"digits among letters", "A1B2,2,Y", 12, 2, CounterDirection::Increment, 2},
+        {"the right-most digits count, the rest is kept", "A1B2,2,Y", 2, 2, CounterDirection::Increment, 1, "A1B"},
+        {"a lot number", "LOT0099,5,Y", 99, 5, CounterDirection::Increment, 4, "LOT"},
+        {"text after the digits", "lot 7-a,1", 7, 1, CounterDirection::Increment, std::nullopt, "lot ", "-a"},
         {"a start beyond 64 bits", "99999999999999999999,1", 1, 1, CounterDirection::Increment, std::nullopt},
         {"the smallest increment", "5,-2147483648", 5, 2147483647, CounterDirection::Decrement, std::nullopt},
     };
@@ -84,6 +87,8 @@ TEST(ZplFields, SerialFieldsBecomeCounters)
         EXPECT_EQ(v->Direction, c.direction) << c.name;
         EXPECT_EQ(v->FixedLength, c.fixedLength) << c.name;
         EXPECT_EQ(v->Repetition, 1) << c.name;
+        EXPECT_EQ(v->Output.Prefix, c.prefix) << c.name;
+        EXPECT_EQ(v->Output.Suffix, c.suffix) << c.name;
     }
     // Every serial field has its own counter; one with a number as well is still a counter.
     const ZplImportResult r = Zpl("^XA^FO1,1^SN1,1^FS^FO1,20^FN1^SN5,1^FS^XZ");
@@ -110,6 +115,9 @@ TEST(ZplFields, FieldDataEscapesAndCodePage)
         {"Latin-1 without ^CI28", "^FH^FD_C3_A9", QString::fromLatin1("\xC3\xA9")},
         {"invalid UTF-8 falls back to Latin-1", "^CI28^FH^FD_E9", QString::fromUtf8("é")},
         {"another code page is Latin-1", "^CI28^CI13^FH^FD_C3_A9", QString::fromLatin1("\xC3\xA9")},
+        {"Windows-1252 under ^CI27", "^CI27^FH^FD_80 _99_E9", QString::fromUtf8("€ ™é")},
+        {"a byte Windows-1252 leaves out stays", "^CI27^FH^FD_81", QString(QChar(0x81))},
+        {"Latin-1 again after ^CI27", "^CI27^CI0^FH^FD_80", QString(QChar(0x80))},
         {"^CI28 with text after it on its line", "^CI28\\r\\n^FH^FDPar_C3_A7a", QString::fromUtf8("Parça")},
         {"^CI28 with blanks and a comment after it", "^CI28  UTF-8\n^FH^FD_C3_A9", QString::fromUtf8("é")},
         {"^CI28 written with a decimal part", "^CI28.0^FH^FD_C3_A9", QString::fromUtf8("é")},
@@ -157,10 +165,10 @@ TEST(ZplFields, LabelSizeAndPrinter)
     const Case cases[] = {
         {"^PW and ^LL", "^PW812^LL406^FO1,1^FDA^FS", 812, 406},
         {"an empty label", "", 200, 100},
-        {"a text reaching 500 dots", "^FO410,10^A0N,30,30^FDHELLO^FS", 508, 100},
+        {"a text reaching 500 dots", "^FO410,10^A0N,30,30^FB90,1^FDHELLO^FS", 508, 100},
         {"the human-readable line counts 12 modules", "^BY2^FO10,10^BCN,100,Y^FD1234^FS", 200, 10 + 100 + 24 + 8},
         {"no human-readable line", "^BY2^FO10,10^BCN,100,N^FD1234^FS", 200, 118},
-        {"a turned text counts its height as width", "^FO300,10^A0R,50,50^FDABCDEFGHIJ^FS", 358, 318},
+        {"a turned text counts its height as width", "^FO300,10^A0R,50,50^FB300,1^FDABCDEFGHIJ^FS", 358, 318},
     };
     for (const Case& c : cases) {
         const ZplImportResult r = Zpl("^XA" + c.code + "^XZ");

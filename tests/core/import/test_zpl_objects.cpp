@@ -1,6 +1,7 @@
 #include "ImportSupport.h"
 
 #include "core/import/ZplGraphicDecoder.h"
+#include "rendering/GraphicRenderer.h"
 
 #include <QImage>
 
@@ -26,25 +27,29 @@ TEST(ZplObjects, TextFields)
         int32_t dpi;
         double points;
         int32_t widthScale;
-        int32_t x, y, width, height;  // dots
+        int32_t x, y, width, height;  // dots; a width of -1: as wide as the renderer draws it
     };
+    // The scalable font's baseline lies three quarters of its height below its top: 23 dots at 30.
     const Case cases[] = {
-        {"a plain text", "^FO50,50^A0N,30,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
-        {"half as wide", "^FO50,50^A0N,30,15^FDHello", 203, 10.6, 50, 50, 50, 45, 30},
-        {"three times as wide is held at 200", "^FO50,50^A0N,30,90^FDHello", 203, 10.6, 200, 50, 50, 270, 30},
-        {"a third as wide is held at 50", "^FO50,50^A0N,30,10^FDHello", 203, 10.6, 50, 50, 50, 30, 30},
-        {"no width scales like the height", "^FO50,50^A0N,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
-        {"without ^A the whole ^CF size", "^CF0,200,180^FO50,50^FDHi", 203, 70.9, 90, 50, 50, 216, 200},
-        {"without ^A a narrow ^CF width held at 50", "^CF0,40,10^FO50,50^FDHi", 203, 14.2, 50, 50, 50, 12, 40},
-        {"^FT moves an upright text up by its height", "^FT50,80^A0N,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
-        {"^FT moves an R text left by its height", "^FT80,50^A0R,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
-        {"^FT moves an I text left by its width", "^FT140,50^A0I,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
-        {"^FT moves a B text up by its width", "^FT50,140^A0B,30^FDHello", 203, 10.6, 100, 50, 50, 90, 30},
+        {"a plain text", "^FO50,50^A0N,30,30^FDHello", 203, 10.6, 100, 50, 50, -1, 30},
+        {"half as wide", "^FO50,50^A0N,30,15^FDHello", 203, 10.6, 50, 50, 50, -1, 30},
+        {"three times as wide is held at 200", "^FO50,50^A0N,30,90^FDHello", 203, 10.6, 200, 50, 50, -1, 30},
+        {"a third as wide is held at 50", "^FO50,50^A0N,30,10^FDHello", 203, 10.6, 50, 50, 50, -1, 30},
+        {"no width scales like the height", "^FO50,50^A0N,30^FDHello", 203, 10.6, 100, 50, 50, -1, 30},
+        {"without ^A the whole ^CF size", "^CF0,200,180^FO50,50^FDHi", 203, 70.9, 90, 50, 50, -1, 200},
+        {"without ^A a narrow ^CF width held at 50", "^CF0,40,10^FO50,50^FDHi", 203, 14.2, 50, 50, 50, -1, 40},
+        {"^FT puts an upright text's baseline at its origin", "^FT50,80^A0N,30^FDHello", 203, 10.6, 100, 50, 57, -1,
+         30},
+        {"^FT puts an R text's baseline at its origin", "^FT80,50^A0R,30^FDHello", 203, 10.6, 100, 57, 50, -1, 30},
+        {"^FT moves an I text left by its width", "^FT140,50^A0I,30^FB90,1^FDHello", 203, 10.6, 100, 50, 43, 90, 30},
+        {"^FT moves a B text up by its width", "^FT50,140^A0B,30^FB90,1^FDHello", 203, 10.6, 100, 43, 50, 90, 30},
         {"a field block", "^FO10,10^A0N,30^FB400,3,5,C^FDA\\&B", 203, 10.6, 100, 10, 10, 400, 3 * 30 + 2 * 5},
-        {"more lines than the block", "^FO10,10^A0N,20^FB100,1^FDA\\&B\\&C", 203, 7.1, 100, 10, 10, 100, 60},
-        {"the same size at 300 dpi", "^FO50,50^A0N,44,44^FDHello", 300, 10.4, 100, 50, 50, 132, 44},
-        {"the same size at 600 dpi", "^FO50,50^A0N,60,60^FDHello", 600, 7.1, 100, 50, 50, 180, 60},
+        {"more lines than the block print over its last", "^FO10,10^A0N,20^FB100,1^FDA\\&B\\&C", 203, 7.1, 100, 10, 10,
+         100, 20},
+        {"the same size at 300 dpi", "^FO50,50^A0N,44,44^FDHello", 300, 10.4, 100, 50, 50, -1, 44},
+        {"the same size at 600 dpi", "^FO50,50^A0N,60,60^FDHello", 600, 7.1, 100, 50, 50, -1, 60},
     };
+    const TarelBarcode::Rendering::GraphicRenderer renderer;
     for (const Case& c : cases) {
         const ZplImportResult r = Zpl("^XA" + c.code + "^FS^XZ", c.dpi);
         const auto* t = Only<TextObject>(r);
@@ -54,7 +59,16 @@ TEST(ZplObjects, TextFields)
         EXPECT_EQ(t->WidthScale, c.widthScale) << c.name;
         EXPECT_EQ(t->X, Um(c.x, c.dpi)) << c.name;
         EXPECT_EQ(t->Y, Um(c.y, c.dpi)) << c.name;
-        EXPECT_EQ(t->Width, Um(c.width, c.dpi)) << c.name;
+        if (c.width >= 0) {
+            EXPECT_EQ(t->Width, Um(c.width, c.dpi)) << c.name;
+        } else {
+            GraphicProblem problem = GraphicProblem::None;
+            TextObject flat = *t;
+            flat.Rotation = 0;
+            const auto drawn = renderer.Render(flat, *r.Document, FixedOf(t), c.dpi, problem);
+            ASSERT_TRUE(drawn) << c.name;
+            EXPECT_NEAR(UnitConverter::ToDots(t->Width, c.dpi), drawn->Bitmap->Width() - 1, 1) << c.name;
+        }
         EXPECT_EQ(t->Height, Um(c.height, c.dpi)) << c.name;
         EXPECT_EQ(t->Name, QStringLiteral("Texto1")) << c.name;
     }
@@ -63,6 +77,7 @@ TEST(ZplObjects, TextFields)
     ASSERT_TRUE(block);
     EXPECT_EQ(block->Alignment, TextAlignment::Center);
     EXPECT_EQ(block->LineSpacing, Um(5));
+    EXPECT_EQ(block->WrapLines, 3);
     EXPECT_EQ(FixedOf(block), QStringLiteral("A\nB"));
 }
 
@@ -71,21 +86,25 @@ TEST(ZplObjects, TypesetFieldWithoutCoordinatesFollowsTheLastText)
     struct Case {
         const char* name;
         QString code;
-        int32_t x, y;  // dots, the second text's top left corner
+        int32_t across;  // dots, the second text's top (its left for turned text)
+        bool down = false;  // the texts read downwards
     };
-    // "Hello" at 30 dots is 90 dots wide; its baseline is 30 dots below an ^FO corner.
+    // The second text starts where the first one's drawing ends, on the same baseline.
     const Case cases[] = {
-        {"after a typeset text", "^FT50,80^A0N,30^FDHello^FS^FT^A0N,30^FDWorld^FS", 140, 50},
-        {"after a text placed by its corner", "^FO50,50^A0N,30^FDHello^FS^FT^A0N,20^FDWorld^FS", 140, 60},
-        {"a coordinate given is kept", "^FT50,80^A0N,30^FDHello^FS^FT,200^A0N,30^FDWorld^FS", 140, 170},
-        {"the label home is not added twice", "^LH10,10^FT40,70^A0N,30^FDHello^FS^FT^A0N,30^FDWorld^FS", 140, 50},
-        {"along a turned text", "^FT80,50^A0R,30^FDHello^FS^FT^A0R,30^FDWorld^FS", 50, 140},
+        {"after a typeset text", "^FT50,80^A0N,30^FDHello^FS^FT^A0N,30^FDWorld^FS", 57},
+        {"after a text placed by its corner", "^FO50,50^A0N,30^FDHello^FS^FT^A0N,20^FDWorld^FS", 58},
+        {"a coordinate given is kept", "^FT50,80^A0N,30^FDHello^FS^FT,200^A0N,30^FDWorld^FS", 177},
+        {"the label home is not added twice", "^LH10,10^FT40,70^A0N,30^FDHello^FS^FT^A0N,30^FDWorld^FS", 57},
+        {"along a turned text", "^FT80,50^A0R,30^FDHello^FS^FT^A0R,30^FDWorld^FS", 57, true},
     };
     for (const Case& c : cases) {
         const ZplImportResult r = Zpl("^XA" + c.code + "^XZ");
         ASSERT_EQ(r.Document->Objects.size(), 2u) << c.name;
-        EXPECT_EQ(r.Document->Objects[1]->X, Um(c.x)) << c.name;
-        EXPECT_EQ(r.Document->Objects[1]->Y, Um(c.y)) << c.name;
+        const LabelObject& first = *r.Document->Objects[0];
+        const LabelObject& second = *r.Document->Objects[1];
+        const auto dots = [](int32_t um) { return UnitConverter::ToDots(um, 203); };
+        EXPECT_EQ(dots(c.down ? second.Y : second.X), dots(c.down ? first.Y : first.X) + dots(first.Width)) << c.name;
+        EXPECT_EQ(dots(c.down ? second.X : second.Y), c.across) << c.name;
     }
 }
 

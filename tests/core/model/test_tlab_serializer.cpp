@@ -174,6 +174,7 @@ LabelDocument FullDocument()
     text->Color.reset();
     text->WidthScale = 150;
     text->Alignment = TextAlignment::Justify;
+    text->WrapLines = 3;
     text->Inverse = text->RightToLeft = true;
     text->PrintOptimization = PrintOptimization::AlwaysGraphic;
     text->Anchor = AnchorPoint::MiddleCenter;
@@ -310,6 +311,7 @@ TEST(TlabSerializer, FullDocumentRoundTripsByteForByte)
     EXPECT_EQ(barcode->WideToNarrowRatio, 2.5);
     EXPECT_EQ(ObjectAs<TextObject>(back.Objects[0].get())->Font.SizePoints, 12.75);
     EXPECT_FALSE(ObjectAs<TextObject>(back.Objects[0].get())->Color.has_value());
+    EXPECT_EQ(ObjectAs<TextObject>(back.Objects[0].get())->WrapLines, 3);
     EXPECT_EQ(back.Rfid, FullDocument().Rfid);
 }
 

@@ -57,6 +57,10 @@ TEST(SurfaceText, HeightSnapsToWholeDotsAndLinesStack)
     three.LineSpacing = 500;
     EXPECT_EQ(SurfaceDrawing::MeasureText(three, document).second, 13750);
     EXPECT_EQ(SurfaceDrawing::MeasureText(Text("one\n\n"), document).second, 3 * 4250) << "empty lines count";
+    TextObject block = Text("one");
+    block.Width = 30000;
+    block.WrapLines = 4;
+    EXPECT_EQ(SurfaceDrawing::MeasureText(block, document).second, 4 * 4250) << "a block is as high as its lines";
 }
 
 TEST(SurfaceText, WidthFollowsAlignmentAndWidthScale)
@@ -72,6 +76,7 @@ TEST(SurfaceText, WidthFollowsAlignmentAndWidthScale)
         int32_t width;
         int32_t widthScale;
         double expected;  // in natural widths, or a stored width when > 1000
+        int32_t wrapLines = 0;
     };
     const Case cases[] = {
         {"left-aligned gets its measure", TextAlignment::Left, 30000, 100, 1.0},
@@ -80,12 +85,14 @@ TEST(SurfaceText, WidthFollowsAlignmentAndWidthScale)
         {"right-aligned without a width is measured", TextAlignment::Right, 0, 100, 1.0},
         {"300 % counts as 200", TextAlignment::Left, 0, 300, 2.0},
         {"10 % counts as 50", TextAlignment::Left, 0, 10, 0.5},
+        {"a block that wraps keeps its width", TextAlignment::Left, 30000, 100, 30000, 2},
     };
     for (const Case& c : cases) {
         TextObject text = plain;
         text.Alignment = c.alignment;
         text.Width = c.width;
         text.WidthScale = c.widthScale;
+        text.WrapLines = c.wrapLines;
         const int32_t width = SurfaceDrawing::MeasureText(text, document).first;
         if (c.expected > 1000) {
             EXPECT_EQ(width, c.expected) << c.name;

@@ -1,0 +1,45 @@
+#include "core/model/TextWrap.h"
+
+#include <algorithm>
+
+namespace TarelBarcode::Core::TextWrap {
+
+QStringList Lines(const QString& value, int32_t wrapLines, double boxWidth,
+                  const std::function<double(const QString&)>& width)
+{
+    const QStringList paragraphs = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    if (wrapLines <= 0) return paragraphs;
+    QStringList lines;
+    for (const QString& paragraph : paragraphs) {
+        QString line;
+        bool started = false;
+        for (const QString& word : paragraph.split(u' ')) {
+            if (!started) {
+                line = word;
+                started = true;
+                continue;
+            }
+            const QString longer = line + u' ' + word;
+            if (!line.trimmed().isEmpty() && width(longer) > boxWidth) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+qsizetype Row(qsizetype line, int32_t wrapLines)
+{
+    return wrapLines > 0 ? std::min<qsizetype>(line, wrapLines - 1) : line;
+}
+
+qsizetype Rows(qsizetype lines, int32_t wrapLines)
+{
+    return wrapLines > 0 ? wrapLines : std::max<qsizetype>(lines, 1);
+}
+
+}  // namespace TarelBarcode::Core::TextWrap
