@@ -17,16 +17,17 @@ imports ZPL, TSPL and EPL2 code into editable labels.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tarel.example")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${TAREL_MAKER_SITE}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Libraries the program links come from dpkg-shlibdeps; what it loads by name is listed here: the
 # Qt platform and SQL plugins, and the ODBC library and drivers behind the ODBC, SQL Server and
-# Access sources. pkexec starts the installer of an update.
+# Access sources. pkexec starts the installer of an update. The CJK font draws Chinese, Japanese
+# and Korean text on screen and in graphics, which DejaVu doesn't cover.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-mysql, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "pkexec, libodbc2, libqt6sql6-odbc, tdsodbc, odbc-mdbtools, qt6-image-formats-plugins, fonts-dejavu-core")
+    "pkexec, libodbc2, libqt6sql6-odbc, tdsodbc, odbc-mdbtools, qt6-image-formats-plugins, fonts-dejavu-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 include(CPack)

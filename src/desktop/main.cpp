@@ -1,5 +1,6 @@
 #include "app/services/CrashGuard.h"
 #include "desktop/ProgramHooks.h"
+#include "desktop/TerminationSignal.h"
 #include "ui/views/shell/Startup.h"
 
 #include <QApplication>
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    Desktop::EndOnTerminationSignal(app);
     return UI::Views::RunApplication(app, QApplication::arguments(), Desktop::ProgramHooks());
 }

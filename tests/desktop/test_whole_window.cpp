@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
@@ -218,6 +219,33 @@ TEST_F(WholeWindow, DesktopHostOpensTheFileAsksBeforeClosingAndExitsCleanly)
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program_.exitCode(), 0);
     EXPECT_EQ(ObjectsInFile(), 0);
+}
+
+// A SIGTERM (a logout) is an orderly end, also with unsaved changes nobody can be asked about:
+// the run ends normally, its settings stay as written, and the next start has no crash to report.
+TEST_F(WholeWindow, ASigtermEndsTheRunInOrder)
+{
+    UI::Services::AppSettings settings;
+    settings.ShowSplash = false;
+    WriteSettings(settings);
+    Start(false);
+    const QString window = WaitForWindow(QStringLiteral("Envio\\.tlab$"));
+    ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
+    Keys(window, QStringLiteral("ctrl+a"));
+    Keys(window, QStringLiteral("Delete"));
+    ASSERT_TRUE(WaitForTitle(window, QString::fromUtf8("TAREL Dorivur — Envio.tlab *")));
+    const QString folder = home_.filePath(QStringLiteral("config/TarelBarcode"));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/sesion.abierta")));
+
+    program_.terminate();
+    ASSERT_TRUE(program_.waitForFinished(15000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/sesion.abierta")))
+        << "the next start would report a crash";
+    EXPECT_EQ(UI::Services::AppSettingsStore::Load(folder + QStringLiteral("/settings.json")).RecentFiles,
+              QStringList{path_});
+    EXPECT_EQ(ObjectsInFile(), 3) << "nothing is saved without asking";
 }
 
 TEST_F(WholeWindow, SingleViewHostShowsItsOneWindowAndExitsCleanly)

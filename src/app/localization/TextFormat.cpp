@@ -112,9 +112,30 @@ std::optional<QString> Custom(QStringView format, double number, const QLocale& 
     return text;
 }
 
+// Whether a count reads as one: a number, or a number already written as text.
+bool IsOne(const QVariant& value, const QLocale& culture)
+{
+    const int type = value.typeId();
+    if (IsInteger(type) || IsFloating(type)) return value.toDouble() == 1;
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const qlonglong number = culture.toLongLong(text, &ok);
+    return ok ? number == 1 : text == u"1";
+}
+
+// "one|other": the first form for a count of one, the second for any other count, zero too; the
+// rule of both languages of the table.
+QString PluralForm(const QVariant& value, QStringView format, const QLocale& culture, qsizetype at)
+{
+    const qsizetype bar = format.indexOf(u'|');
+    if (format.indexOf(u'|', bar + 1) >= 0) Fail("a plural choice with more than two forms", at);
+    return (IsOne(value, culture) ? format.left(bar) : format.mid(bar + 1)).toString();
+}
+
 QString Item(const QVariant& value, QStringView format, const QLocale& culture, qsizetype at)
 {
     if (format.isEmpty()) return Plain(value, culture);
+    if (format.contains(u'|')) return PluralForm(value, format, culture, at);
     const int type = value.typeId();
     if (!IsInteger(type) && !IsFloating(type)) return Plain(value, culture);
     const double number = value.toDouble();

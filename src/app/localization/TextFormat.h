@@ -17,7 +17,8 @@ public:
 // Fills the items {n} and {n:format} of a table text in one pass: what an argument holds is
 // copied as it is, so a "{1}" or "%2" inside an argument is never expanded. "{{" and "}}"
 // stand for single braces. Formats: "N<d>" (group separators, d decimals) and custom
-// "0.#"-style patterns for numbers; other arguments ignore the format.
+// "0.#"-style patterns for numbers; other arguments ignore the format. "{n:one|other}" writes the
+// first form when the argument counts one and the second otherwise ("{0} {0:label|labels}").
 QString FormatText(QStringView pattern, const QVariantList& arguments, const QLocale& culture);
 
 // The culture's short date (and short date and time) with a four-digit year: "3/5/2026", never

@@ -1,39 +1,45 @@
 #include "app/services/UserManual.h"
 
+#include "app/localization/Texts.h"
+#include "app/services/MakerSite.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-// A build may point the guide's fall-back at another page.
-#ifndef TAREL_DOWNLOADS_PAGE
-#define TAREL_DOWNLOADS_PAGE "https://www.tarel-dorivur.com/Descargas"
-#endif
 
 namespace TarelBarcode::UI::Services {
 
 namespace {
 
-void Open(const QObject* topLevel, ISystemShell& shell, const QString& programFolder)
+using Localization::Texts;
+
+std::optional<QString> Open(const QObject* topLevel, ISystemShell& shell, const QString& programFolder)
 {
-    if (!topLevel) return;
+    if (!topLevel) return std::nullopt;
     const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
     const QString guide = QDir(folder).filePath(UserManual::GuideFileName());
-    if (QFileInfo(guide).isFile() && shell.OpenLocalFile(guide)) return;
-    shell.OpenUrl(UserManual::DownloadsPage());
+    const bool present = QFileInfo(guide).isFile();
+    if (present && shell.OpenLocalFile(guide)) return std::nullopt;
+    const QString page = UserManual::DownloadsPage().toString();
+    const bool pageOpened = shell.OpenUrl(UserManual::DownloadsPage());
+    // Without a program for PDF files the page alone leaves the user without the guide at hand.
+    if (present) return Texts::Current().Format("ManualNoViewer", QDir::toNativeSeparators(guide), page);
+    if (!pageOpened) return Texts::Current().Format("ManualOnline", page);
+    return std::nullopt;
 }
 
 }  // namespace
 
 QUrl UserManual::DownloadsPage()
 {
-    return QUrl(QStringLiteral(TAREL_DOWNLOADS_PAGE));
+    return MakerSite::Page(QStringLiteral("Descargas"));
 }
 
-QCoro::Task<> UserManual::OpenAsync(const QObject* topLevel, ISystemShell& shell, QString programFolder)
+QCoro::Task<std::optional<QString>> UserManual::OpenAsync(const QObject* topLevel, ISystemShell& shell,
+                                                          QString programFolder)
 {
     // The desktop's open calls hand over and return at once, so there is nothing to await.
-    Open(topLevel, shell, programFolder);
-    co_return;
+    co_return Open(topLevel, shell, programFolder);
 }
 
 }  // namespace TarelBarcode::UI::Services

@@ -77,6 +77,21 @@ bool UndoHistory::Commit(LabelDocument& document, const std::optional<QString>& 
     return true;
 }
 
+void UndoHistory::MarkSaved(LabelDocument& document)
+{
+    currentText_ = WrittenWithoutResourceBytes(document);
+    current_ = SnapshotOf(document);
+    for (auto* states : {&undo_, &redo_})
+        for (LabelDocument& state : *states) {
+            state.Name = document.Name;
+            state.Created = document.Created;
+            state.Modified = document.Modified;
+        }
+    hasBaseline_ = true;
+    // Typing after the save starts a step of its own, so the saved state can be gone back to.
+    lastKey_.reset();
+}
+
 LabelDocument UndoHistory::SnapshotOf(const LabelDocument& document) const
 {
     LabelDocument snapshot = document;

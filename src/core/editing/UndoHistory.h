@@ -27,6 +27,11 @@ public:
     bool Undo(LabelDocument& document);
     bool Redo(LabelDocument& document);
 
+    // The document as it stands was written to its file. What the write itself changed (name,
+    // dates, pictures nothing shows) is no step: it replaces the current state, and every step
+    // takes the new name and dates, so undoing past the save keeps the file's name.
+    void MarkSaved(LabelDocument& document);
+
     int32_t Capacity() const { return capacity_; }
     int32_t UndoCount() const { return static_cast<int32_t>(undo_.size()); }
     int32_t RedoCount() const { return static_cast<int32_t>(redo_.size()); }

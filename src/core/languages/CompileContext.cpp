@@ -256,6 +256,23 @@ bool CompileTools::AsciiOnly(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
 }
 
+bool CompileTools::HasRightToLeft(const QString& text)
+{
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(), [](uint point) {
+        switch (QChar::direction(static_cast<char32_t>(point))) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 bool CompileTools::FitsForcedSubsetC(const BarcodeObject& barcode, const QString& value)
 {
     const auto* details = DetailsAs<Code128Details>(barcode.Details);

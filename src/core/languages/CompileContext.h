@@ -78,6 +78,9 @@ public:
     static WarningCode GraphicFailure(GraphicProblem problem);
     // Printers' own Code 128 commands take ASCII only: Latin-1 beyond it goes as a graphic.
     static bool AsciiOnly(const QString& text);
+    // Hebrew, Arabic and other right-to-left script: a printer font prints the characters in the
+    // order they are stored, unjoined, so such text goes as the renderer's shaped drawing.
+    static bool HasRightToLeft(const QString& text);
     // Code 128 forced to code set C carries pairs of digits only; any other barcode fits.
     static bool FitsForcedSubsetC(const BarcodeObject& barcode, const QString& value);
     // A GS1 element follows a variable-length one, so the symbol needs an FNC1 between them.

@@ -297,6 +297,7 @@ void LineLanguageFrame::WriteTextObject(Context& c, const TextObject& t, FieldOr
     if (t.Bold || t.Italic || t.Underline || t.Strikeout) c.Warn(WarningCode::FontStyleIgnored, &t);
 
     const QString value = c.Resolve(&t, t.Source);
+    if (CompileTools::HasRightToLeft(value)) return WriteGraphic(c, t, WarningCode::GraphicRightToLeft);
     const int32_t micrometres = SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0);
     const int32_t height = std::max(c.Dots(micrometres), 1);
     const QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');

@@ -361,6 +361,7 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     if (t.Italic || t.Underline || t.Strikeout) c.Warn(WarningCode::FontStyleIgnored, &t);
 
     const QString value = c.Resolve(&t, t.Source);
+    if (CompileTools::HasRightToLeft(value)) return WriteGraphic(c, t, WarningCode::GraphicRightToLeft);
     const int32_t h = std::max(c.Dots(SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0)), 1);
     const int32_t w = std::max(SaturateToInt32(static_cast<double>(h) * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
     const DotBox box = c.BoxOf(t, *orientation);
@@ -540,7 +541,7 @@ QString ZplCompiler::StoredPicture(JobParts& parts, const QString& field)
 void ZplCompiler::WriteGraphic(Context& c, const LabelObject& o, WarningCode reason)
 {
     const bool printerOnly = reason == WarningCode::GraphicRotation || reason == WarningCode::GraphicSystemFont
-        || reason == WarningCode::GraphicNoCommand;
+        || reason == WarningCode::GraphicNoCommand || reason == WarningCode::GraphicRightToLeft;
     if (printerOnly && CompileTools::OptimizationOf(o) == PrintOptimization::AlwaysPrinterElement) {
         c.Warn(WarningCode::PrinterElementNotPossible, &o);
         return;

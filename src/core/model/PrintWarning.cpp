@@ -24,6 +24,7 @@ WarningSeverity SeverityOf(WarningCode code)
     case C::GraphicRotation:
         return S::Info;
     case C::GraphicSystemFont:
+    case C::GraphicRightToLeft:
         return S::Info;
     case C::GraphicNoCommand:
         return S::Info;

@@ -36,7 +36,9 @@ TAREL_ENUM(WarningCode,
            // A variable's length rule beyond any printer field (the argument: the length)
            LengthOutOfRange,
            // Memory ran out for one object, or for the whole job
-           ObjectTooLarge, JobTooLarge)
+           ObjectTooLarge, JobTooLarge,
+           // Right-to-left script that a printer font would print unordered and unjoined
+           GraphicRightToLeft)
 
 // A code has one severity wherever it is raised.
 WarningSeverity SeverityOf(WarningCode code);

@@ -58,9 +58,12 @@ StorageFile Picked(QFileDialog* dialog, int result)
     return LocalStorageFile::Of(files.first());
 }
 
+// A file opened by its path (the command line, the recent list) is the last one used too.
 StorageFile ExistingFile(const QString& path)
 {
-    return QFileInfo(path).isFile() ? LocalStorageFile::Of(path) : nullptr;
+    if (!QFileInfo(path).isFile()) return nullptr;
+    LastFolder() = QFileInfo(path).absolutePath();
+    return LocalStorageFile::Of(path);
 }
 
 }  // namespace

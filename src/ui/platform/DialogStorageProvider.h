@@ -20,7 +20,8 @@ public:
 
     // "Name (*.a *.b)" per type, each pattern once; the catch-all type becomes the toolkit's own all-files entry.
     static QStringList NameFilters(const std::vector<Services::FileType>& types);
-    // Where every dialog starts: the folder of the file picked last while the program runs, else
+    // Where every dialog starts: the folder of the file picked or opened by its path last while the
+    // program runs, else
     // the user's documents folder (the home folder without one).
     static QString StartFolder();
 

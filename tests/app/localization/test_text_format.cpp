@@ -37,6 +37,12 @@ TEST(TextFormat, FillsItemsInOnePass)
         {"0.00 keeps two", "{0:0.00}", {3.1}, "3.10"},
         {"format ignored for text", "{0:N0}", {"abc"}, "abc"},
         {"non-ASCII text", QString::fromUtf8("«{0}»"), {QString::fromUtf8("Año")}, QString::fromUtf8("«Año»")},
+        {"one takes the first form", "{0} {0:label|labels}", {1}, "1 label"},
+        {"zero takes the plural", "{0} {0:label|labels}", {0}, "0 labels"},
+        {"more takes the plural", "{0:N0} {0:label|labels}", {qint64(1234)}, "1,234 labels"},
+        {"a count written as text", "{0:is|are}", {"1"}, "is"},
+        {"a fraction is not one", "{0:dot|dots}", {1.5}, "dots"},
+        {"an empty form", "{0:|s}", {2}, "s"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatText(c.pattern, c.arguments, english), c.expected) << c.name;
 }
@@ -57,6 +63,7 @@ TEST(TextFormat, RefusesPatternsThatAreNotWellFormed)
         {"unknown number format", "{0:Q7}", {5}},
         {"alignment is not used", "{0,5}", {"a"}},
         {"huge index", "{99999999999}", {"a"}},
+        {"a plural choice of three forms", "{0:a|b|c}", {1}},
     };
     for (const auto& c : cases) EXPECT_THROW(FormatText(c.pattern, c.arguments, english), TextFormatError) << c.name;
 }

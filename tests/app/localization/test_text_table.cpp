@@ -10,7 +10,11 @@
 #include "printing/PrintException.h"
 #include "printing/PrintHistory.h"
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -20,9 +24,10 @@ using namespace TarelBarcode::UI::Localization;
 
 namespace {
 
+// A plural choice ("{0:label|labels}") holds words of its language: it is left out.
 QSet<QString> Placeholders(const QString& text)
 {
-    static const QRegularExpression item(QStringLiteral(R"(\{[0-9]+(:[^{}]*)?\})"));
+    static const QRegularExpression item(QStringLiteral(R"(\{[0-9]+(:[^{}|]*)?\})"));
     QSet<QString> found;
     for (auto it = item.globalMatch(text); it.hasNext();) found.insert(it.next().captured());
     return found;
@@ -98,6 +103,72 @@ TEST(TextTable, ServerHintsOfFileSourcesAreEmptyRows)
 }
 
 }  // namespace
+
+// Every count reads right for one, for none and for more, in both languages: the table writes no
+// "label(s)" and picks the form by the count.
+TEST(TextTable, CountsTakeTheSingularForOneAndThePluralOtherwise)
+{
+    static const QRegularExpression bracketed(QStringLiteral(R"(\p{L}\((s|es|ies)\))"));
+    for (const TextRow& row : TextTableRows())
+        for (const char16_t* text : {row.Spanish, row.English})
+            EXPECT_FALSE(bracketed.match(QString::fromUtf16(text)).hasMatch())
+                << QString::fromUtf16(row.Key).toStdString() << ": " << QString::fromUtf16(text).toStdString();
+
+    struct Case {
+        const char* key;
+        QVariantList arguments;
+        const char* spanish;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"WarnDataRecords", {"", "1"}, "Base de datos: 1 registro.", "Database: 1 record."},
+        {"WarnDataRecords", {"", "0"}, "Base de datos: 0 registros.", "Database: 0 records."},
+        {"PrintSent", {1, "Z"}, "Enviada 1 etiqueta a «Z».", "Sent 1 label to “Z”."},
+        {"PrintSent", {3, "Z"}, "Enviadas 3 etiquetas a «Z».", "Sent 3 labels to “Z”."},
+        {"ImpValid", {1, 50.0, 25.0}, "Código válido · 1 objeto · 50 × 25 mm", "Valid code · 1 object · 50 × 25 mm"},
+        {"PreviewStripAll", {0}, "0 etiquetas en total", "0 labels in total"},
+        {"PrintLabelsToPrint", {1}, "Se imprimirá 1 etiqueta.", "1 label will be printed."},
+        {"DataColumnsRead", {1, 1, ""}, "1 campo, 1 registro leído.", "1 field, 1 record read."},
+        {"DataColumnsRead", {4, 1000, "+"}, "4 campos, 1000+ registros leídos.", "4 fields, 1000+ records read."},
+        {"DataTestOkTable",
+         {"t", 1},
+         "Conexión correcta: la tabla t tiene 1 campo.",
+         "Connection OK: table t has 1 field."},
+        {"PrintTotalText",
+         {1, 2, 1, 2},
+         "1 etiqueta × 2 copias × 1 juego = 2 impresas",
+         "1 label × 2 copies × 1 set = 2 printed"},
+        {"PrintLiveRemaining", {1}, "Falta 1 etiqueta", "1 label to go"},
+        {"HistorySummary", {1, 12}, "1 trabajo · 12 etiquetas", "1 job · 12 labels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(FormatText(Texts::Get(c.key, AppLanguage::Spanish), c.arguments, QLocale("es_419")),
+                  QString::fromUtf8(c.spanish));
+        EXPECT_EQ(FormatText(Texts::Get(c.key, AppLanguage::English), c.arguments, QLocale("en_US")),
+                  QString::fromUtf8(c.english));
+    }
+}
+
+// This program runs on Linux: what the about box and the backstage's home card claim across
+// systems is that a label is the same .tlab file.
+TEST(TextTable, TheAboutBoxAndTheHomeCardSayWhatThisBuildDoes)
+{
+    for (const char* key : {"AboutUse4", "AboutFeat6Note", "BackstageHeroFacts"})
+        for (AppLanguage language : {AppLanguage::Spanish, AppLanguage::English}) {
+            const QString text = Texts::Get(QString::fromLatin1(key), language);
+            EXPECT_FALSE(text.contains(QStringLiteral("Windows"))) << key << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral(".tlab"))) << key << ": " << text.toStdString();
+        }
+    EXPECT_EQ(Texts::Get(QStringLiteral("AboutFeat6"), AppLanguage::English), QString("One file"));
+
+    // The guide explains the package, built without the update key, with the about box's words.
+    QFile guide(TarelBarcode::Testing::TestDataFolder() + QStringLiteral("/../../docs/guide/guia-de-usuario.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << guide.fileName().toStdString();
+    const QString text = QString::fromUtf8(guide.readAll()).simplified();
+    EXPECT_TRUE(text.contains(Texts::Get(QStringLiteral("UpdNotConfigured"), AppLanguage::Spanish)));
+    EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
+}
 
 // The barcode tool and its objects use the generic word in English, as in Spanish.
 TEST(TextTable, BarcodeTextsUseTheGenericWord)

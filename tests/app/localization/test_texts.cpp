@@ -64,7 +64,7 @@ TEST_F(TextsTest, FormatFillsTheCurrentLanguagesText)
     // {4} comes before {1} in the text.
     EXPECT_EQ(texts.Format("PrintRollWidth", "104", 2, "50", "2", "1"),
               "Total width: 104 mm = 1 margin + 2 × 50 + gaps of 2. It must fit the printer head.");
-    EXPECT_EQ(texts.Format("PrintSavedFile", 3, 1234567), "Saved: 3 label(s), 1,234,567 bytes.");
+    EXPECT_EQ(texts.Format("PrintSavedFile", 3, 1234567), "Saved: 3 labels, 1,234,567 bytes.");
     EXPECT_EQ(texts.Format("ImpValid", 4, 50.04, 25.25), QString::fromUtf8("Valid code · 4 objects · 50 × 25.3 mm"));
 }
 

@@ -1,6 +1,7 @@
 #include "app/localization/Texts.h"
 #include "app/services/FilePickers.h"
 #include "app/services/IncomingFiles.h"
+#include "app/services/MakerSite.h"
 #include "app/services/UserManual.h"
 #include "support/QtTestApp.h"
 
@@ -315,13 +316,14 @@ public:
     bool OpenUrl(const QUrl& url) override
     {
         opened << url.toString();
-        return true;
+        return pageOpens;
     }
     bool fileOpens = true;
+    bool pageOpens = true;
     QStringList opened;
 };
 
-TEST(UserManual, OpensTheGuideBesideTheProgramElseTheDownloadsPage)
+TEST(UserManual, OpensTheGuideBesideTheProgramElseTheDownloadsPageAndSaysWhereWhenNothingOpens)
 {
     Testing::EnsureCoreApplication();
     QTemporaryDir withGuide, withoutGuide;
@@ -329,29 +331,45 @@ TEST(UserManual, OpensTheGuideBesideTheProgramElseTheDownloadsPage)
     QFile f(guide);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
+    // One address of the maker everywhere: the about box and the package use the same host.
     const QString page = UserManual::DownloadsPage().toString();
-    EXPECT_TRUE(page.startsWith("https://"));
-    EXPECT_TRUE(page.endsWith("/Descargas"));
+    EXPECT_EQ(page, "https://" + MakerSite::Host() + "/Descargas");
+    EXPECT_EQ(MakerSite::Host(), "www.tarel.example");
 
     struct Case {
         const char* name;
         bool hasWindow;
         QString folder;
         bool fileOpens;
+        bool pageOpens;
         QStringList expected;
+        std::optional<QString> said;
     };
     const QObject window;
+    const QString noViewer = QString::fromUtf8("La guía de usuario es el archivo «") + guide
+        + QString::fromUtf8("», pero este sistema no tiene un programa para abrir archivos PDF. Instale un lector de "
+                            "PDF y ábrala, o léala en ")
+        + page;
     const Case cases[] = {
-        {"no window does nothing", false, withGuide.path(), true, {}},
-        {"guide present", true, withGuide.path(), true, {guide}},
-        {"guide missing", true, withoutGuide.path(), true, {page}},
-        {"guide refused by the system", true, withGuide.path(), false, {guide, page}},
+        {"no window does nothing", false, withGuide.path(), true, true, {}, std::nullopt},
+        {"guide present", true, withGuide.path(), true, true, {guide}, std::nullopt},
+        {"guide missing", true, withoutGuide.path(), true, true, {page}, std::nullopt},
+        {"guide refused by the system", true, withGuide.path(), false, true, {guide, page}, noViewer},
+        {"no program for the guide nor the page", true, withGuide.path(), false, false, {guide, page}, noViewer},
+        {"guide missing and the page refused",
+         true,
+         withoutGuide.path(),
+         true,
+         false,
+         {page},
+         QString::fromUtf8("La guía de usuario está en ") + page},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingShell shell;
         shell.fileOpens = c.fileOpens;
-        QCoro::waitFor(UserManual::OpenAsync(c.hasWindow ? &window : nullptr, shell, c.folder));
+        shell.pageOpens = c.pageOpens;
+        EXPECT_EQ(QCoro::waitFor(UserManual::OpenAsync(c.hasWindow ? &window : nullptr, shell, c.folder)), c.said);
         EXPECT_EQ(shell.opened, c.expected);
     }
 }

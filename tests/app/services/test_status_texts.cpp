@@ -45,7 +45,7 @@ TEST_F(StatusTexts, ProblemsJoinedOrReadyWithQueuedFormats)
 {
     EXPECT_EQ(PrinterStatusText::Describe(PrinterStatus{{PrinterProblem::PaperOut, PrinterProblem::HeadOpen}, 0, 0}),
               QString::fromUtf8("paper out · head open"));
-    EXPECT_EQ(PrinterStatusText::Describe(PrinterStatus{{}, 2, 0}), "Ready to print (2 job(s) queued).");
+    EXPECT_EQ(PrinterStatusText::Describe(PrinterStatus{{}, 2, 0}), "Ready to print (2 jobs queued).");
     for (int i = 0; i < EnumNamesOf(PrinterProblem{}).Count(); ++i) {
         const auto problem = static_cast<PrinterProblem>(i);
         EXPECT_FALSE(PrinterStatusText::Problem(problem).startsWith("PrinterProblem"))

@@ -252,10 +252,10 @@ TEST(ZplGraphicFallback, ReasonsAndSlot)
         QString body;
         PrintWarning warning;
     };
-    const auto text = [](int32_t angle, PrintOptimization opt, bool printerFont = true) {
+    const auto text = [](int32_t angle, PrintOptimization opt, bool printerFont = true, const char* value = "x") {
         return [=](LabelDocument& d) {
             auto& t = Add<TextObject>(d, 1000, 1000, 10000, 5000);
-            t.Source = ValueSource::Fixed(QStringLiteral("x"));
+            t.Source = ValueSource::Fixed(QString::fromUtf8(value));
             t.Rotation = angle;
             t.PrintOptimization = opt;
             t.Font.IsPrinterFont = printerFont;
@@ -274,6 +274,12 @@ TEST(ZplGraphicFallback, ReasonsAndSlot)
         {"PC font", text(0, PrintOptimization::PreferPrinterElement, false), true,
          QStringLiteral("^FO8,8") + block + QStringLiteral("^FS\n"),
          PrintWarning::Of(WarningCode::GraphicSystemFont, obj, length)},
+        {"right-to-left text", text(0, PrintOptimization::PreferPrinterElement, true, "מחיר 5"), true,
+         QStringLiteral("^FO8,8") + block + QStringLiteral("^FS\n"),
+         PrintWarning::Of(WarningCode::GraphicRightToLeft, obj, length)},
+        {"right-to-left text always as printer element",
+         text(0, PrintOptimization::AlwaysPrinterElement, true, "مرحبا"), true, QString(),
+         PrintWarning::Of(WarningCode::PrinterElementNotPossible, obj)},
         {"empty slot", text(30, PrintOptimization::PreferPrinterElement), false, QString(),
          PrintWarning::Of(WarningCode::GraphicOutputNotAvailableYet, obj)},
         {"image", [](LabelDocument& d) { Add<ImageObject>(d, 0, 0, 1000, 1000); }, true,

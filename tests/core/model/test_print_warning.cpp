@@ -65,6 +65,7 @@ TEST(PrintWarning, CodesKeepTheirNumbersAndSeverities)
         {"LengthOutOfRange", S::Error},
         {"ObjectTooLarge", S::Error},
         {"JobTooLarge", S::Error},
+        {"GraphicRightToLeft", S::Info},
     };
     const int32_t rows = static_cast<int32_t>(std::size(cases));
     ASSERT_EQ(EnumNamesOf(WarningCode{}).Count(), rows);

@@ -142,7 +142,7 @@ TEST_F(Fixture, AThousandSingleLabelsShowFiftyPagesAndSayHowMany)
     Texts::Current().Use(UI::Localization::AppLanguage::English);
     EXPECT_EQ(preview.StripFooter(), QStringLiteral("First 50 of 1000 labels"));
     preview.SetJob(Quantity(3));
-    EXPECT_EQ(preview.StripFooter(), QStringLiteral("3 label(s) in total"));
+    EXPECT_EQ(preview.StripFooter(), QStringLiteral("3 labels in total"));
 }
 
 TEST_F(Fixture, ATwoColumnRollCountsRowsAndLeavesTheLastCellBlank)
@@ -155,7 +155,7 @@ TEST_F(Fixture, ATwoColumnRollCountsRowsAndLeavesTheLastCellBlank)
     preview.SetJob(Quantity(3));
     preview.SetIsStrip(true);
     EXPECT_EQ(preview.StripCaptions(), (QStringList{QStringLiteral("fila 1"), QStringLiteral("fila 2")}));
-    EXPECT_EQ(preview.StripFooter(), QStringLiteral("2 fila(s) en total"));
+    EXPECT_EQ(preview.StripFooter(), QStringLiteral("2 filas en total"));
 
     const QImage shot = Shot(400, 600);
     const double a = PrintPreview::StripScale(d, 400);

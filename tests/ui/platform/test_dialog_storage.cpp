@@ -144,6 +144,24 @@ TEST(DialogStorageProvider, DialogsStartInTheFolderLastUsed)
         d.reject();
     });
     EXPECT_EQ(QDir(savedIn), QDir(picked.path()));
+
+    // A label opened by its path (from the command line) counts as the last one used.
+    QTemporaryDir opened;
+    QFile g(opened.filePath("k2.tlab"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.close();
+    std::optional<StorageFile> byPath;
+    storage.FileFromPathAsync(g.fileName()).then([&](StorageFile file) { byPath = file; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return byPath.has_value(); }, 3000));
+    for (bool save : {false, true}) {
+        QString startedIn;
+        auto answer = [&](QFileDialog& d) {
+            startedIn = d.directory().absolutePath();
+            d.reject();
+        };
+        Pick(save ? FilePickers::SaveLabelAsync(storage, "otra") : FilePickers::OpenLabelAsync(storage), answer);
+        EXPECT_EQ(QDir(startedIn), QDir(opened.path())) << (save ? "save as" : "open");
+    }
     QDir::setCurrent(previous);
 }
 

@@ -185,8 +185,11 @@ public:
         if (!dirty) co_return true;
         const auto choice = co_await dialogs->AskSaveChangesAsync(QStringLiteral("Envio"));
         if (choice == TarelBarcode::UI::Views::SaveChoice::Cancel) co_return false;
-        if (choice == TarelBarcode::UI::Views::SaveChoice::Save) ++saves;
-        dirty = false;
+        // As the real model: a save leaves the label clean, "Don't save" leaves it as it is.
+        if (choice == TarelBarcode::UI::Views::SaveChoice::Save) {
+            ++saves;
+            dirty = false;
+        }
         co_return true;
     }
     QCoro::Task<> OpenFileAsync(QString path) override

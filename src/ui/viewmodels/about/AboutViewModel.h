@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/MakerSite.h"
 #include "ui/viewmodels/about/UpdateViewModel.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 
@@ -30,7 +31,7 @@ struct MakerIdentity {
     QString ShortName = QStringLiteral("Tarel");
     QString FullName = QStringLiteral("Tarel Sistemas de Identificación");
     int FirstYear = 2026;
-    QString WebAddress = QStringLiteral("www.tarel.example");
+    QString WebAddress = Services::MakerSite::Host();
     QString SupportMail = QStringLiteral("soporte@tarel.example");
     QString SalesMail = QStringLiteral("ventas@tarel.example");
 };

@@ -36,10 +36,9 @@ QString T(const char* key)
     return Texts::Current()[QString::fromLatin1(key)];
 }
 
-// A count in its sentence: one thing has a text of its own ("1 record."), as a plural reads wrong.
+// A count in its sentence; the table's text picks the singular or plural form.
 QString CountText(const QString& key, qsizetype count)
 {
-    if (count == 1) return Texts::Current()[key + QStringLiteral("One")];
     return Texts::Current().Format(key, static_cast<qint64>(count));
 }
 
@@ -538,12 +537,9 @@ QCoro::Task<bool> DataWizardViewModel::LoadColumnsAsync()
             co_await DataService::LoadAsync(document, SampleJob(), PasswordOrNull(), 1000, token);
         SetTable(result, key);
         const int fields = static_cast<int>(result.Columns.size());
-        if (result.Rows.size() == 1 && !result.Truncated)
-            SetStatus(Texts::Current().Format(QStringLiteral("DataColumnsReadOne"), fields));
-        else
-            SetStatus(Texts::Current().Format(QStringLiteral("DataColumnsRead"), fields,
-                                              static_cast<int>(result.Rows.size()),
-                                              result.Truncated ? QStringLiteral("+") : QString()));
+        SetStatus(Texts::Current().Format(QStringLiteral("DataColumnsRead"), fields,
+                                          static_cast<int>(result.Rows.size()),
+                                          result.Truncated ? QStringLiteral("+") : QString()));
     });
 }
 

@@ -49,7 +49,7 @@ void DocumentController::AcceptAsBaseline()
 
 void DocumentController::MarkSaved()
 {
-    history_.Commit(document_, std::nullopt);
+    history_.MarkSaved(document_);
     SetIsDirty(false);
 }
 

@@ -36,7 +36,7 @@ public:
     const Core::UndoHistory& History() const { return history_; }
     // The label as it stands becomes the history's baseline, and clean.
     void AcceptAsBaseline();
-    // The label as it stands was saved: one more step, and clean.
+    // The label as it stands was saved: no step of its own, and clean.
     void MarkSaved();
 
     // ---- Change pipeline

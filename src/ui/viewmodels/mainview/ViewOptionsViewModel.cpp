@@ -345,6 +345,7 @@ QSet<QString> ViewOptionsViewModel::GraphicObjects() const
         case WarningCode::GraphicNoCommand:
         case WarningCode::GraphicControlCharacters:
         case WarningCode::GraphicTextAbove:
+        case WarningCode::GraphicRightToLeft:
             names.insert(*warning.ObjectName);
             break;
         default:

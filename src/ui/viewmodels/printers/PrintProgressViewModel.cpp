@@ -39,10 +39,9 @@ QString Format(const char* key, const Args&... arguments)
     return Texts::Current().Format(QString::fromLatin1(key), static_cast<qint64>(arguments)...);
 }
 
-// A count of labels alone in its text: one has a sentence of its own.
+// A count of labels alone in its text; the table's text picks the singular or plural form.
 QString Counted(const char* key, qint64 count)
 {
-    if (count == 1) return Texts::Current()[QString::fromLatin1(key) + QStringLiteral("One")];
     return Format(key, count);
 }
 

@@ -505,7 +505,8 @@ QWidget* DataWizardView::BuildConnectionPage()
     auto* options = Bind::Text(new QLineEdit, TAREL_PROP(vm, Options));
     options->setObjectName(QStringLiteral("Options"));
     options->setFont(MonoFont());
-    options->setPlaceholderText(QStringLiteral("clave=valor;clave2=valor2"));
+    Bind::Key(options, QStringLiteral("DataOptionsPlaceholder"),
+              [options](const QString& t) { options->setPlaceholderText(t); });
     login->addWidget(Row(QStringLiteral("DataOptions"), options));
     login->addWidget(Indented(KeyLabel(QStringLiteral("DataOptionsHint"), QStringLiteral("hint"))));
     loginBlock->setVisible(!vm.IsFile());

@@ -132,8 +132,9 @@ public:
         title->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 17px; background: transparent;"));
         Bind::Text(title, QStringLiteral("BackstageHeroTitle"));
         column->addWidget(title);
-        auto* languages = new QLabel(QString::fromUtf8(
-            "ZPL \u00B7 CPCL \u00B7 TSPL \u00B7 EPL \u00B7 SBPL \u00B7 RFID \u00B7 Windows \u00B7 Linux"));
+        auto* languages = new QLabel;
+        languages->setObjectName(QStringLiteral("HeroFacts"));
+        Bind::Text(languages, QStringLiteral("BackstageHeroFacts"));
         languages->setWordWrap(true);
         languages->setStyleSheet(
             QStringLiteral("color: #22C3E6; font-size: 12.5px; font-weight: 600; background: transparent;"));

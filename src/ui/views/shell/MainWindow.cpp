@@ -1,5 +1,6 @@
 #include "ui/views/shell/MainWindow.h"
 
+#include "app/localization/Texts.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/views/common/MessageWindow.h"
 #include "ui/views/data/PasswordPromptWindow.h"
@@ -81,7 +82,8 @@ QCoro::Task<std::optional<Data::PasswordAnswer>> MainWindow::AskDataPasswordAsyn
 
 QCoro::Task<> MainWindow::OpenManualAsync()
 {
-    co_await Services::UserManual::OpenAsync(this, SystemShell());
+    const std::optional<QString> where = co_await Services::UserManual::OpenAsync(this, SystemShell());
+    if (where) co_await ShowMessageAsync(Localization::Texts::Current()[QStringLiteral("CmdManual")], *where);
 }
 
 QCoro::Task<> MainWindow::ShowScreenAsync(ScreenRequest screen)

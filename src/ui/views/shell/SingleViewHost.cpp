@@ -157,7 +157,8 @@ SingleViewDialogs::AskDataPasswordAsync(Core::DataSourceBinding binding)
 
 QCoro::Task<> SingleViewDialogs::OpenManualAsync()
 {
-    co_await Services::UserManual::OpenAsync(view_.window(), SystemShell());
+    const std::optional<QString> where = co_await Services::UserManual::OpenAsync(view_.window(), SystemShell());
+    if (where) co_await ShowMessageAsync(Localization::Texts::Current()[QStringLiteral("CmdManual")], *where);
 }
 
 SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool tablet, QWidget* parent)

@@ -17,6 +17,7 @@
 #include "ui/views/shell/SplashWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -69,7 +70,9 @@ std::optional<QString> StartupFile(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (IsOpenableExtension(argument) && QFileInfo(argument).isFile()) return argument;
+        // Absolute, so the recent list still finds it when the program starts from another folder.
+        if (IsOpenableExtension(argument) && QFileInfo(argument).isFile())
+            return QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
     }
     return std::nullopt;
 }

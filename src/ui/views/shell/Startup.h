@@ -44,7 +44,7 @@ HostKind ChooseHost(const QProcessEnvironment& environment);
 // The label and printer-code files the program opens from its command line.
 bool IsOpenableExtension(const QString& path);
 // The first argument (after the program's own name) with an openable extension that names an
-// existing file; the extension is tested before the file.
+// existing file, as an absolute path; the extension is tested before the file.
 std::optional<QString> StartupFile(const QStringList& arguments);
 
 // Reading the settings again and building the printer-language registry, each on a pool thread.

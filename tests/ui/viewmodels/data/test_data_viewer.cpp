@@ -175,7 +175,7 @@ TEST_F(DataViewerTest, SearchNarrowsTheRowsAndLeavesTheStatus)
               Texts::Current().Format(QStringLiteral("DataViewerTitle"), label.DataSource->DisplayName()));
     Load(viewer);
     const QString status = viewer.Status();
-    EXPECT_EQ(status, QStringLiteral("3 row(s) shown · 2 column(s)"));
+    EXPECT_EQ(status, QStringLiteral("3 rows shown · 2 columns"));
     struct Case {
         const char* name;
         QString search;
@@ -209,7 +209,7 @@ TEST_F(DataViewerTest, RowsFromTheSavedCopySayWhere)
     DataViewerViewModel viewer(label, access_);
     Load(viewer);
     ASSERT_EQ(viewer.Rows().size(), 2);
-    EXPECT_TRUE(viewer.Status().startsWith(QStringLiteral("2 row(s) shown · 1 column(s) · ")))
+    EXPECT_TRUE(viewer.Status().startsWith(QStringLiteral("2 rows shown · 1 column · ")))
         << viewer.Status().toStdString();
     EXPECT_TRUE(viewer.Status().endsWith(*access_.SnapshotNotice(
         Data::DataTableResult{snapshot.Columns, snapshot.Rows, std::nullopt, false, false, true, snapshot.TakenAt})));

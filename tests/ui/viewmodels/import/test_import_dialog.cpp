@@ -65,7 +65,7 @@ TEST_F(ImportDialogTest, OpensWithItsPreviewStatusAndResolution)
     EXPECT_EQ(syncs, 1);
     EXPECT_FALSE(vm.HasNotes());
     // 300 dpi: 200 dots wide is 16.7 mm (12 dots a millimetre); the text ends at 80 dots.
-    EXPECT_EQ(vm.Status(), QStringLiteral("Valid code · 1 objects · 16.7 × 8.3 mm"));
+    EXPECT_EQ(vm.Status(), QStringLiteral("Valid code · 1 object · 16.7 × 8.3 mm"));
 
     for (int32_t other : {406, 0, 203}) EXPECT_EQ(ImportViewModel(QString(), Hello, other).DpiIndex(), 0) << other;
 }
@@ -95,9 +95,9 @@ TEST_F(ImportDialogTest, StatusesAndNotes)
         {"notes with their arguments",
          "^XA^FO1,1^ADN^FDA^FS^ZQ^XZ",
          true,
-         "Valid code · 1 objects · 25 × 12.5 mm",
+         "Valid code · 1 object · 25 × 12.5 mm",
          {"Bitmap fonts (D) were replaced by the scalable font at a similar size.", "Commands not imported: ^ZQ."}},
-        {"TSPL", "SIZE 50 mm,25 mm\nCLS\nBAR 10,10,100,4\nPRINT 1\n", true, "Valid code · 1 objects · 50 × 25 mm", {}},
+        {"TSPL", "SIZE 50 mm,25 mm\nCLS\nBAR 10,10,100,4\nPRINT 1\n", true, "Valid code · 1 object · 50 × 25 mm", {}},
         {"a dot value too large",
          "^XA^PW2147483647^FO1,1^FDA^FS^XZ",
          false,

@@ -209,6 +209,32 @@ TEST_F(FileCommandsTest, SaveAsksOnceSaveAsAlwaysAndUnusedPicturesGo)
     EXPECT_EQ(settings.RecentFiles, (QStringList{Path("otra.tlab"), Path("caja.tlab")}));
 }
 
+TEST_F(FileCommandsTest, ASaveIsNoUndoStepAndTheHistoryKnowsTheSavedState)
+{
+    MakeDirty(*vm);
+    dialogs.Then("SaveFile", LocalStorageFile::Of(Path("k2.tlab")));
+    Wait(vm->SaveAsync());
+    MakeDirty(*vm);
+    Wait(vm->SaveAsync());
+
+    // The first undo takes back the last edit, not what the save wrote.
+    vm->Label().Undo();
+    EXPECT_EQ(vm->Label().Document().Setup.Width, 101000);
+    EXPECT_TRUE(vm->Label().IsDirty());
+    vm->Label().Undo();
+    EXPECT_EQ(vm->Label().Document().Setup.Width, 100000);
+    EXPECT_FALSE(vm->Label().CanUndo());
+    dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
+    Wait(vm->ConfirmDiscardAsync());
+    EXPECT_EQ(dialogs.calls.back().Arguments, QStringList{"k2"}) << "the name the first save gave stays";
+
+    // Redo comes back to the saved state, as the file holds it, name and dates included.
+    vm->Label().Redo();
+    vm->Label().Redo();
+    EXPECT_FALSE(vm->Label().CanRedo());
+    EXPECT_EQ(Core::TlabSerializer::Serialize(vm->Label().Document()), Read(Path("k2.tlab")));
+}
+
 TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileTheNameAndTheDirtyFlag)
 {
     Write(Path("viejo.tlab"), LabelBytes(QStringLiteral("viejo")));

@@ -133,7 +133,7 @@ TEST_F(PrintHistoryPageTest, RowsShowWhatEachJobDid)
         TarelBarcode::UI::Localization::ShortDateTime(QLocale(QStringLiteral("en-US")), page->Rows()[0].Entry.When));
     EXPECT_TRUE(page->Rows()[0].When.startsWith(page->Rows()[0].Entry.When.toString(QStringLiteral("M/d/yyyy "))));
     // Printed where counted, else requested: 2 + 5 + 3 + 34 + 1200.
-    EXPECT_EQ(page->Summary(), "5 job(s) \u00B7 1,244 label(s)");
+    EXPECT_EQ(page->Summary(), "5 jobs \u00B7 1,244 labels");
 
     Texts::Current().Use(AppLanguage::Spanish);
     EXPECT_EQ(page->Rows()[0].Outcome, "No answer") << "texts change at the next rebuild";
@@ -157,7 +157,7 @@ TEST_F(PrintHistoryPageTest, AFailedJobCountsNoLabelAsSent)
     EXPECT_EQ(page->Rows()[1].Count, "0 of 1000");
     EXPECT_EQ(page->Rows()[2].Count, "0 of 3");
     EXPECT_EQ(page->Rows()[2].Outcome, "Error");
-    EXPECT_EQ(page->Summary(), "3 job(s) \u00B7 4 label(s)");
+    EXPECT_EQ(page->Summary(), "3 jobs \u00B7 4 labels");
 }
 
 TEST_F(PrintHistoryPageTest, SearchFiltersTheLoadedJobs)
@@ -185,7 +185,7 @@ TEST_F(PrintHistoryPageTest, SearchFiltersTheLoadedJobs)
         EXPECT_EQ(page->ExportCommand()->CanExecute(), !c.labels.isEmpty()) << c.name;
         EXPECT_EQ(page->ClearCommand()->CanExecute(), !c.labels.isEmpty()) << c.name;
     }
-    EXPECT_EQ(page->Summary(), "0 job(s) \u00B7 0 label(s)");
+    EXPECT_EQ(page->Summary(), "0 jobs \u00B7 0 labels");
     EXPECT_EQ(PrintHistory::Load().size(), 5u) << "a search reads, never writes";
 }
 

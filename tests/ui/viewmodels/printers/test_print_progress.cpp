@@ -205,7 +205,7 @@ TEST_F(PrintProgressTest, PrintersThatCannotReportAreShownAsSent)
                      || vm.CancelCommand()->CanExecute())
             << c.name;
         EXPECT_TRUE(vm.CloseCommand()->CanExecute()) << c.name;
-        EXPECT_EQ(Lines(vm), QStringList{"Job sent: 12 label(s)"}) << c.name;
+        EXPECT_EQ(Lines(vm), QStringList{"Job sent: 12 labels"}) << c.name;
         EXPECT_FALSE(vm.Abandon()) << c.name;
     }
 }
@@ -243,7 +243,7 @@ TEST_F(PrintProgressTest, ProblemsAreLoggedWhenTheyChangeAndCollectedOnce)
     EXPECT_EQ(vm.AlertText(), "Fix the problem at the printer. TAREL keeps counting as soon as it continues.");
     EXPECT_EQ(vm.Percent(), 50);
     EXPECT_EQ(Lines(vm),
-              (QStringList{"Job sent: 10 label(s)", "Label 4: paper out", "Label 4: paper out \u00B7 head open",
+              (QStringList{"Job sent: 10 labels", "Label 4: paper out", "Label 4: paper out \u00B7 head open",
                            "Printing", "Label 6: paused", "Label 6: paper out \u00B7 paused"}));
     EXPECT_EQ(vm.ProblemsSeen(), (QStringList{"paper out", "head open", "paused"}));
     EXPECT_TRUE(vm.CanResume());

@@ -476,7 +476,7 @@ TEST_F(PrintersScreenTest, SwitchingToSerialSearchesPortsOnceAndTakesTheFirst)
     EXPECT_EQ(portSearches, 1);
     EXPECT_EQ(vm->SerialPorts(), ports);
     EXPECT_EQ(vm->SerialPort(), QStringLiteral("/dev/ttyS0"));
-    EXPECT_EQ(vm->Status(), QStringLiteral("2 port(s): /dev/ttyS0, /dev/ttyUSB0"));
+    EXPECT_EQ(vm->Status(), QStringLiteral("2 ports: /dev/ttyS0, /dev/ttyUSB0"));
     EXPECT_FALSE(vm->StatusIsError());
     vm->SetIsNetwork(true);
     vm->SetIsSerial(true);
@@ -726,7 +726,7 @@ TEST_F(PrintersScreenTest, AStatusQueryShowsThePrintersState)
         bool isError;
     };
     const Case cases[] = {
-        {"ready with nothing waiting", HostStatus(), "Ready to print (0 job(s) queued).", false},
+        {"ready with nothing waiting", HostStatus(), "Ready to print (0 jobs queued).", false},
         {"out of paper and paused", HostStatus({1, 2}), "paper out · paused", true},
     };
     for (const Case& c : cases) {

@@ -152,6 +152,19 @@ TEST_F(DataScreens, ConnectionBlocksFollowTheKind)
     }
 }
 
+// The connection options' example is written in the screen's language, and follows a switch.
+TEST_F(DataScreens, TheOptionsExampleIsInTheScreensLanguage)
+{
+    for (DataProviderKind kind : {DataProviderKind::Odbc, DataProviderKind::MySql}) {
+        auto wizard = Wizard(kind);
+        DataWizardView view(*wizard);
+        EXPECT_EQ(Child<QLineEdit>(view, "Options")->placeholderText(), "key=value;key2=value2");
+        Texts::Current().Use(AppLanguage::Spanish);
+        EXPECT_EQ(Child<QLineEdit>(view, "Options")->placeholderText(), "clave=valor;clave2=valor2");
+        Texts::Current().Use(AppLanguage::English);
+    }
+}
+
 TEST_F(DataScreens, LoginAndCertificateFollowTheTicks)
 {
     auto sqlServer = Wizard(DataProviderKind::SqlServer);
@@ -449,7 +462,7 @@ TEST_F(DataScreens, ViewerShowsRowsSearchesAndReportsFailures)
     EXPECT_EQ(Child<QTableWidget>(view, "Grid")->rowCount(), 3);
     EXPECT_EQ(Child<QTableWidget>(view, "Grid")->columnCount(), 2);
     EXPECT_EQ(Child<QTableWidget>(view, "Grid")->columnWidth(1), 150);
-    EXPECT_EQ(Child<QLabel>(view, "Status")->text(), QStringLiteral("3 row(s) shown · 2 column(s)"));
+    EXPECT_EQ(Child<QLabel>(view, "Status")->text(), QStringLiteral("3 rows shown · 2 columns"));
     QTest::keyClicks(Child<QLineEdit>(view, "SearchBox"), QStringLiteral("jose"));
     EXPECT_EQ(Child<QTableWidget>(view, "Grid")->rowCount(), 1);
     EXPECT_EQ(Child<QTableWidget>(view, "Grid")->item(0, 1)->text(), QStringLiteral("JOSÉ"));

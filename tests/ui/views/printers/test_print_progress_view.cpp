@@ -338,7 +338,7 @@ TEST_F(PrintProgressPanel, FollowsAPrinterThroughPauseAProblemAndTheEnd)
         QStringList log;
         for (const QString& line : model->Log()) log << line.mid(10);
         EXPECT_EQ(log,
-                  (QStringList{"Job sent: 5 label(s)", "Pause requested", "Label 3: paused", "Resume requested",
+                  (QStringList{"Job sent: 5 labels", "Pause requested", "Label 3: paused", "Resume requested",
                                "Printing", "Label 4: head open", "Printing", "5 of 5 printed"}))
             << c.name;
         EXPECT_TRUE(std::all_of(threads.begin(), threads.end(),

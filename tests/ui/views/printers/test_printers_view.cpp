@@ -294,7 +294,7 @@ TEST_F(PrintersScreen, WhileAnActionRunsTheBarTurnsAndTheActionsWait)
     for (QPushButton* b : {Child<QPushButton>(view, "TestButton"), Child<QPushButton>(view, "StatusButton"),
                            Child<QPushButton>(view, "CalibrateButton"), Child<QPushButton>(view, "DetectButton")})
         EXPECT_TRUE(b->isEnabled());
-    EXPECT_EQ(Child<QLabel>(view, "PrintersStatus")->text(), QStringLiteral("Ready to print (0 job(s) queued)."));
+    EXPECT_EQ(Child<QLabel>(view, "PrintersStatus")->text(), QStringLiteral("Ready to print (0 jobs queued)."));
 }
 
 TEST_F(PrintersScreen, ALanguageSwitchRelabelsTheOpenScreen)

@@ -251,11 +251,12 @@ TEST_F(SingleViewQuestionTest, ClosingTheWindowAsksFirstLikeTheExit)
         buttons[c.button]->click();
         Settle();
         EXPECT_EQ(window.isVisible(), !c.closes);
-        EXPECT_EQ(scripted.dirty, !c.closes);
+        EXPECT_EQ(window.View()->Layer()->Top(), nullptr) << "asked again";
+        EXPECT_TRUE(scripted.dirty) << "not saved";
     }
     EXPECT_EQ(scripted.discardQuestions, 2);
 
-    window.show();  // clean now: closes without a question
+    window.show();  // the answer holds: closes without a second question
     window.close();
     Settle();
     EXPECT_FALSE(window.isVisible());

@@ -105,14 +105,15 @@ public:
     bool OpenLocalFile(const QString& path) override
     {
         opened << path;
-        return true;
+        return opens;
     }
     bool OpenUrl(const QUrl& url) override
     {
         opened << url.toString();
-        return true;
+        return opens;
     }
     QStringList opened;
+    bool opens = true;  // false: a system with no program for PDF files or web pages
 };
 
 // One of the two hosts as the program builds it, over the real shell model.
@@ -429,6 +430,31 @@ TEST_P(HostTest, F1AndBothManualButtonsOpenTheUserGuide)
                     || opened.endsWith(UI::Services::UserManual::GuideFileName()))
             << opened.toStdString();
     EXPECT_EQ(Shown<UI::Views::MessageWindow>(), nullptr);
+}
+
+// Where nothing opens the guide, F1 says where it is.
+TEST_P(HostTest, F1WithNothingToOpenTheGuideSaysWhereItIs)
+{
+    systemShell->opens = false;
+    view->setFocus();
+    QTest::keyClick(window, Qt::Key_F1);
+    QLabel* said = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* label = qobject_cast<QLabel*>(widget);
+                    label && label->isVisible() && label->text().startsWith(QStringLiteral("The user guide ")))
+                    return (said = label) != nullptr;
+            return false;
+        },
+        3000));
+    ASSERT_NE(said, nullptr);
+    EXPECT_TRUE(said->text().contains(UI::Services::UserManual::DownloadsPage().toString()))
+        << said->text().toStdString();
+    if (SingleView())
+        CloseScreen(said);
+    else
+        said->window()->close();
 }
 
 // The printers screen opened from the label properties belongs to that screen.

@@ -96,8 +96,12 @@ TEST(StartupFileChoice, FirstOpenableExistingFileInCommandLineOrder)
         {"a folder is not a file", {QStringLiteral("prog"), folder}, std::nullopt},
         {"the program's own name is not an argument", {b}, std::nullopt},
         {"no arguments", {QStringLiteral("prog")}, std::nullopt},
+        {"a relative name is made absolute", {QStringLiteral("prog"), QStringLiteral("./y.prn")}, y},
     };
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
     for (const auto& c : cases) EXPECT_EQ(StartupFile(c.arguments), c.expected) << c.name;
+    QDir::setCurrent(previous);
 }
 
 // A step that ends after the given time on the event loop.
@@ -357,9 +361,12 @@ TEST_F(MainWindowTest, ClosingAsksOnlyWithChangesAndFollowsTheAnswer)
         c.answer(*box);
         Pump();
         EXPECT_EQ(window->isVisible(), !c.closes);
-        EXPECT_EQ(model.dirty, !c.closes);
+        MessageWindow* again = Box();
+        EXPECT_TRUE(!again || !again->isVisible()) << "asked again";
+        EXPECT_TRUE(model.dirty) << "not saved";
     }
     EXPECT_TRUE(window->CloseConfirmed());
+    EXPECT_EQ(model.discardQuestions, 4);
 }
 
 TEST(MainViewTest, TheFileTabKeepsTheBrandColourAndFollowsASkinChange)
