@@ -261,7 +261,8 @@ AsyncCommand* DataSourceViewModel::RefreshDataCopyCommand()
 
 AsyncCommand* DataSourceViewModel::NewDataSourceCommand()
 {
-    return LazyCommand(newDataSourceCommand_, this, Taking<DataProviderKind>([this](DataProviderKind kind) { return RunDataWizardAsync(kind); }));
+    return LazyCommand(newDataSourceCommand_, this,
+                       Taking<DataProviderKind>([this](DataProviderKind kind) { return RunDataWizardAsync(kind); }));
 }
 
 AsyncCommand* DataSourceViewModel::EditDataSourceCommand()

@@ -417,7 +417,8 @@ QCoro::Task<> EditingViewModel::ChangeImageAsync(Core::ImageObject* image)
 
 Command* EditingViewModel::SelectToolCommand()
 {
-    return LazyCommand(selectToolCommand_, this, Taking<NewObjectKind>([this](NewObjectKind kind) { SelectTool(kind); }));
+    return LazyCommand(selectToolCommand_, this,
+                       Taking<NewObjectKind>([this](NewObjectKind kind) { SelectTool(kind); }));
 }
 
 Command* EditingViewModel::CopyCommand()
@@ -460,9 +461,8 @@ Command* EditingViewModel::DeleteCommand()
 
 Command* EditingViewModel::AlignCommand()
 {
-    return LazyCommand(
-        alignCommand_, this, Taking<Core::AlignMode>([this](Core::AlignMode mode) { Align(mode); }),
-        [this](const QVariant&) { return label_.HasTwoOrMore(); });
+    return LazyCommand(alignCommand_, this, Taking<Core::AlignMode>([this](Core::AlignMode mode) { Align(mode); }),
+                       [this](const QVariant&) { return label_.HasTwoOrMore(); });
 }
 
 Command* EditingViewModel::DistributeHorizontallyCommand()

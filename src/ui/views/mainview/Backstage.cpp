@@ -352,8 +352,7 @@ QWidget* BackstageView::BuildMenu()
     list->addWidget(Separator());
     command("Properties", model_.LabelPropertiesCommand());
     command("Printers", printing.ManagePrintersCommand());
-    page("Options", IconKey::IconSettings, "BackstageOptions", nullptr, VM::MenuPage::Options,
-         &VM::IsBackstageOptions);
+    page("Options", IconKey::IconSettings, "BackstageOptions", nullptr, VM::MenuPage::Options, &VM::IsBackstageOptions);
     command("About", model_.OpenAboutCommand());
     auto* exitSeparator = Separator();
     exitSeparator->setObjectName(QStringLiteral("ExitSeparator"));

@@ -11,7 +11,7 @@ class QVBoxLayout;
 namespace TarelBarcode::UI::ViewModels {
 class Command;
 class MainViewModel;
-}
+}  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
 

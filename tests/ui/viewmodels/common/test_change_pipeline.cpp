@@ -64,8 +64,8 @@ TEST_F(PipelineTest, BackstageOpensOnHomeAndNamedPagesSwitch)
         Page shown;
         int page;
     };
-    for (const Case& c : {Case{"options", Page::Options, 1}, Case{"history", Page::History, 3},
-                          Case{"home", Page::Home, 0}}) {
+    for (const Case& c :
+         {Case{"options", Page::Options, 1}, Case{"history", Page::History, 3}, Case{"home", Page::Home, 0}}) {
         vm->ShowBackstagePageCommand()->Execute(QVariant::fromValue(c.shown));
         EXPECT_EQ(vm->BackstagePage(), c.page) << c.name;
     }
