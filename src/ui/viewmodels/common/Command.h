@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 class QAction;
@@ -124,6 +125,19 @@ C* LazyCommand(C*& slot, QObject* owner, Args&&... args)
 {
     if (!slot) slot = new C(std::forward<Args>(args)..., owner);
     return slot;
+}
+
+// The handler of a command whose parameter is one member of a closed set: the view passes
+// QVariant::fromValue(member), and a parameter of any other type runs nothing.
+template <class E, class F>
+auto Taking(F run)
+{
+    static_assert(std::is_enum_v<E>);
+    using Result = std::invoke_result_t<F&, E>;
+    return [run = std::move(run)](const QVariant& parameter) -> Result {
+        if (parameter.metaType() == QMetaType::fromType<E>()) return run(parameter.value<E>());
+        if constexpr (!std::is_void_v<Result>) return []() -> Result { co_return; }();
+    };
 }
 
 // The keys a command is run by, given where the command is made.

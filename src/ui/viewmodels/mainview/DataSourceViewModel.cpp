@@ -50,14 +50,6 @@ QString DataKindKey(DataProviderKind kind)
     return QStringLiteral("DataKindCsv");
 }
 
-std::optional<DataProviderKind> ParseKind(const QString& text)
-{
-    if (const auto kind = Core::ParseEnumName<DataProviderKind>(text)) return kind;
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    return ok ? Core::EnumFromValue<DataProviderKind>(number) : std::nullopt;
-}
-
 bool Names(const Core::ValueSource& source, const QString& name)
 {
     return source.Kind == Core::ValueSourceKind::Variable && source.VariableName
@@ -151,13 +143,6 @@ void DataSourceViewModel::NotifyData()
         if (command) command->NotifyCanExecuteChanged();
     if (refreshDataCopyCommand_) refreshDataCopyCommand_->NotifyCanExecuteChanged();
     Notify(&DataSourceViewModel::DataCopyTipChanged);
-}
-
-QCoro::Task<> DataSourceViewModel::NewDataSourceAsync(QString kind)
-{
-    const std::optional<DataProviderKind> parsed = ParseKind(kind);
-    if (!parsed) co_return;
-    co_await RunDataWizardAsync(*parsed);
 }
 
 QCoro::Task<> DataSourceViewModel::EditDataSourceAsync()
@@ -276,7 +261,8 @@ AsyncCommand* DataSourceViewModel::RefreshDataCopyCommand()
 
 AsyncCommand* DataSourceViewModel::NewDataSourceCommand()
 {
-    return LazyCommand(newDataSourceCommand_, this, [this](QVariant p) { return NewDataSourceAsync(p.toString()); });
+    return LazyCommand(newDataSourceCommand_, this,
+                       Taking<DataProviderKind>([this](DataProviderKind kind) { return RunDataWizardAsync(kind); }));
 }
 
 AsyncCommand* DataSourceViewModel::EditDataSourceCommand()

@@ -47,8 +47,6 @@ public:
     // The data service's Access provider works on this machine.
     bool AccessAvailable() const;
     void NotifyData();
-    // A DataProviderKind member name (case-sensitive) or number; anything else does nothing.
-    QCoro::Task<> NewDataSourceAsync(QString kind);
     QCoro::Task<> EditDataSourceAsync();
     QCoro::Task<> RunDataWizardAsync(Core::DataProviderKind kind) override;
     QCoro::Task<> ViewDataAsync();
@@ -59,7 +57,7 @@ public:
     // The data access service shared by the print page, the wizard and the viewer; made on first use.
     Data::DataAccess& Data();
 
-    AsyncCommand* NewDataSourceCommand();  // parameter: a provider kind's name
+    AsyncCommand* NewDataSourceCommand();  // parameter: a DataProviderKind
     AsyncCommand* EditDataSourceCommand();
     AsyncCommand* ViewDataCommand();
     Command* RemoveDataSourceCommand();

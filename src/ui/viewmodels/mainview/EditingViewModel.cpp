@@ -158,11 +158,9 @@ void EditingViewModel::SetActiveTool(std::optional<NewObjectKind> tool)
     Notify(&EditingViewModel::IsPlacingChanged);
 }
 
-void EditingViewModel::SelectTool(const QString& kindName)
+void EditingViewModel::SelectTool(NewObjectKind kind)
 {
-    const auto kind = Core::ParseEnumName<NewObjectKind>(kindName);
-    if (!kind) return;
-    SetActiveTool(activeTool_ == kind ? std::nullopt : kind);
+    SetActiveTool(activeTool_ == kind ? std::nullopt : std::optional(kind));
     label_.SetSelectionText(activeTool_ ? Texts::Current()["ToolPlaceHint"] : QString());
 }
 
@@ -276,10 +274,9 @@ void EditingViewModel::Delete()
 
 // ---- Arranging
 
-void EditingViewModel::Align(const QString& modeName)
+void EditingViewModel::Align(Core::AlignMode mode)
 {
-    const auto mode = Core::ParseEnumName<Core::AlignMode>(modeName);
-    if (mode && LabelEditing::Align(label_.Selection(), *mode)) label_.Commit(std::nullopt, true);
+    if (LabelEditing::Align(label_.Selection(), mode)) label_.Commit(std::nullopt, true);
 }
 
 void EditingViewModel::DistributeHorizontally()
@@ -420,7 +417,8 @@ QCoro::Task<> EditingViewModel::ChangeImageAsync(Core::ImageObject* image)
 
 Command* EditingViewModel::SelectToolCommand()
 {
-    return LazyCommand(selectToolCommand_, this, [this](const QVariant& p) { SelectTool(p.toString()); });
+    return LazyCommand(selectToolCommand_, this,
+                       Taking<NewObjectKind>([this](NewObjectKind kind) { SelectTool(kind); }));
 }
 
 Command* EditingViewModel::CopyCommand()
@@ -462,9 +460,8 @@ Command* EditingViewModel::DeleteCommand()
 
 Command* EditingViewModel::AlignCommand()
 {
-    return LazyCommand(
-        alignCommand_, this, [this](const QVariant& p) { Align(p.toString()); },
-        [this](const QVariant&) { return label_.HasTwoOrMore(); });
+    return LazyCommand(alignCommand_, this, Taking<Core::AlignMode>([this](Core::AlignMode mode) { Align(mode); }),
+                       [this](const QVariant&) { return label_.HasTwoOrMore(); });
 }
 
 Command* EditingViewModel::DistributeHorizontallyCommand()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/editing/LabelEditing.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/LabelDocument.h"
 #include "ui/viewmodels/common/ObservableObject.h"
@@ -43,7 +44,7 @@ public:
     void SetActiveTool(std::optional<Core::NewObjectKind> tool);
     bool IsPlacing() const { return activeTool_.has_value(); }
     // Choosing the active tool again leaves placing mode.
-    void SelectTool(const QString& kindName);
+    void SelectTool(Core::NewObjectKind kind);
     bool CancelTool();
     // The variable the next placed text shows; set by inserting a variable.
     void SetPendingVariable(std::optional<QString> variableName) { pendingVariable_ = std::move(variableName); }
@@ -59,7 +60,7 @@ public:
     void Duplicate();
     void Delete();
     void AddCopies(Core::ObjectList copies, int32_t offset);
-    void Align(const QString& modeName);
+    void Align(Core::AlignMode mode);
     void DistributeHorizontally();
     void DistributeVertically();
     void BringToFront();
@@ -80,13 +81,13 @@ public:
     static QString MediaType(const QString& fileName);
 
     // ---- Commands, made on first read and kept
-    Command* SelectToolCommand();  // parameter: a NewObjectKind name
+    Command* SelectToolCommand();  // parameter: a NewObjectKind
     Command* CopyCommand();
     Command* CutCommand();
     Command* PasteCommand();
     Command* DuplicateCommand();
     Command* DeleteCommand();
-    Command* AlignCommand();  // parameter: an AlignMode name
+    Command* AlignCommand();  // parameter: an AlignMode
     Command* DistributeHorizontallyCommand();
     Command* DistributeVerticallyCommand();
     Command* BringToFrontCommand();

@@ -69,6 +69,9 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
         },
     });
     codePanel_->SetSendToPrinter(printing_->SendToPrinterCommand());
+    connect(printing_->PrintCommand(), &Command::CanExecuteChanged, this, [this] {
+        if (storeLabelCommand_) storeLabelCommand_->NotifyCanExecuteChanged();
+    });
     label_->AcceptAsBaseline();
     FollowLabel();
 
@@ -172,15 +175,20 @@ PrintHistoryViewModel& MainViewModel::HistoryPage()
     return *historyPage_;
 }
 
-void MainViewModel::ShowBackstagePage(const QString& name)
+void MainViewModel::ShowBackstagePage(MenuPage page)
 {
     printing_->FinishPrint();
-    if (name == QLatin1String("Options"))
-        SetBackstagePage(1);
-    else if (name == QLatin1String("History"))
-        SetBackstagePage(3);
-    else
+    switch (page) {
+    case MenuPage::Home:
         SetBackstagePage(0);
+        return;
+    case MenuPage::Options:
+        SetBackstagePage(1);
+        return;
+    case MenuPage::History:
+        SetBackstagePage(3);
+        return;
+    }
 }
 
 // ---- Commands
@@ -192,13 +200,8 @@ Command* MainViewModel::CloseBackstageCommand()
 
 Command* MainViewModel::ShowBackstagePageCommand()
 {
-    return LazyCommand(showBackstagePageCommand_, this, [this](const QVariant& p) { ShowBackstagePage(p.toString()); });
-}
-
-AsyncCommand* MainViewModel::BackstageActionCommand()
-{
-    return LazyCommand(backstageActionCommand_, this,
-                       [this](QVariant p) { return BackstageActionAsync(p.toString()); });
+    return LazyCommand(showBackstagePageCommand_, this,
+                       Taking<MenuPage>([this](MenuPage page) { ShowBackstagePage(page); }));
 }
 
 AsyncCommand* MainViewModel::OpenRecentCommand()
@@ -244,6 +247,18 @@ AsyncCommand* MainViewModel::SaveAsCommand()
 {
     return LazyCommand(saveAsCommand_, this, Keys{{QKeySequence(QStringLiteral("Ctrl+Shift+S"))}},
                        [this] { return SaveAsAsync(); });
+}
+
+AsyncCommand* MainViewModel::CloseLabelCommand()
+{
+    return LazyCommand(closeLabelCommand_, this, [this] { return CloseLabelAsync(); });
+}
+
+AsyncCommand* MainViewModel::StoreLabelCommand()
+{
+    return LazyCommand(
+        storeLabelCommand_, this, [this] { return StoreLabelAsync(); },
+        [this](const QVariant&) { return printing_->PrintCommand()->CanExecute(); });
 }
 
 Command* MainViewModel::OpenAboutCommand()

@@ -81,6 +81,8 @@ class MainViewModel : public ObservableObject, public IBackstage {
 
 public:
     static constexpr int32_t MaxRecentFiles = 10;
+    // The backstage pages its menu shows by themselves; the print page comes with its command.
+    enum class MenuPage { Home, Options, History };
 
     // The settings must outlive the view model.
     explicit MainViewModel(Services::AppSettings& settings, MainViewModelServices parts = {},
@@ -115,8 +117,7 @@ public:
     bool IsBackstageOptions() const { return backstagePage_ == 1; }
     bool IsBackstagePrint() const { return backstagePage_ == 2; }
     bool IsBackstageHistory() const { return backstagePage_ == 3; }
-    // "Options" and "History" show their pages; any other name the home page.
-    void ShowBackstagePage(const QString& name);
+    void ShowBackstagePage(MenuPage page);
     void CloseBackstage() override { SetRibbonIndex(1); }
     void ShowPrintPage() override;
     // The history page's view model, made on first use; it reloads each time its page is shown.
@@ -160,8 +161,8 @@ public:
     void RememberRecent(const Services::StorageFile& file);
     QCoro::Task<> OpenRecentAsync(RecentFile entry);
 
-    // ---- Backstage actions, about, guide, update offer, exit
-    QCoro::Task<> BackstageActionAsync(QString name);
+    // ---- Storing in the printer, about, guide, update offer, exit
+    // Marks the label as one the printer keeps (one step, once) and opens the print page.
     QCoro::Task<> StoreLabelAsync();
     void OpenAbout() { emit AboutWindowRequested(); }
     void OpenManual() { emit ManualRequested(); }
@@ -198,8 +199,7 @@ public:
 
     // ---- Commands, made on first read and kept
     Command* CloseBackstageCommand();
-    Command* ShowBackstagePageCommand();
-    AsyncCommand* BackstageActionCommand();
+    Command* ShowBackstagePageCommand();  // parameter: a MenuPage
     AsyncCommand* OpenRecentCommand();  // parameter: the path of a RecentFile
     AsyncCommand* NewCommand();
     AsyncCommand* NewFromStandardCommand();
@@ -208,6 +208,9 @@ public:
     AsyncCommand* ImportCodeCommand();
     AsyncCommand* SaveCommand();
     AsyncCommand* SaveAsCommand();
+    AsyncCommand* CloseLabelCommand();
+    // Off while the print command is.
+    AsyncCommand* StoreLabelCommand();
     Command* OpenAboutCommand();
     Command* OpenManualCommand();
     Command* ExitCommand();
@@ -267,7 +270,6 @@ private:
 
     Command* closeBackstageCommand_ = nullptr;
     Command* showBackstagePageCommand_ = nullptr;
-    AsyncCommand* backstageActionCommand_ = nullptr;
     AsyncCommand* openRecentCommand_ = nullptr;
     AsyncCommand* newCommand_ = nullptr;
     AsyncCommand* newFromStandardCommand_ = nullptr;
@@ -276,6 +278,8 @@ private:
     AsyncCommand* importCodeCommand_ = nullptr;
     AsyncCommand* saveCommand_ = nullptr;
     AsyncCommand* saveAsCommand_ = nullptr;
+    AsyncCommand* closeLabelCommand_ = nullptr;
+    AsyncCommand* storeLabelCommand_ = nullptr;
     Command* openAboutCommand_ = nullptr;
     Command* openManualCommand_ = nullptr;
     Command* exitCommand_ = nullptr;

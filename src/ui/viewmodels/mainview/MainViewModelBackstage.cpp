@@ -1,6 +1,7 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
 #include "app/localization/Texts.h"
+#include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 
@@ -11,49 +12,15 @@ namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
 
-QCoro::Task<> MainViewModel::BackstageActionAsync(QString name)
-{
-    // Both lead to the print page inside the backstage, so it stays open.
-    if (name == QLatin1String("Print")) {
-        co_await printing_->PrintCommand()->ExecuteAsync();
-        co_return;
-    }
-    if (name == QLatin1String("Store")) {
-        co_await StoreLabelAsync();
-        co_return;
-    }
-    SetRibbonIndex(1);
-    if (name == QLatin1String("New"))
-        co_await NewCommand()->ExecuteAsync();
-    else if (name == QLatin1String("NewFromStandard"))
-        co_await NewFromStandardCommand()->ExecuteAsync();
-    else if (name == QLatin1String("Open"))
-        co_await OpenCommand()->ExecuteAsync();
-    else if (name == QLatin1String("ImportZpl"))
-        co_await ImportCodeCommand()->ExecuteAsync();
-    else if (name == QLatin1String("Save"))
-        co_await SaveCommand()->ExecuteAsync();
-    else if (name == QLatin1String("SaveAs"))
-        co_await SaveAsCommand()->ExecuteAsync();
-    else if (name == QLatin1String("Close"))
-        co_await CloseLabelAsync();
-    else if (name == QLatin1String("Properties"))
-        co_await LabelPropertiesCommand()->ExecuteAsync();
-    else if (name == QLatin1String("Printers"))
-        co_await printing_->ManagePrintersCommand()->ExecuteAsync();
-    else if (name == QLatin1String("About"))
-        OpenAboutCommand()->Execute();
-    else if (name == QLatin1String("Exit"))
-        Exit();
-}
-
 QCoro::Task<> MainViewModel::StoreLabelAsync()
 {
+    AsyncCommand* print = printing_->PrintCommand();
+    if (!print->CanExecute()) co_return;
     if (!label_->Document().Storage.Enabled) {
         label_->Document().Storage.Enabled = true;
         label_->Commit(std::nullopt, true);
     }
-    co_await printing_->PrintCommand()->ExecuteAsync();
+    co_await print->ExecuteAsync();
 }
 
 namespace {

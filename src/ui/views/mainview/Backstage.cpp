@@ -3,14 +3,17 @@
 #include "app/localization/Texts.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ScreenWindow.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/BackstageParts.h"
+#include "ui/views/mainview/CommandFaces.h"
 #include "ui/views/mainview/LiveJobStrip.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -157,11 +160,11 @@ protected:
     }
 };
 
-QPushButton* MenuButton(IconKey icon, const QString& textKey)
+QPushButton* MenuButton(const QIcon& icon, const QString& textKey)
 {
     auto* button = new QPushButton;
     Styles::SetStyleClasses(button, QStringLiteral("menu"));
-    button->setIcon(Assets::Icon(icon));
+    button->setIcon(icon);
     button->setIconSize(QSize(18, 18));
     button->setCursor(Qt::PointingHandCursor);
     // The icon and the text stand 11 pixels apart.
@@ -181,11 +184,11 @@ QFrame* Separator()
     return holder;
 }
 
-QPushButton* Tile(IconKey icon, int iconSize, const QString& text)
+QPushButton* Tile(const QIcon& icon, int iconSize, const QString& text)
 {
     auto* button = new QPushButton(text);
     Styles::SetStyleClasses(button, QStringLiteral("tile"));
-    button->setIcon(Assets::Icon(icon));
+    button->setIcon(icon);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -230,6 +233,7 @@ QLabel* PageTitle(const QString& key, int size, int weight)
 BackstageView::BackstageView(ViewModels::MainViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
     setObjectName(QStringLiteral("Backstage"));
+    GiveCommandFaces(model_);
     setAttribute(Qt::WA_StyledBackground, true);
     Bind::LocalStyle(this, QString::fromLatin1(kSheet));
     // Escape that nothing inside used closes the backstage.
@@ -263,6 +267,27 @@ void BackstageView::SetPrintPage(QWidget* view)
     pages_->setCurrentIndex(std::clamp(model_.BackstagePage(), 0, 3));
 }
 
+void BackstageView::BindEntry(QAbstractButton* button, ViewModels::Command* command, Leaving leaving)
+{
+    // Connected first, so the backstage is gone before the command opens its screen or question.
+    if (leaving == Leaving::First)
+        connect(button, &QAbstractButton::clicked, this, [this] { model_.CloseBackstage(); });
+    Bind::Command(button, command);
+}
+
+void BackstageView::HighlightWhile(QPushButton* button, bool (ViewModels::MainViewModel::*showing)() const)
+{
+    Bind::Follow(
+        button, model_,
+        [this, button, showing] {
+            if ((model_.*showing)())
+                Styles::AddStyleClass(button, QStringLiteral("active"));
+            else
+                Styles::RemoveStyleClass(button, QStringLiteral("active"));
+        },
+        &ViewModels::MainViewModel::BackstagePageChanged);
+}
+
 QWidget* BackstageView::BuildMenu()
 {
     auto* menu = new QFrame;
@@ -292,65 +317,48 @@ QWidget* BackstageView::BuildMenu()
     list->setContentsMargins(0, 0, 0, 12);
     list->setSpacing(0);
 
-    struct Entry {
-        IconKey Icon;
-        const char* Text;
-        const char* Tip;
-        bool Page;  // a page of its own, else an action
-        const char* Parameter;
-        bool (ViewModels::MainViewModel::*ActiveWhile)() const;
-    };
     using VM = ViewModels::MainViewModel;
-    const Entry entriesTable[] = {
-        {IconKey::IconTabHome, "BackstageHome", nullptr, true, "Home", &VM::IsBackstageHome},
-        {IconKey::IconNew, "CmdNew", nullptr, false, "New", nullptr},
-        {IconKey::IconStandard, "CmdNewFromStandard", "StdTip", false, "NewFromStandard", nullptr},
-        {IconKey::IconOpen, "CmdOpen", nullptr, false, "Open", nullptr},
-        {IconKey::IconImportZpl, "CmdImportZpl", "ImpTip", false, "ImportZpl", nullptr},
-        {IconKey::IconSave, "CmdSave", nullptr, false, "Save", nullptr},
-        {IconKey::IconSaveAs, "CmdSaveAs", nullptr, false, "SaveAs", nullptr},
-        {IconKey::IconPrint, "CmdPrint", nullptr, false, "Print", &VM::IsBackstagePrint},
-        {IconKey::IconClock, "HistoryTitle", "HistoryTip", true, "History", &VM::IsBackstageHistory},
-        {IconKey::IconSend, "BackstageStore", "BackstageStoreTip", false, "Store", nullptr},
-        {IconKey::IconCloseDocument, "BackstageClose", nullptr, false, "Close", nullptr},
-        {IconKey{}, nullptr, nullptr, false, nullptr, nullptr},
-        {IconKey::IconLabel, "CmdLabelProperties", nullptr, false, "Properties", nullptr},
-        {IconKey::IconPrinters, "CmdPrinters", nullptr, false, "Printers", nullptr},
-        {IconKey::IconSettings, "BackstageOptions", nullptr, true, "Options", &VM::IsBackstageOptions},
-        {IconKey::IconInfo, "CmdAbout", nullptr, false, "About", nullptr},
-    };
-    for (const auto& entry : entriesTable) {
-        if (!entry.Text) {
-            list->addWidget(Separator());
-            continue;
-        }
-        auto* button = MenuButton(entry.Icon, QString::fromLatin1(entry.Text));
-        button->setObjectName(QStringLiteral("Menu") + QString::fromLatin1(entry.Parameter));
-        if (entry.Tip) Bind::Tip(button, QString::fromLatin1(entry.Tip));
-        ViewModels::Command* command = entry.Page ? model_.ShowBackstagePageCommand()
-                                                  : static_cast<ViewModels::Command*>(model_.BackstageActionCommand());
-        Bind::Command(button, command, QString::fromLatin1(entry.Parameter));
-        if (entry.ActiveWhile) {
-            auto active = entry.ActiveWhile;
-            Bind::Follow(
-                button, model_,
-                [this, button, active] {
-                    if ((model_.*active)())
-                        Styles::AddStyleClass(button, QStringLiteral("active"));
-                    else
-                        Styles::RemoveStyleClass(button, QStringLiteral("active"));
-                },
-                &VM::BackstagePageChanged);
-        }
+    // A page of the backstage's own, highlighted while it shows.
+    auto page = [&](const char* name, IconKey icon, const char* text, const char* tip, VM::MenuPage shown,
+                    bool (VM::*showing)() const) {
+        auto* button = MenuButton(Assets::Icon(icon), QString::fromLatin1(text));
+        button->setObjectName(QStringLiteral("Menu") + QString::fromLatin1(name));
+        if (tip) Bind::Tip(button, QString::fromLatin1(tip));
+        Bind::Command(button, model_.ShowBackstagePageCommand(), QVariant::fromValue(shown));
+        HighlightWhile(button, showing);
         list->addWidget(button);
-    }
+    };
+    // A command, with the face its ribbon button and keys show.
+    auto command = [&](const char* name, ViewModels::Command* run, const char* tip = nullptr,
+                       Leaving leaving = Leaving::First) {
+        auto* button = MenuButton(run->Action()->icon(), run->TextKey());
+        button->setObjectName(QStringLiteral("Menu") + QString::fromLatin1(name));
+        if (tip) Bind::Tip(button, QString::fromLatin1(tip));
+        BindEntry(button, run, leaving);
+        list->addWidget(button);
+        return button;
+    };
+    ViewModels::PrintingViewModel& printing = model_.Printing();
+    page("Home", IconKey::IconTabHome, "BackstageHome", nullptr, VM::MenuPage::Home, &VM::IsBackstageHome);
+    command("New", model_.NewCommand());
+    command("NewFromStandard", model_.NewFromStandardCommand(), "StdTip");
+    command("Open", model_.OpenCommand());
+    command("ImportZpl", model_.ImportCodeCommand(), "ImpTip");
+    command("Save", model_.SaveCommand());
+    command("SaveAs", model_.SaveAsCommand());
+    HighlightWhile(command("Print", printing.PrintCommand(), nullptr, Leaving::Stays), &VM::IsBackstagePrint);
+    page("History", IconKey::IconClock, "HistoryTitle", "HistoryTip", VM::MenuPage::History, &VM::IsBackstageHistory);
+    command("Store", model_.StoreLabelCommand(), "BackstageStoreTip", Leaving::Stays);
+    command("Close", model_.CloseLabelCommand());
+    list->addWidget(Separator());
+    command("Properties", model_.LabelPropertiesCommand());
+    command("Printers", printing.ManagePrintersCommand());
+    page("Options", IconKey::IconSettings, "BackstageOptions", nullptr, VM::MenuPage::Options, &VM::IsBackstageOptions);
+    command("About", model_.OpenAboutCommand());
     auto* exitSeparator = Separator();
     exitSeparator->setObjectName(QStringLiteral("ExitSeparator"));
     list->addWidget(exitSeparator);
-    auto* exit = MenuButton(IconKey::IconExit, QStringLiteral("CmdExit"));
-    exit->setObjectName(QStringLiteral("MenuExit"));
-    Bind::Command(exit, model_.BackstageActionCommand(), QStringLiteral("Exit"));
-    list->addWidget(exit);
+    auto* exit = command("Exit", model_.ExitCommand());
     exitSeparator->setVisible(model_.CanExit());
     exit->setVisible(model_.CanExit());
     list->addStretch();
@@ -388,22 +396,23 @@ QWidget* BackstageView::BuildHomePage()
     QVBoxLayout* start = nullptr;
     auto* startCard = Card(start, 2);
     startCard->setFixedWidth(360 - 16);
+    // The tiles invite in words of their own; icon and state are their commands'.
     struct TileEntry {
-        IconKey Icon;
-        const char* Parameter;
-        const char* Text;
+        const char* Name;
+        ViewModels::Command* Command;
+        const char* Caption;
         const char* Tip;
     };
-    for (const TileEntry& tile : {TileEntry{IconKey::IconNew, "New", "BackstageCreate", nullptr},
-                                  TileEntry{IconKey::IconOpen, "Open", "BackstageOpenEllipsis", nullptr},
-                                  TileEntry{IconKey::IconImportZpl, "ImportZpl", "BackstageImportZpl", "ImpTip"}}) {
-        auto* button = Tile(tile.Icon, 22, QString());
-        button->setObjectName(QStringLiteral("Tile") + QString::fromLatin1(tile.Parameter));
+    for (const TileEntry& tile : {TileEntry{"New", model_.NewCommand(), "BackstageCreate", nullptr},
+                                  TileEntry{"Open", model_.OpenCommand(), "BackstageOpenEllipsis", nullptr},
+                                  TileEntry{"ImportZpl", model_.ImportCodeCommand(), "BackstageImportZpl", "ImpTip"}}) {
+        auto* button = Tile(tile.Command->Action()->icon(), 22, QString());
+        button->setObjectName(QStringLiteral("Tile") + QString::fromLatin1(tile.Name));
         button->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        Bind::Key(button, QString::fromLatin1(tile.Text),
+        Bind::Key(button, QString::fromLatin1(tile.Caption),
                   [button](const QString& text) { button->setText(QStringLiteral("  ") + text); });
         if (tile.Tip) Bind::Tip(button, QString::fromLatin1(tile.Tip));
-        Bind::Command(button, model_.BackstageActionCommand(), QString::fromLatin1(tile.Parameter));
+        BindEntry(button, tile.Command, Leaving::First);
         start->addWidget(button);
     }
     auto* recentTitle = CardTitle(QStringLiteral("BackstageRecent"));
@@ -443,9 +452,10 @@ QWidget* BackstageView::BuildHomePage()
     auto* manage = new QPushButton;
     manage->setObjectName(QStringLiteral("BackstagePrinters"));
     Styles::SetStyleClasses(manage, QStringLiteral("accent"));
-    Controls::ButtonIcon::Set(manage, IconKey::IconPrinters);
+    ViewModels::Command* managePrinters = model_.Printing().ManagePrintersCommand();
+    Controls::ButtonIcon::SetSource(manage, managePrinters->Action()->icon());
     Bind::Text(manage, QStringLiteral("PrintersTitleEllipsis"));
-    Bind::Command(manage, model_.BackstageActionCommand(), QStringLiteral("Printers"));
+    BindEntry(manage, managePrinters, Leaving::First);
     printers->addWidget(manage, 0, Qt::AlignLeft);
     sideColumn->addWidget(printersCard);
     sideColumn->addStretch();

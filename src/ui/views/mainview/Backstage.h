@@ -2,13 +2,16 @@
 
 #include <QWidget>
 
+class QAbstractButton;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace TarelBarcode::UI::ViewModels {
+class Command;
 class MainViewModel;
-}
+}  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
 
@@ -30,6 +33,13 @@ public:
     static QColor ErrorColour() { return QColor(0xD6, 0x45, 0x45); }
 
 private:
+    // Whether an entry closes the backstage before its command runs; print and store lead to the
+    // print page inside it.
+    enum class Leaving { First, Stays };
+
+    // Enabled while the command can run; a click runs it through its action.
+    void BindEntry(QAbstractButton* button, ViewModels::Command* command, Leaving leaving);
+    void HighlightWhile(QPushButton* button, bool (ViewModels::MainViewModel::*showing)() const);
     QWidget* BuildMenu();
     QWidget* BuildHomePage();
     QWidget* BuildOptionsPage();

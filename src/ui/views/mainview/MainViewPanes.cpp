@@ -269,7 +269,7 @@ QWidget* MainView::BuildToolPalette()
         IconKey Icon;
         const char* Key;
     };
-    // In the order of the object kinds, whose names are the commands' parameters.
+    // In the order of the object kinds.
     const Tool tools[] = {
         {IconKey::IconText, "ToolText"},       {IconKey::IconBarcode, "ToolBarcode"},
         {IconKey::IconImage, "ToolImage"},     {IconKey::IconRectangle, "ToolRectangle"},
@@ -297,7 +297,7 @@ QWidget* MainView::BuildToolPalette()
         Styles::SetStyleClasses(button, QStringLiteral("tool"));
         Bind::Key(button, QString::fromLatin1(tool.Key),
                   [button](const QString& text) { button->setText(Bind::Wrap(text, button->font(), 56)); });
-        Bind::Command(button, vm_.Editing().SelectToolCommand(), name);
+        Bind::Command(button, vm_.Editing().SelectToolCommand(), QVariant::fromValue(kind));
         Bind::Follow(
             button, vm_.Editing(),
             [this, button, kind] {

@@ -1,5 +1,7 @@
 // The Home, View, Data and Help tabs of the ribbon.
 #include "app/localization/Texts.h"
+#include "core/editing/LabelEditing.h"
+#include "core/model/DataSourceBinding.h"
 #include "ui/styles/SkinOption.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
@@ -107,28 +109,29 @@ QWidget* Ribbon::BuildHomeTab()
     auto* properties = BigButton(model_.LabelPropertiesCommand(), 90);
     auto* action = Group(QStringLiteral("GroupAction"), Box(Stack::Horizontal, 2, {print, properties}, Qt::AlignTop));
 
+    using Core::AlignMode;
     struct AlignEntry {
         IconKey Icon;
         const char* Tip;
-        const char* Mode;  // none: a distribute command
+        std::optional<AlignMode> Mode;  // none: a distribute command
         ViewModels::Command* Command;
     };
     const AlignEntry rows[2][4] = {
-        {{IconKey::IconAlignLeft, "CmdAlignLeft", "Left", model_.Editing().AlignCommand()},
-         {IconKey::IconAlignCenter, "CmdAlignCenter", "Center", model_.Editing().AlignCommand()},
-         {IconKey::IconAlignRight, "CmdAlignRight", "Right", model_.Editing().AlignCommand()},
-         {IconKey::IconDistributeH, "CmdDistributeH", nullptr, model_.Editing().DistributeHorizontallyCommand()}},
-        {{IconKey::IconAlignTop, "CmdAlignTop", "Top", model_.Editing().AlignCommand()},
-         {IconKey::IconAlignMiddle, "CmdAlignMiddle", "Middle", model_.Editing().AlignCommand()},
-         {IconKey::IconAlignBottom, "CmdAlignBottom", "Bottom", model_.Editing().AlignCommand()},
-         {IconKey::IconDistributeV, "CmdDistributeV", nullptr, model_.Editing().DistributeVerticallyCommand()}},
+        {{IconKey::IconAlignLeft, "CmdAlignLeft", AlignMode::Left, model_.Editing().AlignCommand()},
+         {IconKey::IconAlignCenter, "CmdAlignCenter", AlignMode::Center, model_.Editing().AlignCommand()},
+         {IconKey::IconAlignRight, "CmdAlignRight", AlignMode::Right, model_.Editing().AlignCommand()},
+         {IconKey::IconDistributeH, "CmdDistributeH", std::nullopt, model_.Editing().DistributeHorizontallyCommand()}},
+        {{IconKey::IconAlignTop, "CmdAlignTop", AlignMode::Top, model_.Editing().AlignCommand()},
+         {IconKey::IconAlignMiddle, "CmdAlignMiddle", AlignMode::Middle, model_.Editing().AlignCommand()},
+         {IconKey::IconAlignBottom, "CmdAlignBottom", AlignMode::Bottom, model_.Editing().AlignCommand()},
+         {IconKey::IconDistributeV, "CmdDistributeV", std::nullopt, model_.Editing().DistributeVerticallyCommand()}},
     };
     QList<QWidget*> alignRows;
     for (const auto& row : rows) {
         QList<QWidget*> buttons;
         for (const auto& entry : row) {
             auto* button = IconButton(entry.Icon, QString::fromLatin1(entry.Tip));
-            Bind::Command(button, entry.Command, entry.Mode ? QVariant(QString::fromLatin1(entry.Mode)) : QVariant());
+            Bind::Command(button, entry.Command, entry.Mode ? QVariant::fromValue(*entry.Mode) : QVariant());
             buttons << button;
         }
         alignRows << Box(Stack::Horizontal, 2, buttons);
@@ -471,30 +474,31 @@ QWidget* Ribbon::BuildDataTab()
 {
     ViewModels::DataSourceViewModel& data = model_.DataSource();
     ViewModels::VariablesPanelViewModel& variables = model_.VariablesPanel();
+    using Core::DataProviderKind;
     struct Kind {
         IconKey Icon;
-        const char* Name;
+        DataProviderKind Provider;
         const char* Caption;
         const char* Tip;
     };
     const Kind kinds[] = {
-        {IconKey::IconExcel, "Excel", "DataKindExcel", "DataTipExcel"},
-        {IconKey::IconTextFile, "Csv", "DataKindCsv", "DataTipCsv"},
-        {IconKey::IconSqlite, "Sqlite", "DataKindSqlite", "DataTipSqlite"},
-        {IconKey::IconAccess, "Access", "DataKindAccess", "DataTipAccess"},
-        {IconKey::IconSqlServer, "SqlServer", "DataKindSqlServer", "DataTipSqlServer"},
-        {IconKey::IconMySql, "MySql", "DataKindMySql", "DataTipMySql"},
-        {IconKey::IconAs400, "Db2i", "DataKindDb2i", "DataTipDb2i"},
-        {IconKey::IconOdbc, "Odbc", "DataKindOdbc", "DataTipOdbc"},
+        {IconKey::IconExcel, DataProviderKind::Excel, "DataKindExcel", "DataTipExcel"},
+        {IconKey::IconTextFile, DataProviderKind::Csv, "DataKindCsv", "DataTipCsv"},
+        {IconKey::IconSqlite, DataProviderKind::Sqlite, "DataKindSqlite", "DataTipSqlite"},
+        {IconKey::IconAccess, DataProviderKind::Access, "DataKindAccess", "DataTipAccess"},
+        {IconKey::IconSqlServer, DataProviderKind::SqlServer, "DataKindSqlServer", "DataTipSqlServer"},
+        {IconKey::IconMySql, DataProviderKind::MySql, "DataKindMySql", "DataTipMySql"},
+        {IconKey::IconAs400, DataProviderKind::Db2i, "DataKindDb2i", "DataTipDb2i"},
+        {IconKey::IconOdbc, DataProviderKind::Odbc, "DataKindOdbc", "DataTipOdbc"},
     };
     QList<QWidget*> sourceButtons;
     for (const auto& kind : kinds) {
         auto* button = BigButton(kind.Icon, QString::fromLatin1(kind.Caption), 80);
         // In a narrow window the kinds show their icons, named by their tips.
         button->setProperty("ribbonCollapsible", true);
-        Bind::Command(button, data.NewDataSourceCommand(), QString::fromLatin1(kind.Name));
+        Bind::Command(button, data.NewDataSourceCommand(), QVariant::fromValue(kind.Provider));
         Bind::Tip(button, QString::fromLatin1(kind.Tip));
-        if (QLatin1String(kind.Name) == QLatin1String("Access") && !data.AccessAvailable()) {
+        if (kind.Provider == DataProviderKind::Access && !data.AccessAvailable()) {
             delete button;
             continue;
         }

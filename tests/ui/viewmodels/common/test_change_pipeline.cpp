@@ -58,12 +58,15 @@ TEST_F(PipelineTest, BackstageOpensOnHomeAndNamedPagesSwitch)
     vm->SetRibbonIndex(0);
     EXPECT_TRUE(vm->IsBackstageOpen());
     EXPECT_TRUE(vm->IsBackstageHome());
+    using Page = MainViewModel::MenuPage;
     struct Case {
         const char* name;
+        Page shown;
         int page;
     };
-    for (const Case& c : {Case{"Options", 1}, Case{"History", 3}, Case{"Print", 0}, Case{"options", 0}}) {
-        vm->ShowBackstagePage(c.name);
+    for (const Case& c :
+         {Case{"options", Page::Options, 1}, Case{"history", Page::History, 3}, Case{"home", Page::Home, 0}}) {
+        vm->ShowBackstagePageCommand()->Execute(QVariant::fromValue(c.shown));
         EXPECT_EQ(vm->BackstagePage(), c.page) << c.name;
     }
     vm->CloseBackstageCommand()->Execute();

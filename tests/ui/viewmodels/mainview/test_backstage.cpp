@@ -12,34 +12,6 @@ namespace {
 
 using BackstageTest = MainViewModelTest;
 
-TEST_F(BackstageTest, ActionsOtherThanPrintAndStoreCloseTheBackstageFirst)
-{
-    vm->Label().Document().Setup.Width = 1234;
-    vm->Label().Commit();
-    vm->SetRibbonIndex(0);
-    int ribbonWhenAsked = -1;
-    dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
-    QObject::connect(vm.get(), &MainViewModel::RibbonIndexChanged, [&] { ribbonWhenAsked = vm->RibbonIndex(); });
-    Wait(vm->BackstageActionAsync("Open"));
-    EXPECT_EQ(ribbonWhenAsked, 1);
-    EXPECT_EQ(dialogs.Kinds(), QStringList{"AskSaveChanges"});
-
-    for (const char* name : {"Print", "Store"}) {
-        vm->SetRibbonIndex(0);
-        Wait(vm->BackstageActionAsync(name));
-        EXPECT_TRUE(vm->IsBackstageOpen()) << name;
-    }
-    Wait(vm->BackstageActionAsync("Unknown"));
-    EXPECT_FALSE(vm->IsBackstageOpen());
-
-    int exits = 0;
-    QObject::connect(vm.get(), &MainViewModel::ExitRequested, [&] { ++exits; });
-    Wait(vm->BackstageActionAsync("Exit"));
-    Wait(vm->BackstageActionAsync("About"));
-    EXPECT_EQ(exits, 1);
-    EXPECT_EQ(abouts, 1);
-}
-
 TEST_F(BackstageTest, StoreSetsTheFlagAsOneStepOnlyOnce)
 {
     Wait(vm->StoreLabelAsync());

@@ -2,6 +2,8 @@
 
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 
+#include <QTest>
+
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
 using Core::NewObjectKind;
@@ -38,20 +40,24 @@ DataWizardResult BindCsv()
     }};
 }
 
-TEST_F(DataSourceTest, KindNamesOpenTheWizardOnlyWhenTheyAreMembers)
+TEST_F(DataSourceTest, OnlyAProviderKindOpensTheWizard)
 {
-    dialogs.Then("DataWizard").Then("DataWizard");
-    for (const char* kind : {"SqlServer", "sqlserver", "Nope", "2", "9"}) Wait(source->NewDataSourceAsync(kind));
-    EXPECT_EQ(dialogs.calls.size(), 2u);
+    dialogs.Then("DataWizard");
+    UI::ViewModels::AsyncCommand* create = source->NewDataSourceCommand();
+    for (const QVariant& parameter : {QVariant(QStringLiteral("SqlServer")), QVariant(2), QVariant(),
+                                      QVariant::fromValue(Core::DataProviderKind::SqlServer)}) {
+        create->Execute(parameter);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !create->IsRunning(); }, 2000));
+    }
+    ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].Arguments, QStringList{"SqlServer"});
-    EXPECT_EQ(dialogs.calls[1].Arguments, QStringList{"SqlServer"});
     EXPECT_FALSE(source->HasDataSource()) << "a cancelled wizard changes nothing";
 }
 
 TEST_F(DataSourceTest, RemovingTheSourceFreezesItsFieldsInOneStep)
 {
     dialogs.Then("DataWizard", std::optional(BindCsv()));
-    Wait(source->NewDataSourceAsync("Csv"));
+    Wait(source->RunDataWizardAsync(Core::DataProviderKind::Csv));
     auto field = std::make_unique<Core::DatabaseFieldVariable>();
     field->Name = "Codigo";
     field->FieldName = "Codigo";

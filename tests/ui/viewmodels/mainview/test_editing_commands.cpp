@@ -38,7 +38,7 @@ TEST_F(EditingTest, PlacedObjectsLandOnTheNearestMultipleOf250WithHalvesToEven)
     };
     for (const Case& c :
          {Case{1125, 1000}, Case{1375, 1500}, Case{1124, 1000}, Case{-125, 0}, Case{3e12, 2147483647}}) {
-        editing.SelectTool("Rectangle");
+        editing.SelectTool(NewObjectKind::Rectangle);
         Wait(editing.PlaceObjectAsync(QPointF(c.click, 0)));
         EXPECT_EQ(label.Document().Objects.back()->X, c.placed) << c.click;
         EXPECT_FALSE(editing.IsPlacing());
@@ -51,14 +51,14 @@ TEST_F(EditingTest, PlacedObjectsLandOnTheNearestMultipleOf250WithHalvesToEven)
 
 TEST_F(EditingTest, ToolsSwitchAndToggle)
 {
-    editing.SelectTool("Barcode");
+    editing.SelectTool(NewObjectKind::Barcode);
     EXPECT_TRUE(editing.IsPlacing());
     EXPECT_EQ(label.SelectionText(), "Haga clic en la etiqueta para colocar el objeto (Esc cancela)");
-    editing.SelectTool("Barcode");
+    editing.SelectTool(NewObjectKind::Barcode);
     EXPECT_FALSE(editing.IsPlacing());
     EXPECT_EQ(label.SelectionText(), "");
-    editing.SelectTool("Text");
-    editing.SelectTool("Barcode");
+    editing.SelectTool(NewObjectKind::Text);
+    editing.SelectTool(NewObjectKind::Barcode);
     EXPECT_EQ(editing.ActiveTool(), NewObjectKind::Barcode);
     Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
     EXPECT_EQ(label.Document().Objects.back()->Name, "CodigoBarras1");
@@ -68,7 +68,7 @@ TEST_F(EditingTest, ToolsSwitchAndToggle)
 TEST_F(EditingTest, ImageToolTakesThePicturesSizeOrNothingWhenCancelled)
 {
     dialogs.Then("OpenFile", StorageFile());
-    editing.SelectTool("Image");
+    editing.SelectTool(NewObjectKind::Image);
     Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
     EXPECT_TRUE(label.Document().Objects.empty());
     EXPECT_FALSE(editing.IsPlacing());
@@ -81,7 +81,7 @@ TEST_F(EditingTest, ImageToolTakesThePicturesSizeOrNothingWhenCancelled)
     for (const Case& c : {Case{2000, 1000, 40000, 20000}, Case{10, 10, 1250, 1250}, Case{1, 1, 250, 250}}) {
         const QString path = Picture(Path(QString("p%1.PNG").arg(c.w)), c.w, c.h);
         dialogs.Then("OpenFile", LocalStorageFile::Of(path));
-        editing.SelectTool("Image");
+        editing.SelectTool(NewObjectKind::Image);
         Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
         const auto* image = Core::ObjectAs<Core::ImageObject>(label.Document().Objects.back().get());
         ASSERT_NE(image, nullptr);
@@ -95,7 +95,7 @@ TEST_F(EditingTest, ImageToolTakesThePicturesSizeOrNothingWhenCancelled)
 
     Write(Path("roto.png"), "not a picture");
     dialogs.Then("OpenFile", LocalStorageFile::Of(Path("roto.png"))).Then("ShowMessage");
-    editing.SelectTool("Image");
+    editing.SelectTool(NewObjectKind::Image);
     Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
     EXPECT_EQ(dialogs.calls.back().Arguments,
               (QStringList{"Imagen", QString::fromUtf8("No se pudo leer la imagen «roto.png».")}));
@@ -133,7 +133,7 @@ TEST_F(EditingTest, PastesWalkAwayFromTheCopyAndDuplicateLeavesTheClipboard)
 TEST_F(EditingTest, NewObjectsAreNamedInTheCurrentLanguage)
 {
     UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
-    editing.SelectTool("Text");
+    editing.SelectTool(NewObjectKind::Text);
     Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
     EXPECT_EQ(label.Document().Objects.back()->Name, "Text1");
 
@@ -240,11 +240,10 @@ TEST_F(EditingTest, ArrangingKeepsTheSelectionAndSkipsUselessSteps)
     Core::LabelObject* c = Add(NewObjectKind::Rectangle, 9000, 0, "C");
     Select({b, a});
     const size_t requests = selectRequests.size();
-    editing.Align("Left");  // the first selected is the reference
+    editing.Align(Core::AlignMode::Left);  // the first selected is the reference
     EXPECT_EQ(a->X, 5000);
     const int steps = label.History().UndoCount();
-    editing.Align("Left");
-    editing.Align("left");
+    editing.Align(Core::AlignMode::Left);
     editing.SendToBack();
     EXPECT_EQ(label.History().UndoCount(), steps);
     editing.BringToFront();
@@ -269,7 +268,7 @@ TEST_F(EditingTest, MediaTypeByExtension)
 TEST_F(EditingTest, PendingVariableNamesThePlacedText)
 {
     Add(NewObjectKind::Rectangle, 0, 0, "Lote");
-    editing.SelectTool("Text");
+    editing.SelectTool(NewObjectKind::Text);
     editing.SetPendingVariable(QStringLiteral("Lote"));
     Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
     const auto* text = Core::ObjectAs<Core::TextObject>(label.Document().Objects.back().get());
@@ -281,7 +280,7 @@ TEST_F(EditingTest, PendingVariableNamesThePlacedText)
 
 TEST_F(EditingTest, InlineTextEditCommitsOnlyAChange)
 {
-    editing.SelectTool("Text");
+    editing.SelectTool(NewObjectKind::Text);
     Wait(editing.PlaceObjectAsync(QPointF(0, 0)));
     auto* text = Core::ObjectAs<Core::TextObject>(label.Document().Objects.back().get());
     ASSERT_NE(text, nullptr);

@@ -593,7 +593,7 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     UI::ViewModels::MainViewModel& main = shell.ViewModel();
 
     // Closed by Cancel: the label keeps no source.
-    main.DataSource().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
+    main.DataSource().NewDataSourceCommand()->Execute(QVariant::fromValue(Core::DataProviderKind::Csv));
     DataWizardWindow* cancelled = OpenWindow<DataWizardWindow>();
     ASSERT_TRUE(cancelled);
     Child<QPushButton>(cancelled->View(), "CancelButton")->click();
@@ -601,7 +601,7 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     Settle();
     EXPECT_FALSE(main.Label().Document().DataSource);
 
-    main.DataSource().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
+    main.DataSource().NewDataSourceCommand()->Execute(QVariant::fromValue(Core::DataProviderKind::Csv));
     DataWizardWindow* window = OpenWindow<DataWizardWindow>();
     ASSERT_TRUE(window);
     window->View().Model().SetFilePath(WriteCsv("code;name\nA1;Bolt\nB2;Nut\n"));

@@ -24,7 +24,9 @@ using TarelBarcode::Testing::ScriptedDialogs;
 using TarelBarcode::UI::Services::PrintHistoryEntry;
 using TarelBarcode::UI::Services::PrintOutcome;
 using TarelBarcode::UI::Styles::HasStyleClass;
+using TarelBarcode::UI::ViewModels::AsyncCommand;
 using TarelBarcode::UI::ViewModels::MainViewModel;
+using TarelBarcode::UI::ViewModels::SaveChoice;
 using TarelBarcode::UI::Views::BackstageView;
 
 class MainViewBackstage : public MainViewFixture {
@@ -299,6 +301,112 @@ TEST_F(MainViewBackstage, HistoryRowsShowTheirOutcomeInTheBadgeColour)
         EXPECT_LE(count->mapTo(rows[0], QPoint(count->fontMetrics().horizontalAdvance(count->text()), 0)).x(),
                   badge->mapTo(rows[0], QPoint(0, 0)).x())
             << count->text().toStdString() << " runs under the badge";
+    }
+}
+
+// The backstage built alone over the main view model, its dialogs scripted; the label has an
+// unsaved change, so the file commands ask first.
+class BackstageAlone : public MainViewFixture {
+protected:
+    void SetUp() override
+    {
+        MainViewFixture::SetUp();
+        vm().SetDialogs(&dialogs);
+        vm().Label().Document().Setup.Width = 1234;
+        vm().Label().Commit();
+        backstage = std::make_unique<BackstageView>(vm());
+        backstage->resize(1280, 760);
+        backstage->show();
+        vm().SetRibbonIndex(0);
+        Pump();
+    }
+    void TearDown() override
+    {
+        backstage.reset();
+        vm().SetDialogs(nullptr);
+        MainViewFixture::TearDown();
+    }
+    QPushButton* Button(const char* name)
+    {
+        return TarelBarcode::Testing::Child<QPushButton>(*backstage, QString::fromLatin1(name));
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<BackstageView> backstage;
+};
+
+// Print and store lead to the print page inside the backstage; every other entry closes it before
+// its command asks anything.
+TEST_F(BackstageAlone, EntriesOtherThanPrintAndStoreCloseTheBackstageFirst)
+{
+    auto gate = ScriptedDialogs::NewGate();
+    dialogs.Then("AskSaveChanges", SaveChoice::Cancel, gate);
+    QTest::mouseClick(Button("MenuOpen"), Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(dialogs.Kinds(), QStringList{"AskSaveChanges"});
+    EXPECT_EQ(vm().RibbonIndex(), 1) << "closed while the question is open";
+    gate->finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm().OpenCommand()->CanExecute(); }, 2000));
+
+    for (const char* name : {"MenuPrint", "MenuStore"}) {
+        SCOPED_TRACE(name);
+        vm().SetRibbonIndex(0);
+        Pump();
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+        Pump();
+        EXPECT_TRUE(vm().IsBackstageOpen());
+        EXPECT_TRUE(vm().IsBackstagePrint());
+    }
+
+    int exits = 0, abouts = 0;
+    QObject::connect(&vm(), &MainViewModel::ExitRequested, [&] { ++exits; });
+    QObject::connect(&vm(), &MainViewModel::AboutWindowRequested, [&] { ++abouts; });
+    for (const char* name : {"MenuExit", "MenuAbout"}) {
+        vm().SetRibbonIndex(0);
+        Pump();
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+        Pump();
+        EXPECT_FALSE(vm().IsBackstageOpen()) << name;
+    }
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(abouts, 1);
+}
+
+// An entry is its command's button: while the command cannot run (here: its question, asked
+// from the ribbon or a key, is still open) the entry is off and a click starts nothing more.
+TEST_F(BackstageAlone, AnEntryIsOffWhileItsCommandCannotRun)
+{
+    struct Case {
+        const char* button;
+        std::function<AsyncCommand*(MainViewModel&)> command;
+        const char* asks;
+    };
+    auto open = [](MainViewModel& m) { return m.OpenCommand(); };
+    auto fresh = [](MainViewModel& m) { return m.NewCommand(); };
+    auto printers = [](MainViewModel& m) { return m.Printing().ManagePrintersCommand(); };
+    const Case cases[] = {
+        {"MenuOpen", open, "AskSaveChanges"},         {"TileOpen", open, "AskSaveChanges"},
+        {"MenuNew", fresh, "AskSaveChanges"},         {"TileNew", fresh, "AskSaveChanges"},
+        {"MenuPrinters", printers, "ManagePrinters"}, {"BackstagePrinters", printers, "ManagePrinters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        dialogs.calls.clear();
+        QPushButton* entry = Button(c.button);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->isEnabled());
+        auto gate = ScriptedDialogs::NewGate();
+        dialogs.Then(c.asks, {}, gate);
+        AsyncCommand* command = c.command(vm());
+        command->Execute();
+        Pump();
+        EXPECT_FALSE(entry->isEnabled());
+        QTest::mouseClick(entry, Qt::LeftButton);
+        Pump();
+        EXPECT_EQ(dialogs.Kinds(), QStringList{QString::fromLatin1(c.asks)});
+        EXPECT_TRUE(vm().IsBackstageOpen());
+        gate->finish();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return entry->isEnabled(); }, 2000));
     }
 }
 

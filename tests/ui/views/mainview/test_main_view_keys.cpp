@@ -175,7 +175,7 @@ TEST_F(MainViewKeys, F4FocusesThePropertiesAndEscapeCancelsTheTool)
         Press(target, Qt::Key_F4);
         EXPECT_TRUE(firstField->hasFocus());
 
-        vm().Editing().SelectTool(QStringLiteral("Rectangle"));
+        vm().Editing().SelectTool(TarelBarcode::Core::NewObjectKind::Rectangle);
         ASSERT_TRUE(vm().Editing().ActiveTool().has_value());
         Press(target, Qt::Key_Escape);
         EXPECT_FALSE(vm().Editing().ActiveTool().has_value());

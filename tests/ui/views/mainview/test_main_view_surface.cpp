@@ -85,7 +85,7 @@ TEST_F(MainViewSurface, TheInlineEditorAppliesOrDropsTheTypedText)
         // A double click on the text opens the editor over it.
         QTest::mouseDClick(view->Surface(), Qt::LeftButton, {}, OnScreen().center().toPoint());
         Pump();
-        vm().Editing().SelectTool(QStringLiteral("Rectangle"));
+        vm().Editing().SelectTool(TarelBarcode::Core::NewObjectKind::Rectangle);
         ASSERT_TRUE(Editor().hasFocus());
         QTest::keyClicks(&Editor(), QStringLiteral("Caja<GS>12"));
         c.end(Editor(), *TarelBarcode::Testing::Child<QTabWidget>(*view, QStringLiteral("Ribbon")));

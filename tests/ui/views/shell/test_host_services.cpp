@@ -341,7 +341,7 @@ TEST_P(HostTest, TheDataWizardBrowsesWithTheProgramsDataFileTypes)
     file.write("Codigo;Nombre\n1;Uno\n");
     file.close();
 
-    Main().DataSource().NewDataSourceCommand()->Execute(QStringLiteral("Csv"));
+    Main().DataSource().NewDataSourceCommand()->Execute(QVariant::fromValue(Core::DataProviderKind::Csv));
     QWidget* wizard = WaitScreen<UI::Views::DataWizardWindow, UI::Views::DataWizardView>();
     ASSERT_NE(wizard, nullptr);
     QPushButton* browse = nullptr;
@@ -508,7 +508,8 @@ TEST_P(HostTest, ClosingTheHostFinishesWhatItsScreensAwait)
                  .ManagePrinters();
              return WaitScreen<UI::Views::PrintersWindow, UI::Views::PrintersView>() != nullptr;
          }},
-        {"data wizard", [&] { return Main().DataSource().NewDataSourceCommand(); }, QStringLiteral("Csv"),
+        {"data wizard", [&] { return Main().DataSource().NewDataSourceCommand(); },
+         QVariant::fromValue(Core::DataProviderKind::Csv),
          [] { return WaitScreen<UI::Views::DataWizardWindow, UI::Views::DataWizardView>() != nullptr; }},
         {"data viewer asking for a password",
          [&] {
