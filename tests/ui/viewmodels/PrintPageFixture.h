@@ -34,10 +34,10 @@ inline QString PrintHistoryHome()
 // Set before any test runs: the history file's place is fixed on first use.
 inline const QString printHistoryHomeAtStart = PrintHistoryHome();
 
-// A print page over a label of its own, with printers on loopback ports.
-class PrintPageTest : public ::testing::Test {
+// A label of its own for the print page or one of its parts, printers on loopback ports and
+// the history in a folder of the test program's.
+class PrintLabelTest : public ::testing::Test {
 protected:
-    using Page = UI::ViewModels::PrintViewModel;
     using PageSettings = UI::ViewModels::PrintSettingsViewModel;
     using PageRecords = UI::ViewModels::PrintRecordsViewModel;
 
@@ -71,25 +71,6 @@ protected:
     static Printing::PrinterProfile Printer(const QString& name, int port, const QString& language = "tspl")
     {
         return LoopbackProfile(name, port, language, 5);
-    }
-
-    // A page over the document with the given printers, the first one chosen, rebuilt once as the host does.
-    std::unique_ptr<Page> Open(const std::vector<Printing::PrinterProfile>& printers, Data::DataAccess* data = nullptr,
-                               std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
-    {
-        UI::ViewModels::PrintPageServices parts;
-        parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
-        parts.UserName = [] { return QStringLiteral("ana"); };
-        parts.ReloadDelay = reloadDelay;
-        auto page = std::make_unique<Page>(document, printers, printers.empty() ? nullptr : &printers.front(), &stored,
-                                           data, std::move(parts));
-        page->SetPickSaveFile([this](QString name, QString extension) -> QCoro::Task<UI::Services::StorageFile> {
-            suggested = name + extension;
-            co_return saveTo;
-        });
-        QObject::connect(page.get(), &Page::JobPrinted, [this](const Core::PrintJob& job) { printed.push_back(job); });
-        page->Rebuild();
-        return page;
     }
 
     template <class T>
@@ -128,6 +109,31 @@ protected:
     UI::Services::StorageFile saveTo;  // what the save dialog answers; none: cancelled
     QString suggested;
     std::vector<Core::PrintJob> printed;
+};
+
+// A print page over a label of its own, with printers on loopback ports.
+class PrintPageTest : public PrintLabelTest {
+protected:
+    using Page = UI::ViewModels::PrintViewModel;
+
+    // A page over the document with the given printers, the first one chosen, rebuilt once as the host does.
+    std::unique_ptr<Page> Open(const std::vector<Printing::PrinterProfile>& printers, Data::DataAccess* data = nullptr,
+                               std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
+    {
+        UI::ViewModels::PrintPageServices parts;
+        parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
+        parts.UserName = [] { return QStringLiteral("ana"); };
+        parts.ReloadDelay = reloadDelay;
+        auto page = std::make_unique<Page>(document, printers, printers.empty() ? nullptr : &printers.front(), &stored,
+                                           data, std::move(parts));
+        page->SetPickSaveFile([this](QString name, QString extension) -> QCoro::Task<UI::Services::StorageFile> {
+            suggested = name + extension;
+            co_return saveTo;
+        });
+        QObject::connect(page.get(), &Page::JobPrinted, [this](const Core::PrintJob& job) { printed.push_back(job); });
+        page->Rebuild();
+        return page;
+    }
 };
 
 }  // namespace TarelBarcode::Testing

@@ -1,7 +1,5 @@
 #include "ui/viewmodels/print/PrintPreviewViewModel.h"
 
-#include "ui/viewmodels/print/PrintViewModel.h"
-
 #include "app/localization/Texts.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/RecordCompiler.h"
@@ -16,10 +14,11 @@ namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
 
-PrintPreviewViewModel::PrintPreviewViewModel(PrintViewModel& page, const Core::LabelDocument& document, QObject* parent)
+PrintPreviewViewModel::PrintPreviewViewModel(const Core::LabelDocument& document, PrintPreviewLinks links,
+                                             QObject* parent)
     : ObservableObject(parent),
-      page_(page),
-      document_(document)
+      document_(document),
+      links_(std::move(links))
 {}
 
 const Core::LabelDocument* PrintPreviewViewModel::PreviewDocument() const
@@ -140,7 +139,7 @@ QString PrintPreviewViewModel::ZoomText() const
 
 void PrintPreviewViewModel::SetCurrentRecord(int32_t position)
 {
-    if (position < 0 || size_t(position) >= page_.Records().LoadedRecords().size()) position = -1;
+    if (position < 0 || size_t(position) >= links_.LoadedRecords().size()) position = -1;
     if (position == currentRecord_) return;
     currentRecord_ = position;
     OnCurrentRecordChanged();
@@ -156,16 +155,16 @@ void PrintPreviewViewModel::ForgetCurrentRecord()
 
 void PrintPreviewViewModel::OnCurrentRecordChanged()
 {
-    const PrintRecordsViewModel& list = page_.Records();
-    const std::optional<Data::DataTableResult>& table = list.Table();
+    const std::optional<Data::DataTableResult>& table = links_.Table();
     if (currentRecord_ < 0 || !document_.DataSource || !table) return;
-    const RecordRow& row = list.LoadedRecords()[static_cast<size_t>(currentRecord_)];
-    const Core::PrintJob job = list.ShownJob(page_.PrinterJobOrDefault());
+    const RecordRowList& loaded = links_.LoadedRecords();
+    const RecordRow& row = loaded[static_cast<size_t>(currentRecord_)];
+    const Core::PrintJob job = links_.ShownJob();
     if (row.IsSelected && job.Records()) {
         const std::vector<Core::PrintRecord>& records = *job.Records();
         qsizetype position = 0;
         for (int32_t at = 0; at < currentRecord_; ++at)
-            if (list.LoadedRecords()[static_cast<size_t>(at)].IsSelected) ++position;
+            if (loaded[static_cast<size_t>(at)].IsSelected) ++position;
         if (position < static_cast<qsizetype>(records.size()) && records[size_t(position)].Copies > 0) {
             auto [document, expanded] = Core::JobCompiler::Expand(document_, job);
             previewDocument_ = std::move(document);
@@ -175,7 +174,7 @@ void PrintPreviewViewModel::OnCurrentRecordChanged()
             Notify(&PrintPreviewViewModel::PreviewJobChanged);
             int64_t before = 0;
             for (qsizetype i = 0; i < position; ++i) before += std::max(0, records[size_t(i)].Copies);
-            SetPreviewIndex(static_cast<int>(std::min<int64_t>(before * page_.Settings().CurrentCopies(), INT32_MAX)));
+            SetPreviewIndex(static_cast<int>(std::min<int64_t>(before * links_.Copies(), INT32_MAX)));
             UpdateCaption();
             return;
         }

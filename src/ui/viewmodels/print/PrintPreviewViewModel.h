@@ -4,6 +4,7 @@
 #include "core/model/PrintJob.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/print/PrintPartLinks.h"
 #include "ui/viewmodels/print/RecordRows.h"
 
 #include <QString>
@@ -12,15 +13,13 @@
 
 namespace TarelBarcode::UI::ViewModels {
 
-class PrintViewModel;
-
 // The print page's preview: the single label and the strip of the job as expanded, the label
 // shown, the tab and the zoom. A record picked in the grid is previewed on its own.
 class PrintPreviewViewModel : public ObservableObject {
     Q_OBJECT
 public:
     // The document must outlive the part.
-    PrintPreviewViewModel(PrintViewModel& page, const Core::LabelDocument& document, QObject* parent = nullptr);
+    PrintPreviewViewModel(const Core::LabelDocument& document, PrintPreviewLinks links, QObject* parent = nullptr);
 
     // The document the single-label preview and the strip draw; none before the first rebuild.
     const Core::LabelDocument* PreviewDocument() const;
@@ -74,8 +73,8 @@ private:
     void NotifyPreviewCommands();
     void NotifyZoomCommands();
 
-    PrintViewModel& page_;
     const Core::LabelDocument& document_;
+    PrintPreviewLinks links_;
     std::optional<Core::LabelDocument> previewDocument_;
     bool previewShowsPage_ = false;  // an unmarked record's preview: the page's own document
     std::optional<Core::PrintJob> previewJob_, stripJob_;

@@ -1,7 +1,5 @@
 #include "ui/viewmodels/print/PrintRecordsViewModel.h"
 
-#include "ui/viewmodels/print/PrintViewModel.h"
-
 #include "app/localization/Texts.h"
 #include "core/values/PromptCheck.h"
 #include "data/DataService.h"
@@ -85,12 +83,12 @@ QString PromptItem::Validate() const
 
 // ---- Construction
 
-PrintRecordsViewModel::PrintRecordsViewModel(PrintViewModel& page, Core::LabelDocument& document,
-                                             Data::DataAccess* data, QObject* parent)
+PrintRecordsViewModel::PrintRecordsViewModel(Core::LabelDocument& document, Data::DataAccess* data,
+                                             PrintRecordsLinks links, QObject* parent)
     : ObservableObject(parent),
-      page_(page),
       document_(document),
-      data_(data)
+      data_(data),
+      links_(std::move(links))
 {
     const Texts& texts = Texts::Current();
     for (const auto& variable : document_.Variables) {
@@ -156,11 +154,11 @@ Core::TextMap PrintRecordsViewModel::PromptValues() const
 
 void PrintRecordsViewModel::OnPromptChanged(PromptItem* item)
 {
-    page_.MarkJobChanged();  // a value that feeds a filter rebuilds only once the records are read again
+    links_.MarkJobChanged();  // a value that feeds a filter rebuilds only once the records are read again
     if (FiltersUse(item->Name()))
         ScheduleReload();
     else
-        page_.Rebuild();
+        links_.Rebuild();
 }
 
 bool PrintRecordsViewModel::FiltersUse(const QString& name) const
@@ -194,7 +192,7 @@ void PrintRecordsViewModel::ScheduleReload()
         reloadTimer_->setSingleShot(true);
         connect(reloadTimer_, &QTimer::timeout, this, [this] { Detach(LoadRecordsAsync()); });
     }
-    reloadTimer_->start(page_.PageServices().ReloadDelay);
+    reloadTimer_->start(links_.ReloadDelay);
 }
 
 void PrintRecordsViewModel::StopReload()
@@ -210,7 +208,7 @@ void PrintRecordsViewModel::SetLoadingCount(int count)
     pendingLoads_ = std::max(0, count);
     if (was == IsLoadingRecords()) return;
     Notify(&PrintRecordsViewModel::IsLoadingRecordsChanged);
-    page_.Send().NotifyPrintCommands();
+    links_.PrintStateChanged();
 }
 
 std::optional<QString> PrintRecordsViewModel::KnownPassword() const
@@ -301,7 +299,7 @@ QCoro::Task<> PrintRecordsViewModel::LoadRecordsAsync()
             Notify(&PrintRecordsViewModel::RecordColumnsChanged);
             SetProperty(recordsWidth_, width, &PrintRecordsViewModel::RecordsWidthChanged);
             SetRecordsScrollX(0);
-            page_.Preview().ForgetCurrentRecord();
+            links_.RowsReplaced();
             // The old read goes with the last list that shows it: ShowRecords hands the list the
             // new rows, or none while they are searched.
             loaded_ = std::move(made.Rows);
@@ -315,7 +313,7 @@ QCoro::Task<> PrintRecordsViewModel::LoadRecordsAsync()
         SetRecordsStatus(failure ? failure : [] { return QString(); });
     }
     SetLoadingCount(pendingLoads_ - 1);
-    page_.Rebuild();
+    links_.Rebuild();
     if (unexpected) std::rethrow_exception(unexpected);
 }
 
@@ -358,7 +356,7 @@ void PrintRecordsViewModel::SetRecordMarked(int32_t position, bool marked)
         }
     }
     UpdateRecordsStatus();
-    page_.Rebuild();
+    links_.Rebuild();
 }
 
 namespace {
@@ -502,7 +500,7 @@ void PrintRecordsViewModel::SelectRecords(std::optional<bool> mark)
     MarkRows(true, [on](const RecordRow&) { return on; });
     if (onlyMarked_) ShowRecords();
     UpdateRecordsStatus();
-    page_.Rebuild();
+    links_.Rebuild();
 }
 
 void PrintRecordsViewModel::ClearMarksAndSearch()
@@ -572,7 +570,7 @@ void PrintRecordsViewModel::ApplyScan(const QString& code, const std::vector<int
     for (const int32_t at : found) hit[static_cast<size_t>(at)] = 1;
     MarkRows(false, [&hit](const RecordRow& row) { return hit[static_cast<size_t>(row.Index)] != 0; });
     SetRecordSearch(code);
-    page_.Rebuild();
+    links_.Rebuild();
     const auto count = static_cast<int>(found.size());
     const auto status = [count, code] {
         return Texts::Current().Format(QStringLiteral("PrintScanFound"), count, code);
@@ -594,8 +592,7 @@ std::optional<std::vector<Core::PrintRecord>> PrintRecordsViewModel::SelectedRec
 {
     if (!document_.DataSource) return std::nullopt;
     if (!loadedTable_) return std::vector<Core::PrintRecord>();
-    return Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, SelectedIndexes(),
-                                        page_.Settings().CurrentQuantity());
+    return Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, SelectedIndexes(), links_.Quantity());
 }
 
 bool PrintRecordsViewModel::IsLargeJob() const
@@ -637,8 +634,7 @@ Core::PrintJob PrintRecordsViewModel::ShownJob(const Core::PrintJob& job) const
     std::vector<int32_t> first = SelectedIndexes();
     first.resize(std::min<size_t>(first.size(), PreviewRecords));
     Core::PrintJobChange change;
-    change.Records =
-        Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, first, page_.Settings().CurrentQuantity());
+    change.Records = Data::DataService::ToRecords(*document_.DataSource, *loadedTable_, first, links_.Quantity());
     return job.With(std::move(change));
 }
 

@@ -7,6 +7,7 @@
 #include "data/access/DataAccess.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/print/PrintPartLinks.h"
 #include "ui/viewmodels/print/RecordRows.h"
 
 #include <QList>
@@ -23,8 +24,6 @@
 class QTimer;
 
 namespace TarelBarcode::UI::ViewModels {
-
-class PrintViewModel;
 
 // One value asked for at print time: a keyboard variable that prompts, or a counter's start.
 // It keeps its own copy of the variable, so the rules it checks can't change under it.
@@ -61,7 +60,7 @@ signals:
 // The print page's records and prompts: the rows read from the data source, their marks, the
 // search and the scanner box, and the values asked at print time. A change of what is marked or
 // asked rebuilds the page's job.
-class PrintRecordsViewModel : public ObservableObject {
+class PrintRecordsViewModel : public ObservableObject, public IPrintRecords {
     Q_OBJECT
 public:
     static constexpr int32_t RecordLimit = 100000;
@@ -74,11 +73,11 @@ public:
     static constexpr int32_t SearchOnWorker = 5000;
 
     // The document and the data access must outlive the part.
-    PrintRecordsViewModel(PrintViewModel& page, Core::LabelDocument& document, Data::DataAccess* data,
+    PrintRecordsViewModel(Core::LabelDocument& document, Data::DataAccess* data, PrintRecordsLinks links,
                           QObject* parent = nullptr);
     ~PrintRecordsViewModel() override;
 
-    const QList<PromptItem*>& Prompts() const { return prompts_; }
+    const QList<PromptItem*>& Prompts() const override { return prompts_; }
     // The grid's columns and the rows shown; RecordColumnsChanged and RowsChanged when replaced.
     // RecordMarksChanged comes once whenever rows' marks change, by one click or a whole batch.
     // The rows of a new read replace the shown ones in the step that lets the old read go.
@@ -101,22 +100,22 @@ public:
     const QString& RecordsStatus() const { return recordsStatus_; }
     bool RecordsAreError() const { return recordsAreError_; }
     // True while any load is under way.
-    bool IsLoadingRecords() const { return pendingLoads_ > 0; }
+    bool IsLoadingRecords() const override { return pendingLoads_ > 0; }
     const QString& ScanText() const { return scanText_; }
     void SetScanText(const QString& value) { SetProperty(scanText_, value, &PrintRecordsViewModel::ScanTextChanged); }
     bool CanScanWithCamera() const { return false; }
     bool RecordsLoaded() const { return loadedTable_.has_value(); }
     // The table of the last successful load; none before one.
-    const std::optional<Data::DataTableResult>& Table() const { return loadedTable_; }
+    const std::optional<Data::DataTableResult>& Table() const override { return loadedTable_; }
     // Marked rows among the loaded ones.
-    int32_t MarkedCount() const { return marked_; }
+    int32_t MarkedCount() const override { return marked_; }
     // Rises with each load: the rows of one read are told from another's.
-    uint64_t LoadGeneration() const { return loadGeneration_; }
+    uint64_t LoadGeneration() const override { return loadGeneration_; }
 
     // Keyboard values of the prompts by variable name.
-    Core::TextMap PromptValues() const;
+    Core::TextMap PromptValues() const override;
     // The loaded positions of the marked rows, in the order read.
-    std::vector<int32_t> SelectedIndexes() const;
+    std::vector<int32_t> SelectedIndexes() const override;
     // None without a data source; empty until records are loaded.
     std::optional<std::vector<Core::PrintRecord>> SelectedRecords() const;
     // True when the job holds more than PreviewRecords records.
@@ -130,7 +129,7 @@ public:
                                                          const Data::DataTableResult& table,
                                                          const std::vector<int32_t>& marked);
     // Checks every prompt and marks the invalid ones; true when all are valid.
-    bool ValidatePrompts();
+    bool ValidatePrompts() override;
     // Whether the data source reads the prompt of that name (a filter or a SQL placeholder).
     bool FiltersUse(const QString& name) const;
 
@@ -192,9 +191,9 @@ private:
     void OnPromptChanged(PromptItem* item);
     std::optional<QString> KnownPassword() const;
 
-    PrintViewModel& page_;
     Core::LabelDocument& document_;
     Data::DataAccess* data_;
+    PrintRecordsLinks links_;
 
     QList<PromptItem*> prompts_;
     QList<RecordColumn> recordColumns_;

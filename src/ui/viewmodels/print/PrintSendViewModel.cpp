@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/PrinterStatusText.h"
+#include "app/services/StoredFormats.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/Cancellation.h"
@@ -12,7 +13,7 @@
 #include "printing/PrinterTransports.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
-#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/print/PrintRecordsViewModel.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -36,9 +37,14 @@ const char* const SendingKey = "PrinterSending";
 
 }  // namespace
 
-PrintSendViewModel::PrintSendViewModel(PrintViewModel& page, Core::LabelDocument& document, QObject* parent)
+PrintSendViewModel::PrintSendViewModel(Core::LabelDocument& document, PrintSendLinks links, QObject* parent)
     : ObservableObject(parent),
-      page_(page),
+      jobSource_(links.Job),
+      settings_(links.Settings),
+      records_(links.Records),
+      storedFormats_(links.StoredFormats),
+      compile_(std::move(links.Compile)),
+      userName_(std::move(links.UserName)),
       document_(document),
       progress_(new PrintProgressViewModel(this))
 {}
@@ -60,15 +66,33 @@ void PrintSendViewModel::SetStatus(const QString& text, bool isError)
     SetStatusText(text);
 }
 
-void PrintSendViewModel::SetIsBusy(bool value)
+bool PrintSendViewModel::IsBusy() const
 {
-    if (!SetProperty(isBusy_, value, &PrintSendViewModel::IsBusyChanged)) return;
+    switch (state_) {
+    case SendState::Idle:
+    case SendState::Watching:
+        return false;
+    case SendState::Checking:
+    case SendState::Reserving:
+    case SendState::Sending:
+    case SendState::Saving:
+        return true;
+    }
+    return false;
+}
+
+void PrintSendViewModel::SetState(SendState state)
+{
+    const bool wasBusy = IsBusy();
+    state_ = state;
+    if (wasBusy == IsBusy()) return;
+    Notify(&PrintSendViewModel::IsBusyChanged);
     NotifyPrintCommands();
 }
 
 bool PrintSendViewModel::CanPrint() const
 {
-    return page_.Settings().Printer() && !isBusy_ && !page_.Records().IsLoadingRecords() && !page_.IsTooWide();
+    return settings_.Printer() && !IsBusy() && !records_.IsLoadingRecords() && !jobSource_.IsTooWide();
 }
 
 void PrintSendViewModel::NotifyPrintCommands()
@@ -102,14 +126,14 @@ QCoro::Task<> PrintSendViewModel::PrintAsync()
 
     const PrinterProfile printer = checked->Printer;
     // After a wait the job is made again, with the reserved starts and the clock of now.
-    Core::PrintJob job = checked->Waited ? page_.CurrentJob(printer) : std::move(checked->Job);
-    if (page_.Settings().PrintToFile()) {
+    Core::PrintJob job = checked->Waited ? jobSource_.CurrentJob(printer) : std::move(checked->Job);
+    if (settings_.PrintToFile()) {
         co_await SaveToFileAsync(printer, std::move(job));
         if (!alive) co_return;
         reservedStarts_.reset();
         co_return;
     }
-    if (page_.CodeIsPartial()) {
+    if (jobSource_.CodeIsPartial()) {
         const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
         co_await StreamAsync(printer, std::move(job), requested);
         co_return;
@@ -119,11 +143,11 @@ QCoro::Task<> PrintSendViewModel::PrintAsync()
 
 QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::CheckAsync()
 {
-    const PrinterProfile* chosen = page_.Settings().Printer();
+    const PrinterProfile* chosen = settings_.Printer();
     if (!chosen) co_return std::nullopt;
     const PrinterProfile printer = *chosen;
     const Texts& texts = Texts::Current();
-    if (!page_.Records().ValidatePrompts()) {
+    if (!records_.ValidatePrompts()) {
         SetStatus(texts[QStringLiteral("PrintFixData")], true);
         co_return std::nullopt;
     }
@@ -131,8 +155,8 @@ QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::C
     QPointer<PrintSendViewModel> alive(this);
     // Many records are counted and their first ones compiled on a worker; the counted job is made once and kept.
     std::optional<Core::PrintJob> counted;
-    if (page_.CountsOnWorker()) {
-        PrintViewModel::Rebuilt rebuilt = co_await page_.RebuildOffThreadAsync();
+    if (jobSource_.CountsOnWorker()) {
+        PrintRebuilt rebuilt = co_await jobSource_.RebuildOffThreadAsync();
         if (!alive) co_return std::nullopt;
         counted = std::move(rebuilt.Counted);
         if (!rebuilt.Current) {
@@ -140,24 +164,24 @@ QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::C
             co_return std::nullopt;
         }
     } else {
-        page_.Rebuild();
+        jobSource_.Rebuild();
     }
-    if (page_.HasDataSource() && page_.Records().MarkedCount() == 0) {
+    if (document_.DataSource.has_value() && records_.MarkedCount() == 0) {
         SetStatus(texts[QStringLiteral("PrintNoRecordsMarked")], true);
         co_return std::nullopt;
     }
     // No bytes is never a print, whatever the compile reported.
-    if (!page_.LastResult() || page_.SendBytes().isEmpty()) {
+    if (!jobSource_.LastResult() || jobSource_.SendBytes().isEmpty()) {
         SetStatus(texts[QStringLiteral("PrintNothing")], true);
         co_return std::nullopt;
     }
-    const int errors = page_.ErrorCount();
+    const int errors = jobSource_.ErrorCount();
     if (errors > 0 && !errorsWere) {
         errorsConfirmed_ = true;
         SetStatus(texts.Format(QStringLiteral("PrintConfirmErrors"), errors), true);
         co_return std::nullopt;
     }
-    Core::PrintJob current = counted ? std::move(*counted) : page_.CurrentJob(printer);
+    Core::PrintJob current = counted ? std::move(*counted) : jobSource_.CurrentJob(printer);
     const int32_t labels = Core::JobCompiler::PrintedLabels(document_, current);
     if (labels >= LargePrint && !largeWas) {
         largeConfirmed_ = true;
@@ -167,19 +191,19 @@ QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::C
     }
 
     // What was checked is what may go out: after every wait the job is compared with it.
-    const uint64_t generation = page_.JobGeneration();
+    const uint64_t generation = jobSource_.JobGeneration();
     const QString checked = co_await FingerprintAsync(printer);
     if (!alive) co_return std::nullopt;
-    if (generation != page_.JobGeneration()) {
+    if (generation != jobSource_.JobGeneration()) {
         // Changed while it was hashed: the job made above is no longer the page's.
         StopChanged();
         co_return std::nullopt;
     }
     bool waited = false;
 
-    if (!page_.Settings().PrintToFile() && !notReadyWas && Printing::PrinterStatus::CanQuery(printer)) {
+    if (!settings_.PrintToFile() && !notReadyWas && Printing::PrinterStatus::CanQuery(printer)) {
         waited = true;
-        SetIsBusy(true);
+        SetState(SendState::Checking);
         SetStatus(texts[QStringLiteral("PrinterStatusChecking")], false);
         const auto timeout =
             std::chrono::milliseconds(printer.Connection == Printing::ConnectionKind::Network ? 3000 : 4000);
@@ -191,7 +215,7 @@ QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::C
             // A printer that can't tell its state is taken as ready.
         }
         if (!alive) co_return std::nullopt;
-        SetIsBusy(false);
+        SetState(SendState::Idle);
         const bool changed = co_await JobChangedAsync(checked);
         if (!alive) co_return std::nullopt;
         if (changed) {
@@ -229,24 +253,24 @@ QCoro::Task<bool> PrintSendViewModel::ReserveAsync(CheckedJob& checked)
 void PrintSendViewModel::StopChanged()
 {
     reservedStarts_.reset();
-    page_.Rebuild();
+    jobSource_.Rebuild();
     SetStatus(Texts::Current()[QStringLiteral("PrintJobChanged")], true);
 }
 
 QCoro::Task<> PrintSendViewModel::SendWholeAsync(PrinterProfile printer, Core::PrintJob job)
 {
     const Texts& texts = Texts::Current();
-    SetIsBusy(true);
+    SetState(SendState::Sending);
     SetStatus(texts[QString::fromLatin1(SendingKey)], false);
     const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
-    const QByteArray bytes = page_.SendBytes();
-    const std::optional<Core::CompileResult>& compiled = page_.LastResult();
+    const QByteArray bytes = jobSource_.SendBytes();
+    const std::optional<Core::CompileResult>& compiled = jobSource_.LastResult();
     const std::optional<QString> storedFormat = compiled ? compiled->StoredFormat : std::nullopt;
     // The records' ends lie in the compiled data, which a stored format's code is not.
     const std::vector<Core::LabelEnd> ends =
         compiled && !storedFormat ? compiled->LabelEnds : std::vector<Core::LabelEnd>{};
-    const bool storeFirst = page_.StoreFirst();
-    const QString storedPath = page_.StoredPath();
+    const bool storeFirst = jobSource_.StoreFirst();
+    const QString storedPath = jobSource_.StoredPath();
     StartWatching(printer, requested);
 
     QPointer<PrintSendViewModel> alive(this);
@@ -261,7 +285,7 @@ QCoro::Task<> PrintSendViewModel::SendWholeAsync(PrinterProfile printer, Core::P
         CountSent(job, sent, Core::JobCompiler::Clamped(job.Copies()));
         Failed(printer, requested, sent, *failure, lost || PrintWork::Unconfirmed(result.Failure));
     }
-    SetIsBusy(false);
+    SetState(SendState::Idle);
     reservedStarts_.reset();
     if (failure) co_return;
     co_await WatchAsync(printer, requested, Printing::PrintMonitor::CountFormats(bytes));
@@ -271,9 +295,8 @@ void PrintSendViewModel::StartWatching(const PrinterProfile& printer, int32_t re
 {
     watchedPrinter_ = printer;
     watchedRequested_ = requested;
-    progressRecorded_ = false;
     QStringList data;
-    for (const PromptItem* item : page_.Records().Prompts())
+    for (const PromptItem* item : records_.Prompts())
         if (!item->Value().isEmpty()) data << item->Name() + QLatin1Char('=') + item->Value();
     watchedData_ = data.join(QStringLiteral("; "));
     progress_->Start(printer, requested);
@@ -283,12 +306,11 @@ void PrintSendViewModel::Delivered(const PrinterProfile& printer, const Core::Pr
                                    const std::optional<QString>& storedFormat, bool storeFirst,
                                    const QString& storedPath)
 {
-    if (storeFirst && storedFormat && page_.StoredFormats())
-        page_.StoredFormats()->Remember(printer.Name, storedPath, *storedFormat);
+    if (storeFirst && storedFormat && storedFormats_) storedFormats_->Remember(printer.Name, storedPath, *storedFormat);
     hasPrinted_ = true;
     AnnouncePrinted(job);
     SetStatus(Texts::Current().Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
-    page_.ResetAfterPrint();
+    jobSource_.ResetAfterPrint();
 }
 
 void PrintSendViewModel::CountSent(const Core::PrintJob& job, int32_t sent, int64_t copies)
@@ -321,10 +343,14 @@ QCoro::Task<> PrintSendViewModel::WatchAsync(PrinterProfile printer, int32_t req
         RecordLeftJob(printer, requested);
         co_return;
     }
+    SetState(SendState::Watching);
     QPointer<PrintSendViewModel> alive(this);
     co_await progress_->WatchAsync(printer, formats);
     if (!alive) co_return;
-    if (!progressRecorded_) RecordProgress(printer, requested, false);
+    // A page left meanwhile has written the job's line already.
+    if (state_ != SendState::Watching) co_return;
+    SetState(SendState::Idle);
+    RecordProgress(printer, requested, false);
 }
 
 // ---- Checks, sends and the history
@@ -335,20 +361,20 @@ QCoro::Task<> PrintSendViewModel::WatchAsync(PrinterProfile printer, int32_t req
 QCoro::Task<QString> PrintSendViewModel::FingerprintAsync(PrinterProfile profile)
 {
     auto document = std::make_shared<const Core::LabelDocument>(document_);
-    QStringList parts{QString::number(page_.Settings().CurrentQuantity()),
-                      QString::number(page_.Settings().CurrentCopies()),
-                      QString::number(page_.Settings().CurrentSets()),
+    QStringList parts{QString::number(settings_.CurrentQuantity()),
+                      QString::number(settings_.CurrentCopies()),
+                      QString::number(settings_.CurrentSets()),
                       profile.Name,
                       profile.LanguageId,
                       QString::number(profile.Dpi),
                       profile.ConnectionText()};
-    for (const auto& [name, value] : page_.Records().PromptValues()) parts << name << value;
+    for (const auto& [name, value] : records_.PromptValues()) parts << name << value;
     // The records are rows of the table read: which ones, and of which read. Their fields and
     // copies follow from those rows, the label and the quantity.
     std::vector<int32_t> rows;
     if (document_.DataSource) {
-        parts << QString::number(page_.Records().LoadGeneration());
-        rows = page_.Records().SelectedIndexes();
+        parts << QString::number(records_.LoadGeneration());
+        rows = records_.SelectedIndexes();
     }
     auto hash = [document, parts, rows = std::move(rows), data = document_.DataSource.has_value()]() mutable {
         QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -363,41 +389,42 @@ QCoro::Task<QString> PrintSendViewModel::FingerprintAsync(PrinterProfile profile
         return QString::fromLatin1(hash.result().toHex());
     };
     // Fewer rows are hashed on the spot: the print goes on without a wait.
-    if (!page_.CountsOnWorker()) co_return hash();
+    if (!jobSource_.CountsOnWorker()) co_return hash();
     QFuture<QString> hashing = QtConcurrent::run(std::move(hash));
     co_return co_await hashing;
 }
 
 QCoro::Task<bool> PrintSendViewModel::JobChangedAsync(QString checked)
 {
-    const PrinterProfile* now = page_.Settings().Printer();
+    const PrinterProfile* now = settings_.Printer();
     if (!now) co_return true;
-    const uint64_t generation = page_.JobGeneration();
+    const uint64_t generation = jobSource_.JobGeneration();
     QPointer<PrintSendViewModel> alive(this);
     const QString fingerprint = co_await FingerprintAsync(*now);
-    co_return !alive || fingerprint != checked || generation != page_.JobGeneration();
+    co_return !alive || fingerprint != checked || generation != jobSource_.JobGeneration();
 }
 
 QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob job, int32_t requested)
 {
     const Texts& texts = Texts::Current();
-    if (!Core::PrinterLanguages::Find(printer.LanguageId) || !page_.Records().Table()) {
+    if (!Core::PrinterLanguages::Find(printer.LanguageId) || !records_.Table()) {
         SetStatus(texts[QStringLiteral("PrintNothing")], true);
         co_return;
     }
-    SetIsBusy(true);
+    SetState(SendState::Sending);
     SetStatus(texts[QString::fromLatin1(SendingKey)], false);
     StartWatching(printer, requested);
     auto control = std::make_shared<SendControl>();
     sending_ = control;
     progress_->Sending(control);
 
-    const std::shared_ptr<PrintWork::JobPlan> plan = PrintWork::PlanOf(
-        Core::PrinterLanguages::Find(printer.LanguageId), document_, job, page_.StoreFirst(), *page_.Records().Table(),
-        page_.Records().SelectedIndexes(), page_.Settings().CurrentQuantity(), page_.PageServices().Compile);
-    const std::optional<QString> storedFormat = page_.LastResult() ? page_.LastResult()->StoredFormat : std::nullopt;
-    const bool storeFirst = page_.StoreFirst();
-    const QString storedPath = page_.StoredPath();
+    const std::shared_ptr<PrintWork::JobPlan> plan =
+        PrintWork::PlanOf(Core::PrinterLanguages::Find(printer.LanguageId), document_, job, jobSource_.StoreFirst(),
+                          *records_.Table(), records_.SelectedIndexes(), settings_.CurrentQuantity(), compile_);
+    const std::optional<QString> storedFormat =
+        jobSource_.LastResult() ? jobSource_.LastResult()->StoredFormat : std::nullopt;
+    const bool storeFirst = jobSource_.StoreFirst();
+    const QString storedPath = jobSource_.StoredPath();
 
     // The live count is of labels whose bytes left, never more than the final count.
     auto sentLabels = std::make_shared<PrintWork::SentLabels>();
@@ -459,13 +486,12 @@ QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::Prin
     sending_.reset();
     const auto sent = static_cast<int32_t>(std::min<int64_t>(outcome.Written, INT32_MAX));
     auto [failure, lost] = PrintWork::DescribeFailure(outcome.Failure);
-    SetIsBusy(false);
+    SetState(SendState::Idle);
     reservedStarts_.reset();
     if (outcome.Cancelled || failure || outcome.Result.Stopped) CountSent(job, sent, plan->Copies);
     if (outcome.Cancelled) {
         progress_->SendCancelled(sent, *cleared);
         SetStatus(texts[QStringLiteral("PrintLiveCancelledHeader")], true);
-        progressRecorded_ = true;
         Record(printer, requested, sent, Services::PrintOutcome::Cancelled, QString());
         co_return;
     }
@@ -474,7 +500,6 @@ QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::Prin
         failure =
             StoppedPart(outcome.Result.Warnings, texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested));
     if (failure) {
-        progressRecorded_ = true;
         Failed(printer, requested, sent, *failure, lost || PrintWork::Unconfirmed(outcome.Failure));
         co_return;
     }
@@ -494,7 +519,7 @@ Core::CounterStarts PrintSendViewModel::CounterStartsNow() const
 void PrintSendViewModel::FollowCounterStarts(const Core::PrintJob& job, const Core::CounterStarts& before)
 {
     const Core::CounterStarts after = CounterStartsNow();
-    for (PromptItem* item : page_.Records().Prompts()) {
+    for (PromptItem* item : records_.Prompts()) {
         if (!item->IsCounter()) continue;
         const auto used = job.Values().find(item->Name());
         const auto was = before.find(item->Name());
@@ -513,14 +538,14 @@ QCoro::Task<bool> PrintSendViewModel::ReserveGlobalStartsAsync(PrinterProfile pr
         SetStatus(texts[QStringLiteral("PrintGlobalNoStore")], true);
         co_return false;
     }
-    SetIsBusy(true);
+    SetState(SendState::Reserving);
     SetStatus(texts[QStringLiteral("PrintGlobalReserving")], false);
     QPointer<PrintSendViewModel> alive(this);
     std::optional<Core::CounterStarts> starts;
     QString failure;
     bool cancelled = false;
     try {
-        Core::CounterStarts answer = co_await reserveGlobals_(page_.BaseJob(printer));
+        Core::CounterStarts answer = co_await reserveGlobals_(jobSource_.BaseJob(printer));
         starts = std::move(answer);
     } catch (const GlobalReservationError& e) {
         failure = e.Text();
@@ -530,7 +555,7 @@ QCoro::Task<bool> PrintSendViewModel::ReserveGlobalStartsAsync(PrinterProfile pr
         failure = QString::fromUtf8(e.what());
     }
     if (!alive) co_return false;
-    SetIsBusy(false);
+    SetState(SendState::Idle);
     if (cancelled) {
         SetStatusText(QString());
         co_return false;
@@ -540,7 +565,7 @@ QCoro::Task<bool> PrintSendViewModel::ReserveGlobalStartsAsync(PrinterProfile pr
         co_return false;
     }
     reservedStarts_ = std::move(starts);
-    page_.Rebuild();
+    jobSource_.Rebuild();
     co_return true;
 }
 
@@ -551,18 +576,17 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
     if (!pickSaveFile_) co_return;
     const QString name = document_.Name && !document_.Name->isEmpty() ? *document_.Name : QStringLiteral("etiqueta");
     // The bytes checked are the bytes written, whatever happens while the dialog is open.
-    QByteArray bytes = page_.SendBytes();
+    QByteArray bytes = jobSource_.SendBytes();
     std::shared_ptr<PrintWork::JobPlan> plan;
-    if (page_.CodeIsPartial()) {
-        plan = PrintWork::PlanOf(language, document_, job, page_.StoreFirst(), *page_.Records().Table(),
-                                 page_.Records().SelectedIndexes(), page_.Settings().CurrentQuantity(),
-                                 page_.PageServices().Compile);
+    if (jobSource_.CodeIsPartial()) {
+        plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), *records_.Table(),
+                                 records_.SelectedIndexes(), settings_.CurrentQuantity(), compile_);
     }
     QPointer<PrintSendViewModel> alive(this);
     Services::StorageFile file = co_await pickSaveFile_(name, extension);
     if (!alive || !file) co_return;
     if (plan && plan->Language) {
-        SetIsBusy(true);
+        SetState(SendState::Saving);
         auto control = std::make_shared<SendControl>();
         sending_ = control;
         struct Made {
@@ -581,7 +605,7 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
         work = QFuture<std::shared_ptr<Made>>();
         if (!alive) co_return;
         sending_.reset();
-        SetIsBusy(false);
+        SetState(SendState::Idle);
         // As a send ends: the failure described, or the part that stopped it with its warnings.
         std::optional<QString> failure = PrintWork::DescribeFailure(made->Outcome.Failure).first;
         if (!failure && made->Outcome.Result.Stopped) {
@@ -599,7 +623,7 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
     }
     // Tens of megabytes are written and let go off the window's thread.
     const qsizetype size = bytes.size();
-    SetIsBusy(true);
+    SetState(SendState::Saving);
     QFuture<std::optional<QString>> writing =
         QtConcurrent::run([file, bytes = std::move(bytes)]() -> std::optional<QString> {
             try {
@@ -611,7 +635,7 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
         });
     const std::optional<QString> unwritten = co_await writing;
     if (!alive) co_return;
-    SetIsBusy(false);
+    SetState(SendState::Idle);
     if (unwritten) {
         SetStatus(*unwritten, true);
         co_return;
@@ -626,43 +650,45 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
 QCoro::Task<> PrintSendViewModel::StoreFormatAsync()
 {
     QPointer<PrintSendViewModel> alive(this);
-    if (page_.CountsOnWorker()) {
-        const PrintViewModel::Rebuilt rebuilt = co_await page_.RebuildOffThreadAsync();
+    if (jobSource_.CountsOnWorker()) {
+        const PrintRebuilt rebuilt = co_await jobSource_.RebuildOffThreadAsync();
         if (!alive) co_return;
         if (!rebuilt.Current) {
             SetStatus(Texts::Current()[QStringLiteral("PrintJobChanged")], true);
             co_return;
         }
     } else {
-        page_.Rebuild();
+        jobSource_.Rebuild();
     }
-    const PrinterProfile* chosen = page_.Settings().Printer();
+    const PrinterProfile* chosen = settings_.Printer();
     if (!chosen) co_return;
-    if (!page_.LastResult() || !page_.LastResult()->StoredFormat) {
+    if (!jobSource_.LastResult() || !jobSource_.LastResult()->StoredFormat) {
         SetStatus(Texts::Current()[QStringLiteral("PrintStorageNoFormat")], true);
         co_return;
     }
     const PrinterProfile printer = *chosen;
-    const QString format = *page_.LastResult()->StoredFormat;
-    const QString storedPath = page_.StoredPath();
+    const QString format = *jobSource_.LastResult()->StoredFormat;
+    const QString storedPath = jobSource_.StoredPath();
     const Texts& texts = Texts::Current();
-    SetIsBusy(true);
+    // Beside a job still followed the state stays with that job, whose history line is still owed.
+    const bool besideWatch = state_ == SendState::Watching;
+    if (!besideWatch) SetState(SendState::Sending);
     SetStatus(texts[QString::fromLatin1(SendingKey)], false);
     const std::optional<QString> failure = co_await PrintWork::SendAsync(printer, format.toUtf8());
     if (!alive) co_return;
     if (!failure) {
-        if (page_.StoredFormats()) page_.StoredFormats()->Remember(printer.Name, storedPath, format);
-        page_.Rebuild();
+        if (storedFormats_) storedFormats_->Remember(printer.Name, storedPath, format);
+        jobSource_.Rebuild();
         SetStatus(texts.Format(QStringLiteral("PrintStorageSaved"), storedPath, printer.Name), false);
     } else {
         SetStatus(*failure, true);
     }
-    SetIsBusy(false);
+    if (!besideWatch) SetState(SendState::Idle);
 }
 
 QString PrintSendViewModel::StoppedPart(const std::vector<Core::PrintWarning>& warnings, const QString& text)
 {
-    page_.ShowWarnings(warnings);
+    jobSource_.ShowWarnings(warnings);
     return text;
 }
 
@@ -677,8 +703,8 @@ void PrintSendViewModel::Leave()
     // Its clock keeps running, so the history gets the job's real time.
     if (IsSendingJob()) return;
     const bool live = progress_->Abandon();
-    if (live && watchedPrinter_) {
-        progressRecorded_ = true;
+    if (live && state_ == SendState::Watching) {
+        SetState(SendState::Idle);
         RecordProgress(*watchedPrinter_, watchedRequested_, true);
     }
 }
@@ -687,7 +713,6 @@ void PrintSendViewModel::RecordLeftJob(const PrinterProfile& printer, int32_t re
 {
     // Nobody watches a left page: the job is recorded as sent, with the time its sending took.
     progress_->Abandon();
-    progressRecorded_ = true;
     Record(printer, requested, std::nullopt, Services::PrintOutcome::Sent, QString());
 }
 
@@ -712,9 +737,8 @@ void PrintSendViewModel::Record(const PrinterProfile& printer, int32_t requested
                                 Services::PrintOutcome outcome, const QString& notes)
 {
     Services::PrintHistoryEntry entry;
-    entry.When = page_.Now();
-    entry.User =
-        page_.PageServices().UserName ? page_.PageServices().UserName() : Services::PrintHistory::CurrentUser();
+    entry.When = jobSource_.Now();
+    entry.User = userName_ ? userName_() : Services::PrintHistory::CurrentUser();
     entry.Label = document_.Name.value_or(QString());
     entry.Printer = printer.Name;
     entry.Language = printer.LanguageId.toUpper();

@@ -9,6 +9,7 @@
 #include "printing/PrinterProfile.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/print/PrintPartLinks.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 
 #include <QString>
@@ -20,8 +21,6 @@
 #include <optional>
 
 namespace TarelBarcode::UI::ViewModels {
-
-class PrintViewModel;
 
 // The print page's way out: the checks before a job goes, the reservation of global counters,
 // the send in one go or part by part, the save to a file, and the watch of the printer after.
@@ -38,7 +37,7 @@ public:
     static constexpr int32_t LargePrint = 100;
 
     // The document must outlive the part.
-    PrintSendViewModel(PrintViewModel& page, Core::LabelDocument& document, QObject* parent = nullptr);
+    PrintSendViewModel(Core::LabelDocument& document, PrintSendLinks links, QObject* parent = nullptr);
     ~PrintSendViewModel() override;
 
     void SetPickSaveFile(PickSaveFileHook hook) { pickSaveFile_ = std::move(hook); }
@@ -46,7 +45,7 @@ public:
 
     const QString& Status() const { return status_; }
     bool StatusIsError() const { return statusIsError_; }
-    bool IsBusy() const { return isBusy_; }
+    bool IsBusy() const;
     bool HasPrinted() const { return hasPrinted_; }
     // The live view of a sent job, kept for the page's life.
     PrintProgressViewModel* Progress() const { return progress_; }
@@ -82,6 +81,16 @@ signals:
     void JobPrinted(const Core::PrintJob& job);
 
 private:
+    // Where the send's print stands. Only Idle and Watching leave the page free; Watching lasts
+    // from a good send until the job's line is written to the history.
+    enum class SendState {
+        Idle,
+        Checking,  // the printer is asked for its state
+        Reserving,  // the global counters' starts are reserved
+        Sending,  // the job, or a stored format, goes to the printer
+        Saving,  // the job is made and written to a file
+        Watching,  // the printer is followed after the job went
+    };
     // What the checks let go: the job as made then, and what its bytes were made of.
     struct CheckedJob {
         Printing::PrinterProfile Printer;
@@ -90,7 +99,8 @@ private:
         bool Waited = false;  // a wait came after the job was made: it is made again before it goes
     };
     void SetStatusIsError(bool value) { SetProperty(statusIsError_, value, &PrintSendViewModel::StatusIsErrorChanged); }
-    void SetIsBusy(bool value);
+    // Announces IsBusy and the print commands when the page goes from free to busy or back.
+    void SetState(SendState state);
 
     // The steps of a print.
     // Prompts, records, bytes, errors, size and the printer's state; none when the job may not go.
@@ -137,13 +147,19 @@ private:
     void Record(const Printing::PrinterProfile& printer, int32_t requested, std::optional<int32_t> printed,
                 Services::PrintOutcome outcome, const QString& notes);
 
-    PrintViewModel& page_;
+    IPrintJobSource& jobSource_;
+    const IPrintChoices& settings_;
+    IPrintRecords& records_;
+    Services::StoredFormats* storedFormats_;
+    Core::CompileOptions compile_;
+    std::function<QString()> userName_;
     Core::LabelDocument& document_;
     PickSaveFileHook pickSaveFile_;
     ReserveGlobalsHook reserveGlobals_;
 
     QString status_;
-    bool isBusy_ = false, statusIsError_ = false;
+    SendState state_ = SendState::Idle;
+    bool statusIsError_ = false;
     PrintProgressViewModel* progress_ = nullptr;
     std::shared_ptr<SendControl> sending_;  // the job on its way, cancelled when the page goes
     bool errorsConfirmed_ = false, largeConfirmed_ = false, notReadyAcknowledged_ = false;
@@ -151,7 +167,6 @@ private:
     bool hasPrinted_ = false;
     std::optional<Printing::PrinterProfile> watchedPrinter_;
     int32_t watchedRequested_ = 0;
-    bool progressRecorded_ = false;
     bool left_ = false;  // Leave came and no Return since
     QString watchedData_;
 

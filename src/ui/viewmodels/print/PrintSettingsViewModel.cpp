@@ -3,7 +3,6 @@
 #include "app/localization/Texts.h"
 #include "core/languages/PrintLayout.h"
 #include "ui/viewmodels/common/Rounding.h"
-#include "ui/viewmodels/print/PrintViewModel.h"
 
 #include <QLocale>
 
@@ -38,12 +37,13 @@ QString PrintSettingsViewModel::Millimetres(int64_t micrometres, const char* pat
     return QLocale::system().toString(mm, 'f', 1);
 }
 
-PrintSettingsViewModel::PrintSettingsViewModel(PrintViewModel& page, Core::LabelDocument& document,
+PrintSettingsViewModel::PrintSettingsViewModel(Core::LabelDocument& document,
                                                const std::vector<PrinterProfile>& profiles,
-                                               const PrinterProfile* selected, QObject* parent)
+                                               const PrinterProfile* selected, PrintSettingsLinks links,
+                                               QObject* parent)
     : ObservableObject(parent),
-      page_(page),
-      document_(document)
+      document_(document),
+      links_(std::move(links))
 {
     const Texts& texts = Texts::Current();
     for (const char* key : FillOrderKeys) fillOrders_.append(texts[QString::fromLatin1(key)]);
@@ -79,7 +79,7 @@ void PrintSettingsViewModel::SetJobSetting(T& field, const T& value, void (Print
 {
     if (field == value) return;
     field = value;
-    page_.Rebuild();
+    links_.Rebuild();
     Notify(changed);
 }
 
@@ -103,9 +103,9 @@ void PrintSettingsViewModel::SetPrinterIndex(int index)
     if (index < -1 || index >= printers_.Count()) index = -1;
     if (index == printerIndex_) return;
     printerIndex_ = index;
-    page_.Rebuild();
+    links_.Rebuild();
     Notify(&PrintSettingsViewModel::PrinterChanged);
-    page_.Send().NotifyPrintCommands();
+    links_.PrintStateChanged();
 }
 
 void PrintSettingsViewModel::ReloadPrinters(const std::vector<PrinterProfile>& profiles, const PrinterProfile* selected)
@@ -316,7 +316,7 @@ void PrintSettingsViewModel::ColumnsChanged()
                          &PrintSettingsViewModel::FillOrderIndexChanged, &PrintSettingsViewModel::RollWidthTextChanged})
         Notify(changed);
     emit DocumentEdited();
-    page_.Rebuild();
+    links_.Rebuild();
 }
 
 QString PrintSettingsViewModel::RollWidthText() const

@@ -6,6 +6,7 @@
 #include "printing/PrinterProfile.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/print/PrintPartLinks.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,26 +16,24 @@
 
 namespace TarelBarcode::UI::ViewModels {
 
-class PrintViewModel;
-
 // The print page's settings: the printer, the counts, speed and darkness, printing to a file,
 // and the roll's columns and margins. Roll settings, speed and darkness are written into the
 // document at once and announced by DocumentEdited; every change rebuilds the page's job.
-class PrintSettingsViewModel : public ObservableObject {
+class PrintSettingsViewModel : public ObservableObject, public IPrintChoices {
     Q_OBJECT
 public:
     using OptionalDecimal = std::optional<Core::Decimal>;
 
     // The document must outlive the part.
-    PrintSettingsViewModel(PrintViewModel& page, Core::LabelDocument& document,
-                           const std::vector<Printing::PrinterProfile>& profiles,
-                           const Printing::PrinterProfile* selected, QObject* parent = nullptr);
+    PrintSettingsViewModel(Core::LabelDocument& document, const std::vector<Printing::PrinterProfile>& profiles,
+                           const Printing::PrinterProfile* selected, PrintSettingsLinks links,
+                           QObject* parent = nullptr);
 
     // A list model of the profiles (display role: the name); PrintersChanged when replaced.
     Services::PrinterCollection& Printers() { return printers_; }
     bool HasPrinters() const { return printers_.Count() > 0; }
     // Points into Printers; none when no printer is chosen.
-    const Printing::PrinterProfile* Printer() const;
+    const Printing::PrinterProfile* Printer() const override;
     // Must be a profile of Printers (or none); the same one does nothing.
     void SetPrinter(const Printing::PrinterProfile* profile);
     // The chosen printer's row in Printers, -1 without one: what a combo box binds. Announced by PrinterChanged.
@@ -57,12 +56,12 @@ public:
     void SetUseDarkness(bool value);
     const OptionalDecimal& Darkness() const { return darkness_; }
     void SetDarkness(const OptionalDecimal& value);
-    bool PrintToFile() const { return printToFile_; }
+    bool PrintToFile() const override { return printToFile_; }
     void SetPrintToFile(bool value) { SetProperty(printToFile_, value, &PrintSettingsViewModel::PrintToFileChanged); }
 
-    int32_t CurrentQuantity() const;
-    int32_t CurrentCopies() const;
-    int32_t CurrentSets() const;
+    int32_t CurrentQuantity() const override;
+    int32_t CurrentCopies() const override;
+    int32_t CurrentSets() const override;
     bool AsksQuantity() const;
     QString CopiesText() const;
 
@@ -129,8 +128,8 @@ private:
     void SetJobSetting(T& field, const T& value, void (PrintSettingsViewModel::*changed)());
     void ColumnsChanged();
 
-    PrintViewModel& page_;
     Core::LabelDocument& document_;
+    PrintSettingsLinks links_;
     Services::PrinterCollection printers_;
     int printerIndex_ = -1;
     OptionalDecimal quantity_{1}, copies_{1}, sets_{1}, speed_, darkness_;

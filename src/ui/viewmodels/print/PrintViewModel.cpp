@@ -29,12 +29,31 @@ PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<
     : ObservableObject(parent),
       document_(document),
       storedFormats_(storedFormats),
-      parts_(std::move(parts)),
-      settings_(new PrintSettingsViewModel(*this, document, profiles, selected, this)),
-      records_(new PrintRecordsViewModel(*this, document, data, this)),
-      preview_(new PrintPreviewViewModel(*this, document, this)),
-      send_(new PrintSendViewModel(*this, document, this))
+      parts_(std::move(parts))
 {
+    // The one place the parts meet: each gets only what it uses of the others.
+    const auto rebuild = [this] { Rebuild(); };
+    const auto printStateChanged = [this] { send_->NotifyPrintCommands(); };
+    settings_ = new PrintSettingsViewModel(document, profiles, selected, {rebuild, printStateChanged}, this);
+    PrintRecordsLinks recordLinks{
+        .Rebuild = rebuild,
+        .MarkJobChanged = [this] { MarkJobChanged(); },
+        .PrintStateChanged = printStateChanged,
+        .RowsReplaced = [this] { preview_->ForgetCurrentRecord(); },
+        .Quantity = [this] { return settings_->CurrentQuantity(); },
+        .ReloadDelay = parts_.ReloadDelay,
+    };
+    records_ = new PrintRecordsViewModel(document, data, std::move(recordLinks), this);
+    PrintPreviewLinks previewLinks{
+        .LoadedRecords = [this]() -> const RecordRowList& { return records_->LoadedRecords(); },
+        .Table = [this]() -> const std::optional<Data::DataTableResult>& { return records_->Table(); },
+        .ShownJob = [this] { return records_->ShownJob(PrinterJobOrDefault()); },
+        .Copies = [this] { return settings_->CurrentCopies(); },
+    };
+    preview_ = new PrintPreviewViewModel(document, std::move(previewLinks), this);
+    send_ = new PrintSendViewModel(
+        document, PrintSendLinks{*this, *settings_, *records_, storedFormats, parts_.Compile, parts_.UserName}, this);
+
     connect(settings_, &PrintSettingsViewModel::DocumentEdited, this, &PrintViewModel::DocumentEdited);
     connect(settings_, &PrintSettingsViewModel::ManagePrintersRequested, this,
             &PrintViewModel::ManagePrintersRequested);

@@ -10,6 +10,7 @@
 #include "printing/PrinterProfile.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/print/PrintPartLinks.h"
 #include "ui/viewmodels/print/PrintPreviewViewModel.h"
 #include "ui/viewmodels/print/PrintRecordsViewModel.h"
 #include "ui/viewmodels/print/PrintSendViewModel.h"
@@ -32,21 +33,12 @@ class IPrinterLanguage;
 
 namespace TarelBarcode::UI::ViewModels {
 
-// What the print page is built with besides the document and its printers. Every member has a
-// default, so a test gives only what it looks at.
-struct PrintPageServices {
-    Core::CompileOptions Compile;  // the renderer's options for every compile of the page
-    std::function<QDateTime()> Now;  // none: the local clock
-    std::function<QString()> UserName;  // none: the operating system's user
-    std::chrono::milliseconds ReloadDelay{500};  // wait after a prompt edit that feeds a data filter
-};
-
 // The print page of the backstage: it owns its parts (the settings, the records and prompts, the
 // preview, and the send) and the job they make together, rebuilt whenever one of them changes:
 // its code, its counts and its checks. It works on the open document: roll settings, speed and
 // darkness are written into it at once and announced by DocumentEdited; the host keeps them as
 // one undo step. Everything runs on the user-interface thread.
-class PrintViewModel : public ObservableObject {
+class PrintViewModel : public ObservableObject, public IPrintJobSource {
     Q_OBJECT
 public:
     using OptionalDecimal = PrintSettingsViewModel::OptionalDecimal;
@@ -82,12 +74,12 @@ public:
 
     bool HasDataSource() const { return document_.DataSource.has_value(); }
     bool IsStorageMode() const { return document_.Storage.Enabled; }
-    QString StoredPath() const;
+    QString StoredPath() const override;
 
     // ---- Results of the rebuild
     const QString& RowsText() const { return rowsText_; }
     const QString& TooWideText() const { return tooWideText_; }
-    bool IsTooWide() const { return isTooWide_; }
+    bool IsTooWide() const override { return isTooWide_; }
     // The printer code as shown; long code is cut, the bytes never are.
     const QString& Code() const { return code_; }
     const QString& Summary() const { return summary_; }
@@ -95,39 +87,36 @@ public:
     const QString& LabelsToPrintText() const { return labelsToPrintText_; }
     PrintWarningList& Warnings() { return warnings_; }
     const PrintWarningList& Warnings() const { return warnings_; }
-    int ErrorCount() const;
+    int ErrorCount() const override;
     QString WarningSummary() const;
     // What Print sends or saves, as the last rebuild chose it.
-    const QByteArray& SendBytes() const { return sendBytes_; }
-    const std::optional<Core::CompileResult>& LastResult() const { return lastResult_; }
-    bool StoreFirst() const { return storeFirst_; }
+    const QByteArray& SendBytes() const override { return sendBytes_; }
+    const std::optional<Core::CompileResult>& LastResult() const override { return lastResult_; }
+    bool StoreFirst() const override { return storeFirst_; }
     // Of a large job the page shows only what its first records give; the bytes are made when printed.
-    bool CodeIsPartial() const { return codeIsPartial_; }
+    bool CodeIsPartial() const override { return codeIsPartial_; }
 
     // ---- The job
     // Recompiles for the current settings; the setters that change the job call it.
-    void Rebuild();
-    struct Rebuilt {
-        bool Current = true;  // false: the page changed meanwhile and another rebuild shows its results
-        std::optional<Core::PrintJob> Counted;  // the whole job as counted, when something was compiled
-    };
+    void Rebuild() override;
+    using Rebuilt = PrintRebuilt;
     // Rebuild of a large job with its records counted and its first records compiled on a worker.
-    QCoro::Task<Rebuilt> RebuildOffThreadAsync();
+    QCoro::Task<Rebuilt> RebuildOffThreadAsync() override;
     // A large job of more marked rows than SearchOnWorker is counted, compiled and fingerprinted on a worker.
-    bool CountsOnWorker() const;
+    bool CountsOnWorker() const override;
     // Rises with each rebuild and prompt edit: a print that waited checks it.
-    uint64_t JobGeneration() const { return jobGeneration_; }
+    uint64_t JobGeneration() const override { return jobGeneration_; }
     void MarkJobChanged() { ++jobGeneration_; }
     // The job of the page's settings for a profile, without and with the reserved global starts.
-    Core::PrintJob BaseJob(const Printing::PrinterProfile& profile) const;
-    Core::PrintJob CurrentJob(const Printing::PrinterProfile& profile) const;
+    Core::PrintJob BaseJob(const Printing::PrinterProfile& profile) const override;
+    Core::PrintJob CurrentJob(const Printing::PrinterProfile& profile) const override;
     // With a printer its CurrentJob, else the same at the document's own resolution.
     Core::PrintJob PrinterJobOrDefault() const;
-    QDateTime Now() const;
+    QDateTime Now() const override;
     // The list shows the warnings of a job that stopped on its way.
-    void ShowWarnings(const std::vector<Core::PrintWarning>& warnings);
+    void ShowWarnings(const std::vector<Core::PrintWarning>& warnings) override;
     // After a print: one label of nothing marked, the page rebuilt, the send's status kept.
-    void ResetAfterPrint();
+    void ResetAfterPrint() override;
 
     void ShowObject(const Core::PrintWarning* warning);
     // The page is being left: a pending reload is dropped, and the send records or keeps its job.
@@ -207,10 +196,10 @@ private:
     Command* showObject_ = nullptr;
 
     // Children of the page, as their prompts and the progress are, so they outlive its destroyed signal.
-    PrintSettingsViewModel* settings_;
-    PrintRecordsViewModel* records_;
-    PrintPreviewViewModel* preview_;
-    PrintSendViewModel* send_;
+    PrintSettingsViewModel* settings_ = nullptr;
+    PrintRecordsViewModel* records_ = nullptr;
+    PrintPreviewViewModel* preview_ = nullptr;
+    PrintSendViewModel* send_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

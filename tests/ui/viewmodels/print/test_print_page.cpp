@@ -1,10 +1,6 @@
 #include "PrintPageFixture.h"
 
-#include "app/services/PrintErrors.h"
 #include "app/services/StorageFile.h"
-#include "printing/PrintException.h"
-#include "ui/viewmodels/mainview/GlobalReservationError.h"
-#include "ui/viewmodels/print/PrintJobWork.h"
 
 #include "support/SocatPair.h"
 
@@ -34,73 +30,6 @@ QByteArray HostStatus(bool paperOut)
         + "\x03\r\n\x02"
           "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n\x02"
           "1234,0\x03\r\n";
-}
-
-TEST_F(PrintPageTest, CountsAreClampedToTheirRangeAndCutToWholeNumbers)
-{
-    struct Case {
-        const char* name;
-        const char* value;
-        int32_t quantity, copies;
-    };
-    const Case cases[] = {
-        {"empty counts as one", nullptr, 1, 1},
-        {"zero counts as one", "0", 1, 1},
-        {"fractions are cut", "2.9", 2, 2},
-        {"too many stops at the limit", "123456", 99999, 9999},
-    };
-    auto page = Open({});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        page->Settings().SetQuantity(D(c.value));
-        page->Settings().SetCopies(D(c.value));
-        page->Settings().SetSets(D(c.value));
-        EXPECT_EQ(page->Settings().CurrentQuantity(), c.quantity);
-        EXPECT_EQ(page->Settings().CurrentCopies(), c.copies);
-        EXPECT_EQ(page->Settings().CurrentSets(), c.copies);
-    }
-}
-
-TEST_F(PrintPageTest, RollSettingsAreWrittenIntoTheLabelWithinTheirLimits)
-{
-    struct Case {
-        const char* name;
-        void (PageSettings::*set)(const std::optional<Decimal>&);
-        const char* value;
-        std::function<int32_t(const Core::LabelDocument&)> read;
-        int32_t expected;
-    };
-    const auto columns = [](const Core::LabelDocument& d) { return d.Setup.Grid.Columns; };
-    const auto gap = [](const Core::LabelDocument& d) { return d.Setup.Grid.HorizontalGap; };
-    const auto left = [](const Core::LabelDocument& d) { return d.Setup.Margins.Left; };
-    const Case cases[] = {
-        {"nine columns become six", &PageSettings::SetRollColumns, "9", columns, 6},
-        {"no columns count as one", &PageSettings::SetRollColumns, nullptr, columns, 1},
-        {"a gap above 100 mm stops there", &PageSettings::SetColumnGap, "150", gap, 100000},
-        {"a half micrometre goes to the even one below", &PageSettings::SetColumnGap, "2.0005", gap, 2000},
-        {"and to the even one above", &PageSettings::SetColumnGap, "2.0015", gap, 2002},
-        {"the left margin likewise", &PageSettings::SetLeftMargin, "1.5", left, 1500},
-    };
-    document.Setup.Margins = Core::Margins(0, 700, 800, 900);
-    auto page = Open({});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        (page->Settings().*c.set)(D(c.value));
-        EXPECT_EQ(c.read(document), c.expected);
-    }
-    EXPECT_EQ(document.Setup.Margins, Core::Margins(1500, 700, 800, 900)) << "only the left margin changes";
-
-    int rebuilds = 0;
-    QObject::connect(page.get(), &UI::ViewModels::PrintViewModel::ErrorCountChanged, [&] { ++rebuilds; });
-    page->Settings().SetFillOrderIndex(6);
-    EXPECT_EQ(document.Setup.Grid.Direction, Core::FillDirection::Vertical);
-    EXPECT_EQ(document.Setup.Grid.StartCorner, Core::StartCorner::BottomLeft);
-    const int afterChange = rebuilds;
-    EXPECT_GT(afterChange, 0);
-    page->Settings().SetFillOrderIndex(8);
-    page->Settings().SetFillOrderIndex(6);
-    EXPECT_EQ(rebuilds, afterChange) << "an order outside the list or the same order does nothing";
-    EXPECT_EQ(page->Settings().FillOrderIndex(), 6);
 }
 
 TEST_F(PrintPageTest, UncheckingSpeedRemovesItFromTheLabelAndCheckingWritesTheKeptValue)
@@ -363,39 +292,6 @@ TEST_F(PrintPageTest, AnEditWhileCountersAreReservedDropsTheReservationAndTheNex
     EXPECT_EQ(printed[0].Values().at("Serie"), "102");
 }
 
-TEST_F(PrintPageTest, AReservationThatCannotBeMadeStopsThePrint)
-{
-    struct Case {
-        const char* name;
-        bool hook;
-        QString expected;
-    };
-    const Case cases[] = {
-        {"no shared store", false, T("PrintGlobalNoStore")},
-        {"the store refuses", true, QStringLiteral("sin conexión")},
-    };
-    auto counter = std::make_unique<Core::CounterVariable>();
-    counter->Name = "Serie";
-    counter->GlobalName = "serie";
-    document.Variables.emplace_back(std::move(counter));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LoopbackPrinter printer;
-        auto page = Open({Printer("Bodega", printer.Port())});
-        if (c.hook)
-            page->SetReserveGlobals([](Core::PrintJob) -> QCoro::Task<Core::CounterStarts> {
-                throw UI::ViewModels::GlobalReservationError(QStringLiteral("sin conexión"));
-                co_return Core::CounterStarts();
-            });
-        Wait(page->Send().PrintCommand()->ExecuteAsync());
-        EXPECT_EQ(page->Send().Status(), c.expected);
-        EXPECT_TRUE(page->Send().StatusIsError());
-        EXPECT_FALSE(page->Send().IsBusy());
-        EXPECT_EQ(printer.Connections(), 0);
-    }
-    EXPECT_TRUE(printed.empty());
-}
-
 TEST_F(PrintPageTest, AFailedSendIsRecordedWithItsReasonAndKeepsTheSettings)
 {
     auto page = Open({Printer("Nadie", LoopbackPrinter::ClosedPort())});
@@ -489,31 +385,6 @@ TEST_F(PrintPageTest, StoringAFormatThePrintersLanguageCannotKeepSaysSoAndLeaves
     EXPECT_EQ(printer.Connections(), 0);
 }
 
-// Whatever a send throws becomes a message: none leaves the page busy without one.
-TEST_F(PrintPageTest, EveryFailureOfASendIsDescribed)
-{
-    struct Case {
-        const char* name;
-        std::exception_ptr failure;
-        std::optional<QString> text;
-        bool lost;
-    };
-    const Printing::PrintException lost(Printing::PrintError::ConnectionLost);
-    const Case cases[] = {
-        {"none", nullptr, std::nullopt, false},
-        {"the printer's", std::make_exception_ptr(lost), UI::PrintErrors::Describe(lost), true},
-        {"a library's", std::make_exception_ptr(std::runtime_error("disco lleno")), QStringLiteral("disco lleno"),
-         false},
-        {"anything else", std::make_exception_ptr(42), T("ErrorUnexpected"), false},
-    };
-    for (const Case& c : cases) {
-        std::pair<std::optional<QString>, bool> described;
-        EXPECT_NO_THROW(described = UI::ViewModels::PrintWork::DescribeFailure(c.failure)) << c.name;
-        EXPECT_EQ(described.first, c.text) << c.name;
-        EXPECT_EQ(described.second, c.lost) << c.name;
-    }
-}
-
 TEST_F(PrintPageTest, LeavingWhileTheJobPrintsRecordsItOnceAsInterruptedWithTheLabelsCounted)
 {
     LoopbackPrinter::Options options;
@@ -566,46 +437,6 @@ TEST_F(PrintPageTest, AnInvalidPromptStopsThePrintAndItsValueReachesTheJob)
     ASSERT_TRUE(sent.has_value());
     EXPECT_TRUE(sent->contains("L-0815"));
     EXPECT_EQ(History().at(0).Data, "Lote=L-0815");
-}
-
-TEST_F(PrintPageTest, ZoomStepsAndTheirText)
-{
-    struct Case {
-        const char* name;
-        double from;
-        bool in;
-        double to;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"in from fit", 1, true, 1.25, "125%"},
-        {"rounded to three decimals", 1.25, true, 1.562, "156%"},
-        {"the Ctrl+wheel steps", 1.562, true, 1.953, "195%"},
-        {"and the next", 2.441, true, 3.051, "305%"},
-        {"in near the top", 4.768, true, 5.96, "596%"},
-        {"never above six", 5.96, true, 6, "600%"},
-        {"out from fit", 1, false, 0.8, "80%"},
-        {"out again", 0.64, false, 0.512, "51%"},
-        {"never below a half", 0.512, false, 0.5, "50%"},
-        {"back near one becomes fit", 0.781, true, 1, nullptr},
-    };
-    auto page = Open({});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        page->Preview().SetPreviewZoom(c.from);
-        if (c.in)
-            page->Preview().ZoomIn();
-        else
-            page->Preview().ZoomOut();
-        EXPECT_DOUBLE_EQ(page->Preview().PreviewZoom(), c.to);
-        EXPECT_EQ(page->Preview().ZoomText(), c.text ? QString::fromLatin1(c.text) : T("PreviewZoomFit"));
-    }
-    page->Preview().SetPreviewZoom(0.5);
-    EXPECT_FALSE(page->Preview().ZoomOutCommand()->CanExecute());
-    page->Preview().SetPreviewZoom(6);
-    EXPECT_FALSE(page->Preview().ZoomInCommand()->CanExecute());
-    page->Preview().SetPreviewTab(2);
-    EXPECT_FALSE(page->Preview().ShowsZoom());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "PrintPageFixture.h"
+#include "PrintPartFixture.h"
 
 #include <QFile>
 #include <QFutureInterface>
@@ -11,33 +11,55 @@ using Core::Decimal;
 
 namespace {
 
-// A label bound to a CSV file of products, its name printed from the "Nombre" field.
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+// Binds the label to a CSV file of products, its name printed from the "Nombre" field.
+void BindProducts(Core::LabelDocument& document, const QString& csv)
+{
+    WriteFile(csv, "Nombre;Codigo;Cantidad\nAgua;0042;1\nPan;42;2\nJosé;0042;1\nLeche;7;3\n");
+    Core::DataSourceBinding binding;
+    binding.Provider = Core::DataProviderKind::Csv;
+    binding.Connection = Core::DataConnection();
+    binding.Connection->FilePath = csv;
+    binding.Connection->Delimiter = ";";
+    document.DataSource = binding;
+    auto field = std::make_unique<Core::DatabaseFieldVariable>();
+    field->Name = "Nombre";
+    field->FieldName = "Nombre";
+    document.Variables.emplace_back(std::move(field));
+    static_cast<Core::TextObject*>(document.Objects.front().get())->Source = Core::ValueSource::Variable("Nombre");
+}
+
+QStringList Names(const UI::ViewModels::ShownRows& rows)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < rows.size(); ++i) names << rows[i].Cells.value(0);
+    return names;
+}
+
+QStringList Marked(const UI::ViewModels::PrintRecordsViewModel& records)
+{
+    QStringList names;
+    for (const auto& row : records.LoadedRecords())
+        if (row.IsSelected) names << row.Cells.value(0);
+    return names;
+}
+
+// A print page over the label of products.
 class PrintRecordsTest : public PrintPageTest {
 protected:
     void SetUp() override
     {
         PrintPageTest::SetUp();
-        csv = dir.filePath("productos.csv");
-        WriteCsv("Nombre;Codigo;Cantidad\nAgua;0042;1\nPan;42;2\nJosé;0042;1\nLeche;7;3\n");
-        Core::DataSourceBinding binding;
-        binding.Provider = Core::DataProviderKind::Csv;
-        binding.Connection = Core::DataConnection();
-        binding.Connection->FilePath = csv;
-        binding.Connection->Delimiter = ";";
-        document.DataSource = binding;
-        auto field = std::make_unique<Core::DatabaseFieldVariable>();
-        field->Name = "Nombre";
-        field->FieldName = "Nombre";
-        document.Variables.emplace_back(std::move(field));
-        static_cast<Core::TextObject*>(document.Objects.front().get())->Source = Core::ValueSource::Variable("Nombre");
+        BindProducts(document, csv);
     }
 
-    void WriteCsv(const QByteArray& text)
-    {
-        QFile f(csv);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
+    void WriteCsv(const QByteArray& text) { WriteFile(csv, text); }
 
     std::unique_ptr<Page> OpenLoaded(const std::vector<Printing::PrinterProfile>& printers,
                                      std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
@@ -47,21 +69,31 @@ protected:
         return page;
     }
 
-    static QStringList Names(const UI::ViewModels::ShownRows& rows)
+    static QStringList Marked(const Page& page) { return ::Marked(page.Records()); }
+
+    QString csv = dir.filePath("productos.csv");
+    Data::DataAccess access{nullptr, {}};
+};
+
+// The records part alone over the label of products.
+class ProductRecordsTest : public RecordsPartTest {
+protected:
+    void SetUp() override
     {
-        QStringList names;
-        for (qsizetype i = 0; i < rows.size(); ++i) names << rows[i].Cells.value(0);
-        return names;
-    }
-    static QStringList Marked(const Page& page)
-    {
-        QStringList names;
-        for (const auto& row : page.Records().LoadedRecords())
-            if (row.IsSelected) names << row.Cells.value(0);
-        return names;
+        RecordsPartTest::SetUp();
+        BindProducts(document, csv);
     }
 
-    QString csv;
+    void WriteCsv(const QByteArray& text) { WriteFile(csv, text); }
+
+    std::unique_ptr<PageRecords> Loaded(std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
+    {
+        auto records = MakeRecords(&access, reloadDelay);
+        EXPECT_TRUE(SpinUntil([&] { return !records->IsLoadingRecords(); }));
+        return records;
+    }
+
+    QString csv = dir.filePath("productos.csv");
     Data::DataAccess access{nullptr, {}};
 };
 
@@ -139,29 +171,29 @@ TEST_F(PrintRecordsTest, MarkedRecordsMakeTheJobItsCountsAndPreviewAndAreUnmarke
     EXPECT_EQ(page->Records().Rows().size(), 4);
 }
 
-TEST_F(PrintRecordsTest, SearchAndOnlyMarkedFilterTheGridAndMarkAllMarksOnlyWhatIsShown)
+TEST_F(ProductRecordsTest, SearchAndOnlyMarkedFilterTheGridAndMarkAllMarksOnlyWhatIsShown)
 {
-    auto page = OpenLoaded({});
-    page->Records().SetRecordSearch("  jose ");
-    EXPECT_EQ(Names(page->Records().Rows()), (QStringList{"José"}));
-    page->Records().SetAllVisibleMarked(true);
-    EXPECT_EQ(Marked(*page), (QStringList{"José"}));
+    auto records = Loaded();
+    records->SetRecordSearch("  jose ");
+    EXPECT_EQ(Names(records->Rows()), (QStringList{"José"}));
+    records->SetAllVisibleMarked(true);
+    EXPECT_EQ(Marked(*records), (QStringList{"José"}));
     // Every column is searched, the last one too.
     for (const auto& [search, names] : {std::pair{"agua", QStringList{"Agua"}}, std::pair{"7", QStringList{"Leche"}},
                                         std::pair{"3", QStringList{"Leche"}}}) {
-        page->Records().SetRecordSearch(search);
-        EXPECT_EQ(Names(page->Records().Rows()), names) << search;
+        records->SetRecordSearch(search);
+        EXPECT_EQ(Names(records->Rows()), names) << search;
     }
-    page->Records().SetRecordSearch("   ");
-    EXPECT_EQ(page->Records().Rows().size(), 4);
-    EXPECT_EQ(page->Records().AllVisibleMarked(), std::nullopt) << "some shown rows are marked";
+    records->SetRecordSearch("   ");
+    EXPECT_EQ(records->Rows().size(), 4);
+    EXPECT_EQ(records->AllVisibleMarked(), std::nullopt) << "some shown rows are marked";
 
-    page->Records().SetOnlyMarked(true);
-    page->Records().SetRecordMarked(2, false);
-    EXPECT_TRUE(page->Records().Rows().isEmpty()) << "an unmarked row leaves at once";
+    records->SetOnlyMarked(true);
+    records->SetRecordMarked(2, false);
+    EXPECT_TRUE(records->Rows().isEmpty()) << "an unmarked row leaves at once";
 }
 
-TEST_F(PrintRecordsTest, AScannedCodeMarksExactlyTheRecordsThatHoldIt)
+TEST_F(ProductRecordsTest, AScannedCodeMarksExactlyTheRecordsThatHoldIt)
 {
     struct Case {
         const char* name;
@@ -175,50 +207,50 @@ TEST_F(PrintRecordsTest, AScannedCodeMarksExactlyTheRecordsThatHoldIt)
         {"a whole cell, ignoring case", "PAN", {"Pan"}, F("PrintScanFound", 1, "PAN"), false},
         {"no record holds it: marks stay", "999", {"Pan"}, F("PrintScanNotFound", "999"), true},
     };
-    auto page = OpenLoaded({});
+    auto records = Loaded();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page->Records().SetScanText(c.scanned);
-        page->Records().FindScannedCommand()->Execute();
-        EXPECT_TRUE(page->Records().ScanText().isEmpty());
-        EXPECT_EQ(Marked(*page), c.marked);
-        EXPECT_EQ(page->Records().RecordsStatus(), c.status);
-        EXPECT_EQ(page->Records().RecordsAreError(), c.isError);
+        records->SetScanText(c.scanned);
+        records->FindScannedCommand()->Execute();
+        EXPECT_TRUE(records->ScanText().isEmpty());
+        EXPECT_EQ(Marked(*records), c.marked);
+        EXPECT_EQ(records->RecordsStatus(), c.status);
+        EXPECT_EQ(records->RecordsAreError(), c.isError);
     }
-    EXPECT_EQ(page->Records().RecordSearch(), "PAN");
+    EXPECT_EQ(records->RecordSearch(), "PAN");
 }
 
 // Many records are searched and scanned off the window's thread: a word typed key by key shows
 // its answer once, and a scanned code marks its record when the look-up comes back.
-TEST_F(PrintRecordsTest, ManyRecordsAreSearchedAndScannedOffTheWindowsThread)
+TEST_F(ProductRecordsTest, ManyRecordsAreSearchedAndScannedOffTheWindowsThread)
 {
-    const int rows = Page::SearchOnWorker + 1000;
+    const int rows = PageRecords::SearchOnWorker + 1000;
     QByteArray text = "Nombre;Codigo;Cantidad\n";
     for (int i = 0; i < rows; ++i) text += "Item" + QByteArray::number(i) + ";C" + QByteArray::number(i) + ";1\n";
     WriteCsv(text);
-    auto page = OpenLoaded({});
-    ASSERT_EQ(page->Records().LoadedRecords().size(), size_t(rows));
+    auto records = Loaded();
+    ASSERT_EQ(records->LoadedRecords().size(), size_t(rows));
     int shown = 0;
-    QObject::connect(&page->Records(), &PageRecords::RowsChanged, [&] { ++shown; });
+    QObject::connect(records.get(), &PageRecords::RowsChanged, [&] { ++shown; });
 
     const QString word = "item12";
-    for (qsizetype i = 1; i <= word.size(); ++i) page->Records().SetRecordSearch(word.left(i));
-    EXPECT_EQ(page->Records().Rows().size(), rows) << "the keys were taken before any answer";
-    ASSERT_TRUE(SpinUntil([&] { return page->Records().Rows().size() != rows; }));
+    for (qsizetype i = 1; i <= word.size(); ++i) records->SetRecordSearch(word.left(i));
+    EXPECT_EQ(records->Rows().size(), rows) << "the keys were taken before any answer";
+    ASSERT_TRUE(SpinUntil([&] { return records->Rows().size() != rows; }));
     SpinUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(page->Records().Rows().size(), 1 + 10 + 100) << "item12, item120 to 129, item1200 to 1299";
+    EXPECT_EQ(records->Rows().size(), 1 + 10 + 100) << "item12, item120 to 129, item1200 to 1299";
     EXPECT_EQ(shown, 1) << "only the last word's answer is shown";
 
-    page->Records().SetScanText(" c5999 ");
-    page->Records().FindScannedCommand()->Execute();
-    EXPECT_TRUE(page->Records().ScanText().isEmpty());
-    ASSERT_TRUE(SpinUntil([&] { return page->Records().Rows().size() == 1; }));
-    EXPECT_EQ(Marked(*page), QStringList{"Item5999"});
-    EXPECT_EQ(page->Records().RecordSearch(), "c5999");
-    EXPECT_EQ(page->Records().RecordsStatus(), F("PrintScanFound", 1, "c5999"));
+    records->SetScanText(" c5999 ");
+    records->FindScannedCommand()->Execute();
+    EXPECT_TRUE(records->ScanText().isEmpty());
+    ASSERT_TRUE(SpinUntil([&] { return records->Rows().size() == 1; }));
+    EXPECT_EQ(Marked(*records), QStringList{"Item5999"});
+    EXPECT_EQ(records->RecordSearch(), "c5999");
+    EXPECT_EQ(records->RecordsStatus(), F("PrintScanFound", 1, "c5999"));
 }
 
-TEST_F(PrintRecordsTest, APromptThatFeedsAFilterReloadsOnceAfterTheLastKeystroke)
+TEST_F(ProductRecordsTest, APromptThatFeedsAFilterReloadsOnceAfterTheLastKeystroke)
 {
     auto wanted = std::make_unique<Core::KeyboardInputVariable>();
     wanted->Name = "Codigo";
@@ -230,22 +262,22 @@ TEST_F(PrintRecordsTest, APromptThatFeedsAFilterReloadsOnceAfterTheLastKeystroke
     filter.Field = "Codigo";
     filter.Value = Core::ValueSource::Variable("CODIGO");
     document.DataSource->Filters.push_back(filter);
-    auto page = OpenLoaded({}, std::chrono::milliseconds(100));
-    ASSERT_EQ(page->Records().Prompts().size(), 2);
-    EXPECT_TRUE(page->Records().FiltersUse("codigo")) << "names ignore case";
-    EXPECT_FALSE(page->Records().FiltersUse("Turno"));
+    auto records = Loaded(std::chrono::milliseconds(100));
+    ASSERT_EQ(records->Prompts().size(), 2);
+    EXPECT_TRUE(records->FiltersUse("codigo")) << "names ignore case";
+    EXPECT_FALSE(records->FiltersUse("Turno"));
 
     int loads = 0;
-    QObject::connect(&page->Records(), &PageRecords::IsLoadingRecordsChanged,
-                     [&] { loads += page->Records().IsLoadingRecords() ? 1 : 0; });
-    page->Records().Prompts()[1]->SetValue("noche");
-    EXPECT_FALSE(page->Records().IsLoadingRecords()) << "a prompt no filter reads rebuilds at once";
-    page->Records().Prompts()[0]->SetValue("0");
-    page->Records().Prompts()[0]->SetValue("00");
-    page->Records().Prompts()[0]->SetValue("0042");
+    QObject::connect(records.get(), &PageRecords::IsLoadingRecordsChanged,
+                     [&] { loads += records->IsLoadingRecords() ? 1 : 0; });
+    records->Prompts()[1]->SetValue("noche");
+    EXPECT_FALSE(records->IsLoadingRecords()) << "a prompt no filter reads rebuilds at once";
+    records->Prompts()[0]->SetValue("0");
+    records->Prompts()[0]->SetValue("00");
+    records->Prompts()[0]->SetValue("0042");
     EXPECT_EQ(loads, 0) << "nothing is read while typing";
-    ASSERT_TRUE(SpinUntil([&] { return loads == 1 && !page->Records().IsLoadingRecords(); }));
-    EXPECT_EQ(Names(page->Records().Rows()), (QStringList{"Agua", "José"}));
+    ASSERT_TRUE(SpinUntil([&] { return loads == 1 && !records->IsLoadingRecords(); }));
+    EXPECT_EQ(Names(records->Rows()), (QStringList{"Agua", "José"}));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
     EXPECT_EQ(loads, 1);
 }
@@ -318,7 +350,7 @@ TEST_F(OverlappingLoadsTest, OnlyTheNewestLoadAppliesAndThePageLoadsUntilAllHave
     EXPECT_TRUE(page->Records().RecordsStatus().startsWith(F("PrintRecordsStatus", 1, 2) + "\n"));
 }
 
-TEST_F(PrintRecordsTest, SqlFromTheLabelOnlyReads)
+TEST_F(ProductRecordsTest, SqlFromTheLabelOnlyReads)
 {
     const QString path = dir.filePath("tienda.db");
     {
@@ -351,19 +383,19 @@ TEST_F(PrintRecordsTest, SqlFromTheLabelOnlyReads)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         binding.Sql = QString::fromLatin1(c.sql);
-        auto page = OpenLoaded({});
+        auto records = Loaded();
         if (c.rows < 0) {
-            EXPECT_TRUE(page->Records().RecordsAreError());
-            EXPECT_TRUE(page->Records().Rows().isEmpty());
+            EXPECT_TRUE(records->RecordsAreError());
+            EXPECT_TRUE(records->Rows().isEmpty());
         } else {
-            EXPECT_EQ(page->Records().Rows().size(), c.rows);
+            EXPECT_EQ(records->Rows().size(), c.rows);
         }
     }
-    auto page = [&] {
+    auto records = [&] {
         binding.Sql = "SELECT * FROM productos";
-        return OpenLoaded({});
+        return Loaded();
     }();
-    EXPECT_EQ(Names(page->Records().Rows()), (QStringList{"Agua", "Pan"})) << "nothing was changed or added";
+    EXPECT_EQ(Names(records->Rows()), (QStringList{"Agua", "Pan"})) << "nothing was changed or added";
 }
 
 }  // namespace

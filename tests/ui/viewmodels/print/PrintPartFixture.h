@@ -1,0 +1,181 @@
+#pragma once
+
+#include "PrintPageFixture.h"
+
+#include "ui/viewmodels/print/PrintPartLinks.h"
+#include "ui/viewmodels/print/PrintPreviewViewModel.h"
+#include "ui/viewmodels/print/PrintRecordsViewModel.h"
+#include "ui/viewmodels/print/PrintSendViewModel.h"
+#include "ui/viewmodels/print/PrintSettingsViewModel.h"
+
+namespace TarelBarcode::Testing {
+
+// The settings part alone: the rebuilds and print-state notices it asks for are counted.
+class SettingsPartTest : public PrintLabelTest {
+protected:
+    std::unique_ptr<PageSettings> MakeSettings(const std::vector<Printing::PrinterProfile>& printers = {})
+    {
+        return std::make_unique<PageSettings>(
+            document, printers, printers.empty() ? nullptr : &printers.front(),
+            UI::ViewModels::PrintSettingsLinks{[this] { ++rebuilds; }, [this] { ++printStateChanges; }});
+    }
+
+    int rebuilds = 0;
+    int printStateChanges = 0;
+};
+
+// The records part alone, its records read at once as the page reads them; what it asks of the
+// page is counted.
+class RecordsPartTest : public PrintLabelTest {
+protected:
+    std::unique_ptr<PageRecords> MakeRecords(Data::DataAccess* data,
+                                             std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
+    {
+        UI::ViewModels::PrintRecordsLinks links{
+            .Rebuild = [this] { ++rebuilds; },
+            .MarkJobChanged = [this] { ++jobChanges; },
+            .PrintStateChanged = [this] { ++printStateChanges; },
+            .RowsReplaced = [this] { ++rowsReplaced; },
+            .Quantity = [this] { return quantity; },
+            .ReloadDelay = reloadDelay,
+        };
+        auto records = std::make_unique<PageRecords>(document, data, std::move(links));
+        if (document.DataSource) records->LoadRecordsAsync();
+        return records;
+    }
+
+    int32_t quantity = 1;
+    int rebuilds = 0;
+    int jobChanges = 0;
+    int printStateChanges = 0;
+    int rowsReplaced = 0;
+};
+
+// The preview part alone, over the rows and the job a test gives it.
+class PreviewPartTest : public PrintLabelTest {
+protected:
+    std::unique_ptr<UI::ViewModels::PrintPreviewViewModel> MakePreview()
+    {
+        UI::ViewModels::PrintPreviewLinks links{
+            .LoadedRecords = [this]() -> const UI::ViewModels::RecordRowList& { return loaded; },
+            .Table = [this]() -> const std::optional<Data::DataTableResult>& { return table; },
+            .ShownJob = [this] { return shownJob; },
+            .Copies = [this] { return copies; },
+        };
+        return std::make_unique<UI::ViewModels::PrintPreviewViewModel>(document, std::move(links));
+    }
+
+    UI::ViewModels::RecordRowList loaded;
+    std::optional<Data::DataTableResult> table;
+    Core::PrintJob shownJob;
+    int32_t copies = 1;
+};
+
+// A job the send takes as it is given: bytes, a compile result and counts set by the test.
+class FakeJobSource : public UI::ViewModels::IPrintJobSource {
+public:
+    Core::PrintJob BaseJob(const Printing::PrinterProfile& profile) const override
+    {
+        Core::PrintJobSettings settings;
+        settings.Quantity = quantity;
+        settings.Dpi = profile.Dpi;
+        settings.FixedTime = Now();
+        return Core::PrintJob(std::move(settings));
+    }
+    Core::PrintJob CurrentJob(const Printing::PrinterProfile& profile) const override { return BaseJob(profile); }
+    const QByteArray& SendBytes() const override { return bytes; }
+    const std::optional<Core::CompileResult>& LastResult() const override { return result; }
+    bool StoreFirst() const override { return false; }
+    QString StoredPath() const override { return QStringLiteral("E:CAJA.ZPL"); }
+    bool CodeIsPartial() const override { return false; }
+    int ErrorCount() const override { return errors; }
+    bool IsTooWide() const override { return false; }
+    bool CountsOnWorker() const override { return false; }
+    // As the page's: each rebuild is a new job.
+    void Rebuild() override
+    {
+        ++rebuilds;
+        ++generation;
+    }
+    QCoro::Task<UI::ViewModels::PrintRebuilt> RebuildOffThreadAsync() override
+    {
+        Rebuild();
+        co_return UI::ViewModels::PrintRebuilt{};
+    }
+    uint64_t JobGeneration() const override { return generation; }
+    QDateTime Now() const override { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); }
+    void ShowWarnings(const std::vector<Core::PrintWarning>& warnings) override { shown = warnings; }
+    void ResetAfterPrint() override { ++resets; }
+
+    // Set to something to send: a job without bytes never goes.
+    void Compiled(const QByteArray& code)
+    {
+        bytes = code;
+        result.emplace();
+        result->Data = code;
+    }
+
+    QByteArray bytes;
+    std::optional<Core::CompileResult> result;
+    int32_t quantity = 1;
+    int errors = 0;
+    uint64_t generation = 0;
+    int rebuilds = 0;
+    int resets = 0;
+    std::vector<Core::PrintWarning> shown;
+};
+
+// The settings the send reads: a printer, the counts and whether the job goes to a file.
+class FakeChoices : public UI::ViewModels::IPrintChoices {
+public:
+    const Printing::PrinterProfile* Printer() const override { return printer ? &*printer : nullptr; }
+    bool PrintToFile() const override { return toFile; }
+    int32_t CurrentQuantity() const override { return 1; }
+    int32_t CurrentCopies() const override { return 1; }
+    int32_t CurrentSets() const override { return 1; }
+
+    std::optional<Printing::PrinterProfile> printer;
+    bool toFile = false;
+};
+
+// The records the send reads: none marked, no prompts.
+class FakeRecords : public UI::ViewModels::IPrintRecords {
+public:
+    const QList<UI::ViewModels::PromptItem*>& Prompts() const override { return prompts; }
+    bool ValidatePrompts() override { return true; }
+    Core::TextMap PromptValues() const override { return {}; }
+    bool IsLoadingRecords() const override { return false; }
+    const std::optional<Data::DataTableResult>& Table() const override { return table; }
+    int32_t MarkedCount() const override { return 0; }
+    std::vector<int32_t> SelectedIndexes() const override { return {}; }
+    uint64_t LoadGeneration() const override { return 0; }
+
+    QList<UI::ViewModels::PromptItem*> prompts;
+    std::optional<Data::DataTableResult> table;
+};
+
+// The send part alone over a job, settings and records of the test's.
+class SendPartTest : public PrintLabelTest {
+protected:
+    using PageSend = UI::ViewModels::PrintSendViewModel;
+
+    std::unique_ptr<PageSend> MakeSend()
+    {
+        auto send = std::make_unique<PageSend>(
+            document,
+            UI::ViewModels::PrintSendLinks{job, choices, records, &stored, {}, [] { return QStringLiteral("ana"); }});
+        send->SetPickSaveFile([this](QString name, QString extension) -> QCoro::Task<UI::Services::StorageFile> {
+            suggested = name + extension;
+            co_return saveTo;
+        });
+        QObject::connect(send.get(), &PageSend::JobPrinted,
+                         [this](const Core::PrintJob& printedJob) { printed.push_back(printedJob); });
+        return send;
+    }
+
+    FakeJobSource job;
+    FakeChoices choices;
+    FakeRecords records;
+};
+
+}  // namespace TarelBarcode::Testing
