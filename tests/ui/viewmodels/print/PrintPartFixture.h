@@ -10,45 +10,37 @@
 
 namespace TarelBarcode::Testing {
 
-// The settings part alone: the rebuilds and print-state notices it asks for are counted.
+// The settings part alone: the rebuilds it asks for are counted.
 class SettingsPartTest : public PrintLabelTest {
 protected:
     std::unique_ptr<PageSettings> MakeSettings(const std::vector<Printing::PrinterProfile>& printers = {})
     {
-        return std::make_unique<PageSettings>(
-            document, printers, printers.empty() ? nullptr : &printers.front(),
-            UI::ViewModels::PrintSettingsLinks{[this] { ++rebuilds; }, [this] { ++printStateChanges; }});
+        return std::make_unique<PageSettings>(document, printers, printers.empty() ? nullptr : &printers.front(),
+                                              UI::ViewModels::PrintSettingsLinks{[this] { ++rebuilds; }, [] {}});
     }
 
     int rebuilds = 0;
-    int printStateChanges = 0;
 };
 
 // The records part alone, its records read at once as the page reads them; what it asks of the
-// page is counted.
+// page is answered with nothing.
 class RecordsPartTest : public PrintLabelTest {
 protected:
     std::unique_ptr<PageRecords> MakeRecords(Data::DataAccess* data,
                                              std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
     {
         UI::ViewModels::PrintRecordsLinks links{
-            .Rebuild = [this] { ++rebuilds; },
-            .MarkJobChanged = [this] { ++jobChanges; },
-            .PrintStateChanged = [this] { ++printStateChanges; },
-            .RowsReplaced = [this] { ++rowsReplaced; },
-            .Quantity = [this] { return quantity; },
+            .Rebuild = [] {},
+            .MarkJobChanged = [] {},
+            .PrintStateChanged = [] {},
+            .RowsReplaced = [] {},
+            .Quantity = [] { return 1; },
             .ReloadDelay = reloadDelay,
         };
         auto records = std::make_unique<PageRecords>(document, data, std::move(links));
         if (document.DataSource) records->LoadRecordsAsync();
         return records;
     }
-
-    int32_t quantity = 1;
-    int rebuilds = 0;
-    int jobChanges = 0;
-    int printStateChanges = 0;
-    int rowsReplaced = 0;
 };
 
 // The preview part alone, over the rows and the job a test gives it.
