@@ -13,7 +13,7 @@
 #include "printing/PrinterTransports.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
-#include "ui/viewmodels/print/PrintRecordsViewModel.h"
+#include "ui/viewmodels/print/PromptItem.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
