@@ -162,7 +162,7 @@ private:
     bool statusIsError_ = false;
     PrintProgressViewModel* progress_ = nullptr;
     std::shared_ptr<SendControl> sending_;  // the job on its way, cancelled when the page goes
-    // Beside the state: what the user confirmed of the job as it stands, and whether the page is away.
+    // Beside the state: what the user confirmed of the job as it stands.
     bool errorsConfirmed_ = false, largeConfirmed_ = false, notReadyAcknowledged_ = false;
     std::optional<Core::CounterStarts> reservedStarts_;
     bool hasPrinted_ = false;

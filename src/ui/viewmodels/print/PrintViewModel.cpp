@@ -354,10 +354,10 @@ void PrintViewModel::UpdateRowsText(const Core::PrintJob& job, int32_t pages)
     SetText(rowsText_, rows, &PrintViewModel::RowsTextChanged);
 }
 
-QCoro::Task<PrintViewModel::Rebuilt> PrintViewModel::RebuildOffThreadAsync()
+QCoro::Task<PrintRebuilt> PrintViewModel::RebuildOffThreadAsync()
 {
     std::optional<PendingCompile> pending = PrepareRebuild(true);
-    if (!pending) co_return Rebuilt{};
+    if (!pending) co_return PrintRebuilt{};
     const uint64_t generation = jobGeneration_;
     QPointer<PrintViewModel> alive(this);
     struct Made {
@@ -383,11 +383,11 @@ QCoro::Task<PrintViewModel::Rebuilt> PrintViewModel::RebuildOffThreadAsync()
             return made;
         });
     const std::shared_ptr<Made> made = co_await making;
-    if (!alive || generation != jobGeneration_) co_return Rebuilt{false, std::nullopt};
+    if (!alive || generation != jobGeneration_) co_return PrintRebuilt{false, std::nullopt};
     pending->Counted = std::move(made->Counted);
     if (pending->Large) UpdateRowsText(pending->Counted, made->Pages);
     FinishRebuild(*pending, std::move(made->Result));
-    co_return Rebuilt{true, std::move(pending->Counted)};
+    co_return PrintRebuilt{true, std::move(pending->Counted)};
 }
 
 void PrintViewModel::ShowWarnings(const std::vector<Core::PrintWarning>& warnings)

@@ -171,6 +171,18 @@ TEST_F(PrintRecordsTest, MarkedRecordsMakeTheJobItsCountsAndPreviewAndAreUnmarke
     EXPECT_EQ(page->Records().Rows().size(), 4);
 }
 
+// The rows of a new read are other rows: none of them is the one the preview showed.
+TEST_F(PrintRecordsTest, ANewReadLeavesNoRowPreviewed)
+{
+    auto page = OpenLoaded({});
+    page->Preview().SetCurrentRecord(2);
+    ASSERT_EQ(page->Preview().CurrentRecord(), 2);
+    WriteCsv("Nombre;Codigo;Cantidad\nSal;1;1\n");
+    Wait(page->Records().LoadRecordsAsync());
+    EXPECT_EQ(Names(page->Records().Rows()), QStringList{"Sal"});
+    EXPECT_EQ(page->Preview().CurrentRecord(), -1);
+}
+
 TEST_F(ProductRecordsTest, SearchAndOnlyMarkedFilterTheGridAndMarkAllMarksOnlyWhatIsShown)
 {
     auto records = Loaded();
