@@ -99,6 +99,7 @@ public:
     // ---- The job
     // Recompiles for the current settings; the setters that change the job call it.
     void Rebuild() override;
+    using Rebuilt = PrintRebuilt;
     // Rebuild of a large job with its records counted and its first records compiled on a worker.
     QCoro::Task<PrintRebuilt> RebuildOffThreadAsync() override;
     // A large job of more marked rows than SearchOnWorker is counted, compiled and fingerprinted on a worker.
