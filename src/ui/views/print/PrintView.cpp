@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -128,6 +127,11 @@ void PrintView::SetContext(PrintViewModel* model)
     BuildPage(*model);
     ApplyPaneHeights();
     FollowProgress();
+    // The page's Print key holds wherever the focus is on the page; the window takes its own
+    // Print key off while the page shows.
+    printKeys_ = model->Send().PrintCommand()->Action();
+    printKeys_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(printKeys_);
     if (isVisible()) FocusStart();
 }
 
@@ -136,15 +140,12 @@ PrintViewModel* PrintView::Context() const
     return model_;
 }
 
-QAction* PrintView::PrintAction() const
-{
-    return model_ ? model_->Send().PrintCommand()->Action() : nullptr;
-}
-
 void PrintView::Release()
 {
     // Every binding lives in the page: deleting it lets go of the view model at once.
     QObject::disconnect(destroyedHook_);
+    if (printKeys_) removeAction(printKeys_);
+    printKeys_ = nullptr;
     delete progress_;
     progress_ = nullptr;
     delete page_;
@@ -209,8 +210,6 @@ void PrintView::BuildPage(PrintViewModel& vm)
 
     FitColumns();
     root_->addWidget(page_);
-    // Ctrl+P reaches the page from whichever of its controls has the focus.
-    for (QWidget* child : page_->findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
@@ -296,7 +295,6 @@ void PrintView::FillWarnings()
         layout->addWidget(text);
         const QVariant row = static_cast<int>(i);
         Bind::Command(button, show, row);
-        button->installEventFilter(this);
         warningRows_->addWidget(button);
     }
     warningRows_->addStretch(1);
@@ -318,61 +316,6 @@ void PrintView::ApplyPaneHeights()
     prompts->setVisible(hasPrompts);
     leftPane_->handle(1)->setVisible(hasPrompts);
     if (hasPrompts) leftPane_->setSizes({3000, 2000});
-}
-
-namespace {
-
-// The keys of an action, as the keyboard sends them: a keypad key counts as its main one.
-bool IsKeyOf(const QAction* action, const QKeyEvent* key)
-{
-    if (!action) return false;
-    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
-    return action->shortcuts().contains(pressed);
-}
-
-}  // namespace
-
-bool PrintView::event(QEvent* event)
-{
-    // The print keys on the page are the page's own, not the window's.
-    if (event->type() == QEvent::ShortcutOverride && IsKeyOf(PrintAction(), static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void PrintView::keyPressEvent(QKeyEvent* event)
-{
-    if (QAction* print = PrintAction(); IsKeyOf(print, event)) {
-        // Off while the command can't run, so the press does nothing then.
-        print->trigger();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool PrintView::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // The key is claimed here so that it comes back as a key press of the page.
-        if (IsKeyOf(PrintAction(), static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        break;
-    case QEvent::KeyPress:
-        if (IsKeyOf(PrintAction(), static_cast<QKeyEvent*>(event))) {
-            keyPressEvent(static_cast<QKeyEvent*>(event));
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void PrintView::FollowProgress()

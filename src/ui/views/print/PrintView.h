@@ -37,9 +37,6 @@ public:
     ViewModels::PrintViewModel* Context() const;
 
 protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -56,11 +53,10 @@ private:
     void ApplyPaneHeights();
     void FollowProgress();
     void FocusStart();
-    // The print command's action: its keys print from anywhere on the page.
-    QAction* PrintAction() const;
 
     QPointer<ViewModels::PrintViewModel> model_;
     QMetaObject::Connection destroyedHook_;
+    QPointer<QAction> printKeys_;  // the page's Print key, while it shows a view model
     QVBoxLayout* root_ = nullptr;
     QWidget* page_ = nullptr;
     QWidget* progress_ = nullptr;
