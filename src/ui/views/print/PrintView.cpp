@@ -125,13 +125,34 @@ void PrintView::SetContext(PrintViewModel* model)
     if (!model) return;
     destroyedHook_ = connect(model, &QObject::destroyed, this, [this] { Release(); });
     BuildPage(*model);
-    ApplyPaneHeights();
     FollowProgress();
     // The page's Print key holds wherever the focus is on the page; the window takes its own
     // Print key off while the page shows.
     printKeys_ = model->Send().PrintCommand()->Action();
     printKeys_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(printKeys_);
+}
+
+bool PrintView::IsBuilt() const
+{
+    return page_ && partsToBuild_.empty();
+}
+
+void PrintView::BuildNextPart()
+{
+    if (!page_ || partsToBuild_.empty()) return;
+    std::function<void()> part = std::move(partsToBuild_.front());
+    partsToBuild_.erase(partsToBuild_.begin());
+    part();
+    if (!partsToBuild_.empty()) {
+        QMetaObject::invokeMethod(
+            page_, [this] { BuildNextPart(); }, Qt::QueuedConnection);
+        return;
+    }
+    // Laid out and shown whole, once: the parts never show half built.
+    ApplyPaneHeights();
+    FitColumns();
+    page_->show();
     if (isVisible()) FocusStart();
 }
 
@@ -150,6 +171,7 @@ void PrintView::Release()
     progress_ = nullptr;
     delete page_;
     page_ = nullptr;
+    partsToBuild_.clear();
     grid_ = nullptr;
     leftPane_ = rightSplit_ = nullptr;
     warningRows_ = nullptr;
@@ -165,9 +187,13 @@ QWidget* PrintView::Part(const QString& name) const
 
 void PrintView::BuildPage(PrintViewModel& vm)
 {
-    page_ = new QWidget;
+    // The page is made hidden inside the view, so that its parts take the view's styles as they are
+    // made and are styled once; each part is made and styled in a turn of the event loop of its own,
+    // so opening the page never holds the window long.
+    page_ = new QWidget(this);
     page_->setObjectName(QStringLiteral("PrintPage"));
     page_->setAttribute(Qt::WA_StyledBackground, true);
+    page_->hide();
     auto* grid = new QGridLayout(page_);
     grid_ = grid;
     grid->setHorizontalSpacing(0);
@@ -176,40 +202,63 @@ void PrintView::BuildPage(PrintViewModel& vm)
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);
 
-    QWidget* top = new PrintSendView(vm);
-    grid->addWidget(top, 0, 0, 1, 3);
-
-    leftPane_ = new QSplitter(Qt::Vertical);
+    leftPane_ = new QSplitter(Qt::Vertical, page_);
     leftPane_->setObjectName(QStringLiteral("LeftPane"));
     leftPane_->setChildrenCollapsible(false);
     leftPane_->setHandleWidth(6);
-    leftPane_->addWidget(new PrintSettingsView(vm));
-    leftPane_->addWidget(new PrintPromptsView(vm));
-    leftPane_->setStretchFactor(0, 3);
-    leftPane_->setStretchFactor(1, 2);
-    leftPane_->handle(1)->setObjectName(QStringLiteral("PromptsSplitter"));
     grid->addWidget(leftPane_, 1, 0);
 
-    auto* rightPane = new QWidget;
+    auto* rightPane = new QWidget(page_);
     rightPane->setObjectName(QStringLiteral("RightPane"));
     auto* right = new QVBoxLayout(rightPane);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(8);
-    rightSplit_ = new QSplitter(Qt::Vertical);
+    rightSplit_ = new QSplitter(Qt::Vertical, rightPane);
     rightSplit_->setObjectName(QStringLiteral("RightSplit"));
     rightSplit_->setChildrenCollapsible(false);
     rightSplit_->setHandleWidth(8);
-    rightSplit_->addWidget(new PrintRecordsView(vm));
-    rightSplit_->addWidget(new PrintPreviewView(vm));
-    rightSplit_->setStretchFactor(0, 3);
-    rightSplit_->setStretchFactor(1, 2);
-    rightSplit_->handle(1)->setObjectName(QStringLiteral("RecordsSplitter"));
     right->addWidget(rightSplit_, 1);
-    right->addWidget(BuildWarnings(vm));
     grid->addWidget(rightPane, 1, 2);
-
     FitColumns();
     root_->addWidget(page_);
+
+    // Each part is made as a child of its place, so it is styled only once.
+    partsToBuild_ = {
+        [this, &vm, grid] {
+            auto* top = new PrintSendView(vm, page_);
+            grid->addWidget(top, 0, 0, 1, 3);
+            top->ensurePolished();
+        },
+        [this, &vm] {
+            auto* settings = new PrintSettingsView(vm, leftPane_);
+            leftPane_->addWidget(settings);
+            settings->ensurePolished();
+        },
+        [this, &vm] {
+            auto* prompts = new PrintPromptsView(vm, leftPane_);
+            leftPane_->addWidget(prompts);
+            leftPane_->setStretchFactor(0, 3);
+            leftPane_->setStretchFactor(1, 2);
+            leftPane_->handle(1)->setObjectName(QStringLiteral("PromptsSplitter"));
+            prompts->ensurePolished();
+            auto* records = new PrintRecordsView(vm, rightSplit_);
+            rightSplit_->addWidget(records);
+            records->ensurePolished();
+        },
+        [this, &vm, right] {
+            auto* preview = new PrintPreviewView(vm, rightSplit_);
+            rightSplit_->addWidget(preview);
+            rightSplit_->setStretchFactor(0, 3);
+            rightSplit_->setStretchFactor(1, 2);
+            rightSplit_->handle(1)->setObjectName(QStringLiteral("RecordsSplitter"));
+            preview->ensurePolished();
+            QWidget* warnings = BuildWarnings(vm);
+            right->addWidget(warnings);
+            warnings->ensurePolished();
+        },
+    };
+    QMetaObject::invokeMethod(
+        page_, [this] { BuildNextPart(); }, Qt::QueuedConnection);
 }
 
 QWidget* PrintView::BuildWarnings(PrintViewModel& vm)

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QGridLayout;
@@ -35,6 +36,9 @@ public:
     // destroyed while followed is let go by itself.
     void SetContext(ViewModels::PrintViewModel* model);
     ViewModels::PrintViewModel* Context() const;
+    // Whether the page of the view model is made whole and shown: its parts are made over a few
+    // turns of the event loop after SetContext.
+    bool IsBuilt() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,6 +52,7 @@ private:
     QWidget* Part(const QString& name) const;
     void Release();
     void BuildPage(ViewModels::PrintViewModel& model);
+    void BuildNextPart();
     QWidget* BuildWarnings(ViewModels::PrintViewModel& model);
     void FillWarnings();
     void ApplyPaneHeights();
@@ -66,6 +71,7 @@ private:
     QSplitter* leftPane_ = nullptr;
     QSplitter* rightSplit_ = nullptr;
     QVBoxLayout* warningRows_ = nullptr;
+    std::vector<std::function<void()>> partsToBuild_;  // the parts still to be made, in order
 };
 
 // The backstage's print page: it follows the owner's print page, a new view model for every print,

@@ -233,6 +233,8 @@ protected:
         }
         printView_->SetContext(&page);
         view_->show();
+        // The page's parts are made over a few turns of the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return printView_->IsBuilt(); }, 5000));
         Settle();
         return page;
     }
