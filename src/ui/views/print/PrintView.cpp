@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,9 +142,15 @@ bool PrintView::IsBuilt() const
 void PrintView::BuildNextPart()
 {
     if (!page_ || partsToBuild_.empty()) return;
-    std::function<void()> part = std::move(partsToBuild_.front());
-    partsToBuild_.erase(partsToBuild_.begin());
-    part();
+    // As many steps as fit in a short turn: a warm program makes the page in one or two turns, the
+    // first page of the program (fonts and styles met for the first time) in more.
+    QElapsedTimer turn;
+    turn.start();
+    do {
+        std::function<void()> part = std::move(partsToBuild_.front());
+        partsToBuild_.erase(partsToBuild_.begin());
+        part();
+    } while (!partsToBuild_.empty() && turn.elapsed() < 8);
     if (!partsToBuild_.empty()) {
         QMetaObject::invokeMethod(
             page_, [this] { BuildNextPart(); }, Qt::QueuedConnection);
@@ -188,8 +195,8 @@ QWidget* PrintView::Part(const QString& name) const
 void PrintView::BuildPage(PrintViewModel& vm)
 {
     // The page is made hidden inside the view, so that its parts take the view's styles as they are
-    // made and are styled once; each part is made and styled in a turn of the event loop of its own,
-    // so opening the page never holds the window long.
+    // made and are styled once, when the page shows; the parts are made over a few turns of the
+    // event loop, so opening the page never holds the window long.
     page_ = new QWidget(this);
     page_->setObjectName(QStringLiteral("PrintPage"));
     page_->setAttribute(Qt::WA_StyledBackground, true);
@@ -222,39 +229,26 @@ void PrintView::BuildPage(PrintViewModel& vm)
     FitColumns();
     root_->addWidget(page_);
 
-    // Each part is made as a child of its place, so it is styled only once.
+    // Each part is made as a child of its place: moving a made part into the view styles it again.
     partsToBuild_ = {
         [this, &vm, grid] {
             auto* top = new PrintSendView(vm, page_);
             grid->addWidget(top, 0, 0, 1, 3);
-            top->ensurePolished();
         },
+        [this, &vm] { leftPane_->addWidget(new PrintSettingsView(vm, leftPane_)); },
         [this, &vm] {
-            auto* settings = new PrintSettingsView(vm, leftPane_);
-            leftPane_->addWidget(settings);
-            settings->ensurePolished();
-        },
-        [this, &vm] {
-            auto* prompts = new PrintPromptsView(vm, leftPane_);
-            leftPane_->addWidget(prompts);
+            leftPane_->addWidget(new PrintPromptsView(vm, leftPane_));
             leftPane_->setStretchFactor(0, 3);
             leftPane_->setStretchFactor(1, 2);
             leftPane_->handle(1)->setObjectName(QStringLiteral("PromptsSplitter"));
-            prompts->ensurePolished();
-            auto* records = new PrintRecordsView(vm, rightSplit_);
-            rightSplit_->addWidget(records);
-            records->ensurePolished();
+            rightSplit_->addWidget(new PrintRecordsView(vm, rightSplit_));
         },
         [this, &vm, right] {
-            auto* preview = new PrintPreviewView(vm, rightSplit_);
-            rightSplit_->addWidget(preview);
+            rightSplit_->addWidget(new PrintPreviewView(vm, rightSplit_));
             rightSplit_->setStretchFactor(0, 3);
             rightSplit_->setStretchFactor(1, 2);
             rightSplit_->handle(1)->setObjectName(QStringLiteral("RecordsSplitter"));
-            preview->ensurePolished();
-            QWidget* warnings = BuildWarnings(vm);
-            right->addWidget(warnings);
-            warnings->ensurePolished();
+            right->addWidget(BuildWarnings(vm));
         },
     };
     QMetaObject::invokeMethod(
