@@ -134,7 +134,7 @@ void Measure(benchmark::State& state, const Step& step, const Step& before = {})
     PageSetup setup(total);
     for (auto _ : state) {
         std::unique_ptr<PrintViewModel> page = setup.Open();
-        SpinUntil([&] { return !page->Records().IsLoadingRecords(); });
+        SpinUntil([&] { return !page->Records().IsLoadingRecords() && (!ShownIn || ShownIn->IsBuilt()); });
         if (static_cast<int>(page->Records().LoadedRecords().size()) != total)
             state.SkipWithError("the records were not read");
         Settle();
@@ -212,15 +212,26 @@ void Scan(benchmark::State& state)
     });
 }
 
-// The page opened and its records read and shown.
-void Open(benchmark::State& state)
+// The page opened, made whole and shown, and its records read and shown. The first opening of the
+// process also pays for what Qt makes once (fonts, the first widget of each kind); a later one is
+// what a user who has printed before meets.
+void Open(benchmark::State& state, bool before)
 {
     const auto total = static_cast<int>(state.range(0));
     PageSetup setup(total);
+    if (before) {
+        std::unique_ptr<PrintViewModel> page = setup.Open();
+        SpinUntil([&] { return !page->Records().IsLoadingRecords() && (!ShownIn || ShownIn->IsBuilt()); });
+        Settle();
+        page->Leave();
+        if (ShownIn) ShownIn->SetContext(nullptr);
+        page.reset();
+        Settle();
+    }
     for (auto _ : state) {
         GapWatch watch;
         std::unique_ptr<PrintViewModel> page = setup.Open();
-        SpinUntil([&] { return !page->Records().IsLoadingRecords(); });
+        SpinUntil([&] { return !page->Records().IsLoadingRecords() && (!ShownIn || ShownIn->IsBuilt()); });
         Settle();
         state.SetIterationTime(static_cast<double>(watch.Stop()) / 1e9);
         if (page->Records().Rows().size() != total) state.SkipWithError("the records were not shown");
@@ -284,7 +295,9 @@ int main(int argc, char** argv)
     Register("print_page/ui_longest_gap/records (target_ms_max=50)", MarkPreparePrint);
     Register("print_page/search_longest_gap/records (target_ms_max=50)", Search);
     Register("print_page/scan_longest_gap/records (target_ms_max=50)", Scan);
-    Register("print_page/open_longest_gap/records (target_ms_max=50)", Open);
+    Register("print_page/open_longest_gap/records (target_ms_max=50)", [](benchmark::State& s) { Open(s, false); });
+    Register("print_page/open_again_longest_gap/records (target_ms_max=50)",
+             [](benchmark::State& s) { Open(s, true); });
     Register("print_page/print_start_longest_gap/records (target_ms_max=50)", PrintStart);
     Register("print_page/leave_longest_gap/records (target_ms_max=50)", [](benchmark::State& s) { Leave(s, false); });
     Register("print_page/leave_after_print_longest_gap/records (target_ms_max=50)",

@@ -305,6 +305,8 @@ QWidget* PrintProgressView::BuildBody()
             bar->setValue(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * 10)));
         }
         const char* colour = model_.IsSuccess() ? "#16A34A" : model_.IsWarning() ? "#EA580C" : "#1D4ED8";
+        // A sheet set again styles the bar again: only a new colour sets it.
+        if (bar->property("barColour").toString() == QLatin1String(colour)) return;
         bar->setProperty("barColour", QString::fromLatin1(colour));
         bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 5px; }"
                                           "QProgressBar::chunk { background: %1; border-radius: 5px; }")
