@@ -14,6 +14,8 @@
 
 namespace TarelBarcode::Core {
 
+class RecordTemplate;
+
 // What stays the same over every label pass of one job: the first pass builds it, the later ones
 // copy it instead of compiling it again. A record job writes only each record's fields this way.
 class JobParts {
@@ -73,6 +75,8 @@ public:
     // buffers of that size cost a page fault per page on every slice.
     std::vector<QByteArray> RunBuffers;
     QByteArray SpentBuffer;
+    // The label with slots for a record's values, once a pass made one.
+    std::shared_ptr<const RecordTemplate> Template;
 
 private:
     const LabelDocument* document_;

@@ -1,5 +1,6 @@
 #include "core/languages/RecordCompiler.h"
 
+#include "core/languages/RecordTemplate.h"
 #include "core/values/VariableEvaluator.h"
 
 #include <algorithm>
@@ -113,9 +114,14 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     // The first pass builds the shared parts; the later ones only read them, so they may run
     // side by side, each on a run of records, and are joined in record order.
     const size_t known = parts.Pictures.size();
-    const CompileResult first =
-        language.Compile(document, PassJob(job, *selected[0], starts, job.IncludeStoredFormat()), shared);
+    const PrintJob firstJob = PassJob(job, *selected[0], starts, job.IncludeStoredFormat());
+    const CompileResult first = language.Compile(document, firstJob, shared);
     Advance(starts, selected[0]->Copies);
+    // Later records whose values the label's template takes are written from it, not compiled;
+    // it serves while the first pass warned all its labels warn.
+    if (!parts.Template && selected.size() >= 2) parts.Template = language.TemplateFor(document, firstJob, shared);
+    const RecordTemplate* fast =
+        parts.Template && parts.Template->WarnsWithin(first.Warnings) ? parts.Template.get() : nullptr;
     // A picture stored by the first pass goes to the printer before its first recall.
     for (size_t p = known; p < parts.Pictures.size(); ++p) {
         if (!parts.BytesOnly) joined.Text += parts.Pictures[p].Download;
@@ -159,6 +165,11 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
             auto at = runStarts[run];
             for (size_t i = runs[run].first; i < runs[run].second; ++i) {
                 const PrintRecord& record = *selected[1 + i];
+                if (fast && fast->Write(record, out.Data, parts.BytesOnly ? nullptr : &out.Text)) {
+                    out.Ends.push_back({out.Data.size(), record.Copies});
+                    Advance(at, record.Copies);
+                    continue;
+                }
                 const CompileResult r = language.Compile(document, PassJob(job, record, at, false), shared);
                 if (r.Recall) {
                     if (!out.StoredFormat) out.StoredFormat = r.StoredFormat;

@@ -100,6 +100,14 @@ void ZplCompiler::Context::FieldData(const ValueSource* source, const QString& t
     Output += data + serial.value_or(QString());
 }
 
+void ZplCompiler::Context::MarkValue(const ValueSource* source, SlotKind kind, const QString& value)
+{
+    if (!Slots) return;
+    const qsizetype from = Output.size() - value.size();
+    if (from < 0 || QStringView(Output).sliced(from) != value) return;
+    Slots->push_back({source, kind, from, Output.size()});
+}
+
 void ZplCompiler::Context::BeginLabel()
 {
     FieldCounter = 0;
@@ -258,8 +266,10 @@ void ZplCompiler::WriteFormat(Context& c, const PrintLayout::Page& page, int32_t
     c.Output += QStringLiteral("^XA\n");
     WriteSetup(c, page);
     WriteObjects(c, page);
-    c.Output += QStringLiteral("^PQ") + quantityText + u'\n';
-    c.Output += QStringLiteral("^XZ\n");
+    c.Output += u"^PQ";
+    c.Output += quantityText;
+    c.MarkValue(nullptr, Context::SlotKind::Copies, quantityText);
+    c.Output += u"\n^XZ\n";
 }
 
 void ZplCompiler::WriteSetup(Context& c, const PrintLayout::Page& page)
@@ -398,6 +408,8 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     const QString text = lines.size() == 1 ? lines.front() : lines.join(QStringLiteral("\\&"));
     const bool serial = lines.size() == 1 && !NeedsEscaping(text) && text == value;
     c.FieldData(&t.Source, text, serial, false);
+    if (lines.size() == 1 && text == value)
+        c.MarkValue(&t.Source, block ? Context::SlotKind::BlockText : Context::SlotKind::Text, value);
     c.Output += QStringLiteral("^FS\n");
 }
 

@@ -33,6 +33,8 @@ public:
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
                           const CompileOptions& options) const override;
+    std::shared_ptr<const RecordTemplate> TemplateFor(const LabelDocument& document, const PrintJob& pass,
+                                                      const CompileOptions& options) const override;
 
     // What the passes of one job share: the page, its counters, the set-up and every object
     // without a variable behind it, as written by the first pass.
@@ -70,6 +72,20 @@ public:
         bool StorageMode = false;
         bool TidRead = false;
 
+        // While a record template is made: where each record value went as it stands, in the
+        // order written. A writer marks a value only where any other value its slot takes would
+        // leave the rest of its code and its warnings as they are.
+        enum class SlotKind { Text, BlockText, Code128, Copies };
+        struct ValueSlot {
+            const ValueSource* Source = nullptr;  // none for the copies
+            SlotKind Kind = SlotKind::Text;
+            qsizetype From = 0;  // in Output
+            qsizetype To = 0;
+        };
+        std::vector<ValueSlot>* Slots = nullptr;
+        // The value just written, the end of Output; nothing is marked when Output doesn't end with it.
+        void MarkValue(const ValueSource* source, SlotKind kind, const QString& value);
+
         // A formula over a counter can't be counted in the printer.
         QString Resolve(const LabelObject* object, const ValueSource& source) override;
         // The field data of one field: "^FD...", "^FN..." or the recall field in storage mode.
@@ -93,6 +109,10 @@ public:
         // The field origin in dots: where the renderer puts the top-left corner of the drawing.
         int32_t OriginX = 0;
         int32_t OriginY = 0;
+        // The drawing's size, which the value decides, moved the field.
+        bool PlacedByValue = false;
+        // The value written as it stands is a slot of this kind.
+        std::optional<Context::SlotKind> Slot;
     };
 
     // Field text: needs "^FH" when it holds "^", "~", "_" or a control character.

@@ -1,0 +1,116 @@
+#include "core/languages/RecordTemplate.h"
+#include "core/languages/ZplCompiler.h"
+#include "core/values/ValueResolver.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+using Kind = ZplCompiler::Context::SlotKind;
+
+bool IsSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u < 0xE000;
+}
+
+// A printer-font text goes as "^FD" and the value: nothing to escape, one line, and no
+// right-to-left script (that goes as a drawing). Pairs are left to the compile.
+bool TakesText(const QString& value)
+{
+    bool beyondLatin = false;
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 32 || u == u'^' || u == u'~' || u == u'_' || IsSurrogate(u)) return false;
+        if (u >= 0x0590) beyondLatin = true;
+    }
+    return !beyondLatin || !CompileTools::HasRightToLeft(value);
+}
+
+// Inside a block a backslash is doubled.
+bool TakesBlockText(const QString& value)
+{
+    return !value.contains(u'\\') && TakesText(value);
+}
+
+// Code 128 read by the printer in its automatic mode: printable ASCII, none of it an invocation
+// code, a command or an escape.
+bool TakesCode128(const QString& value)
+{
+    return !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 32 && u < 127 && u != u'>' && u != u'^' && u != u'~' && u != u'_';
+    });
+}
+
+bool (*TakesOf(Kind kind))(const QString&)
+{
+    switch (kind) {
+    case Kind::Text:
+        return TakesText;
+    case Kind::BlockText:
+        return TakesBlockText;
+    case Kind::Code128:
+        return TakesCode128;
+    case Kind::Copies:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const RecordTemplate> ZplCompiler::TemplateFor(const LabelDocument& document, const PrintJob& pass,
+                                                              const CompileOptions& options) const
+{
+    Parts* parts = PartsFor(document, pass, options);
+    // Counters, stored formats and tags change the code from label to label beyond a value's place.
+    if (!parts || !pass.Fields() || document.Storage.Enabled || document.Rfid.Enabled || !parts->Counters.empty())
+        return nullptr;
+    Context c(document, pass, options);
+    std::vector<Context::ValueSlot> marks;
+    c.Slots = &marks;
+    WriteHeader(c);
+    WriteFormat(c, parts->Page, 0, QString::number(std::max(pass.Quantity(), 1)));
+    // An object taken back leaves no code that could be cut into pieces.
+    const bool takenBack = std::any_of(c.Warnings.begin(), c.Warnings.end(), [](const PrintWarning& w) {
+        return w.Code == WarningCode::ObjectOutOfRange || w.Code == WarningCode::ObjectTooLarge;
+    });
+    if (takenBack || c.NeedsComputerCount) return nullptr;
+
+    std::vector<QString> pieces;
+    std::vector<RecordTemplate::Slot> fills;
+    std::vector<const ValueSource*> marked;
+    qsizetype at = 0;
+    for (const auto& slot : marks) {
+        if (slot.From < at) return nullptr;
+        RecordTemplate::Slot fill;
+        if (slot.Source) {
+            fill.Field = VariableAs<DatabaseFieldVariable>(ValueResolver::Find(document, slot.Source->VariableName));
+            if (!fill.Field) return nullptr;
+            fill.Takes = TakesOf(slot.Kind);
+            marked.push_back(slot.Source);
+        }
+        pieces.push_back(c.Output.mid(at, slot.From - at));
+        fills.push_back(fill);
+        at = slot.To;
+    }
+    pieces.push_back(c.Output.mid(at));
+    if (fills.size() != marked.size() + 1) return nullptr;  // the copies, once
+    // Every object with a variable behind it is one slot: any other writes what a slot can't hold.
+    std::vector<const ValueSource*> variable;
+    for (const LabelObject* o : parts->Page.Objects)
+        if (o && !CompileTools::IsFixed(*o)) variable.push_back(PrintedSource(*o));
+    std::sort(variable.begin(), variable.end(), std::less<>());
+    std::sort(marked.begin(), marked.end(), std::less<>());
+    if (variable != marked) return nullptr;
+
+    PrintRecord sample;
+    sample.Fields = *pass.Fields();
+    sample.Copies = pass.Quantity();
+    return RecordTemplate::Make(std::move(pieces), std::move(fills), c.Warnings, sample, c.Output);
+}
+
+}  // namespace TarelBarcode::Core
