@@ -63,7 +63,7 @@ bool (*TakesOf(Kind kind))(const QString&)
 }  // namespace
 
 std::shared_ptr<const RecordTemplate> ZplCompiler::TemplateFor(const LabelDocument& document, const PrintJob& pass,
-                                                              const CompileOptions& options) const
+                                                               const CompileOptions& options) const
 {
     Parts* parts = PartsFor(document, pass, options);
     // Counters, stored formats and tags change the code from label to label beyond a value's place.
