@@ -66,11 +66,10 @@ struct Joined {
     std::exception_ptr Error;
 };
 
-// The passes split into runs of records for the threads that compile them side by side; a job
-// too small to gain from threads is one run.
-std::vector<std::pair<size_t, size_t>> Runs(size_t passes)
+// The passes split into runs of records for the threads that compile them side by side, each
+// run least passes at least; a job too small to gain from threads is one run.
+std::vector<std::pair<size_t, size_t>> Runs(size_t passes, size_t least)
 {
-    constexpr size_t least = 256;  // passes a thread takes at least
     const size_t threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 8), 1,
                                               std::max<size_t>(passes / least, 1));
     std::vector<std::pair<size_t, size_t>> runs;
@@ -146,7 +145,10 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     joined.LabelEnds.push_back({joined.Data.size(), selected[0]->Copies});
     joined.Warnings = first.Warnings;
 
-    const auto runs = Runs(selected.size() - 1);
+    // Labels written from the template cost less than waking a thread for a few thousand of them.
+    const auto runs = Runs(selected.size() - 1, fast ? 8192 : 256);
+    // One run writes straight after the first record, without bytes of its own to join.
+    const bool direct = runs.size() == 1;
     std::vector<Joined> results(runs.size());
     parts.RunBuffers.resize(std::max(parts.RunBuffers.size(), runs.size()));
     std::vector<std::vector<CounterStart>> runStarts;
@@ -156,17 +158,21 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     }
     const auto work = [&](size_t run) {
         Joined& out = results[run];
+        QByteArray& data = direct ? joined.Data : out.Data;
+        QString& text = direct ? joined.Text : out.Text;
         const auto passes = static_cast<qsizetype>(runs[run].second - runs[run].first);
         try {
-            out.Data = std::exchange(parts.RunBuffers[run], {});
-            out.Data.resize(0);
-            out.Data.reserve(std::min(first.Data.size() * passes, most));
-            if (!parts.BytesOnly) out.Text.reserve(std::min(first.Text.size() * passes, most));
+            if (!direct) {
+                out.Data = std::exchange(parts.RunBuffers[run], {});
+                out.Data.resize(0);
+                out.Data.reserve(std::min(first.Data.size() * passes, most));
+                if (!parts.BytesOnly) out.Text.reserve(std::min(first.Text.size() * passes, most));
+            }
             auto at = runStarts[run];
             for (size_t i = runs[run].first; i < runs[run].second; ++i) {
                 const PrintRecord& record = *selected[1 + i];
-                if (fast && fast->Write(record, out.Data, parts.BytesOnly ? nullptr : &out.Text)) {
-                    out.Ends.push_back({out.Data.size(), record.Copies});
+                if (fast && fast->Write(record, data, parts.BytesOnly ? nullptr : &text)) {
+                    out.Ends.push_back({data.size(), record.Copies});
                     Advance(at, record.Copies);
                     continue;
                 }
@@ -175,9 +181,9 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
                     if (!out.StoredFormat) out.StoredFormat = r.StoredFormat;
                     out.Recall += *r.Recall;
                 }
-                if (!parts.BytesOnly) out.Text += r.Text;
-                out.Data += r.Data;
-                out.Ends.push_back({out.Data.size(), record.Copies});
+                if (!parts.BytesOnly) text += r.Text;
+                data += r.Data;
+                out.Ends.push_back({data.size(), record.Copies});
                 PrintWarnings::Merge(out.Warnings, r.Warnings);
                 Advance(at, record.Copies);
             }
@@ -191,10 +197,14 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         if (r.Error) std::rethrow_exception(r.Error);
         if (!storedFormat) storedFormat = std::move(r.StoredFormat);
         recall += r.Recall;
+        PrintWarnings::Merge(joined.Warnings, r.Warnings);
+        if (direct) {
+            joined.LabelEnds.insert(joined.LabelEnds.end(), r.Ends.begin(), r.Ends.end());
+            continue;
+        }
         if (!parts.BytesOnly) joined.Text += r.Text;
         for (const LabelEnd& end : r.Ends) joined.LabelEnds.push_back({joined.Data.size() + end.End, end.Labels});
         joined.Data += r.Data;
-        PrintWarnings::Merge(joined.Warnings, r.Warnings);
         parts.RunBuffers[run] = std::move(r.Data);
     }
 

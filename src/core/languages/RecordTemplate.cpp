@@ -55,19 +55,31 @@ bool IsSurrogate(char16_t u)
 // The length in UTF-8, or -1 when the text holds surrogates.
 qsizetype Utf8Length(const QString& text)
 {
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i) all |= units[i];
+    if (all < 0x80) return size;
     qsizetype length = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = units[i];
         if (IsSurrogate(u)) return -1;
         length += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
     }
     return length;
 }
 
-char* PutUtf8(char* p, const QString& text)
+// The text in UTF-8 of that length, which is its size when it is all ASCII.
+char* PutUtf8(char* p, const QString& text, qsizetype length)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    if (length == size) {
+        for (qsizetype i = 0; i < size; ++i) p[i] = static_cast<char>(units[i]);
+        return p + size;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = units[i];
         if (u < 0x80) {
             *p++ = static_cast<char>(u);
         } else if (u < 0x800) {
@@ -148,7 +160,7 @@ bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString*
         const auto at = static_cast<qsizetype>(i);
         p = Put(p, bytes_[i]);
         if (fills_[i].Field) {
-            p = PutUtf8(p, *values[at].Text);
+            p = PutUtf8(p, *values[at].Text, lengths[at]);
         } else {
             std::memcpy(p, digits + sizeof digits - lengths[at], static_cast<size_t>(lengths[at]));
             p += lengths[at];

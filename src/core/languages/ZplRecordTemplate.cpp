@@ -3,6 +3,7 @@
 #include "core/values/ValueResolver.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace TarelBarcode::Core {
@@ -16,6 +17,14 @@ bool IsSurrogate(char16_t u)
     return u >= 0xD800 && u < 0xE000;
 }
 
+// The ASCII characters a field takes as they stand: none that starts a command or an escape,
+// no control character.
+constexpr std::array<bool, 128> Plain = [] {
+    std::array<bool, 128> plain{};
+    for (char16_t u = 32; u < 128; ++u) plain[u] = u != u'^' && u != u'~' && u != u'_';
+    return plain;
+}();
+
 // A printer-font text goes as "^FD" and the value: nothing to escape, one line, and no
 // right-to-left script (that goes as a drawing). Pairs are left to the compile.
 bool TakesText(const QString& value)
@@ -23,8 +32,13 @@ bool TakesText(const QString& value)
     bool beyondLatin = false;
     for (const QChar c : value) {
         const char16_t u = c.unicode();
-        if (u < 32 || u == u'^' || u == u'~' || u == u'_' || IsSurrogate(u)) return false;
-        if (u >= 0x0590) beyondLatin = true;
+        if (u < 128) {
+            if (!Plain[u]) return false;
+        } else if (IsSurrogate(u)) {
+            return false;
+        } else if (u >= 0x0590) {
+            beyondLatin = true;
+        }
     }
     return !beyondLatin || !CompileTools::HasRightToLeft(value);
 }
@@ -41,7 +55,7 @@ bool TakesCode128(const QString& value)
 {
     return !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) {
         const char16_t u = c.unicode();
-        return u >= 32 && u < 127 && u != u'>' && u != u'^' && u != u'~' && u != u'_';
+        return u < 127 && Plain[u] && u != u'>';
     });
 }
 
