@@ -61,7 +61,7 @@ public:
     std::vector<StoredPicture> Pictures;  // in order of first use
     // The command that deletes the stored pictures at the end of the job; empty without any.
     QString CleanUp;
-    // The joined text of the job is of no use to the caller (a stream sends only bytes).
+    // The joined text and recalls of the job are of no use to the caller (a stream sends only bytes).
     bool BytesOnly = false;
 
     // The threads that compile record passes side by side, started on first use.

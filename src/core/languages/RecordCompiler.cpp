@@ -171,7 +171,9 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
             auto at = runStarts[run];
             for (size_t i = runs[run].first; i < runs[run].second; ++i) {
                 const PrintRecord& record = *selected[1 + i];
+                const qsizetype before = text.size();
                 if (fast && fast->Write(record, data, parts.BytesOnly ? nullptr : &text)) {
+                    if (fast->Recalls() && !parts.BytesOnly) out.Recall += QStringView(text).sliced(before);
                     out.Ends.push_back({data.size(), record.Copies});
                     Advance(at, record.Copies);
                     continue;
@@ -179,7 +181,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
                 const CompileResult r = language.Compile(document, PassJob(job, record, at, false), shared);
                 if (r.Recall) {
                     if (!out.StoredFormat) out.StoredFormat = r.StoredFormat;
-                    out.Recall += *r.Recall;
+                    if (!parts.BytesOnly) out.Recall += *r.Recall;
                 }
                 if (!parts.BytesOnly) text += r.Text;
                 data += r.Data;

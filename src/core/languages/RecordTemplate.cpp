@@ -117,7 +117,7 @@ qsizetype CopiesDigits(int32_t copies, char (&digits)[12])
 
 std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QString> pieces, std::vector<Slot> fills,
                                                            std::vector<PrintWarning> warnings,
-                                                           const PrintRecord& sample, const QString& code)
+                                                           const PrintRecord& sample, const QString& code, bool recall)
 {
     if (pieces.size() != fills.size() + 1) return nullptr;
     if (std::any_of(fills.begin(), fills.end(), [](const Slot& s) { return s.Field && !s.Takes; })) return nullptr;
@@ -128,6 +128,7 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QString> 
     made->fills_ = std::move(fills);
     for (const QByteArray& bytes : made->bytes_) made->fixedLength_ += bytes.size();
     made->warnings_ = std::move(warnings);
+    made->recall_ = recall;
     QByteArray data;
     QString text;
     if (!made->Write(sample, data, &text) || text != code || data != code.toUtf8()) return nullptr;

@@ -28,15 +28,18 @@ public:
     };
 
     // The pieces around the slots, one more than there are slots, and the warnings of the pass
-    // they were cut from. None unless the sample record, the one of that pass, fills them to
-    // exactly the code of its pass.
+    // they were cut from; recall when the code is a stored format's recall. None unless the sample record, the one of
+    // that pass, fills them to exactly the code of its pass.
     static std::shared_ptr<const RecordTemplate> Make(std::vector<QString> pieces, std::vector<Slot> fills,
                                                       std::vector<PrintWarning> warnings, const PrintRecord& sample,
-                                                      const QString& code);
+                                                      const QString& code, bool recall = false);
 
     // Appends the record's label to the bytes and, when given, the text; false, with nothing
     // appended, when a value needs the whole compile.
     bool Write(const PrintRecord& record, QByteArray& data, QString* text) const;
+
+    // The code recalls a format the job stored: a pass gives it as its recall too.
+    bool Recalls() const { return recall_; }
 
     // Whether what a pass warned holds every warning of the template's labels: then the records
     // it writes warn nothing new.
@@ -49,6 +52,7 @@ private:
     std::vector<QByteArray> bytes_;  // the pieces in UTF-8
     std::vector<Slot> fills_;
     qsizetype fixedLength_ = 0;  // of the pieces' bytes
+    bool recall_ = false;
     std::vector<PrintWarning> warnings_;
 };
 

@@ -103,9 +103,13 @@ void ZplCompiler::Context::FieldData(const ValueSource* source, const QString& t
 void ZplCompiler::Context::MarkValue(const ValueSource* source, SlotKind kind, const QString& value)
 {
     if (!Slots) return;
-    const qsizetype from = Output.size() - value.size();
-    if (from < 0 || QStringView(Output).sliced(from) != value) return;
-    Slots->push_back({source, kind, from, Output.size()});
+    const bool recalled = StorageMode && source;
+    const QStringView code = recalled ? QStringView(RecallFields) : QStringView(Output);
+    const QStringView end = recalled ? u"^FS\n" : u"";
+    const qsizetype to = code.size() - end.size();
+    const qsizetype from = to - value.size();
+    if (from < 0 || !code.endsWith(end) || code.sliced(from, value.size()) != value) return;
+    Slots->push_back({source, kind, from, to});
 }
 
 void ZplCompiler::Context::BeginLabel()

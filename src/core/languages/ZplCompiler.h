@@ -79,11 +79,12 @@ public:
         struct ValueSlot {
             const ValueSource* Source = nullptr;  // none for the copies
             SlotKind Kind = SlotKind::Text;
-            qsizetype From = 0;  // in Output
+            qsizetype From = 0;  // in Output, or in RecallFields in storage mode
             qsizetype To = 0;
         };
         std::vector<ValueSlot>* Slots = nullptr;
-        // The value just written, the end of Output; nothing is marked when Output doesn't end with it.
+        // The value just written, the end of Output (in storage mode, of the recall field just
+        // ended); nothing is marked when the code doesn't end with it.
         void MarkValue(const ValueSource* source, SlotKind kind, const QString& value);
 
         // A formula over a counter can't be counted in the printer.
@@ -142,7 +143,7 @@ public:
                                                 const CompileOptions& options, const PrintLayout::Page& page,
                                                 const QString& path, int32_t quantity,
                                                 const std::vector<const CounterVariable*>& counters,
-                                                bool printerCounting);
+                                                bool printerCounting, std::vector<Context::ValueSlot>* marks = nullptr);
     static void WriteRfid(Context& context);
     static bool IsTidRead(const LabelDocument& document, const ValueSource& source);
     static void WriteTidRead(Context& context);

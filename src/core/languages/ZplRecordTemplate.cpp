@@ -80,14 +80,37 @@ std::shared_ptr<const RecordTemplate> ZplCompiler::TemplateFor(const LabelDocume
                                                                const CompileOptions& options) const
 {
     Parts* parts = PartsFor(document, pass, options);
-    // Counters, stored formats and tags change the code from label to label beyond a value's place.
-    if (!parts || !pass.Fields() || document.Storage.Enabled || document.Rfid.Enabled || !parts->Counters.empty())
-        return nullptr;
-    Context c(document, pass, options);
+    // Counters and tags change the code from label to label beyond a value's place.
+    if (!parts || !pass.Fields() || document.Rfid.Enabled || !parts->Counters.empty()) return nullptr;
     std::vector<Context::ValueSlot> marks;
-    c.Slots = &marks;
-    WriteHeader(c);
-    WriteFormat(c, parts->Page, 0, QString::number(std::max(pass.Quantity(), 1)));
+    const QString copies = QString::number(std::max(pass.Quantity(), 1));
+    std::unique_ptr<Context> made;
+    if (document.Storage.Enabled) {
+        // Later labels recall the stored format: the code is the recall, its fields the slots.
+        made = BuildStored(document, pass, options, parts->Page, StoredPath(document.Storage, document.Name),
+                           std::max(pass.Quantity(), 1), parts->Counters, false, &marks);
+    } else {
+        made = std::make_unique<Context>(document, pass, options);
+        made->Slots = &marks;
+        WriteHeader(*made);
+        WriteFormat(*made, parts->Page, 0, copies);
+    }
+    Context& c = *made;
+    const QString& code = document.Storage.Enabled ? c.Recall : c.Output;
+    if (document.Storage.Enabled) {
+        // The recall fields sit before "^PQ", the copies and the end of the format.
+        const QString tail = QStringLiteral("^PQ") + copies + QStringLiteral("\n^XZ\n");
+        const qsizetype fields = code.size() - tail.size() - c.RecallFields.size();
+        if (fields < 0 || !code.endsWith(tail)
+            || QStringView(code).sliced(fields, c.RecallFields.size()) != c.RecallFields)
+            return nullptr;
+        for (auto& mark : marks) {
+            mark.From += fields;
+            mark.To += fields;
+        }
+        const qsizetype at = fields + c.RecallFields.size() + 3;
+        marks.push_back({nullptr, Context::SlotKind::Copies, at, at + copies.size()});
+    }
     // An object taken back leaves no code that could be cut into pieces.
     const bool takenBack = std::any_of(c.Warnings.begin(), c.Warnings.end(), [](const PrintWarning& w) {
         return w.Code == WarningCode::ObjectOutOfRange || w.Code == WarningCode::ObjectTooLarge;
@@ -107,11 +130,11 @@ std::shared_ptr<const RecordTemplate> ZplCompiler::TemplateFor(const LabelDocume
             fill.Takes = TakesOf(slot.Kind);
             marked.push_back(slot.Source);
         }
-        pieces.push_back(c.Output.mid(at, slot.From - at));
+        pieces.push_back(code.mid(at, slot.From - at));
         fills.push_back(fill);
         at = slot.To;
     }
-    pieces.push_back(c.Output.mid(at));
+    pieces.push_back(code.mid(at));
     if (fills.size() != marked.size() + 1) return nullptr;  // the copies, once
     // Every object with a variable behind it is one slot: any other writes what a slot can't hold.
     std::vector<const ValueSource*> variable;
@@ -124,7 +147,8 @@ std::shared_ptr<const RecordTemplate> ZplCompiler::TemplateFor(const LabelDocume
     PrintRecord sample;
     sample.Fields = *pass.Fields();
     sample.Copies = pass.Quantity();
-    return RecordTemplate::Make(std::move(pieces), std::move(fills), c.Warnings, sample, c.Output);
+    return RecordTemplate::Make(std::move(pieces), std::move(fills), c.Warnings, sample, code,
+                                document.Storage.Enabled);
 }
 
 }  // namespace TarelBarcode::Core

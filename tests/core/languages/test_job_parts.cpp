@@ -282,6 +282,12 @@ TEST_F(SharedParts, TemplateLabelsPrintWhatTheirCompilesPrint)
                          BoundText(d, 50000);
                      }),
                      true});
+    cases.push_back({"text and Code 128 in a stored format", FieldLabel([](LabelDocument& d) {
+                         d.Storage.Enabled = true;
+                         BoundText(d, 8000);
+                         BoundBarcode(d, Symbology::Code128);
+                     }),
+                     true});
     cases.push_back({"field with prefix, suffix and number format", FieldLabel([&](LabelDocument& d) {
                          auto& v = field(d);
                          v.Output.Prefix = QStringLiteral("N.º ");
@@ -345,14 +351,20 @@ TEST_F(SharedParts, TemplateLabelsPrintWhatTheirCompilesPrint)
         compiled.Warnings.push_back(
             PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(job.Records()->size())));
         for (int64_t index = 0; const auto& record : *job.Records()) {
-            const CompileResult r = zpl.Compile(c.Label, RecordCompiler::LabelAt(c.Label, job, index)->Job, options);
+            // A stored format goes with the first label only.
+            PrintJobChange once;
+            once.IncludeStoredFormat = index == 0;
+            const PrintJob pass = RecordCompiler::LabelAt(c.Label, job, index)->Job.With(std::move(once));
+            const CompileResult r = zpl.Compile(c.Label, pass, options);
             index += record.Copies;
             compiled.Data += r.Data;
             compiled.Text += r.Text;
+            if (r.Recall) compiled.Recall = compiled.Recall.value_or(QString()) + *r.Recall;
             PrintWarnings::Merge(compiled.Warnings, r.Warnings);
         }
         EXPECT_TRUE(written.Data == compiled.Data);
         EXPECT_EQ(written.Text, compiled.Text);
+        EXPECT_EQ(written.Recall, compiled.Recall);
         EXPECT_EQ(written.Warnings, compiled.Warnings);
     }
 }
