@@ -52,6 +52,7 @@ public:
         if (!language_ || dpi_ != dpi) {
             language_ = std::make_unique<Parts>();
             dpi_ = dpi;
+            Template.reset();  // cut from the parts made before
         }
         return dynamic_cast<Parts*>(language_.get());
     }
