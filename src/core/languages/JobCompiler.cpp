@@ -62,7 +62,10 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
     }
     try {
         CompileResult result;
-        if (Clamped(job.Copies()) == 1) {
+        if (job.Copies() == 1 && job.Sets() == 1) {
+            // A slice of a stream comes as such: its records are not copied into a job of its own.
+            result = CompileOnce(language, document, job, options);
+        } else if (Clamped(job.Copies()) == 1) {
             // Nothing to expand: the document itself, which the passes of a stream share parts of.
             PrintJobChange change;
             change.Copies = 1;

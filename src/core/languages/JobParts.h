@@ -14,6 +14,8 @@
 
 namespace TarelBarcode::Core {
 
+class RecordTemplate;
+
 // What stays the same over every label pass of one job: the first pass builds it, the later ones
 // copy it instead of compiling it again. A record job writes only each record's fields this way.
 class JobParts {
@@ -50,6 +52,7 @@ public:
         if (!language_ || dpi_ != dpi) {
             language_ = std::make_unique<Parts>();
             dpi_ = dpi;
+            Template.reset();  // cut from the parts made before
         }
         return dynamic_cast<Parts*>(language_.get());
     }
@@ -59,7 +62,7 @@ public:
     std::vector<StoredPicture> Pictures;  // in order of first use
     // The command that deletes the stored pictures at the end of the job; empty without any.
     QString CleanUp;
-    // The joined text of the job is of no use to the caller (a stream sends only bytes).
+    // The joined text and recalls of the job are of no use to the caller (a stream sends only bytes).
     bool BytesOnly = false;
 
     // The threads that compile record passes side by side, started on first use.
@@ -73,6 +76,8 @@ public:
     // buffers of that size cost a page fault per page on every slice.
     std::vector<QByteArray> RunBuffers;
     QByteArray SpentBuffer;
+    // The label with slots for a record's values, once a pass made one.
+    std::shared_ptr<const RecordTemplate> Template;
 
 private:
     const LabelDocument* document_;

@@ -4,8 +4,12 @@
 #include "core/languages/PrintLayout.h"
 
 #include <algorithm>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace TarelBarcode::Core {
 
@@ -36,6 +40,86 @@ JobStream::Result Whole(const IPrinterLanguage& language, const LabelDocument& d
     return result;
 }
 
+// The thread that compiles a stream's slices, kept for the whole job: one started a slice cost
+// more than the slice's labels written from the label's template.
+class SliceThread {
+public:
+    SliceThread() = default;
+    SliceThread(const SliceThread&) = delete;
+    SliceThread& operator=(const SliceThread&) = delete;
+    // A slice being compiled runs to its end first: it reads what its caller holds.
+    ~SliceThread()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // Starts the compile; the one before must have been taken.
+    void Start(std::function<CompileResult()> compile)
+    {
+        if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
+        {
+            const std::lock_guard lock(mutex_);
+            compile_ = std::move(compile);
+            busy_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    // A compile was started and not taken yet.
+    bool Busy() const { return busy_; }
+
+    // Waits for the compile started last; what it threw is thrown here.
+    CompileResult Take()
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return result_ || error_; });
+        busy_ = false;
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+        CompileResult result = std::move(*result_);
+        result_.reset();
+        return result;
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || compile_; });
+            if (!compile_) return;
+            std::function<CompileResult()> compile = std::exchange(compile_, nullptr);
+            lock.unlock();
+            std::optional<CompileResult> result;
+            std::exception_ptr error;
+            try {
+                result = compile();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            compile = nullptr;  // the slice's records go here, beside the next slice's send
+            lock.lock();
+            result_ = std::move(result);
+            error_ = error;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::function<CompileResult()> compile_;
+    std::optional<CompileResult> result_;
+    std::exception_ptr error_;
+    bool busy_ = false;  // only the caller's thread reads and writes it
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 // One set of a data-bound job, slice by slice.
 JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
                        const JobStream::RecordSource& records, const JobStream::MarkedSink& sink,
@@ -60,14 +144,14 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
     shared.Parts->BytesOnly = true;
     // One slice is compiled while the one before goes to the sink: the printer's connection and
     // the compile take turns no more. Only one compile runs at a time, as the parts need.
-    std::future<CompileResult> compiling;
+    SliceThread compiling;
     int64_t compilingRecords = 0, compilingLabels = 0;
     std::optional<CompileResult> ready;
     int64_t readyRecords = 0, readyLabels = 0;
     int64_t labelsSent = 0, rowsSent = 0;  // of the slices compiled, for the note of a roll's rows
     // Takes the slice being compiled; false when its errors end the job.
     const auto collect = [&] {
-        CompileResult compiled = compiling.get();
+        CompileResult compiled = compiling.Take();
         // Each slice counts its own records and rows; the job's counts go in front at the end.
         std::erase_if(compiled.Warnings, [](const PrintWarning& w) {
             return w.Code == WarningCode::DataRecords || w.Code == WarningCode::ColumnsConsecutive;
@@ -101,9 +185,13 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
         last = static_cast<int64_t>(read.size()) < sliceRecords;
         if (copies > 1)
             for (auto& r : read) r.Copies = SaturatedCount(int64_t{r.Copies} * copies);
-        std::vector<PrintRecord> slice = std::move(carried);
+        // The records as read, without moving them into a list grown record by record.
+        std::vector<PrintRecord> slice = carried.empty() ? std::move(read) : std::move(carried);
+        if (!read.empty()) {
+            slice.reserve(slice.size() + read.size());
+            std::move(read.begin(), read.end(), std::back_inserter(slice));
+        }
         carried.clear();
-        std::move(read.begin(), read.end(), std::back_inserter(slice));
         if (consecutive && !last) {
             size_t cut = 0;
             int64_t labels = 0;
@@ -148,16 +236,16 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
             rowsSent += JobCompiler::Pages(expandedDocument, sliceJob);
         }
 
-        if (compiling.valid() && !collect()) break;
+        if (compiling.Busy() && !collect()) break;
         shared.Parts->SpentBuffer = std::move(spent);
-        compiling = std::async(std::launch::async, [&language, &expandedDocument, &shared, job = std::move(sliceJob)] {
+        compiling.Start([&language, &expandedDocument, &shared, job = std::move(sliceJob)] {
             return JobCompiler::Compile(language, expandedDocument, job, shared);
         });
         compilingRecords = selected;
         compilingLabels = labels;
         send();
     }
-    if (compiling.valid() && !result.Stopped && collect()) send();
+    if (compiling.Busy() && !result.Stopped && collect()) send();
     const JobParts& parts = *shared.Parts;
     if (!parts.Pictures.empty() && !result.Stopped) {
         sink(parts.CleanUp.toUtf8(), 0, {});

@@ -8,7 +8,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace TarelBarcode::Core {
+
+class RecordTemplate;
 
 // What a language can do beyond printing a label; callers ask this instead of comparing ids.
 struct LanguageCapabilities {
@@ -35,6 +39,13 @@ public:
     CompileResult Compile(const LabelDocument& document, const PrintJob& job) const
     {
         return Compile(document, job, CompileOptions{});
+    }
+    // The code of a record pass of a job sharing parts, with slots for the record's values, that
+    // later records of the job may be written from; none where the language or label has none.
+    virtual std::shared_ptr<const RecordTemplate> TemplateFor(const LabelDocument& document, const PrintJob& pass,
+                                                              const CompileOptions& options) const
+    {
+        return nullptr;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "core/languages/RecordCompiler.h"
 
+#include "core/languages/RecordTemplate.h"
 #include "core/values/VariableEvaluator.h"
 
 #include <algorithm>
@@ -65,11 +66,10 @@ struct Joined {
     std::exception_ptr Error;
 };
 
-// The passes split into runs of records for the threads that compile them side by side; a job
-// too small to gain from threads is one run.
-std::vector<std::pair<size_t, size_t>> Runs(size_t passes)
+// The passes split into runs of records for the threads that compile them side by side, each
+// run least passes at least; a job too small to gain from threads is one run.
+std::vector<std::pair<size_t, size_t>> Runs(size_t passes, size_t least)
 {
-    constexpr size_t least = 256;  // passes a thread takes at least
     const size_t threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 8), 1,
                                               std::max<size_t>(passes / least, 1));
     std::vector<std::pair<size_t, size_t>> runs;
@@ -113,9 +113,14 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     // The first pass builds the shared parts; the later ones only read them, so they may run
     // side by side, each on a run of records, and are joined in record order.
     const size_t known = parts.Pictures.size();
-    const CompileResult first =
-        language.Compile(document, PassJob(job, *selected[0], starts, job.IncludeStoredFormat()), shared);
+    const PrintJob firstJob = PassJob(job, *selected[0], starts, job.IncludeStoredFormat());
+    const CompileResult first = language.Compile(document, firstJob, shared);
     Advance(starts, selected[0]->Copies);
+    // Later records whose values the label's template takes are written from it, not compiled;
+    // it serves while the first pass warned all its labels warn.
+    if (!parts.Template && selected.size() >= 2) parts.Template = language.TemplateFor(document, firstJob, shared);
+    const RecordTemplate* fast =
+        parts.Template && parts.Template->WarnsWithin(first.Warnings) ? parts.Template.get() : nullptr;
     // A picture stored by the first pass goes to the printer before its first recall.
     for (size_t p = known; p < parts.Pictures.size(); ++p) {
         if (!parts.BytesOnly) joined.Text += parts.Pictures[p].Download;
@@ -140,7 +145,10 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     joined.LabelEnds.push_back({joined.Data.size(), selected[0]->Copies});
     joined.Warnings = first.Warnings;
 
-    const auto runs = Runs(selected.size() - 1);
+    // Labels written from the template cost less than waking a thread for a few thousand of them.
+    const auto runs = Runs(selected.size() - 1, fast ? 8192 : 256);
+    // One run writes straight after the first record, without bytes of its own to join.
+    const bool direct = runs.size() == 1;
     std::vector<Joined> results(runs.size());
     parts.RunBuffers.resize(std::max(parts.RunBuffers.size(), runs.size()));
     std::vector<std::vector<CounterStart>> runStarts;
@@ -150,23 +158,34 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     }
     const auto work = [&](size_t run) {
         Joined& out = results[run];
+        QByteArray& data = direct ? joined.Data : out.Data;
+        QString& text = direct ? joined.Text : out.Text;
         const auto passes = static_cast<qsizetype>(runs[run].second - runs[run].first);
         try {
-            out.Data = std::exchange(parts.RunBuffers[run], {});
-            out.Data.resize(0);
-            out.Data.reserve(std::min(first.Data.size() * passes, most));
-            if (!parts.BytesOnly) out.Text.reserve(std::min(first.Text.size() * passes, most));
+            if (!direct) {
+                out.Data = std::exchange(parts.RunBuffers[run], {});
+                out.Data.resize(0);
+                out.Data.reserve(std::min(first.Data.size() * passes, most));
+                if (!parts.BytesOnly) out.Text.reserve(std::min(first.Text.size() * passes, most));
+            }
             auto at = runStarts[run];
             for (size_t i = runs[run].first; i < runs[run].second; ++i) {
                 const PrintRecord& record = *selected[1 + i];
+                const qsizetype before = text.size();
+                if (fast && fast->Write(record, data, parts.BytesOnly ? nullptr : &text)) {
+                    if (fast->Recalls() && !parts.BytesOnly) out.Recall += QStringView(text).sliced(before);
+                    out.Ends.push_back({data.size(), record.Copies});
+                    Advance(at, record.Copies);
+                    continue;
+                }
                 const CompileResult r = language.Compile(document, PassJob(job, record, at, false), shared);
                 if (r.Recall) {
                     if (!out.StoredFormat) out.StoredFormat = r.StoredFormat;
-                    out.Recall += *r.Recall;
+                    if (!parts.BytesOnly) out.Recall += *r.Recall;
                 }
-                if (!parts.BytesOnly) out.Text += r.Text;
-                out.Data += r.Data;
-                out.Ends.push_back({out.Data.size(), record.Copies});
+                if (!parts.BytesOnly) text += r.Text;
+                data += r.Data;
+                out.Ends.push_back({data.size(), record.Copies});
                 PrintWarnings::Merge(out.Warnings, r.Warnings);
                 Advance(at, record.Copies);
             }
@@ -180,10 +199,14 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         if (r.Error) std::rethrow_exception(r.Error);
         if (!storedFormat) storedFormat = std::move(r.StoredFormat);
         recall += r.Recall;
+        PrintWarnings::Merge(joined.Warnings, r.Warnings);
+        if (direct) {
+            joined.LabelEnds.insert(joined.LabelEnds.end(), r.Ends.begin(), r.Ends.end());
+            continue;
+        }
         if (!parts.BytesOnly) joined.Text += r.Text;
         for (const LabelEnd& end : r.Ends) joined.LabelEnds.push_back({joined.Data.size() + end.End, end.Labels});
         joined.Data += r.Data;
-        PrintWarnings::Merge(joined.Warnings, r.Warnings);
         parts.RunBuffers[run] = std::move(r.Data);
     }
 

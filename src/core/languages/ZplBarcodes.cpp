@@ -117,6 +117,7 @@ void Linear(Field& f, const QString& pattern, const QString& data, bool rowSeria
     c.Output += Fill(f, pattern);
     const bool serial = rowSerial && data == f.Value && !ZplCompiler::NeedsEscaping(data);
     c.FieldData(&b.Source, data, serial, false);
+    if (f.Slot && data == f.Value) c.MarkValue(&b.Source, *f.Slot, data);
     c.Output += QStringLiteral("^FS\n");
     if (drawn) OwnText(f, *ownText, above);
 }
@@ -223,6 +224,7 @@ void Code128(Field& f)
     }
     // The automatic mode reads its data as they stand and lets the printer choose the subsets.
     if (subset == Code128Subset::Auto && !HoldsInvocationCharacters(f.Value)) {
+        if (!f.PlacedByValue) f.Slot = ZplCompiler::Context::SlotKind::Code128;
         Linear(f, f.Command.Text() + u'A', f.Value, true);
         return;
     }
@@ -271,6 +273,7 @@ void Place(Field& f)
     if (f.Orientation == FieldOrientation::Normal && anchor.Horizontal == 0.0 && anchor.Vertical == 0.0
         && f.TopLeft.X == f.Object.X && f.TopLeft.Y == f.Object.Y)
         return;
+    f.PlacedByValue = true;
     const auto box = BarcodeLayout::DrawingBox(f.Object, f.Value, f.Ctx.Dpi, f.Orientation);
     if (!box) return;
     if (f.Orientation == FieldOrientation::Normal) {
@@ -480,7 +483,9 @@ void ZplCompiler::WriteBarcode(Context& c, const BarcodeObject& b)
             std::max(c.Dots(b.BarHeight), 1),
             topLeft,
             c.Dots(topLeft.X),
-            c.Dots(topLeft.Y)};
+            c.Dots(topLeft.Y),
+            false,
+            std::nullopt};
     Place(f);
     WriteField(f);
 }

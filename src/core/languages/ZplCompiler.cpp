@@ -100,6 +100,18 @@ void ZplCompiler::Context::FieldData(const ValueSource* source, const QString& t
     Output += data + serial.value_or(QString());
 }
 
+void ZplCompiler::Context::MarkValue(const ValueSource* source, SlotKind kind, const QString& value)
+{
+    if (!Slots) return;
+    const bool recalled = StorageMode && source;
+    const QStringView code = recalled ? QStringView(RecallFields) : QStringView(Output);
+    const QStringView end = recalled ? u"^FS\n" : u"";
+    const qsizetype to = code.size() - end.size();
+    const qsizetype from = to - value.size();
+    if (from < 0 || !code.endsWith(end) || code.sliced(from, value.size()) != value) return;
+    Slots->push_back({source, kind, from, to});
+}
+
 void ZplCompiler::Context::BeginLabel()
 {
     FieldCounter = 0;
@@ -258,8 +270,10 @@ void ZplCompiler::WriteFormat(Context& c, const PrintLayout::Page& page, int32_t
     c.Output += QStringLiteral("^XA\n");
     WriteSetup(c, page);
     WriteObjects(c, page);
-    c.Output += QStringLiteral("^PQ") + quantityText + u'\n';
-    c.Output += QStringLiteral("^XZ\n");
+    c.Output += u"^PQ";
+    c.Output += quantityText;
+    c.MarkValue(nullptr, Context::SlotKind::Copies, quantityText);
+    c.Output += u"\n^XZ\n";
 }
 
 void ZplCompiler::WriteSetup(Context& c, const PrintLayout::Page& page)
@@ -398,6 +412,8 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     const QString text = lines.size() == 1 ? lines.front() : lines.join(QStringLiteral("\\&"));
     const bool serial = lines.size() == 1 && !NeedsEscaping(text) && text == value;
     c.FieldData(&t.Source, text, serial, false);
+    if (lines.size() == 1 && text == value)
+        c.MarkValue(&t.Source, block ? Context::SlotKind::BlockText : Context::SlotKind::Text, value);
     c.Output += QStringLiteral("^FS\n");
 }
 

@@ -33,6 +33,8 @@ public:
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
                           const CompileOptions& options) const override;
+    std::shared_ptr<const RecordTemplate> TemplateFor(const LabelDocument& document, const PrintJob& pass,
+                                                      const CompileOptions& options) const override;
 
     // What the passes of one job share: the page, its counters, the set-up and every object
     // without a variable behind it, as written by the first pass.
@@ -70,6 +72,21 @@ public:
         bool StorageMode = false;
         bool TidRead = false;
 
+        // While a record template is made: where each record value went as it stands, in the
+        // order written. A writer marks a value only where any other value its slot takes would
+        // leave the rest of its code and its warnings as they are.
+        enum class SlotKind { Text, BlockText, Code128, Copies };
+        struct ValueSlot {
+            const ValueSource* Source = nullptr;  // none for the copies
+            SlotKind Kind = SlotKind::Text;
+            qsizetype From = 0;  // in Output, or in RecallFields in storage mode
+            qsizetype To = 0;
+        };
+        std::vector<ValueSlot>* Slots = nullptr;
+        // The value just written, the end of Output (in storage mode, of the recall field just
+        // ended); nothing is marked when the code doesn't end with it.
+        void MarkValue(const ValueSource* source, SlotKind kind, const QString& value);
+
         // A formula over a counter can't be counted in the printer.
         QString Resolve(const LabelObject* object, const ValueSource& source) override;
         // The field data of one field: "^FD...", "^FN..." or the recall field in storage mode.
@@ -93,6 +110,10 @@ public:
         // The field origin in dots: where the renderer puts the top-left corner of the drawing.
         int32_t OriginX = 0;
         int32_t OriginY = 0;
+        // The drawing's size, which the value decides, moved the field.
+        bool PlacedByValue = false;
+        // The value written as it stands is a slot of this kind.
+        std::optional<Context::SlotKind> Slot;
     };
 
     // Field text: needs "^FH" when it holds "^", "~", "_" or a control character.
@@ -122,7 +143,7 @@ public:
                                                 const CompileOptions& options, const PrintLayout::Page& page,
                                                 const QString& path, int32_t quantity,
                                                 const std::vector<const CounterVariable*>& counters,
-                                                bool printerCounting);
+                                                bool printerCounting, std::vector<Context::ValueSlot>* marks = nullptr);
     static void WriteRfid(Context& context);
     static bool IsTidRead(const LabelDocument& document, const ValueSource& source);
     static void WriteTidRead(Context& context);

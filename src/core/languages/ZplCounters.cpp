@@ -128,9 +128,11 @@ CompileResult ZplCompiler::CompileStored(const LabelDocument& document, const Pr
 std::unique_ptr<ZplCompiler::Context>
 ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
                          const PrintLayout::Page& page, const QString& path, int32_t quantity,
-                         const std::vector<const CounterVariable*>& counters, bool printerCounting)
+                         const std::vector<const CounterVariable*>& counters, bool printerCounting,
+                         std::vector<Context::ValueSlot>* marks)
 {
     auto c = std::make_unique<Context>(document, job, options);
+    c->Slots = marks;
     c->StorageMode = true;
     c->NativeCounters = printerCounting;
 

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -200,7 +202,172 @@ std::vector<Printed> PrintedFormats(const QString& job)
     return formats;
 }
 
+// A label bound to the record field "Codigo", with a fixed text and a frame around the objects add puts in.
+LabelDocument FieldLabel(const std::function<void(LabelDocument&)>& add)
+{
+    LabelDocument d;
+    d.DataSource = DataSourceBinding{};
+    auto field = std::make_unique<DatabaseFieldVariable>();
+    field->Name = field->FieldName = QStringLiteral("Codigo");
+    d.Variables.emplace_back(std::move(field));
+    Add<TextObject>(d, 1000, 1000, 30000, 4000).Source = ValueSource::Fixed(QStringLiteral("Lote"));
+    Add<RectangleObject>(d, 500, 500, 90000, 60000);
+    add(d);
+    return d;
+}
+
+TextObject& BoundText(LabelDocument& d, int32_t y, const QString& variable = QStringLiteral("Codigo"))
+{
+    auto& t = Add<TextObject>(d, 2000, y, 40000, 4000);
+    t.Source = ValueSource::Variable(variable);
+    return t;
+}
+
+BarcodeObject& BoundBarcode(LabelDocument& d, Symbology symbology)
+{
+    auto& b = Add<BarcodeObject>(d, 2000, 30000, 60000, 12000);
+    b.Symbology = symbology;
+    b.Source = ValueSource::Variable(QStringLiteral("Codigo"));
+    return b;
+}
+
 }  // namespace
+
+// Records whose values go in as they stand are written from the label's template, the others
+// compiled: every label kind prints byte for byte what one compile per record prints, with the
+// same warnings, whatever the values hold.
+TEST_F(SharedParts, TemplateLabelsPrintWhatTheirCompilesPrint)
+{
+    const std::vector<std::optional<QString>> values{QStringLiteral("TAREL100"),
+                                                     QStringLiteral("a^b"),
+                                                     QStringLiteral("~c"),
+                                                     QStringLiteral("under_score"),
+                                                     QStringLiteral("back\\slash"),
+                                                     QStringLiteral("Ñandú, çà"),
+                                                     QStringLiteral("Ωμέγα Жук"),
+                                                     QStringLiteral("漢字 123"),
+                                                     QStringLiteral("שלום"),
+                                                     QStringLiteral("emoji \U0001F600"),
+                                                     QString(),
+                                                     std::nullopt,
+                                                     QStringLiteral("two\nlines"),
+                                                     QStringLiteral("tab\there"),
+                                                     QStringLiteral("> arrow"),
+                                                     QStringLiteral("4006381333931"),
+                                                     QStringLiteral("12.5"),
+                                                     QStringLiteral("TAREL999")};
+    struct Case {
+        const char* Name;
+        LabelDocument Label;
+        bool Templated;  // the first record's value goes in as it stands
+    };
+    const auto field = [](LabelDocument& d) -> DatabaseFieldVariable& {
+        return *VariableAs<DatabaseFieldVariable>(d.Variables.front().get());
+    };
+    std::vector<Case> cases;
+    cases.push_back({"text", FieldLabel([](LabelDocument& d) { BoundText(d, 8000); }), true});
+    cases.push_back({"centred text block",
+                     FieldLabel([](LabelDocument& d) { BoundText(d, 8000).Alignment = TextAlignment::Center; }), true});
+    cases.push_back({"inverse text turned", FieldLabel([](LabelDocument& d) {
+                         auto& t = BoundText(d, 8000);
+                         t.Inverse = true;
+                         t.Rotation = 90;
+                         t.Italic = true;
+                     }),
+                     true});
+    cases.push_back({"Code 128", FieldLabel([](LabelDocument& d) { BoundBarcode(d, Symbology::Code128); }), true});
+    cases.push_back({"text and Code 128 of one field, twice", FieldLabel([](LabelDocument& d) {
+                         BoundText(d, 8000);
+                         BoundBarcode(d, Symbology::Code128);
+                         BoundText(d, 50000);
+                     }),
+                     true});
+    cases.push_back({"text and Code 128 in a stored format", FieldLabel([](LabelDocument& d) {
+                         d.Storage.Enabled = true;
+                         BoundText(d, 8000);
+                         BoundBarcode(d, Symbology::Code128);
+                     }),
+                     true});
+    cases.push_back({"field with prefix, suffix and number format", FieldLabel([&](LabelDocument& d) {
+                         auto& v = field(d);
+                         v.Output.Prefix = QStringLiteral("N.º ");
+                         v.Output.Suffix = QStringLiteral(" kg");
+                         v.Output.Format = QStringLiteral("0.00");
+                         BoundText(d, 8000);
+                     }),
+                     true});
+    cases.push_back({"Code 128 anchored at its middle", FieldLabel([](LabelDocument& d) {
+                         BoundBarcode(d, Symbology::Code128).Anchor = AnchorPoint::MiddleCenter;
+                     }),
+                     false});
+    cases.push_back({"Code 128 forced to code set B", FieldLabel([](LabelDocument& d) {
+                         auto details = std::make_unique<Code128Details>();
+                         details->Subset = Code128Subset::B;
+                         BoundBarcode(d, Symbology::Code128).Details = ClonePtr<BarcodeDetails>(std::move(details));
+                     }),
+                     false});
+    cases.push_back({"EAN-13 with its check digit",
+                     FieldLabel([](LabelDocument& d) { BoundBarcode(d, Symbology::Ean13); }), false});
+    cases.push_back({"QR Code", FieldLabel([](LabelDocument& d) { BoundBarcode(d, Symbology::QrCode); }), false});
+    cases.push_back({"counter beside the field", FieldLabel([](LabelDocument& d) {
+                         auto counter = std::make_unique<CounterVariable>();
+                         counter->Name = QStringLiteral("N");
+                         counter->InitialValue = 5;
+                         d.Variables.emplace_back(std::move(counter));
+                         BoundText(d, 8000);
+                         BoundText(d, 14000, QStringLiteral("N"));
+                     }),
+                     false});
+    cases.push_back({"formula over the field", FieldLabel([](LabelDocument& d) {
+                         auto formula = std::make_unique<FormulaVariable>();
+                         formula->Name = QStringLiteral("F");
+                         formula->Expression = QStringLiteral("[Codigo] & \"-x\"");
+                         d.Variables.emplace_back(std::move(formula));
+                         BoundText(d, 8000, QStringLiteral("F"));
+                     }),
+                     false});
+    cases.push_back({"text drawn by the computer", FieldLabel([](LabelDocument& d) {
+                         BoundText(d, 8000).PrintOptimization = PrintOptimization::AlwaysGraphic;
+                     }),
+                     false});
+    const ZplCompiler zpl;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PrintJobSettings s;
+        s.Records.emplace();
+        for (size_t i = 0; i < values.size(); ++i) {
+            PrintRecord r;
+            if (values[i]) r.Fields[QStringLiteral("Codigo")] = *values[i];
+            r.Copies = 1 + static_cast<int32_t>(i % 3);
+            s.Records->push_back(std::move(r));
+        }
+        const PrintJob job = Job(s);
+        // Parts of the test's own keep every picture inline, the records' drawings included.
+        CompileOptions shared = options;
+        shared.Parts = std::make_shared<JobParts>(c.Label);
+        const CompileResult written = RecordCompiler::Compile(zpl, c.Label, job, shared);
+        EXPECT_EQ(shared.Parts->Template != nullptr, c.Templated);
+        CompileResult compiled;
+        compiled.Warnings.push_back(
+            PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(job.Records()->size())));
+        for (int64_t index = 0; const auto& record : *job.Records()) {
+            // A stored format goes with the first label only.
+            PrintJobChange once;
+            once.IncludeStoredFormat = index == 0;
+            const PrintJob pass = RecordCompiler::LabelAt(c.Label, job, index)->Job.With(std::move(once));
+            const CompileResult r = zpl.Compile(c.Label, pass, options);
+            index += record.Copies;
+            compiled.Data += r.Data;
+            compiled.Text += r.Text;
+            if (r.Recall) compiled.Recall = compiled.Recall.value_or(QString()) + *r.Recall;
+            PrintWarnings::Merge(compiled.Warnings, r.Warnings);
+        }
+        EXPECT_TRUE(written.Data == compiled.Data);
+        EXPECT_EQ(written.Text, compiled.Text);
+        EXPECT_EQ(written.Recall, compiled.Recall);
+        EXPECT_EQ(written.Warnings, compiled.Warnings);
+    }
+}
 
 // A record job builds the fixed part of the label once and writes only each record's fields:
 // every standard label in every language prints what one compile per record prints.

@@ -1,0 +1,191 @@
+#include "core/languages/RecordTemplate.h"
+
+#include "core/values/FormulaError.h"
+#include "core/values/VariableEvaluator.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+bool Given(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+// A slot's value: the record's own text where the variable leaves it as it is.
+struct Value {
+    const QString* Text = nullptr;
+    QString Made;
+};
+
+// The field's value as VariableEvaluator gives it for a pass with the record's fields; false
+// where the compile warns instead: the record lacks the field, or its format refuses the text.
+bool FieldValue(const DatabaseFieldVariable& field, const TextMap& fields, Value& value)
+{
+    const auto it = fields.find(field.FieldName);
+    if (it == fields.end()) return false;
+    const OutputRules& output = field.Output;
+    value.Text = &it->second;
+    if (Given(output.Format)) {
+        try {
+            value.Made = VariableEvaluator::FormatField(field, it->second);
+        } catch (const ValueException&) {
+            return false;
+        }
+        value.Text = &value.Made;
+    }
+    if (Given(output.Prefix) || Given(output.Suffix)) {
+        value.Made = VariableEvaluator::ApplyOutput(output, *value.Text);
+        value.Text = &value.Made;
+    }
+    return true;
+}
+
+bool IsSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u < 0xE000;
+}
+
+// The length in UTF-8, or -1 when the text holds surrogates.
+qsizetype Utf8Length(const QString& text)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i) all |= units[i];
+    if (all < 0x80) return size;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = units[i];
+        if (IsSurrogate(u)) return -1;
+        length += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    }
+    return length;
+}
+
+// The text in UTF-8 of that length, which is its size when it is all ASCII.
+char* PutUtf8(char* p, const QString& text, qsizetype length)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    if (length == size) {
+        for (qsizetype i = 0; i < size; ++i) p[i] = static_cast<char>(units[i]);
+        return p + size;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            *p++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (u >> 6));
+            *p++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xE0 | (u >> 12));
+            *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return p;
+}
+
+char* Put(char* p, const QByteArray& bytes)
+{
+    std::memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
+    return p + bytes.size();
+}
+
+// The copies' digits as QString::number writes them, at the end of the buffer; their length.
+qsizetype CopiesDigits(int32_t copies, char (&digits)[12])
+{
+    char* end = digits + sizeof digits;
+    char* p = end;
+    auto magnitude = static_cast<uint32_t>(std::max(copies, 1));
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return end - p;
+}
+
+}  // namespace
+
+std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QString> pieces, std::vector<Slot> fills,
+                                                           std::vector<PrintWarning> warnings,
+                                                           const PrintRecord& sample, const QString& code, bool recall)
+{
+    if (pieces.size() != fills.size() + 1) return nullptr;
+    if (std::any_of(fills.begin(), fills.end(), [](const Slot& s) { return s.Field && !s.Takes; })) return nullptr;
+    std::shared_ptr<RecordTemplate> made(new RecordTemplate);
+    made->bytes_.reserve(pieces.size());
+    for (const QString& piece : pieces) made->bytes_.push_back(piece.toUtf8());
+    made->pieces_ = std::move(pieces);
+    made->fills_ = std::move(fills);
+    for (const QByteArray& bytes : made->bytes_) made->fixedLength_ += bytes.size();
+    made->warnings_ = std::move(warnings);
+    made->recall_ = recall;
+    QByteArray data;
+    QString text;
+    if (!made->Write(sample, data, &text) || text != code || data != code.toUtf8()) return nullptr;
+    return made;
+}
+
+bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString* text) const
+{
+    QVarLengthArray<Value, 8> values(static_cast<qsizetype>(fills_.size()));
+    QVarLengthArray<qsizetype, 8> lengths(static_cast<qsizetype>(fills_.size()));
+    char digits[12];
+    qsizetype length = fixedLength_;
+    for (size_t i = 0; i < fills_.size(); ++i) {
+        const Slot& slot = fills_[i];
+        const auto at = static_cast<qsizetype>(i);
+        if (!slot.Field) {
+            lengths[at] = CopiesDigits(record.Copies, digits);
+        } else {
+            if (!FieldValue(*slot.Field, record.Fields, values[at]) || !slot.Takes(*values[at].Text)) return false;
+            lengths[at] = Utf8Length(*values[at].Text);
+            if (lengths[at] < 0) return false;  // left to the compile's own conversion
+        }
+        length += lengths[at];
+    }
+    // One growth of the buffer, then the label written straight into it.
+    const qsizetype from = data.size();
+    data.resize(from + length);
+    char* p = data.data() + from;
+    for (size_t i = 0; i < fills_.size(); ++i) {
+        const auto at = static_cast<qsizetype>(i);
+        p = Put(p, bytes_[i]);
+        if (fills_[i].Field) {
+            p = PutUtf8(p, *values[at].Text, lengths[at]);
+        } else {
+            std::memcpy(p, digits + sizeof digits - lengths[at], static_cast<size_t>(lengths[at]));
+            p += lengths[at];
+        }
+    }
+    Put(p, bytes_.back());
+    if (!text) return true;
+    for (size_t i = 0; i < fills_.size(); ++i) {
+        const auto at = static_cast<qsizetype>(i);
+        *text += pieces_[i];
+        if (fills_[i].Field)
+            *text += *values[at].Text;
+        else
+            *text += QLatin1StringView(digits + sizeof digits - lengths[at], lengths[at]);
+    }
+    *text += pieces_.back();
+    return true;
+}
+
+bool RecordTemplate::WarnsWithin(const std::vector<PrintWarning>& warnings) const
+{
+    return std::all_of(warnings_.begin(), warnings_.end(), [&](const PrintWarning& w) {
+        return std::find(warnings.begin(), warnings.end(), w) != warnings.end();
+    });
+}
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/model/PrintJob.h"
+#include "core/model/PrintWarning.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace TarelBarcode::Core {
+
+class DatabaseFieldVariable;
+
+// The label of a record job with the record's values left out: the code every record's label
+// repeats, and between its pieces the slots each record fills. A language makes one from a
+// record's pass when every record whose values its slots take compiles to exactly that code with
+// the same warnings, so such records are written without a compile of their own.
+class RecordTemplate {
+public:
+    // What fills a slot: a record field's value as its variable gives it, or the record's copies.
+    struct Slot {
+        const DatabaseFieldVariable* Field = nullptr;  // none: the copies
+        // Whether the value goes into the code as it stands; a record with a value a slot refuses
+        // takes the whole compile.
+        bool (*Takes)(const QString& value) = nullptr;
+    };
+
+    // The pieces around the slots, one more than there are slots, and the warnings of the pass
+    // they were cut from; recall when the code is a stored format's recall. None unless the sample record, the one of
+    // that pass, fills them to exactly the code of its pass.
+    static std::shared_ptr<const RecordTemplate> Make(std::vector<QString> pieces, std::vector<Slot> fills,
+                                                      std::vector<PrintWarning> warnings, const PrintRecord& sample,
+                                                      const QString& code, bool recall = false);
+
+    // Appends the record's label to the bytes and, when given, the text; false, with nothing
+    // appended, when a value needs the whole compile.
+    bool Write(const PrintRecord& record, QByteArray& data, QString* text) const;
+
+    // The code recalls a format the job stored: a pass gives it as its recall too.
+    bool Recalls() const { return recall_; }
+
+    // Whether what a pass warned holds every warning of the template's labels: then the records
+    // it writes warn nothing new.
+    bool WarnsWithin(const std::vector<PrintWarning>& warnings) const;
+
+private:
+    RecordTemplate() = default;
+
+    std::vector<QString> pieces_;
+    std::vector<QByteArray> bytes_;  // the pieces in UTF-8
+    std::vector<Slot> fills_;
+    qsizetype fixedLength_ = 0;  // of the pieces' bytes
+    bool recall_ = false;
+    std::vector<PrintWarning> warnings_;
+};
+
+}  // namespace TarelBarcode::Core
