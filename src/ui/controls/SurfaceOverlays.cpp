@@ -61,11 +61,7 @@ QString MarkerKey(const Variable* variable)
 // "0.##" in the invariant culture.
 QString RulerNumber(double value)
 {
-    QString text = QString::number(value, 'f', 2);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    if (text == QStringLiteral("-0")) text = QStringLiteral("0");
-    return text;
+    return Localization::TrimmedNumber(value, 2, QLocale::c());
 }
 
 }  // namespace

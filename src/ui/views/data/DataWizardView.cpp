@@ -188,9 +188,7 @@ DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QW
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kWizardStyle));
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Form::Column(this);
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     middle->addWidget(BuildStepPane());
@@ -228,9 +226,7 @@ QWidget* DataWizardView::BuildBottomBar()
 {
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("WizardBottom"));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(10);
+    QHBoxLayout* layout = Form::Across(bar, 10, {16, 10, 16, 10});
     auto* busy = new QProgressBar;
     busy->setObjectName(QStringLiteral("Busy"));
     busy->setRange(0, 0);
@@ -242,7 +238,6 @@ QWidget* DataWizardView::BuildBottomBar()
     status->setObjectName(QStringLiteral("Status"));
     status->setWordWrap(true);
     status->setMaximumWidth(420);
-    status->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
         status, model_, [this, status] { status->setText(model_.Status()); }, &DataWizardViewModel::StatusChanged);
     FollowError(status, TAREL_GET(model_, StatusIsError));
@@ -271,9 +266,7 @@ QWidget* DataWizardView::BuildStepPane()
     auto* pane = new QFrame;
     pane->setObjectName(QStringLiteral("WizardSteps"));
     pane->setFixedWidth(190);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 18, 1, 0);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = Form::Column(pane, 8, {0, 18, 1, 0});
     auto* icon = new QLabel;
     icon->setPixmap(Assets::Icon(IconKey::IconDatabase).pixmap(40, 40));
     icon->setFixedSize(40, 40);
@@ -300,9 +293,7 @@ QWidget* DataWizardView::BuildHeader()
 {
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("WizardHeader"));
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(20, 12, 20, 12);
-    layout->setSpacing(2);
+    QVBoxLayout* layout = Form::Column(header, 2, {20, 12, 20, 12});
     auto* stepTitle = new QLabel;
     stepTitle->setObjectName(QStringLiteral("WizardStepTitle"));
     auto* stepHint = Label(QStringLiteral("hint"));
@@ -339,7 +330,7 @@ QWidget* DataWizardView::BuildConnectionPage()
     QVBoxLayout* file = nullptr;
     auto* fileBlock = Form::Stack(file);
     fileBlock->setObjectName(QStringLiteral("FileBlock"));
-    file->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
+    file->addWidget(Form::Section(QStringLiteral("DataConnectionInfo")));
     auto* filePath = Bind::Text(new QLineEdit, TAREL_PROP(vm, FilePath));
     filePath->setObjectName(QStringLiteral("FilePath"));
     QPushButton* browse = CommandButton(vm.BrowseCommand(), QStringLiteral("DataBrowse"), IconKey::IconOpen);
@@ -368,14 +359,12 @@ QWidget* DataWizardView::BuildConnectionPage()
     QVBoxLayout* server = nullptr;
     auto* serverBlock = Form::Stack(server);
     serverBlock->setObjectName(QStringLiteral("ServerBlock"));
-    server->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
+    server->addWidget(Form::Section(QStringLiteral("DataConnectionInfo")));
     auto* serverBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, Server));
     serverBox->setObjectName(QStringLiteral("Server"));
     auto* portPart = new QWidget;
-    auto* portLayout = new QHBoxLayout(portPart);
-    portLayout->setContentsMargins(10, 0, 0, 0);
-    portLayout->setSpacing(6);
-    portLayout->addWidget(KeyLabel(QStringLiteral("DataPort"), QStringLiteral("label")));
+    QHBoxLayout* portLayout = Form::Across(portPart, 6, {10, 0, 0, 0});
+    portLayout->addWidget(Form::Caption(QStringLiteral("DataPort")));
     auto* portBox = new QLineEdit;
     portBox->setObjectName(QStringLiteral("PortBox"));
     portBox->setFixedWidth(90);
@@ -422,7 +411,7 @@ QWidget* DataWizardView::BuildConnectionPage()
     db2iOptions->setObjectName(QStringLiteral("Db2iOptions"));
     db2iOptions->setVisible(vm.IsDb2i());
     server->addWidget(db2iOptions);
-    server->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
+    server->addWidget(Form::Section(QStringLiteral("DataAuthentication")));
     auto* integratedBox = Indented(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataIntegrated")), TAREL_PROP(vm, IntegratedSecurity)));
     integratedBox->setObjectName(QStringLiteral("IntegratedBox"));
@@ -435,24 +424,14 @@ QWidget* DataWizardView::BuildConnectionPage()
     QVBoxLayout* odbc = nullptr;
     auto* odbcBlock = Form::Stack(odbc);
     odbcBlock->setObjectName(QStringLiteral("OdbcBlock"));
-    odbc->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
+    odbc->addWidget(Form::Section(QStringLiteral("DataConnectionInfo")));
     auto* dsnBox = new QComboBox;
     dsnBox->setObjectName(QStringLiteral("DsnBox"));
     dsnBox->setEditable(true);
     Bind::Key(dsnBox, QStringLiteral("DataDsnPlaceholder"),
               [dsnBox](const QString& t) { dsnBox->lineEdit()->setPlaceholderText(t); });
     Bind::Follow(
-        dsnBox, vm,
-        [dsnBox, &vm] {
-            const QSignalBlocker block(dsnBox);
-            QStringList current;
-            for (int i = 0; i < dsnBox->count(); ++i) current << dsnBox->itemText(i);
-            if (current != vm.DsnNames()) {
-                dsnBox->clear();
-                dsnBox->addItems(vm.DsnNames());
-            }
-            if (dsnBox->currentText() != vm.Dsn()) dsnBox->setEditText(vm.Dsn());
-        },
+        dsnBox, vm, [dsnBox, &vm] { Form::SetItems(dsnBox, vm.DsnNames(), vm.Dsn()); },
         &DataWizardViewModel::DsnNamesChanged, &DataWizardViewModel::DsnSourcesChanged,
         &DataWizardViewModel::DsnChanged);
     connect(dsnBox, &QComboBox::currentTextChanged, this, [&vm](const QString& t) { vm.SetDsn(t); });
@@ -465,7 +444,7 @@ QWidget* DataWizardView::BuildConnectionPage()
         dsnInfo, vm, [dsnInfo, &vm] { dsnInfo->setText(vm.DsnInfo()); }, &DataWizardViewModel::DsnInfoChanged,
         &DataWizardViewModel::DsnChanged, &DataWizardViewModel::DsnSourcesChanged);
     odbc->addWidget(Indented(dsnInfo));
-    odbc->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
+    odbc->addWidget(Form::Section(QStringLiteral("DataAuthentication")));
     odbcBlock->setVisible(vm.IsOdbc());
     page->addWidget(odbcBlock);
 
@@ -496,7 +475,7 @@ QWidget* DataWizardView::BuildConnectionPage()
     rows->addWidget(plainRow);
     Bind::Visible(loginRows, TAREL_GET(vm, UsesLogin), &DataWizardViewModel::IntegratedSecurityChanged);
     login->addWidget(loginRows);
-    login->addWidget(KeyLabel(QStringLiteral("DataAdvanced"), QStringLiteral("section")));
+    login->addWidget(Form::Section(QStringLiteral("DataAdvanced")));
     auto* trustBox = Indented(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataTrustCert")), TAREL_PROP(vm, TrustServerCertificate)));
     trustBox->setObjectName(QStringLiteral("TrustBox"));
@@ -617,7 +596,7 @@ QWidget* DataWizardView::BuildFilterPage()
     DataWizardViewModel& vm = model_;
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page);
-    page->addWidget(KeyLabel(QStringLiteral("DataFilters"), QStringLiteral("section")));
+    page->addWidget(Form::Section(QStringLiteral("DataFilters")));
     auto* noFilters = KeyLabel(QStringLiteral("DataNoFilters"), QStringLiteral("hint"));
     noFilters->setObjectName(QStringLiteral("NoFilters"));
     Bind::Visible(
@@ -642,7 +621,7 @@ QWidget* DataWizardView::BuildFilterPage()
     page->addLayout(buttons);
     page->addSpacing(6);
     page->addWidget(KeyLabel(QStringLiteral("DataFilterHint"), QStringLiteral("hint")));
-    page->addWidget(KeyLabel(QStringLiteral("DataSort"), QStringLiteral("section")));
+    page->addWidget(Form::Section(QStringLiteral("DataSort")));
     auto* noSort = KeyLabel(QStringLiteral("DataNoSort"), QStringLiteral("hint"));
     noSort->setObjectName(QStringLiteral("NoSort"));
     Bind::Visible(
@@ -670,7 +649,7 @@ QWidget* DataWizardView::BuildCopiesPage()
     DataWizardViewModel& vm = model_;
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page, 8);
-    QLabel* question = KeyLabel(QStringLiteral("DataCopiesQuestion"), QStringLiteral("label"));
+    QLabel* question = Form::Caption(QStringLiteral("DataCopiesQuestion"));
     question->setWordWrap(true);
     page->addWidget(question);
     auto* group = new QButtonGroup(content);
@@ -743,7 +722,7 @@ QWidget* DataWizardView::BuildCopiesPage()
     page->addWidget(sameRecord);
     page->addWidget(Indented(KeyLabel(QStringLiteral("DataCopiesSameHint"), QStringLiteral("hint")), 26));
 
-    page->addWidget(KeyLabel(QStringLiteral("DataOfflineGroup"), QStringLiteral("section")));
+    page->addWidget(Form::Section(QStringLiteral("DataOfflineGroup")));
     page->addWidget(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataKeepCopy")), TAREL_PROP(vm, KeepCopy)));
     auto* offlineMode =
         Bind::Choice(Items(new QComboBox, DataWizardViewModel::OfflineModeOptions()), TAREL_PROP(vm, OfflineModeIndex));
@@ -820,15 +799,8 @@ void DataWizardView::ShowLists()
 
 void DataWizardView::ShowTables()
 {
-    const QSignalBlocker block(tables_);
-    QStringList current;
-    for (int i = 0; i < tables_->count(); ++i) current << tables_->item(i)->text();
-    if (current != model_.Tables()) {
-        tables_->clear();
-        tables_->addItems(model_.Tables());
-    }
     const int row = model_.SelectedTable() ? static_cast<int>(model_.Tables().indexOf(*model_.SelectedTable())) : -1;
-    tables_->setCurrentRow(row);
+    Form::SetItems(tables_, model_.Tables(), row);
 }
 
 void DataWizardView::ShowFields()
@@ -849,9 +821,8 @@ void DataWizardView::ShowFields()
             &FieldChoice::IsSelectedChanged);
         connect(box, &QCheckBox::toggled, field, [field](bool on) { field->SetIsSelected(on); });
         layout->addWidget(box);
-        QLabel* sample = Label(QStringLiteral("hint"));
+        QLabel* sample = Label(QStringLiteral("hint sample"));
         sample->setWordWrap(false);
-        sample->setStyleSheet(QStringLiteral("font-size: 12px;"));
         sample->setText(sample->fontMetrics().elidedText(field->Sample(), Qt::ElideRight, 360));
         layout->addWidget(sample, 1);
         fieldsLayout_->addWidget(row);
@@ -865,10 +836,8 @@ void DataWizardView::ShowFilters()
     for (FilterRow* filter : model_.Filters()) {
         auto* row = new QWidget;
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* grid = new QGridLayout(row);
-        grid->setContentsMargins(0, 3, 0, 3);
-        grid->setHorizontalSpacing(6);
-        auto* where = KeyLabel(QStringLiteral("DataWhere"), QStringLiteral("label"));
+        QGridLayout* grid = Form::Grid(row, {}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 6});
+        auto* where = Form::Caption(QStringLiteral("DataWhere"));
         where->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QComboBox* join = Bind::Choice(Items(new QComboBox, FilterRow::JoinOptions()), TAREL_PROP(*filter, JoinIndex));
         Bind::Tip(join, QStringLiteral("DataJoinTip"));
@@ -916,9 +885,7 @@ void DataWizardView::ShowSorts()
     for (SortRow* sort : model_.SortRows()) {
         auto* row = new QWidget;
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* grid = new QGridLayout(row);
-        grid->setContentsMargins(0, 3, 0, 3);
-        grid->setHorizontalSpacing(6);
+        QGridLayout* grid = Form::Grid(row, {}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 6});
         QLabel* caption = Label(QStringLiteral("label"));
         caption->setFixedWidth(110);
         Bind::Follow(

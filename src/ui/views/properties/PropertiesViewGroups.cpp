@@ -20,6 +20,14 @@ using VM = PropertiesViewModel;
 
 namespace {
 
+// The row of a line's thickness, captioned in the label's unit.
+template <class P>
+QWidget* ThicknessRow(PropertiesViewModel& vm, const P& thickness)
+{
+    return Row(Bind::Label(Caption(), TAREL_GET(vm, LabelThickness)),
+               Bind::Number(LengthBox(vm, "0.01", "100"), thickness));
+}
+
 // The printed picture as large as the column lets it be, at most 160 high; each dot stays a sharp
 // block (no smoothing), and a wide picture never widens the panel.
 class FittedPreview : public QLabel {
@@ -70,11 +78,7 @@ private:
 void PropertiesView::BuildBarcode(QVBoxLayout* list)
 {
     QVBoxLayout* stack = nullptr;
-    QWidget* group = Stack(stack);
-    group->setObjectName(QStringLiteral("BarcodeGroup"));
-    Bind::Visible(group, TAREL_GET(vm_, IsBarcode));
-    Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
-    stack->addWidget(Section("PropSectionBarcode"));
+    Group(list, stack, "BarcodeGroup", "PropSectionBarcode", TAREL_GET(vm_, IsBarcode), TAREL_GET(vm_, IsEditable));
     ViewModels::BarcodePropertiesViewModel& barcode = vm_.Barcode();
 
     symbologyButton_ = new QPushButton;
@@ -111,7 +115,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
         Bind::Visible(w, TAREL_GET(vm_, IsFixedSource));
         stack->addWidget(w);
     }
-    auto* sample = Note("sample");
+    auto* sample = Form::Wrapping(QStringLiteral("sample"), {}, {}, Qt::AutoText);
     sample->setObjectName(QStringLiteral("BarcodeSample"));
     Bind::Label(
         sample,
@@ -119,16 +123,17 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
             vm_, [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); }, &VM::VariableSampleChanged));
     Bind::Visible(sample, TAREL_GET(vm_, IsVariableSource));
     stack->addWidget(sample);
-    auto* problem = Note("problem");
+    auto* problem = Form::Wrapping(QStringLiteral("problem"), {}, {}, Qt::AutoText);
     problem->setObjectName(QStringLiteral("BarcodeProblem"));
     Bind::Label(problem, TAREL_GET(barcode, BarcodeProblem));
     Bind::Visible(problem, TAREL_GET(barcode, HasBarcodeProblem));
     stack->addWidget(problem);
-    auto* gs1 = Note("hint", "PropGs1Hint");
+    auto* gs1 = Form::Wrapping(QStringLiteral("hint"), QStringLiteral("PropGs1Hint"), {}, Qt::AutoText);
     gs1->setObjectName(QStringLiteral("Gs1Hint"));
     Bind::Visible(gs1, TAREL_GET(barcode, IsGs1Data));
     stack->addWidget(gs1);
-    auto* approximate = Note("hint", "PropApproximatePreview");
+    auto* approximate =
+        Form::Wrapping(QStringLiteral("hint"), QStringLiteral("PropApproximatePreview"), {}, Qt::AutoText);
     approximate->setObjectName(QStringLiteral("ApproximateNote"));
     Bind::Visible(approximate, TAREL_GET(barcode, IsApproximatePreview));
     stack->addWidget(approximate);
@@ -146,7 +151,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     auto* barHeight = LengthBox(vm_, "0.01", "500");
     Bind::Number(barHeight, TAREL_PROP(barcode, BarHeight));
     add(Row(barHeightCaption, barHeight), TAREL_GET(barcode, HasBarHeight), "BarHeightRow");
-    add(Row(Caption("PropRatio", true), Bind::Number(Box("2", "3", "0.1", "0.0"), TAREL_PROP(barcode, Ratio))),
+    add(Row(Caption("PropRatio"), Bind::Number(Box("2", "3", "0.1", "0.0"), TAREL_PROP(barcode, Ratio))),
         TAREL_GET(barcode, HasRatio), "RatioRow");
     add(Row(Caption("PropHumanReadable"),
             Bind::Choice(ChoiceBox(), TAREL_GET(barcode, HumanReadableOptions),
@@ -170,7 +175,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     QWidget* bearerOn = Stack(bearerOnStack);
     bearerOn->setObjectName(QStringLiteral("BearerOptions"));
     Bind::Visible(bearerOn, TAREL_GET(barcode, BearerBars));
-    bearerOnStack->addWidget(Row(Caption("PropBearerThickness", true),
+    bearerOnStack->addWidget(Row(Caption("PropBearerThickness"),
                                  Bind::Number(Box("1", "20", "1", "0"), TAREL_PROP(barcode, BearerMultiplier))));
     auto* frame = CheckBox("PropBearerFrame");
     Bind::Check(frame, TAREL_PROP(barcode, BearerFrame));
@@ -202,8 +207,8 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     pdfStack->addWidget(Row(Caption("PropPdfSecurity"),
                             Bind::Choice(ChoiceBox(), TAREL_GET(barcode, Pdf417SecurityOptions),
                                          TAREL_PROP(barcode, Pdf417SecurityIndex))));
-    pdfStack->addWidget(Row(Caption("PropPdfColumns", true),
-                            Bind::Number(Box("0", "30", "1", "0"), TAREL_PROP(barcode, Pdf417Columns))));
+    pdfStack->addWidget(
+        Row(Caption("PropPdfColumns"), Bind::Number(Box("0", "30", "1", "0"), TAREL_PROP(barcode, Pdf417Columns))));
     auto* truncated = CheckBox("PropPdfTruncated");
     Bind::Check(truncated, TAREL_PROP(barcode, Pdf417Truncated));
     pdfStack->addWidget(truncated);
@@ -211,30 +216,23 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
 
     add(Row(Caption("PropMicroPdfMode"), Bind::Number(Box("0", "33", "1", "0"), TAREL_PROP(barcode, MicroPdf417Mode))),
         TAREL_GET(barcode, IsMicroPdf417), "MicroPdfModeRow");
-    add(Row(Caption("PropRowHeight", true),
-            Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(barcode, RowHeightModules))),
+    add(Row(Caption("PropRowHeight"), Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(barcode, RowHeightModules))),
         TAREL_GET(barcode, HasRowHeight), "RowHeightRow");
-    add(Row(Caption("PropAztecCorrection", true),
+    add(Row(Caption("PropAztecCorrection"),
             Bind::Number(Box("0", "99", "1", "0"), TAREL_PROP(barcode, AztecCorrection))),
         TAREL_GET(barcode, IsAztec), "AztecRow");
     add(Row(Caption("PropMaxiMode"),
             Bind::Choice(ChoiceBox(barcode.MaxiCodeModeOptions()), TAREL_PROP(barcode, MaxiCodeModeIndex))),
         TAREL_GET(barcode, IsMaxiCode), "MaxiModeRow");
-    add(Row(Caption("PropDataBarSegments", true),
+    add(Row(Caption("PropDataBarSegments"),
             Bind::Number(Box("2", "20", "2", "0"), TAREL_PROP(barcode, DataBarSegments))),
         TAREL_GET(barcode, IsDataBarStacked), "SegmentsRow");
-
-    list->addWidget(group);
 }
 
 void PropertiesView::BuildImage(QVBoxLayout* list)
 {
     QVBoxLayout* stack = nullptr;
-    QWidget* group = Stack(stack);
-    group->setObjectName(QStringLiteral("ImageGroup"));
-    Bind::Visible(group, TAREL_GET(vm_, IsImage));
-    Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
-    stack->addWidget(Section("PropSectionImage"));
+    Group(list, stack, "ImageGroup", "PropSectionImage", TAREL_GET(vm_, IsImage), TAREL_GET(vm_, IsEditable));
     ViewModels::ImagePropertiesViewModel& image = vm_.Image();
 
     auto* file = new ElidedLabel;
@@ -325,29 +323,17 @@ void PropertiesView::BuildImage(QVBoxLayout* list)
         },
         &ViewModels::ImagePropertiesViewModel::ImagePreviewChanged);
     stack->addWidget(frame);
-    stack->addWidget(Note("hint", "ImagePreviewNote"));
-    list->addWidget(group);
+    stack->addWidget(Form::Wrapping(QStringLiteral("hint"), QStringLiteral("ImagePreviewNote"), {}, Qt::AutoText));
 }
 
 void PropertiesView::BuildShape(QVBoxLayout* list)
 {
     QVBoxLayout* stack = nullptr;
-    QWidget* group = Stack(stack);
-    group->setObjectName(QStringLiteral("ShapeGroup"));
-    Bind::Visible(group, TAREL_GET(vm_, IsShape));
-    Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
-    stack->addWidget(Section("PropSectionShape"));
+    Group(list, stack, "ShapeGroup", "PropSectionShape", TAREL_GET(vm_, IsShape), TAREL_GET(vm_, IsEditable));
     ViewModels::ShapePropertiesViewModel& shape = vm_.Shape();
-    auto* thicknessCaption = Caption();
-    Bind::Label(thicknessCaption, TAREL_GET(vm_, LabelThickness));
-    auto* thickness = LengthBox(vm_, "0.01", "100");
-    Bind::Number(thickness, TAREL_PROP(shape, Thickness));
-    stack->addWidget(Row(thicknessCaption, thickness));
-    auto* radiusCaption = Caption();
-    Bind::Label(radiusCaption, TAREL_GET(vm_, LabelCornerRadius));
-    auto* radius = LengthBox(vm_, "0", "100");
-    Bind::Number(radius, TAREL_PROP(shape, CornerRadius));
-    QWidget* radiusRow = Row(radiusCaption, radius);
+    stack->addWidget(ThicknessRow(vm_, TAREL_PROP(shape, Thickness)));
+    QWidget* radiusRow = Row(Bind::Label(Caption(), TAREL_GET(vm_, LabelCornerRadius)),
+                             Bind::Number(LengthBox(vm_, "0", "100"), TAREL_PROP(shape, CornerRadius)));
     radiusRow->setObjectName(QStringLiteral("CornerRadiusRow"));
     Bind::Visible(radiusRow, TAREL_GET(vm_, IsRectangle));
     stack->addWidget(radiusRow);
@@ -355,24 +341,14 @@ void PropertiesView::BuildShape(QVBoxLayout* list)
     filled->setObjectName(QStringLiteral("FilledBox"));
     Bind::Check(filled, TAREL_PROP(shape, Filled));
     stack->addWidget(filled);
-    list->addWidget(group);
 }
 
 void PropertiesView::BuildLine(QVBoxLayout* list)
 {
     QVBoxLayout* stack = nullptr;
-    QWidget* group = Stack(stack);
-    group->setObjectName(QStringLiteral("LineGroup"));
-    Bind::Visible(group, TAREL_GET(vm_, IsLine));
-    Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
-    stack->addWidget(Section("PropSectionLine"));
+    Group(list, stack, "LineGroup", "PropSectionLine", TAREL_GET(vm_, IsLine), TAREL_GET(vm_, IsEditable));
     ViewModels::LinePropertiesViewModel& line = vm_.Line();
-    auto* caption = Caption();
-    Bind::Label(caption, TAREL_GET(vm_, LabelThickness));
-    auto* thickness = LengthBox(vm_, "0.01", "100");
-    Bind::Number(thickness, TAREL_PROP(line, Thickness));
-    stack->addWidget(Row(caption, thickness));
-    list->addWidget(group);
+    stack->addWidget(ThicknessRow(vm_, TAREL_PROP(line, Thickness)));
 }
 
 }  // namespace TarelBarcode::UI::Views
