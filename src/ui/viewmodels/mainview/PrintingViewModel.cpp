@@ -72,6 +72,7 @@ Core::PrinterTarget PrintingViewModel::TargetOf(const Printing::PrinterProfile& 
 void PrintingViewModel::NotifyActivePrinter()
 {
     Notify(&PrintingViewModel::ActivePrinterChanged);
+    Notify(&PrintingViewModel::ShownPrinterChanged);
     if (sendToPrinterCommand_) sendToPrinterCommand_->NotifyCanExecuteChanged();
     for (const auto& observer : activePrinterObservers_) observer();
 }
@@ -280,6 +281,15 @@ void PrintingViewModel::SetLiveJobPage(PrintViewModel* page)
     liveJobPage_ = page;
     liveJobOfThisLabel_ = page != nullptr;
     Notify(&PrintingViewModel::LiveJobChanged);
+    Notify(&PrintingViewModel::ShownPrinterChanged);
+}
+
+std::optional<QString> PrintingViewModel::ShownPrinterName() const
+{
+    if (liveJobPage_)
+        if (const Printing::PrinterProfile* printer = liveJobPage_->Settings().Printer()) return printer->Name;
+    if (activePrinter_) return activePrinter_->Name;
+    return std::nullopt;
 }
 
 QCoro::Task<> PrintingViewModel::ManagePrintersFromPageAsync()

@@ -90,6 +90,9 @@ public:
     // The progress of a job a left print page is still sending, or none; "LiveJob" is announced
     // when it comes and goes. The status line shows it with its cancel wherever the user is.
     PrintProgressViewModel* LiveJob() const;
+    // The printer the status line names: while a left page's job goes, the one it goes to; else
+    // the active printer; none without either. "ShownPrinter" follows both.
+    std::optional<QString> ShownPrinterName() const;
     // Opens a new print page over the open label in the backstage (with a host only).
     QCoro::Task<> PrintAsync();
     // After a printed job: counters that remember their last value start after it; one undo step.
@@ -138,6 +141,7 @@ private:
 signals:
     void ActivePrinterChanged();
     void LiveJobChanged();
+    void ShownPrinterChanged();
     void PrintPageChanged();
 };
 

@@ -5,6 +5,7 @@
 #include "ui/controls/DesignSurface.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/CodePanelBridge.h"
@@ -73,6 +74,11 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     WireSurface();
     BuildShortcuts();
     connect(layer_, &DialogLayer::CoveringChanged, this, &MainView::FollowLayer);
+    Bind::Follow(
+        this, vm_, [this] { FollowLayer(); }, &ViewModels::MainViewModel::IsBackstageOpenChanged,
+        &ViewModels::MainViewModel::BackstagePageChanged);
+    Bind::Follow(
+        this, vm_.Printing(), [this] { FollowLayer(); }, &ViewModels::PrintingViewModel::PrintPageChanged);
     LayOverlays();
 }
 

@@ -93,7 +93,7 @@ private:
     // Whether an editing key reached its action from a text box that must keep the label as it is.
     bool EditingKeyLeftAlone(QAction* action) const;
     // Every key of the window is off while the dialog layer holds a frame or a question, and back
-    // once the layer is empty.
+    // once the layer is empty; the window's Print key is off while the print page shows.
     void FollowLayer();
     void LayOverlays();
 

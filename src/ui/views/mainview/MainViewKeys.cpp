@@ -87,11 +87,13 @@ bool MainView::EditingKeyLeftAlone(QAction* action) const
 void MainView::FollowLayer()
 {
     // The view's keys are taken off while the layer covers, so they reach the layer's frame; a
-    // frame's own keys are the frame's business.
+    // frame's own keys are the frame's business. The print page has a Print key of its own.
     const bool covered = layer_->IsCovering();
+    QAction* print = vm_.Printing().PrintCommand()->Action();
+    const bool pageKeys = vm_.IsBackstageOpen() && vm_.IsBackstagePrint() && vm_.Printing().PrintPage();
     for (QAction* action : std::as_const(windowKeys_)) {
         if (!action) continue;
-        if (covered)
+        if (covered || (pageKeys && action == print))
             removeAction(action);
         else
             addAction(action);

@@ -679,12 +679,12 @@ QWidget* MainView::BuildStatusBar()
             const QSignalBlocker block(printers);
             int index = -1;
             const auto& list = vm_.Printing().PrinterStore().Printers();
-            if (vm_.Printing().ActivePrinter())
+            if (const std::optional<QString> shown = vm_.Printing().ShownPrinterName())
                 for (qsizetype i = 0; i < list.Count(); ++i)
-                    if (list.At(i).Name == vm_.Printing().ActivePrinter()->Name) index = static_cast<int>(i);
+                    if (list.At(i).Name == *shown) index = static_cast<int>(i);
             printers->setCurrentIndex(index);
         },
-        &ViewModels::PrintingViewModel::ActivePrinterChanged);
+        &ViewModels::PrintingViewModel::ShownPrinterChanged);
     connect(printers, &QComboBox::activated, this, [this](int index) {
         const auto& list = vm_.Printing().PrinterStore().Printers();
         if (index >= 0 && index < list.Count()) vm_.Printing().SetActivePrinter(&list.At(index));

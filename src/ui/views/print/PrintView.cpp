@@ -1,49 +1,33 @@
 #include "ui/views/print/PrintView.h"
 
 #include "app/localization/Texts.h"
-#include "ui/assets/Icons.h"
-#include "ui/controls/PrintPreview.h"
 #include "ui/converters/Converters.h"
-#include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
-#include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/print/PrintViewParts.h"
+#include "ui/views/print/PrintPreviewView.h"
+#include "ui/views/print/PrintRecordsView.h"
+#include "ui/views/print/PrintSendView.h"
+#include "ui/views/print/PrintSettingsView.h"
 #include "ui/views/printers/PrintProgressView.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <QSplitter>
-#include <QSvgRenderer>
-#include <QTabWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 
 namespace TarelBarcode::UI::Views {
 
-using Assets::IconKey;
-using ViewModels::PrintPreviewViewModel;
-using ViewModels::PrintRecordsViewModel;
 using ViewModels::PrintViewModel;
-using namespace PrintParts;
 
 namespace {
 
@@ -115,46 +99,6 @@ public:
     }
 };
 
-// The drawing of the key in white, for the dark Print button.
-QIcon WhiteIcon(IconKey key, int side)
-{
-    QPixmap pixmap(side * 2, side * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer renderer(Assets::IconSvg(key, Qt::white));
-    renderer.setViewBox(Assets::IconExtent(key));
-    renderer.render(&painter, QRectF(0, 0, side, side));
-    painter.end();
-    return QIcon(pixmap);
-}
-
-QPushButton* Button(const QString& text, ViewModels::Command* command, const QString& classes)
-{
-    auto* button = new QPushButton(text);
-    button->setAutoDefault(false);
-    Styles::SetStyleClasses(button, classes);
-    Bind::Command(static_cast<QAbstractButton*>(button), command);
-    return button;
-}
-
-// A bordered viewer around a preview that fits its space and grows when zoomed in.
-QFrame* Viewer(Controls::PrintPreview* preview)
-{
-    auto* frame = new QFrame;
-    Styles::SetStyleClasses(frame, QStringLiteral("viewer"));
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignCenter);
-    scroll->setWidget(preview);
-    layout->addWidget(scroll);
-    return frame;
-}
-
 }  // namespace
 
 PrintView::PrintView(QWidget* parent) : QWidget(parent)
@@ -183,9 +127,11 @@ void PrintView::SetContext(PrintViewModel* model)
     BuildPage(*model);
     ApplyPaneHeights();
     FollowProgress();
-    // The columns' total width changes with every load; the range follows it.
-    Bind::Follow(
-        page_, model->Records(), [this] { UpdateHorizontalScroll(); }, &PrintRecordsViewModel::RecordsWidthChanged);
+    // The page's Print key holds wherever the focus is on the page; the window takes its own
+    // Print key off while the page shows.
+    printKeys_ = model->Send().PrintCommand()->Action();
+    printKeys_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(printKeys_);
     if (isVisible()) FocusStart();
 }
 
@@ -194,23 +140,18 @@ PrintViewModel* PrintView::Context() const
     return model_;
 }
 
-QAction* PrintView::PrintAction() const
-{
-    return model_ ? model_->Send().PrintCommand()->Action() : nullptr;
-}
-
 void PrintView::Release()
 {
     // Every binding lives in the page: deleting it lets go of the view model at once.
     QObject::disconnect(destroyedHook_);
+    if (printKeys_) removeAction(printKeys_);
+    printKeys_ = nullptr;
     delete progress_;
     progress_ = nullptr;
     delete page_;
     page_ = nullptr;
     grid_ = nullptr;
     leftPane_ = rightSplit_ = nullptr;
-    recordList_ = nullptr;
-    recordsHScroll_ = nullptr;
     warningRows_ = nullptr;
     model_ = nullptr;
 }
@@ -235,15 +176,15 @@ void PrintView::BuildPage(PrintViewModel& vm)
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);
 
-    QWidget* top = BuildTopBar(vm);
+    QWidget* top = new PrintSendView(vm);
     grid->addWidget(top, 0, 0, 1, 3);
 
     leftPane_ = new QSplitter(Qt::Vertical);
     leftPane_->setObjectName(QStringLiteral("LeftPane"));
     leftPane_->setChildrenCollapsible(false);
     leftPane_->setHandleWidth(6);
-    leftPane_->addWidget(BuildSettings(vm));
-    leftPane_->addWidget(BuildPrompts(vm));
+    leftPane_->addWidget(new PrintSettingsView(vm));
+    leftPane_->addWidget(new PrintPromptsView(vm));
     leftPane_->setStretchFactor(0, 3);
     leftPane_->setStretchFactor(1, 2);
     leftPane_->handle(1)->setObjectName(QStringLiteral("PromptsSplitter"));
@@ -258,8 +199,8 @@ void PrintView::BuildPage(PrintViewModel& vm)
     rightSplit_->setObjectName(QStringLiteral("RightSplit"));
     rightSplit_->setChildrenCollapsible(false);
     rightSplit_->setHandleWidth(8);
-    rightSplit_->addWidget(BuildRecords(vm));
-    rightSplit_->addWidget(BuildPreview(vm));
+    rightSplit_->addWidget(new PrintRecordsView(vm));
+    rightSplit_->addWidget(new PrintPreviewView(vm));
     rightSplit_->setStretchFactor(0, 3);
     rightSplit_->setStretchFactor(1, 2);
     rightSplit_->handle(1)->setObjectName(QStringLiteral("RecordsSplitter"));
@@ -269,186 +210,6 @@ void PrintView::BuildPage(PrintViewModel& vm)
 
     FitColumns();
     root_->addWidget(page_);
-    // Ctrl+P reaches the page from whichever of its controls has the focus.
-    for (QWidget* child : page_->findChildren<QWidget*>()) child->installEventFilter(this);
-}
-
-QWidget* PrintView::BuildTopBar(PrintViewModel& vm)
-{
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("TopBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 14);
-    row->setSpacing(16);
-
-    auto* print = new QPushButton;
-    print->setObjectName(QStringLiteral("PrintButton"));
-    Styles::SetStyleClasses(print, QStringLiteral("big"));
-    print->setAutoDefault(false);
-    print->setIcon(WhiteIcon(IconKey::IconPrint, 26));
-    print->setIconSize(QSize(26, 26));
-    print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    print->setToolTip(vm.Send().PrintCommand()->ShortcutText());
-    Bind::Key(print, QStringLiteral("CmdPrint"),
-              [print](const QString& t) { print->setText(QStringLiteral(" ") + t); });
-    Bind::Command(static_cast<QAbstractButton*>(print), vm.Send().PrintCommand());
-    row->addWidget(print, 0, Qt::AlignLeft | Qt::AlignVCenter);
-
-    auto* busy = new QProgressBar;
-    busy->setObjectName(QStringLiteral("BusyBar"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(70, 8);
-    Bind::Visible(busy, TAREL_GET(vm.Send(), IsBusy));
-    row->addWidget(busy, 0, Qt::AlignVCenter);
-
-    QLabel* status = Bind::Label(Form::Text(), TAREL_GET(vm.Send(), Status));
-    status->setObjectName(QStringLiteral("Status"));
-    status->setWordWrap(true);
-    status->setMaximumWidth(700);
-    Form::FollowError(status, TAREL_GET(vm.Send(), StatusIsError));
-    row->addWidget(status, 1, Qt::AlignVCenter);
-    return bar;
-}
-
-QWidget* PrintView::BuildPreview(PrintViewModel& vm)
-{
-    auto* tabs = new QTabWidget;
-    tabs->setObjectName(QStringLiteral("PreviewTabs"));
-    Styles::SetStyleClasses(tabs, QStringLiteral("page"));
-    tabs->setDocumentMode(true);
-    tabs->setMinimumHeight(160);
-    tabs->setContentsMargins(0, 6, 0, 0);
-
-    // One label with its caption and navigation.
-    auto* labelTab = new QWidget;
-    auto* labelColumn = new QVBoxLayout(labelTab);
-    labelColumn->setContentsMargins(0, 6, 0, 0);
-    labelColumn->setSpacing(0);
-    auto* single = new Controls::PrintPreview;
-    single->setObjectName(QStringLiteral("LabelPreview"));
-    labelColumn->addWidget(Viewer(single), 1);
-    auto* nav = new QFrame;
-    Styles::SetStyleClasses(nav, QStringLiteral("navBar"));
-    auto* navRow = new QHBoxLayout(nav);
-    navRow->setContentsMargins(8, 5, 8, 5);
-    QPushButton* previous = Button(QStringLiteral("◀"), vm.Preview().PreviewPreviousCommand(), QStringLiteral("nav"));
-    previous->setObjectName(QStringLiteral("PreviewPrevious"));
-    Bind::Tip(previous, QStringLiteral("PreviewPrevious"));
-    QLabel* caption = Bind::Label(Form::Text(), TAREL_GET(vm.Preview(), PreviewCaption));
-    caption->setObjectName(QStringLiteral("PreviewCaption"));
-    caption->setAlignment(Qt::AlignCenter);
-    QPushButton* next = Button(QStringLiteral("▶"), vm.Preview().PreviewNextCommand(), QStringLiteral("nav"));
-    next->setObjectName(QStringLiteral("PreviewNext"));
-    Bind::Tip(next, QStringLiteral("PreviewNext"));
-    navRow->addWidget(previous);
-    navRow->addWidget(caption, 1);
-    navRow->addWidget(next);
-    labelColumn->addWidget(nav);
-
-    // The strip of pages as they leave the printer.
-    auto* stripTab = new QWidget;
-    auto* stripColumn = new QVBoxLayout(stripTab);
-    stripColumn->setContentsMargins(0, 6, 0, 0);
-    auto* strip = new Controls::PrintPreview;
-    strip->setObjectName(QStringLiteral("StripPreview"));
-    strip->SetIsStrip(true);
-    stripColumn->addWidget(Viewer(strip));
-
-    // The printer code as it will be sent.
-    auto* codeTab = new QWidget;
-    auto* codeColumn = new QVBoxLayout(codeTab);
-    codeColumn->setContentsMargins(0, 6, 0, 0);
-    auto* codeFrame = new QFrame;
-    Styles::SetStyleClasses(codeFrame, QStringLiteral("code"));
-    auto* codeLayout = new QVBoxLayout(codeFrame);
-    codeLayout->setContentsMargins(6, 6, 6, 6);
-    auto* code = new QPlainTextEdit;
-    code->setObjectName(QStringLiteral("Code"));
-    code->setReadOnly(true);
-    code->setLineWrapMode(QPlainTextEdit::NoWrap);
-    code->setFrameShape(QFrame::NoFrame);
-    QFont mono = MonoFont();
-    mono.setPixelSize(12);
-    code->setFont(mono);
-    Bind::Follow(
-        code, vm,
-        [code, &vm] {
-            if (code->toPlainText() != vm.Code()) code->setPlainText(vm.Code());
-        },
-        &PrintViewModel::CodeChanged);
-    codeLayout->addWidget(code);
-    codeColumn->addWidget(codeFrame);
-
-    tabs->addTab(labelTab, QString());
-    tabs->addTab(stripTab, QString());
-    tabs->addTab(codeTab, QString());
-    const char* keys[] = {"PreviewLabelTab", "PreviewStripTab", "PrintCode"};
-    for (int i = 0; i < 3; ++i)
-        Bind::Key(tabs, QString::fromLatin1(keys[i]), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
-    Bind::Follow(
-        tabs, vm.Preview(),
-        [tabs, &vm] {
-            const QSignalBlocker block(tabs);
-            tabs->setCurrentIndex(vm.Preview().PreviewTab());
-        },
-        &PrintPreviewViewModel::PreviewTabChanged);
-    connect(tabs, &QTabWidget::currentChanged, tabs, [&vm](int index) { vm.Preview().SetPreviewTab(index); });
-
-    // The zoom group over the right end of the tab strip.
-    auto* zoom = new QWidget;
-    zoom->setObjectName(QStringLiteral("ZoomGroup"));
-    auto* zoomRow = new QHBoxLayout(zoom);
-    zoomRow->setContentsMargins(0, 2, 4, 0);
-    zoomRow->setSpacing(4);
-    QPushButton* out = Button(QStringLiteral("−"), vm.Preview().ZoomOutCommand(), QStringLiteral("zoomStep"));
-    out->setObjectName(QStringLiteral("ZoomOut"));
-    Bind::Tip(out, QStringLiteral("PreviewZoomOut"));
-    QPushButton* fit = Button(QString(), vm.Preview().ZoomFitCommand(), QStringLiteral("zoomFit"));
-    fit->setObjectName(QStringLiteral("ZoomFit"));
-    Bind::Tip(fit, QStringLiteral("PreviewZoomFitTip"));
-    Bind::Follow(
-        fit, vm.Preview(), [fit, &vm] { fit->setText(vm.Preview().ZoomText()); },
-        &PrintPreviewViewModel::ZoomTextChanged, &PrintPreviewViewModel::PreviewZoomChanged);
-    // The zoom text is in the language of the moment.
-    Bind::Key(fit, QStringLiteral("PreviewZoomFit"),
-              [fit, &vm](const QString&) { fit->setText(vm.Preview().ZoomText()); });
-    QPushButton* in = Button(QStringLiteral("+"), vm.Preview().ZoomInCommand(), QStringLiteral("zoomStep"));
-    in->setObjectName(QStringLiteral("ZoomIn"));
-    Bind::Tip(in, QStringLiteral("PreviewZoomIn"));
-    zoomRow->addWidget(out);
-    zoomRow->addWidget(fit);
-    zoomRow->addWidget(in);
-    Bind::Follow(
-        zoom, vm.Preview(), [zoom, &vm] { Bind::SetShown(zoom, vm.Preview().ShowsZoom()); },
-        &PrintPreviewViewModel::ShowsZoomChanged, &PrintPreviewViewModel::PreviewTabChanged);
-    tabs->setCornerWidget(zoom, Qt::TopRightCorner);
-
-    // The previews draw the view model's document and jobs.
-    Bind::Follow(
-        single, vm.Preview(),
-        [single, strip, &vm] {
-            single->SetDocument(vm.Preview().PreviewDocument());
-            strip->SetDocument(vm.Preview().PreviewDocument());
-            single->update();
-            strip->update();
-        },
-        &PrintPreviewViewModel::PreviewDocumentChanged);
-    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewJob),
-                 [single, &vm] { single->SetJob(vm.Preview().PreviewJob()); });
-    Bind::Follow(strip, TAREL_GET(vm.Preview(), StripJob), [strip, &vm] { strip->SetJob(vm.Preview().StripJob()); });
-    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewIndex),
-                 [single, &vm] { single->SetIndex(vm.Preview().PreviewIndex()); });
-    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewZoom), [single, strip, &vm] {
-        const QSignalBlocker blockSingle(single);
-        const QSignalBlocker blockStrip(strip);
-        single->SetZoom(vm.Preview().PreviewZoom());
-        strip->SetZoom(vm.Preview().PreviewZoom());
-    });
-    for (Controls::PrintPreview* preview : {single, strip})
-        connect(preview, &Controls::PrintPreview::ZoomChanged, preview,
-                [&vm](double z) { vm.Preview().SetPreviewZoom(z); });
-    return tabs;
 }
 
 QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
@@ -534,7 +295,6 @@ void PrintView::FillWarnings()
         layout->addWidget(text);
         const QVariant row = static_cast<int>(i);
         Bind::Command(button, show, row);
-        button->installEventFilter(this);
         warningRows_->addWidget(button);
     }
     warningRows_->addStretch(1);
@@ -556,112 +316,6 @@ void PrintView::ApplyPaneHeights()
     prompts->setVisible(hasPrompts);
     leftPane_->handle(1)->setVisible(hasPrompts);
     if (hasPrompts) leftPane_->setSizes({3000, 2000});
-}
-
-void PrintView::UpdateHorizontalScroll()
-{
-    if (!model_ || !recordList_ || !recordsHScroll_) return;
-    const HorizontalRange range = HorizontalScrollRange(recordList_->width(), model_->Records().RecordsWidth());
-    {
-        const QSignalBlocker block(recordsHScroll_);
-        recordsHScroll_->setRange(0, range.Maximum);
-        recordsHScroll_->setPageStep(std::max(1, range.Viewport));
-        recordsHScroll_->setSingleStep(range.SmallChange);
-        recordsHScroll_->setProperty("largeChange", range.LargeChange);
-    }
-    recordsHScroll_->setVisible(range.Visible);
-    const double clamped = std::clamp(model_->Records().RecordsScrollX(), 0.0, static_cast<double>(range.Maximum));
-    model_->Records().SetRecordsScrollX(clamped);
-    const QSignalBlocker block(recordsHScroll_);
-    recordsHScroll_->setValue(static_cast<int>(std::lround(clamped)));
-}
-
-bool PrintView::OnTableWheel(QEvent* event)
-{
-    if (!model_ || !recordsHScroll_) return false;
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    const QPoint delta = wheel->angleDelta();
-    const std::optional<double> shifted =
-        WheelShift(model_->Records().RecordsScrollX(), recordsHScroll_->maximum(), delta.x() / 120.0, delta.y() / 120.0,
-                   wheel->modifiers().testFlag(Qt::ShiftModifier));
-    if (!shifted) return false;
-    model_->Records().SetRecordsScrollX(*shifted);
-    event->accept();
-    return true;
-}
-
-void PrintView::WatchTable(QWidget* table)
-{
-    // The wheel is looked at before any element of the table sees it.
-    table->setProperty("printTable", true);
-}
-
-namespace {
-
-// The keys of an action, as the keyboard sends them: a keypad key counts as its main one.
-bool IsKeyOf(const QAction* action, const QKeyEvent* key)
-{
-    if (!action) return false;
-    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
-    return action->shortcuts().contains(pressed);
-}
-
-bool InsideTable(QObject* watched)
-{
-    for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget())
-        if (w->property("printTable").toBool()) return true;
-    return false;
-}
-
-}  // namespace
-
-bool PrintView::event(QEvent* event)
-{
-    // The print keys on the page are the page's own, not the window's.
-    if (event->type() == QEvent::ShortcutOverride && IsKeyOf(PrintAction(), static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void PrintView::keyPressEvent(QKeyEvent* event)
-{
-    if (QAction* print = PrintAction(); IsKeyOf(print, event)) {
-        // Off while the command can't run, so the press does nothing then.
-        print->trigger();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool PrintView::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Wheel:
-        if (InsideTable(watched)) return OnTableWheel(event);
-        break;
-    case QEvent::ShortcutOverride:
-        // The key is claimed here so that it comes back as a key press of the page.
-        if (IsKeyOf(PrintAction(), static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        break;
-    case QEvent::KeyPress:
-        if (IsKeyOf(PrintAction(), static_cast<QKeyEvent*>(event))) {
-            keyPressEvent(static_cast<QKeyEvent*>(event));
-            return true;
-        }
-        break;
-    case QEvent::Resize:
-        if (watched == recordList_) UpdateHorizontalScroll();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void PrintView::FollowProgress()

@@ -6,12 +6,8 @@
 #include <functional>
 
 class QAction;
-class QFrame;
 class QGridLayout;
-class QListView;
-class QScrollBar;
 class QSplitter;
-class QSplitterHandle;
 class QVBoxLayout;
 
 namespace TarelBarcode::UI::ViewModels {
@@ -26,7 +22,9 @@ namespace TarelBarcode::UI::Views {
 // Print button with the status line across the top. The view lives as long as the backstage and
 // follows one view model at a time: a new one for every print, or none. Each view model gets a page
 // of its own, so one left behind keeps no binding; the live progress panel lies over the page while
-// the view model's progress is open. Ctrl+P anywhere on the page prints.
+// the view model's progress is open. Ctrl+P anywhere on the page prints. The page is made of one
+// view per part of the view model (send, settings, prompts, records, preview); the warnings and
+// the progress panel are the page's own.
 class PrintView : public QWidget {
     Q_OBJECT
 public:
@@ -38,14 +36,7 @@ public:
     void SetContext(ViewModels::PrintViewModel* model);
     ViewModels::PrintViewModel* Context() const;
 
-    // The records' sideways range from the list's width and the columns' total width; the offset
-    // is clamped into it. Does nothing without a view model.
-    void UpdateHorizontalScroll();
-
 protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -57,25 +48,15 @@ private:
     QWidget* Part(const QString& name) const;
     void Release();
     void BuildPage(ViewModels::PrintViewModel& model);
-    QWidget* BuildTopBar(ViewModels::PrintViewModel& model);
-    QWidget* BuildSettings(ViewModels::PrintViewModel& model);
-    QWidget* BuildRollSettings(ViewModels::PrintViewModel& model);
-    QWidget* BuildPrompts(ViewModels::PrintViewModel& model);
-    QWidget* BuildRecords(ViewModels::PrintViewModel& model);
-    QWidget* BuildRecordsTable(ViewModels::PrintViewModel& model);
-    QWidget* BuildPreview(ViewModels::PrintViewModel& model);
     QWidget* BuildWarnings(ViewModels::PrintViewModel& model);
     void FillWarnings();
     void ApplyPaneHeights();
     void FollowProgress();
     void FocusStart();
-    bool OnTableWheel(QEvent* event);
-    // The print command's action: its keys print from anywhere on the page.
-    QAction* PrintAction() const;
-    void WatchTable(QWidget* table);
 
     QPointer<ViewModels::PrintViewModel> model_;
     QMetaObject::Connection destroyedHook_;
+    QPointer<QAction> printKeys_;  // the page's Print key, while it shows a view model
     QVBoxLayout* root_ = nullptr;
     QWidget* page_ = nullptr;
     QWidget* progress_ = nullptr;
@@ -84,8 +65,6 @@ private:
     QGridLayout* grid_ = nullptr;
     QSplitter* leftPane_ = nullptr;
     QSplitter* rightSplit_ = nullptr;
-    QListView* recordList_ = nullptr;
-    QScrollBar* recordsHScroll_ = nullptr;
     QVBoxLayout* warningRows_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -538,6 +539,44 @@ TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUse
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(left.isNull()) << "the page goes once its job has ended";
     }
+}
+
+// While a left page's job goes, the status line names the printer it goes to, not the active one;
+// once it has ended, the active one again.
+TEST_F(DataBoundPrintTest, TheStatusLineNamesTheLeftJobsPrinterWhileItGoes)
+{
+    LoopbackPrinter counter;
+    printing.PrinterStore().Replace(
+        {LoopbackProfile("Bodega", printer.Port(), "tspl"), LoopbackProfile("Mostrador", counter.Port(), "tspl")});
+    printing.SetActivePrinter(printing.PrinterStore().Find("Mostrador"));
+    UI::ViewModels::PrintViewModel* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    UI::Services::PrinterCollection& choices = page->Settings().Printers();
+    for (qsizetype i = 0; i < choices.Count(); ++i)
+        if (choices.At(i).Name == "Bodega") page->Settings().SetPrinter(&choices.At(i));
+    ASSERT_EQ(page->Settings().Printer()->Name, "Bodega");
+    page->Records().SelectRecordsCommand()->Execute(true);
+    Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+    UI::ViewModels::PrintProgressViewModel* progress = page->Send().Progress();
+    UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+    Wait(progress->PauseAsync());
+    EXPECT_EQ(printing.ShownPrinterName(), "Mostrador") << "on the page the status line names the active printer";
+
+    QSignalSpy shown(&printing, &UI::ViewModels::PrintingViewModel::ShownPrinterChanged);
+    backstage.CloseBackstage();
+    ASSERT_EQ(printing.LiveJob(), progress);
+    EXPECT_EQ(printing.ActivePrinter()->Name, "Mostrador");
+    EXPECT_EQ(printing.ShownPrinterName(), "Bodega");
+    EXPECT_GE(shown.count(), 1);
+
+    shown.clear();
+    Wait(progress->CancelCommand()->ExecuteAsync());
+    QElapsedTimer waited;
+    waited.start();
+    while (printing.LiveJob() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(printing.LiveJob(), nullptr);
+    EXPECT_EQ(printing.ShownPrinterName(), "Mostrador");
+    EXPECT_GE(shown.count(), 1);
 }
 
 TEST_F(DataBoundPrintTest, OpeningThePageOrAFailedRefreshLeavesTheLabelUnchanged)

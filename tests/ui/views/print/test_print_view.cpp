@@ -23,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -334,11 +333,8 @@ TEST_F(PrintViewTest, CtrlPPrintsFromAnywhereOnThePage)
     LabelDocument document = Label();
     AddPrompt(document);
     PrintViewModel& page = Open(document, {Printer(printer.Port())});
-    // The window's own Ctrl+P must not take the key from the page.
-    int windowPrints = 0;
-    auto* windowKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), view_.get());
-    windowKey->setContext(Qt::WindowShortcut);
-    QObject::connect(windowKey, &QShortcut::activated, [&windowPrints] { ++windowPrints; });
+    view_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
 
     struct Case {
         const char* name;
@@ -361,7 +357,6 @@ TEST_F(PrintViewTest, CtrlPPrintsFromAnywhereOnThePage)
         EXPECT_EQ(*sent, expected) << c.name;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page.Send().PrintCommand()->IsRunning(); }, 10000)) << c.name;
     }
-    EXPECT_EQ(windowPrints, 0);
     EXPECT_EQ(printer.Connections(), 3);
 }
 

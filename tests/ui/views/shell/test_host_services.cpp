@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -624,6 +625,50 @@ TEST_P(HostTest, ThePrintPageFitsAt1100By720InBothLanguages)
         Main().CloseBackstage();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
+}
+
+// With the print page shown, Ctrl+P is the page's own key: it sends the page's job once, and the
+// window's Print, which would open a new page, is off the view until the page is left.
+TEST_P(HostTest, CtrlPOnThePrintPageSendsThePagesJobOnce)
+{
+    Testing::LoopbackPrinter printer;
+    Main().Printing().PrinterStore().Replace(
+        {Testing::LoopbackProfile(QStringLiteral("Bodega"), printer.Port(), QStringLiteral("tspl"))});
+    Main().Printing().SetActivePrinter(Main().Printing().PrinterStore().Find(QStringLiteral("Bodega")));
+    view->SetPrintPage(UI::Views::FollowPrintPage(Main().Printing(), [this] { return Main().Printing().PrintPage(); }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QAction* windowPrint = Main().Printing().PrintCommand()->Action();
+    ASSERT_TRUE(view->actions().contains(windowPrint));
+    Main().Printing().PrintCommand()->Execute();
+    UI::ViewModels::PrintViewModel* page = Main().Printing().PrintPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->Send().PrintCommand()->CanExecute(); }, 10000));
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    auto* printView = view->findChild<UI::Views::PrintView*>();
+    ASSERT_TRUE(printView && printView->isVisible());
+    EXPECT_FALSE(view->actions().contains(windowPrint));
+
+    const QByteArray expected = page->SendBytes();
+    ASSERT_FALSE(expected.isEmpty());
+    QSignalSpy windowRuns(Main().Printing().PrintCommand(), &UI::ViewModels::AsyncCommand::IsRunningChanged);
+    QSignalSpy pageRuns(page->Send().PrintCommand(), &UI::ViewModels::AsyncCommand::IsRunningChanged);
+    QWidget* copies = printView->findChild<QWidget*>(QStringLiteral("CopiesBox"));
+    ASSERT_NE(copies, nullptr);
+    copies->setFocus();
+    QTest::keyClick(copies, Qt::Key_P, Qt::ControlModifier);
+    const std::optional<QByteArray> sent = printer.NextJob();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(*sent, expected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->Send().PrintCommand()->IsRunning(); }, 10000));
+    EXPECT_EQ(pageRuns.count(), 2) << "the page's print ran once";
+    EXPECT_TRUE(windowRuns.isEmpty());
+    EXPECT_EQ(Main().Printing().PrintPage(), page);
+    EXPECT_EQ(printer.Connections(), 1);
+
+    Main().CloseBackstage();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_TRUE(view->actions().contains(windowPrint)) << "the window's Print is back once the page is left";
 }
 
 // A failing command and failing work nobody awaits reach the crash guard: the log and the error

@@ -1,12 +1,11 @@
-// The print page's left column: printer, job settings, roll and the values asked at print time.
+#include "ui/views/print/PrintSettingsView.h"
+
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/print/PrintView.h"
-#include "ui/views/print/PrintViewParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,7 +14,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -28,8 +26,6 @@ using Assets::IconKey;
 using ViewModels::PrintRecordsViewModel;
 using ViewModels::PrintSettingsViewModel;
 using ViewModels::PrintViewModel;
-using ViewModels::PromptItem;
-using namespace PrintParts;
 
 namespace {
 
@@ -85,9 +81,9 @@ Controls::OptionalDecimalBox* Number(const QString& objectName, const P& propert
 
 }  // namespace
 
-QWidget* PrintView::BuildSettings(PrintViewModel& vm)
+PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScrollArea(parent)
 {
-    auto* scroll = new QScrollArea;
+    QScrollArea* scroll = this;
     scroll->setObjectName(QStringLiteral("SettingsPane"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -237,10 +233,9 @@ QWidget* PrintView::BuildSettings(PrintViewModel& vm)
     column->addWidget(BuildRollSettings(vm));
     column->addStretch(1);
     scroll->setWidget(body);
-    return scroll;
 }
 
-QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
+QWidget* PrintSettingsView::BuildRollSettings(PrintViewModel& vm)
 {
     auto* roll = new QWidget;
     roll->setObjectName(QStringLiteral("RollSettings"));
@@ -309,74 +304,6 @@ QWidget* PrintView::BuildRollSettings(PrintViewModel& vm)
     Bind::Visible(fill, TAREL_GET(vm.Settings(), HasColumns));
     column->addWidget(fill);
     return roll;
-}
-
-QWidget* PrintView::BuildPrompts(PrintViewModel& vm)
-{
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("PromptsPane"));
-    pane->setMinimumHeight(120);
-    auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 4, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(Form::KeyText(QStringLiteral("PrintPromptsTitle"), QStringLiteral("head")));
-
-    auto* table = new QFrame;
-    Styles::SetStyleClasses(table, QStringLiteral("table"));
-    auto* tableColumn = new QVBoxLayout(table);
-    tableColumn->setContentsMargins(1, 1, 1, 1);
-    tableColumn->setSpacing(0);
-    auto* header = new QFrame;
-    Styles::SetStyleClasses(header, QStringLiteral("tableHeader"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(0);
-    for (const char* key : {"PrintPromptHeader", "PrintValueHeader"}) {
-        QLabel* title = Form::KeyText(QString::fromLatin1(key), QStringLiteral("columnTitle"));
-        headerRow->addWidget(title, 1);
-    }
-    tableColumn->addWidget(header);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("PromptList"));
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    for (PromptItem* item : vm.Records().Prompts()) {
-        auto* row = new QWidget;
-        auto* grid = new QGridLayout(row);
-        grid->setContentsMargins(0, 1, 0, 1);
-        grid->setHorizontalSpacing(0);
-        grid->setVerticalSpacing(0);
-        grid->setColumnStretch(0, 1);
-        grid->setColumnStretch(1, 1);
-        QLabel* label = Bind::Label(Form::Text(QStringLiteral("promptLabel")), TAREL_GET(*item, Label));
-        label->setWordWrap(true);
-        QLineEdit* value = Bind::Text(new QLineEdit, TAREL_PROP(*item, Value));
-        value->setObjectName(QStringLiteral("PromptValue"));
-        auto* valueCell = new QWidget;
-        auto* valueLayout = new QHBoxLayout(valueCell);
-        valueLayout->setContentsMargins(2, 2, 6, 2);
-        valueLayout->addWidget(value);
-        QLabel* error = Bind::Label(Form::Text(QStringLiteral("promptError")), TAREL_GET(*item, Error));
-        error->setObjectName(QStringLiteral("PromptError"));
-        error->setWordWrap(true);
-        Bind::Follow(
-            error, *item, [error, item] { Bind::SetShown(error, item->HasError()); }, &PromptItem::HasErrorChanged,
-            &PromptItem::ErrorChanged);
-        grid->addWidget(label, 0, 0, Qt::AlignVCenter);
-        grid->addWidget(valueCell, 0, 1);
-        grid->addWidget(error, 1, 0, 1, 2);
-        rows->addWidget(row);
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    tableColumn->addWidget(scroll, 1);
-    column->addWidget(table, 1);
-    return pane;
 }
 
 }  // namespace TarelBarcode::UI::Views

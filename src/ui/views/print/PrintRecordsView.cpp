@@ -1,4 +1,5 @@
-// The print page's records region: search and scan, the marked rows and their counts.
+#include "ui/views/print/PrintRecordsView.h"
+
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
@@ -6,7 +7,6 @@
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/print/PrintView.h"
 #include "ui/views/print/PrintViewParts.h"
 
 #include <QCheckBox>
@@ -19,15 +19,20 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
 using ViewModels::PrintRecordsViewModel;
 using ViewModels::PrintViewModel;
+using ViewModels::PromptItem;
 using namespace PrintParts;
 
 namespace {
@@ -47,9 +52,9 @@ void Placeholder(QLineEdit* box, const QString& key)
 
 }  // namespace
 
-QWidget* PrintView::BuildRecords(PrintViewModel& vm)
+PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidget(parent), model_(&vm)
 {
-    auto* pane = new QWidget;
+    QWidget* pane = this;
     pane->setObjectName(QStringLiteral("RecordsPane"));
     pane->setMinimumHeight(170);
     auto* column = new QVBoxLayout(pane);
@@ -149,10 +154,13 @@ QWidget* PrintView::BuildRecords(PrintViewModel& vm)
     bottom->addSpacing(12);
     bottom->addWidget(toPrint, 0, Qt::AlignVCenter);
     column->addLayout(bottom);
-    return pane;
+
+    // The columns' total width changes with every load; the range follows it.
+    Bind::Follow(
+        this, vm.Records(), [this] { UpdateHorizontalScroll(); }, &PrintRecordsViewModel::RecordsWidthChanged);
 }
 
-QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
+QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
 {
     auto* table = new QFrame;
     table->setObjectName(QStringLiteral("RecordsTable"));
@@ -265,6 +273,139 @@ QWidget* PrintView::BuildRecordsTable(PrintViewModel& vm)
     WatchTable(table);
     recordList_->installEventFilter(this);
     return table;
+}
+
+void PrintRecordsView::UpdateHorizontalScroll()
+{
+    if (!model_ || !recordList_ || !recordsHScroll_) return;
+    const HorizontalRange range = HorizontalScrollRange(recordList_->width(), model_->Records().RecordsWidth());
+    {
+        const QSignalBlocker block(recordsHScroll_);
+        recordsHScroll_->setRange(0, range.Maximum);
+        recordsHScroll_->setPageStep(std::max(1, range.Viewport));
+        recordsHScroll_->setSingleStep(range.SmallChange);
+        recordsHScroll_->setProperty("largeChange", range.LargeChange);
+    }
+    recordsHScroll_->setVisible(range.Visible);
+    const double clamped = std::clamp(model_->Records().RecordsScrollX(), 0.0, static_cast<double>(range.Maximum));
+    model_->Records().SetRecordsScrollX(clamped);
+    const QSignalBlocker block(recordsHScroll_);
+    recordsHScroll_->setValue(static_cast<int>(std::lround(clamped)));
+}
+
+bool PrintRecordsView::OnTableWheel(QEvent* event)
+{
+    if (!model_ || !recordsHScroll_) return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint delta = wheel->angleDelta();
+    const std::optional<double> shifted =
+        WheelShift(model_->Records().RecordsScrollX(), recordsHScroll_->maximum(), delta.x() / 120.0, delta.y() / 120.0,
+                   wheel->modifiers().testFlag(Qt::ShiftModifier));
+    if (!shifted) return false;
+    model_->Records().SetRecordsScrollX(*shifted);
+    event->accept();
+    return true;
+}
+
+void PrintRecordsView::WatchTable(QWidget* table)
+{
+    // The wheel is looked at before any element of the table sees it.
+    table->setProperty("printTable", true);
+    table->installEventFilter(this);
+    for (QWidget* child : table->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+namespace {
+
+bool InsideTable(QObject* watched)
+{
+    for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget())
+        if (w->property("printTable").toBool()) return true;
+    return false;
+}
+
+}  // namespace
+
+bool PrintRecordsView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+        if (InsideTable(watched)) return OnTableWheel(event);
+        break;
+    case QEvent::Resize:
+        if (watched == recordList_) UpdateHorizontalScroll();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+PrintPromptsView::PrintPromptsView(PrintViewModel& vm, QWidget* parent) : QWidget(parent)
+{
+    QWidget* pane = this;
+    pane->setObjectName(QStringLiteral("PromptsPane"));
+    pane->setMinimumHeight(120);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(Form::KeyText(QStringLiteral("PrintPromptsTitle"), QStringLiteral("head")));
+
+    auto* table = new QFrame;
+    Styles::SetStyleClasses(table, QStringLiteral("table"));
+    auto* tableColumn = new QVBoxLayout(table);
+    tableColumn->setContentsMargins(1, 1, 1, 1);
+    tableColumn->setSpacing(0);
+    auto* header = new QFrame;
+    Styles::SetStyleClasses(header, QStringLiteral("tableHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(0);
+    for (const char* key : {"PrintPromptHeader", "PrintValueHeader"}) {
+        QLabel* title = Form::KeyText(QString::fromLatin1(key), QStringLiteral("columnTitle"));
+        headerRow->addWidget(title, 1);
+    }
+    tableColumn->addWidget(header);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("PromptList"));
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (PromptItem* item : vm.Records().Prompts()) {
+        auto* row = new QWidget;
+        auto* grid = new QGridLayout(row);
+        grid->setContentsMargins(0, 1, 0, 1);
+        grid->setHorizontalSpacing(0);
+        grid->setVerticalSpacing(0);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        QLabel* label = Bind::Label(Form::Text(QStringLiteral("promptLabel")), TAREL_GET(*item, Label));
+        label->setWordWrap(true);
+        QLineEdit* value = Bind::Text(new QLineEdit, TAREL_PROP(*item, Value));
+        value->setObjectName(QStringLiteral("PromptValue"));
+        auto* valueCell = new QWidget;
+        auto* valueLayout = new QHBoxLayout(valueCell);
+        valueLayout->setContentsMargins(2, 2, 6, 2);
+        valueLayout->addWidget(value);
+        QLabel* error = Bind::Label(Form::Text(QStringLiteral("promptError")), TAREL_GET(*item, Error));
+        error->setObjectName(QStringLiteral("PromptError"));
+        error->setWordWrap(true);
+        Bind::Follow(
+            error, *item, [error, item] { Bind::SetShown(error, item->HasError()); }, &PromptItem::HasErrorChanged,
+            &PromptItem::ErrorChanged);
+        grid->addWidget(label, 0, 0, Qt::AlignVCenter);
+        grid->addWidget(valueCell, 0, 1);
+        grid->addWidget(error, 1, 0, 1, 2);
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    tableColumn->addWidget(scroll, 1);
+    column->addWidget(table, 1);
 }
 
 }  // namespace TarelBarcode::UI::Views

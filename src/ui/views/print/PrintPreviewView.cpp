@@ -1,0 +1,192 @@
+#include "ui/views/print/PrintPreviewView.h"
+
+#include "ui/controls/PrintPreview.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/common/EditorLayout.h"
+#include "ui/views/common/FormRows.h"
+#include "ui/views/common/ViewBindings.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace TarelBarcode::UI::Views {
+
+using ViewModels::PrintPreviewViewModel;
+using ViewModels::PrintViewModel;
+
+namespace {
+
+QPushButton* Button(const QString& text, ViewModels::Command* command, const QString& classes)
+{
+    auto* button = new QPushButton(text);
+    button->setAutoDefault(false);
+    Styles::SetStyleClasses(button, classes);
+    Bind::Command(static_cast<QAbstractButton*>(button), command);
+    return button;
+}
+
+// A bordered viewer around a preview that fits its space and grows when zoomed in.
+QFrame* Viewer(Controls::PrintPreview* preview)
+{
+    auto* frame = new QFrame;
+    Styles::SetStyleClasses(frame, QStringLiteral("viewer"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setWidget(preview);
+    layout->addWidget(scroll);
+    return frame;
+}
+
+}  // namespace
+
+PrintPreviewView::PrintPreviewView(PrintViewModel& vm, QWidget* parent) : QTabWidget(parent)
+{
+    QTabWidget* tabs = this;
+    tabs->setObjectName(QStringLiteral("PreviewTabs"));
+    Styles::SetStyleClasses(tabs, QStringLiteral("page"));
+    tabs->setDocumentMode(true);
+    tabs->setMinimumHeight(160);
+    tabs->setContentsMargins(0, 6, 0, 0);
+
+    // One label with its caption and navigation.
+    auto* labelTab = new QWidget;
+    auto* labelColumn = new QVBoxLayout(labelTab);
+    labelColumn->setContentsMargins(0, 6, 0, 0);
+    labelColumn->setSpacing(0);
+    auto* single = new Controls::PrintPreview;
+    single->setObjectName(QStringLiteral("LabelPreview"));
+    labelColumn->addWidget(Viewer(single), 1);
+    auto* nav = new QFrame;
+    Styles::SetStyleClasses(nav, QStringLiteral("navBar"));
+    auto* navRow = new QHBoxLayout(nav);
+    navRow->setContentsMargins(8, 5, 8, 5);
+    QPushButton* previous = Button(QStringLiteral("◀"), vm.Preview().PreviewPreviousCommand(), QStringLiteral("nav"));
+    previous->setObjectName(QStringLiteral("PreviewPrevious"));
+    Bind::Tip(previous, QStringLiteral("PreviewPrevious"));
+    QLabel* caption = Bind::Label(Form::Text(), TAREL_GET(vm.Preview(), PreviewCaption));
+    caption->setObjectName(QStringLiteral("PreviewCaption"));
+    caption->setAlignment(Qt::AlignCenter);
+    QPushButton* next = Button(QStringLiteral("▶"), vm.Preview().PreviewNextCommand(), QStringLiteral("nav"));
+    next->setObjectName(QStringLiteral("PreviewNext"));
+    Bind::Tip(next, QStringLiteral("PreviewNext"));
+    navRow->addWidget(previous);
+    navRow->addWidget(caption, 1);
+    navRow->addWidget(next);
+    labelColumn->addWidget(nav);
+
+    // The strip of pages as they leave the printer.
+    auto* stripTab = new QWidget;
+    auto* stripColumn = new QVBoxLayout(stripTab);
+    stripColumn->setContentsMargins(0, 6, 0, 0);
+    auto* strip = new Controls::PrintPreview;
+    strip->setObjectName(QStringLiteral("StripPreview"));
+    strip->SetIsStrip(true);
+    stripColumn->addWidget(Viewer(strip));
+
+    // The printer code as it will be sent.
+    auto* codeTab = new QWidget;
+    auto* codeColumn = new QVBoxLayout(codeTab);
+    codeColumn->setContentsMargins(0, 6, 0, 0);
+    auto* codeFrame = new QFrame;
+    Styles::SetStyleClasses(codeFrame, QStringLiteral("code"));
+    auto* codeLayout = new QVBoxLayout(codeFrame);
+    codeLayout->setContentsMargins(6, 6, 6, 6);
+    auto* code = new QPlainTextEdit;
+    code->setObjectName(QStringLiteral("Code"));
+    code->setReadOnly(true);
+    code->setLineWrapMode(QPlainTextEdit::NoWrap);
+    code->setFrameShape(QFrame::NoFrame);
+    QFont mono = MonoFont();
+    mono.setPixelSize(12);
+    code->setFont(mono);
+    Bind::Follow(
+        code, vm,
+        [code, &vm] {
+            if (code->toPlainText() != vm.Code()) code->setPlainText(vm.Code());
+        },
+        &PrintViewModel::CodeChanged);
+    codeLayout->addWidget(code);
+    codeColumn->addWidget(codeFrame);
+
+    tabs->addTab(labelTab, QString());
+    tabs->addTab(stripTab, QString());
+    tabs->addTab(codeTab, QString());
+    const char* keys[] = {"PreviewLabelTab", "PreviewStripTab", "PrintCode"};
+    for (int i = 0; i < 3; ++i)
+        Bind::Key(tabs, QString::fromLatin1(keys[i]), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+    Bind::Follow(
+        tabs, vm.Preview(),
+        [tabs, &vm] {
+            const QSignalBlocker block(tabs);
+            tabs->setCurrentIndex(vm.Preview().PreviewTab());
+        },
+        &PrintPreviewViewModel::PreviewTabChanged);
+    connect(tabs, &QTabWidget::currentChanged, tabs, [&vm](int index) { vm.Preview().SetPreviewTab(index); });
+
+    // The zoom group over the right end of the tab strip.
+    auto* zoom = new QWidget;
+    zoom->setObjectName(QStringLiteral("ZoomGroup"));
+    auto* zoomRow = new QHBoxLayout(zoom);
+    zoomRow->setContentsMargins(0, 2, 4, 0);
+    zoomRow->setSpacing(4);
+    QPushButton* out = Button(QStringLiteral("−"), vm.Preview().ZoomOutCommand(), QStringLiteral("zoomStep"));
+    out->setObjectName(QStringLiteral("ZoomOut"));
+    Bind::Tip(out, QStringLiteral("PreviewZoomOut"));
+    QPushButton* fit = Button(QString(), vm.Preview().ZoomFitCommand(), QStringLiteral("zoomFit"));
+    fit->setObjectName(QStringLiteral("ZoomFit"));
+    Bind::Tip(fit, QStringLiteral("PreviewZoomFitTip"));
+    Bind::Follow(
+        fit, vm.Preview(), [fit, &vm] { fit->setText(vm.Preview().ZoomText()); },
+        &PrintPreviewViewModel::ZoomTextChanged, &PrintPreviewViewModel::PreviewZoomChanged);
+    // The zoom text is in the language of the moment.
+    Bind::Key(fit, QStringLiteral("PreviewZoomFit"),
+              [fit, &vm](const QString&) { fit->setText(vm.Preview().ZoomText()); });
+    QPushButton* in = Button(QStringLiteral("+"), vm.Preview().ZoomInCommand(), QStringLiteral("zoomStep"));
+    in->setObjectName(QStringLiteral("ZoomIn"));
+    Bind::Tip(in, QStringLiteral("PreviewZoomIn"));
+    zoomRow->addWidget(out);
+    zoomRow->addWidget(fit);
+    zoomRow->addWidget(in);
+    Bind::Follow(
+        zoom, vm.Preview(), [zoom, &vm] { Bind::SetShown(zoom, vm.Preview().ShowsZoom()); },
+        &PrintPreviewViewModel::ShowsZoomChanged, &PrintPreviewViewModel::PreviewTabChanged);
+    tabs->setCornerWidget(zoom, Qt::TopRightCorner);
+
+    // The previews draw the view model's document and jobs.
+    Bind::Follow(
+        single, vm.Preview(),
+        [single, strip, &vm] {
+            single->SetDocument(vm.Preview().PreviewDocument());
+            strip->SetDocument(vm.Preview().PreviewDocument());
+            single->update();
+            strip->update();
+        },
+        &PrintPreviewViewModel::PreviewDocumentChanged);
+    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewJob),
+                 [single, &vm] { single->SetJob(vm.Preview().PreviewJob()); });
+    Bind::Follow(strip, TAREL_GET(vm.Preview(), StripJob), [strip, &vm] { strip->SetJob(vm.Preview().StripJob()); });
+    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewIndex),
+                 [single, &vm] { single->SetIndex(vm.Preview().PreviewIndex()); });
+    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewZoom), [single, strip, &vm] {
+        const QSignalBlocker blockSingle(single);
+        const QSignalBlocker blockStrip(strip);
+        single->SetZoom(vm.Preview().PreviewZoom());
+        strip->SetZoom(vm.Preview().PreviewZoom());
+    });
+    for (Controls::PrintPreview* preview : {single, strip})
+        connect(preview, &Controls::PrintPreview::ZoomChanged, preview,
+                [&vm](double z) { vm.Preview().SetPreviewZoom(z); });
+}
+
+}  // namespace TarelBarcode::UI::Views

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QListView;
+class QScrollBar;
+
+namespace TarelBarcode::UI::ViewModels {
+class PrintViewModel;
+}
+
+namespace TarelBarcode::UI::Views {
+
+// The print page's records part: search and scan, the marked rows and their counts. Its rows
+// scroll only up and down; sideways one offset moves the header and the cells.
+class PrintRecordsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrintRecordsView(ViewModels::PrintViewModel& vm, QWidget* parent = nullptr);
+
+    // The records' sideways range from the list's width and the columns' total width; the offset
+    // is clamped into it.
+    void UpdateHorizontalScroll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildRecordsTable(ViewModels::PrintViewModel& vm);
+    bool OnTableWheel(QEvent* event);
+    void WatchTable(QWidget* table);
+
+    QPointer<ViewModels::PrintViewModel> model_;
+    QListView* recordList_ = nullptr;
+    QScrollBar* recordsHScroll_ = nullptr;
+};
+
+// The values the records part asks at print time, under the settings in the left column.
+class PrintPromptsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrintPromptsView(ViewModels::PrintViewModel& vm, QWidget* parent = nullptr);
+};
+
+}  // namespace TarelBarcode::UI::Views
