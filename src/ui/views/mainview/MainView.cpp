@@ -4,13 +4,17 @@
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/CodePanelBridge.h"
 #include "ui/views/mainview/CommandFaces.h"
 #include "ui/views/mainview/Ribbon.h"
+#include "ui/views/mainview/StatusBarView.h"
 #include "ui/views/properties/PropertiesView.h"
 #include "ui/views/shell/DialogLayer.h"
 #include "ui/views/shell/ShellModel.h"
@@ -48,7 +52,8 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     Bind::Follow(
         codePanel_, vm_, [this] { codePanel_->setVisible(!vm_.IsCompact()); },
         &ViewModels::MainViewModel::IsCompactChanged);
-    statusBar_ = BuildStatusBar();
+    statusBar_ = new StatusBarView(
+        {vm_.Printing(), vm_.ViewOptions(), vm_.DataSource(), vm_.VariablesPanel(), vm_.Label(), vm_.CodePanel()});
     statusBar_->setFixedHeight(vm_.IsTablet() ? 44 : 30);
     rows->addWidget(statusBar_);
 
