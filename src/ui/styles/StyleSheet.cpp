@@ -18,7 +18,22 @@ QFrame[class~="panel"] { background: @TarelPanelBrush; }
 QLabel[class~="muted"] { color: @TarelMutedBrush; }
 *[class~="strong"] { font-weight: 600; }
 QLabel[class~="message"] { font-size: 12.5px; }
+QLabel[class~="fine"], QCheckBox[class~="fine"], QRadioButton[class~="fine"], QComboBox[class~="fine"],
+QAbstractSpinBox[class~="fine"] { font-size: 12px; }
+QLabel[class~="tiny"] { font-size: 11px; }
+QCheckBox[class~="aside"] { margin-left: 8px; }
+QComboBox[class~="zoom"] { margin-left: 4px; margin-top: 1px; }
+QCheckBox[class~="marker"], QRadioButton[class~="marker"] { padding-left: 4px; }
+QToolButton[class~="noIndicator"]::menu-indicator { image: none; width: 0px; }
+QToolButton[class~="boldLetter"] { font-weight: 700; }
+QToolButton[class~="italicLetter"] { font-style: italic; }
+QToolButton[class~="underlineLetter"] { text-decoration: underline; }
+QLabel[class~="rowName"] { font-weight: 600; font-size: 12.5px; }
+QToolButton[class~="ribbon"][class~="rowAction"] { padding: 3px; }
 QLineEdit[class~="dots"] { lineedit-password-character: 9679; }
+QLineEdit[class~="inlineEdit"] {
+    padding: 0px 2px 0px 2px; border: 2px solid @TarelCyanBrush; background: #FFFFFF; color: #000000;
+}
 QScrollArea[class~="clear"] { background: transparent; }
 
 QFrame[class~="dialogFrame"] { background: @TarelPanelBrush; border-radius: 0px; }
@@ -54,7 +69,10 @@ QToolButton[class~="big"], QPushButton[class~="big"] {
 }
 
 QFrame[class~="group"] { background: transparent; border: none; border-right: 1px solid @TarelLineBrush; padding: 0px 8px 0px 8px; }
+QFrame[class~="group"][class~="last"] { border: none; }
 QLabel[class~="groupLabel"] { font-size: 11px; color: @TarelMutedBrush; margin: 2px 0px 4px 0px; qproperty-alignment: AlignCenter; }
+QWidget[class~="ribbonPanel"] { background: @TarelRibbonBrush; }
+QFrame[class~="rule"] { background: @TarelLineBrush; border: none; }
 QFrame[class~="ribbonBar"] { background: @TarelRibbonBrush; min-height: 100px; max-height: 100px; margin: 4px 6px 0px 6px; }
 
 QFrame[class~="panelHeader"] {

@@ -59,6 +59,14 @@ public:
     }
 };
 
+// The grid of an editor's fields in a widget of its own: the columns as given, 6 between rows, 10
+// between columns.
+QGridLayout* Fields(QWidget*& owner, std::initializer_list<int> columns)
+{
+    owner = new QWidget;
+    return Form::Grid(owner, columns, {.RowGap = 6, .ColumnGap = 10});
+}
+
 QLineEdit* LineWithPlaceholder(const QString& fixed)
 {
     auto* line = new QLineEdit;
@@ -134,8 +142,8 @@ QWidget* VariableView::BuildGeneral()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("PropSectionGeneral"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = Form::Grid(fields, {140, 0}, {.RowGap = 6, .ColumnGap = 10});
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0});
     grid->addWidget(FieldLabel("PropType"), 0, 0);
     auto* type = new QLabel(model_.TypeName());
     Styles::SetStyleClasses(type, QStringLiteral("fieldLabel strong"));
@@ -155,8 +163,8 @@ QWidget* VariableView::BuildDatabase()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarDatabase"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = Form::Grid(fields, {140, 0, 0}, {.RowGap = 6, .ColumnGap = 10});
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0, 0});
     grid->addWidget(FieldLabel("VarDbField"), 0, 0);
     QComboBox* field = Form::Items(new QComboBox, model_.FieldOptions());
     field->setEditable(true);
@@ -206,8 +214,8 @@ QWidget* VariableView::BuildFormula()
         &VariableEditorViewModel::FormulaStatusChanged);
     stack->addWidget(statusLine);
 
-    auto* pickers = new QWidget;
-    QGridLayout* pickerGrid = Form::Grid(pickers, {0, 0}, {.RowGap = 6, .ColumnGap = 10});
+    QWidget* pickers = nullptr;
+    QGridLayout* pickerGrid = Fields(pickers, {0, 0});
     pickerGrid->setContentsMargins(0, 8, 0, 0);
     referencePicker_ =
         Form::Items(ListWithPlaceholder(QStringLiteral("VarFormulaInsertVariable")), model_.ReferenceOptions());
@@ -225,8 +233,8 @@ QWidget* VariableView::BuildFormula()
     stack->addWidget(pickers);
     stack->addWidget(Form::Hint(QStringLiteral("VarFormulaHint"), {0, 6, 0, 0}));
 
-    auto* formats = new QWidget;
-    QGridLayout* grid = Form::Grid(formats, {140, 0, 0}, {.RowGap = 6, .ColumnGap = 10});
+    QWidget* formats = nullptr;
+    QGridLayout* grid = Fields(formats, {140, 0, 0});
     grid->setContentsMargins(0, 10, 0, 0);
     grid->addWidget(FieldLabel("VarDbFormat"), 0, 0);
     grid->addWidget(Bind::Text(LineWithPlaceholder(QStringLiteral("0.00 \u00B7 yyMMdd")), TAREL_PROP(model_, Format)),
@@ -270,8 +278,8 @@ QWidget* VariableView::BuildFormula()
     tableEditor->setObjectName(QStringLiteral("TableEditor"));
     auto* editor = Form::Column(tableEditor, 6);
     editor->setContentsMargins(0, 6, 0, 0);
-    auto* nameRow = new QWidget;
-    QGridLayout* nameGrid = Form::Grid(nameRow, {140, 0}, {.RowGap = 6, .ColumnGap = 10});
+    QWidget* nameRow = nullptr;
+    QGridLayout* nameGrid = Fields(nameRow, {140, 0});
     nameGrid->addWidget(FieldLabel("VarTableName"), 0, 0);
     tableName_ = new QLineEdit;
     tableName_->setObjectName(QStringLiteral("TableName"));
@@ -381,8 +389,8 @@ QWidget* VariableView::BuildRfid()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarRfid"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = Form::Grid(fields, {140, 0}, {.RowGap = 6, .ColumnGap = 10});
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0});
     grid->addWidget(FieldLabel("VarRfidContent"), 0, 0);
     grid->addWidget(
         Bind::Choice(Form::Items(new QComboBox, model_.RfidContentOptions()), TAREL_PROP(model_, RfidContentIndex)), 0,
@@ -399,8 +407,8 @@ QWidget* VariableView::BuildKeyboard()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarKeyboard"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = Form::Grid(fields, {140, 0}, {.RowGap = 6, .ColumnGap = 10});
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0});
     grid->addWidget(FieldLabel("VarPrompt"), 0, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, PromptText)), 0, 1);
     grid->addWidget(FieldLabel("VarDataType"), 1, 0);
@@ -502,8 +510,8 @@ QWidget* VariableView::BuildCounter()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarCounter"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = Form::Grid(fields, {140, 0, 110, 0}, {.RowGap = 6, .ColumnGap = 10});
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0, 110, 0});
     constexpr int64_t Low = -999999999;
     constexpr int64_t High = 999999999999;
     grid->addWidget(FieldLabel("VarStart"), 0, 0);
@@ -547,8 +555,8 @@ QWidget* VariableView::BuildOutput()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarOutput"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = Form::Grid(fields, {140, 0, 110, 0}, {.RowGap = 6, .ColumnGap = 10});
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0, 110, 0});
     grid->addWidget(FieldLabel("VarPrefix"), 0, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, Prefix)), 0, 1);
     grid->addWidget(FieldLabel("VarSuffix"), 0, 2);

@@ -74,7 +74,6 @@ QPushButton[class~="tile"] {
 }
 QPushButton[class~="tile"]:hover { background: @TarelHoverBrush; }
 QPushButton[class~="tile"]:pressed { background: @TarelSelectedBrush; }
-QFrame[class~="rule"] { background: @TarelLineBrush; border: none; }
 QFrame[class~="separator"] { background: rgba(255, 255, 255, 51); border: none; }
 QFrame[class~="historyRow"] { background: transparent; border: none; border-bottom: 1px solid @TarelLineBrush; }
 QLabel[class~="badge"] { background: #DCFCE7; color: #1A2335; border-radius: 10px; padding: 3px 10px 3px 10px; font-size: 12px; }

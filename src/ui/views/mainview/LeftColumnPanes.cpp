@@ -6,6 +6,7 @@
 #include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 #include "ui/views/common/ElidedLabel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QGridLayout>
@@ -124,9 +125,7 @@ NewVariablesView::NewVariablesView(ViewModels::VariablesPanelViewModel& panel, Q
         {"Database", IconKey::IconDatabase, "VarDatabase", "VarDatabaseTip"},
     };
     setObjectName(QStringLiteral("NewVariables"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(0);
+    QVBoxLayout* column = Form::Column(this, 0, {0, 4, 0, 4});
     for (const auto& kind : kinds) {
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("Var") + QString::fromLatin1(kind.Name));
@@ -148,15 +147,12 @@ VariablesListView::VariablesListView(ViewModels::VariablesPanelViewModel& panel,
 {
     setObjectName(QStringLiteral("VariablesList"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = Form::Column(this);
     auto* none = new QLabel;
     none->setObjectName(QStringLiteral("VarNone"));
     none->setWordWrap(true);
     none->setContentsMargins(12, 8, 12, 8);
-    none->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    Styles::SetStyleClasses(none, QStringLiteral("muted"));
+    Styles::SetStyleClasses(none, QStringLiteral("muted fine"));
     Bind::Text(none, QStringLiteral("VarNone"));
     Bind::Visible(none,
                   Bind::Of(
@@ -195,22 +191,19 @@ void VariablesListView::Fill()
         Styles::SetStyleClasses(row, QStringLiteral("varItem"));
         // Each row keeps its full height; the column scrolls instead.
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(12, 5, 12, 5);
-        layout->setSpacing(4);
+        QHBoxLayout* layout = Form::Across(row, 4, {12, 5, 12, 5});
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         // Long names are cut with "…" so the row's buttons stay in view.
         auto* title = new ElidedLabel;
         title->setObjectName(QStringLiteral("VarRowName"));
-        title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 12.5px;"));
+        Styles::SetStyleClasses(title, QStringLiteral("rowName"));
         title->setTextFormat(Qt::PlainText);
         title->SetFullText(name);
         auto* details = new ElidedLabel;
         details->setObjectName(QStringLiteral("VarRowDetails"));
         details->setTextFormat(Qt::PlainText);
-        details->setStyleSheet(QStringLiteral("font-size: 11px;"));
-        Styles::SetStyleClasses(details, QStringLiteral("muted"));
+        Styles::SetStyleClasses(details, QStringLiteral("muted tiny"));
         details->SetFullText(item.TypeName() + QStringLiteral(" \u00B7 ") + item.Details());
         texts->addWidget(title);
         texts->addWidget(details);
@@ -228,8 +221,7 @@ void VariablesListView::Fill()
             button->setIcon(Assets::Icon(action.Icon));
             button->setIconSize(QSize(14, 14));
             button->setAutoRaise(true);
-            Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
-            button->setStyleSheet(QStringLiteral("padding: 3px;"));
+            Styles::SetStyleClasses(button, QStringLiteral("ribbon rowAction"));
             Bind::Tip(button, QString::fromLatin1(action.Tip));
             Bind::Command(button, action.Command, name);
             layout->addWidget(button, 0, Qt::AlignVCenter);

@@ -9,6 +9,7 @@
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/CodePanelBridge.h"
@@ -37,9 +38,7 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
 
     grid_ = new QWidget(this);
     grid_->setObjectName(QStringLiteral("AppGrid"));
-    auto* rows = new QVBoxLayout(grid_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    QVBoxLayout* rows = Form::Column(grid_);
     ribbon_ = new Views::Ribbon(vm_, model.Panels().Properties);
     rows->addWidget(ribbon_);
     rows->addWidget(BuildWorkArea(), 1);
@@ -102,9 +101,7 @@ QWidget* MainView::BuildWorkArea()
 {
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("MainArea"));
-    auto* columns = new QHBoxLayout(area);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
+    QHBoxLayout* columns = Form::Across(area);
     leftColumn_ = BuildLeftColumn();
     columns->addWidget(leftColumn_);
     columns->addWidget(BuildDesignArea(), 1);
@@ -123,9 +120,7 @@ QWidget* MainView::BuildPropertiesColumn()
     Bind::LocalStyle(column,
                      QStringLiteral("QFrame#PropertiesColumn { background: @TarelPanelBrush;"
                                     " border: none; border-left: 1px solid @TarelLineBrush; }"));
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(1, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = Form::Column(column, 0, {1, 0, 0, 0});
     auto* header = new QFrame;
     Styles::SetStyleClasses(header, QStringLiteral("panelHeader"));
     auto* headerLayout = new QHBoxLayout(header);

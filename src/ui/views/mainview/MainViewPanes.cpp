@@ -105,9 +105,7 @@ QWidget* MainView::BuildLeftColumn()
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    QVBoxLayout* stack = Form::Column(content);
 
     auto* toolbox = SectionToggle(QStringLiteral("TglToolbox"), QStringLiteral("PanelToolbox"));
     stack->addWidget(toolbox);
@@ -149,8 +147,7 @@ QWidget* MainView::BuildDesignArea()
     inlineEditor_->setObjectName(QStringLiteral("InlineEditor"));
     inlineEditor_->hide();
     inlineEditor_->setMinimumSize(60, 0);
-    inlineEditor_->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 2px 0px 2px; border: 2px solid #22C3E6;"
-                                                " background: #FFFFFF; color: #000000; }"));
+    Styles::SetStyleClasses(inlineEditor_, QStringLiteral("inlineEdit"));
     inlineEditor_->installEventFilter(this);
 
     struct Edge {

@@ -57,10 +57,8 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, ViewModels::IFontProperties* fo
     panel_ = new QWidget;
     panel_->setObjectName(QStringLiteral("RibbonPanel"));
     panel_->setAttribute(Qt::WA_StyledBackground, true);
-    Bind::LocalStyle(panel_, QStringLiteral("QWidget#RibbonPanel { background: @TarelRibbonBrush; }"));
-    auto* panelLayout = new QVBoxLayout(panel_);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
+    Styles::SetStyleClasses(panel_, QStringLiteral("ribbonPanel"));
+    QVBoxLayout* panelLayout = Form::Column(panel_);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("Ribbon"));
     Styles::SetStyleClasses(tabs_, QStringLiteral("ribbon"));
@@ -94,7 +92,7 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, ViewModels::IFontProperties* fo
     panelLayout->addWidget(tabs_);
     auto* rule = new QFrame;
     rule->setFixedHeight(1);
-    Bind::LocalStyle(rule, QStringLiteral("QFrame { background: @TarelLineBrush; border: none; }"));
+    Styles::SetStyleClasses(rule, QStringLiteral("rule"));
     panelLayout->addWidget(rule);
     cell->addWidget(panel_);
 
@@ -191,9 +189,7 @@ void Ribbon::BuildCompactBar()
                                     " font-size: 11px; padding: 2px 8px 2px 8px; border-radius: 5px; }"
                                     "QToolButton:hover { background: rgba(255, 255, 255, 34); }"
                                     "QToolButton:disabled { color: rgba(255, 255, 255, 110); }"));
-    auto* row = new QHBoxLayout(compactBar_);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->setSpacing(4);
+    QHBoxLayout* row = Form::Across(compactBar_, 4, {6, 4, 6, 4});
     for (ViewModels::Command* command :
          {model_.OpenCommand(), model_.Printing().PrintCommand(), model_.Printing().ManagePrintersCommand()}) {
         auto* button = new QToolButton;

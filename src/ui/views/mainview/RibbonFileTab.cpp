@@ -1,6 +1,8 @@
 // The ribbon's File and Help tabs: the document, printing, options, information, exit.
+#include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/RibbonParts.h"
 #include "ui/views/mainview/RibbonTabs.h"
@@ -36,13 +38,11 @@ QWidget* File(ViewModels::MainViewModel& model)
 
     auto* splash = new QCheckBox;
     splash->setObjectName(QStringLiteral("OptShowSplash"));
-    splash->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Styles::SetStyleClasses(splash, QStringLiteral("fine"));
     Bind::Text(splash, QStringLiteral("OptShowSplash"));
     Bind::Check(splash, TAREL_PROP(model, ShowSplashOnStartup));
     auto* optionsContent = new QWidget;
-    auto* optionsColumn = new QVBoxLayout(optionsContent);
-    optionsColumn->setContentsMargins(0, 0, 0, 0);
-    optionsColumn->setSpacing(4);
+    QVBoxLayout* optionsColumn = Form::Column(optionsContent, 4);
     optionsColumn->addStretch();
     optionsColumn->addWidget(splash);
     optionsColumn->addStretch();

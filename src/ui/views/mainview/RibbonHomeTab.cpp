@@ -42,26 +42,26 @@ QWidget* FontGroup(IFontProperties* font)
     auto* choice = new QComboBox;
     choice->setObjectName(QStringLiteral("FontChoice"));
     choice->setFixedWidth(190);
-    choice->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Styles::SetStyleClasses(choice, QStringLiteral("fine"));
     choice->setMaxVisibleItems(18);  // about 420 pixels of list
     Bind::Tip(choice, QStringLiteral("PropFont"));
     auto* size = new RibbonNumberBox(1);
     size->setObjectName(QStringLiteral("FontSize"));
     size->setFixedWidth(64);
-    size->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Styles::SetStyleClasses(size, QStringLiteral("fine"));
     size->setButtonSymbols(QAbstractSpinBox::NoButtons);
     size->setRange(2, 400);
     size->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);  // a typed "1" is held at 2
     size->setSingleStep(1);
     size->setToolTip(QStringLiteral("pt"));
     auto* bold = Toggle(QStringLiteral("Bold"), QStringLiteral("FontBoldLetter"));
-    bold->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    Styles::AddStyleClass(bold, QStringLiteral("boldLetter"));
     auto* italic = Toggle(QStringLiteral("Italic"), QStringLiteral("FontItalicLetter"));
-    italic->setStyleSheet(QStringLiteral("font-style: italic;"));
+    Styles::AddStyleClass(italic, QStringLiteral("italicLetter"));
     auto* underline = Toggle(QStringLiteral("Underline"), QStringLiteral("FontUnderlineLetter"));
-    underline->setStyleSheet(QStringLiteral("text-decoration: underline;"));
+    Styles::AddStyleClass(underline, QStringLiteral("underlineLetter"));
     auto* printerOnly = CheckBox(QStringLiteral("PrinterFontsOnly"));
-    printerOnly->setStyleSheet(QStringLiteral("font-size: 12px; margin-left: 8px;"));
+    Styles::SetStyleClasses(printerOnly, QStringLiteral("fine aside"));
 
     auto* content = Box(
         Stack::Vertical, 6,

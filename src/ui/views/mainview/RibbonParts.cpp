@@ -297,7 +297,6 @@ QFrame* Group(const QString& labelKey, QWidget* content, bool border)
     auto* frame = new QFrame;
     frame->setObjectName(labelKey);
     Styles::SetStyleClasses(frame, border ? QStringLiteral("group") : QStringLiteral("group last"));
-    if (!border) frame->setStyleSheet(QStringLiteral("QFrame[class~=\"last\"] { border: none; }"));
     auto* column = new QVBoxLayout(frame);
     // The style sheet's padding keeps groups apart.
     column->setContentsMargins(0, 2, 0, 0);
@@ -314,9 +313,7 @@ QWidget* TabPage(const QList<QWidget*>& groups)
 {
     auto* bar = new QFrame;
     Styles::SetStyleClasses(bar, QStringLiteral("ribbonBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    QHBoxLayout* row = Form::Across(bar);
     for (QWidget* g : groups) {
         // Groups keep their natural width and the page scrolls instead: squeezed, the buttons
         // would fall back to the style's minimum width and elide their captions.
@@ -381,14 +378,7 @@ void RibbonNumberBox::keyPressEvent(QKeyEvent* event)
 
 QString RibbonNumberBox::textFromValue(double value) const
 {
-    if (empty_) return QString();
-    QString text = locale().toString(value, 'f', decimals());
-    const QChar point = locale().decimalPoint().front();
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(point)) text.chop(1);
-    }
-    return text;
+    return empty_ ? QString() : Localization::TrimmedNumber(value, decimals(), locale());
 }
 
 void RibbonNumberBox::SetOptionalValue(std::optional<double> value)

@@ -4,6 +4,7 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/InWindowComboBox.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/Ribbon.h"
@@ -56,14 +57,12 @@ QWidget* GridButton(ViewModels::ViewOptionsViewModel* view)
     Bind::Tip(button, QStringLiteral("ViewGridTip"));
     button->setProperty("ribbonCollapsible", true);
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    Styles::AddStyleClass(button, QStringLiteral("noIndicator"));
     auto* menu = new QMenu(button);
     auto* flyout = new QWidget;
     flyout->setObjectName(QStringLiteral("GridFlyout"));
     flyout->setFixedWidth(360 + 8);
-    auto* column = new QVBoxLayout(flyout);
-    column->setContentsMargins(4, 4, 4, 4);
-    column->setSpacing(6);
+    QVBoxLayout* column = Form::Column(flyout, 6, {4, 4, 4, 4});
     auto* show = CheckBox(QStringLiteral("ViewShowGrid"));
     Bind::Check(show, TAREL_PROP(*view, ShowGrid));
     column->addWidget(show);
@@ -97,12 +96,11 @@ QWidget* GridButton(ViewModels::ViewOptionsViewModel* view)
     };
     int r = 0;
     for (const auto& row : rows) {
-        auto* label = new QLabel;
-        label->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        QLabel* label = Form::Text(QStringLiteral("fine"), Qt::AutoText);
         Bind::Text(label, QString::fromLatin1(row.Key));
         auto* box = new RibbonNumberBox(2);
         box->setObjectName(QString::fromLatin1(row.Name));
-        box->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        Styles::SetStyleClasses(box, QStringLiteral("fine"));
         box->setRange(row.Minimum, 100);
         // A value typed outside the range is held at its nearest end, not dropped.
         box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
@@ -132,8 +130,7 @@ QWidget* GridButton(ViewModels::ViewOptionsViewModel* view)
     column->addWidget(fields);
     auto* hint = new QLabel;
     hint->setWordWrap(true);
-    Styles::SetStyleClasses(hint, QStringLiteral("muted"));
-    hint->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    Styles::SetStyleClasses(hint, QStringLiteral("muted tiny"));
     Bind::Text(hint, QStringLiteral("ViewGridHint"));
     column->addWidget(hint);
     auto* action = new QWidgetAction(menu);
@@ -171,7 +168,7 @@ QWidget* View(ViewModels::MainViewModel& model)
     entry->setEditable(true);
     entry->setInsertPolicy(QComboBox::NoInsert);
     entry->setFixedWidth(100);
-    entry->setStyleSheet(QStringLiteral("font-size: 12px; margin-left: 4px; margin-top: 1px;"));
+    Styles::SetStyleClasses(entry, QStringLiteral("fine zoom"));
     entry->addItems(view->ZoomPresets());
     Bind::Tip(entry, QStringLiteral("ViewZoomTip"));
     Bind::Follow(
@@ -217,7 +214,7 @@ QWidget* View(ViewModels::MainViewModel& model)
     for (const auto& m : markers) {
         auto* box = CheckBox(QString::fromLatin1(m.Key));
         box->setFixedHeight(24);
-        box->setStyleSheet(QStringLiteral("font-size: 12px; padding-left: 4px;"));
+        Styles::SetStyleClasses(box, QStringLiteral("fine marker"));
         Bind::Tip(box, QString::fromLatin1(m.Key) + QStringLiteral("Tip"));
         Bind::Check(box, Bind::Of(*view, m.Read, m.Write, m.Changed));
         markerBoxes << box;
@@ -248,7 +245,7 @@ QWidget* View(ViewModels::MainViewModel& model)
         radio->setAutoExclusive(false);  // the view model keeps exactly one checked
         // The stack is drawn at three quarters of 16-pixel buttons 32 high.
         radio->setFixedHeight(24);
-        radio->setStyleSheet(QStringLiteral("font-size: 12px; padding-left: 4px;"));
+        Styles::SetStyleClasses(radio, QStringLiteral("fine marker"));
         Bind::Text(radio, QString::fromLatin1(s.Key));
         if (s.Tip) Bind::Tip(radio, QString::fromLatin1(s.Tip));
         Bind::Check(radio, Bind::Of(*view, s.Read, s.Write, s.Changed));

@@ -111,9 +111,7 @@ private:
 
 QLabel* StrongLabel()
 {
-    auto* label = new QLabel;
-    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    return label;
+    return Form::Text(QStringLiteral("strong"), Qt::AutoText);
 }
 
 }  // namespace
@@ -121,13 +119,15 @@ QLabel* StrongLabel()
 StatusBarView::StatusBarView(StatusBarParts parts, QWidget* parent) : QFrame(parent), parts_(parts)
 {
     setObjectName(QStringLiteral("StatusBar"));
-    Bind::LocalStyle(this,
-                     QStringLiteral("QFrame#StatusBar { background: @TarelSurfaceBrush; border: none;"
-                                    " border-top: 1px solid @TarelLineBrush; }"
-                                    "QFrame#StatusBar QLabel { font-size: 12px; }"));
-    auto* dock = new QHBoxLayout(this);
-    dock->setContentsMargins(12, 0, 12, 0);
-    dock->setSpacing(18);
+    Bind::LocalStyle(this, QStringLiteral(R"(
+QFrame#StatusBar { background: @TarelSurfaceBrush; border: none; border-top: 1px solid @TarelLineBrush; }
+QFrame#StatusBar QLabel { font-size: 12px; }
+QFrame#StatusBar QComboBox#StatusPrinter { font-size: 12px; padding: 0px 8px 0px 8px; }
+QFrame#StatusBar QToolButton#StatusManagePrinters { padding: 0px 4px 0px 4px; }
+QFrame#StatusBar QLabel[class~="rfid"] { color: @TarelCyanBrush; }
+QFrame#StatusBar QLabel#StatusCursor { font-family: "DejaVu Sans Mono", monospace; font-size: 11.5px; }
+)"));
+    QHBoxLayout* dock = Form::Across(this, 18, {12, 0, 12, 0});
 
     auto* info = new FittingRow;
     info->setObjectName(QStringLiteral("StatusInfo"));
@@ -145,7 +145,6 @@ StatusBarView::StatusBarView(StatusBarParts parts, QWidget* parent) : QFrame(par
     printers->setMinimumWidth(170);
     printers->setMaximumWidth(260);
     printers->setFixedHeight(24);
-    printers->setStyleSheet(QStringLiteral("QComboBox { font-size: 12px; padding: 0px 8px 0px 8px; }"));
     printers->setModel(&parts_.Printing.PrinterStore().Printers());
     printers->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Bind::Key(printers, QStringLiteral("StatusNoPrinter"), [printers](const QString& text) {
@@ -175,7 +174,6 @@ StatusBarView::StatusBarView(StatusBarParts parts, QWidget* parent) : QFrame(par
     manage->setObjectName(QStringLiteral("StatusManagePrinters"));
     manage->setText(QString::fromUtf8("\u2026"));
     Styles::SetStyleClasses(manage, QStringLiteral("ribbon"));
-    manage->setStyleSheet(QStringLiteral("padding: 0px 4px 0px 4px;"));
     Bind::Tip(manage, QStringLiteral("PrintersTitleEllipsis"));
     Bind::Command(manage, parts_.Printing.ManagePrintersCommand());
     // The chooser always keeps its room; the facts after it give way.
@@ -210,7 +208,7 @@ StatusBarView::StatusBarView(StatusBarParts parts, QWidget* parent) : QFrame(par
     Bind::Visible(data, TAREL_GET(parts_.DataSource, HasDataSource));
     info->Add(data);
     auto* rfidText = StrongLabel();
-    Bind::LocalStyle(rfidText, QStringLiteral("QLabel { color: @TarelCyanBrush; font-weight: 600; font-size: 12px; }"));
+    Styles::AddStyleClass(rfidText, QStringLiteral("rfid"));
     Bind::Text(rfidText, QStringLiteral("StatusRfidEnabled"));
     auto* rfid = group(5, {Form::IconImage(IconKey::IconRfid, 14), rfidText});
     rfid->setObjectName(QStringLiteral("StatusRfid"));
@@ -218,7 +216,6 @@ StatusBarView::StatusBarView(StatusBarParts parts, QWidget* parent) : QFrame(par
     info->Add(rfid);
     auto* cursor = new QLabel;
     cursor->setObjectName(QStringLiteral("StatusCursor"));
-    cursor->setStyleSheet(QStringLiteral("font-family: \"DejaVu Sans Mono\", monospace; font-size: 11.5px;"));
     Bind::Label(cursor, TAREL_GET(parts_.ViewOptions, CursorText));
     info->Add(cursor);
     auto* selection = new QLabel;
