@@ -72,7 +72,7 @@ void OptionalDecimalBox::SetWholeNumbers(bool whole)
 
 QAbstractSpinBox::StepEnabled OptionalDecimalBox::stepEnabled() const
 {
-    if (isReadOnly()) return StepNone;
+    if (isReadOnly() || !isEnabled()) return StepNone;
     StepEnabled enabled = StepNone;
     if (!value_ || *value_ < maximum_) enabled |= StepUpEnabled;
     if (!value_ || *value_ > minimum_) enabled |= StepDownEnabled;

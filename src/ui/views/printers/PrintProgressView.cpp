@@ -33,42 +33,41 @@ using ViewModels::PrintProgressViewModel;
 
 namespace {
 
-// The card takes the skin's surfaces, lines and inks; the states keep their own colours: the
-// alert's amber, the bar's blue, green and orange, the red of Cancel and the blue of Close.
+// The card keeps its own light look over any page: white, slate text and lines, the alert's amber,
+// the bar's blue, green and orange, the red of Cancel and the blue of Close.
 const char* const kStyle = R"(
-#PrintProgressCard { background: @TarelWindowBrush; border-radius: 12px; }
+#PrintProgressCard { background: #FFFFFF; border-radius: 12px; }
 #PrintProgressCard QLabel { background: transparent; }
 #PrintProgressHeader {
-    background: @TarelWindowBrush; border-bottom: 1px solid @TarelLineBrush;
-    border-top-left-radius: 12px; border-top-right-radius: 12px;
+    background: #FFFFFF; border-bottom: 1px solid #E2E8F0; border-top-left-radius: 12px; border-top-right-radius: 12px;
 }
 #ProgressAlert { background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 8px; }
-#ProgressSentNote { background: @TarelSurfaceBrush; border: 1px solid @TarelLineBrush; border-radius: 8px; }
-#ProgressLogBox { background: @TarelPanelBrush; border: 1px solid @TarelLineBrush; border-radius: 8px; }
+#ProgressSentNote { background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 8px; }
+#ProgressLogBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 8px; }
 #ProgressLog, #ProgressLog > QWidget > QWidget { background: transparent; }
 #PrintProgressFooter {
-    background: @TarelPanelBrush; border-top: 1px solid @TarelLineBrush;
+    background: #F8FAFC; border-top: 1px solid #E2E8F0;
     border-bottom-left-radius: 12px; border-bottom-right-radius: 12px;
 }
-QLabel[class~="heading"] { font-size: 15px; font-weight: 600; color: @TarelInkBrush; }
-QLabel[class~="subtitle"] { font-size: 12px; color: @TarelMutedBrush; }
-QLabel[class~="big"], QLabel[class~="logLine"] { color: @TarelInkBrush; }
-QLabel[class~="detail"] { font-size: 14px; color: @TarelMutedBrush; }
+QLabel[class~="heading"] { font-size: 15px; font-weight: 600; color: #0F172A; }
+QLabel[class~="subtitle"] { font-size: 12px; color: #475569; }
+QLabel[class~="big"], QLabel[class~="logLine"] { color: #0F172A; }
+QLabel[class~="detail"] { font-size: 14px; color: #475569; }
 QLabel[class~="alertTitle"] { font-size: 14px; font-weight: 600; color: #9A3412; }
 QLabel[class~="alertText"] { font-size: 13px; color: #7C2D12; }
-QLabel[class~="note"] { font-size: 13px; color: @TarelInkBrush; }
-QLabel[class~="statHead"] { font-size: 11px; color: @TarelMutedBrush; }
-QLabel[class~="statValue"] { font-size: 14px; font-weight: 600; color: @TarelInkBrush; }
-QProgressBar { background: @TarelLineBrush; border: none; border-radius: 5px; }
+QLabel[class~="note"] { font-size: 13px; color: #334155; }
+QLabel[class~="statHead"] { font-size: 11px; color: #64748B; }
+QLabel[class~="statValue"] { font-size: 14px; font-weight: 600; color: #0F172A; }
+QProgressBar { background: #E2E8F0; border: none; border-radius: 5px; }
 QProgressBar::chunk { background: #1D4ED8; border-radius: 5px; }
 QProgressBar[class~="success"]::chunk { background: #16A34A; }
 QProgressBar[class~="warning"]::chunk { background: #EA580C; }
 QPushButton {
-    min-height: 40px; padding: 0px 16px; border-radius: 6px; background: @TarelWindowBrush;
-    border: 1px solid @TarelLineBrush; color: @TarelInkBrush; font-size: 13px; font-weight: 600;
+    min-height: 40px; padding: 0px 16px; border-radius: 6px; background: #FFFFFF; border: 1px solid #CBD5E1;
+    color: #0F172A; font-size: 13px; font-weight: 600;
 }
-QPushButton:hover { background: @TarelHoverBrush; }
-QPushButton:disabled { color: @TarelMutedBrush; }
+QPushButton:hover { background: #F1F5F9; }
+QPushButton:disabled { color: #94A3B8; }
 QPushButton#ProgressCancel { color: #B91C1C; }
 QPushButton#ProgressClose { border: none; background: #1D4ED8; color: #FFFFFF; }
 QPushButton#ProgressClose:hover { background: #1E40AF; }
@@ -141,7 +140,9 @@ protected:
 private:
     void Fit()
     {
+        // Bold again each time: the card's sheet polishes the line anew once it joins the card.
         QFont f = font();
+        f.setWeight(QFont::Bold);
         int size = pixelSize_;
         f.setPixelSize(size);
         while (size > 10 && QFontMetrics(f).horizontalAdvance(text()) > contentsRect().width()) f.setPixelSize(--size);
@@ -227,7 +228,7 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
     setObjectName(QStringLiteral("PrintProgress"));
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
-    Bind::LocalStyle(this, QString::fromLatin1(kStyle));
+    setStyleSheet(QString::fromLatin1(kStyle));
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("PrintProgressCard"));
@@ -435,9 +436,9 @@ void PrintProgressView::FillLog()
     mono.setPixelSize(12);
     for (; shownLines_ < log.size(); ++shownLines_) {
         QLabel* line = Form::Wrapping(QStringLiteral("logLine"));
-        line->setFont(mono);
         line->setText(log[shownLines_]);
         logLines_->insertWidget(shownLines_, line);
+        line->setFont(mono);  // once in the card, whose sheet would polish an earlier font away
         line->show();  // at once, so the height below counts it
     }
     // At most 110 high; a longer log scrolls and the newest line stays in sight.
