@@ -96,20 +96,7 @@ std::optional<QString> Custom(QStringView format, double number, const QLocale& 
         while (i < format.size() && format[i] == u'#') ++i, ++maxDecimals;
         if (i != format.size()) return std::nullopt;
     }
-    const QLocale plain = WithOptions(culture, QLocale::OmitGroupSeparator);
-    QString text = plain.toString(number, 'f', maxDecimals);
-    const QString point = culture.decimalPoint();
-    const qsizetype pointAt = text.indexOf(point);
-    if (pointAt >= 0) {
-        qsizetype end = text.size();
-        while (end > pointAt + point.size() + minDecimals && text[end - 1] == u'0') --end;
-        if (end == pointAt + point.size()) end = pointAt;
-        text.truncate(end);
-    }
-    // A value that rounds to zero shows no sign.
-    if (text.startsWith(culture.negativeSign()) && plain.toDouble(text.mid(culture.negativeSign().size())) == 0)
-        text.remove(0, culture.negativeSign().size());
-    return text;
+    return TrimmedNumber(number, maxDecimals, culture, minDecimals);
 }
 
 // Whether a count reads as one: a number, or a number already written as text.
@@ -226,6 +213,23 @@ QString WithFullYear(const QString& pattern)
 }
 
 }  // namespace
+
+QString TrimmedNumber(double value, int maxDecimals, const QLocale& culture, int minDecimals)
+{
+    const QLocale plain = WithOptions(culture, QLocale::OmitGroupSeparator);
+    QString text = plain.toString(value, 'f', maxDecimals);
+    const QString point = culture.decimalPoint();
+    const qsizetype pointAt = text.indexOf(point);
+    if (pointAt >= 0) {
+        qsizetype end = text.size();
+        while (end > pointAt + point.size() + minDecimals && text[end - 1] == u'0') --end;
+        if (end == pointAt + point.size()) end = pointAt;
+        text.truncate(end);
+    }
+    if (text.startsWith(culture.negativeSign()) && plain.toDouble(text.mid(culture.negativeSign().size())) == 0)
+        text.remove(0, culture.negativeSign().size());
+    return text;
+}
 
 QString ShortDate(const QLocale& culture, const QDate& date)
 {

@@ -21,6 +21,10 @@ public:
 // first form when the argument counts one and the second otherwise ("{0} {0:label|labels}").
 QString FormatText(QStringView pattern, const QVariantList& arguments, const QLocale& culture);
 
+// The number with at most maxDecimals decimals and at least minDecimals, trailing zeros dropped,
+// without group separators; a value that rounds to zero shows no sign ("-0.001" at two is "0").
+QString TrimmedNumber(double value, int maxDecimals, const QLocale& culture, int minDecimals = 0);
+
 // The culture's short date (and short date and time) with a four-digit year: "3/5/2026", never
 // "3/5/26", so a row of the history or a label's date can't be read in the wrong century.
 QString ShortDate(const QLocale& culture, const QDate& date);

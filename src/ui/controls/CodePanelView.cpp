@@ -67,18 +67,6 @@ QIcon TurnedIcon(const QIcon& icon, double angle)
 
 }  // namespace
 
-QColor CodePanelView::WarningColor(WarningSeverity severity)
-{
-    switch (severity) {
-    case WarningSeverity::Warning:
-        return QColor(0xFF, 0xF3, 0xDD);
-    case WarningSeverity::Error:
-        return QColor(0xFD, 0xEC, 0xEC);
-    default:
-        return QColor(0xEE, 0xF2, 0xF7);
-    }
-}
-
 CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
 {
     auto* outer = new QVBoxLayout(this);
@@ -100,8 +88,7 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     language_->setMinimumWidth(110);
     byteCount_ = new QLabel;
     byteCount_->setObjectName(QStringLiteral("ByteCount"));
-    Styles::SetStyleClasses(byteCount_, QStringLiteral("muted"));
-    byteCount_->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Styles::SetStyleClasses(byteCount_, QStringLiteral("muted byteCount"));
     row->addWidget(title);
     row->addWidget(language_);
     row->addWidget(byteCount_);
@@ -112,13 +99,7 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("SendStatus"));
     status_->setMaximumWidth(kStatusWidth);
-    // The skin's red, legible on its panels.
-    auto errorInk = [label = status_] {
-        label->setStyleSheet(QStringLiteral("QLabel { font-size: 11.5px; } QLabel[class~=\"error\"] { color: %1; }")
-                                 .arg(Styles::Skins::Resource(QStringLiteral("TarelErrorInk")).name()));
-    };
-    errorInk();
-    connect(&Styles::Skins::Notifier(), &Styles::Skins::Changed, status_, errorInk);
+    Styles::SetStyleClasses(status_, QStringLiteral("sendStatus"));
     copy_ = RibbonButton(QStringLiteral("Copy"), Assets::IconKey::IconCopy);
     Translate(copy_, "CmdCopy", [](QWidget* w, const QString& t) { static_cast<QToolButton*>(w)->setText(t); });
     export_ = RibbonButton(QStringLiteral("Export"), Assets::IconKey::IconExport);
@@ -167,32 +148,23 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSizeF(12.5 * 0.75);  // 12.5 px
     code_->setFont(mono);
-    code_->setStyleSheet(QStringLiteral("QPlainTextEdit { font-size: 12.5px; selection-background-color: rgba(34, "
-                                        "195, 230, 64); }"));
     columns->addWidget(code_, 1);
 
     auto* pane = new QFrame;
     pane->setObjectName(QStringLiteral("WarningsPane"));
     pane->setFixedWidth(360);
-    pane->setStyleSheet(QStringLiteral("QFrame#WarningsPane { border: none; border-left: 1px solid palette(mid); }"));
+    Styles::SetStyleClasses(pane, QStringLiteral("warningsPane"));
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(10, 8, 10, 8);
     paneLayout->setSpacing(6);
     auto* heading = new QLabel;
     heading->setObjectName(QStringLiteral("WarningsHeading"));
-    Styles::SetStyleClasses(heading, QStringLiteral("muted"));
-    heading->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600;"));
+    Styles::SetStyleClasses(heading, QStringLiteral("muted paneHeading"));
     Translate(heading, "PanelPrintWarnings", [](QWidget* w, const QString& t) { static_cast<QLabel*>(w)->setText(t); });
     noWarnings_ = new QLabel;
     noWarnings_->setObjectName(QStringLiteral("NoWarnings"));
     noWarnings_->setWordWrap(true);
-    // The skin's green, legible on its panels.
-    auto goodInk = [label = noWarnings_] {
-        label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;")
-                                 .arg(Styles::Skins::Resource(QStringLiteral("TarelGoodInk")).name()));
-    };
-    goodInk();
-    connect(&Styles::Skins::Notifier(), &Styles::Skins::Changed, noWarnings_, goodInk);
+    Styles::SetStyleClasses(noWarnings_, QStringLiteral("allClear"));
     Translate(noWarnings_, "NoWarnings", [](QWidget* w, const QString& t) { static_cast<QLabel*>(w)->setText(t); });
     auto* scroll = new QScrollArea;
     warningsScroll_ = scroll;
@@ -370,9 +342,7 @@ void CodePanelView::FillWarnings()
         auto* box = new QLabel(ViewModels::PrintWarningList::Text(warning));
         box->setObjectName(QStringLiteral("WarningItem"));
         box->setWordWrap(true);
-        box->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 6px 8px 6px 8px; "
-                                          "font-size: 12px; color: #1A2335; }")
-                               .arg(WarningColor(warning.Severity).name()));
+        Styles::SetStyleClasses(box, QStringLiteral("warningItem ") + Core::EnumName(warning.Severity));
         warningItems_->insertWidget(at++, box);
         box->show();
     }

@@ -40,7 +40,6 @@ public:
     // The chevron's turn: 0 while expanded, 180 while collapsed.
     static double ExpandAngle(bool expanded) { return expanded ? 0.0 : 180.0; }
     // The background of a warning box by severity.
-    static QColor WarningColor(Core::WarningSeverity severity);
 
 private:
     void LoadLanguages();

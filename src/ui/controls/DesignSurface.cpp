@@ -1,6 +1,7 @@
 #include "ui/controls/DesignSurface.h"
 
 #include "ui/controls/SurfaceDrawing.h"
+#include "ui/controls/SurfaceOverlays.h"
 #include "ui/controls/SurfacePalette.h"
 
 #include <QPaintEvent>
@@ -109,6 +110,11 @@ SurfaceView DesignSurface::View() const
     return SurfaceView::Of(document_, zoom_, panOffset_, viewRotation_);
 }
 
+std::vector<MarkerChip> DesignSurface::MarkerChips(const LabelObject& object) const
+{
+    return SurfaceOverlays(*this).MarkerChips(object);
+}
+
 LabelObject* DesignSurface::HitTest(QPointF model) const
 {
     return SurfaceGeometry::HitTest(document_, model, SurfaceGeometry::HitTolerance(Scale(), isTouch_));
@@ -210,9 +216,10 @@ void DesignSurface::paintEvent(QPaintEvent*)
     for (const LabelObject* object : SurfaceGeometry::Flatten(document_->Objects))
         if (object->Visible) SurfaceDrawing::DrawObject(painter, *document_, *object, context);
     painter.restore();
-    DrawSelection(painter);
+    const SurfaceOverlays overlays(*this);
+    overlays.DrawSelection(painter);
     painter.restore();
-    DrawRulers(painter);
+    overlays.DrawRulers(painter);
 }
 
 }  // namespace TarelBarcode::UI::Controls

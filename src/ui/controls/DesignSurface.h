@@ -186,14 +186,6 @@ private:
 
     void SetCursorPosition(std::optional<QPointF> position);
 
-    // Overlays in screen pixels.
-    void DrawSelection(QPainter& painter) const;
-    void DrawMarkers(QPainter& painter, const Core::LabelObject& object, const QRectF& rect) const;
-    void DrawSelectionMarkers(QPainter& painter) const;
-    static QRectF MarkerRow(const std::vector<MarkerChip>& chips, const QRectF& rect);
-    void DrawRulers(QPainter& painter) const;
-    void DrawRulerTicks(QPainter& painter, bool horizontal, const RulerScale& scale) const;
-
     Core::LabelDocument* document_ = nullptr;
     double zoom_ = 1.5;
     bool showGrid_ = true;

@@ -64,9 +64,15 @@ void OptionalDecimalBox::SetShowButtons(bool show)
     setButtonSymbols(show ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
 }
 
+void OptionalDecimalBox::SetWholeNumbers(bool whole)
+{
+    whole_ = whole;
+    if (whole) SetFormat(QStringLiteral("0"));
+}
+
 QAbstractSpinBox::StepEnabled OptionalDecimalBox::stepEnabled() const
 {
-    if (isReadOnly()) return StepNone;
+    if (isReadOnly() || !isEnabled()) return StepNone;
     StepEnabled enabled = StepNone;
     if (!value_ || *value_ < maximum_) enabled |= StepUpEnabled;
     if (!value_ || *value_ > minimum_) enabled |= StepDownEnabled;
@@ -82,6 +88,14 @@ void OptionalDecimalBox::stepBy(int steps)
 
 QValidator::State OptionalDecimalBox::validate(QString& input, int&) const
 {
+    if (whole_) {
+        static const QRegularExpression digits(QStringLiteral("^\\s*-?\\d*\\s*$"));
+        if (!digits.match(input).hasMatch()) return QValidator::Invalid;
+        const QString trimmed = input.trimmed();
+        if (!trimmed.startsWith(QLatin1Char('-'))) return QValidator::Acceptable;
+        if (minimum_ >= Decimal(0)) return QValidator::Invalid;
+        return trimmed.size() == 1 ? QValidator::Intermediate : QValidator::Acceptable;
+    }
     static const QRegularExpression partial(QStringLiteral("^\\s*[-+]?\\d*\\.?\\d*\\s*$"));
     if (!partial.match(input).hasMatch()) return QValidator::Invalid;
     return QValidator::Acceptable;
@@ -104,7 +118,10 @@ void OptionalDecimalBox::OnTextEdited(const QString& text)
         Commit(maximum_, true);
         return;
     }
-    if (*parsed < minimum_) return;  // held until it grows valid or editing ends
+    if (*parsed < minimum_) {
+        if (whole_) Commit(minimum_, true);
+        return;  // a decimal is held until it grows valid or editing ends
+    }
     Commit(parsed, false);
 }
 

@@ -13,7 +13,9 @@ namespace TarelBarcode::UI::Controls {
 // and are typed in the invariant form ("." as decimal point). A typed value above the maximum is held
 // at the maximum at once; one below the minimum is not passed on while it is typed and is held at
 // the minimum when editing ends, so that typing "0.5" into a box starting at 0.01 is not cut at its
-// first digit and "-5000" in a box starting at -1000 never reaches the object.
+// first digit and "-5000" in a box starting at -1000 never reaches the object. A box of whole
+// numbers takes digits only (and a minus sign where the range goes below zero), and holds a typed
+// value inside its range at once.
 class OptionalDecimalBox : public QAbstractSpinBox {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
     void SetFormat(const QString& format);
     int ShownDecimals() const { return shownDecimals_; }
     void SetShowButtons(bool show);
+    void SetWholeNumbers(bool whole);
+    bool WholeNumbers() const { return whole_; }
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;
@@ -58,6 +62,7 @@ private:
     Core::Decimal step_ = Core::Decimal(1);
     int shownDecimals_ = 2;
     int minimumDecimals_ = 0;
+    bool whole_ = false;
 };
 
 }  // namespace TarelBarcode::UI::Controls

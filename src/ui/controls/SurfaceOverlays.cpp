@@ -1,6 +1,6 @@
+#include "ui/controls/SurfaceOverlays.h"
 #include "app/localization/Texts.h"
 #include "core/values/ValueResolver.h"
-#include "ui/controls/DesignSurface.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/controls/SurfacePalette.h"
 
@@ -61,29 +61,25 @@ QString MarkerKey(const Variable* variable)
 // "0.##" in the invariant culture.
 QString RulerNumber(double value)
 {
-    QString text = QString::number(value, 'f', 2);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    if (text == QStringLiteral("-0")) text = QStringLiteral("0");
-    return text;
+    return Localization::TrimmedNumber(value, 2, QLocale::c());
 }
 
 }  // namespace
 
-void DesignSurface::DrawSelection(QPainter& painter) const
+void SurfaceOverlays::DrawSelection(QPainter& painter) const
 {
-    const SurfaceView view = View();
-    const bool single = selection_.size() == 1;
+    const SurfaceView view = surface_.View();
+    const bool single = surface_.Selection().size() == 1;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const LabelObject* object : selection_) {
+    for (const LabelObject* object : surface_.Selection()) {
         const QRectF r = SurfaceGeometry::ScreenRect(*object, view);
         if (const auto* line = ObjectAs<LineObject>(object)) {
             painter.setPen(Pen(Accent, 1, {2, 2}));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(r);
             if (single && !line->Locked) {
-                const double radius = SurfaceGeometry::LineKnobRadius(isTouch_);
+                const double radius = SurfaceGeometry::LineKnobRadius(surface_.IsTouch());
                 const auto [a, b] = SurfaceGeometry::LineEnds(*line);
                 painter.setPen(Pen(Accent, 1.2));
                 painter.setBrush(Qt::white);
@@ -95,25 +91,26 @@ void DesignSurface::DrawSelection(QPainter& painter) const
             painter.drawRect(r);
             if (single && SurfaceGeometry::IsResizable(*object)) {
                 painter.setBrush(Qt::white);
-                for (const QRectF& handle : SurfaceGeometry::HandleRects(r, isTouch_)) painter.drawRect(handle);
+                for (const QRectF& handle : SurfaceGeometry::HandleRects(r, surface_.IsTouch()))
+                    painter.drawRect(handle);
             }
             painter.setPen(Pen(Night, 1));
             painter.setBrush(Gold);
             painter.drawEllipse(view.ToScreen(object->X, object->Y), 4.5, 4.5);
-            if (SurfaceGeometry::CanRotateWithHandle(selection_)) {
-                const QPointF h = SurfaceGeometry::RotateHandle(r, isTouch_);
-                const double knob = SurfaceGeometry::RotateKnobRadius(isTouch_);
+            if (SurfaceGeometry::CanRotateWithHandle(surface_.Selection())) {
+                const QPointF h = SurfaceGeometry::RotateHandle(r, surface_.IsTouch());
+                const double knob = SurfaceGeometry::RotateKnobRadius(surface_.IsTouch());
                 painter.setPen(Pen(Accent, 1));
                 painter.drawLine(QPointF(r.x() + r.width() / 2, r.y()), h);
                 painter.setPen(Pen(Accent, 1.5));
                 painter.setBrush(Qt::white);
                 painter.drawEllipse(h, knob, knob);
-                if (dragMode_ == DragMode::Rotate && angleReadout_) {
-                    const QString text = QString::number(*angleReadout_) + QStringLiteral("°");
+                if (surface_.CurrentDragMode() == DragMode::Rotate && surface_.AngleReadout()) {
+                    const QString text = QString::number(*surface_.AngleReadout()) + QStringLiteral("°");
                     const double tw = SurfaceDrawing::InterfaceTextWidth(text, 11);
                     const double th = SurfaceDrawing::InterfaceTextHeight(11);
                     painter.setPen(Qt::NoPen);
-                    painter.setBrush(*angleReadout_ % 90 == 0 ? Night : Gold);
+                    painter.setBrush(*surface_.AngleReadout() % 90 == 0 ? Night : Gold);
                     painter.drawRoundedRect(QRectF(h.x() + 10, h.y() - 10, 10 + tw, th + 4), 3, 3);
                     painter.setPen(Qt::white);
                     SurfaceDrawing::DrawInterfaceText(painter, text, QPointF(h.x() + 15, h.y() - 8), 11);
@@ -124,44 +121,50 @@ void DesignSurface::DrawSelection(QPainter& painter) const
     }
     if (!single) DrawSelectionMarkers(painter);
 
-    if (hovered_ && std::find(selection_.begin(), selection_.end(), hovered_) == selection_.end()
-        && dragMode_ == DragMode::None) {
-        const QRectF r = SurfaceGeometry::ScreenRect(*hovered_, view);
+    if (surface_.HoveredObject()
+        && std::find(surface_.Selection().begin(), surface_.Selection().end(), surface_.HoveredObject())
+            == surface_.Selection().end()
+        && surface_.CurrentDragMode() == DragMode::None) {
+        const QRectF r = SurfaceGeometry::ScreenRect(*surface_.HoveredObject(), view);
         painter.setPen(Pen(QColor(0x22, 0xC3, 0xE6, 0x96), 1, {3, 2}));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
-        DrawMarkers(painter, *hovered_, r);
+        DrawMarkers(painter, *surface_.HoveredObject(), r);
     }
 
-    if (document_ && (dragMode_ == DragMode::Move || dragMode_ == DragMode::Resize || dragMode_ == DragMode::LineEnd)) {
+    if (surface_.Document()
+        && (surface_.CurrentDragMode() == DragMode::Move || surface_.CurrentDragMode() == DragMode::Resize
+            || surface_.CurrentDragMode() == DragMode::LineEnd)) {
         painter.setPen(Pen(Accent, 1, {5, 3}));
-        const double w = document_->Setup.Width;
-        const double h = document_->Setup.Height;
-        if (guideX_) painter.drawLine(view.ToScreen(*guideX_, -2000), view.ToScreen(*guideX_, h + 2000));
-        if (guideY_) painter.drawLine(view.ToScreen(-2000, *guideY_), view.ToScreen(w + 2000, *guideY_));
+        const double w = surface_.Document()->Setup.Width;
+        const double h = surface_.Document()->Setup.Height;
+        if (surface_.GuideX())
+            painter.drawLine(view.ToScreen(*surface_.GuideX(), -2000), view.ToScreen(*surface_.GuideX(), h + 2000));
+        if (surface_.GuideY())
+            painter.drawLine(view.ToScreen(-2000, *surface_.GuideY()), view.ToScreen(w + 2000, *surface_.GuideY()));
     }
     painter.restore();
 }
 
-std::vector<MarkerChip> DesignSurface::MarkerChips(const LabelObject& object) const
+std::vector<MarkerChip> SurfaceOverlays::MarkerChips(const LabelObject& object) const
 {
     std::vector<MarkerChip> chips;
     const auto& texts = Localization::Texts::Current();
-    if (showObjectNames_)
+    if (surface_.ShowObjectNames())
         chips.push_back({object.Name.isEmpty() ? EnumName(object.Kind()) + QStringLiteral("Object") : object.Name,
                          Night, Qt::white});
-    if (showPrinterElements_ && object.Kind() != ObjectKind::Group) {
-        const bool graphic =
-            object.Kind() == ObjectKind::Image || (graphicObjects_ && graphicObjects_->contains(object.Name));
+    if (surface_.ShowPrinterElements() && object.Kind() != ObjectKind::Group) {
+        const bool graphic = object.Kind() == ObjectKind::Image
+            || (surface_.GraphicObjects() && surface_.GraphicObjects()->contains(object.Name));
         if (graphic)
             chips.push_back({texts[QStringLiteral("MarkerGraphic")], Gold, Night});
         else
             chips.push_back({texts[QStringLiteral("MarkerNative")], Accent, Night});
     }
-    if (showDataSources_ && document_) {
+    if (surface_.ShowDataSources() && surface_.Document()) {
         const ValueSource* source = SourceOf(object);
         if (source && source->Kind == ValueSourceKind::Variable && source->VariableName) {
-            if (const Variable* variable = ValueResolver::Find(*document_, *source->VariableName))
+            if (const Variable* variable = ValueResolver::Find(*surface_.Document(), *source->VariableName))
                 chips.push_back(
                     {texts[MarkerKey(variable)] + QStringLiteral(": ") + variable->Name, DataBlue, Qt::white});
         }
@@ -170,7 +173,7 @@ std::vector<MarkerChip> DesignSurface::MarkerChips(const LabelObject& object) co
 }
 
 // Above the object's top left corner, one chip after another.
-QRectF DesignSurface::MarkerRow(const std::vector<MarkerChip>& chips, const QRectF& rect)
+QRectF SurfaceOverlays::MarkerRow(const std::vector<MarkerChip>& chips, const QRectF& rect)
 {
     double width = 0;
     for (const MarkerChip& chip : chips) width += SurfaceDrawing::InterfaceTextWidth(chip.Text, 10.5) + 10 + 3;
@@ -180,36 +183,38 @@ QRectF DesignSurface::MarkerRow(const std::vector<MarkerChip>& chips, const QRec
 // With many objects selected the badges would cover the design: the focused object (under the
 // pointer, else the first selected) shows its own, the others only where their row covers no
 // other selected object and no row already shown.
-void DesignSurface::DrawSelectionMarkers(QPainter& painter) const
+void SurfaceOverlays::DrawSelectionMarkers(QPainter& painter) const
 {
-    if (selection_.empty()) return;
-    const SurfaceView view = View();
-    const LabelObject* focused =
-        hovered_ && std::find(selection_.begin(), selection_.end(), hovered_) != selection_.end() ? hovered_
-                                                                                                  : selection_.front();
+    if (surface_.Selection().empty()) return;
+    const SurfaceView view = surface_.View();
+    const LabelObject* focused = surface_.HoveredObject()
+            && std::find(surface_.Selection().begin(), surface_.Selection().end(), surface_.HoveredObject())
+                != surface_.Selection().end()
+        ? surface_.HoveredObject()
+        : surface_.Selection().front();
     std::vector<QRectF> boxes;
-    boxes.reserve(selection_.size());
-    for (const LabelObject* object : selection_) boxes.push_back(SurfaceGeometry::ScreenRect(*object, view));
+    boxes.reserve(surface_.Selection().size());
+    for (const LabelObject* object : surface_.Selection()) boxes.push_back(SurfaceGeometry::ScreenRect(*object, view));
     const QRectF focusedBox = SurfaceGeometry::ScreenRect(*focused, view);
     std::vector<QRectF> shown{MarkerRow(MarkerChips(*focused), focusedBox)};
     DrawMarkers(painter, *focused, focusedBox);
-    for (size_t i = 0; i < selection_.size(); ++i) {
-        if (selection_[i] == focused) continue;
-        const std::vector<MarkerChip> chips = MarkerChips(*selection_[i]);
+    for (size_t i = 0; i < surface_.Selection().size(); ++i) {
+        if (surface_.Selection()[i] == focused) continue;
+        const std::vector<MarkerChip> chips = MarkerChips(*surface_.Selection()[i]);
         if (chips.empty()) continue;
         const QRectF row = MarkerRow(chips, boxes[i]);
-        if (!QRectF(rect()).contains(row)) continue;
+        if (!QRectF(surface_.rect()).contains(row)) continue;
         auto covers = [&row](const QRectF& other) { return row.intersects(other); };
         if (std::any_of(shown.begin(), shown.end(), covers)) continue;
         bool free = true;
         for (size_t j = 0; j < boxes.size() && free; ++j) free = j == i || !row.intersects(boxes[j]);
         if (!free) continue;
         shown.push_back(row);
-        DrawMarkers(painter, *selection_[i], boxes[i]);
+        DrawMarkers(painter, *surface_.Selection()[i], boxes[i]);
     }
 }
 
-void DesignSurface::DrawMarkers(QPainter& painter, const LabelObject& object, const QRectF& rect) const
+void SurfaceOverlays::DrawMarkers(QPainter& painter, const LabelObject& object, const QRectF& rect) const
 {
     const std::vector<MarkerChip> chips = MarkerChips(object);
     double x = rect.x();
@@ -226,13 +231,13 @@ void DesignSurface::DrawMarkers(QPainter& painter, const LabelObject& object, co
     }
 }
 
-void DesignSurface::DrawRulers(QPainter& painter) const
+void SurfaceOverlays::DrawRulers(QPainter& painter) const
 {
     const SurfacePalette& palette = SurfaceSkin::Instance().Palette();
-    const RulerScale scale = SurfaceGeometry::RulerScaleFor(zoom_, document_->Setup.DisplayUnit);
-    const double w = width();
-    const double h = height();
-    const SurfaceView view = View();
+    const RulerScale scale = SurfaceGeometry::RulerScaleFor(surface_.Zoom(), surface_.Document()->Setup.DisplayUnit);
+    const double w = surface_.width();
+    const double h = surface_.height();
+    const SurfaceView view = surface_.View();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRectF(0, 0, w, RulerBand), palette.Ruler);
@@ -259,8 +264,8 @@ void DesignSurface::DrawRulers(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(palette.RulerInk);
     SurfaceDrawing::DrawInterfaceText(painter, scale.Unit, QPointF(3, 5), 9);
-    if (cursorPosition_) {
-        const QPointF p = view.ToScreen(cursorPosition_->x(), cursorPosition_->y());
+    if (surface_.CursorPosition()) {
+        const QPointF p = view.ToScreen(surface_.CursorPosition()->x(), surface_.CursorPosition()->y());
         painter.setPen(Pen(Accent, 2));
         painter.drawLine(QPointF(p.x(), 15), QPointF(p.x(), 22));
         painter.drawLine(QPointF(15, p.y()), QPointF(22, p.y()));
@@ -268,12 +273,12 @@ void DesignSurface::DrawRulers(QPainter& painter) const
     painter.restore();
 }
 
-void DesignSurface::DrawRulerTicks(QPainter& painter, bool horizontal, const RulerScale& scale) const
+void SurfaceOverlays::DrawRulerTicks(QPainter& painter, bool horizontal, const RulerScale& scale) const
 {
     const SurfacePalette& palette = SurfaceSkin::Instance().Palette();
-    const SurfaceView view = View();
+    const SurfaceView view = surface_.View();
     const QPointF a = view.ScreenToView(QPointF(RulerBand, RulerBand));
-    const QPointF b = view.ScreenToView(QPointF(width(), height()));
+    const QPointF b = view.ScreenToView(QPointF(surface_.width(), surface_.height()));
     const double from = horizontal ? a.x() : a.y();
     const double to = horizontal ? b.x() : b.y();
     const int64_t first = static_cast<int64_t>(std::floor(from / scale.MinorStep));

@@ -16,6 +16,37 @@ constexpr QStringView kTemplate = uR"qss(
 QDialog { background: @TarelPanelBrush; }
 QFrame[class~="panel"] { background: @TarelPanelBrush; }
 QLabel[class~="muted"] { color: @TarelMutedBrush; }
+*[class~="strong"] { font-weight: 600; }
+QLabel[class~="message"] { font-size: 12.5px; }
+QLabel[class~="fine"], QCheckBox[class~="fine"], QRadioButton[class~="fine"], QComboBox[class~="fine"],
+QAbstractSpinBox[class~="fine"] { font-size: 12px; }
+QLabel[class~="tiny"] { font-size: 11px; }
+QCheckBox[class~="aside"] { margin-left: 8px; }
+QComboBox[class~="zoom"] { margin-left: 4px; margin-top: 1px; }
+QCheckBox[class~="marker"], QRadioButton[class~="marker"] { padding-left: 4px; }
+QToolButton[class~="noIndicator"]::menu-indicator { image: none; width: 0px; }
+QToolButton[class~="boldLetter"] { font-weight: 700; }
+QToolButton[class~="italicLetter"] { font-style: italic; }
+QToolButton[class~="underlineLetter"] { text-decoration: underline; }
+QLabel[class~="rowName"] { font-weight: 600; font-size: 12.5px; }
+QToolButton[class~="ribbon"][class~="rowAction"] { padding: 3px; }
+QLineEdit[class~="dots"] { lineedit-password-character: 9679; }
+QLineEdit[class~="inlineEdit"] {
+    padding: 0px 2px 0px 2px; border: 2px solid @TarelCyanBrush; background: #FFFFFF; color: #000000;
+}
+QScrollArea[class~="clear"] { background: transparent; }
+
+QFrame[class~="dialogFrame"] { background: @TarelPanelBrush; border-radius: 0px; }
+QFrame[class~="dialogFrame"][class~="dialogCard"] { border-radius: 10px; }
+QFrame[class~="dialogBar"] { background: @TarelNightBrush; }
+QFrame[class~="dialogBar"][class~="dialogCard"] { border-top-left-radius: 10px; border-top-right-radius: 10px; }
+QToolButton[class~="dialogBack"] {
+    background: transparent; color: #FFFFFF; border: none; font-size: 24px; padding: 0px 14px 4px 14px;
+}
+QLabel[class~="dialogTitle"] { color: #FFFFFF; font-size: 16px; font-weight: 600; background: transparent; }
+QFrame[class~="languageSwitch"] {
+    border-radius: 12px; padding: 2px; background: rgba(127, 140, 165, 31); border: 1px solid rgba(127, 140, 165, 89);
+}
 QFrame[class~="buttonBar"] { background: @TarelSurfaceBrush; border: none; border-top: 1px solid @TarelLineBrush; }
 
 QLabel[class~="icon"] { min-width: 18px; max-width: 18px; min-height: 18px; max-height: 18px; }
@@ -38,7 +69,10 @@ QToolButton[class~="big"], QPushButton[class~="big"] {
 }
 
 QFrame[class~="group"] { background: transparent; border: none; border-right: 1px solid @TarelLineBrush; padding: 0px 8px 0px 8px; }
+QFrame[class~="group"][class~="last"] { border: none; }
 QLabel[class~="groupLabel"] { font-size: 11px; color: @TarelMutedBrush; margin: 2px 0px 4px 0px; qproperty-alignment: AlignCenter; }
+QWidget[class~="ribbonPanel"] { background: @TarelRibbonBrush; }
+QFrame[class~="rule"] { background: @TarelLineBrush; border: none; }
 QFrame[class~="ribbonBar"] { background: @TarelRibbonBrush; min-height: 100px; max-height: 100px; margin: 4px 6px 0px 6px; }
 
 QFrame[class~="panelHeader"] {
@@ -83,6 +117,18 @@ QPushButton[class~="accent"]:disabled { background: @TarelSurfaceBrush; color: @
 QPlainTextEdit[class~="code"], QTextEdit[class~="code"] {
     background: @TarelCodeBrush; color: @TarelCodeInkBrush; font-family: "DejaVu Sans Mono", "Liberation Mono", monospace;
 }
+QPlainTextEdit#Code[class~="code"] { font-size: 12.5px; selection-background-color: @TarelCyanBrush/25; }
+QLabel[class~="muted"][class~="byteCount"] { font-size: 12px; }
+QLabel[class~="sendStatus"] { font-size: 11.5px; }
+QLabel[class~="sendStatus"][class~="error"] { color: @TarelErrorInk; }
+QFrame[class~="warningsPane"] { border: none; border-left: 1px solid @TarelLineBrush; }
+QLabel[class~="muted"][class~="paneHeading"] { font-size: 11px; font-weight: 600; }
+QLabel[class~="allClear"] { font-size: 12px; color: @TarelGoodInk; }
+QLabel[class~="warningItem"] {
+    background: #EEF2F7; border-radius: 6px; padding: 6px 8px 6px 8px; font-size: 12px; color: #1A2335;
+}
+QLabel[class~="warningItem"][class~="Warning"] { background: #FFF3DD; }
+QLabel[class~="warningItem"][class~="Error"] { background: #FDECEC; }
 )qss";
 
 // Fingers need larger targets: taller fields and buttons, wider scroll bars, larger boxes.

@@ -76,6 +76,34 @@ TEST(TextFormat, NumbersFollowTheCulture)
     EXPECT_EQ(FormatText(u"{0}", {2.5}, spain), "2,5");
 }
 
+// The screens' numbers: trailing zeros dropped, no group separator, no sign on a zero.
+TEST(TextFormat, TrimmedNumbersDropTrailingZeros)
+{
+    const QLocale spain("es_ES");
+    struct Case {
+        const char* name;
+        double value;
+        int maxDecimals;
+        int minDecimals;
+        const QLocale& culture;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a zero decimal goes", 2.50, 2, 0, english, "2.5"},
+        {"the point goes with the last zero", 2.0, 3, 0, english, "2"},
+        {"rounded to the decimals", 1.23456, 3, 0, english, "1.235"},
+        {"zeros before the point stay", 100.0, 2, 0, english, "100"},
+        {"no group separator", 1234.5, 1, 0, english, "1234.5"},
+        {"a rounded zero has no sign", -0.001, 2, 0, english, "0"},
+        {"a negative keeps its sign", -2.5, 2, 0, english, "-2.5"},
+        {"the least decimals stay", 3.0, 2, 1, english, "3.0"},
+        {"the culture's point", 2.25, 1, 0, spain, "2,3"},
+        {"no grouping in the culture either", 12345.0, 0, 0, spain, "12345"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrimmedNumber(c.value, c.maxDecimals, c.culture, c.minDecimals), c.expected) << c.name;
+}
+
 TEST(TextFormat, DatesShowTheirFourDigitYear)
 {
     const QLocale spanish(QStringLiteral("es_419"));

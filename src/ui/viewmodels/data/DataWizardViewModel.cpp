@@ -2,7 +2,6 @@
 
 #include "app/localization/Texts.h"
 #include "core/model/TlabSerializer.h"
-#include "core/values/ValueResolver.h"
 #include "data/DataService.h"
 #include "data/DataSourceException.h"
 #include "data/DbProvider.h"
@@ -11,7 +10,6 @@
 #include "data/ibmi/Db2iProvider.h"
 #include "ui/viewmodels/data/DataErrors.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -123,71 +121,35 @@ QSet<QString> UsedVariables(const LabelDocument& document)
 DataWizardViewModel::DataWizardViewModel(const LabelDocument& document, DataProviderKind kind, Data::DataAccess& access,
                                          PickFile pickFile, ListSources listSources, QObject* parent)
     : ObservableObject(parent),
-      document_(document),
-      kind_(kind),
       access_(access),
       pickFile_(std::move(pickFile)),
-      listSources_(std::move(listSources))
+      variables_(document)
 {
-    if (!listSources_) listSources_ = [] { return Data::OdbcClient::ListDataSources(); };
-
     DataSourceBinding binding;
+    bool editingSameKind = false;
     if (document.DataSource && document.DataSource->Provider == kind) {
         binding = Clone(*document.DataSource);
-        editingSameKind_ = true;
+        editingSameKind = true;
     } else {
         binding.Provider = kind;
         // A new IBM i connection starts on TLS; new SQL Server ones check the certificate
         // (TrustServerCertificate false). Stored bindings keep what they say.
         if (kind == DataProviderKind::Db2i) binding.Connection = Data::Db2iProvider::NewConnection();
     }
+    connection_ =
+        new DataConnectionStep(kind, binding.Connection.value_or(DataConnection{}),
+                               access_.KnownPassword(binding).value_or(QString()), std::move(listSources), this);
+    table_ = new DataTableStep(binding, this);
+    fields_ = new DataFieldsStep(binding.Fields, this);
+    filter_ = new DataFilterStep(variables_, binding.Filters, binding.Sort, this);
+    copies_ = new DataCopiesStep(binding, this);
+    objects_ = new DataObjectsStep(!editingSameKind, this);
+    preview_ = new DataPreviewStep(this);
 
     steps_ = {Step::Connection};
-    if (!IsCsv()) steps_.push_back(Step::Table);
+    if (!connection_->IsCsv()) steps_.push_back(Step::Table);
     for (Step s : {Step::Fields, Step::Filter, Step::Copies, Step::Objects, Step::Preview}) steps_.push_back(s);
     for (Step s : steps_) stepNames_ << Texts::Current()[QStringLiteral("DataStep") + StepName(s)];
-
-    const DataConnection connection = binding.Connection.value_or(DataConnection{});
-    filePath_ = connection.FilePath.value_or(QString());
-    const QString delimiter = connection.Delimiter.value_or(QString());
-    delimiterIndex_ = delimiter == QStringLiteral(";")                            ? 1
-        : delimiter == QStringLiteral(",")                                        ? 2
-        : delimiter == QStringLiteral("\\t") || delimiter == QStringLiteral("\t") ? 3
-        : delimiter == QStringLiteral("|")                                        ? 4
-                                                                                  : 0;
-    hasHeader_ = connection.HasHeader;
-    const QString encoding = connection.Encoding.value_or(QString());
-    encodingIndex_ = encoding == QStringLiteral("utf-8") ? 1
-        : encoding == QStringLiteral("windows-1252")     ? 2
-        : encoding == QStringLiteral("utf-16")           ? 3
-                                                         : 0;
-    server_ = connection.Server.value_or(QString());
-    if (connection.Port) port_ = *connection.Port;
-    database_ = connection.Database.value_or(QString());
-    user_ = connection.User.value_or(QString());
-    integratedSecurity_ = connection.IntegratedSecurity;
-    trustServerCertificate_ = connection.TrustServerCertificate;
-    secure_ = connection.Secure;
-    useOdbcDriver_ = connection.UseOdbcDriver;
-    dsn_ = connection.Dsn.value_or(QString());
-    if (IsOdbc()) RefreshDsn();
-    options_ = connection.Options.value_or(QString());
-    password_ = access_.KnownPassword(binding).value_or(QString());
-
-    useQuery_ = binding.CommandKind == DataSourceCommandKind::Query;
-    sql_ = binding.Sql.value_or(QString());
-    selectedTable_ = binding.Table;
-
-    savedFields_ = binding.Fields;
-    savedFilters_ = binding.Filters;
-    savedSort_ = binding.Sort;
-    savedSnapshot_ = binding.Snapshot;
-    keepCopy_ = binding.Snapshot.has_value();
-    offlineModeIndex_ = static_cast<int>(binding.OfflineMode);
-    copiesModeIndex_ = static_cast<int>(binding.CopiesMode);
-    copies_ = binding.Copies;
-    savedQuantityField_ = binding.QuantityField;
-    createObjects_ = !editingSameKind_;
 }
 
 DataWizardViewModel::~DataWizardViewModel()
@@ -195,119 +157,10 @@ DataWizardViewModel::~DataWizardViewModel()
     if (cancellation_) cancellation_->Cancel();
 }
 
-bool DataWizardViewModel::IsFile() const
-{
-    return kind_ == DataProviderKind::Csv || kind_ == DataProviderKind::Excel || kind_ == DataProviderKind::Sqlite
-        || kind_ == DataProviderKind::Access;
-}
-bool DataWizardViewModel::IsSheet() const
-{
-    return kind_ == DataProviderKind::Csv || kind_ == DataProviderKind::Excel;
-}
-bool DataWizardViewModel::IsServer() const
-{
-    return kind_ == DataProviderKind::SqlServer || kind_ == DataProviderKind::MySql || kind_ == DataProviderKind::Db2i;
-}
-
-void DataWizardViewModel::SetIntegratedSecurity(bool v)
-{
-    if (SetProperty(integratedSecurity_, v, &DataWizardViewModel::IntegratedSecurityChanged))
-        Notify(&DataWizardViewModel::UsesLoginChanged);
-}
-void DataWizardViewModel::SetSecure(bool v)
-{
-    if (SetProperty(secure_, v, &DataWizardViewModel::SecureChanged))
-        Notify(&DataWizardViewModel::ShowTrustCertificateChanged);
-}
-void DataWizardViewModel::SetDsn(const QString& v)
-{
-    if (SetProperty(dsn_, v, &DataWizardViewModel::DsnChanged)) Notify(&DataWizardViewModel::DsnInfoChanged);
-}
-void DataWizardViewModel::SetDsnSources(std::vector<Data::OdbcDataSource> v)
-{
-    dsnSources_ = std::move(v);
-    Notify(&DataWizardViewModel::DsnSourcesChanged);
-    Notify(&DataWizardViewModel::DsnNamesChanged);
-    Notify(&DataWizardViewModel::DsnInfoChanged);
-}
-void DataWizardViewModel::SetUseQuery(bool v)
-{
-    if (SetProperty(useQuery_, v, &DataWizardViewModel::UseQueryChanged)) Notify(&DataWizardViewModel::UseTableChanged);
-}
-void DataWizardViewModel::SetCopiesModeIndex(int v)
-{
-    if (!SetProperty(copiesModeIndex_, v, &DataWizardViewModel::CopiesModeIndexChanged)) return;
-    Notify(&DataWizardViewModel::IsFixedCopiesChanged);
-    Notify(&DataWizardViewModel::IsFieldCopiesChanged);
-}
-void DataWizardViewModel::SetCreateObjects(bool v)
-{
-    if (SetProperty(createObjects_, v, &DataWizardViewModel::CreateObjectsChanged))
-        Notify(&DataWizardViewModel::NoObjectsChanged);
-}
-
-QStringList DataWizardViewModel::DsnNames() const
-{
-    QStringList names;
-    for (const auto& source : dsnSources_) names << source.Name;
-    return names;
-}
-
-QString DataWizardViewModel::DsnInfo() const
-{
-    const QString wanted = dsn_.trimmed();
-    for (const auto& source : dsnSources_) {
-        if (source.Name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return Texts::Current().Format(source.IsSystem ? QStringLiteral("DataDsnDriverSystem")
-                                                           : QStringLiteral("DataDsnDriverUser"),
-                                           source.Driver);
-    }
-    if (!dsnSources_.empty())
-        return Texts::Current().Format(QStringLiteral("DataDsnCount"), static_cast<int>(dsnSources_.size()));
-    return T("DataDsnNone");
-}
-
 QString DataWizardViewModel::Title() const
 {
     return Texts::Current().Format(QStringLiteral("DataWizardTitle"),
-                                   Texts::Current()[QStringLiteral("DataKind") + EnumName(kind_)]);
-}
-
-bool DataWizardViewModel::ProviderAvailable() const
-{
-    for (const Data::IDataProvider* provider : Data::Providers())
-        if (provider->Kind() == kind_) return provider->IsAvailable();
-    return false;
-}
-
-QString DataWizardViewModel::DatabaseLabel() const
-{
-    return IsDb2i() ? T("DataLibrary") : T("DataDatabase");
-}
-QString DataWizardViewModel::ServerHint() const
-{
-    return Texts::Current()[QStringLiteral("DataServerHint") + EnumName(kind_)];
-}
-bool DataWizardViewModel::UsesLogin() const
-{
-    return !IsSqlServer() || !integratedSecurity_;
-}
-bool DataWizardViewModel::ShowTrustCertificate() const
-{
-    return IsSqlServer() || (IsDb2i() && secure_);
-}
-
-QStringList DataWizardViewModel::DelimiterOptions()
-{
-    return {T("DataDetect"), T("DataSepSemicolon"), T("DataSepComma"), T("DataSepTab"), T("DataSepPipe")};
-}
-QStringList DataWizardViewModel::EncodingOptions()
-{
-    return {T("DataDetect"), QStringLiteral("UTF-8"), QStringLiteral("Windows-1252 (ANSI)"), QStringLiteral("UTF-16")};
-}
-QStringList DataWizardViewModel::OfflineModeOptions()
-{
-    return {T("DataOfflineSourceThenCopy"), T("DataOfflineSourceOnly"), T("DataOfflineCopyOnly")};
+                                   Texts::Current()[QStringLiteral("DataKind") + EnumName(connection_->Kind())]);
 }
 
 DataWizardViewModel::Step DataWizardViewModel::CurrentStep() const
@@ -353,12 +206,6 @@ void DataWizardViewModel::Fail(const QString& text)
     SetStatus(text);
 }
 
-std::optional<QString> DataWizardViewModel::PasswordOrNull() const
-{
-    if (!password_.isEmpty() && !IsFile() && UsesLogin()) return password_;
-    return std::nullopt;
-}
-
 QCoro::Task<bool> DataWizardViewModel::RunAsync(const Work& work)
 {
     if (cancellation_) cancellation_->Cancel();
@@ -388,9 +235,9 @@ QCoro::Task<bool> DataWizardViewModel::RunAsync(const Work& work)
 
 QCoro::Task<> DataWizardViewModel::BrowseAsync()
 {
-    const std::optional<QString> path = co_await pickFile_(kind_);
+    const std::optional<QString> path = co_await pickFile_(connection_->Kind());
     if (!path) co_return;
-    SetFilePath(*path);
+    connection_->SetFilePath(*path);
     co_await TestAsync();
 }
 
@@ -399,10 +246,12 @@ QCoro::Task<> DataWizardViewModel::TestAsync()
     co_await RunAsync([this](CancellationToken token) -> QCoro::Task<> {
         DataSourceBinding binding = Build();
         // Refused option keys are reported with their reason before anything connects.
-        if (!IsFile() && binding.Connection) Data::DbProvider::CheckedOptions(*binding.Connection, kind_);
-        const Data::IDataProvider& provider = DataService::Provider(kind_);
-        if (IsServer() && !tableName_.trimmed().isEmpty()) {
-            const QString table = TypedTable();
+        const DataConnectionStep& connection = *connection_;
+        if (!connection.IsFile() && binding.Connection)
+            Data::DbProvider::CheckedOptions(*binding.Connection, connection.Kind());
+        const Data::IDataProvider& provider = DataService::Provider(connection.Kind());
+        if (connection.IsServer() && !connection.TableName().trimmed().isEmpty()) {
+            const QString table = connection.TypedTable();
             binding.CommandKind = DataSourceCommandKind::Table;
             binding.Table = table;
             binding.Fields.clear();
@@ -410,28 +259,22 @@ QCoro::Task<> DataWizardViewModel::TestAsync()
             binding.Sort.clear();
             Data::DataReadRequest request{binding, PasswordOrNull(), {}, {}, 1};
             const DataTableResult result = co_await provider.ReadAsync(request, token);
-            tables_ = QStringList{table};
-            emit ListsChanged();
-            SetSelectedTable(table);
-            SetUseQuery(false);
+            table_->SetTables(QStringList{table});
+            table_->SetSelectedTable(table);
+            table_->SetUseQuery(false);
             SetStatus(Texts::Current().Format(QStringLiteral("DataTestOkTable"), table,
                                               static_cast<int>(result.Columns.size())));
             co_return;
         }
         const QStringList names =
             co_await provider.GetTablesAsync(binding.Connection.value_or(DataConnection{}), PasswordOrNull(), token);
-        tables_ = names;
-        emit ListsChanged();
-        if (!selectedTable_ || !ContainsIgnoringCase(tables_, *selectedTable_))
-            SetSelectedTable(tables_.isEmpty() ? std::nullopt : std::optional<QString>(tables_.first()));
-        SetStatus(CountText(IsFile() ? QStringLiteral("DataTestOkFile") : QStringLiteral("DataTestOk"), names.size()));
+        table_->SetTables(names);
+        const std::optional<QString>& selected = table_->SelectedTable();
+        if (!selected || !ContainsIgnoringCase(names, *selected))
+            table_->SetSelectedTable(names.isEmpty() ? std::nullopt : std::optional<QString>(names.first()));
+        SetStatus(CountText(connection.IsFile() ? QStringLiteral("DataTestOkFile") : QStringLiteral("DataTestOk"),
+                            names.size()));
     });
-}
-
-void DataWizardViewModel::RefreshDsn()
-{
-    SetDsnSources(listSources_());
-    if (dsn_.trimmed().isEmpty() && dsnSources_.size() == 1) SetDsn(dsnSources_.front().Name);
 }
 
 void DataWizardViewModel::Back()
@@ -442,12 +285,12 @@ void DataWizardViewModel::Back()
 
 QCoro::Task<bool> DataWizardViewModel::LeaveConnectionAsync()
 {
-    if (IsFile() && filePath_.trimmed().isEmpty()) {
+    if (connection_->IsFile() && connection_->FilePath().trimmed().isEmpty()) {
         SetStatusIsError(true);
         SetStatus(T("DataFileMissing"));
         co_return false;
     }
-    if (IsCsv()) co_return co_await LoadColumnsAsync();
+    if (connection_->IsCsv()) co_return co_await LoadColumnsAsync();
     co_await TestAsync();
     co_return !statusIsError_;
 }
@@ -473,30 +316,6 @@ void DataWizardViewModel::Cancel()
     emit CloseRequested();
 }
 
-QString DataWizardViewModel::TypedTable() const
-{
-    const QString name = tableName_.trimmed();
-    if (IsDb2i() && !name.contains(QLatin1Char('"'))) return name.toUpper();
-    return name;
-}
-
-bool DataWizardViewModel::HasVariable(const QString& name) const
-{
-    if (ValueResolver::Find(document_, name)) return true;
-    return std::any_of(newVariables_.begin(), newVariables_.end(),
-                       [&](const auto& v) { return v->Name.compare(name, Qt::CaseInsensitive) == 0; });
-}
-
-void DataWizardViewModel::AddNewVariable(const QString& name, const QString& promptSubject)
-{
-    auto variable = std::make_shared<KeyboardInputVariable>();
-    variable->Name = name;
-    variable->PromptText = Texts::Current().Format(QStringLiteral("DataPromptText"), promptSubject);
-    variable->PromptAtPrint = true;
-    variable->Required = true;
-    newVariables_.push_back(std::move(variable));
-}
-
 LabelDocument DataWizardViewModel::ReadDocument(const DataSourceBinding& binding) const
 {
     LabelDocument document;
@@ -507,18 +326,20 @@ LabelDocument DataWizardViewModel::ReadDocument(const DataSourceBinding& binding
 
 QCoro::Task<bool> DataWizardViewModel::LoadColumnsAsync()
 {
-    if (useQuery_ && CanQuery()) {
-        if (sql_.trimmed().isEmpty()) {
+    const std::optional<QString>& table = table_->SelectedTable();
+    if (UsesQuery()) {
+        if (table_->Sql().trimmed().isEmpty()) {
             Fail(T("DataSqlMissing"));
             co_return false;
         }
-    } else if (!IsCsv() && (!selectedTable_ || selectedTable_->isEmpty())) {
+    } else if (!connection_->IsCsv() && (!table || table->isEmpty())) {
         Fail(T("DataPickTable"));
         co_return false;
     }
-    if (useQuery_ && CanQuery()) {
-        for (const QString& name : Data::SqlParameters::Names(sql_, Data::SqlParameters::DialectOf(kind_)))
-            if (!HasVariable(name)) AddNewVariable(name, name);
+    if (UsesQuery()) {
+        for (const QString& name :
+             Data::SqlParameters::Names(table_->Sql(), Data::SqlParameters::DialectOf(connection_->Kind())))
+            if (!variables_.Has(name)) variables_.Add(name, name);
     }
     DataSourceBinding binding = Build();
     binding.Fields.clear();
@@ -547,176 +368,17 @@ void DataWizardViewModel::SetTable(const DataTableResult& result, const QString&
 {
     loadedTable_ = result;
     loadedTableKey_ = key;
-    // A field the previous table also had keeps its tick; another file's other fields start as
-    // on a first read.
-    QStringList before, ticked;
-    for (const FieldChoice* f : fields_) {
-        before << f->Name();
-        if (f->IsSelected()) ticked << f->Name();
-    }
-    qDeleteAll(fields_);
-    fields_.clear();
-    for (int i = 0; i < result.Columns.size(); ++i) {
-        const QString& name = result.Columns[i];
-        const bool selected = ContainsIgnoringCase(before, name) ? ContainsIgnoringCase(ticked, name)
-            : savedFields_.isEmpty()                             ? true
-                                                                 : ContainsIgnoringCase(savedFields_, name);
-        const QString sample = result.Rows.isEmpty() ? QString() : DataService::Cell(result.Rows.first(), i);
-        fields_.append(new FieldChoice(name, sample, selected, this));
-    }
-    if (filters_.isEmpty())
-        for (const DataFilter& filter : savedFilters_)
-            filters_.append(new FilterRow(result.Columns, FilterVariables(), filter, this));
-    RenumberFilters();
-    if (sortRows_.isEmpty())
-        for (const DataSortKey& key : savedSort_)
-            if (result.IndexOf(key.Field) >= 0) sortRows_.append(new SortRow(result.Columns, key, this));
-    RenumberSort();
-    std::optional<QString> quantity;
-    if (savedQuantityField_)
-        for (const QString& c : result.Columns)
-            if (c.compare(*savedQuantityField_, Qt::CaseInsensitive) == 0) {
-                quantity = c;
-                break;
-            }
-    if (!quantity)
-        for (const QString& c : result.Columns)
-            if (c.contains(QStringLiteral("cant"), Qt::CaseInsensitive)
-                || c.contains(QStringLiteral("qty"), Qt::CaseInsensitive)) {
-                quantity = c;
-                break;
-            }
-    SetQuantityField(quantity);
-    emit ListsChanged();
+    fields_->Load(result);
+    filter_->Load(result);
+    copies_->Load(result.Columns);
     NotifyNavigation();
-}
-
-QStringList DataWizardViewModel::SelectedFields() const
-{
-    QStringList names;
-    for (const FieldChoice* f : fields_)
-        if (f->IsSelected()) names << f->Name();
-    return names;
-}
-
-QStringList DataWizardViewModel::ColumnNames() const
-{
-    return loadedTable_ ? loadedTable_->Columns : QStringList();
-}
-
-QStringList DataWizardViewModel::FilterVariables() const
-{
-    QStringList names;
-    for (const auto& v : document_.Variables)
-        if (v->Kind() != VariableKind::DatabaseField && v->Kind() != VariableKind::Rfid) names << v->Name;
-    return names;
-}
-
-QString DataWizardViewModel::UniqueVariable(const QString& base) const
-{
-    for (int n = 1;; ++n) {
-        const QString candidate = n == 1 ? base : base + QString::number(n);
-        const bool inNew = std::any_of(newVariables_.begin(), newVariables_.end(),
-                                       [&](const auto& v) { return v->Name == candidate; });
-        if (!ValueResolver::Find(document_, candidate) && !inNew) return candidate;
-    }
-}
-
-void DataWizardViewModel::SelectAllFields(bool value)
-{
-    for (FieldChoice* f : fields_) f->SetIsSelected(value);
-}
-
-FilterRow* DataWizardViewModel::AddFilter()
-{
-    auto* row = new FilterRow(ColumnNames(), FilterVariables(), DataFilter{}, this);
-    filters_.append(row);
-    RenumberFilters();
-    emit ListsChanged();
-    return row;
-}
-
-void DataWizardViewModel::RemoveFilter(FilterRow* row)
-{
-    if (!row || !filters_.removeOne(row)) return;
-    row->deleteLater();
-    RenumberFilters();
-    emit ListsChanged();
-}
-
-FilterRow* DataWizardViewModel::AddPromptFilter()
-{
-    const QStringList columns = ColumnNames();
-    const QString field = columns.isEmpty() ? QStringLiteral("Campo") : columns.first();
-    QString letters;
-    for (QChar c : field)
-        if (c.isLetterOrNumber()) letters += c;
-    const QString name = UniqueVariable(QStringLiteral("Buscar_") + letters);
-    AddNewVariable(name, field);
-    QStringList variables = FilterVariables();
-    for (const auto& v : newVariables_)
-        if (!variables.contains(v->Name)) variables << v->Name;
-    DataFilter filter;
-    filter.Field = field;
-    filter.Value = ValueSource::Variable(name);
-    auto* row = new FilterRow(columns, variables, filter, this);
-    filters_.append(row);
-    RenumberFilters();
-    emit ListsChanged();
-    return row;
-}
-
-SortRow* DataWizardViewModel::AddSort()
-{
-    auto* row = new SortRow(ColumnNames(), DataSortKey{}, this);
-    sortRows_.append(row);
-    RenumberSort();
-    emit ListsChanged();
-    return row;
-}
-
-void DataWizardViewModel::RemoveSort(SortRow* row)
-{
-    if (!row || !sortRows_.removeOne(row)) return;
-    row->deleteLater();
-    RenumberSort();
-    emit ListsChanged();
-}
-
-void DataWizardViewModel::RenumberFilters()
-{
-    for (int i = 0; i < filters_.size(); ++i) filters_[i]->SetIsFirst(i == 0);
-    Notify(&DataWizardViewModel::HasFiltersChanged);
-}
-
-void DataWizardViewModel::RenumberSort()
-{
-    for (int i = 0; i < sortRows_.size(); ++i) sortRows_[i]->SetCaption(i == 0 ? T("DataSortField") : T("DataThenBy"));
-    Notify(&DataWizardViewModel::HasSortChanged);
-}
-
-QString DataWizardViewModel::SnapshotInfo() const
-{
-    if (!savedSnapshot_) return T("DataCopyNone");
-    const QString taken =
-        Localization::ShortDateTime(Texts::Current().Culture(), savedSnapshot_->TakenAt.toLocalTime());
-    return Texts::Current().Format(savedSnapshot_->Truncated ? QStringLiteral("DataCopyInfoTruncated")
-                                                             : QStringLiteral("DataCopyInfo"),
-                                   static_cast<int>(savedSnapshot_->Rows.size()), taken);
 }
 
 PrintJob DataWizardViewModel::SampleJob() const
 {
     PrintJobSettings settings;
-    for (const auto& v : newVariables_) settings.Values[v->Name] = v->InitialValue.value_or(QString());
+    for (const auto& v : variables_.Added()) settings.Values[v->Name] = v->InitialValue.value_or(QString());
     return PrintJob(std::move(settings));
-}
-
-VariableList DataWizardViewModel::AllVariables() const
-{
-    VariableList all = document_.Variables;
-    for (const auto& v : newVariables_) all.emplace_back(CloneOf(*v));
-    return all;
 }
 
 QCoro::Task<> DataWizardViewModel::LoadPreviewAsync()
@@ -725,45 +387,30 @@ QCoro::Task<> DataWizardViewModel::LoadPreviewAsync()
         const LabelDocument document = ReadDocument(Build());
         const DataTableResult result =
             co_await DataService::LoadAsync(document, SampleJob(), PasswordOrNull(), 1000, token);
-        QStringList shown = SelectedFields();
-        if (shown.isEmpty()) shown = result.Columns;
-        std::vector<int32_t> positions;
-        for (const QString& name : shown) positions.push_back(result.IndexOf(name));
-        previewColumns_ = shown;
-        previewRecords_.clear();
-        for (int r = 0; r < result.Rows.size(); ++r) {
-            QStringList cells;
-            for (int32_t p : positions) cells << result.Rows.Cell(r, p);
-            previewRecords_.append(RecordRow{r, cells, true});
-        }
-        emit ListsChanged();
-        SetProperty(previewStatus_,
-                    result.Truncated ? Texts::Current().Format(QStringLiteral("DataPreviewTruncated"),
-                                                               static_cast<int>(result.Rows.size()))
-                                     : CountText(QStringLiteral("DataPreviewCount"), result.Rows.size()),
-                    &DataWizardViewModel::PreviewStatusChanged);
+        preview_->Show(result, fields_->SelectedFields());
     });
 }
 
 QCoro::Task<> DataWizardViewModel::FinishAsync()
 {
     if (!loadedTable_ && !co_await LoadColumnsAsync()) co_return;
-    if (SelectedFields().isEmpty()) {
+    if (fields_->SelectedFields().isEmpty()) {
         Fail(T("DataNoFields"));
         co_return;
     }
-    if (copiesModeIndex_ == 1 && (!quantityField_ || quantityField_->isEmpty())) {
+    const std::optional<QString>& quantity = copies_->QuantityField();
+    if (copies_->CopiesModeIndex() == 1 && (!quantity || quantity->isEmpty())) {
         Fail(T("DataPickQuantityField"));
         co_return;
     }
-    if (!IsFile()) access_.Remember(Build(), PasswordOrNull(), rememberPassword_);
-    if (keepCopy_) {
+    if (!connection_->IsFile()) access_.Remember(Build(), PasswordOrNull(), connection_->RememberPassword());
+    if (copies_->KeepCopy()) {
         const bool ok = co_await RunAsync([this](CancellationToken token) -> QCoro::Task<> {
             DataSourceBinding binding = Build();
             binding.Snapshot.reset();
             const LabelDocument document = ReadDocument(binding);
-            savedSnapshot_ = co_await DataService::TakeSnapshotAsync(document, SampleJob(), PasswordOrNull(), token);
-            Notify(&DataWizardViewModel::SnapshotInfoChanged);
+            copies_->SetSnapshot(
+                co_await DataService::TakeSnapshotAsync(document, SampleJob(), PasswordOrNull(), token));
         });
         if (!ok) co_return;
     }
@@ -771,55 +418,23 @@ QCoro::Task<> DataWizardViewModel::FinishAsync()
     emit CloseRequested();
 }
 
+bool DataWizardViewModel::UsesQuery() const
+{
+    return table_->UseQuery() && connection_->CanQuery();
+}
+
 DataSourceBinding DataWizardViewModel::Build() const
 {
     DataSourceBinding binding;
-    binding.Provider = kind_;
-    DataConnection c;
-    const bool server = IsServer();
-    if (IsFile()) c.FilePath = filePath_.trimmed();
-    if (IsCsv()) {
-        static const char* const delimiters[] = {nullptr, ";", ",", "\\t", "|"};
-        if (delimiterIndex_ >= 1 && delimiterIndex_ <= 4)
-            c.Delimiter = QString::fromLatin1(delimiters[delimiterIndex_]);
-        if (encodingIndex_ == 1) c.Encoding = QStringLiteral("utf-8");
-        if (encodingIndex_ == 2) c.Encoding = QStringLiteral("windows-1252");
-        if (encodingIndex_ == 3) c.Encoding = QStringLiteral("utf-16");
-    }
-    c.HasHeader = hasHeader_;
-    if (server) {
-        c.Server = server_.trimmed();
-        if (port_ && *port_ > 0) c.Port = static_cast<int32_t>(std::min(std::trunc(*port_), 2147483647.0));
-        if (!database_.trimmed().isEmpty()) c.Database = database_.trimmed();
-    }
-    if (!IsFile() && !user_.trimmed().isEmpty() && UsesLogin()) c.User = user_.trimmed();
-    c.IntegratedSecurity = IsSqlServer() && integratedSecurity_;
-    c.TrustServerCertificate = trustServerCertificate_;
-    c.Secure = IsDb2i() && secure_;
-    c.UseOdbcDriver = IsDb2i() && useOdbcDriver_;
-    if (IsOdbc()) c.Dsn = dsn_.trimmed();
-    if (!IsFile() && !options_.trimmed().isEmpty()) c.Options = options_.trimmed();
-    binding.Connection = c;
-    const bool query = useQuery_ && CanQuery();
+    binding.Provider = connection_->Kind();
+    binding.Connection = connection_->Build();
+    const bool query = UsesQuery();
     binding.CommandKind = query ? DataSourceCommandKind::Query : DataSourceCommandKind::Table;
-    if (!IsCsv()) binding.Table = selectedTable_;
-    if (query) binding.Sql = sql_.trimmed();
-    const QStringList selected = SelectedFields();
-    binding.Fields = selected.isEmpty() ? savedFields_ : selected;
-    for (const FilterRow* row : filters_)
-        if (row->Field() && !row->Field()->isEmpty()) binding.Filters.push_back(row->ToFilter());
-    if (loadedTable_ || !sortRows_.isEmpty()) {
-        for (const SortRow* row : sortRows_)
-            if (row->Field() && !row->Field()->isEmpty()) binding.Sort.push_back(row->ToKey());
-    } else {
-        binding.Sort = savedSort_;
-    }
-    if (keepCopy_) binding.Snapshot = savedSnapshot_;
-    binding.OfflineMode = static_cast<DataOfflineMode>(std::clamp(offlineModeIndex_, 0, 2));
-    binding.CopiesMode = static_cast<DataCopiesMode>(std::clamp(copiesModeIndex_, 0, 2));
-    const double copies = std::clamp(copies_.value_or(1.0), 1.0, 100000.0);
-    binding.Copies = static_cast<int32_t>(std::trunc(copies));
-    if (copiesModeIndex_ == 1) binding.QuantityField = quantityField_;
+    if (!connection_->IsCsv()) binding.Table = table_->SelectedTable();
+    if (query) binding.Sql = table_->Sql().trimmed();
+    binding.Fields = fields_->BoundFields();
+    filter_->AddTo(binding);
+    copies_->AddTo(binding);
     return binding;
 }
 
@@ -829,7 +444,7 @@ void DataWizardViewModel::ApplyTo(LabelDocument& document) const
     document.DataSource = binding;
     const QStringList parameters =
         Data::SqlParameters::Names(binding.Sql, Data::SqlParameters::DialectOf(binding.Provider));
-    for (const auto& v : newVariables_) {
+    for (const auto& v : variables_.Added()) {
         const bool inFilter = std::any_of(binding.Filters.begin(), binding.Filters.end(), [&](const DataFilter& f) {
             return f.Value.Kind == ValueSourceKind::Variable && f.Value.VariableName == v->Name;
         });
@@ -842,7 +457,7 @@ void DataWizardViewModel::ApplyTo(LabelDocument& document) const
         const auto* field = VariableAs<DatabaseFieldVariable>(v.get());
         return field && !ContainsIgnoringCase(binding.Fields, field->FieldName) && !used.contains(v->Name.toLower());
     });
-    if (createObjects_) AddTextObjects(document, binding.Fields);
+    if (objects_->CreateObjects()) AddTextObjects(document, binding.Fields);
 }
 
 void DataWizardViewModel::AddTextObjects(LabelDocument& document, const QStringList& fields)
@@ -906,10 +521,6 @@ AsyncCommand* DataWizardViewModel::TestCommand()
 {
     return LazyCommand(
         test_, this, [this] { return TestAsync(); }, [this](const QVariant&) { return !isBusy_; });
-}
-Command* DataWizardViewModel::RefreshDsnCommand()
-{
-    return LazyCommand(refreshDsn_, this, [this] { RefreshDsn(); });
 }
 Command* DataWizardViewModel::BackCommand()
 {

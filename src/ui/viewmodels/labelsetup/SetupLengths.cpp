@@ -89,16 +89,7 @@ QString NumberFormat(LengthUnit unit)
 
 QString Number(double value, int decimals)
 {
-    QLocale culture = Texts::Current().Culture();
-    culture.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = culture.toString(value, 'f', decimals);
-    const QString point = culture.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(point)) text.chop(point.size());
-    }
-    if (text == QStringLiteral("-0")) text = QStringLiteral("0");
-    return text;
+    return Localization::TrimmedNumber(value, decimals, Texts::Current().Culture());
 }
 
 QString Size(int32_t width, int32_t length, LengthUnit unit)

@@ -20,15 +20,7 @@ namespace {
 // "0.###" in the system's culture.
 QString SystemNumber(double value)
 {
-    QLocale culture;
-    culture.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = culture.toString(value, 'f', 3);
-    const QString point = culture.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(point)) text.chop(point.size());
-    }
-    return text;
+    return Localization::TrimmedNumber(value, 3, QLocale());
 }
 
 }  // namespace

@@ -66,12 +66,12 @@ void Freeze(Core::ValueSource& source, const QString& value)
 using PasswordPromise = QPromise<std::optional<Data::PasswordAnswer>>;
 
 // Hands the host's answer to the data service, which waits on a future.
-QCoro::Task<> RelayPasswordPrompt(IDialogs* dialogs, Core::DataSourceBinding binding,
+QCoro::Task<> RelayPasswordPrompt(IDialogs& dialogs, Core::DataSourceBinding binding,
                                   std::shared_ptr<PasswordPromise> promise)
 {
     std::optional<Data::PasswordAnswer> answer;
     try {
-        answer = co_await dialogs->AskDataPasswordAsync(std::move(binding));
+        answer = co_await dialogs.AskDataPasswordAsync(std::move(binding));
     } catch (...) {
         promise->setException(std::current_exception());
         promise->finish();
@@ -154,9 +154,8 @@ QCoro::Task<> DataSourceViewModel::EditDataSourceAsync()
 
 QCoro::Task<> DataSourceViewModel::RunDataWizardAsync(DataProviderKind kind)
 {
-    if (!dialogs_()) co_return;
     const Core::LabelDocument shown = label_.Document();
-    const std::optional<DataWizardResult> result = co_await dialogs_()->DataWizardAsync(shown, kind);
+    const std::optional<DataWizardResult> result = co_await dialogs_().DataWizardAsync(shown, kind);
     if (!result || !result->ApplyTo) co_return;
     result->ApplyTo(label_.Document());
     label_.Commit(std::nullopt, true);
@@ -165,9 +164,9 @@ QCoro::Task<> DataSourceViewModel::RunDataWizardAsync(DataProviderKind kind)
 
 QCoro::Task<> DataSourceViewModel::ViewDataAsync()
 {
-    if (!dialogs_() || !label_.Document().DataSource) co_return;
+    if (!label_.Document().DataSource) co_return;
     const Core::LabelDocument shown = label_.Document();
-    co_await dialogs_()->ViewDataAsync(shown);
+    co_await dialogs_().ViewDataAsync(shown);
 }
 
 void DataSourceViewModel::RemoveDataSource()
@@ -204,13 +203,7 @@ Data::DataAccess& DataSourceViewModel::Data()
             auto promise = std::make_shared<PasswordPromise>();
             promise->start();
             QFuture<std::optional<Data::PasswordAnswer>> future = promise->future();
-            if (!dialogs_()) {
-                // No host to ask: the same as a cancelled prompt.
-                promise->addResult(std::optional<Data::PasswordAnswer>());
-                promise->finish();
-            } else {
-                RelayPasswordPrompt(dialogs_(), binding, promise);
-            }
+            RelayPasswordPrompt(dialogs_(), binding, promise);
             return future;
         });
     }
@@ -219,7 +212,8 @@ Data::DataAccess& DataSourceViewModel::Data()
 
 QCoro::Task<> DataSourceViewModel::RefreshDataCopyAsync()
 {
-    if (!dialogs_() || !label_.Document().DataSource) co_return;
+    // Without a host nothing asked for the read, and no message could tell of it.
+    if (!dialogs_.HostAttached() || !label_.Document().DataSource) co_return;
     // The read works on the label as it was asked for; edits meanwhile don't change what is read.
     const Core::LabelDocument asked = label_.Document();
     const Core::PrintJob job = KeyboardValuesJob(asked);
@@ -235,7 +229,7 @@ QCoro::Task<> DataSourceViewModel::RefreshDataCopyAsync()
         failure = DataErrors::Describe(e);
     }
     if (!copy) {
-        if (IDialogs* dialogs = dialogs_()) co_await dialogs->ShowMessageAsync(title, failure);
+        co_await dialogs_().ShowMessageAsync(title, failure);
         co_return;
     }
     // The binding may have been removed or replaced while the rows were read.
@@ -249,7 +243,7 @@ QCoro::Task<> DataSourceViewModel::RefreshDataCopyAsync()
     NotifyData();
     const QString text = Texts::Current().Format(truncated ? "DataCopyRefreshedTruncated" : "DataCopyRefreshed", rows,
                                                  static_cast<qlonglong>(Data::DataService::SnapshotRows));
-    if (IDialogs* dialogs = dialogs_()) co_await dialogs->ShowMessageAsync(title, text);
+    co_await dialogs_().ShowMessageAsync(title, text);
 }
 
 AsyncCommand* DataSourceViewModel::RefreshDataCopyCommand()

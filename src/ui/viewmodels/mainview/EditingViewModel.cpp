@@ -378,9 +378,7 @@ std::optional<EditingViewModel::PickedImage> EditingViewModel::ReadPicture(Servi
 QCoro::Task<std::optional<EditingViewModel::PickedImage>> EditingViewModel::PickImageAsync()
 {
     std::optional<PickedImage> picked;
-    IDialogs* dialogs = dialogs_();
-    if (!dialogs) co_return picked;
-    const Services::StorageFile file = co_await Services::FilePickers::OpenImageAsync(dialogs->Storage());
+    const Services::StorageFile file = co_await Services::FilePickers::OpenImageAsync(dialogs_().Storage());
     if (!file) co_return picked;
     try {
         picked = ReadPicture(*file);
@@ -390,8 +388,8 @@ QCoro::Task<std::optional<EditingViewModel::PickedImage>> EditingViewModel::Pick
     if (!picked) {
         const QString title = Texts::Current()["ToolImage"];
         const QString text = Texts::Current().Format("ImageOpenFailed", file->Name());
-        // The host may have gone while the picker was open.
-        if (IDialogs* shown = dialogs_()) co_await shown->ShowMessageAsync(title, text);
+        // The host may have gone while the picker was open: the source answers for the one there now.
+        co_await dialogs_().ShowMessageAsync(title, text);
     }
     co_return picked;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/PrinterProfile.h"
+#include "ui/viewmodels/common/DialogsSource.h"
 
 #include <QString>
 
@@ -14,11 +15,6 @@ enum class DataProviderKind : int32_t;
 }
 
 namespace TarelBarcode::UI::ViewModels {
-
-class IDialogs;
-
-// The host's dialog service as it is now: none while no host is attached.
-using DialogsSource = std::function<IDialogs*()>;
 
 // What the variables panel needs of the printing part: the printer the label is made for.
 class IActivePrinter {

@@ -126,8 +126,9 @@ void PrintingViewModel::ReloadActivePrinter()
 
 QCoro::Task<> PrintingViewModel::ManagePrintersAsync()
 {
-    if (!dialogs_()) co_return;
-    co_await dialogs_()->ManagePrintersAsync();
+    // Without a host no printers screen closed, so the label keeps its printer.
+    if (!dialogs_.HostAttached()) co_return;
+    co_await dialogs_().ManagePrintersAsync();
     ReloadActivePrinter();
     if (activePrinter_) {
         const Printing::PrinterProfile profile = *activePrinter_;
@@ -148,9 +149,8 @@ void PrintingViewModel::RememberCounters(const Core::PrintJob& job)
 
 QCoro::Task<Services::StorageFile> PrintingViewModel::PickPrintFileAsync(QString suggestedName, QString extension)
 {
-    if (!dialogs_()) co_return Services::StorageFile();
     Services::StorageFile file = co_await Services::FilePickers::SavePrintFileAsync(
-        dialogs_()->Storage(), std::move(suggestedName), std::move(extension));
+        dialogs_().Storage(), std::move(suggestedName), std::move(extension));
     co_return file;
 }
 
@@ -220,7 +220,8 @@ AsyncCommand* PrintingViewModel::SendToPrinterCommand()
 
 QCoro::Task<> PrintingViewModel::PrintAsync()
 {
-    if (!dialogs_()) co_return;
+    // The page's files and questions go through the host: without one no page opens.
+    if (!dialogs_.HostAttached()) co_return;
     FinishPrint();
     links_.Backstage.ShowPrintPage();
     if (liveJobPage_ && liveJobOfThisLabel_) {
@@ -294,12 +295,12 @@ std::optional<QString> PrintingViewModel::ShownPrinterName() const
 
 QCoro::Task<> PrintingViewModel::ManagePrintersFromPageAsync()
 {
-    if (!dialogs_()) co_return;
+    if (!dialogs_.HostAttached()) co_return;
     // The page keeps the printer it shows: the label's printer changes only by a pick on the page.
     const std::optional<QString> shown = printPage_ && printPage_->Settings().Printer()
         ? std::optional<QString>(printPage_->Settings().Printer()->Name)
         : std::nullopt;
-    co_await dialogs_()->ManagePrintersAsync();
+    co_await dialogs_().ManagePrintersAsync();
     ReloadActivePrinter();
     if (!printPage_) co_return;
     const std::vector<Printing::PrinterProfile> profiles = printerStore_.Printers().Items();

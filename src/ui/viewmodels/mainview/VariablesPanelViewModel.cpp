@@ -168,7 +168,6 @@ QCoro::Task<> VariablesPanelViewModel::AddVariableAsync(QString kind)
 
 QCoro::Task<> VariablesPanelViewModel::CreateVariableAsync(QString kind, std::optional<QString> textId)
 {
-    if (!dialogs_()) co_return;
     std::optional<Core::RfidValue> content;
     if (kind.startsWith(QLatin1String("Rfid:"))) {
         content = Core::ParseEnumName<Core::RfidValue>(QStringView(kind).mid(5));
@@ -212,12 +211,11 @@ QCoro::Task<> VariablesPanelViewModel::EditVariableAsync(QString variableName)
 QCoro::Task<> VariablesPanelViewModel::EditVariableCoreAsync(Core::ClonePtr<Variable> variable, bool isNew,
                                                              std::optional<QString> textId)
 {
-    if (!dialogs_()) co_return;
     VariableEditRequest request;
     request.Document = label_.Document();
     request.Variable = variable;
     request.IsNew = isNew;
-    const std::optional<VariableEditResult> result = co_await dialogs_()->EditVariableAsync(request);
+    const std::optional<VariableEditResult> result = co_await dialogs_().EditVariableAsync(request);
     if (!result || !result->CommitTo) co_return;
     result->CommitTo(label_.Document());
     // The text is looked up again: the label may have changed while the editor was open.
@@ -302,14 +300,13 @@ void VariablesPanelViewModel::NotifyRfid()
 
 QCoro::Task<> VariablesPanelViewModel::EditRfidAsync()
 {
-    if (!dialogs_()) co_return;
     RfidEditRequest request;
     request.Document = label_.Document();
     if (const auto& printer = printer_.ActivePrinter()) {
         request.PrinterName = printer->Name;
         request.PrinterHasRfid = printer->HasRfid;
     }
-    std::optional<Core::RfidTag> tag = co_await dialogs_()->EditRfidAsync(request);
+    std::optional<Core::RfidTag> tag = co_await dialogs_().EditRfidAsync(request);
     if (!tag) co_return;
     label_.Document().Rfid = std::move(*tag);
     label_.Commit(std::nullopt, true);

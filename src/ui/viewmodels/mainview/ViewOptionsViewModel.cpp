@@ -32,13 +32,7 @@ QLocale ProcessCulture()
 // "0.###": up to three decimals, trailing zeros dropped.
 QString UpToThreeDecimals(double value, const QLocale& culture)
 {
-    QString text = culture.toString(value, 'f', 3);
-    const QString point = culture.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(point)) text.chop(point.size());
-    }
-    return text;
+    return Localization::TrimmedNumber(value, 3, culture);
 }
 
 }  // namespace

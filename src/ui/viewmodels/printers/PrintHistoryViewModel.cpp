@@ -148,11 +148,9 @@ AsyncCommand* PrintHistoryViewModel::ClearCommand()
 
 QCoro::Task<> PrintHistoryViewModel::ExportAsync()
 {
-    IDialogs* dialogs = dialogs_ ? dialogs_() : nullptr;
-    if (!dialogs) co_return;
     const QString name = ExportName(QDate::currentDate());
     Services::StorageFile file =
-        co_await Services::FilePickers::SavePrintFileAsync(dialogs->Storage(), name, QStringLiteral(".csv"));
+        co_await Services::FilePickers::SavePrintFileAsync(dialogs_().Storage(), name, QStringLiteral(".csv"));
     if (!file) co_return;
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -165,11 +163,9 @@ QCoro::Task<> PrintHistoryViewModel::ExportAsync()
 
 QCoro::Task<> PrintHistoryViewModel::ClearAsync()
 {
-    // Deleting the history needs the user's yes: without a dialog service to ask, nothing goes.
-    IDialogs* dialogs = dialogs_ ? dialogs_() : nullptr;
-    if (!dialogs) co_return;
+    // Deleting the history needs the user's yes; without a host the quiet stand-in answers no.
     const Texts& texts = Texts::Current();
-    const bool agreed = co_await dialogs->ConfirmAsync(
+    const bool agreed = co_await dialogs_().ConfirmAsync(
         texts[QStringLiteral("HistoryTitle")], texts[QStringLiteral("HistoryClearConfirm")],
         texts[QStringLiteral("HistoryClear")], texts[QStringLiteral("Cancel")]);
     if (!agreed) co_return;

@@ -2,6 +2,7 @@
 
 #include "printing/PrintHistory.h"
 #include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/common/DialogsSource.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 
 #include <functional>
@@ -33,7 +34,6 @@ struct PrintHistoryRow {
 class PrintHistoryViewModel : public ObservableObject {
     Q_OBJECT
 public:
-    using DialogsSource = std::function<IDialogs*()>;
     using Loader = std::function<std::vector<Services::PrintHistoryEntry>()>;
 
     // The loader defaults to the history file; the page reloads after every change of the history.

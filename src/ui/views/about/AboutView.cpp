@@ -45,6 +45,7 @@ const char* const kStyle = R"(
 #AboutCodeStatus { color: #6E8FAE; font-family: monospace; font-size: 10.5pt; }
 QLabel[class~="title"] { color: #0F1A26; font-size: 20px; font-weight: 600; }
 QLabel[class~="paragraph"] { color: #2F3945; font-size: 14px; }
+QLabel[class~="paragraph"][class~="use"] { font-size: 13.5px; }
 QLabel[class~="subtitle"] { color: #4A5563; font-size: 12px; font-weight: 600; letter-spacing: 0.8px; }
 QLabel[class~="cardTitle"] { color: #0F1A26; font-size: 14px; font-weight: 600; }
 QLabel[class~="cardText"] { color: #4A5563; font-size: 12.5px; }
@@ -135,23 +136,6 @@ private:
     QList<QLayoutItem*> items_;
 };
 
-QLabel* Label(const char* cls, QWidget* parent = nullptr)
-{
-    QLabel* label = Form::Text(QString::fromLatin1(cls), Qt::AutoText);
-    if (parent) label->setParent(parent);
-    const QString c = QString::fromLatin1(cls);
-    label->setWordWrap(c == u"title" || c == u"paragraph" || c == u"cardTitle" || c == u"cardText" || c == u"note"
-                       || c == u"data" || c == u"update");
-    return label;
-}
-
-QLabel* KeyLabel(const char* cls, const char* key)
-{
-    QLabel* label = Label(cls);
-    Bind::Text(label, QString::fromLatin1(key));
-    return label;
-}
-
 QPushButton* Button(const char* cls, IconKey icon, bool data = false)
 {
     auto* button = new QPushButton;
@@ -180,17 +164,13 @@ AboutView::AboutView(ViewModels::AboutServices parts, QWidget* parent)
     setObjectName(QStringLiteral("AboutView"));
     setStyleSheet(QString::fromLatin1(kStyle));
 
-    auto* grid = new QHBoxLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
+    QHBoxLayout* grid = Form::Across(this);
     grid->addWidget(BuildLeftPanel());
 
     auto* right = new QWidget;
     right->setObjectName(QStringLiteral("AboutRight"));
     right->setAttribute(Qt::WA_StyledBackground);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
+    QVBoxLayout* rightLayout = Form::Column(right);
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("AboutTabs"));
     tabs->setDocumentMode(true);
@@ -237,9 +217,7 @@ QWidget* AboutView::BuildLeftPanel()
     panel->setObjectName(QStringLiteral("AboutLeft"));
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setFixedWidth(272);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(28, 28, 28, 24);
-    layout->setSpacing(18);
+    QVBoxLayout* layout = Form::Column(panel, 18, {28, 28, 28, 24});
 
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("AboutLogo"));
@@ -256,7 +234,7 @@ QWidget* AboutView::BuildLeftPanel()
     product->setObjectName(QStringLiteral("AboutProduct"));
     product->setTextFormat(Qt::RichText);
     titles->addWidget(product);
-    QLabel* subtitle = KeyLabel("", "AboutSubtitle");
+    QLabel* subtitle = Form::KeyText(QStringLiteral("AboutSubtitle"));
     subtitle->setObjectName(QStringLiteral("AboutSubtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
@@ -269,9 +247,7 @@ QWidget* AboutView::BuildLeftPanel()
     auto* screen = new QWidget;
     screen->setObjectName(QStringLiteral("AboutScreen"));
     screen->setAttribute(Qt::WA_StyledBackground);
-    auto* screenLayout = new QVBoxLayout(screen);
-    screenLayout->setContentsMargins(12, 12, 12, 12);
-    screenLayout->setSpacing(8);
+    QVBoxLayout* screenLayout = Form::Column(screen, 8, {12, 12, 12, 12});
     auto* codeSample = new QLabel(AboutViewModel::CodeSample());
     codeSample->setObjectName(QStringLiteral("AboutCode"));
     codeSample->setTextFormat(Qt::PlainText);
@@ -287,12 +263,10 @@ QWidget* AboutView::BuildLeftPanel()
 QWidget* AboutView::BuildProductTab()
 {
     auto* tab = new QWidget;
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    layout->addWidget(KeyLabel("title", "AboutHeadline"));
-    layout->addWidget(KeyLabel("paragraph", "AboutBlurb"));
-    QLabel* whatFor = KeyLabel("subtitle", "AboutWhatFor");
+    QVBoxLayout* layout = Form::Column(tab, 14);
+    layout->addWidget(Form::Wrapping(QStringLiteral("title"), QStringLiteral("AboutHeadline"), {}, Qt::AutoText));
+    layout->addWidget(Form::Wrapping(QStringLiteral("paragraph"), QStringLiteral("AboutBlurb"), {}, Qt::AutoText));
+    QLabel* whatFor = Form::KeyText(QStringLiteral("AboutWhatFor"), QStringLiteral("subtitle"));
     whatFor->setContentsMargins(0, 2, 0, 0);
     layout->addWidget(whatFor);
     auto* uses = new QVBoxLayout;
@@ -302,8 +276,7 @@ QWidget* AboutView::BuildProductTab()
         QLabel* check = Form::IconImage(IconKey::IconCheck, 15);
         row->addWidget(check, 0, Qt::AlignTop);
         row->addSpacing(10);
-        QLabel* text = KeyLabel("paragraph", key);
-        text->setStyleSheet(QStringLiteral("font-size: 13.5px;"));
+        QLabel* text = Form::Wrapping(QStringLiteral("paragraph use"), QString::fromLatin1(key), {}, Qt::AutoText);
         row->addWidget(text, 1);
         uses->addLayout(row);
     }
@@ -330,9 +303,7 @@ QWidget* AboutView::BuildFeaturesTab()
         {IconKey::IconSettings, "AboutFeat8", "AboutFeat8Note"},
     };
     auto* tab = new QWidget;
-    auto* grid = new QGridLayout(tab);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(10);
+    QGridLayout* grid = Form::Grid(tab, {}, {.RowGap = 10, .ColumnGap = 10});
     int i = 0;
     for (const Card& c : cards) {
         auto* card = new QFrame;
@@ -348,8 +319,8 @@ QWidget* AboutView::BuildFeaturesTab()
         row->addSpacing(12);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
-        texts->addWidget(KeyLabel("cardTitle", c.Title));
-        texts->addWidget(KeyLabel("cardText", c.Text));
+        texts->addWidget(Form::Wrapping(QStringLiteral("cardTitle"), QString::fromLatin1(c.Title), {}, Qt::AutoText));
+        texts->addWidget(Form::Wrapping(QStringLiteral("cardText"), QString::fromLatin1(c.Text), {}, Qt::AutoText));
         texts->addStretch(1);
         row->addLayout(texts, 1);
         grid->addWidget(card, i / 2, i % 2);
@@ -364,27 +335,24 @@ QWidget* AboutView::BuildFeaturesTab()
 QWidget* AboutView::BuildMakerTab()
 {
     auto* tab = new QWidget;
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    QLabel* title = Label("title");
+    QVBoxLayout* layout = Form::Column(tab, 14);
+    QLabel* title = Form::Wrapping(QStringLiteral("title"), {}, {}, Qt::AutoText);
     title->setText(model_->Maker().FullName);
     layout->addWidget(title);
-    layout->addWidget(KeyLabel("paragraph", "AboutCompanyBlurb"));
+    layout->addWidget(
+        Form::Wrapping(QStringLiteral("paragraph"), QStringLiteral("AboutCompanyBlurb"), {}, Qt::AutoText));
 
     auto* chips = new FlowLayout(8);
-    chips->addWidget(KeyLabel("chip", "AboutRegion"));
-    QLabel* languages = Label("chip");
+    chips->addWidget(Form::KeyText(QStringLiteral("AboutRegion"), QStringLiteral("chip")));
+    QLabel* languages = Form::Text(QStringLiteral("chip"), Qt::AutoText);
     languages->setText(QStringLiteral("ZPL · CPCL · TSPL · EPL · SBPL"));
     chips->addWidget(languages);
-    chips->addWidget(KeyLabel("chip", "AboutTrade"));
+    chips->addWidget(Form::KeyText(QStringLiteral("AboutTrade"), QStringLiteral("chip")));
     layout->addLayout(chips);
 
     auto* card = new QFrame;
     Styles::SetStyleClasses(card, QStringLiteral("contact"));
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    QVBoxLayout* rows = Form::Column(card);
     struct Contact {
         IconKey RowIcon;
         const char* Key;
@@ -405,7 +373,7 @@ QWidget* AboutView::BuildMakerTab()
         line->setContentsMargins(14, 11, 14, 11);
         line->addWidget(Form::IconImage(c.RowIcon, 16));
         line->addSpacing(10);
-        QLabel* field = KeyLabel("field", c.Key);
+        QLabel* field = Form::KeyText(QString::fromLatin1(c.Key), QStringLiteral("field"));
         field->setFixedWidth(96);
         line->addWidget(field);
         QPushButton* link = Button("link", c.ButtonIconKey, true);
@@ -428,16 +396,14 @@ QWidget* AboutView::BuildMakerTab()
 
     updatePanel_ = new QWidget;
     updatePanel_->setObjectName(QStringLiteral("UpdatePanel"));
-    auto* panel = new QHBoxLayout(updatePanel_);
-    panel->setContentsMargins(0, 10, 0, 0);
-    panel->setSpacing(12);
+    QHBoxLayout* panel = Form::Across(updatePanel_, 12, {0, 10, 0, 0});
     updateProgress_ = new QProgressBar;
     updateProgress_->setObjectName(QStringLiteral("AboutProgress"));
     updateProgress_->setFixedSize(110, 6);
     updateProgress_->setRange(0, 100);
     updateProgress_->setTextVisible(false);
     panel->addWidget(updateProgress_, 0, Qt::AlignVCenter);
-    updateStatus_ = Label("update");
+    updateStatus_ = Form::Wrapping(QStringLiteral("update"), {}, {}, Qt::AutoText);
     updateStatus_->setObjectName(QStringLiteral("UpdateStatus"));
     updateStatus_->setMaximumWidth(330);
     panel->addWidget(updateStatus_, 0, Qt::AlignVCenter);
@@ -447,7 +413,7 @@ QWidget* AboutView::BuildMakerTab()
     panel->addWidget(notesButton_, 0, Qt::AlignVCenter);
     installButton_ = Button("link", IconKey::IconUpdate, true);
     installButton_->setObjectName(QStringLiteral("InstallButton"));
-    installButton_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    Styles::AddStyleClass(installButton_, QStringLiteral("strong"));
     panel->addWidget(installButton_, 0, Qt::AlignVCenter);
     panel->addStretch(1);
     layout->addWidget(updatePanel_);
@@ -458,9 +424,7 @@ QWidget* AboutView::BuildMakerTab()
 QWidget* AboutView::BuildSystemTab()
 {
     auto* tab = new QWidget;
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
+    QVBoxLayout* layout = Form::Column(tab, 18);
     auto* systemRows = new QWidget;
     systemRows->setObjectName(QStringLiteral("SystemRows"));
     rowsLayout_ = new QVBoxLayout(systemRows);
@@ -485,7 +449,7 @@ QWidget* AboutView::BuildFooter()
     layout->setContentsMargins(28, 0, 28, 0);
     auto* left = new QVBoxLayout;
     left->setSpacing(3);
-    auto* copyrightLine = Label("note");
+    auto* copyrightLine = Form::Wrapping(QStringLiteral("note"), {}, {}, Qt::AutoText);
     copyrightLine->setObjectName(QStringLiteral("CopyrightLine"));
     copyrightLine->setText(model_->CopyrightLine());
     left->addWidget(copyrightLine);
@@ -515,11 +479,11 @@ void AboutView::ShowRows()
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLabel* label = Label("field");
+        QLabel* label = Form::Text(QStringLiteral("field"), Qt::AutoText);
         label->setText(r.Label);
         label->setFixedWidth(150);
         label->setWordWrap(true);
-        QLabel* value = Label("data");
+        QLabel* value = Form::Wrapping(QStringLiteral("data"), {}, {}, Qt::AutoText);
         value->setText(r.Value);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->addWidget(label, 0, Qt::AlignTop);

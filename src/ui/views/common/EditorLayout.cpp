@@ -52,6 +52,18 @@ QLabel* FieldLabel(const char* key)
     return Form::KeyText(QString::fromLatin1(key), QStringLiteral("fieldLabel"));
 }
 
+void Dress(QWidget* editor, const QString& name, const QString& sheet)
+{
+    editor->setObjectName(name);
+    editor->setAttribute(Qt::WA_StyledBackground);
+    Bind::LocalStyle(editor, QStringLiteral(R"(
+QLabel[class~="fieldLabel"] { font-size: 12.5px; }
+QLabel[class~="heading"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
+QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
+QLineEdit, QComboBox, QAbstractSpinBox { font-size: 12.5px; }
+)") + sheet);
+}
+
 }  // namespace Editor
 
 ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept, QWidget* besides,
@@ -60,6 +72,7 @@ ButtonBar MakeButtonBar(ViewModels::Command* cancel, ViewModels::Command* accept
     ButtonBar bar;
     bar.Bar = new QFrame;
     bar.Bar->setObjectName(QStringLiteral("EditorButtonBar"));
+    Styles::SetStyleClasses(bar.Bar, QStringLiteral("buttonBar"));
     auto* row = new QHBoxLayout(bar.Bar);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(8);

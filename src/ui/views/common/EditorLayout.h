@@ -1,7 +1,6 @@
 #pragma once
 
 // The editor screens' layout pieces. Their fields bind with the one vocabulary of ViewBindings.h.
-#include "ui/views/common/NumberBox.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include "ui/viewmodels/common/Command.h"
@@ -30,6 +29,9 @@ QComboBox* ListWithPlaceholder(const QString& placeholderKey);
 namespace Editor {
 QLabel* Heading(const char* key);
 QLabel* FieldLabel(const char* key);
+// The editor's name and background, and its sheet after the rules every editor shares: captions,
+// headings, hints and fields.
+void Dress(QWidget* editor, const QString& name, const QString& sheet);
 }  // namespace Editor
 
 // The bottom bar of the editor screens: Cancel (Escape) and the main button (Enter) at the right.

@@ -9,8 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
@@ -32,11 +34,19 @@ QLabel* Text(const QString& classes, Qt::TextFormat format)
     return label;
 }
 
+namespace {
+
+QLabel* Keyed(QLabel* label, const QString& key)
+{
+    if (!key.isEmpty()) Bind::Text(label, key);
+    return label;
+}
+
+}  // namespace
+
 QLabel* KeyText(const QString& key, const QString& classes)
 {
-    QLabel* label = Text(classes);
-    Bind::Text(label, key);
-    return label;
+    return Keyed(Text(classes), key);
 }
 
 QLabel* Label(const QString& cls)
@@ -49,9 +59,31 @@ QLabel* Label(const QString& cls)
 
 QLabel* KeyLabel(const QString& key, const QString& cls)
 {
-    QLabel* label = Label(cls);
-    Bind::Text(label, key);
-    return label;
+    return Keyed(Label(cls), key);
+}
+
+QLabel* Caption(const QString& key)
+{
+    return KeyLabel(key, QStringLiteral("label"));
+}
+
+QLabel* Section(const QString& key)
+{
+    return KeyLabel(key, QStringLiteral("section"));
+}
+
+QLabel* Wrapping(const QString& classes, const QString& key, QMargins margins, Qt::TextFormat format)
+{
+    QLabel* label = Text(classes, format);
+    label->setIndent(0);
+    label->setWordWrap(true);
+    label->setContentsMargins(margins);
+    return Keyed(label, key);
+}
+
+QLabel* Hint(const QString& key, QMargins margins, const QString& cls)
+{
+    return Wrapping(cls, key, margins);
 }
 
 namespace {
@@ -123,24 +155,50 @@ QComboBox* Items(QComboBox* list, const QStringList& items)
     return list;
 }
 
+namespace {
+
+template <class List, class ItemText>
+void Refill(List* list, const QStringList& items, ItemText itemText)
+{
+    QStringList current;
+    for (int i = 0; i < list->count(); ++i) current << itemText(list, i);
+    if (current == items) return;
+    list->clear();
+    list->addItems(items);
+}
+
+QString ComboText(const QComboBox* box, int i)
+{
+    return box->itemText(i);
+}
+
+}  // namespace
+
 void SetItems(QComboBox* box, const QStringList& items, int index)
 {
     const QSignalBlocker block(box);
-    QStringList current;
-    for (int i = 0; i < box->count(); ++i) current << box->itemText(i);
-    if (current != items) {
-        box->clear();
-        box->addItems(items);
-    }
+    Refill(box, items, ComboText);
     box->setCurrentIndex(index);
+}
+
+void SetItems(QComboBox* box, const QStringList& items, const QString& text)
+{
+    const QSignalBlocker block(box);
+    Refill(box, items, ComboText);
+    if (box->currentText() != text) box->setEditText(text);
+}
+
+void SetItems(QListWidget* list, const QStringList& items, int row)
+{
+    const QSignalBlocker block(list);
+    Refill(list, items, [](const QListWidget* l, int i) { return l->item(i)->text(); });
+    list->setCurrentRow(row);
 }
 
 QWidget* Row(QWidget* caption, QWidget* editor, QWidget* trailing, RowShape shape)
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, shape.Margin, 0, shape.Margin);
-    layout->setSpacing(0);
+    QHBoxLayout* layout = Form::Across(row, 0, {0, shape.Margin, 0, shape.Margin});
     if (caption) {
         caption->setFixedWidth(shape.CaptionWidth);
         if (auto* text = qobject_cast<QLabel*>(caption)) {
@@ -166,31 +224,69 @@ QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing, RowSha
 }
 
 template <class Layout>
-QWidget* BareBox(Layout*& layout, int spacing)
+Layout* Laid(QWidget* owner, int spacing, QMargins margins)
 {
-    auto* widget = new QWidget;
-    layout = new Layout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(margins);
     layout->setSpacing(spacing);
-    return widget;
+    return layout;
+}
+
+QVBoxLayout* Column(QWidget* owner, int spacing, QMargins margins)
+{
+    return Laid<QVBoxLayout>(owner, spacing, margins);
+}
+
+QHBoxLayout* Across(QWidget* owner, int spacing, QMargins margins)
+{
+    return Laid<QHBoxLayout>(owner, spacing, margins);
 }
 
 QWidget* Stack(QVBoxLayout*& layout, int spacing)
 {
-    return BareBox(layout, spacing);
+    auto* widget = new QWidget;
+    layout = Column(widget, spacing);
+    return widget;
 }
 
 QWidget* Stack(QHBoxLayout*& layout, int spacing)
 {
-    return BareBox(layout, spacing);
+    auto* widget = new QWidget;
+    layout = Across(widget, spacing);
+    return widget;
+}
+
+QGridLayout* Grid(QWidget* owner, std::initializer_list<int> columns, GridShape shape)
+{
+    auto* grid = owner ? new QGridLayout(owner) : new QGridLayout;
+    grid->setContentsMargins(shape.Margins);
+    if (shape.RowGap >= 0) grid->setVerticalSpacing(shape.RowGap);
+    if (shape.ColumnGap >= 0) grid->setHorizontalSpacing(shape.ColumnGap);
+    int c = 0;
+    for (int width : columns) {
+        if (width > 0) grid->setColumnMinimumWidth(c, width);
+        if (width >= 0) grid->setColumnStretch(c, width > 0 ? 0 : 1);
+        ++c;
+    }
+    return grid;
+}
+
+QWidget* Titled(QVBoxLayout*& layout, const QString& sectionKey, int spacing)
+{
+    return Titled(layout, Section(sectionKey), spacing);
+}
+
+QWidget* Titled(QVBoxLayout*& layout, QLabel* title, int spacing)
+{
+    QWidget* widget = Stack(layout, spacing);
+    layout->addWidget(title);
+    return widget;
 }
 
 QWidget* Indented(QWidget* widget, int indent)
 {
     auto* holder = new QWidget;
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(indent, 0, 0, 0);
-    layout->setSpacing(0);
+    QHBoxLayout* layout = Form::Across(holder, 0, {indent, 0, 0, 0});
     layout->addWidget(widget, 1);
     return holder;
 }
@@ -211,13 +307,7 @@ public:
     using QDoubleSpinBox::QDoubleSpinBox;
     QString textFromValue(double value) const override
     {
-        QString text = locale().toString(value, 'f', decimals());
-        const QString point = locale().decimalPoint();
-        if (decimals() > 0 && text.contains(point)) {
-            while (text.endsWith(u'0')) text.chop(1);
-            if (text.endsWith(point)) text.chop(point.size());
-        }
-        return text;
+        return Localization::TrimmedNumber(value, decimals(), locale());
     }
 };
 
@@ -246,6 +336,15 @@ Controls::OptionalDecimalBox* DecimalBox(const Core::Decimal& minimum, const Cor
     return box;
 }
 
+Controls::OptionalDecimalBox* WholeBox(int64_t minimum, int64_t maximum, bool buttons)
+{
+    auto* box = new Controls::OptionalDecimalBox;
+    box->SetRange(Core::Decimal(minimum), Core::Decimal(maximum));
+    box->SetWholeNumbers(true);
+    box->SetShowButtons(buttons);
+    return box;
+}
+
 int Decimals(const QString& format)
 {
     const qsizetype point = format.indexOf(u'.');
@@ -263,6 +362,7 @@ QString ScreenSheet()
 QLabel[class~="label"] { font-size: 12.5px; }
 QLabel[class~="section"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
 QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
+QLabel[class~="hint"][class~="sample"], QLabel[class~="status"] { font-size: 12px; }
 QLabel[class~="error"] { color: @TarelErrorInk; }
 QLabel[class~="cell"] { font-size: 12px; padding: 3px 6px; }
 QLabel[class~="head"] { font-size: 12px; font-weight: 600; padding: 4px 6px; }

@@ -5,6 +5,7 @@
 #include "ui/viewmodels/common/Command.h"
 #include "ui/views/common/ViewBindings.h"
 
+#include <QMargins>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,8 +15,10 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -39,6 +42,15 @@ QLabel* KeyText(const QString& key, const QString& classes = {});
 // sheet's margin counts as a frame and would push the text past the captions; a hint wraps.
 QLabel* Label(const QString& cls);
 QLabel* KeyLabel(const QString& key, const QString& cls);
+// A field caption, the key's text unless the key is empty; a group title.
+QLabel* Caption(const QString& key = {});
+QLabel* Section(const QString& key);
+
+// A text that breaks into lines (a hint, a note, a paragraph), without indent: the key's text
+// unless the key is empty, with the space around it given.
+QLabel* Wrapping(const QString& classes, const QString& key = {}, QMargins margins = {},
+                 Qt::TextFormat format = Qt::PlainText);
+QLabel* Hint(const QString& key, QMargins margins = {}, const QString& cls = QStringLiteral("hint"));
 
 // The icon drawn at the size, in a label of that size.
 QLabel* IconImage(Assets::IconKey icon, int size);
@@ -74,8 +86,11 @@ auto WhenOn(const P& property)
 
 // The list with the items, as given.
 QComboBox* Items(QComboBox* list, const QStringList& items);
-// Refills the items only when they differ, then selects the index.
+// Refills the items only when they differ, so a refresh keeps what the user has; then selects the
+// index (row), or for an editable list shows the text.
 void SetItems(QComboBox* box, const QStringList& items, int index);
+void SetItems(QComboBox* box, const QStringList& items, const QString& text);
+void SetItems(QListWidget* list, const QStringList& items, int row);
 
 // How a form row sits: the caption column's width, the space above and below, the gap between
 // caption and editor.
@@ -91,6 +106,22 @@ QWidget* Row(QWidget* caption, QWidget* editor, QWidget* trailing = nullptr, Row
 // A column or a row without margins of its own; layout is set to its layout.
 QWidget* Stack(QVBoxLayout*& layout, int spacing = 0);
 QWidget* Stack(QHBoxLayout*& layout, int spacing = 0);
+// A column under a section title by its key, or under the title given; layout is set to its layout.
+QWidget* Titled(QVBoxLayout*& layout, const QString& sectionKey, int spacing = 0);
+QWidget* Titled(QVBoxLayout*& layout, QLabel* title, int spacing = 0);
+// The column or the row of the owner, with the spacing and margins given.
+QVBoxLayout* Column(QWidget* owner, int spacing = 0, QMargins margins = {});
+QHBoxLayout* Across(QWidget* owner, int spacing = 0, QMargins margins = {});
+
+// How a grid sits: its margins and the gaps between rows and columns (below 0, the style's).
+struct GridShape {
+    QMargins Margins = QMargins();
+    int RowGap = -1;
+    int ColumnGap = -1;
+};
+// A grid whose columns are the widths given, 0 for one that shares the rest and below 0 for one
+// left as it comes; on the owner, or bare for a parent layout without one.
+QGridLayout* Grid(QWidget* owner, std::initializer_list<int> columns, GridShape shape = {});
 // The widget moved right so that it lines up with the editors of the rows.
 QWidget* Indented(QWidget* widget, int indent = LabelColumn);
 
@@ -109,6 +140,8 @@ QDoubleSpinBox* NumberField(double minimum, double maximum, double step = 1, int
 // A decimal box whose emptied text holds no value, for Bind::Number.
 Controls::OptionalDecimalBox* DecimalBox(const Core::Decimal& minimum, const Core::Decimal& maximum,
                                          const QString& format, const Core::Decimal& step = Core::Decimal(1));
+// The same box for whole numbers, with spin buttons unless told.
+Controls::OptionalDecimalBox* WholeBox(int64_t minimum, int64_t maximum, bool buttons = true);
 // Decimals of a number format such as "0.00", "0.###" or "0".
 int Decimals(const QString& format);
 

@@ -3,7 +3,6 @@
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
-#include "ui/views/common/NumberBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -18,7 +17,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -223,13 +224,26 @@ requires std::is_base_of_v<QSpinBox, Box> || std::is_base_of_v<QDoubleSpinBox, B
     return box;
 }
 
-// A decimal that may be empty, written back on each edit.
+// A number that may be empty, written back on each edit; a property in doubles is one of whole
+// numbers.
 template <class P>
 Controls::OptionalDecimalBox* Number(Controls::OptionalDecimalBox* box, const P& property)
 {
-    Follow(box, property, [box, property] { box->SetValue(property.Value()); });
-    QObject::connect(box, &Controls::OptionalDecimalBox::ValueEdited, box,
-                     [property](const Controls::OptionalDecimalBox::Value& value) { property.Assign(value); });
+    using Box = Controls::OptionalDecimalBox;
+    using Held = std::remove_cvref_t<decltype(property.Value())>;
+    if constexpr (std::is_same_v<Held, std::optional<double>>) {
+        Follow(box, property, [box, property] {
+            const std::optional<double> value = property.Value();
+            box->SetValue(value ? Box::Value(Core::Decimal(static_cast<int64_t>(std::trunc(*value)))) : std::nullopt);
+        });
+        QObject::connect(box, &Box::ValueEdited, box, [property](const Box::Value& value) {
+            const auto whole = value ? value->ToInt64() : std::nullopt;
+            property.Assign(whole ? std::optional<double>(static_cast<double>(*whole)) : std::nullopt);
+        });
+    } else {
+        Follow(box, property, [box, property] { box->SetValue(property.Value()); });
+        QObject::connect(box, &Box::ValueEdited, box, [property](const Box::Value& value) { property.Assign(value); });
+    }
     return box;
 }
 
@@ -243,15 +257,6 @@ QDoubleSpinBox* NumberOrNone(QDoubleSpinBox* box, const P& property)
         if (value) box->setValue(*value);
     });
     QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [property](double value) { property.Assign(value); });
-    return box;
-}
-
-// A whole number that may be empty, written back on each edit.
-template <class P>
-NumberBox* Number(NumberBox* box, const P& property)
-{
-    Follow(box, property, [box, property] { box->SetValue(property.Value()); });
-    QObject::connect(box, &NumberBox::ValueEdited, box, [property](OptionalNumber value) { property.Assign(value); });
     return box;
 }
 

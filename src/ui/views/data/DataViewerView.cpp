@@ -37,9 +37,7 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     setObjectName(QStringLiteral("DataViewerView"));
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kViewerStyle));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(16, 14, 16, 14);
-    root->setSpacing(8);
+    QVBoxLayout* root = Form::Column(this, 8, {16, 14, 16, 14});
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
@@ -87,7 +85,6 @@ DataViewerView::DataViewerView(DataViewerViewModel& model, QWidget* parent) : QW
     auto* status = Label(QStringLiteral("status"));
     status->setObjectName(QStringLiteral("Status"));
     status->setWordWrap(true);
-    status->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
         status, model_, [this, status] { status->setText(model_.Status()); }, &DataViewerViewModel::StatusChanged);
     FollowError(status, TAREL_GET(model_, IsError));

@@ -33,6 +33,13 @@ namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
 using Localization::Texts;
+using ViewModels::DataConnectionStep;
+using ViewModels::DataCopiesStep;
+using ViewModels::DataFieldsStep;
+using ViewModels::DataFilterStep;
+using ViewModels::DataObjectsStep;
+using ViewModels::DataPreviewStep;
+using ViewModels::DataTableStep;
 using ViewModels::DataWizardViewModel;
 using ViewModels::FieldChoice;
 using ViewModels::FilterRow;
@@ -188,9 +195,7 @@ DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QW
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kWizardStyle));
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Form::Column(this);
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     middle->addWidget(BuildStepPane());
@@ -220,17 +225,26 @@ DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QW
             if (pages->currentWidget()->isAncestorOf(preview_)) preview_->horizontalScrollBar()->setValue(0);
         },
         &DataWizardViewModel::StepIndexChanged);
-    connect(&model_, &DataWizardViewModel::ListsChanged, this, &DataWizardView::ShowLists);
-    ShowLists();
+    connect(&model_.TableStep(), &DataTableStep::TablesChanged, this, &DataWizardView::ShowTables);
+    connect(&model_.FieldsStep(), &DataFieldsStep::FieldsChanged, this, &DataWizardView::ShowFields);
+    connect(&model_.FilterStep(), &DataFilterStep::FiltersChanged, this, &DataWizardView::ShowFilters);
+    connect(&model_.FilterStep(), &DataFilterStep::SortRowsChanged, this, &DataWizardView::ShowSorts);
+    connect(&model_.CopiesStep(), &DataCopiesStep::QuantityFieldOptionsChanged, this,
+            &DataWizardView::ShowQuantityFields);
+    connect(&model_.PreviewStep(), &DataPreviewStep::RecordsChanged, this, &DataWizardView::ShowPreview);
+    ShowTables();
+    ShowFields();
+    ShowFilters();
+    ShowSorts();
+    ShowPreview();
+    ShowQuantityFields();
 }
 
 QWidget* DataWizardView::BuildBottomBar()
 {
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("WizardBottom"));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(10);
+    QHBoxLayout* layout = Form::Across(bar, 10, {16, 10, 16, 10});
     auto* busy = new QProgressBar;
     busy->setObjectName(QStringLiteral("Busy"));
     busy->setRange(0, 0);
@@ -242,7 +256,6 @@ QWidget* DataWizardView::BuildBottomBar()
     status->setObjectName(QStringLiteral("Status"));
     status->setWordWrap(true);
     status->setMaximumWidth(420);
-    status->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
         status, model_, [this, status] { status->setText(model_.Status()); }, &DataWizardViewModel::StatusChanged);
     FollowError(status, TAREL_GET(model_, StatusIsError));
@@ -271,9 +284,7 @@ QWidget* DataWizardView::BuildStepPane()
     auto* pane = new QFrame;
     pane->setObjectName(QStringLiteral("WizardSteps"));
     pane->setFixedWidth(190);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 18, 1, 0);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = Form::Column(pane, 8, {0, 18, 1, 0});
     auto* icon = new QLabel;
     icon->setPixmap(Assets::Icon(IconKey::IconDatabase).pixmap(40, 40));
     icon->setFixedSize(40, 40);
@@ -300,9 +311,7 @@ QWidget* DataWizardView::BuildHeader()
 {
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("WizardHeader"));
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(20, 12, 20, 12);
-    layout->setSpacing(2);
+    QVBoxLayout* layout = Form::Column(header, 2, {20, 12, 20, 12});
     auto* stepTitle = new QLabel;
     stepTitle->setObjectName(QStringLiteral("WizardStepTitle"));
     auto* stepHint = Label(QStringLiteral("hint"));
@@ -321,7 +330,7 @@ QWidget* DataWizardView::BuildHeader()
 
 QWidget* DataWizardView::BuildConnectionPage()
 {
-    DataWizardViewModel& vm = model_;
+    DataConnectionStep& vm = model_.ConnectionStep();
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page);
 
@@ -339,10 +348,10 @@ QWidget* DataWizardView::BuildConnectionPage()
     QVBoxLayout* file = nullptr;
     auto* fileBlock = Form::Stack(file);
     fileBlock->setObjectName(QStringLiteral("FileBlock"));
-    file->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
+    file->addWidget(Form::Section(QStringLiteral("DataConnectionInfo")));
     auto* filePath = Bind::Text(new QLineEdit, TAREL_PROP(vm, FilePath));
     filePath->setObjectName(QStringLiteral("FilePath"));
-    QPushButton* browse = CommandButton(vm.BrowseCommand(), QStringLiteral("DataBrowse"), IconKey::IconOpen);
+    QPushButton* browse = CommandButton(model_.BrowseCommand(), QStringLiteral("DataBrowse"), IconKey::IconOpen);
     file->addWidget(Row(QStringLiteral("DataFileName"), filePath, browse));
     auto* headerBox =
         Indented(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataHasHeader")), TAREL_PROP(vm, HasHeader)));
@@ -354,10 +363,10 @@ QWidget* DataWizardView::BuildConnectionPage()
     csvRows->setObjectName(QStringLiteral("CsvRows"));
     csv->addWidget(Row(
         QStringLiteral("DataDelimiter"),
-        Bind::Choice(Items(new QComboBox, DataWizardViewModel::DelimiterOptions()), TAREL_PROP(vm, DelimiterIndex))));
+        Bind::Choice(Items(new QComboBox, DataConnectionStep::DelimiterOptions()), TAREL_PROP(vm, DelimiterIndex))));
     csv->addWidget(
         Row(QStringLiteral("DataEncoding"),
-            Bind::Choice(Items(new QComboBox, DataWizardViewModel::EncodingOptions()), TAREL_PROP(vm, EncodingIndex))));
+            Bind::Choice(Items(new QComboBox, DataConnectionStep::EncodingOptions()), TAREL_PROP(vm, EncodingIndex))));
     csvRows->setVisible(vm.IsCsv());
     file->addWidget(csvRows);
     file->addWidget(Indented(KeyLabel(QStringLiteral("DataFileHint"), QStringLiteral("hint"))));
@@ -368,14 +377,12 @@ QWidget* DataWizardView::BuildConnectionPage()
     QVBoxLayout* server = nullptr;
     auto* serverBlock = Form::Stack(server);
     serverBlock->setObjectName(QStringLiteral("ServerBlock"));
-    server->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
+    server->addWidget(Form::Section(QStringLiteral("DataConnectionInfo")));
     auto* serverBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, Server));
     serverBox->setObjectName(QStringLiteral("Server"));
     auto* portPart = new QWidget;
-    auto* portLayout = new QHBoxLayout(portPart);
-    portLayout->setContentsMargins(10, 0, 0, 0);
-    portLayout->setSpacing(6);
-    portLayout->addWidget(KeyLabel(QStringLiteral("DataPort"), QStringLiteral("label")));
+    QHBoxLayout* portLayout = Form::Across(portPart, 6, {10, 0, 0, 0});
+    portLayout->addWidget(Form::Caption(QStringLiteral("DataPort")));
     auto* portBox = new QLineEdit;
     portBox->setObjectName(QStringLiteral("PortBox"));
     portBox->setFixedWidth(90);
@@ -388,7 +395,7 @@ QWidget* DataWizardView::BuildConnectionPage()
             const QSignalBlocker block(portBox);
             portBox->setText(text);
         },
-        &DataWizardViewModel::PortChanged);
+        &DataConnectionStep::PortChanged);
     connect(portBox, &QLineEdit::textEdited, this, [&vm](const QString& text) {
         bool ok = false;
         const int value = text.toInt(&ok);
@@ -422,7 +429,7 @@ QWidget* DataWizardView::BuildConnectionPage()
     db2iOptions->setObjectName(QStringLiteral("Db2iOptions"));
     db2iOptions->setVisible(vm.IsDb2i());
     server->addWidget(db2iOptions);
-    server->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
+    server->addWidget(Form::Section(QStringLiteral("DataAuthentication")));
     auto* integratedBox = Indented(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataIntegrated")), TAREL_PROP(vm, IntegratedSecurity)));
     integratedBox->setObjectName(QStringLiteral("IntegratedBox"));
@@ -435,26 +442,15 @@ QWidget* DataWizardView::BuildConnectionPage()
     QVBoxLayout* odbc = nullptr;
     auto* odbcBlock = Form::Stack(odbc);
     odbcBlock->setObjectName(QStringLiteral("OdbcBlock"));
-    odbc->addWidget(KeyLabel(QStringLiteral("DataConnectionInfo"), QStringLiteral("section")));
+    odbc->addWidget(Form::Section(QStringLiteral("DataConnectionInfo")));
     auto* dsnBox = new QComboBox;
     dsnBox->setObjectName(QStringLiteral("DsnBox"));
     dsnBox->setEditable(true);
     Bind::Key(dsnBox, QStringLiteral("DataDsnPlaceholder"),
               [dsnBox](const QString& t) { dsnBox->lineEdit()->setPlaceholderText(t); });
     Bind::Follow(
-        dsnBox, vm,
-        [dsnBox, &vm] {
-            const QSignalBlocker block(dsnBox);
-            QStringList current;
-            for (int i = 0; i < dsnBox->count(); ++i) current << dsnBox->itemText(i);
-            if (current != vm.DsnNames()) {
-                dsnBox->clear();
-                dsnBox->addItems(vm.DsnNames());
-            }
-            if (dsnBox->currentText() != vm.Dsn()) dsnBox->setEditText(vm.Dsn());
-        },
-        &DataWizardViewModel::DsnNamesChanged, &DataWizardViewModel::DsnSourcesChanged,
-        &DataWizardViewModel::DsnChanged);
+        dsnBox, vm, [dsnBox, &vm] { Form::SetItems(dsnBox, vm.DsnNames(), vm.Dsn()); },
+        &DataConnectionStep::DsnNamesChanged, &DataConnectionStep::DsnSourcesChanged, &DataConnectionStep::DsnChanged);
     connect(dsnBox, &QComboBox::currentTextChanged, this, [&vm](const QString& t) { vm.SetDsn(t); });
     QPushButton* refresh =
         CommandButton(vm.RefreshDsnCommand(), QStringLiteral("DataDsnRefresh"), IconKey::IconRefresh);
@@ -462,10 +458,10 @@ QWidget* DataWizardView::BuildConnectionPage()
     odbc->addWidget(Row(QStringLiteral("DataDsn"), dsnBox, refresh));
     QLabel* dsnInfo = Label(QStringLiteral("hint"));
     Bind::Follow(
-        dsnInfo, vm, [dsnInfo, &vm] { dsnInfo->setText(vm.DsnInfo()); }, &DataWizardViewModel::DsnInfoChanged,
-        &DataWizardViewModel::DsnChanged, &DataWizardViewModel::DsnSourcesChanged);
+        dsnInfo, vm, [dsnInfo, &vm] { dsnInfo->setText(vm.DsnInfo()); }, &DataConnectionStep::DsnInfoChanged,
+        &DataConnectionStep::DsnChanged, &DataConnectionStep::DsnSourcesChanged);
     odbc->addWidget(Indented(dsnInfo));
-    odbc->addWidget(KeyLabel(QStringLiteral("DataAuthentication"), QStringLiteral("section")));
+    odbc->addWidget(Form::Section(QStringLiteral("DataAuthentication")));
     odbcBlock->setVisible(vm.IsOdbc());
     page->addWidget(odbcBlock);
 
@@ -494,13 +490,13 @@ QWidget* DataWizardView::BuildConnectionPage()
     QWidget* plainRow = Indented(plain, 176);
     plainRow->setVisible(!vm.PasswordIsEncrypted());
     rows->addWidget(plainRow);
-    Bind::Visible(loginRows, TAREL_GET(vm, UsesLogin), &DataWizardViewModel::IntegratedSecurityChanged);
+    Bind::Visible(loginRows, TAREL_GET(vm, UsesLogin), &DataConnectionStep::IntegratedSecurityChanged);
     login->addWidget(loginRows);
-    login->addWidget(KeyLabel(QStringLiteral("DataAdvanced"), QStringLiteral("section")));
+    login->addWidget(Form::Section(QStringLiteral("DataAdvanced")));
     auto* trustBox = Indented(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataTrustCert")), TAREL_PROP(vm, TrustServerCertificate)));
     trustBox->setObjectName(QStringLiteral("TrustBox"));
-    Bind::Visible(trustBox, TAREL_GET(vm, ShowTrustCertificate), &DataWizardViewModel::SecureChanged);
+    Bind::Visible(trustBox, TAREL_GET(vm, ShowTrustCertificate), &DataConnectionStep::SecureChanged);
     login->addWidget(trustBox);
     auto* options = Bind::Text(new QLineEdit, TAREL_PROP(vm, Options));
     options->setObjectName(QStringLiteral("Options"));
@@ -512,7 +508,7 @@ QWidget* DataWizardView::BuildConnectionPage()
     loginBlock->setVisible(!vm.IsFile());
     page->addWidget(loginBlock);
 
-    auto* testButton = CommandButton(vm.TestCommand(), QStringLiteral("DataTest"), IconKey::IconPlug);
+    auto* testButton = CommandButton(model_.TestCommand(), QStringLiteral("DataTest"), IconKey::IconPlug);
 
     testButton->setObjectName(QStringLiteral("TestButton"));
     auto* testRow = new QWidget;
@@ -527,7 +523,7 @@ QWidget* DataWizardView::BuildConnectionPage()
 
 QWidget* DataWizardView::BuildTablePage()
 {
-    DataWizardViewModel& vm = model_;
+    DataTableStep& vm = model_.TableStep();
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page, 10);
     auto* choice = new QHBoxLayout;
@@ -535,18 +531,18 @@ QWidget* DataWizardView::BuildTablePage()
     auto* group = new QButtonGroup(content);
     auto* useTable = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseTable")),
                                  Bind::Of(
-                                     vm, [](const DataWizardViewModel& m) { return m.UseTable(); },
-                                     [](DataWizardViewModel& m, bool on) {
+                                     vm, [](const DataTableStep& m) { return m.UseTable(); },
+                                     [](DataTableStep& m, bool on) {
                                          if (on) m.SetUseQuery(false);
                                      },
-                                     &DataWizardViewModel::UseTableChanged));
+                                     &DataTableStep::UseTableChanged));
     useTable->setObjectName(QStringLiteral("UseTable"));
     auto* useQuery =
         Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataUseQuery")), WhenOn(TAREL_PROP(vm, UseQuery)));
     useQuery->setObjectName(QStringLiteral("UseQuery"));
     group->addButton(useTable);
     group->addButton(useQuery);
-    useQuery->setVisible(vm.CanQuery());
+    useQuery->setVisible(model_.ConnectionStep().CanQuery());
     choice->addWidget(useTable);
     choice->addWidget(useQuery);
     choice->addStretch();
@@ -554,12 +550,12 @@ QWidget* DataWizardView::BuildTablePage()
 
     tables_ = new QListWidget;
     tables_->setObjectName(QStringLiteral("WizardTables"));
-    Bind::Visible(tables_, TAREL_GET(vm, UseTable), &DataWizardViewModel::UseQueryChanged);
+    Bind::Visible(tables_, TAREL_GET(vm, UseTable), &DataTableStep::UseQueryChanged);
     connect(tables_, &QListWidget::currentTextChanged, this, [this, &vm](const QString& text) {
         if (!text.isEmpty()) vm.SetSelectedTable(text);
     });
     Bind::Follow(
-        tables_, vm, [this] { ShowTables(); }, &DataWizardViewModel::SelectedTableChanged);
+        tables_, vm, [this] { ShowTables(); }, &DataTableStep::SelectedTableChanged);
     page->addWidget(tables_, 1);
 
     QVBoxLayout* query = nullptr;
@@ -577,18 +573,18 @@ QWidget* DataWizardView::BuildTablePage()
             const QSignalBlocker block(sql);
             sql->setPlainText(vm.Sql());
         },
-        &DataWizardViewModel::SqlChanged);
+        &DataTableStep::SqlChanged);
     connect(sql, &QPlainTextEdit::textChanged, this, [sql, &vm] { vm.SetSql(sql->toPlainText()); });
     query->addWidget(sql, 1);
     query->addWidget(KeyLabel(QStringLiteral("DataSqlHint"), QStringLiteral("hint")));
-    Bind::Visible(queryPane, TAREL_GET(vm, UseQuery), &DataWizardViewModel::UseTableChanged);
+    Bind::Visible(queryPane, TAREL_GET(vm, UseQuery), &DataTableStep::UseTableChanged);
     page->addWidget(queryPane, 1);
     return content;
 }
 
 QWidget* DataWizardView::BuildFieldsPage()
 {
-    DataWizardViewModel& vm = model_;
+    DataFieldsStep& vm = model_.FieldsStep();
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page, 8);
     auto* buttons = new QHBoxLayout;
@@ -614,16 +610,15 @@ QWidget* DataWizardView::BuildFieldsPage()
 
 QWidget* DataWizardView::BuildFilterPage()
 {
-    DataWizardViewModel& vm = model_;
+    DataFilterStep& vm = model_.FilterStep();
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page);
-    page->addWidget(KeyLabel(QStringLiteral("DataFilters"), QStringLiteral("section")));
+    page->addWidget(Form::Section(QStringLiteral("DataFilters")));
     auto* noFilters = KeyLabel(QStringLiteral("DataNoFilters"), QStringLiteral("hint"));
     noFilters->setObjectName(QStringLiteral("NoFilters"));
-    Bind::Visible(
-        noFilters,
-        Bind::Of(
-            vm, [](const DataWizardViewModel& m) { return !m.HasFilters(); }, &DataWizardViewModel::HasFiltersChanged));
+    Bind::Visible(noFilters,
+                  Bind::Of(
+                      vm, [](const DataFilterStep& m) { return !m.HasFilters(); }, &DataFilterStep::HasFiltersChanged));
     page->addWidget(noFilters);
     auto* filterRows = Form::Stack(filtersLayout_);
     filterRows->setObjectName(QStringLiteral("FilterRows"));
@@ -642,13 +637,12 @@ QWidget* DataWizardView::BuildFilterPage()
     page->addLayout(buttons);
     page->addSpacing(6);
     page->addWidget(KeyLabel(QStringLiteral("DataFilterHint"), QStringLiteral("hint")));
-    page->addWidget(KeyLabel(QStringLiteral("DataSort"), QStringLiteral("section")));
+    page->addWidget(Form::Section(QStringLiteral("DataSort")));
     auto* noSort = KeyLabel(QStringLiteral("DataNoSort"), QStringLiteral("hint"));
     noSort->setObjectName(QStringLiteral("NoSort"));
-    Bind::Visible(
-        noSort,
-        Bind::Of(
-            vm, [](const DataWizardViewModel& m) { return !m.HasSort(); }, &DataWizardViewModel::HasSortChanged));
+    Bind::Visible(noSort,
+                  Bind::Of(
+                      vm, [](const DataFilterStep& m) { return !m.HasSort(); }, &DataFilterStep::HasSortChanged));
     page->addWidget(noSort);
     auto* sortRows = Form::Stack(sortsLayout_);
     sortRows->setObjectName(QStringLiteral("SortRows"));
@@ -667,36 +661,36 @@ QWidget* DataWizardView::BuildFilterPage()
 
 QWidget* DataWizardView::BuildCopiesPage()
 {
-    DataWizardViewModel& vm = model_;
+    DataCopiesStep& vm = model_.CopiesStep();
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page, 8);
-    QLabel* question = KeyLabel(QStringLiteral("DataCopiesQuestion"), QStringLiteral("label"));
+    QLabel* question = Form::Caption(QStringLiteral("DataCopiesQuestion"));
     question->setWordWrap(true);
     page->addWidget(question);
     auto* group = new QButtonGroup(content);
     auto* fixedCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesFixed")),
                                     Bind::Of(
-                                        vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 0; },
-                                        [](DataWizardViewModel& m, bool on) {
+                                        vm, [](const DataCopiesStep& m) { return m.CopiesModeIndex() == 0; },
+                                        [](DataCopiesStep& m, bool on) {
                                             if (on) m.SetCopiesModeIndex(0);
                                         },
-                                        &DataWizardViewModel::CopiesModeIndexChanged));
+                                        &DataCopiesStep::CopiesModeIndexChanged));
     fixedCopies->setObjectName(QStringLiteral("FixedCopies"));
     auto* fieldCopies = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesField")),
                                     Bind::Of(
-                                        vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 1; },
-                                        [](DataWizardViewModel& m, bool on) {
+                                        vm, [](const DataCopiesStep& m) { return m.CopiesModeIndex() == 1; },
+                                        [](DataCopiesStep& m, bool on) {
                                             if (on) m.SetCopiesModeIndex(1);
                                         },
-                                        &DataWizardViewModel::CopiesModeIndexChanged));
+                                        &DataCopiesStep::CopiesModeIndexChanged));
     fieldCopies->setObjectName(QStringLiteral("FieldCopies"));
     auto* sameRecord = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataCopiesSame")),
                                    Bind::Of(
-                                       vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 2; },
-                                       [](DataWizardViewModel& m, bool on) {
+                                       vm, [](const DataCopiesStep& m) { return m.CopiesModeIndex() == 2; },
+                                       [](DataCopiesStep& m, bool on) {
                                            if (on) m.SetCopiesModeIndex(2);
                                        },
-                                       &DataWizardViewModel::CopiesModeIndexChanged));
+                                       &DataCopiesStep::CopiesModeIndexChanged));
     sameRecord->setObjectName(QStringLiteral("SameRecord"));
     for (QRadioButton* b : {fixedCopies, fieldCopies, sameRecord}) group->addButton(b);
     auto* fixedRow = new QHBoxLayout;
@@ -713,28 +707,27 @@ QWidget* DataWizardView::BuildCopiesPage()
             const QSignalBlocker block(copies);
             copies->setValue(vm.Copies() ? static_cast<int>(*vm.Copies()) : 1);
         },
-        &DataWizardViewModel::CopiesChanged);
+        &DataCopiesStep::CopiesChanged);
     connect(copies, &QSpinBox::valueChanged, this, [&vm](int v) { vm.SetCopies(static_cast<double>(v)); });
     Bind::Enabled(copies,
                   Bind::Of(
-                      vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 0; },
-                      &DataWizardViewModel::CopiesModeIndexChanged),
-                  &DataWizardViewModel::IsFixedCopiesChanged);
+                      vm, [](const DataCopiesStep& m) { return m.CopiesModeIndex() == 0; },
+                      &DataCopiesStep::CopiesModeIndexChanged),
+                  &DataCopiesStep::IsFixedCopiesChanged);
     fixedRow->addWidget(copies);
     fixedRow->addStretch();
     page->addLayout(fixedRow);
     page->addWidget(fieldCopies);
-    quantityField_ =
-        Bind::Item(Items(new QComboBox, vm.QuantityFieldOptions()),
-                   NameOrNone(vm, &DataWizardViewModel::QuantityField, &DataWizardViewModel::SetQuantityField,
-                              &DataWizardViewModel::QuantityFieldChanged));
+    quantityField_ = Bind::Item(Items(new QComboBox, vm.QuantityFieldOptions()),
+                                NameOrNone(vm, &DataCopiesStep::QuantityField, &DataCopiesStep::SetQuantityField,
+                                           &DataCopiesStep::QuantityFieldChanged));
     quantityField_->setObjectName(QStringLiteral("QuantityField"));
     quantityField_->setFixedWidth(300);
     Bind::Enabled(quantityField_,
                   Bind::Of(
-                      vm, [](const DataWizardViewModel& m) { return m.CopiesModeIndex() == 1; },
-                      &DataWizardViewModel::CopiesModeIndexChanged),
-                  &DataWizardViewModel::IsFieldCopiesChanged);
+                      vm, [](const DataCopiesStep& m) { return m.CopiesModeIndex() == 1; },
+                      &DataCopiesStep::CopiesModeIndexChanged),
+                  &DataCopiesStep::IsFieldCopiesChanged);
     auto* quantityRow = new QHBoxLayout;
     quantityRow->setContentsMargins(26, 0, 0, 0);
     quantityRow->addWidget(quantityField_);
@@ -743,10 +736,10 @@ QWidget* DataWizardView::BuildCopiesPage()
     page->addWidget(sameRecord);
     page->addWidget(Indented(KeyLabel(QStringLiteral("DataCopiesSameHint"), QStringLiteral("hint")), 26));
 
-    page->addWidget(KeyLabel(QStringLiteral("DataOfflineGroup"), QStringLiteral("section")));
+    page->addWidget(Form::Section(QStringLiteral("DataOfflineGroup")));
     page->addWidget(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataKeepCopy")), TAREL_PROP(vm, KeepCopy)));
     auto* offlineMode =
-        Bind::Choice(Items(new QComboBox, DataWizardViewModel::OfflineModeOptions()), TAREL_PROP(vm, OfflineModeIndex));
+        Bind::Choice(Items(new QComboBox, DataCopiesStep::OfflineModeOptions()), TAREL_PROP(vm, OfflineModeIndex));
     offlineMode->setObjectName(QStringLiteral("OfflineMode"));
     auto* offlineRow = Indented(Row(QStringLiteral("DataOfflineMode"), offlineMode), 26);
     offlineRow->setObjectName(QStringLiteral("OfflineRow"));
@@ -756,7 +749,7 @@ QWidget* DataWizardView::BuildCopiesPage()
     snapshotHint->setObjectName(QStringLiteral("SnapshotHint"));
     Bind::Follow(
         snapshotHint, vm, [snapshotHint, &vm] { snapshotHint->setText(vm.SnapshotInfo()); },
-        &DataWizardViewModel::SnapshotInfoChanged, &DataWizardViewModel::KeepCopyChanged);
+        &DataCopiesStep::SnapshotInfoChanged, &DataCopiesStep::KeepCopyChanged);
     QWidget* snapshotRow = Indented(snapshotHint, 26);
     Bind::Visible(snapshotRow, TAREL_GET(vm, KeepCopy));
     page->addWidget(snapshotRow);
@@ -767,7 +760,7 @@ QWidget* DataWizardView::BuildCopiesPage()
 
 QWidget* DataWizardView::BuildObjectsPage()
 {
-    DataWizardViewModel& vm = model_;
+    DataObjectsStep& vm = model_.ObjectsStep();
     QVBoxLayout* page = nullptr;
     QWidget* content = Form::Stack(page, 10);
     auto* group = new QButtonGroup(content);
@@ -775,11 +768,11 @@ QWidget* DataWizardView::BuildObjectsPage()
                                        WhenOn(TAREL_PROP(vm, CreateObjects)));
     QRadioButton* none = Bind::Check(Captioned(new QRadioButton, QStringLiteral("DataNoObjects")),
                                      Bind::Of(
-                                         vm, [](const DataWizardViewModel& m) { return !m.CreateObjects(); },
-                                         [](DataWizardViewModel& m, bool on) {
+                                         vm, [](const DataObjectsStep& m) { return !m.CreateObjects(); },
+                                         [](DataObjectsStep& m, bool on) {
                                              if (on) m.SetCreateObjects(false);
                                          },
-                                         &DataWizardViewModel::NoObjectsChanged));
+                                         &DataObjectsStep::NoObjectsChanged));
     group->addButton(create);
     group->addButton(none);
     page->addWidget(create);
@@ -799,42 +792,31 @@ QWidget* DataWizardView::BuildPreviewPage()
     previewStatus_ = Label(QStringLiteral("hint"));
     previewStatus_->setObjectName(QStringLiteral("PreviewStatus"));
     Bind::Follow(
-        previewStatus_, model_, [this] { previewStatus_->setText(model_.PreviewStatus()); },
-        &DataWizardViewModel::PreviewStatusChanged);
+        previewStatus_, model_.PreviewStep(), [this] { previewStatus_->setText(model_.PreviewStep().PreviewStatus()); },
+        &DataPreviewStep::PreviewStatusChanged);
     page->addWidget(previewStatus_);
     return content;
 }
 
-void DataWizardView::ShowLists()
+void DataWizardView::ShowQuantityFields()
 {
-    ShowTables();
-    ShowFields();
-    ShowFilters();
-    ShowSorts();
-    ShowPreview();
-    SetItems(quantityField_, model_.QuantityFieldOptions(),
-             model_.QuantityField() ? static_cast<int>(model_.QuantityFieldOptions().indexOf(*model_.QuantityField()))
+    const DataCopiesStep& copies = model_.CopiesStep();
+    SetItems(quantityField_, copies.QuantityFieldOptions(),
+             copies.QuantityField() ? static_cast<int>(copies.QuantityFieldOptions().indexOf(*copies.QuantityField()))
                                     : -1);
-    previewStatus_->setText(model_.PreviewStatus());
 }
 
 void DataWizardView::ShowTables()
 {
-    const QSignalBlocker block(tables_);
-    QStringList current;
-    for (int i = 0; i < tables_->count(); ++i) current << tables_->item(i)->text();
-    if (current != model_.Tables()) {
-        tables_->clear();
-        tables_->addItems(model_.Tables());
-    }
-    const int row = model_.SelectedTable() ? static_cast<int>(model_.Tables().indexOf(*model_.SelectedTable())) : -1;
-    tables_->setCurrentRow(row);
+    const DataTableStep& step = model_.TableStep();
+    const int row = step.SelectedTable() ? static_cast<int>(step.Tables().indexOf(*step.SelectedTable())) : -1;
+    Form::SetItems(tables_, step.Tables(), row);
 }
 
 void DataWizardView::ShowFields()
 {
     Clear(fieldsLayout_);
-    for (ViewModels::FieldChoice* field : model_.Fields()) {
+    for (ViewModels::FieldChoice* field : model_.FieldsStep().Fields()) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -849,9 +831,8 @@ void DataWizardView::ShowFields()
             &FieldChoice::IsSelectedChanged);
         connect(box, &QCheckBox::toggled, field, [field](bool on) { field->SetIsSelected(on); });
         layout->addWidget(box);
-        QLabel* sample = Label(QStringLiteral("hint"));
+        QLabel* sample = Label(QStringLiteral("hint sample"));
         sample->setWordWrap(false);
-        sample->setStyleSheet(QStringLiteral("font-size: 12px;"));
         sample->setText(sample->fontMetrics().elidedText(field->Sample(), Qt::ElideRight, 360));
         layout->addWidget(sample, 1);
         fieldsLayout_->addWidget(row);
@@ -862,13 +843,11 @@ void DataWizardView::ShowFields()
 void DataWizardView::ShowFilters()
 {
     Clear(filtersLayout_);
-    for (FilterRow* filter : model_.Filters()) {
+    for (FilterRow* filter : model_.FilterStep().Filters()) {
         auto* row = new QWidget;
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* grid = new QGridLayout(row);
-        grid->setContentsMargins(0, 3, 0, 3);
-        grid->setHorizontalSpacing(6);
-        auto* where = KeyLabel(QStringLiteral("DataWhere"), QStringLiteral("label"));
+        QGridLayout* grid = Form::Grid(row, {}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 6});
+        auto* where = Form::Caption(QStringLiteral("DataWhere"));
         where->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QComboBox* join = Bind::Choice(Items(new QComboBox, FilterRow::JoinOptions()), TAREL_PROP(*filter, JoinIndex));
         Bind::Tip(join, QStringLiteral("DataJoinTip"));
@@ -902,7 +881,7 @@ void DataWizardView::ShowFilters()
         value->setFixedHeight(value->widget(1)->sizeHint().height());
         grid->addWidget(value, 0, 4);
         QPushButton* remove = RemoveButton();
-        connect(remove, &QPushButton::clicked, this, [this, filter] { model_.RemoveFilter(filter); });
+        connect(remove, &QPushButton::clicked, this, [this, filter] { model_.FilterStep().RemoveFilter(filter); });
         grid->addWidget(remove, 0, 5);
         grid->setColumnStretch(1, 2);
         grid->setColumnStretch(4, 2);
@@ -913,12 +892,10 @@ void DataWizardView::ShowFilters()
 void DataWizardView::ShowSorts()
 {
     Clear(sortsLayout_);
-    for (SortRow* sort : model_.SortRows()) {
+    for (SortRow* sort : model_.FilterStep().SortRows()) {
         auto* row = new QWidget;
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* grid = new QGridLayout(row);
-        grid->setContentsMargins(0, 3, 0, 3);
-        grid->setHorizontalSpacing(6);
+        QGridLayout* grid = Form::Grid(row, {}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 6});
         QLabel* caption = Label(QStringLiteral("label"));
         caption->setFixedWidth(110);
         Bind::Follow(
@@ -932,7 +909,7 @@ void DataWizardView::ShowSorts()
         direction->setFixedWidth(130);
         grid->addWidget(direction, 0, 2);
         QPushButton* remove = RemoveButton();
-        connect(remove, &QPushButton::clicked, this, [this, sort] { model_.RemoveSort(sort); });
+        connect(remove, &QPushButton::clicked, this, [this, sort] { model_.FilterStep().RemoveSort(sort); });
         grid->addWidget(remove, 0, 3);
         grid->setColumnStretch(1, 2);
         sortsLayout_->addWidget(row);
@@ -941,7 +918,9 @@ void DataWizardView::ShowSorts()
 
 void DataWizardView::ShowPreview()
 {
-    FillRecordTable(preview_, model_.PreviewColumns(), model_.PreviewRecords());
+    const DataPreviewStep& preview = model_.PreviewStep();
+    FillRecordTable(preview_, preview.PreviewColumns(), preview.PreviewRecords());
+    previewStatus_->setText(preview.PreviewStatus());
 }
 
 DataWizardWindow::DataWizardWindow(DataWizardViewModel& model, QWidget* owner)

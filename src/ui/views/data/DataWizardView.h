@@ -33,7 +33,7 @@ private:
     QWidget* BuildCopiesPage();
     QWidget* BuildObjectsPage();
     QWidget* BuildPreviewPage();
-    void ShowLists();
+    void ShowQuantityFields();
     void ShowTables();
     void ShowFields();
     void ShowFilters();

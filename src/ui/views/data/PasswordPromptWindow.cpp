@@ -44,7 +44,7 @@ DataPasswordWindow::DataPasswordWindow(const Core::DataSourceBinding& binding, Q
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     message->setFixedWidth(380);
-    message->setStyleSheet(QStringLiteral("font-size: 12.5px;"));
+    Styles::SetStyleClasses(message, QStringLiteral("message"));
     root->addWidget(message);
     passwordBox_ = new QLineEdit;
     passwordBox_->setObjectName(QStringLiteral("PasswordBox"));

@@ -34,63 +34,23 @@ namespace {
 const char* const kStyle = R"(
 #RfidView { background: @TarelPanelBrush; }
 #RfidBody, #RfidBody > QWidget > QWidget { background: @TarelPanelBrush; }
-QLabel[class~="fieldLabel"] { font-size: 12.5px; }
-QLabel[class~="heading"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
 QLabel[class~="heading"][first="true"] { margin: 0px 0px 2px 0px; }
-QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QFrame[class~="notice"] { background: #22F2B33D; border: 1px solid @TarelGoldBrush; border-radius: 4px; }
 QFrame[class~="notice"] QLabel { font-size: 11.5px; background: transparent; border: none; }
-#EditorButtonBar { background: @TarelSurfaceBrush; border: none; border-top: 1px solid @TarelLineBrush; }
 #RfidNav { background: @TarelSurfaceBrush; border: none; border-right: 1px solid @TarelLineBrush; }
+QListWidget[class~="nav"] { background: transparent; border: none; outline: none; }
+QListWidget[class~="nav"]::item { padding: 9px 14px 9px 14px; border: none; }
+QListWidget[class~="nav"]::item:selected { background: @TarelSelectedBrush; color: @TarelInkBrush; }
 #RfidPreview { border: none; border-left: 1px solid @TarelLineBrush; }
 QLabel#RfidEpc { font-size: 12.5px; font-weight: 600; }
 QLabel#RfidEpcUri { font-size: 11px; color: @TarelMutedBrush; }
-QLineEdit, QComboBox, QAbstractSpinBox { font-size: 12.5px; }
 )";
-
-QLabel* Hint(const char* key, int left = 0, int top = 0, int bottom = 0)
-{
-    QLabel* label = KeyText(QString::fromLatin1(key), QStringLiteral("hint"));
-    label->setWordWrap(true);
-    label->setContentsMargins(left, top, 0, bottom);
-    return label;
-}
-
-QVBoxLayout* Stack(QWidget* owner, int left = 0, int top = 0)
-{
-    auto* stack = new QVBoxLayout(owner);
-    stack->setContentsMargins(left, top, 0, 0);
-    stack->setSpacing(0);
-    return stack;
-}
-
-// One field row: the label column fixed, the others sharing the rest.
-QGridLayout* Row(QWidget* owner, std::initializer_list<int> columns)
-{
-    auto* grid = new QGridLayout(owner);
-    grid->setContentsMargins(0, 3, 0, 3);
-    grid->setHorizontalSpacing(0);
-    int c = 0;
-    for (int width : columns) {
-        if (width > 0) grid->setColumnMinimumWidth(c, width);
-        grid->setColumnStretch(c, width > 0 ? 0 : 1);
-        ++c;
-    }
-    return grid;
-}
-
-QComboBox* ListOf(const QStringList& items)
-{
-    auto* list = new QComboBox;
-    list->addItems(items);
-    return list;
-}
 
 QComboBox* ListOfNumbers(const std::vector<int>& numbers)
 {
-    auto* list = new QComboBox;
-    for (int n : numbers) list->addItem(QString::number(n));
-    return list;
+    QStringList items;
+    for (int n : numbers) items << QString::number(n);
+    return Form::Items(new QComboBox, items);
 }
 
 QFrame* Notice(QLabel* text)
@@ -108,9 +68,9 @@ QFrame* Notice(QLabel* text)
 QWidget* PickerRow(QLabel* label, SourceEditor* picker)
 {
     auto* row = new QWidget;
-    QGridLayout* grid = Row(row, {210, 0, 0});
+    QGridLayout* grid = Form::Grid(row, {210, 0, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
     grid->addWidget(label, 0, 0);
-    grid->addWidget(Bind::Choice(ListOf(picker->Options()), TAREL_PROP(*picker, Index)), 0, 1);
+    grid->addWidget(Bind::Choice(Form::Items(new QComboBox, picker->Options()), TAREL_PROP(*picker, Index)), 0, 1);
     auto* fixed = new QLineEdit;
     fixed->setFont(MonoFont());
     auto* holder = new QWidget;
@@ -151,13 +111,9 @@ auto Unless(RfidViewModel& model, Flag automatic, void (RfidViewModel::*changed)
 
 RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    setObjectName(QStringLiteral("RfidView"));
-    setAttribute(Qt::WA_StyledBackground);
-    Bind::LocalStyle(this, QString::fromLatin1(kStyle));
+    Editor::Dress(this, QStringLiteral("RfidView"), QString::fromLatin1(kStyle));
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Form::Column(this);
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
 
@@ -171,11 +127,6 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
     Styles::SetStyleClasses(sectionList, QStringLiteral("nav"));
     sectionList->addItems(model.Sections());
     sectionList->setFrameShape(QFrame::NoFrame);
-    Bind::LocalStyle(sectionList,
-                     QStringLiteral("QListWidget { background: transparent; border: none; outline: none; }"
-                                    "QListWidget::item { padding: 9px 14px 9px 14px; border: none; }"
-                                    "QListWidget::item:selected { background: @TarelSelectedBrush;"
-                                    " color: @TarelInkBrush; }"));
     Bind::Follow(
         sectionList, model_,
         [this, sectionList] {
@@ -195,9 +146,7 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
     body->setFrameShape(QFrame::NoFrame);
     body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
-    auto* panels = new QVBoxLayout(content);
-    panels->setContentsMargins(20, 8, 20, 16);
-    panels->setSpacing(0);
+    QVBoxLayout* panels = Form::Column(content, 0, {20, 8, 20, 16});
     const std::pair<QWidget*, const char*> sections[] = {{BuildLabelPanel(), "LabelPanel"},
                                                          {BuildContentPanel(), "ContentPanel"},
                                                          {BuildSecurityPanel(), "SecurityPanel"},
@@ -226,43 +175,39 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
 
 QWidget* RfidView::BuildLabelPanel()
 {
-    auto* panel = new QWidget;
-    QVBoxLayout* stack = Stack(panel);
-    stack->addWidget(Heading("RfidSectionLabel"));
+    QVBoxLayout* stack = nullptr;
+    QWidget* panel = Form::Titled(stack, Heading("RfidSectionLabel"));
     QCheckBox* enable = CheckBox("RfidEnable");
     enable->setObjectName(QStringLiteral("EnableBox"));
-    enable->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    Styles::SetStyleClasses(enable, QStringLiteral("strong"));
     stack->addWidget(Bind::Check(enable, TAREL_PROP(model_, Enabled)));
-    stack->addWidget(Hint("RfidEnableHint", 26, 2));
-    auto* note = new QLabel;
-    Styles::SetStyleClasses(note, QStringLiteral("hint"));
-    note->setWordWrap(true);
-    note->setContentsMargins(26, 6, 0, 0);
+    stack->addWidget(Form::Hint(QStringLiteral("RfidEnableHint"), {26, 2, 0, 0}));
+    QLabel* note = Form::Wrapping(QStringLiteral("hint"), {}, {26, 6, 0, 0});
     note->setText(model_.PrinterNote());
     stack->addWidget(note);
     stack->addWidget(Heading("RfidTagType"));
-    QComboBox* tagTypes = ListOf(model_.TagTypeOptions());
+    QComboBox* tagTypes = Form::Items(new QComboBox, model_.TagTypeOptions());
     tagTypes->setObjectName(QStringLiteral("TagTypeList"));
     Bind::Choice(tagTypes, TAREL_PROP(model_, TagTypeIndex));
     stack->addWidget(Bind::Enabled(tagTypes, TAREL_GET(model_, Enabled)));
-    stack->addWidget(Hint("RfidTagTypeHint", 0, 4));
+    stack->addWidget(Form::Hint(QStringLiteral("RfidTagTypeHint"), {0, 4, 0, 0}));
     return panel;
 }
 
 QWidget* RfidView::BuildContentPanel()
 {
-    auto* panel = new QWidget;
-    QVBoxLayout* stack = Stack(panel);
-    stack->addWidget(Heading("RfidEpcMemory"));
+    QVBoxLayout* stack = nullptr;
+    QWidget* panel = Form::Titled(stack, Heading("RfidEpcMemory"));
     stack->addWidget(Bind::Check(CheckBox("RfidWriteEpc"), TAREL_PROP(model_, EpcEnabled)));
 
     auto* epcBlock = new QWidget;
     epcBlock->setObjectName(QStringLiteral("EpcBlock"));
-    QVBoxLayout* epc = Stack(epcBlock, 26, 4);
+    QVBoxLayout* epc = Form::Column(epcBlock, 0, {26, 4, 0, 0});
     auto* formatRow = new QWidget;
-    QGridLayout* format = Row(formatRow, {210, 0});
+    QGridLayout* format = Form::Grid(formatRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
     format->addWidget(FieldLabel("RfidDataFormat"), 0, 0);
-    format->addWidget(Bind::Choice(ListOf(model_.EpcFormatOptions()), TAREL_PROP(model_, EpcFormatIndex)), 0, 1);
+    format->addWidget(
+        Bind::Choice(Form::Items(new QComboBox, model_.EpcFormatOptions()), TAREL_PROP(model_, EpcFormatIndex)), 0, 1);
     epc->addWidget(formatRow);
     auto* valueLabel = new QLabel;
     Styles::SetStyleClasses(valueLabel, QStringLiteral("fieldLabel"));
@@ -276,12 +221,13 @@ QWidget* RfidView::BuildContentPanel()
     epc->addWidget(valueHint);
 
     auto* gs1 = new QWidget;
-    QVBoxLayout* gs1Stack = Stack(gs1);
+    QVBoxLayout* gs1Stack = Form::Column(gs1);
     QWidget* serial = PickerRow(FieldLabel("RfidSerial"), model_.EpcSerial());
     gs1Stack->addWidget(Bind::Visible(serial, TAREL_GET(model_, IsSgtin)));
-    gs1Stack->addWidget(Bind::Visible(Hint("RfidSerialHint", 210, 0, 4), TAREL_GET(model_, IsSgtin)));
+    gs1Stack->addWidget(
+        Bind::Visible(Form::Hint(QStringLiteral("RfidSerialHint"), {210, 0, 0, 4}), TAREL_GET(model_, IsSgtin)));
     auto* prefixRow = new QWidget;
-    QGridLayout* prefix = Row(prefixRow, {210, 0});
+    QGridLayout* prefix = Form::Grid(prefixRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
     prefix->addWidget(FieldLabel("RfidCompanyPrefix"), 0, 0);
     prefix->addWidget(
         Bind::Item(ListOfNumbers(RfidViewModel::CompanyPrefixOptions()),
@@ -292,7 +238,7 @@ QWidget* RfidView::BuildContentPanel()
         0, 1);
     gs1Stack->addWidget(prefixRow);
     auto* filterRow = new QWidget;
-    QGridLayout* filter = Row(filterRow, {210, 0});
+    QGridLayout* filter = Form::Grid(filterRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
     filter->addWidget(FieldLabel("RfidFilter"), 0, 0);
     filter->addWidget(Bind::Item(ListOfNumbers(RfidViewModel::FilterOptions()),
                                  Bind::Of(
@@ -301,7 +247,7 @@ QWidget* RfidView::BuildContentPanel()
                                      &RfidViewModel::FilterChanged)),
                       0, 1);
     gs1Stack->addWidget(filterRow);
-    gs1Stack->addWidget(Hint("RfidFilterHint", 210));
+    gs1Stack->addWidget(Form::Hint(QStringLiteral("RfidFilterHint"), {210, 0, 0, 0}));
     epc->addWidget(Bind::Visible(gs1, TAREL_GET(model_, IsGs1Epc)));
     stack->addWidget(Bind::Enabled(epcBlock, TAREL_GET(model_, EpcEnabled)));
 
@@ -309,33 +255,34 @@ QWidget* RfidView::BuildContentPanel()
     stack->addWidget(Bind::Check(CheckBox("RfidWriteUser"), TAREL_PROP(model_, UserEnabled)));
     auto* userBlock = new QWidget;
     userBlock->setObjectName(QStringLiteral("UserBlock"));
-    QVBoxLayout* user = Stack(userBlock, 26, 4);
+    QVBoxLayout* user = Form::Column(userBlock, 0, {26, 4, 0, 0});
     auto* userFormatRow = new QWidget;
-    QGridLayout* userFormat = Row(userFormatRow, {210, 0});
+    QGridLayout* userFormat = Form::Grid(userFormatRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
     userFormat->addWidget(FieldLabel("RfidDataFormat"), 0, 0);
-    userFormat->addWidget(Bind::Choice(ListOf(model_.UserFormatOptions()), TAREL_PROP(model_, UserFormatIndex)), 0, 1);
+    userFormat->addWidget(
+        Bind::Choice(Form::Items(new QComboBox, model_.UserFormatOptions()), TAREL_PROP(model_, UserFormatIndex)), 0,
+        1);
     user->addWidget(userFormatRow);
     user->addWidget(PickerRow(FieldLabel("RfidUserData"), model_.UserSource()));
     auto* blockRow = new QWidget;
-    QGridLayout* block = Row(blockRow, {210, 0});
+    QGridLayout* block = Form::Grid(blockRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
     block->addWidget(FieldLabel("RfidStartBlock"), 0, 0);
-    auto* startBlock = new NumberBox(0, 255);
+    auto* startBlock = Form::WholeBox(0, 255);
     startBlock->setObjectName(QStringLiteral("RfidStartBlock"));
     block->addWidget(Bind::Number(startBlock, TAREL_PROP(model_, UserStartBlock)), 0, 1);
     user->addWidget(blockRow);
-    user->addWidget(Hint("RfidUserHint", 210));
+    user->addWidget(Form::Hint(QStringLiteral("RfidUserHint"), {210, 0, 0, 0}));
     stack->addWidget(Bind::Enabled(userBlock, TAREL_GET(model_, UserEnabled)));
     return panel;
 }
 
 QWidget* RfidView::BuildSecurityPanel()
 {
-    auto* panel = new QWidget;
-    QVBoxLayout* stack = Stack(panel);
-    stack->addWidget(Heading("RfidPasswords"));
+    QVBoxLayout* stack = nullptr;
+    QWidget* panel = Form::Titled(stack, Heading("RfidPasswords"));
     const auto passwordRow = [&](const char* key, const char* name, QLineEdit* box) {
         auto* row = new QWidget;
-        QGridLayout* grid = Row(row, {200, 0});
+        QGridLayout* grid = Form::Grid(row, {200, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
         grid->addWidget(FieldLabel(key), 0, 0);
         box->setObjectName(QString::fromLatin1(name));
         grid->addWidget(box, 0, 1);
@@ -343,9 +290,9 @@ QWidget* RfidView::BuildSecurityPanel()
     };
     passwordRow("RfidAccessCode", "AccessCodeBox", Bind::Text(PasswordBox(), TAREL_PROP(model_, AccessCode)));
     passwordRow("RfidKillCode", "KillCodeBox", Bind::Text(PasswordBox(), TAREL_PROP(model_, KillCode)));
-    stack->addWidget(Hint("RfidCodesHint", 200, 0, 6));
+    stack->addWidget(Form::Hint(QStringLiteral("RfidCodesHint"), {200, 0, 0, 6}));
     passwordRow("RfidCurrentCode", "CurrentCodeBox", Bind::Text(PasswordBox(), TAREL_PROP(model_, CurrentAccessCode)));
-    stack->addWidget(Hint("RfidCurrentCodeHint", 200));
+    stack->addWidget(Form::Hint(QStringLiteral("RfidCurrentCodeHint"), {200, 0, 0, 0}));
 
     stack->addWidget(Heading("RfidLocks"));
     using Lock = decltype(TAREL_PROP(model_, KillLockIndex));
@@ -355,14 +302,14 @@ QWidget* RfidView::BuildSecurityPanel()
                                                   {"RfidLockUser", TAREL_PROP(model_, UserLockIndex)}};
     for (const auto& [key, lock] : locks) {
         auto* row = new QWidget;
-        QGridLayout* grid = Row(row, {200, 0});
+        QGridLayout* grid = Form::Grid(row, {200, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
         grid->addWidget(FieldLabel(key), 0, 0);
-        grid->addWidget(Bind::Choice(ListOf(model_.LockOptions()), lock), 0, 1);
+        grid->addWidget(Bind::Choice(Form::Items(new QComboBox, model_.LockOptions()), lock), 0, 1);
         stack->addWidget(row);
     }
     QFrame* warning = Notice(KeyText(QStringLiteral("RfidLocksWarning")));
     auto* spaced = new QWidget;
-    auto* spacing = Stack(spaced, 0, 10);
+    auto* spacing = Form::Column(spaced, 0, {0, 10, 0, 0});
     spacing->addWidget(warning);
     stack->addWidget(spaced);
     return panel;
@@ -370,13 +317,12 @@ QWidget* RfidView::BuildSecurityPanel()
 
 QWidget* RfidView::BuildSettingsPanel()
 {
-    auto* panel = new QWidget;
-    QVBoxLayout* stack = Stack(panel);
-    stack->addWidget(Heading("RfidSectionSettings"));
-    stack->addWidget(Hint("RfidAutoHint", 0, 0, 6));
+    QVBoxLayout* stack = nullptr;
+    QWidget* panel = Form::Titled(stack, Heading("RfidSectionSettings"));
+    stack->addWidget(Form::Hint(QStringLiteral("RfidAutoHint"), {0, 0, 0, 6}));
     const auto settingRow = [&](const char* key, QWidget* value, QCheckBox* automatic) {
         auto* row = new QWidget;
-        QGridLayout* grid = Row(row, {210, 120, 0});
+        QGridLayout* grid = Form::Grid(row, {210, 120, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
         grid->addWidget(FieldLabel(key), 0, 0);
         grid->addWidget(automatic, 0, 1);
         grid->addWidget(value, 0, 2);
@@ -387,39 +333,39 @@ QWidget* RfidView::BuildSettingsPanel()
         return static_cast<QCheckBox*>(Bind::Check(CheckBox("RfidAuto"), automatic));
     };
 
-    auto* read = Bind::Number(new NumberBox(0, 30), TAREL_PROP(model_, ReadPower));
+    auto* read = Bind::Number(Form::WholeBox(0, 30), TAREL_PROP(model_, ReadPower));
     Bind::Enabled(read, Unless(model_, &RfidViewModel::AutoReadPower, &RfidViewModel::AutoReadPowerChanged));
     settingRow("RfidReadPower", read, autoBox(TAREL_PROP(model_, AutoReadPower)));
 
-    auto* write = Bind::Number(new NumberBox(0, 30), TAREL_PROP(model_, WritePower));
+    auto* write = Bind::Number(Form::WholeBox(0, 30), TAREL_PROP(model_, WritePower));
     Bind::Enabled(write, Unless(model_, &RfidViewModel::AutoWritePower, &RfidViewModel::AutoWritePowerChanged));
     settingRow("RfidWritePower", write, autoBox(TAREL_PROP(model_, AutoWritePower)));
 
-    QComboBox* antenna = Bind::Item(ListOf(model_.AntennaOptions()), TAREL_PROP(model_, Antenna));
+    QComboBox* antenna = Bind::Item(Form::Items(new QComboBox, model_.AntennaOptions()), TAREL_PROP(model_, Antenna));
     Bind::Enabled(antenna, Unless(model_, &RfidViewModel::AutoAntenna, &RfidViewModel::AutoAntennaChanged));
     settingRow("RfidAntenna", antenna, autoBox(TAREL_PROP(model_, AutoAntenna)));
 
     auto* position = new QWidget;
     position->setObjectName(QStringLiteral("RfidPositionRow"));
-    auto* positionGrid = new QGridLayout(position);
-    positionGrid->setContentsMargins(0, 0, 0, 0);
-    positionGrid->setHorizontalSpacing(8);
-    auto* mm = new NumberBox(0, 999);
+    QGridLayout* positionGrid = Form::Grid(position, {}, {.ColumnGap = 8});
+    auto* mm = Form::WholeBox(0, 999);
     mm->setObjectName(QStringLiteral("RfidPositionMm"));
     positionGrid->addWidget(Bind::Number(mm, TAREL_PROP(model_, PositionMm)), 0, 0);
-    positionGrid->addWidget(Bind::Choice(ListOf(model_.DirectionOptions()), TAREL_PROP(model_, DirectionIndex)), 0, 1);
+    positionGrid->addWidget(
+        Bind::Choice(Form::Items(new QComboBox, model_.DirectionOptions()), TAREL_PROP(model_, DirectionIndex)), 0, 1);
     Bind::Enabled(position, Unless(model_, &RfidViewModel::AutoPosition, &RfidViewModel::AutoPositionChanged));
     settingRow("RfidPosition", position, autoBox(TAREL_PROP(model_, AutoPosition)));
-    stack->addWidget(Hint("RfidPositionHint", 330, 0, 4));
+    stack->addWidget(Form::Hint(QStringLiteral("RfidPositionHint"), {330, 0, 0, 4}));
 
-    auto* tries = Bind::Number(new NumberBox(1, 10), TAREL_PROP(model_, Tries));
+    auto* tries = Bind::Number(Form::WholeBox(1, 10), TAREL_PROP(model_, Tries));
     Bind::Enabled(tries, Unless(model_, &RfidViewModel::AutoTries, &RfidViewModel::AutoTriesChanged));
     settingRow("RfidTries", tries, autoBox(TAREL_PROP(model_, AutoTries)));
 
-    QComboBox* errors = Bind::Choice(ListOf(model_.ErrorHandlingOptions()), TAREL_PROP(model_, ErrorHandlingIndex));
+    QComboBox* errors =
+        Bind::Choice(Form::Items(new QComboBox, model_.ErrorHandlingOptions()), TAREL_PROP(model_, ErrorHandlingIndex));
     Bind::Enabled(errors, Unless(model_, &RfidViewModel::AutoErrorHandling, &RfidViewModel::AutoErrorHandlingChanged));
     settingRow("RfidErrorHandling", errors, autoBox(TAREL_PROP(model_, AutoErrorHandling)));
-    stack->addWidget(Hint("RfidErrorHint", 330));
+    stack->addWidget(Form::Hint(QStringLiteral("RfidErrorHint"), {330, 0, 0, 0}));
     return panel;
 }
 
@@ -428,13 +374,11 @@ QWidget* RfidView::BuildPreview()
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("RfidPreview"));
     panel->setFixedWidth(250);
-    auto* stack = new QVBoxLayout(panel);
-    stack->setContentsMargins(12, 12, 12, 12);
-    stack->setSpacing(4);
+    QVBoxLayout* stack = Form::Column(panel, 4, {12, 12, 12, 12});
     QLabel* heading = Heading("RfidResult");
     heading->setProperty("first", true);
     stack->addWidget(heading);
-    stack->addWidget(Hint("RfidResultEpc"));
+    stack->addWidget(Form::Hint(QStringLiteral("RfidResultEpc")));
     auto* epcText = new QLabel;
     epcText->setObjectName(QStringLiteral("RfidEpc"));
     epcText->setFont(MonoFont());
@@ -471,12 +415,12 @@ QWidget* RfidView::BuildPreview()
     problems->setObjectName(QStringLiteral("RfidProblems"));
     Bind::Label(problems, TAREL_GET(model_, Problems));
     auto* problemsHolder = new QWidget;
-    auto* holder = Stack(problemsHolder, 0, 8);
+    auto* holder = Form::Column(problemsHolder, 0, {0, 8, 0, 0});
     QFrame* problemsBox = Notice(problems);
     problemsBox->setObjectName(QStringLiteral("ProblemsBox"));
     holder->addWidget(problemsBox);
     stack->addWidget(Bind::Visible(problemsHolder, TAREL_GET(model_, HasProblems)));
-    stack->addWidget(Hint("RfidResultHint", 0, 10));
+    stack->addWidget(Form::Hint(QStringLiteral("RfidResultHint"), {0, 10, 0, 0}));
     stack->addStretch(1);
     return panel;
 }

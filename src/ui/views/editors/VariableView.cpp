@@ -40,17 +40,13 @@ namespace {
 const char* const kStyle = R"(
 #VariableView { background: @TarelPanelBrush; }
 #VariableBody, #VariableBody > QWidget > QWidget { background: @TarelPanelBrush; }
-QLabel[class~="fieldLabel"] { font-size: 12.5px; }
-QLabel[class~="heading"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
-QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QLabel[class~="amber"] { font-size: 11.5px; color: @TarelWarningInk; }
 QLabel[class~="caption"] { font-size: 12px; color: @TarelMutedBrush; }
 QLabel#VarError, QLabel#VarStatus { color: @TarelErrorInk; font-size: 12px; }
-#EditorButtonBar { background: @TarelSurfaceBrush; border: none; border-top: 1px solid @TarelLineBrush; }
 #VarHeader { background: @TarelSurfaceBrush; border: none; border-bottom: 1px solid @TarelLineBrush; }
 #VarSampleBox { background: #FFFFFF; border: 1px solid @TarelLineBrush; border-radius: 4px; }
 QLabel#VarSampleText { color: #111111; font-weight: 600; font-size: 15px; }
-QLineEdit, QComboBox, QAbstractSpinBox, QPlainTextEdit { font-size: 12.5px; }
+QPlainTextEdit { font-size: 12.5px; }
 )";
 
 // A scroll area that asks for the whole height of its content, so the window can size to it.
@@ -63,45 +59,12 @@ public:
     }
 };
 
-QLabel* Hint(const char* key, const char* cls = "hint", int top = 6)
+// The grid of an editor's fields in a widget of its own: the columns as given, 6 between rows, 10
+// between columns.
+QGridLayout* Fields(QWidget*& owner, std::initializer_list<int> columns)
 {
-    QLabel* label = KeyText(QString::fromLatin1(key), QString::fromLatin1(cls));
-    label->setWordWrap(true);
-    label->setContentsMargins(0, top, 0, 0);
-    return label;
-}
-
-// A field grid: the first column 140 wide, the others sharing the rest.
-QGridLayout* FieldGrid(QWidget* owner, const std::vector<int>& fixed)
-{
-    auto* grid = new QGridLayout(owner);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(6);
-    grid->setHorizontalSpacing(10);
-    for (int c = 0; c < static_cast<int>(fixed.size()); ++c) {
-        if (fixed[c] > 0) {
-            grid->setColumnMinimumWidth(c, fixed[c]);
-            grid->setColumnStretch(c, 0);
-        } else {
-            grid->setColumnStretch(c, 1);
-        }
-    }
-    return grid;
-}
-
-QVBoxLayout* Stack(QWidget* owner, int spacing = 0)
-{
-    auto* stack = new QVBoxLayout(owner);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(spacing);
-    return stack;
-}
-
-QComboBox* ListOf(const QStringList& items, const char* placeholderKey = nullptr)
-{
-    QComboBox* list = placeholderKey ? ListWithPlaceholder(QString::fromLatin1(placeholderKey)) : new QComboBox;
-    list->addItems(items);
-    return list;
+    owner = new QWidget;
+    return Form::Grid(owner, columns, {.RowGap = 6, .ColumnGap = 10});
 }
 
 QLineEdit* LineWithPlaceholder(const QString& fixed)
@@ -115,11 +78,9 @@ QLineEdit* LineWithPlaceholder(const QString& fixed)
 
 VariableView::VariableView(VariableEditorViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    setObjectName(QStringLiteral("VariableView"));
-    setAttribute(Qt::WA_StyledBackground);
-    Bind::LocalStyle(this, QString::fromLatin1(kStyle));
+    Editor::Dress(this, QStringLiteral("VariableView"), QString::fromLatin1(kStyle));
 
-    auto* root = Stack(this);
+    auto* root = Form::Column(this);
     root->addWidget(BuildHeader());
 
     auto* body = new BodyArea;
@@ -128,9 +89,7 @@ VariableView::VariableView(VariableEditorViewModel& model, QWidget* parent) : QW
     body->setFrameShape(QFrame::NoFrame);
     body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
-    auto* sections = new QVBoxLayout(content);
-    sections->setContentsMargins(20, 6, 20, 16);
-    sections->setSpacing(0);
+    QVBoxLayout* sections = Form::Column(content, 0, {20, 6, 20, 16});
     sections->addWidget(BuildGeneral());
     const std::tuple<QWidget*, bool, const char*> kinds[] = {{BuildDatabase(), model.IsDatabase(), "DatabaseSection"},
                                                              {BuildFormula(), model.IsFormula(), "FormulaSection"},
@@ -163,9 +122,7 @@ QWidget* VariableView::BuildHeader()
 {
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("VarHeader"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(18, 12, 18, 12);
-    row->setSpacing(12);
+    QHBoxLayout* row = Form::Across(header, 12, {18, 12, 18, 12});
     row->addWidget(KeyText(QStringLiteral("VarSample"), QStringLiteral("caption")));
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("VarSampleBox"));
@@ -183,15 +140,13 @@ QWidget* VariableView::BuildHeader()
 
 QWidget* VariableView::BuildGeneral()
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("PropSectionGeneral"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = FieldGrid(fields, {140, 0});
+    QVBoxLayout* stack = nullptr;
+    QWidget* section = Form::Titled(stack, Heading("PropSectionGeneral"));
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0});
     grid->addWidget(FieldLabel("PropType"), 0, 0);
     auto* type = new QLabel(model_.TypeName());
-    Styles::SetStyleClasses(type, QStringLiteral("fieldLabel"));
-    type->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    Styles::SetStyleClasses(type, QStringLiteral("fieldLabel strong"));
     Bind::Key(type, QStringLiteral("VarEditTitle"), [type, this](const QString&) { type->setText(model_.TypeName()); });
     grid->addWidget(type, 0, 1);
     grid->addWidget(FieldLabel("PropName"), 1, 0);
@@ -206,13 +161,12 @@ QWidget* VariableView::BuildGeneral()
 
 QWidget* VariableView::BuildDatabase()
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("VarDatabase"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = FieldGrid(fields, {140, 0, 0});
+    QVBoxLayout* stack = nullptr;
+    QWidget* section = Form::Titled(stack, Heading("VarDatabase"));
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0, 0});
     grid->addWidget(FieldLabel("VarDbField"), 0, 0);
-    QComboBox* field = ListOf(model_.FieldOptions());
+    QComboBox* field = Form::Items(new QComboBox, model_.FieldOptions());
     field->setEditable(true);
     Bind::Text(field->lineEdit(), TAREL_PROP(model_, FieldName));
     connect(field, &QComboBox::activated, this, [this, field](int i) { model_.SetFieldName(field->itemText(i)); });
@@ -222,21 +176,21 @@ QWidget* VariableView::BuildDatabase()
     grid->addWidget(FieldLabel("VarDbFormat"), 2, 0);
     grid->addWidget(
         Bind::Text(LineWithPlaceholder(QStringLiteral("0.00 \u00B7 dd/MM/yyyy")), TAREL_PROP(model_, Format)), 2, 1);
-    QComboBox* presets = ListOf(VariableEditorViewModel::FieldFormats(), "VarFormatPresets");
+    QComboBox* presets =
+        Form::Items(ListWithPlaceholder(QStringLiteral("VarFormatPresets")), VariableEditorViewModel::FieldFormats());
     presets->setCurrentIndex(-1);
     connect(presets, &QComboBox::activated, this,
             [this, presets](int i) { model_.SetFormatPreset(presets->itemText(i)); });
     grid->addWidget(presets, 2, 2);
     stack->addWidget(fields);
-    stack->addWidget(Hint("VarDbHint"));
+    stack->addWidget(Form::Hint(QStringLiteral("VarDbHint"), {0, 6, 0, 0}));
     return section;
 }
 
 QWidget* VariableView::BuildFormula()
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("VarFormula"));
+    QVBoxLayout* stack = nullptr;
+    QWidget* section = Form::Titled(stack, Heading("VarFormula"));
 
     expressionBox_ = new QPlainTextEdit;
     expressionBox_->setObjectName(QStringLiteral("ExpressionBox"));
@@ -260,14 +214,16 @@ QWidget* VariableView::BuildFormula()
         &VariableEditorViewModel::FormulaStatusChanged);
     stack->addWidget(statusLine);
 
-    auto* pickers = new QWidget;
-    QGridLayout* pickerGrid = FieldGrid(pickers, {0, 0});
+    QWidget* pickers = nullptr;
+    QGridLayout* pickerGrid = Fields(pickers, {0, 0});
     pickerGrid->setContentsMargins(0, 8, 0, 0);
-    referencePicker_ = ListOf(model_.ReferenceOptions(), "VarFormulaInsertVariable");
+    referencePicker_ =
+        Form::Items(ListWithPlaceholder(QStringLiteral("VarFormulaInsertVariable")), model_.ReferenceOptions());
     referencePicker_->setObjectName(QStringLiteral("ReferencePicker"));
     referencePicker_->setCurrentIndex(-1);
     connect(referencePicker_, &QComboBox::currentIndexChanged, this, &VariableView::OnReferencePicked);
-    functionPicker_ = ListOf(model_.FunctionOptions(), "VarFormulaInsertFunction");
+    functionPicker_ =
+        Form::Items(ListWithPlaceholder(QStringLiteral("VarFormulaInsertFunction")), model_.FunctionOptions());
     functionPicker_->setObjectName(QStringLiteral("FunctionPicker"));
     functionPicker_->setCurrentIndex(-1);
     functionPicker_->setMaxVisibleItems(15);
@@ -275,28 +231,28 @@ QWidget* VariableView::BuildFormula()
     pickerGrid->addWidget(referencePicker_, 0, 0);
     pickerGrid->addWidget(functionPicker_, 0, 1);
     stack->addWidget(pickers);
-    stack->addWidget(Hint("VarFormulaHint"));
+    stack->addWidget(Form::Hint(QStringLiteral("VarFormulaHint"), {0, 6, 0, 0}));
 
-    auto* formats = new QWidget;
-    QGridLayout* grid = FieldGrid(formats, {140, 0, 0});
+    QWidget* formats = nullptr;
+    QGridLayout* grid = Fields(formats, {140, 0, 0});
     grid->setContentsMargins(0, 10, 0, 0);
     grid->addWidget(FieldLabel("VarDbFormat"), 0, 0);
     grid->addWidget(Bind::Text(LineWithPlaceholder(QStringLiteral("0.00 \u00B7 yyMMdd")), TAREL_PROP(model_, Format)),
                     0, 1);
-    QComboBox* presets = ListOf(VariableEditorViewModel::FieldFormats(), "VarFormatPresets");
+    QComboBox* presets =
+        Form::Items(ListWithPlaceholder(QStringLiteral("VarFormatPresets")), VariableEditorViewModel::FieldFormats());
     presets->setCurrentIndex(-1);
     connect(presets, &QComboBox::activated, this,
             [this, presets](int i) { model_.SetFormatPreset(presets->itemText(i)); });
     grid->addWidget(presets, 0, 2);
     grid->addWidget(FieldLabel("VarCulture"), 1, 0);
-    grid->addWidget(Bind::Item(ListOf(VariableEditorViewModel::Cultures()), TAREL_PROP(model_, Culture)), 1, 1);
+    grid->addWidget(
+        Bind::Item(Form::Items(new QComboBox, VariableEditorViewModel::Cultures()), TAREL_PROP(model_, Culture)), 1, 1);
     stack->addWidget(formats);
 
     stack->addWidget(Heading("VarTables"));
     auto* tableRow = new QWidget;
-    auto* row = new QHBoxLayout(tableRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    QHBoxLayout* row = Form::Across(tableRow, 6);
     tableList_ = ListWithPlaceholder(QStringLiteral("VarTableNone"));
     tableList_->setObjectName(QStringLiteral("TableList"));
     connect(tableList_, &QComboBox::activated, this, [this](int i) {
@@ -320,10 +276,10 @@ QWidget* VariableView::BuildFormula()
 
     auto* tableEditor = new QWidget;
     tableEditor->setObjectName(QStringLiteral("TableEditor"));
-    auto* editor = Stack(tableEditor, 6);
+    auto* editor = Form::Column(tableEditor, 6);
     editor->setContentsMargins(0, 6, 0, 0);
-    auto* nameRow = new QWidget;
-    QGridLayout* nameGrid = FieldGrid(nameRow, {140, 0});
+    QWidget* nameRow = nullptr;
+    QGridLayout* nameGrid = Fields(nameRow, {140, 0});
     nameGrid->addWidget(FieldLabel("VarTableName"), 0, 0);
     tableName_ = new QLineEdit;
     tableName_->setObjectName(QStringLiteral("TableName"));
@@ -343,7 +299,7 @@ QWidget* VariableView::BuildFormula()
         if (boundTable_) boundTable_->SetRowsText(tableRows_->toPlainText());
     });
     stack->addWidget(tableEditor);
-    stack->addWidget(Hint("VarTablesHint"));
+    stack->addWidget(Form::Hint(QStringLiteral("VarTablesHint"), {0, 6, 0, 0}));
 
     Bind::Follow(
         this, model_, [this] { ShowTables(); }, &VariableEditorViewModel::TablesChanged);
@@ -431,16 +387,17 @@ void VariableView::OnFunctionPicked(int index)
 
 QWidget* VariableView::BuildRfid()
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("VarRfid"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = FieldGrid(fields, {140, 0});
+    QVBoxLayout* stack = nullptr;
+    QWidget* section = Form::Titled(stack, Heading("VarRfid"));
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0});
     grid->addWidget(FieldLabel("VarRfidContent"), 0, 0);
-    grid->addWidget(Bind::Choice(ListOf(model_.RfidContentOptions()), TAREL_PROP(model_, RfidContentIndex)), 0, 1);
+    grid->addWidget(
+        Bind::Choice(Form::Items(new QComboBox, model_.RfidContentOptions()), TAREL_PROP(model_, RfidContentIndex)), 0,
+        1);
     stack->addWidget(fields);
-    stack->addWidget(Hint("VarRfidHint"));
-    QLabel* tid = Hint("VarRfidTidHint", "amber");
+    stack->addWidget(Form::Hint(QStringLiteral("VarRfidHint"), {0, 6, 0, 0}));
+    QLabel* tid = Form::Hint(QStringLiteral("VarRfidTidHint"), {0, 6, 0, 0}, QStringLiteral("amber"));
     tid->setObjectName(QStringLiteral("VarTidWarning"));
     stack->addWidget(Bind::Visible(tid, TAREL_GET(model_, IsTidRead)));
     return section;
@@ -448,26 +405,25 @@ QWidget* VariableView::BuildRfid()
 
 QWidget* VariableView::BuildKeyboard()
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("VarKeyboard"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = FieldGrid(fields, {140, 0});
+    QVBoxLayout* stack = nullptr;
+    QWidget* section = Form::Titled(stack, Heading("VarKeyboard"));
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0});
     grid->addWidget(FieldLabel("VarPrompt"), 0, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, PromptText)), 0, 1);
     grid->addWidget(FieldLabel("VarDataType"), 1, 0);
-    grid->addWidget(Bind::Choice(ListOf(model_.DataTypeOptions()), TAREL_PROP(model_, DataTypeIndex)), 1, 1);
+    grid->addWidget(
+        Bind::Choice(Form::Items(new QComboBox, model_.DataTypeOptions()), TAREL_PROP(model_, DataTypeIndex)), 1, 1);
     grid->addWidget(FieldLabel("VarInitial"), 2, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, InitialText)), 2, 1);
     grid->addWidget(FieldLabel("VarAllowed"), 3, 0);
-    grid->addWidget(Bind::Choice(ListOf(model_.AllowedOptions()), TAREL_PROP(model_, AllowedIndex)), 3, 1);
+    grid->addWidget(Bind::Choice(Form::Items(new QComboBox, model_.AllowedOptions()), TAREL_PROP(model_, AllowedIndex)),
+                    3, 1);
     grid->addWidget(Bind::Check(CheckBox("VarLimitLength"), TAREL_PROP(model_, LimitLength)), 4, 0);
     auto* limits = new QWidget;
     limits->setObjectName(QStringLiteral("VarLengthRow"));
-    auto* row = new QHBoxLayout(limits);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto* maxLength = new NumberBox(1, 4000);
+    QHBoxLayout* row = Form::Across(limits, 10);
+    auto* maxLength = Form::WholeBox(1, 4000);
     maxLength->setObjectName(QStringLiteral("VarMaxLength"));
     maxLength->setFixedWidth(130);
     row->addWidget(Bind::Number(maxLength, TAREL_PROP(model_, MaxLength)));
@@ -480,19 +436,15 @@ QWidget* VariableView::BuildKeyboard()
     return section;
 }
 
-QWidget* VariableView::BuildOffsets(const std::vector<std::tuple<const char*, double, double, int>>& cells)
+QWidget* VariableView::BuildOffsets(const std::vector<std::tuple<const char*, int64_t, int64_t, int>>& cells)
 {
     auto* offsets = new QWidget;
-    auto* grid = new QGridLayout(offsets);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
+    QGridLayout* grid = Form::Grid(offsets, {}, {.ColumnGap = 8});
     for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
         const auto& [unit, minimum, maximum, field] = cells[i];
         auto* cell = new QWidget;
-        auto* row = new QHBoxLayout(cell);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto* box = new NumberBox(minimum, maximum, false);
+        QHBoxLayout* row = Form::Across(cell);
+        auto* box = Form::WholeBox(minimum, maximum, false);
         box->setObjectName(QStringLiteral("VarOffset") + QString::fromLatin1(unit));
         using Offset = decltype(TAREL_PROP(model_, OffsetDays));
         const Offset offsets[] = {TAREL_PROP(model_, OffsetDays), TAREL_PROP(model_, OffsetMonths),
@@ -511,12 +463,12 @@ QWidget* VariableView::BuildOffsets(const std::vector<std::tuple<const char*, do
 // The date and time sections' first row: the format typed, or picked from the presets.
 QGridLayout* VariableView::FormatForm(QWidget* fields, const QStringList& formats)
 {
-    QGridLayout* grid = FieldGrid(fields, {140, 0, 0});
+    QGridLayout* grid = Form::Grid(fields, {140, 0, 0}, {.RowGap = 6, .ColumnGap = 10});
     grid->addWidget(FieldLabel("VarFormat"), 0, 0);
     auto* format = new QLineEdit;
     format->setFont(MonoFont());
     grid->addWidget(Bind::Text(format, TAREL_PROP(model_, Format)), 0, 1);
-    QComboBox* presets = ListOf(formats, "VarFormats");
+    QComboBox* presets = Form::Items(ListWithPlaceholder(QStringLiteral("VarFormats")), formats);
     presets->setCurrentIndex(-1);
     connect(presets, &QComboBox::activated, this,
             [this, presets](int i) { model_.SetFormatPreset(presets->itemText(i)); });
@@ -526,27 +478,26 @@ QGridLayout* VariableView::FormatForm(QWidget* fields, const QStringList& format
 
 QWidget* VariableView::BuildDate()
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("VarDate"));
+    QVBoxLayout* stack = nullptr;
+    QWidget* section = Form::Titled(stack, Heading("VarDate"));
     auto* fields = new QWidget;
     QGridLayout* grid = FormatForm(fields, VariableEditorViewModel::DateFormats());
     grid->addWidget(FieldLabel("VarCulture"), 1, 0);
-    grid->addWidget(Bind::Item(ListOf(VariableEditorViewModel::Cultures()), TAREL_PROP(model_, Culture)), 1, 1);
+    grid->addWidget(
+        Bind::Item(Form::Items(new QComboBox, VariableEditorViewModel::Cultures()), TAREL_PROP(model_, Culture)), 1, 1);
     grid->addWidget(FieldLabel("VarOffset"), 2, 0);
     grid->addWidget(
         BuildOffsets({{"VarDays", -36500, 36500, 0}, {"VarMonths", -1200, 1200, 1}, {"VarYears", -100, 100, 2}}), 2, 1,
         1, 2);
-    grid->addWidget(Hint("VarOffsetHint", "hint", 0), 3, 1, 1, 2);
+    grid->addWidget(Form::Hint(QStringLiteral("VarOffsetHint"), {}), 3, 1, 1, 2);
     stack->addWidget(fields);
     return section;
 }
 
 QWidget* VariableView::BuildTime()
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("VarTime"));
+    QVBoxLayout* stack = nullptr;
+    QWidget* section = Form::Titled(stack, Heading("VarTime"));
     auto* fields = new QWidget;
     QGridLayout* grid = FormatForm(fields, VariableEditorViewModel::TimeFormats());
     grid->addWidget(FieldLabel("VarOffset"), 1, 0);
@@ -557,35 +508,36 @@ QWidget* VariableView::BuildTime()
 
 QWidget* VariableView::BuildCounter()
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("VarCounter"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = FieldGrid(fields, {140, 0, 110, 0});
-    constexpr double Low = -999999999.0;
-    constexpr double High = 999999999999.0;
+    QVBoxLayout* stack = nullptr;
+    QWidget* section = Form::Titled(stack, Heading("VarCounter"));
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0, 110, 0});
+    constexpr int64_t Low = -999999999;
+    constexpr int64_t High = 999999999999;
     grid->addWidget(FieldLabel("VarStart"), 0, 0);
-    grid->addWidget(Bind::Number(new NumberBox(Low, High), TAREL_PROP(model_, CounterStart)), 0, 1);
+    grid->addWidget(Bind::Number(Form::WholeBox(Low, High), TAREL_PROP(model_, CounterStart)), 0, 1);
     grid->addWidget(FieldLabel("VarStep"), 0, 2);
-    grid->addWidget(Bind::Number(new NumberBox(1, 100000), TAREL_PROP(model_, Step)), 0, 3);
+    grid->addWidget(Bind::Number(Form::WholeBox(1, 100000), TAREL_PROP(model_, Step)), 0, 3);
     grid->addWidget(FieldLabel("VarDirection"), 1, 0);
-    grid->addWidget(Bind::Choice(ListOf(model_.DirectionOptions()), TAREL_PROP(model_, DirectionIndex)), 1, 1);
+    grid->addWidget(
+        Bind::Choice(Form::Items(new QComboBox, model_.DirectionOptions()), TAREL_PROP(model_, DirectionIndex)), 1, 1);
     grid->addWidget(FieldLabel("VarRepeat"), 1, 2);
-    grid->addWidget(Bind::Number(new NumberBox(1, 10000), TAREL_PROP(model_, Repetition)), 1, 3);
+    grid->addWidget(Bind::Number(Form::WholeBox(1, 10000), TAREL_PROP(model_, Repetition)), 1, 3);
     grid->addWidget(Bind::Check(CheckBox("VarFixedDigits"), TAREL_PROP(model_, UseFixedDigits)), 2, 0);
-    auto* digits = new NumberBox(1, 18);
+    auto* digits = Form::WholeBox(1, 18);
     digits->setObjectName(QStringLiteral("VarDigits"));
     Bind::Number(digits, TAREL_PROP(model_, Digits));
     grid->addWidget(Bind::Enabled(digits, TAREL_GET(model_, UseFixedDigits)), 2, 1);
     grid->addWidget(Bind::Check(CheckBox("VarLimits"), TAREL_PROP(model_, UseLimits)), 3, 0);
-    auto* minimum = Bind::Number(new NumberBox(Low, High), TAREL_PROP(model_, Minimum));
+    auto* minimum = Bind::Number(Form::WholeBox(Low, High), TAREL_PROP(model_, Minimum));
     grid->addWidget(Bind::Enabled(minimum, TAREL_GET(model_, UseLimits)), 3, 1);
     grid->addWidget(FieldLabel("VarMaximum"), 3, 2);
-    auto* maximum = Bind::Number(new NumberBox(Low, High), TAREL_PROP(model_, Maximum));
+    auto* maximum = Bind::Number(Form::WholeBox(Low, High), TAREL_PROP(model_, Maximum));
     grid->addWidget(Bind::Enabled(maximum, TAREL_GET(model_, UseLimits)), 3, 3);
     grid->addWidget(FieldLabel("VarCounterSource"), 4, 0);
-    grid->addWidget(Bind::Choice(ListOf(model_.CounterSourceOptions()), TAREL_PROP(model_, CounterSourceIndex)), 4, 1,
-                    1, 3);
+    grid->addWidget(
+        Bind::Choice(Form::Items(new QComboBox, model_.CounterSourceOptions()), TAREL_PROP(model_, CounterSourceIndex)),
+        4, 1, 1, 3);
     grid->addWidget(Bind::Check(Form::WrappingCheckBox("VarRemember"), TAREL_PROP(model_, Remember)), 5, 1, 1, 3);
     // The box has the section's width under its caption, so that its long hint shows whole.
     grid->addWidget(FieldLabel("VarGlobalName"), 6, 0, 1, 4);
@@ -595,17 +547,16 @@ QWidget* VariableView::BuildCounter()
               [global](const QString& t) { global->setPlaceholderText(t); });
     grid->addWidget(Bind::Text(global, TAREL_PROP(model_, GlobalName)), 7, 0, 1, 4);
     stack->addWidget(fields);
-    stack->addWidget(Hint("VarCounterHint", "hint", 8));
+    stack->addWidget(Form::Hint(QStringLiteral("VarCounterHint"), {0, 8, 0, 0}));
     return section;
 }
 
 QWidget* VariableView::BuildOutput()
 {
-    auto* section = new QWidget;
-    auto* stack = Stack(section);
-    stack->addWidget(Heading("VarOutput"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = FieldGrid(fields, {140, 0, 110, 0});
+    QVBoxLayout* stack = nullptr;
+    QWidget* section = Form::Titled(stack, Heading("VarOutput"));
+    QWidget* fields = nullptr;
+    QGridLayout* grid = Fields(fields, {140, 0, 110, 0});
     grid->addWidget(FieldLabel("VarPrefix"), 0, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, Prefix)), 0, 1);
     grid->addWidget(FieldLabel("VarSuffix"), 0, 2);

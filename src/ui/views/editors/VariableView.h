@@ -40,7 +40,7 @@ private:
     QWidget* BuildTime();
     QWidget* BuildCounter();
     QWidget* BuildOutput();
-    QWidget* BuildOffsets(const std::vector<std::tuple<const char*, double, double, int>>& cells);
+    QWidget* BuildOffsets(const std::vector<std::tuple<const char*, int64_t, int64_t, int>>& cells);
     void OnReferencePicked(int index);
     void OnFunctionPicked(int index);
     void ShowTables();

@@ -41,15 +41,8 @@ QFrame[class~="status"][class~="ok"] QLabel { color: #1E6B34; }
 QLabel#ImpEmptyPreview { color: @TarelMutedBrush; font-size: 13px; background: transparent; border: none; }
 QListWidget#ImpNotes { font-size: 12px; background: transparent; border: none; }
 QListWidget#ImpNotes::item { padding: 1px 0px 1px 0px; }
-#EditorButtonBar { background: @TarelSurfaceBrush; border: none; border-top: 1px solid @TarelLineBrush; }
 QLabel[class~="resolution"] { font-size: 12px; }
 )";
-
-// A text of the key in one of the view's style classes.
-QLabel* Caption(const char* key, const QString& cls)
-{
-    return Form::KeyText(QString::fromLatin1(key), cls);
-}
 
 template <class W>
 W* Named(W* widget, const char* name)
@@ -72,14 +65,10 @@ ImportView::ImportView(ImportViewModel& model, QWidget* parent) : QWidget(parent
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, QString::fromLatin1(kStyle));
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Form::Column(this);
     auto* split = new QWidget;
     split->setObjectName(QStringLiteral("Split"));
-    split_ = new QGridLayout(split);
-    split_->setContentsMargins(12, 12, 12, 12);
-    split_->setSpacing(0);
+    split_ = Form::Grid(split, {}, {.Margins = {12, 12, 12, 12}, .RowGap = 0, .ColumnGap = 0});
     auto* codePane = BuildCodePane();
     previewPane_ = BuildPreviewPane();
     split_->addWidget(codePane, 0, 0);
@@ -89,7 +78,7 @@ ImportView::ImportView(ImportViewModel& model, QWidget* parent) : QWidget(parent
     split_->setColumnStretch(2, 1);
     root->addWidget(split, 1);
 
-    QLabel* footer = Caption("ImpFooter", QStringLiteral("footer"));
+    QLabel* footer = Form::KeyText(QStringLiteral("ImpFooter"), QStringLiteral("footer"));
     footer->setWordWrap(true);
     footer->setContentsMargins(0, 0, 16, 0);
     const ButtonBar bar =
@@ -109,13 +98,11 @@ QWidget* ImportView::BuildCodePane()
 {
     auto* pane = new QWidget;
     pane->setObjectName(QStringLiteral("CodePane"));
-    auto* stack = new QVBoxLayout(pane);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(6);
+    QVBoxLayout* stack = Form::Column(pane, 6);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(Caption("ImpCodeCaption", QStringLiteral("caption")), 1);
-    header->addWidget(Caption("ImpResolution", QStringLiteral("resolution")));
+    header->addWidget(Form::KeyText(QStringLiteral("ImpCodeCaption"), QStringLiteral("caption")), 1);
+    header->addWidget(Form::KeyText(QStringLiteral("ImpResolution"), QStringLiteral("resolution")));
     dpiList_ = Named(new QComboBox, "DpiList");
     dpiList_->setMinimumWidth(100);
     dpiList_->addItems(model_.DpiNames());
@@ -140,10 +127,8 @@ QWidget* ImportView::BuildPreviewPane()
 {
     auto* pane = new QWidget;
     pane->setObjectName(QStringLiteral("PreviewPane"));
-    auto* stack = new QVBoxLayout(pane);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    QLabel* caption = Caption("ImpPreviewCaption", QStringLiteral("caption"));
+    QVBoxLayout* stack = Form::Column(pane);
+    QLabel* caption = Form::KeyText(QStringLiteral("ImpPreviewCaption"), QStringLiteral("caption"));
     caption->setContentsMargins(0, 0, 0, 10);
     // Level with the code pane's caption, whose row also holds the resolution list.
     caption->setMinimumHeight(dpiList_->sizeHint().height() + 10);
@@ -195,10 +180,8 @@ QWidget* ImportView::BuildPreviewPane()
     stack->addWidget(area, 1);
 
     auto* notesPane = Named(new QWidget, "NotesPane");
-    auto* notes = new QVBoxLayout(notesPane);
-    notes->setContentsMargins(0, 8, 0, 0);
-    notes->setSpacing(4);
-    notes->addWidget(Caption("ImpNotesCaption", QStringLiteral("caption")));
+    QVBoxLayout* notes = Form::Column(notesPane, 4, {0, 8, 0, 0});
+    notes->addWidget(Form::KeyText(QStringLiteral("ImpNotesCaption"), QStringLiteral("caption")));
     auto* notesList = new QListWidget;
     notesList->setObjectName(QStringLiteral("ImpNotes"));
     notesList->setWordWrap(true);

@@ -138,9 +138,7 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kPropertiesStyle));
     LabelPropertiesViewModel& vm = model_;
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Form::Column(this);
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
 
@@ -167,9 +165,7 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     middle->addWidget(navigation);
 
     auto* sections = new QWidget;
-    auto* sectionsLayout = new QVBoxLayout(sections);
-    sectionsLayout->setContentsMargins(20, 8, 20, 16);
-    sectionsLayout->setSpacing(0);
+    QVBoxLayout* sectionsLayout = Form::Column(sections, 0, {20, 8, 20, 16});
     const QList<QWidget*> panels = {BuildPrinterPanel(), BuildDimensionsPanel(), BuildPaperPanel(),
                                     BuildFormatsPanel(), BuildStylePanel(),      BuildInfoPanel()};
     for (int i = 0; i < panels.size(); ++i) {
@@ -192,10 +188,8 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     auto* pane = new QFrame;
     pane->setObjectName(QStringLiteral("LpPreviewPane"));
     pane->setFixedWidth(240);
-    auto* paneLayout = new QVBoxLayout(pane);
-    paneLayout->setContentsMargins(12, 12, 12, 12);
-    paneLayout->setSpacing(0);
-    QLabel* previewTitle = KeyLabel(QStringLiteral("LpPreview"), QStringLiteral("section"));
+    QVBoxLayout* paneLayout = Form::Column(pane, 0, {12, 12, 12, 12});
+    QLabel* previewTitle = Form::Section(QStringLiteral("LpPreview"));
     previewTitle->setContentsMargins(0, 0, 0, 6);
     paneLayout->addWidget(previewTitle);
     auto* preview = new Controls::LabelPreview;
@@ -232,8 +226,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Stack(layout);
-    layout->addWidget(KeyLabel(QStringLiteral("LpSectionPrinter"), QStringLiteral("section")));
+    QWidget* panel = Form::Titled(layout, QStringLiteral("LpSectionPrinter"));
     auto* printerRow = new QHBoxLayout;
     printerRow->setSpacing(8);
     auto* printerBox = SetupFields::Printers(vm);
@@ -248,7 +241,7 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
         &LabelPropertiesViewModel::PrinterDetailsChanged, &LabelPropertiesViewModel::PrinterChanged);
     layout->addWidget(details);
 
-    layout->addWidget(KeyLabel(QStringLiteral("LpPrinting"), QStringLiteral("section")));
+    layout->addWidget(Form::Section(QStringLiteral("LpPrinting")));
     auto* speed = Bind::NumberOrNone(NumberField(1, 14), TAREL_PROP(vm, Speed));
     speed->setObjectName(QStringLiteral("Speed"));
     Bind::Enabled(speed, TAREL_GET(vm, UseSpeed));
@@ -260,14 +253,12 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(WideRow(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintDarkness")), TAREL_PROP(vm, UseDarkness)), darkness));
 
-    layout->addWidget(KeyLabel(QStringLiteral("LpStorage"), QStringLiteral("section")));
+    layout->addWidget(Form::Section(QStringLiteral("LpStorage")));
     layout->addWidget(
         Bind::Check(Captioned(new QCheckBox, QStringLiteral("LpStorageEnable")), TAREL_PROP(vm, StorageEnabled)));
     auto* storageBlock = new QWidget;
     storageBlock->setObjectName(QStringLiteral("StorageBlock"));
-    auto* block = new QVBoxLayout(storageBlock);
-    block->setContentsMargins(26, 4, 0, 0);
-    block->setSpacing(2);
+    QVBoxLayout* block = Form::Column(storageBlock, 2, {26, 4, 0, 0});
     block->addWidget(WideRow(QStringLiteral("LpMemory"),
                              Bind::Choice(Items(new QComboBox, vm.MemoryOptions()), TAREL_PROP(vm, MemoryIndex)), 174));
     auto* formatName = Bind::Text(new QLineEdit, TAREL_PROP(vm, StorageName));
@@ -293,8 +284,7 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Stack(layout);
-    layout->addWidget(KeyLabel(QStringLiteral("LpSectionDimensions"), QStringLiteral("section")));
+    QWidget* panel = Form::Titled(layout, QStringLiteral("LpSectionDimensions"));
     auto* unitBox = UnitCombo(
         vm, [&vm] { return vm.Unit(); }, [&vm](Core::LengthUnit u) { vm.SetUnit(u); }, vm.Units());
     unitBox->setObjectName(QStringLiteral("UnitBox"));
@@ -310,7 +300,7 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     heightField->setObjectName(QStringLiteral("HeightField"));
     layout->addWidget(WideRow(heightCaption, heightField));
 
-    layout->addWidget(KeyLabel(QStringLiteral("LpOrientation"), QStringLiteral("section")));
+    layout->addWidget(Form::Section(QStringLiteral("LpOrientation")));
     auto* orientation = new QHBoxLayout;
     orientation->setSpacing(16);
     auto* group = new QButtonGroup(panel);
@@ -330,11 +320,8 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     orientation->addStretch();
     layout->addLayout(orientation);
 
-    layout->addWidget(KeyLabel(QStringLiteral("WizardMargins"), QStringLiteral("section")));
-    auto* margins = new QGridLayout;
-    margins->setContentsMargins(0, 2, 0, 2);
-    margins->setHorizontalSpacing(6);
-    margins->setVerticalSpacing(0);
+    layout->addWidget(Form::Section(QStringLiteral("WizardMargins")));
+    QGridLayout* margins = Form::Grid(nullptr, {}, {.Margins = {0, 2, 0, 2}, .RowGap = 0, .ColumnGap = 6});
     using Margin = decltype(TAREL_PROP(vm, MarginLeft));
     const std::pair<const char*, Margin> sides[] = {
         {"WizardLeft", TAREL_PROP(vm, MarginLeft)},
@@ -364,8 +351,7 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Stack(layout);
-    layout->addWidget(KeyLabel(QStringLiteral("LpSectionPaper"), QStringLiteral("section")));
+    QWidget* panel = Form::Titled(layout, QStringLiteral("LpSectionPaper"));
     auto* media = new QHBoxLayout;
     media->setSpacing(16);
     auto* group = new QButtonGroup(panel);
@@ -381,16 +367,14 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
     layout->addLayout(media);
     auto* sheetBlock = new QWidget;
     sheetBlock->setObjectName(QStringLiteral("SheetBlock"));
-    auto* sheetLayout = new QVBoxLayout(sheetBlock);
-    sheetLayout->setContentsMargins(0, 6, 0, 0);
-    sheetLayout->setSpacing(0);
+    QVBoxLayout* sheetLayout = Form::Column(sheetBlock, 0, {0, 6, 0, 0});
     sheetLayout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperWidth"), TAREL_GET(vm, UnitSuffix)),
                                    LengthField(TAREL_PROP(vm, PaperWidth), 1, 10000)));
     sheetLayout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperHeight"), TAREL_GET(vm, UnitSuffix)),
                                    LengthField(TAREL_PROP(vm, PaperHeight), 1, 10000)));
     Bind::Visible(sheetBlock, TAREL_GET(vm, IsSheet));
     layout->addWidget(sheetBlock);
-    layout->addWidget(KeyLabel(QStringLiteral("LpMedia"), QStringLiteral("section")));
+    layout->addWidget(Form::Section(QStringLiteral("LpMedia")));
     layout->addWidget(WideRow(QStringLiteral("LpSensing"),
                               Bind::Choice(Items(new QComboBox, vm.SensingOptions()), TAREL_PROP(vm, SensingIndex))));
     layout->addWidget(WideRow(QStringLiteral("LpMethod"),
@@ -403,8 +387,7 @@ QWidget* LabelPropertiesView::BuildFormatsPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Stack(layout);
-    layout->addWidget(KeyLabel(QStringLiteral("LpSectionFormats"), QStringLiteral("section")));
+    QWidget* panel = Form::Titled(layout, QStringLiteral("LpSectionFormats"));
     layout->addWidget(KeyLabel(QStringLiteral("LpFormatsHint"), QStringLiteral("hint")));
     auto* columnsField =
         Bind::Number(NumberField(1, 20),
@@ -439,9 +422,8 @@ QWidget* LabelPropertiesView::BuildStylePanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Stack(layout);
-    layout->addWidget(KeyLabel(QStringLiteral("LpSectionStyle"), QStringLiteral("section")));
-    layout->addWidget(KeyLabel(QStringLiteral("LpBackground"), QStringLiteral("label")));
+    QWidget* panel = Form::Titled(layout, QStringLiteral("LpSectionStyle"));
+    layout->addWidget(Form::Caption(QStringLiteral("LpBackground")));
     auto* swatches = new SwatchList;
     swatches->setObjectName(QStringLiteral("LpSwatches"));
     swatches->setViewMode(QListView::IconMode);
@@ -489,13 +471,12 @@ QWidget* LabelPropertiesView::BuildInfoPanel()
 {
     LabelPropertiesViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* panel = Stack(layout);
-    layout->addWidget(KeyLabel(QStringLiteral("LpSectionInfo"), QStringLiteral("section")));
+    QWidget* panel = Form::Titled(layout, QStringLiteral("LpSectionInfo"));
     auto* nameBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, LabelName));
     nameBox->setObjectName(QStringLiteral("NameBox"));
     layout->addWidget(WideRow(QStringLiteral("LpName"), nameBox));
     layout->addWidget(WideRow(QStringLiteral("LpAuthor"), Bind::Text(new QLineEdit, TAREL_PROP(vm, Author))));
-    QLabel* description = KeyLabel(QStringLiteral("LpDescription"), QStringLiteral("label"));
+    QLabel* description = Form::Caption(QStringLiteral("LpDescription"));
     description->setContentsMargins(0, 6, 0, 2);
     layout->addWidget(description);
     auto* descriptionBox = new QPlainTextEdit;

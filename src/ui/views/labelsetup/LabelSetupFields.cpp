@@ -1,6 +1,7 @@
 #include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include "ui/styles/StyleSheet.h"
+#include "ui/views/common/FormRows.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -46,9 +47,7 @@ QFrame* ButtonBar(const QString& name, const QList<QPushButton*>& buttons)
 {
     auto* bar = new QFrame;
     bar->setObjectName(name);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(8);
+    QHBoxLayout* layout = Form::Across(bar, 8, {16, 10, 16, 10});
     layout->addStretch();
     if (!buttons.isEmpty()) Styles::AddStyleClass(buttons.back(), QStringLiteral("accent"));
     for (QPushButton* button : buttons) {

@@ -135,9 +135,7 @@ NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QW
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kNewLabelStyle));
     NewLabelWizardViewModel& vm = model_;
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Form::Column(this);
 
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("NlHeader"));
@@ -254,32 +252,22 @@ QWidget* NewLabelView::BuildPaperStep()
                                    WhenOn(TAREL_PROP(vm, IsPredefined)));
     predefined->setObjectName(QStringLiteral("Predefined"));
     for (QRadioButton* b : {roll, sheet, predefined}) group->addButton(b);
-    auto hint = [](const char* key) {
-        QLabel* label = KeyLabel(QString::fromLatin1(key), QStringLiteral("choiceHint"));
-        label->setWordWrap(true);
-        return label;
-    };
+    auto hint = [](const char* key) { return Form::Hint(QString::fromLatin1(key), {}, QStringLiteral("choiceHint")); };
     layout->addWidget(roll);
     layout->addWidget(hint("WizardRollHint"));
     layout->addWidget(sheet);
     layout->addWidget(hint("WizardSheetHint"));
     auto* sheetBlock = new QWidget;
     sheetBlock->setObjectName(QStringLiteral("SheetBlock"));
-    auto* grid = new QGridLayout(sheetBlock);
-    grid->setContentsMargins(0, 0, 0, 8);
-    grid->setVerticalSpacing(6);
-    grid->setHorizontalSpacing(0);
-    grid->setColumnMinimumWidth(0, 28);
-    grid->setColumnMinimumWidth(1, 110);
+    QGridLayout* grid = Form::Grid(sheetBlock, {28, 110, 0}, {.Margins = {0, 0, 0, 8}, .RowGap = 6, .ColumnGap = 0});
     auto* paperUnit = UnitList(vm);
     paperUnit->setObjectName(QStringLiteral("PaperUnit"));
-    grid->addWidget(KeyLabel(QStringLiteral("WizardUnit"), QStringLiteral("label")), 0, 1);
+    grid->addWidget(Form::Caption(QStringLiteral("WizardUnit")), 0, 1);
     grid->addWidget(paperUnit, 0, 2);
-    grid->addWidget(KeyLabel(QStringLiteral("WizardPaperWidth"), QStringLiteral("label")), 1, 1);
+    grid->addWidget(Form::Caption(QStringLiteral("WizardPaperWidth")), 1, 1);
     grid->addWidget(LengthField(TAREL_PROP(vm, PaperWidth), 1, 2000), 1, 2);
-    grid->addWidget(KeyLabel(QStringLiteral("WizardPaperHeight"), QStringLiteral("label")), 2, 1);
+    grid->addWidget(Form::Caption(QStringLiteral("WizardPaperHeight")), 2, 1);
     grid->addWidget(LengthField(TAREL_PROP(vm, PaperHeight), 1, 3000), 2, 2);
-    grid->setColumnStretch(2, 1);
     Bind::Visible(sheetBlock, TAREL_GET(vm, IsSheet), &NewLabelWizardViewModel::ModeChanged);
     layout->addWidget(sheetBlock);
     layout->addWidget(predefined);
@@ -319,8 +307,7 @@ QWidget* NewLabelView::BuildOrientationStep()
 {
     NewLabelWizardViewModel& vm = model_;
     QVBoxLayout* layout = nullptr;
-    QWidget* step = Form::Stack(layout, 10);
-    layout->addWidget(KeyLabel(QStringLiteral("WizardOrientation"), QStringLiteral("section")));
+    QWidget* step = Form::Titled(layout, QStringLiteral("WizardOrientation"), 10);
     auto* toggles = new QHBoxLayout;
     toggles->setSpacing(16);
     auto toggle = [this](const char* key) {
@@ -380,7 +367,7 @@ QWidget* NewLabelView::BuildSizeStep()
     QWidget* step = Form::Stack(layout, 0);
     auto* unitRow = new QHBoxLayout;
     unitRow->setContentsMargins(0, 0, 0, 2);
-    QLabel* unitLabel = KeyLabel(QStringLiteral("WizardUnit"), QStringLiteral("label"));
+    QLabel* unitLabel = Form::Caption(QStringLiteral("WizardUnit"));
     unitLabel->setFixedWidth(130);
     unitRow->addWidget(unitLabel);
     auto* sizeUnit = UnitList(vm);
@@ -390,18 +377,11 @@ QWidget* NewLabelView::BuildSizeStep()
 
     // A heading and a grid of caption, field, gutter, caption, field.
     auto pairs = [&](const char* heading, QList<QPair<QString, QWidget*>> cells) {
-        layout->addWidget(KeyLabel(QString::fromLatin1(heading), QStringLiteral("section")));
-        auto* grid = new QGridLayout;
-        grid->setVerticalSpacing(6);
-        grid->setHorizontalSpacing(0);
-        grid->setColumnMinimumWidth(0, 80);
-        grid->setColumnMinimumWidth(2, 16);
-        grid->setColumnMinimumWidth(3, 80);
-        grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(4, 1);
+        layout->addWidget(Form::Section(QString::fromLatin1(heading)));
+        QGridLayout* grid = Form::Grid(nullptr, {80, 0, 16, 80, 0}, {.RowGap = 6, .ColumnGap = 0});
         for (int i = 0; i < cells.size(); ++i) {
             const int row = i / 2, column = (i % 2) * 3;
-            QLabel* caption = KeyLabel(cells[i].first, QStringLiteral("label"));
+            QLabel* caption = Form::Caption(cells[i].first);
             caption->setMinimumWidth(80);
             caption->setContentsMargins(0, 0, 6, 0);
             grid->addWidget(caption, row, column);
@@ -445,11 +425,7 @@ QWidget* NewLabelView::BuildSummaryStep()
 {
     NewLabelWizardViewModel& vm = model_;
     auto* step = new QWidget;
-    auto* grid = new QGridLayout(step);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(12);
-    grid->setColumnMinimumWidth(0, 190);
-    grid->setColumnStretch(1, 1);
+    QGridLayout* grid = Form::Grid(step, {190, 0}, {.RowGap = 12});
     using SummaryText = decltype(TAREL_GET(vm, SummaryPrinter));
     const std::pair<const char*, SummaryText> lines[] = {
         {"WizardSumPrinter", TAREL_GET(vm, SummaryPrinter)},
@@ -458,7 +434,7 @@ QWidget* NewLabelView::BuildSummaryStep()
         {"WizardSumLayout", TAREL_GET(vm, SummaryLayout)},
     };
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(KeyLabel(QString::fromLatin1(lines[i].first), QStringLiteral("label")), i, 0);
+        grid->addWidget(Form::Caption(QString::fromLatin1(lines[i].first)), i, 0);
         QLabel* value = Label(QStringLiteral("summary"));
         value->setWordWrap(true);
         Bind::Label(value, lines[i].second);

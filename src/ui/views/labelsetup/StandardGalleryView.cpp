@@ -120,18 +120,14 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kGalleryStyle));
     StandardGalleryViewModel& vm = model_;
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Form::Column(this);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(12, 12, 12, 12);
     body->setSpacing(12);
     auto column = [](const char* caption, QWidget* content, int width) {
         auto* holder = new QWidget;
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
+        QVBoxLayout* layout = Form::Column(holder);
         layout->addWidget(KeyLabel(QString::fromLatin1(caption), QStringLiteral("caption")));
         layout->addWidget(content, 1);
         if (width > 0) holder->setFixedWidth(width);
@@ -191,9 +187,7 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
 
     auto* footer = new QFrame;
     footer->setObjectName(QStringLiteral("StdFooterBar"));
-    auto* footerLayout = new QHBoxLayout(footer);
-    footerLayout->setContentsMargins(16, 10, 16, 10);
-    footerLayout->setSpacing(8);
+    QHBoxLayout* footerLayout = Form::Across(footer, 8, {16, 10, 16, 10});
     QLabel* note = KeyLabel(QStringLiteral("StdFooter"), QStringLiteral("hint"));
     note->setContentsMargins(0, 0, 16, 0);
     footerLayout->addWidget(note, 1, Qt::AlignVCenter);
@@ -224,9 +218,7 @@ QWidget* StandardGalleryView::BuildDetails()
 {
     StandardGalleryViewModel& vm = model_;
     auto* details = new QWidget;
-    auto* layout = new QVBoxLayout(details);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = Form::Column(details);
     layout->addWidget(KeyLabel(QStringLiteral("StdPreview"), QStringLiteral("caption")));
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("StdPreviewFrame"));
@@ -236,7 +228,7 @@ QWidget* StandardGalleryView::BuildDetails()
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    Styles::SetStyleClasses(scroll, QStringLiteral("clear"));
     auto* preview = new Controls::PrintPreview;
     preview->setObjectName(QStringLiteral("Preview"));
     scroll->setWidget(preview);
@@ -251,21 +243,13 @@ QWidget* StandardGalleryView::BuildDetails()
     layout->addWidget(frame, 1);
 
     auto* measures = new QWidget;
-    auto* measuresLayout = new QVBoxLayout(measures);
-    measuresLayout->setContentsMargins(0, 10, 0, 0);
-    measuresLayout->setSpacing(0);
+    QVBoxLayout* measuresLayout = Form::Column(measures, 0, {0, 10, 0, 0});
     measuresLayout->addWidget(KeyLabel(QStringLiteral("StdMeasures"), QStringLiteral("caption")));
-    auto* form = new QGridLayout;
-    form->setVerticalSpacing(6);
-    form->setHorizontalSpacing(10);
-    form->setColumnStretch(1, 1);
-    form->setColumnStretch(3, 1);
+    QGridLayout* form = Form::Grid(nullptr, {-1, 0, -1, 0}, {.RowGap = 6, .ColumnGap = 10});
     int units = 0;
     auto withUnit = [&vm, &units](QDoubleSpinBox* box) {
         auto* holder = new QWidget;
-        auto* row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
+        QHBoxLayout* row = Form::Across(holder, 6);
         row->addWidget(box, 1);
         QLabel* unit = Label(QStringLiteral("label"));
         Bind::Follow(
@@ -277,9 +261,9 @@ QWidget* StandardGalleryView::BuildDetails()
     };
     auto* widthField = MeasureBox(TAREL_PROP(vm, LabelWidth), 0.1, 2000, 0.125, 4);
     widthField->setObjectName(QStringLiteral("WidthField"));
-    form->addWidget(KeyLabel(QStringLiteral("StdWidth"), QStringLiteral("label")), 0, 0);
+    form->addWidget(Form::Caption(QStringLiteral("StdWidth")), 0, 0);
     form->addWidget(withUnit(widthField), 0, 1);
-    form->addWidget(KeyLabel(QStringLiteral("StdHeight"), QStringLiteral("label")), 0, 2);
+    form->addWidget(Form::Caption(QStringLiteral("StdHeight")), 0, 2);
     form->addWidget(withUnit(MeasureBox(TAREL_PROP(vm, LabelHeight), 0.1, 2000, 0.125, 4)), 0, 3);
     auto* columnsField = MeasureBox(TAREL_PROP(vm, Columns), 1, 50, 1, 0);
     columnsField->setObjectName(QStringLiteral("ColumnsField"));
@@ -301,7 +285,7 @@ QWidget* StandardGalleryView::BuildDetails()
     };
     for (int i = 0; i < 6; ++i) {
         const int row = 1 + i / 2, column = (i % 2) * 2;
-        QLabel* caption = KeyLabel(QString::fromLatin1(cells[i].key), QStringLiteral("label"));
+        QLabel* caption = Form::Caption(QString::fromLatin1(cells[i].key));
         form->addWidget(caption, row, column);
         form->addWidget(cells[i].field, row, column + 1);
         for (QWidget* w : {static_cast<QWidget*>(caption), cells[i].field}) {

@@ -46,20 +46,34 @@ QPushButton[class~="menu"] {
     padding: 9px 16px 9px 30px; font-size: 13.5px;
 }
 QPushButton[class~="menu"]:hover { background: rgba(255, 255, 255, 34); color: #FFFFFF; }
-QPushButton[class~="menu"][class~="active"] { background: #22C3E6; color: #0F1E3D; }
+QPushButton[class~="menu"][class~="active"] { background: @TarelAccentFill; color: @TarelOnAccentBrush; }
+QFrame#BackstageMenu QFrame#LiveJob { padding: 8px 16px; }
+QFrame#BackstageMenu QFrame#LiveJob QLabel { color: #FFFFFF; }
+QPushButton[class~="menu"][class~="back"] { padding: 20px 0px 18px 26px; }
+QLabel[class~="heroName"] { color: #FFFFFF; font-size: 26px; font-weight: 600; background: transparent; }
+QLabel[class~="heroTitle"] { color: #FFFFFF; font-size: 17px; background: transparent; }
+QLabel[class~="heroFacts"] { color: @TarelCyanBrush; font-size: 12.5px; font-weight: 600; background: transparent; }
+QLabel[class~="recentName"] { font-weight: 600; font-size: 12.5px; background: transparent; }
+QLabel[class~="muted"][class~="recentFolder"] { font-size: 11px; background: transparent; }
 QPushButton[class~="menu"]:disabled { color: rgba(255, 255, 255, 110); }
 QFrame[class~="card"] {
     background: @TarelSurfaceBrush; border: 1px solid @TarelLineBrush; border-radius: 8px;
 }
+QLabel[class~="pageTitle"] { font-size: 30px; font-weight: 300; }
+QLabel[class~="pageTitle"][class~="small"] { font-size: 22px; font-weight: 600; }
 QLabel[class~="cardTitle"] { font-weight: 600; font-size: 13px; }
 QLabel[class~="muted"] { color: @TarelMutedBrush; font-size: 12px; }
+QLabel[class~="muted"][class~="large"] { font-size: 13px; }
+QLabel[class~="historyWhen"] { font-size: 12.5px; }
+QLabel[class~="historyName"] { font-size: 13px; font-weight: 600; }
+QLabel[class~="muted"][class~="historyNote"] { font-size: 11.5px; }
+QLabel[class~="muted"][class~="historyDetails"] { font-size: 11.5px; margin: 4px 0px 0px 8px; }
 QPushButton[class~="tile"] {
     background: transparent; border: none; text-align: left; padding: 7px 8px 7px 8px; border-radius: 5px;
     color: @TarelInkBrush;
 }
 QPushButton[class~="tile"]:hover { background: @TarelHoverBrush; }
 QPushButton[class~="tile"]:pressed { background: @TarelSelectedBrush; }
-QFrame[class~="rule"] { background: @TarelLineBrush; border: none; }
 QFrame[class~="separator"] { background: rgba(255, 255, 255, 51); border: none; }
 QFrame[class~="historyRow"] { background: transparent; border: none; border-bottom: 1px solid @TarelLineBrush; }
 QLabel[class~="badge"] { background: #DCFCE7; color: #1A2335; border-radius: 10px; padding: 3px 10px 3px 10px; font-size: 12px; }
@@ -102,9 +116,7 @@ public:
         // Taller when the narrow window wraps the promise into more lines.
         setMinimumHeight(190);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(26, 22, 26, 22);
-        column->setSpacing(8);
+        QVBoxLayout* column = Form::Column(this, 8, {26, 22, 26, 22});
         column->addStretch();
         auto* head = new QHBoxLayout;
         head->setSpacing(10);
@@ -122,25 +134,17 @@ public:
                         }())
                             .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         logo->setFixedSize(40, 40);
-        auto* name = new QLabel(QStringLiteral("TAREL Dorivur"));
-        name->setStyleSheet(
-            QStringLiteral("color: #FFFFFF; font-size: 26px; font-weight: 600; background: transparent;"));
+        QLabel* name = Form::Text(QStringLiteral("heroName"));
+        name->setText(QStringLiteral("TAREL Dorivur"));
         head->addWidget(logo);
         head->addWidget(name, 0, Qt::AlignVCenter);
         head->addStretch();
         column->addLayout(head);
-        auto* title = new QLabel;
-        title->setWordWrap(true);
+        QLabel* title = Form::Wrapping(QStringLiteral("heroTitle"), QStringLiteral("BackstageHeroTitle"));
         title->setMaximumWidth(520);
-        title->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 17px; background: transparent;"));
-        Bind::Text(title, QStringLiteral("BackstageHeroTitle"));
         column->addWidget(title);
-        auto* languages = new QLabel;
+        QLabel* languages = Form::Wrapping(QStringLiteral("heroFacts"), QStringLiteral("BackstageHeroFacts"));
         languages->setObjectName(QStringLiteral("HeroFacts"));
-        Bind::Text(languages, QStringLiteral("BackstageHeroFacts"));
-        languages->setWordWrap(true);
-        languages->setStyleSheet(
-            QStringLiteral("color: #22C3E6; font-size: 12.5px; font-weight: 600; background: transparent;"));
         column->addWidget(languages);
         column->addStretch();
     }
@@ -221,13 +225,6 @@ QLabel* Muted(const QString& key)
     return label;
 }
 
-QLabel* PageTitle(const QString& key, int size, int weight)
-{
-    QLabel* label = Form::KeyText(key);
-    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2;").arg(size).arg(weight));
-    return label;
-}
-
 }  // namespace BackstageParts
 
 BackstageView::BackstageView(ViewModels::MainViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
@@ -238,9 +235,7 @@ BackstageView::BackstageView(ViewModels::MainViewModel& model, QWidget* parent) 
     Bind::LocalStyle(this, QString::fromLatin1(kSheet));
     // Escape that nothing inside used closes the backstage.
     ScreenKeys::On(this, [this] { model_.CloseBackstageCommand()->Execute(); }, {});
-    auto* root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QHBoxLayout* root = Form::Across(this);
     menu_ = BuildMenu();
     root->addWidget(menu_);
     pages_ = new QStackedWidget;
@@ -293,14 +288,11 @@ QWidget* BackstageView::BuildMenu()
     auto* menu = new QFrame;
     menu->setObjectName(QStringLiteral("BackstageMenu"));
     menu->setFixedWidth(250);
-    auto* column = new QVBoxLayout(menu);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = Form::Column(menu);
 
     auto* back = new QPushButton;
     back->setObjectName(QStringLiteral("MenuBack"));
-    Styles::SetStyleClasses(back, QStringLiteral("menu"));
-    back->setStyleSheet(QStringLiteral("padding: 20px 0px 18px 26px;"));
+    Styles::SetStyleClasses(back, QStringLiteral("menu back"));
     back->setIcon(BackIcon());
     back->setIconSize(QSize(34, 34));
     Bind::Tip(back, QStringLiteral("BackstageBack"));
@@ -313,9 +305,7 @@ QWidget* BackstageView::BuildMenu()
     scroll->setWidgetResizable(true);
     auto* entries = new QWidget;
     entries->setObjectName(QStringLiteral("MenuEntries"));
-    auto* list = new QVBoxLayout(entries);
-    list->setContentsMargins(0, 0, 0, 12);
-    list->setSpacing(0);
+    QVBoxLayout* list = Form::Column(entries, 0, {0, 0, 0, 12});
 
     using VM = ViewModels::MainViewModel;
     // A page of the backstage's own, highlighted while it shows.
@@ -366,7 +356,6 @@ QWidget* BackstageView::BuildMenu()
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     auto* liveJob = new LiveJobStrip(model_.Printing());
-    liveJob->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; } QFrame#LiveJob { padding: 8px 16px; }"));
     column->addWidget(liveJob);
     return menu;
 }
@@ -383,13 +372,8 @@ QWidget* BackstageView::BuildHomePage()
     outer->setContentsMargins(34, 24, 34, 24);
     auto* content = new QWidget;
     content->setMaximumWidth(1300);
-    auto* grid = new QGridLayout(content);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
-    grid->setColumnMinimumWidth(0, 360);
-    grid->setColumnStretch(1, 1);
-    auto* title = PageTitle(QStringLiteral("BackstageHome"), 30, 300);
+    QGridLayout* grid = Form::Grid(content, {360, 0}, {.RowGap = 0, .ColumnGap = 0});
+    auto* title = Form::KeyText(QStringLiteral("BackstageHome"), QStringLiteral("pageTitle"));
     title->setContentsMargins(0, 0, 0, 18);
     grid->addWidget(title, 0, 0, 1, 2);
 
@@ -408,7 +392,7 @@ QWidget* BackstageView::BuildHomePage()
                                   TileEntry{"ImportZpl", model_.ImportCodeCommand(), "BackstageImportZpl", "ImpTip"}}) {
         auto* button = Tile(tile.Command->Action()->icon(), 22, QString());
         button->setObjectName(QStringLiteral("Tile") + QString::fromLatin1(tile.Name));
-        button->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        Styles::AddStyleClass(button, QStringLiteral("strong"));
         Bind::Key(button, QString::fromLatin1(tile.Caption),
                   [button](const QString& text) { button->setText(QStringLiteral("  ") + text); });
         if (tile.Tip) Bind::Tip(button, QString::fromLatin1(tile.Tip));
@@ -441,9 +425,7 @@ QWidget* BackstageView::BuildHomePage()
     auto* side = new QWidget;
     // Narrow enough that the page fits across the smallest window beside the menu (1100 px).
     side->setMinimumWidth(400);
-    auto* sideColumn = new QVBoxLayout(side);
-    sideColumn->setContentsMargins(0, 0, 0, 0);
-    sideColumn->setSpacing(14);
+    QVBoxLayout* sideColumn = Form::Column(side, 14);
     sideColumn->addWidget(new Banner);
     QVBoxLayout* printers = nullptr;
     auto* printersCard = Card(printers, 8);
@@ -480,20 +462,17 @@ void BackstageView::FillRecent()
         Styles::SetStyleClasses(row, QStringLiteral("tile"));
         row->setToolTip(recent.Path);
         row->setCursor(Qt::PointingHandCursor);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(8, 7, 8, 7);
-        layout->setSpacing(10);
+        QHBoxLayout* layout = Form::Across(row, 10, {8, 7, 8, 7});
         layout->addWidget(Form::IconImage(IconKey::IconLabel, 20), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* name = new QLabel(recent.Name());
-        name->setTextFormat(Qt::PlainText);
-        name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 12.5px; background: transparent;"));
+        QLabel* name = Form::Text(QStringLiteral("recentName"));
+        name->setText(recent.Name());
         auto* folder = Muted();
         folder->setWordWrap(false);
         folder->setObjectName(QStringLiteral("RecentFolder"));
         folder->setTextFormat(Qt::PlainText);
-        folder->setStyleSheet(QStringLiteral("font-size: 11px; background: transparent;"));
+        Styles::AddStyleClass(folder, QStringLiteral("recentFolder"));
         folder->setText(folder->fontMetrics().elidedText(recent.Folder(), Qt::ElideRight, 280));
         folder->setMaximumWidth(280);
         texts->addWidget(name);

@@ -7,6 +7,7 @@
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/InWindowComboBox.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/Backstage.h"
@@ -41,12 +42,8 @@ namespace {
 QWidget* LabelledRow(const QString& labelKey, QWidget* field)
 {
     auto* row = new QWidget;
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnMinimumWidth(0, 200);
-    grid->setColumnStretch(1, 1);
-    auto* label = new QLabel;
-    Bind::Text(label, labelKey);
+    QGridLayout* grid = Form::Grid(row, {200, 0});
+    QLabel* label = Form::KeyText(labelKey);
     label->setFixedWidth(200);
     grid->addWidget(label, 0, 0, Qt::AlignVCenter);
     grid->addWidget(field, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
@@ -92,17 +89,12 @@ QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
     column->addWidget(Muted(QStringLiteral("OptGlobalHint")));
 
     auto* form = new QWidget;
-    auto* grid = new QGridLayout(form);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(8);
-    grid->setColumnMinimumWidth(0, 200);
-    grid->setColumnStretch(1, 1);
+    QGridLayout* grid = Form::Grid(form, {200, 0}, {.RowGap = 8});
     auto addRow = [grid](const char* labelKey, QWidget* field) {
         const int row = grid->rowCount();
         QLabel* label = nullptr;
         if (labelKey) {
-            label = new QLabel;
-            Bind::Text(label, QString::fromLatin1(labelKey));
+            label = Form::KeyText(QString::fromLatin1(labelKey));
             label->setFixedWidth(200);
             grid->addWidget(label, row, 0, Qt::AlignVCenter);
         }
@@ -125,7 +117,7 @@ QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
     QLabel* userLabel = addRow("OptGlobalUser", user);
     auto* password = Bind::Text(NamedLine("OptGlobalPassword"), TAREL_PROP(model, GlobalPassword));
     password->setEchoMode(QLineEdit::Password);
-    password->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;"));  // U+25CF
+    Styles::SetStyleClasses(password, QStringLiteral("dots"));
     QLabel* passwordLabel = addRow("OptGlobalPassword", password);
     Bind::Follow(
         form, model,
@@ -174,10 +166,8 @@ QWidget* BackstageView::BuildOptionsPage()
     auto* content = new QWidget;
     content->setMaximumWidth(640);
     content->setMinimumWidth(560);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    column->addWidget(PageTitle(QStringLiteral("BackstageOptions"), 30, 300));
+    QVBoxLayout* column = Form::Column(content, 14);
+    column->addWidget(Form::KeyText(QStringLiteral("BackstageOptions"), QStringLiteral("pageTitle")));
 
     QVBoxLayout* general = nullptr;
     auto* generalCard = Card(general, 12);
@@ -215,9 +205,7 @@ QWidget* BackstageView::BuildOptionsPage()
         Bind::Check(OptionButton<QCheckBox>("ViewShowPrinterElements"), TAREL_PROP(view, ShowPrinterElements)));
     design->addWidget(Bind::Check(OptionButton<QCheckBox>("ViewShowDataSources"), TAREL_PROP(view, ShowDataSources)));
     auto* snaps = new QWidget;
-    auto* snapRow = new QHBoxLayout(snaps);
-    snapRow->setContentsMargins(0, 0, 0, 0);
-    snapRow->setSpacing(16);
+    QHBoxLayout* snapRow = Form::Across(snaps, 16);
     snapRow->addWidget(Bind::Check(OptionButton<QRadioButton>("ViewSnapObjects"), TAREL_PROP(view, SnapToObjects)));
     snapRow->addWidget(Bind::Check(OptionButton<QRadioButton>("ViewSnapGrid"), TAREL_PROP(view, SnapToGrid)));
     snapRow->addWidget(Bind::Check(OptionButton<QRadioButton>("ViewSnapNone"), TAREL_PROP(view, SnapNone)));
@@ -237,10 +225,8 @@ QWidget* BackstageView::BuildHistoryPage()
     ViewModels::PrintHistoryViewModel& history = model_.HistoryPage();
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("HistoryPage"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 22, 24, 18);
-    column->setSpacing(12);
-    column->addWidget(PageTitle(QStringLiteral("HistoryTitle"), 22, 600));
+    QVBoxLayout* column = Form::Column(page, 12, {28, 22, 24, 18});
+    column->addWidget(Form::KeyText(QStringLiteral("HistoryTitle"), QStringLiteral("pageTitle small")));
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(0);
@@ -287,7 +273,7 @@ QWidget* BackstageView::BuildHistoryPage()
 
     auto* empty = Muted(QStringLiteral("HistoryEmpty"));
     empty->setObjectName(QStringLiteral("HistoryEmpty"));
-    empty->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    Styles::AddStyleClass(empty, QStringLiteral("large"));
     Bind::Visible(empty, TAREL_GET(history, IsEmpty));
     column->addWidget(empty);
     auto* list = new QWidget;
@@ -322,37 +308,28 @@ void BackstageView::FillHistory()
         auto* frame = new QFrame;
         frame->setObjectName(QStringLiteral("HistoryRow"));
         Styles::SetStyleClasses(frame, QStringLiteral("historyRow"));
-        auto* grid = new QGridLayout(frame);
-        grid->setContentsMargins(4, 8, 4, 8);
-        grid->setHorizontalSpacing(0);
-        grid->setVerticalSpacing(0);
-        grid->setColumnMinimumWidth(0, 150);
-        grid->setColumnStretch(1, 1);
-        grid->setColumnMinimumWidth(2, 110);
-        grid->setColumnMinimumWidth(3, 140);
-        auto text = [](const QString& value, const QString& style, bool muted = false) {
-            auto* label = new QLabel;
-            label->setTextFormat(Qt::PlainText);
+        QGridLayout* grid =
+            Form::Grid(frame, {150, 0, 110, 140}, {.Margins = {4, 8, 4, 8}, .RowGap = 0, .ColumnGap = 0});
+        auto text = [](const QString& value, const QString& classes) {
+            QLabel* label = Form::Text(classes);
             label->setText(value);
-            if (muted) Styles::SetStyleClasses(label, QStringLiteral("muted"));
-            label->setStyleSheet(style);
             return label;
         };
         auto* when = new QVBoxLayout;
         when->setSpacing(1);
-        when->addWidget(text(row.When, QStringLiteral("font-size: 12.5px;")));
-        when->addWidget(text(row.User(), QStringLiteral("font-size: 11.5px;"), true));
+        when->addWidget(text(row.When, QStringLiteral("historyWhen")));
+        when->addWidget(text(row.User(), QStringLiteral("muted historyNote")));
         grid->addLayout(when, 0, 0);
         auto* what = new QVBoxLayout;
         what->setSpacing(1);
         what->setContentsMargins(8, 0, 8, 0);
-        auto* label = text(row.Label(), QStringLiteral("font-size: 13px; font-weight: 600;"));
-        auto* printer = text(row.Printer(), QStringLiteral("font-size: 11.5px;"), true);
+        auto* label = text(row.Label(), QStringLiteral("historyName"));
+        auto* printer = text(row.Printer(), QStringLiteral("muted historyNote"));
         for (QLabel* l : {label, printer}) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         what->addWidget(label);
         what->addWidget(printer);
         grid->addLayout(what, 0, 1);
-        auto* count = text(row.Count, QStringLiteral("font-size: 13px; font-weight: 600;"));
+        auto* count = text(row.Count, QStringLiteral("historyName"));
         count->setObjectName(QStringLiteral("HistoryCount"));
         counts.push_back({count, grid});
         grid->addWidget(count, 0, 2, Qt::AlignVCenter);
@@ -373,7 +350,7 @@ void BackstageView::FillHistory()
         badgeLayout->addStretch();
         grid->addWidget(badgeCell, 0, 3);
         if (row.HasDetails()) {
-            auto* details = text(row.Details(), QStringLiteral("font-size: 11.5px; margin: 4px 0px 0px 8px;"), true);
+            auto* details = text(row.Details(), QStringLiteral("muted historyDetails"));
             details->setObjectName(QStringLiteral("HistoryDetails"));
             details->setWordWrap(true);
             grid->addWidget(details, 1, 1, 1, 3);

@@ -15,6 +15,5 @@ namespace TarelBarcode::UI::Views::BackstageParts {
 QFrame* Card(QVBoxLayout*& column, int spacing);
 QLabel* CardTitle(const QString& key);
 QLabel* Muted(const QString& key = {});
-QLabel* PageTitle(const QString& key, int size, int weight);
 
 }  // namespace TarelBarcode::UI::Views::BackstageParts

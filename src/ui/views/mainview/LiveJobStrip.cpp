@@ -1,7 +1,9 @@
 #include "ui/views/mainview/LiveJobStrip.h"
 
+#include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QHBoxLayout>
@@ -34,14 +36,12 @@ void LiveJobStrip::Follow()
         show();
     if (!job) return;
     content_ = new QWidget;
-    auto* row = new QHBoxLayout(content_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    QHBoxLayout* row = Form::Across(content_, 8);
     auto* header = Bind::Label(new QLabel, TAREL_GET(*job, Header));
     header->setObjectName(QStringLiteral("LiveJobHeader"));
     auto* count = Bind::Label(new QLabel, TAREL_GET(*job, BigText));
     count->setObjectName(QStringLiteral("LiveJobCount"));
-    count->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    Styles::SetStyleClasses(count, QStringLiteral("strong"));
     auto* cancel = new QPushButton;
     cancel->setObjectName(QStringLiteral("LiveJobCancel"));
     cancel->setAutoDefault(false);

@@ -4,13 +4,18 @@
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
+#include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/Backstage.h"
 #include "ui/views/mainview/CodePanelBridge.h"
 #include "ui/views/mainview/CommandFaces.h"
 #include "ui/views/mainview/Ribbon.h"
+#include "ui/views/mainview/StatusBarView.h"
 #include "ui/views/properties/PropertiesView.h"
 #include "ui/views/shell/DialogLayer.h"
 #include "ui/views/shell/ShellModel.h"
@@ -33,9 +38,7 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
 
     grid_ = new QWidget(this);
     grid_->setObjectName(QStringLiteral("AppGrid"));
-    auto* rows = new QVBoxLayout(grid_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    QVBoxLayout* rows = Form::Column(grid_);
     ribbon_ = new Views::Ribbon(vm_, model.Panels().Properties);
     rows->addWidget(ribbon_);
     rows->addWidget(BuildWorkArea(), 1);
@@ -48,7 +51,8 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
     Bind::Follow(
         codePanel_, vm_, [this] { codePanel_->setVisible(!vm_.IsCompact()); },
         &ViewModels::MainViewModel::IsCompactChanged);
-    statusBar_ = BuildStatusBar();
+    statusBar_ = new StatusBarView(
+        {vm_.Printing(), vm_.ViewOptions(), vm_.DataSource(), vm_.VariablesPanel(), vm_.Label(), vm_.CodePanel()});
     statusBar_->setFixedHeight(vm_.IsTablet() ? 44 : 30);
     rows->addWidget(statusBar_);
 
@@ -97,9 +101,7 @@ QWidget* MainView::BuildWorkArea()
 {
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("MainArea"));
-    auto* columns = new QHBoxLayout(area);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
+    QHBoxLayout* columns = Form::Across(area);
     leftColumn_ = BuildLeftColumn();
     columns->addWidget(leftColumn_);
     columns->addWidget(BuildDesignArea(), 1);
@@ -118,9 +120,7 @@ QWidget* MainView::BuildPropertiesColumn()
     Bind::LocalStyle(column,
                      QStringLiteral("QFrame#PropertiesColumn { background: @TarelPanelBrush;"
                                     " border: none; border-left: 1px solid @TarelLineBrush; }"));
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(1, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = Form::Column(column, 0, {1, 0, 0, 0});
     auto* header = new QFrame;
     Styles::SetStyleClasses(header, QStringLiteral("panelHeader"));
     auto* headerLayout = new QHBoxLayout(header);

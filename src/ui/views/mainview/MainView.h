@@ -80,13 +80,8 @@ protected:
 private:
     QWidget* BuildWorkArea();
     QWidget* BuildLeftColumn();
-    QWidget* BuildToolPalette();
-    QWidget* BuildNewVariables();
-    QWidget* BuildVariables();
-    void FillVariables();
     QWidget* BuildDesignArea();
     QWidget* BuildPropertiesColumn();
-    QWidget* BuildStatusBar();
     void BuildSurfaceMenu();
     void WireSurface();
     void BuildShortcuts();
@@ -109,7 +104,6 @@ private:
     QVBoxLayout* propertiesSlot_ = nullptr;
     QWidget* propertiesPanel_ = nullptr;
     PropertiesView* propertiesView_ = nullptr;  // the panel when it is the real one
-    QVBoxLayout* variableRows_ = nullptr;
     Controls::DesignSurface* surface_ = nullptr;
     Controls::CodePanelView* codePanel_ = nullptr;
     std::unique_ptr<ViewModels::ICodeSavePicker> savePicker_;

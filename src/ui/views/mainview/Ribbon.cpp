@@ -2,13 +2,16 @@
 
 #include "app/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 #include "ui/viewmodels/properties/FontProperties.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/mainview/CommandFaces.h"
 #include "ui/views/mainview/RibbonParts.h"
+#include "ui/views/mainview/RibbonTabs.h"
 #include "ui/views/shell/LanguageSwitch.h"
 
 #include <QCheckBox>
@@ -34,372 +37,7 @@
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
-using Localization::Texts;
 using namespace RibbonParts;
-
-// ---- Building rules
-
-namespace {
-
-// The page of a tab: as high as the row of groups, plus the scroll bar only while the groups
-// don't fit sideways.
-class PageScroll final : public QScrollArea {
-public:
-    static constexpr int BarHeight = 104;  // the row of groups and its top margin
-
-    PageScroll()
-    {
-        setFixedHeight(BarHeight);
-        // Captions change their widths with the language: the page is fitted again.
-        connect(&Texts::Current(), &Texts::LanguageChanged, this, [this] { FitSoon(); });
-    }
-    // The tab widget sizes its pages by their hints: the row's height, not the content's.
-    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), height()}; }
-
-    // Puts the row of groups of a tab built later in place of the empty one.
-    void Fill(QWidget* row)
-    {
-        setWidget(row);
-        row->installEventFilter(this);
-        measured_ = false;
-        captionWidths_.reset();
-        if (isVisible()) {
-            Measure();
-            FitCaptions();
-            FitHeight();
-        }
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QScrollArea::showEvent(event);
-        Measure();
-        FitCaptions();
-        FitHeight();
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QScrollArea::resizeEvent(event);
-        FitCaptions();
-        FitHeight();
-    }
-    // The content's width changes with the language and the font; the room for the bar follows.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) FitHeight();
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    void Measure()
-    {
-        // The captions took the style sheet's font after the rows were measured: measure again.
-        if (measured_ || !widget()) return;
-        measured_ = true;
-        for (QLayout* layout : widget()->findChildren<QLayout*>()) layout->invalidate();
-        for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
-        widget()->adjustSize();
-    }
-    void FitSoon()
-    {
-        captionWidths_.reset();
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                FitCaptions();
-                FitHeight();
-            },
-            Qt::QueuedConnection);
-    }
-    // In a narrow window the groups give up captions until they fit: first the small buttons
-    // show their icons only (their names stay in the tips), then the big buttons marked as
-    // collapsible. The page scrolls only when even that is too wide. The row's width at each
-    // step is measured once for each language, so a resize only picks the step.
-    void FitCaptions()
-    {
-        if (!isVisible() || !widget()) return;
-        QList<QToolButton*> small, big;
-        for (QToolButton* button : widget()->findChildren<QToolButton*>()) {
-            if (button->property("ribbonSmall").toBool()) small << button;
-            if (button->property("ribbonCollapsible").toBool()) big << button;
-        }
-        if (small.isEmpty() && big.isEmpty()) return;
-        if (!captionWidths_) {
-            std::array<int, 3> widths{};
-            for (int level = 0; level < 3; ++level) {
-                Collapse(small, big, level);
-                widths[static_cast<size_t>(level)] = RowWidth();
-            }
-            captionWidths_ = widths;
-            level_ = -1;
-        }
-        const int room = viewport()->width();
-        int level = 0;
-        while (level < 2 && (*captionWidths_)[static_cast<size_t>(level)] > room) ++level;
-        if (level == level_) return;
-        level_ = level;
-        Collapse(small, big, level);
-        // The row takes its new width now, not when the queued requests come.
-        QEvent request(QEvent::LayoutRequest);
-        QCoreApplication::sendEvent(this, &request);
-    }
-    // The row's width as its buttons stand now. The nested layouts keep the sizes they measured
-    // before a caption or a button's style changed: they are dropped first.
-    int RowWidth() const
-    {
-        for (QWidget* child : widget()->findChildren<QWidget*>()) child->updateGeometry();
-        for (QLayout* layout : widget()->findChildren<QLayout*>()) layout->invalidate();
-        return widget()->minimumSizeHint().width();
-    }
-    static void Collapse(const QList<QToolButton*>& small, const QList<QToolButton*>& big, int level)
-    {
-        auto show = [](QToolButton* button, Qt::ToolButtonStyle full, bool iconOnly) {
-            const Qt::ToolButtonStyle style = iconOnly ? Qt::ToolButtonIconOnly : full;
-            // A wrapped caption sets the button's least width: the icon alone needs none of it. A
-            // width given while the caption was hidden (a language switch) is the newer one.
-            const QVariant captionWidth = button->property("ribbonCaptionWidth");
-            if (iconOnly && button->minimumWidth() > 0) {
-                button->setProperty("ribbonCaptionWidth", button->minimumWidth());
-                button->setMinimumWidth(0);
-            } else if (!iconOnly && captionWidth.isValid()) {
-                if (button->minimumWidth() == 0) button->setMinimumWidth(captionWidth.toInt());
-                button->setProperty("ribbonCaptionWidth", QVariant());
-            }
-            if (button->toolButtonStyle() == style) return;
-            if (iconOnly) {
-                // The name the caption showed goes into the tip, before the keys it had.
-                button->setProperty("ribbonTip", button->toolTip());
-                const QString keys = button->toolTip();
-                const QString name =
-                    QString(button->text()).remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-                button->setToolTip(
-                    keys.isEmpty() || keys == name ? name : name + QStringLiteral(" (") + keys + QLatin1Char(')'));
-            } else {
-                button->setToolTip(button->property("ribbonTip").toString());
-            }
-            button->setToolButtonStyle(style);
-        };
-        for (QToolButton* button : small) show(button, Qt::ToolButtonTextBesideIcon, level >= 1);
-        for (QToolButton* button : big) show(button, Qt::ToolButtonTextUnderIcon, level >= 2);
-    }
-    void FitHeight()
-    {
-        // A page not shown yet has no width of its own: it would claim the bar for every tab.
-        if (!isVisible()) return;
-        const bool overflow = widget() && widget()->minimumSizeHint().width() > width();
-        const int height = BarHeight + (overflow ? horizontalScrollBar()->sizeHint().height() : 0);
-        if (height != this->height()) setFixedHeight(height);
-    }
-
-    bool measured_ = false;
-    std::optional<std::array<int, 3>> captionWidths_;  // the row's width at each step of FitCaptions
-    int level_ = -1;
-};
-
-}  // namespace
-
-namespace RibbonParts {
-
-namespace {
-
-QToolButton* Big(const QIcon& icon, const QString& captionKey, int wrapWidth)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(captionKey);
-    button->setIcon(icon);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    Styles::SetStyleClasses(button, QStringLiteral("ribbon big"));
-    if (wrapWidth > 0)
-        Bind::WrappedText(button, captionKey, wrapWidth);
-    else
-        Bind::Text(button, captionKey);
-    return button;
-}
-
-QToolButton* Small(const QIcon& icon, const QString& captionKey)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(captionKey);
-    button->setIcon(icon);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
-    Bind::Text(button, captionKey);
-    // Its page shows the icon only while the window is too narrow for every caption.
-    button->setProperty("ribbonSmall", true);
-    return button;
-}
-
-// The tip names the keys in the language of the moment; a collapsed page puts the caption before
-// it and takes it back, so there the keys wait until the caption shows again.
-QToolButton* ShowCommand(QToolButton* button, ViewModels::Command* command)
-{
-    Bind::Command(button, command);
-    auto showKeys = [button, command] {
-        const QString keys = command->KeyTip();
-        if (keys.isEmpty()) return;
-        if (button->toolButtonStyle() == Qt::ToolButtonIconOnly && button->property("ribbonTip").isValid())
-            button->setProperty("ribbonTip", keys);
-        else
-            button->setToolTip(keys);
-    };
-    showKeys();
-    QObject::connect(&Texts::Current(), &Texts::LanguageChanged, button, showKeys);
-    return button;
-}
-
-}  // namespace
-
-// The caption stays the button's own text: the ribbon wraps and collapses it, the action keeps the
-// text menus show.
-QToolButton* BigButton(ViewModels::Command* command, int wrapWidth)
-{
-    return ShowCommand(Big(command->Action()->icon(), command->TextKey(), wrapWidth), command);
-}
-
-QToolButton* SmallButton(ViewModels::Command* command)
-{
-    return ShowCommand(Small(command->Action()->icon(), command->TextKey()), command);
-}
-
-QToolButton* BigButton(IconKey icon, const QString& captionKey, int wrapWidth)
-{
-    return Big(Assets::Icon(icon), captionKey, wrapWidth);
-}
-
-QToolButton* SmallButton(IconKey icon, const QString& captionKey)
-{
-    return Small(Assets::Icon(icon), captionKey);
-}
-
-QToolButton* IconButton(IconKey icon, const QString& tipKey)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(tipKey);
-    button->setIcon(Assets::Icon(icon));
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setAutoRaise(true);
-    Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
-    Bind::Tip(button, tipKey);
-    return button;
-}
-
-QWidget* Box(Stack direction, int spacing, const QList<QWidget*>& widgets, Qt::Alignment align)
-{
-    QHBoxLayout* row = nullptr;
-    QVBoxLayout* column = nullptr;
-    QWidget* box = direction == Stack::Horizontal ? Form::Stack(row, spacing) : Form::Stack(column, spacing);
-    QBoxLayout* layout = row ? static_cast<QBoxLayout*>(row) : column;
-    for (QWidget* w : widgets) layout->addWidget(w, 0, align);
-    layout->addStretch();
-    return box;
-}
-
-QFrame* Group(const QString& labelKey, QWidget* content, bool border)
-{
-    auto* frame = new QFrame;
-    frame->setObjectName(labelKey);
-    Styles::SetStyleClasses(frame, border ? QStringLiteral("group") : QStringLiteral("group last"));
-    if (!border) frame->setStyleSheet(QStringLiteral("QFrame[class~=\"last\"] { border: none; }"));
-    auto* column = new QVBoxLayout(frame);
-    // The style sheet's padding keeps groups apart.
-    column->setContentsMargins(0, 2, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(content, 1, Qt::AlignTop | Qt::AlignLeft);
-    auto* label = new QLabel;
-    Styles::SetStyleClasses(label, QStringLiteral("groupLabel"));
-    Bind::Text(label, labelKey);
-    column->addWidget(label);
-    return frame;
-}
-
-QWidget* TabPage(const QList<QWidget*>& groups)
-{
-    auto* bar = new QFrame;
-    Styles::SetStyleClasses(bar, QStringLiteral("ribbonBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (QWidget* g : groups) {
-        // Groups keep their natural width and the page scrolls instead: squeezed, the buttons
-        // would fall back to the style's minimum width and elide their captions.
-        g->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        row->addWidget(g);
-    }
-    row->addStretch();
-    auto* scroll = new PageScroll;
-    scroll->setObjectName(QStringLiteral("RibbonPage"));
-    // A thin bar in the skin's colours, not the platform's light one.
-    Bind::LocalStyle(
-        scroll,
-        QStringLiteral("QScrollBar:horizontal { height: 8px; background: transparent; border: none; "
-                       "margin: 0px 6px 0px 6px; }"
-                       "QScrollBar::handle:horizontal { background: @TarelLineBrush; border-radius: 4px; "
-                       "min-width: 40px; }"
-                       "QScrollBar::handle:horizontal:hover { background: @TarelMutedBrush; }"
-                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; "
-                       "border: none; background: none; }"
-                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(bar);
-    bar->installEventFilter(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
-
-}  // namespace RibbonParts
-
-// ---- Number box
-
-RibbonNumberBox::RibbonNumberBox(int decimals, QWidget* parent) : QDoubleSpinBox(parent)
-{
-    setDecimals(decimals);
-    setKeyboardTracking(false);
-    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { emit Edited(OptionalValue()); });
-}
-
-void RibbonNumberBox::keyPressEvent(QKeyEvent* event)
-{
-    // Typing fills an empty box again.
-    if (!event->text().isEmpty()) empty_ = false;
-    QDoubleSpinBox::keyPressEvent(event);
-}
-
-QString RibbonNumberBox::textFromValue(double value) const
-{
-    if (empty_) return QString();
-    QString text = locale().toString(value, 'f', decimals());
-    const QChar point = locale().decimalPoint().front();
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(point)) text.chop(1);
-    }
-    return text;
-}
-
-void RibbonNumberBox::SetOptionalValue(std::optional<double> value)
-{
-    const QSignalBlocker block(this);
-    empty_ = !value;
-    if (value) setValue(*value);
-    lineEdit()->setText(empty_ ? QString() : textFromValue(this->value()) + suffix());
-}
-
-std::optional<double> RibbonNumberBox::OptionalValue() const
-{
-    QString text = lineEdit()->text();
-    if (!suffix().isEmpty() && text.endsWith(suffix())) text.chop(suffix().size());
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    return value();
-}
 
 // ---- Frame
 
@@ -419,10 +57,8 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, ViewModels::IFontProperties* fo
     panel_ = new QWidget;
     panel_->setObjectName(QStringLiteral("RibbonPanel"));
     panel_->setAttribute(Qt::WA_StyledBackground, true);
-    Bind::LocalStyle(panel_, QStringLiteral("QWidget#RibbonPanel { background: @TarelRibbonBrush; }"));
-    auto* panelLayout = new QVBoxLayout(panel_);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
+    Styles::SetStyleClasses(panel_, QStringLiteral("ribbonPanel"));
+    QVBoxLayout* panelLayout = Form::Column(panel_);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("Ribbon"));
     Styles::SetStyleClasses(tabs_, QStringLiteral("ribbon"));
@@ -456,7 +92,7 @@ Ribbon::Ribbon(ViewModels::MainViewModel& model, ViewModels::IFontProperties* fo
     panelLayout->addWidget(tabs_);
     auto* rule = new QFrame;
     rule->setFixedHeight(1);
-    Bind::LocalStyle(rule, QStringLiteral("QFrame { background: @TarelLineBrush; border: none; }"));
+    Styles::SetStyleClasses(rule, QStringLiteral("rule"));
     panelLayout->addWidget(rule);
     cell->addWidget(panel_);
 
@@ -508,13 +144,26 @@ bool Ribbon::eventFilter(QObject* watched, QEvent* event)
 void Ribbon::EnsureTab(int index)
 {
     if (index < 0 || index >= TabCount || pages_[index]) return;
-    QWidget* (Ribbon::*const builders[TabCount])() = {&Ribbon::BuildFileTab, &Ribbon::BuildHomeTab,
-                                                      &Ribbon::BuildViewTab, &Ribbon::BuildDataTab,
-                                                      &Ribbon::BuildHelpTab};
-    std::unique_ptr<QWidget> built((this->*builders[index])());
-    auto* holder = static_cast<PageScroll*>(holders_[index]);
-    holder->Fill(static_cast<QScrollArea*>(built.get())->takeWidget());
-    pages_[index] = holder;
+    QWidget* built = nullptr;
+    switch (index) {
+    case 0:
+        built = RibbonTabs::File(model_);
+        break;
+    case 1:
+        built = RibbonTabs::Home(model_, font_);
+        break;
+    case 2:
+        built = RibbonTabs::View(model_);
+        break;
+    case 3:
+        built = RibbonTabs::Data(model_.DataSource(), model_.VariablesPanel());
+        break;
+    case 4:
+        built = RibbonTabs::Help(model_);
+        break;
+    }
+    FillPage(holders_[index], built);
+    pages_[index] = holders_[index];
 }
 
 void Ribbon::BuildAllTabs() const
@@ -540,9 +189,7 @@ void Ribbon::BuildCompactBar()
                                     " font-size: 11px; padding: 2px 8px 2px 8px; border-radius: 5px; }"
                                     "QToolButton:hover { background: rgba(255, 255, 255, 34); }"
                                     "QToolButton:disabled { color: rgba(255, 255, 255, 110); }"));
-    auto* row = new QHBoxLayout(compactBar_);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->setSpacing(4);
+    QHBoxLayout* row = Form::Across(compactBar_, 4, {6, 4, 6, 4});
     for (ViewModels::Command* command :
          {model_.OpenCommand(), model_.Printing().PrintCommand(), model_.Printing().ManagePrintersCommand()}) {
         auto* button = new QToolButton;
@@ -563,57 +210,6 @@ void Ribbon::BuildCompactBar()
     white.setColor(QPalette::ButtonText, Qt::white);
     languages->setPalette(white);
     row->addWidget(languages, 0, Qt::AlignVCenter);
-}
-
-// ---- File tab
-
-QWidget* Ribbon::BuildFileTab()
-{
-    auto* fresh = BigButton(model_.NewCommand());
-    auto* open = BigButton(model_.OpenCommand());
-    auto* save = BigButton(model_.SaveCommand());
-    auto* saveAs = SmallButton(model_.SaveAsCommand());
-    auto* properties = SmallButton(model_.LabelPropertiesCommand());
-    auto* standard = SmallButton(model_.NewFromStandardCommand());
-    Bind::Tip(standard, QStringLiteral("StdTip"));
-    auto* import = SmallButton(model_.ImportCodeCommand());
-    Bind::Tip(import, QStringLiteral("ImpTip"));
-    // Three small buttons to a column, as the group's height holds.
-    auto* column = Box(Stack::Vertical, 0, {saveAs, properties, standard});
-    auto* second = Box(Stack::Vertical, 0, {import});
-    auto* document = Group(QStringLiteral("GroupDocument"),
-                           Box(Stack::Horizontal, 2, {fresh, open, save, column, second}, Qt::AlignTop));
-
-    auto* print = BigButton(model_.Printing().PrintCommand());
-    auto* printers = BigButton(model_.Printing().ManagePrintersCommand());
-    auto* printerGroup = Group(QStringLiteral("GroupPrinters"), Box(Stack::Horizontal, 2, {print, printers}));
-
-    auto* splash = new QCheckBox;
-    splash->setObjectName(QStringLiteral("OptShowSplash"));
-    splash->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    Bind::Text(splash, QStringLiteral("OptShowSplash"));
-    Bind::Check(splash, TAREL_PROP(model_, ShowSplashOnStartup));
-    auto* optionsContent = new QWidget;
-    auto* optionsColumn = new QVBoxLayout(optionsContent);
-    optionsColumn->setContentsMargins(0, 0, 0, 0);
-    optionsColumn->setSpacing(4);
-    optionsColumn->addStretch();
-    optionsColumn->addWidget(splash);
-    optionsColumn->addStretch();
-    optionsContent->setMinimumHeight(64);
-    auto* options = Group(QStringLiteral("GroupOptions"), optionsContent);
-
-    auto* about = BigButton(model_.OpenAboutCommand());
-    auto* manual = BigButton(model_.OpenManualCommand());
-    Bind::Tip(manual, QStringLiteral("CmdManualTip"));
-    auto* info = Group(QStringLiteral("GroupInfo"), Box(Stack::Horizontal, 2, {about, manual}));
-
-    auto* exit = BigButton(model_.ExitCommand());
-    Bind::Tip(exit, QStringLiteral("CmdExitTip"));
-    auto* exitGroup = Group(QStringLiteral("GroupExit"), exit, false);
-    Bind::SetShown(exitGroup, model_.CanExit());
-
-    return TabPage({document, printerGroup, options, info, exitGroup});
 }
 
 }  // namespace TarelBarcode::UI::Views

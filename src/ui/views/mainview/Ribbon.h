@@ -40,8 +40,8 @@ private:
 };
 
 // The command area across the top of the main view: the tab strip File, Home, View, Data and
-// Help over their pages of groups, with a language switch at its right end, or, while the view
-// model is compact, a bar of three buttons. Every control forwards to the main view model.
+// Help over their pages of groups (each built by its own file, RibbonTabs.h), with a language
+// switch at its right end, or, while the view model is compact, a bar of three buttons.
 class Ribbon : public QWidget {
     Q_OBJECT
 public:
@@ -60,22 +60,13 @@ protected:
 private:
     static constexpr int TabCount = 5;
     void EnsureTab(int index);
-    QWidget* BuildFileTab();
-    QWidget* BuildHomeTab();
-    QWidget* BuildViewTab();
-    QWidget* BuildDataTab();
-    QWidget* BuildHelpTab();
-    QWidget* BuildFontGroup();
-    QWidget* BuildGridButton();
     void BuildCompactBar();
-    void RefreshSkinNames();
 
     ViewModels::MainViewModel& model_;
     ViewModels::IFontProperties* font_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QFrame* compactBar_ = nullptr;
     QWidget* panel_ = nullptr;
-    QComboBox* skins_ = nullptr;
     LanguageSwitch* languages_ = nullptr;
     // Per tab: the page the tab widget shows, and the same once its groups are in.
     std::array<QWidget*, TabCount> holders_{};

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class QCheckBox;
 class QFrame;
 class QToolButton;
 class QWidget;
@@ -38,5 +39,9 @@ QWidget* Box(Stack direction, int spacing, const QList<QWidget*>& widgets, Qt::A
 QFrame* Group(const QString& labelKey, QWidget* content, bool border = true);
 // The scrolling page of a tab with its groups left to right.
 QWidget* TabPage(const QList<QWidget*>& groups);
+// Moves the groups of a page built later into the empty page the tab widget shows, and drops the rest.
+void FillPage(QWidget* holder, QWidget* built);
+// A check box named and captioned by its text key.
+QCheckBox* CheckBox(const QString& key);
 
 }  // namespace TarelBarcode::UI::Views::RibbonParts

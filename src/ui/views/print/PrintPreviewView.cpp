@@ -61,9 +61,7 @@ PrintPreviewView::PrintPreviewView(PrintViewModel& vm, QWidget* parent) : QTabWi
 
     // One label with its caption and navigation.
     auto* labelTab = new QWidget;
-    auto* labelColumn = new QVBoxLayout(labelTab);
-    labelColumn->setContentsMargins(0, 6, 0, 0);
-    labelColumn->setSpacing(0);
+    QVBoxLayout* labelColumn = Form::Column(labelTab, 0, {0, 6, 0, 0});
     auto* single = new Controls::PrintPreview;
     single->setObjectName(QStringLiteral("LabelPreview"));
     labelColumn->addWidget(Viewer(single), 1);
@@ -137,9 +135,7 @@ PrintPreviewView::PrintPreviewView(PrintViewModel& vm, QWidget* parent) : QTabWi
     // The zoom group over the right end of the tab strip.
     auto* zoom = new QWidget;
     zoom->setObjectName(QStringLiteral("ZoomGroup"));
-    auto* zoomRow = new QHBoxLayout(zoom);
-    zoomRow->setContentsMargins(0, 2, 4, 0);
-    zoomRow->setSpacing(4);
+    QHBoxLayout* zoomRow = Form::Across(zoom, 4, {0, 2, 4, 0});
     QPushButton* out = Button(QStringLiteral("−"), vm.Preview().ZoomOutCommand(), QStringLiteral("zoomStep"));
     out->setObjectName(QStringLiteral("ZoomOut"));
     Bind::Tip(out, QStringLiteral("PreviewZoomOut"));

@@ -57,9 +57,7 @@ PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidge
     QWidget* pane = this;
     pane->setObjectName(QStringLiteral("RecordsPane"));
     pane->setMinimumHeight(170);
-    auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    QVBoxLayout* column = Form::Column(pane, 6);
 
     // Title and hint; only-marked and the marking buttons at the right.
     auto* top = new QHBoxLayout;
@@ -72,7 +70,7 @@ PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidge
     Bind::Text(onlyMarked, QStringLiteral("PrintOnlyMarked"));
     Bind::Check(onlyMarked, TAREL_PROP(vm.Records(), OnlyMarked));
     onlyMarked->setObjectName(QStringLiteral("OnlyMarked"));
-    onlyMarked->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Styles::AddStyleClass(onlyMarked, QStringLiteral("fine"));
     Bind::Tip(onlyMarked, QStringLiteral("PrintOnlyMarkedTip"));
     top->addWidget(onlyMarked, 0, Qt::AlignVCenter);
     top->addSpacing(12);
@@ -165,22 +163,18 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
     auto* table = new QFrame;
     table->setObjectName(QStringLiteral("RecordsTable"));
     Styles::SetStyleClasses(table, QStringLiteral("table"));
-    auto* rows = new QVBoxLayout(table);
-    rows->setContentsMargins(1, 1, 1, 1);
-    rows->setSpacing(0);
+    QVBoxLayout* rows = Form::Column(table, 0, {1, 1, 1, 1});
 
     // The header: the mark-all box in the check column, then the column titles, shifted with the cells.
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("RecordsHeaderRow"));
     Styles::SetStyleClasses(header, QStringLiteral("tableHeader"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(RowPadding, 0, RowPadding, 0);
-    headerRow->setSpacing(0);
+    QHBoxLayout* headerRow = Form::Across(header, 0, {RowPadding, 0, RowPadding, 0});
     auto* markAll = new QCheckBox;
     markAll->setObjectName(QStringLiteral("MarkAllVisible"));
     markAll->setTristate(true);
     markAll->setFixedWidth(CheckColumn);
-    markAll->setStyleSheet(QStringLiteral("QCheckBox { padding: 0px; margin-left: 3px; }"));
+    Styles::SetStyleClasses(markAll, QStringLiteral("markAll"));
     Bind::Tip(markAll, QStringLiteral("PrintMarkVisibleTip"));
     Bind::Follow(markAll, TAREL_GET(vm.Records(), AllVisibleMarked), [markAll, &vm] {
         const QSignalBlocker block(markAll);
@@ -346,21 +340,15 @@ PrintPromptsView::PrintPromptsView(PrintViewModel& vm, QWidget* parent) : QWidge
     QWidget* pane = this;
     pane->setObjectName(QStringLiteral("PromptsPane"));
     pane->setMinimumHeight(120);
-    auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 4, 0, 0);
-    column->setSpacing(6);
+    QVBoxLayout* column = Form::Column(pane, 6, {0, 4, 0, 0});
     column->addWidget(Form::KeyText(QStringLiteral("PrintPromptsTitle"), QStringLiteral("head")));
 
     auto* table = new QFrame;
     Styles::SetStyleClasses(table, QStringLiteral("table"));
-    auto* tableColumn = new QVBoxLayout(table);
-    tableColumn->setContentsMargins(1, 1, 1, 1);
-    tableColumn->setSpacing(0);
+    QVBoxLayout* tableColumn = Form::Column(table, 0, {1, 1, 1, 1});
     auto* header = new QFrame;
     Styles::SetStyleClasses(header, QStringLiteral("tableHeader"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(0);
+    QHBoxLayout* headerRow = Form::Across(header);
     for (const char* key : {"PrintPromptHeader", "PrintValueHeader"}) {
         QLabel* title = Form::KeyText(QString::fromLatin1(key), QStringLiteral("columnTitle"));
         headerRow->addWidget(title, 1);
@@ -372,9 +360,7 @@ PrintPromptsView::PrintPromptsView(PrintViewModel& vm, QWidget* parent) : QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("PromptList"));
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    QVBoxLayout* rows = Form::Column(list);
     for (PromptItem* item : vm.Records().Prompts()) {
         auto* row = new QWidget;
         auto* grid = new QGridLayout(row);

@@ -39,9 +39,7 @@ QIcon WhiteIcon(IconKey key, int side)
 PrintSendView::PrintSendView(ViewModels::PrintViewModel& vm, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TopBar"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 14);
-    row->setSpacing(16);
+    QHBoxLayout* row = Form::Across(this, 16, {0, 0, 0, 14});
 
     auto* print = new QPushButton;
     print->setObjectName(QStringLiteral("PrintButton"));

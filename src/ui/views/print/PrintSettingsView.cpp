@@ -34,20 +34,12 @@ using OptionalDecimal = ViewModels::PrintSettingsViewModel::OptionalDecimal;
 // A caption of a settings grid: size 12.5, vertically centred.
 QLabel* Caption(const QString& key)
 {
-    QLabel* label = Form::KeyText(key, QStringLiteral("caption"));
-    label->setWordWrap(true);
-    return label;
+    return Form::Wrapping(QStringLiteral("caption"), key);
 }
 
 QGridLayout* Grid(int firstColumn)
 {
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(6);
-    grid->setColumnMinimumWidth(0, firstColumn);
-    grid->setColumnStretch(1, 1);
-    return grid;
+    return Form::Grid(nullptr, {firstColumn, 0}, {.RowGap = 6, .ColumnGap = 0});
 }
 
 QWidget* Wrap(QLayout* layout)
@@ -91,9 +83,7 @@ PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScr
     scroll->setMinimumHeight(120);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("SettingsBody"));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 10, 8);
-    column->setSpacing(8);
+    QVBoxLayout* column = Form::Column(body, 8, {0, 0, 10, 8});
 
     // Printer: the choice, or the note that there is none; the printers button always.
     auto* printerRow = new QHBoxLayout;
@@ -112,17 +102,16 @@ PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScr
     Bind::Follow(
         printers, vm.Settings(), [printers, &vm] { Bind::SetShown(printers, vm.Settings().HasPrinters()); },
         &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
-    auto* noPrinters = Form::KeyText(QStringLiteral("PrintNoPrinters"), QStringLiteral("error"));
+    auto* noPrinters = Form::KeyText(QStringLiteral("PrintNoPrinters"), QStringLiteral("error fine"));
     noPrinters->setObjectName(QStringLiteral("NoPrinters"));
     noPrinters->setWordWrap(true);
-    noPrinters->setStyleSheet(QStringLiteral("font-size: 12px;"));
     Bind::Follow(
         noPrinters, vm.Settings(), [noPrinters, &vm] { Bind::SetShown(noPrinters, !vm.Settings().HasPrinters()); },
         &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
     QPushButton* manage = Form::CommandButton(vm.Settings().ManagePrintersCommand(),
                                               QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters);
     manage->setObjectName(QStringLiteral("ManagePrinters"));
-    manage->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Styles::AddStyleClass(manage, QStringLiteral("fine"));
     printerRow->addWidget(printers, 1);
     printerRow->addWidget(noPrinters, 1);
     printerRow->addWidget(manage);
@@ -161,17 +150,14 @@ PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScr
     auto* storage = new QFrame;
     storage->setObjectName(QStringLiteral("StorageNote"));
     Styles::SetStyleClasses(storage, QStringLiteral("storage"));
-    auto* storageColumn = new QVBoxLayout(storage);
-    storageColumn->setContentsMargins(10, 8, 10, 8);
-    storageColumn->setSpacing(6);
-    QLabel* note = Bind::Label(Form::Text(), TAREL_GET(vm, StorageNote));
+    QVBoxLayout* storageColumn = Form::Column(storage, 6, {10, 8, 10, 8});
+    QLabel* note = Bind::Label(Form::Text(QStringLiteral("storageNote")), TAREL_GET(vm, StorageNote));
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("font-size: 11.5px; background: transparent;"));
     storageColumn->addWidget(note);
     QPushButton* store =
         Form::CommandButton(vm.Send().StoreFormatCommand(), QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
     store->setObjectName(QStringLiteral("StoreFormat"));
-    store->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Styles::AddStyleClass(store, QStringLiteral("fine"));
     storageColumn->addWidget(store, 0, Qt::AlignLeft);
     Bind::Visible(storage, TAREL_GET(vm, IsStorageMode));
     column->addWidget(storage);
@@ -239,9 +225,7 @@ QWidget* PrintSettingsView::BuildRollSettings(PrintViewModel& vm)
 {
     auto* roll = new QWidget;
     roll->setObjectName(QStringLiteral("RollSettings"));
-    auto* column = new QVBoxLayout(roll);
-    column->setContentsMargins(0, 6, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout* column = Form::Column(roll, 8, {0, 6, 0, 0});
     column->addWidget(Form::KeyText(QStringLiteral("PrintRollSection"), QStringLiteral("head")));
 
     QGridLayout* grid = Grid(190);
@@ -266,9 +250,7 @@ QWidget* PrintSettingsView::BuildRollSettings(PrintViewModel& vm)
     // How the labels fill a row of the roll; the order matters only for consecutive labels.
     auto* fill = new QWidget;
     fill->setObjectName(QStringLiteral("FillSection"));
-    auto* fillColumn = new QVBoxLayout(fill);
-    fillColumn->setContentsMargins(0, 0, 0, 0);
-    fillColumn->setSpacing(6);
+    QVBoxLayout* fillColumn = Form::Column(fill, 6);
     auto* radios = new QHBoxLayout;
     radios->setSpacing(16);
     auto* consecutive =
@@ -288,7 +270,7 @@ QWidget* PrintSettingsView::BuildRollSettings(PrintViewModel& vm)
     QComboBox* order =
         Bind::Choice(new QComboBox, TAREL_GET(vm.Settings(), FillOrders), TAREL_PROP(vm.Settings(), FillOrderIndex));
     order->setObjectName(QStringLiteral("FillOrder"));
-    order->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    Styles::SetStyleClasses(order, QStringLiteral("fine"));
     orderGrid->addWidget(order, 0, 1);
     QWidget* orderRow = Wrap(orderGrid);
     orderRow->setObjectName(QStringLiteral("FillOrderRow"));

@@ -42,6 +42,9 @@ QLabel[class~="caption"], QCheckBox[class~="caption"], QRadioButton[class~="capt
 QLabel[class~="strong"] { font-weight: 600; }
 QLabel[class~="title"] { font-size: 13px; font-weight: 600; }
 QLabel[class~="status"] { font-size: 11.5px; }
+QLabel[class~="fine"], QCheckBox[class~="fine"], QPushButton[class~="fine"], QComboBox[class~="fine"] { font-size: 12px; }
+QLabel[class~="storageNote"] { font-size: 11.5px; background: transparent; }
+QCheckBox[class~="markAll"] { padding: 0px; margin-left: 3px; }
 QLabel#Status { font-size: 12.5px; }
 QLabel[class~="error"] { color: @TarelErrorInk; }
 QLabel[class~="promptLabel"] { font-size: 12.5px; padding: 4px 8px 4px 8px; }
@@ -217,9 +220,7 @@ void PrintView::BuildPage(PrintViewModel& vm)
 
     auto* rightPane = new QWidget(page_);
     rightPane->setObjectName(QStringLiteral("RightPane"));
-    auto* right = new QVBoxLayout(rightPane);
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(8);
+    QVBoxLayout* right = Form::Column(rightPane, 8);
     rightSplit_ = new QSplitter(Qt::Vertical, rightPane);
     rightSplit_->setObjectName(QStringLiteral("RightSplit"));
     rightSplit_->setChildrenCollapsible(false);

@@ -1,6 +1,8 @@
 #include "ui/views/printers/PrintProgressView.h"
 
 #include "app/localization/Texts.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QEvent>
@@ -30,6 +32,46 @@ namespace TarelBarcode::UI::Views {
 using ViewModels::PrintProgressViewModel;
 
 namespace {
+
+// The card keeps its own light look over any page: white, slate text and lines, the alert's amber,
+// the bar's blue, green and orange, the red of Cancel and the blue of Close.
+const char* const kStyle = R"(
+#PrintProgressCard { background: #FFFFFF; border-radius: 12px; }
+#PrintProgressCard QLabel { background: transparent; }
+#PrintProgressHeader {
+    background: #FFFFFF; border-bottom: 1px solid #E2E8F0; border-top-left-radius: 12px; border-top-right-radius: 12px;
+}
+#ProgressAlert { background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 8px; }
+#ProgressSentNote { background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 8px; }
+#ProgressLogBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 8px; }
+#ProgressLog, #ProgressLog > QWidget > QWidget { background: transparent; }
+#PrintProgressFooter {
+    background: #F8FAFC; border-top: 1px solid #E2E8F0;
+    border-bottom-left-radius: 12px; border-bottom-right-radius: 12px;
+}
+QLabel[class~="heading"] { font-size: 15px; font-weight: 600; color: #0F172A; }
+QLabel[class~="subtitle"] { font-size: 12px; color: #475569; }
+QLabel[class~="big"], QLabel[class~="logLine"] { color: #0F172A; }
+QLabel[class~="detail"] { font-size: 14px; color: #475569; }
+QLabel[class~="alertTitle"] { font-size: 14px; font-weight: 600; color: #9A3412; }
+QLabel[class~="alertText"] { font-size: 13px; color: #7C2D12; }
+QLabel[class~="note"] { font-size: 13px; color: #334155; }
+QLabel[class~="statHead"] { font-size: 11px; color: #64748B; }
+QLabel[class~="statValue"] { font-size: 14px; font-weight: 600; color: #0F172A; }
+QProgressBar { background: #E2E8F0; border: none; border-radius: 5px; }
+QProgressBar::chunk { background: #1D4ED8; border-radius: 5px; }
+QProgressBar[class~="success"]::chunk { background: #16A34A; }
+QProgressBar[class~="warning"]::chunk { background: #EA580C; }
+QPushButton {
+    min-height: 40px; padding: 0px 16px; border-radius: 6px; background: #FFFFFF; border: 1px solid #CBD5E1;
+    color: #0F172A; font-size: 13px; font-weight: 600;
+}
+QPushButton:hover { background: #F1F5F9; }
+QPushButton:disabled { color: #94A3B8; }
+QPushButton#ProgressCancel { color: #B91C1C; }
+QPushButton#ProgressClose { border: none; background: #1D4ED8; color: #FFFFFF; }
+QPushButton#ProgressClose:hover { background: #1E40AF; }
+)";
 
 constexpr int CardWidth = 480;
 constexpr int CardPadding = 20;
@@ -67,23 +109,14 @@ void DrawPath(QPainter& painter, const char* data, const QRectF& box, const char
     renderer.render(&painter, target);
 }
 
-QLabel* Line(const QString& style, bool wrap = false)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    label->setWordWrap(wrap);
-    return label;
-}
-
 // A line whose font shrinks until its text fits the width it has: a count of hundreds of
 // thousands stays whole in the card.
 class FittingLine : public QLabel {
 public:
-    FittingLine(int pixelSize, const QString& colour) : pixelSize_(pixelSize)
+    explicit FittingLine(int pixelSize) : pixelSize_(pixelSize)
     {
         setTextFormat(Qt::PlainText);
-        setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+        Styles::SetStyleClasses(this, QStringLiteral("big"));
         QFont f = font();
         f.setPixelSize(pixelSize);
         f.setWeight(QFont::Bold);
@@ -107,7 +140,9 @@ protected:
 private:
     void Fit()
     {
+        // Bold again each time: the card's sheet polishes the line anew once it joins the card.
         QFont f = font();
+        f.setWeight(QFont::Bold);
         int size = pixelSize_;
         f.setPixelSize(size);
         while (size > 10 && QFontMetrics(f).horizontalAdvance(text()) > contentsRect().width()) f.setPixelSize(--size);
@@ -116,11 +151,10 @@ private:
     int pixelSize_;
 };
 
-QFrame* Box(const QString& name, const QString& style)
+QFrame* Box(const QString& name)
 {
     auto* box = new QFrame;
     box->setObjectName(name);
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(name, style));
     return box;
 }
 
@@ -194,26 +228,22 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
     setObjectName(QStringLiteral("PrintProgress"));
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(QString::fromLatin1(kStyle));
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("PrintProgressCard"));
     card->setFixedWidth(CardWidth);
-    card->setStyleSheet(QStringLiteral("QFrame#PrintProgressCard { background: #FFFFFF; border-radius: 12px; }"
-                                       "QLabel { background: transparent; }"));
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setOffset(0, 12);
     shadow->setBlurRadius(32);
     shadow->setColor(QColor(0x10, 0x18, 0x28, 0x40));
     card->setGraphicsEffect(shadow);
-    auto* dock = new QVBoxLayout(card);
-    dock->setContentsMargins(0, 0, 0, 0);
-    dock->setSpacing(0);
+    QVBoxLayout* dock = Form::Column(card);
     dock->addWidget(BuildHeader());
     dock->addWidget(BuildBody());
     dock->addWidget(BuildFooter());
 
-    auto* layer = new QGridLayout(this);
-    layer->setContentsMargins(24, 24, 24, 24);
+    QGridLayout* layer = Form::Grid(this, {}, {.Margins = {24, 24, 24, 24}});
     layer->addWidget(card, 0, 0, Qt::AlignCenter);
 
     FollowParent();
@@ -231,15 +261,11 @@ PrintProgressView::~PrintProgressView() = default;
 
 QWidget* PrintProgressView::BuildHeader()
 {
-    auto* header = Box(QStringLiteral("PrintProgressHeader"),
-                       QStringLiteral("background: #FFFFFF; border-bottom: 1px solid #E2E8F0; "
-                                      "border-top-left-radius: 12px; border-top-right-radius: 12px;"));
-    auto* stack = new QVBoxLayout(header);
-    stack->setContentsMargins(CardPadding, 14, CardPadding, 14);
-    stack->setSpacing(2);
-    auto* headerText = Line(QStringLiteral("font-size: 15px; font-weight: 600; color: #0F172A;"));
+    auto* header = Box(QStringLiteral("PrintProgressHeader"));
+    QVBoxLayout* stack = Form::Column(header, 2, {CardPadding, 14, CardPadding, 14});
+    auto* headerText = Form::Text(QStringLiteral("heading"));
     headerText->setObjectName(QStringLiteral("ProgressHeader"));
-    auto* subtitleText = Line(QStringLiteral("font-size: 12px; color: #475569;"));
+    auto* subtitleText = Form::Text(QStringLiteral("subtitle"));
     subtitleText->setObjectName(QStringLiteral("ProgressSubtitle"));
     stack->addWidget(headerText);
     stack->addWidget(subtitleText);
@@ -256,9 +282,7 @@ QWidget* PrintProgressView::BuildHeader()
 QWidget* PrintProgressView::BuildBody()
 {
     auto* body = new QWidget;
-    auto* stack = new QVBoxLayout(body);
-    stack->setContentsMargins(CardPadding, 18, CardPadding, 18);
-    stack->setSpacing(14);
+    QVBoxLayout* stack = Form::Column(body, 14, {CardPadding, 18, CardPadding, 18});
 
     auto* status = new QHBoxLayout;
     status->setSpacing(16);
@@ -267,9 +291,9 @@ QWidget* PrintProgressView::BuildBody()
     status->addWidget(icon, 0, Qt::AlignVCenter);
     auto* counts = new QVBoxLayout;
     counts->setSpacing(2);
-    auto* bigText = new FittingLine(28, QStringLiteral("#0F172A"));
+    auto* bigText = new FittingLine(28);
     bigText->setObjectName(QStringLiteral("ProgressBigText"));
-    auto* subText = Line(QStringLiteral("font-size: 14px; color: #475569;"), true);
+    auto* subText = Form::Wrapping(QStringLiteral("detail"));
     subText->setObjectName(QStringLiteral("ProgressSubText"));
     counts->addWidget(bigText);
     counts->addWidget(subText);
@@ -308,22 +332,20 @@ QWidget* PrintProgressView::BuildBody()
         // A sheet set again styles the bar again: only a new colour sets it.
         if (bar->property("barColour").toString() == QLatin1String(colour)) return;
         bar->setProperty("barColour", QString::fromLatin1(colour));
-        bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 5px; }"
-                                          "QProgressBar::chunk { background: %1; border-radius: 5px; }")
-                               .arg(QString::fromLatin1(colour)));
+        const QString state = model_.IsSuccess() ? QStringLiteral("success")
+            : model_.IsWarning()                 ? QStringLiteral("warning")
+                                                 : QString();
+        if (bar->property("class").toString() != state) Styles::SetStyleClasses(bar, state);
     };
     Bind::Follow(bar, model_, showBar, &PrintProgressViewModel::PercentChanged, &PrintProgressViewModel::PhaseChanged,
                  &PrintProgressViewModel::IsIndeterminateChanged);
     stack->addWidget(bar);
 
-    auto* alertBox = Box(QStringLiteral("ProgressAlert"),
-                         QStringLiteral("background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 8px;"));
-    auto* alert = new QVBoxLayout(alertBox);
-    alert->setContentsMargins(14, 10, 14, 10);
-    alert->setSpacing(4);
-    auto* alertTitle = Line(QStringLiteral("font-size: 14px; font-weight: 600; color: #9A3412;"), true);
+    auto* alertBox = Box(QStringLiteral("ProgressAlert"));
+    QVBoxLayout* alert = Form::Column(alertBox, 4, {14, 10, 14, 10});
+    auto* alertTitle = Form::Wrapping(QStringLiteral("alertTitle"));
     alertTitle->setObjectName(QStringLiteral("ProgressAlertTitle"));
-    auto* alertText = Line(QStringLiteral("font-size: 13px; color: #7C2D12;"), true);
+    auto* alertText = Form::Wrapping(QStringLiteral("alertText"));
     alertText->setObjectName(QStringLiteral("ProgressAlertText"));
     alert->addWidget(alertTitle);
     alert->addWidget(alertText);
@@ -338,22 +360,17 @@ QWidget* PrintProgressView::BuildBody()
     Bind::Visible(alertBox, TAREL_GET(model_, HasAlert));
     stack->addWidget(alertBox);
 
-    auto* sentNote = Box(QStringLiteral("ProgressSentNote"),
-                         QStringLiteral("background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 8px;"));
+    auto* sentNote = Box(QStringLiteral("ProgressSentNote"));
     auto* note = new QVBoxLayout(sentNote);
     note->setContentsMargins(14, 10, 14, 10);
-    auto* noteText = Line(QStringLiteral("font-size: 13px; color: #334155;"), true);
-    Bind::Text(noteText, QStringLiteral("PrintLiveSentNote"));
+    QLabel* noteText = Form::Wrapping(QStringLiteral("note"), QStringLiteral("PrintLiveSentNote"));
     note->addWidget(noteText);
     Bind::Visible(sentNote, TAREL_GET(model_, ShowSentNote));
     stack->addWidget(sentNote);
 
     auto* statsPane = new QWidget;
     statsPane->setObjectName(QStringLiteral("ProgressStats"));
-    auto* grid = new QGridLayout(statsPane);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(2);
+    QGridLayout* grid = Form::Grid(statsPane, {}, {.RowGap = 2, .ColumnGap = 0});
     struct Stat {
         const char* Key;
         const char* Name;
@@ -368,9 +385,8 @@ QWidget* PrintProgressView::BuildBody()
          &PrintProgressViewModel::SpeedTextChanged}};
     int column = 0;
     for (const Stat& stat : stats) {
-        auto* head = Line(QStringLiteral("font-size: 11px; color: #64748B;"));
-        Bind::Text(head, QString::fromLatin1(stat.Key));
-        auto* value = Line(QStringLiteral("font-size: 14px; font-weight: 600; color: #0F172A;"));
+        QLabel* head = Form::KeyText(QString::fromLatin1(stat.Key), QStringLiteral("statHead"));
+        QLabel* value = Form::Text(QStringLiteral("statValue"));
         value->setObjectName(QString::fromLatin1(stat.Name));
         Bind::Label(value, Bind::Of(model_, stat.Read, stat.Changed));
         grid->addWidget(head, 0, column);
@@ -383,8 +399,7 @@ QWidget* PrintProgressView::BuildBody()
         &PrintProgressViewModel::TrackingChanged, &PrintProgressViewModel::ShowStatsChanged);
     stack->addWidget(statsPane);
 
-    auto* logBox = Box(QStringLiteral("ProgressLogBox"),
-                       QStringLiteral("background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 8px;"));
+    auto* logBox = Box(QStringLiteral("ProgressLogBox"));
     auto* logLayout = new QVBoxLayout(logBox);
     logLayout->setContentsMargins(12, 8, 6, 8);
     logScroll_ = new QScrollArea;
@@ -392,8 +407,6 @@ QWidget* PrintProgressView::BuildBody()
     logScroll_->setFrameShape(QFrame::NoFrame);
     logScroll_->setWidgetResizable(true);
     logScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    logScroll_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* lines = new QWidget;
     logLines_ = new QVBoxLayout(lines);
     logLines_->setContentsMargins(0, 0, 6, 0);
@@ -424,10 +437,10 @@ void PrintProgressView::FillLog()
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
     for (; shownLines_ < log.size(); ++shownLines_) {
-        auto* line = Line(QStringLiteral("color: #0F172A;"), true);
-        line->setFont(mono);
+        QLabel* line = Form::Wrapping(QStringLiteral("logLine"));
         line->setText(log[shownLines_]);
         logLines_->insertWidget(shownLines_, line);
+        line->setFont(mono);  // once in the card, whose sheet would polish an earlier font away
         line->show();  // at once, so the height below counts it
     }
     // At most 110 high; a longer log scrolls and the newest line stays in sight.
@@ -445,43 +458,29 @@ void PrintProgressView::FillLog()
 
 QWidget* PrintProgressView::BuildFooter()
 {
-    auto* footer = Box(QStringLiteral("PrintProgressFooter"),
-                       QStringLiteral("background: #F8FAFC; border-top: 1px solid #E2E8F0; "
-                                      "border-bottom-left-radius: 12px; border-bottom-right-radius: 12px;"));
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(CardPadding, 12, CardPadding, 12);
-    row->setSpacing(10);
+    auto* footer = Box(QStringLiteral("PrintProgressFooter"));
+    QHBoxLayout* row = Form::Across(footer, 10, {CardPadding, 12, CardPadding, 12});
     row->addStretch();
-    const QString plain = QStringLiteral("QPushButton { min-height: 40px; padding: 0px 16px; border-radius: 6px; "
-                                         "background: #FFFFFF; border: 1px solid #CBD5E1; color: %1; "
-                                         "font-size: 13px; font-weight: 600; }"
-                                         "QPushButton:hover { background: #F1F5F9; }"
-                                         "QPushButton:disabled { color: #94A3B8; }");
     struct Button {
         const char* Name;
         const char* Key;
         ViewModels::Command* Command;
         bool (PrintProgressViewModel::*Shown)() const;
         void (PrintProgressViewModel::*Changed)();
-        QString Style;
     };
     const Button buttons[] = {
         {"ProgressCancel", "PrintLiveCancel", model_.CancelCommand(), &PrintProgressViewModel::CanCancel,
-         &PrintProgressViewModel::CanCancelChanged, plain.arg(QStringLiteral("#B91C1C"))},
+         &PrintProgressViewModel::CanCancelChanged},
         {"ProgressPause", "PrintLivePause", model_.PauseCommand(), &PrintProgressViewModel::CanPause,
-         &PrintProgressViewModel::CanPauseChanged, plain.arg(QStringLiteral("#0F172A"))},
+         &PrintProgressViewModel::CanPauseChanged},
         {"ProgressResume", "PrintLiveResume", model_.ResumeCommand(), &PrintProgressViewModel::CanResume,
-         &PrintProgressViewModel::CanResumeChanged, plain.arg(QStringLiteral("#0F172A"))},
+         &PrintProgressViewModel::CanResumeChanged},
         {"ProgressClose", "PrintLiveClose", model_.CloseCommand(), &PrintProgressViewModel::CanClose,
-         &PrintProgressViewModel::CanCloseChanged,
-         QStringLiteral("QPushButton { min-height: 40px; padding: 0px 16px; border-radius: 6px; border: none; "
-                        "background: #1D4ED8; color: #FFFFFF; font-size: 13px; font-weight: 600; }"
-                        "QPushButton:hover { background: #1E40AF; }")},
+         &PrintProgressViewModel::CanCloseChanged},
     };
     for (const Button& spec : buttons) {
         auto* button = new QPushButton;
         button->setObjectName(QString::fromLatin1(spec.Name));
-        button->setStyleSheet(spec.Style);
         button->setCursor(Qt::PointingHandCursor);
         Bind::Text(button, QString::fromLatin1(spec.Key));
         Bind::Command(button, spec.Command);

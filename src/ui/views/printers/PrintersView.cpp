@@ -59,16 +59,6 @@ QLabel[class~="error"] { color: @TarelErrorInk; }
 
 using Form::LabelColumn;
 
-QLabel* Caption(const char* key, const QString& cls = QStringLiteral("label"))
-{
-    return Form::KeyLabel(QString::fromLatin1(key), cls);
-}
-
-QLabel* Hint(const char* key)
-{
-    return Caption(key, QStringLiteral("hint"));
-}
-
 QPushButton* Button(const char* name, const char* key, IconKey icon)
 {
     QPushButton* button = Form::CommandButton(nullptr, QString::fromLatin1(key), icon);
@@ -91,7 +81,7 @@ QWidget* FieldRow(QWidget* label, QWidget* control)
 
 QWidget* FieldRow(const char* labelKey, QWidget* control)
 {
-    return FieldRow(Caption(labelKey), control);
+    return FieldRow(Form::Caption(QString::fromLatin1(labelKey)), control);
 }
 
 QWidget* Unlabelled(QWidget* control)
@@ -114,9 +104,7 @@ QWidget* LeftAligned(QWidget* control)
 QWidget* WithButton(QWidget* control, QWidget* button)
 {
     auto* holder = new QWidget;
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    QHBoxLayout* layout = Form::Across(holder, 6);
     layout->addWidget(control, 1);
     layout->addWidget(button);
     return holder;
@@ -175,9 +163,7 @@ void PlaceholderKey(Box* box, const char* key)
 QWidget* ItemCell(PrinterItem* item)
 {
     auto* cell = new QWidget;
-    auto* layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(12, 8, 10, 8);
-    layout->setSpacing(2);
+    QVBoxLayout* layout = Form::Column(cell, 2, {12, 8, 10, 8});
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
     QLabel* title = Named(Form::Label(QStringLiteral("title")), "ItemTitle");
@@ -226,9 +212,7 @@ PrintersView::PrintersView(PrintersViewModel& model, QWidget* parent) : QWidget(
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, QString::fromLatin1(kPrintersStyle));
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Form::Column(this);
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
@@ -252,17 +236,14 @@ QWidget* PrintersView::BuildList()
     auto* pane = new QFrame;
     pane->setObjectName(QStringLiteral("PrintersListPane"));
     pane->setFixedWidth(250);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 1, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = Form::Column(pane, 0, {0, 0, 1, 0});
 
-    auto* stack = new QGridLayout;
-    stack->setContentsMargins(0, 0, 0, 0);
+    QGridLayout* stack = Form::Grid(nullptr, {});
     list_ = Named(new QListWidget, "PrintersList");
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     stack->addWidget(list_, 0, 0);
-    QLabel* empty = Named(Caption("PrintersEmpty", QStringLiteral("empty")), "EmptyText");
+    QLabel* empty = Named(Form::KeyLabel(QStringLiteral("PrintersEmpty"), QStringLiteral("empty")), "EmptyText");
     empty->setWordWrap(true);
     empty->setContentsMargins(14, 14, 14, 14);
     empty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -332,20 +313,16 @@ QWidget* PrintersView::BuildEditor()
     scroll->setWidget(content);
     Bind::Visible(editor, TAREL_GET(vm, HasSelection));
 
-    auto* fields = new QVBoxLayout(editor);
-    fields->setContentsMargins(20, 16, 20, 16);
-    fields->setSpacing(10);
+    QVBoxLayout* fields = Form::Column(editor, 10, {20, 16, 20, 16});
 
     // The name, with its help under the box.
     nameBox_ = Named(Bind::Text(new QLineEdit, TAREL_PROP(vm, Name)), "NameBox");
     PlaceholderKey(nameBox_, "PrinterNameHint");
     auto* nameColumn = new QWidget;
-    auto* nameLayout = new QVBoxLayout(nameColumn);
-    nameLayout->setContentsMargins(0, 0, 0, 0);
-    nameLayout->setSpacing(4);
+    QVBoxLayout* nameLayout = Form::Column(nameColumn, 4);
     nameLayout->addWidget(nameBox_);
-    nameLayout->addWidget(Hint("PrinterNameHelp"));
-    QLabel* nameLabel = Caption("PrinterName", QStringLiteral("strong"));
+    nameLayout->addWidget(Form::Hint(QStringLiteral("PrinterNameHelp")));
+    QLabel* nameLabel = Form::KeyLabel(QStringLiteral("PrinterName"), QStringLiteral("strong"));
     QWidget* nameRow = FieldRow(nameLabel, nameColumn);
     static_cast<QHBoxLayout*>(nameRow->layout())->setAlignment(nameLabel, Qt::AlignTop);
     nameLabel->setMinimumHeight(nameBox_->sizeHint().height());
@@ -372,19 +349,13 @@ QWidget* PrintersView::BuildEditor()
 
     // Resolution and the maximum print width share a row.
     auto* dpiRow = new QWidget;
-    auto* dpiGrid = new QGridLayout(dpiRow);
-    dpiGrid->setContentsMargins(0, 0, 0, 0);
-    dpiGrid->setHorizontalSpacing(0);
-    dpiGrid->setColumnMinimumWidth(0, 100);
-    dpiGrid->setColumnMinimumWidth(1, 12);
-    dpiGrid->setColumnMinimumWidth(3, 8);
-    dpiGrid->setColumnStretch(4, 1);
+    QGridLayout* dpiGrid = Form::Grid(dpiRow, {100, 12, -1, 8, 0}, {.ColumnGap = 0});
     QComboBox* dpi = Named(NumberList(PrintersViewModel::DpiOptions(), vm, &PrintersViewModel::Dpi,
                                       &PrintersViewModel::SetDpi, &PrintersViewModel::DpiChanged),
                            "DpiBox");
     dpi->setFixedWidth(100);
     dpiGrid->addWidget(dpi, 0, 0);
-    QLabel* widthLabel = Caption("PrinterMaxWidth");
+    QLabel* widthLabel = Form::Caption(QStringLiteral("PrinterMaxWidth"));
     Bind::Tip(widthLabel, QStringLiteral("PrinterMaxWidthTip"));
     dpiGrid->addWidget(widthLabel, 0, 2);
     OptionalDecimalBox* maxWidth =
@@ -400,9 +371,7 @@ QWidget* PrintersView::BuildEditor()
     // The connection kinds: one exclusive group that may also show none (a stored Bluetooth
     // profile on a host that offers no Bluetooth button).
     auto* kinds = new QWidget;
-    auto* kindsLayout = new QHBoxLayout(kinds);
-    kindsLayout->setContentsMargins(0, 0, 0, 0);
-    kindsLayout->setSpacing(16);
+    QHBoxLayout* kindsLayout = Form::Across(kinds, 16);
     auto* group = new QButtonGroup(kinds);
     auto radio = [&](const char* name, const QString& key, bool fixed, std::function<void()> choose) {
         auto* button = Named(new QRadioButton, name);
@@ -461,9 +430,7 @@ QWidget* PrintersView::BuildEditor()
     fields->addWidget(Unlabelled(Bind::Check(isDefault, TAREL_PROP(vm, IsDefault))));
 
     auto* actions = new QWidget;
-    auto* actionsLayout = new QHBoxLayout(actions);
-    actionsLayout->setContentsMargins(0, 8, 0, 0);
-    actionsLayout->setSpacing(10);
+    QHBoxLayout* actionsLayout = Form::Across(actions, 10, {0, 8, 0, 0});
     QPushButton* status = Button("StatusButton", "PrinterStatusButton", IconKey::IconInfo);
     Bind::Tip(status, QStringLiteral("PrinterStatusTip"));
     QPushButton* calibrate = Button("CalibrateButton", "PrinterCalibrate", IconKey::IconSettings);
@@ -479,12 +446,10 @@ QWidget* PrintersView::BuildEditor()
     actionsLayout->addWidget(Bind::Visible(busy, TAREL_GET(vm, IsBusy)), 0, Qt::AlignVCenter);
     actionsLayout->addStretch();
     fields->addWidget(Unlabelled(actions));
-    fields->addWidget(Unlabelled(Hint("PrinterTestHint")));
+    fields->addWidget(Unlabelled(Form::Hint(QStringLiteral("PrinterTestHint"))));
 
     auto* rfid = new QWidget;
-    auto* rfidLayout = new QHBoxLayout(rfid);
-    rfidLayout->setContentsMargins(0, 0, 0, 0);
-    rfidLayout->setSpacing(12);
+    QHBoxLayout* rfidLayout = Form::Across(rfid, 12);
     auto* hasRfid = Named(new QCheckBox, "RfidBox");
     Bind::Text(hasRfid, QStringLiteral("PrinterHasRfid"));
     rfidLayout->addWidget(
@@ -531,24 +496,14 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     Bind::Tip(refreshQueues, QStringLiteral("PrinterRefresh"));
     Bind::Command(refreshQueues, vm.RefreshQueuesCommand());
     const QList<QWidget*> queueRows = {FieldRow("PrinterQueue", WithButton(queue, refreshQueues)),
-                                       Unlabelled(Hint("PrinterQueueHint"))};
+                                       Unlabelled(Form::Hint(QStringLiteral("PrinterQueueHint")))};
 
     auto* serialPort = Named(new QComboBox, "SerialPortBox");
     serialPort->setEditable(true);
     serialPort->setInsertPolicy(QComboBox::NoInsert);
     serialPort->lineEdit()->setPlaceholderText(QStringLiteral("/dev/ttyUSB0 · /dev/rfcomm0"));
     Bind::Follow(
-        serialPort, vm,
-        [serialPort, &vm] {
-            const QSignalBlocker block(serialPort);
-            QStringList current;
-            for (int i = 0; i < serialPort->count(); ++i) current << serialPort->itemText(i);
-            if (current != vm.SerialPorts()) {
-                serialPort->clear();
-                serialPort->addItems(vm.SerialPorts());
-            }
-            if (serialPort->currentText() != vm.SerialPort()) serialPort->setEditText(vm.SerialPort());
-        },
+        serialPort, vm, [serialPort, &vm] { Form::SetItems(serialPort, vm.SerialPorts(), vm.SerialPort()); },
         &PrintersViewModel::SerialPortsChanged, &PrintersViewModel::SerialPortChanged);
     connect(serialPort->lineEdit(), &QLineEdit::textEdited, this, [&vm](const QString& t) { vm.SetSerialPort(t); });
     connect(serialPort, &QComboBox::activated, this,
@@ -557,9 +512,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
         Bind::Command(Button("DetectPortsButton", "SerialDetect", IconKey::IconSearch), vm.RefreshPortsCommand());
 
     auto* line = new QWidget;
-    auto* lineGrid = new QGridLayout(line);
-    lineGrid->setContentsMargins(0, 0, 0, 0);
-    lineGrid->setHorizontalSpacing(0);
+    QGridLayout* lineGrid = Form::Grid(line, {}, {.ColumnGap = 0});
     QComboBox* baud = Named(NumberList(PrintersViewModel::BaudRates(), vm, &PrintersViewModel::BaudRate,
                                        &PrintersViewModel::SetBaudRate, &PrintersViewModel::BaudRateChanged),
                             "BaudBox");
@@ -576,16 +529,14 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
                                    std::pair<const char*, QWidget*>{"SerialDataBits", dataBits},
                                    std::pair<const char*, QWidget*>{"SerialParity", parity}}) {
         if (column > 0) lineGrid->setColumnMinimumWidth(column++, 16);
-        lineGrid->addWidget(Caption(key), 0, column++);
+        lineGrid->addWidget(Form::Caption(QString::fromLatin1(key)), 0, column++);
         lineGrid->setColumnMinimumWidth(column++, 6);
         lineGrid->addWidget(box, 0, column++);
     }
     lineGrid->setColumnStretch(column, 1);
 
     auto* more = new QWidget;
-    auto* moreLayout = new QVBoxLayout(more);
-    moreLayout->setContentsMargins(0, 0, 0, 0);
-    moreLayout->setSpacing(6);
+    QVBoxLayout* moreLayout = Form::Column(more, 6);
     auto* stopFlow = new QHBoxLayout;
     stopFlow->setSpacing(6);
     QComboBox* stopBits = Named(NumberList(PrintersViewModel::StopBitsOptions(), vm, &PrintersViewModel::StopBits,
@@ -594,14 +545,14 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     stopBits->setFixedWidth(64);
     QComboBox* flow = Named(TextList(vm, &PrintersViewModel::FlowOptions, TAREL_PROP(vm, FlowIndex)), "FlowBox");
     flow->setMinimumWidth(170);
-    stopFlow->addWidget(Caption("SerialStopBits"));
+    stopFlow->addWidget(Form::Caption(QStringLiteral("SerialStopBits")));
     stopFlow->addWidget(stopBits);
     stopFlow->addSpacing(10);
-    stopFlow->addWidget(Caption("SerialFlow"));
+    stopFlow->addWidget(Form::Caption(QStringLiteral("SerialFlow")));
     stopFlow->addWidget(flow);
     stopFlow->addStretch();
     moreLayout->addLayout(stopFlow);
-    moreLayout->addWidget(Hint("SerialHint"));
+    moreLayout->addWidget(Form::Hint(QStringLiteral("SerialHint")));
     const QList<QWidget*> serialRows = {FieldRow("SerialPort", WithButton(serialPort, detectPorts)), line, more};
 
     auto* bluetooth = Named(new QComboBox, "BluetoothBox");
@@ -628,9 +579,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     mac->setFixedWidth(200);
     mac->setPlaceholderText(QStringLiteral("00:22:58:3C:1A:7F"));
     auto* macRow = new QWidget;
-    auto* macLayout = new QVBoxLayout(macRow);
-    macLayout->setContentsMargins(0, 0, 0, 0);
-    macLayout->setSpacing(6);
+    QVBoxLayout* macLayout = Form::Column(macRow, 6);
     auto* macLine = new QHBoxLayout;
     macLine->setSpacing(6);
     auto* macLabel = new QLabel(QStringLiteral("MAC"));
@@ -639,7 +588,7 @@ void PrintersView::BuildConnectionRows(QVBoxLayout* fields)
     macLine->addWidget(mac);
     macLine->addStretch();
     macLayout->addLayout(macLine);
-    macLayout->addWidget(Hint("BluetoothHint"));
+    macLayout->addWidget(Form::Hint(QStringLiteral("BluetoothHint")));
     const QList<QWidget*> bluetoothRows = {FieldRow("BluetoothPrinter", WithButton(bluetooth, findBluetooth)),
                                            Unlabelled(macRow)};
 
@@ -664,9 +613,7 @@ QWidget* PrintersView::BuildFooter()
     PrintersViewModel& vm = model_;
     auto* footer = new QFrame;
     footer->setObjectName(QStringLiteral("PrintersFooter"));
-    auto* layout = new QHBoxLayout(footer);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(8);
+    QHBoxLayout* layout = Form::Across(footer, 8, {16, 10, 16, 10});
     QLabel* status = Named(Form::Label(QStringLiteral("status")), "PrintersStatus");
     status->setWordWrap(true);
     status->setContentsMargins(0, 0, 12, 0);

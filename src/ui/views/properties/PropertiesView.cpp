@@ -2,6 +2,7 @@
 
 #include "ui/styles/Skins.h"
 #include "ui/views/common/EditorInput.h"
+#include "ui/views/properties/ObjectKindGroups.h"
 #include "ui/views/properties/PropertiesViewParts.h"
 
 #include <QApplication>
@@ -22,108 +23,22 @@ using namespace PropertiesParts;
 using ViewModels::PropertiesViewModel;
 using VM = PropertiesViewModel;
 
-// ---- Picker popup
-
-PickerPopup::PickerPopup(QWidget* owner) : QFrame(owner, Qt::Popup), owner_(owner)
-{
-    setObjectName(QStringLiteral("PickerPopup"));
-    setFrameShape(QFrame::StyledPanel);
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(6, 6, 6, 6);
-    stack->setSpacing(6);
-    search_ = new QLineEdit;
-    list_ = new QListWidget;
-    list_->setMaximumHeight(380);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    stack->addWidget(search_);
-    stack->addWidget(list_);
-    setFixedWidth(290);
-    search_->installEventFilter(this);
-    list_->installEventFilter(this);
-}
-
-void PickerPopup::Open()
-{
-    adjustSize();
-    const QPoint below = owner_->mapToGlobal(QPoint(0, owner_->height()));
-    QRect place(below, size());
-    // Inside the owner's window when it has the room (the single view is smaller than the screen),
-    // else on the owner's screen: shifted left at the right edge, above the owner when there is no
-    // room below.
-    if (const QScreen* screen = owner_->screen()) {
-        QRect work = screen->availableGeometry();
-        const QRect window = owner_->window()->geometry() & work;
-        if (window.width() >= place.width() && window.height() >= place.height()) work = window;
-        if (place.bottom() > work.bottom()) {
-            const int above = owner_->mapToGlobal(QPoint(0, 0)).y() - place.height();
-            place.moveTop(above >= work.top() ? above : work.bottom() - place.height() + 1);
-        }
-        if (place.right() > work.right()) place.moveRight(work.right());
-        if (place.left() < work.left()) place.moveLeft(work.left());
-        if (place.top() < work.top()) place.moveTop(work.top());
-    }
-    setGeometry(place);
-    show();
-    emit Opened();
-    // Once the popup has taken its place on screen.
-    QTimer::singleShot(0, search_, [this] { search_->setFocus(Qt::PopupFocusReason); });
-}
-
-int PickerPopup::HighlightedRow() const
-{
-    const QList<QListWidgetItem*> selected = list_->selectedItems();
-    return selected.isEmpty() ? -1 : list_->row(selected.first());
-}
-
-void PickerPopup::MoveHighlight(int direction)
-{
-    const int count = list_->count();
-    int row = HighlightedRow();
-    if (row < 0) row = direction > 0 ? -1 : count;
-    // Caption rows are passed over: they can't be picked.
-    for (row += direction; row >= 0 && row < count; row += direction) {
-        QListWidgetItem* item = list_->item(row);
-        if (item->data(Qt::UserRole).toBool()) continue;
-        list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-        list_->scrollToItem(item);
-        return;
-    }
-}
-
-bool PickerPopup::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == search_ || watched == list_) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            emit EnterPressed();
-            return true;
-        }
-        // The typing stays in the search box while the arrows move through the list.
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            MoveHighlight(key == Qt::Key_Down ? 1 : -1);
-            return true;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
 // ---- The view
 
 PropertiesView::PropertiesView(PropertiesViewModel& model, QWidget* parent) : QWidget(parent), vm_(model)
 {
     setObjectName(QStringLiteral("PropertiesPanel"));
     BuildStyles();
-    connect(&Styles::Skins::Notifier(), &Styles::Skins::Changed, this, [this] { BuildStyles(); });
 
     auto* root = new QStackedLayout(this);
     root->setStackingMode(QStackedLayout::StackAll);
 
-    auto* empty = Note("muted", "PropertiesEmpty");
+    auto* empty = Form::Wrapping(QStringLiteral("muted"), QStringLiteral("PropertiesEmpty"), {}, Qt::AutoText);
     empty->setContentsMargins(12, 12, 12, 12);
     empty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Bind::Visible(empty, TAREL_GET(vm_, IsEmpty));
 
-    auto* many = Note("muted");
+    auto* many = Form::Wrapping(QStringLiteral("muted"), {}, {}, Qt::AutoText);
     many->setContentsMargins(12, 12, 12, 12);
     many->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Bind::Label(many, TAREL_GET(vm_, ManyText));
@@ -143,33 +58,27 @@ PropertiesView::PropertiesView(PropertiesViewModel& model, QWidget* parent) : QW
 
 void PropertiesView::BuildStyles()
 {
-    auto colour = [](const char* key) { return Styles::Skins::Resource(QLatin1String(key)).name(); };
-    const QString muted = colour("TarelMutedBrush");
-    const QString gold = colour("TarelGoldInk");
-    const QString line = colour("TarelLineBrush");
-    const QString error = colour("TarelErrorInk");
-    const QString ink = colour("TarelInkBrush");
     // A picker's chevron lies on a button's face, lighter than the panel in a dark skin: it takes the ink.
-    setStyleSheet(QStringLiteral(R"(
-QLabel[class~="section"] { font-size: 11px; font-weight: 600; color: %1; margin: 10px 0px 2px 0px; }
+    Bind::LocalStyle(this, QStringLiteral(R"(
+QLabel[class~="section"] { font-size: 11px; font-weight: 600; color: @TarelMutedBrush; margin: 10px 0px 2px 0px; }
 QLabel[class~="label"] { font-size: 12px; }
-QLabel[class~="muted"] { color: %1; }
-QLabel[class~="hint"] { font-size: 11px; color: %1; margin: 2px 0px 2px 0px; }
-QLabel[class~="problem"] { font-size: 11px; color: %4; margin: 2px 0px 2px 0px; }
-QLabel[class~="sample"] { font-size: 12px; color: %2; margin: 2px 0px 2px 0px; }
-QLabel[class~="sampleBig"] { font-size: 13px; color: %2; }
-QLabel[class~="pickerChevron"] { color: %5; margin-left: 6px; }
+QLabel[class~="muted"] { color: @TarelMutedBrush; }
+QLabel[class~="hint"] { font-size: 11px; color: @TarelMutedBrush; margin: 2px 0px 2px 0px; }
+QLabel[class~="problem"] { font-size: 11px; color: @TarelErrorInk; margin: 2px 0px 2px 0px; }
+QLabel[class~="sample"] { font-size: 12px; color: @TarelGoldInk; margin: 2px 0px 2px 0px; }
+QLabel[class~="sampleBig"] { font-size: 13px; color: @TarelGoldInk; }
+QLabel[class~="pickerChevron"] { color: @TarelInkBrush; margin-left: 6px; }
 QAbstractSpinBox, QLineEdit, QComboBox, QPlainTextEdit { font-size: 12px; min-height: 26px; }
 QCheckBox, QRadioButton { font-size: 12px; }
 QTabWidget[class~="props"] > QTabBar::tab { font-size: 12.5px; min-height: 30px; padding: 4px 10px 4px 10px; }
-QListWidget[class~="pick"] { border: 1px solid %3; }
+QListWidget[class~="pick"] { border: 1px solid @TarelLineBrush; }
 QListWidget[class~="pick"]::item { padding: 3px 8px 3px 8px; }
 QPushButton[class~="picker"] { font-size: 12px; min-height: 26px; text-align: left; }
-QFrame#PreviewFrame { background: #FFFFFF; border: 1px solid %3; }
-QFrame#AnchorFrame { border: 1px solid %1; }
+QFrame#PreviewFrame { background: #FFFFFF; border: 1px solid @TarelLineBrush; }
+QFrame#AnchorFrame { border: 1px solid @TarelMutedBrush; }
 QRadioButton[class~="anchor"] { padding: 0px; }
-)")
-                      .arg(muted, gold, line, error, ink));
+QPushButton#SpecialCharButton { font-size: 10px; padding: 0px 5px 0px 5px; }
+)"));
 }
 
 // ---- Object list: General and Position and size
@@ -187,9 +96,9 @@ QWidget* PropertiesView::BuildObjectList()
     BuildGeneral(stack);
     BuildPosition(stack);
     BuildBarcode(stack);
-    BuildImage(stack);
-    BuildShape(stack);
-    BuildLine(stack);
+    PropertiesParts::AddImageGroup(vm_, stack);
+    PropertiesParts::AddShapeGroup(vm_, stack);
+    PropertiesParts::AddLineGroup(vm_, stack);
     stack->addStretch(1);
     scroll->setWidget(content);
     return scroll;
@@ -200,7 +109,7 @@ void PropertiesView::BuildGeneral(QVBoxLayout* list)
     list->addWidget(Section("PropSectionGeneral"));
     auto* type = Caption();
     type->setObjectName(QStringLiteral("TypeName"));
-    type->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    Styles::AddStyleClass(type, QStringLiteral("strong"));
     Bind::Label(type, TAREL_GET(vm_, TypeName));
     list->addWidget(Row(Caption("PropType"), type));
 
@@ -213,9 +122,7 @@ void PropertiesView::BuildGeneral(QVBoxLayout* list)
     list->addWidget(Row(Caption("PropName"), nameBox_));
 
     auto* flags = new QWidget;
-    auto* row = new QHBoxLayout(flags);
-    row->setContentsMargins(0, 4, 0, 0);
-    row->setSpacing(14);
+    QHBoxLayout* row = Form::Across(flags, 14, {0, 4, 0, 0});
     auto* locked = CheckBox("PropLocked");
     locked->setObjectName(QStringLiteral("LockedBox"));
     Bind::Check(locked, TAREL_PROP(vm_, Locked));

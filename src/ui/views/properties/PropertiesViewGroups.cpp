@@ -1,4 +1,4 @@
-// The barcode, image, outline-and-fill and line groups of the object list.
+// The barcode group of the object list.
 #include "ui/views/properties/PropertiesView.h"
 
 #include "ui/assets/Icons.h"
@@ -18,63 +18,10 @@ using namespace PropertiesParts;
 using ViewModels::PropertiesViewModel;
 using VM = PropertiesViewModel;
 
-namespace {
-
-// The printed picture as large as the column lets it be, at most 160 high; each dot stays a sharp
-// block (no smoothing), and a wide picture never widens the panel.
-class FittedPreview : public QLabel {
-public:
-    void SetImage(const QImage& image)
-    {
-        image_ = image;
-        updateGeometry();
-        Fit();
-    }
-    QSize minimumSizeHint() const override { return {16, image_.isNull() ? 0 : 16}; }
-    QSize sizeHint() const override { return {16, HeightFor(std::max(16, width()))}; }
-    bool hasHeightForWidth() const override { return !image_.isNull(); }
-    int heightForWidth(int width) const override { return HeightFor(width); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        Fit();
-    }
-
-private:
-    int HeightFor(int width) const
-    {
-        if (image_.isNull()) return 0;
-        const int tallest = std::min(160, image_.height());
-        return std::max(1, std::min(tallest, width * image_.height() / std::max(1, image_.width())));
-    }
-    void Fit()
-    {
-        if (image_.isNull()) {
-            clear();
-            return;
-        }
-        const int height = HeightFor(width());
-        const int fitted = std::max(1, std::min(width(), image_.width() * height / std::max(1, image_.height())));
-        const QSize size(fitted, height);
-        if (!pixmap().isNull() && pixmap().size() == size) return;
-        setPixmap(QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-    }
-
-    QImage image_;
-};
-
-}  // namespace
-
 void PropertiesView::BuildBarcode(QVBoxLayout* list)
 {
     QVBoxLayout* stack = nullptr;
-    QWidget* group = Stack(stack);
-    group->setObjectName(QStringLiteral("BarcodeGroup"));
-    Bind::Visible(group, TAREL_GET(vm_, IsBarcode));
-    Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
-    stack->addWidget(Section("PropSectionBarcode"));
+    Group(list, stack, "BarcodeGroup", "PropSectionBarcode", TAREL_GET(vm_, IsBarcode), TAREL_GET(vm_, IsEditable));
     ViewModels::BarcodePropertiesViewModel& barcode = vm_.Barcode();
 
     symbologyButton_ = new QPushButton;
@@ -111,7 +58,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
         Bind::Visible(w, TAREL_GET(vm_, IsFixedSource));
         stack->addWidget(w);
     }
-    auto* sample = Note("sample");
+    auto* sample = Form::Wrapping(QStringLiteral("sample"), {}, {}, Qt::AutoText);
     sample->setObjectName(QStringLiteral("BarcodeSample"));
     Bind::Label(
         sample,
@@ -119,16 +66,17 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
             vm_, [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); }, &VM::VariableSampleChanged));
     Bind::Visible(sample, TAREL_GET(vm_, IsVariableSource));
     stack->addWidget(sample);
-    auto* problem = Note("problem");
+    auto* problem = Form::Wrapping(QStringLiteral("problem"), {}, {}, Qt::AutoText);
     problem->setObjectName(QStringLiteral("BarcodeProblem"));
     Bind::Label(problem, TAREL_GET(barcode, BarcodeProblem));
     Bind::Visible(problem, TAREL_GET(barcode, HasBarcodeProblem));
     stack->addWidget(problem);
-    auto* gs1 = Note("hint", "PropGs1Hint");
+    auto* gs1 = Form::Wrapping(QStringLiteral("hint"), QStringLiteral("PropGs1Hint"), {}, Qt::AutoText);
     gs1->setObjectName(QStringLiteral("Gs1Hint"));
     Bind::Visible(gs1, TAREL_GET(barcode, IsGs1Data));
     stack->addWidget(gs1);
-    auto* approximate = Note("hint", "PropApproximatePreview");
+    auto* approximate =
+        Form::Wrapping(QStringLiteral("hint"), QStringLiteral("PropApproximatePreview"), {}, Qt::AutoText);
     approximate->setObjectName(QStringLiteral("ApproximateNote"));
     Bind::Visible(approximate, TAREL_GET(barcode, IsApproximatePreview));
     stack->addWidget(approximate);
@@ -146,7 +94,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     auto* barHeight = LengthBox(vm_, "0.01", "500");
     Bind::Number(barHeight, TAREL_PROP(barcode, BarHeight));
     add(Row(barHeightCaption, barHeight), TAREL_GET(barcode, HasBarHeight), "BarHeightRow");
-    add(Row(Caption("PropRatio", true), Bind::Number(Box("2", "3", "0.1", "0.0"), TAREL_PROP(barcode, Ratio))),
+    add(Row(Caption("PropRatio"), Bind::Number(Box("2", "3", "0.1", "0.0"), TAREL_PROP(barcode, Ratio))),
         TAREL_GET(barcode, HasRatio), "RatioRow");
     add(Row(Caption("PropHumanReadable"),
             Bind::Choice(ChoiceBox(), TAREL_GET(barcode, HumanReadableOptions),
@@ -170,7 +118,7 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     QWidget* bearerOn = Stack(bearerOnStack);
     bearerOn->setObjectName(QStringLiteral("BearerOptions"));
     Bind::Visible(bearerOn, TAREL_GET(barcode, BearerBars));
-    bearerOnStack->addWidget(Row(Caption("PropBearerThickness", true),
+    bearerOnStack->addWidget(Row(Caption("PropBearerThickness"),
                                  Bind::Number(Box("1", "20", "1", "0"), TAREL_PROP(barcode, BearerMultiplier))));
     auto* frame = CheckBox("PropBearerFrame");
     Bind::Check(frame, TAREL_PROP(barcode, BearerFrame));
@@ -202,8 +150,8 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     pdfStack->addWidget(Row(Caption("PropPdfSecurity"),
                             Bind::Choice(ChoiceBox(), TAREL_GET(barcode, Pdf417SecurityOptions),
                                          TAREL_PROP(barcode, Pdf417SecurityIndex))));
-    pdfStack->addWidget(Row(Caption("PropPdfColumns", true),
-                            Bind::Number(Box("0", "30", "1", "0"), TAREL_PROP(barcode, Pdf417Columns))));
+    pdfStack->addWidget(
+        Row(Caption("PropPdfColumns"), Bind::Number(Box("0", "30", "1", "0"), TAREL_PROP(barcode, Pdf417Columns))));
     auto* truncated = CheckBox("PropPdfTruncated");
     Bind::Check(truncated, TAREL_PROP(barcode, Pdf417Truncated));
     pdfStack->addWidget(truncated);
@@ -211,168 +159,17 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
 
     add(Row(Caption("PropMicroPdfMode"), Bind::Number(Box("0", "33", "1", "0"), TAREL_PROP(barcode, MicroPdf417Mode))),
         TAREL_GET(barcode, IsMicroPdf417), "MicroPdfModeRow");
-    add(Row(Caption("PropRowHeight", true),
-            Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(barcode, RowHeightModules))),
+    add(Row(Caption("PropRowHeight"), Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(barcode, RowHeightModules))),
         TAREL_GET(barcode, HasRowHeight), "RowHeightRow");
-    add(Row(Caption("PropAztecCorrection", true),
+    add(Row(Caption("PropAztecCorrection"),
             Bind::Number(Box("0", "99", "1", "0"), TAREL_PROP(barcode, AztecCorrection))),
         TAREL_GET(barcode, IsAztec), "AztecRow");
     add(Row(Caption("PropMaxiMode"),
             Bind::Choice(ChoiceBox(barcode.MaxiCodeModeOptions()), TAREL_PROP(barcode, MaxiCodeModeIndex))),
         TAREL_GET(barcode, IsMaxiCode), "MaxiModeRow");
-    add(Row(Caption("PropDataBarSegments", true),
+    add(Row(Caption("PropDataBarSegments"),
             Bind::Number(Box("2", "20", "2", "0"), TAREL_PROP(barcode, DataBarSegments))),
         TAREL_GET(barcode, IsDataBarStacked), "SegmentsRow");
-
-    list->addWidget(group);
-}
-
-void PropertiesView::BuildImage(QVBoxLayout* list)
-{
-    QVBoxLayout* stack = nullptr;
-    QWidget* group = Stack(stack);
-    group->setObjectName(QStringLiteral("ImageGroup"));
-    Bind::Visible(group, TAREL_GET(vm_, IsImage));
-    Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
-    stack->addWidget(Section("PropSectionImage"));
-    ViewModels::ImagePropertiesViewModel& image = vm_.Image();
-
-    auto* file = new ElidedLabel;
-    Styles::SetStyleClasses(file, QStringLiteral("label"));
-    file->setObjectName(QStringLiteral("ImageFileName"));
-    Bind::Follow(
-        file, image, [file, &image] { file->SetFullText(image.ImageFileName()); },
-        &ViewModels::ImagePropertiesViewModel::ImageFileNameChanged);
-    stack->addWidget(Row(Caption("PropImageFile"), file));
-
-    auto* changeImage = new QPushButton;
-    changeImage->setObjectName(QStringLiteral("ChangeImageButton"));
-    Bind::Text(changeImage, QStringLiteral("PropChangeImage"));
-    Controls::ButtonIcon::Set(changeImage, Assets::IconKey::IconImage);
-    connect(changeImage, &QPushButton::clicked, this, [&image] { image.ChangeImage(); });
-    stack->addWidget(changeImage);
-
-    auto* resize = ChoiceBox();
-    resize->setObjectName(QStringLiteral("ImageResizeBox"));
-    Bind::Choice(resize, TAREL_GET(image, ImageResizeOptions), TAREL_PROP(image, ImageResizeIndex));
-    stack->addWidget(WideRow(Caption("PropImageResize"), resize));
-    auto* dithering = ChoiceBox();
-    dithering->setObjectName(QStringLiteral("DitheringBox"));
-    Bind::Choice(dithering, TAREL_GET(image, DitheringOptions), TAREL_PROP(image, DitheringIndex));
-    stack->addWidget(WideRow(Caption("PropDithering"), dithering));
-    auto* threshold = Box("1", "254", "8", "0");
-    Bind::Number(threshold, TAREL_PROP(image, ImageThreshold));
-    QWidget* thresholdRow = Row(Caption("PropThreshold"), threshold);
-    thresholdRow->setObjectName(QStringLiteral("ThresholdRow"));
-    Bind::Visible(thresholdRow, TAREL_GET(image, IsThresholdDithering));
-    stack->addWidget(thresholdRow);
-
-    auto sliderRow = [&](const char* key, const auto& property, const char* name) {
-        auto* cell = new QWidget;
-        auto* grid = new QHBoxLayout(cell);
-        grid->setContentsMargins(0, 0, 0, 0);
-        auto* slider = new QSlider(Qt::Horizontal);
-        slider->setObjectName(QLatin1String(name));
-        slider->setRange(-100, 100);
-        slider->setSingleStep(5);
-        slider->setPageStep(5);
-        slider->setTickInterval(5);
-        auto* number = Caption();
-        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        number->setFixedWidth(44);
-        Bind::Follow(slider, property, [slider, number, property] {
-            const auto& value = property.Value();
-            const QSignalBlocker block(slider);
-            slider->setValue(value ? ViewModels::PropertiesNumbers::WholePart(*value) : 0);
-            number->setText(value ? value->ToPlainString() : QString());
-        });
-        // Snaps to the ticks, like the user expects of a stepped slider.
-        connect(slider, &QSlider::valueChanged, slider, [property, slider](int position) {
-            const int snapped = static_cast<int>(std::lround(position / 5.0)) * 5;
-            if (snapped != position) {
-                const QSignalBlocker block(slider);
-                slider->setValue(snapped);
-            }
-            property.Assign(Core::Decimal(snapped));
-        });
-        grid->addWidget(slider, 1);
-        grid->addWidget(number);
-        stack->addWidget(Row(Caption(key), cell));
-    };
-    sliderRow("ImageBrightness", TAREL_PROP(image, ImageBrightness), "BrightnessSlider");
-    sliderRow("ImageContrast", TAREL_PROP(image, ImageContrast), "ContrastSlider");
-
-    auto* invert = CheckBox("ImageInvert");
-    Bind::Check(invert, TAREL_PROP(image, ImageInvert));
-    stack->addWidget(invert);
-
-    stack->addWidget(Section("ImageHowItPrints"));
-    auto* frame = new QFrame;
-    frame->setObjectName(QStringLiteral("PreviewFrame"));
-    auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(6, 6, 6, 6);
-    auto* picture = new FittedPreview;
-    picture->setObjectName(QStringLiteral("ImagePreview"));
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    frameLayout->addWidget(picture);
-    Bind::Follow(
-        frame, image,
-        [frame, picture, &image] {
-            const auto& preview = image.ImagePreview();
-            frame->setVisible(preview.has_value());
-            picture->SetImage(preview ? Controls::MonoImages::ToBitmap(*preview, true) : QImage());
-        },
-        &ViewModels::ImagePropertiesViewModel::ImagePreviewChanged);
-    stack->addWidget(frame);
-    stack->addWidget(Note("hint", "ImagePreviewNote"));
-    list->addWidget(group);
-}
-
-void PropertiesView::BuildShape(QVBoxLayout* list)
-{
-    QVBoxLayout* stack = nullptr;
-    QWidget* group = Stack(stack);
-    group->setObjectName(QStringLiteral("ShapeGroup"));
-    Bind::Visible(group, TAREL_GET(vm_, IsShape));
-    Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
-    stack->addWidget(Section("PropSectionShape"));
-    ViewModels::ShapePropertiesViewModel& shape = vm_.Shape();
-    auto* thicknessCaption = Caption();
-    Bind::Label(thicknessCaption, TAREL_GET(vm_, LabelThickness));
-    auto* thickness = LengthBox(vm_, "0.01", "100");
-    Bind::Number(thickness, TAREL_PROP(shape, Thickness));
-    stack->addWidget(Row(thicknessCaption, thickness));
-    auto* radiusCaption = Caption();
-    Bind::Label(radiusCaption, TAREL_GET(vm_, LabelCornerRadius));
-    auto* radius = LengthBox(vm_, "0", "100");
-    Bind::Number(radius, TAREL_PROP(shape, CornerRadius));
-    QWidget* radiusRow = Row(radiusCaption, radius);
-    radiusRow->setObjectName(QStringLiteral("CornerRadiusRow"));
-    Bind::Visible(radiusRow, TAREL_GET(vm_, IsRectangle));
-    stack->addWidget(radiusRow);
-    auto* filled = CheckBox("PropFilled");
-    filled->setObjectName(QStringLiteral("FilledBox"));
-    Bind::Check(filled, TAREL_PROP(shape, Filled));
-    stack->addWidget(filled);
-    list->addWidget(group);
-}
-
-void PropertiesView::BuildLine(QVBoxLayout* list)
-{
-    QVBoxLayout* stack = nullptr;
-    QWidget* group = Stack(stack);
-    group->setObjectName(QStringLiteral("LineGroup"));
-    Bind::Visible(group, TAREL_GET(vm_, IsLine));
-    Bind::Enabled(group, TAREL_GET(vm_, IsEditable));
-    stack->addWidget(Section("PropSectionLine"));
-    ViewModels::LinePropertiesViewModel& line = vm_.Line();
-    auto* caption = Caption();
-    Bind::Label(caption, TAREL_GET(vm_, LabelThickness));
-    auto* thickness = LengthBox(vm_, "0.01", "100");
-    Bind::Number(thickness, TAREL_PROP(line, Thickness));
-    stack->addWidget(Row(caption, thickness));
-    list->addWidget(group);
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -27,30 +27,32 @@ inline Core::Decimal D(const char* invariant)
     return *Core::Decimal::Parse(QString::fromLatin1(invariant));
 }
 
-// A group title.
-inline QLabel* Section(const char* key)
+using Form::Caption;
+using Form::Section;
+
+// A tab of the text object: its column inside the margins given, editable while the object is;
+// stack is set to its column.
+template <class Editable>
+QWidget* Tab(QVBoxLayout*& stack, QMargins margins, const Editable& editable)
 {
-    return Form::KeyLabel(QString::fromLatin1(key), QStringLiteral("section"));
+    QWidget* tab = Form::Stack(stack);
+    tab->setContentsMargins(margins);
+    Bind::Enabled(tab, editable);
+    return tab;
 }
 
-// A field caption.
-inline QLabel* Caption(const char* key = nullptr, bool wrap = false)
+// A group added to the list under its title: shown while its kind is selected, editable while the
+// object is; stack is set to its column.
+template <class Shown, class Editable>
+QWidget* Group(QVBoxLayout* list, QVBoxLayout*& stack, const char* name, const char* section, const Shown& shown,
+               const Editable& editable)
 {
-    QLabel* label = Form::Label(QStringLiteral("label"));
-    label->setWordWrap(wrap);
-    if (key) Bind::Text(label, QString::fromLatin1(key));
-    return label;
-}
-
-// A text that is not a caption: hints, notes, samples. A sample shows the object's own text,
-// which is read as rich text when it looks like it.
-inline QLabel* Note(const char* cls, const char* key = nullptr)
-{
-    QLabel* label = Form::Text(QString::fromLatin1(cls), Qt::AutoText);
-    label->setIndent(0);
-    label->setWordWrap(true);
-    if (key) Bind::Text(label, QString::fromLatin1(key));
-    return label;
+    QWidget* group = Form::Titled(stack, QString::fromLatin1(section));
+    list->addWidget(group);
+    group->setObjectName(QString::fromLatin1(name));
+    Bind::Visible(group, shown);
+    Bind::Enabled(group, editable);
+    return group;
 }
 
 // A field row: the caption in a column of fixed width, the editor in the rest; a caption that just

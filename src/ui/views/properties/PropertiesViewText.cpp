@@ -103,9 +103,7 @@ QWidget* PropertiesView::BuildTextTabs()
 QWidget* PropertiesView::BuildFontTab()
 {
     QVBoxLayout* stack = nullptr;
-    QWidget* tab = Stack(stack);
-    Margins(tab, 8, 6, 12, 12);
-    Bind::Enabled(tab, TAREL_GET(vm_, IsEditable));
+    QWidget* tab = Tab(stack, {8, 6, 12, 12}, TAREL_GET(vm_, IsEditable));
 
     auto* caption = Caption("DataLabel");
     caption->setContentsMargins(0, 2, 0, 2);
@@ -139,9 +137,7 @@ QWidget* PropertiesView::BuildFontTab()
 
     auto* fixed = new QWidget;
     fixed->setObjectName(QStringLiteral("FixedValueArea"));
-    auto* fixedGrid = new QHBoxLayout(fixed);
-    fixedGrid->setContentsMargins(0, 10, 0, 0);
-    fixedGrid->setSpacing(2);
+    QHBoxLayout* fixedGrid = Form::Across(fixed, 2, {0, 10, 0, 0});
     textValueBox_ = new QPlainTextEdit;
     textValueBox_->setObjectName(QStringLiteral("TextValueBox"));
     textValueBox_->setMinimumHeight(150);
@@ -149,7 +145,6 @@ QWidget* PropertiesView::BuildFontTab()
     Bind::Text(textValueBox_, TAREL_PROP(vm_.Text(), TextValue));
     specialCharButton_ = new QPushButton(QStringLiteral("\u25B6"));
     specialCharButton_->setObjectName(QStringLiteral("SpecialCharButton"));
-    specialCharButton_->setStyleSheet(QStringLiteral("font-size: 10px; padding: 0px 5px 0px 5px;"));
     specialCharButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     Bind::Tip(specialCharButton_, QStringLiteral("InsertSpecialTip"));
     fixedGrid->addWidget(textValueBox_, 1);
@@ -161,14 +156,15 @@ QWidget* PropertiesView::BuildFontTab()
     QWidget* variable = Stack(variableStack, 4);
     variable->setObjectName(QStringLiteral("VariableArea"));
     Margins(variable, 0, 10, 0, 0);
-    auto* sample = Note("sampleBig");
+    auto* sample = Form::Wrapping(QStringLiteral("sampleBig"), {}, {}, Qt::AutoText);
     sample->setObjectName(QStringLiteral("TextSample"));
     Bind::Label(
         sample,
         Bind::Of(
             vm_, [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); }, &VM::VariableSampleChanged));
     variableStack->addWidget(sample);
-    variableStack->addWidget(Note("hint", "DataVariableHint"));
+    variableStack->addWidget(
+        Form::Wrapping(QStringLiteral("hint"), QStringLiteral("DataVariableHint"), {}, Qt::AutoText));
     Bind::Visible(variable, TAREL_GET(vm_, IsVariableSource));
     stack->addWidget(variable);
     stack->addStretch(1);
@@ -178,17 +174,11 @@ QWidget* PropertiesView::BuildFontTab()
 QWidget* PropertiesView::BuildStyleTab()
 {
     QVBoxLayout* stack = nullptr;
-    QWidget* tab = Stack(stack);
-    Margins(tab, 8, 4, 12, 12);
-    Bind::Enabled(tab, TAREL_GET(vm_, IsEditable));
+    QWidget* tab = Tab(stack, {8, 4, 12, 12}, TAREL_GET(vm_, IsEditable));
     TextVM& font = vm_.Text();
     stack->addWidget(Section("TabFont"));
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnMinimumWidth(1, 74);
+    QGridLayout* grid = Form::Grid(nullptr, {0, 74}, {.RowGap = 4, .ColumnGap = 6});
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("FontSearchBox"));
     Bind::Key(search, QStringLiteral("FontSearch"), [search](const QString& t) { search->setPlaceholderText(t); });
@@ -263,8 +253,7 @@ QWidget* PropertiesView::BuildStyleTab()
 
     auto* styles = new QWidget;
     styles->setObjectName(QStringLiteral("StyleBoxes"));
-    auto* styleGrid = new QGridLayout(styles);
-    styleGrid->setContentsMargins(0, 2, 0, 0);
+    QGridLayout* styleGrid = Form::Grid(styles, {}, {.Margins = {0, 2, 0, 0}});
     auto* bold = CheckBox("StyleBold");
     Bind::Check(bold, TAREL_PROP(font, Bold));
     auto* underline = CheckBox("StyleUnderline");
@@ -279,7 +268,7 @@ QWidget* PropertiesView::BuildStyleTab()
     styleGrid->addWidget(strikeout, 1, 1);
     Bind::Enabled(styles, TAREL_GET(font, IsSystemFontText));
     stack->addWidget(styles);
-    auto* onlyPc = Note("hint", "FontStyleOnlySystem");
+    auto* onlyPc = Form::Wrapping(QStringLiteral("hint"), QStringLiteral("FontStyleOnlySystem"), {}, Qt::AutoText);
     onlyPc->setObjectName(QStringLiteral("PcFontNote"));
     Bind::Visible(onlyPc, TAREL_GET(font, IsPrinterFontText));
     stack->addWidget(onlyPc);
@@ -292,9 +281,7 @@ QWidget* PropertiesView::BuildStyleTab()
 
     stack->addWidget(Section("StyleAlignment"));
     auto* alignments = new QWidget;
-    auto* alignRow = new QHBoxLayout(alignments);
-    alignRow->setContentsMargins(0, 0, 0, 0);
-    alignRow->setSpacing(14);
+    QHBoxLayout* alignRow = Form::Across(alignments, 14);
     auto* alignGroup = new QButtonGroup(alignments);
     const struct {
         const char* key;
@@ -366,13 +353,11 @@ QWidget* PropertiesView::BuildPositionTab()
     sizeStack->addWidget(lengthRow(TAREL_GET(vm_, LabelHeight), TAREL_PROP(vm_, Height), false));
     sizeStack->addWidget(CheckBox("PosKeepAspect"));
     stack->addWidget(sizes);
-    stack->addWidget(Note("hint", "PosTextSizeHint"));
+    stack->addWidget(Form::Wrapping(QStringLiteral("hint"), QStringLiteral("PosTextSizeHint"), {}, Qt::AutoText));
 
     stack->addWidget(Section("PosRotation"));
     auto* rotation = new QWidget;
-    auto* rotationRow = new QHBoxLayout(rotation);
-    rotationRow->setContentsMargins(0, 0, 0, 0);
-    rotationRow->setSpacing(0);
+    QHBoxLayout* rotationRow = Form::Across(rotation);
     auto* angle = Box("0", "360", "90", "0");
     angle->setObjectName(QStringLiteral("TextAngleBox"));
     angle->setFixedWidth(118);
@@ -436,7 +421,7 @@ QWidget* PropertiesView::BuildPositionTab()
     holderRow->addWidget(anchor);
     holderRow->addStretch(1);
     stack->addWidget(anchorHolder);
-    auto* hint = Note("hint", "PosAnchorHint");
+    auto* hint = Form::Wrapping(QStringLiteral("hint"), QStringLiteral("PosAnchorHint"), {}, Qt::AutoText);
     hint->setContentsMargins(0, 4, 0, 0);
     stack->addWidget(hint);
     outer->addWidget(editable);
@@ -453,9 +438,7 @@ QWidget* PropertiesView::BuildPositionTab()
 QWidget* PropertiesView::BuildGeneralTab()
 {
     QVBoxLayout* stack = nullptr;
-    QWidget* tab = Stack(stack);
-    Margins(tab, 8, 4, 12, 12);
-    Bind::Enabled(tab, TAREL_GET(vm_, IsEditable));
+    QWidget* tab = Tab(stack, {8, 4, 12, 12}, TAREL_GET(vm_, IsEditable));
     stack->addWidget(Section("TabGeneral"));
     auto* nameCaption = Caption("PropName");
     nameCaption->setContentsMargins(0, 2, 0, 2);

@@ -1,7 +1,8 @@
 #include "ui/views/shell/DialogLayer.h"
 
 #include "app/localization/Texts.h"
-#include "ui/styles/Skins.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ScreenWindow.h"
 
 #include <QApplication>
@@ -24,37 +25,28 @@ DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : ca
     setFocusPolicy(Qt::ClickFocus);
     // Escape that nothing inside used closes a screen's frame; a card waits for its buttons.
     if (!card_) ScreenKeys::On(this, [this] { Close(); }, {});
-    // The panel colour of the skin when the frame is built; white if no skin was published.
-    QColor background = Styles::Skins::Resource(QStringLiteral("TarelPanelBrush"));
-    if (!background.isValid()) background = Qt::white;
-    setStyleSheet(QStringLiteral("QFrame#DialogFrame { background: %1; border-radius: %2px; }")
-                      .arg(background.name(), card ? QStringLiteral("10") : QStringLiteral("0")));
+    const QString shape = card ? QStringLiteral(" dialogCard") : QString();
+    Styles::SetStyleClasses(this, QStringLiteral("dialogFrame") + shape);
     setAttribute(Qt::WA_StyledBackground);
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Form::Column(this);
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("DialogTitleBar"));
     bar->setFixedHeight(48);
-    bar->setStyleSheet(QStringLiteral("QFrame#DialogTitleBar { background: #0F1E3D; border-top-left-radius: %1px; "
-                                      "border-top-right-radius: %1px; }")
-                           .arg(card ? 10 : 0));
+    Styles::SetStyleClasses(bar, QStringLiteral("dialogBar") + shape);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 12, 0);
     back_ = new QToolButton;
     back_->setObjectName(QStringLiteral("BackArrow"));
     back_->setText(QStringLiteral("‹"));
     back_->setToolTip(Localization::Texts::Current()[QStringLiteral("Close")]);
-    back_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; color: white; border: none; "
-                                        "font-size: 24px; padding: 0px 14px 4px 14px; }"));
+    Styles::SetStyleClasses(back_, QStringLiteral("dialogBack"));
     back_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     connect(back_, &QToolButton::clicked, this, &DialogFrame::Close);
     barLayout->addWidget(back_);
     auto* caption = new QLabel;
     caption->setObjectName(QStringLiteral("DialogTitle"));
-    caption->setStyleSheet(
-        QStringLiteral("QLabel { color: white; font-size: 16px; font-weight: 600; background: transparent; }"));
+    Styles::SetStyleClasses(caption, QStringLiteral("dialogTitle"));
     caption->setText(caption->fontMetrics().elidedText(title, Qt::ElideRight, 10000));
     caption->setTextFormat(Qt::PlainText);
     caption->setMinimumWidth(0);

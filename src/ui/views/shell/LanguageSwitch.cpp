@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/StyleSheet.h"
+#include "ui/views/common/FormRows.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -40,14 +41,11 @@ LanguageSwitch::LanguageSwitch(std::function<void(const QString&)> use, QWidget*
       use_(std::move(use))
 {
     setObjectName(QStringLiteral("LanguageSwitch"));
-    setStyleSheet(QStringLiteral("QFrame#LanguageSwitch { border-radius: 12px; padding: 2px; "
-                                 "background: rgba(127, 140, 165, 31); border: 1px solid rgba(127, 140, 165, 89); }"));
+    Styles::SetStyleClasses(this, QStringLiteral("languageSwitch"));
     Texts::Current().Bind(QStringLiteral("LanguageTip")).Subscribe(this, [this](const QString& tip) {
         setToolTip(tip);
     });
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(2);
+    QHBoxLayout* row = Form::Across(this, 2, {2, 2, 2, 2});
     auto* globe = new Globe;
     row->addSpacing(6);
     row->addWidget(globe);

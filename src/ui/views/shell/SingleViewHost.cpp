@@ -5,6 +5,7 @@
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/common/Command.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/data/PasswordPromptWindow.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/shell/DialogLayer.h"
@@ -125,9 +126,7 @@ SingleViewDialogs::AskDataPasswordAsync(Core::DataSourceBinding binding)
     const Localization::Texts& texts = Localization::Texts::Current();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("DataPasswordCard"));
-    auto* stack = new QVBoxLayout(body);
-    stack->setContentsMargins(20, 16, 20, 16);
-    stack->setSpacing(8);
+    QVBoxLayout* stack = Form::Column(body, 8, {20, 16, 20, 16});
     auto* prompt = new QLabel(DataPasswordWindow::PromptText(binding));
     prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);

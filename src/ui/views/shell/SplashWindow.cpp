@@ -1,6 +1,7 @@
 #include "ui/views/shell/SplashWindow.h"
 
 #include "ui/viewmodels/shell/SplashViewModel.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ScreenWindow.h"
 
 #include <QCoreApplication>
@@ -106,11 +107,21 @@ private:
     const QElapsedTimer& clock_;
 };
 
-QLabel* FadingLabel(const QString& text, const QString& style)
+// The splash draws its own dark banner before any skin is applied: its colours are its own.
+const char* const kSplashStyle = R"(
+QLabel[class~="title"] { color: white; font-size: 30px; margin-top: 14px; margin-bottom: 2px; }
+QLabel[class~="version"] { color: #9FB0CF; font-size: 12px; }
+QLabel[class~="company"] { color: #F2B33D; font-size: 12px; margin-top: 4px; }
+QLabel[class~="step"] { color: #B9C6DD; font-size: 11.5px; }
+QProgressBar { background: rgba(255, 255, 255, 31); border: none; }
+QProgressBar::chunk { background: #22C3E6; }
+)";
+
+QLabel* FadingLabel(const QString& text, const QString& cls)
 {
-    auto* label = new QLabel(text);
+    QLabel* label = Form::Text(cls, Qt::AutoText);
+    label->setText(text);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(style);
     auto* effect = new QGraphicsOpacityEffect(label);
     effect->setOpacity(0);
     label->setGraphicsEffect(effect);
@@ -131,26 +142,22 @@ SplashWindow::SplashWindow(ViewModels::SplashViewModel& model, QWidget* parent)
                        if (canDismiss_) emit DismissRequested();
                    },
                    {});
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(48, 44, 48, 30);
-    root->setSpacing(0);
+    setStyleSheet(QString::fromLatin1(kSplashStyle));
+    QVBoxLayout* root = Form::Column(this, 0, {48, 44, 48, 30});
     icon_ = new Mark(clock_);
     root->addWidget(icon_, 0, Qt::AlignHCenter);
     title_ = FadingLabel(QStringLiteral("<span style='font-weight:800; letter-spacing:3px'>TAREL</span> "
                                         "<span style='font-weight:300; color:#22C3E6'>Dorivur</span>"),
-                         QStringLiteral("color: white; font-size: 30px; margin-top: 14px; margin-bottom: 2px;"));
+                         QStringLiteral("title"));
     root->addWidget(title_);
-    version_ = FadingLabel(model.Version(), QStringLiteral("color: #9FB0CF; font-size: 12px;"));
+    version_ = FadingLabel(model.Version(), QStringLiteral("version"));
     root->addWidget(version_);
-    company_ = FadingLabel(QCoreApplication::organizationName(),
-                           QStringLiteral("color: #F2B33D; font-size: 12px; margin-top: 4px;"));
+    company_ = FadingLabel(QCoreApplication::organizationName(), QStringLiteral("company"));
     root->addWidget(company_);
     root->addStretch();
     auto* line = new QHBoxLayout;
-    step_ = new QLabel;
-    step_->setStyleSheet(QStringLiteral("color: #B9C6DD; font-size: 11.5px;"));
-    percent_ = new QLabel;
-    percent_->setStyleSheet(QStringLiteral("color: #B9C6DD; font-size: 11.5px;"));
+    step_ = Form::Text(QStringLiteral("step"), Qt::AutoText);
+    percent_ = Form::Text(QStringLiteral("step"), Qt::AutoText);
     line->addWidget(step_, 1);
     line->addWidget(percent_);
     root->addLayout(line);
@@ -159,8 +166,6 @@ SplashWindow::SplashWindow(ViewModels::SplashViewModel& model, QWidget* parent)
     bar_->setRange(0, 100);
     bar_->setTextVisible(false);
     bar_->setFixedHeight(3);
-    bar_->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255, 255, 255, 31); border: none; } "
-                                       "QProgressBar::chunk { background: #22C3E6; }"));
     root->addWidget(bar_);
 
     connect(&model, &ViewModels::SplashViewModel::StepTextChanged, this, &SplashWindow::Refresh);

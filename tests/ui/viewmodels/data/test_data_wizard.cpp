@@ -107,17 +107,17 @@ TEST_F(DataWizardTest, CsvReachesTheFieldsInOneStepAndFinishesFromThere)
     EXPECT_TRUE(wizard->StatusIsError());
     EXPECT_EQ(wizard->Status(), QStringLiteral("Choose the data file."));
 
-    wizard->SetFilePath(WriteCsv("code;name;LabelQty\nA1;Bolt;3\nB2;Nut;1\n"));
+    wizard->ConnectionStep().SetFilePath(WriteCsv("code;name;LabelQty\nA1;Bolt;3\nB2;Nut;1\n"));
     Wait(wizard->NextAsync());
     EXPECT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
     EXPECT_FALSE(wizard->StatusIsError());
     EXPECT_EQ(wizard->Status(), QStringLiteral("3 fields, 2 records read."));
-    ASSERT_EQ(wizard->Fields().size(), 3);
-    EXPECT_EQ(wizard->Fields()[0]->Sample(), QStringLiteral("A1"));
-    EXPECT_EQ(wizard->QuantityField(), QStringLiteral("LabelQty"));
+    ASSERT_EQ(wizard->FieldsStep().Fields().size(), 3);
+    EXPECT_EQ(wizard->FieldsStep().Fields()[0]->Sample(), QStringLiteral("A1"));
+    EXPECT_EQ(wizard->CopiesStep().QuantityField(), QStringLiteral("LabelQty"));
     EXPECT_TRUE(wizard->CanFinish());
 
-    wizard->Fields()[2]->SetIsSelected(false);
+    wizard->FieldsStep().Fields()[2]->SetIsSelected(false);
     Wait(wizard->FinishAsync());
     EXPECT_TRUE(closed);
     EXPECT_TRUE(wizard->Accepted());
@@ -165,18 +165,18 @@ TEST_F(DataWizardTest, StoredDelimitersAndEncodings)
         binding.Connection->Encoding = QStringLiteral("UTF-8");  // exact comparison: detect
         document_.DataSource = binding;
         auto wizard = Wizard(DataProviderKind::Csv);
-        EXPECT_EQ(wizard->DelimiterIndex(), c.index) << c.name;
-        EXPECT_EQ(wizard->EncodingIndex(), 0) << c.name;
-        EXPECT_FALSE(wizard->CreateObjects()) << c.name;
+        EXPECT_EQ(wizard->ConnectionStep().DelimiterIndex(), c.index) << c.name;
+        EXPECT_EQ(wizard->ConnectionStep().EncodingIndex(), 0) << c.name;
+        EXPECT_FALSE(wizard->ObjectsStep().CreateObjects()) << c.name;
     }
     auto wizard = Wizard(DataProviderKind::Csv);
-    wizard->SetDelimiterIndex(3);
+    wizard->ConnectionStep().SetDelimiterIndex(3);
     EXPECT_EQ(wizard->Build().Connection->Delimiter, QStringLiteral("\\t"));
 }
 
 TEST_F(DataWizardTest, Utf16FilesReadInEitherByteOrderAndTheListOffersUtf16)
 {
-    EXPECT_EQ(DataWizardViewModel::EncodingOptions().value(3), QStringLiteral("UTF-16"));
+    EXPECT_EQ(UI::ViewModels::DataConnectionStep::EncodingOptions().value(3), QStringLiteral("UTF-16"));
     const QString text = QStringLiteral("código;nombre\nA1;Perno\n");
     const QByteArray little(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     QByteArray big = little;
@@ -184,13 +184,13 @@ TEST_F(DataWizardTest, Utf16FilesReadInEitherByteOrderAndTheListOffersUtf16)
     for (const QByteArray& bytes : {QByteArray("\xFF\xFE") + little, QByteArray("\xFE\xFF") + big}) {
         for (const int encoding : {0, 3}) {
             auto wizard = Wizard(DataProviderKind::Csv);
-            wizard->SetFilePath(WriteCsv(bytes));
-            wizard->SetEncodingIndex(encoding);
+            wizard->ConnectionStep().SetFilePath(WriteCsv(bytes));
+            wizard->ConnectionStep().SetEncodingIndex(encoding);
             Wait(wizard->NextAsync());
             ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
-            ASSERT_EQ(wizard->Fields().size(), 2);
-            EXPECT_EQ(wizard->Fields()[0]->Name(), QStringLiteral("código"));
-            EXPECT_EQ(wizard->Fields()[0]->Sample(), QStringLiteral("A1"));
+            ASSERT_EQ(wizard->FieldsStep().Fields().size(), 2);
+            EXPECT_EQ(wizard->FieldsStep().Fields()[0]->Name(), QStringLiteral("código"));
+            EXPECT_EQ(wizard->FieldsStep().Fields()[0]->Sample(), QStringLiteral("A1"));
             EXPECT_EQ(wizard->Build().Connection->Encoding,
                       encoding == 3 ? std::optional(QStringLiteral("utf-16")) : std::nullopt);
         }
@@ -198,7 +198,7 @@ TEST_F(DataWizardTest, Utf16FilesReadInEitherByteOrderAndTheListOffersUtf16)
     DataSourceBinding binding;
     binding.Connection->Encoding = QStringLiteral("utf-16");
     document_.DataSource = binding;
-    EXPECT_EQ(Wizard(DataProviderKind::Csv)->EncodingIndex(), 3);
+    EXPECT_EQ(Wizard(DataProviderKind::Csv)->ConnectionStep().EncodingIndex(), 3);
 }
 
 // One table and one record read as one, not as "1 sheets or tables.", "1 records read." and "1 records.".
@@ -219,13 +219,13 @@ TEST_F(DataWizardTest, OneTableAndOneRecordAreCountedInTheSingular)
     Wait(wizard->BrowseAsync());
     EXPECT_EQ(wizard->Status(), QStringLiteral("File OK: 1 sheet or table."));
     Wait(wizard->NextAsync());
-    wizard->SetSelectedTable(QStringLiteral("items"));
+    wizard->TableStep().SetSelectedTable(QStringLiteral("items"));
     Wait(wizard->NextAsync());
     ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
     EXPECT_EQ(wizard->Status(), QStringLiteral("2 fields, 1 record read."));
     for (int step = 0; step < 8 && wizard->CurrentStep() != Step::Preview; ++step) Wait(wizard->NextAsync());
     ASSERT_EQ(wizard->CurrentStep(), Step::Preview) << wizard->Status().toStdString();
-    EXPECT_EQ(wizard->PreviewStatus(), QStringLiteral("1 record."));
+    EXPECT_EQ(wizard->PreviewStep().PreviewStatus(), QStringLiteral("1 record."));
 }
 
 TEST_F(DataWizardTest, SqliteListsTablesPreviewsAndRefusesWrites)
@@ -233,39 +233,39 @@ TEST_F(DataWizardTest, SqliteListsTablesPreviewsAndRefusesWrites)
     auto wizard = Wizard(DataProviderKind::Sqlite, MakeSqlite());
     Wait(wizard->BrowseAsync());
     EXPECT_EQ(wizard->Status(), QStringLiteral("File OK: 3 sheets or tables.")) << wizard->Status().toStdString();
-    EXPECT_TRUE(wizard->Tables().contains(QStringLiteral("items")));
+    EXPECT_TRUE(wizard->TableStep().Tables().contains(QStringLiteral("items")));
 
     Wait(wizard->NextAsync());
     ASSERT_EQ(wizard->CurrentStep(), Step::Table);
-    wizard->SetUseQuery(true);
-    wizard->SetSql(QStringLiteral("UPDATE items SET qty = 0"));
+    wizard->TableStep().SetUseQuery(true);
+    wizard->TableStep().SetSql(QStringLiteral("UPDATE items SET qty = 0"));
     Wait(wizard->NextAsync());
     EXPECT_EQ(wizard->CurrentStep(), Step::Table);
     EXPECT_TRUE(wizard->StatusIsError());
     EXPECT_FALSE(wizard->Status().isEmpty());
 
-    wizard->SetUseQuery(false);
-    wizard->SetSelectedTable(QStringLiteral("items"));
+    wizard->TableStep().SetUseQuery(false);
+    wizard->TableStep().SetSelectedTable(QStringLiteral("items"));
     Wait(wizard->NextAsync());
     ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
-    EXPECT_EQ(wizard->QuantityField(), QStringLiteral("qty"));
+    EXPECT_EQ(wizard->CopiesStep().QuantityField(), QStringLiteral("qty"));
 
-    auto* filter = wizard->AddFilter();
+    auto* filter = wizard->FilterStep().AddFilter();
     filter->SetField(QStringLiteral("qty"));
     filter->SetOperatorIndex(static_cast<int>(DataFilterOperator::Greater));
     filter->SetFixedValue(QStringLiteral("3"));
-    wizard->AddSort()->SetDirectionIndex(1);  // code, descending
+    wizard->FilterStep().AddSort()->SetDirectionIndex(1);  // code, descending
     while (wizard->CurrentStep() != Step::Preview) Wait(wizard->NextAsync());
-    EXPECT_EQ(wizard->PreviewColumns(), (QStringList{"code", "name", "qty"}));
-    ASSERT_EQ(wizard->PreviewRecords().size(), 2);
-    EXPECT_EQ(wizard->PreviewRecords()[0].Cells.first(), QStringLiteral("C3"));
-    EXPECT_EQ(wizard->PreviewStatus(), QStringLiteral("2 records."));
+    EXPECT_EQ(wizard->PreviewStep().PreviewColumns(), (QStringList{"code", "name", "qty"}));
+    ASSERT_EQ(wizard->PreviewStep().PreviewRecords().size(), 2);
+    EXPECT_EQ(wizard->PreviewStep().PreviewRecords()[0].Cells.first(), QStringLiteral("C3"));
+    EXPECT_EQ(wizard->PreviewStep().PreviewStatus(), QStringLiteral("2 records."));
 
     // Back on the table step, Next again without a change reads nothing and keeps the rows.
     while (wizard->CurrentStep() != Step::Table) wizard->Back();
     Wait(wizard->NextAsync());
-    EXPECT_EQ(wizard->Filters().size(), 1);
-    EXPECT_EQ(wizard->Filters()[0], filter);
+    EXPECT_EQ(wizard->FilterStep().Filters().size(), 1);
+    EXPECT_EQ(wizard->FilterStep().Filters()[0], filter);
     EXPECT_TRUE(wizard->Status().isEmpty());
 }
 
@@ -275,21 +275,21 @@ TEST_F(DataWizardTest, QueryPlaceholdersAndPromptFiltersBecomeVariablesOnlyWhile
     existing->Name = QStringLiteral("Lote");
     document_.Variables.emplace_back(std::move(existing));
     auto wizard = Wizard(DataProviderKind::Sqlite);
-    wizard->SetFilePath(MakeSqlite());
-    wizard->SetUseQuery(true);
-    wizard->SetSql(
+    wizard->ConnectionStep().SetFilePath(MakeSqlite());
+    wizard->TableStep().SetUseQuery(true);
+    wizard->TableStep().SetSql(
         QStringLiteral("SELECT code, name FROM items WHERE code <> {Code} OR code = {code} OR name = {lote}"));
-    wizard->SetSelectedTable(QStringLiteral("items"));
+    wizard->TableStep().SetSelectedTable(QStringLiteral("items"));
     ASSERT_TRUE(QCoro::waitFor(wizard->LoadColumnsAsync())) << wizard->Status().toStdString();
     ASSERT_EQ(wizard->NewVariables().size(), 1u);
     EXPECT_EQ(wizard->NewVariables()[0]->Name, QStringLiteral("Code"));
 
-    auto* first = wizard->AddPromptFilter();
-    wizard->AddPromptFilter();
+    auto* first = wizard->FilterStep().AddPromptFilter();
+    wizard->FilterStep().AddPromptFilter();
     EXPECT_EQ(wizard->NewVariables()[1]->Name, QStringLiteral("Buscar_code"));
     EXPECT_EQ(wizard->NewVariables()[2]->Name, QStringLiteral("Buscar_code2"));
     EXPECT_EQ(wizard->NewVariables()[1]->PromptText, QStringLiteral("code to print"));
-    wizard->RemoveFilter(first);
+    wizard->FilterStep().RemoveFilter(first);
 
     LabelDocument document = document_;
     wizard->ApplyTo(document);
@@ -346,8 +346,8 @@ TEST_F(DataWizardTest, ApplyKeepsFieldVariablesUsedAnywhere)
 
     auto wizard = Wizard(DataProviderKind::Csv);
     ASSERT_TRUE(QCoro::waitFor(wizard->LoadColumnsAsync())) << wizard->Status().toStdString();
-    for (auto* field : wizard->Fields()) field->SetIsSelected(field->Name() == QStringLiteral("a"));
-    wizard->AddFilter()->SetField(QStringLiteral("a"));
+    for (auto* field : wizard->FieldsStep().Fields()) field->SetIsSelected(field->Name() == QStringLiteral("a"));
+    wizard->FilterStep().AddFilter()->SetField(QStringLiteral("a"));
     Wait(wizard->FinishAsync());
     ASSERT_TRUE(wizard->Accepted()) << wizard->Status().toStdString();
 
@@ -404,31 +404,31 @@ TEST_F(DataWizardTest, BuildOfTheTypedValues)
     } cases[] = {{"empty", std::nullopt, 1}, {"zero", 0.0, 1}, {"huge", 250000.0, 100000}, {"fraction", 2.7, 2}};
     auto wizard = Wizard(DataProviderKind::MySql);
     for (const Case& c : cases) {
-        wizard->SetCopies(c.copies);
+        wizard->CopiesStep().SetCopies(c.copies);
         EXPECT_EQ(wizard->Build().Copies, c.expected) << c.name;
     }
-    wizard->SetPort(0.0);
-    wizard->SetServer(QStringLiteral("   "));
-    wizard->SetDatabase(QStringLiteral("  "));
+    wizard->ConnectionStep().SetPort(0.0);
+    wizard->ConnectionStep().SetServer(QStringLiteral("   "));
+    wizard->ConnectionStep().SetDatabase(QStringLiteral("  "));
     const DataSourceBinding binding = wizard->Build();
     EXPECT_FALSE(binding.Connection->Port);
     EXPECT_EQ(binding.Connection->Server, QString());
     EXPECT_FALSE(binding.Connection->Database);
 
     // New server connections check the certificate; IBM i also starts on TLS.
-    EXPECT_FALSE(Wizard(DataProviderKind::SqlServer)->TrustServerCertificate());
+    EXPECT_FALSE(Wizard(DataProviderKind::SqlServer)->ConnectionStep().TrustServerCertificate());
     auto ibmi = Wizard(DataProviderKind::Db2i);
-    EXPECT_TRUE(ibmi->Secure());
-    EXPECT_FALSE(ibmi->TrustServerCertificate());
-    EXPECT_TRUE(ibmi->ShowTrustCertificate());
+    EXPECT_TRUE(ibmi->ConnectionStep().Secure());
+    EXPECT_FALSE(ibmi->ConnectionStep().TrustServerCertificate());
+    EXPECT_TRUE(ibmi->ConnectionStep().ShowTrustCertificate());
 
     auto sql = Wizard(DataProviderKind::SqlServer);
-    sql->SetPassword(QStringLiteral("pw"));
+    sql->ConnectionStep().SetPassword(QStringLiteral("pw"));
     EXPECT_EQ(sql->PasswordOrNull(), QStringLiteral("pw"));
-    sql->SetIntegratedSecurity(true);
+    sql->ConnectionStep().SetIntegratedSecurity(true);
     EXPECT_FALSE(sql->PasswordOrNull());
     auto file = Wizard(DataProviderKind::Sqlite);
-    file->SetPassword(QStringLiteral("pw"));
+    file->ConnectionStep().SetPassword(QStringLiteral("pw"));
     EXPECT_FALSE(file->PasswordOrNull());
 }
 
@@ -438,11 +438,11 @@ TEST_F(DataWizardTest, OdbcSourcesFillTheDsn)
     DataWizardViewModel wizard(document_, DataProviderKind::Odbc, access_, pick, [] {
         return std::vector<Data::OdbcDataSource>{{QStringLiteral("Stock"), QStringLiteral("MariaDB"), true}};
     });
-    EXPECT_EQ(wizard.Dsn(), QStringLiteral("Stock"));
-    wizard.SetDsn(QStringLiteral("  stock "));
-    EXPECT_EQ(wizard.DsnInfo(), QStringLiteral("System DSN · driver: MariaDB"));
-    wizard.SetDsnSources({});
-    EXPECT_EQ(wizard.DsnInfo(), Texts::Current()[QStringLiteral("DataDsnNone")]);
+    EXPECT_EQ(wizard.ConnectionStep().Dsn(), QStringLiteral("Stock"));
+    wizard.ConnectionStep().SetDsn(QStringLiteral("  stock "));
+    EXPECT_EQ(wizard.ConnectionStep().DsnInfo(), QStringLiteral("System DSN · driver: MariaDB"));
+    wizard.ConnectionStep().SetDsnSources({});
+    EXPECT_EQ(wizard.ConnectionStep().DsnInfo(), Texts::Current()[QStringLiteral("DataDsnNone")]);
 }
 
 class DataWizardOnMariaDb : public DataWizardTest {
@@ -473,11 +473,11 @@ GRANT SELECT ON almacen.* TO 'asistente'@'127.0.0.1';
     std::unique_ptr<DataWizardViewModel> ServerWizard()
     {
         auto wizard = Wizard(DataProviderKind::MySql);
-        wizard->SetServer(QStringLiteral("127.0.0.1"));
-        wizard->SetPort(server_->Port());
-        wizard->SetDatabase(QStringLiteral("almacen"));
-        wizard->SetUser(QStringLiteral("asistente"));
-        wizard->SetPassword(QString::fromLatin1(Password));
+        wizard->ConnectionStep().SetServer(QStringLiteral("127.0.0.1"));
+        wizard->ConnectionStep().SetPort(server_->Port());
+        wizard->ConnectionStep().SetDatabase(QStringLiteral("almacen"));
+        wizard->ConnectionStep().SetUser(QStringLiteral("asistente"));
+        wizard->ConnectionStep().SetPassword(QString::fromLatin1(Password));
         return wizard;
     }
 
@@ -492,18 +492,18 @@ TEST_F(DataWizardOnMariaDb, BindsWithAFilterAndASortAndRemembersAsWished)
     EXPECT_EQ(wizard->Status(), QStringLiteral("Connection OK: 1 table or view."));
     Wait(wizard->NextAsync());
     ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
-    EXPECT_EQ(wizard->QuantityField(), QStringLiteral("cantidad"));
+    EXPECT_EQ(wizard->CopiesStep().QuantityField(), QStringLiteral("cantidad"));
 
-    auto* filter = wizard->AddFilter();
+    auto* filter = wizard->FilterStep().AddFilter();
     filter->SetField(QStringLiteral("cantidad"));
     filter->SetOperatorIndex(static_cast<int>(DataFilterOperator::GreaterOrEqual));
     filter->SetFixedValue(QStringLiteral("4"));
-    auto* sort = wizard->AddSort();
+    auto* sort = wizard->FilterStep().AddSort();
     sort->SetField(QStringLiteral("nombre"));
     while (wizard->CurrentStep() != Step::Preview) Wait(wizard->NextAsync());
-    ASSERT_EQ(wizard->PreviewRecords().size(), 3) << wizard->Status().toStdString();
-    EXPECT_EQ(wizard->PreviewRecords()[0].Cells[1], QStringLiteral("Eje"));
-    EXPECT_EQ(wizard->PreviewRecords()[2].Cells[1], QStringLiteral("Tuerca"));
+    ASSERT_EQ(wizard->PreviewStep().PreviewRecords().size(), 3) << wizard->Status().toStdString();
+    EXPECT_EQ(wizard->PreviewStep().PreviewRecords()[0].Cells[1], QStringLiteral("Eje"));
+    EXPECT_EQ(wizard->PreviewStep().PreviewRecords()[2].Cells[1], QStringLiteral("Tuerca"));
 
     Wait(wizard->FinishAsync());
     ASSERT_TRUE(wizard->Accepted());
@@ -518,8 +518,8 @@ TEST_F(DataWizardOnMariaDb, BindsWithAFilterAndASortAndRemembersAsWished)
     // Unticking "remember" on the next run removes the stored password.
     document_ = document;
     auto again = Wizard(DataProviderKind::MySql);
-    EXPECT_EQ(again->Password(), QString::fromLatin1(Password));
-    again->SetRememberPassword(false);
+    EXPECT_EQ(again->ConnectionStep().Password(), QString::fromLatin1(Password));
+    again->ConnectionStep().SetRememberPassword(false);
     Wait(again->FinishAsync());
     ASSERT_TRUE(again->Accepted()) << again->Status().toStdString();
     EXPECT_FALSE(secrets_.values.count(key));
@@ -528,25 +528,25 @@ TEST_F(DataWizardOnMariaDb, BindsWithAFilterAndASortAndRemembersAsWished)
 TEST_F(DataWizardOnMariaDb, FailuresExplainThemselvesWithoutThePassword)
 {
     auto wizard = ServerWizard();
-    wizard->SetOptions(QStringLiteral("Server=evil.example;connect_timeout=5"));
+    wizard->ConnectionStep().SetOptions(QStringLiteral("Server=evil.example;connect_timeout=5"));
     Wait(wizard->TestAsync());
     EXPECT_TRUE(wizard->StatusIsError());
     EXPECT_TRUE(wizard->Status().contains(QStringLiteral("Server"), Qt::CaseInsensitive))
         << wizard->Status().toStdString();
 
-    wizard->SetOptions(QString());
-    wizard->SetUser(QStringLiteral("nadie"));
+    wizard->ConnectionStep().SetOptions(QString());
+    wizard->ConnectionStep().SetUser(QStringLiteral("nadie"));
     Wait(wizard->NextAsync());
     EXPECT_EQ(wizard->CurrentStep(), Step::Connection);
     EXPECT_TRUE(wizard->StatusIsError());
     EXPECT_FALSE(wizard->Status().contains(QString::fromLatin1(Password))) << wizard->Status().toStdString();
 
-    wizard->SetUser(QStringLiteral("asistente"));
-    wizard->SetTableName(QStringLiteral("piezas"));
+    wizard->ConnectionStep().SetUser(QStringLiteral("asistente"));
+    wizard->ConnectionStep().SetTableName(QStringLiteral("piezas"));
     Wait(wizard->TestAsync());
     EXPECT_EQ(wizard->Status(), QStringLiteral("Connection OK: table piezas has 3 fields."));
-    EXPECT_EQ(wizard->Tables(), QStringList{QStringLiteral("piezas")});
-    EXPECT_EQ(wizard->SelectedTable(), QStringLiteral("piezas"));
+    EXPECT_EQ(wizard->TableStep().Tables(), QStringList{QStringLiteral("piezas")});
+    EXPECT_EQ(wizard->TableStep().SelectedTable(), QStringLiteral("piezas"));
 }
 
 }  // namespace

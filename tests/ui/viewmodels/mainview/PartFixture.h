@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewModelFixture.h"
+#include "ui/viewmodels/ViewModelFixture.h"
 
 #include "ui/viewmodels/mainview/DocumentController.h"
 

@@ -1,8 +1,11 @@
 #include "ViewsApp.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,36 @@ TEST(ViewBindings, AListRefilledKeepsItsChoice)
         EXPECT_EQ(list.currentText(), c.items[2]) << c.name;
         EXPECT_EQ(form.Index(), 2) << c.name << ": the model's choice stays too";
     }
+}
+
+// A refresh that brings the same items leaves the list alone, so a port or source name typed, and
+// the row chosen, stay; other items refill it without a signal.
+TEST(ViewBindings, ListsRefreshedByTheKitKeepWhatTheUserHas)
+{
+    ViewsApp();
+    namespace Kit = UI::Views::Form;
+    QComboBox ports;
+    ports.setEditable(true);
+    QSignalSpy typed(&ports, &QComboBox::currentTextChanged);
+    Kit::SetItems(&ports, {"COM1", "COM2"}, QStringLiteral("COM7"));
+    EXPECT_EQ(ports.count(), 2);
+    EXPECT_EQ(ports.currentText(), "COM7");
+    Kit::SetItems(&ports, {"COM1", "COM3"}, QStringLiteral("COM7"));
+    EXPECT_EQ(ports.itemText(1), "COM3");
+    EXPECT_EQ(ports.currentText(), "COM7");
+    EXPECT_EQ(typed.count(), 0);
+
+    QListWidget tables;
+    Kit::SetItems(&tables, {"Clientes", "Pedidos"}, 1);
+    QListWidgetItem* kept = tables.item(1);
+    QSignalSpy moved(&tables, &QListWidget::currentRowChanged);
+    Kit::SetItems(&tables, {"Clientes", "Pedidos"}, 1);
+    EXPECT_EQ(tables.item(1), kept) << "the same items are not built again";
+    EXPECT_EQ(tables.currentRow(), 1);
+    Kit::SetItems(&tables, {"Clientes", "Pedidos", "Stock"}, 2);
+    EXPECT_EQ(tables.count(), 3);
+    EXPECT_EQ(tables.currentItem()->text(), "Stock");
+    EXPECT_EQ(moved.count(), 0);
 }
 
 TEST(ViewBindings, ALineEditKeepsTheCursorWhereTheUserTypes)

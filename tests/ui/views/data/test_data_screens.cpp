@@ -104,8 +104,9 @@ protected:
     void CsvOnFields(DataWizardWindow& window)
     {
         DataWizardView& view = window.View();
-        view.Model().SetFilePath(WriteCsv("code;name;LabelQty\nA1;Bolt with a rather long description here;3\n"
-                                          "B2;Nut;1\nC3;Gear;7\n"));
+        view.Model().ConnectionStep().SetFilePath(
+            WriteCsv("code;name;LabelQty\nA1;Bolt with a rather long description here;3\n"
+                     "B2;Nut;1\nC3;Gear;7\n"));
         Next(view);
     }
 
@@ -144,7 +145,7 @@ TEST_F(DataScreens, ConnectionBlocksFollowTheKind)
         EXPECT_FALSE(Child<QPushButton>(view, "TestButton")->isHidden()) << c.name;
         EXPECT_EQ(Child<QListWidget>(view, "WizardStepList")->count(), c.kind == DataProviderKind::Csv ? 6 : 7)
             << c.name;
-        EXPECT_EQ(Child<QRadioButton>(view, "UseQuery")->isHidden(), !wizard->CanQuery()) << c.name;
+        EXPECT_EQ(Child<QRadioButton>(view, "UseQuery")->isHidden(), !wizard->ConnectionStep().CanQuery()) << c.name;
         if (c.server)
             EXPECT_EQ(Child<QLabel>(view, "DatabaseLabel")->text(),
                       Texts::Current()[c.kind == DataProviderKind::Db2i ? "DataLibrary" : "DataDatabase"])
@@ -172,7 +173,7 @@ TEST_F(DataScreens, LoginAndCertificateFollowTheTicks)
     EXPECT_FALSE(Child<QWidget>(server, "LoginRows")->isHidden());
     EXPECT_FALSE(Child<QWidget>(server, "TrustBox")->isHidden());
     Child<QWidget>(server, "IntegratedBox")->findChild<QCheckBox*>()->click();
-    EXPECT_TRUE(sqlServer->IntegratedSecurity());
+    EXPECT_TRUE(sqlServer->ConnectionStep().IntegratedSecurity());
     EXPECT_TRUE(Child<QWidget>(server, "LoginRows")->isHidden());
     EXPECT_FALSE(Child<QWidget>(server, "TrustBox")->isHidden());
     EXPECT_FALSE(Child<QLineEdit>(server, "Options")->isHidden());
@@ -181,11 +182,11 @@ TEST_F(DataScreens, LoginAndCertificateFollowTheTicks)
     DataWizardView ibm(*db2i);
     QCheckBox* secure = Child<QWidget>(ibm, "Db2iOptions")->findChildren<QCheckBox*>().value(0);
     ASSERT_TRUE(secure);
-    EXPECT_EQ(!Child<QWidget>(ibm, "TrustBox")->isHidden(), db2i->Secure());
+    EXPECT_EQ(!Child<QWidget>(ibm, "TrustBox")->isHidden(), db2i->ConnectionStep().Secure());
     secure->click();
-    EXPECT_EQ(!Child<QWidget>(ibm, "TrustBox")->isHidden(), db2i->Secure());
+    EXPECT_EQ(!Child<QWidget>(ibm, "TrustBox")->isHidden(), db2i->ConnectionStep().Secure());
     secure->click();
-    EXPECT_EQ(!Child<QWidget>(ibm, "TrustBox")->isHidden(), db2i->Secure());
+    EXPECT_EQ(!Child<QWidget>(ibm, "TrustBox")->isHidden(), db2i->ConnectionStep().Secure());
 
     auto mysql = Wizard(DataProviderKind::MySql);
     DataWizardView my(*mysql);
@@ -194,15 +195,15 @@ TEST_F(DataScreens, LoginAndCertificateFollowTheTicks)
     // The port takes whole numbers up to 65535 and may be emptied.
     Child<QLineEdit>(my, "PortBox")->clear();
     QTest::keyClicks(Child<QLineEdit>(my, "PortBox"), QStringLiteral("3306"));
-    EXPECT_EQ(mysql->Port(), 3306.0);
+    EXPECT_EQ(mysql->ConnectionStep().Port(), 3306.0);
     Child<QLineEdit>(my, "PortBox")->selectAll();
     QTest::keyClicks(Child<QLineEdit>(my, "PortBox"), QStringLiteral("65536"));
     EXPECT_EQ(Child<QLineEdit>(my, "PortBox")->text(), QStringLiteral("6553"));
     QTest::keyClicks(Child<QLineEdit>(my, "PortBox"), QStringLiteral("x"));
-    EXPECT_EQ(mysql->Port(), 6553.0);
+    EXPECT_EQ(mysql->ConnectionStep().Port(), 6553.0);
     Child<QLineEdit>(my, "PortBox")->selectAll();
     QTest::keyClick(Child<QLineEdit>(my, "PortBox"), Qt::Key_Backspace);
-    EXPECT_FALSE(mysql->Port());
+    EXPECT_FALSE(mysql->ConnectionStep().Port());
 }
 
 TEST_F(DataScreens, CsvWalksThroughItsSixPages)
@@ -244,15 +245,15 @@ TEST_F(DataScreens, CsvWalksThroughItsSixPages)
     EXPECT_EQ(Child<QListWidget>(view, "WizardStepList")->currentRow(), 1);
 
     Child<QWidget>(view, "FieldRows")->findChildren<QCheckBox*>()[1]->click();
-    EXPECT_FALSE(wizard->Fields()[1]->IsSelected());
+    EXPECT_FALSE(wizard->FieldsStep().Fields()[1]->IsSelected());
 
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Filter);
     EXPECT_FALSE(Child<QLabel>(view, "NoFilters")->isHidden());
-    wizard->AddFilter();
+    wizard->FilterStep().AddFilter();
     Settle();
     EXPECT_TRUE(Child<QLabel>(view, "NoFilters")->isHidden());
-    wizard->AddFilter();
+    wizard->FilterStep().AddFilter();
     Settle();
     const auto stacks = Child<QWidget>(view, "FilterRows")->findChildren<QStackedWidget*>();
     // Each row has a first-column stack and a value stack; the first row shows "Where".
@@ -267,7 +268,7 @@ TEST_F(DataScreens, CsvWalksThroughItsSixPages)
     Settle();
     EXPECT_FALSE(Child<QLabel>(view, "NoFilters")->isHidden());
     EXPECT_FALSE(Child<QLabel>(view, "NoSort")->isHidden());
-    wizard->AddSort();
+    wizard->FilterStep().AddSort();
     Settle();
     EXPECT_TRUE(Child<QLabel>(view, "NoSort")->isHidden());
     EXPECT_EQ(Child<QWidget>(view, "SortRows")->findChildren<QComboBox*>().size(), 2);
@@ -285,7 +286,7 @@ TEST_F(DataScreens, CsvWalksThroughItsSixPages)
     EXPECT_EQ(Child<QSpinBox>(view, "Copies")->minimum(), 1);
     EXPECT_FALSE(Child<QWidget>(view, "OfflineRow")->isEnabled());
     EXPECT_TRUE(Child<QLabel>(view, "SnapshotHint")->parentWidget()->isHidden());
-    wizard->SetKeepCopy(true);
+    wizard->CopiesStep().SetKeepCopy(true);
     EXPECT_TRUE(Child<QWidget>(view, "OfflineRow")->isEnabled());
     EXPECT_FALSE(Child<QLabel>(view, "SnapshotHint")->parentWidget()->isHidden());
 
@@ -294,10 +295,10 @@ TEST_F(DataScreens, CsvWalksThroughItsSixPages)
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Preview);
     EXPECT_FALSE(Child<QPushButton>(view, "NextButton")->isEnabled());
-    EXPECT_EQ(Child<QTableWidget>(view, "Preview")->columnCount(), wizard->PreviewColumns().size());
+    EXPECT_EQ(Child<QTableWidget>(view, "Preview")->columnCount(), wizard->PreviewStep().PreviewColumns().size());
     EXPECT_EQ(Child<QTableWidget>(view, "Preview")->rowCount(), 3);
     EXPECT_EQ(Child<QTableWidget>(view, "Preview")->columnWidth(0), 150);
-    EXPECT_EQ(Child<QLabel>(view, "PreviewStatus")->text(), wizard->PreviewStatus());
+    EXPECT_EQ(Child<QLabel>(view, "PreviewStatus")->text(), wizard->PreviewStep().PreviewStatus());
 
     Child<QPushButton>(view, "FinishButton")->click();
     WaitFor([&] { return !window.isVisible(); });
@@ -311,7 +312,7 @@ TEST_F(DataScreens, ThePreviewOpensAtItsFirstColumnAfterBackAndNext)
     DataWizardWindow window(*wizard);
     window.show();
     DataWizardView& view = window.View();
-    wizard->SetFilePath(WriteCsv("a;b;c;d;e;f;g;h;i;j\n1;2;3;4;5;6;7;8;9;10\n"));
+    wizard->ConnectionStep().SetFilePath(WriteCsv("a;b;c;d;e;f;g;h;i;j\n1;2;3;4;5;6;7;8;9;10\n"));
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
     while (wizard->CurrentStep() != Step::Preview) Next(view);
@@ -336,7 +337,7 @@ TEST_F(DataScreens, AnotherFileAfterBackStartsFromItsOwnFields)
     DataWizardWindow window(*wizard);
     window.show();
     DataWizardView& view = window.View();
-    wizard->SetFilePath(WriteCsv("code;name;qty\nA1;Bolt;3\n"));
+    wizard->ConnectionStep().SetFilePath(WriteCsv("code;name;qty\nA1;Bolt;3\n"));
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
     Child<QWidget>(view, "FieldRows")->findChildren<QCheckBox*>()[1]->click();  // name off
@@ -347,7 +348,7 @@ TEST_F(DataScreens, AnotherFileAfterBackStartsFromItsOwnFields)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("sku;name;price\nX9;Gear;2\n");
     file.close();
-    wizard->SetFilePath(other);
+    wizard->ConnectionStep().SetFilePath(other);
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
     QStringList shown;
@@ -362,14 +363,14 @@ TEST_F(DataScreens, SqliteListsItsTablesAndTakesAQuery)
     DataWizardWindow window(*wizard);
     window.show();
     DataWizardView& view = window.View();
-    wizard->SetFilePath(MakeSqlite());
+    wizard->ConnectionStep().SetFilePath(MakeSqlite());
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Table) << wizard->Status().toStdString();
     EXPECT_EQ(Child<QListWidget>(view, "WizardTables")->count(), 2);
     Child<QListWidget>(view, "WizardTables")->setCurrentRow(0);
-    EXPECT_EQ(wizard->SelectedTable(), Child<QListWidget>(view, "WizardTables")->item(0)->text());
+    EXPECT_EQ(wizard->TableStep().SelectedTable(), Child<QListWidget>(view, "WizardTables")->item(0)->text());
     Child<QRadioButton>(view, "UseQuery")->click();
-    EXPECT_TRUE(wizard->UseQuery());
+    EXPECT_TRUE(wizard->TableStep().UseQuery());
     EXPECT_TRUE(Child<QListWidget>(view, "WizardTables")->isHidden());
     EXPECT_FALSE(Child<QWidget>(view, "QueryPane")->isHidden());
     // Return in the query editor makes a new line, not Next.
@@ -378,7 +379,7 @@ TEST_F(DataScreens, SqliteListsItsTablesAndTakesAQuery)
     QTest::keyClick(Child<QPlainTextEdit>(view, "Sql"), Qt::Key_Return);
     QTest::keyClicks(Child<QPlainTextEdit>(view, "Sql"), QStringLiteral("FROM items"));
     Settle();
-    EXPECT_EQ(wizard->Sql(), QStringLiteral("SELECT code\nFROM items"));
+    EXPECT_EQ(wizard->TableStep().Sql(), QStringLiteral("SELECT code\nFROM items"));
     EXPECT_EQ(wizard->CurrentStep(), Step::Table);
     // Elsewhere Enter is Next, and Escape cancels.
     Child<QRadioButton>(view, "UseTable")->setFocus();
@@ -499,18 +500,18 @@ TEST_F(DataScreenshots, EveryStepAndTheViewer)
         CsvOnFields(window);
         Shoot(window, QStringLiteral("wizard-3-fields"));
         Next(window.View());
-        wizard->AddFilter();
-        wizard->AddPromptFilter();
-        wizard->AddSort();
+        wizard->FilterStep().AddFilter();
+        wizard->FilterStep().AddPromptFilter();
+        wizard->FilterStep().AddSort();
         Shoot(window, QStringLiteral("wizard-4-filter"));
         Next(window.View());
-        wizard->SetKeepCopy(true);
+        wizard->CopiesStep().SetKeepCopy(true);
         Shoot(window, QStringLiteral("wizard-5-copies"));
         Next(window.View());
         Shoot(window, QStringLiteral("wizard-6-objects"));
-        wizard->Filters()[1]->SetFixedValue(QString());
-        wizard->RemoveFilter(wizard->Filters()[1]);
-        wizard->RemoveFilter(wizard->Filters()[0]);
+        wizard->FilterStep().Filters()[1]->SetFixedValue(QString());
+        wizard->FilterStep().RemoveFilter(wizard->FilterStep().Filters()[1]);
+        wizard->FilterStep().RemoveFilter(wizard->FilterStep().Filters()[0]);
         Next(window.View());
         Shoot(window, QStringLiteral("wizard-7-preview"));
     }
@@ -518,7 +519,7 @@ TEST_F(DataScreenshots, EveryStepAndTheViewer)
         auto wizard = Wizard(DataProviderKind::Sqlite);
         DataWizardWindow window(*wizard);
         window.show();
-        wizard->SetFilePath(MakeSqlite());
+        wizard->ConnectionStep().SetFilePath(MakeSqlite());
         Next(window.View());
         Shoot(window, QStringLiteral("wizard-2-table"));
         Child<QRadioButton>(window.View(), "UseQuery")->click();
@@ -604,7 +605,7 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     main.DataSource().NewDataSourceCommand()->Execute(QVariant::fromValue(Core::DataProviderKind::Csv));
     DataWizardWindow* window = OpenWindow<DataWizardWindow>();
     ASSERT_TRUE(window);
-    window->View().Model().SetFilePath(WriteCsv("code;name\nA1;Bolt\nB2;Nut\n"));
+    window->View().Model().ConnectionStep().SetFilePath(WriteCsv("code;name\nA1;Bolt\nB2;Nut\n"));
     Next(window->View());
     ASSERT_TRUE(Child<QPushButton>(window->View(), "FinishButton")->isEnabled());
     Child<QPushButton>(window->View(), "FinishButton")->click();

@@ -1,7 +1,8 @@
 #include "ViewsApp.h"
 #include "app/localization/Texts.h"
 #include "support/Widgets.h"
-#include "ui/views/common/NumberBox.h"
+#include "ui/controls/OptionalDecimalBox.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/editors/RfidView.h"
 #include "ui/views/editors/VariableView.h"
 
@@ -26,17 +27,24 @@
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Core;
+using TarelBarcode::UI::Controls::OptionalDecimalBox;
 using TarelBarcode::UI::Localization::AppLanguage;
 using TarelBarcode::UI::Localization::Texts;
 using TarelBarcode::UI::ViewModels::RfidViewModel;
 using TarelBarcode::UI::ViewModels::VariableEditorViewModel;
-using TarelBarcode::UI::Views::NumberBox;
 using TarelBarcode::UI::Views::RfidView;
 using TarelBarcode::UI::Views::RfidWindow;
 using TarelBarcode::UI::Views::VariableView;
 using TarelBarcode::UI::Views::VariableWindow;
 
 namespace {
+
+// The whole number a box holds, as its view model reads it.
+std::optional<double> Whole(const OptionalDecimalBox& box)
+{
+    const auto whole = box.CurrentValue() ? box.CurrentValue()->ToInt64() : std::nullopt;
+    return whole ? std::optional<double>(static_cast<double>(*whole)) : std::nullopt;
+}
 
 class EditorViewsTest : public ::testing::Test {
 protected:
@@ -192,7 +200,7 @@ TEST_F(EditorViewsTest, NumericFieldsStayInsideTheirBoundsAndMayBeEmptied)
     keyboard.Name = QStringLiteral("K");
     VariableEditorViewModel model(LabelDocument(), keyboard, true);
     VariableView view(model);
-    auto* maxLength = view.findChild<NumberBox*>(QStringLiteral("VarMaxLength"));
+    auto* maxLength = view.findChild<OptionalDecimalBox*>(QStringLiteral("VarMaxLength"));
     ASSERT_NE(maxLength, nullptr);
     EXPECT_FALSE(maxLength->isEnabled());
     model.SetLimitLength(true);
@@ -206,7 +214,7 @@ TEST_F(EditorViewsTest, NumericFieldsStayInsideTheirBoundsAndMayBeEmptied)
     EXPECT_EQ(model.MaxLength(), std::nullopt);
 
     struct Case {
-        double minimum, maximum;
+        int64_t minimum, maximum;
         bool spin;
         QString typed;
         std::optional<double> value;
@@ -218,24 +226,24 @@ TEST_F(EditorViewsTest, NumericFieldsStayInsideTheirBoundsAndMayBeEmptied)
         {1, 10, true, QStringLiteral("x7"), 7},
     };
     for (const Case& c : cases) {
-        NumberBox box(c.minimum, c.maximum, c.spin);
-        QTest::keyClicks(&box, c.typed);
-        EXPECT_EQ(box.Value(), c.value) << c.typed.toStdString();
-        EXPECT_EQ(box.buttonSymbols() == QAbstractSpinBox::NoButtons, !c.spin);
+        std::unique_ptr<OptionalDecimalBox> box(UI::Views::Form::WholeBox(c.minimum, c.maximum, c.spin));
+        QTest::keyClicks(box.get(), c.typed);
+        EXPECT_EQ(Whole(*box), c.value) << c.typed.toStdString();
+        EXPECT_EQ(box->buttonSymbols() == QAbstractSpinBox::NoButtons, !c.spin);
     }
-    NumberBox stepped(1, 10);
-    stepped.SetValue(10);
-    stepped.stepBy(1);
-    EXPECT_EQ(stepped.Value(), 10);
+    std::unique_ptr<OptionalDecimalBox> stepped(UI::Views::Form::WholeBox(1, 10));
+    stepped->SetValue(Decimal(10));
+    stepped->stepBy(1);
+    EXPECT_EQ(Whole(*stepped), 10);
 
     CurrentDateVariable date;
     date.Name = QStringLiteral("D");
     VariableEditorViewModel dateModel(LabelDocument(), date, true);
     VariableView dateView(dateModel);
-    auto* days = dateView.findChild<NumberBox*>(QStringLiteral("VarOffsetVarDays"));
+    auto* days = dateView.findChild<OptionalDecimalBox*>(QStringLiteral("VarOffsetVarDays"));
     ASSERT_NE(days, nullptr);
     EXPECT_EQ(days->buttonSymbols(), QAbstractSpinBox::NoButtons);
-    EXPECT_EQ(days->Maximum(), 36500);
+    EXPECT_EQ(days->Maximum(), Decimal(36500));
     QTest::keyClicks(days, QStringLiteral("2"));
     EXPECT_EQ(dateModel.OffsetDays(), 2);
 }

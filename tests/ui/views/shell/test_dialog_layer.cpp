@@ -96,6 +96,36 @@ TEST_F(DialogLayerTest, TheBackArrowCompletesItsFrameAndKeepsTheLanguageItWasBui
     EXPECT_TRUE(layer->Frames().isEmpty());
 }
 
+// A frame built under one skin takes the next one's panel and title bar at once.
+TEST_F(DialogLayerTest, AFrameFollowsASkinChange)
+{
+    using TarelBarcode::UI::Styles::Skins;
+    const auto before = Skins::Current();
+    Skins::Apply(TarelBarcode::UI::Services::AppSkin::TarelLight);
+    auto* content = new QWidget;
+    content->setFixedSize(300, 200);
+    Outcome<bool> done;
+    Watch(layer->ShowAsync(content, QStringLiteral("Uno"), false), done);
+    Settle();
+    DialogFrame* frame = layer->Top();
+    ASSERT_NE(frame, nullptr);
+    auto* bar = TarelBarcode::Testing::Child<QFrame>(frame, QStringLiteral("DialogTitleBar"));
+    for (const auto skin :
+         {TarelBarcode::UI::Services::AppSkin::TarelNight, TarelBarcode::UI::Services::AppSkin::Forest}) {
+        Skins::Apply(skin);
+        Settle();
+        const QImage shot = frame->grab().toImage();
+        const auto& palette = Skins::Palette(skin);
+        EXPECT_EQ(shot.pixelColor(bar->geometry().topRight() + QPoint(-4, 4)), palette.Brand)
+            << TarelBarcode::Core::EnumName(skin).toStdString();
+        EXPECT_EQ(shot.pixelColor(frame->width() - 4, frame->height() - 4), palette.Panel)
+            << TarelBarcode::Core::EnumName(skin).toStdString();
+    }
+    Skins::Apply(before);
+    while (layer->HandleBack()) Settle();
+    EXPECT_TRUE(done.Ready());
+}
+
 TEST_F(DialogLayerTest, DialogCloseFindsTheFrameOrElseTheWindow)
 {
     Outcome<bool> done;

@@ -362,8 +362,8 @@ TEST_P(HostTest, TheDataWizardBrowsesWithTheProgramsDataFileTypes)
     auto* window = qobject_cast<UI::Views::DataWizardWindow*>(wizard);
     auto* form = window ? &window->View() : qobject_cast<UI::Views::DataWizardView*>(wizard);
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Model().FilePath() == csv; }, 3000))
-        << form->Model().FilePath().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Model().ConnectionStep().FilePath() == csv; }, 3000))
+        << form->Model().ConnectionStep().FilePath().toStdString();
     CloseScreen(wizard);
 }
 
