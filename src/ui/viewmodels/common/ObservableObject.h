@@ -28,9 +28,16 @@ protected:
     template <class T, class U, class Owner>
     bool SetProperty(T& field, U&& value, void (Owner::*changed)())
     {
+        if (!SetProperty(field, std::forward<U>(value))) return false;
+        Notify(changed);
+        return true;
+    }
+    // Stores the value only, for one announced after it was applied; false when it was already equal.
+    template <class T, class U>
+    bool SetProperty(T& field, U&& value)
+    {
         if (field == value) return false;
         field = std::forward<U>(value);
-        Notify(changed);
         return true;
     }
 };

@@ -35,7 +35,7 @@ void PropertiesViewModel::Show(Core::LabelDocument& document, const std::vector<
     document_ = &document;
     if (document.Setup.DisplayUnit != unit_) SetUnit(document.Setup.DisplayUnit);
     shown_ = selection.size() == 1 ? selection.front() : nullptr;
-    if (Store(selectionCount_, static_cast<int32_t>(selection.size())))
+    if (SetProperty(selectionCount_, static_cast<int32_t>(selection.size())))
         Notify(&PropertiesViewModel::SelectionCountChanged);
     Refresh();
 }

@@ -232,14 +232,6 @@ signals:
     void YChanged();
 
 private:
-    // Stores a changed value; false for an equal one.
-    template <class T, class U>
-    static bool Store(T& field, const U& value)
-    {
-        if (field == value) return false;
-        field = value;
-        return true;
-    }
     void NotifyKindFlags();
     void NotifyUnitTexts();
     void NotifyAnchors();
