@@ -42,13 +42,13 @@ protected:
     }
 };
 
-// Calls the observer now and after each of the signals, until the context is destroyed: how one
-// view model follows another's properties.
+// Calls the observer now and after each of the source's signals, until the context is destroyed:
+// how one view model follows another's properties, in the order a view's Bind::Follow takes.
 template <class Source, class... Signals>
-void Follow(Source* source, const QObject* context, std::function<void()> observer, Signals... changed)
+void Follow(const QObject* context, Source& source, std::function<void()> observer, Signals... changed)
 {
     observer();
-    (QObject::connect(source, changed, context, observer), ...);
+    (QObject::connect(&source, changed, context, observer), ...);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -146,7 +146,7 @@ RfidViewModel::RfidViewModel(Core::LabelDocument document, std::optional<QString
 
     for (SourceEditor* picker : {epcSource_, epcSerial_, userSource_})
         Follow(
-            picker, this, [this] { Refresh(); }, &SourceEditor::IndexChanged, &SourceEditor::FixedChanged);
+            this, *picker, [this] { Refresh(); }, &SourceEditor::IndexChanged, &SourceEditor::FixedChanged);
     loading_ = false;
     Refresh();
 }
