@@ -246,7 +246,6 @@ void PropertiesViewModel::SetAnchorIndex(int value)
         object.Anchor = static_cast<Core::AnchorPoint>(value);
         return true;
     });
-    Notify(&PropertiesViewModel::AnchorIndexChanged);
 }
 
 void PropertiesViewModel::SetIsAnchor(int index, bool value)

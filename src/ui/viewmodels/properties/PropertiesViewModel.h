@@ -175,7 +175,6 @@ public:
     static const std::vector<SpecialCharacter>& SpecialCharacters() { return PropertiesTables::SpecialCharacters(); }
 
 signals:
-    void AnchorIndexChanged();
     void AngleIncrementChanged();
     void CanRotateChanged();
     void DescriptionChanged();
@@ -207,7 +206,6 @@ signals:
     void LabelBarHeightChanged();
     void LabelCornerRadiusChanged();
     void LabelHeightChanged();
-    void LabelLengthChanged();
     void LabelThicknessChanged();
     void LabelWidthChanged();
     void LabelXChanged();
@@ -218,7 +216,6 @@ signals:
     void NameChanged();
     void NotPrintableChanged();
     void RotationSliderChanged();
-    void SelectionCountChanged();
     void SourceIndexChanged();
     void SourceOptionsChanged();
     void TypeNameChanged();

@@ -86,7 +86,6 @@ void TextPropertiesViewModel::RefreshTexts()
     const Localization::Texts& texts = Localization::Texts::Current();
     alignmentOptions_ = {texts[QStringLiteral("AlignLeftOption")], texts[QStringLiteral("AlignCenterOption")],
                          texts[QStringLiteral("AlignRightOption")]};
-    Notify(&TextPropertiesViewModel::AlignmentOptionsChanged);
 
     // The printer entry was built in the language of its time; a PC font stays chosen.
     std::optional<QString> keep = fontChoice_;
@@ -172,7 +171,6 @@ void TextPropertiesViewModel::SetAlignmentIndex(int value)
     Notify(&TextPropertiesViewModel::AlignLeftChanged);
     Notify(&TextPropertiesViewModel::AlignCenterChanged);
     Notify(&TextPropertiesViewModel::AlignRightChanged);
-    Notify(&TextPropertiesViewModel::AlignmentIndexChanged);
 }
 
 void TextPropertiesViewModel::SetAlignLeft(bool value)
