@@ -124,8 +124,8 @@ public:
     PrintHistoryViewModel& HistoryPage();
 
     // ---- The parts of the main window, each with its own properties and commands
-    DocumentController& Label() { return *label_; }
-    const DocumentController& Label() const { return *label_; }
+    DocumentController& Controller() { return *label_; }
+    const DocumentController& Controller() const { return *label_; }
     EditingViewModel& Editing() { return *editing_; }
     ViewOptionsViewModel& ViewOptions() { return *viewOptions_; }
     VariablesPanelViewModel& VariablesPanel() { return *variablesPanel_; }
