@@ -148,7 +148,7 @@ public:
     // Content handed over by a host, under its name; it has no current file.
     QCoro::Task<> OpenBytesAsync(QString name, QByteArray content);
     // Printer code unless the name ends in ".tlab"; then it is always read as a label file.
-    bool IsZplFile(const QString& name, const QByteArray& content) const;
+    bool IsPrinterCodeFile(const QString& name, const QByteArray& content) const;
     // The import dialog with an empty editor for pasted code.
     QCoro::Task<> ImportCodeAsync();
     QCoro::Task<> ImportCodeAsync(QString name, std::optional<QByteArray> content);
