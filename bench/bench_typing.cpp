@@ -67,9 +67,9 @@ void TypeInProperties(benchmark::State& state)
         new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(main.Properties())));
     window.resize(1280, 760);
     window.show();
-    main.Label().SetDocument(SixtyObjects());
+    main.Controller().SetDocument(SixtyObjects());
     Idle(100);
-    main.Label().OnSelectionChanged({main.Label().Document().Objects.front().get()});
+    main.Controller().OnSelectionChanged({main.Controller().Document().Objects.front().get()});
     Idle(100);
     auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("TextValueBox"));
     if (!box || !box->isVisible()) {
@@ -103,7 +103,7 @@ void TypeInProperties(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    const auto& typed = static_cast<const Core::TextObject&>(*main.Label().Document().Objects.front());
+    const auto& typed = static_cast<const Core::TextObject&>(*main.Controller().Document().Objects.front());
     if (!typed.Source.FixedValue.value_or(QString()).endsWith(QStringLiteral("aaaa")))
         state.SkipWithError("the keys did not reach the label");
     state.counters["compile_ms"] = compileMs;

@@ -381,8 +381,8 @@ protected:
             view_->Model().OpenFileAsync(path_).then([&] { opened = true; });
             ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
         }
-        ASSERT_EQ(Vm().Label().Document().Objects.size(), 3u) << "the label did not open";
-        base_ = Vm().Label().Document();
+        ASSERT_EQ(Vm().Controller().Document().Objects.size(), 3u) << "the label did not open";
+        base_ = Vm().Controller().Document();
         Shot(QStringLiteral("main"));
 
         std::map<QString, int> used;
@@ -425,7 +425,7 @@ protected:
     Snapshot Take() const
     {
         auto& vm = Vm();
-        Core::LabelDocument copy = vm.Label().Document();
+        Core::LabelDocument copy = vm.Controller().Document();
         Snapshot s;
         s.Label = Core::TlabSerializer::Serialize(copy);
         s.View = QStringLiteral("%1|%2|%3|%4|%5|%6")
@@ -433,7 +433,7 @@ protected:
                      .arg(vm.ViewOptions().ViewRotation())
                      .arg(vm.ViewOptions().ShowGrid())
                      .arg(vm.Editing().IsPlacing())
-                     .arg(vm.Label().Selection().size())
+                     .arg(vm.Controller().Selection().size())
                      .arg(vm.Editing().PasteCommand()->CanExecute());
         return s;
     }
@@ -444,7 +444,7 @@ protected:
     {
         // Back to the label as it was opened, nothing selected, the backstage shut.
         Vm().CloseBackstage();
-        Vm().Label().SetDocument(base_);
+        Vm().Controller().SetDocument(base_);
         Vm().SetRibbonIndex(1);
         // A zoom that no zoom command gives, so each of them shows.
         Vm().ViewOptions().SetZoom(1.37);
@@ -452,7 +452,7 @@ protected:
         QTest::qWait(30);
         auto* surface = view_->Surface();
         std::vector<Core::LabelObject*> all;
-        for (auto& object : Vm().Label().Document().Objects) all.push_back(object.get());
+        for (auto& object : Vm().Controller().Document().Objects) all.push_back(object.get());
         switch (setup) {
         case Before::None:
             break;
@@ -472,7 +472,7 @@ protected:
             surface->Select(all);
             Vm().Editing().GroupCommand()->Execute();
             QTest::qWait(30);
-            surface->Select({Vm().Label().Document().Objects.front().get()});
+            surface->Select({Vm().Controller().Document().Objects.front().get()});
             break;
         case Before::Dirty:
             surface->Select({all[1]});
@@ -614,7 +614,7 @@ protected:
                 if (!newWindows().isEmpty() || !newFrames().isEmpty()) return true;
                 if (row.Outcome == Expect::Page) return (vm.*row.OnPage)() && vm.IsBackstageOpen();
                 if (row.Outcome == Expect::Focus) return PropertiesColumn()->isAncestorOf(QApplication::focusWidget());
-                if (row.Outcome == Expect::Saved) return !vm.Label().IsDirty();
+                if (row.Outcome == Expect::Saved) return !vm.Controller().IsDirty();
                 if (row.Outcome == Expect::Popup) return !popupSeen_.isEmpty();
                 if (row.Outcome == Expect::Copied) return false;
                 if (row.Outcome == Expect::Guide) return !shell_->opened.isEmpty();
@@ -685,7 +685,7 @@ protected:
             return {};
         case Expect::Saved: {
             QFile file(path_);
-            if (vm.Label().IsDirty() || !file.open(QIODevice::ReadOnly)) return QStringLiteral("did not save");
+            if (vm.Controller().IsDirty() || !file.open(QIODevice::ReadOnly)) return QStringLiteral("did not save");
             if (Core::TlabSerializer::Deserialize(file.readAll()).Objects.size() != 2u)
                 return QStringLiteral("wrote something else");
             return {};
@@ -700,7 +700,7 @@ protected:
             Vm().Editing().PasteCommand()->Execute();
             QTest::qWait(50);
             int lines = 0;
-            for (const auto& object : Vm().Label().Document().Objects)
+            for (const auto& object : Vm().Controller().Document().Objects)
                 if (object->Name == QStringLiteral("Raya") || object->Name.startsWith(QStringLiteral("Raya"))) ++lines;
             return lines == 2 ? QString() : QStringLiteral("copied nothing to paste");
         }

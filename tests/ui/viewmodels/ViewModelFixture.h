@@ -126,14 +126,14 @@ protected:
         };
         vm = std::make_unique<UI::ViewModels::MainViewModel>(settings, std::move(parts));
         vm->SetDialogs(&dialogs);
-        QObject::connect(&vm->Label(), &UI::ViewModels::DocumentController::SurfaceRefreshRequested,
+        QObject::connect(&vm->Controller(), &UI::ViewModels::DocumentController::SurfaceRefreshRequested,
                          [this] { ++refreshes; });
         QObject::connect(&vm->ViewOptions(), &UI::ViewModels::ViewOptionsViewModel::FitRequested, [this] { ++fits; });
         QObject::connect(vm.get(), &UI::ViewModels::MainViewModel::AboutWindowRequested, [this] { ++abouts; });
-        QObject::connect(&vm->Label(), &UI::ViewModels::DocumentController::SelectRequested,
+        QObject::connect(&vm->Controller(), &UI::ViewModels::DocumentController::SelectRequested,
                          [this](const Core::ObjectRefs& objects) {
                              selectRequests.push_back(objects);
-                             vm->Label().OnSelectionChanged(objects);  // as the design surface would
+                             vm->Controller().OnSelectionChanged(objects);  // as the design surface would
                          });
     }
 
@@ -160,13 +160,14 @@ protected:
 
     Core::LabelObject* Add(Core::NewObjectKind kind, int32_t x, int32_t y, const QString& name)
     {
-        vm->Label().Document().Objects.emplace_back(Core::ObjectFactory::Create(kind, x, y, name, QStringLiteral("t")));
-        Core::LabelObject* object = vm->Label().Document().Objects.back().get();
-        vm->Label().Commit();
+        vm->Controller().Document().Objects.emplace_back(
+            Core::ObjectFactory::Create(kind, x, y, name, QStringLiteral("t")));
+        Core::LabelObject* object = vm->Controller().Document().Objects.back().get();
+        vm->Controller().Commit();
         return object;
     }
 
-    void Select(Core::ObjectRefs objects) { vm->Label().OnSelectionChanged(objects); }
+    void Select(Core::ObjectRefs objects) { vm->Controller().OnSelectionChanged(objects); }
 
     QTemporaryDir dir;
     UI::Services::AppSettings settings;

@@ -47,7 +47,7 @@ AboutViewModel::AboutViewModel(AboutServices parts, QObject* parent)
     update_->ExitApplication = [this] {
         if (parts_.ExitApplication) parts_.ExitApplication();
     };
-    update_->HasUnsavedChanges = [this] { return main_ && main_->Label().IsDirty(); };
+    update_->HasUnsavedChanges = [this] { return main_ && main_->Controller().IsDirty(); };
 }
 
 QString AboutViewModel::ProductVersion(const std::optional<QString>& stamped, const QString& moduleVersion)

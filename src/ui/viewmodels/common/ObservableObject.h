@@ -28,20 +28,27 @@ protected:
     template <class T, class U, class Owner>
     bool SetProperty(T& field, U&& value, void (Owner::*changed)())
     {
+        if (!SetProperty(field, std::forward<U>(value))) return false;
+        Notify(changed);
+        return true;
+    }
+    // Stores the value only, for one announced after it was applied; false when it was already equal.
+    template <class T, class U>
+    bool SetProperty(T& field, U&& value)
+    {
         if (field == value) return false;
         field = std::forward<U>(value);
-        Notify(changed);
         return true;
     }
 };
 
-// Calls the observer now and after each of the signals, until the context is destroyed: how one
-// view model follows another's properties.
+// Calls the observer now and after each of the source's signals, until the context is destroyed:
+// how one view model follows another's properties, in the order a view's Bind::Follow takes.
 template <class Source, class... Signals>
-void Follow(Source* source, const QObject* context, std::function<void()> observer, Signals... changed)
+void Follow(const QObject* context, Source& source, std::function<void()> observer, Signals... changed)
 {
     observer();
-    (QObject::connect(source, changed, context, observer), ...);
+    (QObject::connect(&source, changed, context, observer), ...);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -146,14 +146,13 @@ RfidViewModel::RfidViewModel(Core::LabelDocument document, std::optional<QString
 
     for (SourceEditor* picker : {epcSource_, epcSerial_, userSource_})
         Follow(
-            picker, this, [this] { Refresh(); }, &SourceEditor::IndexChanged, &SourceEditor::FixedChanged);
+            this, *picker, [this] { Refresh(); }, &SourceEditor::IndexChanged, &SourceEditor::FixedChanged);
     loading_ = false;
     Refresh();
 }
 
-void RfidViewModel::Changed(Signal changed)
+void RfidViewModel::AfterChange(Signal changed)
 {
-    Notify(changed);
     if (changed == &RfidViewModel::TagTypeIndexChanged) {
         Notify(&RfidViewModel::EpcValueHintChanged);
     } else if (changed == &RfidViewModel::EpcFormatIndexChanged) {
@@ -167,8 +166,6 @@ void RfidViewModel::Changed(Signal changed)
         Notify(&RfidViewModel::DirectionIndexChanged);
     } else if (changed == &RfidViewModel::ProblemsChanged) {
         Notify(&RfidViewModel::HasProblemsChanged);
-        return;
-    } else if (changed == &RfidViewModel::EpcPreviewChanged || changed == &RfidViewModel::EpcUriPreviewChanged) {
         return;
     }
     if (!loading_) Refresh();
@@ -215,14 +212,15 @@ void RfidViewModel::Refresh()
     const Core::RfidPlan plan = Core::RfidData::Build(tag, [this, &job](const Core::ValueSource& source) {
         return Core::ValueResolver::Resolve(source, document_, job, 0).Text;
     });
-    Change(fields_.EpcPreview, plan.EpcHex.value_or(Dash), &RfidViewModel::EpcPreviewChanged);
-    Change(fields_.EpcUriPreview, plan.EpcUri && plan.EpcUri != plan.EpcHex ? *plan.EpcUri : QString(),
-           &RfidViewModel::EpcUriPreviewChanged);
+    SetProperty(fields_.EpcPreview, plan.EpcHex.value_or(Dash), &RfidViewModel::EpcPreviewChanged);
+    SetProperty(fields_.EpcUriPreview, plan.EpcUri && plan.EpcUri != plan.EpcHex ? *plan.EpcUri : QString(),
+                &RfidViewModel::EpcUriPreviewChanged);
     QStringList lines;
     if (tag.Enabled)
         for (const QString& key : plan.Problems)
             lines << QStringLiteral("\u2022 ") + Capitalize(Texts::Get(key, Texts::Current().Language()));
-    Change(fields_.Problems, lines.join(QLatin1Char('\n')), &RfidViewModel::ProblemsChanged);
+    if (SetProperty(fields_.Problems, lines.join(QLatin1Char('\n')), &RfidViewModel::ProblemsChanged))
+        AfterChange(&RfidViewModel::ProblemsChanged);
 }
 
 // A password box the user left as loaded keeps the source it was read from, variable or fixed.

@@ -202,14 +202,8 @@ signals:
 
 private:
     using Signal = void (RfidViewModel::*)();
-    template <class T>
-    void Change(T& field, const T& value, Signal changed)
-    {
-        if (field == value) return;
-        field = value;
-        Changed(changed);
-    }
-    void Changed(Signal changed);
+    // What follows a field's change once it is announced.
+    void AfterChange(Signal changed);
     Core::ValueSource CodeSource(const QString& typed, const QString& loaded, const Core::ValueSource& original) const;
 
     Core::LabelDocument document_;

@@ -202,9 +202,8 @@ void VariableEditorViewModel::Load()
     SetSample(Preview());
 }
 
-void VariableEditorViewModel::Changed(Signal changed)
+void VariableEditorViewModel::AfterChange(Signal changed)
 {
-    Notify(changed);
     using VM = VariableEditorViewModel;
     if (changed == &VM::FormatPresetChanged && fields_.FormatPreset) SetFormat(*fields_.FormatPreset);
     if (changed == &VM::RfidContentIndexChanged) Notify(&VM::IsTidReadChanged);

@@ -27,7 +27,8 @@ using OptionalNumber = std::optional<double>;
     }                                                                                                                  \
     void Set##Name(const Type& value)                                                                                  \
     {                                                                                                                  \
-        Change(fields_.Name, value, &std::remove_cvref_t<decltype(*this)>::Name##Changed);                             \
+        using Self = std::remove_cvref_t<decltype(*this)>;                                                             \
+        if (SetProperty(fields_.Name, value, &Self::Name##Changed)) AfterChange(&Self::Name##Changed);                 \
     }
 
 // One lookup table as editable text: one row a line, key and value split at the first tab, else
@@ -258,14 +259,8 @@ signals:
 
 private:
     using Signal = void (VariableEditorViewModel::*)();
-    template <class T>
-    void Change(T& field, const T& value, Signal changed)
-    {
-        if (field == value) return;
-        field = value;
-        Changed(changed);
-    }
-    void Changed(Signal changed);
+    // What follows a field's change once it is announced.
+    void AfterChange(Signal changed);
     bool Is(Core::VariableKind kind) const { return edited_->Kind() == kind; }
     void Load();
     void Apply();

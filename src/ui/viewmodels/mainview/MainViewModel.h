@@ -124,8 +124,8 @@ public:
     PrintHistoryViewModel& HistoryPage();
 
     // ---- The parts of the main window, each with its own properties and commands
-    DocumentController& Label() { return *label_; }
-    const DocumentController& Label() const { return *label_; }
+    DocumentController& Controller() { return *label_; }
+    const DocumentController& Controller() const { return *label_; }
     EditingViewModel& Editing() { return *editing_; }
     ViewOptionsViewModel& ViewOptions() { return *viewOptions_; }
     VariablesPanelViewModel& VariablesPanel() { return *variablesPanel_; }
@@ -148,7 +148,7 @@ public:
     // Content handed over by a host, under its name; it has no current file.
     QCoro::Task<> OpenBytesAsync(QString name, QByteArray content);
     // Printer code unless the name ends in ".tlab"; then it is always read as a label file.
-    bool IsZplFile(const QString& name, const QByteArray& content) const;
+    bool IsPrinterCodeFile(const QString& name, const QByteArray& content) const;
     // The import dialog with an empty editor for pasted code.
     QCoro::Task<> ImportCodeAsync();
     QCoro::Task<> ImportCodeAsync(QString name, std::optional<QByteArray> content);

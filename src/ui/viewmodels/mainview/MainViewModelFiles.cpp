@@ -190,7 +190,7 @@ QCoro::Task<> MainViewModel::OpenBytesAsync(QString name, QByteArray content)
 
 QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, StorageFile file)
 {
-    if (IsZplFile(name, content)) {
+    if (IsPrinterCodeFile(name, content)) {
         const QString labelName = WithoutExtension(name);
         const std::optional<QByteArray> code = content;
         co_await ImportCodeAsync(labelName, code);
@@ -207,7 +207,7 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
     viewOptions_->Fit();
 }
 
-bool MainViewModel::IsZplFile(const QString& name, const QByteArray& content) const
+bool MainViewModel::IsPrinterCodeFile(const QString& name, const QByteArray& content) const
 {
     if (name.size() >= 5 && name.endsWith(QLatin1String(".tlab"), Qt::CaseInsensitive)) return false;
     const auto detected =

@@ -203,7 +203,7 @@ void BarcodePropertiesViewModel::RefreshTexts()
     for (int level = 1; level <= 8; ++level) security.push_back(QString::number(level));
     pdf417SecurityOptions_ = std::move(security);
     Notify(&BarcodePropertiesViewModel::Pdf417SecurityOptionsChanged);
-    if (Store(symbologySearch_, QString())) Notify(&BarcodePropertiesViewModel::SymbologySearchChanged);
+    if (SetProperty(symbologySearch_, QString())) Notify(&BarcodePropertiesViewModel::SymbologySearchChanged);
     FilterSymbologies();
 }
 
@@ -261,7 +261,7 @@ void BarcodePropertiesViewModel::Load(BarcodeObject& barcode)
 
 void BarcodePropertiesViewModel::SetBarcodeProblem(const QString& value)
 {
-    if (!Store(barcodeProblem_, value)) return;
+    if (!SetProperty(barcodeProblem_, value)) return;
     Notify(&BarcodePropertiesViewModel::BarcodeProblemChanged);
     Notify(&BarcodePropertiesViewModel::HasBarcodeProblemChanged);
 }
@@ -313,7 +313,7 @@ void BarcodePropertiesViewModel::ApplyBarcode(const char* property, const std::f
 
 void BarcodePropertiesViewModel::SetBarcodeValue(const QString& value)
 {
-    if (!Store(barcodeValue_, value)) return;
+    if (!SetProperty(barcodeValue_, value)) return;
     ApplyBarcode("BarcodeValue", [value](BarcodeObject& b) {
         b.Source = Core::ValueSource::Fixed(value);
         return true;
@@ -323,7 +323,7 @@ void BarcodePropertiesViewModel::SetBarcodeValue(const QString& value)
 
 void BarcodePropertiesViewModel::SetModuleDots(const OptionalDecimal& value)
 {
-    if (!Store(moduleDots_, value)) return;
+    if (!SetProperty(moduleDots_, value)) return;
     ApplyBarcode("ModuleDots", [this, value](BarcodeObject& b) {
         if (Below(value, 1)) return false;
         try {
@@ -338,7 +338,7 @@ void BarcodePropertiesViewModel::SetModuleDots(const OptionalDecimal& value)
 
 void BarcodePropertiesViewModel::SetBarHeight(const OptionalDecimal& value)
 {
-    if (!Store(barHeight_, value)) return;
+    if (!SetProperty(barHeight_, value)) return;
     ApplyBarcode("BarHeight", [this, value](BarcodeObject& b) {
         if (!value || *value <= Decimal(0)) return false;
         b.BarHeight = panel_.Um(value);
@@ -349,7 +349,7 @@ void BarcodePropertiesViewModel::SetBarHeight(const OptionalDecimal& value)
 
 void BarcodePropertiesViewModel::SetRatio(const OptionalDecimal& value)
 {
-    if (!Store(ratio_, value)) return;
+    if (!SetProperty(ratio_, value)) return;
     ApplyBarcode("Ratio", [value](BarcodeObject& b) {
         if (Below(value, 2) || Above(value, 3)) return false;
         b.WideToNarrowRatio = PropertiesNumbers::ToDouble(RoundHalfEven(*value, 1));
@@ -360,7 +360,7 @@ void BarcodePropertiesViewModel::SetRatio(const OptionalDecimal& value)
 
 void BarcodePropertiesViewModel::SetHumanReadableIndex(int value)
 {
-    if (!Store(humanReadableIndex_, value)) return;
+    if (!SetProperty(humanReadableIndex_, value)) return;
     ApplyBarcode("HumanReadableIndex", [value](BarcodeObject& b) {
         if (value < 0) return false;
         if (!b.HumanReadable) b.HumanReadable = Core::HumanReadableOptions{};
@@ -374,7 +374,7 @@ void BarcodePropertiesViewModel::SetHumanReadableIndex(int value)
 
 void BarcodePropertiesViewModel::SetIncludeCheckDigit(bool value)
 {
-    if (!Store(includeCheckDigit_, value)) return;
+    if (!SetProperty(includeCheckDigit_, value)) return;
     ApplyBarcode("IncludeCheckDigit", [value](BarcodeObject& b) {
         if (!b.CheckDigit) b.CheckDigit = Core::CheckDigitOptions{};
         b.CheckDigit->Include = value;
@@ -385,7 +385,7 @@ void BarcodePropertiesViewModel::SetIncludeCheckDigit(bool value)
 
 void BarcodePropertiesViewModel::SetCheckModeIndex(int value)
 {
-    if (!Store(checkModeIndex_, value)) return;
+    if (!SetProperty(checkModeIndex_, value)) return;
     ApplyBarcode("CheckModeIndex", [value](BarcodeObject& b) {
         if (value < 0) return false;
         if (!b.CheckDigit) b.CheckDigit = Core::CheckDigitOptions{};
@@ -397,7 +397,7 @@ void BarcodePropertiesViewModel::SetCheckModeIndex(int value)
 
 void BarcodePropertiesViewModel::SetBearerBars(bool value)
 {
-    if (!Store(bearerBars_, value)) return;
+    if (!SetProperty(bearerBars_, value)) return;
     ApplyBarcode("BearerBars", [this, value](BarcodeObject& b) {
         if (!b.BearerBar) b.BearerBar = Core::BearerBarOptions{};
         b.BearerBar->Mode = value ? Core::BearerBarMode::Variable : Core::BearerBarMode::None;
@@ -413,7 +413,7 @@ void BarcodePropertiesViewModel::SetBearerBars(bool value)
 
 void BarcodePropertiesViewModel::SetBearerMultiplier(const OptionalDecimal& value)
 {
-    if (!Store(bearerMultiplier_, value)) return;
+    if (!SetProperty(bearerMultiplier_, value)) return;
     ApplyBarcode("BearerMultiplier", [value](BarcodeObject& b) {
         if (Below(value, 1)) return false;
         if (!b.BearerBar) b.BearerBar = Core::BearerBarOptions{};
@@ -425,7 +425,7 @@ void BarcodePropertiesViewModel::SetBearerMultiplier(const OptionalDecimal& valu
 
 void BarcodePropertiesViewModel::SetBearerFrame(bool value)
 {
-    if (!Store(bearerFrame_, value)) return;
+    if (!SetProperty(bearerFrame_, value)) return;
     ApplyBarcode("BearerFrame", [value](BarcodeObject& b) {
         if (!b.BearerBar) b.BearerBar = Core::BearerBarOptions{};
         b.BearerBar->ShowVerticalBars = value;
@@ -436,7 +436,7 @@ void BarcodePropertiesViewModel::SetBearerFrame(bool value)
 
 void BarcodePropertiesViewModel::SetCode128SubsetIndex(int value)
 {
-    if (!Store(code128SubsetIndex_, value)) return;
+    if (!SetProperty(code128SubsetIndex_, value)) return;
     ApplyBarcode("Code128SubsetIndex", [value](BarcodeObject& b) {
         if (value < 0) return false;
         Details<Core::Code128Details>(b).Subset = static_cast<Core::Code128Subset>(std::min(value, 3));
@@ -447,7 +447,7 @@ void BarcodePropertiesViewModel::SetCode128SubsetIndex(int value)
 
 void BarcodePropertiesViewModel::SetQrCorrectionIndex(int value)
 {
-    if (!Store(qrCorrectionIndex_, value)) return;
+    if (!SetProperty(qrCorrectionIndex_, value)) return;
     ApplyBarcode("QrCorrectionIndex", [value](BarcodeObject& b) {
         if (value < 0) return false;
         Details<Core::QrCodeDetails>(b).ErrorCorrection = static_cast<Core::QrErrorCorrection>(std::min(value, 3));
@@ -458,7 +458,7 @@ void BarcodePropertiesViewModel::SetQrCorrectionIndex(int value)
 
 void BarcodePropertiesViewModel::SetQrModelIndex(int value)
 {
-    if (!Store(qrModelIndex_, value)) return;
+    if (!SetProperty(qrModelIndex_, value)) return;
     ApplyBarcode("QrModelIndex", [value](BarcodeObject& b) {
         if (value < 0) return false;
         Details<Core::QrCodeDetails>(b).Model = value + 1;
@@ -469,7 +469,7 @@ void BarcodePropertiesViewModel::SetQrModelIndex(int value)
 
 void BarcodePropertiesViewModel::SetDataMatrixShapeIndex(int value)
 {
-    if (!Store(dataMatrixShapeIndex_, value)) return;
+    if (!SetProperty(dataMatrixShapeIndex_, value)) return;
     ApplyBarcode("DataMatrixShapeIndex", [value](BarcodeObject& b) {
         if (value < 0) return false;
         Details<Core::DataMatrixDetails>(b).Shape = static_cast<Core::DataMatrixShape>(std::min(value, 1));
@@ -480,7 +480,7 @@ void BarcodePropertiesViewModel::SetDataMatrixShapeIndex(int value)
 
 void BarcodePropertiesViewModel::SetPdf417SecurityIndex(int value)
 {
-    if (!Store(pdf417SecurityIndex_, value)) return;
+    if (!SetProperty(pdf417SecurityIndex_, value)) return;
     ApplyBarcode("Pdf417SecurityIndex", [value](BarcodeObject& b) {
         if (value < 0) return false;
         Details<Core::Pdf417Details>(b).SecurityLevel = value;
@@ -491,7 +491,7 @@ void BarcodePropertiesViewModel::SetPdf417SecurityIndex(int value)
 
 void BarcodePropertiesViewModel::SetPdf417Columns(const OptionalDecimal& value)
 {
-    if (!Store(pdf417Columns_, value)) return;
+    if (!SetProperty(pdf417Columns_, value)) return;
     ApplyBarcode("Pdf417Columns", [value](BarcodeObject& b) {
         if (Below(value, 0) || Above(value, 30)) return false;
         Details<Core::Pdf417Details>(b).Columns = WholePart(*value);
@@ -502,7 +502,7 @@ void BarcodePropertiesViewModel::SetPdf417Columns(const OptionalDecimal& value)
 
 void BarcodePropertiesViewModel::SetPdf417Truncated(bool value)
 {
-    if (!Store(pdf417Truncated_, value)) return;
+    if (!SetProperty(pdf417Truncated_, value)) return;
     ApplyBarcode("Pdf417Truncated", [value](BarcodeObject& b) {
         Details<Core::Pdf417Details>(b).Truncated = value;
         return true;
@@ -512,7 +512,7 @@ void BarcodePropertiesViewModel::SetPdf417Truncated(bool value)
 
 void BarcodePropertiesViewModel::SetRowHeightModules(const OptionalDecimal& value)
 {
-    if (!Store(rowHeightModules_, value)) return;
+    if (!SetProperty(rowHeightModules_, value)) return;
     ApplyBarcode("RowHeightModules", [value](BarcodeObject& b) {
         if (Below(value, 1)) return false;
         b.RowHeight = WholePart(*value);
@@ -523,7 +523,7 @@ void BarcodePropertiesViewModel::SetRowHeightModules(const OptionalDecimal& valu
 
 void BarcodePropertiesViewModel::SetMicroPdf417Mode(const OptionalDecimal& value)
 {
-    if (!Store(microPdf417Mode_, value)) return;
+    if (!SetProperty(microPdf417Mode_, value)) return;
     ApplyBarcode("MicroPdf417Mode", [value](BarcodeObject& b) {
         if (Below(value, 0) || Above(value, 33)) return false;
         Details<Core::MicroPdf417Details>(b).Mode = WholePart(*value);
@@ -534,7 +534,7 @@ void BarcodePropertiesViewModel::SetMicroPdf417Mode(const OptionalDecimal& value
 
 void BarcodePropertiesViewModel::SetAztecCorrection(const OptionalDecimal& value)
 {
-    if (!Store(aztecCorrection_, value)) return;
+    if (!SetProperty(aztecCorrection_, value)) return;
     ApplyBarcode("AztecCorrection", [value](BarcodeObject& b) {
         if (Below(value, 0) || Above(value, 99)) return false;
         Details<Core::AztecDetails>(b).ErrorCorrection = WholePart(*value);
@@ -545,7 +545,7 @@ void BarcodePropertiesViewModel::SetAztecCorrection(const OptionalDecimal& value
 
 void BarcodePropertiesViewModel::SetMaxiCodeModeIndex(int value)
 {
-    if (!Store(maxiCodeModeIndex_, value)) return;
+    if (!SetProperty(maxiCodeModeIndex_, value)) return;
     ApplyBarcode("MaxiCodeModeIndex", [value](BarcodeObject& b) {
         if (value < 0) return false;
         Details<Core::MaxiCodeDetails>(b).Mode = value + 2;
@@ -556,7 +556,7 @@ void BarcodePropertiesViewModel::SetMaxiCodeModeIndex(int value)
 
 void BarcodePropertiesViewModel::SetDataBarSegments(const OptionalDecimal& value)
 {
-    if (!Store(dataBarSegments_, value)) return;
+    if (!SetProperty(dataBarSegments_, value)) return;
     ApplyBarcode("DataBarSegments", [value](BarcodeObject& b) {
         if (Below(value, 2) || Above(value, 22)) return false;
         const int32_t whole = WholePart(*value);

@@ -16,7 +16,7 @@ using Core::SymbologyInfo;
 
 void BarcodePropertiesViewModel::SetSymbologySearch(const QString& value)
 {
-    if (!Store(symbologySearch_, value)) return;
+    if (!SetProperty(symbologySearch_, value)) return;
     FilterSymbologies();
     Notify(&BarcodePropertiesViewModel::SymbologySearchChanged);
 }

@@ -32,7 +32,7 @@ QString DataPropertiesViewModel::VariableIcon(const Core::Variable* variable)
 
 void DataPropertiesViewModel::SetDataSearch(const QString& value)
 {
-    if (!Store(dataSearch_, value)) return;
+    if (!SetProperty(dataSearch_, value)) return;
     BuildDataChoices();
     Notify(&DataPropertiesViewModel::DataSearchChanged);
 }
@@ -95,7 +95,7 @@ void DataPropertiesViewModel::BuildDataChoices()
                 break;
             }
     }
-    if (Store(currentData_, current)) Notify(&DataPropertiesViewModel::CurrentDataChanged);
+    if (SetProperty(currentData_, current)) Notify(&DataPropertiesViewModel::CurrentDataChanged);
 }
 
 void DataPropertiesViewModel::PickData(const DataChoice& choice)

@@ -45,7 +45,7 @@ void ImagePropertiesViewModel::Load(ImageObject& image)
             }
     if (fileName.isEmpty()) fileName = image.FilePath.value_or(QString());
     if (fileName.isEmpty()) fileName = Texts::Current()[QStringLiteral("ImageNone")];
-    if (Store(imageFileName_, fileName)) Notify(&ImagePropertiesViewModel::ImageFileNameChanged);
+    if (SetProperty(imageFileName_, fileName)) Notify(&ImagePropertiesViewModel::ImageFileNameChanged);
 
     int row = 1;
     if (image.Dithering != Core::DitheringMode::DriverDefault) {
@@ -86,7 +86,7 @@ void ImagePropertiesViewModel::ChangeImage()
 
 void ImagePropertiesViewModel::SetDitheringIndex(int value)
 {
-    if (!Store(ditheringIndex_, value)) return;
+    if (!SetProperty(ditheringIndex_, value)) return;
     Notify(&ImagePropertiesViewModel::IsThresholdDitheringChanged);
     ApplyImage("DitheringIndex", [value](ImageObject& image) {
         if (value < 0) return false;
@@ -98,7 +98,7 @@ void ImagePropertiesViewModel::SetDitheringIndex(int value)
 
 void ImagePropertiesViewModel::SetImageThreshold(const OptionalDecimal& value)
 {
-    if (!Store(imageThreshold_, value)) return;
+    if (!SetProperty(imageThreshold_, value)) return;
     ApplyImage("ImageThreshold", [value](ImageObject& image) {
         if (!value || *value < Decimal(1) || *value > Decimal(254)) return false;
         image.Threshold = PropertiesNumbers::WholePart(*value);
@@ -109,7 +109,7 @@ void ImagePropertiesViewModel::SetImageThreshold(const OptionalDecimal& value)
 
 void ImagePropertiesViewModel::SetImageResizeIndex(int value)
 {
-    if (!Store(imageResizeIndex_, value)) return;
+    if (!SetProperty(imageResizeIndex_, value)) return;
     ApplyImage("ImageResizeIndex", [value](ImageObject& image) {
         if (value < 0) return false;
         image.ResizeMode = value == 1 ? Core::ImageResizeMode::FitDesignedSize
@@ -122,7 +122,7 @@ void ImagePropertiesViewModel::SetImageResizeIndex(int value)
 
 void ImagePropertiesViewModel::SetImageBrightness(const OptionalDecimal& value)
 {
-    if (!Store(imageBrightness_, value)) return;
+    if (!SetProperty(imageBrightness_, value)) return;
     ApplyImage("ImageBrightness", [value](ImageObject& image) {
         if (!value) return false;
         image.Brightness = std::clamp(PropertiesNumbers::WholePart(*value), -100, 100);
@@ -133,7 +133,7 @@ void ImagePropertiesViewModel::SetImageBrightness(const OptionalDecimal& value)
 
 void ImagePropertiesViewModel::SetImageContrast(const OptionalDecimal& value)
 {
-    if (!Store(imageContrast_, value)) return;
+    if (!SetProperty(imageContrast_, value)) return;
     ApplyImage("ImageContrast", [value](ImageObject& image) {
         if (!value) return false;
         image.Contrast = std::clamp(PropertiesNumbers::WholePart(*value), -100, 100);
@@ -144,7 +144,7 @@ void ImagePropertiesViewModel::SetImageContrast(const OptionalDecimal& value)
 
 void ImagePropertiesViewModel::SetImageInvert(bool value)
 {
-    if (!Store(imageInvert_, value)) return;
+    if (!SetProperty(imageInvert_, value)) return;
     ApplyImage("ImageInvert", [value](ImageObject& image) {
         image.Invert = value;
         return true;

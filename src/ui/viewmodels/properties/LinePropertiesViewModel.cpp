@@ -11,7 +11,7 @@ void LinePropertiesViewModel::Load(const Core::LineObject& line)
 
 void LinePropertiesViewModel::SetThickness(const OptionalDecimal& value)
 {
-    if (!Store(thickness_, value)) return;
+    if (!SetProperty(thickness_, value)) return;
     panel_.Apply("Thickness", [this, value](Core::LabelObject& object) {
         auto* line = Core::ObjectAs<Core::LineObject>(&object);
         if (!line || !value || *value <= Core::Decimal(0)) return false;

@@ -60,7 +60,7 @@ void PropertiesViewModel::LoadSource(LabelObject& object)
         sample = ResolvedNow(*source);
     }
     SetSourceIndex(index);
-    if (Store(variableSample_, sample)) Notify(&PropertiesViewModel::VariableSampleChanged);
+    if (SetProperty(variableSample_, sample)) Notify(&PropertiesViewModel::VariableSampleChanged);
 }
 
 void PropertiesViewModel::LoadCommon(LabelObject& object)
@@ -95,7 +95,7 @@ void PropertiesViewModel::NotifyAnchors()
 
 void PropertiesViewModel::SetName(const QString& value)
 {
-    if (!Store(name_, value)) return;
+    if (!SetProperty(name_, value)) return;
     Apply("Name", [this, value](LabelObject& object) {
         QString cleaned = value;
         cleaned.remove(QLatin1Char(' '));
@@ -110,7 +110,7 @@ void PropertiesViewModel::SetName(const QString& value)
 
 void PropertiesViewModel::SetDescription(const QString& value)
 {
-    if (!Store(description_, value)) return;
+    if (!SetProperty(description_, value)) return;
     Apply("Description", [value](LabelObject& object) {
         std::optional<QString> stored;
         if (!value.trimmed().isEmpty()) stored = value;
@@ -123,7 +123,7 @@ void PropertiesViewModel::SetDescription(const QString& value)
 
 void PropertiesViewModel::SetIsVisible(bool value)
 {
-    if (!Store(isVisible_, value)) return;
+    if (!SetProperty(isVisible_, value)) return;
     Apply("IsVisible", [value](LabelObject& object) {
         object.Visible = value;
         return true;
@@ -133,7 +133,7 @@ void PropertiesViewModel::SetIsVisible(bool value)
 
 void PropertiesViewModel::SetLocked(bool value)
 {
-    if (!Store(locked_, value)) return;
+    if (!SetProperty(locked_, value)) return;
     Apply(
         "Locked",
         [value](LabelObject& object) {
@@ -148,7 +148,7 @@ void PropertiesViewModel::SetLocked(bool value)
 
 void PropertiesViewModel::SetNotPrintable(bool value)
 {
-    if (!Store(notPrintable_, value)) return;
+    if (!SetProperty(notPrintable_, value)) return;
     Apply("NotPrintable", [value](LabelObject& object) {
         object.NotPrintable = value;
         return true;
@@ -160,7 +160,7 @@ void PropertiesViewModel::SetNotPrintable(bool value)
 
 void PropertiesViewModel::SetX(const OptionalDecimal& value)
 {
-    if (!Store(x_, value)) return;
+    if (!SetProperty(x_, value)) return;
     Apply("X", [this, value](LabelObject& object) {
         if (!value) return false;
         const int32_t dx = Saturated(int64_t{Um(value)} - object.X);
@@ -173,7 +173,7 @@ void PropertiesViewModel::SetX(const OptionalDecimal& value)
 
 void PropertiesViewModel::SetY(const OptionalDecimal& value)
 {
-    if (!Store(y_, value)) return;
+    if (!SetProperty(y_, value)) return;
     Apply("Y", [this, value](LabelObject& object) {
         if (!value) return false;
         const int32_t dy = Saturated(int64_t{Um(value)} - object.Y);
@@ -186,7 +186,7 @@ void PropertiesViewModel::SetY(const OptionalDecimal& value)
 
 void PropertiesViewModel::SetWidth(const OptionalDecimal& value)
 {
-    if (!Store(width_, value)) return;
+    if (!SetProperty(width_, value)) return;
     Apply("Width",
           [this, value](LabelObject& object) { return SetSize(value, [&object](int32_t um) { object.Width = um; }); });
     Notify(&PropertiesViewModel::WidthChanged);
@@ -194,7 +194,7 @@ void PropertiesViewModel::SetWidth(const OptionalDecimal& value)
 
 void PropertiesViewModel::SetHeight(const OptionalDecimal& value)
 {
-    if (!Store(height_, value)) return;
+    if (!SetProperty(height_, value)) return;
     Apply("Height",
           [this, value](LabelObject& object) { return SetSize(value, [&object](int32_t um) { object.Height = um; }); });
     Notify(&PropertiesViewModel::HeightChanged);
@@ -204,7 +204,7 @@ void PropertiesViewModel::SetHeight(const OptionalDecimal& value)
 
 void PropertiesViewModel::SetLineAngle(const OptionalDecimal& value)
 {
-    if (!Store(lineAngle_, value)) return;
+    if (!SetProperty(lineAngle_, value)) return;
     Apply("LineAngle", [value](LabelObject& object) {
         if (object.Kind() == ObjectKind::Group || !value) return false;
         object.Rotation = FoldAngle(NearestInt32(*value));
@@ -230,7 +230,7 @@ void PropertiesViewModel::SetRotationSlider(double value)
 
 void PropertiesViewModel::SetAnchorIndex(int value)
 {
-    if (!Store(anchorIndex_, value)) return;
+    if (!SetProperty(anchorIndex_, value)) return;
     NotifyAnchors();
     Apply("AnchorIndex", [value](LabelObject& object) {
         if (value < 0 || value > 8 || value == static_cast<int>(object.Anchor)) return false;
@@ -246,7 +246,6 @@ void PropertiesViewModel::SetAnchorIndex(int value)
         object.Anchor = static_cast<Core::AnchorPoint>(value);
         return true;
     });
-    Notify(&PropertiesViewModel::AnchorIndexChanged);
 }
 
 void PropertiesViewModel::SetIsAnchor(int index, bool value)
@@ -258,7 +257,7 @@ void PropertiesViewModel::SetIsAnchor(int index, bool value)
 
 void PropertiesViewModel::SetSourceIndex(int value)
 {
-    if (!Store(sourceIndex_, value)) return;
+    if (!SetProperty(sourceIndex_, value)) return;
     Apply("SourceIndex", [this, value](LabelObject& object) {
         Core::ValueSource* source = VariableEditorViewModel::SourceOf(&object);
         if (!source || !document_ || value < 0 || value > static_cast<int>(document_->Variables.size())) return false;

@@ -14,15 +14,6 @@ public:
     explicit PropertiesPart(PropertiesViewModel& panel) : panel_(panel) {}
 
 protected:
-    // Stores a changed value; false for an equal one.
-    template <class T, class U>
-    static bool Store(T& field, const U& value)
-    {
-        if (field == value) return false;
-        field = value;
-        return true;
-    }
-
     PropertiesViewModel& panel_;
 };
 

@@ -35,8 +35,7 @@ void PropertiesViewModel::Show(Core::LabelDocument& document, const std::vector<
     document_ = &document;
     if (document.Setup.DisplayUnit != unit_) SetUnit(document.Setup.DisplayUnit);
     shown_ = selection.size() == 1 ? selection.front() : nullptr;
-    if (Store(selectionCount_, static_cast<int32_t>(selection.size())))
-        Notify(&PropertiesViewModel::SelectionCountChanged);
+    selectionCount_ = static_cast<int32_t>(selection.size());
     Refresh();
 }
 
@@ -100,8 +99,8 @@ void PropertiesViewModel::NotifyUnitTexts()
                          &PropertiesViewModel::UnitStepChanged, &PropertiesViewModel::UnitFormatChanged,
                          &PropertiesViewModel::LabelXChanged, &PropertiesViewModel::LabelYChanged,
                          &PropertiesViewModel::LabelWidthChanged, &PropertiesViewModel::LabelHeightChanged,
-                         &PropertiesViewModel::LabelLengthChanged, &PropertiesViewModel::LabelBarHeightChanged,
-                         &PropertiesViewModel::LabelThicknessChanged, &PropertiesViewModel::LabelCornerRadiusChanged})
+                         &PropertiesViewModel::LabelBarHeightChanged, &PropertiesViewModel::LabelThicknessChanged,
+                         &PropertiesViewModel::LabelCornerRadiusChanged})
         Notify(changed);
 }
 

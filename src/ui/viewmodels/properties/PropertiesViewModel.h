@@ -175,7 +175,6 @@ public:
     static const std::vector<SpecialCharacter>& SpecialCharacters() { return PropertiesTables::SpecialCharacters(); }
 
 signals:
-    void AnchorIndexChanged();
     void AngleIncrementChanged();
     void CanRotateChanged();
     void DescriptionChanged();
@@ -207,7 +206,6 @@ signals:
     void LabelBarHeightChanged();
     void LabelCornerRadiusChanged();
     void LabelHeightChanged();
-    void LabelLengthChanged();
     void LabelThicknessChanged();
     void LabelWidthChanged();
     void LabelXChanged();
@@ -218,7 +216,6 @@ signals:
     void NameChanged();
     void NotPrintableChanged();
     void RotationSliderChanged();
-    void SelectionCountChanged();
     void SourceIndexChanged();
     void SourceOptionsChanged();
     void TypeNameChanged();
@@ -232,14 +229,6 @@ signals:
     void YChanged();
 
 private:
-    // Stores a changed value; false for an equal one.
-    template <class T, class U>
-    static bool Store(T& field, const U& value)
-    {
-        if (field == value) return false;
-        field = value;
-        return true;
-    }
     void NotifyKindFlags();
     void NotifyUnitTexts();
     void NotifyAnchors();

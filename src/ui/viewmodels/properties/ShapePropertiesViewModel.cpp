@@ -17,7 +17,7 @@ void ShapePropertiesViewModel::Load(const Core::ShapeObject& shape)
 
 void ShapePropertiesViewModel::SetThickness(const OptionalDecimal& value)
 {
-    if (!Store(thickness_, value)) return;
+    if (!SetProperty(thickness_, value)) return;
     panel_.Apply("Thickness", [this, value](LabelObject& object) {
         auto* shape = Core::AsShape(&object);
         if (!shape || !value || *value <= Decimal(0)) return false;
@@ -29,7 +29,7 @@ void ShapePropertiesViewModel::SetThickness(const OptionalDecimal& value)
 
 void ShapePropertiesViewModel::SetFilled(bool value)
 {
-    if (!Store(filled_, value)) return;
+    if (!SetProperty(filled_, value)) return;
     panel_.Apply("Filled", [value](LabelObject& object) {
         auto* shape = Core::AsShape(&object);
         if (!shape) return false;
@@ -41,7 +41,7 @@ void ShapePropertiesViewModel::SetFilled(bool value)
 
 void ShapePropertiesViewModel::SetCornerRadius(const OptionalDecimal& value)
 {
-    if (!Store(cornerRadius_, value)) return;
+    if (!SetProperty(cornerRadius_, value)) return;
     panel_.Apply("CornerRadius", [this, value](LabelObject& object) {
         auto* rectangle = Core::ObjectAs<Core::RectangleObject>(&object);
         if (!rectangle || !value || value->IsNegative()) return false;

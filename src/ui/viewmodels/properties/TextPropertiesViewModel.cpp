@@ -86,7 +86,6 @@ void TextPropertiesViewModel::RefreshTexts()
     const Localization::Texts& texts = Localization::Texts::Current();
     alignmentOptions_ = {texts[QStringLiteral("AlignLeftOption")], texts[QStringLiteral("AlignCenterOption")],
                          texts[QStringLiteral("AlignRightOption")]};
-    Notify(&TextPropertiesViewModel::AlignmentOptionsChanged);
 
     // The printer entry was built in the language of its time; a PC font stays chosen.
     std::optional<QString> keep = fontChoice_;
@@ -139,7 +138,7 @@ void TextPropertiesViewModel::SyncSelectedFont()
 
 void TextPropertiesViewModel::SetTextValue(const QString& value)
 {
-    if (!Store(textValue_, value)) return;
+    if (!SetProperty(textValue_, value)) return;
     ApplyText("TextValue", [value](TextObject& t) {
         t.Source = Core::ValueSource::Fixed(PropertiesViewModel::FromDisplay(value));
         return true;
@@ -149,7 +148,7 @@ void TextPropertiesViewModel::SetTextValue(const QString& value)
 
 void TextPropertiesViewModel::SetFontSize(const OptionalDecimal& value)
 {
-    if (!Store(fontSize_, value)) return;
+    if (!SetProperty(fontSize_, value)) return;
     ApplyText("FontSize", [value](TextObject& t) {
         if (!value || *value <= Decimal(0)) return false;
         t.Font.SizePoints = PropertiesNumbers::ToDouble(*value);
@@ -161,7 +160,7 @@ void TextPropertiesViewModel::SetFontSize(const OptionalDecimal& value)
 
 void TextPropertiesViewModel::SetAlignmentIndex(int value)
 {
-    if (!Store(alignmentIndex_, value)) return;
+    if (!SetProperty(alignmentIndex_, value)) return;
     ApplyText("AlignmentIndex", [value](TextObject& t) {
         if (value < 0) return false;
         t.Alignment = value == 1 ? Core::TextAlignment::Center
@@ -172,7 +171,6 @@ void TextPropertiesViewModel::SetAlignmentIndex(int value)
     Notify(&TextPropertiesViewModel::AlignLeftChanged);
     Notify(&TextPropertiesViewModel::AlignCenterChanged);
     Notify(&TextPropertiesViewModel::AlignRightChanged);
-    Notify(&TextPropertiesViewModel::AlignmentIndexChanged);
 }
 
 void TextPropertiesViewModel::SetAlignLeft(bool value)
@@ -192,7 +190,7 @@ void TextPropertiesViewModel::SetAlignRight(bool value)
 
 void TextPropertiesViewModel::SetInverse(bool value)
 {
-    if (!Store(inverse_, value)) return;
+    if (!SetProperty(inverse_, value)) return;
     ApplyText("Inverse", [value](TextObject& t) {
         t.Inverse = value;
         return true;
@@ -202,7 +200,7 @@ void TextPropertiesViewModel::SetInverse(bool value)
 
 void TextPropertiesViewModel::SetFontChoice(const std::optional<QString>& value)
 {
-    if (!Store(fontChoice_, value)) return;
+    if (!SetProperty(fontChoice_, value)) return;
     OnFontChoiceChanged();
     Notify(&TextPropertiesViewModel::FontChoiceChanged);
 }
@@ -226,7 +224,7 @@ void TextPropertiesViewModel::OnFontChoiceChanged()
 
 void TextPropertiesViewModel::SetPrinterFontsOnly(bool value)
 {
-    if (!Store(printerFontsOnly_, value)) return;
+    if (!SetProperty(printerFontsOnly_, value)) return;
     if (!panel_.IsLoading()) {
         const std::optional<QString> keep = fontChoice_;
         RebuildFontChoices(keep);
@@ -238,21 +236,21 @@ void TextPropertiesViewModel::SetPrinterFontsOnly(bool value)
 
 void TextPropertiesViewModel::SetFontSearch(const QString& value)
 {
-    if (!Store(fontSearch_, value)) return;
+    if (!SetProperty(fontSearch_, value)) return;
     FilterFonts();
     Notify(&TextPropertiesViewModel::FontSearchChanged);
 }
 
 void TextPropertiesViewModel::SetSelectedFont(const std::optional<QString>& value)
 {
-    if (!Store(selectedFont_, value)) return;
+    if (!SetProperty(selectedFont_, value)) return;
     if (!panel_.IsLoading() && value && value != fontChoice_) SetFontChoice(value);
     Notify(&TextPropertiesViewModel::SelectedFontChanged);
 }
 
 void TextPropertiesViewModel::SetSelectedFontSize(const std::optional<int32_t>& value)
 {
-    if (!Store(selectedFontSize_, value)) return;
+    if (!SetProperty(selectedFontSize_, value)) return;
     if (!panel_.IsLoading() && value && (!fontSize_ || *fontSize_ != Decimal(*value))) SetFontSize(Decimal(*value));
     Notify(&TextPropertiesViewModel::SelectedFontSizeChanged);
 }
@@ -260,7 +258,7 @@ void TextPropertiesViewModel::SetSelectedFontSize(const std::optional<int32_t>& 
 #define TAREL_STYLE_SETTER(Setter, field, Member)                                                                      \
     void TextPropertiesViewModel::Setter(bool value)                                                                   \
     {                                                                                                                  \
-        if (!Store(field, value)) return;                                                                              \
+        if (!SetProperty(field, value)) return;                                                                        \
         panel_.Apply(#Member, [value](Core::LabelObject& object) {                                                     \
             return SetStyle(object, [value](TextObject& t) { t.Member = value; });                                     \
         });                                                                                                            \
@@ -276,7 +274,7 @@ TAREL_STYLE_SETTER(SetStrikeout, strikeout_, Strikeout)
 
 void TextPropertiesViewModel::SetWidthScale(const OptionalDecimal& value)
 {
-    if (!Store(widthScale_, value)) return;
+    if (!SetProperty(widthScale_, value)) return;
     ApplyText("WidthScale", [value](TextObject& t) {
         if (!value || *value < Decimal(50) || *value > Decimal(200)) return false;
         t.WidthScale = PropertiesNumbers::WholePart(*value);
@@ -287,7 +285,7 @@ void TextPropertiesViewModel::SetWidthScale(const OptionalDecimal& value)
 
 void TextPropertiesViewModel::SetLineSpacing(const OptionalDecimal& value)
 {
-    if (!Store(lineSpacing_, value)) return;
+    if (!SetProperty(lineSpacing_, value)) return;
     ApplyText("LineSpacing", [value](TextObject& t) {
         if (!value || value->IsNegative()) return false;
         t.LineSpacing = PointsToUm(*value);
@@ -298,7 +296,7 @@ void TextPropertiesViewModel::SetLineSpacing(const OptionalDecimal& value)
 
 void TextPropertiesViewModel::SetCharacterSpacing(const OptionalDecimal& value)
 {
-    if (!Store(characterSpacing_, value)) return;
+    if (!SetProperty(characterSpacing_, value)) return;
     ApplyText("CharacterSpacing", [value](TextObject& t) {
         if (!value || value->IsNegative()) return false;
         t.CharacterSpacing = PointsToUm(*value);
@@ -309,7 +307,7 @@ void TextPropertiesViewModel::SetCharacterSpacing(const OptionalDecimal& value)
 
 void TextPropertiesViewModel::SetRightToLeft(bool value)
 {
-    if (!Store(rightToLeft_, value)) return;
+    if (!SetProperty(rightToLeft_, value)) return;
     ApplyText("RightToLeft", [value](TextObject& t) {
         t.RightToLeft = value;
         return true;

@@ -85,8 +85,6 @@ signals:
     void AlignCenterChanged();
     void AlignLeftChanged();
     void AlignRightChanged();
-    void AlignmentIndexChanged();
-    void AlignmentOptionsChanged();
     void BoldChanged();
     void CharacterSpacingChanged();
     void FilteredFontsChanged();

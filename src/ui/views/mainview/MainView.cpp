@@ -52,7 +52,7 @@ MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_
         codePanel_, vm_, [this] { codePanel_->setVisible(!vm_.IsCompact()); },
         &ViewModels::MainViewModel::IsCompactChanged);
     statusBar_ = new StatusBarView(
-        {vm_.Printing(), vm_.ViewOptions(), vm_.DataSource(), vm_.VariablesPanel(), vm_.Label(), vm_.CodePanel()});
+        {vm_.Printing(), vm_.ViewOptions(), vm_.DataSource(), vm_.VariablesPanel(), vm_.Controller(), vm_.CodePanel()});
     statusBar_->setFixedHeight(vm_.IsTablet() ? 44 : 30);
     rows->addWidget(statusBar_);
 
@@ -140,7 +140,7 @@ QWidget* MainView::BuildPropertiesColumn()
     standIn->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     standIn->setContentsMargins(14, 12, 14, 12);
     Styles::SetStyleClasses(standIn, QStringLiteral("muted"));
-    Bind::Label(standIn, TAREL_GET(vm_.Label(), SelectionText));
+    Bind::Label(standIn, TAREL_GET(vm_.Controller(), SelectionText));
     SetPropertiesPanel(standIn);
     return column;
 }

@@ -66,12 +66,12 @@ void MainView::BuildShortcuts()
     for (ViewModels::Command* command :
          {vm_.Editing().DeleteCommand(), vm_.Editing().CopyCommand(), vm_.Editing().CutCommand(),
           vm_.Editing().PasteCommand(), vm_.Editing().DuplicateCommand(), vm_.Editing().GroupCommand(),
-          vm_.Editing().UngroupCommand(), vm_.Label().UndoCommand(), vm_.Label().RedoCommand()}) {
+          vm_.Editing().UngroupCommand(), vm_.Controller().UndoCommand(), vm_.Controller().RedoCommand()}) {
         hold(command->Action());
         command->Action()->installEventFilter(this);
     }
-    undoKeys_ = vm_.Label().UndoCommand()->Action();
-    redoKeys_ = vm_.Label().RedoCommand()->Action();
+    undoKeys_ = vm_.Controller().UndoCommand()->Action();
+    redoKeys_ = vm_.Controller().RedoCommand()->Action();
 }
 
 bool MainView::EditingKeyLeftAlone(QAction* action) const
@@ -201,7 +201,7 @@ QMenu* MainView::BuildRulerUnitMenu()
         const char* Key;
         Core::LengthUnit Value;
     };
-    const Core::LengthUnit current = vm_.Label().Document().Setup.DisplayUnit;
+    const Core::LengthUnit current = vm_.Controller().Document().Setup.DisplayUnit;
     for (const Unit& unit : {Unit{"UnitMm", Core::LengthUnit::Millimeter}, Unit{"UnitCm", Core::LengthUnit::Centimeter},
                              Unit{"UnitIn", Core::LengthUnit::Inch}}) {
         auto* action = menu->addAction(Texts::Current()[QString::fromLatin1(unit.Key)]);

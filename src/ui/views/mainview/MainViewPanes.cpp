@@ -254,10 +254,10 @@ void MainView::BuildSurfaceMenu()
 void MainView::WireSurface()
 {
     auto showDocument = [this] {
-        surface_->SetDocument(&vm_.Label().Document());
+        surface_->SetDocument(&vm_.Controller().Document());
         surface_->Refresh();
     };
-    Bind::Follow(surface_, vm_.Label(), showDocument, &ViewModels::DocumentController::DocumentChanged);
+    Bind::Follow(surface_, vm_.Controller(), showDocument, &ViewModels::DocumentController::DocumentChanged);
     Bind::Follow(
         surface_, vm_.ViewOptions(),
         [this] {
@@ -300,9 +300,9 @@ void MainView::WireSurface()
         &ViewModels::ViewOptionsViewModel::GraphicObjectsChanged);
 
     connect(surface_, &Controls::DesignSurface::DocumentEdited, this,
-            [this] { vm_.Label().Commit(std::nullopt, false); });
+            [this] { vm_.Controller().Commit(std::nullopt, false); });
     connect(surface_, &Controls::DesignSurface::SelectionChanged, this,
-            [this] { vm_.Label().OnSelectionChanged(surface_->Selection()); });
+            [this] { vm_.Controller().OnSelectionChanged(surface_->Selection()); });
     connect(surface_, &Controls::DesignSurface::PlaceRequested, this,
             [this](QPointF at) { ViewModels::Detach(vm_.Editing().PlaceObjectAsync(at)); });
     connect(surface_, &Controls::DesignSurface::TextEditRequested, this, &MainView::BeginInlineEdit);
@@ -314,9 +314,9 @@ void MainView::WireSurface()
             &Controls::DesignSurface::ZoomBy);
     connect(&vm_.ViewOptions(), &ViewModels::ViewOptionsViewModel::ZoomToObjectsRequested, surface_,
             &Controls::DesignSurface::ZoomToObjects);
-    connect(&vm_.Label(), &ViewModels::DocumentController::SelectRequested, surface_,
+    connect(&vm_.Controller(), &ViewModels::DocumentController::SelectRequested, surface_,
             [this](const Core::ObjectRefs& objects) { surface_->Select(objects); });
-    connect(&vm_.Label(), &ViewModels::DocumentController::SurfaceRefreshRequested, surface_,
+    connect(&vm_.Controller(), &ViewModels::DocumentController::SurfaceRefreshRequested, surface_,
             &Controls::DesignSurface::Refresh);
 }
 

@@ -135,8 +135,8 @@ QWidget* Home(ViewModels::MainViewModel& model, IFontProperties* font)
         Group(QStringLiteral("GroupClipboard"),
               Box(Stack::Horizontal, 2, {paste, Box(Stack::Vertical, 0, {cut, copy, copyFormat})}, Qt::AlignTop));
 
-    auto* undo = SmallButton(model.Label().UndoCommand());
-    auto* redo = SmallButton(model.Label().RedoCommand());
+    auto* undo = SmallButton(model.Controller().UndoCommand());
+    auto* redo = SmallButton(model.Controller().RedoCommand());
     auto* remove = SmallButton(model.Editing().DeleteCommand());
     auto* duplicate = SmallButton(model.Editing().DuplicateCommand());
     auto* edit = Group(QStringLiteral("GroupEdit"),

@@ -417,7 +417,7 @@ PrintView* FollowPrintPage(ViewModels::PrintingViewModel& owner, std::function<P
 {
     auto* view = new PrintView(parent);
     ViewModels::Follow(
-        &owner, view, [view, page] { view->SetContext(page()); }, &ViewModels::PrintingViewModel::PrintPageChanged);
+        view, owner, [view, page] { view->SetContext(page()); }, &ViewModels::PrintingViewModel::PrintPageChanged);
     return view;
 }
 

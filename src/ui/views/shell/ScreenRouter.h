@@ -31,7 +31,7 @@ public:
     MainWindowPanels Panels() const override { return panels_; }
 
     QString WindowTitle() const override { return model_->WindowTitle(); }
-    bool IsDirty() const override { return model_->Label().IsDirty(); }
+    bool IsDirty() const override { return model_->Controller().IsDirty(); }
     void SetDialogs(ShellDialogs* dialogs) override;
     QCoro::Task<bool> ConfirmDiscardAsync() override;
     QCoro::Task<> OpenFileAsync(QString path) override;

@@ -204,9 +204,9 @@ TEST_F(AboutTest, AnAcceptedOfferInstallsOnOpeningAndOnlyOnce)
 TEST_F(AboutTest, AnAcceptedOfferWaitsWhileTheLabelHasUnsavedChanges)
 {
     auto about = MakeAbout();
-    vm->Label().Document().Setup.Width += 1000;
-    vm->Label().Commit();
-    ASSERT_TRUE(vm->Label().IsDirty());
+    vm->Controller().Document().Setup.Width += 1000;
+    vm->Controller().Commit();
+    ASSERT_TRUE(vm->Controller().IsDirty());
     updateOffer = UI::ViewModels::UpdateOffer{"2.1.0", false, Available()};
     dialogs.Then("Confirm", true);
     Wait(vm->OfferUpdateAsync());

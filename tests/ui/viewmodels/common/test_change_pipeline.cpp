@@ -16,13 +16,13 @@ TEST_F(PipelineTest, ConsecutiveStepsOfOneKeyMerge)
     using Core::Decimal;
     vm->ViewOptions().SetGridSizeX(Decimal(3));
     vm->ViewOptions().SetGridSizeX(Decimal(4));
-    EXPECT_EQ(vm->Label().History().UndoCount(), 1);
+    EXPECT_EQ(vm->Controller().History().UndoCount(), 1);
     Core::LabelObject* box = Add(NewObjectKind::Rectangle, 0, 0, "R");
     box->X += 1000;
-    vm->Label().Commit();
+    vm->Controller().Commit();
     vm->ViewOptions().SetGridOffsetX(Decimal(1));
-    EXPECT_EQ(vm->Label().History().UndoCount(), 4);  // grid, add, move, grid
-    EXPECT_TRUE(vm->Label().IsDirty());
+    EXPECT_EQ(vm->Controller().History().UndoCount(), 4);  // grid, add, move, grid
+    EXPECT_TRUE(vm->Controller().IsDirty());
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — sin_titulo.tlab *"));
 }
 
@@ -36,19 +36,19 @@ TEST_F(PipelineTest, TitleFollowsNameLanguageAndDirtyFlag)
     EXPECT_GT(titleNotices, 0);
     Core::LabelDocument named;
     named.Name = QStringLiteral("caja %2 {1}");
-    vm->Label().SetDocument(named);
+    vm->Controller().SetDocument(named);
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — caja %2 {1}.tlab"));
 }
 
 TEST_F(PipelineTest, PropertiesPanelEditsCommitUnderTheirKey)
 {
     Core::LabelObject* a = Add(NewObjectKind::Rectangle, 0, 0, "A");
-    const int before = vm->Label().History().UndoCount();
+    const int before = vm->Controller().History().UndoCount();
     for (int32_t w : {1000, 2000, 3000}) {
         a->Width = w;
         properties->handlers.Changed(a->Id + ":Width");
     }
-    EXPECT_EQ(vm->Label().History().UndoCount(), before + 1);
+    EXPECT_EQ(vm->Controller().History().UndoCount(), before + 1);
     EXPECT_GT(properties->refreshes, 0);
 }
 
@@ -82,10 +82,10 @@ TEST_F(PipelineTest, NewDocumentFollowsTheActivePrinter)
     settings.Printers = {p};
     Make();
     ASSERT_TRUE(vm->Printing().ActivePrinter());
-    EXPECT_EQ(vm->Label().Document().Printer.ProfileName, "Bodega");
-    EXPECT_EQ(vm->Label().Document().Printer.Dpi, 300);
+    EXPECT_EQ(vm->Controller().Document().Printer.ProfileName, "Bodega");
+    EXPECT_EQ(vm->Controller().Document().Printer.Dpi, 300);
     EXPECT_EQ(vm->ViewOptions().DpiText(), "300 dpi");
-    EXPECT_FALSE(vm->Label().CanUndo());
+    EXPECT_FALSE(vm->Controller().CanUndo());
 }
 
 // Undo keeps the label dirty even when it returns to the opened state: the history does not
@@ -94,12 +94,12 @@ TEST_F(PipelineTest, UndoBackToTheOpenedStateStaysDirty)
 {
     Core::LabelDocument opened;
     opened.Name = QStringLiteral("Envio");
-    vm->Label().SetDocument(opened);
-    vm->Label().Document().Setup.Width += 1000;
-    vm->Label().Commit();
-    vm->Label().Undo();
-    EXPECT_FALSE(vm->Label().CanUndo());
-    EXPECT_TRUE(vm->Label().IsDirty());
+    vm->Controller().SetDocument(opened);
+    vm->Controller().Document().Setup.Width += 1000;
+    vm->Controller().Commit();
+    vm->Controller().Undo();
+    EXPECT_FALSE(vm->Controller().CanUndo());
+    EXPECT_TRUE(vm->Controller().IsDirty());
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — Envio.tlab *"));
 }
 
@@ -114,19 +114,19 @@ TEST_F(PipelineTest, ThePanelNeverKeepsAnObjectThatAChangeTookAway)
     const Case cases[] = {
         {"delete", [](MainViewModel& vm, Core::LabelObject&) { vm.Editing().Delete(); }},
         {"cut", [](MainViewModel& vm, Core::LabelObject&) { vm.Editing().Cut(); }},
-        {"undo of its creation", [](MainViewModel& vm, Core::LabelObject&) { vm.Label().Undo(); }},
+        {"undo of its creation", [](MainViewModel& vm, Core::LabelObject&) { vm.Controller().Undo(); }},
         {"undo of a move",
          [](MainViewModel& vm, Core::LabelObject& object) {
              object.X += 500;
-             vm.Label().Commit();
-             vm.Label().Undo();
+             vm.Controller().Commit();
+             vm.Controller().Undo();
          }},
         {"redo",
          [](MainViewModel& vm, Core::LabelObject& object) {
              object.X += 500;
-             vm.Label().Commit();
-             vm.Label().Undo();
-             vm.Label().Redo();
+             vm.Controller().Commit();
+             vm.Controller().Undo();
+             vm.Controller().Redo();
          }},
     };
     for (const Case& c : cases) {

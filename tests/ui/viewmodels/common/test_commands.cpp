@@ -131,7 +131,7 @@ TEST(ObservableObject, ObserversSeeTheValueNowAndAfterEachRealChange)
     QObject context;
     std::vector<int> seen;
     UI::ViewModels::Follow(
-        &counter, &context, [&] { seen.push_back(counter.value); }, &Counter::ValueChanged);
+        &context, counter, [&] { seen.push_back(counter.value); }, &Counter::ValueChanged);
     counter.Set(1);
     counter.Set(1);
     counter.Set(2);

@@ -15,11 +15,11 @@ using BackstageTest = MainViewModelTest;
 TEST_F(BackstageTest, StoreSetsTheFlagAsOneStepOnlyOnce)
 {
     Wait(vm->StoreLabelAsync());
-    EXPECT_TRUE(vm->Label().Document().Storage.Enabled);
-    EXPECT_TRUE(vm->Label().IsDirty());
-    EXPECT_EQ(vm->Label().History().UndoCount(), 1);
+    EXPECT_TRUE(vm->Controller().Document().Storage.Enabled);
+    EXPECT_TRUE(vm->Controller().IsDirty());
+    EXPECT_EQ(vm->Controller().History().UndoCount(), 1);
     Wait(vm->StoreLabelAsync());
-    EXPECT_EQ(vm->Label().History().UndoCount(), 1);
+    EXPECT_EQ(vm->Controller().History().UndoCount(), 1);
 }
 
 TEST_F(BackstageTest, UpdateOfferNamesBothVersionsAndAcceptingOpensAbout)
@@ -51,19 +51,19 @@ TEST_F(BackstageTest, UpdateOfferNamesBothVersionsAndAcceptingOpensAbout)
 TEST_F(BackstageTest, CommandsWithoutDialogsDoNothing)
 {
     vm->SetDialogs(nullptr);
-    vm->Label().Document().Setup.Width = 1234;
-    vm->Label().Commit();
+    vm->Controller().Document().Setup.Width = 1234;
+    vm->Controller().Commit();
     Wait(vm->NewAsync());
     Wait(vm->OpenAsync());
     EXPECT_FALSE(Wait(vm->SaveCoreAsync(false)));
     EXPECT_TRUE(Wait(vm->ConfirmDiscardAsync())) << "nobody to ask";
-    EXPECT_EQ(vm->Label().Document().Setup.Width, 1234);
+    EXPECT_EQ(vm->Controller().Document().Setup.Width, 1234);
 }
 
 TEST_F(BackstageTest, AnAsyncCommandIsDisabledWhileItsDialogIsOpen)
 {
-    vm->Label().Document().Setup.Width = 1234;
-    vm->Label().Commit();
+    vm->Controller().Document().Setup.Width = 1234;
+    vm->Controller().Commit();
     auto gate = ScriptedDialogs::NewGate();
     dialogs.Then("AskSaveChanges", SaveChoice::Cancel, gate);
     UI::ViewModels::AsyncCommand* open = vm->OpenCommand();

@@ -299,19 +299,19 @@ TEST_F(MainWindowEditingTest, NewPictureKeepsTheWidthAndTakesItsProportions)
         int32_t height;
     };
     for (const Case& c : {Case{400, 200, 15000}, Case{400, 1, 250}}) {
-        vm->Label().SetDocument({});
+        vm->Controller().SetDocument({});
         auto object = Core::ObjectFactory::Create(NewObjectKind::Image, 0, 0, "I");
         object->Width = 30000;
         auto* image = Core::ObjectAs<Core::ImageObject>(object.get());
         image->FilePath = QStringLiteral("/old.png");
-        vm->Label().Document().Objects.emplace_back(std::move(object));
+        vm->Controller().Document().Objects.emplace_back(std::move(object));
         dialogs.Then("OpenFile", LocalStorageFile::Of(Picture(Path("n.png"), c.w, c.h)));
         properties->handlers.ChangeImageRequested(*image);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return vm->Label().CanUndo(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return vm->Controller().CanUndo(); }, 2000));
         EXPECT_EQ(image->Width, 30000);
         EXPECT_EQ(image->Height, c.height);
         EXPECT_FALSE(image->FilePath);
-        EXPECT_EQ(image->ResourceId, vm->Label().Document().Resources.back().Id);
+        EXPECT_EQ(image->ResourceId, vm->Controller().Document().Resources.back().Id);
     }
 }
 

@@ -39,8 +39,8 @@ LabelSetupResult WizardResult(std::optional<QString> printer = std::nullopt)
 
 void MakeDirty(UI::ViewModels::MainViewModel& vm)
 {
-    vm.Label().Document().Setup.Width += 1000;
-    vm.Label().Commit();
+    vm.Controller().Document().Setup.Width += 1000;
+    vm.Controller().Commit();
 }
 
 TEST_F(FileCommandsTest, NewAsksOnlyForADirtyLabelAndStopsWhenTheQuestionSaysSo)
@@ -65,12 +65,12 @@ TEST_F(FileCommandsTest, NewAsksOnlyForADirtyLabelAndStopsWhenTheQuestionSaysSo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vm->Label().SetDocument({});
+        vm->Controller().SetDocument({});
         if (c.dirty) MakeDirty(*vm);
         dialogs.script.assign(c.script.begin(), c.script.end());
         Wait(vm->NewAsync());
         EXPECT_TRUE(dialogs.Done());
-        EXPECT_EQ(vm->Label().Document().Setup.Width == 80000, c.replaced);
+        EXPECT_EQ(vm->Controller().Document().Setup.Width == 80000, c.replaced);
     }
 }
 
@@ -84,15 +84,15 @@ TEST_F(FileCommandsTest, NewLabelTakesTheWizardsPrinterAndStartsClean)
     Make();
     dialogs.Then("LabelSetup", std::optional(WizardResult("bodega")));
     Wait(vm->NewAsync());
-    const Core::LabelDocument& d = vm->Label().Document();
+    const Core::LabelDocument& d = vm->Controller().Document();
     EXPECT_EQ(d.Author, "ana");
     EXPECT_EQ(d.Created, QDateTime(QDate(2026, 3, 4), QTime(10, 30)));
     EXPECT_EQ(d.Setup.Width, 80000);
     // The store's profile wins over the wizard's language and resolution.
     EXPECT_EQ(d.Printer.ProfileName, "Bodega");
     EXPECT_EQ(d.Printer.Dpi, 203);
-    EXPECT_FALSE(vm->Label().IsDirty());
-    EXPECT_FALSE(vm->Label().CanUndo());
+    EXPECT_FALSE(vm->Controller().IsDirty());
+    EXPECT_FALSE(vm->Controller().CanUndo());
     EXPECT_EQ(settings.Unit, Core::LengthUnit::Inch);
     EXPECT_EQ(UI::Services::AppSettingsStore::Load(SettingsPath()).Unit, Core::LengthUnit::Inch);
     EXPECT_EQ(fits, 1);
@@ -101,11 +101,11 @@ TEST_F(FileCommandsTest, NewLabelTakesTheWizardsPrinterAndStartsClean)
 TEST_F(FileCommandsTest, CancelledWizardKeepsTheLabel)
 {
     MakeDirty(*vm);
-    const int32_t width = vm->Label().Document().Setup.Width;
+    const int32_t width = vm->Controller().Document().Setup.Width;
     dialogs.Then("AskSaveChanges", SaveChoice::Discard).Then("LabelSetup");
     Wait(vm->NewAsync());
-    EXPECT_EQ(vm->Label().Document().Setup.Width, width);
-    EXPECT_TRUE(vm->Label().IsDirty());
+    EXPECT_EQ(vm->Controller().Document().Setup.Width, width);
+    EXPECT_TRUE(vm->Controller().IsDirty());
 }
 
 TEST_F(FileCommandsTest, OpenReadsLabelsAndHandsPrinterCodeToTheImport)
@@ -126,8 +126,8 @@ TEST_F(FileCommandsTest, OpenReadsLabelsAndHandsPrinterCodeToTheImport)
     EXPECT_TRUE(dialogs.calls.back().Arguments.value(1).startsWith(QString::fromUtf8("No se pudo abrir «b.tlab».\n")));
 
     Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("c.txt"))));
-    EXPECT_EQ(vm->Label().Document().Name, "c");
-    EXPECT_EQ(vm->Label().Document().Setup.Width, 60000);
+    EXPECT_EQ(vm->Controller().Document().Name, "c");
+    EXPECT_EQ(vm->Controller().Document().Setup.Width, 60000);
     EXPECT_EQ(vm->CurrentFile()->LocalPath(), Path("c.txt"));
     EXPECT_EQ(settings.RecentFiles, QStringList{Path("c.txt")});
 }
@@ -178,7 +178,7 @@ TEST_F(FileCommandsTest, AnUnreadableLabelIsDescribedInTheUsersWords)
 
 TEST_F(FileCommandsTest, SaveAsksOnceSaveAsAlwaysAndUnusedPicturesGo)
 {
-    auto& d = vm->Label().Document();
+    auto& d = vm->Controller().Document();
     Core::EmbeddedResource used, unused;
     used.Data = "png";
     unused.Data = "old";
@@ -188,12 +188,12 @@ TEST_F(FileCommandsTest, SaveAsksOnceSaveAsAlwaysAndUnusedPicturesGo)
     group->Children.emplace_back(std::move(image));
     d.Objects.emplace_back(std::move(group));
     d.Resources = {used, unused};
-    vm->Label().Commit();
+    vm->Controller().Commit();
 
     dialogs.Then("SaveFile", LocalStorageFile::Of(Path("caja.tlab")));
     Wait(vm->SaveAsync());
     EXPECT_EQ(dialogs.calls.back().Picker.SuggestedName, "sin_titulo.tlab");
-    EXPECT_FALSE(vm->Label().IsDirty());
+    EXPECT_FALSE(vm->Controller().IsDirty());
     EXPECT_EQ(vm->WindowTitle(), QString::fromUtf8("TAREL Dorivur — caja.tlab"));
     const Core::LabelDocument saved = Core::TlabSerializer::Deserialize(Read(Path("caja.tlab")));
     EXPECT_EQ(saved.Name, "caja");
@@ -202,7 +202,7 @@ TEST_F(FileCommandsTest, SaveAsksOnceSaveAsAlwaysAndUnusedPicturesGo)
 
     MakeDirty(*vm);
     Wait(vm->SaveAsync());  // no picker: the same file
-    EXPECT_FALSE(vm->Label().IsDirty());
+    EXPECT_FALSE(vm->Controller().IsDirty());
     dialogs.Then("SaveFile", LocalStorageFile::Of(Path("otra.tlab")));
     Wait(vm->SaveAsAsync());
     EXPECT_TRUE(QFileInfo::exists(Path("otra.tlab")));
@@ -218,21 +218,21 @@ TEST_F(FileCommandsTest, ASaveIsNoUndoStepAndTheHistoryKnowsTheSavedState)
     Wait(vm->SaveAsync());
 
     // The first undo takes back the last edit, not what the save wrote.
-    vm->Label().Undo();
-    EXPECT_EQ(vm->Label().Document().Setup.Width, 101000);
-    EXPECT_TRUE(vm->Label().IsDirty());
-    vm->Label().Undo();
-    EXPECT_EQ(vm->Label().Document().Setup.Width, 100000);
-    EXPECT_FALSE(vm->Label().CanUndo());
+    vm->Controller().Undo();
+    EXPECT_EQ(vm->Controller().Document().Setup.Width, 101000);
+    EXPECT_TRUE(vm->Controller().IsDirty());
+    vm->Controller().Undo();
+    EXPECT_EQ(vm->Controller().Document().Setup.Width, 100000);
+    EXPECT_FALSE(vm->Controller().CanUndo());
     dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
     Wait(vm->ConfirmDiscardAsync());
     EXPECT_EQ(dialogs.calls.back().Arguments, QStringList{"k2"}) << "the name the first save gave stays";
 
     // Redo comes back to the saved state, as the file holds it, name and dates included.
-    vm->Label().Redo();
-    vm->Label().Redo();
-    EXPECT_FALSE(vm->Label().CanRedo());
-    EXPECT_EQ(Core::TlabSerializer::Serialize(vm->Label().Document()), Read(Path("k2.tlab")));
+    vm->Controller().Redo();
+    vm->Controller().Redo();
+    EXPECT_FALSE(vm->Controller().CanRedo());
+    EXPECT_EQ(Core::TlabSerializer::Serialize(vm->Controller().Document()), Read(Path("k2.tlab")));
 }
 
 TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileTheNameAndTheDirtyFlag)
@@ -242,14 +242,14 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileTheNameAndTheDirtyFlag)
     MakeDirty(*vm);
     QFile::setPermissions(Path("viejo.tlab"), QFile::ReadOwner);
     dialogs.Then("SaveFile", LocalStorageFile::Of(Path("viejo.tlab"))).Then("ShowMessage");
-    vm->Label().Document().Name = QStringLiteral("nuevo");
+    vm->Controller().Document().Name = QStringLiteral("nuevo");
     Wait(vm->SaveAsAsync());
     EXPECT_EQ(dialogs.calls.back().Arguments.value(0), "Guardar");
     EXPECT_TRUE(
         dialogs.calls.back().Arguments.value(1).startsWith(QString::fromUtf8("No se pudo guardar «viejo.tlab».")));
-    EXPECT_TRUE(vm->Label().IsDirty());
-    EXPECT_EQ(vm->Label().Document().Name, "nuevo");
-    EXPECT_FALSE(vm->Label().Document().Modified);
+    EXPECT_TRUE(vm->Controller().IsDirty());
+    EXPECT_EQ(vm->Controller().Document().Name, "nuevo");
+    EXPECT_FALSE(vm->Controller().Document().Modified);
     EXPECT_EQ(Read(Path("viejo.tlab")), LabelBytes(QStringLiteral("viejo")));
     EXPECT_EQ(vm->CurrentFile()->LocalPath(), Path("viejo.tlab"));
 }
@@ -263,13 +263,13 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheSystemsReasonAndKeepsTheOldFile)
     ASSERT_TRUE(Wait(vm->SaveCoreAsync(false)));
     const QByteArray before = Read(path);
     Add(NewObjectKind::Text, 1000, 1000, "largo")->Name = QString(200000, u'x');
-    vm->Label().Commit();
+    vm->Controller().Commit();
     dialogs.Then("ShowMessage");
     EXPECT_FALSE(Wait(vm->SaveCoreAsync(false)));
     EXPECT_EQ(dialogs.calls.back().Arguments.value(1),
               QString::fromUtf8("No se pudo guardar «lleno.tlab».\n") + QString::fromLocal8Bit(std::strerror(ENOSPC)));
     EXPECT_EQ(Read(path), before);
-    EXPECT_TRUE(vm->Label().IsDirty());
+    EXPECT_TRUE(vm->Controller().IsDirty());
 }
 
 TEST_F(FileCommandsTest, RecentFilesAreCappedCaseSensitiveAndPrunedWhenMissing)
@@ -314,10 +314,10 @@ TEST_F(FileCommandsTest, ImportFromTheRibbonStartsEmptyAndTheResultIsUnsaved)
     dialogs.Then("ImportZpl", std::optional(imported));
     Wait(vm->ImportCodeAsync());
     ASSERT_EQ(dialogs.calls.back().Arguments, (QStringList{"Etiqueta importada", "<none>", "203"}));
-    EXPECT_EQ(vm->Label().Document().Setup.Width, 44000);
-    EXPECT_TRUE(vm->Label().IsDirty()) << "the imported label is in no file yet";
+    EXPECT_EQ(vm->Controller().Document().Setup.Width, 44000);
+    EXPECT_TRUE(vm->Controller().IsDirty()) << "the imported label is in no file yet";
     EXPECT_TRUE(vm->WindowTitle().endsWith(" *"));
-    EXPECT_FALSE(vm->Label().CanUndo()) << "the import itself is no undo step";
+    EXPECT_FALSE(vm->Controller().CanUndo()) << "the import itself is no undo step";
     ASSERT_NE(codePanel->language, nullptr);
     EXPECT_EQ(codePanel->language->Id(), "tspl");
     EXPECT_EQ(vm->CurrentFile(), nullptr);
@@ -329,17 +329,17 @@ TEST_F(FileCommandsTest, ImportFromTheRibbonStartsEmptyAndTheResultIsUnsaved)
     Wait(vm->OpenAsync());
     dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
     EXPECT_FALSE(Wait(vm->ConfirmDiscardAsync()));
-    EXPECT_EQ(vm->Label().Document().Setup.Width, 44000);
+    EXPECT_EQ(vm->Controller().Document().Setup.Width, 44000);
 
     // Once saved it is clean like any other label.
     dialogs.Then("SaveFile", LocalStorageFile::Of(Path("importada.tlab")));
     EXPECT_TRUE(Wait(vm->SaveCoreAsync(false)));
-    EXPECT_FALSE(vm->Label().IsDirty());
+    EXPECT_FALSE(vm->Controller().IsDirty());
 }
 
 TEST_F(FileCommandsTest, AFreshLabelAsksNothing)
 {
-    EXPECT_FALSE(vm->Label().IsDirty());
+    EXPECT_FALSE(vm->Controller().IsDirty());
     EXPECT_TRUE(Wait(vm->ConfirmDiscardAsync()));
 }
 
@@ -348,11 +348,11 @@ TEST_F(FileCommandsTest, CloseAsksAndGivesAFreshLabel)
     MakeDirty(*vm);
     dialogs.Then("AskSaveChanges", SaveChoice::Cancel);
     Wait(vm->CloseLabelAsync());
-    EXPECT_TRUE(vm->Label().IsDirty());
+    EXPECT_TRUE(vm->Controller().IsDirty());
     dialogs.Then("AskSaveChanges", SaveChoice::Discard);
     Wait(vm->CloseLabelAsync());
-    EXPECT_FALSE(vm->Label().IsDirty());
-    EXPECT_EQ(vm->Label().Document().Setup.Width, 100000);
+    EXPECT_FALSE(vm->Controller().IsDirty());
+    EXPECT_EQ(vm->Controller().Document().Setup.Width, 100000);
     EXPECT_EQ(dialogs.calls.front().Arguments, QStringList{"sin_titulo"});
 }
 

@@ -243,18 +243,18 @@ TEST_F(VariablesInWindowTest, AnAcceptedNewVariableStartsPlacingOrBindsTheAsking
     ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 1u);
     EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].TypeName(), "Entrada de teclado");
     EXPECT_TRUE(vm->Editing().IsPlacing());
-    EXPECT_EQ(vm->Label().SelectionText(),
+    EXPECT_EQ(vm->Controller().SelectionText(),
               QString::fromUtf8("Haga clic en la etiqueta para colocar «Lote» (Esc cancela)"));
     Wait(vm->Editing().PlaceObjectAsync(QPointF(0, 0)));
-    EXPECT_EQ(vm->Label().Document().Objects.back()->Name, "Lote");
+    EXPECT_EQ(vm->Controller().Document().Objects.back()->Name, "Lote");
 
     Core::LabelObject* text = Add(NewObjectKind::Text, 0, 0, "T");
-    const int steps = vm->Label().History().UndoCount();
+    const int steps = vm->Controller().History().UndoCount();
     AcceptNextEditor(dialogs, seen, "Peso");
     properties->handlers.NewVariableRequested("Keyboard", *Core::ObjectAs<Core::TextObject>(text));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->Label().History().UndoCount() > steps; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->Controller().History().UndoCount() > steps; }, 2000));
     EXPECT_EQ(Core::ObjectAs<Core::TextObject>(text)->Source, Core::ValueSource::Variable("Peso"));
-    EXPECT_EQ(vm->Label().History().UndoCount(), steps + 1) << "variable and binding are one step";
+    EXPECT_EQ(vm->Controller().History().UndoCount(), steps + 1) << "variable and binding are one step";
     EXPECT_FALSE(vm->Editing().IsPlacing());
 }
 

@@ -430,23 +430,23 @@ TEST_F(PropertiesInMainViewModel, RepeatedEditsOfOneFieldAreOneUndoStep)
     auto rect = std::make_unique<Core::RectangleObject>();
     rect->Width = rect->Height = 10000;
     Core::LabelObject* r = rect.get();
-    main->Label().Document().Objects.emplace_back(std::move(rect));
-    main->Label().Commit();
-    const int before = main->Label().History().UndoCount();
-    main->Label().OnSelectionChanged({r});
+    main->Controller().Document().Objects.emplace_back(std::move(rect));
+    main->Controller().Commit();
+    const int before = main->Controller().History().UndoCount();
+    main->Controller().OnSelectionChanged({r});
 
     props->SetX(Dec("1"));
     props->SetX(Dec("1.5"));
     props->SetX(Dec("2"));
     EXPECT_EQ(r->X, 2000);
-    EXPECT_EQ(main->Label().History().UndoCount(), before + 1);
+    EXPECT_EQ(main->Controller().History().UndoCount(), before + 1);
     props->SetY(Dec("3"));
-    EXPECT_EQ(main->Label().History().UndoCount(), before + 2);
+    EXPECT_EQ(main->Controller().History().UndoCount(), before + 2);
     EXPECT_EQ(props->Y(), Dec("3"));
 
-    main->Label().Undo();
-    EXPECT_EQ(main->Label().Document().Objects.front()->Y, 0);
-    EXPECT_EQ(main->Label().Document().Objects.front()->X, 2000);
+    main->Controller().Undo();
+    EXPECT_EQ(main->Controller().Document().Objects.front()->Y, 0);
+    EXPECT_EQ(main->Controller().Document().Objects.front()->X, 2000);
 }
 
 }  // namespace

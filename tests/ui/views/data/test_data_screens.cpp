@@ -600,7 +600,7 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     Child<QPushButton>(cancelled->View(), "CancelButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cancelled->isVisible(); }, 5000));
     Settle();
-    EXPECT_FALSE(main.Label().Document().DataSource);
+    EXPECT_FALSE(main.Controller().Document().DataSource);
 
     main.DataSource().NewDataSourceCommand()->Execute(QVariant::fromValue(Core::DataProviderKind::Csv));
     DataWizardWindow* window = OpenWindow<DataWizardWindow>();
@@ -609,9 +609,9 @@ TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
     Next(window->View());
     ASSERT_TRUE(Child<QPushButton>(window->View(), "FinishButton")->isEnabled());
     Child<QPushButton>(window->View(), "FinishButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main.Label().Document().DataSource.has_value(); }, 5000));
-    ASSERT_TRUE(main.Label().Document().DataSource);
-    EXPECT_EQ(main.Label().Document().DataSource->Fields,
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.Controller().Document().DataSource.has_value(); }, 5000));
+    ASSERT_TRUE(main.Controller().Document().DataSource);
+    EXPECT_EQ(main.Controller().Document().DataSource->Fields,
               (QStringList{QStringLiteral("code"), QStringLiteral("name")}));
 
     main.DataSource().ViewDataCommand()->Execute();

@@ -562,7 +562,7 @@ TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
     wizard->View().Model().SetLabelWidth(60);
     Child<QPushButton>(wizard->View(), "FinishButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.NewCommand()->IsRunning(); }, 5000));
-    EXPECT_EQ(main.Label().Document().Setup.Width, 60000);
+    EXPECT_EQ(main.Controller().Document().Setup.Width, 60000);
 
     // The properties: OK writes a new height; closing by the title bar writes nothing.
     main.LabelPropertiesCommand()->Execute();
@@ -571,14 +571,14 @@ TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
     properties->View().Model().SetLabelHeight(40);
     Child<QPushButton>(properties->View(), "OkButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.LabelPropertiesCommand()->IsRunning(); }, 5000));
-    EXPECT_EQ(main.Label().Document().Setup.Height, 40000);
+    EXPECT_EQ(main.Controller().Document().Setup.Height, 40000);
     main.LabelPropertiesCommand()->Execute();
     properties = OpenWindow<LabelPropertiesWindow>();
     ASSERT_TRUE(properties);
     properties->View().Model().SetLabelHeight(70);
     properties->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.LabelPropertiesCommand()->IsRunning(); }, 5000));
-    EXPECT_EQ(main.Label().Document().Setup.Height, 40000);
+    EXPECT_EQ(main.Controller().Document().Setup.Height, 40000);
 
     // The gallery: the chosen size becomes the label.
     main.NewFromStandardCommand()->Execute();
@@ -586,7 +586,7 @@ TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
     ASSERT_TRUE(gallery);
     Child<QPushButton>(gallery->View(), "CreateButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.NewFromStandardCommand()->IsRunning(); }, 5000));
-    EXPECT_EQ(main.Label().Document().Setup.Width, 101600);  // 4 in
+    EXPECT_EQ(main.Controller().Document().Setup.Width, 101600);  // 4 in
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_F(MainViewBackstage, RecentRowsShowTheirFileAndOpenIt)
     QTest::mouseClick(Backstage().findChild<QPushButton*>(QStringLiteral("Recent:") + pedido), Qt::LeftButton);
     Pump();
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.Kinds().join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(vm().Label().Document().Name, QStringLiteral("Pedido"));
+    EXPECT_EQ(vm().Controller().Document().Name, QStringLiteral("Pedido"));
     EXPECT_FALSE(vm().IsBackstageOpen());
     vm().SetDialogs(nullptr);
 }
@@ -312,8 +312,8 @@ protected:
     {
         MainViewFixture::SetUp();
         vm().SetDialogs(&dialogs);
-        vm().Label().Document().Setup.Width = 1234;
-        vm().Label().Commit();
+        vm().Controller().Document().Setup.Width = 1234;
+        vm().Controller().Commit();
         backstage = std::make_unique<BackstageView>(vm());
         backstage->resize(1280, 760);
         backstage->show();

@@ -136,7 +136,7 @@ TEST_F(MainViewColumn, TheHintGivesWayToARowThatEditsItsVariable)
     auto lot = std::make_unique<TarelBarcode::Core::KeyboardInputVariable>();
     lot->Name = QStringLiteral("Lote");
     label.Variables.emplace_back(std::move(lot));
-    vm().Label().SetDocument(std::move(label));
+    vm().Controller().SetDocument(std::move(label));
     Pump();
     EXPECT_FALSE(hint->isVisible());
     auto* row = Find<QFrame>(QStringLiteral("VarRow:Lote"));
@@ -163,7 +163,7 @@ TEST_F(MainViewColumn, TheRowsSubtitlesFollowALanguageSwitch)
     auto lot = std::make_unique<TarelBarcode::Core::KeyboardInputVariable>();
     lot->Name = QStringLiteral("Lote");
     label.Variables.emplace_back(std::move(lot));
-    vm().Label().SetDocument(std::move(label));
+    vm().Controller().SetDocument(std::move(label));
     Show();
     auto subtitle = [&] {
         Pump();
@@ -194,7 +194,7 @@ TEST_F(MainViewColumn, TheColumnFitsLongNamesAndManyVariables)
     add(std::make_unique<KeyboardInputVariable>(), "NumeroDeLoteDelDiaX");
     add(std::make_unique<CurrentDateVariable>(), "Hoy");
     add(std::make_unique<CurrentTimeVariable>(), "Hora");
-    vm().Label().SetDocument(std::move(label));
+    vm().Controller().SetDocument(std::move(label));
     for (const QSize size : {QSize(1280, 760), SmallWindow})
         for (const Look& look : EveryLook()) {
             const UseLook used(look);
@@ -260,7 +260,7 @@ TEST_F(MainViewColumn, TheToolCaptionsKeepBothLinesWhenTheColumnScrolls)
         variable->Name = QStringLiteral("Entrada%1").arg(i);
         label.Variables.emplace_back(std::move(variable));
     }
-    vm().Label().SetDocument(std::move(label));
+    vm().Controller().SetDocument(std::move(label));
     for (const QSize size : {QSize(1280, 760), SmallWindow})
         for (const Look& look : EveryLook()) {
             const UseLook used(look);

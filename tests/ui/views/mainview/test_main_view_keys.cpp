@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         MainViewFixture::SetUp();
-        vm().Label().SetDocument(SampleLabel());
+        vm().Controller().SetDocument(SampleLabel());
         ASSERT_TRUE(ShowActive());
         auto& v = *view;
         // A properties panel with a field, for F4.
@@ -43,11 +43,11 @@ protected:
         textBox = Find<QComboBox>(QStringLiteral("ZoomEntry"))->lineEdit();
     }
 
-    size_t Count() const { return model.Main().Label().Document().Objects.size(); }
+    size_t Count() const { return model.Main().Controller().Document().Objects.size(); }
     void SelectFirst(size_t n)
     {
         std::vector<TarelBarcode::Core::LabelObject*> objects;
-        for (size_t i = 0; i < n && i < Count(); ++i) objects.push_back(vm().Label().Document().Objects[i].get());
+        for (size_t i = 0; i < n && i < Count(); ++i) objects.push_back(vm().Controller().Document().Objects[i].get());
         view->Surface()->Select(objects);
         Pump();
     }
@@ -112,7 +112,7 @@ TEST_F(MainViewKeys, TipsAndMenuEntriesShowTheKeysOfTheirCommands)
         {0, "CmdSaveAs", [](VM& m) -> Command* { return m.SaveAsCommand(); }, "Ctrl+Shift+S", nullptr},
         {1, "CmdPrint", [](VM& m) -> Command* { return m.Printing().PrintCommand(); }, "Ctrl+P", nullptr},
         {1, "CmdCopy", [](VM& m) -> Command* { return m.Editing().CopyCommand(); }, "Ctrl+C", "Ctrl+C"},
-        {1, "CmdRedo", [](VM& m) -> Command* { return m.Label().RedoCommand(); }, "Ctrl+Y", nullptr},
+        {1, "CmdRedo", [](VM& m) -> Command* { return m.Controller().RedoCommand(); }, "Ctrl+Y", nullptr},
         {1, "CmdDelete", [](VM& m) -> Command* { return m.Editing().DeleteCommand(); }, "Supr / Delete", "Delete"},
         {1, "CmdUngroup", [](VM& m) -> Command* { return m.Editing().UngroupCommand(); }, "Ctrl+Shift+G",
          "Ctrl+Shift+G"},
@@ -135,7 +135,7 @@ TEST_F(MainViewKeys, TipsAndMenuEntriesShowTheKeysOfTheirCommands)
             << entry->text().toStdString();
         EXPECT_EQ(entry->isEnabled(), command->CanExecute());
     }
-    EXPECT_EQ(vm().Label().RedoCommand()->ShortcutText(), QStringLiteral("Ctrl+Y"));
+    EXPECT_EQ(vm().Controller().RedoCommand()->ShortcutText(), QStringLiteral("Ctrl+Y"));
     // Nothing selected: the menu's entries that need a selection go off with their commands.
     SelectFirst(0);
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("CmdCopy"))->isEnabled());
@@ -240,14 +240,14 @@ TEST_F(MainViewKeys, AKeyWhoseCommandCannotRunIsLeftUnhandled)
         }
         QList<int> keys;
     } seen;
-    ASSERT_FALSE(vm().Label().UndoCommand()->CanExecute());
+    ASSERT_FALSE(vm().Controller().UndoCommand()->CanExecute());
     view->installEventFilter(&seen);
     Press(Surface(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(seen.keys.contains(Qt::Key_Z));
     // Once the command can run the key is used up by it.
     SelectFirst(1);
     Press(Surface(), Qt::Key_Delete);
-    ASSERT_TRUE(vm().Label().UndoCommand()->CanExecute());
+    ASSERT_TRUE(vm().Controller().UndoCommand()->CanExecute());
     seen.keys.clear();
     Press(Surface(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(seen.keys.contains(Qt::Key_Z));
@@ -264,7 +264,7 @@ TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
     using TarelBarcode::UI::ViewModels::PropertiesViewModel;
     using TarelBarcode::UI::Views::PropertiesView;
     PropertiesViewModel& properties = model.UseRealProperties();
-    vm().Label().SetDocument(SampleLabel());
+    vm().Controller().SetDocument(SampleLabel());
     auto& v = Show();
     auto* panel = new PropertiesView(properties);
     v.SetPropertiesPanel(panel);
@@ -284,7 +284,7 @@ TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        v.Surface()->Select({vm().Label().Document().Objects[c.object].get()});
+        v.Surface()->Select({vm().Controller().Document().Objects[c.object].get()});
         Pump();
         if (c.textTab >= 0) panel->findChild<QTabWidget*>(QStringLiteral("TextTabs"))->setCurrentIndex(c.textTab);
         v.Surface()->setFocus();
@@ -321,25 +321,25 @@ TEST_F(MainViewRealPanel, TheUndoKeysInAPropertiesFieldStepTheLabelUnlessTheFiel
     using TarelBarcode::UI::ViewModels::PropertiesViewModel;
     using TarelBarcode::UI::Views::PropertiesView;
     PropertiesViewModel& properties = model.UseRealProperties();
-    vm().Label().SetDocument(SampleLabel());
+    vm().Controller().SetDocument(SampleLabel());
     auto& v = Show();
     auto* panel = new PropertiesView(properties);
     v.SetPropertiesPanel(panel);
     v.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
-    auto objects = [this] { return vm().Label().Document().Objects.size(); };
+    auto objects = [this] { return vm().Controller().Document().Objects.size(); };
     auto key = [](QWidget* target, Qt::Key k, Qt::KeyboardModifiers modifiers) {
         target->setFocus();
         Pump();
         QTest::keyClick(target, k, modifiers);
         Pump();
     };
-    v.Surface()->Select({vm().Label().Document().Objects[2].get()});
+    v.Surface()->Select({vm().Controller().Document().Objects[2].get()});
     Pump();
     key(v.Surface(), Qt::Key_Delete, {});
     ASSERT_EQ(objects(), 2u);
 
-    v.Surface()->Select({vm().Label().Document().Objects[1].get()});
+    v.Surface()->Select({vm().Controller().Document().Objects[1].get()});
     Pump();
     auto* name = panel->findChild<QLineEdit*>(QStringLiteral("NameBox"));
     ASSERT_NE(name, nullptr);
@@ -348,7 +348,7 @@ TEST_F(MainViewRealPanel, TheUndoKeysInAPropertiesFieldStepTheLabelUnlessTheFiel
     key(name, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(objects(), 2u) << "Ctrl+Y did it again";
 
-    v.Surface()->Select({vm().Label().Document().Objects[1].get()});
+    v.Surface()->Select({vm().Controller().Document().Objects[1].get()});
     Pump();
     name = panel->findChild<QLineEdit*>(QStringLiteral("NameBox"));
     key(name, Qt::Key_End, {});

@@ -60,7 +60,7 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
     failed.Printed = 3;
     failed.Notes = QStringLiteral("The printer stopped answering after 3 labels");
     model.history = {done, failed};
-    vm().Label().SetDocument(SampleLabel());
+    vm().Controller().SetDocument(SampleLabel());
     const char* names[] = {"file", "home", "view", "data", "help"};
     const char* pages[] = {"home", "options", "print", "history"};
     for (const Look& look : EveryLook()) {

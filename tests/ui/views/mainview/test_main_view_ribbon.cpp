@@ -122,7 +122,7 @@ TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
         {"GridOffsetX", "3.75", "3.75", "3.75 mm"}, {"GridOffsetY", "100", "100", "100 mm"},
         {"GridOffsetX", "250", nullptr, nullptr},  // at most 100, whatever is kept
     };
-    vm().Label().SetDocument(SampleLabel());
+    vm().Controller().SetDocument(SampleLabel());
     ASSERT_TRUE(ShowActive());
     vm().ViewOptions().SetShowGrid(true);
     Pump();
@@ -176,7 +176,7 @@ TEST_F(MainViewRibbon, RefreshCopyFollowsTheLabelsOfflineCopy)
     copy.Rows = {QStringList{QStringLiteral("A1")}};
     binding.Snapshot = copy;
     label.DataSource = std::move(binding);
-    vm().Label().SetDocument(std::move(label));
+    vm().Controller().SetDocument(std::move(label));
     Pump();
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(refresh->toolTip(), vm().DataSource().DataCopyTip());
@@ -194,7 +194,7 @@ TEST_F(MainViewRibbon, TheZoomBoxPassesTypedTextAndShowsTheZoomTaken)
         {"abc", 0.25, "25%"},  {"", 0.25, "25%"},  // no zoom: unchanged
         {"900%", 8.0, "800%"}, {"1,5", 8.0, "800%"},  // held at the largest; a comma is no decimal point
     };
-    vm().Label().SetDocument(SampleLabel());
+    vm().Controller().SetDocument(SampleLabel());
     ASSERT_TRUE(ShowActive());
     vm().SetRibbonIndex(2);
     vm().ViewOptions().SetZoom(1.0);

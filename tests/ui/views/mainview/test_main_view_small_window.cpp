@@ -47,7 +47,7 @@ protected:
 
 TEST_F(MainViewSmallWindow, EveryPartFitsAt1100By720)
 {
-    vm().Label().SetDocument(SampleLabel());  // 100 by 50 mm
+    vm().Controller().SetDocument(SampleLabel());  // 100 by 50 mm
     for (const AppLanguage language : {AppLanguage::English, AppLanguage::Spanish}) {
         Texts::Current().Use(language);
         SCOPED_TRACE(language == AppLanguage::English ? "English" : "Spanish");
@@ -97,7 +97,7 @@ TEST_F(MainViewSmallWindow, EveryPartFitsAt1100By720)
 // in both hosts.
 TEST_F(MainViewSmallWindow, EveryTabFitsAfterALanguageSwitch)
 {
-    vm().Label().SetDocument(SampleLabel());
+    vm().Controller().SetDocument(SampleLabel());
     struct Case {
         const char* name;
         AppLanguage start, other;
@@ -163,7 +163,7 @@ TEST_F(MainViewSmallWindow, ThePrinterChooserWidthFollowsTheLanguage)
 TEST_F(MainViewSmallWindow, TheTabletsPanelButtonsLeaveTheLabelFree)
 {
     model.parts.IsTablet = true;
-    vm().Label().SetDocument(SampleLabel());
+    vm().Controller().SetDocument(SampleLabel());
     auto& v = Show(QSize(1280, 800));
     auto* surface = TarelBarcode::Testing::Child<TarelBarcode::UI::Controls::DesignSurface>(v, "Surface");
     surface->FitToView();

@@ -23,10 +23,13 @@ protected:
     void SetUp() override
     {
         MainViewFixture::SetUp();
-        vm().Label().SetDocument(SampleLabel());
+        vm().Controller().SetDocument(SampleLabel());
         ASSERT_TRUE(ShowActive());
     }
-    TextObject& Text() { return *TarelBarcode::Core::ObjectAs<TextObject>(vm().Label().Document().Objects[0].get()); }
+    TextObject& Text()
+    {
+        return *TarelBarcode::Core::ObjectAs<TextObject>(vm().Controller().Document().Objects[0].get());
+    }
     QRectF OnScreen() { return view->Surface()->WorldMatrix().mapRect(view->Surface()->ObjectBounds(Text())); }
     QLineEdit& Editor() { return *TarelBarcode::Testing::Child<QLineEdit>(*view, QStringLiteral("InlineEditor")); }
 };
@@ -133,7 +136,7 @@ TEST_F(MainViewSurface, TheRulerUnitMenuMarksAndSetsTheDisplayUnit)
     for (const Case& c : cases) {
         SCOPED_TRACE(TarelBarcode::Core::EnumName(c.current).toStdString());
         vm().ViewOptions().SetDisplayUnit(c.current);
-        ASSERT_EQ(vm().Label().Document().Setup.DisplayUnit, c.current);
+        ASSERT_EQ(vm().Controller().Document().Setup.DisplayUnit, c.current);
         QMenu* menu = view->BuildRulerUnitMenu();
         QStringList names, checked;
         for (QAction* action : menu->actions()) {
@@ -144,7 +147,7 @@ TEST_F(MainViewSurface, TheRulerUnitMenuMarksAndSetsTheDisplayUnit)
         EXPECT_EQ(names, (QStringList{QStringLiteral("UnitMm"), QStringLiteral("UnitCm"), QStringLiteral("UnitIn")}));
         EXPECT_EQ(checked, c.marked ? QStringList{QString::fromLatin1(c.marked)} : QStringList{});
         menu->findChild<QAction*>(QString::fromLatin1(c.pick))->trigger();
-        EXPECT_EQ(vm().Label().Document().Setup.DisplayUnit, c.picked);
+        EXPECT_EQ(vm().Controller().Document().Setup.DisplayUnit, c.picked);
         delete menu;
     }
 }

@@ -36,20 +36,20 @@ protected:
         text.Font.Family = SystemFontNames().front();
         text.Font.SizePoints = 10;
         label.Objects.push_back(std::move(styled));
-        vm().Label().SetDocument(std::move(label));
+        vm().Controller().SetDocument(std::move(label));
         Show();
         vm().SetRibbonIndex(1);
         Pump();
     }
 
-    LabelObject* Object(int index) { return vm().Label().Document().Objects[index].get(); }
+    LabelObject* Object(int index) { return vm().Controller().Document().Objects[index].get(); }
     TextObject& StyledText() { return static_cast<TextObject&>(*Object(3)); }
     void Select(std::vector<LabelObject*> objects)
     {
-        vm().Label().OnSelectionChanged(objects);
+        vm().Controller().OnSelectionChanged(objects);
         Pump();
     }
-    int Steps() { return vm().Label().History().UndoCount(); }
+    int Steps() { return vm().Controller().History().UndoCount(); }
 
     QComboBox* Choice() { return Find<QComboBox>(QStringLiteral("FontChoice")); }
     RibbonNumberBox* Size() { return Find<RibbonNumberBox>(QStringLiteral("FontSize")); }
@@ -90,7 +90,7 @@ TEST_F(RibbonFontGroup, EnablesItsControlsForTheSelection)
 TEST_F(RibbonFontGroup, ShowsTheSelectedTextsFont)
 {
     StyledText().Italic = true;
-    vm().Label().Commit();
+    vm().Controller().Commit();
     Select({Object(3)});
     EXPECT_EQ(Choice()->currentText(), SystemFontNames().front());
     EXPECT_EQ(Size()->text(), QStringLiteral("10"));
@@ -152,8 +152,8 @@ TEST_F(RibbonFontGroup, EachEditIsOneUndoStepOnTheSelectedText)
     EXPECT_EQ(Steps(), ++steps);
 
     // The ribbon follows the document back.
-    vm().Label().Undo();
-    vm().Label().Undo();
+    vm().Controller().Undo();
+    vm().Controller().Undo();
     Select({Object(3)});
     EXPECT_EQ(Choice()->currentText(), SystemFontNames().front());
     EXPECT_EQ(Size()->text(), QStringLiteral("10"));

@@ -110,14 +110,14 @@ protected:
     {
         auto object = std::make_unique<T>();
         T& ref = *object;
-        ref.Name = QStringLiteral("Obj%1").arg(main->Label().Document().Objects.size() + 1);
+        ref.Name = QStringLiteral("Obj%1").arg(main->Controller().Document().Objects.size() + 1);
         ref.X = ref.Y = 2000;
         ref.Width = 20000;
         ref.Height = 8000;
         setUp(ref);
-        main->Label().Document().Objects.emplace_back(std::move(object));
-        main->Label().Commit();
-        main->Label().OnSelectionChanged({&ref});
+        main->Controller().Document().Objects.emplace_back(std::move(object));
+        main->Controller().Commit();
+        main->Controller().OnSelectionChanged({&ref});
         return ref;
     }
 
@@ -133,13 +133,13 @@ TEST_F(PropertiesInWindow, PickingASymbologyIsOneUndoStepAndTheCodeFollows)
 {
     auto& b = Place<Core::BarcodeObject>([](auto& b) { b.Source = Core::ValueSource::Fixed(QStringLiteral("ABC")); });
     const QString before = code->Code();
-    const int steps = main->Label().History().UndoCount();
+    const int steps = main->Controller().History().UndoCount();
     Child<QPushButton>(*view, QStringLiteral("SymbologyButton"))->click();
     QApplication::processEvents();
     QTest::keyClicks(Child<QLineEdit>(*view, QStringLiteral("SymbologySearchBox")), QStringLiteral("qr code"));
     QTest::keyClick(Child<QLineEdit>(*view, QStringLiteral("SymbologySearchBox")), Qt::Key_Return);
     EXPECT_EQ(b.Symbology, Core::Symbology::QrCode);
-    EXPECT_EQ(main->Label().History().UndoCount(), steps + 1);
+    EXPECT_EQ(main->Controller().History().UndoCount(), steps + 1);
     // The code follows once the edits pause.
     EXPECT_TRUE(QTest::qWaitFor([&] { return code->Code() != before; }, 3000));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("SymbologyName"))->text(), QStringLiteral("QR Code"));
@@ -150,16 +150,16 @@ TEST_F(PropertiesInWindow, ChoosingAFontIsOneUndoStepAndTheCodeFollows)
     ASSERT_FALSE(PropertiesTables::SystemFontNames().isEmpty());
     auto& t = Place<Core::TextObject>([](auto& t) { t.Source = Core::ValueSource::Fixed(QStringLiteral("Hello")); });
     const QString before = code->Code();
-    const int steps = main->Label().History().UndoCount();
+    const int steps = main->Controller().History().UndoCount();
     Child<QTabWidget>(*view, QStringLiteral("TextTabs"))->setCurrentIndex(1);
     view->findChild<QCheckBox*>(QStringLiteral("PrinterFontsOnlyBox"))->click();  // widens the list
-    EXPECT_EQ(main->Label().History().UndoCount(), steps);
+    EXPECT_EQ(main->Controller().History().UndoCount(), steps);
     auto* fonts = view->findChild<QListWidget*>(QStringLiteral("FontList"));
     ASSERT_GT(fonts->count(), 1);
     fonts->setCurrentRow(1);
     EXPECT_FALSE(t.Font.IsPrinterFont);
     EXPECT_EQ(t.Font.Family, fonts->item(1)->text());
-    EXPECT_EQ(main->Label().History().UndoCount(), steps + 1);
+    EXPECT_EQ(main->Controller().History().UndoCount(), steps + 1);
     // The code follows once the edits pause.
     EXPECT_TRUE(QTest::qWaitFor([&] { return code->Code() != before; }, 3000));
 }
@@ -167,18 +167,18 @@ TEST_F(PropertiesInWindow, ChoosingAFontIsOneUndoStepAndTheCodeFollows)
 TEST_F(PropertiesInWindow, ChangingTheDitheringIsOneUndoStepAndTheCodeFollows)
 {
     const Core::EmbeddedResource resource = GreyRamp();
-    main->Label().Document().Resources.push_back(resource);
+    main->Controller().Document().Resources.push_back(resource);
     auto& image = Place<Core::ImageObject>([&](auto& i) {
         i.ResourceId = resource.Id;
         i.Dithering = Core::DitheringMode::Threshold;
     });
     const QString before = code->Code();
-    const int steps = main->Label().History().UndoCount();
+    const int steps = main->Controller().History().UndoCount();
     auto* dithering = view->findChild<QComboBox*>(QStringLiteral("DitheringBox"));
     dithering->setCurrentIndex(3);
     emit dithering->activated(3);
     EXPECT_EQ(image.Dithering, Core::DitheringMode::Ordered);
-    EXPECT_EQ(main->Label().History().UndoCount(), steps + 1);
+    EXPECT_EQ(main->Controller().History().UndoCount(), steps + 1);
     // The code follows once the edits pause.
     EXPECT_TRUE(QTest::qWaitFor([&] { return code->Code() != before; }, 3000));
     EXPECT_TRUE(view->findChild<QFrame*>(QStringLiteral("PreviewFrame"))->isVisibleTo(view.get()));
@@ -228,7 +228,7 @@ TEST(PropertiesInMainWindow, EachPanelEditIsOneStepAndTheShownCodeFollows)
     label.Objects.emplace_back(std::move(barcode));
     label.Objects.emplace_back(std::move(text));
     label.Objects.emplace_back(std::move(image));
-    main.Label().SetDocument(std::move(label));
+    main.Controller().SetDocument(std::move(label));
     window.show();
     auto pump = [] {
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
@@ -293,17 +293,17 @@ TEST(PropertiesInMainWindow, EachPanelEditIsOneStepAndTheShownCodeFollows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Objects& objects = main.Label().Document().Objects;
+        const Objects& objects = main.Controller().Document().Objects;
         Core::LabelObject* object = objects[c.object].get();
         window.View()->Surface()->Select({object});
         pump();
         ASSERT_EQ(props.SelectedObject(), object);
         const QString before = shownCode->toPlainText();
-        const int steps = main.Label().History().UndoCount();
+        const int steps = main.Controller().History().UndoCount();
         c.edit(*panel);
         pump();
-        EXPECT_TRUE(c.edited(*main.Label().Document().Objects[c.object]));
-        EXPECT_EQ(main.Label().History().UndoCount(), steps + 1);
+        EXPECT_TRUE(c.edited(*main.Controller().Document().Objects[c.object]));
+        EXPECT_EQ(main.Controller().History().UndoCount(), steps + 1);
         // The shown code follows once the edits pause.
         EXPECT_TRUE(QTest::qWaitFor([&] { return shownCode->toPlainText() != before; }, 3000));
         const QString after = shownCode->toPlainText();

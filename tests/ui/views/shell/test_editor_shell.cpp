@@ -121,7 +121,7 @@ TEST_F(EditorShellTest, OpeningAPrinterCodeFileGivesAnEditableLabelAfterTheImpor
     TarelBarcode::Testing::Child<QPushButton>(window->View(), "ImportButton")->click();
     ASSERT_TRUE(WaitFor([&] { return opened.Ready(); }));
 
-    const Core::LabelDocument& document = Model().Label().Document();
+    const Core::LabelDocument& document = Model().Controller().Document();
     EXPECT_EQ(document.Name, QStringLiteral("envio"));
     ASSERT_EQ(document.Objects.size(), 2u);
     EXPECT_EQ(document.Objects[0]->Kind(), Core::ObjectKind::Text);
@@ -132,7 +132,7 @@ TEST_F(EditorShellTest, OpeningAPrinterCodeFileGivesAnEditableLabelAfterTheImpor
 
 TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
 {
-    const QByteArray before = Core::TlabSerializer::Serialize(Model().Label().Document());
+    const QByteArray before = Core::TlabSerializer::Serialize(Model().Controller().Document());
     Model().ImportCodeCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
     ImportWindow* window = Open<ImportWindow>();
@@ -140,7 +140,7 @@ TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
     TarelBarcode::Testing::Child<QPushButton>(window->View(), "CancelButton")->click();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() == nullptr; }));
     ASSERT_TRUE(WaitFor([&] { return Model().ImportCodeCommand()->CanExecute(); }));
-    EXPECT_EQ(Core::TlabSerializer::Serialize(Model().Label().Document()), before);
+    EXPECT_EQ(Core::TlabSerializer::Serialize(Model().Controller().Document()), before);
 
     Model().ImportCodeCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<ImportWindow>() != nullptr; }));
@@ -151,8 +151,8 @@ TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
         [&] { return TarelBarcode::Testing::Child<QPushButton>(window->View(), "ImportButton")->isEnabled(); }));
     TarelBarcode::Testing::Child<QPushButton>(window->View(), "ImportButton")->click();
     ASSERT_TRUE(WaitFor([&] { return Model().ImportCodeCommand()->CanExecute(); }));
-    EXPECT_EQ(Model().Label().Document().Name, Texts::Current()["ImpPastedName"]);
-    EXPECT_EQ(Model().Label().Document().Objects.size(), 2u);
+    EXPECT_EQ(Model().Controller().Document().Name, Texts::Current()["ImpPastedName"]);
+    EXPECT_EQ(Model().Controller().Document().Objects.size(), 2u);
 }
 
 TEST_F(EditorShellTest, TheVariableAndRfidEditorsWriteIntoTheLabelOnlyWhenAccepted)
@@ -165,20 +165,20 @@ TEST_F(EditorShellTest, TheVariableAndRfidEditorsWriteIntoTheLabelOnlyWhenAccept
     QTest::keyClicks(name, QStringLiteral("Precio"));
     editor->findChild<QPushButton*>(QStringLiteral("AcceptButton"))->click();
     ASSERT_TRUE(WaitFor([&] { return Model().VariablesPanel().AddVariableCommand()->CanExecute(); }));
-    ASSERT_EQ(Model().Label().Document().Variables.size(), 1u);
-    EXPECT_EQ(Model().Label().Document().Variables[0]->Name, QStringLiteral("Precio"));
+    ASSERT_EQ(Model().Controller().Document().Variables.size(), 1u);
+    EXPECT_EQ(Model().Controller().Document().Variables[0]->Name, QStringLiteral("Precio"));
 
     Model().VariablesPanel().EditRfidCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<RfidWindow>() != nullptr; }));
     Open<RfidWindow>()->findChild<QCheckBox*>(QStringLiteral("EnableBox"))->setChecked(true);
     Open<RfidWindow>()->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
     ASSERT_TRUE(WaitFor([&] { return Model().VariablesPanel().EditRfidCommand()->CanExecute(); }));
-    EXPECT_FALSE(Model().Label().Document().Rfid.Enabled);
+    EXPECT_FALSE(Model().Controller().Document().Rfid.Enabled);
 
     Model().VariablesPanel().EditRfidCommand()->Execute();
     ASSERT_TRUE(WaitFor([] { return Open<RfidWindow>() != nullptr; }));
     Open<RfidWindow>()->findChild<QCheckBox*>(QStringLiteral("EnableBox"))->setChecked(true);
     Open<RfidWindow>()->findChild<QPushButton*>(QStringLiteral("AcceptButton"))->click();
     ASSERT_TRUE(WaitFor([&] { return Model().VariablesPanel().EditRfidCommand()->CanExecute(); }));
-    EXPECT_TRUE(Model().Label().Document().Rfid.Enabled);
+    EXPECT_TRUE(Model().Controller().Document().Rfid.Enabled);
 }

@@ -185,8 +185,8 @@ protected:
         old.Rows = {QStringList{QStringLiteral("viejo")}};
         binding.Snapshot = old;
         binding.Fields = {QStringLiteral("Codigo")};
-        Main().Label().Document().DataSource = std::move(binding);
-        Main().Label().Commit();
+        Main().Controller().Document().DataSource = std::move(binding);
+        Main().Controller().Commit();
         Main().DataSource().NotifyData();
     }
 
@@ -280,7 +280,7 @@ TEST_P(HostTest, TheDataViewersPasswordPromptIsOnTopOfTheViewer)
     window->resize(screen.size());
     QApplication::processEvents();
     BindDatabase();
-    const Core::DataSourceBinding binding = *Main().Label().Document().DataSource;
+    const Core::DataSourceBinding binding = *Main().Controller().Document().DataSource;
     struct Case {
         const char* name;
         const char* button;  // the prompt's text key
@@ -551,8 +551,8 @@ TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
     Main().Printing().PrinterStore().Replace(
         {Testing::LoopbackProfile(QStringLiteral("Bodega"), 9100, QStringLiteral("tspl"))});
     ASSERT_NE(Main().Printing().PrinterStore().Find(QStringLiteral("Bodega")), nullptr);
-    const Core::PrinterTarget before = Main().Label().Document().Printer;
-    const int steps = Main().Label().History().UndoCount();
+    const Core::PrinterTarget before = Main().Controller().Document().Printer;
+    const int steps = Main().Controller().History().UndoCount();
     Main().Printing().PrintCommand()->Execute();
     ASSERT_NE(Main().Printing().PrintPage(), nullptr);
     Main().Printing().PrintPage()->Settings().ManagePrinters();
@@ -561,9 +561,9 @@ TEST_P(HostTest, ManagingPrintersFromThePrintPageChangesNothingUnpicked)
     CloseScreen(printers);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !printers || !printers->isVisible(); }, 3000));
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    EXPECT_EQ(Main().Label().Document().Printer.ProfileName, before.ProfileName);
-    EXPECT_EQ(Main().Label().Document().Printer.LanguageId, before.LanguageId);
-    EXPECT_EQ(Main().Label().History().UndoCount(), steps);
+    EXPECT_EQ(Main().Controller().Document().Printer.ProfileName, before.ProfileName);
+    EXPECT_EQ(Main().Controller().Document().Printer.LanguageId, before.LanguageId);
+    EXPECT_EQ(Main().Controller().History().UndoCount(), steps);
     ASSERT_NE(Main().Printing().PrintPage()->Settings().Printer(), nullptr) << "the page offers the new printer";
     EXPECT_EQ(Main().Printing().PrintPage()->Settings().Printer()->Name, QStringLiteral("Bodega"));
     Main().CloseBackstage();
@@ -585,13 +585,13 @@ TEST_P(HostTest, ThePrintPageFitsAt1100By720InBothLanguages)
     binding.Connection = Core::DataConnection();
     binding.Connection->FilePath = csv;
     binding.Connection->Delimiter = QStringLiteral(";");
-    Main().Label().Document().DataSource = std::move(binding);
+    Main().Controller().Document().DataSource = std::move(binding);
     auto lot = std::make_unique<Core::KeyboardInputVariable>();
     lot->Name = QStringLiteral("Lote");
     lot->PromptText = QStringLiteral("Lot number");
     lot->PromptAtPrint = true;
-    Main().Label().Document().Variables.emplace_back(std::move(lot));
-    Main().Label().Commit();
+    Main().Controller().Document().Variables.emplace_back(std::move(lot));
+    Main().Controller().Commit();
     Main().DataSource().NotifyData();
     Main().Printing().PrinterStore().Replace(
         {Testing::LoopbackProfile(QStringLiteral("Bodega"), 9100, QStringLiteral("zpl"))});
