@@ -12,7 +12,19 @@
 
 namespace TarelBarcode::UI::Services {
 
-// Aborts a reply on the caller's cancellation or past its time limit, and remembers which.
+// A coroutine that awaited a reply's end resumes inside the reply's own signals, so the reply it
+// holds may only go once they are done: its own connections are cut and it is deleted later.
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const
+    {
+        QObject::disconnect(reply, nullptr, reply, nullptr);
+        reply->deleteLater();
+    }
+};
+using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// Aborts a reply on the caller's cancellation or past its time limit, and remembers which. The abort
+// is posted to the reply: the awaiting coroutine then ends inside the reply, not inside this guard.
 class ReplyGuard : public QObject {
 public:
     ReplyGuard(QNetworkReply* reply, std::chrono::milliseconds limit, const Core::CancellationToken& token)
@@ -22,7 +34,7 @@ public:
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] {
             timedOut_ = true;
-            reply_->abort();
+            AbortLater();
         });
         timer_.start(limit);
         if (token.WaitHandle() >= 0) {
@@ -30,7 +42,7 @@ public:
             notifier_ = std::make_unique<QSocketNotifier>(token.WaitHandle(), QSocketNotifier::Read);
             connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
                 notifier_->setEnabled(false);
-                reply_->abort();
+                AbortLater();
             });
         }
     }
@@ -39,6 +51,8 @@ public:
     bool TimedOut() const { return timedOut_ && !Cancelled(); }
 
 private:
+    void AbortLater() { QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection); }
+
     QNetworkReply* reply_;
     Core::CancellationToken token_;
     QTimer timer_;

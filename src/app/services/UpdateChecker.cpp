@@ -32,7 +32,7 @@ QCoro::Task<UpdateOutcome> UpdateChecker::CheckAsync(AppVersion installed, Core:
 
     QNetworkRequest request(options_.ManifestUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(client_->get(request));
+    ReplyHandle reply(client_->get(request));
     ReplyGuard guard(reply.get(), options_.Timeout, token);
     bool tooLong = false;
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&, r = reply.get()] {

@@ -109,7 +109,7 @@ QCoro::Task<QString> UpdateDownloader::DownloadAsync(UpdateInfo info, QString pl
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(client_->get(request));
+    ReplyHandle reply(client_->get(request));
     reply->setReadBufferSize(4 * BlockBytes);
     ReplyGuard guard(reply.get(), timeout_, token);
 
@@ -128,12 +128,12 @@ QCoro::Task<QString> UpdateDownloader::DownloadAsync(UpdateInfo info, QString pl
         while (!(block = r->read(BlockBytes)).isEmpty()) {
             if (written + block.size() > cap) {
                 failure = "The server sent more than announced";
-                r->abort();
+                QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
                 return;
             }
             if (part.write(block) != block.size()) {
                 failure = "Can't write the download file: " + part.errorString().toStdString();
-                r->abort();
+                QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
                 return;
             }
             written += block.size();
