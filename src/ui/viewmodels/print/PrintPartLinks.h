@@ -6,6 +6,7 @@
 #include "core/model/PrintWarning.h"
 #include "data/DataTable.h"
 #include "printing/PrinterProfile.h"
+#include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/print/RecordRows.h"
 
 #include <QByteArray>
@@ -74,6 +75,33 @@ public:
     virtual void ShowWarnings(const std::vector<Core::PrintWarning>& warnings) = 0;
     // After a print: one label of nothing marked, the page rebuilt.
     virtual void ResetAfterPrint() = 0;
+};
+
+// What the part views show of the page's last rebuild beside their own parts, announced as it changes.
+class IPrintResults : public ObservableObject {
+    Q_OBJECT
+public:
+    using ObservableObject::ObservableObject;
+
+    virtual const QString& RowsText() const = 0;
+    virtual const QString& TooWideText() const = 0;
+    virtual bool IsTooWide() const = 0;
+    // The printer code as shown; long code is cut, the bytes never are.
+    virtual const QString& Code() const = 0;
+    virtual const QString& Summary() const = 0;
+    virtual const QString& StorageNote() const = 0;
+    virtual bool IsStorageMode() const = 0;
+    virtual const QString& LabelsToPrintText() const = 0;
+
+signals:
+    void CodeChanged();
+    void IsStorageModeChanged();
+    void IsTooWideChanged();
+    void LabelsToPrintTextChanged();
+    void RowsTextChanged();
+    void StorageNoteChanged();
+    void SummaryChanged();
+    void TooWideTextChanged();
 };
 
 // What the send needs of the settings: the printer chosen, the counts, and whether the job goes to a file.

@@ -74,15 +74,6 @@ void PrintSettingsViewModel::RefreshFillOrders()
     }
 }
 
-template <class T>
-void PrintSettingsViewModel::SetJobSetting(T& field, const T& value, void (PrintSettingsViewModel::*changed)())
-{
-    if (field == value) return;
-    field = value;
-    links_.Rebuild();
-    Notify(changed);
-}
-
 // ---- Printer
 
 const PrinterProfile* PrintSettingsViewModel::Printer() const
@@ -133,37 +124,37 @@ void PrintSettingsViewModel::ReloadPrinters(const std::vector<PrinterProfile>& p
 
 void PrintSettingsViewModel::SetQuantity(const OptionalDecimal& value)
 {
-    SetJobSetting(quantity_, value, &PrintSettingsViewModel::QuantityChanged);
+    if (SetProperty(quantity_, value, &PrintSettingsViewModel::QuantityChanged)) links_.Rebuild();
 }
 
 void PrintSettingsViewModel::SetCopies(const OptionalDecimal& value)
 {
-    SetJobSetting(copies_, value, &PrintSettingsViewModel::CopiesChanged);
+    if (SetProperty(copies_, value, &PrintSettingsViewModel::CopiesChanged)) links_.Rebuild();
 }
 
 void PrintSettingsViewModel::SetSets(const OptionalDecimal& value)
 {
-    SetJobSetting(sets_, value, &PrintSettingsViewModel::SetsChanged);
+    if (SetProperty(sets_, value, &PrintSettingsViewModel::SetsChanged)) links_.Rebuild();
 }
 
 void PrintSettingsViewModel::SetSpeed(const OptionalDecimal& value)
 {
-    SetJobSetting(speed_, value, &PrintSettingsViewModel::SpeedChanged);
+    if (SetProperty(speed_, value, &PrintSettingsViewModel::SpeedChanged)) links_.Rebuild();
 }
 
 void PrintSettingsViewModel::SetDarkness(const OptionalDecimal& value)
 {
-    SetJobSetting(darkness_, value, &PrintSettingsViewModel::DarknessChanged);
+    if (SetProperty(darkness_, value, &PrintSettingsViewModel::DarknessChanged)) links_.Rebuild();
 }
 
 void PrintSettingsViewModel::SetUseSpeed(bool value)
 {
-    SetJobSetting(useSpeed_, value, &PrintSettingsViewModel::UseSpeedChanged);
+    if (SetProperty(useSpeed_, value, &PrintSettingsViewModel::UseSpeedChanged)) links_.Rebuild();
 }
 
 void PrintSettingsViewModel::SetUseDarkness(bool value)
 {
-    SetJobSetting(useDarkness_, value, &PrintSettingsViewModel::UseDarknessChanged);
+    if (SetProperty(useDarkness_, value, &PrintSettingsViewModel::UseDarknessChanged)) links_.Rebuild();
 }
 
 int32_t PrintSettingsViewModel::CurrentQuantity() const

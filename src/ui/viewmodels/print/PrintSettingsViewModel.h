@@ -123,9 +123,6 @@ signals:
     void ManagePrintersRequested();
 
 private:
-    // Stores a setting of the job, recompiles, then announces it.
-    template <class T>
-    void SetJobSetting(T& field, const T& value, void (PrintSettingsViewModel::*changed)());
     void ColumnsChanged();
 
     Core::LabelDocument& document_;

@@ -26,7 +26,7 @@ using Printing::PrinterProfile;
 PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<PrinterProfile>& profiles,
                                const PrinterProfile* selected, Services::StoredFormats* storedFormats,
                                Data::DataAccess* data, PrintPageServices parts, QObject* parent)
-    : ObservableObject(parent),
+    : IPrintResults(parent),
       document_(document),
       storedFormats_(storedFormats),
       parts_(std::move(parts))

@@ -38,7 +38,7 @@ namespace TarelBarcode::UI::ViewModels {
 // its code, its counts and its checks. It works on the open document: roll settings, speed and
 // darkness are written into it at once and announced by DocumentEdited; the host keeps them as
 // one undo step. Everything runs on the user-interface thread.
-class PrintViewModel : public ObservableObject, public IPrintJobSource {
+class PrintViewModel : public IPrintResults, public IPrintJobSource {
     Q_OBJECT
 public:
     using OptionalDecimal = PrintSettingsViewModel::OptionalDecimal;
@@ -73,18 +73,17 @@ public:
     const PrintSendViewModel& Send() const { return *send_; }
 
     bool HasDataSource() const { return document_.DataSource.has_value(); }
-    bool IsStorageMode() const { return document_.Storage.Enabled; }
+    bool IsStorageMode() const override { return document_.Storage.Enabled; }
     QString StoredPath() const override;
 
     // ---- Results of the rebuild
-    const QString& RowsText() const { return rowsText_; }
-    const QString& TooWideText() const { return tooWideText_; }
+    const QString& RowsText() const override { return rowsText_; }
+    const QString& TooWideText() const override { return tooWideText_; }
     bool IsTooWide() const override { return isTooWide_; }
-    // The printer code as shown; long code is cut, the bytes never are.
-    const QString& Code() const { return code_; }
-    const QString& Summary() const { return summary_; }
-    const QString& StorageNote() const { return storageNote_; }
-    const QString& LabelsToPrintText() const { return labelsToPrintText_; }
+    const QString& Code() const override { return code_; }
+    const QString& Summary() const override { return summary_; }
+    const QString& StorageNote() const override { return storageNote_; }
+    const QString& LabelsToPrintText() const override { return labelsToPrintText_; }
     PrintWarningList& Warnings() { return warnings_; }
     const PrintWarningList& Warnings() const { return warnings_; }
     int ErrorCount() const override;
@@ -127,15 +126,7 @@ public:
     Command* ShowObjectCommand();  // parameter: the row of the warning in Warnings
 
 signals:
-    void CodeChanged();
     void ErrorCountChanged();
-    void IsStorageModeChanged();
-    void IsTooWideChanged();
-    void LabelsToPrintTextChanged();
-    void RowsTextChanged();
-    void StorageNoteChanged();
-    void SummaryChanged();
-    void TooWideTextChanged();
     void WarningSummaryChanged();
     // The page wrote a setting into the document (roll, speed, darkness): the host records it.
     void DocumentEdited();

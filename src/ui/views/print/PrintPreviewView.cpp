@@ -2,7 +2,7 @@
 
 #include "ui/controls/PrintPreview.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/print/PrintPreviewViewModel.h"
 #include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
@@ -18,8 +18,8 @@
 
 namespace TarelBarcode::UI::Views {
 
+using ViewModels::IPrintResults;
 using ViewModels::PrintPreviewViewModel;
-using ViewModels::PrintViewModel;
 
 namespace {
 
@@ -50,7 +50,8 @@ QFrame* Viewer(Controls::PrintPreview* preview)
 
 }  // namespace
 
-PrintPreviewView::PrintPreviewView(PrintViewModel& vm, QWidget* parent) : QTabWidget(parent)
+PrintPreviewView::PrintPreviewView(PrintPreviewViewModel& preview, const IPrintResults& page, QWidget* parent)
+    : QTabWidget(parent)
 {
     QTabWidget* tabs = this;
     tabs->setObjectName(QStringLiteral("PreviewTabs"));
@@ -69,13 +70,13 @@ PrintPreviewView::PrintPreviewView(PrintViewModel& vm, QWidget* parent) : QTabWi
     Styles::SetStyleClasses(nav, QStringLiteral("navBar"));
     auto* navRow = new QHBoxLayout(nav);
     navRow->setContentsMargins(8, 5, 8, 5);
-    QPushButton* previous = Button(QStringLiteral("◀"), vm.Preview().PreviewPreviousCommand(), QStringLiteral("nav"));
+    QPushButton* previous = Button(QStringLiteral("◀"), preview.PreviewPreviousCommand(), QStringLiteral("nav"));
     previous->setObjectName(QStringLiteral("PreviewPrevious"));
     Bind::Tip(previous, QStringLiteral("PreviewPrevious"));
-    QLabel* caption = Bind::Label(Form::Text(), TAREL_GET(vm.Preview(), PreviewCaption));
+    QLabel* caption = Bind::Label(Form::Text(), TAREL_GET(preview, PreviewCaption));
     caption->setObjectName(QStringLiteral("PreviewCaption"));
     caption->setAlignment(Qt::AlignCenter);
-    QPushButton* next = Button(QStringLiteral("▶"), vm.Preview().PreviewNextCommand(), QStringLiteral("nav"));
+    QPushButton* next = Button(QStringLiteral("▶"), preview.PreviewNextCommand(), QStringLiteral("nav"));
     next->setObjectName(QStringLiteral("PreviewNext"));
     Bind::Tip(next, QStringLiteral("PreviewNext"));
     navRow->addWidget(previous);
@@ -109,11 +110,11 @@ PrintPreviewView::PrintPreviewView(PrintViewModel& vm, QWidget* parent) : QTabWi
     mono.setPixelSize(12);
     code->setFont(mono);
     Bind::Follow(
-        code, vm,
-        [code, &vm] {
-            if (code->toPlainText() != vm.Code()) code->setPlainText(vm.Code());
+        code, page,
+        [code, &page] {
+            if (code->toPlainText() != page.Code()) code->setPlainText(page.Code());
         },
-        &PrintViewModel::CodeChanged);
+        &IPrintResults::CodeChanged);
     codeLayout->addWidget(code);
     codeColumn->addWidget(codeFrame);
 
@@ -124,65 +125,64 @@ PrintPreviewView::PrintPreviewView(PrintViewModel& vm, QWidget* parent) : QTabWi
     for (int i = 0; i < 3; ++i)
         Bind::Key(tabs, QString::fromLatin1(keys[i]), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
     Bind::Follow(
-        tabs, vm.Preview(),
-        [tabs, &vm] {
+        tabs, preview,
+        [tabs, &preview] {
             const QSignalBlocker block(tabs);
-            tabs->setCurrentIndex(vm.Preview().PreviewTab());
+            tabs->setCurrentIndex(preview.PreviewTab());
         },
         &PrintPreviewViewModel::PreviewTabChanged);
-    connect(tabs, &QTabWidget::currentChanged, tabs, [&vm](int index) { vm.Preview().SetPreviewTab(index); });
+    connect(tabs, &QTabWidget::currentChanged, tabs, [&preview](int index) { preview.SetPreviewTab(index); });
 
     // The zoom group over the right end of the tab strip.
     auto* zoom = new QWidget;
     zoom->setObjectName(QStringLiteral("ZoomGroup"));
     QHBoxLayout* zoomRow = Form::Across(zoom, 4, {0, 2, 4, 0});
-    QPushButton* out = Button(QStringLiteral("−"), vm.Preview().ZoomOutCommand(), QStringLiteral("zoomStep"));
+    QPushButton* out = Button(QStringLiteral("−"), preview.ZoomOutCommand(), QStringLiteral("zoomStep"));
     out->setObjectName(QStringLiteral("ZoomOut"));
     Bind::Tip(out, QStringLiteral("PreviewZoomOut"));
-    QPushButton* fit = Button(QString(), vm.Preview().ZoomFitCommand(), QStringLiteral("zoomFit"));
+    QPushButton* fit = Button(QString(), preview.ZoomFitCommand(), QStringLiteral("zoomFit"));
     fit->setObjectName(QStringLiteral("ZoomFit"));
     Bind::Tip(fit, QStringLiteral("PreviewZoomFitTip"));
     Bind::Follow(
-        fit, vm.Preview(), [fit, &vm] { fit->setText(vm.Preview().ZoomText()); },
-        &PrintPreviewViewModel::ZoomTextChanged, &PrintPreviewViewModel::PreviewZoomChanged);
+        fit, preview, [fit, &preview] { fit->setText(preview.ZoomText()); }, &PrintPreviewViewModel::ZoomTextChanged,
+        &PrintPreviewViewModel::PreviewZoomChanged);
     // The zoom text is in the language of the moment.
     Bind::Key(fit, QStringLiteral("PreviewZoomFit"),
-              [fit, &vm](const QString&) { fit->setText(vm.Preview().ZoomText()); });
-    QPushButton* in = Button(QStringLiteral("+"), vm.Preview().ZoomInCommand(), QStringLiteral("zoomStep"));
+              [fit, &preview](const QString&) { fit->setText(preview.ZoomText()); });
+    QPushButton* in = Button(QStringLiteral("+"), preview.ZoomInCommand(), QStringLiteral("zoomStep"));
     in->setObjectName(QStringLiteral("ZoomIn"));
     Bind::Tip(in, QStringLiteral("PreviewZoomIn"));
     zoomRow->addWidget(out);
     zoomRow->addWidget(fit);
     zoomRow->addWidget(in);
     Bind::Follow(
-        zoom, vm.Preview(), [zoom, &vm] { Bind::SetShown(zoom, vm.Preview().ShowsZoom()); },
+        zoom, preview, [zoom, &preview] { Bind::SetShown(zoom, preview.ShowsZoom()); },
         &PrintPreviewViewModel::ShowsZoomChanged, &PrintPreviewViewModel::PreviewTabChanged);
     tabs->setCornerWidget(zoom, Qt::TopRightCorner);
 
     // The previews draw the view model's document and jobs.
     Bind::Follow(
-        single, vm.Preview(),
-        [single, strip, &vm] {
-            single->SetDocument(vm.Preview().PreviewDocument());
-            strip->SetDocument(vm.Preview().PreviewDocument());
+        single, preview,
+        [single, strip, &preview] {
+            single->SetDocument(preview.PreviewDocument());
+            strip->SetDocument(preview.PreviewDocument());
             single->update();
             strip->update();
         },
         &PrintPreviewViewModel::PreviewDocumentChanged);
-    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewJob),
-                 [single, &vm] { single->SetJob(vm.Preview().PreviewJob()); });
-    Bind::Follow(strip, TAREL_GET(vm.Preview(), StripJob), [strip, &vm] { strip->SetJob(vm.Preview().StripJob()); });
-    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewIndex),
-                 [single, &vm] { single->SetIndex(vm.Preview().PreviewIndex()); });
-    Bind::Follow(single, TAREL_GET(vm.Preview(), PreviewZoom), [single, strip, &vm] {
+    Bind::Follow(single, TAREL_GET(preview, PreviewJob), [single, &preview] { single->SetJob(preview.PreviewJob()); });
+    Bind::Follow(strip, TAREL_GET(preview, StripJob), [strip, &preview] { strip->SetJob(preview.StripJob()); });
+    Bind::Follow(single, TAREL_GET(preview, PreviewIndex),
+                 [single, &preview] { single->SetIndex(preview.PreviewIndex()); });
+    Bind::Follow(single, TAREL_GET(preview, PreviewZoom), [single, strip, &preview] {
         const QSignalBlocker blockSingle(single);
         const QSignalBlocker blockStrip(strip);
-        single->SetZoom(vm.Preview().PreviewZoom());
-        strip->SetZoom(vm.Preview().PreviewZoom());
+        single->SetZoom(preview.PreviewZoom());
+        strip->SetZoom(preview.PreviewZoom());
     });
-    for (Controls::PrintPreview* preview : {single, strip})
-        connect(preview, &Controls::PrintPreview::ZoomChanged, preview,
-                [&vm](double z) { vm.Preview().SetPreviewZoom(z); });
+    for (Controls::PrintPreview* shown : {single, strip})
+        connect(shown, &Controls::PrintPreview::ZoomChanged, shown,
+                [&preview](double z) { preview.SetPreviewZoom(z); });
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -3,17 +3,19 @@
 #include <QTabWidget>
 
 namespace TarelBarcode::UI::ViewModels {
-class PrintViewModel;
-}
+class IPrintResults;
+class PrintPreviewViewModel;
+}  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
 
 // The print page's preview part: one label with its navigation, the strip of pages as they leave
-// the printer and the printer code, in tabs, with the zoom group over the tab strip.
+// the printer and the page's printer code, in tabs, with the zoom group over the tab strip.
 class PrintPreviewView : public QTabWidget {
     Q_OBJECT
 public:
-    explicit PrintPreviewView(ViewModels::PrintViewModel& vm, QWidget* parent = nullptr);
+    PrintPreviewView(ViewModels::PrintPreviewViewModel& preview, const ViewModels::IPrintResults& page,
+                     QWidget* parent = nullptr);
 };
 
 }  // namespace TarelBarcode::UI::Views

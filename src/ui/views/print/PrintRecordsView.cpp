@@ -4,7 +4,8 @@
 #include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/print/PrintPreviewViewModel.h"
+#include "ui/viewmodels/print/PrintRecordsViewModel.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 #include "ui/views/print/PrintViewParts.h"
@@ -30,8 +31,8 @@
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
+using ViewModels::PrintPreviewViewModel;
 using ViewModels::PrintRecordsViewModel;
-using ViewModels::PrintViewModel;
 using ViewModels::PromptItem;
 using namespace PrintParts;
 
@@ -52,7 +53,10 @@ void Placeholder(QLineEdit* box, const QString& key)
 
 }  // namespace
 
-PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidget(parent), model_(&vm)
+PrintRecordsView::PrintRecordsView(PrintRecordsViewModel& records, PrintPreviewViewModel& preview,
+                                   const ViewModels::IPrintResults& page, QWidget* parent)
+    : QWidget(parent),
+      records_(&records)
 {
     QWidget* pane = this;
     pane->setObjectName(QStringLiteral("RecordsPane"));
@@ -68,17 +72,17 @@ PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidge
     top->addSpacing(8);
     auto* onlyMarked = new QCheckBox;
     Bind::Text(onlyMarked, QStringLiteral("PrintOnlyMarked"));
-    Bind::Check(onlyMarked, TAREL_PROP(vm.Records(), OnlyMarked));
+    Bind::Check(onlyMarked, TAREL_PROP(records, OnlyMarked));
     onlyMarked->setObjectName(QStringLiteral("OnlyMarked"));
     Styles::AddStyleClass(onlyMarked, QStringLiteral("fine"));
     Bind::Tip(onlyMarked, QStringLiteral("PrintOnlyMarkedTip"));
     top->addWidget(onlyMarked, 0, Qt::AlignVCenter);
     top->addSpacing(12);
     QPushButton* all =
-        SmallButton(vm.Records().SelectRecordsCommand(), QStringLiteral("DataSelectAll"), IconKey::IconSelectAll, true);
+        SmallButton(records.SelectRecordsCommand(), QStringLiteral("DataSelectAll"), IconKey::IconSelectAll, true);
     all->setObjectName(QStringLiteral("SelectAll"));
-    QPushButton* none = SmallButton(vm.Records().SelectRecordsCommand(), QStringLiteral("DataSelectNone"),
-                                    IconKey::IconSelectNone, false);
+    QPushButton* none =
+        SmallButton(records.SelectRecordsCommand(), QStringLiteral("DataSelectNone"), IconKey::IconSelectNone, false);
     none->setObjectName(QStringLiteral("SelectNone"));
     auto* reload = new QPushButton;
     reload->setObjectName(QStringLiteral("ReloadRecords"));
@@ -87,7 +91,7 @@ PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidge
     reload->setIconSize(QSize(14, 14));
     reload->setAutoDefault(false);
     Bind::Tip(reload, QStringLiteral("PrintReloadRecords"));
-    Bind::Command(reload, vm.Records().LoadRecordsCommand());
+    Bind::Command(reload, records.LoadRecordsCommand());
     for (QPushButton* b : {all, none, reload}) {
         top->addWidget(b, 0, Qt::AlignVCenter);
         if (b != reload) top->addSpacing(4);
@@ -104,23 +108,23 @@ PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidge
     // Search, and the scan box a keyboard-mode reader types into; Enter there finds the code.
     auto* find = new QHBoxLayout;
     find->setSpacing(0);
-    QLineEdit* search = Bind::Text(new QLineEdit, TAREL_PROP(vm.Records(), RecordSearch));
+    QLineEdit* search = Bind::Text(new QLineEdit, TAREL_PROP(records, RecordSearch));
     search->setObjectName(QStringLiteral("RecordSearch"));
     search->setClearButtonEnabled(true);
     Placeholder(search, QStringLiteral("PrintSearchRecords"));
-    QLineEdit* scan = Bind::Text(new QLineEdit, TAREL_PROP(vm.Records(), ScanText));
+    QLineEdit* scan = Bind::Text(new QLineEdit, TAREL_PROP(records, ScanText));
     scan->setObjectName(QStringLiteral("ScanText"));
     Placeholder(scan, QStringLiteral("PrintScanHere"));
     Bind::Tip(scan, QStringLiteral("PrintScanHint"));
-    ViewModels::Command* findScanned = vm.Records().FindScannedCommand();
+    ViewModels::Command* findScanned = records.FindScannedCommand();
     connect(scan, &QLineEdit::returnPressed, scan, [findScanned] {
         if (findScanned->CanExecute()) findScanned->Execute();
     });
-    QPushButton* camera = SmallButton(vm.Records().ScanWithCameraCommand(), QStringLiteral("PrintScanCamera"),
+    QPushButton* camera = SmallButton(records.ScanWithCameraCommand(), QStringLiteral("PrintScanCamera"),
                                       IconKey::IconBarcode, QVariant());
     camera->setObjectName(QStringLiteral("ScanCamera"));
     // Whether a camera can scan is fixed for the page's life.
-    Bind::SetShown(camera, vm.Records().CanScanWithCamera());
+    Bind::SetShown(camera, records.CanScanWithCamera());
     find->addWidget(search, 3);
     find->addSpacing(8);
     find->addWidget(scan, 2);
@@ -128,7 +132,7 @@ PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidge
     find->addWidget(camera);
     column->addLayout(find);
 
-    column->addWidget(BuildRecordsTable(vm), 1);
+    column->addWidget(BuildRecordsTable(records, preview), 1);
 
     // Loading, the records' status line and how many labels will print.
     auto* bottom = new QHBoxLayout;
@@ -139,15 +143,15 @@ PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidge
     loading->setRange(0, 0);
     loading->setTextVisible(false);
     loading->setFixedSize(60, 6);
-    Bind::Visible(loading, TAREL_GET(vm.Records(), IsLoadingRecords));
+    Bind::Visible(loading, TAREL_GET(records, IsLoadingRecords));
     bottom->addWidget(loading, 0, Qt::AlignVCenter);
     bottom->addSpacing(8);
-    QLabel* status = Bind::Label(Form::Text(QStringLiteral("status")), TAREL_GET(vm.Records(), RecordsStatus));
+    QLabel* status = Bind::Label(Form::Text(QStringLiteral("status")), TAREL_GET(records, RecordsStatus));
     status->setObjectName(QStringLiteral("RecordsStatus"));
     status->setWordWrap(true);
-    Form::FollowError(status, TAREL_GET(vm.Records(), RecordsAreError));
+    Form::FollowError(status, TAREL_GET(records, RecordsAreError));
     bottom->addWidget(status, 1, Qt::AlignVCenter);
-    QLabel* toPrint = Bind::Label(Form::Text(QStringLiteral("caption strong")), TAREL_GET(vm, LabelsToPrintText));
+    QLabel* toPrint = Bind::Label(Form::Text(QStringLiteral("caption strong")), TAREL_GET(page, LabelsToPrintText));
     toPrint->setObjectName(QStringLiteral("LabelsToPrint"));
     bottom->addSpacing(12);
     bottom->addWidget(toPrint, 0, Qt::AlignVCenter);
@@ -155,10 +159,10 @@ PrintRecordsView::PrintRecordsView(PrintViewModel& vm, QWidget* parent) : QWidge
 
     // The columns' total width changes with every load; the range follows it.
     Bind::Follow(
-        this, vm.Records(), [this] { UpdateHorizontalScroll(); }, &PrintRecordsViewModel::RecordsWidthChanged);
+        this, records, [this] { UpdateHorizontalScroll(); }, &PrintRecordsViewModel::RecordsWidthChanged);
 }
 
-QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
+QWidget* PrintRecordsView::BuildRecordsTable(PrintRecordsViewModel& records, PrintPreviewViewModel& preview)
 {
     auto* table = new QFrame;
     table->setObjectName(QStringLiteral("RecordsTable"));
@@ -176,15 +180,15 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
     markAll->setFixedWidth(CheckColumn);
     Styles::SetStyleClasses(markAll, QStringLiteral("markAll"));
     Bind::Tip(markAll, QStringLiteral("PrintMarkVisibleTip"));
-    Bind::Follow(markAll, TAREL_GET(vm.Records(), AllVisibleMarked), [markAll, &vm] {
+    Bind::Follow(markAll, TAREL_GET(records, AllVisibleMarked), [markAll, &records] {
         const QSignalBlocker block(markAll);
-        const std::optional<bool> all = vm.Records().AllVisibleMarked();
+        const std::optional<bool> all = records.AllVisibleMarked();
         markAll->setCheckState(!all ? Qt::PartiallyChecked : (*all ? Qt::Checked : Qt::Unchecked));
     });
     // A click turns an empty box on and a full or partial one off, for every shown row.
-    connect(markAll, &QCheckBox::clicked, markAll, [&vm] {
-        const std::optional<bool> all = vm.Records().AllVisibleMarked();
-        vm.Records().SetAllVisibleMarked(all ? !*all : false);
+    connect(markAll, &QCheckBox::clicked, markAll, [&records] {
+        const std::optional<bool> all = records.AllVisibleMarked();
+        records.SetAllVisibleMarked(all ? !*all : false);
     });
     headerRow->addWidget(markAll, 0, Qt::AlignVCenter);
     auto* shift = new HorizontalShift;
@@ -192,8 +196,8 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
     auto* strip = new ColumnHeaderStrip;
     strip->setObjectName(QStringLiteral("RecordColumns"));
     shift->SetChild(strip);
-    Bind::Follow(strip, TAREL_GET(vm.Records(), RecordColumns),
-                 [strip, &vm] { strip->SetColumns(vm.Records().RecordColumns()); });
+    Bind::Follow(strip, TAREL_GET(records, RecordColumns),
+                 [strip, &records] { strip->SetColumns(records.RecordColumns()); });
     headerRow->addWidget(shift, 1);
     rows->addWidget(header);
 
@@ -209,14 +213,14 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
     recordList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     recordList_->setMouseTracking(true);
     auto* listModel = new RecordListModel(recordList_);
-    listModel->SetMarkHook([&vm](int32_t position, bool marked) { vm.Records().SetRecordMarked(position, marked); });
+    listModel->SetMarkHook([&records](int32_t position, bool marked) { records.SetRecordMarked(position, marked); });
     recordList_->setModel(listModel);
-    QPointer<PrintViewModel> model(&vm);
+    QPointer<PrintRecordsViewModel> model(&records);
     recordList_->setItemDelegate(
-        new RecordRowDelegate([model] { return model ? model->Records().RecordsScrollX() : 0.0; }, recordList_));
+        new RecordRowDelegate([model] { return model ? model->RecordsScrollX() : 0.0; }, recordList_));
     QListView* list = recordList_;
-    auto selectCurrent = [list, listModel, &vm] {
-        const int at = listModel->RowOf(vm.Preview().CurrentRecord());
+    auto selectCurrent = [list, listModel, &preview] {
+        const int at = listModel->RowOf(preview.CurrentRecord());
         const QSignalBlocker block(list->selectionModel());
         if (at < 0)
             list->selectionModel()->clearSelection();
@@ -224,18 +228,18 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
             list->selectionModel()->setCurrentIndex(listModel->index(at), QItemSelectionModel::ClearAndSelect);
         list->viewport()->update();
     };
-    Bind::Follow(list, TAREL_GET(vm.Records(), Rows), [listModel, &vm, selectCurrent] {
-        listModel->SetRows(vm.Records().Rows(), vm.Records().RecordColumns());
+    Bind::Follow(list, TAREL_GET(records, Rows), [listModel, &records, selectCurrent] {
+        listModel->SetRows(records.Rows(), records.RecordColumns());
         selectCurrent();
     });
     Bind::Follow(
-        list, vm.Records(), [listModel] { listModel->RefreshMarks(); }, &PrintRecordsViewModel::RecordMarksChanged);
-    Bind::Follow(list, TAREL_GET(vm.Preview(), CurrentRecord), selectCurrent);
+        list, records, [listModel] { listModel->RefreshMarks(); }, &PrintRecordsViewModel::RecordMarksChanged);
+    Bind::Follow(list, TAREL_GET(preview, CurrentRecord), selectCurrent);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
-            [listModel, &vm](const QModelIndex& current) {
-                vm.Preview().SetCurrentRecord(listModel->PositionAt(current.row()));
+            [listModel, &preview](const QModelIndex& current) {
+                preview.SetCurrentRecord(listModel->PositionAt(current.row()));
             });
-    Bind::Follow(list, TAREL_GET(vm.Records(), RecordsScrollX), [list] { list->viewport()->update(); });
+    Bind::Follow(list, TAREL_GET(records, RecordsScrollX), [list] { list->viewport()->update(); });
     rows->addWidget(recordList_, 1);
 
     // The sideways bar, starting where the cells start.
@@ -247,11 +251,11 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
     barRow->addWidget(recordsHScroll_);
     rows->addLayout(barRow);
     QScrollBar* bar = recordsHScroll_;
-    Bind::Follow(bar, TAREL_GET(vm.Records(), RecordsScrollX), [bar, &vm] {
+    Bind::Follow(bar, TAREL_GET(records, RecordsScrollX), [bar, &records] {
         const QSignalBlocker block(bar);
-        bar->setValue(static_cast<int>(std::lround(vm.Records().RecordsScrollX())));
+        bar->setValue(static_cast<int>(std::lround(records.RecordsScrollX())));
     });
-    connect(bar, &QScrollBar::valueChanged, bar, [&vm](int value) { vm.Records().SetRecordsScrollX(value); });
+    connect(bar, &QScrollBar::valueChanged, bar, [&records](int value) { records.SetRecordsScrollX(value); });
     // The page step sizes the slider like the viewport; a click beside it moves by the large change.
     connect(bar, &QScrollBar::actionTriggered, bar, [bar](int action) {
         const int large = bar->property("largeChange").toInt();
@@ -261,8 +265,8 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
         else if (action == QAbstractSlider::SliderPageStepSub)
             bar->setSliderPosition(std::max(bar->minimum(), bar->value() - large));
     });
-    Bind::Follow(shift, TAREL_GET(vm.Records(), RecordsScrollX),
-                 [shift, &vm] { shift->SetOffset(vm.Records().RecordsScrollX()); });
+    Bind::Follow(shift, TAREL_GET(records, RecordsScrollX),
+                 [shift, &records] { shift->SetOffset(records.RecordsScrollX()); });
 
     WatchTable(table);
     recordList_->installEventFilter(this);
@@ -271,8 +275,8 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintViewModel& vm)
 
 void PrintRecordsView::UpdateHorizontalScroll()
 {
-    if (!model_ || !recordList_ || !recordsHScroll_) return;
-    const HorizontalRange range = HorizontalScrollRange(recordList_->width(), model_->Records().RecordsWidth());
+    if (!records_ || !recordList_ || !recordsHScroll_) return;
+    const HorizontalRange range = HorizontalScrollRange(recordList_->width(), records_->RecordsWidth());
     {
         const QSignalBlocker block(recordsHScroll_);
         recordsHScroll_->setRange(0, range.Maximum);
@@ -281,22 +285,22 @@ void PrintRecordsView::UpdateHorizontalScroll()
         recordsHScroll_->setProperty("largeChange", range.LargeChange);
     }
     recordsHScroll_->setVisible(range.Visible);
-    const double clamped = std::clamp(model_->Records().RecordsScrollX(), 0.0, static_cast<double>(range.Maximum));
-    model_->Records().SetRecordsScrollX(clamped);
+    const double clamped = std::clamp(records_->RecordsScrollX(), 0.0, static_cast<double>(range.Maximum));
+    records_->SetRecordsScrollX(clamped);
     const QSignalBlocker block(recordsHScroll_);
     recordsHScroll_->setValue(static_cast<int>(std::lround(clamped)));
 }
 
 bool PrintRecordsView::OnTableWheel(QEvent* event)
 {
-    if (!model_ || !recordsHScroll_) return false;
+    if (!records_ || !recordsHScroll_) return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QPoint delta = wheel->angleDelta();
     const std::optional<double> shifted =
-        WheelShift(model_->Records().RecordsScrollX(), recordsHScroll_->maximum(), delta.x() / 120.0, delta.y() / 120.0,
+        WheelShift(records_->RecordsScrollX(), recordsHScroll_->maximum(), delta.x() / 120.0, delta.y() / 120.0,
                    wheel->modifiers().testFlag(Qt::ShiftModifier));
     if (!shifted) return false;
-    model_->Records().SetRecordsScrollX(*shifted);
+    records_->SetRecordsScrollX(*shifted);
     event->accept();
     return true;
 }
@@ -335,7 +339,7 @@ bool PrintRecordsView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-PrintPromptsView::PrintPromptsView(PrintViewModel& vm, QWidget* parent) : QWidget(parent)
+PrintPromptsView::PrintPromptsView(PrintRecordsViewModel& records, QWidget* parent) : QWidget(parent)
 {
     QWidget* pane = this;
     pane->setObjectName(QStringLiteral("PromptsPane"));
@@ -361,7 +365,7 @@ PrintPromptsView::PrintPromptsView(PrintViewModel& vm, QWidget* parent) : QWidge
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("PromptList"));
     QVBoxLayout* rows = Form::Column(list);
-    for (PromptItem* item : vm.Records().Prompts()) {
+    for (PromptItem* item : records.Prompts()) {
         auto* row = new QWidget;
         auto* grid = new QGridLayout(row);
         grid->setContentsMargins(0, 1, 0, 1);

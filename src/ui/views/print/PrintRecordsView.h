@@ -7,17 +7,21 @@ class QListView;
 class QScrollBar;
 
 namespace TarelBarcode::UI::ViewModels {
-class PrintViewModel;
-}
+class IPrintResults;
+class PrintPreviewViewModel;
+class PrintRecordsViewModel;
+}  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
 
 // The print page's records part: search and scan, the marked rows and their counts. Its rows
-// scroll only up and down; sideways one offset moves the header and the cells.
+// scroll only up and down; sideways one offset moves the header and the cells. The clicked row is
+// the preview's current record; the labels to print are the page's count.
 class PrintRecordsView : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintRecordsView(ViewModels::PrintViewModel& vm, QWidget* parent = nullptr);
+    PrintRecordsView(ViewModels::PrintRecordsViewModel& records, ViewModels::PrintPreviewViewModel& preview,
+                     const ViewModels::IPrintResults& page, QWidget* parent = nullptr);
 
     // The records' sideways range from the list's width and the columns' total width; the offset
     // is clamped into it.
@@ -27,11 +31,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* BuildRecordsTable(ViewModels::PrintViewModel& vm);
+    QWidget* BuildRecordsTable(ViewModels::PrintRecordsViewModel& records, ViewModels::PrintPreviewViewModel& preview);
     bool OnTableWheel(QEvent* event);
     void WatchTable(QWidget* table);
 
-    QPointer<ViewModels::PrintViewModel> model_;
+    QPointer<ViewModels::PrintRecordsViewModel> records_;
     QListView* recordList_ = nullptr;
     QScrollBar* recordsHScroll_ = nullptr;
 };
@@ -40,7 +44,7 @@ private:
 class PrintPromptsView : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintPromptsView(ViewModels::PrintViewModel& vm, QWidget* parent = nullptr);
+    explicit PrintPromptsView(ViewModels::PrintRecordsViewModel& records, QWidget* parent = nullptr);
 };
 
 }  // namespace TarelBarcode::UI::Views

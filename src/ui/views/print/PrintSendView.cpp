@@ -2,7 +2,7 @@
 
 #include "ui/assets/Icons.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/print/PrintSendViewModel.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
@@ -36,7 +36,7 @@ QIcon WhiteIcon(IconKey key, int side)
 
 }  // namespace
 
-PrintSendView::PrintSendView(ViewModels::PrintViewModel& vm, QWidget* parent) : QWidget(parent)
+PrintSendView::PrintSendView(ViewModels::PrintSendViewModel& send, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TopBar"));
     QHBoxLayout* row = Form::Across(this, 16, {0, 0, 0, 14});
@@ -48,10 +48,10 @@ PrintSendView::PrintSendView(ViewModels::PrintViewModel& vm, QWidget* parent) : 
     print->setIcon(WhiteIcon(IconKey::IconPrint, 26));
     print->setIconSize(QSize(26, 26));
     print->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    print->setToolTip(vm.Send().PrintCommand()->ShortcutText());
+    print->setToolTip(send.PrintCommand()->ShortcutText());
     Bind::Key(print, QStringLiteral("CmdPrint"),
               [print](const QString& t) { print->setText(QStringLiteral(" ") + t); });
-    Bind::Command(static_cast<QAbstractButton*>(print), vm.Send().PrintCommand());
+    Bind::Command(static_cast<QAbstractButton*>(print), send.PrintCommand());
     row->addWidget(print, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* busy = new QProgressBar;
@@ -59,14 +59,14 @@ PrintSendView::PrintSendView(ViewModels::PrintViewModel& vm, QWidget* parent) : 
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedSize(70, 8);
-    Bind::Visible(busy, TAREL_GET(vm.Send(), IsBusy));
+    Bind::Visible(busy, TAREL_GET(send, IsBusy));
     row->addWidget(busy, 0, Qt::AlignVCenter);
 
-    QLabel* status = Bind::Label(Form::Text(), TAREL_GET(vm.Send(), Status));
+    QLabel* status = Bind::Label(Form::Text(), TAREL_GET(send, Status));
     status->setObjectName(QStringLiteral("Status"));
     status->setWordWrap(true);
     status->setMaximumWidth(700);
-    Form::FollowError(status, TAREL_GET(vm.Send(), StatusIsError));
+    Form::FollowError(status, TAREL_GET(send, StatusIsError));
     row->addWidget(status, 1, Qt::AlignVCenter);
 }
 

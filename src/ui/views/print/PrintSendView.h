@@ -3,7 +3,7 @@
 #include <QWidget>
 
 namespace TarelBarcode::UI::ViewModels {
-class PrintViewModel;
+class PrintSendViewModel;
 }
 
 namespace TarelBarcode::UI::Views {
@@ -12,7 +12,7 @@ namespace TarelBarcode::UI::Views {
 class PrintSendView : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintSendView(ViewModels::PrintViewModel& vm, QWidget* parent = nullptr);
+    explicit PrintSendView(ViewModels::PrintSendViewModel& send, QWidget* parent = nullptr);
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -3,7 +3,8 @@
 #include "ui/controls/OptionalDecimalBox.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
-#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/print/PrintRecordsViewModel.h"
+#include "ui/viewmodels/print/PrintSettingsViewModel.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
@@ -23,9 +24,9 @@
 namespace TarelBarcode::UI::Views {
 
 using Assets::IconKey;
+using ViewModels::IPrintResults;
 using ViewModels::PrintRecordsViewModel;
 using ViewModels::PrintSettingsViewModel;
-using ViewModels::PrintViewModel;
 
 namespace {
 
@@ -73,8 +74,10 @@ Controls::OptionalDecimalBox* Number(const QString& objectName, const P& propert
 
 }  // namespace
 
-PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScrollArea(parent)
+PrintSettingsView::PrintSettingsView(PrintSettingsViewModel& settings, PrintSettingsViewLinks links, QWidget* parent)
+    : QScrollArea(parent)
 {
+    const IPrintResults& page = links.Page;
     QScrollArea* scroll = this;
     scroll->setObjectName(QStringLiteral("SettingsPane"));
     scroll->setWidgetResizable(true);
@@ -90,26 +93,26 @@ PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScr
     printerRow->setSpacing(6);
     auto* printers = new QComboBox;
     printers->setObjectName(QStringLiteral("PrinterChoice"));
-    printers->setModel(&vm.Settings().Printers());
+    printers->setModel(&settings.Printers());
     Bind::Follow(
-        printers, vm.Settings(),
-        [printers, &vm] {
+        printers, settings,
+        [printers, &settings] {
             const QSignalBlocker block(printers);
-            printers->setCurrentIndex(vm.Settings().PrinterIndex());
+            printers->setCurrentIndex(settings.PrinterIndex());
         },
         &PrintSettingsViewModel::PrinterChanged, &PrintSettingsViewModel::PrintersChanged);
-    connect(printers, &QComboBox::activated, printers, [&vm](int index) { vm.Settings().SetPrinterIndex(index); });
+    connect(printers, &QComboBox::activated, printers, [&settings](int index) { settings.SetPrinterIndex(index); });
     Bind::Follow(
-        printers, vm.Settings(), [printers, &vm] { Bind::SetShown(printers, vm.Settings().HasPrinters()); },
+        printers, settings, [printers, &settings] { Bind::SetShown(printers, settings.HasPrinters()); },
         &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
     auto* noPrinters = Form::KeyText(QStringLiteral("PrintNoPrinters"), QStringLiteral("error fine"));
     noPrinters->setObjectName(QStringLiteral("NoPrinters"));
     noPrinters->setWordWrap(true);
     Bind::Follow(
-        noPrinters, vm.Settings(), [noPrinters, &vm] { Bind::SetShown(noPrinters, !vm.Settings().HasPrinters()); },
+        noPrinters, settings, [noPrinters, &settings] { Bind::SetShown(noPrinters, !settings.HasPrinters()); },
         &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
-    QPushButton* manage = Form::CommandButton(vm.Settings().ManagePrintersCommand(),
-                                              QStringLiteral("PrintersTitleEllipsis"), IconKey::IconPrinters);
+    QPushButton* manage = Form::CommandButton(settings.ManagePrintersCommand(), QStringLiteral("PrintersTitleEllipsis"),
+                                              IconKey::IconPrinters);
     manage->setObjectName(QStringLiteral("ManagePrinters"));
     Styles::AddStyleClass(manage, QStringLiteral("fine"));
     printerRow->addWidget(printers, 1);
@@ -117,21 +120,21 @@ PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScr
     printerRow->addWidget(manage);
     column->addLayout(printerRow);
 
-    QLabel* summary = Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(vm, Summary));
+    QLabel* summary = Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(page, Summary));
     summary->setObjectName(QStringLiteral("Summary"));
     summary->setWordWrap(true);
     column->addWidget(summary);
 
     // Speed and darkness: unchecked leaves the printer's own setting; the value is kept.
     QGridLayout* defaults = Grid(170);
-    auto* useSpeed = Check<QCheckBox>(QStringLiteral("PrintSpeed"), TAREL_PROP(vm.Settings(), UseSpeed));
+    auto* useSpeed = Check<QCheckBox>(QStringLiteral("PrintSpeed"), TAREL_PROP(settings, UseSpeed));
     useSpeed->setObjectName(QStringLiteral("UseSpeed"));
-    auto* speed = Bind::Enabled(Number(QStringLiteral("SpeedBox"), TAREL_PROP(vm.Settings(), Speed), 1, 14),
-                                TAREL_GET(vm.Settings(), UseSpeed));
-    auto* useDarkness = Check<QCheckBox>(QStringLiteral("PrintDarkness"), TAREL_PROP(vm.Settings(), UseDarkness));
+    auto* speed = Bind::Enabled(Number(QStringLiteral("SpeedBox"), TAREL_PROP(settings, Speed), 1, 14),
+                                TAREL_GET(settings, UseSpeed));
+    auto* useDarkness = Check<QCheckBox>(QStringLiteral("PrintDarkness"), TAREL_PROP(settings, UseDarkness));
     useDarkness->setObjectName(QStringLiteral("UseDarkness"));
-    auto* darkness = Bind::Enabled(Number(QStringLiteral("DarknessBox"), TAREL_PROP(vm.Settings(), Darkness), 0, 30),
-                                   TAREL_GET(vm.Settings(), UseDarkness));
+    auto* darkness = Bind::Enabled(Number(QStringLiteral("DarknessBox"), TAREL_PROP(settings, Darkness), 0, 30),
+                                   TAREL_GET(settings, UseDarkness));
     defaults->addWidget(useSpeed, 0, 0);
     defaults->addWidget(speed, 0, 1);
     defaults->addWidget(useDarkness, 1, 0);
@@ -141,7 +144,7 @@ PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScr
     hint->setWordWrap(true);
     column->addWidget(hint);
 
-    auto* toFile = Check<QCheckBox>(QStringLiteral("PrintToFile"), TAREL_PROP(vm.Settings(), PrintToFile));
+    auto* toFile = Check<QCheckBox>(QStringLiteral("PrintToFile"), TAREL_PROP(settings, PrintToFile));
     toFile->setObjectName(QStringLiteral("PrintToFile"));
     Bind::Tip(toFile, QStringLiteral("PrintToFileTip"));
     column->addWidget(toFile);
@@ -151,15 +154,15 @@ PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScr
     storage->setObjectName(QStringLiteral("StorageNote"));
     Styles::SetStyleClasses(storage, QStringLiteral("storage"));
     QVBoxLayout* storageColumn = Form::Column(storage, 6, {10, 8, 10, 8});
-    QLabel* note = Bind::Label(Form::Text(QStringLiteral("storageNote")), TAREL_GET(vm, StorageNote));
+    QLabel* note = Bind::Label(Form::Text(QStringLiteral("storageNote")), TAREL_GET(page, StorageNote));
     note->setWordWrap(true);
     storageColumn->addWidget(note);
     QPushButton* store =
-        Form::CommandButton(vm.Send().StoreFormatCommand(), QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
+        Form::CommandButton(links.StoreFormat, QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
     store->setObjectName(QStringLiteral("StoreFormat"));
     Styles::AddStyleClass(store, QStringLiteral("fine"));
     storageColumn->addWidget(store, 0, Qt::AlignLeft);
-    Bind::Visible(storage, TAREL_GET(vm, IsStorageMode));
+    Bind::Visible(storage, TAREL_GET(page, IsStorageMode));
     column->addWidget(storage);
 
     // Quantity: asked, or told by the data source.
@@ -168,29 +171,29 @@ PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScr
     // The same first column as the copies below, so their boxes line up.
     QGridLayout* quantityGrid = Grid(190);
     quantityGrid->addWidget(Caption(QStringLiteral("PrintLabelCount")), 0, 0);
-    quantityGrid->addWidget(Number(QStringLiteral("QuantityBox"), TAREL_PROP(vm.Settings(), Quantity), 1, 99999), 0, 1);
+    quantityGrid->addWidget(Number(QStringLiteral("QuantityBox"), TAREL_PROP(settings, Quantity), 1, 99999), 0, 1);
     QWidget* quantity = Wrap(quantityGrid);
     quantity->setObjectName(QStringLiteral("QuantityGrid"));
     // Whether the quantity is asked depends on the data source only: it is looked at again with the records.
     Bind::Visible(quantity,
                   Bind::Of(
-                      vm.Records(), [&vm](const PrintRecordsViewModel&) { return vm.Settings().AsksQuantity(); },
+                      links.Records, [&settings](const PrintRecordsViewModel&) { return settings.AsksQuantity(); },
                       &PrintRecordsViewModel::RowsChanged));
     column->addWidget(quantity);
-    QLabel* copiesText = Bind::Label(Form::Text(QStringLiteral("caption")), TAREL_GET(vm.Settings(), CopiesText));
+    QLabel* copiesText = Bind::Label(Form::Text(QStringLiteral("caption")), TAREL_GET(settings, CopiesText));
     copiesText->setObjectName(QStringLiteral("CopiesText"));
     copiesText->setWordWrap(true);
     Bind::Visible(copiesText,
                   Bind::Of(
-                      vm.Records(), [&vm](const PrintRecordsViewModel&) { return !vm.Settings().AsksQuantity(); },
+                      links.Records, [&settings](const PrintRecordsViewModel&) { return !settings.AsksQuantity(); },
                       &PrintRecordsViewModel::RowsChanged));
     column->addWidget(copiesText);
 
     QGridLayout* copiesGrid = Grid(190);
     QLabel* copiesLabel = Caption(QStringLiteral("PrintCopies"));
-    auto* copies = Number(QStringLiteral("CopiesBox"), TAREL_PROP(vm.Settings(), Copies), 1, 9999);
+    auto* copies = Number(QStringLiteral("CopiesBox"), TAREL_PROP(settings, Copies), 1, 9999);
     QLabel* setsLabel = Caption(QStringLiteral("PrintSets"));
-    auto* sets = Number(QStringLiteral("SetsBox"), TAREL_PROP(vm.Settings(), Sets), 1, 9999);
+    auto* sets = Number(QStringLiteral("SetsBox"), TAREL_PROP(settings, Sets), 1, 9999);
     for (QWidget* w : {static_cast<QWidget*>(copiesLabel), static_cast<QWidget*>(copies)})
         Bind::Tip(w, QStringLiteral("PrintCopiesTip"));
     for (QWidget* w : {static_cast<QWidget*>(setsLabel), static_cast<QWidget*>(sets)})
@@ -202,26 +205,26 @@ PrintSettingsView::PrintSettingsView(PrintViewModel& vm, QWidget* parent) : QScr
     column->addSpacing(2);
     column->addWidget(Wrap(copiesGrid));
 
-    QLabel* rows = Bind::Label(Form::Text(QStringLiteral("caption strong")), TAREL_GET(vm, RowsText));
+    QLabel* rows = Bind::Label(Form::Text(QStringLiteral("caption strong")), TAREL_GET(page, RowsText));
     rows->setObjectName(QStringLiteral("RowsText"));
     rows->setWordWrap(true);
     Bind::Visible(
         rows,
         Bind::Of(
-            vm, [](const PrintViewModel& m) { return !m.RowsText().isEmpty(); }, &PrintViewModel::RowsTextChanged));
+            page, [](const IPrintResults& m) { return !m.RowsText().isEmpty(); }, &IPrintResults::RowsTextChanged));
     column->addWidget(rows);
-    QLabel* tooWide = Bind::Label(Form::Text(QStringLiteral("caption error")), TAREL_GET(vm, TooWideText));
+    QLabel* tooWide = Bind::Label(Form::Text(QStringLiteral("caption error")), TAREL_GET(page, TooWideText));
     tooWide->setObjectName(QStringLiteral("TooWideText"));
     tooWide->setWordWrap(true);
-    Bind::Visible(tooWide, TAREL_GET(vm, IsTooWide));
+    Bind::Visible(tooWide, TAREL_GET(page, IsTooWide));
     column->addWidget(tooWide);
 
-    column->addWidget(BuildRollSettings(vm));
+    column->addWidget(BuildRollSettings(settings));
     column->addStretch(1);
     scroll->setWidget(body);
 }
 
-QWidget* PrintSettingsView::BuildRollSettings(PrintViewModel& vm)
+QWidget* PrintSettingsView::BuildRollSettings(PrintSettingsViewModel& settings)
 {
     auto* roll = new QWidget;
     roll->setObjectName(QStringLiteral("RollSettings"));
@@ -230,21 +233,21 @@ QWidget* PrintSettingsView::BuildRollSettings(PrintViewModel& vm)
 
     QGridLayout* grid = Grid(190);
     grid->addWidget(Caption(QStringLiteral("PrintRollColumns")), 0, 0);
-    grid->addWidget(Number(QStringLiteral("RollColumnsBox"), TAREL_PROP(vm.Settings(), RollColumns), 1, 6), 0, 1);
+    grid->addWidget(Number(QStringLiteral("RollColumnsBox"), TAREL_PROP(settings, RollColumns), 1, 6), 0, 1);
     const auto half = *Core::Decimal::Parse(u"0.5");
     QLabel* gapLabel = Caption(QStringLiteral("PrintColumnGap"));
-    auto* gap = Number(QStringLiteral("ColumnGapBox"), TAREL_PROP(vm.Settings(), ColumnGap), 0, 100,
-                       QStringLiteral("0.0#"), half);
+    auto* gap =
+        Number(QStringLiteral("ColumnGapBox"), TAREL_PROP(settings, ColumnGap), 0, 100, QStringLiteral("0.0#"), half);
     QLabel* marginLabel = Caption(QStringLiteral("PrintLeftMargin"));
-    auto* margin = Number(QStringLiteral("LeftMarginBox"), TAREL_PROP(vm.Settings(), LeftMargin), 0, 100,
-                          QStringLiteral("0.0#"), half);
+    auto* margin =
+        Number(QStringLiteral("LeftMarginBox"), TAREL_PROP(settings, LeftMargin), 0, 100, QStringLiteral("0.0#"), half);
     grid->addWidget(gapLabel, 1, 0);
     grid->addWidget(gap, 1, 1);
     grid->addWidget(marginLabel, 2, 0);
     grid->addWidget(margin, 2, 1);
     for (QWidget* w : {static_cast<QWidget*>(gapLabel), static_cast<QWidget*>(gap), static_cast<QWidget*>(marginLabel),
                        static_cast<QWidget*>(margin)})
-        Bind::Visible(w, TAREL_GET(vm.Settings(), HasColumns));
+        Bind::Visible(w, TAREL_GET(settings, HasColumns));
     column->addWidget(Wrap(grid));
 
     // How the labels fill a row of the roll; the order matters only for consecutive labels.
@@ -254,9 +257,9 @@ QWidget* PrintSettingsView::BuildRollSettings(PrintViewModel& vm)
     auto* radios = new QHBoxLayout;
     radios->setSpacing(16);
     auto* consecutive =
-        Check<QRadioButton>(QStringLiteral("PrintFillConsecutive"), TAREL_PROP(vm.Settings(), FillConsecutive));
+        Check<QRadioButton>(QStringLiteral("PrintFillConsecutive"), TAREL_PROP(settings, FillConsecutive));
     consecutive->setObjectName(QStringLiteral("FillConsecutive"));
-    auto* same = Check<QRadioButton>(QStringLiteral("PrintFillSame"), TAREL_PROP(vm.Settings(), FillSame));
+    auto* same = Check<QRadioButton>(QStringLiteral("PrintFillSame"), TAREL_PROP(settings, FillSame));
     same->setObjectName(QStringLiteral("FillSame"));
     auto* group = new QButtonGroup(fill);
     group->addButton(consecutive);
@@ -268,22 +271,22 @@ QWidget* PrintSettingsView::BuildRollSettings(PrintViewModel& vm)
     QGridLayout* orderGrid = Grid(190);
     orderGrid->addWidget(Caption(QStringLiteral("PrintFillOrder")), 0, 0);
     QComboBox* order =
-        Bind::Choice(new QComboBox, TAREL_GET(vm.Settings(), FillOrders), TAREL_PROP(vm.Settings(), FillOrderIndex));
+        Bind::Choice(new QComboBox, TAREL_GET(settings, FillOrders), TAREL_PROP(settings, FillOrderIndex));
     order->setObjectName(QStringLiteral("FillOrder"));
     Styles::SetStyleClasses(order, QStringLiteral("fine"));
     orderGrid->addWidget(order, 0, 1);
     QWidget* orderRow = Wrap(orderGrid);
     orderRow->setObjectName(QStringLiteral("FillOrderRow"));
-    Bind::Visible(orderRow, TAREL_GET(vm.Settings(), FillConsecutive));
+    Bind::Visible(orderRow, TAREL_GET(settings, FillConsecutive));
     fillColumn->addWidget(orderRow);
-    QLabel* width = Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(vm.Settings(), RollWidthText));
+    QLabel* width = Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(settings, RollWidthText));
     width->setObjectName(QStringLiteral("RollWidthText"));
     width->setWordWrap(true);
     fillColumn->addWidget(width);
     QLabel* gapHint = Form::KeyText(QStringLiteral("PrintRollGapHint"), QStringLiteral("muted"));
     gapHint->setWordWrap(true);
     fillColumn->addWidget(gapHint);
-    Bind::Visible(fill, TAREL_GET(vm.Settings(), HasColumns));
+    Bind::Visible(fill, TAREL_GET(settings, HasColumns));
     column->addWidget(fill);
     return roll;
 }

@@ -3,19 +3,30 @@
 #include <QScrollArea>
 
 namespace TarelBarcode::UI::ViewModels {
-class PrintViewModel;
-}
+class Command;
+class IPrintResults;
+class PrintRecordsViewModel;
+class PrintSettingsViewModel;
+}  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
+
+// What the settings part shows of the rest of the page.
+struct PrintSettingsViewLinks {
+    const ViewModels::IPrintResults& Page;  // the summary, the stored-format note and the counts of the last rebuild
+    const ViewModels::PrintRecordsViewModel& Records;  // whether the quantity is asked is looked at again with the rows
+    ViewModels::Command* StoreFormat;  // the send's: stores the format in the printer
+};
 
 // The print page's settings part, the top of its left column: printer, job settings and roll.
 class PrintSettingsView : public QScrollArea {
     Q_OBJECT
 public:
-    explicit PrintSettingsView(ViewModels::PrintViewModel& vm, QWidget* parent = nullptr);
+    PrintSettingsView(ViewModels::PrintSettingsViewModel& settings, PrintSettingsViewLinks links,
+                      QWidget* parent = nullptr);
 
 private:
-    QWidget* BuildRollSettings(ViewModels::PrintViewModel& vm);
+    QWidget* BuildRollSettings(ViewModels::PrintSettingsViewModel& settings);
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -233,19 +233,22 @@ void PrintView::BuildPage(PrintViewModel& vm)
     // Each part is made as a child of its place: moving a made part into the view styles it again.
     partsToBuild_ = {
         [this, &vm, grid] {
-            auto* top = new PrintSendView(vm, page_);
+            auto* top = new PrintSendView(vm.Send(), page_);
             grid->addWidget(top, 0, 0, 1, 3);
         },
-        [this, &vm] { leftPane_->addWidget(new PrintSettingsView(vm, leftPane_)); },
         [this, &vm] {
-            leftPane_->addWidget(new PrintPromptsView(vm, leftPane_));
+            leftPane_->addWidget(
+                new PrintSettingsView(vm.Settings(), {vm, vm.Records(), vm.Send().StoreFormatCommand()}, leftPane_));
+        },
+        [this, &vm] {
+            leftPane_->addWidget(new PrintPromptsView(vm.Records(), leftPane_));
             leftPane_->setStretchFactor(0, 3);
             leftPane_->setStretchFactor(1, 2);
             leftPane_->handle(1)->setObjectName(QStringLiteral("PromptsSplitter"));
-            rightSplit_->addWidget(new PrintRecordsView(vm, rightSplit_));
+            rightSplit_->addWidget(new PrintRecordsView(vm.Records(), vm.Preview(), vm, rightSplit_));
         },
         [this, &vm, right] {
-            rightSplit_->addWidget(new PrintPreviewView(vm, rightSplit_));
+            rightSplit_->addWidget(new PrintPreviewView(vm.Preview(), vm, rightSplit_));
             rightSplit_->setStretchFactor(0, 3);
             rightSplit_->setStretchFactor(1, 2);
             rightSplit_->handle(1)->setObjectName(QStringLiteral("RecordsSplitter"));

@@ -24,8 +24,8 @@ namespace TarelBarcode::UI::Views {
 // follows one view model at a time: a new one for every print, or none. Each view model gets a page
 // of its own, so one left behind keeps no binding; the live progress panel lies over the page while
 // the view model's progress is open. Ctrl+P anywhere on the page prints. The page is made of one
-// view per part of the view model (send, settings, prompts, records, preview); the warnings and
-// the progress panel are the page's own.
+// view per part of the view model (send, settings, prompts, records, preview), each over its part
+// and what it reads of the others; the warnings, the progress panel and the keys are the page's own.
 class PrintView : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintPageFixture.h"
+#include "ui/viewmodels/PrintPageFixture.h"
 
 #include "ui/viewmodels/print/PrintPartLinks.h"
 #include "ui/viewmodels/print/PrintPreviewViewModel.h"
@@ -10,8 +10,10 @@
 
 namespace TarelBarcode::Testing {
 
+// Each part's fixture holds the label as a virtual base, so a test of views can take several over one label.
+
 // The settings part alone: the rebuilds it asks for are counted.
-class SettingsPartTest : public PrintLabelTest {
+class SettingsPartTest : public virtual PrintLabelTest {
 protected:
     std::unique_ptr<PageSettings> MakeSettings(const std::vector<Printing::PrinterProfile>& printers = {})
     {
@@ -24,7 +26,7 @@ protected:
 
 // The records part alone, its records read at once as the page reads them; what it asks of the
 // page is answered with nothing.
-class RecordsPartTest : public PrintLabelTest {
+class RecordsPartTest : public virtual PrintLabelTest {
 protected:
     std::unique_ptr<PageRecords> MakeRecords(Data::DataAccess* data,
                                              std::chrono::milliseconds reloadDelay = std::chrono::milliseconds(500))
@@ -44,7 +46,7 @@ protected:
 };
 
 // The preview part alone, over the rows and the job a test gives it.
-class PreviewPartTest : public PrintLabelTest {
+class PreviewPartTest : public virtual PrintLabelTest {
 protected:
     std::unique_ptr<UI::ViewModels::PrintPreviewViewModel> MakePreview()
     {
@@ -147,7 +149,7 @@ public:
 };
 
 // The send part alone over a job, settings and records of the test's.
-class SendPartTest : public PrintLabelTest {
+class SendPartTest : public virtual PrintLabelTest {
 protected:
     using PageSend = UI::ViewModels::PrintSendViewModel;
 

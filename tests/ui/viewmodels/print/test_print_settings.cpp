@@ -1,5 +1,7 @@
 #include "PrintPartFixture.h"
 
+#include <QSignalSpy>
+
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
 using Core::Decimal;
@@ -33,6 +35,36 @@ TEST_F(SettingsPartTest, CountsAreClampedToTheirRangeAndCutToWholeNumbers)
         EXPECT_EQ(part->CurrentQuantity(), c.quantity);
         EXPECT_EQ(part->CurrentCopies(), c.copies);
         EXPECT_EQ(part->CurrentSets(), c.copies);
+    }
+}
+
+TEST_F(SettingsPartTest, AJobSettingRebuildsAndIsAnnouncedOnlyWhenItChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PageSettings&)> set;
+        void (PageSettings::*changed)();
+    };
+    const Case cases[] = {
+        {"quantity", [](PageSettings& p) { p.SetQuantity(D("3")); }, &PageSettings::QuantityChanged},
+        {"copies", [](PageSettings& p) { p.SetCopies(D("2")); }, &PageSettings::CopiesChanged},
+        {"sets", [](PageSettings& p) { p.SetSets(D("2")); }, &PageSettings::SetsChanged},
+        {"speed", [](PageSettings& p) { p.SetSpeed(D("6")); }, &PageSettings::SpeedChanged},
+        {"darkness", [](PageSettings& p) { p.SetDarkness(D("20")); }, &PageSettings::DarknessChanged},
+        {"speed used", [](PageSettings& p) { p.SetUseSpeed(true); }, &PageSettings::UseSpeedChanged},
+        {"darkness used", [](PageSettings& p) { p.SetUseDarkness(true); }, &PageSettings::UseDarknessChanged},
+    };
+    auto part = MakeSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy announced(part.get(), c.changed);
+        const int before = rebuilds;
+        c.set(*part);
+        EXPECT_EQ(rebuilds, before + 1);
+        EXPECT_EQ(announced.count(), 1);
+        c.set(*part);
+        EXPECT_EQ(rebuilds, before + 1) << "the same value again";
+        EXPECT_EQ(announced.count(), 1);
     }
 }
 
