@@ -35,24 +35,23 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
       skins_(parts_.Skins ? std::move(parts_.Skins) : SettingsSkins(settings.Skin))
 {
     label_ = std::make_unique<DocumentController>(*codePanel_, *properties_);
-    editing_ = std::make_unique<EditingViewModel>(*label_, [this] { return dialogs_; });
+    editing_ = std::make_unique<EditingViewModel>(*label_, dialogs_);
     viewOptions_ =
         std::make_unique<ViewOptionsViewModel>(*label_, *codePanel_, *properties_, settings_, parts_.SettingsPath);
-    dataSource_ = std::make_unique<DataSourceViewModel>(
-        *label_, [this] { return dialogs_; }, parts_.SecretsPath);
+    dataSource_ = std::make_unique<DataSourceViewModel>(*label_, dialogs_, parts_.SecretsPath);
     globalStore_ = std::make_unique<GlobalStoreViewModel>(
         *label_, settings_, GlobalStoreFiles{parts_.SettingsPath, parts_.SecretsPath}, parts_.GlobalSessions);
     printing_ = std::make_unique<PrintingViewModel>(
-        *label_, *codePanel_, [this] { return dialogs_; }, settings_,
+        *label_, *codePanel_, dialogs_, settings_,
         PrintingLinks{parts_.SettingsPath, parts_.Compile, parts_.Now, parts_.UserName,
                       [this]() -> Data::DataAccess& { return dataSource_->Data(); },
                       [this](Core::PrintJob job) { return globalStore_->ReserveGlobalsAsync(std::move(job)); }, *this});
-    variablesPanel_ = std::make_unique<VariablesPanelViewModel>(
-        *label_, *codePanel_, [this] { return dialogs_; },
-        VariablesPanelLinks{*printing_, *dataSource_, [this](const QString& name) {
-                                editing_->SetActiveTool(Core::NewObjectKind::Text);
-                                editing_->SetPendingVariable(name);
-                            }});
+    VariablesPanelLinks variableLinks{*printing_, *dataSource_, [this](const QString& name) {
+                                          editing_->SetActiveTool(Core::NewObjectKind::Text);
+                                          editing_->SetPendingVariable(name);
+                                      }};
+    variablesPanel_ =
+        std::make_unique<VariablesPanelViewModel>(*label_, *codePanel_, dialogs_, std::move(variableLinks));
     isTablet_ = parts_.IsTablet.value_or(IsTabletFromEnvironment());
 
     if (const auto& active = printing_->ActivePrinter())
@@ -170,8 +169,7 @@ void MainViewModel::ShowPrintPage()
 
 PrintHistoryViewModel& MainViewModel::HistoryPage()
 {
-    if (!historyPage_)
-        historyPage_ = std::make_unique<PrintHistoryViewModel>([this] { return dialogs_; }, parts_.LoadHistory);
+    if (!historyPage_) historyPage_ = std::make_unique<PrintHistoryViewModel>(dialogs_, parts_.LoadHistory);
     return *historyPage_;
 }
 
