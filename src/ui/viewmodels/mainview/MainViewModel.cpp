@@ -24,6 +24,26 @@ bool IsTabletFromEnvironment()
     return qEnvironmentVariable("TAREL_TABLET") == QLatin1String("1");
 }
 
+// The kind of a new variable as the properties panel's data choices name it; a name it doesn't
+// know makes a keyboard variable.
+NewVariableKind ChosenKind(const QString& name)
+{
+    static const std::pair<const char*, NewVariableKind> kinds[] = {
+        {"Keyboard", NewVariableKind::Keyboard},
+        {"Date", NewVariableKind::Date},
+        {"Time", NewVariableKind::Time},
+        {"Counter", NewVariableKind::Counter},
+        {"Formula", NewVariableKind::Formula},
+        {"Database", NewVariableKind::Database},
+        {"Rfid:EpcHex", NewVariableKind::RfidEpcHex},
+        {"Rfid:EpcUri", NewVariableKind::RfidEpcUri},
+        {"Rfid:TidRead", NewVariableKind::RfidTidRead},
+    };
+    for (const auto& [known, kind] : kinds)
+        if (name == QLatin1String(known)) return kind;
+    return NewVariableKind::Keyboard;
+}
+
 }  // namespace
 
 MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServices parts, QObject* parent)
@@ -64,7 +84,7 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
         [this](const QString& key) { label_->Commit(key, true); },
         [this](Core::ImageObject& image) { Detach(editing_->ChangeImageAsync(&image)); },
         [this](const QString& kind, Core::TextObject& text) {
-            Detach(variablesPanel_->CreateVariableAsync(kind, text.Id));
+            Detach(variablesPanel_->CreateVariableAsync(ChosenKind(kind), text.Id));
         },
     });
     codePanel_->SetSendToPrinter(printing_->SendToPrinterCommand());
