@@ -30,8 +30,8 @@ UI::Views::StartHooks ProgramHooks()
         return properties ? new UI::Views::PropertiesView(*properties) : nullptr;
     };
     hooks.CreatePrintPage = [](UI::Views::ShellModel& model) -> QWidget* {
-        UI::ViewModels::MainViewModel& main = model.Main();
-        return UI::Views::FollowPrintPage(main.Printing(), [&main] { return main.Printing().PrintPage(); });
+        UI::ViewModels::PrintingViewModel* printing = model.Panels().Printing;
+        return printing ? UI::Views::FollowPrintPage(*printing, [printing] { return printing->PrintPage(); }) : nullptr;
     };
     return hooks;
 }

@@ -343,7 +343,7 @@ protected:
         for (const QString& line : report_) std::cout << line.toStdString() << '\n';
     }
 
-    UI::ViewModels::MainViewModel& Vm() const { return view_->Model().Main(); }
+    UI::ViewModels::MainViewModel& Vm() const { return view_->ViewModel(); }
 
     void Drive()
     {

@@ -47,7 +47,7 @@ protected:
 
     TarelBarcode::UI::Views::MainView& Show(QSize size = {1280, 760})
     {
-        if (!view) view = std::make_unique<TarelBarcode::UI::Views::MainView>(model);
+        if (!view) view = std::make_unique<TarelBarcode::UI::Views::MainView>(model, model.Main());
         view->resize(size);
         view->show();
         Pump();

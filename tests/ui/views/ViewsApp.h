@@ -16,6 +16,7 @@
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 #include "ui/views/mainview/CodePanelBridge.h"
+#include "ui/views/mainview/MainView.h"
 #include "ui/views/shell/ShellModel.h"
 
 #include <QTemporaryDir>
@@ -215,7 +216,7 @@ public:
     }
     void SetSelectedSkin(TarelBarcode::UI::Services::AppSkin) override {}
     // Made on first use, so a test can fill parts (a properties panel, the tablet flag) before.
-    TarelBarcode::UI::ViewModels::MainViewModel& Main() const override
+    TarelBarcode::UI::ViewModels::MainViewModel& Main() const
     {
         if (!main) {
             parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
@@ -228,13 +229,22 @@ public:
             if (!parts.Skins) parts.Skins = std::make_unique<AppliedSkins>();
             if (!parts.LoadHistory) parts.LoadHistory = [this] { return history; };
             main = std::make_unique<TarelBarcode::UI::ViewModels::MainViewModel>(settingsStore, std::move(parts));
+            panels.Printing = &main->Printing();
         }
         return *main;
+    }
+    TarelBarcode::UI::Views::MainView* CreateMainView(QWidget* parent) override
+    {
+        return new TarelBarcode::UI::Views::MainView(*this, Main(), parent);
     }
     TarelBarcode::UI::Views::MainWindowPanels Panels() const override
     {
         Main();
         return panels;
+    }
+    TarelBarcode::UI::Views::ScreenRequest AboutScreen() override
+    {
+        return TarelBarcode::UI::Views::AboutScreenOver(&Main());
     }
     // The real properties panel for the main view model, before it is made.
     TarelBarcode::UI::ViewModels::PropertiesViewModel& UseRealProperties()

@@ -24,6 +24,26 @@ bool IsTabletFromEnvironment()
     return qEnvironmentVariable("TAREL_TABLET") == QLatin1String("1");
 }
 
+// The kind of a new variable as the properties panel's data choices name it; a name it doesn't
+// know makes a keyboard variable.
+NewVariableKind ChosenKind(const QString& name)
+{
+    static const std::pair<const char*, NewVariableKind> kinds[] = {
+        {"Keyboard", NewVariableKind::Keyboard},
+        {"Date", NewVariableKind::Date},
+        {"Time", NewVariableKind::Time},
+        {"Counter", NewVariableKind::Counter},
+        {"Formula", NewVariableKind::Formula},
+        {"Database", NewVariableKind::Database},
+        {"Rfid:EpcHex", NewVariableKind::RfidEpcHex},
+        {"Rfid:EpcUri", NewVariableKind::RfidEpcUri},
+        {"Rfid:TidRead", NewVariableKind::RfidTidRead},
+    };
+    for (const auto& [known, kind] : kinds)
+        if (name == QLatin1String(known)) return kind;
+    return NewVariableKind::Keyboard;
+}
+
 }  // namespace
 
 MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServices parts, QObject* parent)
@@ -35,24 +55,23 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
       skins_(parts_.Skins ? std::move(parts_.Skins) : SettingsSkins(settings.Skin))
 {
     label_ = std::make_unique<DocumentController>(*codePanel_, *properties_);
-    editing_ = std::make_unique<EditingViewModel>(*label_, [this] { return dialogs_; });
+    editing_ = std::make_unique<EditingViewModel>(*label_, dialogs_);
     viewOptions_ =
         std::make_unique<ViewOptionsViewModel>(*label_, *codePanel_, *properties_, settings_, parts_.SettingsPath);
-    dataSource_ = std::make_unique<DataSourceViewModel>(
-        *label_, [this] { return dialogs_; }, parts_.SecretsPath);
+    dataSource_ = std::make_unique<DataSourceViewModel>(*label_, dialogs_, parts_.SecretsPath);
     globalStore_ = std::make_unique<GlobalStoreViewModel>(
         *label_, settings_, GlobalStoreFiles{parts_.SettingsPath, parts_.SecretsPath}, parts_.GlobalSessions);
     printing_ = std::make_unique<PrintingViewModel>(
-        *label_, *codePanel_, [this] { return dialogs_; }, settings_,
+        *label_, *codePanel_, dialogs_, settings_,
         PrintingLinks{parts_.SettingsPath, parts_.Compile, parts_.Now, parts_.UserName,
                       [this]() -> Data::DataAccess& { return dataSource_->Data(); },
                       [this](Core::PrintJob job) { return globalStore_->ReserveGlobalsAsync(std::move(job)); }, *this});
-    variablesPanel_ = std::make_unique<VariablesPanelViewModel>(
-        *label_, *codePanel_, [this] { return dialogs_; },
-        VariablesPanelLinks{*printing_, *dataSource_, [this](const QString& name) {
-                                editing_->SetActiveTool(Core::NewObjectKind::Text);
-                                editing_->SetPendingVariable(name);
-                            }});
+    VariablesPanelLinks variableLinks{*printing_, *dataSource_, [this](const QString& name) {
+                                          editing_->SetActiveTool(Core::NewObjectKind::Text);
+                                          editing_->SetPendingVariable(name);
+                                      }};
+    variablesPanel_ =
+        std::make_unique<VariablesPanelViewModel>(*label_, *codePanel_, dialogs_, std::move(variableLinks));
     isTablet_ = parts_.IsTablet.value_or(IsTabletFromEnvironment());
 
     if (const auto& active = printing_->ActivePrinter())
@@ -65,7 +84,7 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
         [this](const QString& key) { label_->Commit(key, true); },
         [this](Core::ImageObject& image) { Detach(editing_->ChangeImageAsync(&image)); },
         [this](const QString& kind, Core::TextObject& text) {
-            Detach(variablesPanel_->CreateVariableAsync(kind, text.Id));
+            Detach(variablesPanel_->CreateVariableAsync(ChosenKind(kind), text.Id));
         },
     });
     codePanel_->SetSendToPrinter(printing_->SendToPrinterCommand());
@@ -170,8 +189,7 @@ void MainViewModel::ShowPrintPage()
 
 PrintHistoryViewModel& MainViewModel::HistoryPage()
 {
-    if (!historyPage_)
-        historyPage_ = std::make_unique<PrintHistoryViewModel>([this] { return dialogs_; }, parts_.LoadHistory);
+    if (!historyPage_) historyPage_ = std::make_unique<PrintHistoryViewModel>(dialogs_, parts_.LoadHistory);
     return *historyPage_;
 }
 

@@ -3,6 +3,7 @@
 #include "app/services/AppSkin.h"
 #include "app/services/StorageFile.h"
 #include "core/languages/CompileOptions.h"
+#include "ui/viewmodels/common/DialogsSource.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/mainview/DocumentController.h"
 #include "ui/viewmodels/mainview/Panels.h"
@@ -100,9 +101,10 @@ public:
     const Services::StorageFile& CurrentFile() const { return currentFile_; }
     Services::AppSettings& Settings() { return settings_; }
     void SaveSettings();
-    IDialogs* Dialogs() const { return dialogs_; }
+    // The host's dialog service, or none while no host is attached.
+    IDialogs* Dialogs() const { return host_; }
     // The host's dialog service; it must outlive the view model or be detached first.
-    void SetDialogs(IDialogs* dialogs) { dialogs_ = dialogs; }
+    void SetDialogs(IDialogs* dialogs) { host_ = dialogs; }
     const std::optional<UpdateOffer>& PendingUpdate() const { return pendingUpdate_; }
     // The about view takes the offer over with this.
     std::optional<UpdateOffer> TakePendingUpdate();
@@ -256,7 +258,8 @@ private:
     std::unique_ptr<GlobalStoreViewModel> globalStore_;
     std::unique_ptr<PrintingViewModel> printing_;
     Services::StorageFile currentFile_;
-    IDialogs* dialogs_ = nullptr;
+    IDialogs* host_ = nullptr;
+    DialogsSource dialogs_{[this] { return host_; }};
     std::optional<UpdateOffer> pendingUpdate_;
     std::vector<RecentFile> recentFiles_;
     int ribbonIndex_ = 1;

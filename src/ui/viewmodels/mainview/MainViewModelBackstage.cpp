@@ -41,13 +41,13 @@ QCoro::Task<> MainViewModel::OfferUpdateAsync()
 {
     if (!parts_.CheckForUpdate) co_return;
     const std::optional<UpdateOffer> offer = co_await parts_.CheckForUpdate();
-    if (!offer || !dialogs_) co_return;
+    if (!offer) co_return;
     const QString key = offer->Required ? QStringLiteral("UpdStartupRequired") : QStringLiteral("UpdStartupAvailable");
     const QString title = QStringLiteral("TAREL Dorivur");
     const QString text = Texts::Current().Format(key, offer->Version, InstalledVersion(parts_.InstalledVersion));
     const QString now = Texts::Current()["UpdStartupNow"];
     const QString later = Texts::Current()["UpdStartupLater"];
-    const bool accepted = co_await dialogs_->ConfirmAsync(title, text, now, later);
+    const bool accepted = co_await dialogs_().ConfirmAsync(title, text, now, later);
     if (!accepted) co_return;
     pendingUpdate_ = offer;
     OpenAbout();

@@ -58,15 +58,15 @@ QString Describe(const Core::TlabFormatException& e)
 
 QCoro::Task<> MainViewModel::ShowMessageAsync(QString title, QString text)
 {
-    if (!dialogs_) co_return;
-    co_await dialogs_->ShowMessageAsync(title, text);
+    co_await dialogs_().ShowMessageAsync(title, text);
 }
 
 QCoro::Task<bool> MainViewModel::ConfirmDiscardAsync()
 {
-    if (!label_->IsDirty() || !dialogs_) co_return true;
+    // Without a host nobody can be asked, and nobody could be kept from leaving either.
+    if (!label_->IsDirty() || !dialogs_.HostAttached()) co_return true;
     const QString name = DocumentDisplayName();
-    const SaveChoice choice = co_await dialogs_->AskSaveChangesAsync(name);
+    const SaveChoice choice = co_await dialogs_().AskSaveChangesAsync(name);
     switch (choice) {
     case SaveChoice::Save: {
         const bool saved = co_await SaveCoreAsync(false);
@@ -82,12 +82,13 @@ QCoro::Task<bool> MainViewModel::ConfirmDiscardAsync()
 
 QCoro::Task<> MainViewModel::NewAsync()
 {
-    if (!dialogs_) co_return;
+    // Without a host no wizard ran, so there are no edited printers to read again.
+    if (!dialogs_.HostAttached()) co_return;
     const bool mayReplace = co_await ConfirmDiscardAsync();
     if (!mayReplace) co_return;
     LabelSetupRequest request;
     request.Unit = settings_.Unit;
-    const std::optional<LabelSetupResult> result = co_await dialogs_->LabelSetupAsync(request);
+    const std::optional<LabelSetupResult> result = co_await dialogs_().LabelSetupAsync(request);
     if (!result) {
         printing_->ReloadActivePrinter();  // printers may have been edited from inside the wizard
         co_return;
@@ -117,10 +118,9 @@ QCoro::Task<> MainViewModel::NewAsync()
 
 QCoro::Task<> MainViewModel::NewFromStandardAsync()
 {
-    if (!dialogs_) co_return;
     const bool mayReplace = co_await ConfirmDiscardAsync();
     if (!mayReplace) co_return;
-    std::optional<LabelDocument> chosen = co_await dialogs_->StandardGalleryAsync();
+    std::optional<LabelDocument> chosen = co_await dialogs_().StandardGalleryAsync();
     if (!chosen) co_return;
     currentFile_.reset();
     chosen->Author = UserName();
@@ -131,9 +131,10 @@ QCoro::Task<> MainViewModel::NewFromStandardAsync()
 
 QCoro::Task<> MainViewModel::LabelPropertiesAsync()
 {
-    if (!dialogs_) co_return;
+    // Without a host no screen ran, so there are no edited printers to read again.
+    if (!dialogs_.HostAttached()) co_return;
     const LabelDocument shown = label_->Document();
-    const std::optional<LabelPropertiesResult> result = co_await dialogs_->LabelPropertiesAsync(shown);
+    const std::optional<LabelPropertiesResult> result = co_await dialogs_().LabelPropertiesAsync(shown);
     printing_->ReloadActivePrinter();
     if (!result || !result->ApplyTo) co_return;
     const std::optional<QString> printer = result->ApplyTo(label_->Document());
@@ -145,10 +146,9 @@ QCoro::Task<> MainViewModel::LabelPropertiesAsync()
 
 QCoro::Task<> MainViewModel::OpenAsync()
 {
-    if (!dialogs_) co_return;
     const bool mayReplace = co_await ConfirmDiscardAsync();
     if (!mayReplace) co_return;
-    const StorageFile file = co_await FilePickers::OpenLabelAsync(dialogs_->Storage());
+    const StorageFile file = co_await FilePickers::OpenLabelAsync(dialogs_().Storage());
     if (!file) co_return;
     co_await OpenFileAsync(file);
 }
@@ -217,7 +217,6 @@ bool MainViewModel::IsPrinterCodeFile(const QString& name, const QByteArray& con
 
 QCoro::Task<> MainViewModel::ImportCodeAsync()
 {
-    if (!dialogs_) co_return;
     const bool mayReplace = co_await ConfirmDiscardAsync();
     if (!mayReplace) co_return;
     const QString name = Texts::Current()["ImpPastedName"];
@@ -227,13 +226,12 @@ QCoro::Task<> MainViewModel::ImportCodeAsync()
 
 QCoro::Task<> MainViewModel::ImportCodeAsync(QString name, std::optional<QByteArray> content)
 {
-    if (!dialogs_) co_return;
     ImportRequest request;
     request.Name = name;
     request.Content = content;
     const auto& active = printing_->ActivePrinter();
     request.Dpi = active ? active->Dpi : label_->Document().Printer.Dpi;
-    std::optional<LabelDocument> imported = co_await dialogs_->ImportAsync(request);
+    std::optional<LabelDocument> imported = co_await dialogs_().ImportAsync(request);
     if (!imported) co_return;
     if (active && active->Dpi == imported->Printer.Dpi) imported->Printer.ProfileName = active->Name;
     currentFile_.reset();
@@ -256,11 +254,12 @@ QCoro::Task<> MainViewModel::SaveAsAsync()
 
 QCoro::Task<bool> MainViewModel::SaveCoreAsync(bool saveAs)
 {
-    if (!dialogs_) co_return false;
+    // Without a host the label is not written, not even to its own file.
+    if (!dialogs_.HostAttached()) co_return false;
     StorageFile target = currentFile_;
     if (saveAs || !target) {
         const QString suggested = DocumentDisplayName();
-        target = co_await FilePickers::SaveLabelAsync(dialogs_->Storage(), suggested);
+        target = co_await FilePickers::SaveLabelAsync(dialogs_().Storage(), suggested);
         if (!target) co_return false;
     }
 
@@ -332,12 +331,13 @@ void MainViewModel::RememberRecent(const StorageFile& file)
 
 QCoro::Task<> MainViewModel::OpenRecentAsync(RecentFile entry)
 {
-    if (entry.Path.isEmpty() || !dialogs_) co_return;
+    // Without a host the entry stays: the quiet storage finds no file and would drop it.
+    if (entry.Path.isEmpty() || !dialogs_.HostAttached()) co_return;
     SetRibbonIndex(1);
     const bool mayReplace = co_await ConfirmDiscardAsync();
     if (!mayReplace) co_return;
     const QString path = entry.Path;
-    const StorageFile file = co_await FilePickers::FileFromPathAsync(dialogs_->Storage(), path);
+    const StorageFile file = co_await FilePickers::FileFromPathAsync(dialogs_().Storage(), path);
     if (!file) {
         settings_.RecentFiles.removeAll(path);
         SaveSettings();

@@ -42,31 +42,46 @@ std::optional<QString> SampleOf(const Variable& variable, const Core::LabelDocum
     }
 }
 
-// The kind texts of the views; the keys are spelled out, not composed.
+// A new variable with the text key of its name's prefix; the keys are spelled out, not composed.
 struct NewVariable {
     std::unique_ptr<Variable> Made;
     QString PrefixKey;
 };
 
-NewVariable MakeVariable(const QString& kind, std::optional<Core::RfidValue> content)
+NewVariable RfidVariable(Core::RfidValue content)
 {
-    if (kind == QLatin1String("Date"))
-        return {std::make_unique<Core::CurrentDateVariable>(), QStringLiteral("VarPrefixDate")};
-    if (kind == QLatin1String("Time"))
-        return {std::make_unique<Core::CurrentTimeVariable>(), QStringLiteral("VarPrefixTime")};
-    if (kind == QLatin1String("Counter")) {
+    auto rfid = std::make_unique<Core::RfidVariable>();
+    rfid->Content = content;
+    return {std::move(rfid), QStringLiteral("VarPrefixRfid")};
+}
+
+// None for a database field: it is made from the label's data source.
+std::optional<NewVariable> MakeVariable(NewVariableKind kind)
+{
+    switch (kind) {
+    case NewVariableKind::Keyboard:
+        return NewVariable{std::make_unique<Core::KeyboardInputVariable>(), QStringLiteral("VarPrefixKeyboard")};
+    case NewVariableKind::Date:
+        return NewVariable{std::make_unique<Core::CurrentDateVariable>(), QStringLiteral("VarPrefixDate")};
+    case NewVariableKind::Time:
+        return NewVariable{std::make_unique<Core::CurrentTimeVariable>(), QStringLiteral("VarPrefixTime")};
+    case NewVariableKind::Counter: {
         auto counter = std::make_unique<Core::CounterVariable>();
         counter->FixedLength = 6;
-        return {std::move(counter), QStringLiteral("VarPrefixCounter")};
+        return NewVariable{std::move(counter), QStringLiteral("VarPrefixCounter")};
     }
-    if (kind == QLatin1String("Formula"))
-        return {std::make_unique<Core::FormulaVariable>(), QStringLiteral("VarPrefixFormula")};
-    if (kind == QLatin1String("Rfid")) {
-        auto rfid = std::make_unique<Core::RfidVariable>();
-        rfid->Content = content.value_or(Core::RfidValue::EpcHex);
-        return {std::move(rfid), QStringLiteral("VarPrefixRfid")};
+    case NewVariableKind::Formula:
+        return NewVariable{std::make_unique<Core::FormulaVariable>(), QStringLiteral("VarPrefixFormula")};
+    case NewVariableKind::RfidEpcHex:
+        return RfidVariable(Core::RfidValue::EpcHex);
+    case NewVariableKind::RfidEpcUri:
+        return RfidVariable(Core::RfidValue::EpcUri);
+    case NewVariableKind::RfidTidRead:
+        return RfidVariable(Core::RfidValue::TidRead);
+    case NewVariableKind::Database:
+        return std::nullopt;
     }
-    return {std::make_unique<Core::KeyboardInputVariable>(), QStringLiteral("VarPrefixKeyboard")};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -160,24 +175,20 @@ QString VariablesPanelViewModel::UniqueVariableName(const QString& prefix) const
     }
 }
 
-QCoro::Task<> VariablesPanelViewModel::AddVariableAsync(QString kind)
+QCoro::Task<> VariablesPanelViewModel::AddVariableAsync(NewVariableKind kind)
 {
     const std::optional<QString> noText;
     co_await CreateVariableAsync(kind, noText);
 }
 
-QCoro::Task<> VariablesPanelViewModel::CreateVariableAsync(QString kind, std::optional<QString> textId)
+QCoro::Task<> VariablesPanelViewModel::CreateVariableAsync(NewVariableKind kind, std::optional<QString> textId)
 {
-    std::optional<Core::RfidValue> content;
-    if (kind.startsWith(QLatin1String("Rfid:"))) {
-        content = Core::ParseEnumName<Core::RfidValue>(QStringView(kind).mid(5));
-        kind = QStringLiteral("Rfid");
-    }
-    if (kind == QLatin1String("Database")) {
+    std::optional<NewVariable> fresh = MakeVariable(kind);
+    if (!fresh) {
         co_await AddDatabaseFieldAsync(textId);
         co_return;
     }
-    NewVariable made = MakeVariable(kind, content);
+    NewVariable& made = *fresh;
     made.Made->Name = UniqueVariableName(Texts::Current()[made.PrefixKey]);
     if (auto* keyboard = dynamic_cast<Core::KeyboardInputVariable*>(made.Made.get()))
         keyboard->PromptText = Texts::Current().Format("VarDefaultPrompt", made.Made->Name);
@@ -317,7 +328,8 @@ QCoro::Task<> VariablesPanelViewModel::EditRfidAsync()
 
 AsyncCommand* VariablesPanelViewModel::AddVariableCommand()
 {
-    return LazyCommand(addVariableCommand_, this, [this](QVariant p) { return AddVariableAsync(p.toString()); });
+    return LazyCommand(addVariableCommand_, this,
+                       Taking<NewVariableKind>([this](NewVariableKind kind) { return AddVariableAsync(kind); }));
 }
 
 AsyncCommand* VariablesPanelViewModel::EditVariableCommand()

@@ -37,6 +37,9 @@ struct VariableItem {
     static QString TypeKey(const Core::Variable* variable);
 };
 
+// The kinds of variable the panel makes, each RFID value its own: one button or choice each.
+enum class NewVariableKind { Keyboard, Date, Time, Counter, Formula, Database, RfidEpcHex, RfidEpcUri, RfidTidRead };
+
 // The siblings the variables panel works with; they must outlive it.
 struct VariablesPanelLinks {
     IActivePrinter& Printer;
@@ -58,10 +61,9 @@ public:
     bool HasVariables() const;
     const VariableItem* FindVariableItem(const QString& name) const;
     void RefreshVariables();
-    // Kinds: "Keyboard", "Date", "Time", "Counter", "Formula", "Rfid", "Rfid:<RfidValue>", "Database".
-    QCoro::Task<> AddVariableAsync(QString kind);
+    QCoro::Task<> AddVariableAsync(NewVariableKind kind);
     // With a text object (by Id) the accepted variable is bound to it in the same undo step.
-    QCoro::Task<> CreateVariableAsync(QString kind, std::optional<QString> textId);
+    QCoro::Task<> CreateVariableAsync(NewVariableKind kind, std::optional<QString> textId);
     QCoro::Task<> EditVariableAsync(QString variableName);
     // The variable editor over a copy; the accepted variable is committed as one undo step.
     QCoro::Task<> EditVariableCoreAsync(Core::ClonePtr<Core::Variable> variable, bool isNew,
@@ -77,7 +79,7 @@ public:
     QCoro::Task<> EditRfidAsync();
     void NotifyRfid();
 
-    AsyncCommand* AddVariableCommand();  // parameter: a kind text
+    AsyncCommand* AddVariableCommand();  // parameter: a NewVariableKind
     AsyncCommand* EditVariableCommand();  // parameter: a variable's name
     Command* DeleteVariableCommand();  // parameter: a variable's name
     Command* InsertVariableCommand();  // parameter: a variable's name

@@ -110,19 +110,22 @@ NewVariablesView::NewVariablesView(ViewModels::VariablesPanelViewModel& panel, Q
       panel_(panel)
 {
     struct Kind {
+        ViewModels::NewVariableKind Made;
         const char* Name;
         IconKey Icon;
         const char* Key;
         const char* Tip;
     };
+    using ViewModels::NewVariableKind;
     const Kind kinds[] = {
-        {"Keyboard", IconKey::IconKeyboard, "VarKeyboard", "VarAddTip"},
-        {"Date", IconKey::IconCalendar, "VarDate", "VarAddTip"},
-        {"Time", IconKey::IconClock, "VarTime", "VarAddTip"},
-        {"Counter", IconKey::IconCounter, "VarCounter", "VarAddTip"},
-        {"Formula", IconKey::IconFormula, "VarFormula", "VarFormulaTip"},
-        {"Rfid", IconKey::IconRfid, "VarRfid", "VarRfidTip"},
-        {"Database", IconKey::IconDatabase, "VarDatabase", "VarDatabaseTip"},
+        {NewVariableKind::Keyboard, "Keyboard", IconKey::IconKeyboard, "VarKeyboard", "VarAddTip"},
+        {NewVariableKind::Date, "Date", IconKey::IconCalendar, "VarDate", "VarAddTip"},
+        {NewVariableKind::Time, "Time", IconKey::IconClock, "VarTime", "VarAddTip"},
+        {NewVariableKind::Counter, "Counter", IconKey::IconCounter, "VarCounter", "VarAddTip"},
+        {NewVariableKind::Formula, "Formula", IconKey::IconFormula, "VarFormula", "VarFormulaTip"},
+        // A new RFID variable starts with the tag's default value, the EPC in hex.
+        {NewVariableKind::RfidEpcHex, "Rfid", IconKey::IconRfid, "VarRfid", "VarRfidTip"},
+        {NewVariableKind::Database, "Database", IconKey::IconDatabase, "VarDatabase", "VarDatabaseTip"},
     };
     setObjectName(QStringLiteral("NewVariables"));
     QVBoxLayout* column = Form::Column(this, 0, {0, 4, 0, 4});
@@ -136,7 +139,7 @@ NewVariablesView::NewVariablesView(ViewModels::VariablesPanelViewModel& panel, Q
         Styles::SetStyleClasses(button, QStringLiteral("ds"));
         Bind::Text(button, QString::fromLatin1(kind.Key));
         Bind::Tip(button, QString::fromLatin1(kind.Tip));
-        Bind::Command(button, panel_.AddVariableCommand(), QString::fromLatin1(kind.Name));
+        Bind::Command(button, panel_.AddVariableCommand(), QVariant::fromValue(kind.Made));
         column->addWidget(button);
     }
 }

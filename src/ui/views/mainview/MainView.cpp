@@ -28,7 +28,10 @@
 
 namespace TarelBarcode::UI::Views {
 
-MainView::MainView(ShellModel& model, QWidget* parent) : QWidget(parent), model_(model), vm_(model.Main())
+MainView::MainView(ShellModel& model, ViewModels::MainViewModel& vm, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      vm_(vm)
 {
     setObjectName(QStringLiteral("MainView"));
     setAttribute(Qt::WA_StyledBackground, true);

@@ -46,7 +46,8 @@ class ShellModel;
 class MainView : public QWidget {
     Q_OBJECT
 public:
-    explicit MainView(ShellModel& model, QWidget* parent = nullptr);
+    // The shell's model makes it (ShellModel::CreateMainView) over the main view model behind it.
+    MainView(ShellModel& model, ViewModels::MainViewModel& vm, QWidget* parent = nullptr);
     ~MainView() override;
 
     ShellModel& Model() const { return model_; }

@@ -32,7 +32,7 @@ MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
       model_(std::move(model))
 {
     setObjectName(QStringLiteral("MainWindow"));
-    view_ = new MainView(*model_, this);
+    view_ = model_->CreateMainView(this);
     setCentralWidget(view_);
     resize(DefaultSize);
     setMinimumSize(MinimumSize);
@@ -96,7 +96,7 @@ QCoro::Task<> MainWindow::ShowScreenAsync(ScreenRequest screen)
 void MainWindow::OpenAbout()
 {
     // Awaited by nobody: the box closes itself.
-    ViewModels::Detach(ShowScreenAsync(AboutScreen(&model_->Main())));
+    ViewModels::Detach(ShowScreenAsync(model_->AboutScreen()));
 }
 
 void MainWindow::FitToScreen()

@@ -17,6 +17,7 @@
 #include "ui/views/labelsetup/NewLabelWizardView.h"
 #include "ui/views/labelsetup/StandardGalleryView.h"
 #include "ui/views/mainview/CodePanelBridge.h"
+#include "ui/views/mainview/MainView.h"
 #include "ui/views/printers/PrintersView.h"
 
 #include "app/localization/Texts.h"
@@ -127,6 +128,7 @@ ScreenRouter::ScreenRouter(Services::AppSettings& settings, ViewModels::MainView
     }
     if (!parts.CheckForUpdate) parts.CheckForUpdate = &ViewModels::UpdateViewModel::QuietOfferAsync;
     model_ = std::make_unique<ViewModels::MainViewModel>(settings, std::move(parts));
+    panels_.Printing = &model_->Printing();
     model_->SetDialogs(this);
     storage_ = std::make_unique<Platform::DialogStorageProvider>(nullptr);
     connect(model_.get(), &ViewModels::MainViewModel::WindowTitleChanged, this, &ShellModel::WindowTitleChanged);
@@ -138,6 +140,11 @@ ScreenRouter::ScreenRouter(Services::AppSettings& settings, ViewModels::MainView
 ScreenRouter::~ScreenRouter()
 {
     if (model_) model_->SetDialogs(nullptr);
+}
+
+MainView* ScreenRouter::CreateMainView(QWidget* parent)
+{
+    return new MainView(*this, *model_, parent);
 }
 
 void ScreenRouter::SetDialogs(ShellDialogs* dialogs)

@@ -13,8 +13,8 @@
 
 namespace TarelBarcode::UI::Views {
 
-// The screen router: makes the main view model and its panels for the shell and opens the screens
-// it asks for.
+// The screen router: makes the main view model, its panels and the main view over it for the shell,
+// and opens the screens it asks for.
 // The host's questions, messages and password prompts go to the shell's dialogs; the screens open
 // over the host's window; files come from the dialogs of the host's window.
 class ScreenRouter : public ShellModel, private ViewModels::IDialogs {
@@ -27,8 +27,9 @@ public:
     ~ScreenRouter() override;
 
     ViewModels::MainViewModel& ViewModel() const { return *model_; }
-    ViewModels::MainViewModel& Main() const override { return *model_; }
+    MainView* CreateMainView(QWidget* parent) override;
     MainWindowPanels Panels() const override { return panels_; }
+    ScreenRequest AboutScreen() override { return AboutScreenOver(model_.get()); }
 
     QString WindowTitle() const override { return model_->WindowTitle(); }
     bool IsDirty() const override { return model_->Controller().IsDirty(); }

@@ -70,7 +70,7 @@ QCoro::Task<> ShowScreenWindowAsync(ScreenRequest screen)
     if (window) window->deleteLater();
 }
 
-ScreenRequest AboutScreen(ViewModels::MainViewModel* main)
+ScreenRequest AboutScreenOver(ViewModels::MainViewModel* main)
 {
     // The box makes its own model: links, copying and the exit after an update work in both hosts.
     ScreenRequest screen;

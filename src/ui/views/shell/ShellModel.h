@@ -22,10 +22,13 @@ class QDialog;
 namespace TarelBarcode::UI::ViewModels {
 class CodePanelViewModel;
 class MainViewModel;
+class PrintingViewModel;
 class PropertiesViewModel;
 }  // namespace TarelBarcode::UI::ViewModels
 
 namespace TarelBarcode::UI::Views {
+
+class MainView;
 
 using ViewModels::SaveChoice;
 
@@ -48,7 +51,7 @@ struct ScreenRequest {
 // one), until it finishes. The window goes after the current event.
 QCoro::Task<> ShowScreenWindowAsync(ScreenRequest screen);
 // The about box as a screen of either host, over the main view model it describes (or none).
-ScreenRequest AboutScreen(ViewModels::MainViewModel* main);
+ScreenRequest AboutScreenOver(ViewModels::MainViewModel* main);
 
 // The questions, messages, prompts and screens the hosts show themselves (desktop: windows over the
 // main window; single view: cards and frames on the dialog layer). Every host implements every call.
@@ -79,16 +82,18 @@ private:
 };
 
 // The panels of the main window as its views need them: the view models behind the main view
-// model's code and properties panels, where the shell made them.
+// model's code and properties panels, where the shell made them, and its printing part.
 struct MainWindowPanels {
     ViewModels::CodePanelViewModel* Code = nullptr;  // none: the code row shows nothing
     // none: the column keeps its stand-in and the ribbon has no font group to follow
     ViewModels::PropertiesViewModel* Properties = nullptr;
+    // What the backstage's print page follows; none: the page keeps its stand-in.
+    ViewModels::PrintingViewModel* Printing = nullptr;
 };
 
 // What the shell needs of the main view model, and no more: its title, whether it has unsaved
 // changes, the discard question, opening the start-up file, the update offer, the language and
-// skin choices and the requests it raises for the host.
+// skin choices, the requests it raises for the host, and the main view, panels and about box over it.
 class ShellModel : public QObject {
     Q_OBJECT
 public:
@@ -107,9 +112,11 @@ public:
     virtual void UseLanguage(const QString& code) = 0;
     virtual Services::AppSkin SelectedSkin() const = 0;
     virtual void SetSelectedSkin(Services::AppSkin skin) = 0;
-    // The controller of the open label that the main view shows.
-    virtual ViewModels::MainViewModel& Main() const = 0;
+    // The main view over the open label, for the host to hold; the parent owns it.
+    virtual MainView* CreateMainView(QWidget* parent) = 0;
     virtual MainWindowPanels Panels() const = 0;
+    // The about box, showing the open label's context.
+    virtual ScreenRequest AboutScreen() = 0;
     // The window that holds the view, for the file dialogs and the screens; hosts call it once.
     virtual void SetHostWindow(QWidget* window) = 0;
 

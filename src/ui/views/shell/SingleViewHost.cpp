@@ -32,7 +32,7 @@ std::unique_ptr<SingleViewDialogs> SingleViewDialogs::Attach(MainView& view)
     ShellModel& model = view.Model();
     model.SetDialogs(raw);
     QObject::connect(&model, &ShellModel::AboutWindowRequested, &view,
-                     [raw, &model] { ViewModels::Detach(raw->ShowScreenAsync(AboutScreen(&model.Main()))); });
+                     [raw, &model] { ViewModels::Detach(raw->ShowScreenAsync(model.AboutScreen())); });
     QObject::connect(&model, &ShellModel::ManualRequested, &view,
                      [raw] { ViewModels::Detach(raw->OpenManualAsync()); });
     return service;
@@ -169,7 +169,7 @@ SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool table
     resize(SizeFor(tablet));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    view_ = new MainView(*model_, this);
+    view_ = model_->CreateMainView(this);
     root->addWidget(view_);
     dialogs_ = SingleViewDialogs::Attach(*view_);
     model_->SetHostWindow(this);

@@ -1,5 +1,7 @@
 #include "ViewModelFixture.h"
 
+#include "core/model/TlabSerializer.h"
+
 #include <QTest>
 
 using namespace TarelBarcode;
@@ -48,16 +50,34 @@ TEST_F(BackstageTest, UpdateOfferNamesBothVersionsAndAcceptingOpensAbout)
     EXPECT_FALSE(vm->PendingUpdate()) << "a second about window installs nothing";
 }
 
+// Without a host nothing is asked and nothing changes: not the label, not its file, not the recent list.
 TEST_F(BackstageTest, CommandsWithoutDialogsDoNothing)
 {
+    const QString path = Path("abierta.tlab");
+    const QByteArray saved = Core::TlabSerializer::Serialize(Core::LabelDocument());
+    Write(path, saved);
+    Wait(vm->OpenFileAsync(UI::Services::LocalStorageFile::Of(path)));
+    ASSERT_TRUE(settings.RecentFiles.contains(path));
     vm->SetDialogs(nullptr);
     vm->Controller().Document().Setup.Width = 1234;
     vm->Controller().Commit();
+    updateOffer = UpdateOffer{"2.0.0", false};
     Wait(vm->NewAsync());
+    Wait(vm->NewFromStandardAsync());
     Wait(vm->OpenAsync());
-    EXPECT_FALSE(Wait(vm->SaveCoreAsync(false)));
+    Wait(vm->ImportCodeAsync());
+    Wait(vm->LabelPropertiesAsync());
+    Wait(vm->OpenRecentAsync({path}));
+    Wait(vm->OfferUpdateAsync());
+    EXPECT_FALSE(Wait(vm->SaveCoreAsync(false))) << "not even to the label's own file";
     EXPECT_TRUE(Wait(vm->ConfirmDiscardAsync())) << "nobody to ask";
     EXPECT_EQ(vm->Controller().Document().Setup.Width, 1234);
+    EXPECT_TRUE(vm->Controller().IsDirty());
+    EXPECT_EQ(Read(path), saved);
+    EXPECT_EQ(vm->CurrentFile()->LocalPath(), path);
+    EXPECT_TRUE(settings.RecentFiles.contains(path)) << "the quiet storage finds no file, yet the entry stays";
+    EXPECT_FALSE(vm->PendingUpdate());
+    EXPECT_EQ(abouts, 0);
 }
 
 TEST_F(BackstageTest, AnAsyncCommandIsDisabledWhileItsDialogIsOpen)

@@ -8,6 +8,7 @@
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
 using Core::NewObjectKind;
+using UI::ViewModels::NewVariableKind;
 using UI::ViewModels::VariableEditResult;
 
 namespace {
@@ -78,31 +79,39 @@ void AcceptNextEditor(ScriptedDialogs& dialogs, Core::ClonePtr<Core::Variable>& 
 TEST_F(VariablesTest, NewVariablesGetANumberedNameAndTheirKindsDefaults)
 {
     struct Case {
-        const char* kind;
+        NewVariableKind kind;
         const char* name;
     };
-    const Case cases[] = {{"Keyboard", "Entrada1"}, {"Counter", "Contador1"}, {"Rfid:TidRead", "RFID1"},
-                          {"Rfid", "RFID1"},        {"Date", "Fecha1"},       {"Unknown", "Entrada1"}};
+    const Case cases[] = {{NewVariableKind::Keyboard, "Entrada1"}, {NewVariableKind::Counter, "Contador1"},
+                          {NewVariableKind::RfidTidRead, "RFID1"}, {NewVariableKind::RfidEpcHex, "RFID1"},
+                          {NewVariableKind::Date, "Fecha1"},       {NewVariableKind::Time, "Hora1"},
+                          {NewVariableKind::Formula, "Formula1"}};
     for (const Case& c : cases) {
         dialogs.Then("EditVariable");  // cancelled: nothing is created
         Wait(panel.AddVariableAsync(c.kind));
-        EXPECT_EQ(dialogs.calls.back().Arguments, (QStringList{c.name, "new"})) << c.kind;
+        EXPECT_EQ(dialogs.calls.back().Arguments, (QStringList{c.name, "new"})) << c.name;
         EXPECT_FALSE(panel.HasVariables());
         EXPECT_TRUE(placing.isEmpty());
     }
     dialogs.Then("DataWizard");  // without a data source a field asks for one first
-    Wait(panel.AddVariableAsync("Database"));
+    Wait(panel.AddVariableAsync(NewVariableKind::Database));
     dialogs.Then("EditVariable");
-    Wait(panel.AddVariableAsync("Keyboard"));
+    Wait(panel.AddVariableAsync(NewVariableKind::Keyboard));
     const auto* keyboard = dynamic_cast<const Core::KeyboardInputVariable*>(dialogs.lastVariable.get());
     ASSERT_NE(keyboard, nullptr);
     EXPECT_EQ(keyboard->PromptText, "Escriba Entrada1");
     dialogs.Then("EditVariable");
-    Wait(panel.AddVariableAsync("Counter"));
+    Wait(panel.AddVariableAsync(NewVariableKind::Counter));
     EXPECT_EQ(dynamic_cast<const Core::CounterVariable*>(dialogs.lastVariable.get())->FixedLength, 6);
-    dialogs.Then("EditVariable");
-    Wait(panel.AddVariableAsync("Rfid:TidRead"));
-    EXPECT_EQ(dynamic_cast<const Core::RfidVariable*>(dialogs.lastVariable.get())->Content, Core::RfidValue::TidRead);
+    for (const auto& [kind, content] : {std::pair{NewVariableKind::RfidEpcHex, Core::RfidValue::EpcHex},
+                                        {NewVariableKind::RfidEpcUri, Core::RfidValue::EpcUri},
+                                        {NewVariableKind::RfidTidRead, Core::RfidValue::TidRead}}) {
+        dialogs.Then("EditVariable");
+        Wait(panel.AddVariableAsync(kind));
+        const auto* rfid = dynamic_cast<const Core::RfidVariable*>(dialogs.lastVariable.get());
+        ASSERT_NE(rfid, nullptr);
+        EXPECT_EQ(rfid->Content, content) << Core::EnumName(content).toStdString();
+    }
 
     auto taken = std::make_unique<Core::KeyboardInputVariable>();
     taken->Name = "entrada1";
@@ -220,7 +229,7 @@ TEST_F(VariablesTest, WithoutABindingTheCommandsWaitAndAFieldAsksForAWizard)
     EXPECT_FALSE(data.RemoveDataSourceCommand()->CanExecute());
     EXPECT_EQ(data.DataSourceText(), "");
     dialogs.Then("DataWizard", std::optional(BindCsv()));
-    Wait(panel.AddVariableAsync("Database"));
+    Wait(panel.AddVariableAsync(NewVariableKind::Database));
     EXPECT_EQ(dialogs.calls.back().Arguments, QStringList{"Excel"});
     ASSERT_TRUE(data.HasDataSource());
     EXPECT_TRUE(data.EditDataSourceCommand()->CanExecute());
@@ -229,7 +238,7 @@ TEST_F(VariablesTest, WithoutABindingTheCommandsWaitAndAFieldAsksForAWizard)
     EXPECT_EQ(label.History().UndoCount(), 1);
 
     dialogs.Then("EditVariable");
-    Wait(panel.AddVariableAsync("Database"));
+    Wait(panel.AddVariableAsync(NewVariableKind::Database));
     EXPECT_EQ(dialogs.calls.back().Arguments, (QStringList{"Codigo", "new"}));
     dialogs.Then("ViewData");
     Wait(data.ViewDataAsync());
@@ -239,7 +248,7 @@ TEST_F(VariablesInWindowTest, AnAcceptedNewVariableStartsPlacingOrBindsTheAsking
 {
     Core::ClonePtr<Core::Variable> seen;
     AcceptNextEditor(dialogs, seen, "Lote");
-    Wait(vm->VariablesPanel().AddVariableAsync("Keyboard"));
+    Wait(vm->VariablesPanel().AddVariableAsync(NewVariableKind::Keyboard));
     ASSERT_EQ(vm->VariablesPanel().VariableItems().size(), 1u);
     EXPECT_EQ(vm->VariablesPanel().VariableItems()[0].TypeName(), "Entrada de teclado");
     EXPECT_TRUE(vm->Editing().IsPlacing());
@@ -256,6 +265,43 @@ TEST_F(VariablesInWindowTest, AnAcceptedNewVariableStartsPlacingOrBindsTheAsking
     EXPECT_EQ(Core::ObjectAs<Core::TextObject>(text)->Source, Core::ValueSource::Variable("Peso"));
     EXPECT_EQ(vm->Controller().History().UndoCount(), steps + 1) << "variable and binding are one step";
     EXPECT_FALSE(vm->Editing().IsPlacing());
+}
+
+TEST_F(VariablesInWindowTest, EachNewVariableChoiceOfThePropertiesPanelMakesItsOwnKind)
+{
+    struct Case {
+        const char* choice;
+        Core::VariableKind kind;
+        std::optional<Core::RfidValue> content;
+    };
+    using Core::RfidValue;
+    using Core::VariableKind;
+    const Case cases[] = {
+        {"Keyboard", VariableKind::Keyboard, {}},
+        {"Date", VariableKind::CurrentDate, {}},
+        {"Time", VariableKind::CurrentTime, {}},
+        {"Counter", VariableKind::Counter, {}},
+        {"Formula", VariableKind::Formula, {}},
+        {"Rfid:EpcHex", VariableKind::Rfid, RfidValue::EpcHex},
+        {"Rfid:EpcUri", VariableKind::Rfid, RfidValue::EpcUri},
+        {"Rfid:TidRead", VariableKind::Rfid, RfidValue::TidRead},
+    };
+    auto* text = Core::ObjectAs<Core::TextObject>(Add(NewObjectKind::Text, 0, 0, "T"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        dialogs.Then("EditVariable");  // cancelled: the label stays as it is
+        const size_t before = dialogs.calls.size();
+        properties->handlers.NewVariableRequested(QString::fromLatin1(c.choice), *text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.calls.size() > before; }, 2000));
+        ASSERT_TRUE(dialogs.lastVariable);
+        EXPECT_EQ(dialogs.lastVariable->Kind(), c.kind);
+        if (const auto* rfid = dynamic_cast<const Core::RfidVariable*>(dialogs.lastVariable.get()))
+            EXPECT_EQ(std::optional(rfid->Content), c.content);
+    }
+    dialogs.Then("DataWizard");  // a field on a label without a source asks for one first
+    properties->handlers.NewVariableRequested(QStringLiteral("Database"), *text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.Done(); }, 2000));
+    EXPECT_TRUE(vm->Controller().Document().Variables.empty());
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ protected:
 
 TEST_F(WithoutHost, EveryScreenAPartOpensIsCancelledAndTheLabelStaysAsItWas)
 {
-    for (const char* kind : {"Keyboard", "Counter", "Database"})
-        Wait(variables.AddVariableAsync(QString::fromLatin1(kind)));
+    using UI::ViewModels::NewVariableKind;
+    for (auto kind : {NewVariableKind::Keyboard, NewVariableKind::Counter, NewVariableKind::Database})
+        Wait(variables.AddVariableAsync(kind));
     Wait(variables.EditRfidAsync());
     Wait(data.RunDataWizardAsync(Core::DataProviderKind::Csv));
     EXPECT_FALSE(Wait(editing.PickImageAsync()));

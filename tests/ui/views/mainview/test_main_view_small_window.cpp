@@ -123,7 +123,7 @@ TEST_F(MainViewSmallWindow, EveryTabFitsAfterALanguageSwitch)
             single->show();
             Pump();
             window = single.get();
-            main = &single->Model().Main();
+            main = &single->View()->ViewModel();
         } else {
             window = &Show(c.size);
         }

@@ -141,7 +141,7 @@ TEST_F(PropertiesScreens, EveryKindHasATidyPanel)
     // both languages and the light, night and high-contrast skins; under xvfb-run the pictures go
     // to the artefacts folder. The column owns the panel from here on.
     ScriptedModel host;
-    UI::Views::MainView main(host);
+    UI::Views::MainView main(host, host.Main());
     UI::Views::PropertiesView* panel = view.get();
     main.SetPropertiesPanel(view.release());
     for (const QSize size : {QSize(1280, 760), SmallWindow}) {

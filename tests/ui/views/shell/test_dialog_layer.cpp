@@ -165,7 +165,7 @@ protected:
     void SetUp() override
     {
         ViewsApp();
-        view = std::make_unique<MainView>(model);
+        view = std::make_unique<MainView>(model, model.Main());
         view->resize(1100, 720);
         view->show();
         dialogs = SingleViewDialogs::Attach(*view);

@@ -157,7 +157,8 @@ TEST_F(EditorShellTest, TheImportCommandTakesPastedCodeAndCancelKeepsTheLabel)
 
 TEST_F(EditorShellTest, TheVariableAndRfidEditorsWriteIntoTheLabelOnlyWhenAccepted)
 {
-    Model().VariablesPanel().AddVariableCommand()->Execute(QStringLiteral("Keyboard"));
+    Model().VariablesPanel().AddVariableCommand()->Execute(
+        QVariant::fromValue(UI::ViewModels::NewVariableKind::Keyboard));
     ASSERT_TRUE(WaitFor([] { return Open<VariableWindow>() != nullptr; }));
     VariableWindow* editor = Open<VariableWindow>();
     auto* name = editor->findChild<QLineEdit*>(QStringLiteral("VarName"));

@@ -745,7 +745,7 @@ TEST(StartTheme, TheSkinReachesTheDesignSurface)
 {
     ViewsApp();
     ScriptedModel model;
-    UI::Views::MainView view(model);
+    UI::Views::MainView view(model, model.Main());
     view.resize(1200, 760);
     view.show();
     QApplication::processEvents();

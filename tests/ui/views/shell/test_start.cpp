@@ -274,7 +274,7 @@ TEST_F(DesktopStartTest, TheMainWindowIsTheOnlyWindowShownAtStartUp)
             auto& properties = model->UseRealProperties();
             windows << new MainWindow(std::move(model));
             MainWindow* window = windows.last();
-            auto& main = window->Model().Main();
+            auto& main = window->View()->ViewModel();
             window->View()->SetPropertiesPanel(new PropertiesView(properties));
             window->View()->SetPrintPage(
                 FollowPrintPage(main.Printing(), [&main] { return main.Printing().PrintPage(); }));
@@ -373,7 +373,7 @@ TEST(MainViewTest, TheFileTabKeepsTheBrandColourAndFollowsASkinChange)
 {
     ViewsApp();
     ScriptedModel model;
-    MainView view(model);
+    MainView view(model, model.Main());
     view.resize(1000, 600);
     view.show();
     auto* tabs = TarelBarcode::Testing::Child<QTabWidget>(view, QStringLiteral("Ribbon"));
