@@ -32,8 +32,6 @@ using Form::KeyText;
 namespace {
 
 const char* const kStyle = R"(
-#RfidView { background: @TarelPanelBrush; }
-#RfidBody, #RfidBody > QWidget > QWidget { background: @TarelPanelBrush; }
 QLabel[class~="heading"][first="true"] { margin: 0px 0px 2px 0px; }
 QFrame[class~="notice"] { background: #22F2B33D; border: 1px solid @TarelGoldBrush; border-radius: 4px; }
 QFrame[class~="notice"] QLabel { font-size: 11.5px; background: transparent; border: none; }
@@ -140,11 +138,7 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
     navLayout->addWidget(sectionList);
     middle->addWidget(nav);
 
-    auto* body = new QScrollArea;
-    body->setObjectName(QStringLiteral("RfidBody"));
-    body->setWidgetResizable(true);
-    body->setFrameShape(QFrame::NoFrame);
-    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* body = Editor::Body(new QScrollArea, QStringLiteral("RfidBody"));
     auto* content = new QWidget;
     QVBoxLayout* panels = Form::Column(content, 0, {20, 8, 20, 16});
     const std::pair<QWidget*, const char*> sections[] = {{BuildLabelPanel(), "LabelPanel"},
