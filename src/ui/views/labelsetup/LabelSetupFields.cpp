@@ -27,6 +27,33 @@ void FollowUnit(QDoubleSpinBox* box, LabelSetupForm& form)
         &LabelSetupForm::IncrementChanged, &LabelSetupForm::NumberFormatChanged, &LabelSetupForm::UnitChanged);
 }
 
+namespace {
+
+QDoubleSpinBox* Count(LabelSetupForm& form, int (LabelSetupForm::*read)() const, void (LabelSetupForm::*write)(int),
+                      void (LabelSetupForm::*changed)(), double maximum, const QString& name)
+{
+    QDoubleSpinBox* box = Bind::Number(
+        Form::NumberField(1, maximum),
+        Bind::Of(
+            form, read, [write](LabelSetupForm& f, double v) { (f.*write)(static_cast<int>(v)); }, changed));
+    box->setObjectName(name);
+    return box;
+}
+
+}  // namespace
+
+QDoubleSpinBox* Columns(LabelSetupForm& form)
+{
+    return Count(form, &LabelSetupForm::Columns, &LabelSetupForm::SetColumns, &LabelSetupForm::ColumnsChanged, 20,
+                 QStringLiteral("ColumnsField"));
+}
+
+QDoubleSpinBox* Rows(LabelSetupForm& form)
+{
+    return Count(form, &LabelSetupForm::Rows, &LabelSetupForm::SetRows, &LabelSetupForm::RowsChanged, 50,
+                 QStringLiteral("RowsField"));
+}
+
 QComboBox* Printers(LabelSetupForm& form)
 {
     auto* box = new QComboBox;
