@@ -6,8 +6,8 @@
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/FormRows.h"
+#include "ui/views/common/RowDelegate.h"
 
-#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace TarelBarcode::UI::Views {
@@ -46,18 +45,13 @@ QListWidget#StdCategoryList::item { padding: 4px 6px; }
 constexpr int DetailsRole = Qt::UserRole + 1;
 
 // A size row: its name in semibold over its details in the muted ink, wrapped to the list's width.
-class SizeDelegate : public QStyledItemDelegate {
+class SizeDelegate : public RowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RowDelegate::RowDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        DrawBackground(painter, option, index);
         const bool selected = option.state & QStyle::State_Selected;
         const QRect area = option.rect.adjusted(6, 2, -6, -2);
         const auto [name, details] = Texts(index);
