@@ -135,17 +135,7 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
     Styles::SetStyleClasses(sectionList, QStringLiteral("nav"));
     sectionList->addItems(model.Sections());
     sectionList->setFrameShape(QFrame::NoFrame);
-    Bind::Follow(
-        sectionList, model_,
-        [this, sectionList] {
-            const QSignalBlocker block(sectionList);
-            sectionList->setCurrentRow(model_.SectionIndex());
-        },
-        &RfidViewModel::SectionIndexChanged);
-    connect(sectionList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) model_.SetSectionIndex(row);
-    });
-    navLayout->addWidget(sectionList);
+    navLayout->addWidget(Bind::Choice(sectionList, TAREL_PROP(model_, SectionIndex)));
     middle->addWidget(nav);
 
     QScrollArea* body = Editor::Body(new QScrollArea, QStringLiteral("RfidBody"));

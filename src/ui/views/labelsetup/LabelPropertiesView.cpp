@@ -39,7 +39,6 @@ namespace {
 
 const char* const kPropertiesStyle = R"(
 #LabelPropertiesView { background: @TarelPanelBrush; }
-#LpBottom { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
 #LpNavigation { background: @TarelSurfaceBrush; border-right: 1px solid @TarelLineBrush; }
 #LpNavList { background: transparent; border: none; font-size: 13px; }
 #LpNavList::item { padding: 9px 14px; border: none; }
@@ -151,17 +150,7 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     navList->setObjectName(QStringLiteral("LpNavList"));
     navList->addItems(vm.Sections());
     navList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Bind::Follow(
-        navList, vm,
-        [navList, &vm] {
-            const QSignalBlocker block(navList);
-            navList->setCurrentRow(vm.SectionIndex());
-        },
-        &LabelPropertiesViewModel::SectionIndexChanged);
-    connect(navList, &QListWidget::currentRowChanged, this, [&vm](int row) {
-        if (row >= 0) vm.SetSectionIndex(row);
-    });
-    navLayout->addWidget(navList);
+    navLayout->addWidget(Bind::Choice(navList, TAREL_PROP(vm, SectionIndex)));
     middle->addWidget(navigation);
 
     auto* sections = new QWidget;
