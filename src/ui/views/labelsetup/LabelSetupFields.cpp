@@ -74,6 +74,7 @@ QFrame* ButtonBar(const QString& name, const QList<QPushButton*>& buttons)
 {
     auto* bar = new QFrame;
     bar->setObjectName(name);
+    Styles::SetStyleClasses(bar, QStringLiteral("buttonBar"));
     QHBoxLayout* layout = Form::Across(bar, 8, {16, 10, 16, 10});
     layout->addStretch();
     if (!buttons.isEmpty()) Styles::AddStyleClass(buttons.back(), QStringLiteral("accent"));

@@ -37,7 +37,6 @@ namespace {
 const char* const kNewLabelStyle = R"(
 #NewLabelView { background: @TarelPanelBrush; }
 #NlHeader { background: @TarelSurfaceBrush; border-bottom: 1px solid @TarelLineBrush; }
-#NlBottom { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
 #NlStepTitle { font-size: 14px; font-weight: 600; }
 #NlStepHint { font-size: 12px; color: @TarelMutedBrush; }
 #NlCounter { font-size: 11.5px; color: @TarelMutedBrush; }

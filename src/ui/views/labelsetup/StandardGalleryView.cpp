@@ -31,7 +31,6 @@ namespace {
 
 const char* const kGalleryStyle = R"(
 #StandardGalleryView { background: @TarelPanelBrush; }
-#StdFooterBar { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
 QLabel[class~="caption"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 0px 0px 6px 0px; }
 QLabel[class~="status"] { color: @TarelMutedBrush; font-size: 12px; font-weight: 600; }
 QLabel[class~="status"][class~="bad"] { color: @TarelErrorInk; }
@@ -181,6 +180,7 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
 
     auto* footer = new QFrame;
     footer->setObjectName(QStringLiteral("StdFooterBar"));
+    Styles::SetStyleClasses(footer, QStringLiteral("buttonBar"));
     QHBoxLayout* footerLayout = Form::Across(footer, 8, {16, 10, 16, 10});
     QLabel* note = KeyLabel(QStringLiteral("StdFooter"), QStringLiteral("hint"));
     note->setContentsMargins(0, 0, 16, 0);
