@@ -66,12 +66,7 @@ QWidget* GridButton(ViewModels::ViewOptionsViewModel* view)
     Bind::Check(show, TAREL_PROP(*view, ShowGrid));
     column->addWidget(show);
     auto* fields = new QWidget;
-    auto* gridLayout = new QGridLayout(fields);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    gridLayout->setHorizontalSpacing(10);
-    gridLayout->setVerticalSpacing(6);
-    gridLayout->setColumnStretch(0, 1);
-    gridLayout->setColumnMinimumWidth(1, 130);
+    QGridLayout* gridLayout = Form::Grid(fields, {0, 130}, {.RowGap = 6, .ColumnGap = 10});
     using Getter = Core::Decimal (ViewModels::ViewOptionsViewModel::*)() const;
     using Setter = void (ViewModels::ViewOptionsViewModel::*)(std::optional<Core::Decimal>);
     using Changed = void (ViewModels::ViewOptionsViewModel::*)();
@@ -124,11 +119,7 @@ QWidget* GridButton(ViewModels::ViewOptionsViewModel* view)
     }
     Bind::Enabled(fields, TAREL_GET(*view, ShowGrid));
     column->addWidget(fields);
-    auto* hint = new QLabel;
-    hint->setWordWrap(true);
-    Styles::SetStyleClasses(hint, QStringLiteral("muted tiny"));
-    Bind::Text(hint, QStringLiteral("ViewGridHint"));
-    column->addWidget(hint);
+    column->addWidget(Form::Wrapping(QStringLiteral("muted tiny"), QStringLiteral("ViewGridHint")));
     auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(flyout);
     menu->addAction(action);
