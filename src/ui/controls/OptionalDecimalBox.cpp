@@ -12,12 +12,13 @@ OptionalDecimalBox::OptionalDecimalBox(QWidget* parent) : QAbstractSpinBox(paren
     setAccelerated(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     connect(lineEdit(), &QLineEdit::textEdited, this, &OptionalDecimalBox::OnTextEdited);
-    connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
-        const Value typed = Decimal::Parse(lineEdit()->text());
-        if ((typed && *typed < minimum_) || (value_ && *value_ < minimum_))
-            Commit(minimum_, true);
-        else
-            lineEdit()->setText(Shown(value_));
+    connect(this, &QAbstractSpinBox::editingFinished, this, &OptionalDecimalBox::OnEditingFinished);
+    // The cursor stays in front of the suffix, as in Qt's own spin boxes.
+    connect(lineEdit(), &QLineEdit::cursorPositionChanged, this, [this](int, int position) {
+        const QString text = lineEdit()->text();
+        if (suffix_.isEmpty() || !text.endsWith(suffix_) || lineEdit()->hasSelectedText()) return;
+        const int end = static_cast<int>(text.size() - suffix_.size());
+        if (position > end) lineEdit()->setCursorPosition(end);
     });
 }
 
@@ -35,14 +36,23 @@ QString OptionalDecimalBox::Shown(const Value& value) const
         const qsizetype decimals = shown.size() - point - 1;
         if (decimals < minimumDecimals_) shown += QString(minimumDecimals_ - decimals, QLatin1Char('0'));
     }
-    return shown;
+    return shown + suffix_;
+}
+
+QString OptionalDecimalBox::NumberText(const QString& text) const
+{
+    QString number = text.trimmed();
+    const QString unit = suffix_.trimmed();
+    if (!unit.isEmpty() && number.endsWith(unit)) number.chop(unit.size());
+    return number.trimmed();
 }
 
 void OptionalDecimalBox::SetValue(const Value& value)
 {
-    const Value typed = Decimal::Parse(lineEdit()->text());
+    const QString number = NumberText(lineEdit()->text());
+    const Value typed = Decimal::Parse(number);
     value_ = value;
-    const bool sameNumber = (!value && lineEdit()->text().trimmed().isEmpty()) || (value && typed && *typed == *value);
+    const bool sameNumber = (!value && number.isEmpty()) || (value && typed && *typed == *value);
     if (!sameNumber) lineEdit()->setText(Shown(value));
 }
 
@@ -70,6 +80,12 @@ void OptionalDecimalBox::SetWholeNumbers(bool whole)
     if (whole) SetFormat(QStringLiteral("0"));
 }
 
+void OptionalDecimalBox::SetSuffix(const QString& suffix)
+{
+    suffix_ = suffix;
+    lineEdit()->setText(Shown(value_));
+}
+
 QAbstractSpinBox::StepEnabled OptionalDecimalBox::stepEnabled() const
 {
     if (isReadOnly() || !isEnabled()) return StepNone;
@@ -81,23 +97,28 @@ QAbstractSpinBox::StepEnabled OptionalDecimalBox::stepEnabled() const
 
 void OptionalDecimalBox::stepBy(int steps)
 {
-    Decimal next = value_.value_or(minimum_ > Decimal(0) ? minimum_ : Decimal(0));
-    if (value_) next = next + step_ * Decimal(steps);
+    Value current = value_;
+    // Without tracking, a step goes on from what is typed and not yet passed on.
+    if (!keyboardTracking())
+        if (const Value typed = Decimal::Parse(NumberText(lineEdit()->text())))
+            current = std::clamp(*typed, minimum_, maximum_);
+    Decimal next = current.value_or(minimum_ > Decimal(0) ? minimum_ : Decimal(0));
+    if (current) next = next + step_ * Decimal(steps);
     Commit(std::clamp(next, minimum_, maximum_), true);
 }
 
 QValidator::State OptionalDecimalBox::validate(QString& input, int&) const
 {
+    const QString number = NumberText(input);
     if (whole_) {
         static const QRegularExpression digits(QStringLiteral("^\\s*-?\\d*\\s*$"));
-        if (!digits.match(input).hasMatch()) return QValidator::Invalid;
-        const QString trimmed = input.trimmed();
-        if (!trimmed.startsWith(QLatin1Char('-'))) return QValidator::Acceptable;
+        if (!digits.match(number).hasMatch()) return QValidator::Invalid;
+        if (!number.startsWith(QLatin1Char('-'))) return QValidator::Acceptable;
         if (minimum_ >= Decimal(0)) return QValidator::Invalid;
-        return trimmed.size() == 1 ? QValidator::Intermediate : QValidator::Acceptable;
+        return number.size() == 1 ? QValidator::Intermediate : QValidator::Acceptable;
     }
     static const QRegularExpression partial(QStringLiteral("^\\s*[-+]?\\d*\\.?\\d*\\s*$"));
-    if (!partial.match(input).hasMatch()) return QValidator::Invalid;
+    if (!partial.match(number).hasMatch()) return QValidator::Invalid;
     return QValidator::Acceptable;
 }
 
@@ -108,11 +129,13 @@ void OptionalDecimalBox::fixup(QString& input) const
 
 void OptionalDecimalBox::OnTextEdited(const QString& text)
 {
-    if (text.trimmed().isEmpty()) {
+    if (!keyboardTracking()) return;
+    const QString number = NumberText(text);
+    if (number.isEmpty()) {
         Commit(std::nullopt, false);
         return;
     }
-    const Value parsed = Decimal::Parse(text);
+    const Value parsed = Decimal::Parse(number);
     if (!parsed) return;  // "-" or "." on the way to a number
     if (*parsed > maximum_) {
         Commit(maximum_, true);
@@ -123,6 +146,25 @@ void OptionalDecimalBox::OnTextEdited(const QString& text)
         return;  // a decimal is held until it grows valid or editing ends
     }
     Commit(parsed, false);
+}
+
+void OptionalDecimalBox::OnEditingFinished()
+{
+    const QString number = NumberText(lineEdit()->text());
+    const Value typed = Decimal::Parse(number);
+    if (!keyboardTracking()) {
+        if (number.isEmpty())
+            Commit(std::nullopt, true);
+        else if (typed)
+            Commit(std::clamp(*typed, minimum_, maximum_), true);
+        else
+            lineEdit()->setText(Shown(value_));
+        return;
+    }
+    if ((typed && *typed < minimum_) || (value_ && *value_ < minimum_))
+        Commit(minimum_, true);
+    else
+        lineEdit()->setText(Shown(value_));
 }
 
 void OptionalDecimalBox::Commit(const Value& value, bool rewriteText)

@@ -15,7 +15,8 @@ namespace TarelBarcode::UI::Controls {
 // the minimum when editing ends, so that typing "0.5" into a box starting at 0.01 is not cut at its
 // first digit and "-5000" in a box starting at -1000 never reaches the object. A box of whole
 // numbers takes digits only (and a minus sign where the range goes below zero), and holds a typed
-// value inside its range at once.
+// value inside its range at once. Without keyboard tracking nothing typed is passed on before
+// editing ends, and then it is held inside the range.
 class OptionalDecimalBox : public QAbstractSpinBox {
     Q_OBJECT
 public:
@@ -39,6 +40,8 @@ public:
     void SetShowButtons(bool show);
     void SetWholeNumbers(bool whole);
     bool WholeNumbers() const { return whole_; }
+    // A unit such as " mm" shown after a value; typed with or without it.
+    void SetSuffix(const QString& suffix);
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;
@@ -53,7 +56,9 @@ protected:
 
 private:
     QString Shown(const Value& value) const;
+    QString NumberText(const QString& text) const;
     void OnTextEdited(const QString& text);
+    void OnEditingFinished();
     void Commit(const Value& value, bool rewriteText);
 
     Value value_;
@@ -63,6 +68,7 @@ private:
     int shownDecimals_ = 2;
     int minimumDecimals_ = 0;
     bool whole_ = false;
+    QString suffix_;
 };
 
 }  // namespace TarelBarcode::UI::Controls

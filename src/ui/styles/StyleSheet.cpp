@@ -133,7 +133,7 @@ QLabel[class~="warningItem"][class~="Error"] { background: #FDECEC; }
 
 // Fingers need larger targets: taller fields and buttons, wider scroll bars, larger boxes.
 constexpr QStringView kTouchTemplate = uR"qss(
-QPushButton, QComboBox, QLineEdit, QSpinBox, QDoubleSpinBox { min-height: 34px; }
+QPushButton, QComboBox, QLineEdit, QAbstractSpinBox { min-height: 34px; }
 QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }
 QScrollBar:vertical { width: 18px; }
 QScrollBar:horizontal { height: 18px; }

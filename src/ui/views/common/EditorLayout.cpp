@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -56,12 +57,26 @@ void Dress(QWidget* editor, const QString& name, const QString& sheet)
 {
     editor->setObjectName(name);
     editor->setAttribute(Qt::WA_StyledBackground);
+    Styles::AddStyleClass(editor, QStringLiteral("editor"));
     Bind::LocalStyle(editor, QStringLiteral(R"(
+QWidget[class~="editor"], QScrollArea[class~="editorBody"], QScrollArea[class~="editorBody"] > QWidget > QWidget {
+    background: @TarelPanelBrush;
+}
 QLabel[class~="fieldLabel"] { font-size: 12.5px; }
 QLabel[class~="heading"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 12px 0px 4px 0px; }
 QLabel[class~="hint"] { font-size: 11.5px; color: @TarelMutedBrush; }
 QLineEdit, QComboBox, QAbstractSpinBox { font-size: 12.5px; }
 )") + sheet);
+}
+
+QScrollArea* Body(QScrollArea* area, const QString& name)
+{
+    area->setObjectName(name);
+    Styles::SetStyleClasses(area, QStringLiteral("editorBody"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
 }
 
 }  // namespace Editor

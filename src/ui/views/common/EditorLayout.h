@@ -16,6 +16,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace TarelBarcode::UI::Views {
@@ -30,8 +31,11 @@ namespace Editor {
 QLabel* Heading(const char* key);
 QLabel* FieldLabel(const char* key);
 // The editor's name and background, and its sheet after the rules every editor shares: captions,
-// headings, hints and fields.
+// headings, hints, fields and the body's background.
 void Dress(QWidget* editor, const QString& name, const QString& sheet);
+// The editor's scrolling body by its name: on the editor's background, without a frame or a
+// sideways bar.
+QScrollArea* Body(QScrollArea* area, const QString& name);
 }  // namespace Editor
 
 // The bottom bar of the editor screens: Cancel (Escape) and the main button (Enter) at the right.

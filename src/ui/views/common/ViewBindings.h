@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -177,6 +178,20 @@ QComboBox* Choice(QComboBox* list, const P& property)
         list->setCurrentIndex(property.Value());
     });
     QObject::connect(list, &QComboBox::activated, list, [property](int index) { property.Assign(index); });
+    return list;
+}
+
+// The selected row of a list whose items the view gives; a list left without a row passes nothing on.
+template <class P>
+QListWidget* Choice(QListWidget* list, const P& property)
+{
+    Follow(list, property, [list, property] {
+        const QSignalBlocker block(list);
+        list->setCurrentRow(property.Value());
+    });
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [property](int row) {
+        if (row >= 0) property.Assign(row);
+    });
     return list;
 }
 

@@ -32,8 +32,6 @@ using Form::KeyText;
 namespace {
 
 const char* const kStyle = R"(
-#RfidView { background: @TarelPanelBrush; }
-#RfidBody, #RfidBody > QWidget > QWidget { background: @TarelPanelBrush; }
 QLabel[class~="heading"][first="true"] { margin: 0px 0px 2px 0px; }
 QFrame[class~="notice"] { background: #22F2B33D; border: 1px solid @TarelGoldBrush; border-radius: 4px; }
 QFrame[class~="notice"] QLabel { font-size: 11.5px; background: transparent; border: none; }
@@ -62,6 +60,16 @@ QFrame* Notice(QLabel* text)
     text->setWordWrap(true);
     layout->addWidget(text);
     return box;
+}
+
+// A field row: the caption in a column of the width given, the editor beside it.
+QWidget* FieldRow(QLabel* caption, QWidget* editor, int captionWidth = 210)
+{
+    auto* row = new QWidget;
+    QGridLayout* grid = Form::Grid(row, {captionWidth, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
+    grid->addWidget(caption, 0, 0);
+    grid->addWidget(editor, 0, 1);
+    return row;
 }
 
 // The choice between a fixed text and a variable for one value of the tag.
@@ -127,24 +135,10 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
     Styles::SetStyleClasses(sectionList, QStringLiteral("nav"));
     sectionList->addItems(model.Sections());
     sectionList->setFrameShape(QFrame::NoFrame);
-    Bind::Follow(
-        sectionList, model_,
-        [this, sectionList] {
-            const QSignalBlocker block(sectionList);
-            sectionList->setCurrentRow(model_.SectionIndex());
-        },
-        &RfidViewModel::SectionIndexChanged);
-    connect(sectionList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) model_.SetSectionIndex(row);
-    });
-    navLayout->addWidget(sectionList);
+    navLayout->addWidget(Bind::Choice(sectionList, TAREL_PROP(model_, SectionIndex)));
     middle->addWidget(nav);
 
-    auto* body = new QScrollArea;
-    body->setObjectName(QStringLiteral("RfidBody"));
-    body->setWidgetResizable(true);
-    body->setFrameShape(QFrame::NoFrame);
-    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* body = Editor::Body(new QScrollArea, QStringLiteral("RfidBody"));
     auto* content = new QWidget;
     QVBoxLayout* panels = Form::Column(content, 0, {20, 8, 20, 16});
     const std::pair<QWidget*, const char*> sections[] = {{BuildLabelPanel(), "LabelPanel"},
@@ -203,12 +197,9 @@ QWidget* RfidView::BuildContentPanel()
     auto* epcBlock = new QWidget;
     epcBlock->setObjectName(QStringLiteral("EpcBlock"));
     QVBoxLayout* epc = Form::Column(epcBlock, 0, {26, 4, 0, 0});
-    auto* formatRow = new QWidget;
-    QGridLayout* format = Form::Grid(formatRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
-    format->addWidget(FieldLabel("RfidDataFormat"), 0, 0);
-    format->addWidget(
-        Bind::Choice(Form::Items(new QComboBox, model_.EpcFormatOptions()), TAREL_PROP(model_, EpcFormatIndex)), 0, 1);
-    epc->addWidget(formatRow);
+    epc->addWidget(FieldRow(
+        FieldLabel("RfidDataFormat"),
+        Bind::Choice(Form::Items(new QComboBox, model_.EpcFormatOptions()), TAREL_PROP(model_, EpcFormatIndex))));
     auto* valueLabel = new QLabel;
     Styles::SetStyleClasses(valueLabel, QStringLiteral("fieldLabel"));
     Bind::Label(valueLabel, TAREL_GET(model_, EpcValueLabel));
@@ -226,27 +217,20 @@ QWidget* RfidView::BuildContentPanel()
     gs1Stack->addWidget(Bind::Visible(serial, TAREL_GET(model_, IsSgtin)));
     gs1Stack->addWidget(
         Bind::Visible(Form::Hint(QStringLiteral("RfidSerialHint"), {210, 0, 0, 4}), TAREL_GET(model_, IsSgtin)));
-    auto* prefixRow = new QWidget;
-    QGridLayout* prefix = Form::Grid(prefixRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
-    prefix->addWidget(FieldLabel("RfidCompanyPrefix"), 0, 0);
-    prefix->addWidget(
-        Bind::Item(ListOfNumbers(RfidViewModel::CompanyPrefixOptions()),
-                   Bind::Of(
-                       model_, [](const RfidViewModel& m) { return QString::number(m.CompanyPrefixLength()); },
-                       [](RfidViewModel& m, const QString& v) { m.SetCompanyPrefixLength(v.toInt()); },
-                       &RfidViewModel::CompanyPrefixLengthChanged)),
-        0, 1);
-    gs1Stack->addWidget(prefixRow);
-    auto* filterRow = new QWidget;
-    QGridLayout* filter = Form::Grid(filterRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
-    filter->addWidget(FieldLabel("RfidFilter"), 0, 0);
-    filter->addWidget(Bind::Item(ListOfNumbers(RfidViewModel::FilterOptions()),
-                                 Bind::Of(
-                                     model_, [](const RfidViewModel& m) { return QString::number(m.Filter()); },
-                                     [](RfidViewModel& m, const QString& v) { m.SetFilter(v.toInt()); },
-                                     &RfidViewModel::FilterChanged)),
-                      0, 1);
-    gs1Stack->addWidget(filterRow);
+    gs1Stack->addWidget(
+        FieldRow(FieldLabel("RfidCompanyPrefix"),
+                 Bind::Item(ListOfNumbers(RfidViewModel::CompanyPrefixOptions()),
+                            Bind::Of(
+                                model_, [](const RfidViewModel& m) { return QString::number(m.CompanyPrefixLength()); },
+                                [](RfidViewModel& m, const QString& v) { m.SetCompanyPrefixLength(v.toInt()); },
+                                &RfidViewModel::CompanyPrefixLengthChanged))));
+    gs1Stack->addWidget(
+        FieldRow(FieldLabel("RfidFilter"),
+                 Bind::Item(ListOfNumbers(RfidViewModel::FilterOptions()),
+                            Bind::Of(
+                                model_, [](const RfidViewModel& m) { return QString::number(m.Filter()); },
+                                [](RfidViewModel& m, const QString& v) { m.SetFilter(v.toInt()); },
+                                &RfidViewModel::FilterChanged))));
     gs1Stack->addWidget(Form::Hint(QStringLiteral("RfidFilterHint"), {210, 0, 0, 0}));
     epc->addWidget(Bind::Visible(gs1, TAREL_GET(model_, IsGs1Epc)));
     stack->addWidget(Bind::Enabled(epcBlock, TAREL_GET(model_, EpcEnabled)));
@@ -256,21 +240,14 @@ QWidget* RfidView::BuildContentPanel()
     auto* userBlock = new QWidget;
     userBlock->setObjectName(QStringLiteral("UserBlock"));
     QVBoxLayout* user = Form::Column(userBlock, 0, {26, 4, 0, 0});
-    auto* userFormatRow = new QWidget;
-    QGridLayout* userFormat = Form::Grid(userFormatRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
-    userFormat->addWidget(FieldLabel("RfidDataFormat"), 0, 0);
-    userFormat->addWidget(
-        Bind::Choice(Form::Items(new QComboBox, model_.UserFormatOptions()), TAREL_PROP(model_, UserFormatIndex)), 0,
-        1);
-    user->addWidget(userFormatRow);
+    user->addWidget(FieldRow(
+        FieldLabel("RfidDataFormat"),
+        Bind::Choice(Form::Items(new QComboBox, model_.UserFormatOptions()), TAREL_PROP(model_, UserFormatIndex))));
     user->addWidget(PickerRow(FieldLabel("RfidUserData"), model_.UserSource()));
-    auto* blockRow = new QWidget;
-    QGridLayout* block = Form::Grid(blockRow, {210, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
-    block->addWidget(FieldLabel("RfidStartBlock"), 0, 0);
     auto* startBlock = Form::WholeBox(0, 255);
     startBlock->setObjectName(QStringLiteral("RfidStartBlock"));
-    block->addWidget(Bind::Number(startBlock, TAREL_PROP(model_, UserStartBlock)), 0, 1);
-    user->addWidget(blockRow);
+    user->addWidget(
+        FieldRow(FieldLabel("RfidStartBlock"), Bind::Number(startBlock, TAREL_PROP(model_, UserStartBlock))));
     user->addWidget(Form::Hint(QStringLiteral("RfidUserHint"), {210, 0, 0, 0}));
     stack->addWidget(Bind::Enabled(userBlock, TAREL_GET(model_, UserEnabled)));
     return panel;
@@ -281,12 +258,8 @@ QWidget* RfidView::BuildSecurityPanel()
     QVBoxLayout* stack = nullptr;
     QWidget* panel = Form::Titled(stack, Heading("RfidPasswords"));
     const auto passwordRow = [&](const char* key, const char* name, QLineEdit* box) {
-        auto* row = new QWidget;
-        QGridLayout* grid = Form::Grid(row, {200, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
-        grid->addWidget(FieldLabel(key), 0, 0);
         box->setObjectName(QString::fromLatin1(name));
-        grid->addWidget(box, 0, 1);
-        stack->addWidget(row);
+        stack->addWidget(FieldRow(FieldLabel(key), box, 200));
     };
     passwordRow("RfidAccessCode", "AccessCodeBox", Bind::Text(PasswordBox(), TAREL_PROP(model_, AccessCode)));
     passwordRow("RfidKillCode", "KillCodeBox", Bind::Text(PasswordBox(), TAREL_PROP(model_, KillCode)));
@@ -300,13 +273,9 @@ QWidget* RfidView::BuildSecurityPanel()
                                                   {"RfidLockAccess", TAREL_PROP(model_, AccessLockIndex)},
                                                   {"RfidLockEpc", TAREL_PROP(model_, EpcLockIndex)},
                                                   {"RfidLockUser", TAREL_PROP(model_, UserLockIndex)}};
-    for (const auto& [key, lock] : locks) {
-        auto* row = new QWidget;
-        QGridLayout* grid = Form::Grid(row, {200, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
-        grid->addWidget(FieldLabel(key), 0, 0);
-        grid->addWidget(Bind::Choice(Form::Items(new QComboBox, model_.LockOptions()), lock), 0, 1);
-        stack->addWidget(row);
-    }
+    for (const auto& [key, lock] : locks)
+        stack->addWidget(
+            FieldRow(FieldLabel(key), Bind::Choice(Form::Items(new QComboBox, model_.LockOptions()), lock), 200));
     QFrame* warning = Notice(KeyText(QStringLiteral("RfidLocksWarning")));
     auto* spaced = new QWidget;
     auto* spacing = Form::Column(spaced, 0, {0, 10, 0, 0});

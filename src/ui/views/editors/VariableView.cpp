@@ -38,8 +38,6 @@ using Form::KeyText;
 namespace {
 
 const char* const kStyle = R"(
-#VariableView { background: @TarelPanelBrush; }
-#VariableBody, #VariableBody > QWidget > QWidget { background: @TarelPanelBrush; }
 QLabel[class~="amber"] { font-size: 11.5px; color: @TarelWarningInk; }
 QLabel[class~="caption"] { font-size: 12px; color: @TarelMutedBrush; }
 QLabel#VarError, QLabel#VarStatus { color: @TarelErrorInk; font-size: 12px; }
@@ -59,11 +57,12 @@ public:
     }
 };
 
-// The grid of an editor's fields in a widget of its own: the columns as given, 6 between rows, 10
-// between columns.
-QGridLayout* Fields(QWidget*& owner, std::initializer_list<int> columns)
+// The grid of an editor's fields in a widget of its own, added to the column: the columns as given,
+// 6 between rows, 10 between columns.
+QGridLayout* Fields(QBoxLayout* column, std::initializer_list<int> columns)
 {
-    owner = new QWidget;
+    auto* owner = new QWidget;
+    column->addWidget(owner);
     return Form::Grid(owner, columns, {.RowGap = 6, .ColumnGap = 10});
 }
 
@@ -83,11 +82,7 @@ VariableView::VariableView(VariableEditorViewModel& model, QWidget* parent) : QW
     auto* root = Form::Column(this);
     root->addWidget(BuildHeader());
 
-    auto* body = new BodyArea;
-    body->setObjectName(QStringLiteral("VariableBody"));
-    body->setWidgetResizable(true);
-    body->setFrameShape(QFrame::NoFrame);
-    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* body = Editor::Body(new BodyArea, QStringLiteral("VariableBody"));
     auto* content = new QWidget;
     QVBoxLayout* sections = Form::Column(content, 0, {20, 6, 20, 16});
     sections->addWidget(BuildGeneral());
@@ -142,8 +137,7 @@ QWidget* VariableView::BuildGeneral()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("PropSectionGeneral"));
-    QWidget* fields = nullptr;
-    QGridLayout* grid = Fields(fields, {140, 0});
+    QGridLayout* grid = Fields(stack, {140, 0});
     grid->addWidget(FieldLabel("PropType"), 0, 0);
     auto* type = new QLabel(model_.TypeName());
     Styles::SetStyleClasses(type, QStringLiteral("fieldLabel strong"));
@@ -155,7 +149,6 @@ QWidget* VariableView::BuildGeneral()
     grid->addWidget(Bind::Text(name, TAREL_PROP(model_, Name)), 1, 1);
     grid->addWidget(FieldLabel("VarDescription"), 2, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, Description)), 2, 1);
-    stack->addWidget(fields);
     return section;
 }
 
@@ -163,8 +156,7 @@ QWidget* VariableView::BuildDatabase()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarDatabase"));
-    QWidget* fields = nullptr;
-    QGridLayout* grid = Fields(fields, {140, 0, 0});
+    QGridLayout* grid = Fields(stack, {140, 0, 0});
     grid->addWidget(FieldLabel("VarDbField"), 0, 0);
     QComboBox* field = Form::Items(new QComboBox, model_.FieldOptions());
     field->setEditable(true);
@@ -173,16 +165,8 @@ QWidget* VariableView::BuildDatabase()
     grid->addWidget(field, 0, 1, 1, 2);
     grid->addWidget(FieldLabel("VarDbSample"), 1, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, FieldSample)), 1, 1, 1, 2);
-    grid->addWidget(FieldLabel("VarDbFormat"), 2, 0);
-    grid->addWidget(
-        Bind::Text(LineWithPlaceholder(QStringLiteral("0.00 \u00B7 dd/MM/yyyy")), TAREL_PROP(model_, Format)), 2, 1);
-    QComboBox* presets =
-        Form::Items(ListWithPlaceholder(QStringLiteral("VarFormatPresets")), VariableEditorViewModel::FieldFormats());
-    presets->setCurrentIndex(-1);
-    connect(presets, &QComboBox::activated, this,
-            [this, presets](int i) { model_.SetFormatPreset(presets->itemText(i)); });
-    grid->addWidget(presets, 2, 2);
-    stack->addWidget(fields);
+    FormatRow(grid, 2, "VarDbFormat", LineWithPlaceholder(QStringLiteral("0.00 \u00B7 dd/MM/yyyy")),
+              QStringLiteral("VarFormatPresets"), VariableEditorViewModel::FieldFormats());
     stack->addWidget(Form::Hint(QStringLiteral("VarDbHint"), {0, 6, 0, 0}));
     return section;
 }
@@ -214,8 +198,7 @@ QWidget* VariableView::BuildFormula()
         &VariableEditorViewModel::FormulaStatusChanged);
     stack->addWidget(statusLine);
 
-    QWidget* pickers = nullptr;
-    QGridLayout* pickerGrid = Fields(pickers, {0, 0});
+    QGridLayout* pickerGrid = Fields(stack, {0, 0});
     pickerGrid->setContentsMargins(0, 8, 0, 0);
     referencePicker_ =
         Form::Items(ListWithPlaceholder(QStringLiteral("VarFormulaInsertVariable")), model_.ReferenceOptions());
@@ -230,25 +213,13 @@ QWidget* VariableView::BuildFormula()
     connect(functionPicker_, &QComboBox::currentIndexChanged, this, &VariableView::OnFunctionPicked);
     pickerGrid->addWidget(referencePicker_, 0, 0);
     pickerGrid->addWidget(functionPicker_, 0, 1);
-    stack->addWidget(pickers);
     stack->addWidget(Form::Hint(QStringLiteral("VarFormulaHint"), {0, 6, 0, 0}));
 
-    QWidget* formats = nullptr;
-    QGridLayout* grid = Fields(formats, {140, 0, 0});
+    QGridLayout* grid = Fields(stack, {140, 0, 0});
     grid->setContentsMargins(0, 10, 0, 0);
-    grid->addWidget(FieldLabel("VarDbFormat"), 0, 0);
-    grid->addWidget(Bind::Text(LineWithPlaceholder(QStringLiteral("0.00 \u00B7 yyMMdd")), TAREL_PROP(model_, Format)),
-                    0, 1);
-    QComboBox* presets =
-        Form::Items(ListWithPlaceholder(QStringLiteral("VarFormatPresets")), VariableEditorViewModel::FieldFormats());
-    presets->setCurrentIndex(-1);
-    connect(presets, &QComboBox::activated, this,
-            [this, presets](int i) { model_.SetFormatPreset(presets->itemText(i)); });
-    grid->addWidget(presets, 0, 2);
-    grid->addWidget(FieldLabel("VarCulture"), 1, 0);
-    grid->addWidget(
-        Bind::Item(Form::Items(new QComboBox, VariableEditorViewModel::Cultures()), TAREL_PROP(model_, Culture)), 1, 1);
-    stack->addWidget(formats);
+    FormatRow(grid, 0, "VarDbFormat", LineWithPlaceholder(QStringLiteral("0.00 \u00B7 yyMMdd")),
+              QStringLiteral("VarFormatPresets"), VariableEditorViewModel::FieldFormats());
+    CultureRow(grid, 1);
 
     stack->addWidget(Heading("VarTables"));
     auto* tableRow = new QWidget;
@@ -278,13 +249,11 @@ QWidget* VariableView::BuildFormula()
     tableEditor->setObjectName(QStringLiteral("TableEditor"));
     auto* editor = Form::Column(tableEditor, 6);
     editor->setContentsMargins(0, 6, 0, 0);
-    QWidget* nameRow = nullptr;
-    QGridLayout* nameGrid = Fields(nameRow, {140, 0});
+    QGridLayout* nameGrid = Fields(editor, {140, 0});
     nameGrid->addWidget(FieldLabel("VarTableName"), 0, 0);
     tableName_ = new QLineEdit;
     tableName_->setObjectName(QStringLiteral("TableName"));
     nameGrid->addWidget(tableName_, 0, 1);
-    editor->addWidget(nameRow);
     tableRows_ = new QPlainTextEdit;
     tableRows_->setObjectName(QStringLiteral("TableRows"));
     tableRows_->setFont(MonoFont());
@@ -389,13 +358,11 @@ QWidget* VariableView::BuildRfid()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarRfid"));
-    QWidget* fields = nullptr;
-    QGridLayout* grid = Fields(fields, {140, 0});
+    QGridLayout* grid = Fields(stack, {140, 0});
     grid->addWidget(FieldLabel("VarRfidContent"), 0, 0);
     grid->addWidget(
         Bind::Choice(Form::Items(new QComboBox, model_.RfidContentOptions()), TAREL_PROP(model_, RfidContentIndex)), 0,
         1);
-    stack->addWidget(fields);
     stack->addWidget(Form::Hint(QStringLiteral("VarRfidHint"), {0, 6, 0, 0}));
     QLabel* tid = Form::Hint(QStringLiteral("VarRfidTidHint"), {0, 6, 0, 0}, QStringLiteral("amber"));
     tid->setObjectName(QStringLiteral("VarTidWarning"));
@@ -407,8 +374,7 @@ QWidget* VariableView::BuildKeyboard()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarKeyboard"));
-    QWidget* fields = nullptr;
-    QGridLayout* grid = Fields(fields, {140, 0});
+    QGridLayout* grid = Fields(stack, {140, 0});
     grid->addWidget(FieldLabel("VarPrompt"), 0, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, PromptText)), 0, 1);
     grid->addWidget(FieldLabel("VarDataType"), 1, 0);
@@ -432,7 +398,6 @@ QWidget* VariableView::BuildKeyboard()
     grid->addWidget(Bind::Enabled(limits, TAREL_GET(model_, LimitLength)), 4, 1);
     grid->addWidget(Bind::Check(CheckBox("VarPromptAtPrint"), TAREL_PROP(model_, PromptAtPrint)), 5, 1);
     grid->addWidget(Bind::Check(CheckBox("VarRequired"), TAREL_PROP(model_, Required)), 6, 1);
-    stack->addWidget(fields);
     return section;
 }
 
@@ -460,19 +425,35 @@ QWidget* VariableView::BuildOffsets(const std::vector<std::tuple<const char*, in
     return offsets;
 }
 
-// The date and time sections' first row: the format typed, or picked from the presets.
-QGridLayout* VariableView::FormatForm(QWidget* fields, const QStringList& formats)
+// A row of the format: typed into the box given, or picked from the presets beside it.
+void VariableView::FormatRow(QGridLayout* grid, int row, const char* captionKey, QLineEdit* format,
+                             const QString& presetsKey, const QStringList& formats)
 {
-    QGridLayout* grid = Form::Grid(fields, {140, 0, 0}, {.RowGap = 6, .ColumnGap = 10});
-    grid->addWidget(FieldLabel("VarFormat"), 0, 0);
-    auto* format = new QLineEdit;
-    format->setFont(MonoFont());
-    grid->addWidget(Bind::Text(format, TAREL_PROP(model_, Format)), 0, 1);
-    QComboBox* presets = Form::Items(ListWithPlaceholder(QStringLiteral("VarFormats")), formats);
+    grid->addWidget(FieldLabel(captionKey), row, 0);
+    grid->addWidget(Bind::Text(format, TAREL_PROP(model_, Format)), row, 1);
+    QComboBox* presets = Form::Items(ListWithPlaceholder(presetsKey), formats);
     presets->setCurrentIndex(-1);
     connect(presets, &QComboBox::activated, this,
             [this, presets](int i) { model_.SetFormatPreset(presets->itemText(i)); });
-    grid->addWidget(presets, 0, 2);
+    grid->addWidget(presets, row, 2);
+}
+
+void VariableView::CultureRow(QGridLayout* grid, int row)
+{
+    grid->addWidget(FieldLabel("VarCulture"), row, 0);
+    grid->addWidget(
+        Bind::Item(Form::Items(new QComboBox, VariableEditorViewModel::Cultures()), TAREL_PROP(model_, Culture)), row,
+        1);
+}
+
+// The date and time sections' fields, in the column; the first row is the format, in the
+// monospaced font.
+QGridLayout* VariableView::FormatForm(QBoxLayout* column, const QStringList& formats)
+{
+    QGridLayout* grid = Fields(column, {140, 0, 0});
+    auto* format = new QLineEdit;
+    format->setFont(MonoFont());
+    FormatRow(grid, 0, "VarFormat", format, QStringLiteral("VarFormats"), formats);
     return grid;
 }
 
@@ -480,17 +461,13 @@ QWidget* VariableView::BuildDate()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarDate"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = FormatForm(fields, VariableEditorViewModel::DateFormats());
-    grid->addWidget(FieldLabel("VarCulture"), 1, 0);
-    grid->addWidget(
-        Bind::Item(Form::Items(new QComboBox, VariableEditorViewModel::Cultures()), TAREL_PROP(model_, Culture)), 1, 1);
+    QGridLayout* grid = FormatForm(stack, VariableEditorViewModel::DateFormats());
+    CultureRow(grid, 1);
     grid->addWidget(FieldLabel("VarOffset"), 2, 0);
     grid->addWidget(
         BuildOffsets({{"VarDays", -36500, 36500, 0}, {"VarMonths", -1200, 1200, 1}, {"VarYears", -100, 100, 2}}), 2, 1,
         1, 2);
     grid->addWidget(Form::Hint(QStringLiteral("VarOffsetHint"), {}), 3, 1, 1, 2);
-    stack->addWidget(fields);
     return section;
 }
 
@@ -498,11 +475,9 @@ QWidget* VariableView::BuildTime()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarTime"));
-    auto* fields = new QWidget;
-    QGridLayout* grid = FormatForm(fields, VariableEditorViewModel::TimeFormats());
+    QGridLayout* grid = FormatForm(stack, VariableEditorViewModel::TimeFormats());
     grid->addWidget(FieldLabel("VarOffset"), 1, 0);
     grid->addWidget(BuildOffsets({{"VarHours", -240, 240, 3}, {"VarMinutes", -1440, 1440, 4}}), 1, 1, 1, 2);
-    stack->addWidget(fields);
     return section;
 }
 
@@ -510,8 +485,7 @@ QWidget* VariableView::BuildCounter()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarCounter"));
-    QWidget* fields = nullptr;
-    QGridLayout* grid = Fields(fields, {140, 0, 110, 0});
+    QGridLayout* grid = Fields(stack, {140, 0, 110, 0});
     constexpr int64_t Low = -999999999;
     constexpr int64_t High = 999999999999;
     grid->addWidget(FieldLabel("VarStart"), 0, 0);
@@ -546,7 +520,6 @@ QWidget* VariableView::BuildCounter()
     Bind::Key(global, QStringLiteral("VarGlobalNameHint"),
               [global](const QString& t) { global->setPlaceholderText(t); });
     grid->addWidget(Bind::Text(global, TAREL_PROP(model_, GlobalName)), 7, 0, 1, 4);
-    stack->addWidget(fields);
     stack->addWidget(Form::Hint(QStringLiteral("VarCounterHint"), {0, 8, 0, 0}));
     return section;
 }
@@ -555,13 +528,11 @@ QWidget* VariableView::BuildOutput()
 {
     QVBoxLayout* stack = nullptr;
     QWidget* section = Form::Titled(stack, Heading("VarOutput"));
-    QWidget* fields = nullptr;
-    QGridLayout* grid = Fields(fields, {140, 0, 110, 0});
+    QGridLayout* grid = Fields(stack, {140, 0, 110, 0});
     grid->addWidget(FieldLabel("VarPrefix"), 0, 0);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, Prefix)), 0, 1);
     grid->addWidget(FieldLabel("VarSuffix"), 0, 2);
     grid->addWidget(Bind::Text(new QLineEdit, TAREL_PROP(model_, Suffix)), 0, 3);
-    stack->addWidget(fields);
     return section;
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
@@ -35,7 +36,10 @@ private:
     QWidget* BuildFormula();
     QWidget* BuildRfid();
     QWidget* BuildKeyboard();
-    QGridLayout* FormatForm(QWidget* fields, const QStringList& formats);
+    void FormatRow(QGridLayout* grid, int row, const char* captionKey, QLineEdit* format, const QString& presetsKey,
+                   const QStringList& formats);
+    void CultureRow(QGridLayout* grid, int row);
+    QGridLayout* FormatForm(QBoxLayout* column, const QStringList& formats);
     QWidget* BuildDate();
     QWidget* BuildTime();
     QWidget* BuildCounter();

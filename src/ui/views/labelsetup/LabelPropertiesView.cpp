@@ -39,7 +39,6 @@ namespace {
 
 const char* const kPropertiesStyle = R"(
 #LabelPropertiesView { background: @TarelPanelBrush; }
-#LpBottom { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
 #LpNavigation { background: @TarelSurfaceBrush; border-right: 1px solid @TarelLineBrush; }
 #LpNavList { background: transparent; border: none; font-size: 13px; }
 #LpNavList::item { padding: 9px 14px; border: none; }
@@ -151,17 +150,7 @@ LabelPropertiesView::LabelPropertiesView(LabelPropertiesViewModel& model, QWidge
     navList->setObjectName(QStringLiteral("LpNavList"));
     navList->addItems(vm.Sections());
     navList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Bind::Follow(
-        navList, vm,
-        [navList, &vm] {
-            const QSignalBlocker block(navList);
-            navList->setCurrentRow(vm.SectionIndex());
-        },
-        &LabelPropertiesViewModel::SectionIndexChanged);
-    connect(navList, &QListWidget::currentRowChanged, this, [&vm](int row) {
-        if (row >= 0) vm.SetSectionIndex(row);
-    });
-    navLayout->addWidget(navList);
+    navLayout->addWidget(Bind::Choice(navList, TAREL_PROP(vm, SectionIndex)));
     middle->addWidget(navigation);
 
     auto* sections = new QWidget;
@@ -291,12 +280,12 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     layout->addWidget(WideRow(QStringLiteral("WizardUnit"), unitBox));
     auto* widthCaption = UnitCaption(QStringLiteral("WizardWidth"), TAREL_GET(vm, UnitSuffix));
     widthCaption->setObjectName(QStringLiteral("WidthCaption"));
-    auto* widthField = LengthField(TAREL_PROP(vm, LabelWidth), 1, 10000);
+    auto* widthField = SetupFields::Length(vm, TAREL_PROP(vm, LabelWidth), 1, 10000);
     widthField->setObjectName(QStringLiteral("WidthField"));
     layout->addWidget(WideRow(widthCaption, widthField));
     auto* heightCaption = UnitCaption(QStringLiteral("WizardHeight"), TAREL_GET(vm, UnitSuffix));
     heightCaption->setObjectName(QStringLiteral("HeightCaption"));
-    auto* heightField = LengthField(TAREL_PROP(vm, LabelHeight), 1, 10000);
+    auto* heightField = SetupFields::Length(vm, TAREL_PROP(vm, LabelHeight), 1, 10000);
     heightField->setObjectName(QStringLiteral("HeightField"));
     layout->addWidget(WideRow(heightCaption, heightField));
 
@@ -331,7 +320,7 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     };
     for (int i = 0; i < 4; ++i) {
         margins->addWidget(KeyLabel(QString::fromLatin1(sides[i].first), QStringLiteral("hint")), 0, i);
-        QDoubleSpinBox* box = LengthField(sides[i].second, 0, 1e6);
+        QDoubleSpinBox* box = SetupFields::Length(vm, sides[i].second, 0, 1e6);
         box->setButtonSymbols(QAbstractSpinBox::NoButtons);
         if (i == 0) box->setObjectName(QStringLiteral("MarginLeftField"));
         margins->addWidget(box, 1, i);
@@ -340,7 +329,7 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     layout->addLayout(margins);
     auto* radiusCaption = UnitCaption(QStringLiteral("LpCornerRadius"), TAREL_GET(vm, UnitSuffix));
     radiusCaption->setObjectName(QStringLiteral("RadiusCaption"));
-    QWidget* radius = WideRow(radiusCaption, LengthField(TAREL_PROP(vm, CornerRadius), 0, 100));
+    QWidget* radius = WideRow(radiusCaption, SetupFields::Length(vm, TAREL_PROP(vm, CornerRadius), 0, 100));
     radius->layout()->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(radius);
     layout->addWidget(KeyLabel(QStringLiteral("LpCornerHint"), QStringLiteral("hint")));
@@ -369,9 +358,9 @@ QWidget* LabelPropertiesView::BuildPaperPanel()
     sheetBlock->setObjectName(QStringLiteral("SheetBlock"));
     QVBoxLayout* sheetLayout = Form::Column(sheetBlock, 0, {0, 6, 0, 0});
     sheetLayout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperWidth"), TAREL_GET(vm, UnitSuffix)),
-                                   LengthField(TAREL_PROP(vm, PaperWidth), 1, 10000)));
+                                   SetupFields::Length(vm, TAREL_PROP(vm, PaperWidth), 1, 10000)));
     sheetLayout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardPaperHeight"), TAREL_GET(vm, UnitSuffix)),
-                                   LengthField(TAREL_PROP(vm, PaperHeight), 1, 10000)));
+                                   SetupFields::Length(vm, TAREL_PROP(vm, PaperHeight), 1, 10000)));
     Bind::Visible(sheetBlock, TAREL_GET(vm, IsSheet));
     layout->addWidget(sheetBlock);
     layout->addWidget(Form::Section(QStringLiteral("LpMedia")));
@@ -389,26 +378,13 @@ QWidget* LabelPropertiesView::BuildFormatsPanel()
     QVBoxLayout* layout = nullptr;
     QWidget* panel = Form::Titled(layout, QStringLiteral("LpSectionFormats"));
     layout->addWidget(KeyLabel(QStringLiteral("LpFormatsHint"), QStringLiteral("hint")));
-    auto* columnsField =
-        Bind::Number(NumberField(1, 20),
-                     Bind::Of(
-                         vm, &LabelPropertiesViewModel::Columns,
-                         [](LabelPropertiesViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
-                         &LabelPropertiesViewModel::ColumnsChanged));
-    columnsField->setObjectName(QStringLiteral("ColumnsField"));
-    layout->addWidget(WideRow(QStringLiteral("WizardColumns"), columnsField));
-    auto* rowsField = Bind::Number(NumberField(1, 50),
-                                   Bind::Of(
-                                       vm, &LabelPropertiesViewModel::Rows,
-                                       [](LabelPropertiesViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
-                                       &LabelPropertiesViewModel::RowsChanged));
-    rowsField->setObjectName(QStringLiteral("RowsField"));
-    layout->addWidget(WideRow(QStringLiteral("WizardRows"), rowsField));
-    auto* gapField = LengthField(TAREL_PROP(vm, HorizontalGap), 0, 1e6);
+    layout->addWidget(WideRow(QStringLiteral("WizardColumns"), SetupFields::Columns(vm)));
+    layout->addWidget(WideRow(QStringLiteral("WizardRows"), SetupFields::Rows(vm)));
+    auto* gapField = SetupFields::Length(vm, TAREL_PROP(vm, HorizontalGap), 0, 1e6);
     gapField->setObjectName(QStringLiteral("GapField"));
     layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardHGap"), TAREL_GET(vm, UnitSuffix)), gapField));
     layout->addWidget(WideRow(UnitCaption(QStringLiteral("WizardVGap"), TAREL_GET(vm, UnitSuffix)),
-                              LengthField(TAREL_PROP(vm, VerticalGap), 0, 1e6)));
+                              SetupFields::Length(vm, TAREL_PROP(vm, VerticalGap), 0, 1e6)));
     layout->addWidget(
         WideRow(QStringLiteral("LpStartCorner"),
                 Bind::Choice(Items(new QComboBox, vm.StartCornerOptions()), TAREL_PROP(vm, StartCornerIndex))));
@@ -459,7 +435,7 @@ QWidget* LabelPropertiesView::BuildStylePanel()
     QCheckBox* grid = Bind::Check(Captioned(new QCheckBox, QStringLiteral("LpShowGrid")), TAREL_PROP(vm, ShowGrid));
     layout->addSpacing(10);
     layout->addWidget(grid);
-    auto* gridField = LengthField(TAREL_PROP(vm, GridSpacing), 0.25, 100);
+    auto* gridField = SetupFields::Length(vm, TAREL_PROP(vm, GridSpacing), 0.25, 100);
     gridField->setObjectName(QStringLiteral("GridField"));
     QWidget* gridRow = WideRow(UnitCaption(QStringLiteral("LpGridSpacing"), TAREL_GET(vm, UnitSuffix)), gridField);
     Bind::Enabled(gridRow, TAREL_GET(vm, ShowGrid));

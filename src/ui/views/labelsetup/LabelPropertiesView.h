@@ -2,11 +2,8 @@
 
 #include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
 #include "ui/views/common/ScreenWindow.h"
-#include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include <QWidget>
-
-class QDoubleSpinBox;
 
 namespace TarelBarcode::UI::Views {
 
@@ -26,11 +23,6 @@ private:
     QWidget* BuildFormatsPanel();
     QWidget* BuildStylePanel();
     QWidget* BuildInfoPanel();
-    template <class P>
-    QDoubleSpinBox* LengthField(const P& length, double minimum, double maximum)
-    {
-        return SetupFields::Length(model_, length, minimum, maximum);
-    }
 
     ViewModels::LabelPropertiesViewModel& model_;
 };

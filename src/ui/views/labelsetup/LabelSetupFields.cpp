@@ -27,6 +27,33 @@ void FollowUnit(QDoubleSpinBox* box, LabelSetupForm& form)
         &LabelSetupForm::IncrementChanged, &LabelSetupForm::NumberFormatChanged, &LabelSetupForm::UnitChanged);
 }
 
+namespace {
+
+QDoubleSpinBox* Count(LabelSetupForm& form, int (LabelSetupForm::*read)() const, void (LabelSetupForm::*write)(int),
+                      void (LabelSetupForm::*changed)(), double maximum, const QString& name)
+{
+    QDoubleSpinBox* box = Bind::Number(
+        Form::NumberField(1, maximum),
+        Bind::Of(
+            form, read, [write](LabelSetupForm& f, double v) { (f.*write)(static_cast<int>(v)); }, changed));
+    box->setObjectName(name);
+    return box;
+}
+
+}  // namespace
+
+QDoubleSpinBox* Columns(LabelSetupForm& form)
+{
+    return Count(form, &LabelSetupForm::Columns, &LabelSetupForm::SetColumns, &LabelSetupForm::ColumnsChanged, 20,
+                 QStringLiteral("ColumnsField"));
+}
+
+QDoubleSpinBox* Rows(LabelSetupForm& form)
+{
+    return Count(form, &LabelSetupForm::Rows, &LabelSetupForm::SetRows, &LabelSetupForm::RowsChanged, 50,
+                 QStringLiteral("RowsField"));
+}
+
 QComboBox* Printers(LabelSetupForm& form)
 {
     auto* box = new QComboBox;
@@ -47,6 +74,7 @@ QFrame* ButtonBar(const QString& name, const QList<QPushButton*>& buttons)
 {
     auto* bar = new QFrame;
     bar->setObjectName(name);
+    Styles::SetStyleClasses(bar, QStringLiteral("buttonBar"));
     QHBoxLayout* layout = Form::Across(bar, 8, {16, 10, 16, 10});
     layout->addStretch();
     if (!buttons.isEmpty()) Styles::AddStyleClass(buttons.back(), QStringLiteral("accent"));

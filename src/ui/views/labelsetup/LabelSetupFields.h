@@ -30,6 +30,11 @@ QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, const P& length, double
     return box;
 }
 
+// The labels across and down the sheet, whole numbers up to 20 and 50; named ColumnsField and
+// RowsField.
+QDoubleSpinBox* Columns(ViewModels::LabelSetupForm& form);
+QDoubleSpinBox* Rows(ViewModels::LabelSetupForm& form);
+
 // The choice among the form's printers.
 QComboBox* Printers(ViewModels::LabelSetupForm& form);
 

@@ -37,7 +37,6 @@ namespace {
 const char* const kNewLabelStyle = R"(
 #NewLabelView { background: @TarelPanelBrush; }
 #NlHeader { background: @TarelSurfaceBrush; border-bottom: 1px solid @TarelLineBrush; }
-#NlBottom { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
 #NlStepTitle { font-size: 14px; font-weight: 600; }
 #NlStepHint { font-size: 12px; color: @TarelMutedBrush; }
 #NlCounter { font-size: 11.5px; color: @TarelMutedBrush; }
@@ -265,9 +264,9 @@ QWidget* NewLabelView::BuildPaperStep()
     grid->addWidget(Form::Caption(QStringLiteral("WizardUnit")), 0, 1);
     grid->addWidget(paperUnit, 0, 2);
     grid->addWidget(Form::Caption(QStringLiteral("WizardPaperWidth")), 1, 1);
-    grid->addWidget(LengthField(TAREL_PROP(vm, PaperWidth), 1, 2000), 1, 2);
+    grid->addWidget(SetupFields::Length(vm, TAREL_PROP(vm, PaperWidth), 1, 2000), 1, 2);
     grid->addWidget(Form::Caption(QStringLiteral("WizardPaperHeight")), 2, 1);
-    grid->addWidget(LengthField(TAREL_PROP(vm, PaperHeight), 1, 3000), 2, 2);
+    grid->addWidget(SetupFields::Length(vm, TAREL_PROP(vm, PaperHeight), 1, 3000), 2, 2);
     Bind::Visible(sheetBlock, TAREL_GET(vm, IsSheet), &NewLabelWizardViewModel::ModeChanged);
     layout->addWidget(sheetBlock);
     layout->addWidget(predefined);
@@ -390,33 +389,20 @@ QWidget* NewLabelView::BuildSizeStep()
         layout->addLayout(grid);
     };
     pairs("WizardLabelSize",
-          {{QStringLiteral("WizardWidth"), LengthField(TAREL_PROP(vm, LabelWidth), 1, 2000)},
-           {QStringLiteral("WizardHeight"), LengthField(TAREL_PROP(vm, LabelHeight), 1, 3000)}});
-    auto* marginField = LengthField(TAREL_PROP(vm, MarginLeft), 0, 500);
+          {{QStringLiteral("WizardWidth"), SetupFields::Length(vm, TAREL_PROP(vm, LabelWidth), 1, 2000)},
+           {QStringLiteral("WizardHeight"), SetupFields::Length(vm, TAREL_PROP(vm, LabelHeight), 1, 3000)}});
+    auto* marginField = SetupFields::Length(vm, TAREL_PROP(vm, MarginLeft), 0, 500);
     marginField->setObjectName(QStringLiteral("MarginField"));
     pairs("WizardMargins",
           {{QStringLiteral("WizardLeft"), marginField},
-           {QStringLiteral("WizardTop"), LengthField(TAREL_PROP(vm, MarginTop), 0, 500)},
-           {QStringLiteral("WizardRight"), LengthField(TAREL_PROP(vm, MarginRight), 0, 500)},
-           {QStringLiteral("WizardBottom"), LengthField(TAREL_PROP(vm, MarginBottom), 0, 500)}});
-    auto* columnsField =
-        Bind::Number(NumberField(1, 20),
-                     Bind::Of(
-                         vm, &NewLabelWizardViewModel::Columns,
-                         [](NewLabelWizardViewModel& m, double v) { m.SetColumns(static_cast<int>(v)); },
-                         &NewLabelWizardViewModel::ColumnsChanged));
-    columnsField->setObjectName(QStringLiteral("ColumnsField"));
-    auto* rowsField = Bind::Number(NumberField(1, 50),
-                                   Bind::Of(
-                                       vm, &NewLabelWizardViewModel::Rows,
-                                       [](NewLabelWizardViewModel& m, double v) { m.SetRows(static_cast<int>(v)); },
-                                       &NewLabelWizardViewModel::RowsChanged));
-    rowsField->setObjectName(QStringLiteral("RowsField"));
+           {QStringLiteral("WizardTop"), SetupFields::Length(vm, TAREL_PROP(vm, MarginTop), 0, 500)},
+           {QStringLiteral("WizardRight"), SetupFields::Length(vm, TAREL_PROP(vm, MarginRight), 0, 500)},
+           {QStringLiteral("WizardBottom"), SetupFields::Length(vm, TAREL_PROP(vm, MarginBottom), 0, 500)}});
     pairs("WizardAcross",
-          {{QStringLiteral("WizardColumns"), columnsField},
-           {QStringLiteral("WizardHGap"), LengthField(TAREL_PROP(vm, HorizontalGap), 0, 500)},
-           {QStringLiteral("WizardRows"), rowsField},
-           {QStringLiteral("WizardVGap"), LengthField(TAREL_PROP(vm, VerticalGap), 0, 500)}});
+          {{QStringLiteral("WizardColumns"), SetupFields::Columns(vm)},
+           {QStringLiteral("WizardHGap"), SetupFields::Length(vm, TAREL_PROP(vm, HorizontalGap), 0, 500)},
+           {QStringLiteral("WizardRows"), SetupFields::Rows(vm)},
+           {QStringLiteral("WizardVGap"), SetupFields::Length(vm, TAREL_PROP(vm, VerticalGap), 0, 500)}});
     layout->addStretch();
     return step;
 }

@@ -2,11 +2,8 @@
 
 #include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"
 #include "ui/views/common/ScreenWindow.h"
-#include "ui/views/labelsetup/LabelSetupFields.h"
 
 #include <QWidget>
-
-class QDoubleSpinBox;
 
 namespace TarelBarcode::UI::Views {
 
@@ -42,11 +39,6 @@ private:
     QWidget* BuildOrientationStep();
     QWidget* BuildSizeStep();
     QWidget* BuildSummaryStep();
-    template <class P>
-    QDoubleSpinBox* LengthField(const P& length, double minimum, double maximum)
-    {
-        return SetupFields::Length(model_, length, minimum, maximum);
-    }
 
     ViewModels::NewLabelWizardViewModel& model_;
 };

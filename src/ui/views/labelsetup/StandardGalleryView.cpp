@@ -6,8 +6,8 @@
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/FormRows.h"
+#include "ui/views/common/RowDelegate.h"
 
-#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace TarelBarcode::UI::Views {
@@ -32,7 +31,6 @@ namespace {
 
 const char* const kGalleryStyle = R"(
 #StandardGalleryView { background: @TarelPanelBrush; }
-#StdFooterBar { background: @TarelSurfaceBrush; border-top: 1px solid @TarelLineBrush; }
 QLabel[class~="caption"] { font-size: 12px; font-weight: 600; color: @TarelAccentInk; margin: 0px 0px 6px 0px; }
 QLabel[class~="status"] { color: @TarelMutedBrush; font-size: 12px; font-weight: 600; }
 QLabel[class~="status"][class~="bad"] { color: @TarelErrorInk; }
@@ -46,18 +44,13 @@ QListWidget#StdCategoryList::item { padding: 4px 6px; }
 constexpr int DetailsRole = Qt::UserRole + 1;
 
 // A size row: its name in semibold over its details in the muted ink, wrapped to the list's width.
-class SizeDelegate : public QStyledItemDelegate {
+class SizeDelegate : public RowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RowDelegate::RowDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        DrawBackground(painter, option, index);
         const bool selected = option.state & QStyle::State_Selected;
         const QRect area = option.rect.adjusted(6, 2, -6, -2);
         const auto [name, details] = Texts(index);
@@ -187,6 +180,7 @@ StandardGalleryView::StandardGalleryView(StandardGalleryViewModel& model, QWidge
 
     auto* footer = new QFrame;
     footer->setObjectName(QStringLiteral("StdFooterBar"));
+    Styles::SetStyleClasses(footer, QStringLiteral("buttonBar"));
     QHBoxLayout* footerLayout = Form::Across(footer, 8, {16, 10, 16, 10});
     QLabel* note = KeyLabel(QStringLiteral("StdFooter"), QStringLiteral("hint"));
     note->setContentsMargins(0, 0, 16, 0);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDoubleSpinBox>
 #include <QWidget>
 
 #include <array>
@@ -18,26 +17,6 @@ class IFontProperties;
 namespace TarelBarcode::UI::Views {
 
 class LanguageSwitch;
-
-// A number box that shows its value without trailing zeros ("12", "12.5") and may be empty.
-class RibbonNumberBox : public QDoubleSpinBox {
-    Q_OBJECT
-public:
-    explicit RibbonNumberBox(int decimals, QWidget* parent = nullptr);
-    void SetOptionalValue(std::optional<double> value);
-    std::optional<double> OptionalValue() const;
-    QString textFromValue(double value) const override;
-
-signals:
-    // After the user finished an entry; none for an emptied box.
-    void Edited(std::optional<double> value);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    bool empty_ = false;
-};
 
 // The command area across the top of the main view: the tab strip File, Home, View, Data and
 // Help over their pages of groups (each built by its own file, RibbonTabs.h), with a language

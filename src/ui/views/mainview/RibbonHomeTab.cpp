@@ -6,9 +6,8 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/properties/FontProperties.h"
-#include "ui/viewmodels/properties/PropertiesTables.h"
+#include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/mainview/Ribbon.h"
 #include "ui/views/mainview/RibbonParts.h"
 #include "ui/views/mainview/RibbonTabs.h"
 
@@ -45,14 +44,13 @@ QWidget* FontGroup(IFontProperties* font)
     Styles::SetStyleClasses(choice, QStringLiteral("fine"));
     choice->setMaxVisibleItems(18);  // about 420 pixels of list
     Bind::Tip(choice, QStringLiteral("PropFont"));
-    auto* size = new RibbonNumberBox(1);
+    // A typed "1" is held at 2 when the entry ends.
+    Controls::OptionalDecimalBox* size = Form::DecimalBox(Core::Decimal(2), Core::Decimal(400), QStringLiteral("0.#"));
     size->setObjectName(QStringLiteral("FontSize"));
     size->setFixedWidth(64);
     Styles::SetStyleClasses(size, QStringLiteral("fine"));
-    size->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    size->setRange(2, 400);
-    size->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);  // a typed "1" is held at 2
-    size->setSingleStep(1);
+    size->SetShowButtons(false);
+    size->setKeyboardTracking(false);
     size->setToolTip(QStringLiteral("pt"));
     auto* bold = Toggle(QStringLiteral("Bold"), QStringLiteral("FontBoldLetter"));
     Styles::AddStyleClass(bold, QStringLiteral("boldLetter"));
@@ -76,7 +74,7 @@ QWidget* FontGroup(IFontProperties* font)
         printerOnly->setEnabled(text);
         for (QToolButton* b : {bold, italic, underline}) b->setEnabled(system);
         if (!font) {
-            size->SetOptionalValue(std::nullopt);
+            size->SetValue(std::nullopt);
             return;
         }
         {
@@ -91,9 +89,7 @@ QWidget* FontGroup(IFontProperties* font)
             choice->setCurrentIndex(font->FontChoice() ? choices.indexOf(*font->FontChoice()) : -1);
         }
         // Without a text selected the box is empty: the size of a text selected before is no one's.
-        const auto& points = font->FontSize();
-        size->SetOptionalValue(text && points ? std::optional<double>(ViewModels::PropertiesNumbers::ToDouble(*points))
-                                              : std::nullopt);
+        size->SetValue(text ? font->FontSize() : std::nullopt);
         const std::pair<QToolButton*, bool> states[] = {
             {bold, font->Bold()}, {italic, font->Italic()}, {underline, font->Underline()}};
         for (const auto& [button, on] : states) {
@@ -108,10 +104,8 @@ QWidget* FontGroup(IFontProperties* font)
     font->OnFontChanged(group, show);
     QObject::connect(choice, &QComboBox::activated, group,
                      [font, choice](int index) { font->SetFontChoice(choice->itemText(index)); });
-    QObject::connect(size, &RibbonNumberBox::Edited, group, [font](std::optional<double> points) {
-        font->SetFontSize(points ? std::optional<Core::Decimal>(ViewModels::PropertiesNumbers::FromDouble(*points))
-                                 : std::nullopt);
-    });
+    QObject::connect(size, &Controls::OptionalDecimalBox::ValueEdited, group,
+                     [font](const Controls::OptionalDecimalBox::Value& points) { font->SetFontSize(points); });
     QObject::connect(bold, &QToolButton::toggled, group, [font](bool on) { font->SetBold(on); });
     QObject::connect(italic, &QToolButton::toggled, group, [font](bool on) { font->SetItalic(on); });
     QObject::connect(underline, &QToolButton::toggled, group, [font](bool on) { font->SetUnderline(on); });

@@ -11,9 +11,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -359,42 +357,5 @@ void FillPage(QWidget* holder, QWidget* built)
 }
 
 }  // namespace RibbonParts
-
-// ---- Number box
-
-RibbonNumberBox::RibbonNumberBox(int decimals, QWidget* parent) : QDoubleSpinBox(parent)
-{
-    setDecimals(decimals);
-    setKeyboardTracking(false);
-    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { emit Edited(OptionalValue()); });
-}
-
-void RibbonNumberBox::keyPressEvent(QKeyEvent* event)
-{
-    // Typing fills an empty box again.
-    if (!event->text().isEmpty()) empty_ = false;
-    QDoubleSpinBox::keyPressEvent(event);
-}
-
-QString RibbonNumberBox::textFromValue(double value) const
-{
-    return empty_ ? QString() : Localization::TrimmedNumber(value, decimals(), locale());
-}
-
-void RibbonNumberBox::SetOptionalValue(std::optional<double> value)
-{
-    const QSignalBlocker block(this);
-    empty_ = !value;
-    if (value) setValue(*value);
-    lineEdit()->setText(empty_ ? QString() : textFromValue(this->value()) + suffix());
-}
-
-std::optional<double> RibbonNumberBox::OptionalValue() const
-{
-    QString text = lineEdit()->text();
-    if (!suffix().isEmpty() && text.endsWith(suffix())) text.chop(suffix().size());
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    return value();
-}
 
 }  // namespace TarelBarcode::UI::Views

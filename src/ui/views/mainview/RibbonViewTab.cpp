@@ -7,7 +7,6 @@
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/InWindowComboBox.h"
 #include "ui/views/common/ViewBindings.h"
-#include "ui/views/mainview/Ribbon.h"
 #include "ui/views/mainview/RibbonParts.h"
 #include "ui/views/mainview/RibbonTabs.h"
 
@@ -67,72 +66,60 @@ QWidget* GridButton(ViewModels::ViewOptionsViewModel* view)
     Bind::Check(show, TAREL_PROP(*view, ShowGrid));
     column->addWidget(show);
     auto* fields = new QWidget;
-    auto* gridLayout = new QGridLayout(fields);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    gridLayout->setHorizontalSpacing(10);
-    gridLayout->setVerticalSpacing(6);
-    gridLayout->setColumnStretch(0, 1);
-    gridLayout->setColumnMinimumWidth(1, 130);
+    QGridLayout* gridLayout = Form::Grid(fields, {0, 130}, {.RowGap = 6, .ColumnGap = 10});
     using Getter = Core::Decimal (ViewModels::ViewOptionsViewModel::*)() const;
     using Setter = void (ViewModels::ViewOptionsViewModel::*)(std::optional<Core::Decimal>);
     using Changed = void (ViewModels::ViewOptionsViewModel::*)();
     struct Row {
         const char* Key;
         const char* Name;
-        double Minimum;
+        Core::Decimal Minimum;
         Getter Read;
         Setter Write;
         Changed Signal;
     };
+    const Core::Decimal quarter = *Core::Decimal::Parse(QStringLiteral("0.25"));
     const Row rows[] = {
-        {"ViewGridSizeX", "GridSizeX", 0.25, &ViewModels::ViewOptionsViewModel::GridSizeX,
+        {"ViewGridSizeX", "GridSizeX", quarter, &ViewModels::ViewOptionsViewModel::GridSizeX,
          &ViewModels::ViewOptionsViewModel::SetGridSizeX, &ViewModels::ViewOptionsViewModel::GridSizeXChanged},
-        {"ViewGridSizeY", "GridSizeY", 0.25, &ViewModels::ViewOptionsViewModel::GridSizeY,
+        {"ViewGridSizeY", "GridSizeY", quarter, &ViewModels::ViewOptionsViewModel::GridSizeY,
          &ViewModels::ViewOptionsViewModel::SetGridSizeY, &ViewModels::ViewOptionsViewModel::GridSizeYChanged},
-        {"ViewGridOffsetX", "GridOffsetX", 0, &ViewModels::ViewOptionsViewModel::GridOffsetX,
+        {"ViewGridOffsetX", "GridOffsetX", Core::Decimal(0), &ViewModels::ViewOptionsViewModel::GridOffsetX,
          &ViewModels::ViewOptionsViewModel::SetGridOffsetX, &ViewModels::ViewOptionsViewModel::GridOffsetXChanged},
-        {"ViewGridOffsetY", "GridOffsetY", 0, &ViewModels::ViewOptionsViewModel::GridOffsetY,
+        {"ViewGridOffsetY", "GridOffsetY", Core::Decimal(0), &ViewModels::ViewOptionsViewModel::GridOffsetY,
          &ViewModels::ViewOptionsViewModel::SetGridOffsetY, &ViewModels::ViewOptionsViewModel::GridOffsetYChanged},
     };
     int r = 0;
     for (const auto& row : rows) {
         QLabel* label = Form::Text(QStringLiteral("fine"), Qt::AutoText);
         Bind::Text(label, QString::fromLatin1(row.Key));
-        auto* box = new RibbonNumberBox(2);
+        // A value typed outside the range is held at its nearest end when the entry ends, not dropped.
+        Controls::OptionalDecimalBox* box = Form::DecimalBox(row.Minimum, Core::Decimal(100), QStringLiteral("0.##"),
+                                                             *Core::Decimal::Parse(QStringLiteral("0.5")));
         box->setObjectName(QString::fromLatin1(row.Name));
         Styles::SetStyleClasses(box, QStringLiteral("fine"));
-        box->setRange(row.Minimum, 100);
-        // A value typed outside the range is held at its nearest end, not dropped.
-        box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-        box->setSingleStep(0.5);
-        box->setSuffix(QStringLiteral(" mm"));
+        box->setKeyboardTracking(false);
+        box->SetSuffix(QStringLiteral(" mm"));
         box->setFixedWidth(130);
         const Getter read = row.Read;
         const Setter write = row.Write;
         // Member-pointer calls through a plain pointer: GCC's UBSan misreads them on a reference member.
         ViewModels::ViewOptionsViewModel* model = view;
         Bind::Follow(
-            box, *model, [model, box, read] { box->SetOptionalValue((model->*read)().ToPlainString().toDouble()); },
-            row.Signal);
-        auto store = [model, box, write, read](std::optional<double> value) {
-            std::optional<Core::Decimal> exact;
-            if (value) exact = Core::Decimal::Parse(QString::number(*value, 'f', 2));
-            (model->*write)(exact);
-            box->SetOptionalValue((model->*read)().ToPlainString().toDouble());
-        };
-        QObject::connect(box, &RibbonNumberBox::Edited, box, store);
-        QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [store](double value) { store(value); });
+            box, *model, [model, box, read] { box->SetValue((model->*read)()); }, row.Signal);
+        // The view model keeps its value for an emptied box without a word, so the box shows it again.
+        QObject::connect(box, &Controls::OptionalDecimalBox::ValueEdited, box,
+                         [model, box, write, read](const Controls::OptionalDecimalBox::Value& value) {
+                             (model->*write)(value ? std::optional(value->Round(2)) : std::nullopt);
+                             box->SetValue((model->*read)());
+                         });
         gridLayout->addWidget(label, r, 0, Qt::AlignVCenter);
         gridLayout->addWidget(box, r, 1);
         ++r;
     }
     Bind::Enabled(fields, TAREL_GET(*view, ShowGrid));
     column->addWidget(fields);
-    auto* hint = new QLabel;
-    hint->setWordWrap(true);
-    Styles::SetStyleClasses(hint, QStringLiteral("muted tiny"));
-    Bind::Text(hint, QStringLiteral("ViewGridHint"));
-    column->addWidget(hint);
+    column->addWidget(Form::Wrapping(QStringLiteral("muted tiny"), QStringLiteral("ViewGridHint")));
     auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(flyout);
     menu->addAction(action);

@@ -2,9 +2,9 @@
 #include "ui/views/properties/PropertiesView.h"
 
 #include "ui/views/common/EditorLayout.h"
+#include "ui/views/common/RowDelegate.h"
 #include "ui/views/properties/PropertiesViewParts.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QListWidget>
@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 
 #include "ui/assets/Icons.h"
@@ -39,18 +38,13 @@ QWidget* Scrolled(QWidget* content)
 }
 
 // A font row: the kind's icon, the name, and a sample in that family.
-class FontRowDelegate : public QStyledItemDelegate {
+class FontRowDelegate : public RowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RowDelegate::RowDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        const QString name = base.text;
-        base.text.clear();
-        base.icon = QIcon();
-        QStyle* style = base.widget ? base.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
+        DrawBackground(painter, option, index);
+        const QString name = index.data(Qt::DisplayRole).toString();
 
         const bool printer = name == TextVM::PrinterEntry();
         const QRect r = option.rect.adjusted(8, 0, -8, 0);

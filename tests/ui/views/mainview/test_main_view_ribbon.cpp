@@ -3,6 +3,7 @@
 #include "app/services/AppSettings.h"
 #include "support/Widgets.h"
 #include "ui/controls/CodePanelView.h"
+#include "ui/controls/OptionalDecimalBox.h"
 #include "ui/views/about/AboutView.h"
 #include "ui/views/mainview/Ribbon.h"
 #include "ui/views/shell/DialogLayer.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-using TarelBarcode::UI::Views::RibbonNumberBox;
+using TarelBarcode::UI::Controls::OptionalDecimalBox;
 
 class MainViewRibbon : public MainViewFixture {
 protected:
@@ -107,7 +108,8 @@ TEST_F(MainViewRibbon, F1AndCtrlQActOnEveryTab)
 }
 
 // The flyout's number boxes hold what is typed within their ranges, write it to the view model
-// and show it as "0.## mm"; with the grid switched off they are disabled but keep their values.
+// when the entry ends or an arrow steps, and show it as "0.## mm"; with the grid switched off they
+// are disabled but keep their values.
 TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
 {
     struct Case {
@@ -136,11 +138,13 @@ TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
     auto value = [&](const char* name) { return (vm().ViewOptions().*getters.at(name))(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " <- " + c.typed);
-        auto* box = Find<RibbonNumberBox>(QString::fromLatin1(c.box));
+        auto* box = Find<OptionalDecimalBox>(QString::fromLatin1(c.box));
         ASSERT_NE(box, nullptr);
         box->setFocus();
         box->selectAll();
+        const TarelBarcode::Core::Decimal before = value(c.box);
         QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(value(c.box), before) << "nothing is passed on before the entry ends";
         QTest::keyClick(box, Qt::Key_Return);
         Pump();
         const double held = value(c.box).ToPlainString().toDouble();
@@ -150,12 +154,18 @@ TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
         } else {
             EXPECT_LE(held, 100.0);
             EXPECT_GE(held, 0.0);
-            EXPECT_EQ(box->value(), held);
+            EXPECT_EQ(box->CurrentValue(), value(c.box));
         }
     }
+    // A step of the arrows is written at once.
+    auto* sizeX = Find<OptionalDecimalBox>(QStringLiteral("GridSizeX"));
+    sizeX->setFocus();
+    QTest::keyClick(sizeX, Qt::Key_Up);
+    EXPECT_EQ(value("GridSizeX").ToPlainString(), QStringLiteral("0.75"));
+    EXPECT_EQ(sizeX->text(), QStringLiteral("0.75 mm"));
+    QTest::keyClick(sizeX, Qt::Key_Down);
     vm().ViewOptions().SetShowGrid(false);
     Pump();
-    auto* sizeX = Find<RibbonNumberBox>(QStringLiteral("GridSizeX"));
     EXPECT_FALSE(sizeX->isEnabled());
     EXPECT_EQ(sizeX->text(), QStringLiteral("0.25 mm"));
 }

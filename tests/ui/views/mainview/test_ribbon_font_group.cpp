@@ -2,9 +2,9 @@
 // selection, and that an edit through it changes the selected text as one undo step.
 #include "MainViewFixture.h"
 
+#include "ui/controls/OptionalDecimalBox.h"
 #include "ui/viewmodels/properties/PropertiesTables.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
-#include "ui/views/mainview/Ribbon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,10 +16,10 @@ namespace {
 
 using TarelBarcode::Core::LabelObject;
 using TarelBarcode::Core::TextObject;
+using TarelBarcode::UI::Controls::OptionalDecimalBox;
 using TarelBarcode::UI::ViewModels::PropertiesViewModel;
 using TarelBarcode::UI::ViewModels::TextPropertiesViewModel;
 using TarelBarcode::UI::ViewModels::PropertiesTables::SystemFontNames;
-using TarelBarcode::UI::Views::RibbonNumberBox;
 
 class RibbonFontGroup : public MainViewFixture {
 protected:
@@ -52,7 +52,7 @@ protected:
     int Steps() { return vm().Controller().History().UndoCount(); }
 
     QComboBox* Choice() { return Find<QComboBox>(QStringLiteral("FontChoice")); }
-    RibbonNumberBox* Size() { return Find<RibbonNumberBox>(QStringLiteral("FontSize")); }
+    OptionalDecimalBox* Size() { return Find<OptionalDecimalBox>(QStringLiteral("FontSize")); }
     QToolButton* Toggle(const char* name) { return Find<QToolButton>(QString::fromLatin1(name)); }
     QCheckBox* PrinterOnly() { return Find<QCheckBox>(QStringLiteral("PrinterFontsOnly")); }
 };
