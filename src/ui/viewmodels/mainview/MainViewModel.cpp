@@ -24,26 +24,6 @@ bool IsTabletFromEnvironment()
     return qEnvironmentVariable("TAREL_TABLET") == QLatin1String("1");
 }
 
-// The kind of a new variable as the properties panel's data choices name it; a name it doesn't
-// know makes a keyboard variable.
-NewVariableKind ChosenKind(const QString& name)
-{
-    static const std::pair<const char*, NewVariableKind> kinds[] = {
-        {"Keyboard", NewVariableKind::Keyboard},
-        {"Date", NewVariableKind::Date},
-        {"Time", NewVariableKind::Time},
-        {"Counter", NewVariableKind::Counter},
-        {"Formula", NewVariableKind::Formula},
-        {"Database", NewVariableKind::Database},
-        {"Rfid:EpcHex", NewVariableKind::RfidEpcHex},
-        {"Rfid:EpcUri", NewVariableKind::RfidEpcUri},
-        {"Rfid:TidRead", NewVariableKind::RfidTidRead},
-    };
-    for (const auto& [known, kind] : kinds)
-        if (name == QLatin1String(known)) return kind;
-    return NewVariableKind::Keyboard;
-}
-
 }  // namespace
 
 MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServices parts, QObject* parent)
@@ -83,8 +63,8 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
     properties_->SetHandlers({
         [this](const QString& key) { label_->Commit(key, true); },
         [this](Core::ImageObject& image) { Detach(editing_->ChangeImageAsync(&image)); },
-        [this](const QString& kind, Core::TextObject& text) {
-            Detach(variablesPanel_->CreateVariableAsync(ChosenKind(kind), text.Id));
+        [this](NewVariableKind kind, Core::TextObject& text) {
+            Detach(variablesPanel_->CreateVariableAsync(kind, text.Id));
         },
     });
     codePanel_->SetSendToPrinter(printing_->SendToPrinterCommand());

@@ -5,6 +5,7 @@
 #include "core/languages/PrinterLanguage.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintWarning.h"
+#include "ui/viewmodels/mainview/NewVariableKind.h"
 
 #include <QString>
 
@@ -49,7 +50,7 @@ struct PropertiesPanelHandlers {
     // After every applied edit, with the step key "<object Id>:<property>".
     std::function<void(const QString& key)> Changed;
     std::function<void(Core::ImageObject& image)> ChangeImageRequested;
-    std::function<void(const QString& variableKind, Core::TextObject& text)> NewVariableRequested;
+    std::function<void(NewVariableKind kind, Core::TextObject& text)> NewVariableRequested;
 };
 
 // What the main view model needs of the properties panel.

@@ -3,6 +3,7 @@
 #include "core/model/ClonePtr.h"
 #include "core/model/Variables.h"
 #include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/mainview/NewVariableKind.h"
 #include "ui/viewmodels/mainview/PartLinks.h"
 
 #include <QString>
@@ -36,9 +37,6 @@ struct VariableItem {
     // The kind's text key: "VarKeyboard", "VarDate", … ; "VarDatabase" for any other kind.
     static QString TypeKey(const Core::Variable* variable);
 };
-
-// The kinds of variable the panel makes, each RFID value its own: one button or choice each.
-enum class NewVariableKind { Keyboard, Date, Time, Counter, Formula, Database, RfidEpcHex, RfidEpcUri, RfidTidRead };
 
 // The siblings the variables panel works with; they must outlive it.
 struct VariablesPanelLinks {

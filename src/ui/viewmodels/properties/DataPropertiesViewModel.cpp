@@ -42,32 +42,33 @@ void DataPropertiesViewModel::BuildDataChoices()
     const Texts& t = Texts::Current();
     auto text = [&t](const char* key) { return t[QLatin1String(key)]; };
     auto header = [&](const char* key) {
-        return DataChoice{DataChoiceKind::Header, text(key), QString(), std::nullopt};
+        return DataChoice{DataChoiceKind::Header, text(key), QString(), std::nullopt, std::nullopt};
     };
-    auto fresh = [&](const char* key, const char* icon, const char* kind) {
-        return DataChoice{DataChoiceKind::New, text(key), QLatin1String(icon), QString::fromLatin1(kind)};
+    auto fresh = [&](const char* key, const char* icon, NewVariableKind kind) {
+        return DataChoice{DataChoiceKind::New, text(key), QLatin1String(icon), std::nullopt, kind};
     };
 
     std::vector<DataChoice> all;
-    all.push_back({DataChoiceKind::Fixed, text("DataFixed"), QStringLiteral("IconText"), std::nullopt});
+    all.push_back({DataChoiceKind::Fixed, text("DataFixed"), QStringLiteral("IconText"), std::nullopt, std::nullopt});
     const Core::LabelDocument* document = panel_.Document();
     const size_t variableCount = document ? document->Variables.size() : 0;
     if (variableCount > 0) {
         all.push_back(header("PanelVariables"));
         for (const auto& variable : document->Variables)
-            all.push_back({DataChoiceKind::Variable, variable->Name, VariableIcon(variable.get()), variable->Name});
+            all.push_back(
+                {DataChoiceKind::Variable, variable->Name, VariableIcon(variable.get()), variable->Name, std::nullopt});
     }
     all.push_back(header("DataNewVariable"));
-    all.push_back(fresh("VarKeyboard", "IconKeyboard", "Keyboard"));
-    all.push_back(fresh("VarDate", "IconCalendar", "Date"));
-    all.push_back(fresh("VarTime", "IconClock", "Time"));
-    all.push_back(fresh("VarCounter", "IconCounter", "Counter"));
-    all.push_back(fresh("VarFormula", "IconFormula", "Formula"));
-    all.push_back(fresh("VarDatabase", "IconDatabase", "Database"));
+    all.push_back(fresh("VarKeyboard", "IconKeyboard", NewVariableKind::Keyboard));
+    all.push_back(fresh("VarDate", "IconCalendar", NewVariableKind::Date));
+    all.push_back(fresh("VarTime", "IconClock", NewVariableKind::Time));
+    all.push_back(fresh("VarCounter", "IconCounter", NewVariableKind::Counter));
+    all.push_back(fresh("VarFormula", "IconFormula", NewVariableKind::Formula));
+    all.push_back(fresh("VarDatabase", "IconDatabase", NewVariableKind::Database));
     all.push_back(header("DataRfidTag"));
-    all.push_back(fresh("VarRfidEpcHex", "IconRfid", "Rfid:EpcHex"));
-    all.push_back(fresh("VarRfidEpcUri", "IconRfid", "Rfid:EpcUri"));
-    all.push_back(fresh("VarRfidTid", "IconRfid", "Rfid:TidRead"));
+    all.push_back(fresh("VarRfidEpcHex", "IconRfid", NewVariableKind::RfidEpcHex));
+    all.push_back(fresh("VarRfidEpcUri", "IconRfid", NewVariableKind::RfidEpcUri));
+    all.push_back(fresh("VarRfidTid", "IconRfid", NewVariableKind::RfidTidRead));
 
     // A header shows only above the first row of its group that passes.
     const QString query = dataSearch_.trimmed();
@@ -90,7 +91,7 @@ void DataPropertiesViewModel::BuildDataChoices()
     if (sourceIndex >= 1 && static_cast<size_t>(sourceIndex) <= variableCount) {
         const QString& name = document->Variables[static_cast<size_t>(sourceIndex - 1)]->Name;
         for (const DataChoice& row : all)
-            if (row.Kind == DataChoiceKind::Variable && row.Key == name) {
+            if (row.Kind == DataChoiceKind::Variable && row.VariableName == name) {
                 current = row;
                 break;
             }
@@ -109,7 +110,7 @@ void DataPropertiesViewModel::PickData(const DataChoice& choice)
             int index = 0;
             const auto& variables = document->Variables;
             for (size_t i = 0; i < variables.size(); ++i)
-                if (choice.Key && variables[i]->Name == *choice.Key) {
+                if (variables[i]->Name == choice.VariableName) {
                     index = static_cast<int>(i) + 1;
                     break;
                 }
@@ -119,7 +120,7 @@ void DataPropertiesViewModel::PickData(const DataChoice& choice)
     case DataChoiceKind::New: {
         auto* text = Core::ObjectAs<Core::TextObject>(panel_.SelectedObject());
         const auto& requested = panel_.Handlers().NewVariableRequested;
-        if (text && !text->Locked && choice.Key && requested) requested(*choice.Key, *text);
+        if (text && !text->Locked && choice.NewKind && requested) requested(*choice.NewKind, *text);
         break;
     }
     case DataChoiceKind::Header:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/Variables.h"
+#include "ui/viewmodels/mainview/NewVariableKind.h"
 #include "ui/viewmodels/properties/PropertiesPart.h"
 
 #include <QString>
@@ -17,7 +18,8 @@ struct DataChoice {
     DataChoiceKind Kind = DataChoiceKind::Header;
     QString Text;
     QString IconKey;  // empty for headers
-    std::optional<QString> Key;  // the variable's name, or the kind of a new variable
+    std::optional<QString> VariableName;  // of a variable row
+    std::optional<NewVariableKind> NewKind;  // of a new-variable row
     bool IsHeader() const { return Kind == DataChoiceKind::Header; }
     bool operator==(const DataChoice&) const = default;
 };

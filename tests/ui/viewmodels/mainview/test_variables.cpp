@@ -260,7 +260,7 @@ TEST_F(VariablesInWindowTest, AnAcceptedNewVariableStartsPlacingOrBindsTheAsking
     Core::LabelObject* text = Add(NewObjectKind::Text, 0, 0, "T");
     const int steps = vm->Controller().History().UndoCount();
     AcceptNextEditor(dialogs, seen, "Peso");
-    properties->handlers.NewVariableRequested("Keyboard", *Core::ObjectAs<Core::TextObject>(text));
+    properties->handlers.NewVariableRequested(NewVariableKind::Keyboard, *Core::ObjectAs<Core::TextObject>(text));
     EXPECT_TRUE(QTest::qWaitFor([&] { return vm->Controller().History().UndoCount() > steps; }, 2000));
     EXPECT_EQ(Core::ObjectAs<Core::TextObject>(text)->Source, Core::ValueSource::Variable("Peso"));
     EXPECT_EQ(vm->Controller().History().UndoCount(), steps + 1) << "variable and binding are one step";
@@ -270,28 +270,28 @@ TEST_F(VariablesInWindowTest, AnAcceptedNewVariableStartsPlacingOrBindsTheAsking
 TEST_F(VariablesInWindowTest, EachNewVariableChoiceOfThePropertiesPanelMakesItsOwnKind)
 {
     struct Case {
-        const char* choice;
+        NewVariableKind choice;
         Core::VariableKind kind;
         std::optional<Core::RfidValue> content;
     };
     using Core::RfidValue;
     using Core::VariableKind;
     const Case cases[] = {
-        {"Keyboard", VariableKind::Keyboard, {}},
-        {"Date", VariableKind::CurrentDate, {}},
-        {"Time", VariableKind::CurrentTime, {}},
-        {"Counter", VariableKind::Counter, {}},
-        {"Formula", VariableKind::Formula, {}},
-        {"Rfid:EpcHex", VariableKind::Rfid, RfidValue::EpcHex},
-        {"Rfid:EpcUri", VariableKind::Rfid, RfidValue::EpcUri},
-        {"Rfid:TidRead", VariableKind::Rfid, RfidValue::TidRead},
+        {NewVariableKind::Keyboard, VariableKind::Keyboard, {}},
+        {NewVariableKind::Date, VariableKind::CurrentDate, {}},
+        {NewVariableKind::Time, VariableKind::CurrentTime, {}},
+        {NewVariableKind::Counter, VariableKind::Counter, {}},
+        {NewVariableKind::Formula, VariableKind::Formula, {}},
+        {NewVariableKind::RfidEpcHex, VariableKind::Rfid, RfidValue::EpcHex},
+        {NewVariableKind::RfidEpcUri, VariableKind::Rfid, RfidValue::EpcUri},
+        {NewVariableKind::RfidTidRead, VariableKind::Rfid, RfidValue::TidRead},
     };
     auto* text = Core::ObjectAs<Core::TextObject>(Add(NewObjectKind::Text, 0, 0, "T"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.choice);
+        SCOPED_TRACE(static_cast<int>(c.choice));
         dialogs.Then("EditVariable");  // cancelled: the label stays as it is
         const size_t before = dialogs.calls.size();
-        properties->handlers.NewVariableRequested(QString::fromLatin1(c.choice), *text);
+        properties->handlers.NewVariableRequested(c.choice, *text);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.calls.size() > before; }, 2000));
         ASSERT_TRUE(dialogs.lastVariable);
         EXPECT_EQ(dialogs.lastVariable->Kind(), c.kind);
@@ -299,7 +299,7 @@ TEST_F(VariablesInWindowTest, EachNewVariableChoiceOfThePropertiesPanelMakesItsO
             EXPECT_EQ(std::optional(rfid->Content), c.content);
     }
     dialogs.Then("DataWizard");  // a field on a label without a source asks for one first
-    properties->handlers.NewVariableRequested(QStringLiteral("Database"), *text);
+    properties->handlers.NewVariableRequested(NewVariableKind::Database, *text);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.Done(); }, 2000));
     EXPECT_TRUE(vm->Controller().Document().Variables.empty());
 }

@@ -5,6 +5,7 @@ using namespace TarelBarcode::Testing;
 using UI::ViewModels::DataChoice;
 using UI::ViewModels::DataChoiceKind;
 using UI::ViewModels::DataPropertiesViewModel;
+using UI::ViewModels::NewVariableKind;
 using UI::ViewModels::PropertiesViewModel;
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(DataPicker, TheSearchKeepsAHeaderOnlyAboveItsFirstPassingRow)
         EXPECT_EQ(Rows(), c.rows) << c.search;
         // The current source is named even when the search hides it.
         ASSERT_TRUE(vm->Data().CurrentData().has_value());
-        EXPECT_EQ(vm->Data().CurrentData()->Key, QStringLiteral("Lot"));
+        EXPECT_EQ(vm->Data().CurrentData()->VariableName, QStringLiteral("Lot"));
     }
 }
 
@@ -79,16 +80,41 @@ TEST_F(DataPicker, VariableRowsCarryTheirKindsIcon)
     EXPECT_EQ(DataPropertiesViewModel::VariableIcon(nullptr), QStringLiteral("IconDatabase"));
 }
 
+TEST_F(DataPicker, EachNewVariableRowCarriesTheKindItNames)
+{
+    auto& t = Add<Core::TextObject>();
+    Select(t);
+    const std::pair<const char*, NewVariableKind> cases[] = {
+        {"VarKeyboard", NewVariableKind::Keyboard},
+        {"VarDate", NewVariableKind::Date},
+        {"VarTime", NewVariableKind::Time},
+        {"VarCounter", NewVariableKind::Counter},
+        {"VarFormula", NewVariableKind::Formula},
+        {"VarDatabase", NewVariableKind::Database},
+        {"VarRfidEpcHex", NewVariableKind::RfidEpcHex},
+        {"VarRfidEpcUri", NewVariableKind::RfidEpcUri},
+        {"VarRfidTid", NewVariableKind::RfidTidRead},
+    };
+    const auto& rows = vm->Data().DataChoices();
+    for (const auto& [key, kind] : cases) {
+        SCOPED_TRACE(key);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const DataChoice& c) { return c.Text == T(key); });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(row->Kind, DataChoiceKind::New);
+        EXPECT_EQ(row->NewKind, kind);
+    }
+}
+
 TEST_F(DataPicker, PickingBindsFixesOrAsksForANewVariable)
 {
     AddVariable<Core::KeyboardInputVariable>(QStringLiteral("Lot"));
-    std::vector<std::pair<QString, Core::TextObject*>> requests;
+    std::vector<std::pair<NewVariableKind, Core::TextObject*>> requests;
     UI::ViewModels::PropertiesPanelHandlers handlers;
     handlers.Changed = [this](const QString& key) {
         keys.push_back(key);
         vm->Refresh();
     };
-    handlers.NewVariableRequested = [&](const QString& kind, Core::TextObject& text) {
+    handlers.NewVariableRequested = [&](NewVariableKind kind, Core::TextObject& text) {
         requests.emplace_back(kind, &text);
     };
     vm->SetHandlers(handlers);
@@ -96,19 +122,20 @@ TEST_F(DataPicker, PickingBindsFixesOrAsksForANewVariable)
     auto& t = Add<Core::TextObject>();
     t.Source = Core::ValueSource::Fixed(QStringLiteral("A"));
     Select(t);
-    vm->Data().PickData({DataChoiceKind::Variable, QStringLiteral("Lot"), QString(), QStringLiteral("Lot")});
+    vm->Data().PickData(
+        {DataChoiceKind::Variable, QStringLiteral("Lot"), QString(), QStringLiteral("Lot"), std::nullopt});
     EXPECT_EQ(t.Source.VariableName, QStringLiteral("Lot"));
-    EXPECT_EQ(vm->Data().CurrentData()->Key, QStringLiteral("Lot"));
-    vm->Data().PickData({DataChoiceKind::Fixed, QString(), QString(), std::nullopt});
+    EXPECT_EQ(vm->Data().CurrentData()->VariableName, QStringLiteral("Lot"));
+    vm->Data().PickData({DataChoiceKind::Fixed, QString(), QString(), std::nullopt, std::nullopt});
     EXPECT_EQ(t.Source.Kind, Core::ValueSourceKind::Fixed);
     EXPECT_EQ(vm->Data().CurrentData()->Kind, DataChoiceKind::Fixed);
     EXPECT_EQ(keys, (std::vector<QString>{KeyOf(t, "SourceIndex"), KeyOf(t, "SourceIndex")}));
 
-    const DataChoice uri{DataChoiceKind::New, T("VarRfidEpcUri"), QStringLiteral("IconRfid"),
-                         QStringLiteral("Rfid:EpcUri")};
+    const DataChoice uri{DataChoiceKind::New, T("VarRfidEpcUri"), QStringLiteral("IconRfid"), std::nullopt,
+                         NewVariableKind::RfidEpcUri};
     vm->Data().PickData(uri);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].first, QStringLiteral("Rfid:EpcUri"));
+    EXPECT_EQ(requests[0].first, NewVariableKind::RfidEpcUri);
     EXPECT_EQ(requests[0].second, &t);
 
     t.Locked = true;

@@ -147,7 +147,7 @@ TEST_F(PropertiesInput, TheArrowsMoveThroughTheDataChoicesAndEnterPicksTheHighli
     for (const auto& choice : vm->Data().DataChoices()) {
         if (choice.IsHeader()) continue;
         ++downs;
-        if (choice.Key == QStringLiteral("Beta")) break;
+        if (choice.VariableName == QStringLiteral("Beta")) break;
     }
     for (int i = 0; i < downs; ++i) QTest::keyClick(search, Qt::Key_Down);
     ASSERT_GE(picker->HighlightedRow(), 0);

@@ -374,13 +374,15 @@ TEST_F(PropertiesViewPickers, AHeaderRowPicksNothingAndTheListKeepsNoSelection)
 
 TEST_F(PropertiesViewPickers, TheDataPickerAsksForANewVariable)
 {
-    std::vector<QString> requested;
+    std::vector<UI::ViewModels::NewVariableKind> requested;
     UI::ViewModels::PropertiesPanelHandlers handlers;
     handlers.Changed = [this](const QString& key) {
         keys.push_back(key);
         vm->Refresh();
     };
-    handlers.NewVariableRequested = [&](const QString& kind, Core::TextObject&) { requested.push_back(kind); };
+    handlers.NewVariableRequested = [&](UI::ViewModels::NewVariableKind kind, Core::TextObject&) {
+        requested.push_back(kind);
+    };
     vm->SetHandlers(handlers);
     auto& t = Add<Core::TextObject>();
     Select(t);
@@ -395,7 +397,7 @@ TEST_F(PropertiesViewPickers, TheDataPickerAsksForANewVariable)
     QTest::keyClicks(search, T("VarCounter"));
     QTest::keyClick(search, Qt::Key_Enter);
     EXPECT_FALSE(picker->isVisible());
-    EXPECT_EQ(requested, std::vector<QString>{QStringLiteral("Counter")});
+    EXPECT_EQ(requested, std::vector{UI::ViewModels::NewVariableKind::Counter});
 }
 
 TEST_F(PropertiesViewPickers, ASpecialCharacterReplacesTheSelectionAndTheCaretFollowsIt)
