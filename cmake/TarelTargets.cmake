@@ -57,18 +57,26 @@ function(tarel_tests name)
   endif()
 endfunction()
 
-# A test run on its own X server (xvfb-run), with the xcb platform; nothing is added without
-# xvfb-run. Usage: tarel_xvfb_test(<ctest name> <target> [ARGS ...] [ENVIRONMENT ...] [TIMEOUT s])
+# The command that runs a test on an X server of its own (empty without Xvfb). Xvfb picks the
+# display itself, so entries started side by side never take one number twice, as xvfb-run -a can.
+find_program(XVFB_PROGRAM Xvfb)
+if(XVFB_PROGRAM)
+  set(TAREL_XVFB_SESSION ${PROJECT_SOURCE_DIR}/tests/support/xvfb-session)
+else()
+  set(TAREL_XVFB_SESSION "")
+endif()
+
+# A test run on its own X server, with the xcb platform; nothing is added without Xvfb.
+# Usage: tarel_xvfb_test(<ctest name> <target> [ARGS ...] [ENVIRONMENT ...] [TIMEOUT s])
 function(tarel_xvfb_test name target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "ARGS;ENVIRONMENT" ${ARGN})
-  find_program(XVFB_RUN xvfb-run)
-  if(NOT XVFB_RUN)
+  if(NOT TAREL_XVFB_SESSION)
     return()
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 180)
   endif()
-  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:${target}> ${ARG_ARGS})
+  add_test(NAME ${name} COMMAND ${TAREL_XVFB_SESSION} -s "-screen 0 1400x900x24" $<TARGET_FILE:${target}> ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;${ARG_ENVIRONMENT}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
