@@ -7,12 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <QEventLoop>
-
-#include <qcoro/qcorotask.h>
-
-#include <exception>
-#include <optional>
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -26,36 +21,6 @@ inline QCoreApplication& TestApp()
     static char* argv[] = {name, nullptr};
     static auto* app = new UI::Services::GuardedApplication<QCoreApplication>(argc, argv);
     return *app;
-}
-
-namespace Detail {
-template <class T>
-QCoro::Task<> Run(QEventLoop& loop, bool& done, std::optional<T>& result, std::exception_ptr& error,
-                  QCoro::Task<T> task)
-{
-    try {
-        result = co_await std::move(task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-}
-}  // namespace Detail
-
-// Waits for a task in a nested loop and rethrows what it threw (QCoro's own waitFor never
-// returns when the task throws).
-template <class T>
-T Await(QCoro::Task<T>&& task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::optional<T> result;
-    std::exception_ptr error;
-    Detail::Run(loop, done, result, error, std::move(task));
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
 }
 
 // Runs the openssl command line; the test fails when it does.

@@ -3,6 +3,7 @@
 #include "app/services/IncomingFiles.h"
 #include "app/services/MakerSite.h"
 #include "app/services/UserManual.h"
+#include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +110,8 @@ protected:
 
 TEST_F(FilePickersTest, SaveDialogsSuggestNameExtensionAndTypes)
 {
-    QCoro::waitFor(FilePickers::SavePrintFileAsync(storage, "etiqueta", ".zpl"));
-    QCoro::waitFor(FilePickers::SaveLabelAsync(storage, "etiqueta"));
+    TarelBarcode::Testing::Await(FilePickers::SavePrintFileAsync(storage, "etiqueta", ".zpl"));
+    TarelBarcode::Testing::Await(FilePickers::SaveLabelAsync(storage, "etiqueta"));
     ASSERT_EQ(storage.asked.size(), 2u);
 
     const PickerOptions& print = storage.asked[0];
@@ -132,8 +133,8 @@ TEST_F(FilePickersTest, SaveDialogsSuggestNameExtensionAndTypes)
 
 TEST_F(FilePickersTest, OpenDialogsOfferTheirTypesInOrderAndCancelGivesNone)
 {
-    EXPECT_EQ(QCoro::waitFor(FilePickers::OpenLabelAsync(storage)), nullptr);
-    EXPECT_EQ(QCoro::waitFor(FilePickers::OpenImageAsync(storage)), nullptr);
+    EXPECT_EQ(TarelBarcode::Testing::Await(FilePickers::OpenLabelAsync(storage)), nullptr);
+    EXPECT_EQ(TarelBarcode::Testing::Await(FilePickers::OpenImageAsync(storage)), nullptr);
     ASSERT_EQ(storage.asked.size(), 2u);
     EXPECT_EQ(storage.asked[0].Title, "Abrir");
     ASSERT_EQ(storage.asked[0].Types.size(), 3u);
@@ -163,7 +164,7 @@ TEST_F(FilePickersTest, DataFileDialogFollowsTheProviderKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storage.asked.clear();
-        EXPECT_EQ(QCoro::waitFor(FilePickers::OpenDataFileAsync(storage, c.kind)), std::nullopt);
+        EXPECT_EQ(TarelBarcode::Testing::Await(FilePickers::OpenDataFileAsync(storage, c.kind)), std::nullopt);
         ASSERT_EQ(storage.asked.size(), 1u);
         EXPECT_EQ(storage.asked[0].Title, c.title);
         ASSERT_EQ(storage.asked[0].Types.size(), 2u);
@@ -181,15 +182,15 @@ TEST_F(FilePickersTest, LocalFileIsUsedInPlace)
     f.write("a;b\n");
     f.close();
     storage.answers = {LocalStorageFile::Of(path)};
-    EXPECT_EQ(QCoro::waitFor(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv)), path);
+    EXPECT_EQ(TarelBarcode::Testing::Await(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv)), path);
 }
 
 TEST_F(FilePickersTest, VirtualFilesOfTheSameNameGetPrivateCopiesOfTheirOwn)
 {
     storage.answers = {std::make_shared<VirtualFile>("datos.csv", "first"),
                        std::make_shared<VirtualFile>("datos.csv", "second")};
-    const auto first = QCoro::waitFor(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv));
-    const auto second = QCoro::waitFor(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv));
+    const auto first = TarelBarcode::Testing::Await(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv));
+    const auto second = TarelBarcode::Testing::Await(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv));
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
     EXPECT_EQ(QFileInfo(*first).fileName(), "datos.csv");
@@ -207,7 +208,7 @@ TEST_F(FilePickersTest, VirtualFilesOfTheSameNameGetPrivateCopiesOfTheirOwn)
 TEST_F(FilePickersTest, CopiesAreRemovedWhenNoProgramHoldsThem)
 {
     storage.answers = {std::make_shared<VirtualFile>("datos.csv", "mine")};
-    const auto mine = QCoro::waitFor(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv));
+    const auto mine = TarelBarcode::Testing::Await(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv));
     ASSERT_TRUE(mine);
     const QDir base(FilePickers::CopiesFolder());
     // Left by a program that crashed, one without a lock file, one another program holds, and
@@ -250,7 +251,7 @@ TEST_F(FilePickersTest, HostileNamesStayInsideTheCopyFolder)
     storage.answers = {std::make_shared<VirtualFile>("../../escape.csv", "x"),
                        std::make_shared<VirtualFile>("..", "y")};
     for (const char* expected : {"escape.csv", "datos"}) {
-        const auto copy = QCoro::waitFor(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv));
+        const auto copy = TarelBarcode::Testing::Await(FilePickers::OpenDataFileAsync(storage, DataProviderKind::Csv));
         ASSERT_TRUE(copy);
         EXPECT_EQ(QFileInfo(*copy).fileName(), expected);
         EXPECT_EQ(QFileInfo(QFileInfo(*copy).absolutePath()).absolutePath(), FilePickers::CopiesFolder());
@@ -260,13 +261,14 @@ TEST_F(FilePickersTest, HostileNamesStayInsideTheCopyFolder)
 TEST_F(FilePickersTest, FileFromPathOfAMissingFileDoesNotAskTheProvider)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(QCoro::waitFor(FilePickers::FileFromPathAsync(storage, dir.filePath("borrado.tlab"))), nullptr);
+    EXPECT_EQ(TarelBarcode::Testing::Await(FilePickers::FileFromPathAsync(storage, dir.filePath("borrado.tlab"))),
+              nullptr);
     EXPECT_EQ(storage.pathLookups, 0);
     const QString path = dir.filePath("ok.tlab");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    const StorageFile file = QCoro::waitFor(FilePickers::FileFromPathAsync(storage, path));
+    const StorageFile file = TarelBarcode::Testing::Await(FilePickers::FileFromPathAsync(storage, path));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->LocalPath(), path);
     EXPECT_EQ(storage.pathLookups, 1);
@@ -369,7 +371,8 @@ TEST(UserManual, OpensTheGuideBesideTheProgramElseTheDownloadsPageAndSaysWhereWh
         RecordingShell shell;
         shell.fileOpens = c.fileOpens;
         shell.pageOpens = c.pageOpens;
-        EXPECT_EQ(QCoro::waitFor(UserManual::OpenAsync(c.hasWindow ? &window : nullptr, shell, c.folder)), c.said);
+        EXPECT_EQ(TarelBarcode::Testing::Await(UserManual::OpenAsync(c.hasWindow ? &window : nullptr, shell, c.folder)),
+                  c.said);
         EXPECT_EQ(shell.opened, c.expected);
     }
 }
@@ -382,7 +385,7 @@ TEST(UserManual, TheBuiltGuideLiesBesideTheProgram)
     const QString folder = QStringLiteral(TAREL_TEST_PROGRAM_DIR);
     RecordingShell shell;
     const QObject window;
-    QCoro::waitFor(UserManual::OpenAsync(&window, shell, folder));
+    TarelBarcode::Testing::Await(UserManual::OpenAsync(&window, shell, folder));
     const QString guide = QDir(folder).filePath(UserManual::GuideFileName());
     ASSERT_EQ(shell.opened, QStringList{guide});
 

@@ -6,6 +6,7 @@
 #include "core/editing/ObjectFactory.h"
 #include "core/model/LabelObjects.h"
 #include "printing/PrintHistory.h"
+#include "support/AwaitTask.h"
 #include "support/LoopbackPrinter.h"
 #include "support/QtTestApp.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
@@ -76,9 +77,9 @@ protected:
     template <class T>
     static T Wait(QCoro::Task<T> task)
     {
-        return QCoro::waitFor(std::move(task));
+        return TarelBarcode::Testing::Await(std::move(task));
     }
-    static void Wait(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+    static void Wait(QCoro::Task<> task) { TarelBarcode::Testing::Await(std::move(task)); }
 
     // Runs the event loop until the condition holds or the time is up.
     template <class F>

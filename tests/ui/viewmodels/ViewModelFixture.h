@@ -4,6 +4,7 @@
 #include "app/services/AppSettingsStore.h"
 #include "core/editing/LabelEditing.h"
 #include "data/SqlServerProvider.h"
+#include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
@@ -155,7 +156,7 @@ protected:
     template <class T>
     static T Wait(QCoro::Task<T> task)
     {
-        return QCoro::waitFor(std::move(task));
+        return TarelBarcode::Testing::Await(std::move(task));
     }
 
     Core::LabelObject* Add(Core::NewObjectKind kind, int32_t x, int32_t y, const QString& name)

@@ -1,3 +1,4 @@
+#include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
@@ -106,7 +107,7 @@ TEST_F(AsyncCommandTest, CodeCanStartItWhileItRunsAndSeesTheFailure)
             threw = true;
         }
     };
-    QCoro::waitFor(awaitDirect());
+    TarelBarcode::Testing::Await(awaitDirect());
     EXPECT_TRUE(threw);
     EXPECT_FALSE(command.IsRunning());
 }

@@ -1,5 +1,6 @@
 #include "app/localization/Texts.h"
 #include "data/DataSourceException.h"
+#include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 #include "ui/viewmodels/data/DataErrors.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
@@ -146,7 +147,7 @@ protected:
         return cells;
     }
 
-    static void Load(DataViewerViewModel& viewer) { QCoro::waitFor(viewer.LoadAsync()); }
+    static void Load(DataViewerViewModel& viewer) { TarelBarcode::Testing::Await(viewer.LoadAsync()); }
 
     QTemporaryDir dir_;
     DataAccess access_{nullptr, {}};

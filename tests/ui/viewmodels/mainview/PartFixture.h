@@ -2,6 +2,7 @@
 
 #include "ui/viewmodels/ViewModelFixture.h"
 
+#include "support/AwaitTask.h"
 #include "ui/viewmodels/mainview/DocumentController.h"
 
 namespace TarelBarcode::Testing {
@@ -48,7 +49,7 @@ protected:
     template <class T>
     static T Wait(QCoro::Task<T> task)
     {
-        return QCoro::waitFor(std::move(task));
+        return TarelBarcode::Testing::Await(std::move(task));
     }
 
     Core::LabelObject* Add(Core::NewObjectKind kind, int32_t x, int32_t y, const QString& name)

@@ -5,6 +5,7 @@
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -68,7 +69,9 @@ protected:
             std::unique_lock lock(table->mutex);
             table->connections.push_back(c);
             table->passwords.push_back(password);
-            table->released.wait(lock, [&] { return !table->holdNextSession; });
+            // Held for a bounded time: a test that never lets go fails instead of hanging.
+            if (!table->released.wait_for(lock, std::chrono::seconds(30), [&] { return !table->holdNextSession; }))
+                throw DataSourceException("DataTimeout", "the held session was never let go");
             if (table->refuseLogin) throw *table->refuseLogin;
             return std::make_unique<TableSession>(table);
         };
@@ -236,6 +239,19 @@ TEST_F(GlobalStoreTest, ARefusedLoginShowsTheReasonWithoutThePasswordAndKeepsThe
     ASSERT_TRUE(settings.GlobalStore);
     EXPECT_EQ(settings.GlobalStore->Server, "srv");
     EXPECT_EQ(StoredSecret("global|srv|etiquetas|operador"), "clave");
+}
+
+TEST_F(GlobalStoreTest, ASaveWhosePasswordCantBeProtectedEndsWithTheFailure)
+{
+    // The key's folder can't be made: the configuration folder's place is taken by a file.
+    Write(Path("no-folder"), "x");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", Path("no-folder").toUtf8());
+    Fill("srv", "Etiquetas", "operador", "clave");
+    EXPECT_THROW(Save(), std::runtime_error);
+    qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_FALSE(store->GlobalBusy());
+    EXPECT_EQ(StoredSecret("global|srv|etiquetas|operador"), std::nullopt);
 }
 
 TEST_F(GlobalStoreTest, AnEmptyServerRemovesTheConnectionAndItsPasswordWithoutAServer)

@@ -1,6 +1,7 @@
 #include "app/localization/Texts.h"
 #include "data/CsvProvider.h"
 #include "printing/PrintHistory.h"
+#include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/viewmodels/printers/PrintHistoryViewModel.h"
@@ -92,7 +93,7 @@ protected:
         for (const auto& row : page->Rows()) labels << row.Label();
         return labels;
     }
-    static void Run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+    static void Run(QCoro::Task<> task) { TarelBarcode::Testing::Await(std::move(task)); }
 
     ScriptedDialogs dialogs;
     bool withDialogs = true;

@@ -6,6 +6,7 @@
 #include "support/QtTestApp.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 
+#include "support/AwaitTask.h"
 #include "support/HeldMonitorClock.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ protected:
         ASSERT_EQ(vm.Phase(), PrintPhase::Printing);
     }
     void Advance(std::chrono::milliseconds by) { now += by; }
-    static void Run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+    static void Run(QCoro::Task<> task) { TarelBarcode::Testing::Await(std::move(task)); }
 
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     PrintProgressViewModel vm{{[this] { return now; }, std::make_shared<HeldClock>()}, nullptr};

@@ -5,6 +5,7 @@
 #include "core/model/LabelObjects.h"
 #include "core/model/PrintJob.h"
 #include "printing/ZplEmulator.h"
+#include "support/AwaitTask.h"
 #include "support/ChangeSignals.h"
 #include "support/LoopbackPrinter.h"
 #include "support/PrivateCups.h"
@@ -90,7 +91,7 @@ protected:
         return std::make_unique<PrintersViewModel>(Store(std::move(printers)), Parts());
     }
 
-    static void Run(AsyncCommand* command) { QCoro::waitFor(command->ExecuteAsync()); }
+    static void Run(AsyncCommand* command) { TarelBarcode::Testing::Await(command->ExecuteAsync()); }
 
     QByteArray StoredFile() const
     {
@@ -874,7 +875,7 @@ TEST_F(PrintersScreenTest, DetectionResultsStayWithThePrinterThatWasAsked)
     vm->SetSelectedItem(vm->Items().at(0));
     QCoro::Task<> detection = vm->DetectCommand()->ExecuteAsync();
     vm->SetSelectedItem(vm->Items().at(1));
-    QCoro::waitFor(std::move(detection));
+    TarelBarcode::Testing::Await(std::move(detection));
     EXPECT_EQ(vm->Items().at(0)->Profile().Dpi, 600);
     EXPECT_EQ(vm->Items().at(0)->Profile().HasRfid, true);
     EXPECT_EQ(vm->Items().at(1)->Profile().Dpi, 203);

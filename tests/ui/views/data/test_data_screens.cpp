@@ -2,6 +2,7 @@
 #include "support/Widgets.h"
 
 #include "app/localization/Texts.h"
+#include "support/AwaitTask.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
 #include "ui/viewmodels/data/DataWizardViewModel.h"
@@ -315,7 +316,8 @@ TEST_F(DataScreens, ThePreviewOpensAtItsFirstColumnAfterBackAndNext)
     wizard->ConnectionStep().SetFilePath(WriteCsv("a;b;c;d;e;f;g;h;i;j\n1;2;3;4;5;6;7;8;9;10\n"));
     Next(view);
     ASSERT_EQ(wizard->CurrentStep(), Step::Fields) << wizard->Status().toStdString();
-    while (wizard->CurrentStep() != Step::Preview) Next(view);
+    for (int step = 0; step < 8 && wizard->CurrentStep() != Step::Preview; ++step) Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Preview) << wizard->Status().toStdString();
     auto* preview = Child<QTableWidget>(view, "Preview");
     QScrollBar* across = preview->horizontalScrollBar();
     ASSERT_GT(across->maximum(), 0) << "the columns fit: nothing to scroll";
@@ -543,7 +545,7 @@ TEST_F(DataScreenshots, EveryStepAndTheViewer)
         DataViewerViewModel model(label, access_);
         DataViewerWindow window(model);
         window.show();
-        QCoro::waitFor(model.LoadAsync());
+        TarelBarcode::Testing::Await(model.LoadAsync());
         Shoot(window, QStringLiteral("viewer"));
     }
     {

@@ -4,6 +4,7 @@
 #include "support/LoopbackPrinter.h"
 #include "ui/views/printers/PrintProgressView.h"
 
+#include "support/AwaitTask.h"
 #include "support/HeldMonitorClock.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST_F(PrintProgressPicture, EachPhase)
     auto end = [&] {
         if (watch && !watch->isReady()) {
             model.Stop();
-            QCoro::waitFor(std::move(*watch));
+            TarelBarcode::Testing::Await(std::move(*watch));
         }
         watch.reset();
     };
@@ -105,12 +106,12 @@ TEST_F(PrintProgressPicture, EachPhase)
     end();
 
     follow();
-    QCoro::waitFor(model.CancelAsync());
+    TarelBarcode::Testing::Await(model.CancelAsync());
     Save(page, QStringLiteral("progress-cancelled.png"));
     end();
 
     model.Start(spooler, 20);
-    QCoro::waitFor(model.WatchAsync(spooler, 1));
+    TarelBarcode::Testing::Await(model.WatchAsync(spooler, 1));
     Save(page, QStringLiteral("progress-sent.png"));
 
     model.Start(profile, 20);

@@ -7,6 +7,7 @@
 #include "support/Widgets.h"
 #include "ui/views/printers/PrintProgressView.h"
 
+#include "support/AwaitTask.h"
 #include "support/HeldMonitorClock.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ protected:
     {
         if (watch && !watch->isReady()) {
             model->Stop();
-            QCoro::waitFor(std::move(*watch));
+            TarelBarcode::Testing::Await(std::move(*watch));
         }
     }
     PrintProgressView& Panel(PrintProgressViewModel::Clocks clocks = {})
@@ -196,7 +197,7 @@ TEST_F(PrintProgressPanel, EachPhaseShowsItsIconBarNoteAndButtons)
         {"sent",
          [&] {
              model->Start(Network(closed, QStringLiteral("tspl")), 8);
-             QCoro::waitFor(model->WatchAsync(Network(closed, QStringLiteral("tspl")), 1));
+             TarelBarcode::Testing::Await(model->WatchAsync(Network(closed, QStringLiteral("tspl")), 1));
          },
          "check",
          false,
@@ -224,7 +225,7 @@ TEST_F(PrintProgressPanel, EachPhaseShowsItsIconBarNoteAndButtons)
             if (b->isVisible()) EXPECT_TRUE(b->isEnabled()) << c.name << " " << b->text().toStdString();
         if (watch) {
             model->Stop();
-            QCoro::waitFor(std::move(*watch));
+            TarelBarcode::Testing::Await(std::move(*watch));
             watch.reset();
         }
     }
@@ -326,7 +327,7 @@ TEST_F(PrintProgressPanel, FollowsAPrinterThroughPauseAProblemAndTheEnd)
         ASSERT_TRUE(WaitFor(PrintPhase::Printing, 4)) << c.name;
         printer->Script({Status(0)});
         ASSERT_TRUE(WaitFor(PrintPhase::Done, 5, 40s)) << c.name;
-        QCoro::waitFor(std::move(*watch));
+        TarelBarcode::Testing::Await(std::move(*watch));
         watch.reset();
 
         EXPECT_EQ(Child<QLabel>(view, "ProgressBigText")->text(), "5 of 5 printed") << c.name;
@@ -360,7 +361,7 @@ TEST_F(PrintProgressPanel, CancelSendsItsCommandOnce)
     // A second click while the first is under way does nothing.
     Child<QPushButton>(view, "ProgressCancel")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->Phase() == PrintPhase::Cancelled; }, 10000));
-    QCoro::waitFor(std::move(*watch));
+    TarelBarcode::Testing::Await(std::move(*watch));
     watch.reset();
     QTest::qWait(200);
     EXPECT_EQ(Count(printer, "~JA"), 1);
@@ -381,7 +382,7 @@ TEST_F(PrintProgressPanel, APrinterThatGoesSilentMidJobIsLostNeverDone)
     printer.Script({});
     // Six polls of 2 s without an answer, 0.7 s apart.
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->Phase() != PrintPhase::Printing; }, 40000));
-    QCoro::waitFor(std::move(*watch));
+    TarelBarcode::Testing::Await(std::move(*watch));
     watch.reset();
     EXPECT_EQ(model->Phase(), PrintPhase::Lost);
     EXPECT_EQ(model->Printed(), 2);
