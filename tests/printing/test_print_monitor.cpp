@@ -221,8 +221,7 @@ TEST(PrintMonitorSend, WorksWhileQtsGlobalPoolIsBusy)
     const bool finished = send.isFinished();
     release.set_value();
     for (auto& b : blockers) b.waitForFinished();
-    EXPECT_TRUE(finished);
-    send.waitForFinished();
+    ASSERT_TRUE(finished);
     EXPECT_TRUE(printer.WaitForEvent("~PP"));
 }
 

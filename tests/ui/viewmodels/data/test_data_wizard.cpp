@@ -1,5 +1,6 @@
 #include "app/localization/Texts.h"
 #include "core/model/TlabSerializer.h"
+#include "support/AwaitTask.h"
 #include "support/PrivateMariaDb.h"
 #include "support/QtTestApp.h"
 #include "ui/viewmodels/data/DataWizardViewModel.h"
@@ -87,7 +88,7 @@ protected:
                                                      [] { return std::vector<Data::OdbcDataSource>{}; });
     }
 
-    static void Wait(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+    static void Wait(QCoro::Task<> task) { TarelBarcode::Testing::Await(std::move(task)); }
 
     QTemporaryDir dir_;
     LabelDocument document_;
@@ -255,14 +256,16 @@ TEST_F(DataWizardTest, SqliteListsTablesPreviewsAndRefusesWrites)
     filter->SetOperatorIndex(static_cast<int>(DataFilterOperator::Greater));
     filter->SetFixedValue(QStringLiteral("3"));
     wizard->FilterStep().AddSort()->SetDirectionIndex(1);  // code, descending
-    while (wizard->CurrentStep() != Step::Preview) Wait(wizard->NextAsync());
+    for (int step = 0; step < 8 && wizard->CurrentStep() != Step::Preview; ++step) Wait(wizard->NextAsync());
+    ASSERT_EQ(wizard->CurrentStep(), Step::Preview) << wizard->Status().toStdString();
     EXPECT_EQ(wizard->PreviewStep().PreviewColumns(), (QStringList{"code", "name", "qty"}));
     ASSERT_EQ(wizard->PreviewStep().PreviewRecords().size(), 2);
     EXPECT_EQ(wizard->PreviewStep().PreviewRecords()[0].Cells.first(), QStringLiteral("C3"));
     EXPECT_EQ(wizard->PreviewStep().PreviewStatus(), QStringLiteral("2 records."));
 
     // Back on the table step, Next again without a change reads nothing and keeps the rows.
-    while (wizard->CurrentStep() != Step::Table) wizard->Back();
+    for (int step = 0; step < 8 && wizard->CurrentStep() != Step::Table; ++step) wizard->Back();
+    ASSERT_EQ(wizard->CurrentStep(), Step::Table);
     Wait(wizard->NextAsync());
     EXPECT_EQ(wizard->FilterStep().Filters().size(), 1);
     EXPECT_EQ(wizard->FilterStep().Filters()[0], filter);
@@ -280,7 +283,7 @@ TEST_F(DataWizardTest, QueryPlaceholdersAndPromptFiltersBecomeVariablesOnlyWhile
     wizard->TableStep().SetSql(
         QStringLiteral("SELECT code, name FROM items WHERE code <> {Code} OR code = {code} OR name = {lote}"));
     wizard->TableStep().SetSelectedTable(QStringLiteral("items"));
-    ASSERT_TRUE(QCoro::waitFor(wizard->LoadColumnsAsync())) << wizard->Status().toStdString();
+    ASSERT_TRUE(TarelBarcode::Testing::Await(wizard->LoadColumnsAsync())) << wizard->Status().toStdString();
     ASSERT_EQ(wizard->NewVariables().size(), 1u);
     EXPECT_EQ(wizard->NewVariables()[0]->Name, QStringLiteral("Code"));
 
@@ -345,7 +348,7 @@ TEST_F(DataWizardTest, ApplyKeepsFieldVariablesUsedAnywhere)
     document_.DataSource->Filters.push_back(filter);
 
     auto wizard = Wizard(DataProviderKind::Csv);
-    ASSERT_TRUE(QCoro::waitFor(wizard->LoadColumnsAsync())) << wizard->Status().toStdString();
+    ASSERT_TRUE(TarelBarcode::Testing::Await(wizard->LoadColumnsAsync())) << wizard->Status().toStdString();
     for (auto* field : wizard->FieldsStep().Fields()) field->SetIsSelected(field->Name() == QStringLiteral("a"));
     wizard->FilterStep().AddFilter()->SetField(QStringLiteral("a"));
     Wait(wizard->FinishAsync());
@@ -500,7 +503,8 @@ TEST_F(DataWizardOnMariaDb, BindsWithAFilterAndASortAndRemembersAsWished)
     filter->SetFixedValue(QStringLiteral("4"));
     auto* sort = wizard->FilterStep().AddSort();
     sort->SetField(QStringLiteral("nombre"));
-    while (wizard->CurrentStep() != Step::Preview) Wait(wizard->NextAsync());
+    for (int step = 0; step < 8 && wizard->CurrentStep() != Step::Preview; ++step) Wait(wizard->NextAsync());
+    ASSERT_EQ(wizard->CurrentStep(), Step::Preview) << wizard->Status().toStdString();
     ASSERT_EQ(wizard->PreviewStep().PreviewRecords().size(), 3) << wizard->Status().toStdString();
     EXPECT_EQ(wizard->PreviewStep().PreviewRecords()[0].Cells[1], QStringLiteral("Eje"));
     EXPECT_EQ(wizard->PreviewStep().PreviewRecords()[2].Cells[1], QStringLiteral("Tuerca"));

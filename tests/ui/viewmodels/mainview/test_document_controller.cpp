@@ -77,7 +77,7 @@ TEST_F(DocumentControllerTest, HistoryKeepsAtMostTwoHundredSteps)
     }
     EXPECT_EQ(label.History().UndoCount(), DocumentController::UndoCapacity);
     int undone = 0;
-    while (label.CanUndo()) {
+    while (label.CanUndo() && undone <= DocumentController::UndoCapacity) {
         label.Undo();
         ++undone;
     }

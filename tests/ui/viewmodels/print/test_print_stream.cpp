@@ -474,7 +474,8 @@ public:
         if (value == QString("R%1").arg(Core::JobStream::DefaultSlice)) {
             std::unique_lock lock(holdMutex_);
             reached_ = true;
-            released_.wait(lock, [this] { return release_; });
+            // Bounded: a test that never releases fails on what it sees instead of hanging.
+            released_.wait_for(lock, std::chrono::seconds(30), [this] { return release_; });
         }
         return WatchingRenderer::Render(o, d, value, dpi, problem);
     }
@@ -628,6 +629,16 @@ TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds
     }
 }
 
+// Waits a bounded time for work on a thread of its own. Work that has not ended is let go, not
+// waited for when its future goes, so that a fault fails the test instead of hanging it.
+template <class T>
+bool EndsWithin(std::future<T>& work, std::chrono::milliseconds limit)
+{
+    if (work.wait_for(limit) == std::future_status::ready) return true;
+    new std::future<T>(std::move(work));  // never waited for
+    return false;
+}
+
 // The window's clock counts while the worker moves from one stream to the next: it never waits
 // for the worker, which may be held up asking its stream.
 TEST(SentLabels, ACountNeverWaitsForTheWorker)
@@ -664,13 +675,19 @@ TEST(SentLabels, ACountNeverWaitsForTheWorker)
     sent.Add(300, 3, {{100, 1}, {200, 1}, {300, 1}});
     SlowStream stream;
     sent.Follow(&stream);
-    std::thread worker([&] { sent.Follow(nullptr); });
-    while (stream.Asked() == 0) std::this_thread::yield();
+    std::future<void> worker = std::async(std::launch::async, [&] { sent.Follow(nullptr); });
+    const auto askedBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stream.Asked() == 0 && std::chrono::steady_clock::now() < askedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool asked = stream.Asked() > 0;
     std::future<int64_t> count = std::async(std::launch::async, [&] { return sent.Count(); });
     const bool answered = count.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    // Released before any check, so that a failure ends the test instead of holding the worker.
     stream.Release();
-    worker.join();
+    ASSERT_TRUE(EndsWithin(worker, std::chrono::seconds(10))) << "the worker never finished following";
+    ASSERT_TRUE(asked) << "the worker never asked its stream";
     ASSERT_TRUE(answered) << "the count waited for the worker";
+    ASSERT_TRUE(EndsWithin(count, std::chrono::seconds(10))) << "the count never came back";
     EXPECT_EQ(count.get(), 1);
     EXPECT_EQ(sent.Count(), 1);
 }

@@ -75,7 +75,7 @@ TEST_F(DialogLayerTest, ACardIsACentredBoxAndAScreenFillsTheLayer)
     const QImage shot = host.grab().toImage();
     EXPECT_LT(shot.pixelColor(5, 5).lightness(), 200);
     // Closed while the outcomes live, so both waits end.
-    while (layer->HandleBack()) Settle();
+    for (int open = 0; open < 10 && layer->HandleBack(); ++open) Settle();
     EXPECT_TRUE(screen.Ready() && card.Ready());
 }
 
@@ -122,7 +122,7 @@ TEST_F(DialogLayerTest, AFrameFollowsASkinChange)
             << TarelBarcode::Core::EnumName(skin).toStdString();
     }
     Skins::Apply(before);
-    while (layer->HandleBack()) Settle();
+    for (int open = 0; open < 10 && layer->HandleBack(); ++open) Settle();
     EXPECT_TRUE(done.Ready());
 }
 
