@@ -24,7 +24,10 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace TarelBarcode::UI::Services {
 
@@ -125,9 +128,46 @@ KeyFileKeySource::KeyFileKeySource(std::optional<QString> path)
     : path_(path.value_or(QDir(DefaultFolder()).filePath(QStringLiteral("secretos.key"))))
 {}
 
+namespace {
+
+// A key file shorter than a key and this young is one another program is still writing in
+// place; it is waited for, briefly, instead of being taken as damaged.
+constexpr std::chrono::seconds KeyBeingMadeAge{10};
+constexpr std::chrono::milliseconds KeyWaitLimit{3000};
+constexpr std::chrono::milliseconds KeyWaitStep{20};
+
+bool BeingMade(const QString& path)
+{
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime);
+    return st.st_size < KeyBytes && age < KeyBeingMadeAge;
+}
+
+void SyncFolder(const QString& folder)
+{
+    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Puts the complete file under its name unless a file is there already; false when one is.
+bool PlaceWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (link(from.constData(), to.constData()) == 0) return true;
+    if (errno == EEXIST) return false;
+    // Some file systems have no hard links; renaming that refuses an existing name is as safe.
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<QByteArray> KeyFileKeySource::Key(bool create)
 {
-    if (!PrivateFiles::EnsureFolder(QFileInfo(path_).path())) return std::nullopt;
+    const QString folder = QFileInfo(path_).path();
+    if (!PrivateFiles::EnsureFolder(folder)) return std::nullopt;
     auto read = [this]() -> std::optional<QByteArray> {
         const auto bytes = PrivateFiles::ReadOwned(path_, 4096, true);
         if (!bytes) return std::nullopt;
@@ -135,19 +175,32 @@ std::optional<QByteArray> KeyFileKeySource::Key(bool create)
         if (key.size() != KeyBytes) return std::nullopt;
         return key;
     };
-    if (auto key = read()) return key;
+    auto readOrWait = [&]() -> std::optional<QByteArray> {
+        const auto end = std::chrono::steady_clock::now() + KeyWaitLimit;
+        for (;;) {
+            if (auto key = read()) return key;
+            if (!BeingMade(path_) || std::chrono::steady_clock::now() >= end) return std::nullopt;
+            std::this_thread::sleep_for(KeyWaitStep);
+        }
+    };
+    if (auto key = readOrWait()) return key;
     if (!create || QFileInfo::exists(path_) || QFileInfo(path_).isSymLink()) return std::nullopt;
-    const int fd = PrivateFiles::CreateExclusive(path_);
-    if (fd < 0) return read();  // another process made it first
+
+    // Written whole under a name of its own first, so that a reader never meets half a key, and
+    // only then put in place: when two programs make a key at once, the first one placed is kept.
+    const QString temporary = path_ + QStringLiteral(".nueva-") + QString::fromLatin1(RandomBytes(8).toHex());
+    const int fd = PrivateFiles::CreateExclusive(temporary);
+    if (fd < 0) return std::nullopt;
     const QByteArray key = RandomBytes(KeyBytes);
     const QByteArray text = key.toBase64() + '\n';
     const bool ok = write(fd, text.constData(), static_cast<size_t>(text.size())) == text.size();
     const bool synced = fsync(fd) == 0;
     close(fd);
-    if (!ok || !synced) {
-        QFile::remove(path_);
-        return std::nullopt;
-    }
+    const QByteArray from = QFile::encodeName(temporary), to = QFile::encodeName(path_);
+    const bool placed = ok && synced && PlaceWithoutReplacing(from, to);
+    unlink(from.constData());  // the link made, or a write that failed
+    if (!placed) return readOrWait();  // another program placed its key first
+    SyncFolder(folder);
     return key;
 }
 

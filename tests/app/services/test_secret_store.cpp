@@ -11,11 +11,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <latch>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -286,6 +290,61 @@ TEST_F(SecretStoreTest, AesGcmWithAKeyFileRoundTripsAndRefusesTamperedOrForeignB
     chmod(QFile::encodeName(keyPath).constData(), 0644);
     EXPECT_EQ(protector->Unprotect(blob), std::nullopt);
     EXPECT_ANY_THROW(protector->Protect("x"));
+}
+
+TEST_F(SecretStoreTest, AKeyFileStillBeingWrittenIsWaitedForAndADamagedOneIsLeftAlone)
+{
+    const QString keyPath = QDir(dir.path()).filePath(QStringLiteral("TarelBarcode/secretos.key"));
+    const QByteArray key(32, 'k');
+    for (const bool create : {true, false}) {
+        SCOPED_TRACE(create ? "making a key" : "only reading one");
+        QDir(QFileInfo(keyPath).path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(keyPath).path()));
+        // Made empty and written a moment later, as another program may leave it meanwhile.
+        const int fd = ::open(QFile::encodeName(keyPath).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        std::thread writer([fd, text = key.toBase64() + '\n'] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(::write(fd, text.constData(), text.size()), text.size());
+            ::close(fd);
+        });
+        const auto found = KeyFileKeySource(keyPath).Key(create);
+        writer.join();
+        EXPECT_EQ(found, key);
+    }
+
+    // A short key file from long ago is damaged, not being made: no wait, and no new key over it.
+    WriteAll(keyPath, "corto\n");
+    const struct timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(keyPath).constData(), old), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(KeyFileKeySource(keyPath).Key(true), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(ReadAll(keyPath), "corto\n");
+}
+
+TEST_F(SecretStoreTest, MakersOfTheFirstKeyAtOnceAllGetTheOneKeyPlacedAndLeaveNoOtherFile)
+{
+    constexpr int Makers = 6;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const QString keyPath = QDir(dir.path()).filePath(QStringLiteral("round%1/secretos.key").arg(round));
+        std::latch start(Makers);
+        std::vector<std::optional<QByteArray>> keys(Makers);
+        std::vector<std::thread> makers;
+        for (int i = 0; i < Makers; ++i)
+            makers.emplace_back([&, i] {
+                start.arrive_and_wait();
+                keys[i] = KeyFileKeySource(keyPath).Key(true);
+            });
+        for (std::thread& maker : makers) maker.join();
+        const auto placed = KeyFileKeySource(keyPath).Key(false);
+        ASSERT_TRUE(placed);
+        for (const auto& key : keys) EXPECT_EQ(key, placed);
+        EXPECT_EQ(Mode(keyPath), 0600);
+        EXPECT_EQ(QDir(QFileInfo(keyPath).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("secretos.key")});
+    }
 }
 
 // Runs inside a private session bus with an unlocked keyring (started by the test below).
