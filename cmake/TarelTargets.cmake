@@ -36,8 +36,9 @@ function(tarel_tests name)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarel_qt_test tarel_test_paths GTest::gtest GTest::gmock
-                                        GTest::gtest_main)
+  # tarel_test_main gives each test process a home of its own.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarel_qt_test tarel_test_paths tarel_test_main GTest::gtest
+                                        GTest::gmock)
   # One way of printing Qt values in failure messages for every test program.
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinting.h)
   set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
@@ -92,6 +93,8 @@ function(tarel_test_support)
   target_link_libraries(tarel_test_paths PUBLIC Qt6::Core)
   target_compile_definitions(tarel_test_paths PRIVATE TAREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                                                       TAREL_ARTEFACTS="${CMAKE_BINARY_DIR}/artefacts")
+  add_library(tarel_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(tarel_test_main PUBLIC GTest::gtest GTest::gmock)
 endfunction()
 
 # A definition that holds a path of this build, given only to the target's sources that name it.
