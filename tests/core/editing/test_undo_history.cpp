@@ -69,6 +69,25 @@ TEST_F(UndoHistoryTest, UndoForgetsTheKey)
     EXPECT_EQ(doc.Setup.Width, 100000);
 }
 
+TEST_F(UndoHistoryTest, TypingInOneFieldAfterASaveIsAStepOfItsOwn)
+{
+    SetWidth(1000);
+    history.Commit(doc, QString("width"));
+    doc.Name = QString("etiqueta");
+    history.MarkSaved(doc);
+    const QByteArray saved = Bytes();
+
+    SetWidth(2000);
+    EXPECT_TRUE(history.Commit(doc, QString("width")));
+    EXPECT_EQ(history.UndoCount(), 2) << "the edit after the save was merged into the one before it";
+    ASSERT_TRUE(history.Undo(doc));
+    EXPECT_EQ(Bytes(), saved);
+    // Further back, the name the file was saved under stays.
+    ASSERT_TRUE(history.Undo(doc));
+    EXPECT_EQ(doc.Setup.Width, 100000);
+    EXPECT_EQ(doc.Name, QString("etiqueta"));
+}
+
 TEST(UndoHistory, CapacityKeepsTheNewestSteps)
 {
     LabelDocument doc;
