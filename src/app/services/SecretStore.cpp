@@ -184,7 +184,9 @@ std::optional<QByteArray> KeyFileKeySource::Key(bool create)
         }
     };
     if (auto key = readOrWait()) return key;
-    if (!create || QFileInfo::exists(path_) || QFileInfo(path_).isSymLink()) return std::nullopt;
+    if (!create) return std::nullopt;
+    // One placed since it was read is taken; one that can't be read is never replaced.
+    if (QFileInfo::exists(path_) || QFileInfo(path_).isSymLink()) return read();
 
     // Written whole under a name of its own first, so that a reader never meets half a key, and
     // only then put in place: when two programs make a key at once, the first one placed is kept.
