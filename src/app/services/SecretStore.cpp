@@ -308,8 +308,11 @@ std::optional<FileSecretStore::Map> FileSecretStore::Read(const QString& path)
         ::close(fd);
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes || file.error() != QFileDevice::NoError) return std::nullopt;
+    // As many bytes as the file holds, not the most it may hold: read() makes room for all it
+    // is asked for, and each save reads the file again.
+    if (info.st_size > MaxFileBytes) return std::nullopt;
+    const QByteArray bytes = file.read(qint64(info.st_size) + 1);
+    if (bytes.size() > info.st_size || file.error() != QFileDevice::NoError) return std::nullopt;
     const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!json.is_object()) return std::nullopt;
     Map map;
