@@ -26,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DataReadRequest request;
     request.Binding.Provider = TarelBarcode::Core::DataProviderKind::Csv;
     request.Binding.Connection = connection;
+    // Pieces of a few kilobytes, not the program's megabytes: each input then costs its own
+    // bytes instead of a fresh large buffer, and records cross the pieces' edges. The memory
+    // budget is one the fuzzer's own limit leaves room for.
+    static const CsvProvider provider(qint64(256) << 20, 4096);
     try {
-        CheckTable(CsvProvider().Read(request, {}));
+        CheckTable(provider.Read(request, {}));
     } catch (const DataSourceException&) {}
     return 0;
 }

@@ -16,6 +16,10 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 using namespace TarelBarcode::UI::Services;
 using namespace TarelBarcode::Fuzzing;
 
@@ -52,9 +56,19 @@ bool WholeFileReads(const QByteArray& bytes)
     return json.is_object() && bytes.size() <= 16 * 1024 * 1024;
 }
 
+// The names of the files set aside, read straight from the folder: a listing through QDir's
+// name filters costs more than the store's own work.
 QStringList SetAside()
 {
-    return QDir(QFileInfo(FilePath()).path()).entryList({QStringLiteral("secretos.dat.ilegible-*")}, QDir::Files);
+    QStringList names;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(QFile::encodeName(QFileInfo(FilePath()).path()).toStdString(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("secretos.dat.ilegible-") && entry.is_regular_file(error))
+            names << QString::fromStdString(name);
+    }
+    return names;
 }
 
 QMap<QString, QString> Readable(const QByteArray& bytes, ISecretProtector& protector)
