@@ -11,6 +11,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <string>
+#include <vector>
+
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Fuzzing;
 
@@ -57,34 +60,64 @@ Json BaseLabel()
     return ParseJson(bytes.constData(), bytes.constData() + bytes.size(), TlabSerializer::MaxDepth);
 }
 
-void Mutate(Json& value, FuzzedDataProvider& in)
+// The base label's text cut at its numbers (all but the schema version): the text between them
+// and each number as written. An input then only joins pieces instead of copying, changing and
+// writing the whole label again, which cost more than reading and checking it.
+struct CutLabel {
+    std::vector<std::string> Between;  // one more than the numbers
+    std::vector<std::string> Numbers;
+};
+
+void MarkNumbers(Json& value, std::vector<std::string>& numbers)
 {
+    static const std::string marker = "\x01#\x01";
     if (value.is_object()) {
         for (auto& [key, child] : value.items())
-            if (key != "schemaVersion") Mutate(child, in);
+            if (key != "schemaVersion") MarkNumbers(child, numbers);
         return;
     }
     if (value.is_array()) {
-        for (auto& child : value) Mutate(child, in);
+        for (auto& child : value) MarkNumbers(child, numbers);
         return;
     }
-    if (!value.is_number() || in.remaining_bytes() == 0 || in.ConsumeIntegralInRange<int>(0, 3) != 0) return;
+    if (!value.is_number()) return;
+    numbers.push_back(value.dump());
+    value = marker;
+}
+
+CutLabel Cut()
+{
+    Json label = BaseLabel();
+    CutLabel cut;
+    MarkNumbers(label, cut.Numbers);
+    // The marker as the writer escapes it, quotes included.
+    const std::string written = "\"\\u0001#\\u0001\"";
+    const std::string text = DumpJson(label);
+    size_t from = 0;
+    for (size_t at; (at = text.find(written, from)) != std::string::npos; from = at + written.size())
+        cut.Between.push_back(text.substr(from, at - from));
+    cut.Between.push_back(text.substr(from));
+    if (cut.Between.size() != cut.Numbers.size() + 1) Finding("the base label's numbers were not all found");
+    return cut;
+}
+
+// The number the bytes choose in place of one of the label's: most stay, the others become a
+// hostile value (0, -1, the ends of 16, 32 and 64 bits, fractions).
+std::string Number(const std::string& original, FuzzedDataProvider& in)
+{
+    if (in.remaining_bytes() == 0 || in.ConsumeIntegralInRange<int>(0, 3) != 0) return original;
     static const int64_t hostile[] = {0,     -1,    1,         2,          32767,           32768,
                                       65535, 65536, -32768,    2147483647, -2147483647 - 1, 200000000,
                                       4000,  4001,  INT64_MAX, INT64_MIN};
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
-        value = hostile[in.ConsumeIntegralInRange<size_t>(0, std::size(hostile) - 1)];
-        break;
+        return Json(hostile[in.ConsumeIntegralInRange<size_t>(0, std::size(hostile) - 1)]).dump();
     case 1:
-        value = in.ConsumeIntegral<int32_t>();
-        break;
+        return Json(in.ConsumeIntegral<int32_t>()).dump();
     case 2:
-        value = in.ConsumeIntegralInRange<int32_t>(-10, 100000);
-        break;
+        return Json(in.ConsumeIntegralInRange<int32_t>(-10, 100000)).dump();
     default:
-        value = in.ConsumeFloatingPointInRange<double>(-1e6, 1e6);
-        break;
+        return Json(in.ConsumeFloatingPointInRange<double>(-1e6, 1e6)).dump();
     }
 }
 
@@ -92,11 +125,13 @@ void Mutate(Json& value, FuzzedDataProvider& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const Json base = BaseLabel();
+    static const CutLabel cut = Cut();
     FuzzedDataProvider in(data, size);
-    Json label = base;
-    Mutate(label, in);
-    const std::string text = DumpJson(label);
+    std::string text = cut.Between.front();
+    for (size_t i = 0; i < cut.Numbers.size(); ++i) {
+        text += Number(cut.Numbers[i], in);
+        text += cut.Between[i + 1];
+    }
     CheckLabel(text.data(), static_cast<qsizetype>(text.size()));
     return 0;
 }
