@@ -610,6 +610,35 @@ TEST(JsonLayer, NestingPastTheLimitIsRefusedAndTheTreeIsTheLibrarysOwn)
     EXPECT_EQ(repeated["a"], Json::array({2}));
 }
 
+TEST(TlabSerializer, FontSizesOutsideTheModelAreRefused)
+{
+    // A size counts as a height in micrometres, which must be a model length.
+    struct Case {
+        double points;
+        bool refused;
+    };
+    const Case cases[] = {{-9.3e18, true}, {7e6, true}, {-7e6, true}, {6e6, false}, {-3, false}, {0, false}};
+    for (const Case& c : cases) {
+        LabelDocument doc;
+        auto text = std::make_unique<TextObject>();
+        text->Font.SizePoints = c.points;
+        doc.Objects.push_back(std::move(text));
+        const QByteArray bytes = Write(std::move(doc));
+        if (!c.refused) {
+            EXPECT_EQ(ObjectAs<TextObject>(TlabSerializer::Deserialize(bytes).Objects[0].get())->Font.SizePoints,
+                      c.points);
+            continue;
+        }
+        ExpectFailure(bytes, TlabError::InvalidFormat, "a size past the model's");
+        try {
+            TlabSerializer::Deserialize(bytes);
+        } catch (const TlabFormatException& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("$.objects[0].font.sizePoints")))
+                << e.what();
+        }
+    }
+}
+
 TEST(TlabSerializer, EveryTruncationFailsCleanly)
 {
     const QByteArray bytes = Write(FullDocument());
