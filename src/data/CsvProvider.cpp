@@ -271,7 +271,9 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
             if (pending.isEmpty()) {
                 pending = std::move(text);
             } else {
-                if (pending.capacity() < size) pending.reserve(size);
+                // Grown to the size it needs, not to the next power of two; room a cut from the
+                // front left is used as it stands.
+                if (HeldBytes(pending) < 2 * qint64(size)) pending.reserve(size);
                 pending += text;
                 text = QString();
             }
