@@ -83,6 +83,37 @@ void UndoStep(benchmark::State& state)
     }
 }
 
+// Labels of 5 MB: rectangles, and a member the reader ignores that holds empty objects.
+QByteArray ManyRectangles()
+{
+    Core::LabelDocument doc;
+    for (int i = 0; i < 10000; ++i) {
+        auto box = std::make_unique<Core::RectangleObject>();
+        box->Name = QStringLiteral("Caja%1").arg(i);
+        box->X = box->Y = 1000 + i % 1000;
+        box->Width = box->Height = 2000;
+        doc.Objects.push_back(std::move(box));
+    }
+    return Core::TlabSerializer::Serialize(doc);
+}
+
+QByteArray IgnoredEmptyObjects()
+{
+    QByteArray junk = R"({"schemaVersion":1,"junk":[)" + QByteArray("{},").repeated((5 << 20) / 3);
+    junk.back() = ']';
+    return junk + "}";
+}
+
+void Open(benchmark::State& state, const QByteArray& data)
+{
+    for (auto _ : state) {
+        auto back = Core::TlabSerializer::Deserialize(data);
+        benchmark::DoNotOptimize(back.Objects.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * data.size());
+    state.counters["mib"] = double(data.size()) / double(1 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +121,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("undo/commit_text_edit_2mib_picture (target_ms_max=1)", CommitEdit)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("undo/step_2mib_picture (target_ms_max=1)", UndoStep)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("label_file/open/5mb_of_rectangles (target_ms_max=1000)", Open, ManyRectangles())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("label_file/open/5mb_of_ignored_empty_objects (target_ms_max=1000)", Open,
+                                 IgnoredEmptyObjects())
+        ->Unit(benchmark::kMillisecond);
     for (auto& [name, doc] : Bench::AllLabels()) {
         benchmark::RegisterBenchmark(("label_file/write/" + name).c_str(), Write, doc)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("label_file/read/" + name).c_str(), Read, doc)->Unit(benchmark::kMicrosecond);

@@ -36,6 +36,12 @@ bool IsOdd(char16_t c)
     return (c >= 0x7F && c < 0xA0) || c == 0xFFFD;
 }
 
+// The bytes a text's buffer takes, with the room before its start that a cut from the front leaves.
+qint64 HeldBytes(const QString& text)
+{
+    return 2 * qint64(text.data_ptr().constAllocatedCapacity());
+}
+
 // Records of delimited text into a cell store, a piece of text at a time: a record the piece
 // cuts off is left for the next piece. Each cell is written once from its span of the text;
 // a quote opens quoting wherever the field is still empty, a lone quote inside closes it and
@@ -69,7 +75,7 @@ public:
                 return start;
             }
             EndRecord();
-            if ((records & 0xFFF) == 0) Check(seen_ + i);
+            if ((records & 0xFFF) == 0) Check(seen_ + i, held_);
             if (i >= n) return n;
             if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n') ++i;
             if (++i >= n) return n;
@@ -85,6 +91,12 @@ public:
             FileProviders::TooLarge(qint64(std::min(double(used) * share, 9e18)));
         }
     }
+    // What the cells built from this many characters may take while they are built: two bytes
+    // each in a block the open record outgrows, three in the block half as large again that
+    // takes it over.
+    static qint64 BuildCost(qsizetype characters) { return 5 * qint64(characters); }
+    // What the reader holds besides the cells while it feeds text.
+    void Hold(qint64 bytes) { held_ = bytes; }
     void Taken(qsizetype characters) { seen_ += characters; }
     void Expect(qsizetype characters) { expected_ = characters; }
     qint64 Needed() const
@@ -184,6 +196,7 @@ private:
     qsizetype width_ = 0;
     qint64 cells_ = 0;
     qsizetype seen_ = 0, expected_ = 0;
+    qint64 held_ = 0;
 };
 
 }  // namespace
@@ -247,28 +260,36 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
             }
             characters += text.size();
             if (!field) field = HoldsAField(text);
-            if (pending.isEmpty())
+            // Refused before the peak: the pieces held, the pending text as it grows, the cells
+            // so far and those the records built from the pending text will need, last piece too.
+            const qsizetype size = pending.size() + text.size();
+            const qint64 peak = qint64(bytes.capacity()) + HeldBytes(text)
+                + std::max(HeldBytes(pending), 2 * qint64(size)) + Records::BuildCost(size)
+                + (records ? records->Needed() : 0);
+            if (peak > memoryBudget_)
+                FileProviders::TooLarge(qint64(std::min(double(peak) * double(fileSize) / double(read), 9e18)));
+            if (pending.isEmpty()) {
                 pending = std::move(text);
-            else
+            } else {
+                // Grown to the size it needs, not to the next power of two; room a cut from the
+                // front left is used as it stands.
+                if (HeldBytes(pending) < 2 * qint64(size)) pending.reserve(size);
                 pending += text;
+                text = QString();
+            }
             if (!records) {
-                // The first ten lines choose the delimiter; until they are there the text only
-                // piles up, and counts against the budget as it does.
-                if (!last && pending.count(u'\n') < 10) {
-                    const qint64 held = 2 * qint64(pending.capacity());
-                    if (held > memoryBudget_)
-                        FileProviders::TooLarge(qint64(std::min(double(held) * double(fileSize) / double(read), 9e18)));
-                    continue;
-                }
+                // The first ten lines choose the delimiter; until they are there the text only piles up.
+                if (!last && pending.count(u'\n') < 10) continue;
                 records.emplace(DelimiterOf(connection.Delimiter, pending), connection.HasHeader, true, memoryBudget_);
             }
             records->Expect(qsizetype(double(characters) * double(fileSize) / double(std::max<qint64>(read, 1))));
+            records->Hold(qint64(bytes.capacity()) + HeldBytes(text) + HeldBytes(pending));
             const qsizetype taken = records->Feed(pending, last);
             records->Taken(taken);
             // A record longer than a piece is looked at again only once twice as much is there.
             want = taken > 0 ? pieceBytes_ : std::min<qint64>(want * 2, qint64(1) << 30);
             pending.remove(0, taken);
-            records->Check(qsizetype(characters) - pending.size(), 2 * qint64(pending.capacity()));
+            records->Check(qsizetype(characters) - pending.size(), HeldBytes(pending));
         }
         if (retry) {
             encoding = QStringLiteral("windows-1252");

@@ -38,8 +38,14 @@ void CellStore::MakeRoom(qsizetype length)
         old.Used = openStart_;
     }
     block.Used = openLength_;
+    // A block that held only the open row is left behind empty: the new one takes its place, so
+    // one long row never holds every block it outgrew.
+    const bool onlyTheOpenRow = !blocks_.empty() && openStart_ == 0;
     openStart_ = 0;
-    blocks_.push_back(std::move(block));
+    if (onlyTheOpenRow)
+        blocks_.back() = std::move(block);
+    else
+        blocks_.push_back(std::move(block));
 }
 
 void CellStore::EndRow()

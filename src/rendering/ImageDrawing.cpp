@@ -14,6 +14,8 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace TarelBarcode::Rendering::Steps {
@@ -28,6 +30,41 @@ bool IsRasterFormat(const QByteArray& format)
     static const std::array<QByteArray, 8> formats{"png", "jpeg", "jpg", "gif", "bmp", "ico", "webp", "wbmp"};
     const QByteArray lower = format.toLower();
     return std::find(formats.begin(), formats.end(), lower) != formats.end();
+}
+
+// The width and height a PNG or JPEG header declares, read from the bytes: the decoders refuse
+// sizes past their own limits before they say what the size is.
+std::optional<std::pair<int64_t, int64_t>> DeclaredSize(const QByteArray& bytes)
+{
+    // Big-endian, of count bytes from i; the caller knows they are there.
+    const auto big = [&bytes](qsizetype i, int count) {
+        int64_t v = 0;
+        for (int k = 0; k < count; ++k) v = v << 8 | uint8_t(bytes[i + k]);
+        return v;
+    };
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n") && bytes.size() >= 24 && bytes.mid(12, 4) == "IHDR")
+        return std::pair{big(16, 4), big(20, 4)};
+    if (!bytes.startsWith("\xFF\xD8")) return std::nullopt;
+    for (qsizetype i = 2; i + 1 < bytes.size();) {
+        if (uint8_t(bytes[i]) != 0xFF) return std::nullopt;
+        const uint8_t marker = uint8_t(bytes[i + 1]);
+        if (marker == 0xFF) {
+            ++i;  // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9 || i + 4 > bytes.size()) return std::nullopt;
+        // Start of frame: length, precision, height, width; DHT (C4), JPG (C8) and DAC (CC) share the range.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (i + 9 > bytes.size()) return std::nullopt;
+            return std::pair{big(i + 7, 2), big(i + 5, 2)};
+        }
+        i += 2 + big(i + 2, 2);
+    }
+    return std::nullopt;
 }
 
 // Weights are in 1/4096; rows filtered across keep 8 bits below the integer, so a column's sum
@@ -219,6 +256,14 @@ QImage DecodeImage(const QByteArray& bytes, bool* tooLarge)
     if (announced.isValid() && !MonoBitmap::FitsLimits(announced.width(), announced.height())) {
         *tooLarge = true;
         return {};
+    }
+    if (!announced.isValid()) {
+        const auto declared = DeclaredSize(bytes);
+        if (declared && declared->first > 0 && declared->second > 0
+            && !MonoBitmap::FitsLimits(declared->first, declared->second)) {
+            *tooLarge = true;
+            return {};
+        }
     }
     QImage picture;
     if (!reader.read(&picture) || picture.isNull()) return {};

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Data;
 using namespace TarelBarcode::Data::Testing;
@@ -221,6 +227,67 @@ TEST(CsvProvider, FilesBeyondTheMemoryBudgetAreRefused)
     WriteFile(path, "a" + QByteArray(30000, ',') + QByteArray("\nx").repeated(20000));
     EXPECT_EQ(KeyOf([&] { CsvProvider(4 << 20).Read(request, {}); }), "DataFileTooLarge");
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAREL_ADDRESS_SANITIZER
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(TAREL_ADDRESS_SANITIZER)
+// In a child process with room for the budget and 8 MB more: 0 when the file reads or is refused
+// as too large, 1 when memory ran out first.
+static int ReadWithinTheBudget(const DataReadRequest& request, qint64 budget)
+{
+    // Large buffers are mapped and unmapped, so a freed one leaves no room behind.
+    mallopt(M_MMAP_THRESHOLD, 1 << 16);
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max =
+        rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(budget) + (rlim_t{8} << 20);
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    try {
+        const QString key = KeyOf([&] { CsvProvider(budget, 64 << 10).Read(request, {}); });
+        return key == u"(none)" || key == u"DataFileTooLarge" ? 0 : 3;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+}
+
+TEST(CsvProviderDeathTest, ALongRecordIsRefusedBeforeItsPeakPassesTheBudget)
+{
+    // Its pending text, the cells built from it and the pieces read count before they are taken,
+    // on the last piece too: a line of 6 MB under a 16 MB budget needs more than twice that.
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"one line, no break", QByteArray(6 << 20, 'x')},
+        {"one quoted field of doubled quotes", '"' + QByteArray("a\"\"").repeated(2 << 20) + '"'},
+        {"ten short lines, then one long one", QByteArray("a,b\n").repeated(10) + QByteArray(6 << 20, 'x')},
+        {"a long line that fits", QByteArray("a,b\n").repeated(10) + QByteArray(1 << 20, 'x')},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("larga.csv"));
+        WriteFile(path, c.bytes);
+        DataReadRequest request;
+        request.Binding.Connection->FilePath = path;
+        EXPECT_EXIT(std::_Exit(ReadWithinTheBudget(request, 16 << 20)), ::testing::ExitedWithCode(0), "") << c.name;
+    }
+    const QString path = dir.filePath(QStringLiteral("cabe.csv"));
+    WriteFile(path, QByteArray("a,b\n").repeated(10) + QByteArray(1 << 20, 'x'));
+    DataReadRequest request;
+    request.Binding.Connection->FilePath = path;
+    const DataTableResult read = CsvProvider(16 << 20, 64 << 10).Read(request, {});
+    ASSERT_EQ(read.Rows.size(), 10);
+    EXPECT_EQ(read.Rows.Cell(9, 0).size(), 1 << 20);
+}
+#endif
 
 TEST(CsvProvider, ReadsInPiecesAsItReadsWhole)
 {

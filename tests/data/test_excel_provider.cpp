@@ -311,6 +311,24 @@ TEST(ExcelProvider, SheetsBeyondTheMemoryBudgetAreRefused)
                   {QStringLiteral("xl/sharedStrings.xml"), "<sst>" + QByteArray("<si/>").repeated(200000) + "</sst>"}});
     EXPECT_EQ(KeyOf([&] { ExcelProvider(4 << 20).Read(RequestFor(path, std::nullopt, false), {}); }),
               "DataFileTooLarge");
+
+    // Their characters count too, with no cell using them: 50 texts of 100,000 characters take 10 MB,
+    // past a 4 MB budget.
+    struct Texts {
+        int count, length;
+        const char* expected;
+    };
+    for (const Texts& t : {Texts{50, 100000, "DataFileTooLarge"}, Texts{50, 10000, "(none)"}}) {
+        const QByteArray item = "<si><t>" + QByteArray(t.length, 'x') + "</t></si>";
+        const QString texts =
+            WriteZip(dir, "largos.xlsx",
+                     {{QStringLiteral("xl/_rels/workbook.xml.rels"), Rels},
+                      {QStringLiteral("xl/workbook.xml"), Workbook(R"(<sheet name="Hoja" r:id="rId1"/>)")},
+                      {QStringLiteral("xl/worksheets/sheet1.xml"), Sheet("")},
+                      {QStringLiteral("xl/sharedStrings.xml"), "<sst>" + item.repeated(t.count) + "</sst>"}});
+        EXPECT_EQ(KeyOf([&] { ExcelProvider(4 << 20).Read(RequestFor(texts, std::nullopt, false), {}); }), t.expected)
+            << t.count << " texts of " << t.length;
+    }
 }
 
 TEST(ExcelProvider, NumbersAndDates)

@@ -127,6 +127,29 @@ TEST_F(RenderImages, PathsThatAreNoImageFileGiveImageNotFound)
     }
 }
 
+QByteArray BigEndian(uint32_t v)
+{
+    const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : type + data) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return BigEndian(uint32_t(data.size())) + type + data + BigEndian(~crc);
+}
+
+// A grey PNG header announcing this size, and no pixels.
+QByteArray PngHeader(uint32_t width, uint32_t height)
+{
+    return QByteArray("\x89PNG\r\n\x1A\n")
+        + PngChunk("IHDR", BigEndian(width) + BigEndian(height) + QByteArray("\x08\0\0\0\0", 5)) + PngChunk("IEND", {});
+}
+
 TEST_F(RenderImages, PicturesPastTheSizeCapAreNamedTooLarge)
 {
     // A bitmap file header announcing 40,000 by 1 pixels, past the longest side a graphic takes.
@@ -138,15 +161,35 @@ TEST_F(RenderImages, PicturesPastTheSizeCapAreNamedTooLarge)
     put(40, 4), put(40000, 4), put(1, 4), put(1, 2), put(24, 2), put(0, 4), put(120000, 4);
     put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
     bmp += QByteArray(120000, '\0');
+    // A JPEG frame header of 65,535 by 1 pixels.
+    const QByteArray jpeg =
+        QByteArray("\xFF\xD8\xFF\xE0\0\x04\0\0\xFF\xC0\0\x0B\x08\0\x01\xFF\xFF\x01\x01\x11\0\xFF\xD9", 23);
 
-    ImageObject fromFile = Image();
-    fromFile.FilePath = Write("ancha.bmp", bmp);
-    ImageObject embedded = Image();
-    embedded.ResourceId = "R";
-    for (const auto& [name, image] : {std::pair{"file", fromFile}, std::pair{"resource", embedded}}) {
-        const auto r = RenderObject(image, std::nullopt, 203, WithResource("R", bmp));
-        EXPECT_FALSE(r.Graphic) << name;
-        EXPECT_EQ(r.Problem, GraphicProblem::TooLarge) << name;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        GraphicProblem problem;
+    };
+    const Case cases[] = {
+        {"a bitmap of 40,000 by 1", bmp, GraphicProblem::TooLarge},
+        // The decoder refuses that size before it says what it is.
+        {"a PNG of 1 by 2,000,000,000", PngHeader(1, 2000000000), GraphicProblem::TooLarge},
+        {"a JPEG of 65,535 by 1", jpeg, GraphicProblem::TooLarge},
+        {"a PNG of 0 by 0 is broken, not large", PngHeader(0, 0), GraphicProblem::ImageNotFound},
+        {"a PNG cut inside its header", PngHeader(1, 2000000000).left(20), GraphicProblem::ImageNotFound},
+        {"a JPEG without its frame", jpeg.left(8) + "\xFF\xD9", GraphicProblem::ImageNotFound},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ImageObject fromFile = Image();
+        fromFile.FilePath = Write(QStringLiteral("imagen%1").arg(++n), c.bytes);
+        ImageObject embedded = Image();
+        embedded.ResourceId = "R";
+        for (const auto& [where, image] : {std::pair{"file", fromFile}, std::pair{"resource", embedded}}) {
+            const auto r = RenderObject(image, std::nullopt, 203, WithResource("R", c.bytes));
+            EXPECT_FALSE(r.Graphic) << c.name << ", " << where;
+            EXPECT_EQ(r.Problem, c.problem) << c.name << ", " << where;
+        }
     }
 }
 

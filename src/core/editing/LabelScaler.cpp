@@ -45,7 +45,8 @@ void LabelScaler::Scale(LabelObject& object, double sx, double sy)
     switch (object.Kind()) {
     case ObjectKind::Text: {
         auto& text = static_cast<TextObject&>(object);
-        text.Font.SizePoints = std::max(RoundToTenth(text.Font.SizePoints * m), 4.0);
+        // Never past what a label file reads back.
+        text.Font.SizePoints = std::clamp(RoundToTenth(text.Font.SizePoints * m), 4.0, FontRef::MaxPoints);
         break;
     }
     case ObjectKind::Barcode:

@@ -56,7 +56,10 @@ QString LabelValidator::Millimeters(int64_t micrometres)
 QString LabelValidator::OneDecimal(double value)
 {
     if (!std::isfinite(value)) return QString::number(value);
-    return Tenths(static_cast<int64_t>(std::round(value * 10.0)));
+    // Past what 64 bits of tenths hold, a double has no decimals left to show.
+    const double tenths = std::round(value * 10.0);
+    if (!(std::abs(tenths) < 9.2e18)) return QString::number(value, 'f', 0);
+    return Tenths(static_cast<int64_t>(tenths));
 }
 
 std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document, int32_t dpi)

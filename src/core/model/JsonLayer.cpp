@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace TarelBarcode::Core {
 
@@ -17,17 +18,101 @@ public:
     {}
 };
 
+// Builds the tree as the parser reads it and refuses nesting past the limit as it opens. A parse
+// callback would do the same at a cost that grows with every earlier sibling, and an object's
+// member search with every earlier member: both made a long array or a wide object quadratic.
+class TreeBuilder {
+public:
+    TreeBuilder(Json& root, int maxDepth) : root_(root), maxDepth_(maxDepth) {}
+
+    bool null() { return Put(Json(nullptr)); }
+    bool boolean(bool value) { return Put(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return Put(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Put(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return Put(Json(value)); }
+    bool string(Json::string_t& value) { return Put(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return Put(Json(std::move(value))); }
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool key(Json::string_t& name)
+    {
+        open_.back().Key = std::move(name);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_array() { return Close(); }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error)
+    {
+        throw error;
+    }
+
+private:
+    // Past this many members an object finds a repeated name through an index.
+    static constexpr size_t Indexed = 16;
+    struct Level {
+        Json* Value;
+        Json::string_t Key;
+        std::unordered_map<std::string, size_t> Index;
+    };
+
+    bool Open(Json container)
+    {
+        if (int(open_.size()) >= maxDepth_) throw DepthExceeded(maxDepth_);
+        Json* placed = Place(std::move(container));
+        open_.push_back(Level{placed, {}, {}});
+        return true;
+    }
+    bool Close()
+    {
+        open_.pop_back();
+        return true;
+    }
+    bool Put(Json value)
+    {
+        Place(std::move(value));
+        return true;
+    }
+    // A repeated name keeps its first place and takes the last value, as the library's own parse does.
+    Json* Place(Json value)
+    {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Level& level = open_.back();
+        if (level.Value->is_array()) {
+            auto& items = level.Value->get_ref<Json::array_t&>();
+            items.push_back(std::move(value));
+            return &items.back();
+        }
+        auto& members = level.Value->get_ref<Json::object_t&>();
+        if (members.size() < Indexed) {
+            for (auto& member : members)
+                if (member.first == level.Key) return &(member.second = std::move(value));
+        } else {
+            if (level.Index.empty())
+                for (size_t i = 0; i < members.size(); ++i) level.Index.emplace((members.begin() + i)->first, i);
+            const auto [at, added] = level.Index.emplace(level.Key, members.size());
+            if (!added) return &((members.begin() + at->second)->second = std::move(value));
+        }
+        members.emplace_back(std::move(level.Key), std::move(value));
+        return &members.back().second;
+    }
+
+    Json& root_;
+    const int maxDepth_;
+    std::vector<Level> open_;
+};
+
 }  // namespace
 
 Json ParseJson(const char* begin, const char* end, int maxDepth)
 {
-    const Json::parser_callback_t guard = [maxDepth](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
-            && depth >= maxDepth)
-            throw DepthExceeded(maxDepth);
-        return true;
-    };
-    return Json::parse(begin, end, guard, true, false);
+    Json root;
+    TreeBuilder builder(root, maxDepth);
+    Json::sax_parse(begin, end, &builder, Json::input_format_t::json, true, false);
+    return root;
 }
 
 std::string DumpJson(const Json& value)

@@ -190,6 +190,8 @@ public:
         }
         out[name] = ToJson(value);
     }
+    // A number the model takes only from low to high; written as it is.
+    void Within(const char* name, const double& value, double, double) { (*this)(name, value); }
     // Information for readers of the file; never read back.
     template <class T>
     void WriteOnly(const char* name, const T& value)
@@ -217,6 +219,14 @@ public:
     void Nullable(const char* name, T& value)
     {
         (*this)(name, value);
+    }
+    void Within(const char* name, double& value, double low, double high)
+    {
+        const auto it = in_.find(name);
+        if (it == in_.end()) return;
+        const std::string path = path_ + "." + name;
+        FromJson(*it, value, path);
+        if (value < low || value > high) ContractFailure(path, "the number is out of range");
     }
     template <class T>
     void WriteOnly(const char*, const T&)

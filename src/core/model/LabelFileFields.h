@@ -21,7 +21,7 @@ void VisitFields(V& v, FontRef& f)
     v("isPrinterFont", f.IsPrinterFont);
     v.Nullable("printerFontId", f.PrinterFontId);
     v("family", f.Family);
-    v("sizePoints", f.SizePoints);
+    v.Within("sizePoints", f.SizePoints, -FontRef::MaxPoints, FontRef::MaxPoints);
 }
 
 template <class V>

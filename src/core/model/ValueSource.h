@@ -44,6 +44,8 @@ struct FontRef {
     std::optional<QString> PrinterFontId = QStringLiteral("0");
     std::optional<QString> Family;
     double SizePoints = 10.0;
+    // The largest size whose height in micrometres is still a model length.
+    static constexpr double MaxPoints = 2147483647.0 * 72.0 / 25400.0;
     bool operator==(const FontRef&) const = default;
 };
 

@@ -110,6 +110,11 @@ TEST(LabelScaler, LengthsSaturateAtBothEnds)
     LabelScaler::Scale(*nan, std::nan(""), 1.0);
     EXPECT_EQ(nan->X, 0);
     EXPECT_EQ(nan->Y, 100);
+
+    // A font size stops at the largest one a label file reads back.
+    auto text = Text("Texto", 0, 10.0);
+    LabelScaler::Scale(*text, 1e7, 1e7);
+    EXPECT_EQ(text->Font.SizePoints, FontRef::MaxPoints);
 }
 
 TEST(LabelScaler, Barcodes)

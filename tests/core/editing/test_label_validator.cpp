@@ -143,6 +143,22 @@ TEST(LabelValidator, MillimetresWithOneDecimal)
     for (const auto& c : cases) EXPECT_EQ(LabelValidator::Millimeters(c.micrometres), c.expected) << c.micrometres;
 }
 
+TEST(LabelValidator, SizesWithOneDecimal)
+{
+    // Halves away from zero; a size past what tenths in 64 bits hold is shown whole.
+    struct Case {
+        double points;
+        const char* expected;
+    };
+    const Case cases[] = {{3.45, "3.5"},
+                          {4, "4"},
+                          {-0.04, "0"},
+                          {-2.25, "-2.3"},
+                          {-9.3e18, "-9300000000000000000"},
+                          {9.3e18, "9300000000000000000"}};
+    for (const auto& c : cases) EXPECT_EQ(LabelValidator::OneDecimal(c.points), c.expected) << c.points;
+}
+
 TEST(LabelValidator, MergeDropsRepeatsAndPutsErrorsFirst)
 {
     const auto a = PrintWarning::Of(WarningCode::ObjectPartlyOutside, QString("A"), QString("1"));

@@ -1,3 +1,4 @@
+#include "core/model/JsonLayer.h"
 #include "core/model/TlabSerializer.h"
 
 #include <gtest/gtest.h>
@@ -559,6 +560,83 @@ TEST(TlabSerializer, DeepGroupsReopenAndHostileNestingIsRefused)
     QByteArray balanced =
         QByteArray(R"({"schemaVersion":1,"x":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
     ExpectFailure(balanced, TlabError::InvalidFormat, "5000 nested arrays");
+}
+
+TEST(TlabSerializer, LongArraysAndWideObjectsOpen)
+{
+    // A million empty objects in a member the label ignores, and an object of 200,000 members.
+    QByteArray junk = "[" + QByteArray("{},").repeated(1000000);
+    junk.back() = ']';
+    QByteArray wide = "{";
+    for (int i = 0; i < 200000; ++i) wide += "\"k" + QByteArray::number(i) + "\":0,";
+    wide.back() = '}';
+    const QByteArray bytes = R"({"schemaVersion":1,"name":"Envio","junk":)" + junk + R"(,"wide":)" + wide + "}";
+    EXPECT_EQ(TlabSerializer::Deserialize(bytes).Name, "Envio");
+}
+
+TEST(JsonLayer, NestingPastTheLimitIsRefusedAndTheTreeIsTheLibrarysOwn)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool refused;
+    };
+    std::string many = R"({"a":1,)";
+    for (int i = 0; i < 40; ++i) many += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    many += R"("a":[2],"k3":{"x":null}})";
+    const Case cases[] = {
+        {"three levels", "[[[1]]]", false},
+        {"four levels", "[[[[1]]]]", true},
+        {"an object at the fourth level", R"({"a":[{"b":{}}]})", true},
+        {"brackets inside texts do not nest", R"([["[[[[\"{{", {"{{{{":"]]]]"}]])", false},
+        {"siblings at the deepest level", "[[[1],[2]],[[3,true]],{}]", false},
+        {"a repeated name keeps its first place and takes the last value", R"({"a":1,"b":2.5,"a":"c"})", false},
+        {"so it does past forty members", many, false},
+        {"a text at the top", R"("x")", false},
+        {"unclosed", "[[1]", true},
+        {"something after the value", "[1] 2", true},
+    };
+    for (const Case& c : cases) {
+        const char* begin = c.text.data();
+        if (c.refused) {
+            EXPECT_THROW(ParseJson(begin, begin + c.text.size(), 3), std::exception) << c.name;
+            continue;
+        }
+        EXPECT_EQ(ParseJson(begin, begin + c.text.size(), 3), Json::parse(c.text)) << c.name;
+    }
+    const Json repeated = ParseJson(many.data(), many.data() + many.size(), 3);
+    EXPECT_EQ(repeated.size(), 41u);
+    EXPECT_EQ(repeated.begin().key(), "a");
+    EXPECT_EQ(repeated["a"], Json::array({2}));
+}
+
+TEST(TlabSerializer, FontSizesOutsideTheModelAreRefused)
+{
+    // A size counts as a height in micrometres, which must be a model length.
+    struct Case {
+        double points;
+        bool refused;
+    };
+    const Case cases[] = {{-9.3e18, true}, {7e6, true}, {-7e6, true}, {6e6, false}, {-3, false}, {0, false}};
+    for (const Case& c : cases) {
+        LabelDocument doc;
+        auto text = std::make_unique<TextObject>();
+        text->Font.SizePoints = c.points;
+        doc.Objects.push_back(std::move(text));
+        const QByteArray bytes = Write(std::move(doc));
+        if (!c.refused) {
+            EXPECT_EQ(ObjectAs<TextObject>(TlabSerializer::Deserialize(bytes).Objects[0].get())->Font.SizePoints,
+                      c.points);
+            continue;
+        }
+        ExpectFailure(bytes, TlabError::InvalidFormat, "a size past the model's");
+        try {
+            TlabSerializer::Deserialize(bytes);
+        } catch (const TlabFormatException& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("$.objects[0].font.sizePoints")))
+                << e.what();
+        }
+    }
 }
 
 TEST(TlabSerializer, EveryTruncationFailsCleanly)
