@@ -35,3 +35,21 @@ TEST(OdbcClient, TheDriversOwnQueryTimeOutIsTheCommandTimeOut)
     EXPECT_EQ(live(), 0) << "the statement's handles are freed too";
     dlclose(fake);
 }
+
+// A driver that takes no transaction gives no rollback: a procedure call, which could write, is
+// refused before it runs.
+TEST(OdbcClient, ADriverWithoutTransactionsRunsNoProcedureCall)
+{
+    const char* const installed = OdbcClient::Library;
+    OdbcClient::Library = TAREL_FAKE_ODBC;
+    DataReadRequest request;
+    request.Binding.Provider = DataProviderKind::Odbc;
+    request.Binding.Connection = DataConnection{};
+    request.Binding.Connection->Dsn = QStringLiteral("slow");
+    request.Binding.CommandKind = DataSourceCommandKind::Query;
+    request.Binding.Sql = QStringLiteral("CALL limpia()");
+    EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), "DataSqlNotSelect");
+    request.Binding.Sql = QStringLiteral("SELECT 1");
+    EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), "DataTimeout") << "a query still runs";
+    OdbcClient::Library = installed;
+}
