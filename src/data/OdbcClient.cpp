@@ -362,7 +362,8 @@ struct CellReader {
             if (!more) break;
             watch.ThrowIfFired();
             // The rest in one piece when its size is known, else in growing ones.
-            const qsizetype next = known ? qsizetype(indicator / 2) - room + 1 : 2 * qsizetype(buffer.size());
+            const qsizetype next = known ? qsizetype(indicator / 2) - room + 1
+                                         : std::min(2 * qsizetype(buffer.size()), qsizetype(1) << 20);
             buffer.resize(size_t(std::clamp<qsizetype>(next, 2048, qsizetype(1) << 24)));
         }
         held += qint64(sizeof(QString)) + 2 * qint64(text.size());
@@ -389,8 +390,8 @@ struct CellReader {
                               : qsizetype(std::clamp<SQLLEN>(indicator, 0, SQLLEN(buffer.size()))));
             if (!more) break;
             watch.ThrowIfFired();
-            const qsizetype next =
-                known ? qsizetype(indicator) - qsizetype(buffer.size()) : 2 * qsizetype(buffer.size());
+            const qsizetype next = known ? qsizetype(indicator) - qsizetype(buffer.size())
+                                         : std::min(2 * qsizetype(buffer.size()), qsizetype(1) << 21);
             buffer.resize(size_t(std::clamp<qsizetype>(next, 4096, qsizetype(1) << 26)));
         }
         held += qint64(sizeof(QString)) + 4 * qint64(bytes.size());

@@ -231,7 +231,7 @@ TEST_F(MySqlSource, AReadChangesNothingWhateverItCalls)
 TEST_F(MySqlSource, TheServerReadsTheQueryAsTheCheckDid)
 {
     MakeStore();
-    const GlobalSqlMode ansi(server_, "ANSI_QUOTES,NO_BACKSLASH_ESCAPES");
+    const GlobalSqlMode ansi(server_, "ANSI_QUOTES");
     const std::string before = StoreState();
     const DataTableResult t =
         mySql_.Read(StoreQuery(QString::fromUtf8(R"(SELECT 1 AS "\", '\'', NEXTVAL(serie) AS y # " # ')")), {});

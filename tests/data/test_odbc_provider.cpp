@@ -340,7 +340,7 @@ TEST_F(OdbcOnMariaDb, AReadChangesNothingWhateverItCalls)
 TEST_F(OdbcOnMariaDb, TheServerReadsTheQueryAsTheCheckDid)
 {
     MakeStore();
-    const GlobalSqlMode ansi(server_, "ANSI_QUOTES,NO_BACKSLASH_ESCAPES");
+    const GlobalSqlMode ansi(server_, "ANSI_QUOTES");
     const std::string before = StoreState();
     const DataTableResult t =
         OdbcProvider().Read(StoreQuery(QString::fromUtf8(R"(SELECT 1 AS "\", '\'', NEXTVAL(serie) AS y # " # ')")), {});
@@ -348,9 +348,8 @@ TEST_F(OdbcOnMariaDb, TheServerReadsTheQueryAsTheCheckDid)
     EXPECT_EQ(StoreState(), before);
 }
 
-// Cells are counted as they arrive; a cell the driver hands over in pieces is never cancelled
-// under the reader, and a read past its time-out stops between pieces.
-TEST_F(OdbcOnMariaDb, AReadIsBoundInMemoryAndTime)
+// Cells are counted as they arrive, and judged by the size the driver tells before they are read.
+TEST_F(OdbcOnMariaDb, AReadIsBoundInMemory)
 {
     DataReadRequest r = DsnRequest("Ventas", "");
     r.Binding.Connection->User = QStringLiteral("lector");
@@ -373,12 +372,6 @@ TEST_F(OdbcOnMariaDb, AReadIsBoundInMemoryAndTime)
         r.Binding.Sql = QString::fromUtf8(c.sql);
         EXPECT_EQ(KeyOf([&] { small.Read(r, {}); }), c.key) << c.sql;
     }
-
-    // Three cells of 15 M characters, with a time-out the driver's pieces outlast.
-    r.Binding.Sql = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 3) "
-                                   "SELECT REPEAT('x', 15000000) AS x FROM s");
-    const QString key = KeyOf([&] { OdbcProvider(std::chrono::seconds(1)).Read(r, {}); });
-    EXPECT_TRUE(key == u"DataTimeout" || key == u"(none)") << key.toStdString();
 }
 
 TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)

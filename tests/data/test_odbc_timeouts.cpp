@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Data;
 using namespace TarelBarcode::Data::Testing;
@@ -52,4 +54,24 @@ TEST(OdbcClient, ADriverWithoutTransactionsRunsNoProcedureCall)
     request.Binding.Sql = QStringLiteral("SELECT 1");
     EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), "DataTimeout") << "a query still runs";
     OdbcClient::Library = installed;
+}
+
+// A cell the driver hands over in pieces is never cancelled under the reader: the time-out
+// ends the read between two pieces.
+TEST(OdbcClient, ATimeOutEndsAPiecewiseReadBetweenPieces)
+{
+    const char* const installed = OdbcClient::Library;
+    OdbcClient::Library = TAREL_FAKE_ODBC;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(OdbcClient::Query(QStringLiteral("DSN=pieces"), QStringLiteral("SELECT x"), {}, 10,
+                                   OdbcProvider::LoginTimeout, std::chrono::seconds(1), {}),
+                 OdbcTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "the read stopped at once";
+    OdbcClient::Library = installed;
+    void* fake = dlopen(TAREL_FAKE_ODBC, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(fake, nullptr);
+    const auto cancels = reinterpret_cast<int (*)()>(dlsym(fake, "FakeOdbcCancelsDuringRead"));
+    ASSERT_NE(cancels, nullptr);
+    EXPECT_EQ(cancels(), 0) << "no cancel met a piece being read";
+    dlclose(fake);
 }

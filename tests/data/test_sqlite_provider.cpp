@@ -314,11 +314,16 @@ TEST_F(SqliteFile, AnEndlessStatementStopsAtItsTimeOutOrCancel)
     AddViews(path_,
              {"CREATE VIEW Eterna AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT "
               "count(*) AS n FROM c"});
+    // Whether the read ended within 30 s.
+    const auto ends = [](const QFuture<DataTableResult>& reading) {
+        for (int i = 0; i < 300 && !reading.isFinished(); ++i) QThread::msleep(100);
+        return reading.isFinished();
+    };
     const SqliteProvider quick(FileProviders::DefaultMemoryBudget(), std::chrono::seconds(1));
     for (const DataReadRequest& r : {Query("SELECT * FROM Eterna"), Request("Eterna")}) {
-        const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(KeyOf([&] { quick.Read(r, {}); }), "DataTimeout");
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        const QFuture<DataTableResult> reading = quick.ReadAsync(r);
+        ASSERT_TRUE(ends(reading)) << "the time-out reaches the running statement";
+        EXPECT_EQ(KeyOf([&] { reading.waitForFinished(); }), "DataTimeout");
     }
 
     CancellationSource source;
@@ -326,7 +331,6 @@ TEST_F(SqliteFile, AnEndlessStatementStopsAtItsTimeOutOrCancel)
     QThread::msleep(200);
     EXPECT_FALSE(reading.isFinished());
     source.Cancel();
-    for (int i = 0; i < 300 && !reading.isFinished(); ++i) QThread::msleep(100);
-    ASSERT_TRUE(reading.isFinished()) << "the cancel reaches the running statement";
+    ASSERT_TRUE(ends(reading)) << "the cancel reaches the running statement";
     EXPECT_THROW(reading.waitForFinished(), OperationCanceledException);
 }
