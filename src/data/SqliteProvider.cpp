@@ -75,9 +75,9 @@ void SqliteProvider::Prepare(QSqlDatabase& db, bool userSql, const ReadWatch& wa
     sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_set_authorizer(h, DenyForbiddenFunctions, nullptr);
     sqlite3_progress_handler(h, 4000, StopWhenFired, const_cast<ReadWatch*>(&watch));
-    // A blob's cell is four bytes a byte once it is text, and passes through as many again in
-    // copies on its way there.
-    const qint64 longest = std::clamp<qint64>(memoryBudget_ / 8, 1, INT32_MAX);
+    // A blob's cell is four bytes a byte once it is text, and passes through about twelve in
+    // copies on its way there (SQLite's, the driver's, the hex digits, the text, the row's).
+    const qint64 longest = std::clamp<qint64>(memoryBudget_ / 12, 1, INT32_MAX);
     if (longest < sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1)) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(longest));
     if (userSql) return;  // a user's query keeps SQLite's usual reading
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
