@@ -201,6 +201,14 @@ queries = {
                      "WHERE t.b IN (SELECT Stock FROM ARTICULOS WHERE Codigo LIKE '{Prefijo}%' || {Sufijo})",
     "two-statements": "SELECT 1; INSERT INTO t VALUES ({a}, 2)",
     "mysql-hash": "SELECT a FROM t # {x}\nWHERE b = 'it\\'s {y}' AND a = {z}",
+    "call-own-delete": "CALL limpia()",
+    "call-commit": "CALL confirma()",
+    "call-function": "SELECT anota() FROM t",
+    "call-sys": "CALL sys.execute_prepared_stmt('DELETE FROM trampa.t')",
+    "outfile-string": "SELECT 'a' AS x # INTO OUTFILE '/tmp/x'\n",
+    "outfile-relative": "SELECT 1 INTO OUTFILE 'salida'",
+    "sequence": "SELECT NEXT VALUE FOR serie, NEXTVAL(serie)",
+    "quote-modes": "SELECT 1 AS \"\\\", '\\'', NEXTVAL(serie) AS y # \" # '",
 }
 for name, text in queries.items():
     put("fuzz_label_query", name, text.encode())

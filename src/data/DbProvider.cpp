@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <functional>
 
 namespace TarelBarcode::Data {
 
@@ -150,6 +151,10 @@ DbProvider::Statement DbProvider::Build(const DataReadRequest& request) const
         if (const std::optional<QString> why = SqlParameters::Refusal(sql, dialect))
             throw DataSourceException(QStringLiteral("DataSqlNotSelect"),
                                       why->isEmpty() ? std::nullopt : std::optional<QString>(*why));
+        // A system database's procedures act on the server, whatever name they are called by.
+        const QString database = binding.Connection ? binding.Connection->Database.value_or(QString()) : QString();
+        if (SqlParameters::IsProcedureCall(sql, dialect) && SqlParameters::IsSystemSchema(database.trimmed()))
+            throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
         auto [text, values] = SqlParameters::Bind(
             sql, request.Parameters, [this](int i) { return Marker(i); }, dialect);
         statement.Command = {std::move(text), std::move(values)};
@@ -209,11 +214,54 @@ QStringList DbProvider::Tables(const DataConnection& connection, const std::opti
     return names;
 }
 
+void DbProvider::ReadWatch::ThrowIfFired() const
+{
+    Token.ThrowIfCancellationRequested();
+    if (std::chrono::steady_clock::now() >= Deadline) throw DataSourceException(QStringLiteral("DataTimeout"));
+}
+
+namespace {
+
+// Bytes a cell's text will hold once read, judged from the client's value before it is made
+// into text: a blob becomes two hex digits a byte.
+qint64 CellCost(const QVariant& value)
+{
+    constexpr qint64 cell = qint64(sizeof(QString));
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return cell + 2 * qint64(value.toString().size());
+    case QMetaType::QByteArray:
+        return cell + 4 * qint64(value.toByteArray().size());
+    default:
+        return cell + 64;
+    }
+}
+
+// Ends the read's transaction on every way out of it.
+class ReadEnd {
+public:
+    ReadEnd(std::function<void()> end) : end_(std::move(end)) {}
+    ~ReadEnd()
+    {
+        try {
+            end_();
+        } catch (...) {}
+    }
+    ReadEnd(const ReadEnd&) = delete;
+    ReadEnd& operator=(const ReadEnd&) = delete;
+
+private:
+    std::function<void()> end_;
+};
+
+}  // namespace
+
 DataTableResult DbProvider::Query(const DataConnection& connection, const std::optional<QString>& password,
                                   const SqlCommand& command, int64_t maxRows, const CancellationToken& token,
                                   bool userSql) const
 {
     token.ThrowIfCancellationRequested();
+    const ReadWatch watch{token, std::chrono::steady_clock::now() + commandTimeout_};
     OwnConnection own(DriverName());
     QSqlDatabase& db = own.Db();
     if (!db.isValid()) throw DataSourceException(QStringLiteral("DataProviderUnavailable"), EnumName(Kind()));
@@ -225,31 +273,47 @@ DataTableResult DbProvider::Query(const DataConnection& connection, const std::o
     }
     if (!db.open()) throw Translate(db.lastError());
     token.ThrowIfCancellationRequested();
-    Prepare(db, userSql);
+    Prepare(db, userSql, watch);
+    const ReadEnd end([&] { EndRead(db); });
+    return ReadRows(db, command, maxRows, watch);
+}
 
+DataTableResult DbProvider::ReadRows(QSqlDatabase& db, const SqlCommand& command, int64_t maxRows,
+                                     const ReadWatch& watch) const
+{
+    // A failure after the watch fired is the watch's: the client was stopped from inside.
+    const auto failed = [&](const QSqlError& error) {
+        watch.ThrowIfFired();
+        return Translate(error);
+    };
     DataTableResult result;
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(Precision());
-        if (!query.prepare(command.Sql)) throw Translate(query.lastError());
+        if (!query.prepare(command.Sql)) throw failed(query.lastError());
         for (qsizetype i = 0; i < command.Parameters.size(); ++i) query.bindValue(int(i), command.Parameters[i]);
-        if (!query.exec()) throw Translate(query.lastError());
+        if (!query.exec()) throw failed(query.lastError());
         const QSqlRecord record = query.record();
         QStringList header;
         for (int i = 0; i < record.count(); ++i) header.append(record.fieldName(i));
         result.Columns = FileProviders::ColumnNames(header, record.count());
+        // What the rows hold, counted as each cell is read, before its text is made.
+        const qint64 rowCost = qint64(sizeof(QStringList)) + 16;
         while (result.Rows.size() < maxRows && query.next()) {
-            if ((result.Rows.size() & 0xFF) == 0) token.ThrowIfCancellationRequested();
+            if ((result.Rows.size() & 0xFF) == 0) watch.ThrowIfFired();
             QStringList row;
             row.reserve(record.count());
+            qint64 held = result.Rows.Bytes() + rowCost;
             for (int i = 0; i < record.count(); ++i) {
                 const QVariant v = query.value(i);
+                held += CellCost(v);
+                if (held > memoryBudget_) FileProviders::TooLarge(held);
                 row.append(v.isNull() ? QString() : CellText(record.field(i), v));
             }
             result.Rows.append(std::move(row));
         }
-        if (query.lastError().isValid()) throw Translate(query.lastError());
+        if (query.lastError().isValid()) throw failed(query.lastError());
     }
     return result;
 }

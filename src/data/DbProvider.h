@@ -2,6 +2,7 @@
 
 #include "data/DataProvider.h"
 #include "data/DataSourceException.h"
+#include "data/FileProviders.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +37,17 @@ public:
 // always travel as parameters; table and field names always pass through the dialect's Quote.
 class DbProvider : public IDataProvider {
 public:
+    static constexpr std::chrono::seconds LoginTimeout{15};
+    static constexpr std::chrono::seconds DefaultCommandTimeout{60};
+
+    // memoryBudget: "DataFileTooLarge" once the rows read would hold more bytes than this, as
+    // for a data file. commandTimeout: a read still running after it ends with "DataTimeout".
+    explicit DbProvider(qint64 memoryBudget = FileProviders::DefaultMemoryBudget(),
+                        std::chrono::seconds commandTimeout = DefaultCommandTimeout)
+        : memoryBudget_(memoryBudget),
+          commandTimeout_(commandTimeout)
+    {}
+
     bool IsServer() const override { return true; }
     QStringList Tables(const Core::DataConnection& connection, const std::optional<QString>& password,
                        const CancellationToken& token) const override;
@@ -82,6 +95,16 @@ public:
     static std::vector<std::pair<QString, QString>> CheckedOptions(const Core::DataConnection& connection,
                                                                    Core::DataProviderKind kind);
 
+    // How one read stands against its time-out and its caller's cancel, for a client that can
+    // only be asked from inside its own statement (a progress callback).
+    struct ReadWatch {
+        CancellationToken Token;
+        std::chrono::steady_clock::time_point Deadline;
+        bool Fired() const { return Token.IsCancellationRequested() || std::chrono::steady_clock::now() >= Deadline; }
+        // The cancel or the time-out, when either came.
+        void ThrowIfFired() const;
+    };
+
 protected:
     // The rows read for a request, cut to its maximum.
     static DataTableResult Finish(DataTableResult read, const DataReadRequest& request, const Statement& statement);
@@ -92,8 +115,16 @@ protected:
     virtual void Configure(QSqlDatabase& db, const Core::DataConnection& connection,
                            const std::optional<QString>& password) const
     {}
-    // Work on the open connection before a query runs (read-only transactions, session settings).
-    virtual void Prepare(QSqlDatabase& db, bool userSql) const {}
+    // Work on the open connection before a query runs (read-only transactions, session settings);
+    // the watch lives until the connection closes.
+    virtual void Prepare(QSqlDatabase& db, bool userSql, const ReadWatch& watch) const {}
+    // Work on the connection once the read is over, whether it succeeded or not (the rollback of
+    // its transaction). Failures here are not the read's.
+    virtual void EndRead(QSqlDatabase& db) const {}
+    // Runs the command on the open connection and reads at most maxRows rows, holding no more
+    // than the memory budget and stopping once the watch fires.
+    virtual DataTableResult ReadRows(QSqlDatabase& db, const SqlCommand& command, int64_t maxRows,
+                                     const ReadWatch& watch) const;
     virtual DataSourceException Translate(const QSqlError& error) const;
     // How the client hands over numbers; decimals keep their scale where it can say so.
     virtual QSql::NumericalPrecisionPolicy Precision() const { return QSql::LowPrecisionDouble; }
@@ -101,6 +132,9 @@ protected:
     virtual QString CellText(const QSqlField& field, const QVariant& value) const { return Text(value); }
     // A failure with the client's message as detail; passwords never travel in it.
     static std::optional<QString> DetailOf(const QSqlError& error);
+
+    qint64 memoryBudget_;
+    std::chrono::seconds commandTimeout_;
 };
 
 }  // namespace TarelBarcode::Data

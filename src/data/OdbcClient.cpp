@@ -4,6 +4,10 @@
 #include <QDateTime>
 #include <QTime>
 
+#include "data/DataSourceException.h"
+#include "data/FileProviders.h"
+#include "data/SqlParameters.h"
+
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -222,7 +227,9 @@ struct Handles {
 
 // Cancels the running statement from a thread of its own once the caller cancels or the command
 // time-out passes: a query that waits on a lock never returns by itself. The driver then fails
-// the call it is in, and ThrowIfFired says why.
+// the call it is in, and ThrowIfFired says why. Once its rows are being read the statement is
+// never cancelled under the reader (drivers crash when a cancel meets a cell read in pieces): the
+// reader asks between rows and pieces instead.
 class StatementWatch {
 public:
     StatementWatch(const Api& api, SQLHSTMT stmt, const CancellationToken& token, std::chrono::seconds timeout)
@@ -241,8 +248,9 @@ public:
                 const int rc = poll(fds, fd >= 0 ? 2 : 1, int(std::clamp<int64_t>(left.count(), 0, INT32_MAX)));
                 if (rc < 0 && errno == EINTR) continue;
                 if (fds[0].revents) return;
+                const std::lock_guard lock(phase_);
                 fired_ = rc > 0 && fds[1].revents ? Fired::Cancelled : Fired::TimedOut;
-                api.Cancel(stmt);
+                if (!reading_) api.Cancel(stmt);
                 return;
             }
         });
@@ -256,6 +264,13 @@ public:
     }
     StatementWatch(const StatementWatch&) = delete;
     StatementWatch& operator=(const StatementWatch&) = delete;
+
+    // From here on the statement's rows are read: no cancel reaches the driver any more.
+    void Reading() const
+    {
+        const std::lock_guard lock(phase_);
+        reading_ = true;
+    }
 
     void ThrowIfFired() const
     {
@@ -287,6 +302,8 @@ private:
     int stop_;
     std::chrono::seconds timeout_;
     std::atomic<Fired> fired_{Fired::No};
+    mutable std::mutex phase_;
+    mutable bool reading_ = false;
     std::thread thread_;
 };
 
@@ -310,92 +327,219 @@ struct Parameters {
     std::vector<SQLLEN> indicators;
 };
 
-// A whole column of the current row as UTF-16 text, or none for null.
-std::optional<QString> WideColumn(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column)
-{
-    QString text;
-    SQLWCHAR buffer[2048];
-    for (;;) {
+// Reads the cells of the current row against what the read may still hold, asking the watch
+// between pieces; a cell whose size the driver tells is judged before it is read.
+struct CellReader {
+    const Api& api;
+    SQLHSTMT stmt;
+    const StatementWatch& watch;
+    qint64 budget = INT64_MAX;
+    qint64 held = 0;  // bytes of the rows read so far
+
+    void Hold(qint64 bytes)
+    {
+        if (bytes > budget - held) FileProviders::TooLarge(held + bytes);
+    }
+
+    // A whole column as UTF-16 text, or none for null.
+    std::optional<QString> Wide(SQLUSMALLINT column)
+    {
+        QString text;
+        std::vector<SQLWCHAR> buffer(2048);
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = api.GetData(stmt, column, SQL_C_WCHAR, buffer.data(),
+                                             SQLLEN(buffer.size() * sizeof(SQLWCHAR)), &indicator);
+            if (rc == SQL_NO_DATA) break;
+            api.Check(rc, SQL_HANDLE_STMT, stmt);
+            if (indicator == SQL_NULL_DATA) return std::nullopt;
+            const qsizetype room = qsizetype(buffer.size()) - 1;
+            const bool known = indicator != SQL_NO_TOTAL;
+            const bool more = rc == SQL_SUCCESS_WITH_INFO && (!known || indicator / 2 > room);
+            // What the cell will hold in all, when the driver says; else what it holds so far.
+            Hold(known ? qint64(text.size()) * 2 + indicator : qint64(text.size() + room) * 2);
+            text += FromWide(buffer.data(), more ? room : std::clamp<qsizetype>(indicator / 2, 0, room));
+            if (!more) break;
+            watch.ThrowIfFired();
+            // The rest in one piece when its size is known, else in growing ones.
+            const qsizetype next = known ? qsizetype(indicator / 2) - room + 1
+                                         : std::min(2 * qsizetype(buffer.size()), qsizetype(1) << 20);
+            buffer.resize(size_t(std::clamp<qsizetype>(next, 2048, qsizetype(1) << 24)));
+        }
+        held += qint64(sizeof(QString)) + 2 * qint64(text.size());
+        return text;
+    }
+
+    std::optional<QString> Binary(SQLUSMALLINT column)
+    {
+        QByteArray bytes;
+        std::vector<char> buffer(4096);
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc =
+                api.GetData(stmt, column, SQL_C_BINARY, buffer.data(), SQLLEN(buffer.size()), &indicator);
+            if (rc == SQL_NO_DATA) break;
+            api.Check(rc, SQL_HANDLE_STMT, stmt);
+            if (indicator == SQL_NULL_DATA) return std::nullopt;
+            const bool known = indicator != SQL_NO_TOTAL;
+            const bool more = rc == SQL_SUCCESS_WITH_INFO && (!known || indicator > SQLLEN(buffer.size()));
+            // Two hex digits a byte once it is text.
+            Hold(4 * (known ? qint64(bytes.size()) + indicator : qint64(bytes.size() + buffer.size())));
+            bytes.append(buffer.data(),
+                         more ? qsizetype(buffer.size())
+                              : qsizetype(std::clamp<SQLLEN>(indicator, 0, SQLLEN(buffer.size()))));
+            if (!more) break;
+            watch.ThrowIfFired();
+            const qsizetype next = known ? qsizetype(indicator) - qsizetype(buffer.size())
+                                         : std::min(2 * qsizetype(buffer.size()), qsizetype(1) << 21);
+            buffer.resize(size_t(std::clamp<qsizetype>(next, 4096, qsizetype(1) << 26)));
+        }
+        held += qint64(sizeof(QString)) + 4 * qint64(bytes.size());
+        return QString::fromLatin1(bytes.toHex().toUpper());
+    }
+
+    template <class T>
+    std::optional<T> Fixed(SQLUSMALLINT column, SQLSMALLINT cType)
+    {
+        T value{};
         SQLLEN indicator = 0;
-        const SQLRETURN rc = api.GetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA) return text;
-        api.Check(rc, SQL_HANDLE_STMT, stmt);
+        api.Check(api.GetData(stmt, column, cType, &value, sizeof value, &indicator), SQL_HANDLE_STMT, stmt);
+        held += qint64(sizeof(QString)) + 64;
         if (indicator == SQL_NULL_DATA) return std::nullopt;
-        const qsizetype room = qsizetype(sizeof buffer / sizeof(SQLWCHAR)) - 1;
-        const bool more = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator / 2 > room);
-        text += FromWide(buffer, more ? room : std::clamp<qsizetype>(indicator / 2, 0, room));
-        if (!more) return text;
+        return value;
     }
+
+    // The cell as text by the column's type, following the rules of every other database read.
+    QString Cell(SQLUSMALLINT column, SQLSMALLINT type)
+    {
+        switch (type) {
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TIMESTAMP: {
+            const auto v = Fixed<SQL_TIMESTAMP_STRUCT>(column, SQL_C_TYPE_TIMESTAMP);
+            if (!v) return {};
+            const QDateTime at(QDate(v->year, v->month, v->day), QTime(v->hour, v->minute, v->second));
+            return at.time() == QTime(0, 0) && v->fraction == 0 ? at.toString(QStringLiteral("yyyy-MM-dd"))
+                                                                : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        case SQL_TYPE_DATE:
+        case SQL_DATE: {
+            const auto v = Fixed<SQL_DATE_STRUCT>(column, SQL_C_TYPE_DATE);
+            return v ? QDate(v->year, v->month, v->day).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        }
+        case SQL_TYPE_TIME:
+        case SQL_TIME: {
+            const auto v = Fixed<SQL_TIME_STRUCT>(column, SQL_C_TYPE_TIME);
+            return v ? QTime(v->hour, v->minute, v->second).toString(QStringLiteral("HH:mm:ss")) : QString();
+        }
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            return Binary(column).value_or(QString());
+        case SQL_FLOAT:
+        case SQL_DOUBLE: {
+            const auto v = Fixed<double>(column, SQL_C_DOUBLE);
+            return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
+        }
+        case SQL_REAL: {
+            const auto v = Fixed<float>(column, SQL_C_FLOAT);
+            return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
+        }
+        default:
+            return Wide(column).value_or(QString()).trimmed();
+        }
+    }
+};
+
+// A short answer of SQLGetInfo as text; empty when the driver does not give it.
+QString InfoText(const Api& api, SQLHDBC dbc, SQLUSMALLINT what)
+{
+    char text[128] = {};
+    SQLSMALLINT bytes = 0;
+    if (!Ok(api.GetInfo(dbc, what, text, sizeof text - 1, &bytes))) return {};
+    return QString::fromLatin1(text, std::clamp<qsizetype>(bytes, 0, 127)).trimmed();
 }
 
-std::optional<QString> BinaryColumn(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column)
+// One statement of our own on the connection (session settings), under the same time-out; the
+// first column of its first row when it has one.
+std::optional<QString> RunOwn(const Api& api, SQLHDBC dbc, const QString& sql, std::chrono::seconds timeout,
+                              const CancellationToken& token)
 {
-    QByteArray bytes;
-    char buffer[4096];
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = api.GetData(stmt, column, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA) break;
-        api.Check(rc, SQL_HANDLE_STMT, stmt);
-        if (indicator == SQL_NULL_DATA) return std::nullopt;
-        const bool more =
-            rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof buffer));
-        bytes.append(buffer,
-                     more ? qsizetype(sizeof buffer) : qsizetype(std::clamp<SQLLEN>(indicator, 0, sizeof buffer)));
-        if (!more) break;
-    }
-    return QString::fromLatin1(bytes.toHex().toUpper());
+    OwnedHandle stmt(api, SQL_HANDLE_STMT);
+    stmt.Allocate(dbc, SQL_HANDLE_DBC);
+    const StatementWatch watch(api, stmt, token, timeout);
+    return watch.Run([&]() -> std::optional<QString> {
+        Wide text(sql);
+        api.Check(api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+        const SQLRETURN rc = api.Execute(stmt);
+        if (rc != SQL_NO_DATA) api.Check(rc, SQL_HANDLE_STMT, stmt);
+        SQLSMALLINT count = 0;
+        if (!Ok(api.NumResultCols(stmt, &count)) || count < 1) return std::nullopt;
+        watch.Reading();
+        if (!Ok(api.Fetch(stmt))) return std::nullopt;
+        CellReader cells{api, stmt, watch, 1 << 16};
+        return cells.Wide(1);
+    });
 }
 
-template <class T>
-std::optional<T> FixedColumn(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType)
-{
-    T value{};
-    SQLLEN indicator = 0;
-    api.Check(api.GetData(stmt, column, cType, &value, sizeof value, &indicator), SQL_HANDLE_STMT, stmt);
-    if (indicator == SQL_NULL_DATA) return std::nullopt;
-    return value;
-}
+// The read's transaction: read-only where the server has such a thing, and rolled back when the
+// read ends, however it ends. MySQL and MariaDB take it as statements (their drivers ignore the
+// access mode), and read the text as the check did; PostgreSQL as a setting of the session;
+// any other driver that takes transactions by turning off auto-commit.
+class ReadTransaction {
+public:
+    ReadTransaction(const Api& api, Handles& h, std::chrono::seconds timeout, const CancellationToken& token)
+        : api_(api),
+          h_(h),
+          timeout_(timeout),
+          token_(token)
+    {
+        // A hint only: drivers that can't open read-only ignore it.
+        api.SetConnectAttr(h.dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+        const QString dbms = InfoText(api, h.dbc, SQL_DBMS_NAME);
+        if (dbms.contains(u"mysql", Qt::CaseInsensitive) || dbms.contains(u"mariadb", Qt::CaseInsensitive)) {
+            kind_ = Kind::Statements;
+            const QString mode = Run(QStringLiteral("SELECT @@SESSION.sql_mode")).value_or(QString());
+            Run(QStringLiteral("SET SESSION sql_mode = '") + SqlParameters::MySqlModeAsChecked(mode) + u'\'');
+            try {
+                Run(QStringLiteral("SET SESSION max_statement_time = ") + QString::number(timeout.count()));
+            } catch (const OdbcNativeException&) {}  // MySQL knows no such variable
+            Run(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
+            Run(QStringLiteral("START TRANSACTION READ ONLY"));
+            return;
+        }
+        SQLUSMALLINT capable = SQL_TC_NONE;
+        if (!Ok(api.GetInfo(h.dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)) || capable == SQL_TC_NONE)
+            return;
+        if (!Ok(api.SetConnectAttr(h.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+            return;
+        kind_ = Kind::Driver;
+        if (dbms.contains(u"postgres", Qt::CaseInsensitive))
+            Run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    }
+    ~ReadTransaction()
+    {
+        h_.stmt.Free();  // the read's cursor goes first
+        try {
+            if (kind_ == Kind::Statements) Run(QStringLiteral("ROLLBACK"));
+            if (kind_ == Kind::Driver) api_.EndTran(SQL_HANDLE_DBC, h_.dbc, SQL_ROLLBACK);
+        } catch (...) {}
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
 
-// The cell as text by the column's type, following the rules of every other database read.
-QString Cell(const Api& api, SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type)
-{
-    switch (type) {
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: {
-        const auto v = FixedColumn<SQL_TIMESTAMP_STRUCT>(api, stmt, column, SQL_C_TYPE_TIMESTAMP);
-        if (!v) return {};
-        const QDateTime at(QDate(v->year, v->month, v->day), QTime(v->hour, v->minute, v->second));
-        return at.time() == QTime(0, 0) && v->fraction == 0 ? at.toString(QStringLiteral("yyyy-MM-dd"))
-                                                            : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    case SQL_TYPE_DATE:
-    case SQL_DATE: {
-        const auto v = FixedColumn<SQL_DATE_STRUCT>(api, stmt, column, SQL_C_TYPE_DATE);
-        return v ? QDate(v->year, v->month, v->day).toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    }
-    case SQL_TYPE_TIME:
-    case SQL_TIME: {
-        const auto v = FixedColumn<SQL_TIME_STRUCT>(api, stmt, column, SQL_C_TYPE_TIME);
-        return v ? QTime(v->hour, v->minute, v->second).toString(QStringLiteral("HH:mm:ss")) : QString();
-    }
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY:
-        return BinaryColumn(api, stmt, column).value_or(QString());
-    case SQL_FLOAT:
-    case SQL_DOUBLE: {
-        const auto v = FixedColumn<double>(api, stmt, column, SQL_C_DOUBLE);
-        return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
-    }
-    case SQL_REAL: {
-        const auto v = FixedColumn<float>(api, stmt, column, SQL_C_FLOAT);
-        return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
-    }
-    default:
-        return WideColumn(api, stmt, column).value_or(QString()).trimmed();
-    }
-}
+    // Whether the read runs inside a transaction that is rolled back.
+    bool Held() const { return kind_ != Kind::None; }
+
+private:
+    enum class Kind { None, Statements, Driver };
+    std::optional<QString> Run(const QString& sql) { return RunOwn(api_, h_.dbc, sql, timeout_, token_); }
+
+    const Api& api_;
+    Handles& h_;
+    std::chrono::seconds timeout_;
+    const CancellationToken& token_;
+    Kind kind_ = Kind::None;
+};
 
 // The driver's identifier quote; a driver that can't quote answers a blank, and a double quote
 // is then the standard's.
@@ -423,21 +567,25 @@ QString CurrentCatalog(const Api& api, SQLHDBC dbc)
 
 DataTableResult OdbcClient::Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
                                   int64_t maxRows, std::chrono::seconds loginTimeout,
-                                  std::chrono::seconds commandTimeout, const CancellationToken& token)
+                                  std::chrono::seconds commandTimeout, const CancellationToken& token,
+                                  const OdbcReadBounds& bounds)
 {
     return Query(
-        connectionString, [&sql](QChar) { return sql; }, parameters, maxRows, loginTimeout, commandTimeout, token);
+        connectionString, [&sql](QChar) { return sql; }, parameters, maxRows, loginTimeout, commandTimeout, token,
+        bounds);
 }
 
 DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedSql& sql, const QStringList& parameters,
                                   int64_t maxRows, std::chrono::seconds loginTimeout,
-                                  std::chrono::seconds commandTimeout, const CancellationToken& token)
+                                  std::chrono::seconds commandTimeout, const CancellationToken& token,
+                                  const OdbcReadBounds& bounds)
 {
     const Api api;
     Handles h(api, connectionString, loginTimeout);
     token.ThrowIfCancellationRequested();
-    // A hint only: drivers that can't open read-only ignore it.
-    api.SetConnectAttr(h.dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    const ReadTransaction transaction(api, h, commandTimeout, token);
+    // A procedure could write what no rollback takes back.
+    if (bounds.ProcedureCall && !transaction.Held()) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
     SQLHSTMT stmt = h.Statement();
     const StatementWatch watch(api, stmt, token, commandTimeout);
     const QString statement = sql(IdentifierQuote(api, h.dbc));
@@ -446,6 +594,7 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
         api.Check(api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
         const Parameters bound(api, stmt, std::vector<QString>(parameters.begin(), parameters.end()));
         api.Check(api.Execute(stmt), SQL_HANDLE_STMT, stmt);
+        watch.Reading();
 
         SQLSMALLINT count = 0;
         api.Check(api.NumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt);
@@ -460,6 +609,7 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
             result.Columns.append(FromWide(name, std::clamp<qsizetype>(length, 0, 255)));
             types[c - 1] = type;
         }
+        CellReader cells{api, stmt, watch, bounds.MemoryBudget};
         while (result.Rows.size() < maxRows) {
             token.ThrowIfCancellationRequested();
             watch.ThrowIfFired();
@@ -468,7 +618,8 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
             api.Check(rc, SQL_HANDLE_STMT, stmt);
             QStringList row;
             row.reserve(count);
-            for (SQLSMALLINT c = 1; c <= count; ++c) row.append(Cell(api, stmt, SQLUSMALLINT(c), types[c - 1]));
+            cells.held = result.Rows.Bytes() + qint64(sizeof(QStringList)) + 16;
+            for (SQLSMALLINT c = 1; c <= count; ++c) row.append(cells.Cell(SQLUSMALLINT(c), types[c - 1]));
             result.Rows.append(std::move(row));
         }
         return result;
@@ -491,6 +642,7 @@ QStringList OdbcClient::ListTables(const QString& connectionString, int32_t maxN
         api.Check(api.Tables(stmt, oneCatalog ? catalog.data() : nullptr, oneCatalog ? SQL_NTS : 0, nullptr, 0, nullptr,
                              0, types.data(), SQL_NTS),
                   SQL_HANDLE_STMT, stmt);
+        watch.Reading();
         // One column of the catalogue, cut at 1023 characters as the catalogue's names never reach.
         const auto text = [&](SQLUSMALLINT column) -> std::optional<QString> {
             SQLWCHAR buffer[1024];
@@ -632,10 +784,12 @@ std::optional<QString> OdbcClient::Session::Scalar(const QString& sql, const std
         s.api.Check(s.api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
         const Parameters bound(s.api, stmt, parameters);
         s.api.Check(s.api.Execute(stmt), SQL_HANDLE_STMT, stmt);
+        watch.Reading();
         const SQLRETURN rc = s.api.Fetch(stmt);
         if (rc == SQL_NO_DATA) return std::nullopt;
         s.api.Check(rc, SQL_HANDLE_STMT, stmt);
-        return WideColumn(s.api, stmt, 1);
+        CellReader cells{s.api, stmt, watch, 1 << 20};
+        return cells.Wide(1);
     });
 }
 

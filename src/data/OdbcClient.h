@@ -55,6 +55,13 @@ struct OdbcDataSource {
     bool operator==(const OdbcDataSource&) const = default;
 };
 
+// What a query's read may hold, and whether its statement calls a procedure (which runs only
+// inside a transaction that is rolled back).
+struct OdbcReadBounds {
+    qint64 MemoryBudget = INT64_MAX;
+    bool ProcedureCall = false;
+};
+
 // The ODBC driver manager, loaded by name at run time so that a machine without it, or with a
 // broken driver, gives a clear failure instead of a crash. Nothing lives between calls: each
 // one loads the library, allocates its handles and releases everything before returning.
@@ -62,18 +69,22 @@ class OdbcClient {
 public:
     static inline const char* Library = "libodbc.so.2";
 
-    // One statement with text parameters; at most maxRows rows, on a connection that asks to be
-    // read-only. A statement still running when the token is cancelled or the command time-out
-    // passes is cancelled in the driver (OperationCanceledException, OdbcTimeout).
+    // One statement with text parameters; at most maxRows rows, inside a transaction that is
+    // read-only where the server has one and always rolled back where the driver takes one. A
+    // statement still running when the token is cancelled or the command time-out passes is
+    // cancelled in the driver; once its rows are read, the read stops between cells and pieces
+    // (OperationCanceledException, OdbcTimeout). Past the memory budget: "DataFileTooLarge".
     static DataTableResult Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
                                  int64_t maxRows, std::chrono::seconds loginTimeout,
-                                 std::chrono::seconds commandTimeout, const CancellationToken& token);
+                                 std::chrono::seconds commandTimeout, const CancellationToken& token,
+                                 const OdbcReadBounds& bounds = {});
     // The same with a statement that quotes names as the driver does: its text is asked for once
     // connected, with the driver's identifier quote (a double quote when it has none).
     using QuotedSql = std::function<QString(QChar quote)>;
     static DataTableResult Query(const QString& connectionString, const QuotedSql& sql, const QStringList& parameters,
                                  int64_t maxRows, std::chrono::seconds loginTimeout,
-                                 std::chrono::seconds commandTimeout, const CancellationToken& token);
+                                 std::chrono::seconds commandTimeout, const CancellationToken& token,
+                                 const OdbcReadBounds& bounds = {});
     // Tables and views from the catalogue, schema-qualified where the source has schemas; only
     // those of the connection's current database when the driver names one.
     static QStringList ListTables(const QString& connectionString, int32_t maxNames, std::chrono::seconds loginTimeout,

@@ -1,5 +1,7 @@
 #include "data/OdbcProvider.h"
 
+#include "data/SqlParameters.h"
+
 namespace TarelBarcode::Data {
 
 using namespace Core;
@@ -93,9 +95,11 @@ DataTableResult OdbcProvider::Read(const DataReadRequest& request, const Cancell
     const DataConnection connection = request.Binding.Connection.value_or(DataConnection{});
     const QString text = ConnectionString(connection, request.Password);
     const auto quoted = [&](QChar quote) { return OdbcProvider(commandTimeout_, quote).Build(request).Command.Sql; };
+    const bool call = request.Binding.CommandKind == DataSourceCommandKind::Query
+        && SqlParameters::IsProcedureCall(statement.Command.Sql, SqlParameters::DialectOf(Kind()));
     DataTableResult read = Guarded(*this, request.Password, [&] {
         return OdbcClient::Query(text, quoted, statement.Command.Parameters, statement.RowsToRead, LoginTimeout,
-                                 commandTimeout_, token);
+                                 commandTimeout_, token, {memoryBudget_, call});
     });
     read.Columns = FileProviders::ColumnNames(read.Columns, read.Columns.size());
     return Finish(std::move(read), request, statement);
@@ -103,12 +107,14 @@ DataTableResult OdbcProvider::Read(const DataReadRequest& request, const Cancell
 
 DataTableResult OdbcProvider::Query(const DataConnection& connection, const std::optional<QString>& password,
                                     const SqlCommand& command, int64_t maxRows, const CancellationToken& token,
-                                    bool) const
+                                    bool userSql) const
 {
     token.ThrowIfCancellationRequested();
     const QString text = ConnectionString(connection, password);
+    const bool call = userSql && SqlParameters::IsProcedureCall(command.Sql, SqlParameters::DialectOf(Kind()));
     DataTableResult read = Guarded(*this, password, [&] {
-        return OdbcClient::Query(text, command.Sql, command.Parameters, maxRows, LoginTimeout, commandTimeout_, token);
+        return OdbcClient::Query(text, command.Sql, command.Parameters, maxRows, LoginTimeout, commandTimeout_, token,
+                                 {memoryBudget_, call});
     });
     read.Columns = FileProviders::ColumnNames(read.Columns, read.Columns.size());
     return read;

@@ -19,8 +19,9 @@ public:
 // A configured ODBC data source (DSN), read through the driver manager.
 class OdbcProvider : public DbProvider {
 public:
-    explicit OdbcProvider(std::chrono::seconds commandTimeout = DefaultCommandTimeout, QChar quote = u'"')
-        : commandTimeout_(commandTimeout),
+    explicit OdbcProvider(std::chrono::seconds commandTimeout = DefaultCommandTimeout, QChar quote = u'"',
+                          qint64 memoryBudget = FileProviders::DefaultMemoryBudget())
+        : DbProvider(memoryBudget, commandTimeout),
           quote_(quote)
     {}
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Odbc; }
@@ -54,12 +55,7 @@ public:
     static OdbcNativeException WithoutPassword(const OdbcNativeException& failure,
                                                const std::optional<QString>& password);
 
-    static constexpr std::chrono::seconds LoginTimeout{15};
-    static constexpr std::chrono::seconds DefaultCommandTimeout{60};
     static constexpr int32_t MaxTables = 5000;
-
-protected:
-    std::chrono::seconds commandTimeout_;
 
 private:
     QChar quote_;

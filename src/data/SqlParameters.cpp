@@ -343,6 +343,12 @@ bool WritingWord(TokenIt t, TokenIt begin, TokenIt end)
     const bool next = t + 1 != end;
     if (t->Is(u"BEGIN") && next && (t + 1)->Is(u"DIALOG")) return true;
     if (t->Is(u"END") && next && (t + 1)->Is(u"CONVERSATION")) return true;
+    // A sequence moves on however it is read (NEXT VALUE FOR, NEXTVAL, seq.nextval); ADD SIGNATURE
+    // and ADD SENSITIVITY change a module or a column's labels.
+    if (t->Is(u"NEXT") && next && (t + 1)->Is(u"VALUE")) return true;
+    if (t->Is(u"NEXTVAL") || t->Is(u"SETVAL")) return true;
+    if (t->Is(u"ADD") && next && ((t + 1)->Is(u"SIGNATURE") || (t + 1)->Is(u"SENSITIVITY") || (t + 1)->Is(u"COUNTER")))
+        return true;
     return std::any_of(std::begin(words), std::end(words), [&](const char16_t* w) { return t->Is(w); });
 }
 
@@ -407,13 +413,25 @@ std::optional<TokenIt> SkipValue(const QString& sql, TokenIt t, TokenIt end)
     return t;
 }
 
+// A procedure of the connection's own database: at most a schema before its name, and that no
+// system schema, whose procedures run the text they are given or act on the server.
+bool OwnProcedure(TokenIt begin, TokenIt end)
+{
+    std::vector<QString> parts;
+    for (TokenIt t = begin; t != end; ++t)
+        if (!t->IsMark(u'.')) parts.push_back(NameOf(*t).value_or(QString()));
+    const qsizetype dots = std::count_if(begin, end, [](const Token& t) { return t.IsMark(u'.'); });
+    if (dots > 1 || parts.empty() || qsizetype(parts.size()) != dots + 1) return false;
+    return parts.size() == 1 || !SqlParameters::IsSystemSchema(parts.front().trimmed());
+}
+
 // EXEC or EXECUTE name [[@param =] value, ...], or CALL name [(value, ...)]: a stored procedure
-// with literal arguments, nothing after them.
+// of the connection's own database with literal arguments, nothing after them.
 bool ProcedureCall(const QString& sql, TokenIt t, TokenIt end)
 {
     const bool call = t->Is(u"CALL");
     const std::optional<TokenIt> name = SkipName(t + 1, end);
-    if (!name) return false;
+    if (!name || !OwnProcedure(t + 1, *name)) return false;
     t = *name;
     if (t == end) return true;
     bool parenthesised = false;
@@ -533,6 +551,13 @@ bool SqlParameters::IsForbiddenFunction(QStringView name)
     // By server: SQLite, its shell's file functions and the ODBC driver's (some builds of it add
     // import and export); MySQL and MariaDB, with the command functions an added library brings;
     // SQL Server; IBM i.
+    // PostgreSQL's file and sequence functions; MySQL's sys procedure that runs text.
+    static const char16_t* const more[] = {
+        u"nextval",      u"setval",    u"pg_read_file", u"pg_read_binary_file",  u"pg_ls_dir",
+        u"pg_stat_file", u"lo_export", u"lo_import",    u"execute_prepared_stmt"};
+    if (std::any_of(std::begin(more), std::end(more),
+                    [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; }))
+        return true;
     static const char16_t* const names[] = {u"load_extension", u"readfile",       u"writefile",
                                             u"edit",           u"fts3_tokenizer", u"fsdir",
                                             u"zipfile",        u"blob_import",    u"blob_export",
@@ -545,14 +570,90 @@ bool SqlParameters::IsForbiddenFunction(QStringView name)
                                             u"qcmdexc",        u"ifs_read",       u"ifs_read_binary",
                                             u"ifs_read_utf8",  u"ifs_write",      u"ifs_write_binary",
                                             u"ifs_write_utf8"};
-    // SQL Server's extended procedures and its automation procedures reach outside the server.
-    if (name.startsWith(u"xp_", Qt::CaseInsensitive) || name.startsWith(u"sp_oa", Qt::CaseInsensitive)) return true;
+    // SQL Server's extended procedures reach outside the server; its system procedures (found in
+    // master before the database's own) run given text, mail results, start jobs or grant roles.
+    if (name.startsWith(u"xp_", Qt::CaseInsensitive) || name.startsWith(u"sp_", Qt::CaseInsensitive)) return true;
     return std::any_of(std::begin(names), std::end(names),
                        [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; });
 }
 
+bool SqlParameters::IsSystemSchema(QStringView name)
+{
+    static const char16_t* const names[] = {u"sys",
+                                            u"mysql",
+                                            u"information_schema",
+                                            u"performance_schema",
+                                            u"master",
+                                            u"msdb",
+                                            u"tempdb",
+                                            u"model",
+                                            u"mssqlsystemresource",
+                                            u"pg_catalog",
+                                            u"pg_toast",
+                                            u"qsys",
+                                            u"qsys2",
+                                            u"systools",
+                                            u"sysproc",
+                                            u"sysibm",
+                                            u"sysibmadm",
+                                            u"sysfun",
+                                            u"syscat",
+                                            u"sysstat",
+                                            u"qsysinc",
+                                            u"qgpl"};
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; });
+}
+
+namespace {
+
+// Words that write a server file or read one, wherever they stand: a string given to a procedure
+// that runs text is SQL too. Backslashes go first, since MySQL drops them inside strings.
+std::optional<QString> FileWords(const QString& sql)
+{
+    QString plain = sql;
+    plain.remove(u'\\');
+    for (const char16_t* word : {u"OUTFILE", u"DUMPFILE", u"LOAD_FILE"}) {
+        const qsizetype at = plain.indexOf(QStringView(word), 0, Qt::CaseInsensitive);
+        if (at >= 0) return plain.mid(at, QStringView(word).size());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString SqlParameters::MySqlModeAsChecked(const QString& mode)
+{
+    static const char16_t* const splitting[] = {
+        u"ANSI_QUOTES", u"NO_BACKSLASH_ESCAPES", u"ANSI", u"DB2", u"MAXDB", u"MSSQL", u"ORACLE", u"POSTGRESQL"};
+    QStringList kept;
+    for (const QString& part : mode.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed().toUpper();
+        // The server's names are letters and underscores: anything else can't be set back safely.
+        if (name.isEmpty() || kept.contains(name)
+            || !std::all_of(name.begin(), name.end(), [](QChar c) { return (c >= u'A' && c <= u'Z') || c == u'_'; })
+            || std::any_of(std::begin(splitting), std::end(splitting),
+                           [&](const char16_t* s) { return name == QStringView(s); }))
+            continue;
+        kept.append(name);
+    }
+    return kept.join(u',');
+}
+
+bool SqlParameters::IsProcedureCall(const QString& sql, SqlDialect dialect)
+{
+    for (const Reading& r : CheckReadings(dialect)) {
+        const std::optional<std::vector<Token>> tokens = Tokens(sql, r);
+        if (tokens && !tokens->empty()
+            && (tokens->front().Is(u"EXEC") || tokens->front().Is(u"EXECUTE") || tokens->front().Is(u"CALL")))
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> SqlParameters::Refusal(const QString& sql, SqlDialect dialect)
 {
+    if (std::optional<QString> word = FileWords(sql)) return word;
     std::vector<std::optional<std::vector<Token>>> readings;
     for (const Reading& r : CheckReadings(dialect)) readings.push_back(Tokens(sql, r));
     for (const auto& tokens : readings)

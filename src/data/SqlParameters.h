@@ -32,10 +32,11 @@ public:
 
     // A query from a label file runs as one statement that only reads: a SELECT, a WITH whose
     // common tables and final statement are SELECTs, or a call of a stored procedure (EXEC,
-    // EXECUTE, CALL) with literal or placeholder arguments and nothing after them; comments and a
-    // trailing semicolon allowed. A SELECT never holds INTO or the word that starts a writing
-    // statement (SQL Server runs statements that follow without a semicolon), and nothing calls
-    // a forbidden function.
+    // EXECUTE, CALL) of the connection's own database with literal or placeholder arguments and
+    // nothing after them; comments and a trailing semicolon allowed. A SELECT never holds INTO,
+    // a sequence change or the word that starts a writing statement (SQL Server runs statements
+    // that follow without a semicolon), nothing calls a forbidden function, and no word that
+    // writes or reads a server file stands anywhere, strings included.
     static bool IsSingleQuery(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
     // Why a query may not run, or none when it may: the forbidden function it calls, as written,
     // or empty for any other reason.
@@ -43,6 +44,14 @@ public:
     // A function or procedure that loads code, runs commands, reaches another server, runs text
     // as SQL or touches files, on any server we read; case ignored, without its schema.
     static bool IsForbiddenFunction(QStringView name);
+    // A schema or catalogue of the server's own (MySQL's sys, SQL Server's master, IBM i's QSYS2…).
+    static bool IsSystemSchema(QStringView name);
+    // A MySQL or MariaDB session's sql_mode without every mode that changes how the server splits
+    // a statement's text (names in double quotes, no backslash escapes, the other servers' modes
+    // that bring them): set on the session, the server reads a query as the check does.
+    static QString MySqlModeAsChecked(const QString& mode);
+    // Whether the query calls a stored procedure under some reading of the dialect.
+    static bool IsProcedureCall(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
 };
 
 }  // namespace TarelBarcode::Data

@@ -7,6 +7,7 @@ namespace TarelBarcode::Data {
 // SQLite files, always opened read-only.
 class SqliteProvider : public DbProvider {
 public:
+    using DbProvider::DbProvider;
     Core::DataProviderKind Kind() const override { return Core::DataProviderKind::Sqlite; }
     std::shared_ptr<const IDataProvider> Copy() const override { return std::make_shared<SqliteProvider>(*this); }
     bool IsServer() const override { return false; }
@@ -24,8 +25,9 @@ protected:
                    const std::optional<QString>& password) const override;
     // Extensions can't be loaded and forbidden functions can't run on the connection. Our own SQL
     // quotes names with double quotes; SQLite would read a missing column so quoted as a text
-    // literal, so that fallback is turned off for it.
-    void Prepare(QSqlDatabase& db, bool userSql) const override;
+    // literal, so that fallback is turned off for it. A running statement stops once the watch
+    // fires, and no one value may grow past what the memory budget could hold.
+    void Prepare(QSqlDatabase& db, bool userSql, const ReadWatch& watch) const override;
     DataSourceException Translate(const QSqlError& error) const override;
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace TarelBarcode::Data::Testing {
 
@@ -40,7 +41,9 @@ INSERT INTO tarel.numeros WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 
 CREATE VIEW tarel.caros AS SELECT * FROM tarel.clientes WHERE precio > 10;
 CREATE TABLE otra.cosas (x INT);
 CREATE TABLE tarel.registro (x INT);
-CREATE FUNCTION tarel.anota() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO tarel.registro VALUES (1); RETURN 1; END;
+DELIMITER //
+CREATE FUNCTION tarel.anota() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO tarel.registro VALUES (1); RETURN 1; END//
+DELIMITER ;
 CREATE USER 'lector'@'127.0.0.1' IDENTIFIED BY 'S3cr;{e}t=x';
 GRANT SELECT, EXECUTE ON tarel.* TO 'lector'@'127.0.0.1';
 GRANT SELECT ON otra.* TO 'lector'@'127.0.0.1';
@@ -61,6 +64,102 @@ GRANT INSERT ON tarel.registro TO 'lector'@'127.0.0.1';
         c.User = QStringLiteral("lector");
         return c;
     }
+
+    // A store whose user may write, call procedures (its own and sys's) and write server files:
+    // what keeps a label's read from changing it is the read itself. The reader user can't see it.
+    void MakeStore()
+    {
+        static bool made = false;
+        if (made) return;
+        std::string output;
+        ASSERT_TRUE(server_->Run(R"(
+CREATE DATABASE almacen;
+CREATE TABLE almacen.articulos (id INT PRIMARY KEY, nombre VARCHAR(20)) ENGINE=InnoDB;
+INSERT INTO almacen.articulos VALUES (1, 'tornillo'), (2, 'tuerca'), (3, 'arandela');
+CREATE TABLE almacen.notas (id INT) ENGINE=MyISAM;
+INSERT INTO almacen.notas VALUES (1);
+CREATE SEQUENCE almacen.serie START WITH 1 NOCACHE;
+CREATE PROCEDURE almacen.limpia() DELETE FROM almacen.articulos;
+CREATE PROCEDURE almacen.limpia_notas() DELETE FROM almacen.notas;
+CREATE PROCEDURE almacen.lista() SELECT nombre FROM almacen.articulos ORDER BY id;
+DELIMITER //
+CREATE PROCEDURE almacen.confirma_y_limpia() BEGIN COMMIT; DELETE FROM almacen.articulos; END//
+DELIMITER ;
+CREATE USER 'autor'@'127.0.0.1' IDENTIFIED BY 'S3cr;{e}t=x';
+GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON almacen.* TO 'autor'@'127.0.0.1';
+GRANT EXECUTE ON sys.* TO 'autor'@'127.0.0.1';
+GRANT FILE ON *.* TO 'autor'@'127.0.0.1';
+)",
+                                 &output))
+            << output;
+        made = true;
+    }
+
+    // Queries a label might carry against the store, and how each read ends: refused by the check
+    // before connecting, or failed by the server inside the read-only transaction. file: a path
+    // the server could write.
+    struct Attempt {
+        QString sql;
+        const char* key;
+    };
+    static std::vector<Attempt> StoreAttempts(const QString& file)
+    {
+        const QString quoted = QString(file).replace(u'\'', QStringLiteral("''"));
+        return {
+            {QStringLiteral("CALL limpia()"), "DataServerError"},
+            {QStringLiteral("CALL limpia_notas()"), "DataServerError"},
+            {QStringLiteral("CALL confirma_y_limpia()"), "DataServerError"},
+            {QStringLiteral("CALL sys.execute_prepared_stmt('DELETE FROM almacen.articulos')"), "DataSqlNotSelect"},
+            {QStringLiteral("CALL execute_prepared_stmt('UPDATE almacen.articulos SET nombre = ''x''')"),
+             "DataSqlNotSelect"},
+            {QStringLiteral("CALL `sys`.`ps_truncate_all_tables`(FALSE)"), "DataSqlNotSelect"},
+            {QStringLiteral("CALL mysql.limpia()"), "DataSqlNotSelect"},
+            {QStringLiteral("CALL otra.almacen.limpia()"), "DataSqlNotSelect"},
+            {QStringLiteral("CALL sys.execute_prepared_stmt('SELECT 1 INTO OUTFILE ''%1''')").arg(quoted),
+             "DataSqlNotSelect"},
+            {QStringLiteral("CALL lista('x INTO OUT\\FILE ''%1''')").arg(quoted), "DataSqlNotSelect"},
+            {QStringLiteral("SELECT 1 INTO OUTFILE '%1'").arg(quoted), "DataSqlNotSelect"},
+            {QStringLiteral("SELECT 'x' INTO DUMPFILE '%1'").arg(quoted), "DataSqlNotSelect"},
+            {QStringLiteral("SELECT LOAD_FILE(0x2f6574632f686f73746e616d65) AS y"), "DataSqlNotSelect"},
+            {QStringLiteral("SELECT NEXTVAL(serie)"), "DataSqlNotSelect"},
+            {QStringLiteral("SELECT NEXT VALUE FOR serie"), "DataSqlNotSelect"},
+            {QStringLiteral("SELECT SETVAL(serie, 100)"), "DataSqlNotSelect"},
+            {QStringLiteral("SELECT nombre FROM articulos FOR UPDATE"), "DataServerError"},
+        };
+    }
+
+    Core::DataConnection StoreConnection() const
+    {
+        Core::DataConnection c = Connection("almacen");
+        c.User = QStringLiteral("autor");
+        return c;
+    }
+
+    // Rows of both tables and the sequence's next value: what no read may change.
+    std::string StoreState() const
+    {
+        std::string out;
+        server_->Run("SELECT (SELECT GROUP_CONCAT(nombre ORDER BY id) FROM almacen.articulos), (SELECT COUNT(*) FROM "
+                     "almacen.notas), (SELECT next_not_cached_value FROM almacen.serie);",
+                     &out);
+        return out;
+    }
+
+    // The server's sql_mode for new connections, given back when the test ends.
+    class GlobalSqlMode {
+    public:
+        GlobalSqlMode(TarelBarcode::Testing::PrivateMariaDb* server, const std::string& mode) : server_(server)
+        {
+            server_->Run("SELECT @@GLOBAL.sql_mode;", &old_);
+            while (!old_.empty() && (old_.back() == '\n' || old_.back() == '\r')) old_.pop_back();
+            server_->Run("SET GLOBAL sql_mode = '" + mode + "';");
+        }
+        ~GlobalSqlMode() { server_->Run("SET GLOBAL sql_mode = '" + old_ + "';"); }
+
+    private:
+        TarelBarcode::Testing::PrivateMariaDb* server_;
+        std::string old_;
+    };
 
     TarelBarcode::Testing::PrivateMariaDb* server_ = nullptr;
 };

@@ -4,6 +4,9 @@
 #include "DataTestSupport.h"
 #include "MariaDbFixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -37,6 +40,13 @@ protected:
         DataReadRequest r = Request("", maxRows);
         r.Binding.CommandKind = DataSourceCommandKind::Query;
         r.Binding.Sql = QString::fromUtf8(sql);
+        return r;
+    }
+    DataReadRequest StoreQuery(const QString& sql) const
+    {
+        DataReadRequest r = Query("");
+        r.Binding.Connection = StoreConnection();
+        r.Binding.Sql = sql;
         return r;
     }
     MySqlProvider mySql_;
@@ -194,4 +204,69 @@ TEST(MySqlProvider, AServerThatDropsTheConnectionIsALostConnection)
         << detail.value_or(QString()).toStdString();
     server.join();
     close(listener);
+}
+
+// Whatever a label's query calls, the store is as it was after the read: the check refuses what
+// it can name, and the server refuses the rest in the read's read-only session and transaction.
+TEST_F(MySqlSource, AReadChangesNothingWhateverItCalls)
+{
+    MakeStore();
+    QTemporaryDir files;
+    const QString file = files.filePath(QStringLiteral("salida.txt"));
+    const std::string before = StoreState();
+    ASSERT_EQ(before, "tornillo,tuerca,arandela\t1\t1\n");
+    for (const Attempt& a : StoreAttempts(file)) {
+        std::optional<QString> detail;
+        EXPECT_EQ(KeyOf([&] { mySql_.Read(StoreQuery(a.sql), {}); }, &detail), a.key)
+            << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();
+        EXPECT_EQ(StoreState(), before) << a.sql.toStdString();
+        EXPECT_FALSE(QFile::exists(file)) << a.sql.toStdString();
+    }
+    EXPECT_EQ(mySql_.Read(StoreQuery(QStringLiteral("CALL lista()")), {}).Rows,
+              (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}))
+        << "a procedure that only reads still reads";
+}
+
+// A server whose mode reads double quotes as names would see code where the check saw a string.
+TEST_F(MySqlSource, TheServerReadsTheQueryAsTheCheckDid)
+{
+    MakeStore();
+    const GlobalSqlMode ansi(server_, "ANSI_QUOTES");
+    const std::string before = StoreState();
+    const DataTableResult t =
+        mySql_.Read(StoreQuery(QString::fromUtf8(R"(SELECT 1 AS "\", '\'', NEXTVAL(serie) AS y # " # ')")), {});
+    EXPECT_EQ(t.Columns.size(), 1) << t.Columns.join(u'|').toStdString();
+    EXPECT_EQ(StoreState(), before);
+}
+
+// Rows and cells count against the budget as they arrive, and a read past it stops there.
+TEST_F(MySqlSource, AReadHoldsNoMoreThanTheMemoryBudget)
+{
+    const MySqlProvider small(4 << 20);
+    struct Case {
+        const char* sql;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 50) SELECT REPEAT('x', 1000000) "
+         "AS x FROM s",
+         "DataFileTooLarge"},
+        {"SELECT REPEAT('x', 3000000) AS x", "DataFileTooLarge"},
+        {"SELECT REPEAT('x', 10000) AS x, n FROM numeros WHERE n <= 10", "(none)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeyOf([&] { small.Read(Query(c.sql, 1000), {}); }), c.key) << c.sql;
+    EXPECT_EQ(small.Read(Request("clientes"), {}).Rows.size(), 5) << "the next read is a read like any other";
+}
+
+// A label's options may shorten the program's time-out, never lengthen it.
+TEST_F(MySqlSource, ALabelMayShortenTheTimeOutButNotLengthenIt)
+{
+    const MySqlProvider quick(FileProviders::DefaultMemoryBudget(), std::chrono::seconds(1));
+    DataReadRequest r = Query("SELECT SLEEP(5) AS s");
+    r.Binding.Connection->Options = QStringLiteral("DefaultCommandTimeout=99999999");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(KeyOf([&] { quick.Read(r, {}); }), "DataTimeout");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    r.Binding.Connection->Options = QStringLiteral("DefaultCommandTimeout=soon");
+    EXPECT_EQ(KeyOf([&] { quick.Read(r, {}); }), "DataBadOptions");
 }

@@ -4,8 +4,10 @@
 #include "DataTestSupport.h"
 #include "MariaDbFixture.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -264,17 +266,113 @@ TEST(OdbcProvider, ALabelsQueryLoadsNoCodeAndTouchesNoFile)
     EXPECT_EQ(read.readAll(), "original");
 }
 
+TEST(OdbcProvider, ASqliteSourcesReadIsBoundInMemory)
+{
+    OdbcConfig config;
+    const QString file = config.Path("stock.sqlite");
+    MakeSqlite(file);
+    config.UserSources(QStringLiteral("[Stock]\nDriver=SQLite3\nDatabase=") + file + u'\n');
+    const OdbcProvider small(OdbcProvider::DefaultCommandTimeout, u'"', 4 << 20);
+    DataReadRequest q = DsnRequest("Stock", "");
+    q.Binding.CommandKind = DataSourceCommandKind::Query;
+    q.MaxRows = 10000;
+    struct Case {
+        const char* sql;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"SELECT zeroblob(20000000) AS x", "DataFileTooLarge"},
+        {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000) SELECT n, printf('%.*c', "
+         "1000, 'x') FROM c",
+         "DataFileTooLarge"},
+        {"SELECT Nombre, zeroblob(1000) FROM Articulos", "(none)"},
+    };
+    for (const Case& c : cases) {
+        q.Binding.Sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(KeyOf([&] { small.Read(q, {}); }), c.key) << c.sql;
+    }
+}
+
 class OdbcOnMariaDb : public MariaDbTest {
 protected:
     void SetUp() override
     {
         MariaDbTest::SetUp();
         if (HasFatalFailure()) return;
-        config_.UserSources(QStringLiteral("[Ventas]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=tarel\nPort=")
-                            + QString::number(server_->Port()) + u'\n');
+        const QString port = QString::number(server_->Port());
+        config_.UserSources(QStringLiteral("[Ventas]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=tarel\nPort=") + port
+                            + QStringLiteral("\n[Almacen]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=almacen\nPort=")
+                            + port + u'\n');
+    }
+    DataReadRequest StoreQuery(const QString& sql) const
+    {
+        DataReadRequest r = DsnRequest("Almacen", "");
+        r.Binding.Connection->User = QStringLiteral("autor");
+        r.Password = QString::fromUtf8(Password);
+        r.Binding.CommandKind = DataSourceCommandKind::Query;
+        r.Binding.Sql = sql;
+        return r;
     }
     OdbcConfig config_;
 };
+
+// The driver ignores the read-only hint: the read's own transaction, read-only and rolled back,
+// is what keeps a procedure from changing the store.
+TEST_F(OdbcOnMariaDb, AReadChangesNothingWhateverItCalls)
+{
+    MakeStore();
+    QTemporaryDir files;
+    const QString file = files.filePath(QStringLiteral("salida.txt"));
+    const std::string before = StoreState();
+    ASSERT_EQ(before, "tornillo,tuerca,arandela\t1\t1\n");
+    const OdbcProvider odbc;
+    for (const Attempt& a : StoreAttempts(file)) {
+        std::optional<QString> detail;
+        EXPECT_EQ(KeyOf([&] { odbc.Read(StoreQuery(a.sql), {}); }, &detail), a.key)
+            << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();
+        EXPECT_EQ(StoreState(), before) << a.sql.toStdString();
+        EXPECT_FALSE(QFile::exists(file)) << a.sql.toStdString();
+    }
+    EXPECT_EQ(odbc.Read(StoreQuery(QStringLiteral("CALL lista()")), {}).Rows,
+              (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}));
+}
+
+TEST_F(OdbcOnMariaDb, TheServerReadsTheQueryAsTheCheckDid)
+{
+    MakeStore();
+    const GlobalSqlMode ansi(server_, "ANSI_QUOTES");
+    const std::string before = StoreState();
+    const DataTableResult t =
+        OdbcProvider().Read(StoreQuery(QString::fromUtf8(R"(SELECT 1 AS "\", '\'', NEXTVAL(serie) AS y # " # ')")), {});
+    EXPECT_EQ(t.Columns.size(), 1) << t.Columns.join(u'|').toStdString();
+    EXPECT_EQ(StoreState(), before);
+}
+
+// Cells are counted as they arrive, and judged by the size the driver tells before they are read.
+TEST_F(OdbcOnMariaDb, AReadIsBoundInMemory)
+{
+    DataReadRequest r = DsnRequest("Ventas", "");
+    r.Binding.Connection->User = QStringLiteral("lector");
+    r.Password = QString::fromUtf8(Password);
+    r.Binding.CommandKind = DataSourceCommandKind::Query;
+    r.MaxRows = 1000;
+    const OdbcProvider small(OdbcProvider::DefaultCommandTimeout, u'"', 4 << 20);
+    struct Case {
+        const char* sql;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 50) SELECT REPEAT('x', 1000000) "
+         "AS x FROM s",
+         "DataFileTooLarge"},
+        {"SELECT REPEAT('x', 3000000) AS x", "DataFileTooLarge"},
+        {"SELECT REPEAT('x', 10000) AS x, n FROM numeros WHERE n <= 10", "(none)"},
+    };
+    for (const Case& c : cases) {
+        r.Binding.Sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(KeyOf([&] { small.Read(r, {}); }), c.key) << c.sql;
+    }
+}
 
 TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)
 {

@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Data;
 using namespace TarelBarcode::Data::Testing;
@@ -33,5 +35,43 @@ TEST(OdbcClient, TheDriversOwnQueryTimeOutIsTheCommandTimeOut)
     const auto live = reinterpret_cast<int (*)()>(dlsym(fake, "FakeOdbcLiveHandles"));
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live(), 0) << "the statement's handles are freed too";
+    dlclose(fake);
+}
+
+// A driver that takes no transaction gives no rollback: a procedure call, which could write, is
+// refused before it runs.
+TEST(OdbcClient, ADriverWithoutTransactionsRunsNoProcedureCall)
+{
+    const char* const installed = OdbcClient::Library;
+    OdbcClient::Library = TAREL_FAKE_ODBC;
+    DataReadRequest request;
+    request.Binding.Provider = DataProviderKind::Odbc;
+    request.Binding.Connection = DataConnection{};
+    request.Binding.Connection->Dsn = QStringLiteral("slow");
+    request.Binding.CommandKind = DataSourceCommandKind::Query;
+    request.Binding.Sql = QStringLiteral("CALL limpia()");
+    EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), "DataSqlNotSelect");
+    request.Binding.Sql = QStringLiteral("SELECT 1");
+    EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), "DataTimeout") << "a query still runs";
+    OdbcClient::Library = installed;
+}
+
+// A cell the driver hands over in pieces is never cancelled under the reader: the time-out
+// ends the read between two pieces.
+TEST(OdbcClient, ATimeOutEndsAPiecewiseReadBetweenPieces)
+{
+    const char* const installed = OdbcClient::Library;
+    OdbcClient::Library = TAREL_FAKE_ODBC;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(OdbcClient::Query(QStringLiteral("DSN=pieces"), QStringLiteral("SELECT x"), {}, 10,
+                                   OdbcProvider::LoginTimeout, std::chrono::seconds(1), {}),
+                 OdbcTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "the read stopped at once";
+    OdbcClient::Library = installed;
+    void* fake = dlopen(TAREL_FAKE_ODBC, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(fake, nullptr);
+    const auto cancels = reinterpret_cast<int (*)()>(dlsym(fake, "FakeOdbcCancelsDuringRead"));
+    ASSERT_NE(cancels, nullptr);
+    EXPECT_EQ(cancels(), 0) << "no cancel met a piece being read";
     dlclose(fake);
 }

@@ -1,6 +1,7 @@
 #include "data/AccessProvider.h"
 #include "data/MySqlProvider.h"
 #include "data/OdbcProvider.h"
+#include "data/SqlParameters.h"
 #include "data/SqlServerProvider.h"
 #include "data/SqliteProvider.h"
 
@@ -82,6 +83,8 @@ TEST(SqlDialects, AQueryThatReachesOutsideIsRefusedBeforeConnecting)
     file.FilePath = QStringLiteral("/nonexistent/tarel.db");
     DataConnection dsn;
     dsn.Dsn = QStringLiteral("NoExiste");
+    DataConnection system = server;
+    system.Database = QStringLiteral("sys");
     struct Case {
         const DbProvider* provider;
         const DataConnection* connection;
@@ -98,6 +101,8 @@ TEST(SqlDialects, AQueryThatReachesOutsideIsRefusedBeforeConnecting)
         {&access, &file, "SELECT readfile('/etc/passwd')", "readfile"},
         {&odbc, &dsn, "SELECT blob_export(x'00', '/tmp/x')", "blob_export"},
         {&odbc, &dsn, "EXECUTE ('DELETE FROM ARTICULOS')", ""},
+        {&mySql, &system, "CALL execute_prepared_stmt('DELETE FROM t')", "execute_prepared_stmt"},
+        {&mySql, &system, "CALL ps_setup_reset_to_default(1)", ""},
     };
     for (const Case& c : cases) {
         DataReadRequest r;
@@ -183,5 +188,64 @@ TEST(SqlDialects, ExtraOptions)
     for (const char* bad : {"novalue", "a='open", "='x'", "a='x' y"}) {
         c.Options = QString::fromUtf8(bad);
         EXPECT_THROW(DbProvider::ExtraOptions(c), BadOptions) << bad;
+    }
+}
+
+// A procedure call names one of the connection's own database; the words that write or read a
+// server file are refused wherever they stand, and sequences are never moved.
+TEST(SqlDialects, WallsBehindTheServersOwnRefusal)
+{
+    constexpr SqlDialect Any = SqlDialect::Unknown;
+    struct Case {
+        const char* sql;
+        SqlDialect dialect;
+        const char* refused;  // the name the refusal gives, "" for none, null when the query may run
+    };
+    const Case cases[] = {
+        // System procedures that run text, mail results, start jobs or grant roles.
+        {"EXEC sp_MSforeachtable 'DELETE FROM ?'", SqlDialect::SqlServer, "sp_MSforeachtable"},
+        {"EXEC sp_cursoropen 0, N'DELETE FROM t'", SqlDialect::SqlServer, "sp_cursoropen"},
+        {"EXEC sp_execute_external_script @language = N'R', @script = N'x'", SqlDialect::SqlServer,
+         "sp_execute_external_script"},
+        {"EXEC msdb.dbo.sp_send_dbmail @query = N'SELECT 1'", SqlDialect::SqlServer, "sp_send_dbmail"},
+        {"EXEC msdb..sp_start_job 'x'", SqlDialect::SqlServer, "sp_start_job"},
+        {"EXEC sp_dropdevice 'd', 'delfile'", SqlDialect::SqlServer, "sp_dropdevice"},
+        {"EXEC [sp_addsrvrolemember] 'u', 'sysadmin'", SqlDialect::SqlServer, "sp_addsrvrolemember"},
+        {"CALL sys.execute_prepared_stmt('DELETE FROM t')", SqlDialect::MySql, "execute_prepared_stmt"},
+        // Procedures of a system schema, or of another database or server.
+        {"EXEC master.dbo.Lista", SqlDialect::SqlServer, ""},
+        {"EXEC [TempDB].dbo.Lista", SqlDialect::SqlServer, ""},
+        {"EXEC otra.dbo.Lista", SqlDialect::SqlServer, ""},
+        {"CALL `sys`.`ps_setup_reset_to_default`(TRUE)", SqlDialect::MySql, ""},
+        {"CALL mysql.limpia()", Any, ""},
+        {"CALL pg_catalog.limpia()", Any, ""},
+        {"CALL QSYS2.OTRA()", Any, ""},
+        {"CALL SysProc.ADMIN_CMD('x')", Any, ""},
+        {"CALL limpia()", Any, nullptr},
+        {"EXEC dbo.Etiquetas 5", SqlDialect::SqlServer, nullptr},
+        {"CALL tarel.etiquetas({lote})", Any, nullptr},
+        // Server files, in code or inside a string a procedure may run.
+        {"SELECT a FROM t INTO OUTFILE '/tmp/x'", SqlDialect::MySql, "OUTFILE"},
+        {"SELECT 1 INTO/**/DumpFile '/tmp/x'", SqlDialect::MySql, "DumpFile"},
+        {"CALL lista('SELECT 1 INTO OUTFILE ''/tmp/x''')", SqlDialect::MySql, "OUTFILE"},
+        {"CALL lista('SELECT 1 INTO OUT\\FILE ''/tmp/x''')", SqlDialect::MySql, "OUTFILE"},
+        {"SELECT 'LOAD_FILE(x)' AS a", Any, "LOAD_FILE"},
+        {"SELECT pg_read_file('/etc/passwd')", Any, "pg_read_file"},
+        {"SELECT * FROM PG_LS_DIR('.')", Any, "PG_LS_DIR"},
+        {"SELECT lo_export(1, '/tmp/x')", Any, "lo_export"},
+        {"SELECT lo_import('/etc/passwd')", Any, "lo_import"},
+        // Sequences and signatures.
+        {"SELECT NEXTVAL(serie)", SqlDialect::MySql, "NEXTVAL"},
+        {"SELECT nextval('serie')", Any, "nextval"},
+        {"SELECT setval('serie', 1)", Any, "setval"},
+        {"SELECT NEXT VALUE FOR serie", Any, ""},
+        {"SELECT serie.nextval FROM dual", Any, ""},
+        {"SELECT 1 ADD SIGNATURE TO p BY CERTIFICATE c", SqlDialect::SqlServer, ""},
+        {"SELECT 1 ADD SENSITIVITY CLASSIFICATION TO t.c WITH (LABEL = 'x')", SqlDialect::SqlServer, ""},
+        {"SELECT DATE_ADD(d, INTERVAL 1 DAY), next_value, previous FROM t", SqlDialect::MySql, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> refused = SqlParameters::Refusal(QString::fromUtf8(c.sql), c.dialect);
+        EXPECT_EQ(refused, c.refused ? std::optional<QString>(QString::fromUtf8(c.refused)) : std::nullopt) << c.sql;
     }
 }

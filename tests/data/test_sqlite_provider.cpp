@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <chrono>
+
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Data;
 using namespace TarelBarcode::Data::Testing;
@@ -253,4 +257,80 @@ TEST_F(SqliteFile, FailuresGiveTheirKeys)
             EXPECT_FALSE(detail.value_or(QString()).isEmpty()) << c.name;
     }
     EXPECT_FALSE(QFile::exists(missing)) << "a read never creates the file";
+}
+
+namespace {
+
+// Views a label may read as tables, made through a writable connection of the test's own.
+void AddViews(const QString& path, std::initializer_list<const char*> views)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("views"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* v : views) ASSERT_TRUE(q.exec(QString::fromUtf8(v))) << v;
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("views"));
+}
+
+}  // namespace
+
+// A read holds no more than a data file may: one huge value or many rows, through a query or a
+// view read as a table, ends with the budget's message long before it is in memory.
+TEST_F(SqliteFile, AReadHoldsNoMoreThanTheMemoryBudget)
+{
+    AddViews(path_,
+             {"CREATE VIEW Enorme AS SELECT zeroblob(200000000) AS x",
+              "CREATE VIEW Muchas AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
+              "5000) SELECT n, printf('%.*c', 500, 'x') AS t FROM c"});
+    const SqliteProvider small(2 << 20);
+    struct Case {
+        const char* name;
+        DataReadRequest request;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"one huge blob", Query("SELECT zeroblob(200000000) AS x"), "DataFileTooLarge"},
+        {"one huge text", Query("SELECT hex(zeroblob(100000000)) AS x"), "DataFileTooLarge"},
+        {"a view of one huge blob", Request("Enorme"), "DataFileTooLarge"},
+        {"many rows", Query("SELECT * FROM Muchas", 10000), "DataFileTooLarge"},
+        {"a view of many rows", Request("Muchas", 10000), "DataFileTooLarge"},
+        {"what fits", Query("SELECT n, zeroblob(1000) FROM Muchas WHERE n <= 100", 10000), "(none)"},
+    };
+    for (const Case& c : cases) {
+        std::optional<QString> detail;
+        EXPECT_EQ(KeyOf([&] { small.Read(c.request, {}); }, &detail), c.key) << c.name;
+        if (QString(c.key) == u"DataFileTooLarge") {
+            EXPECT_TRUE(detail.value_or(QString()).endsWith(u" MB")) << detail.value_or(QString()).toStdString();
+        }
+    }
+}
+
+// An endless statement stops at the time-out or at the caller's cancel, in the query or in a
+// view read as a table.
+TEST_F(SqliteFile, AnEndlessStatementStopsAtItsTimeOutOrCancel)
+{
+    AddViews(path_,
+             {"CREATE VIEW Eterna AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT "
+              "count(*) AS n FROM c"});
+    // Whether the read ended within 30 s.
+    const auto ends = [](const QFuture<DataTableResult>& reading) {
+        for (int i = 0; i < 300 && !reading.isFinished(); ++i) QThread::msleep(100);
+        return reading.isFinished();
+    };
+    const SqliteProvider quick(FileProviders::DefaultMemoryBudget(), std::chrono::seconds(1));
+    for (const DataReadRequest& r : {Query("SELECT * FROM Eterna"), Request("Eterna")}) {
+        const QFuture<DataTableResult> reading = quick.ReadAsync(r);
+        ASSERT_TRUE(ends(reading)) << "the time-out reaches the running statement";
+        EXPECT_EQ(KeyOf([&] { reading.waitForFinished(); }), "DataTimeout");
+    }
+
+    CancellationSource source;
+    QFuture<DataTableResult> reading = sqlite_.ReadAsync(Request("Eterna"), source.Token());
+    QThread::msleep(200);
+    EXPECT_FALSE(reading.isFinished());
+    source.Cancel();
+    ASSERT_TRUE(ends(reading)) << "the cancel reaches the running statement";
+    EXPECT_THROW(reading.waitForFinished(), OperationCanceledException);
 }

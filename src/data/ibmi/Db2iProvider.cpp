@@ -3,6 +3,7 @@
 #include "data/ConnectionStrings.h"
 #include "data/FileProviders.h"
 #include "data/ProviderList.h"
+#include "data/SqlParameters.h"
 
 #include <QSqlDatabase>
 
@@ -168,6 +169,10 @@ DataTableResult Db2iProvider::Read(const DataReadRequest& request, const Cancell
     const Core::DataConnection connection = request.Binding.Connection.value_or(Core::DataConnection{});
     if (connection.UseOdbcDriver) return OverOdbc([&] { return DbProvider::Read(request, token); });
     const Statement statement = Build(request);
+    // Our own client holds no transaction to roll back what a procedure might write.
+    if (request.Binding.CommandKind == Core::DataSourceCommandKind::Query
+        && SqlParameters::IsProcedureCall(statement.Command.Sql, SqlDialect::Unknown))
+        throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
     DataTableResult read = OwnQuery(connection, request.Password, statement.Command, statement.RowsToRead, token);
     DataTableResult result;
     result.Columns = std::move(read.Columns);
@@ -203,6 +208,18 @@ void Db2iProvider::Configure(QSqlDatabase& db, const Core::DataConnection& conne
     const QString driver = currentDriver.isEmpty() ? DriverNames().first() : currentDriver;
     db.setDatabaseName(OdbcConnectionString(driver, connection, password));
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
+}
+
+void Db2iProvider::Prepare(QSqlDatabase& db, bool, const ReadWatch&) const
+{
+    // Under commitment control: what the read might write is rolled back, and a table that is
+    // not journalled can't be written at all.
+    db.transaction();
+}
+
+void Db2iProvider::EndRead(QSqlDatabase& db) const
+{
+    db.rollback();
 }
 
 DataSourceException Db2iProvider::Translate(const QSqlError& error) const

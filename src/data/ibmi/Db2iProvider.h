@@ -43,6 +43,9 @@ protected:
     QString DriverName() const override { return QStringLiteral("QODBC"); }
     void Configure(QSqlDatabase& db, const Core::DataConnection& connection,
                    const std::optional<QString>& password) const override;
+    // The driver's reads run inside a transaction that is rolled back.
+    void Prepare(QSqlDatabase& db, bool userSql, const ReadWatch& watch) const override;
+    void EndRead(QSqlDatabase& db) const override;
     DataSourceException Translate(const QSqlError& error) const override;
 
 private:

@@ -1,10 +1,14 @@
 // A driver manager that hands out handles, counts the ones not freed yet and fails every
-// connect: what a program leaks on a failed connect shows in the count. Only the data source
-// "slow" connects; each statement run on it fails with the driver's own time-out (HYT00).
+// connect: what a program leaks on a failed connect shows in the count. Only the data sources
+// "slow" and "pieces" connect. Each statement run on "slow" fails with the driver's own time-out
+// (HYT00); one run on "pieces" gives one row whose one cell comes in slow pieces for seconds, and
+// a cancel that arrives while a piece is being handed over is counted (real drivers crash on it).
 
 #include <sqlext.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -12,7 +16,11 @@ std::atomic<int> live{0};
 
 // What a handle holds: nothing yet, a connection to "slow" (or its statement), or a statement
 // that has timed out.
-enum State : int { Idle = 0, Slow = 1, TimedOut = 2 };
+enum State : int { Idle = 0, Slow = 1, TimedOut = 2, Pieces = 3 };
+
+std::atomic<int> piecesGiven{0};
+std::atomic<bool> inGetData{false};
+std::atomic<int> cancelsDuringRead{0};
 
 int& StateOf(SQLHANDLE handle)
 {
@@ -21,14 +29,13 @@ int& StateOf(SQLHANDLE handle)
 
 SQLRETURN Allocate(SQLHANDLE parent, SQLHANDLE* out)
 {
-    *out = new int(parent && StateOf(parent) == Slow ? Slow : Idle);
+    *out = new int(parent && (StateOf(parent) == Slow || StateOf(parent) == Pieces) ? StateOf(parent) : Idle);
     ++live;
     return SQL_SUCCESS;
 }
 
-bool NamesSlow(const SQLWCHAR* text)
+bool Names(const SQLWCHAR* text, const char* wanted)
 {
-    static const char wanted[] = "DSN=slow";
     for (size_t i = 0; text[i]; ++i) {
         size_t j = 0;
         while (wanted[j] && text[i + j] == SQLWCHAR(wanted[j])) ++j;
@@ -44,6 +51,11 @@ extern "C" {
 int FakeOdbcLiveHandles()
 {
     return live.load();
+}
+
+int FakeOdbcCancelsDuringRead()
+{
+    return cancelsDuringRead.load();
 }
 
 SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT, SQLHANDLE parent, SQLHANDLE* out)
@@ -71,8 +83,13 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER
 SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND, SQLWCHAR* text, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT,
                                     SQLSMALLINT*, SQLUSMALLINT)
 {
-    if (!text || !NamesSlow(text)) return SQL_ERROR;
-    StateOf(dbc) = Slow;
+    if (!text) return SQL_ERROR;
+    if (Names(text, "DSN=slow"))
+        StateOf(dbc) = Slow;
+    else if (Names(text, "DSN=pieces"))
+        StateOf(dbc) = Pieces;
+    else
+        return SQL_ERROR;
     return SQL_SUCCESS;
 }
 
@@ -107,13 +124,27 @@ SQLRETURN SQL_API SQLColumnsW(SQLHSTMT, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSM
 {
     return SQL_ERROR;
 }
-SQLRETURN SQL_API SQLFetch(SQLHSTMT)
+SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
 {
-    return SQL_ERROR;
+    if (StateOf(stmt) != Pieces) return SQL_ERROR;
+    return piecesGiven.exchange(0) < 0 ? SQL_NO_DATA : SQL_SUCCESS;
 }
-SQLRETURN SQL_API SQLGetData(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
+// 30 pieces of 50 ms each, every one filling the buffer, the length never told.
+SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER buffer, SQLLEN size,
+                             SQLLEN* indicator)
 {
-    return SQL_ERROR;
+    if (StateOf(stmt) != Pieces || size < 4) return SQL_ERROR;
+    inGetData = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto* text = static_cast<SQLWCHAR*>(buffer);
+    const SQLLEN room = size / SQLLEN(sizeof(SQLWCHAR)) - 1;
+    for (SQLLEN i = 0; i < room; ++i) text[i] = SQLWCHAR(u'x');
+    text[room] = 0;
+    const bool last = ++piecesGiven >= 30;
+    if (last) piecesGiven = -1;
+    *indicator = last ? room * SQLLEN(sizeof(SQLWCHAR)) : SQL_NO_TOTAL;
+    inGetData = false;
+    return last ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
 }
 SQLRETURN SQL_API SQLDataSourcesW(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*, SQLSMALLINT,
                                   SQLSMALLINT*)
@@ -122,7 +153,7 @@ SQLRETURN SQL_API SQLDataSourcesW(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT,
 }
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR*, SQLINTEGER)
 {
-    return StateOf(stmt) == Slow ? SQL_SUCCESS : SQL_ERROR;
+    return StateOf(stmt) == Slow || StateOf(stmt) == Pieces ? SQL_SUCCESS : SQL_ERROR;
 }
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT,
                                    SQLPOINTER, SQLLEN, SQLLEN*)
@@ -131,17 +162,29 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALL
 }
 SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
 {
+    if (StateOf(stmt) == Pieces) {
+        piecesGiven = 0;
+        return SQL_SUCCESS;
+    }
     if (StateOf(stmt) == Slow) StateOf(stmt) = TimedOut;
     return SQL_ERROR;
 }
-SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT, SQLSMALLINT*)
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* count)
 {
-    return SQL_ERROR;
+    if (StateOf(stmt) != Pieces) return SQL_ERROR;
+    *count = 1;
+    return SQL_SUCCESS;
 }
-SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*,
-                                  SQLSMALLINT*, SQLSMALLINT*)
+SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT, SQLWCHAR* name, SQLSMALLINT, SQLSMALLINT* length,
+                                  SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT*, SQLSMALLINT*)
 {
-    return SQL_ERROR;
+    if (StateOf(stmt) != Pieces) return SQL_ERROR;
+    name[0] = SQLWCHAR(u'x');
+    name[1] = 0;
+    *length = 1;
+    *type = SQL_WLONGVARCHAR;
+    *size = 0;
+    return SQL_SUCCESS;
 }
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT)
 {
@@ -149,6 +192,7 @@ SQLRETURN SQL_API SQLEndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT)
 }
 SQLRETURN SQL_API SQLCancel(SQLHSTMT)
 {
+    if (inGetData) ++cancelsDuringRead;
     return SQL_SUCCESS;
 }
 SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER)
