@@ -159,7 +159,9 @@ std::optional<QString> ModeN(const std::vector<int32_t>& values)
             data += QStringLiteral(">3");
             return;
         case 99:
-            data += QStringLiteral(">5");
+            // In subset A a pair of digits is the code value itself, which every reader takes as
+            // code C; ">5" there is read as FNC4 by some.
+            data += in == A ? QStringLiteral("99") : QStringLiteral(">5");
             return;
         case 100:
             data += QStringLiteral(">6");
