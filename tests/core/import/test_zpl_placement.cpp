@@ -124,6 +124,10 @@ TEST(ZplPlacement, ABarcodesOriginStandsOnItsBarsWhereverItsInterpretationLineIs
         const QString data = QString::fromLatin1(c.field).section(QStringLiteral("^FD"), 1);
         EXPECT_EQ(Decoded(trip.First), data.toStdString());
         EXPECT_EQ(Decoded(trip.Second), data.toStdString());
+        // Compiled back, the field starts where the printer puts the bars.
+        const auto imported = BarsOf(trip.First);
+        EXPECT_TRUE(trip.Code.Text.contains(QStringLiteral("^FO%1,%2^BY").arg(imported.X).arg(imported.Y)))
+            << trip.Code.Text.toStdString();
         for (const ZplImportResult* r : {&trip.First, &trip.Second}) {
             const auto bars = BarsOf(*r);
             // A negative place names the far edge: the bars end there.
