@@ -250,6 +250,8 @@ TEST(RoundTrip, SymbolOptionsComeBackAsWritten)
         {"tspl", "SIZE 2.5,1.25\nCLS\nDMATRIX 20,20,200,200,x5,16,16,\"TAREL\"\nPRINT 1\n",
          "DMATRIX 20,20,200,200,x5,16,16,", "TAREL"},
         {"epl", "N\nq609\nQ305,24\nB20,80,0,2,3,7,50,N,\"12345678\"\nP1\n", "B20,80,0,2,3,7,50,N,", "12345678"},
+        {"tspl", "SIZE 2.5,1.25\nCLS\nBARCODE 20,20,\"128\",80,2,0,2,4,\"ABC\"\nPRINT 1\n",
+         "BARCODE 20,20,\"128\",80,2,0,2,4,", "ABC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
