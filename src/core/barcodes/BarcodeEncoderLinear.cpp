@@ -1,6 +1,7 @@
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeEncoderParts.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <stdexcept>
@@ -295,6 +296,10 @@ std::vector<int32_t> Code128AutoValues(QStringView data, bool gs1)
         int8_t Width = 1;  // data characters consumed
         bool Shift = false;
     };
+    // Printer languages that write such a value through its symbol characters are read
+    // differently by different readers where code B changes to C: that change goes through A.
+    const bool noBToC =
+        std::any_of(data.begin(), data.end(), [](QChar c) { return c == u'>' || c == u'^' || c == u'~'; });
     std::vector<std::array<Step, 3>> best(n + 1);
     for (auto& s : best[n]) s.Cost = 0;
     for (size_t i = n; i-- > 0;) {
@@ -315,6 +320,7 @@ std::vector<int32_t> Code128AutoValues(QStringView data, bool gs1)
             // Stay in the set in force, or change set first.
             Step step;
             for (int t = A; t <= C; ++t) {
+                if (noBToC && s == B && t == C) continue;
                 const int cost = via[static_cast<size_t>(t)] + (t == s ? 0 : 1);
                 if (cost < step.Cost) step = Step{cost, static_cast<int8_t>(t), width[static_cast<size_t>(t)], false};
             }

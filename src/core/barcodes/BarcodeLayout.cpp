@@ -74,25 +74,39 @@ std::optional<int32_t> BarcodeLayout::KnownWidth(const BarcodeObject& barcode, c
     return static_cast<int32_t>(width);
 }
 
-std::optional<BarcodeLayout::DotBox> BarcodeLayout::DrawingBox(const BarcodeObject& b, const QString& value,
-                                                               int32_t dpi, FieldOrientation orientation)
+namespace {
+
+struct Drawn {
+    BarcodeLayout::DotBox Box;  // the whole drawing, turned, on the label
+    int64_t Width = 0, Height = 0;  // unturned
+    int64_t BarsTop = 0, BarsBottom = 0;  // unturned, from the drawing's top
+};
+
+std::optional<Drawn> Drawing(const BarcodeObject& b, const QString& value, int32_t dpi, FieldOrientation orientation)
 {
     // The drawing's size as the renderer makes it: whole modules, then bars, bearers and text.
     const BarcodeSymbol symbol = BarcodeEncoder::Encode(b, value);
     if (symbol.Invalid || symbol.IsApproximate) return std::nullopt;
     const auto dots = [dpi](int32_t micrometres) { return int64_t{UnitConverter::ToDots(micrometres, dpi)}; };
     const int64_t m = std::max<int64_t>(dots(b.XDimension), 1);
-    int64_t w = 0;
-    int64_t h = 0;
+    Drawn d;
+    int64_t& w = d.Width;
+    int64_t& h = d.Height;
     if (symbol.Modules) {
         const int64_t row = symbol.Kind == BarcodeSymbolKind::Stacked ? m * std::max(symbol.RowHeight, 1) : m;
         w = m * symbol.Modules->Columns();
         h = row * symbol.Modules->Rows();
+        d.BarsBottom = h;
     } else {
-        const bool text = ShowsHumanReadable(b) && !symbol.Text.isEmpty();
+        const bool text = BarcodeLayout::ShowsHumanReadable(b) && !symbol.Text.isEmpty();
+        const bool above = b.HumanReadable && b.HumanReadable->Position == HumanReadablePosition::Above;
+        const int64_t bars = std::max<int64_t>(dots(b.BarHeight), 1);
+        const int64_t t = text ? dots(BarcodeLayout::HumanReadableHeight(b)) : 0;
+        const int64_t bearer = dots(BarcodeLayout::BearerThickness(b));
         w = static_cast<int64_t>(std::ceil(static_cast<double>(m) * symbol.Width));
-        h = std::max<int64_t>(dots(b.BarHeight), 1) + (text ? dots(HumanReadableHeight(b)) : 0)
-            + 2 * dots(BearerThickness(b));
+        h = bars + t + 2 * bearer;
+        d.BarsTop = bearer + (above ? t : 0);
+        d.BarsBottom = d.BarsTop + bars;
     }
     // Turned about the anchor as the renderer turns it.
     const AnchorFractions a = LabelLayout::AnchorFactors(b.Anchor);
@@ -115,11 +129,49 @@ std::optional<BarcodeLayout::DotBox> BarcodeLayout::DrawingBox(const BarcodeObje
         x = -ay, y = ax - dw, sideways = true;
         break;
     }
-    DotBox box;
-    box.X = Saturated(dots(b.X) + static_cast<int64_t>(std::nearbyint(x)));
-    box.Y = Saturated(dots(b.Y) + static_cast<int64_t>(std::nearbyint(y)));
-    box.Width = Saturated(sideways ? h : w);
-    box.Height = Saturated(sideways ? w : h);
+    d.Box.X = Saturated(dots(b.X) + static_cast<int64_t>(std::nearbyint(x)));
+    d.Box.Y = Saturated(dots(b.Y) + static_cast<int64_t>(std::nearbyint(y)));
+    d.Box.Width = Saturated(sideways ? h : w);
+    d.Box.Height = Saturated(sideways ? w : h);
+    return d;
+}
+
+}  // namespace
+
+std::optional<BarcodeLayout::DotBox> BarcodeLayout::DrawingBox(const BarcodeObject& b, const QString& value,
+                                                               int32_t dpi, FieldOrientation orientation)
+{
+    const auto d = Drawing(b, value, dpi, orientation);
+    if (!d) return std::nullopt;
+    return d->Box;
+}
+
+std::optional<BarcodeLayout::DotBox> BarcodeLayout::BarsBox(const BarcodeObject& b, const QString& value, int32_t dpi,
+                                                            FieldOrientation orientation)
+{
+    const auto d = Drawing(b, value, dpi, orientation);
+    if (!d) return std::nullopt;
+    // The bars' rows of the unturned drawing, where the renderer's quarter turns put them.
+    const int64_t top = d->BarsTop, bottom = d->BarsBottom, h = d->Height;
+    DotBox box = d->Box;
+    switch (orientation) {
+    case FieldOrientation::Normal:
+        box.Y = Saturated(int64_t{box.Y} + top);
+        box.Height = Saturated(bottom - top);
+        break;
+    case FieldOrientation::Rotated90:
+        box.X = Saturated(int64_t{box.X} + h - bottom);
+        box.Width = Saturated(bottom - top);
+        break;
+    case FieldOrientation::Inverted180:
+        box.Y = Saturated(int64_t{box.Y} + h - bottom);
+        box.Height = Saturated(bottom - top);
+        break;
+    case FieldOrientation::Rotated270:
+        box.X = Saturated(int64_t{box.X} + top);
+        box.Width = Saturated(bottom - top);
+        break;
+    }
     return box;
 }
 

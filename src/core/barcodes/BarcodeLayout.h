@@ -31,6 +31,11 @@ public:
     };
     static std::optional<DotBox> DrawingBox(const BarcodeObject& barcode, const QString& value, int32_t dpi,
                                             FieldOrientation orientation);
+    // The bars alone within that drawing (a matrix symbol: all of it), turned the same way: a
+    // printer's field origin stands on them, and the interpretation line lies outside them on
+    // the side the turn gives it.
+    static std::optional<DotBox> BarsBox(const BarcodeObject& barcode, const QString& value, int32_t dpi,
+                                         FieldOrientation orientation);
 };
 
 }  // namespace TarelBarcode::Core

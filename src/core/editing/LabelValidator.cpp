@@ -1,5 +1,6 @@
 #include "core/editing/LabelValidator.h"
 
+#include "core/barcodes/BarcodeData.h"
 #include "core/editing/LabelEditing.h"
 #include "core/model/FieldLengths.h"
 #include "core/model/LabelLayout.h"
@@ -42,6 +43,55 @@ bool ObjectFits(const LabelObject& object, int32_t dpi)
                       int64_t{b.Y}, b.Right(), b.Bottom()})
         if (!LabelLayout::FitsInDots(v, dpi)) return false;
     return true;
+}
+
+// Right-to-left script goes as a graphic with its own warning.
+bool RightToLeft(char32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+// The characters of the text that no resident printer font holds, each once: the languages that
+// take UTF-8 have Latin, Greek, Cyrillic and the common signs, the others Latin-1 alone.
+QString MissingInPrinterFonts(const QString& text, const QString& language)
+{
+    const bool unicode = language == u"zpl" || language == u"tspl";
+    const auto held = [unicode](char32_t c) {
+        if (c < 0x20 || RightToLeft(c)) return true;
+        if (!unicode) return c <= 0xFF;
+        return c < 0x0590 || (c >= 0x1E00 && c <= 0x1FFF) || (c >= 0x2000 && c <= 0x215F)
+            || (c >= 0x2190 && c <= 0x21FF);
+    };
+    QString missing;
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (!held(c) && !missing.contains(character)) missing += character;
+    }
+    return missing;
+}
+
+// Where a typed check digit is printed corrected: the element, the typed and the printed digit.
+std::optional<QString> CorrectedCheckDigit(const BarcodeObject& barcode, const QString& value)
+{
+    const CheckDigitOptions options = barcode.CheckDigit.value_or(CheckDigitOptions{});
+    if (options.Mode == CheckDigitMode::Verify) return std::nullopt;  // refused by the compile instead
+    CheckDigitOptions strict = options;
+    strict.Mode = CheckDigitMode::Verify;
+    const PreparedBarcode verified = BarcodeData::Prepare(barcode.Symbology, value, strict);
+    if (verified.Problem != BarcodeDataProblem::WrongCheckDigit || !verified.Argument) return std::nullopt;
+    if (!BarcodeData::Prepare(barcode, value).IsValid()) return std::nullopt;
+    // A GS1 element's problem names it: "(01) 3".
+    const QString printed = verified.Argument->section(u' ', -1);
+    const QString element = verified.Argument->contains(u' ') ? verified.Argument->section(u' ', 0, 0) : QString();
+    QString typed = QString(value).remove(u' ');
+    if (!element.isEmpty()) {
+        const qsizetype at = typed.indexOf(element);
+        if (at < 0) return std::nullopt;
+        typed = typed.mid(at + element.size());
+        if (const qsizetype next = typed.indexOf(u'('); next >= 0) typed.truncate(next);
+    }
+    if (typed.isEmpty()) return std::nullopt;
+    return (element.isEmpty() ? QString() : element + u' ') + typed.back() + QStringLiteral(" → ") + printed;
 }
 
 }  // namespace
@@ -99,6 +149,16 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
         if (const auto* text = ObjectAs<TextObject>(object); text && text->Font.SizePoints < 4.0)
             findings.push_back(
                 PrintWarning::Of(WarningCode::TextTooSmall, object->Name, OneDecimal(text->Font.SizePoints)));
+        if (const auto* text = ObjectAs<TextObject>(object); text && text->Font.IsPrinterFont) {
+            const QString value = ValueResolver::Resolve(text->Source, document, sample, 0).Text;
+            if (const QString missing = MissingInPrinterFonts(value, document.Printer.LanguageId); !missing.isEmpty())
+                findings.push_back(PrintWarning::Of(WarningCode::PrinterFontMissingCharacters, object->Name, missing));
+        }
+        if (const auto* barcode = ObjectAs<BarcodeObject>(object)) {
+            const QString value = ValueResolver::Resolve(barcode->Source, document, sample, 0).Text;
+            if (const auto corrected = CorrectedCheckDigit(*barcode, value))
+                findings.push_back(PrintWarning::Of(WarningCode::CheckDigitCorrected, object->Name, *corrected));
+        }
     }
     return findings;
 }

@@ -151,12 +151,29 @@ void TsplImporter::Builder::Apply(const QString& command, const QString& argumen
         AddMatrix(n(0), n(1), Int(t, 5, 0), Symbology::QrCode, n(3, 4), Content(last), std::move(d));
     } else if (command == u"DMATRIX") {
         int64_t module = 4;
-        for (qsizetype i = 4; i < t.size(); ++i)
+        ClonePtr<BarcodeDetails> details;
+        for (qsizetype i = 4; i + 1 < t.size(); ++i)
             if (t[i].startsWith(u'x', Qt::CaseInsensitive)) {
                 module = ImportNumbers::ParseInt32(QStringView(t[i]).mid(1)).value_or(4);
+                // Rows and columns may follow the module, before the data.
+                std::optional<int32_t> rows, columns;
+                if (i + 3 < t.size()) {
+                    rows = ImportNumbers::ParseInt32(t[i + 1]);
+                    columns = ImportNumbers::ParseInt32(t[i + 2]);
+                }
+                if (rows && columns && *rows > 0 && *columns > 0) {
+                    auto d = std::make_unique<DataMatrixDetails>();
+                    d->Rows = *rows;
+                    d->Columns = *columns;
+                    details = std::move(d);
+                }
                 break;
             }
-        AddMatrix(n(0), n(1), 0, Symbology::DataMatrix, module, Content(last), {});
+        AddMatrix(n(0), n(1), 0, Symbology::DataMatrix, module, Content(last), std::move(details));
+        // The area the symbol is drawn in: written back as it came.
+        LabelObject& area = *Document.Objects.back();
+        area.Width = Um(std::max<int64_t>(n(2), 1));
+        area.Height = Um(std::max<int64_t>(n(3), 1));
     } else if (command == u"BOX") {
         AddBox(QStringLiteral("Rectangulo"), n(0), n(1), n(2) - n(0), n(3) - n(1), n(4, 1), false, n(5));
     } else if (command == u"BAR") {

@@ -5,6 +5,7 @@
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/import/ImportNumbers.h"
+#include "core/model/LabelLayout.h"
 
 #include <algorithm>
 #include <vector>
@@ -107,7 +108,8 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
 {
     const QString& a = field.CommandArgs;
     const QString& code = *field.Command;
-    const QChar orientation = Orientation(Arg(a, 0), DefaultOrientation);
+    // A QR Code always prints upright: neither its own orientation nor ^FW turns it.
+    const QChar orientation = code == u"BQ" ? QChar(u'N') : Orientation(Arg(a, 0), DefaultOrientation);
     QString data = field.Data ? Decode(*field.Data, field.HexIndicator) : QString();
     int64_t height = BarHeight;
     int64_t module = ModuleWidth;
@@ -319,34 +321,43 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
         if (matrix) b->Height = Um(drawn->Height);
     }
 
+    // The field's origin stands on the bars (on a matrix symbol's modules): ^FO is their top left
+    // corner, ^FT their foot at the symbol's start, both turned with the field. The
+    // interpretation line lies outside them.
+    Place(*b, field.X, field.Y, orientation);
     int64_t x = field.X;
     int64_t y = field.Y;
-    if (field.Typeset) {
-        // ^FT is the foot of the bars (or of the symbol) on its left, and turns with the field.
-        const int64_t w = drawn ? drawn->Width : module * 11 * data.size();
-        const int64_t h = drawn ? drawn->Height : height;
-        int64_t foot = matrix && drawn ? h : height;
-        // The printer puts a QR Code's foot seven modules above the ^FT origin.
-        if (code == u"BQ") foot += 7 * module;
-        switch (orientation.unicode()) {
-        case u'R':
-            x += foot - h;
-            break;
-        case u'I':
-            x -= w;
-            y += foot - h;
-            break;
-        case u'B':
-            x -= foot;
-            y -= w;
-            break;
-        default:
-            y -= foot;
-            break;
+    const auto turn = LabelLayout::ToOrientation(b->Rotation).value_or(FieldOrientation::Normal);
+    if (const auto bars = BarcodeLayout::BarsBox(*b, data, Dpi, turn)) {
+        int64_t rx = bars->X;
+        int64_t ry = bars->Y;
+        if (field.Typeset) {
+            const int64_t right = int64_t{bars->X} + bars->Width;
+            const int64_t bottom = int64_t{bars->Y} + bars->Height;
+            switch (orientation.unicode()) {
+            case u'R':
+                break;
+            case u'I':
+                rx = right;
+                break;
+            case u'B':
+                rx = right;
+                ry = bottom;
+                break;
+            default:
+                ry = bottom;
+                // The printer puts a QR Code's foot seven modules above the ^FT origin.
+                if (code == u"BQ") ry += 7 * module;
+                break;
+            }
+        } else if (orientation == u'N' && code == u"BQ") {
+            // The printer sets a QR Code below its ^FO origin by the ^BY height less one dot.
+            ry -= BarHeight - 1;
         }
-    } else if (orientation == u'N' && code == u"BQ") {
-        // The printer sets a QR Code below its ^FO origin by the ^BY height less one dot.
-        y += BarHeight - 1;
+        x += field.X - rx;
+        y += field.Y - ry;
+    } else if (field.Typeset && orientation == u'N') {
+        y -= height;
     }
     Place(*b, x, y, orientation);
     Document.Objects.emplace_back(std::move(b));

@@ -32,6 +32,7 @@ struct ZplImporter::Field {
     int32_t BlockWidth = 0;
     int32_t BlockLines = 1;
     int32_t BlockSpacing = 0;
+    int32_t BlockHeight = 0;  // ^TB: the lines are as many as fit in it
     TextAlignment BlockAlignment = TextAlignment::Left;
     bool HasOrigin = false;
     bool Typeset = false;
@@ -80,6 +81,14 @@ public:
     static Code128Reading ReadCode128(const QString& data);
     static std::optional<std::pair<Symbology, QString>> UccCase(const QString& data);
     static std::pair<QString, QrErrorCorrection> QrData(const QString& data, bool utf8 = false);
+    // A bitmap font's cell, none for the scalable font and unknown names; the size it prints at
+    // for a height and width asked (0 or less: not given).
+    struct FontMatrix {
+        int32_t Height = 0;
+        int32_t Width = 0;
+    };
+    static std::optional<FontMatrix> BitmapMatrix(const QString& font);
+    static std::pair<int32_t, int32_t> BitmapSize(FontMatrix matrix, int32_t height, int32_t width);
 
     void Place(LabelObject& object, int64_t x, int64_t y, QChar orientation) const;
     QString Name(const QString& prefix) const;
@@ -100,6 +109,7 @@ public:
     int32_t Dpi = 203;
     int32_t HomeX = 0;
     int32_t HomeY = 0;
+    QString DefaultFont = QStringLiteral("0");  // of ^CF, for fields without ^A
     int32_t FontHeight = 9;
     int32_t FontWidth = 5;
     int32_t ModuleWidth = 2;

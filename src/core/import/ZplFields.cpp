@@ -1,5 +1,6 @@
 #include "core/import/ZplBuilder.h"
 
+#include "core/barcodes/BarcodeLayout.h"
 #include "core/import/ImportNumbers.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/Units.h"
@@ -221,16 +222,17 @@ std::pair<int32_t, int32_t> ZplImporter::Builder::Extent() const
     int64_t bottom = 0;
     for (const auto& object : Document.Objects) {
         const LabelObject& o = *object;
-        const bool line = o.Kind() == ObjectKind::Line;
-        const auto orientation = LabelLayout::ToOrientation(o.Rotation);
-        const LabelPoint corner = orientation && !line ? LabelLayout::TopLeft(o, *orientation) : LabelPoint{o.X, o.Y};
-        const bool turned = (o.Rotation == 90 || o.Rotation == 270) && !line;
-        int64_t extra = 0;
-        if (const auto* b = ObjectAs<BarcodeObject>(&o);
-            b && b->HumanReadable && b->HumanReadable->Position != HumanReadablePosition::None)
-            extra = int64_t{12} * b->XDimension;
-        right = std::max(right, corner.X + (turned ? o.Height + extra : int64_t{o.Width}));
-        bottom = std::max(bottom, corner.Y + (turned ? int64_t{o.Width} : o.Height + extra));
+        // The box as drawn: turned, a line from end to end with its thickness.
+        const Box box = LabelLayout::Bounds(o);
+        int64_t w = box.Width;
+        int64_t h = box.Height;
+        // An interpretation line adds to the drawing across the bars, on the side its turn gives it.
+        if (const auto* b = ObjectAs<BarcodeObject>(&o); b && BarcodeLayout::ShowsHumanReadable(*b)) {
+            const int64_t text = BarcodeLayout::HumanReadableHeight(*b);
+            (o.Rotation == 90 || o.Rotation == 270 ? w : h) += text;
+        }
+        right = std::max(right, box.X + w);
+        bottom = std::max(bottom, box.Y + h);
     }
     return {ImportNumbers::Checked32(right), ImportNumbers::Checked32(bottom)};
 }

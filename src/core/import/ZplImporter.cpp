@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 namespace TarelBarcode::Core {
 
@@ -224,9 +225,19 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         f.RightJustified = Int(args, 2, 0) == 1;
         f.AtHome = f.Typeset && !follows && Arg(args, 0).isEmpty() && Arg(args, 1).isEmpty();
     } else if (code == u"FD" || code == u"FV") {
-        f.Data = f.Data.value_or(QString()) + args;
+        // A second ^FD in the field replaces the first: the printer draws the last.
+        f.Data = args;
         if (Recall && f.Number && Recalls == 0) RecalledData[*f.Number] = Decode(args, f.HexIndicator);
-    } else if (code == u"FB" || code == u"TB") {
+    } else if (code == u"TB") {
+        // A text block: its turn, then a width and a height that the text wraps within.
+        CheckNumbers(code, args, {1, 2});
+        if (!Arg(args, 0).isEmpty()) f.Orientation = Orientation(Arg(args, 0), DefaultOrientation);
+        f.BlockWidth = Int(args, 1, 0);
+        f.BlockHeight = Int(args, 2, 0);
+        f.BlockLines = 1;
+        f.BlockSpacing = 0;
+        f.BlockAlignment = TextAlignment::Left;
+    } else if (code == u"FB") {
         CheckNumbers(code, args, {0, 1, 2});
         f.BlockWidth = Int(args, 0, 0);
         f.BlockLines = Int(args, 1, 1);
@@ -264,8 +275,16 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         BarHeight = std::max(Int(args, 2, BarHeight), 1);
     } else if (code == u"CF") {
         CheckNumbers(code, args, {1, 2});
-        FontHeight = Int(args, 1, FontHeight);
-        FontWidth = Int(args, 2, FontHeight);
+        const QString font = args.left(1).toUpper();
+        if (!font.isEmpty() && font != u",") DefaultFont = font;
+        const int32_t h = Int(args, 1, -1);
+        const int32_t w = Int(args, 2, -1);
+        if (const auto matrix = BitmapMatrix(DefaultFont)) {
+            std::tie(FontHeight, FontWidth) = BitmapSize(*matrix, h, w);
+        } else {
+            FontHeight = h > 0 ? h : FontHeight;
+            FontWidth = w > 0 ? w : FontHeight;
+        }
         DefaultFontSet = true;
     } else if (code == u"FW") {
         DefaultOrientation = Orientation(Arg(args, 0), u'N');
@@ -343,11 +362,45 @@ void ZplImporter::Builder::SetFont(const QString& args)
     f.Orientation = Orientation(Arg(rest, 0), DefaultOrientation);
     const int32_t h = Int(rest, 1, -1);
     const int32_t w = Int(rest, 2, -1);
-    // The scalable font given one side takes it for the other, unless ^CF set a size.
-    f.Height = h > 0 ? h : font == u"0" && w > 0 && !DefaultFontSet ? w : FontHeight;
-    f.Width = w > 0 ? w : h > 0 ? h : FontWidth;
-    if (font != u"0") BitmapFonts.insert(font);
+    if (const auto matrix = BitmapMatrix(font)) {
+        // A bitmap font prints at whole multiples of its own matrix; without a size, at the ^CF size.
+        const bool sized = h > 0 || w > 0;
+        const auto [bh, bw] =
+            BitmapSize(*matrix, sized || !DefaultFontSet ? h : FontHeight, sized || !DefaultFontSet ? w : FontWidth);
+        f.Height = bh;
+        f.Width = bw;
+        BitmapFonts.insert(font);
+    } else {
+        // The scalable font given one side takes it for the other, unless ^CF set a size.
+        f.Height = h > 0 ? h : w > 0 && !DefaultFontSet ? w : FontHeight;
+        f.Width = w > 0 ? w : h > 0 ? h : FontWidth;
+    }
     f.Font = QStringLiteral("0");
+}
+
+std::optional<ZplImporter::Builder::FontMatrix> ZplImporter::Builder::BitmapMatrix(const QString& font)
+{
+    // Height and width of each bitmap font's cell in dots, the space after a character included.
+    static const std::pair<char16_t, FontMatrix> matrices[] = {
+        {u'A', {9, 5}},   {u'B', {11, 7}},  {u'C', {18, 10}}, {u'D', {18, 10}}, {u'E', {28, 15}},
+        {u'F', {26, 13}}, {u'G', {60, 40}}, {u'H', {21, 13}}, {u'P', {20, 18}}, {u'Q', {28, 24}},
+        {u'R', {35, 31}}, {u'S', {40, 35}}, {u'T', {48, 42}}, {u'U', {59, 53}}, {u'V', {80, 71}},
+    };
+    if (font.size() != 1) return std::nullopt;
+    for (const auto& [letter, matrix] : matrices)
+        if (font[0] == letter) return matrix;
+    return std::nullopt;
+}
+
+std::pair<int32_t, int32_t> ZplImporter::Builder::BitmapSize(FontMatrix matrix, int32_t height, int32_t width)
+{
+    // Each side to its nearest multiple, 1 to 10 times the matrix; one side given sets both.
+    const auto times = [](int32_t v, int32_t base) {
+        return static_cast<int32_t>(std::clamp<int64_t>((int64_t{v} + base / 2) / base, 1, 10));
+    };
+    const int32_t mh = height > 0 ? times(height, matrix.Height) : width > 0 ? times(width, matrix.Width) : 1;
+    const int32_t mw = width > 0 ? times(width, matrix.Width) : mh;
+    return {mh * matrix.Height, mw * matrix.Width};
 }
 
 void ZplImporter::Builder::SetFieldNumber(const QString& args)

@@ -63,6 +63,8 @@ void ZplImporter::Builder::AddText(const Field& field)
     const int64_t h = std::max(field.Height.value_or(FontHeight), 1);
     // Without ^A the field takes the whole ^CF size, its width too.
     const int64_t w = std::max<int64_t>(field.Width.value_or(FontWidth), 1);
+    // Without ^A the ^CF font prints: a bitmap one is replaced like one named by ^A.
+    if (!field.Font && BitmapMatrix(DefaultFont)) BitmapFonts.insert(DefaultFont);
     QString text = field.Data ? Decode(*field.Data, field.HexIndicator) : QString();
     text.replace(QStringLiteral("\\&"), QStringLiteral("\n"));
     const QStringList lines = text.split(u'\n');
@@ -86,7 +88,8 @@ void ZplImporter::Builder::AddText(const Field& field)
     int64_t m = 0;
     if (block) {
         m = field.BlockWidth;
-        t->WrapLines = std::max(field.BlockLines, 1);
+        t->WrapLines = field.BlockHeight > 0 ? static_cast<int32_t>(std::max<int64_t>(field.BlockHeight / h, 1))
+                                             : std::max(field.BlockLines, 1);
     } else if (const auto drawn = Rendering::GraphicRenderer::TextWidth(*t, text, Dpi)) {
         // As wide as it is drawn, so that what follows or ends at it stands where the printer puts it.
         m = std::max(RoundEven(*drawn), 1);
@@ -101,11 +104,12 @@ void ZplImporter::Builder::AddText(const Field& field)
 
     // ^FT gives the baseline of the last line the block can hold.
     const int64_t baseline = BaselineBelowTop(h) + (c - 1) * (h + s);
-    // The baseline's start seen from the top left corner of the turned box, and the way it reads.
+    // The baseline's start seen from the top left corner of the turned box, and the way it reads:
+    // the unturned box turns about it, R with the tops of the letters to the right, B to the left.
     int64_t sx = 0, sy = 0, dx = 0, dy = 0;
     switch (orientation.unicode()) {
     case u'R':
-        sx = baseline;
+        sx = across - baseline;
         dy = m;
         break;
     case u'I':
@@ -114,7 +118,7 @@ void ZplImporter::Builder::AddText(const Field& field)
         dx = -m;
         break;
     case u'B':
-        sx = across - baseline;
+        sx = baseline;
         sy = m;
         dy = -m;
         break;

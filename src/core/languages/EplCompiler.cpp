@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace TarelBarcode::Core {
@@ -122,16 +123,18 @@ bool EplCompiler::WriteText(Context& c, const TextField& f) const
 
 bool EplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 {
-
     DotPoint p = ClockwiseOrigin(f.Box, f.Orientation);
     p.Y = SaturateToInt32(static_cast<double>(int64_t{p.Y} + f.BarTop));
+    // The wide bar goes in dots: the ratio needs no rounding to halves first (3:7 stays 3:7).
+    const double ratio = std::isfinite(f.Barcode.WideToNarrowRatio) ? std::clamp(f.Barcode.WideToNarrowRatio, 2.0, 3.0)
+                                                                    : Ratio(f.Barcode);
     c.Output.Line(QStringLiteral("B%1,%2,%3,%4,%5,%6,%7,%8,")
                       .arg(p.X)
                       .arg(p.Y)
                       .arg(Degrees(f.Orientation) / 90)
                       .arg(f.Command.Text())
                       .arg(f.Module)
-                      .arg(SaturateToInt32(Ratio(f.Barcode) * f.Module))
+                      .arg(SaturateToInt32(ratio * f.Module))
                       .arg(f.BarHeight)
                       .arg(f.ShowText ? QStringLiteral("B") : QStringLiteral("N"))
                   + Quoted(f.Data));

@@ -137,7 +137,7 @@ bool TsplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
                       .arg(p.Y)
                       .arg(f.Command.Text())
                       .arg(f.BarHeight)
-                      .arg(f.ShowText ? 1 : 0)
+                      .arg(f.ShowText ? 2 : 0)  // centred under the bars, as the preview draws it
                       .arg(Degrees(f.Orientation))
                       .arg(f.Module)
                       .arg(wide)

@@ -108,8 +108,9 @@ void Linear(Field& f, const QString& pattern, const QString& data, bool rowSeria
     const bool drawn = ownText && shows && f.Orientation == FieldOrientation::Normal;
     if (ownText && shows && !drawn) c.Warn(WarningCode::HumanReadableNotRotated, &b);
     if (f.Orientation == FieldOrientation::Normal) {
+        // The origin is the bars' top: a line above them prints above it.
         const int64_t offset =
-            int64_t{BarcodeLayout::BearerThickness(b)} + (drawn && above ? BarcodeLayout::HumanReadableHeight(b) : 0);
+            int64_t{BarcodeLayout::BearerThickness(b)} + (shows && above ? BarcodeLayout::HumanReadableHeight(b) : 0);
         ZplCompiler::AppendOrigin(c.Output, c.Dots(f.TopLeft.X), c.Dots(int64_t{f.TopLeft.Y} + offset));
     } else {
         ZplCompiler::AppendOrigin(c.Output, f.OriginX, f.OriginY);
@@ -159,7 +160,9 @@ std::optional<QString> ModeN(const std::vector<int32_t>& values)
             data += QStringLiteral(">3");
             return;
         case 99:
-            data += QStringLiteral(">5");
+            // In subset A a pair of digits is the code value itself, which every reader takes as
+            // code C; ">5" there is read as FNC4 by some.
+            data += in == A ? QStringLiteral("99") : QStringLiteral(">5");
             return;
         case 100:
             data += QStringLiteral(">6");
@@ -286,11 +289,11 @@ void Place(Field& f)
         f.OriginY = box->Y;
         return;
     }
-    // The printer draws no bearer bars turned: its bars still sit where the renderer's do.
-    const int32_t bearer = f.Ctx.Dots(BarcodeLayout::BearerThickness(f.Object));
-    const bool sideways = CompileTools::IsSideways(f.Orientation);
-    f.OriginX = std::max(box->X + (sideways ? bearer : 0), 0);
-    f.OriginY = std::max(box->Y + (sideways ? 0 : bearer), 0);
+    // A turned field's origin is the top left corner of its bars: the printer puts the
+    // interpretation line outside them, and draws no bearer bars turned.
+    const auto bars = BarcodeLayout::BarsBox(f.Object, f.Value, f.Ctx.Dpi, f.Orientation);
+    f.OriginX = std::max(bars ? bars->X : box->X, 0);
+    f.OriginY = std::max(bars ? bars->Y : box->Y, 0);
 }
 
 void Interleaved(Field& f)

@@ -112,6 +112,10 @@ WarningSeverity SeverityOf(WarningCode code)
         return S::Error;
     case C::JobTooLarge:
         return S::Error;
+    case C::PrinterFontMissingCharacters:
+        return S::Warning;
+    case C::CheckDigitCorrected:
+        return S::Warning;
     }
     return S::Warning;
 }

@@ -38,7 +38,10 @@ TAREL_ENUM(WarningCode,
            // Memory ran out for one object, or for the whole job
            ObjectTooLarge, JobTooLarge,
            // Right-to-left script that a printer font would print unordered and unjoined
-           GraphicRightToLeft)
+           GraphicRightToLeft,
+           // Label check: characters no printer font holds (the argument: them), and a typed check
+           // digit printed corrected (the argument: where, the typed and the printed digit)
+           PrinterFontMissingCharacters, CheckDigitCorrected)
 
 // A code has one severity wherever it is raised.
 WarningSeverity SeverityOf(WarningCode code);

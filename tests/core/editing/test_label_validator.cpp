@@ -170,3 +170,71 @@ TEST(LabelValidator, MergeDropsRepeatsAndPutsErrorsFirst)
         << "a different argument is a different warning; order within a severity is kept";
     EXPECT_TRUE(LabelValidator::Merge({}, {}).empty());
 }
+
+TEST(LabelValidator, SaysWhatPrintsOtherwiseThanTyped)
+{
+    // A printer font prints nothing for a character it lacks, and a check digit typed wrong prints
+    // corrected: both are said, naming the object.
+    struct Case {
+        const char* name;
+        const char* language;
+        bool printerFont;
+        Symbology symbology;  // Code128 with a text: the text is checked
+        QString value;
+        std::vector<PrintWarning> expected;
+    };
+    const auto missing = [](const QString& characters) {
+        return std::vector{PrintWarning::Of(WarningCode::PrinterFontMissingCharacters, QString("Objeto"), characters)};
+    };
+    const auto corrected = [](const QString& digits) {
+        return std::vector{PrintWarning::Of(WarningCode::CheckDigitCorrected, QString("Objeto"), digits)};
+    };
+    const Case cases[] = {
+        {"Chinese in a printer font", "zpl", true, Symbology::Code128, QString::fromUtf8("王小明 王"),
+         missing(QString::fromUtf8("王小明"))},
+        {"Chinese in a PC font", "zpl", false, Symbology::Code128, QString::fromUtf8("王小明"), {}},
+        {"Arabic goes as a picture with its own warning",
+         "zpl",
+         true,
+         Symbology::Code128,
+         QString::fromUtf8("مرحبا"),
+         {}},
+        {"Latin, Greek and Cyrillic under UTF-8",
+         "tspl",
+         true,
+         Symbology::Code128,
+         QString::fromUtf8("Ñandú Ωmega Жук €"),
+         {}},
+        {"beyond Latin-1 where the language sends Latin-1", "epl", true, Symbology::Code128,
+         QString::fromUtf8("Año Ωmega"), missing(QString::fromUtf8("Ω"))},
+        {"a GTIN typed with a wrong check digit", "zpl", true, Symbology::Gs1_128,
+         QStringLiteral("(01)12345678901238(10)AB"), corrected(QStringLiteral("(01) 8 → 1"))},
+        {"a GTIN with its own check digit", "zpl", true, Symbology::Gs1_128, QStringLiteral("(01)12345678901231"), {}},
+        {"a GTIN without its check digit", "zpl", true, Symbology::Gs1_128, QStringLiteral("(01)1234567890123"), {}},
+        {"an EAN-13 typed with a wrong check digit", "zpl", true, Symbology::Ean13, QStringLiteral("4006381333930"),
+         corrected(QStringLiteral("0 → 1"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelDocument doc;
+        doc.Printer.LanguageId = QString::fromLatin1(c.language);
+        doc.Setup.Width = W;
+        doc.Setup.Height = H;
+        if (c.symbology == Symbology::Code128) {
+            auto t = Text(10.0, 20000);
+            auto* text = ObjectAs<TextObject>(t.get());
+            text->Name = "Objeto";
+            text->Font.IsPrinterFont = c.printerFont;
+            text->Source = ValueSource::Fixed(c.value);
+            doc.Objects.push_back(std::move(t));
+        } else {
+            auto b = Barcode(250);
+            auto* barcode = ObjectAs<BarcodeObject>(b.get());
+            barcode->Name = "Objeto";
+            barcode->Symbology = c.symbology;
+            barcode->Source = ValueSource::Fixed(c.value);
+            doc.Objects.push_back(std::move(b));
+        }
+        EXPECT_EQ(LabelValidator::Validate(doc, 203), c.expected);
+    }
+}

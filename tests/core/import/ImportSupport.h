@@ -2,15 +2,22 @@
 
 #include "core/import/LabelImporter.h"
 #include "core/import/ZplImporter.h"
+#include "core/languages/JobCompiler.h"
+#include "core/languages/PrinterLanguages.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
 #include "core/model/Units.h"
+#include "rendering/GraphicRenderer.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace TarelBarcode::Core::Testing {
@@ -70,6 +77,50 @@ inline QString FixedOf(const LabelObject* o)
     if (const auto* t = ObjectAs<TextObject>(o)) return t->Source.FixedValue.value_or(QString());
     if (const auto* b = ObjectAs<BarcodeObject>(o)) return b->Source.FixedValue.value_or(QString());
     return {};
+}
+
+inline PrintJob FixedJob()
+{
+    PrintJobSettings s;
+    s.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(10, 30), QTimeZone::utc());
+    return PrintJob(std::move(s));
+}
+
+inline const CompileOptions& RendererOptions()
+{
+    static const CompileOptions options{std::make_shared<TarelBarcode::Rendering::GraphicRenderer>()};
+    return options;
+}
+
+// A ZPL import, the label compiled back to ZPL and that imported again: every object keeps its
+// kind, place, size, turn and data (failing the test where one does not).
+struct ZplRoundTrip {
+    ZplImportResult First;
+    CompileResult Code;
+    ZplImportResult Second;
+};
+
+inline ZplRoundTrip ZplThereAndBack(const QString& code)
+{
+    ZplRoundTrip trip;
+    trip.First = Zpl(code);
+    trip.Code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("zpl")), *trip.First.Document, FixedJob(),
+                                     RendererOptions());
+    trip.Second = ZplImporter::Import(trip.Code.Data, trip.First.Document->Printer.Dpi, QStringLiteral("Prueba"));
+    const auto& a = trip.First.Document->Objects;
+    const auto& b = trip.Second.Document->Objects;
+    EXPECT_EQ(a.size(), b.size()) << trip.Code.Text.toStdString();
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        SCOPED_TRACE(a[i]->Name.toStdString() + "\n" + trip.Code.Text.toStdString());
+        EXPECT_EQ(a[i]->Kind(), b[i]->Kind());
+        EXPECT_EQ(a[i]->X, b[i]->X);
+        EXPECT_EQ(a[i]->Y, b[i]->Y);
+        EXPECT_EQ(a[i]->Width, b[i]->Width);
+        EXPECT_EQ(a[i]->Height, b[i]->Height);
+        EXPECT_EQ(a[i]->Rotation, b[i]->Rotation);
+        EXPECT_EQ(FixedOf(a[i].get()), FixedOf(b[i].get()));
+    }
+    return trip;
 }
 
 }  // namespace TarelBarcode::Core::Testing

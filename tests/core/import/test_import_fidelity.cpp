@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Core::Testing;
@@ -333,11 +334,16 @@ TEST(ImportFidelity, WhatTheCodeSaysPrintsAgainAfterCompilingBack)
 TEST(ImportFidelity, OurCode128ValuesHoldingInvocationCodesComeBackAsTheyWere)
 {
     // Every ">" of a value is data, whatever follows it and in every mode.
-    const QString values[] = {"AB>5CD", "A>7B", ">", ">>0", "X>8Y", ">:AB", ">9>;Z", "10>20>"};
+    // A change to subset C after a start in A or B is written so that every reader takes it alike:
+    // no ">5" there, which some read as FNC4.
+    const std::vector<QString> values = {"AB>5CD", "A>7B", ">", ">>0", "X>8Y", ">:AB", ">9>;Z", "10>20>"};
+    // Automatic values whose symbol changes to subset C.
+    std::vector<QString> changing = {">;12345678", "ab>123456", "ab^12345678x", "~1234567890", "a>b1234567c"};
+    changing.insert(changing.begin(), values.begin(), values.end());
     const Code128Subset subsets[] = {Code128Subset::Auto, Code128Subset::A, Code128Subset::B};
     const IPrinterLanguage& zpl = *PrinterLanguages::Find(QStringLiteral("zpl"));
     for (const Code128Subset subset : subsets) {
-        for (const QString& value : values) {
+        for (const QString& value : subset == Code128Subset::Auto ? changing : values) {
             SCOPED_TRACE(value.toStdString() + " in subset " + EnumName(subset).toStdString());
             LabelDocument original;
             original.Printer.LanguageId = QStringLiteral("zpl");
@@ -362,6 +368,7 @@ TEST(ImportFidelity, OurCode128ValuesHoldingInvocationCodesComeBackAsTheyWere)
 
             const CompileResult first = JobCompiler::Compile(zpl, original, FixedClock(), Options());
             EXPECT_TRUE(first.Warnings.empty()) << first.Text.toStdString();
+            EXPECT_FALSE(first.Text.contains(QStringLiteral(">5"))) << first.Text.toStdString();
             const ZplImportResult imported = ZplImporter::Import(first.Data, 203, QStringLiteral("Prueba"));
             ASSERT_TRUE(imported.IsValid()) << first.Text.toStdString();
             const auto* back = Only<BarcodeObject>(imported);

@@ -234,3 +234,46 @@ TEST(RoundTrip, ImportedCodeKeepsWhereEveryCommandStandsAndItsSize)
         }
     }
 }
+
+TEST(RoundTrip, SymbolOptionsComeBackAsWritten)
+{
+    // Imported and compiled back, each holds what its code said.
+    struct Case {
+        const char* language;
+        QByteArray code;
+        QString written;  // in the code compiled back
+        std::optional<std::string> read;  // what the barcode reads
+    };
+    const Case cases[] = {
+        {"tspl", "SIZE 2.5,1.25\nCLS\nDMATRIX 20,20,160,120,x6,\"TAREL\"\nPRINT 1\n", "DMATRIX 20,20,160,120,x6,",
+         "TAREL"},
+        {"tspl", "SIZE 2.5,1.25\nCLS\nDMATRIX 20,20,200,200,x5,16,16,\"TAREL\"\nPRINT 1\n",
+         "DMATRIX 20,20,200,200,x5,16,16,", "TAREL"},
+        {"epl", "N\nq609\nQ305,24\nB20,80,0,2,3,7,50,N,\"12345678\"\nP1\n", "B20,80,0,2,3,7,50,N,", "12345678"},
+        {"tspl", "SIZE 2.5,1.25\nCLS\nBARCODE 20,20,\"128\",80,2,0,2,4,\"ABC\"\nPRINT 1\n",
+         "BARCODE 20,20,\"128\",80,2,0,2,4,", "ABC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        const IPrinterLanguage& language = *PrinterLanguages::Find(QString::fromLatin1(c.language));
+        const ZplImportResult imported = LabelImporter::Import(c.code, 203, QStringLiteral("Prueba"));
+        ASSERT_TRUE(imported.IsValid());
+        const CompileResult code = JobCompiler::Compile(language, *imported.Document, FixedClock(), Options());
+        EXPECT_TRUE(code.Text.contains(c.written)) << code.Text.toStdString();
+        const ZplImportResult again = LabelImporter::Import(code.Data, 203, QStringLiteral("Prueba"));
+        ASSERT_TRUE(again.IsValid());
+        const auto* first = Only<BarcodeObject>(imported);
+        const auto* second = Only<BarcodeObject>(again);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(second->X, first->X);
+        EXPECT_EQ(second->Y, first->Y);
+        EXPECT_EQ(second->Width, first->Width);
+        EXPECT_EQ(second->Height, first->Height);
+        EXPECT_EQ(second->WideToNarrowRatio, first->WideToNarrowRatio);
+        EXPECT_EQ(FixedOf(second), FixedOf(first));
+        if (c.read) {
+            EXPECT_EQ(ReadBack(*first, *imported.Document, 203), c.read);
+            EXPECT_EQ(ReadBack(*second, *again.Document, 203), c.read);
+        }
+    }
+}

@@ -166,7 +166,7 @@ TEST(ZplFields, LabelSizeAndPrinter)
         {"^PW and ^LL", "^PW812^LL406^FO1,1^FDA^FS", 812, 406},
         {"an empty label", "", 200, 100},
         {"a text reaching 500 dots", "^FO410,10^A0N,30,30^FB90,1^FDHELLO^FS", 508, 100},
-        {"the human-readable line counts 12 modules", "^BY2^FO10,10^BCN,100,Y^FD1234^FS", 200, 10 + 100 + 24 + 8},
+        {"the human-readable line counts as drawn", "^BY2^FO10,10^BCN,100,Y^FD1234^FS", 200, 10 + 100 + 20 + 8},
         {"no human-readable line", "^BY2^FO10,10^BCN,100,N^FD1234^FS", 200, 118},
         {"a turned text counts its height as width", "^FO300,10^A0R,50,50^FB300,1^FDABCDEFGHIJ^FS", 358, 318},
     };

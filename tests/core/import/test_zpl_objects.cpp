@@ -40,9 +40,10 @@ TEST(ZplObjects, TextFields)
         {"without ^A a narrow ^CF width held at 50", "^CF0,40,10^FO50,50^FDHi", 203, 14.2, 50, 50, 50, -1, 40},
         {"^FT puts an upright text's baseline at its origin", "^FT50,80^A0N,30^FDHello", 203, 10.6, 100, 50, 57, -1,
          30},
-        {"^FT puts an R text's baseline at its origin", "^FT80,50^A0R,30^FDHello", 203, 10.6, 100, 57, 50, -1, 30},
+        // Turned, the tops of the letters point right (R) or left (B) of the baseline.
+        {"^FT puts an R text's baseline at its origin", "^FT80,50^A0R,30^FDHello", 203, 10.6, 100, 73, 50, -1, 30},
         {"^FT moves an I text left by its width", "^FT140,50^A0I,30^FB90,1^FDHello", 203, 10.6, 100, 50, 43, 90, 30},
-        {"^FT moves a B text up by its width", "^FT50,140^A0B,30^FB90,1^FDHello", 203, 10.6, 100, 43, 50, 90, 30},
+        {"^FT moves a B text up by its width", "^FT50,140^A0B,30^FB90,1^FDHello", 203, 10.6, 100, 27, 50, 90, 30},
         {"a field block", "^FO10,10^A0N,30^FB400,3,5,C^FDA\\&B", 203, 10.6, 100, 10, 10, 400, 3 * 30 + 2 * 5},
         {"more lines than the block print over its last", "^FO10,10^A0N,20^FB100,1^FDA\\&B\\&C", 203, 7.1, 100, 10, 10,
          100, 20},
@@ -95,7 +96,7 @@ TEST(ZplObjects, TypesetFieldWithoutCoordinatesFollowsTheLastText)
         {"after a text placed by its corner", "^FO50,50^A0N,30^FDHello^FS^FT^A0N,20^FDWorld^FS", 58},
         {"a coordinate given is kept", "^FT50,80^A0N,30^FDHello^FS^FT,200^A0N,30^FDWorld^FS", 177},
         {"the label home is not added twice", "^LH10,10^FT40,70^A0N,30^FDHello^FS^FT^A0N,30^FDWorld^FS", 57},
-        {"along a turned text", "^FT80,50^A0R,30^FDHello^FS^FT^A0R,30^FDWorld^FS", 57, true},
+        {"along a turned text", "^FT80,50^A0R,30^FDHello^FS^FT^A0R,30^FDWorld^FS", 73, true},
     };
     for (const Case& c : cases) {
         const ZplImportResult r = Zpl("^XA" + c.code + "^XZ");

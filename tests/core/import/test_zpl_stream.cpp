@@ -54,8 +54,8 @@ TEST(ZplStream, CommandsAreReadWithTheirArguments)
              EXPECT_EQ(FirstText(r)->X, Um(60));
              EXPECT_EQ(FirstText(r)->Y, Um(20));
          }},
-        {"two ^FD are joined, line breaks inside dropped", "^XA^FO1,1^FDAB^FDC\r\nD^FS^XZ",
-         [](const ZplImportResult& r) { EXPECT_EQ(FixedOf(FirstText(r)), QStringLiteral("ABCD")); }},
+        {"of two ^FD the last prints, line breaks inside dropped", "^XA^FO1,1^FDAB^FDC\r\nD^FS^XZ",
+         [](const ZplImportResult& r) { EXPECT_EQ(FixedOf(FirstText(r)), QStringLiteral("CD")); }},
         {"^CC changes the caret", "^XA^CC+\n+FO5,5+FDa^b+FS+XZ",
          [](const ZplImportResult& r) {
              EXPECT_EQ(FixedOf(FirstText(r)), QStringLiteral("a^b"));
@@ -85,10 +85,10 @@ TEST(ZplStream, CommandsAreReadWithTheirArguments)
          }},
         {"^A with no argument changes nothing", "^XA^CF0,40^FO1,1^A^FDA^FS^XZ",
          [](const ZplImportResult& r) { EXPECT_EQ(FirstText(r)->Height, Um(40)); }},
-        {"^AD takes the ^CF heights", "^XA^CFA,20,10^FO1,1^AD^FDA^FS^XZ",
+        {"^AD takes the ^CF size in multiples of its own matrix", "^XA^CFA,40,20^FO1,1^AD^FDA^FS^XZ",
          [](const ZplImportResult& r) {
-             EXPECT_EQ(FirstText(r)->Height, Um(20));
-             EXPECT_EQ(FirstText(r)->WidthScale, 50);
+             EXPECT_EQ(FirstText(r)->Height, Um(36));
+             EXPECT_EQ(FirstText(r)->WidthScale, 56);
              ASSERT_TRUE(NoteOf(r, ImportCode::BitmapFontsScaled));
              EXPECT_EQ(NoteOf(r, ImportCode::BitmapFontsScaled)->Argument, QStringLiteral("D"));
          }},

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -262,5 +263,50 @@ TEST(ZplText, ReversedFieldsStayWhiteWhereverTheyCrossBlack)
             EXPECT_TRUE(turned) << o.Name.toStdString();
         }
         EXPECT_GT(reversed, 0);
+    }
+}
+
+TEST(ZplText, WhatAFieldPrintsIsWhatItsCommandsSay)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        QString data;
+        int height, width;  // the printed cell, dots
+        int lines = 1;  // of a block; 0: no block
+        int rotation = 0;
+        std::optional<QString> scaled = std::nullopt;  // the bitmap fonts noted
+    };
+    const Case cases[] = {
+        // Only the last ^FD of a field prints.
+        {"two ^FD in one field", "^FO50,50^A0N,30^FDFIRST^FDSECOND", "SECOND", 30, 30, 0},
+        {"a space before a hexadecimal ^FD", "^FO50,50^A0N,30^FD ^FH_^FDX_41Y", "XAY", 30, 30, 0},
+        // A bitmap font prints at whole multiples of its own matrix, one side given setting both.
+        {"font D alone", "^FO50,50^ADN^FDD", "D", 18, 10, 0, 0, QStringLiteral("D")},
+        {"font D given its width", "^FO50,50^AD,,18^FDD", "D", 36, 20, 0, 0, QStringLiteral("D")},
+        {"font D given its height", "^FO50,50^ADN,40^FDD", "D", 36, 20, 0, 0, QStringLiteral("D")},
+        {"font E given both", "^FO50,50^AEN,56,15^FDE", "E", 56, 15, 0, 0, QStringLiteral("E")},
+        {"font A from ^CF alone", "^CFA^FO50,50^FDA", "A", 9, 5, 0, 0, QStringLiteral("A")},
+        {"font B at twice from ^CF", "^CFB,22^FO50,50^FDB", "B", 22, 14, 0, 0, QStringLiteral("B")},
+        // ^TB: the block's turn, width and height; as many lines as its height holds.
+        {"a text block", "^FO50,50^A0N,30^TBN,200,70^FDTHE QUICK BROWN FOX", "THE QUICK BROWN FOX", 30, 30, 2},
+        {"a turned text block", "^FO50,50^A0N,30^TBR,200,95^FDTHE QUICK BROWN FOX", "THE QUICK BROWN FOX", 30, 30, 3,
+         90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoundTrip trip = ImportCompileImport(c.code + QStringLiteral("^FS"));
+        const auto* t = Only<TextObject>(trip.First);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(FixedOf(t), c.data);
+        EXPECT_EQ(t->Rotation, c.rotation);
+        EXPECT_EQ(Dots(t->Height), c.height * std::max(c.lines, 1));
+        EXPECT_EQ(t->WidthScale, std::clamp(static_cast<int>(std::nearbyint(c.width * 100.0 / c.height)), 50, 200));
+        EXPECT_EQ(t->WrapLines, c.lines);
+        if (c.lines > 0) {
+            EXPECT_EQ(Dots(t->Width), 200);
+        }
+        const ImportNote* note = NoteOf(trip.First, ImportCode::BitmapFontsScaled);
+        EXPECT_EQ(note ? note->Argument : std::nullopt, c.scaled);
     }
 }

@@ -165,13 +165,13 @@ TEST(LineLanguageFrame, NativeOrGraphicForEveryKind)
          {W::FontStyleIgnored}},
         {"Code 128",
          [&](LabelDocument& d) { barcode(d, Symbology::Code128, "AB12"); },
-         Lines({"BARCODE 8,16,\"128\",80,1,0,2,6,\"AB12\""}),
+         Lines({"BARCODE 8,16,\"128\",80,2,0,2,6,\"AB12\""}),
          Lines({"B8,16,0,1,2,6,80,B,\"AB12\""}),
          {},
          {}},
         {"Code 11",
          [&](LabelDocument& d) { barcode(d, Symbology::Code11, "123-4"); },
-         Lines({"BARCODE 8,16,\"11\",80,1,0,2,6,\"123-4\""}),
+         Lines({"BARCODE 8,16,\"11\",80,2,0,2,6,\"123-4\""}),
          bitmapE,
          {},
          {W::GraphicNoCommand}},
@@ -470,7 +470,7 @@ TEST(LineLanguageFrame, GeometryRules)
              b.Source = ValueSource::Fixed(QStringLiteral("12"));
              b.Rotation = 90;
          },
-         Lines({"BARCODE 80,80,\"128\",80,1,90,2,6,\"12\""})},
+         Lines({"BARCODE 80,80,\"128\",80,2,90,2,6,\"12\""})},
         {"text lines split at CR LF and LF",
          [](LabelDocument& d) {
              Add<TextObject>(d, 0, 0, 10000, 10000).Source = ValueSource::Fixed(QStringLiteral("A\r\nB\n"));

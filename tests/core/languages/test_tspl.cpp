@@ -176,22 +176,22 @@ TEST(Tspl, Barcodes)
     const auto none = [](BarcodeObject&) {};
     const QString graphic = QStringLiteral("BITMAP 8,16,1,2,0,«2 image bytes»\r\n");
     const Case cases[] = {
-        {"Codabar", Symbology::Codabar, "A123B", none, Lines({"BARCODE 8,16,\"CODA\",80,1,0,2,6,\"A123B\""})},
+        {"Codabar", Symbology::Codabar, "A123B", none, Lines({"BARCODE 8,16,\"CODA\",80,2,0,2,6,\"A123B\""})},
         {"Code 39 without check digit", Symbology::Code39, "AB-1",
          [](BarcodeObject& b) { b.CheckDigit = CheckDigitOptions{false}; },
-         Lines({"BARCODE 8,16,\"39S\",80,1,0,2,6,\"AB-1\""})},
+         Lines({"BARCODE 8,16,\"39S\",80,2,0,2,6,\"AB-1\""})},
         {"Code 39 full ASCII with its check digit: the type that adds it", Symbology::Code39FullAscii, "ab", none,
-         Lines({"BARCODE 8,16,\"39C\",80,1,0,2,6,\"ab\""})},
+         Lines({"BARCODE 8,16,\"39C\",80,2,0,2,6,\"ab\""})},
         {"Code 39 full ASCII without check digit writes the value", Symbology::Code39FullAscii, "ab",
          [](BarcodeObject& b) { b.CheckDigit = CheckDigitOptions{false}; },
-         Lines({"BARCODE 8,16,\"39\",80,1,0,2,6,\"ab\""})},
+         Lines({"BARCODE 8,16,\"39\",80,2,0,2,6,\"ab\""})},
         {"Code 39 full ASCII with empty check-digit options adds it, as the preview does", Symbology::Code39FullAscii,
-         "ab", [](BarcodeObject& b) { b.CheckDigit.reset(); }, Lines({"BARCODE 8,16,\"39C\",80,1,0,2,6,\"ab\""})},
-        {"Code 93", Symbology::Code93, "AB1", none, Lines({"BARCODE 8,16,\"93\",80,1,0,2,6,\"AB1\""})},
+         "ab", [](BarcodeObject& b) { b.CheckDigit.reset(); }, Lines({"BARCODE 8,16,\"39C\",80,2,0,2,6,\"ab\""})},
+        {"Code 93", Symbology::Code93, "AB1", none, Lines({"BARCODE 8,16,\"93\",80,2,0,2,6,\"AB1\""})},
         {"EAN-13 drops its check digit", Symbology::Ean13, "4006381333931", none,
-         Lines({"BARCODE 8,16,\"EAN13\",80,1,0,2,6,\"400638133393\""})},
-        {"EAN-8", Symbology::Ean8, "9638507", none, Lines({"BARCODE 8,16,\"EAN8\",80,1,0,2,6,\"9638507\""})},
-        {"UPC-A", Symbology::UpcA, "03600029145", none, Lines({"BARCODE 8,16,\"UPCA\",80,1,0,2,6,\"03600029145\""})},
+         Lines({"BARCODE 8,16,\"EAN13\",80,2,0,2,6,\"400638133393\""})},
+        {"EAN-8", Symbology::Ean8, "9638507", none, Lines({"BARCODE 8,16,\"EAN8\",80,2,0,2,6,\"9638507\""})},
+        {"UPC-A", Symbology::UpcA, "03600029145", none, Lines({"BARCODE 8,16,\"UPCA\",80,2,0,2,6,\"03600029145\""})},
         {"interleaved with its check digit, ratio 2.24 is 2, no text", Symbology::Interleaved2Of5, "1234",
          [](BarcodeObject& b) {
              b.WideToNarrowRatio = 2.24;
@@ -203,7 +203,7 @@ TEST(Tspl, Barcodes)
              b.WideToNarrowRatio = 2.25;
              b.XDimension = 5000;
          },
-         Lines({"BARCODE 8,16,\"128\",80,1,0,10,25,\"x\""})},
+         Lines({"BARCODE 8,16,\"128\",80,2,0,10,25,\"x\""})},
         {"Code 128 subset C", Symbology::Code128, "1234",
          [](BarcodeObject& b) {
              auto details = std::make_unique<Code128Details>();

@@ -53,9 +53,10 @@ TEST(ZplBarcodes, NativeCommands)
          QStringLiteral("^FO0,0^BY2,3.0,80^BKN,N,80,Y,N,C,D^FD1234^FS\n")},
         {"Code 11 short data has two check digits", Symbology::Code11, QStringLiteral("123-45"), none,
          QStringLiteral("^FO0,0^BY2,3.0,80^B1N,Y,80,Y,N^FD123-45^FS\n")},
+        // The origin stands on the bars: the line above them prints above it.
         {"Code 93 text above", Symbology::Code93, QStringLiteral("ABC"),
          [](BarcodeObject& b) { b.HumanReadable->Position = HumanReadablePosition::Above; },
-         QStringLiteral("^FO0,0^BY2,3.0,80^BAN,80,Y,Y,N^FDABC^FS\n")},
+         QStringLiteral("^FO0,20^BY2,3.0,80^BAN,80,Y,Y,N^FDABC^FS\n")},
         // Mode A reads ">" as it stands, some readers through invocation codes: mode N is read alike.
         {"Code 128 automatic with > goes as its symbol characters in mode N", Symbology::Code128, QStringLiteral("A>B"),
          none, QStringLiteral("^FO0,0^BY2,3.0,80^BCN,80,Y,N,N,N^FD>9333034^FS\n")},
@@ -218,7 +219,8 @@ TEST(ZplBarcodes, InterleavedBearerBars)
 
     b.Rotation = 180;
     const auto turned = Compile(d);
-    EXPECT_EQ(Body(turned.Text), QStringLiteral("^FO130,52^BY2,3.0,80^B2I,80,Y,N,N^FD07501234567893^FS\n"));
+    // Upside down, the interpretation line stands above the bars, outside the field's origin.
+    EXPECT_EQ(Body(turned.Text), QStringLiteral("^FO130,72^BY2,3.0,80^B2I,80,Y,N,N^FD07501234567893^FS\n"));
     EXPECT_EQ(turned.Warnings,
               (std::vector{PrintWarning::Of(WarningCode::BearerBarsNotRotated, QStringLiteral("obj1"))}));
 }

@@ -66,6 +66,8 @@ TEST(PrintWarning, CodesKeepTheirNumbersAndSeverities)
         {"ObjectTooLarge", S::Error},
         {"JobTooLarge", S::Error},
         {"GraphicRightToLeft", S::Info},
+        {"PrinterFontMissingCharacters", S::Warning},
+        {"CheckDigitCorrected", S::Warning},
     };
     const int32_t rows = static_cast<int32_t>(std::size(cases));
     ASSERT_EQ(EnumNamesOf(WarningCode{}).Count(), rows);
