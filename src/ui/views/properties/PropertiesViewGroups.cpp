@@ -18,16 +18,15 @@ using namespace PropertiesParts;
 using ViewModels::PropertiesViewModel;
 using VM = PropertiesViewModel;
 
-void PropertiesView::BuildBarcode(QVBoxLayout* list)
-{
-    QVBoxLayout* stack = nullptr;
-    Group(list, stack, "BarcodeGroup", "PropSectionBarcode", TAREL_GET(vm_, IsBarcode), TAREL_GET(vm_, IsEditable));
-    ViewModels::BarcodePropertiesViewModel& barcode = vm_.Barcode();
+namespace {
 
-    symbologyButton_ = new QPushButton;
-    symbologyButton_->setObjectName(QStringLiteral("SymbologyButton"));
-    Styles::SetStyleClasses(symbologyButton_, QStringLiteral("picker"));
-    auto* inside = new QHBoxLayout(symbologyButton_);
+// The symbology picker's face: the symbology's name, cut to fit, and the chevron.
+QPushButton* SymbologyButton(ViewModels::BarcodePropertiesViewModel& barcode)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(QStringLiteral("SymbologyButton"));
+    Styles::SetStyleClasses(button, QStringLiteral("picker"));
+    auto* inside = new QHBoxLayout(button);
     inside->setContentsMargins(8, 0, 6, 0);
     auto* name = new QLabel;
     name->setObjectName(QStringLiteral("SymbologyName"));
@@ -43,19 +42,20 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(name, 1);
     inside->addWidget(chevron);
-    stack->addWidget(Row(Caption("PropSymbology"), symbologyButton_));
+    return button;
+}
 
-    auto* source = Bind::Choice(ChoiceBox(), TAREL_GET(vm_, SourceOptions), TAREL_PROP(vm_, SourceIndex));
-    source->setObjectName(QStringLiteral("BarcodeSourceBox"));
-    stack->addWidget(FieldRow("PropSource", source));
-
+// The value a fixed barcode holds, or the variable's sample, then what is wrong with it and the
+// notes on GS1 data and an approximate preview.
+void AddBarcodeData(QVBoxLayout* stack, PropertiesViewModel& vm, ViewModels::BarcodePropertiesViewModel& barcode)
+{
     auto* valueCaption = Caption("PropValue");
     valueCaption->setContentsMargins(0, 2, 0, 2);
     auto* value = new QLineEdit;
     value->setObjectName(QStringLiteral("BarcodeValueBox"));
     Bind::Text(value, TAREL_PROP(barcode, BarcodeValue));
     for (QWidget* w : {static_cast<QWidget*>(valueCaption), static_cast<QWidget*>(value)}) {
-        Bind::Visible(w, TAREL_GET(vm_, IsFixedSource));
+        Bind::Visible(w, TAREL_GET(vm, IsFixedSource));
         stack->addWidget(w);
     }
     auto* sample = Form::Wrapping(QStringLiteral("sample"), {}, {}, Qt::AutoText);
@@ -63,8 +63,8 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     Bind::Label(
         sample,
         Bind::Of(
-            vm_, [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); }, &VM::VariableSampleChanged));
-    Bind::Visible(sample, TAREL_GET(vm_, IsVariableSource));
+            vm, [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); }, &VM::VariableSampleChanged));
+    Bind::Visible(sample, TAREL_GET(vm, IsVariableSource));
     stack->addWidget(sample);
     auto* problem = Form::Wrapping(QStringLiteral("problem"), {}, {}, Qt::AutoText);
     problem->setObjectName(QStringLiteral("BarcodeProblem"));
@@ -80,6 +80,24 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     approximate->setObjectName(QStringLiteral("ApproximateNote"));
     Bind::Visible(approximate, TAREL_GET(barcode, IsApproximatePreview));
     stack->addWidget(approximate);
+}
+
+}  // namespace
+
+void PropertiesView::BuildBarcode(QVBoxLayout* list)
+{
+    QVBoxLayout* stack = nullptr;
+    Group(list, stack, "BarcodeGroup", "PropSectionBarcode", TAREL_GET(vm_, IsBarcode), TAREL_GET(vm_, IsEditable));
+    ViewModels::BarcodePropertiesViewModel& barcode = vm_.Barcode();
+
+    symbologyButton_ = SymbologyButton(barcode);
+    stack->addWidget(Row(Caption("PropSymbology"), symbologyButton_));
+
+    auto* source = Bind::Choice(ChoiceBox(), TAREL_GET(vm_, SourceOptions), TAREL_PROP(vm_, SourceIndex));
+    source->setObjectName(QStringLiteral("BarcodeSourceBox"));
+    stack->addWidget(FieldRow("PropSource", source));
+
+    AddBarcodeData(stack, vm_, barcode);
 
     auto add = [&](QWidget* row, const auto& shown, const char* name) {
         row->setObjectName(QLatin1String(name));
