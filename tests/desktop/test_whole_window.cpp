@@ -137,9 +137,10 @@ protected:
         file.write(Core::TlabSerializer::Serialize(label));
     }
 
-    void Start(bool singleView)
+    void Start(bool singleView, bool tablet = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (tablet) environment.insert(QStringLiteral("TAREL_TABLET"), QStringLiteral("1"));
         // Settings and logs of this run stay in its own folder.
         environment.insert(QStringLiteral("HOME"), home_.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
@@ -287,6 +288,26 @@ TEST_F(WholeWindow, MainWindowInEverySkin)
     }
 }
 
+// The tablet layout of the real program on an X server, kept as a picture of its touch sizes.
+TEST_F(WholeWindow, TheTabletLayoutOnTheLiveWindow)
+{
+    UI::Services::AppSettings settings;
+    settings.ShowSplash = false;
+    settings.Language = UI::Localization::AppLanguage::Spanish;
+    WriteSettings(settings);
+    Start(false, true);
+    const QString window = WaitForWindow(QStringLiteral("Envio\\.tlab$"));
+    ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
+    XDo({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QStringLiteral("1280"),
+         QStringLiteral("800")});
+    QThread::msleep(700);
+    SaveScreenshot(window, QStringLiteral("tablet-home.png"));
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    Keys(window, QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(program_.waitForFinished(15000));
+    EXPECT_EQ(program_.exitCode(), 0);
+}
+
 // The language switched on the live window, there and back, in both hosts and at both sizes: the
 // pictures are for looking at the ribbon after each switch.
 TEST_F(WholeWindow, LanguageSwitchedOnTheLiveWindow)
@@ -334,6 +355,47 @@ TEST_F(WholeWindow, LanguageSwitchedOnTheLiveWindow)
         ASSERT_TRUE(program_.waitForFinished(15000));
         EXPECT_EQ(program_.exitCode(), 0);
     }
+}
+
+// A click on the main window behind a screen (window-modal) leaves the keyboard with the screen:
+// Escape, pressed without touching the screen again, closes it.
+TEST_F(WholeWindow, AScreenKeepsTheKeysAfterAClickOnTheWindowBehindIt)
+{
+    UI::Services::AppSettings settings;
+    settings.ShowSplash = false;
+    WriteSettings(settings);
+    Start(false);
+    const QString window = WaitForWindow(QStringLiteral("Envio\\.tlab$"));
+    ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
+    QThread::msleep(500);
+    Keys(window, QStringLiteral("ctrl+n"));  // the new-label screen; the label is unchanged, nothing is asked
+    QString screen;
+    for (int attempt = 0; attempt < 100 && screen.isEmpty(); ++attempt) {
+        const QString ids = XDo(
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")});
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (id != window) screen = id;
+        if (screen.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_FALSE(screen.isEmpty()) << "no screen opened: " << ShownTitles().toStdString();
+    QThread::msleep(400);
+    // The window's corner lies outside the screen, which opens centred over it.
+    XDo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("8"), QStringLiteral("8"),
+         QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(400);
+    XDo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
+    bool closed = false;
+    for (int attempt = 0; attempt < 30 && !closed; ++attempt) {
+        const QString ids = XDo(
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")});
+        closed = !ids.split(QLatin1Char('\n')).contains(screen);
+        if (!closed) QThread::msleep(100);
+    }
+    EXPECT_TRUE(closed) << "Escape after a click behind left the screen open: " << ShownTitles().toStdString();
+    SaveScreenshot(window, QStringLiteral("main-window-after-screen.png"));
+    Keys(window, QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(program_.waitForFinished(15000));
+    EXPECT_EQ(program_.exitCode(), 0);
 }
 
 TEST_F(WholeWindow, PrintPageSendsThreeRecordsOfACsvFile)

@@ -1,6 +1,6 @@
 #include "ui/controls/SurfaceGeometry.h"
 
-#include "core/barcodes/SymbologyInfo.h"
+#include "core/editing/ObjectSizes.h"
 #include "core/model/LabelLayout.h"
 
 #include <algorithm>
@@ -288,22 +288,7 @@ std::vector<LabelObject*> SurfaceGeometry::Flatten(const ObjectList& objects)
 
 bool SurfaceGeometry::IsResizable(const LabelObject& object)
 {
-    if (object.Locked || object.Rotation % 360 != 0) return false;
-    switch (object.Kind()) {
-    case ObjectKind::Rectangle:
-    case ObjectKind::Ellipse:
-    case ObjectKind::Image:
-    case ObjectKind::Inverse:
-    case ObjectKind::Line:
-        return true;
-    case ObjectKind::Barcode:
-        return !SymbologyInfo::Get(static_cast<const BarcodeObject&>(object).Symbology)
-                    .Has(SymbologyFeatures::FixedSize);
-    case ObjectKind::Text:
-    case ObjectKind::Group:
-        return false;
-    }
-    return false;
+    return Core::IsResizable(object);
 }
 
 bool SurfaceGeometry::CanRotateWithHandle(const std::vector<LabelObject*>& selection)

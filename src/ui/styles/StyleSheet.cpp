@@ -140,6 +140,16 @@ QScrollBar:horizontal { height: 18px; }
 QMenu::item { padding: 10px 24px 10px 24px; }
 QTabBar::tab { min-height: 40px; }
 QListView::item, QTreeView::item, QTableView::item { min-height: 36px; }
+QToolButton { min-height: 34px; }
+QToolButton[class~="ribbon"], QPushButton[class~="ribbon"] { min-height: 34px; }
+QToolButton[class~="panelEdge"] { min-width: 34px; min-height: 34px; }
+QFrame[class~="panelHeader"], QToolButton[class~="panelToggle"], QPushButton[class~="panelToggle"] {
+    min-height: 40px; max-height: 40px;
+}
+QTabWidget[class~="ribbon"] > QTabBar::tab { min-height: 44px; }
+QFrame[class~="ribbonBar"] { min-height: 136px; max-height: 136px; }
+QToolButton[class~="lang"], QPushButton[class~="lang"] { min-height: 30px; }
+QFrame[class~="languageSwitch"] { padding: 0px; }
 )qss";
 
 }  // namespace

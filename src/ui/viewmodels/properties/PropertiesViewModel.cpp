@@ -1,6 +1,7 @@
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include "app/localization/Texts.h"
+#include "core/editing/ObjectSizes.h"
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -196,20 +197,7 @@ bool PropertiesViewModel::IsLine() const
 
 bool PropertiesViewModel::HasSize() const
 {
-    if (!shown_) return false;
-    switch (shown_->Kind()) {
-    case ObjectKind::Rectangle:
-    case ObjectKind::Ellipse:
-    case ObjectKind::Image:
-    case ObjectKind::Inverse:
-    case ObjectKind::Line:
-        return true;
-    case ObjectKind::Text:
-    case ObjectKind::Barcode:
-    case ObjectKind::Group:
-        return false;
-    }
-    return false;
+    return shown_ && Core::SizeOf(shown_->Kind()).Fields;
 }
 
 bool PropertiesViewModel::CanRotate() const

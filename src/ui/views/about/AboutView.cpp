@@ -53,7 +53,7 @@ QLabel[class~="note"] { color: #4A5563; font-size: 12px; }
 QLabel[class~="field"] { color: #4A5563; font-size: 13px; }
 QLabel[class~="data"] { color: #16202B; font-size: 12.5px; font-family: monospace; }
 QLabel[class~="update"] { color: #2F3945; font-size: 12.5px; }
-QLabel[class~="update"][warn="true"] { color: #B26B00; }
+QLabel[class~="update"][warn="true"] { color: #9A5C00; }
 QLabel[class~="chip"] { background: #F0F3F7; color: #2F3945; border-radius: 14px; padding: 6px 12px; font-size: 12.5px; }
 QFrame[class~="feature"] { background: #F4F6F9; border-radius: 10px; }
 QLabel[class~="iconBox"] { background: #E1ECF8; border-radius: 8px; }

@@ -210,17 +210,30 @@ QWidget* Row(QWidget* caption, QWidget* editor, QWidget* trailing, RowShape shap
         layout->addSpacing(shape.CaptionWidth);
     }
     if (shape.Gap > 0) layout->addSpacing(shape.Gap);
-    layout->addWidget(editor, 1);
+    if (shape.Fill) {
+        layout->addWidget(editor, 1);
+    } else {
+        layout->addWidget(editor, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    }
     if (trailing) {
         layout->addSpacing(8);
         layout->addWidget(trailing);
     }
+    if (!shape.Fill) layout->addStretch(1);
     return row;
 }
 
 QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing, RowShape shape)
 {
     return Row(KeyLabel(labelKey, QStringLiteral("label")), editor, trailing, shape);
+}
+
+QWidget* FieldRow(const QString& captionKey, QWidget* editor, const FieldParts& parts)
+{
+    if (!parts.Name.isEmpty()) editor->setObjectName(parts.Name);
+    if (!parts.Tip.isEmpty()) Bind::Tip(editor, parts.Tip);
+    if (captionKey.isEmpty()) return Row(static_cast<QWidget*>(nullptr), editor, parts.Trailing, parts.Shape);
+    return Row(captionKey, editor, parts.Trailing, parts.Shape);
 }
 
 template <class Layout>

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <type_traits>
 
 class QCheckBox;
 class QComboBox;
@@ -93,16 +94,44 @@ void SetItems(QComboBox* box, const QStringList& items, const QString& text);
 void SetItems(QListWidget* list, const QStringList& items, int row);
 
 // How a form row sits: the caption column's width, the space above and below, the gap between
-// caption and editor.
+// caption and editor, and whether the editor takes the rest of the row or only the width it asks
+// for, at the left.
 struct RowShape {
     int CaptionWidth = LabelColumn;
     int Margin = 3;
     int Gap = 0;
+    bool Fill = true;
 };
 // A form row: the caption in its column (a text caption wraps; no caption leaves the column empty),
 // the editor stretching, the trailing widget 8 apart.
 QWidget* Row(const QString& labelKey, QWidget* editor, QWidget* trailing = nullptr, RowShape shape = {});
 QWidget* Row(QWidget* caption, QWidget* editor, QWidget* trailing = nullptr, RowShape shape = {});
+// What a field row adds to its caption and editor: the name tests find the editor by, its tip by
+// key, a widget after it (a button, a unit) and the row's shape.
+struct FieldParts {
+    QString Name = {};
+    QString Tip = {};
+    QWidget* Trailing = nullptr;
+    RowShape Shape = {};
+};
+// A field row over an editor bound already (a list with items of its own, a picker): the caption
+// by its key (none leaves the caption column empty), the editor named and tipped as the parts say.
+QWidget* FieldRow(const QString& captionKey, QWidget* editor, const FieldParts& parts = {});
+// A field in one line: the caption by its key and the editor bound both ways to the property by
+// the binding of its kind (a button's state, a list's position, a text, a number).
+template <class Editor, class P>
+QWidget* Field(const QString& captionKey, Editor* editor, const P& property, const FieldParts& parts = {})
+{
+    if constexpr (std::is_base_of_v<QAbstractButton, Editor>)
+        Bind::Check(editor, property);
+    else if constexpr (std::is_base_of_v<QComboBox, Editor>)
+        Bind::Choice(editor, property);
+    else if constexpr (std::is_base_of_v<QLineEdit, Editor> || std::is_base_of_v<QPlainTextEdit, Editor>)
+        Bind::Text(editor, property);
+    else
+        Bind::Number(editor, property);
+    return FieldRow(captionKey, editor, parts);
+}
 // A column or a row without margins of its own; layout is set to its layout.
 QWidget* Stack(QVBoxLayout*& layout, int spacing = 0);
 QWidget* Stack(QHBoxLayout*& layout, int spacing = 0);

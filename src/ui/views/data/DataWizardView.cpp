@@ -328,12 +328,11 @@ QWidget* DataWizardView::BuildHeader()
     return header;
 }
 
-QWidget* DataWizardView::BuildConnectionPage()
-{
-    DataConnectionStep& vm = model_.ConnectionStep();
-    QVBoxLayout* page = nullptr;
-    QWidget* content = Form::Stack(page);
+namespace {
 
+// The notice that this host cannot reach the chosen kind of source.
+QFrame* UnavailableNotice(const DataConnectionStep& vm)
+{
     auto* unavailable = new QFrame;
     unavailable->setObjectName(QStringLiteral("WizardUnavailable"));
     auto* notice = new QVBoxLayout(unavailable);
@@ -342,17 +341,19 @@ QWidget* DataWizardView::BuildConnectionPage()
     noticeText->setWordWrap(true);
     notice->addWidget(noticeText);
     unavailable->setVisible(!vm.ProviderAvailable());
-    page->addWidget(unavailable);
+    return unavailable;
+}
 
-    // File block.
+// A file source: its path, the header row of a sheet, a text file's delimiter and encoding.
+QWidget* FileBlock(DataConnectionStep& vm, ViewModels::Command* browseCommand)
+{
     QVBoxLayout* file = nullptr;
     auto* fileBlock = Form::Stack(file);
     fileBlock->setObjectName(QStringLiteral("FileBlock"));
     file->addWidget(Form::Section(QStringLiteral("DataConnectionInfo")));
-    auto* filePath = Bind::Text(new QLineEdit, TAREL_PROP(vm, FilePath));
-    filePath->setObjectName(QStringLiteral("FilePath"));
-    QPushButton* browse = CommandButton(model_.BrowseCommand(), QStringLiteral("DataBrowse"), IconKey::IconOpen);
-    file->addWidget(Row(QStringLiteral("DataFileName"), filePath, browse));
+    QPushButton* browse = CommandButton(browseCommand, QStringLiteral("DataBrowse"), IconKey::IconOpen);
+    file->addWidget(Field(QStringLiteral("DataFileName"), new QLineEdit, TAREL_PROP(vm, FilePath),
+                          {.Name = QStringLiteral("FilePath"), .Trailing = browse}));
     auto* headerBox =
         Indented(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataHasHeader")), TAREL_PROP(vm, HasHeader)));
     headerBox->setObjectName(QStringLiteral("HeaderBox"));
@@ -361,25 +362,24 @@ QWidget* DataWizardView::BuildConnectionPage()
     QVBoxLayout* csv = nullptr;
     auto* csvRows = Form::Stack(csv);
     csvRows->setObjectName(QStringLiteral("CsvRows"));
-    csv->addWidget(Row(
-        QStringLiteral("DataDelimiter"),
-        Bind::Choice(Items(new QComboBox, DataConnectionStep::DelimiterOptions()), TAREL_PROP(vm, DelimiterIndex))));
-    csv->addWidget(
-        Row(QStringLiteral("DataEncoding"),
-            Bind::Choice(Items(new QComboBox, DataConnectionStep::EncodingOptions()), TAREL_PROP(vm, EncodingIndex))));
+    csv->addWidget(Field(QStringLiteral("DataDelimiter"), Items(new QComboBox, DataConnectionStep::DelimiterOptions()),
+                         TAREL_PROP(vm, DelimiterIndex)));
+    csv->addWidget(Field(QStringLiteral("DataEncoding"), Items(new QComboBox, DataConnectionStep::EncodingOptions()),
+                         TAREL_PROP(vm, EncodingIndex)));
     csvRows->setVisible(vm.IsCsv());
     file->addWidget(csvRows);
     file->addWidget(Indented(KeyLabel(QStringLiteral("DataFileHint"), QStringLiteral("hint"))));
     fileBlock->setVisible(vm.IsFile());
-    page->addWidget(fileBlock);
+    return fileBlock;
+}
 
-    // serverBox block.
+// A server: its name and port, the database and table, the IBM i options, Windows sign-in.
+QWidget* ServerBlock(DataConnectionStep& vm)
+{
     QVBoxLayout* server = nullptr;
     auto* serverBlock = Form::Stack(server);
     serverBlock->setObjectName(QStringLiteral("ServerBlock"));
     server->addWidget(Form::Section(QStringLiteral("DataConnectionInfo")));
-    auto* serverBox = Bind::Text(new QLineEdit, TAREL_PROP(vm, Server));
-    serverBox->setObjectName(QStringLiteral("Server"));
     auto* portPart = new QWidget;
     QHBoxLayout* portLayout = Form::Across(portPart, 6, {10, 0, 0, 0});
     portLayout->addWidget(Form::Caption(QStringLiteral("DataPort")));
@@ -396,13 +396,14 @@ QWidget* DataWizardView::BuildConnectionPage()
             portBox->setText(text);
         },
         &DataConnectionStep::PortChanged);
-    connect(portBox, &QLineEdit::textEdited, this, [&vm](const QString& text) {
+    QObject::connect(portBox, &QLineEdit::textEdited, portBox, [&vm](const QString& text) {
         bool ok = false;
         const int value = text.toInt(&ok);
         vm.SetPort(ok ? std::optional<double>(value) : std::nullopt);
     });
     portLayout->addWidget(portBox);
-    server->addWidget(Row(QStringLiteral("DataServer"), serverBox, portPart));
+    server->addWidget(Field(QStringLiteral("DataServer"), new QLineEdit, TAREL_PROP(vm, Server),
+                            {.Name = QStringLiteral("Server"), .Trailing = portPart}));
     QLabel* serverHint = Label(QStringLiteral("hint"));
     serverHint->setText(vm.ServerHint());
     server->addWidget(Indented(serverHint));
@@ -410,10 +411,10 @@ QWidget* DataWizardView::BuildConnectionPage()
     databaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
     databaseLabel->setText(vm.DatabaseLabel());
     server->addWidget(Row(databaseLabel, Bind::Text(new QLineEdit, TAREL_PROP(vm, Database))));
-    QLineEdit* table = Bind::Text(new QLineEdit, TAREL_PROP(vm, TableName));
+    auto* table = new QLineEdit;
     Bind::Key(table, QStringLiteral("DataTableNamePlaceholder"),
               [table](const QString& t) { table->setPlaceholderText(t); });
-    server->addWidget(Row(QStringLiteral("DataTableName"), table));
+    server->addWidget(Field(QStringLiteral("DataTableName"), table, TAREL_PROP(vm, TableName)));
     server->addWidget(Indented(KeyLabel(QStringLiteral("DataTableNameHint"), QStringLiteral("hint"))));
     QVBoxLayout* db2i = nullptr;
     QWidget* db2iStack = Form::Stack(db2i, 2);
@@ -436,9 +437,12 @@ QWidget* DataWizardView::BuildConnectionPage()
     integratedBox->setVisible(vm.IsSqlServer());
     server->addWidget(integratedBox);
     serverBlock->setVisible(vm.IsServer());
-    page->addWidget(serverBlock);
+    return serverBlock;
+}
 
-    // ODBC block.
+// An ODBC source: the data source name, with its refresh and what it is.
+QWidget* OdbcBlock(DataConnectionStep& vm)
+{
     QVBoxLayout* odbc = nullptr;
     auto* odbcBlock = Form::Stack(odbc);
     odbcBlock->setObjectName(QStringLiteral("OdbcBlock"));
@@ -451,7 +455,7 @@ QWidget* DataWizardView::BuildConnectionPage()
     Bind::Follow(
         dsnBox, vm, [dsnBox, &vm] { Form::SetItems(dsnBox, vm.DsnNames(), vm.Dsn()); },
         &DataConnectionStep::DsnNamesChanged, &DataConnectionStep::DsnSourcesChanged, &DataConnectionStep::DsnChanged);
-    connect(dsnBox, &QComboBox::currentTextChanged, this, [&vm](const QString& t) { vm.SetDsn(t); });
+    QObject::connect(dsnBox, &QComboBox::currentTextChanged, dsnBox, [&vm](const QString& t) { vm.SetDsn(t); });
     QPushButton* refresh =
         CommandButton(vm.RefreshDsnCommand(), QStringLiteral("DataDsnRefresh"), IconKey::IconRefresh);
     Bind::Tip(refresh, QStringLiteral("DataDsnRefreshTip"));
@@ -463,22 +467,24 @@ QWidget* DataWizardView::BuildConnectionPage()
     odbc->addWidget(Indented(dsnInfo));
     odbc->addWidget(Form::Section(QStringLiteral("DataAuthentication")));
     odbcBlock->setVisible(vm.IsOdbc());
-    page->addWidget(odbcBlock);
+    return odbcBlock;
+}
 
-    // Login and advanced block.
+// The sign-in of a server or ODBC source, and its advanced options.
+QWidget* LoginBlock(DataConnectionStep& vm)
+{
     QVBoxLayout* login = nullptr;
     auto* loginBlock = Form::Stack(login);
     loginBlock->setObjectName(QStringLiteral("LoginBlock"));
     QVBoxLayout* rows = nullptr;
     auto* loginRows = Form::Stack(rows);
     loginRows->setObjectName(QStringLiteral("LoginRows"));
-    auto* user = Bind::Text(new QLineEdit, TAREL_PROP(vm, User));
-    user->setObjectName(QStringLiteral("User"));
-    rows->addWidget(Row(QStringLiteral("DataUser"), user));
-    auto* password = Bind::Text(new QLineEdit, TAREL_PROP(vm, Password));
-    password->setObjectName(QStringLiteral("Password"));
+    rows->addWidget(
+        Field(QStringLiteral("DataUser"), new QLineEdit, TAREL_PROP(vm, User), {.Name = QStringLiteral("User")}));
+    auto* password = new QLineEdit;
     password->setEchoMode(QLineEdit::Password);
-    rows->addWidget(Row(QStringLiteral("DataPassword"), password));
+    rows->addWidget(Field(QStringLiteral("DataPassword"), password, TAREL_PROP(vm, Password),
+                          {.Name = QStringLiteral("Password")}));
     rows->addWidget(Indented(Bind::Check(Captioned(new QCheckBox, QStringLiteral("DataRememberPassword")),
                                          TAREL_PROP(vm, RememberPassword))));
     QLabel* encrypted = KeyLabel(QStringLiteral("DataPasswordEncrypted"), QStringLiteral("hint"));
@@ -498,18 +504,31 @@ QWidget* DataWizardView::BuildConnectionPage()
     trustBox->setObjectName(QStringLiteral("TrustBox"));
     Bind::Visible(trustBox, TAREL_GET(vm, ShowTrustCertificate), &DataConnectionStep::SecureChanged);
     login->addWidget(trustBox);
-    auto* options = Bind::Text(new QLineEdit, TAREL_PROP(vm, Options));
-    options->setObjectName(QStringLiteral("Options"));
+    auto* options = new QLineEdit;
     options->setFont(MonoFont());
     Bind::Key(options, QStringLiteral("DataOptionsPlaceholder"),
               [options](const QString& t) { options->setPlaceholderText(t); });
-    login->addWidget(Row(QStringLiteral("DataOptions"), options));
+    login->addWidget(
+        Field(QStringLiteral("DataOptions"), options, TAREL_PROP(vm, Options), {.Name = QStringLiteral("Options")}));
     login->addWidget(Indented(KeyLabel(QStringLiteral("DataOptionsHint"), QStringLiteral("hint"))));
     loginBlock->setVisible(!vm.IsFile());
-    page->addWidget(loginBlock);
+    return loginBlock;
+}
 
+}  // namespace
+
+QWidget* DataWizardView::BuildConnectionPage()
+{
+    DataConnectionStep& vm = model_.ConnectionStep();
+    QVBoxLayout* page = nullptr;
+    QWidget* content = Form::Stack(page);
+
+    page->addWidget(UnavailableNotice(vm));
+    page->addWidget(FileBlock(vm, model_.BrowseCommand()));
+    page->addWidget(ServerBlock(vm));
+    page->addWidget(OdbcBlock(vm));
+    page->addWidget(LoginBlock(vm));
     auto* testButton = CommandButton(model_.TestCommand(), QStringLiteral("DataTest"), IconKey::IconPlug);
-
     testButton->setObjectName(QStringLiteral("TestButton"));
     auto* testRow = new QWidget;
     auto* testLayout = new QHBoxLayout(testRow);

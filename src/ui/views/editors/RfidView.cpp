@@ -65,20 +65,16 @@ QFrame* Notice(QLabel* text)
 // A field row: the caption in a column of the width given, the editor beside it.
 QWidget* FieldRow(QLabel* caption, QWidget* editor, int captionWidth = 210)
 {
-    auto* row = new QWidget;
-    QGridLayout* grid = Form::Grid(row, {captionWidth, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
-    grid->addWidget(caption, 0, 0);
-    grid->addWidget(editor, 0, 1);
-    return row;
+    return Form::Row(caption, editor, nullptr, {.CaptionWidth = captionWidth});
 }
 
-// The choice between a fixed text and a variable for one value of the tag.
+// The choice between a fixed text and a variable for one value of the tag; the text's box shares
+// the row with the choice while a fixed text is chosen.
 QWidget* PickerRow(QLabel* label, SourceEditor* picker)
 {
-    auto* row = new QWidget;
-    QGridLayout* grid = Form::Grid(row, {210, 0, 0}, {.Margins = {0, 3, 0, 3}, .ColumnGap = 0});
-    grid->addWidget(label, 0, 0);
-    grid->addWidget(Bind::Choice(Form::Items(new QComboBox, picker->Options()), TAREL_PROP(*picker, Index)), 0, 1);
+    QHBoxLayout* pair = nullptr;
+    QWidget* editor = Form::Stack(pair);
+    pair->addWidget(Bind::Choice(Form::Items(new QComboBox, picker->Options()), TAREL_PROP(*picker, Index)), 1);
     auto* fixed = new QLineEdit;
     fixed->setFont(MonoFont());
     auto* holder = new QWidget;
@@ -87,8 +83,8 @@ QWidget* PickerRow(QLabel* label, SourceEditor* picker)
     inner->addWidget(fixed);
     Bind::Text(fixed, TAREL_PROP(*picker, Fixed));
     Bind::Visible(holder, TAREL_GET(*picker, IsFixed));
-    grid->addWidget(holder, 0, 2);
-    return row;
+    pair->addWidget(holder, 1);
+    return FieldRow(label, editor);
 }
 
 // A password field: masked, with a toggle that shows the characters while it is on.

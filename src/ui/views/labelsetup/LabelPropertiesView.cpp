@@ -231,12 +231,12 @@ QWidget* LabelPropertiesView::BuildPrinterPanel()
     layout->addWidget(details);
 
     layout->addWidget(Form::Section(QStringLiteral("LpPrinting")));
-    auto* speed = Bind::NumberOrNone(NumberField(1, 14), TAREL_PROP(vm, Speed));
+    auto* speed = Bind::Number(WholeBox(1, 14), TAREL_PROP(vm, Speed));
     speed->setObjectName(QStringLiteral("Speed"));
     Bind::Enabled(speed, TAREL_GET(vm, UseSpeed));
     layout->addWidget(
         WideRow(Bind::Check(Captioned(new QCheckBox, QStringLiteral("PrintSpeed")), TAREL_PROP(vm, UseSpeed)), speed));
-    auto* darkness = Bind::NumberOrNone(NumberField(0, 30), TAREL_PROP(vm, Darkness));
+    auto* darkness = Bind::Number(WholeBox(0, 30), TAREL_PROP(vm, Darkness));
     darkness->setObjectName(QStringLiteral("Darkness"));
     Bind::Enabled(darkness, TAREL_GET(vm, UseDarkness));
     layout->addWidget(WideRow(

@@ -39,16 +39,8 @@ using namespace BackstageParts;
 
 namespace {
 
-QWidget* LabelledRow(const QString& labelKey, QWidget* field)
-{
-    auto* row = new QWidget;
-    QGridLayout* grid = Form::Grid(row, {200, 0});
-    QLabel* label = Form::KeyText(labelKey);
-    label->setFixedWidth(200);
-    grid->addWidget(label, 0, 0, Qt::AlignVCenter);
-    grid->addWidget(field, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    return row;
-}
+// An option's row: its caption in a column 200 wide, the field as wide as it asks.
+constexpr Form::RowShape OptionRow{.CaptionWidth = 200, .Margin = 0, .Fill = false};
 
 // A check box or radio named and captioned by its key, for Bind::Check.
 template <class Button>
@@ -89,43 +81,35 @@ QFrame* GlobalStoreCard(GlobalStoreViewModel& model)
     column->addWidget(Muted(QStringLiteral("OptGlobalHint")));
 
     auto* form = new QWidget;
-    QGridLayout* grid = Form::Grid(form, {200, 0}, {.RowGap = 8});
-    auto addRow = [grid](const char* labelKey, QWidget* field) {
-        const int row = grid->rowCount();
-        QLabel* label = nullptr;
-        if (labelKey) {
-            label = Form::KeyText(QString::fromLatin1(labelKey));
-            label->setFixedWidth(200);
-            grid->addWidget(label, row, 0, Qt::AlignVCenter);
-        }
-        grid->addWidget(field, row, 1, Qt::AlignVCenter);
-        return label;
-    };
-    auto* server = Bind::Text(NamedLine("OptGlobalServer"), TAREL_PROP(model, GlobalServerName));
+    QVBoxLayout* rows = Form::Column(form);
+    const Form::FieldParts field{.Shape = {.CaptionWidth = 200, .Margin = 4}};
+    auto* server = NamedLine("OptGlobalServer");
     server->setPlaceholderText(QStringLiteral("SERVIDOR\\SQLEXPRESS"));
-    addRow("OptGlobalServer", server);
-    addRow("OptGlobalDatabase", Bind::Text(NamedLine("OptGlobalDatabase"), TAREL_PROP(model, GlobalDatabase)));
-    auto* windows = Bind::Check(OptionButton<QCheckBox>("OptGlobalWindowsAuth"), TAREL_PROP(model, GlobalWindowsAuth));
-    windows->setObjectName(QStringLiteral("OptGlobalWindowsAuth"));
-    addRow(nullptr, windows);
+    rows->addWidget(Form::Field(QStringLiteral("OptGlobalServer"), server, TAREL_PROP(model, GlobalServerName), field));
+    rows->addWidget(Form::Field(QStringLiteral("OptGlobalDatabase"), NamedLine("OptGlobalDatabase"),
+                                TAREL_PROP(model, GlobalDatabase), field));
+    auto* windows = OptionButton<QCheckBox>("OptGlobalWindowsAuth");
+    rows->addWidget(Form::Field({}, windows, TAREL_PROP(model, GlobalWindowsAuth),
+                                {.Name = QStringLiteral("OptGlobalWindowsAuth"), .Shape = field.Shape}));
     // Off by default: the certificate is checked unless the user opts out.
-    auto* trust =
-        Bind::Check(OptionButton<QCheckBox>("DataTrustCert"), TAREL_PROP(model, GlobalTrustServerCertificate));
-    trust->setObjectName(QStringLiteral("OptGlobalTrustCert"));
-    addRow(nullptr, trust);
-    auto* user = Bind::Text(NamedLine("OptGlobalUser"), TAREL_PROP(model, GlobalUser));
-    QLabel* userLabel = addRow("OptGlobalUser", user);
-    auto* password = Bind::Text(NamedLine("OptGlobalPassword"), TAREL_PROP(model, GlobalPassword));
+    rows->addWidget(Form::Field({}, OptionButton<QCheckBox>("DataTrustCert"),
+                                TAREL_PROP(model, GlobalTrustServerCertificate),
+                                {.Name = QStringLiteral("OptGlobalTrustCert"), .Shape = field.Shape}));
+    QWidget* user =
+        Form::Field(QStringLiteral("OptGlobalUser"), NamedLine("OptGlobalUser"), TAREL_PROP(model, GlobalUser), field);
+    rows->addWidget(user);
+    auto* password = NamedLine("OptGlobalPassword");
     password->setEchoMode(QLineEdit::Password);
     Styles::SetStyleClasses(password, QStringLiteral("dots"));
-    QLabel* passwordLabel = addRow("OptGlobalPassword", password);
+    QWidget* passwordRow =
+        Form::Field(QStringLiteral("OptGlobalPassword"), password, TAREL_PROP(model, GlobalPassword), field);
+    rows->addWidget(passwordRow);
     Bind::Follow(
         form, model,
         [=, &model] {
             const bool own = !model.GlobalWindowsAuth();
-            for (QWidget* w : {static_cast<QWidget*>(user), static_cast<QWidget*>(userLabel),
-                               static_cast<QWidget*>(password), static_cast<QWidget*>(passwordLabel)})
-                w->setEnabled(own);
+            user->setEnabled(own);
+            passwordRow->setEnabled(own);
         },
         &GlobalStoreViewModel::GlobalWindowsAuthChanged);
     column->addWidget(form);
@@ -174,7 +158,7 @@ QWidget* BackstageView::BuildOptionsPage()
     general->addWidget(CardTitle(QStringLiteral("BackstageGeneral")));
     auto* languages = new LanguageSwitch([this](const QString& code) { model_.UseLanguage(code); });
     languages->setObjectName(QStringLiteral("OptLanguage"));
-    general->addWidget(LabelledRow(QStringLiteral("BackstageLanguage"), languages));
+    general->addWidget(Form::Row(Form::KeyText(QStringLiteral("BackstageLanguage")), languages, nullptr, OptionRow));
     auto* skins = new InWindowComboBox;
     skins->setObjectName(QStringLiteral("OptSkin"));
     skins->setFixedWidth(220);
@@ -192,7 +176,7 @@ QWidget* BackstageView::BuildOptionsPage()
     connect(skins, &QComboBox::activated, skins, [this, skins](int index) {
         model_.SetSelectedSkin(static_cast<Services::AppSkin>(skins->itemData(index).toInt()));
     });
-    general->addWidget(LabelledRow(QStringLiteral("GroupAppearance"), skins));
+    general->addWidget(Form::Row(Form::KeyText(QStringLiteral("GroupAppearance")), skins, nullptr, OptionRow));
     general->addWidget(Bind::Check(OptionButton<QCheckBox>("OptShowSplash"), TAREL_PROP(model_, ShowSplashOnStartup)));
     column->addWidget(generalCard);
 

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -35,7 +36,7 @@ namespace {
 // don't fit sideways.
 class PageScroll final : public QScrollArea {
 public:
-    static constexpr int BarHeight = 104;  // the row of groups and its top margin
+    static constexpr int BarHeight = 104;  // the row of groups and its top margin, on a desktop
 
     PageScroll()
     {
@@ -178,8 +179,16 @@ private:
         // A page not shown yet has no width of its own: it would claim the bar for every tab.
         if (!isVisible()) return;
         const bool overflow = widget() && widget()->minimumSizeHint().width() > width();
-        const int height = BarHeight + (overflow ? horizontalScrollBar()->sizeHint().height() : 0);
+        const int height = RowHeight() + (overflow ? horizontalScrollBar()->sizeHint().height() : 0);
         if (height != this->height()) setFixedHeight(height);
+    }
+
+    // The row as high as the style sheet makes it: the touch sheet's buttons need a taller one.
+    int RowHeight() const
+    {
+        if (!widget()) return BarHeight;
+        widget()->ensurePolished();
+        return std::max(BarHeight, widget()->minimumHeight());
     }
 
     bool measured_ = false;

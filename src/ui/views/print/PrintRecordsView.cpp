@@ -196,8 +196,7 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintRecordsViewModel& records, Pri
     auto* strip = new ColumnHeaderStrip;
     strip->setObjectName(QStringLiteral("RecordColumns"));
     shift->SetChild(strip);
-    Bind::Follow(strip, TAREL_GET(records, RecordColumns),
-                 [strip, &records] { strip->SetColumns(records.RecordColumns()); });
+    columnStrip_ = strip;
     headerRow->addWidget(shift, 1);
     rows->addWidget(header);
 
@@ -213,6 +212,7 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintRecordsViewModel& records, Pri
     recordList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     recordList_->setMouseTracking(true);
     auto* listModel = new RecordListModel(recordList_);
+    listModel_ = listModel;
     listModel->SetMarkHook([&records](int32_t position, bool marked) { records.SetRecordMarked(position, marked); });
     recordList_->setModel(listModel);
     QPointer<PrintRecordsViewModel> model(&records);
@@ -228,10 +228,11 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintRecordsViewModel& records, Pri
             list->selectionModel()->setCurrentIndex(listModel->index(at), QItemSelectionModel::ClearAndSelect);
         list->viewport()->update();
     };
-    Bind::Follow(list, TAREL_GET(records, Rows), [listModel, &records, selectCurrent] {
-        listModel->SetRows(records.Rows(), records.RecordColumns());
+    Bind::Follow(list, TAREL_GET(records, Rows), [this, listModel, &records, selectCurrent] {
+        listModel->SetRows(records.Rows(), ShownColumns(records.RecordColumns(), recordList_->width()));
         selectCurrent();
     });
+    Bind::Follow(strip, TAREL_GET(records, RecordColumns), [this] { ShowColumns(); });
     Bind::Follow(
         list, records, [listModel] { listModel->RefreshMarks(); }, &PrintRecordsViewModel::RecordMarksChanged);
     Bind::Follow(list, TAREL_GET(preview, CurrentRecord), selectCurrent);
@@ -271,6 +272,14 @@ QWidget* PrintRecordsView::BuildRecordsTable(PrintRecordsViewModel& records, Pri
     WatchTable(table);
     recordList_->installEventFilter(this);
     return table;
+}
+
+void PrintRecordsView::ShowColumns()
+{
+    if (!records_ || !recordList_) return;
+    const QList<ViewModels::RecordColumn> columns = ShownColumns(records_->RecordColumns(), recordList_->width());
+    columnStrip_->SetColumns(columns);
+    listModel_->SetColumns(columns);
 }
 
 void PrintRecordsView::UpdateHorizontalScroll()
@@ -331,7 +340,10 @@ bool PrintRecordsView::eventFilter(QObject* watched, QEvent* event)
         if (InsideTable(watched)) return OnTableWheel(event);
         break;
     case QEvent::Resize:
-        if (watched == recordList_) UpdateHorizontalScroll();
+        if (watched == recordList_) {
+            ShowColumns();
+            UpdateHorizontalScroll();
+        }
         break;
     default:
         break;

@@ -12,6 +12,11 @@ class PrintPreviewViewModel;
 class PrintRecordsViewModel;
 }  // namespace TarelBarcode::UI::ViewModels
 
+namespace TarelBarcode::UI::Views::PrintParts {
+class ColumnHeaderStrip;
+class RecordListModel;
+}  // namespace TarelBarcode::UI::Views::PrintParts
+
 namespace TarelBarcode::UI::Views {
 
 // The print page's records part: search and scan, the marked rows and their counts. Its rows
@@ -32,11 +37,15 @@ protected:
 
 private:
     QWidget* BuildRecordsTable(ViewModels::PrintRecordsViewModel& records, ViewModels::PrintPreviewViewModel& preview);
+    // The columns at the widths the list's width gives them, in the header and the rows.
+    void ShowColumns();
     bool OnTableWheel(QEvent* event);
     void WatchTable(QWidget* table);
 
     QPointer<ViewModels::PrintRecordsViewModel> records_;
     QListView* recordList_ = nullptr;
+    PrintParts::ColumnHeaderStrip* columnStrip_ = nullptr;
+    PrintParts::RecordListModel* listModel_ = nullptr;
     QScrollBar* recordsHScroll_ = nullptr;
 };
 

@@ -130,6 +130,17 @@ HorizontalRange HorizontalScrollRange(double listWidth, double recordsWidth)
     return range;
 }
 
+QList<RecordColumn> ShownColumns(QList<RecordColumn> columns, double listWidth)
+{
+    double total = 0;
+    for (const RecordColumn& column : columns) total += column.Width;
+    const double room = HorizontalScrollRange(listWidth, total).Viewport;
+    if (columns.isEmpty() || total >= room) return columns;
+    const double share = std::floor((room - total) / static_cast<double>(columns.size()));
+    for (RecordColumn& column : columns) column.Width += share;
+    return columns;
+}
+
 std::optional<double> WheelShift(double current, double maximum, double horizontalDelta, double verticalDelta,
                                  bool shift)
 {
@@ -212,6 +223,12 @@ void RecordListModel::SetRows(ViewModels::ShownRows rows, QList<ViewModels::Reco
     rows_ = std::move(rows);
     columns_ = std::move(columns);
     endResetModel();
+}
+
+void RecordListModel::SetColumns(QList<ViewModels::RecordColumn> columns)
+{
+    columns_ = std::move(columns);
+    if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {Qt::DisplayRole});
 }
 
 void RecordListModel::RefreshMarks()

@@ -61,6 +61,10 @@ struct HorizontalRange {
     bool Visible = false;
 };
 HorizontalRange HorizontalScrollRange(double listWidth, double recordsWidth);
+// The columns as the grid shows them in a list of that width: when together they are narrower
+// than the room the cells have, the rest is shared out among them, so a value cut at its
+// measured width gets the space; wider columns stay as measured and scroll.
+QList<ViewModels::RecordColumn> ShownColumns(QList<ViewModels::RecordColumn> columns, double listWidth);
 
 // The offset after a wheel turn over the grid (deltas in notches), or none when the list should
 // scroll vertically as usual: no room to scroll sideways, or a plain vertical turn without Shift.
@@ -100,6 +104,8 @@ public:
 
     // The rows and the columns they are laid out in, replaced in one step.
     void SetRows(ViewModels::ShownRows rows, QList<ViewModels::RecordColumn> columns);
+    // The same columns at other widths: the rows are drawn again in them.
+    void SetColumns(QList<ViewModels::RecordColumn> columns);
     void SetMarkHook(MarkHook hook) { mark_ = std::move(hook); }
     // The marks of any of the rows changed.
     void RefreshMarks();

@@ -296,38 +296,11 @@ void PrintersView::FillList()
     MarkSelectedRow(list_);
 }
 
-QWidget* PrintersView::BuildEditor()
+namespace {
+
+// The printer language list, by position in the languages' list.
+QComboBox* LanguageList(PrintersViewModel& vm)
 {
-    PrintersViewModel& vm = model_;
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("PrintersEditorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* outer = new QVBoxLayout(content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* editor = Named(new QWidget, "PrintersEditor");
-    outer->addWidget(editor);
-    outer->addStretch();
-    scroll->setWidget(content);
-    Bind::Visible(editor, TAREL_GET(vm, HasSelection));
-
-    QVBoxLayout* fields = Form::Column(editor, 10, {20, 16, 20, 16});
-
-    // The name, with its help under the box.
-    nameBox_ = Named(Bind::Text(new QLineEdit, TAREL_PROP(vm, Name)), "NameBox");
-    PlaceholderKey(nameBox_, "PrinterNameHint");
-    auto* nameColumn = new QWidget;
-    QVBoxLayout* nameLayout = Form::Column(nameColumn, 4);
-    nameLayout->addWidget(nameBox_);
-    nameLayout->addWidget(Form::Hint(QStringLiteral("PrinterNameHelp")));
-    QLabel* nameLabel = Form::KeyLabel(QStringLiteral("PrinterName"), QStringLiteral("strong"));
-    QWidget* nameRow = FieldRow(nameLabel, nameColumn);
-    static_cast<QHBoxLayout*>(nameRow->layout())->setAlignment(nameLabel, Qt::AlignTop);
-    nameLabel->setMinimumHeight(nameBox_->sizeHint().height());
-    fields->addWidget(nameRow);
-
     auto* languages = Named(new QComboBox, "LanguageBox");
     for (const Core::IPrinterLanguage* language : PrintersViewModel::Languages())
         languages->addItem(language->DisplayName());
@@ -345,9 +318,12 @@ QWidget* PrintersView::BuildEditor()
                          if (i >= 0 && i < static_cast<int>(all.size())) m.SetLanguage(all[static_cast<size_t>(i)]);
                      },
                      &PrintersViewModel::LanguageChanged));
-    fields->addWidget(FieldRow("PrinterLanguage", languages));
+    return languages;
+}
 
-    // Resolution and the maximum print width share a row.
+// The resolution and the maximum print width, side by side.
+QWidget* DpiAndWidth(PrintersViewModel& vm)
+{
     auto* dpiRow = new QWidget;
     QGridLayout* dpiGrid = Form::Grid(dpiRow, {100, 12, -1, 8, 0}, {.ColumnGap = 0});
     QComboBox* dpi = Named(NumberList(PrintersViewModel::DpiOptions(), vm, &PrintersViewModel::Dpi,
@@ -366,10 +342,13 @@ QWidget* PrintersView::BuildEditor()
     if (QLineEdit* edit = maxWidth->findChild<QLineEdit*>()) edit->setPlaceholderText(QStringLiteral("104"));
     Bind::Tip(maxWidth, QStringLiteral("PrinterMaxWidthTip"));
     dpiGrid->addWidget(maxWidth, 0, 4, Qt::AlignLeft);
-    fields->addWidget(FieldRow("PrinterDpi", dpiRow));
+    return dpiRow;
+}
 
-    // The connection kinds: one exclusive group that may also show none (a stored Bluetooth
-    // profile on a host that offers no Bluetooth button).
+// The connection kinds: one exclusive group that may also show none (a stored Bluetooth
+// profile on a host that offers no Bluetooth button).
+QWidget* ConnectionKinds(PrintersViewModel& vm)
+{
     auto* kinds = new QWidget;
     QHBoxLayout* kindsLayout = Form::Across(kinds, 16);
     auto* group = new QButtonGroup(kinds);
@@ -381,7 +360,7 @@ QWidget* PrintersView::BuildEditor()
             Bind::Text(button, key);
         group->addButton(button);
         kindsLayout->addWidget(button);
-        connect(button, &QRadioButton::toggled, button, [choose](bool on) {
+        QObject::connect(button, &QRadioButton::toggled, button, [choose](bool on) {
             if (on) choose();
         });
         return button;
@@ -416,19 +395,12 @@ QWidget* PrintersView::BuildEditor()
         },
         &PrintersViewModel::IsNetworkChanged, &PrintersViewModel::IsSystemQueueChanged,
         &PrintersViewModel::IsSerialChanged, &PrintersViewModel::IsBluetoothChanged);
-    fields->addWidget(FieldRow("PrinterConnection", kinds));
+    return kinds;
+}
 
-    BuildConnectionRows(fields);
-
-    OptionalDecimalBox* timeout =
-        Named(DecimalBox(TAREL_PROP(vm, TimeoutSeconds), 1, 120, QStringLiteral("0")), "TimeoutBox");
-    timeout->setFixedWidth(110);
-    fields->addWidget(FieldRow("PrinterTimeout", LeftAligned(timeout)));
-
-    auto* isDefault = Named(new QCheckBox, "DefaultBox");
-    Bind::Text(isDefault, QStringLiteral("PrinterDefault"));
-    fields->addWidget(Unlabelled(Bind::Check(isDefault, TAREL_PROP(vm, IsDefault))));
-
+// Test label, status and calibration, with the busy bar while one of them runs.
+QWidget* Actions(PrintersViewModel& vm)
+{
     auto* actions = new QWidget;
     QHBoxLayout* actionsLayout = Form::Across(actions, 10, {0, 8, 0, 0});
     QPushButton* status = Button("StatusButton", "PrinterStatusButton", IconKey::IconInfo);
@@ -445,9 +417,12 @@ QWidget* PrintersView::BuildEditor()
     busy->setMaximumHeight(10);
     actionsLayout->addWidget(Bind::Visible(busy, TAREL_GET(vm, IsBusy)), 0, Qt::AlignVCenter);
     actionsLayout->addStretch();
-    fields->addWidget(Unlabelled(actions));
-    fields->addWidget(Unlabelled(Form::Hint(QStringLiteral("PrinterTestHint"))));
+    return actions;
+}
 
+// RFID: detecting it from the printer, or saying it has it.
+QWidget* RfidRow(PrintersViewModel& vm)
+{
     auto* rfid = new QWidget;
     QHBoxLayout* rfidLayout = Form::Across(rfid, 12);
     auto* hasRfid = Named(new QCheckBox, "RfidBox");
@@ -458,13 +433,67 @@ QWidget* PrintersView::BuildEditor()
     rfidLayout->addStretch();
     auto* rfidLabel = new QLabel(QStringLiteral("RFID"));
     Styles::SetStyleClasses(rfidLabel, QStringLiteral("strong"));
-    fields->addWidget(FieldRow(rfidLabel, rfid));
-    // The text is built in the language of the moment.
+    return FieldRow(rfidLabel, rfid);
+}
+
+// What the printer's RFID setting means, in the language of the moment.
+QLabel* RfidText(PrintersViewModel& vm)
+{
     QLabel* rfidText = Named(Form::Label(QStringLiteral("hint")), "RfidTextLabel");
     const auto showRfid = [rfidText, &vm] { rfidText->setText(vm.RfidText()); };
     Bind::Follow(rfidText, vm, showRfid, &PrintersViewModel::RfidTextChanged, &PrintersViewModel::HasRfidChanged);
     Bind::Follow(rfidText, Texts::Current(), showRfid, &Texts::LanguageChanged);
-    fields->addWidget(Unlabelled(rfidText));
+    return rfidText;
+}
+
+}  // namespace
+
+QWidget* PrintersView::BuildEditor()
+{
+    PrintersViewModel& vm = model_;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("PrintersEditorScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* editor = Named(new QWidget, "PrintersEditor");
+    outer->addWidget(editor);
+    outer->addStretch();
+    scroll->setWidget(content);
+    Bind::Visible(editor, TAREL_GET(vm, HasSelection));
+
+    QVBoxLayout* fields = Form::Column(editor, 10, {20, 16, 20, 16});
+
+    // The name, with its help under the box.
+    nameBox_ = Named(Bind::Text(new QLineEdit, TAREL_PROP(vm, Name)), "NameBox");
+    PlaceholderKey(nameBox_, "PrinterNameHint");
+    auto* nameColumn = new QWidget;
+    QVBoxLayout* nameLayout = Form::Column(nameColumn, 4);
+    nameLayout->addWidget(nameBox_);
+    nameLayout->addWidget(Form::Hint(QStringLiteral("PrinterNameHelp")));
+    QLabel* nameLabel = Form::KeyLabel(QStringLiteral("PrinterName"), QStringLiteral("strong"));
+    QWidget* nameRow = FieldRow(nameLabel, nameColumn);
+    static_cast<QHBoxLayout*>(nameRow->layout())->setAlignment(nameLabel, Qt::AlignTop);
+    nameLabel->setMinimumHeight(nameBox_->sizeHint().height());
+    fields->addWidget(nameRow);
+
+    fields->addWidget(FieldRow("PrinterLanguage", LanguageList(vm)));
+    fields->addWidget(FieldRow("PrinterDpi", DpiAndWidth(vm)));
+    fields->addWidget(FieldRow("PrinterConnection", ConnectionKinds(vm)));
+    BuildConnectionRows(fields);
+    OptionalDecimalBox* timeout =
+        Named(DecimalBox(TAREL_PROP(vm, TimeoutSeconds), 1, 120, QStringLiteral("0")), "TimeoutBox");
+    timeout->setFixedWidth(110);
+    fields->addWidget(FieldRow("PrinterTimeout", LeftAligned(timeout)));
+    fields->addWidget(Unlabelled(
+        Bind::Check(Named(Form::CheckBox(QStringLiteral("PrinterDefault")), "DefaultBox"), TAREL_PROP(vm, IsDefault))));
+    fields->addWidget(Unlabelled(Actions(vm)));
+    fields->addWidget(Unlabelled(Form::Hint(QStringLiteral("PrinterTestHint"))));
+    fields->addWidget(RfidRow(vm));
+    fields->addWidget(Unlabelled(RfidText(vm)));
     return scroll;
 }
 

@@ -18,16 +18,15 @@ using namespace PropertiesParts;
 using ViewModels::PropertiesViewModel;
 using VM = PropertiesViewModel;
 
-void PropertiesView::BuildBarcode(QVBoxLayout* list)
-{
-    QVBoxLayout* stack = nullptr;
-    Group(list, stack, "BarcodeGroup", "PropSectionBarcode", TAREL_GET(vm_, IsBarcode), TAREL_GET(vm_, IsEditable));
-    ViewModels::BarcodePropertiesViewModel& barcode = vm_.Barcode();
+namespace {
 
-    symbologyButton_ = new QPushButton;
-    symbologyButton_->setObjectName(QStringLiteral("SymbologyButton"));
-    Styles::SetStyleClasses(symbologyButton_, QStringLiteral("picker"));
-    auto* inside = new QHBoxLayout(symbologyButton_);
+// The symbology picker's face: the symbology's name, cut to fit, and the chevron.
+QPushButton* SymbologyButton(ViewModels::BarcodePropertiesViewModel& barcode)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(QStringLiteral("SymbologyButton"));
+    Styles::SetStyleClasses(button, QStringLiteral("picker"));
+    auto* inside = new QHBoxLayout(button);
     inside->setContentsMargins(8, 0, 6, 0);
     auto* name = new QLabel;
     name->setObjectName(QStringLiteral("SymbologyName"));
@@ -43,19 +42,20 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(name, 1);
     inside->addWidget(chevron);
-    stack->addWidget(Row(Caption("PropSymbology"), symbologyButton_));
+    return button;
+}
 
-    auto* source = Bind::Choice(ChoiceBox(), TAREL_GET(vm_, SourceOptions), TAREL_PROP(vm_, SourceIndex));
-    source->setObjectName(QStringLiteral("BarcodeSourceBox"));
-    stack->addWidget(Row(Caption("PropSource"), source));
-
+// The value a fixed barcode holds, or the variable's sample, then what is wrong with it and the
+// notes on GS1 data and an approximate preview.
+void AddBarcodeData(QVBoxLayout* stack, PropertiesViewModel& vm, ViewModels::BarcodePropertiesViewModel& barcode)
+{
     auto* valueCaption = Caption("PropValue");
     valueCaption->setContentsMargins(0, 2, 0, 2);
     auto* value = new QLineEdit;
     value->setObjectName(QStringLiteral("BarcodeValueBox"));
     Bind::Text(value, TAREL_PROP(barcode, BarcodeValue));
     for (QWidget* w : {static_cast<QWidget*>(valueCaption), static_cast<QWidget*>(value)}) {
-        Bind::Visible(w, TAREL_GET(vm_, IsFixedSource));
+        Bind::Visible(w, TAREL_GET(vm, IsFixedSource));
         stack->addWidget(w);
     }
     auto* sample = Form::Wrapping(QStringLiteral("sample"), {}, {}, Qt::AutoText);
@@ -63,8 +63,8 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     Bind::Label(
         sample,
         Bind::Of(
-            vm_, [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); }, &VM::VariableSampleChanged));
-    Bind::Visible(sample, TAREL_GET(vm_, IsVariableSource));
+            vm, [](const VM& v) { return QStringLiteral("= ") + v.VariableSample(); }, &VM::VariableSampleChanged));
+    Bind::Visible(sample, TAREL_GET(vm, IsVariableSource));
     stack->addWidget(sample);
     auto* problem = Form::Wrapping(QStringLiteral("problem"), {}, {}, Qt::AutoText);
     problem->setObjectName(QStringLiteral("BarcodeProblem"));
@@ -80,6 +80,24 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     approximate->setObjectName(QStringLiteral("ApproximateNote"));
     Bind::Visible(approximate, TAREL_GET(barcode, IsApproximatePreview));
     stack->addWidget(approximate);
+}
+
+}  // namespace
+
+void PropertiesView::BuildBarcode(QVBoxLayout* list)
+{
+    QVBoxLayout* stack = nullptr;
+    Group(list, stack, "BarcodeGroup", "PropSectionBarcode", TAREL_GET(vm_, IsBarcode), TAREL_GET(vm_, IsEditable));
+    ViewModels::BarcodePropertiesViewModel& barcode = vm_.Barcode();
+
+    symbologyButton_ = SymbologyButton(barcode);
+    stack->addWidget(Row(Caption("PropSymbology"), symbologyButton_));
+
+    auto* source = Bind::Choice(ChoiceBox(), TAREL_GET(vm_, SourceOptions), TAREL_PROP(vm_, SourceIndex));
+    source->setObjectName(QStringLiteral("BarcodeSourceBox"));
+    stack->addWidget(FieldRow("PropSource", source));
+
+    AddBarcodeData(stack, vm_, barcode);
 
     auto add = [&](QWidget* row, const auto& shown, const char* name) {
         row->setObjectName(QLatin1String(name));
@@ -87,88 +105,75 @@ void PropertiesView::BuildBarcode(QVBoxLayout* list)
     };
 
     // Up to 30 dots: the canvas makes modules that large when a barcode is resized.
-    add(Row(Caption("PropModule"), Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(barcode, ModuleDots))),
-        TAREL_GET(barcode, HasModule), "ModuleRow");
+    add(Field("PropModule", Box("1", "30", "1", "0"), TAREL_PROP(barcode, ModuleDots)), TAREL_GET(barcode, HasModule),
+        "ModuleRow");
     auto* barHeightCaption = Caption();
     Bind::Label(barHeightCaption, TAREL_GET(vm_, LabelBarHeight));
-    auto* barHeight = LengthBox(vm_, "0.01", "500");
-    Bind::Number(barHeight, TAREL_PROP(barcode, BarHeight));
-    add(Row(barHeightCaption, barHeight), TAREL_GET(barcode, HasBarHeight), "BarHeightRow");
-    add(Row(Caption("PropRatio"), Bind::Number(Box("2", "3", "0.1", "0.0"), TAREL_PROP(barcode, Ratio))),
-        TAREL_GET(barcode, HasRatio), "RatioRow");
-    add(Row(Caption("PropHumanReadable"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, HumanReadableOptions),
-                         TAREL_PROP(barcode, HumanReadableIndex))),
+    add(Row(barHeightCaption, Bind::Number(LengthBox(vm_, "0.01", "500"), TAREL_PROP(barcode, BarHeight))),
+        TAREL_GET(barcode, HasBarHeight), "BarHeightRow");
+    add(Field("PropRatio", Box("2", "3", "0.1", "0.0"), TAREL_PROP(barcode, Ratio)), TAREL_GET(barcode, HasRatio),
+        "RatioRow");
+    add(FieldRow("PropHumanReadable",
+                 Bind::Choice(ChoiceBox(), TAREL_GET(barcode, HumanReadableOptions),
+                              TAREL_PROP(barcode, HumanReadableIndex))),
         TAREL_GET(barcode, HasHumanReadable), "HumanReadableRow");
-    auto* checkDigit = CheckBox("PropCheckDigit");
+    auto* checkDigit = Bind::Check(CheckBox("PropCheckDigit"), TAREL_PROP(barcode, IncludeCheckDigit));
     checkDigit->setContentsMargins(0, 4, 0, 0);
-    Bind::Check(checkDigit, TAREL_PROP(barcode, IncludeCheckDigit));
     add(checkDigit, TAREL_GET(barcode, HasCheckDigitOption), "CheckDigitBox");
-    add(Row(Caption("PropCheckMode"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, CheckModeOptions), TAREL_PROP(barcode, CheckModeIndex))),
+    add(FieldRow("PropCheckMode",
+                 Bind::Choice(ChoiceBox(), TAREL_GET(barcode, CheckModeOptions), TAREL_PROP(barcode, CheckModeIndex))),
         TAREL_GET(barcode, HasCheckMode), "CheckModeRow");
 
     // Bearer bars: the thickness and frame only while the bars are on.
     QVBoxLayout* bearerStack = nullptr;
     QWidget* bearer = Stack(bearerStack);
-    auto* bearerBox = CheckBox("PropBearer");
-    Bind::Check(bearerBox, TAREL_PROP(barcode, BearerBars));
-    bearerStack->addWidget(bearerBox);
+    bearerStack->addWidget(Bind::Check(CheckBox("PropBearer"), TAREL_PROP(barcode, BearerBars)));
     QVBoxLayout* bearerOnStack = nullptr;
     QWidget* bearerOn = Stack(bearerOnStack);
     bearerOn->setObjectName(QStringLiteral("BearerOptions"));
     Bind::Visible(bearerOn, TAREL_GET(barcode, BearerBars));
-    bearerOnStack->addWidget(Row(Caption("PropBearerThickness"),
-                                 Bind::Number(Box("1", "20", "1", "0"), TAREL_PROP(barcode, BearerMultiplier))));
-    auto* frame = CheckBox("PropBearerFrame");
-    Bind::Check(frame, TAREL_PROP(barcode, BearerFrame));
-    bearerOnStack->addWidget(frame);
+    bearerOnStack->addWidget(
+        Field("PropBearerThickness", Box("1", "20", "1", "0"), TAREL_PROP(barcode, BearerMultiplier)));
+    bearerOnStack->addWidget(Bind::Check(CheckBox("PropBearerFrame"), TAREL_PROP(barcode, BearerFrame)));
     bearerStack->addWidget(bearerOn);
     add(bearer, TAREL_GET(barcode, HasBearer), "BearerGroup");
 
-    add(Row(Caption("PropSubset"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, Code128SubsetOptions),
-                         TAREL_PROP(barcode, Code128SubsetIndex))),
+    add(FieldRow("PropSubset",
+                 Bind::Choice(ChoiceBox(), TAREL_GET(barcode, Code128SubsetOptions),
+                              TAREL_PROP(barcode, Code128SubsetIndex))),
         TAREL_GET(barcode, IsCode128), "SubsetRow");
 
     QVBoxLayout* qrStack = nullptr;
     QWidget* qr = Stack(qrStack);
-    qrStack->addWidget(Row(
-        Caption("PropQrCorrection"),
+    qrStack->addWidget(FieldRow(
+        "PropQrCorrection",
         Bind::Choice(ChoiceBox(), TAREL_GET(barcode, QrCorrectionOptions), TAREL_PROP(barcode, QrCorrectionIndex))));
-    qrStack->addWidget(Row(Caption("PropQrModel"),
-                           Bind::Choice(ChoiceBox(barcode.QrModelOptions()), TAREL_PROP(barcode, QrModelIndex))));
+    qrStack->addWidget(Field("PropQrModel", ChoiceBox(barcode.QrModelOptions()), TAREL_PROP(barcode, QrModelIndex)));
     add(qr, TAREL_GET(barcode, IsQr), "QrGroup");
 
-    add(Row(Caption("PropDmShape"),
-            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, DataMatrixShapeOptions),
-                         TAREL_PROP(barcode, DataMatrixShapeIndex))),
+    add(FieldRow("PropDmShape",
+                 Bind::Choice(ChoiceBox(), TAREL_GET(barcode, DataMatrixShapeOptions),
+                              TAREL_PROP(barcode, DataMatrixShapeIndex))),
         TAREL_GET(barcode, IsDataMatrix), "ShapeRow");
 
     QVBoxLayout* pdfStack = nullptr;
     QWidget* pdf = Stack(pdfStack);
-    pdfStack->addWidget(Row(Caption("PropPdfSecurity"),
-                            Bind::Choice(ChoiceBox(), TAREL_GET(barcode, Pdf417SecurityOptions),
-                                         TAREL_PROP(barcode, Pdf417SecurityIndex))));
-    pdfStack->addWidget(
-        Row(Caption("PropPdfColumns"), Bind::Number(Box("0", "30", "1", "0"), TAREL_PROP(barcode, Pdf417Columns))));
-    auto* truncated = CheckBox("PropPdfTruncated");
-    Bind::Check(truncated, TAREL_PROP(barcode, Pdf417Truncated));
-    pdfStack->addWidget(truncated);
+    pdfStack->addWidget(FieldRow("PropPdfSecurity",
+                                 Bind::Choice(ChoiceBox(), TAREL_GET(barcode, Pdf417SecurityOptions),
+                                              TAREL_PROP(barcode, Pdf417SecurityIndex))));
+    pdfStack->addWidget(Field("PropPdfColumns", Box("0", "30", "1", "0"), TAREL_PROP(barcode, Pdf417Columns)));
+    pdfStack->addWidget(Bind::Check(CheckBox("PropPdfTruncated"), TAREL_PROP(barcode, Pdf417Truncated)));
     add(pdf, TAREL_GET(barcode, IsPdf417), "Pdf417Group");
 
-    add(Row(Caption("PropMicroPdfMode"), Bind::Number(Box("0", "33", "1", "0"), TAREL_PROP(barcode, MicroPdf417Mode))),
+    add(Field("PropMicroPdfMode", Box("0", "33", "1", "0"), TAREL_PROP(barcode, MicroPdf417Mode)),
         TAREL_GET(barcode, IsMicroPdf417), "MicroPdfModeRow");
-    add(Row(Caption("PropRowHeight"), Bind::Number(Box("1", "30", "1", "0"), TAREL_PROP(barcode, RowHeightModules))),
+    add(Field("PropRowHeight", Box("1", "30", "1", "0"), TAREL_PROP(barcode, RowHeightModules)),
         TAREL_GET(barcode, HasRowHeight), "RowHeightRow");
-    add(Row(Caption("PropAztecCorrection"),
-            Bind::Number(Box("0", "99", "1", "0"), TAREL_PROP(barcode, AztecCorrection))),
+    add(Field("PropAztecCorrection", Box("0", "99", "1", "0"), TAREL_PROP(barcode, AztecCorrection)),
         TAREL_GET(barcode, IsAztec), "AztecRow");
-    add(Row(Caption("PropMaxiMode"),
-            Bind::Choice(ChoiceBox(barcode.MaxiCodeModeOptions()), TAREL_PROP(barcode, MaxiCodeModeIndex))),
+    add(Field("PropMaxiMode", ChoiceBox(barcode.MaxiCodeModeOptions()), TAREL_PROP(barcode, MaxiCodeModeIndex)),
         TAREL_GET(barcode, IsMaxiCode), "MaxiModeRow");
-    add(Row(Caption("PropDataBarSegments"),
-            Bind::Number(Box("2", "20", "2", "0"), TAREL_PROP(barcode, DataBarSegments))),
+    add(Field("PropDataBarSegments", Box("2", "20", "2", "0"), TAREL_PROP(barcode, DataBarSegments)),
         TAREL_GET(barcode, IsDataBarStacked), "SegmentsRow");
 }
 

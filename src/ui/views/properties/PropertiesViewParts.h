@@ -62,6 +62,22 @@ inline QWidget* Row(QWidget* caption, QWidget* editor, int captionWidth = 118)
     return Form::Row(caption, editor, nullptr, {.CaptionWidth = captionWidth, .Margin = 2, .Gap = 6});
 }
 
+// A field of the panel in one line: the caption by its key in the column of that width, the editor
+// bound to the property (Form::Field), the parts' name and tip.
+template <class Editor, class P>
+QWidget* Field(const char* captionKey, Editor* editor, const P& property, Form::FieldParts parts = {},
+               int captionWidth = 118)
+{
+    parts.Shape = {.CaptionWidth = captionWidth, .Margin = 2, .Gap = 6};
+    return Form::Field(QString::fromLatin1(captionKey), editor, property, parts);
+}
+// The same over an editor bound already (a list whose items follow the model).
+inline QWidget* FieldRow(const char* captionKey, QWidget* editor)
+{
+    return Form::FieldRow(QString::fromLatin1(captionKey), editor,
+                          {.Shape = {.CaptionWidth = 118, .Margin = 2, .Gap = 6}});
+}
+
 // A caption over its editor across the panel's width: for choices whose entries need more room
 // than the editor column beside a caption leaves.
 inline QWidget* WideRow(QWidget* caption, QWidget* editor)

@@ -165,13 +165,11 @@ QWidget* PropertiesView::BuildFontTab()
     return tab;
 }
 
-QWidget* PropertiesView::BuildStyleTab()
-{
-    QVBoxLayout* stack = nullptr;
-    QWidget* tab = Tab(stack, {8, 4, 12, 12}, TAREL_GET(vm_, IsEditable));
-    TextVM& font = vm_.Text();
-    stack->addWidget(Section("TabFont"));
+namespace {
 
+// The font's name, searched and picked from the list, and its size, typed or picked.
+QGridLayout* FontPicker(TextVM& font)
+{
     QGridLayout* grid = Form::Grid(nullptr, {0, 74}, {.RowGap = 4, .ColumnGap = 6});
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("FontSearchBox"));
@@ -205,7 +203,7 @@ QWidget* PropertiesView::BuildStyleTab()
         },
         &TextVM::FilteredFontsChanged);
     Bind::Follow(fonts, font, selectFont, &TextVM::SelectedFontChanged);
-    connect(fonts, &QListWidget::currentRowChanged, fonts, [&font](int row) {
+    QObject::connect(fonts, &QListWidget::currentRowChanged, fonts, [&font](int row) {
         if (row >= 0 && row < font.FilteredFonts().size()) font.SetSelectedFont(font.FilteredFonts()[row]);
     });
 
@@ -229,7 +227,7 @@ QWidget* PropertiesView::BuildStyleTab()
             }
         },
         &TextVM::SelectedFontSizeChanged);
-    connect(sizes, &QListWidget::currentRowChanged, sizes, [&font](int row) {
+    QObject::connect(sizes, &QListWidget::currentRowChanged, sizes, [&font](int row) {
         if (row >= 0 && row < static_cast<int>(font.FontSizes().size()))
             font.SetSelectedFontSize(font.FontSizes()[static_cast<size_t>(row)]);
     });
@@ -237,14 +235,12 @@ QWidget* PropertiesView::BuildStyleTab()
     grid->addWidget(size, 0, 1);
     grid->addWidget(fonts, 1, 0);
     grid->addWidget(sizes, 1, 1);
-    stack->addLayout(grid);
+    return grid;
+}
 
-    auto* printerOnly = Form::WrappingCheckBox("FontShowPrinterOnly");
-    printerOnly->setObjectName(QStringLiteral("PrinterFontsOnlyBox"));
-    printerOnly->setContentsMargins(0, 6, 0, 0);
-    Bind::Check(printerOnly, TAREL_PROP(font, PrinterFontsOnly));
-    stack->addWidget(printerOnly);
-
+// Bold, underline, italic and strikeout, two by two; only a PC font has them.
+QWidget* StyleBoxes(TextVM& font)
+{
     auto* styles = new QWidget;
     styles->setObjectName(QStringLiteral("StyleBoxes"));
     QGridLayout* styleGrid = Form::Grid(styles, {}, {.Margins = {0, 2, 0, 0}});
@@ -261,19 +257,12 @@ QWidget* PropertiesView::BuildStyleTab()
     styleGrid->addWidget(italic, 1, 0);
     styleGrid->addWidget(strikeout, 1, 1);
     Bind::Enabled(styles, TAREL_GET(font, IsSystemFontText));
-    stack->addWidget(styles);
-    auto* onlyPc = Form::Wrapping(QStringLiteral("hint"), QStringLiteral("FontStyleOnlySystem"), {}, Qt::AutoText);
-    onlyPc->setObjectName(QStringLiteral("PcFontNote"));
-    Bind::Visible(onlyPc, TAREL_GET(font, IsPrinterFontText));
-    stack->addWidget(onlyPc);
+    return styles;
+}
 
-    auto* scale = Box("50", "200", "5", "0");
-    Bind::Number(scale, TAREL_PROP(font, WidthScale));
-    QWidget* scaleRow = Row(Caption("StyleWidthScale"), scale, 150);
-    scaleRow->setContentsMargins(0, 6, 0, 0);
-    stack->addWidget(scaleRow);
-
-    stack->addWidget(Section("StyleAlignment"));
+// The three alignments, one of them on.
+QWidget* Alignments(TextVM& font)
+{
     auto* alignments = new QWidget;
     QHBoxLayout* alignRow = Form::Across(alignments, 14);
     auto* alignGroup = new QButtonGroup(alignments);
@@ -297,23 +286,46 @@ QWidget* PropertiesView::BuildStyleTab()
         alignRow->addWidget(radio);
     }
     alignRow->addStretch(1);
-    stack->addWidget(alignments);
+    return alignments;
+}
+
+}  // namespace
+
+QWidget* PropertiesView::BuildStyleTab()
+{
+    QVBoxLayout* stack = nullptr;
+    QWidget* tab = Tab(stack, {8, 4, 12, 12}, TAREL_GET(vm_, IsEditable));
+    TextVM& font = vm_.Text();
+    stack->addWidget(Section("TabFont"));
+
+    stack->addLayout(FontPicker(font));
+
+    auto* printerOnly = Bind::Check(Form::WrappingCheckBox("FontShowPrinterOnly"), TAREL_PROP(font, PrinterFontsOnly));
+    printerOnly->setObjectName(QStringLiteral("PrinterFontsOnlyBox"));
+    printerOnly->setContentsMargins(0, 6, 0, 0);
+    stack->addWidget(printerOnly);
+
+    stack->addWidget(StyleBoxes(font));
+    auto* onlyPc = Form::Wrapping(QStringLiteral("hint"), QStringLiteral("FontStyleOnlySystem"), {}, Qt::AutoText);
+    onlyPc->setObjectName(QStringLiteral("PcFontNote"));
+    Bind::Visible(onlyPc, TAREL_GET(font, IsPrinterFontText));
+    stack->addWidget(onlyPc);
+
+    QWidget* scaleRow = Field("StyleWidthScale", Box("50", "200", "5", "0"), TAREL_PROP(font, WidthScale), {}, 150);
+    scaleRow->setContentsMargins(0, 6, 0, 0);
+    stack->addWidget(scaleRow);
+
+    stack->addWidget(Section("StyleAlignment"));
+    stack->addWidget(Alignments(font));
 
     stack->addWidget(Section("StyleSpacing"));
-    auto* lineSpacing = Box("0", "200", "0.5", "0.##");
-    Bind::Number(lineSpacing, TAREL_PROP(font, LineSpacing));
-    stack->addWidget(Row(Caption("StyleLineSpacing"), lineSpacing, 150));
-    auto* charSpacing = Box("0", "200", "0.5", "0.##");
-    Bind::Number(charSpacing, TAREL_PROP(font, CharacterSpacing));
-    stack->addWidget(Row(Caption("StyleCharSpacing"), charSpacing, 150));
+    stack->addWidget(Field("StyleLineSpacing", Box("0", "200", "0.5", "0.##"), TAREL_PROP(font, LineSpacing), {}, 150));
+    stack->addWidget(
+        Field("StyleCharSpacing", Box("0", "200", "0.5", "0.##"), TAREL_PROP(font, CharacterSpacing), {}, 150));
 
     stack->addWidget(Section("StyleEffects"));
-    auto* inverse = CheckBox("StyleInverse");
-    Bind::Check(inverse, TAREL_PROP(font, Inverse));
-    auto* rtl = CheckBox("StyleRightToLeft");
-    Bind::Check(rtl, TAREL_PROP(font, RightToLeft));
-    stack->addWidget(inverse);
-    stack->addWidget(rtl);
+    stack->addWidget(Bind::Check(CheckBox("StyleInverse"), TAREL_PROP(font, Inverse)));
+    stack->addWidget(Bind::Check(CheckBox("StyleRightToLeft"), TAREL_PROP(font, RightToLeft)));
     stack->addStretch(1);
     return tab;
 }

@@ -6,12 +6,14 @@
 #include "ui/views/data/PasswordPromptWindow.h"
 #include "ui/views/mainview/MainView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace TarelBarcode::UI::Views {
 
@@ -24,6 +26,26 @@ bool IsInside(const QWidget* widget, const QWidget* ancestor)
         if (w == ancestor) return true;
     return false;
 }
+
+// A click on a window that a window-modal screen blocks makes that window the active one, where
+// no key gets through: the screen on top takes the activation back, so Escape and Enter still reach it.
+class ModalKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowActivate) return false;
+        auto* window = qobject_cast<QWidget*>(watched);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!window || !window->isWindow() || !modal || modal == window || !IsInside(modal, window)) return false;
+        QTimer::singleShot(0, modal, [top = QPointer<QWidget>(modal)] {
+            if (top && top->isVisible()) top->activateWindow();
+        });
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -39,6 +61,7 @@ MainWindow::MainWindow(std::unique_ptr<ShellModel> model, QWidget* parent)
     setWindowTitle(model_->WindowTitle());
     connect(model_.get(), &ShellModel::WindowTitleChanged, this, [this] { setWindowTitle(model_->WindowTitle()); });
 
+    qApp->installEventFilter(new ModalKeeper(this));
     model_->SetDialogs(this);
     model_->SetHostWindow(this);
     connect(model_.get(), &ShellModel::AboutWindowRequested, this, &MainWindow::OpenAbout);

@@ -137,7 +137,6 @@ void DesktopStart::ShowMain()
     // Shown before the splash closes, or the last window closing would end the program.
     main_->showMaximized();
     if (splash_) splash_->close();
-    emit MainShown();
 }
 
 void ApplyTheme(Services::AppSkin skin, bool tablet)

@@ -66,9 +66,6 @@ public:
     MainWindow* Main() const { return main_; }
     int MainWindowsCreated() const { return created_; }
 
-signals:
-    void MainShown();
-
 private:
     QCoro::Task<> RunSplash();
     void ShowMain();

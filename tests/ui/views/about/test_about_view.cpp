@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "support/PictureChecks.h"
 #include "support/Widgets.h"
+#include "ui/styles/Skins.h"
 #include "ui/views/about/AboutView.h"
 
 #include <QApplication>
@@ -131,6 +132,33 @@ TEST_F(AboutViewTest, TheUpdatePanelFollowsTheCheck)
     ButtonWithText(view, QStringLiteral("soporte@tarel.example"))->click();
     ButtonWithText(view, QStringLiteral("www.tarel.example"))->click();
     EXPECT_EQ(opened, (QStringList{"mailto:soporte@tarel.example", "https://www.tarel.example/"}));
+}
+
+// Each warning of the update panel reads clearly on the box's white: a build without an update
+// key says so at least 4.5:1 against what lies behind it.
+TEST_F(AboutViewTest, TheUpdateWarningsAreLegible)
+{
+    for (const UpdateState state : {UpdateState::NotConfigured, UpdateState::Unreachable, UpdateState::Untrusted}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        AboutServices parts = Parts();
+        parts.Update.Check = [state](AppVersion installed) -> QCoro::Task<UpdateOutcome> {
+            co_return UpdateOutcome{state, installed, std::nullopt};
+        };
+        AboutView view(parts);
+        view.resize(820, 560);
+        view.show();
+        Child<QPushButton>(view, "UpdatesLink")->click();
+        Settle();
+        auto* status = Child<QLabel>(view, "UpdateStatus");
+        ASSERT_TRUE(status->isVisible());
+        ASSERT_TRUE(status->property("warn").toBool());
+        const QImage picture = view.grab().toImage();
+        const QPoint corner = status->mapTo(&view, QPoint(0, 0)) * view.devicePixelRatio();
+        const QColor back = picture.pixelColor(corner);
+        const QColor ink = status->palette().color(status->foregroundRole());
+        EXPECT_GE(UI::Styles::ContrastRatio(ink, back), UI::Styles::MinimumTextContrast)
+            << ink.name().toStdString() << " on " << back.name().toStdString();
+    }
 }
 
 TEST_F(AboutViewTest, EnterAndEscapeCloseTheWindow)

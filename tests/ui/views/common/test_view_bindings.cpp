@@ -3,12 +3,15 @@
 #include "ui/views/common/ViewBindings.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace TarelBarcode;
 namespace Bind = TarelBarcode::UI::Views::Bind;
@@ -93,6 +96,36 @@ TEST(ViewBindings, ListsRefreshedByTheKitKeepWhatTheUserHas)
     EXPECT_EQ(tables.count(), 3);
     EXPECT_EQ(tables.currentItem()->text(), "Stock");
     EXPECT_EQ(moved.count(), 0);
+}
+
+// A field row is one line: its caption by key beside the editor, the editor named, tipped and bound
+// both ways by its kind (a text, a list's position).
+TEST(ViewBindings, AFieldRowCaptionsNamesAndBindsItsEditor)
+{
+    ViewsApp();
+    namespace Kit = UI::Views::Form;
+    Form form;
+    auto* box = new QLineEdit;
+    std::unique_ptr<QWidget> name(Kit::Field(QStringLiteral("PrinterName"), box, TAREL_PROP(form, Name),
+                                             {.Name = "NameBox", .Tip = "CmdDelete"}));
+    auto* list = new QComboBox;
+    list->addItems(form.Options());
+    std::unique_ptr<QWidget> choice(Kit::Field({}, list, TAREL_PROP(form, Index)));
+
+    EXPECT_EQ(box->objectName(), QStringLiteral("NameBox"));
+    EXPECT_EQ(box->toolTip(), UI::Localization::Texts::Current()["CmdDelete"]);
+    ASSERT_NE(name->findChild<QLabel*>(), nullptr);
+    EXPECT_EQ(name->findChild<QLabel*>()->text(), UI::Localization::Texts::Current()["PrinterName"]);
+    EXPECT_EQ(choice->findChild<QLabel*>(), nullptr) << "no caption key, no caption";
+    EXPECT_EQ(box->text(), QStringLiteral("Lote"));
+    EXPECT_EQ(list->currentIndex(), 2);
+    QTest::keyClicks(box, QStringLiteral("s"));
+    EXPECT_EQ(form.Name(), QStringLiteral("Lotes"));
+    form.SetIndex(0);
+    EXPECT_EQ(list->currentIndex(), 0);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(form.Index(), 1);
 }
 
 TEST(ViewBindings, ALineEditKeepsTheCursorWhereTheUserTypes)

@@ -4,6 +4,7 @@
 #include "app/localization/Texts.h"
 #include "app/services/PrinterStore.h"
 #include "ui/controls/LabelPreview.h"
+#include "ui/controls/OptionalDecimalBox.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
 #include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"
@@ -33,6 +34,7 @@ namespace {
 
 using Core::LengthUnit;
 using Testing::Child;
+using UI::Controls::OptionalDecimalBox;
 using UI::Localization::AppLanguage;
 using UI::Localization::Texts;
 using UI::ViewModels::LabelPropertiesViewModel;
@@ -109,8 +111,6 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
         int decimals;
     };
     const Bound bounds[] = {
-        {"speed", Child<QDoubleSpinBox>(view, "Speed"), 1, 14, 0},
-        {"darkness", Child<QDoubleSpinBox>(view, "Darkness"), 0, 30, 0},
         {"width", Child<QDoubleSpinBox>(view, "WidthField"), 1, 10000, 2},
         {"margin", Child<QDoubleSpinBox>(view, "MarginLeftField"), 0, 1e6, 2},
         {"columns", Child<QDoubleSpinBox>(view, "ColumnsField"), 1, 20, 0},
@@ -123,6 +123,14 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
         EXPECT_EQ(b.box->maximum(), b.maximum) << b.name;
         EXPECT_EQ(b.box->decimals(), b.decimals) << b.name;
     }
+    // Speed and darkness are whole numbers in the one optional box.
+    const std::pair<const char*, std::pair<int, int>> wholes[] = {{"Speed", {1, 14}}, {"Darkness", {0, 30}}};
+    for (const auto& [name, range] : wholes) {
+        auto* box = Child<OptionalDecimalBox>(view, name);
+        EXPECT_EQ(box->Minimum(), Core::Decimal(range.first)) << name;
+        EXPECT_EQ(box->Maximum(), Core::Decimal(range.second)) << name;
+        EXPECT_TRUE(box->WholeNumbers()) << name;
+    }
     Child<QDoubleSpinBox>(view, "WidthField")->setValue(0);
     EXPECT_EQ(vm.LabelWidth(), 1.0);
     Child<QDoubleSpinBox>(view, "WidthField")->setValue(20000);
@@ -132,10 +140,10 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
     // Unticking speed disables the field and keeps its value.
     vm.SetUseSpeed(true);
     vm.SetSpeed(6);
-    EXPECT_TRUE(Child<QDoubleSpinBox>(view, "Speed")->isEnabled());
+    EXPECT_TRUE(Child<OptionalDecimalBox>(view, "Speed")->isEnabled());
     vm.SetUseSpeed(false);
-    EXPECT_FALSE(Child<QDoubleSpinBox>(view, "Speed")->isEnabled());
-    EXPECT_EQ(Child<QDoubleSpinBox>(view, "Speed")->value(), 6);
+    EXPECT_FALSE(Child<OptionalDecimalBox>(view, "Speed")->isEnabled());
+    EXPECT_EQ(Child<OptionalDecimalBox>(view, "Speed")->CurrentValue(), Core::Decimal(6));
 
     // Storage: disabled with the box, 16 characters, the label's name as the proposal.
     EXPECT_FALSE(Child<QWidget>(view, "StorageBlock")->isEnabled());

@@ -410,4 +410,21 @@ TEST_F(BackstageAlone, AnEntryIsOffWhileItsCommandCannotRun)
     }
 }
 
+// The printers card names only the links this build prints over: Bluetooth is refused here, so
+// neither language offers it.
+TEST_F(BackstageAlone, ThePrintersCardPromisesNoBluetooth)
+{
+    for (const auto language :
+         {TarelBarcode::UI::Localization::AppLanguage::Spanish, TarelBarcode::UI::Localization::AppLanguage::English}) {
+        TarelBarcode::UI::Localization::Texts::Current().Use(language);
+        Pump();
+        QWidget* card = Button("BackstagePrinters")->parentWidget();
+        QStringList texts;
+        for (auto* label : card->findChildren<QLabel*>()) texts << label->text();
+        ASSERT_FALSE(texts.join(QString()).isEmpty());
+        EXPECT_FALSE(texts.join(QLatin1Char(' ')).contains(QStringLiteral("Bluetooth"), Qt::CaseInsensitive))
+            << texts.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 }  // namespace

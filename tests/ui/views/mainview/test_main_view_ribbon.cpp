@@ -83,6 +83,28 @@ TEST_F(MainViewRibbon, TheCompactBarReplacesTheRibbonOnlyOnSmallTabletViews)
     }
 }
 
+// A caption wrapped onto two lines never breaks inside brackets: the IBM i source reads "AS400"
+// over "(IBM i)" in both languages, and no other caption of any tab splits its brackets.
+TEST_F(MainViewRibbon, WrappedCaptionsKeepTheirBracketsWhole)
+{
+    Show();
+    for (const auto language :
+         {TarelBarcode::UI::Localization::AppLanguage::Spanish, TarelBarcode::UI::Localization::AppLanguage::English}) {
+        TarelBarcode::UI::Localization::Texts::Current().Use(language);
+        for (int tab = 1; tab < Tabs()->count(); ++tab) {
+            vm().SetRibbonIndex(tab);
+            Pump();
+            for (auto* button : Tabs()->widget(tab)->findChildren<QToolButton*>()) {
+                for (const QString& line : button->text().split(QLatin1Char('\n')))
+                    EXPECT_EQ(line.count(QLatin1Char('(')), line.count(QLatin1Char(')')))
+                        << button->objectName().toStdString() << ": " << button->text().toStdString();
+            }
+        }
+        const QString db2i = Find<QToolButton>(QStringLiteral("DataKindDb2i"), Tabs())->text();
+        EXPECT_TRUE(db2i.contains(QLatin1Char('\n'))) << "the caption no longer wraps: " << db2i.toStdString();
+    }
+}
+
 // F1 asks for the user guide and Ctrl+Q for the exit whichever tab is chosen, also while the
 // backstage covers the File tab.
 TEST_F(MainViewRibbon, F1AndCtrlQActOnEveryTab)

@@ -3,15 +3,23 @@
 #include "support/Widgets.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/views/shell/SingleViewHost.h"
+#include "ui/views/shell/Startup.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
+
+#include <set>
 
 namespace {
 
@@ -177,6 +185,49 @@ TEST_F(MainViewSmallWindow, TheTabletsPanelButtonsLeaveTheLabelFree)
         const QRectF button(edge->mapTo(&v, QPoint(0, 0)), edge->size());
         EXPECT_FALSE(button.intersects(label)) << name << " lies on the label";
     }
+}
+
+// With the touch sheet every control a finger uses on each ribbon tab and around the label (the
+// floating panel buttons, the panes' headers, the tabs themselves) is as tall as the sheet makes
+// fields and buttons. Check boxes and radio buttons have their larger boxes instead.
+TEST_F(MainViewSmallWindow, OnATabletEveryControlAFingerUsesIsTouchHigh)
+{
+    constexpr int TouchHeight = 34;  // the touch sheet's fields and buttons
+    struct TouchSheet {
+        TouchSheet() { TarelBarcode::UI::Views::ApplyTheme(TarelBarcode::UI::Services::AppSkin::TarelLight, true); }
+        ~TouchSheet() { TarelBarcode::UI::Views::ApplyTheme(TarelBarcode::UI::Services::AppSkin::TarelLight, false); }
+    } touch;
+    model.parts.IsTablet = true;
+    vm().Controller().SetDocument(SampleLabel());
+    auto& v = Show(QSize(1280, 800));
+    auto* tabs = TarelBarcode::Testing::Child<QTabWidget>(v, "Ribbon");
+    auto fingered = [](const QWidget* w) {
+        if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) return false;
+        // The line inside a number box or a list is measured with its box.
+        if (qobject_cast<const QLineEdit*>(w) && w->parentWidget()
+            && (qobject_cast<const QAbstractSpinBox*>(w->parentWidget())
+                || qobject_cast<const QComboBox*>(w->parentWidget())))
+            return false;
+        return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
+            || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+    };
+    std::set<QString> small;
+    for (int tab = 1; tab < tabs->count(); ++tab) {
+        vm().SetRibbonIndex(tab);
+        Pump();
+        EXPECT_GE(tabs->tabBar()->tabRect(tab).height(), TouchHeight) << "tab " << tab;
+        TarelBarcode::Testing::CheckedPicture(v, QStringLiteral("main-view-tablet-tab%1").arg(tab));
+        // The status bar row is set apart by its own rule.
+        QWidget* status = TarelBarcode::Testing::Child<QWidget>(v, "StatusBar");
+        for (QWidget* w : v.findChildren<QWidget*>()) {
+            if (!w->isVisible() || !fingered(w) || status->isAncestorOf(w)) continue;
+            if (w->height() < TouchHeight)
+                small.insert(QStringLiteral("%1 %2: %3 px")
+                                 .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                                 .arg(w->height()));
+        }
+    }
+    for (const QString& control : small) ADD_FAILURE() << control.toStdString();
 }
 
 }  // namespace

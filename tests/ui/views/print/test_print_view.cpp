@@ -559,6 +559,32 @@ TEST_F(PrintViewTest, ColumnsThatFitHideTheBarAndLeaveTheWheelToTheList)
     EXPECT_GT(list->verticalScrollBar()->value(), 0);
 }
 
+// Columns narrower together than the list share the room left on the right, in the header and
+// the rows alike, also after the page is widened: a long value is cut only where the list ends.
+TEST_F(PrintViewTest, ColumnsNarrowerThanTheListShareTheRoomLeft)
+{
+    LabelDocument document = CsvLabel(
+        "codigo;nombre\n1;Producto con una descripcion larga que pasa del ancho medido de su columna\n2;Ana\n");
+    PrintViewModel& page = Open(document);
+    WaitForRecords(page);
+    auto* list = Part<QListView>("RecordList");
+    auto* strip = Part<Parts::ColumnHeaderStrip>("RecordColumns");
+    auto* rows = qobject_cast<Parts::RecordListModel*>(list->model());
+    ASSERT_TRUE(rows);
+    for (const int width : {1280, 1600}) {
+        SCOPED_TRACE(width);
+        view_->resize(width, 760);
+        Settle();
+        const int room = Parts::HorizontalScrollRange(list->width(), 0).Viewport;
+        ASSERT_LT(page.Records().RecordsWidth(), room) << "the measured columns fill the list already";
+        double shown = 0;
+        for (const auto& column : strip->Columns()) shown += column.Width;
+        EXPECT_NEAR(shown, room, strip->Columns().size());
+        EXPECT_EQ(rows->Columns(), strip->Columns()) << "the cells lie under their headers";
+        EXPECT_FALSE(Part<QScrollBar>("RecordsHScroll")->isVisibleTo(printView_));
+    }
+}
+
 TEST_F(PrintViewTest, SettingsFollowTheViewModelAndWriteBack)
 {
     Testing::LoopbackPrinter printer;
