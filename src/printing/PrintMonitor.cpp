@@ -4,12 +4,14 @@
 #include "printing/PrintException.h"
 #include "printing/PrinterThreadPool.h"
 #include "printing/PrinterTransports.h"
+#include "printing/TcpConnection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -215,8 +217,31 @@ QFuture<void> PrintMonitor::SendAsync(const QString& command, Core::Cancellation
 {
     return QtConcurrent::run(PrinterThreadPool(), [state = state_, bytes = command.toLatin1(), token] {
         Held held(state->lock, token);
-        PrinterTransports::Create(state->profile)->Send(bytes, token);
+        SendCommand(state->profile, QString::fromLatin1(bytes), token);
     });
+}
+
+void PrintMonitor::SendCommand(const PrinterProfile& profile, const QString& command,
+                               const Core::CancellationToken& token)
+{
+    const QByteArray bytes = command.toLatin1();
+    if (profile.Connection != ConnectionKind::Network) {
+        PrinterTransports::Create(profile)->Send(bytes, token);
+        return;
+    }
+    TcpConnection::CheckEndpoint(profile.Host, profile.Port);
+    const QString endpoint = TcpConnection::Endpoint(profile.Host, profile.Port);
+    const auto timeout = PrinterTransports::SendTimeout(profile);
+    auto connection = TcpConnection::Guard(endpoint, [&] {
+        return std::make_unique<TcpConnection>(profile.Host, profile.Port, SteadyClock::now() + timeout, token);
+    });
+    TcpConnection::Guard(
+        endpoint,
+        [&] {
+            connection->Send(bytes, timeout, token);
+            connection->Flush(timeout);
+        },
+        PrintError::ConnectionLost);
 }
 
 }  // namespace TarelBarcode::Printing
