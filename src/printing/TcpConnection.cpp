@@ -302,6 +302,8 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
 
 void TcpConnection::Drain(std::chrono::milliseconds timeout, std::chrono::milliseconds stall)
 {
+    // Given up on already: nothing more reaches the printer.
+    if (aborted_) return;
     Progress progress(fd_, timeout);
     if (shutdown(fd_, SHUT_WR) < 0) return;  // already broken: its queue is gone
     finishing_ = true;
