@@ -23,6 +23,8 @@ using namespace std::chrono_literals;
 
 constexpr int MaxFailedPolls = 6;
 constexpr auto EmptyJobGrace = 4s;
+// How long a command's link waits for the printer to close it.
+constexpr auto CommandClose = 1s;
 
 class SystemClock : public MonitorClock {
 public:
@@ -240,6 +242,9 @@ void PrintMonitor::SendCommand(const PrinterProfile& profile, const QString& com
         [&] {
             connection->Send(bytes, timeout, token);
             connection->Flush(timeout);
+            // A printer that closes once it read the command shows it did, before the next poll
+            // opens a link; one that keeps the link open has taken it all the same.
+            (void)connection->AwaitClose(CommandClose);
         },
         PrintError::ConnectionLost);
 }

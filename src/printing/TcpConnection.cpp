@@ -338,6 +338,21 @@ void TcpConnection::Flush(std::chrono::milliseconds timeout)
     }
 }
 
+bool TcpConnection::AwaitClose(std::chrono::milliseconds within)
+{
+    if (shutdown(fd_, SHUT_WR) < 0) return false;
+    finishing_ = true;
+    const auto deadline = SteadyClock::now() + within;
+    const Core::CancellationToken uncancelled;
+    char buffer[4096];
+    for (;;) {
+        if (WaitFor(fd_, POLLIN, deadline, uncancelled) != WaitResult::Ready) return false;
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0) return true;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    }
+}
+
 void TcpConnection::Abort()
 {
     // A close with a zero linger resets the connection and drops the queue.

@@ -76,6 +76,9 @@ public:
     // Returns once the printer's side acknowledged every byte sent, without waiting for it to
     // close; a printer that takes nothing for the time-out is a time-out.
     void Flush(std::chrono::milliseconds timeout);
+    // Half-closes and waits, at most that long, for the printer to close its side; false when it
+    // kept it open. Nothing is aborted.
+    bool AwaitClose(std::chrono::milliseconds within);
     // Nothing queued goes any more: the connection is reset when it closes, instead of handing the
     // printer what was still on its way. For a printer our side gives up on.
     void Abort();

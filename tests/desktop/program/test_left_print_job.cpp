@@ -138,7 +138,8 @@ protected:
         EXPECT_EQ(job->Stage(), UI::ViewModels::JobStage::Checking);
 
         vm.CloseBackstage();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Strip() != nullptr; }, 1500)) << "no strip while the printer is checked";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Strip() != nullptr; }, 1500))
+            << "no strip while the printer is checked";
         QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
         EXPECT_EQ(printing.PrintPage()->Send().Job(), job) << "Ctrl+P opened a page without the job";
