@@ -4,12 +4,14 @@
 #include "printing/PrintException.h"
 #include "printing/PrinterThreadPool.h"
 #include "printing/PrinterTransports.h"
+#include "printing/TcpConnection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -21,6 +23,8 @@ using namespace std::chrono_literals;
 
 constexpr int MaxFailedPolls = 6;
 constexpr auto EmptyJobGrace = 4s;
+// How long a command's link waits for the printer to close it.
+constexpr auto CommandClose = 1s;
 
 class SystemClock : public MonitorClock {
 public:
@@ -215,8 +219,34 @@ QFuture<void> PrintMonitor::SendAsync(const QString& command, Core::Cancellation
 {
     return QtConcurrent::run(PrinterThreadPool(), [state = state_, bytes = command.toLatin1(), token] {
         Held held(state->lock, token);
-        PrinterTransports::Create(state->profile)->Send(bytes, token);
+        SendCommand(state->profile, QString::fromLatin1(bytes), token);
     });
+}
+
+void PrintMonitor::SendCommand(const PrinterProfile& profile, const QString& command,
+                               const Core::CancellationToken& token)
+{
+    const QByteArray bytes = command.toLatin1();
+    if (profile.Connection != ConnectionKind::Network) {
+        PrinterTransports::Create(profile)->Send(bytes, token);
+        return;
+    }
+    TcpConnection::CheckEndpoint(profile.Host, profile.Port);
+    const QString endpoint = TcpConnection::Endpoint(profile.Host, profile.Port);
+    const auto timeout = PrinterTransports::SendTimeout(profile);
+    auto connection = TcpConnection::Guard(endpoint, [&] {
+        return std::make_unique<TcpConnection>(profile.Host, profile.Port, SteadyClock::now() + timeout, token);
+    });
+    TcpConnection::Guard(
+        endpoint,
+        [&] {
+            connection->Send(bytes, timeout, token);
+            connection->Flush(timeout);
+            // A printer that closes once it read the command shows it did, before the next poll
+            // opens a link; one that keeps the link open has taken it all the same.
+            (void)connection->AwaitClose(CommandClose);
+        },
+        PrintError::ConnectionLost);
 }
 
 }  // namespace TarelBarcode::Printing

@@ -69,6 +69,10 @@ public:
     QFuture<void> RunAsync(std::function<void(const PrintProgress&)> progress, Core::CancellationToken token = {});
     // Sends a command once no poll uses the link; its PrintException reaches the caller.
     QFuture<void> SendAsync(const QString& command, Core::CancellationToken token = {});
+    // A host command on a connection of its own, on the calling thread: it has gone once the
+    // printer's side took it, also from a printer that never closes its side after it.
+    static void SendCommand(const PrinterProfile& profile, const QString& command,
+                            const Core::CancellationToken& token = {});
 
     // Interval between polls and the time-out of each, by connection.
     static std::chrono::milliseconds PollInterval(ConnectionKind connection);

@@ -25,6 +25,7 @@ public:
         bytes_.clear();
     }
     int64_t Delivered() const override { return delivered_; }
+    bool Aborted() const override { return false; }
 
 private:
     const IPrinterTransport& transport_;

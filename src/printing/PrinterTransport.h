@@ -24,9 +24,13 @@ public:
     virtual void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) = 0;
     // Ends the job; until it returns, a transport that gathers has sent nothing.
     virtual void Finish() = 0;
-    // Ends a cancelled job: nothing more goes; what was written leaves, and it returns once it
-    // has (a transport that gathers sends nothing). Fails with Timeout when the printer stops taking bytes.
+    // Ends a cancelled job: nothing more goes; what was written leaves, and it returns once the
+    // printer has read it (a transport that gathers sends nothing). A printer that stops taking
+    // bytes is given up on: the job ends aborted.
     virtual void Abandon() = 0;
+    // The link was given up on while bytes still waited for the printer: they never go, and what
+    // Delivered counts is all the printer can still get.
+    virtual bool Aborted() const = 0;
     // The bytes written that have left this computer for the printer so far, also after a
     // failure: the count of a job that broke off, no byte the failure took back from the
     // connection's queue. The printer's own buffers may still drop some.

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -93,15 +94,18 @@ public:
     Progress(int fd, std::chrono::milliseconds timeout)
         : fd_(fd),
           timeout_(timeout),
-          deadline_(SteadyClock::now() + timeout),
+          took_(SteadyClock::now()),
           queued_(Unacknowledged(fd))
     {}
-    void Took() { deadline_ = SteadyClock::now() + timeout_; }
+    void Took() { took_ = SteadyClock::now(); }
     // Waits for the events; a printer that took nothing for the whole time-out is a time-out.
-    void Wait(short events, const Core::CancellationToken& token)
+    // With a stall limit, one that leaves bytes waiting for that long is too.
+    void Wait(short events, const Core::CancellationToken& token,
+              std::optional<std::chrono::milliseconds> stall = std::nullopt)
     {
         for (;;) {
-            const auto slice = std::min(deadline_, SteadyClock::now() + std::chrono::milliseconds(100));
+            const auto deadline = Deadline(stall);
+            const auto slice = std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(100));
             switch (WaitFor(fd_, events, slice, token)) {
             case WaitResult::Ready:
                 return;
@@ -113,15 +117,22 @@ public:
             const int64_t queued = Unacknowledged(fd_);
             if (queued < queued_) Took();
             queued_ = queued;
-            if (SteadyClock::now() >= deadline_) throw TcpConnection::TimedOut{};
+            if (SteadyClock::now() >= Deadline(stall)) throw TcpConnection::TimedOut{};
         }
     }
     void Queued(int64_t bytes) { queued_ += bytes; }
 
 private:
+    SteadyClock::time_point Deadline(std::optional<std::chrono::milliseconds> stall) const
+    {
+        // Bytes of ours waiting show a stall; with none, the printer may still be reading its own buffer.
+        const auto limit = stall && queued_ > 0 ? std::min(*stall, timeout_) : timeout_;
+        return took_ + limit;
+    }
+
     int fd_;
     std::chrono::milliseconds timeout_;
-    SteadyClock::time_point deadline_;
+    SteadyClock::time_point took_;
     int64_t queued_;
 };
 
@@ -250,36 +261,72 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
     const Core::CancellationToken uncancelled;
     const Core::CancellationToken* watched = &token;
     qsizetype sent = 0, end = bytes.size();
-    for (;;) {
-        if (watched->IsCancellationRequested()) {
-            // The label being written goes whole; the connection never ends inside one.
-            const auto next = std::lower_bound(labelEnds.begin(), labelEnds.end(), sent);
-            end = sent == 0 || next == labelEnds.end() ? sent : std::min(end, *next);
-            watched = &uncancelled;
+    try {
+        for (;;) {
+            if (watched->IsCancellationRequested()) {
+                // The label being written goes whole; the connection never ends inside one.
+                const auto next = std::lower_bound(labelEnds.begin(), labelEnds.end(), sent);
+                end = sent == 0 || next == labelEnds.end() ? sent : std::min(end, *next);
+                watched = &uncancelled;
+            }
+            if (sent >= end) break;
+            const ssize_t n =
+                send(fd_, bytes.constData() + sent, static_cast<size_t>(end - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += n;
+                sent_ += n;
+                progress.Queued(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowErrno(errno);
+            try {
+                if (watched == &uncancelled)
+                    progress.Wait(POLLOUT, uncancelled, CancelStall);
+                else
+                    progress.Wait(POLLOUT, *watched);
+            } catch (const Cancelled&) {
+                // Seen at the top of the loop.
+            }
         }
-        if (sent >= end) break;
-        const ssize_t n =
-            send(fd_, bytes.constData() + sent, static_cast<size_t>(end - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            sent += n;
-            sent_ += n;
-            progress.Queued(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowErrno(errno);
-        try {
-            progress.Wait(POLLOUT, *watched);
-        } catch (const Cancelled&) {
-            // Seen at the top of the loop.
-        }
+    } catch (const TimedOut&) {
+        Abort();
+        // A printer that stopped taking bytes after a cancel ends the job as cancelled.
+        if (watched == &uncancelled) throw Cancelled{};
+        throw;
+    } catch (const SocketError&) {
+        Abort();
+        throw;
     }
     if (watched == &uncancelled) throw Cancelled{};
 }
 
-void TcpConnection::Drain(std::chrono::milliseconds timeout)
+void TcpConnection::Drain(std::chrono::milliseconds timeout, std::chrono::milliseconds stall)
 {
+    // Given up on already: nothing more reaches the printer.
+    if (aborted_) return;
+    Progress progress(fd_, timeout);
     if (shutdown(fd_, SHUT_WR) < 0) return;  // already broken: its queue is gone
     finishing_ = true;
+    const Core::CancellationToken uncancelled;
+    char buffer[4096];
+    try {
+        for (;;) {
+            progress.Wait(POLLIN, uncancelled, stall);
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0) return;
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EINTR) continue;
+                return;  // broken: nothing more reaches the printer
+            }
+        }
+    } catch (const TimedOut&) {
+        Abort();
+        throw Cancelled{};
+    }
+}
+
+void TcpConnection::Flush(std::chrono::milliseconds timeout)
+{
     auto deadline = SteadyClock::now() + timeout;
     int64_t queued = Unacknowledged(fd_);
     while (queued > 0) {
@@ -289,6 +336,29 @@ void TcpConnection::Drain(std::chrono::milliseconds timeout)
         queued = now;
         if (SteadyClock::now() >= deadline) throw TimedOut{};
     }
+}
+
+bool TcpConnection::AwaitClose(std::chrono::milliseconds within)
+{
+    if (shutdown(fd_, SHUT_WR) < 0) return false;
+    finishing_ = true;
+    const auto deadline = SteadyClock::now() + within;
+    const Core::CancellationToken uncancelled;
+    char buffer[4096];
+    for (;;) {
+        if (WaitFor(fd_, POLLIN, deadline, uncancelled) != WaitResult::Ready) return false;
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0) return true;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    }
+}
+
+void TcpConnection::Abort()
+{
+    // A close with a zero linger resets the connection and drops the queue.
+    const linger reset{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    aborted_ = true;
 }
 
 int64_t TcpConnection::Delivered() const
@@ -339,18 +409,39 @@ void TcpConnection::Finish(std::chrono::milliseconds timeout, const Core::Cancel
     Progress progress(fd_, timeout);
     if (shutdown(fd_, SHUT_WR) < 0) ThrowErrno(errno);
     finishing_ = true;
+    const Core::CancellationToken uncancelled;
+    const Core::CancellationToken* watched = &token;
     char buffer[4096];
-    for (;;) {
-        // A printer closes once it has read the job to its end; one that holds the connection
-        // without reading may have the bytes in its buffers but never took them.
-        progress.Wait(POLLIN, token);
-        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n == 0) return;
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR) continue;
-            ThrowErrno(errno);
+    try {
+        for (;;) {
+            // A printer closes once it has read the job to its end; one that holds the connection
+            // without reading may have the bytes in its buffers but never took them. A cancel now
+            // lets what went be read, unless the printer takes nothing.
+            try {
+                if (watched == &uncancelled)
+                    progress.Wait(POLLIN, uncancelled, CancelStall);
+                else
+                    progress.Wait(POLLIN, *watched);
+            } catch (const Cancelled&) {
+                watched = &uncancelled;
+                continue;
+            }
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EINTR) continue;
+                ThrowErrno(errno);
+            }
         }
+    } catch (const TimedOut&) {
+        Abort();
+        if (watched == &uncancelled) throw Cancelled{};
+        throw;
+    } catch (const SocketError&) {
+        Abort();
+        throw;
     }
+    if (watched == &uncancelled) throw Cancelled{};
 }
 
 void TcpConnection::Fail(const QString& endpoint, std::exception_ptr error, PrintError failed)

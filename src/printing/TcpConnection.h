@@ -54,7 +54,9 @@ public:
     // A job's bytes: the time-out runs from the last byte the printer took, so a printer that
     // reads slowly gets the whole job and one that takes nothing for that long fails. A cancel
     // ends the bytes at the first of the label ends (offsets into bytes, in order) at or after
-    // what was written, so that no label is cut; with none after it, at once.
+    // what was written, so that no label is cut; with none after it, at once. A printer that
+    // takes nothing for CancelStall after the cancel is given up (Abort) rather than waited for;
+    // a time-out or a broken connection aborts it too.
     void Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const Core::CancellationToken& token,
               std::span<const qsizetype> labelEnds = {});
     // Bytes kept back from an earlier read first, else one read of at most size bytes;
@@ -64,11 +66,25 @@ public:
     void Unread(const QByteArray& bytes) { pending_ = bytes + pending_; }
     // Ends a job: half-closes, then reads and drops what the printer sends until it closes its side.
     // A printer that keeps its side open, taking nothing for the time-out, has not shown it read
-    // the job: a time-out.
+    // the job: a time-out, and the connection is aborted.
     void Finish(std::chrono::milliseconds timeout, const Core::CancellationToken& token);
-    // Ends a job cut short: nothing more is written, what was lets go; returns once the printer
-    // acknowledged it all or took nothing for the time-out (then a time-out).
-    void Drain(std::chrono::milliseconds timeout);
+    // Ends a job cut short: nothing more is written, what was lets go, and it returns once the
+    // printer has read it all and closed its side, as Finish does. A printer that takes nothing
+    // for the stall limit while bytes wait for it is given up: the connection is aborted and
+    // Cancelled thrown.
+    void Drain(std::chrono::milliseconds timeout, std::chrono::milliseconds stall);
+    // Returns once the printer's side acknowledged every byte sent, without waiting for it to
+    // close; a printer that takes nothing for the time-out is a time-out.
+    void Flush(std::chrono::milliseconds timeout);
+    // Half-closes and waits, at most that long, for the printer to close its side; false when it
+    // kept it open. Nothing is aborted.
+    bool AwaitClose(std::chrono::milliseconds within);
+    // Nothing queued goes any more: the connection is reset when it closes, instead of handing the
+    // printer what was still on its way. For a printer our side gives up on.
+    void Abort();
+    bool Aborted() const { return aborted_; }
+    // How long a printer may take nothing after a cancel before the connection is aborted.
+    static constexpr std::chrono::milliseconds CancelStall{1500};
     // The bytes of Send that left this computer: those the printer acknowledged. A connection
     // that fails empties its queue, so this counts no byte that was still in it. May be asked
     // from another thread while Send runs.
@@ -88,6 +104,7 @@ private:
     // Written by the job's thread, read by Delivered from any thread.
     std::atomic<int64_t> sent_{0};
     std::atomic<bool> finishing_{false};
+    std::atomic<bool> aborted_{false};
     int64_t ackedBefore_ = 0;  // the connection's own handshake
     mutable std::atomic<int64_t> delivered_{0};  // the most seen: the figure never falls
 };

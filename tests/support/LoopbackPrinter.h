@@ -47,6 +47,21 @@ public:
         // job recorded is what its system took in by then.
         bool closeAtOnce = false;
         bool resetAtOnce = false;
+        // Stops reading once that many bytes came and reads on after the pause; 0 never does.
+        qsizetype pauseAfter = 0;
+        std::chrono::milliseconds pauseFor{0};
+        // Each connection is read on a thread of its own, as a printer with several links open.
+        bool concurrent = false;
+        // Holds the links of host commands (bytes that begin with '~') open after their sender
+        // closed, as a printer that never answers them; jobs end as usual. With concurrent.
+        bool holdCommandsOpen = false;
+    };
+
+    // One connection's bytes and when they came: its first byte and its end.
+    struct Received {
+        QByteArray bytes;
+        std::chrono::steady_clock::time_point firstByte{};
+        std::chrono::steady_clock::time_point ended{};
     };
 
     LoopbackPrinter() : LoopbackPrinter(Options{}) {}
@@ -70,6 +85,7 @@ public:
     {
         stop_ = true;
         thread_.join();
+        for (std::thread& reader : readers_) reader.join();
         close(listener_);
         for (int fd : held_) close(fd);
     }
@@ -81,13 +97,22 @@ public:
     // The bytes of the next connection that ended, or nothing when none ended in time.
     std::optional<QByteArray> NextJob(std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
+        std::optional<Received> next = NextReceived(limit);
+        if (!next) return std::nullopt;
+        return next->bytes;
+    }
+    // The same with its times.
+    std::optional<Received> NextReceived(std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
         std::unique_lock lock(mutex_);
         if (!changed_.wait_for(lock, limit, [this] { return !jobs_.empty(); })) return std::nullopt;
-        QByteArray job = jobs_.front();
+        Received job = jobs_.front();
         jobs_.erase(jobs_.begin());
         return job;
     }
     int Connections() const { return connections_; }
+    // Whether a connection is in its pause (Options::pauseAfter) now.
+    bool Pausing() const { return pausing_; }
     // The bytes a printer that never reads holds in its system's buffers, taken in and unread.
     QByteArray HeldUnread() const
     {
@@ -144,8 +169,9 @@ private:
                     setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
                 }
                 close(fd);
+                const auto now = std::chrono::steady_clock::now();
                 std::lock_guard lock(mutex_);
-                jobs_.push_back(held);
+                jobs_.push_back({held, now, now});
                 changed_.notify_all();
                 continue;
             }
@@ -154,7 +180,10 @@ private:
                 held_.push_back(fd);
                 continue;
             }
-            Receive(fd);
+            if (options_.concurrent)
+                readers_.emplace_back([this, fd] { Receive(fd); });
+            else
+                Receive(fd);
         }
     }
 
@@ -162,7 +191,9 @@ private:
     {
         std::this_thread::sleep_for(options_.delayBeforeReading);
         QByteArray job;
+        std::chrono::steady_clock::time_point firstByte{};
         qsizetype received = 0;
+        bool paused = false;
         char buffer[65536];
         for (;;) {
             pollfd p{fd, POLLIN, 0};
@@ -176,13 +207,25 @@ private:
                 size = std::min<size_t>(size, std::max(options_.readRate / 20, 1));
             }
             if (options_.dropAfter > 0) size = std::min<size_t>(size, options_.dropAfter - received);
+            if (options_.pauseAfter > 0 && !paused) size = std::min<size_t>(size, options_.pauseAfter - received);
             const ssize_t n = recv(fd, buffer, size, 0);
             if (n <= 0) {
                 if (n < 0) job.append("<reset>");
+                if (n == 0 && options_.holdCommandsOpen && job.startsWith('~')) {
+                    // The sender closed its side; this one stays open until the printer goes.
+                    while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
                 break;
             }
+            if (received == 0) firstByte = std::chrono::steady_clock::now();
             if (!options_.discard) job.append(buffer, n);
             received += n;
+            if (options_.pauseAfter > 0 && !paused && received >= options_.pauseAfter) {
+                paused = true;
+                pausing_ = true;
+                std::this_thread::sleep_for(options_.pauseFor);
+                pausing_ = false;
+            }
             if (options_.dropAfter > 0 && received >= options_.dropAfter) {
                 std::this_thread::sleep_for(options_.holdBeforeDrop);
                 // Peeked, not read: reading would make room for more before the reset.
@@ -200,8 +243,9 @@ private:
             }
         }
         close(fd);
+        const auto ended = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex_);
-        jobs_.push_back(job);
+        jobs_.push_back({job, firstByte, ended});
         changed_.notify_all();
     }
 
@@ -210,10 +254,12 @@ private:
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    std::atomic<bool> pausing_{false};
     std::vector<int> held_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<QByteArray> jobs_;
+    std::vector<Received> jobs_;
+    std::vector<std::thread> readers_;  // only the accepting thread adds to them
     std::thread thread_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -184,6 +185,9 @@ void AsyncCommand::End()
 QCoro::Task<> AsyncCommand::ExecuteAsync(QVariant parameter)
 {
     Begin();
+    // The command may go with its owner while a run waits (a print page let go while its job
+    // goes on): that run then ends without it.
+    QPointer<AsyncCommand> self(this);
     std::exception_ptr failure;
     try {
         QCoro::Task<> run = handler_(parameter);
@@ -191,7 +195,7 @@ QCoro::Task<> AsyncCommand::ExecuteAsync(QVariant parameter)
     } catch (...) {
         failure = std::current_exception();
     }
-    End();
+    if (self) End();
     if (failure) std::rethrow_exception(failure);
 }
 

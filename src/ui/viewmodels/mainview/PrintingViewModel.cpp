@@ -9,6 +9,7 @@
 #include "ui/viewmodels/mainview/DocumentController.h"
 #include "ui/viewmodels/mainview/Panels.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/print/SentJob.h"
 
 #include "app/localization/Texts.h"
 #include "app/services/FilePickers.h"
@@ -224,16 +225,16 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
     if (!dialogs_.HostAttached()) co_return;
     FinishPrint();
     links_.Backstage.ShowPrintPage();
-    if (liveJobPage_ && liveJobOfThisLabel_) {
-        // Back to the page whose job is still being sent: its progress is shown again there.
-        PrintViewModel* page = liveJobPage_;
-        SetLiveJobPage(nullptr);
-        disconnect(page->Send().PrintCommand(), &AsyncCommand::IsRunningChanged, page, nullptr);
+    if (keptPage_ && liveJobOfThisLabel_) {
+        // Back to the page that still drives its job: the job shows there again.
+        PrintViewModel* page = keptPage_;
+        keptPage_ = nullptr;
+        if (SentJob* job = page->Send().Job()) disconnect(job, &SentJob::StageChanged, page, nullptr);
         page->setParent(nullptr);
-        page->Return();
         printPage_.reset(page);
         HookPageRequests(*page);
         Notify(&PrintingViewModel::PrintPageChanged);
+        NotifyLiveJob();
         co_return;
     }
     if (!storedFormats_) storedFormats_ = std::make_unique<Services::StoredFormats>(settings_, links_.SettingsPath);
@@ -246,7 +247,10 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
     printPage_ = std::make_unique<PrintViewModel>(label_.Document(), profiles, active, storedFormats_.get(),
                                                   &links_.Data(), std::move(pageParts));
     HookPrintPage(*printPage_);
+    // A job of this label that still runs shows on the new page, with its panel and its cancel.
+    if (liveJob_ && liveJobOfThisLabel_ && !liveJob_->HasEnded()) printPage_->Send().ShowJob(liveJob_);
     Notify(&PrintingViewModel::PrintPageChanged);
+    NotifyLiveJob();
     printPage_->Rebuild();
     co_return;
 }
@@ -254,6 +258,8 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
 void PrintingViewModel::HookPrintPage(PrintViewModel& page)
 {
     connect(&page, &PrintViewModel::JobPrinted, this, [this](const Core::PrintJob& job) { RememberCounters(job); });
+    PrintSendViewModel& send = page.Send();
+    connect(&send, &PrintSendViewModel::JobStarted, this, [this, &send](SentJob* job) { AdoptJob(job, send); });
     HookPageRequests(page);
     page.SetPickSaveFile(
         [this](QString name, QString extension) { return PickPrintFileAsync(std::move(name), std::move(extension)); });
@@ -271,24 +277,58 @@ void PrintingViewModel::HookPageRequests(PrintViewModel& page)
     connect(&page, &PrintViewModel::ObjectRequested, this, [this](const QString& name) { ShowObjectsNamed(name); });
 }
 
-PrintProgressViewModel* PrintingViewModel::LiveJob() const
+SentJob* PrintingViewModel::LiveJob() const
 {
-    return liveJobPage_ ? liveJobPage_->Send().Progress() : nullptr;
+    if (!liveJob_) return nullptr;
+    if (printPage_ && printPage_->Send().Job() == liveJob_) return nullptr;
+    return liveJob_;
 }
 
-void PrintingViewModel::SetLiveJobPage(PrintViewModel* page)
+void PrintingViewModel::NotifyLiveJob()
 {
-    if (liveJobPage_ == page) return;
-    liveJobPage_ = page;
-    liveJobOfThisLabel_ = page != nullptr;
     Notify(&PrintingViewModel::LiveJobChanged);
     Notify(&PrintingViewModel::ShownPrinterChanged);
 }
 
+void PrintingViewModel::AdoptJob(SentJob* job, PrintSendViewModel& origin)
+{
+    // A job before it that still runs goes on unseen and goes once it has ended.
+    if (liveJob_ && liveJob_ != job && liveJob_->HasEnded()) ForgetJob(liveJob_);
+    job->setParent(this);
+    liveJob_ = job;
+    liveJobOfThisLabel_ = true;
+    // The page passes its job's labels on while it is there; once it was let go, the job does.
+    QPointer<PrintSendViewModel> page(&origin);
+    connect(job, &SentJob::Printed, this, [this, page, job](const Core::PrintJob& printed) {
+        if (!page && job == liveJob_ && liveJobOfThisLabel_) RememberCounters(printed);
+    });
+    const auto seen = [this, job] {
+        if (!job->HasEnded()) return;
+        if (job != liveJob_ || !job->Progress().IsOpen()) ForgetJob(job);
+    };
+    connect(job, &SentJob::StageChanged, this, [this, job, seen] {
+        seen();
+        if (job == liveJob_) Notify(&PrintingViewModel::ShownPrinterChanged);
+    });
+    connect(&job->Progress(), &PrintProgressViewModel::IsOpenChanged, this, seen);
+    NotifyLiveJob();
+}
+
+void PrintingViewModel::ForgetJob(SentJob* job)
+{
+    if (!job) return;
+    disconnect(job, nullptr, this, nullptr);
+    disconnect(&job->Progress(), nullptr, this, nullptr);
+    const bool live = job == liveJob_;
+    if (live) liveJob_ = nullptr;
+    // Its views let it go first.
+    if (live) NotifyLiveJob();
+    job->deleteLater();
+}
+
 std::optional<QString> PrintingViewModel::ShownPrinterName() const
 {
-    if (liveJobPage_)
-        if (const Printing::PrinterProfile* printer = liveJobPage_->Settings().Printer()) return printer->Name;
+    if (const SentJob* job = LiveJob(); job && !job->HasEnded()) return job->Printer().Name;
     if (activePrinter_) return activePrinter_->Name;
     return std::nullopt;
 }
@@ -333,22 +373,51 @@ void PrintingViewModel::FinishPrint()
     if (page->Send().HasPrinted() && page->Settings().Printer())
         if (const Printing::PrinterProfile* used = printerStore_.Find(page->Settings().Printer()->Name))
             SetActivePrinter(used);
-    // A send still under way finishes first, so its counters are still remembered.
     PrintViewModel* leaving = page.release();
     leaving->setParent(this);
     // A large job's records and previews are freed in many small blocks the allocator keeps;
     // once the page and its rows are gone, hand them back to the system.
     connect(leaving, &QObject::destroyed, [] { (void)QtConcurrent::run(ReturnFreedMemory); });
-    AsyncCommand* print = leaving->Send().PrintCommand();
-    if (!print->IsRunning()) {
-        leaving->deleteLater();
-        return;
+    SentJob* job = leaving->Send().Job();
+    // A job whose end was seen on the page goes with it; one still running stays in sight.
+    if (job && job == liveJob_ && job->HasEnded()) ForgetJob(job);
+    if (job && job == liveJob_ && !job->HasEnded()) {
+        switch (job->Stage()) {
+        case JobStage::Checking:
+        case JobStage::Reserving:
+        case JobStage::Preparing:
+            KeepUntilHandedOver(leaving, job);
+            NotifyLiveJob();
+            return;
+        case JobStage::Sending:
+        case JobStage::Stopping:
+        case JobStage::Watching:
+        case JobStage::Ended:
+            break;
+        }
     }
-    if (leaving->Send().IsSendingJob()) SetLiveJobPage(leaving);
-    connect(print, &AsyncCommand::IsRunningChanged, leaving, [this, leaving, print] {
-        if (print->IsRunning()) return;
-        if (liveJobPage_ == leaving) SetLiveJobPage(nullptr);
-        leaving->deleteLater();
+    leaving->deleteLater();
+    NotifyLiveJob();
+}
+
+void PrintingViewModel::KeepUntilHandedOver(PrintViewModel* page, SentJob* job)
+{
+    keptPage_ = page;
+    connect(job, &SentJob::StageChanged, page, [this, page, job] {
+        switch (job->Stage()) {
+        case JobStage::Checking:
+        case JobStage::Reserving:
+        case JobStage::Preparing:
+            return;
+        case JobStage::Sending:
+        case JobStage::Stopping:
+        case JobStage::Watching:
+        case JobStage::Ended:
+            break;
+        }
+        disconnect(job, &SentJob::StageChanged, page, nullptr);
+        if (keptPage_ == page) keptPage_ = nullptr;
+        page->deleteLater();
     });
 }
 

@@ -9,6 +9,7 @@
 #include "ui/viewmodels/mainview/PartLinks.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -38,7 +39,9 @@ class AsyncCommand;
 class DocumentController;
 class ICodePanel;
 class PrintProgressViewModel;
+class PrintSendViewModel;
 class PrintViewModel;
+class SentJob;
 
 // What the printing part works with besides the label, the code panel and the settings.
 struct PrintingLinks {
@@ -87,11 +90,13 @@ public:
     PrintViewModel* PrintPage() const { return printPage_.get(); }
     // Leaves the print page, when one is shown.
     void FinishPrint();
-    // The progress of a job a left print page is still sending, or none; "LiveJob" is announced
-    // when it comes and goes. The status line shows it with its cancel wherever the user is.
-    PrintProgressViewModel* LiveJob() const;
-    // The printer the status line names: while a left page's job goes, the one it goes to; else
-    // the active printer; none without either. "ShownPrinter" follows both.
+    // The window's sent job that no page shows, or none; "LiveJob" is announced when it comes and
+    // goes. A job is this part's from the press that starts it until it has ended and its end
+    // was seen (its panel closed, or its page left); the status line shows it with its figure
+    // and its cancel wherever the user is.
+    SentJob* LiveJob() const;
+    // The printer the status line names: while a job no page shows still runs, the one it goes
+    // to; else the active printer; none without either. "ShownPrinter" follows both.
     std::optional<QString> ShownPrinterName() const;
     // Opens a new print page over the open label in the backstage (with a host only).
     QCoro::Task<> PrintAsync();
@@ -117,7 +122,13 @@ private:
     void NotifyActivePrinter();
     void HookPrintPage(PrintViewModel& page);
     void HookPageRequests(PrintViewModel& page);
-    void SetLiveJobPage(PrintViewModel* page);
+    // A job a page started becomes this part's.
+    void AdoptJob(SentJob* job, PrintSendViewModel& origin);
+    // A job whose end was seen goes.
+    void ForgetJob(SentJob* job);
+    void NotifyLiveJob();
+    // A left page still drives its job's check, reservation or preparation; it goes once the job has its order.
+    void KeepUntilHandedOver(PrintViewModel* page, SentJob* job);
     QCoro::Task<> ManagePrintersFromPageAsync();
     void ShowObjectsNamed(const QString& name);
 
@@ -132,8 +143,9 @@ private:
     std::unique_ptr<Services::StoredFormats> storedFormats_;
     std::unique_ptr<PrintViewModel> printPage_;
     int pageVisits_ = 0;
-    PrintViewModel* liveJobPage_ = nullptr;  // a left page still sending its job; it owns itself
-    bool liveJobOfThisLabel_ = false;  // no other label was opened since it was left
+    QPointer<SentJob> liveJob_;  // the last job started, a child of this part
+    bool liveJobOfThisLabel_ = false;  // no other label was opened since it started
+    QPointer<PrintViewModel> keptPage_;  // a left page whose job still needs it, a child of this part
 
     AsyncCommand* managePrintersCommand_ = nullptr;
     AsyncCommand* printCommand_ = nullptr;

@@ -94,31 +94,30 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent, 
     return out;
 }
 
-QCoro::Task<SendResult> SendJobAsync(PrinterProfile printer, QByteArray bytes, int64_t labels,
-                                     std::vector<Core::LabelEnd> ends)
+std::optional<int32_t> FirstRefusedRow(const JobPlan& plan, int64_t firstNotMade)
 {
-    QFuture<SendResult> work = QtConcurrent::run(Printing::PrinterThreadPool(), [printer, bytes, labels, ends] {
-        SendResult result;
-        SentLabels sent;
-        sent.Add(bytes.size(), labels, ends);
-        try {
-            std::unique_ptr<Printing::IPrinterTransport> transport = Printing::PrinterTransports::Create(printer);
-            std::unique_ptr<Printing::IPrinterStream> stream = transport->Open({});
-            sent.Follow(stream.get());
-            try {
-                stream->Write(bytes);
-                stream->Finish();
-            } catch (...) {
-                result.Failure = std::current_exception();
-            }
-            sent.Follow(nullptr);
-        } catch (...) {
-            result.Failure = std::current_exception();
-        }
-        result.Sent = sent.Count();
-        return result;
-    });
-    co_return co_await work;
+    if (!plan.Language) return std::nullopt;
+    const auto size = static_cast<int64_t>(plan.Indexes.size());
+    int64_t from = std::clamp<int64_t>(firstNotMade, 0, size);
+    int64_t to = std::min<int64_t>(from + Core::JobStream::DefaultSlice, size);
+    // Whether the records at [first, last) compile with errors.
+    const auto refused = [&plan](int64_t first, int64_t last) {
+        const std::vector<int32_t> part(plan.Indexes.begin() + static_cast<std::ptrdiff_t>(first),
+                                        plan.Indexes.begin() + static_cast<std::ptrdiff_t>(last));
+        Core::PrintJobChange change;
+        change.Records = Data::DataService::ToRecords(plan.Binding, plan.Table, part, plan.Quantity);
+        return Core::JobCompiler::Compile(*plan.Language, plan.Document, plan.Job.With(std::move(change)), plan.Options)
+            .HasErrors();
+    };
+    if (from >= to || !refused(from, to)) return std::nullopt;
+    while (to - from > 1) {
+        const int64_t middle = from + (to - from) / 2;
+        if (refused(from, middle))
+            to = middle;
+        else
+            from = middle;
+    }
+    return plan.Indexes[static_cast<size_t>(from)];
 }
 
 Core::PrintJob SentPart(const Core::PrintJob& job, int32_t sentLabels, int64_t copies)

@@ -29,8 +29,8 @@ namespace TarelBarcode::Core {
 class IPrinterLanguage;
 }
 
-// What the print page runs off the window's thread: a large job made part by part, a job sent
-// in one go, and how many of their labels left.
+// What a print runs off the window's thread: a large job made part by part, a stored format
+// sent, and how many labels of a job left.
 namespace TarelBarcode::UI::ViewModels::PrintWork {
 
 using Printing::PrinterProfile;
@@ -153,15 +153,10 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent, 
 JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
                    const std::function<void(const QByteArray&)>& sink);
 
-// What left of a job sent in one go.
-struct SendResult {
-    std::exception_ptr Failure;  // none when every byte went
-    int64_t Sent = 0;  // labels whose bytes all left
-};
-
-// Sends a job in one go on the printer threads. Its labels end where ends marks them, else with its bytes.
-QCoro::Task<SendResult> SendJobAsync(PrinterProfile printer, QByteArray bytes, int64_t labels,
-                                     std::vector<Core::LabelEnd> ends);
+// Of a job made part by part that stopped at a part with errors: the table row of its first
+// record with errors, looked for among the part's records from the first record not made (a
+// halving search of whole compiles); none when no single record shows them.
+std::optional<int32_t> FirstRefusedRow(const JobPlan& plan, int64_t firstNotMade);
 
 // The part of a job that reached the printer: its first labels, each label counted once however
 // many copies of it were asked for. A later set repeats the first, so it uses no new labels.

@@ -10,14 +10,12 @@
 #include "printing/PrintException.h"
 #include "printing/PrintMonitor.h"
 #include "printing/PrinterStatus.h"
-#include "printing/PrinterTransports.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
 #include "ui/viewmodels/print/PromptItem.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
-#include <QTimer>
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,8 +43,7 @@ PrintSendViewModel::PrintSendViewModel(Core::LabelDocument& document, PrintSendL
       storedFormats_(links.StoredFormats),
       compile_(std::move(links.Compile)),
       userName_(std::move(links.UserName)),
-      document_(document),
-      progress_(new PrintProgressViewModel(this))
+      document_(document)
 {}
 
 PrintSendViewModel::~PrintSendViewModel()
@@ -56,8 +53,8 @@ PrintSendViewModel::~PrintSendViewModel()
 
 void PrintSendViewModel::StopJob()
 {
-    if (sending_) sending_->Cancel.Cancel();
-    sending_.reset();
+    if (making_) making_->Cancel.Cancel();
+    making_.reset();
 }
 
 void PrintSendViewModel::SetStatus(const QString& text, bool isError)
@@ -68,31 +65,26 @@ void PrintSendViewModel::SetStatus(const QString& text, bool isError)
 
 bool PrintSendViewModel::IsBusy() const
 {
-    switch (state_) {
-    case SendState::Idle:
-    case SendState::Watching:
-        return false;
-    case SendState::Checking:
-    case SendState::Reserving:
-    case SendState::Sending:
-    case SendState::Saving:
-        return true;
-    }
-    return false;
+    return pageBusy_ > 0 || (job_ && job_->IsBusy());
 }
 
-void PrintSendViewModel::SetState(SendState state)
+void PrintSendViewModel::SetPageBusy(bool busy)
 {
-    const bool wasBusy = IsBusy();
-    state_ = state;
-    if (wasBusy == IsBusy()) return;
+    pageBusy_ += busy ? 1 : -1;
+    NotifyBusy();
+}
+
+void PrintSendViewModel::NotifyBusy()
+{
     Notify(&PrintSendViewModel::IsBusyChanged);
     NotifyPrintCommands();
 }
 
 bool PrintSendViewModel::CanPrint() const
 {
-    return settings_.Printer() && !IsBusy() && !records_.IsLoadingRecords() && !jobSource_.IsTooWide();
+    // A job still followed keeps the next one back, so two never share the printer's count.
+    return settings_.Printer() && !IsBusy() && !(job_ && !job_->HasEnded()) && !records_.IsLoadingRecords()
+        && !jobSource_.IsTooWide();
 }
 
 void PrintSendViewModel::NotifyPrintCommands()
@@ -114,6 +106,48 @@ AsyncCommand* PrintSendViewModel::StoreFormatCommand()
         storeFormat_, this, [this] { return StoreFormatAsync(); }, [this](const QVariant&) { return CanPrint(); });
 }
 
+void PrintSendViewModel::ShowJob(SentJob* job)
+{
+    if (job_ == job) return;
+    if (job_) disconnect(job_, nullptr, this, nullptr);
+    // A job the page made and nobody took goes with the next.
+    if (job_ && job_->parent() == this) job_->deleteLater();
+    job_ = job;
+    if (job) {
+        connect(job, &SentJob::StageChanged, this, &PrintSendViewModel::NotifyBusy);
+        // Announced before the job goes, while its view can still be let go.
+        connect(job, &QObject::destroyed, this, [this] {
+            Notify(&PrintSendViewModel::JobChanged);
+            NotifyBusy();
+        });
+    }
+    Notify(&PrintSendViewModel::JobChanged);
+    NotifyBusy();
+}
+
+JobLine PrintSendViewModel::LineNow() const
+{
+    JobLine line;
+    line.When = jobSource_.Now();
+    line.User = userName_ ? userName_() : Services::PrintHistory::CurrentUser();
+    line.Label = document_.Name.value_or(QString());
+    QStringList data;
+    for (const PromptItem* item : records_.Prompts())
+        if (!item->Value().isEmpty()) data << item->Name() + QLatin1Char('=') + item->Value();
+    line.Data = data.join(QStringLiteral("; "));
+    return line;
+}
+
+SentJob* PrintSendViewModel::StartJob(const PrinterProfile& printer, int32_t requested)
+{
+    auto* job = new SentJob(printer, requested, LineNow(), this);
+    // The labels of the job that used their numbers, while this page is there to pass them on.
+    connect(job, &SentJob::Printed, this, [this](const Core::PrintJob& printed) { emit JobPrinted(printed); });
+    ShowJob(job);
+    emit JobStarted(job);
+    return job;
+}
+
 // ---- The steps of a print
 
 QCoro::Task<> PrintSendViewModel::PrintAsync()
@@ -121,24 +155,95 @@ QCoro::Task<> PrintSendViewModel::PrintAsync()
     QPointer<PrintSendViewModel> alive(this);
     std::optional<CheckedJob> checked = co_await CheckAsync();
     if (!alive || !checked) co_return;
-    const bool reserved = co_await ReserveAsync(*checked);
-    if (!alive || !reserved) co_return;
-
     const PrinterProfile printer = checked->Printer;
-    // After a wait the job is made again, with the reserved starts and the clock of now.
-    Core::PrintJob job = checked->Waited ? jobSource_.CurrentJob(printer) : std::move(checked->Job);
+    const Texts& texts = Texts::Current();
     if (settings_.PrintToFile()) {
+        const bool reserved = co_await ReserveAsync(*checked, nullptr);
+        if (!alive || !reserved) co_return;
+        Core::PrintJob job = checked->Waited ? jobSource_.CurrentJob(printer) : std::move(checked->Job);
         co_await SaveToFileAsync(printer, std::move(job));
         if (!alive) co_return;
         reservedStarts_.reset();
         co_return;
     }
-    if (jobSource_.CodeIsPartial()) {
-        const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
-        co_await StreamAsync(printer, std::move(job), requested);
+
+    // From here the job is in sight and can be cancelled: on the page, and wherever its owner shows it.
+    QPointer<SentJob> job = StartJob(printer, checked->Labels);
+    bool go = co_await CheckPrinterAsync(*checked, job);
+    if (alive && go && job && !job->HasEnded()) go = co_await ReserveAsync(*checked, job);
+    if (!alive) co_return;
+    if (!job || job->HasEnded()) {
+        // Cancelled while it was checked or its numbers reserved: nothing went.
+        reservedStarts_.reset();
+        SetStatus(texts[QStringLiteral("PrintLiveCancelledHeader")], true);
         co_return;
     }
-    co_await SendWholeAsync(printer, std::move(job));
+    if (!go) {
+        job->Drop();
+        co_return;
+    }
+    job->EnterStage(JobStage::Preparing);
+    // After a wait the job is made again, with the reserved starts and the clock of now.
+    Core::PrintJob made = checked->Waited ? jobSource_.CurrentJob(printer) : std::move(checked->Job);
+    const int32_t requested = Core::JobCompiler::PrintedLabels(document_, made);
+    std::optional<JobOrder> order = OrderOf(printer, std::move(made));
+    if (!order) {
+        reservedStarts_.reset();
+        job->Drop();
+        SetStatus(texts[QStringLiteral("PrintNothing")], true);
+        co_return;
+    }
+    const Core::CounterStarts before = CounterStartsNow();
+    SetStatus(texts[QString::fromLatin1(SendingKey)], false);
+    const JobSent sent = co_await job->SendAsync(std::move(*order));
+    if (!alive) co_return;
+    reservedStarts_.reset();
+    Sent(printer, sent, before, requested);
+}
+
+std::optional<JobOrder> PrintSendViewModel::OrderOf(const PrinterProfile& printer, Core::PrintJob job)
+{
+    JobOrder order;
+    const std::optional<Core::CompileResult>& compiled = jobSource_.LastResult();
+    order.StoredFormat = compiled ? compiled->StoredFormat : std::nullopt;
+    order.StoreFirst = jobSource_.StoreFirst();
+    order.StoredPath = jobSource_.StoredPath();
+    order.StoredFormats = storedFormats_;
+    order.Copies = Core::JobCompiler::Clamped(job.Copies());
+    if (jobSource_.CodeIsPartial()) {
+        const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(printer.LanguageId);
+        if (!language || !records_.Table()) return std::nullopt;
+        order.Plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), *records_.Table(),
+                                       records_.SelectedIndexes(), settings_.CurrentQuantity(), compile_);
+        order.Copies = order.Plan->Copies;
+    } else {
+        order.Bytes = jobSource_.SendBytes();
+        if (order.Bytes.isEmpty()) return std::nullopt;
+        // The records' ends lie in the compiled data, which a stored format's code is not.
+        if (compiled && !order.StoredFormat) order.Ends = compiled->LabelEnds;
+    }
+    order.Job = std::move(job);
+    return order;
+}
+
+void PrintSendViewModel::Sent(const PrinterProfile& printer, const JobSent& sent, const Core::CounterStarts& before,
+                              int32_t requested)
+{
+    const Texts& texts = Texts::Current();
+    // The host advanced its counters as the job announced its labels: the prompts follow.
+    if (sent.Announced) FollowCounterStarts(*sent.Announced, before);
+    if (sent.Cancelled) {
+        SetStatus(texts[QStringLiteral("PrintLiveCancelledHeader")], true);
+        return;
+    }
+    if (sent.Stopped) jobSource_.ShowWarnings(sent.Warnings);
+    if (sent.Failure) {
+        SetStatus(*sent.Failure, true);
+        return;
+    }
+    hasPrinted_ = true;
+    SetStatus(texts.Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
+    jobSource_.ResetAfterPrint();
 }
 
 QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::CheckAsync()
@@ -199,47 +304,58 @@ QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::C
         StopChanged();
         co_return std::nullopt;
     }
-    bool waited = false;
-
-    if (!settings_.PrintToFile() && !notReadyWas && Printing::PrinterStatus::CanQuery(printer)) {
-        waited = true;
-        SetState(SendState::Checking);
-        SetStatus(texts[QStringLiteral("PrinterStatusChecking")], false);
-        const auto timeout =
-            std::chrono::milliseconds(printer.Connection == Printing::ConnectionKind::Network ? 3000 : 4000);
-        std::optional<Printing::PrinterStatus> answer;
-        try {
-            Printing::PrinterStatus status = co_await Printing::PrinterStatus::QueryAsync(printer, timeout);
-            answer = std::move(status);
-        } catch (const Printing::PrintException&) {
-            // A printer that can't tell its state is taken as ready.
-        }
-        if (!alive) co_return std::nullopt;
-        SetState(SendState::Idle);
-        const bool changed = co_await JobChangedAsync(checked);
-        if (!alive) co_return std::nullopt;
-        if (changed) {
-            StopChanged();
-            co_return std::nullopt;
-        }
-        if (answer && !answer->Problems.empty()) {
-            notReadyAcknowledged_ = true;
-            errorsConfirmed_ = errorsWere || errors > 0;
-            largeConfirmed_ = largeWas || labels >= LargePrint;
-            SetStatus(texts.Format(QStringLiteral("PrintPrinterNotReady"), PrinterStatusText::Describe(*answer)), true);
-            co_return std::nullopt;
-        }
-    }
-    co_return CheckedJob{printer, std::move(current), checked, waited};
+    const bool askPrinter = !settings_.PrintToFile() && !notReadyWas && Printing::PrinterStatus::CanQuery(printer);
+    CheckedJob job{printer, std::move(current), checked, false, labels};
+    job.AskPrinter = askPrinter;
+    job.Errors = errors;
+    job.ErrorsWere = errorsWere;
+    job.LargeWas = largeWas;
+    co_return job;
 }
 
-QCoro::Task<bool> PrintSendViewModel::ReserveAsync(CheckedJob& checked)
+QCoro::Task<bool> PrintSendViewModel::CheckPrinterAsync(CheckedJob& checked, QPointer<SentJob> job)
+{
+    if (!checked.AskPrinter) co_return true;
+    const Texts& texts = Texts::Current();
+    const PrinterProfile printer = checked.Printer;
+    checked.Waited = true;
+    job->EnterStage(JobStage::Checking);
+    SetStatus(texts[QStringLiteral("PrinterStatusChecking")], false);
+    QPointer<PrintSendViewModel> alive(this);
+    const auto timeout =
+        std::chrono::milliseconds(printer.Connection == Printing::ConnectionKind::Network ? 3000 : 4000);
+    std::optional<Printing::PrinterStatus> answer;
+    try {
+        Printing::PrinterStatus status = co_await Printing::PrinterStatus::QueryAsync(printer, timeout);
+        answer = std::move(status);
+    } catch (const Printing::PrintException&) {
+        // A printer that can't tell its state is taken as ready.
+    }
+    if (!alive || !job || job->HasEnded()) co_return false;
+    const bool changed = co_await JobChangedAsync(checked.Fingerprint);
+    if (!alive || !job || job->HasEnded()) co_return false;
+    if (changed) {
+        StopChanged();
+        co_return false;
+    }
+    if (answer && !answer->Problems.empty()) {
+        notReadyAcknowledged_ = true;
+        errorsConfirmed_ = checked.ErrorsWere || checked.Errors > 0;
+        largeConfirmed_ = checked.LargeWas || checked.Labels >= LargePrint;
+        SetStatus(texts.Format(QStringLiteral("PrintPrinterNotReady"), PrinterStatusText::Describe(*answer)), true);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> PrintSendViewModel::ReserveAsync(CheckedJob& checked, QPointer<SentJob> job)
 {
     if (Core::GlobalCounters::Of(document_).empty()) co_return true;
     checked.Waited = true;
     QPointer<PrintSendViewModel> alive(this);
-    const bool reserved = co_await ReserveGlobalStartsAsync(checked.Printer);
+    const bool reserved = co_await ReserveGlobalStartsAsync(checked.Printer, job);
     if (!alive || !reserved) co_return false;
+    if (job && job->HasEnded()) co_return false;
     const bool changed = co_await JobChangedAsync(checked.Fingerprint);
     if (!alive) co_return false;
     if (changed) {
@@ -257,68 +373,6 @@ void PrintSendViewModel::StopChanged()
     SetStatus(Texts::Current()[QStringLiteral("PrintJobChanged")], true);
 }
 
-QCoro::Task<> PrintSendViewModel::SendWholeAsync(PrinterProfile printer, Core::PrintJob job)
-{
-    const Texts& texts = Texts::Current();
-    SetState(SendState::Sending);
-    SetStatus(texts[QString::fromLatin1(SendingKey)], false);
-    const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
-    const QByteArray bytes = jobSource_.SendBytes();
-    const std::optional<Core::CompileResult>& compiled = jobSource_.LastResult();
-    const std::optional<QString> storedFormat = compiled ? compiled->StoredFormat : std::nullopt;
-    // The records' ends lie in the compiled data, which a stored format's code is not.
-    const std::vector<Core::LabelEnd> ends =
-        compiled && !storedFormat ? compiled->LabelEnds : std::vector<Core::LabelEnd>{};
-    const bool storeFirst = jobSource_.StoreFirst();
-    const QString storedPath = jobSource_.StoredPath();
-    StartWatching(printer, requested);
-
-    QPointer<PrintSendViewModel> alive(this);
-    const PrintWork::SendResult result = co_await PrintWork::SendJobAsync(printer, bytes, requested, ends);
-    if (!alive) co_return;
-    const auto [failure, lost] = PrintWork::DescribeFailure(result.Failure);
-    if (!failure) {
-        Delivered(printer, job, requested, storedFormat, storeFirst, storedPath);
-    } else {
-        // Only the labels whose bytes all left count as sent; they used their numbers.
-        const auto sent = static_cast<int32_t>(std::min<int64_t>(result.Sent, INT32_MAX));
-        CountSent(job, sent, Core::JobCompiler::Clamped(job.Copies()));
-        Failed(printer, requested, sent, *failure, lost || PrintWork::Unconfirmed(result.Failure));
-    }
-    SetState(SendState::Idle);
-    reservedStarts_.reset();
-    if (failure) co_return;
-    co_await WatchAsync(printer, requested, Printing::PrintMonitor::CountFormats(bytes));
-}
-
-void PrintSendViewModel::StartWatching(const PrinterProfile& printer, int32_t requested)
-{
-    watchedPrinter_ = printer;
-    watchedRequested_ = requested;
-    QStringList data;
-    for (const PromptItem* item : records_.Prompts())
-        if (!item->Value().isEmpty()) data << item->Name() + QLatin1Char('=') + item->Value();
-    watchedData_ = data.join(QStringLiteral("; "));
-    progress_->Start(printer, requested);
-}
-
-void PrintSendViewModel::Delivered(const PrinterProfile& printer, const Core::PrintJob& job, int32_t requested,
-                                   const std::optional<QString>& storedFormat, bool storeFirst,
-                                   const QString& storedPath)
-{
-    if (storeFirst && storedFormat && storedFormats_) storedFormats_->Remember(printer.Name, storedPath, *storedFormat);
-    hasPrinted_ = true;
-    AnnouncePrinted(job);
-    SetStatus(Texts::Current().Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
-    jobSource_.ResetAfterPrint();
-}
-
-void PrintSendViewModel::CountSent(const Core::PrintJob& job, int32_t sent, int64_t copies)
-{
-    if (sent <= 0) return;
-    AnnouncePrinted(PrintWork::SentPart(job, sent, copies));
-}
-
 void PrintSendViewModel::AnnouncePrinted(const Core::PrintJob& job)
 {
     const Core::CounterStarts before = CounterStartsNow();
@@ -326,34 +380,7 @@ void PrintSendViewModel::AnnouncePrinted(const Core::PrintJob& job)
     FollowCounterStarts(job, before);
 }
 
-void PrintSendViewModel::Failed(const PrinterProfile& printer, int32_t requested, int32_t sent, const QString& failure,
-                                bool unconfirmed)
-{
-    SetStatus(failure, true);
-    progress_->Fail(failure);
-    // What left may still have been lost in the printer's own buffer.
-    const QString notes =
-        unconfirmed ? failure + u'\n' + Texts::Current().Format(QStringLiteral("PrintSentAtMost"), sent) : failure;
-    Record(printer, requested, sent, Services::PrintOutcome::Failed, notes);
-}
-
-QCoro::Task<> PrintSendViewModel::WatchAsync(PrinterProfile printer, int32_t requested, int32_t formats)
-{
-    if (left_) {
-        RecordLeftJob(printer, requested);
-        co_return;
-    }
-    SetState(SendState::Watching);
-    QPointer<PrintSendViewModel> alive(this);
-    co_await progress_->WatchAsync(printer, formats);
-    if (!alive) co_return;
-    // A page left meanwhile has written the job's line already.
-    if (state_ != SendState::Watching) co_return;
-    SetState(SendState::Idle);
-    RecordProgress(printer, requested, false);
-}
-
-// ---- Checks, sends and the history
+// ---- Fingerprints and counters
 
 // What makes up the bytes of a job, except the clock: the label, the page's job settings and the
 // printer they are compiled for. Two equal fingerprints compile to the same code. The settings
@@ -404,109 +431,6 @@ QCoro::Task<bool> PrintSendViewModel::JobChangedAsync(QString checked)
     co_return !alive || fingerprint != checked || generation != jobSource_.JobGeneration();
 }
 
-QCoro::Task<> PrintSendViewModel::StreamAsync(PrinterProfile printer, Core::PrintJob job, int32_t requested)
-{
-    const Texts& texts = Texts::Current();
-    if (!Core::PrinterLanguages::Find(printer.LanguageId) || !records_.Table()) {
-        SetStatus(texts[QStringLiteral("PrintNothing")], true);
-        co_return;
-    }
-    SetState(SendState::Sending);
-    SetStatus(texts[QString::fromLatin1(SendingKey)], false);
-    StartWatching(printer, requested);
-    auto control = std::make_shared<SendControl>();
-    sending_ = control;
-    progress_->Sending(control);
-
-    const std::shared_ptr<PrintWork::JobPlan> plan =
-        PrintWork::PlanOf(Core::PrinterLanguages::Find(printer.LanguageId), document_, job, jobSource_.StoreFirst(),
-                          *records_.Table(), records_.SelectedIndexes(), settings_.CurrentQuantity(), compile_);
-    const std::optional<QString> storedFormat =
-        jobSource_.LastResult() ? jobSource_.LastResult()->StoredFormat : std::nullopt;
-    const bool storeFirst = jobSource_.StoreFirst();
-    const QString storedPath = jobSource_.StoredPath();
-
-    // The live count is of labels whose bytes left, never more than the final count.
-    auto sentLabels = std::make_shared<PrintWork::SentLabels>();
-    QTimer follow;
-    connect(&follow, &QTimer::timeout, progress_, [progress = progress_, sentLabels] {
-        progress->SentSoFar(static_cast<int32_t>(std::min<int64_t>(sentLabels->Count(), INT32_MAX)));
-    });
-    follow.start(100);
-    QPointer<PrintSendViewModel> alive(this);
-    // Made outside the co_await: a capturing temporary inside it is destroyed twice by this compiler.
-    auto cleared = std::make_shared<bool>(false);
-    QFuture<PrintWork::JobOutcome> work = QtConcurrent::run([plan, control, printer, sentLabels, cleared]() {
-        PrintWork::JobOutcome out;
-        std::unique_ptr<Printing::IPrinterTransport> transport;
-        std::unique_ptr<Printing::IPrinterStream> stream;
-        try {
-            transport = Printing::PrinterTransports::Create(printer);
-            stream = transport->Open(control->Cancel.Token());
-        } catch (...) {
-            out.Failure = std::current_exception();
-            return out;
-        }
-        sentLabels->Follow(stream.get());
-        out = PrintWork::MakeJob(
-            *plan, *control, *sentLabels,
-            PrintWork::PartSink([&stream](const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) {
-                stream->Write(bytes, labelEnds);
-            }));
-        try {
-            // A later part that could not be made still lets the earlier ones print. A cancelled
-            // job ends after its last whole label, and what was written of it leaves.
-            if (out.Cancelled)
-                stream->Abandon();
-            else if (!out.Failure)
-                stream->Finish();
-        } catch (const Printing::PrintException&) {
-            if (!out.Cancelled) out.Failure = std::current_exception();
-        } catch (...) {
-            out.Failure = std::current_exception();
-        }
-        // Sent are the labels whose bytes all left, not those handed to the connection.
-        sentLabels->Follow(nullptr);
-        out.Written = sentLabels->Count();
-        stream.reset();
-        // A printer that takes a cancel command drops what it holds of the job.
-        if (out.Cancelled && out.Written > 0 && Printing::PrinterStatus::CanQuery(printer)) {
-            try {
-                transport->Send(Printing::PrintMonitor::CancelCommand.toLatin1(), {});
-                *cleared = true;
-            } catch (const Printing::PrintException&) {
-                // The count stands; the printer prints what it holds.
-            }
-        }
-        return out;
-    });
-    PrintWork::JobOutcome outcome = co_await work;
-    if (!alive) co_return;
-    follow.stop();
-    sending_.reset();
-    const auto sent = static_cast<int32_t>(std::min<int64_t>(outcome.Written, INT32_MAX));
-    auto [failure, lost] = PrintWork::DescribeFailure(outcome.Failure);
-    SetState(SendState::Idle);
-    reservedStarts_.reset();
-    if (outcome.Cancelled || failure || outcome.Result.Stopped) CountSent(job, sent, plan->Copies);
-    if (outcome.Cancelled) {
-        progress_->SendCancelled(sent, *cleared);
-        SetStatus(texts[QStringLiteral("PrintLiveCancelledHeader")], true);
-        Record(printer, requested, sent, Services::PrintOutcome::Cancelled, QString());
-        co_return;
-    }
-    // A part further on has errors: it and what follows were not sent.
-    if (!failure && outcome.Result.Stopped)
-        failure =
-            StoppedPart(outcome.Result.Warnings, texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested));
-    if (failure) {
-        Failed(printer, requested, sent, *failure, lost || PrintWork::Unconfirmed(outcome.Failure));
-        co_return;
-    }
-    Delivered(printer, job, requested, storedFormat, storeFirst, storedPath);
-    co_await WatchAsync(printer, requested, outcome.Formats);
-}
-
 Core::CounterStarts PrintSendViewModel::CounterStartsNow() const
 {
     Core::CounterStarts starts;
@@ -531,14 +455,19 @@ void PrintSendViewModel::FollowCounterStarts(const Core::PrintJob& job, const Co
     }
 }
 
-QCoro::Task<bool> PrintSendViewModel::ReserveGlobalStartsAsync(PrinterProfile printer)
+QCoro::Task<bool> PrintSendViewModel::ReserveGlobalStartsAsync(PrinterProfile printer, QPointer<SentJob> job)
 {
     const Texts& texts = Texts::Current();
     if (!reserveGlobals_) {
         SetStatus(texts[QStringLiteral("PrintGlobalNoStore")], true);
         co_return false;
     }
-    SetState(SendState::Reserving);
+    // A job's stage keeps the page busy; a file's reservation is the page's own.
+    const bool own = !job;
+    if (job)
+        job->EnterStage(JobStage::Reserving);
+    else
+        SetPageBusy(true);
     SetStatus(texts[QStringLiteral("PrintGlobalReserving")], false);
     QPointer<PrintSendViewModel> alive(this);
     std::optional<Core::CounterStarts> starts;
@@ -555,7 +484,7 @@ QCoro::Task<bool> PrintSendViewModel::ReserveGlobalStartsAsync(PrinterProfile pr
         failure = QString::fromUtf8(e.what());
     }
     if (!alive) co_return false;
-    SetState(SendState::Idle);
+    if (own) SetPageBusy(false);
     if (cancelled) {
         SetStatusText(QString());
         co_return false;
@@ -586,12 +515,13 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
     Services::StorageFile file = co_await pickSaveFile_(name, extension);
     if (!alive || !file) co_return;
     if (plan && plan->Language) {
-        SetState(SendState::Saving);
+        SetPageBusy(true);
         auto control = std::make_shared<SendControl>();
-        sending_ = control;
+        making_ = control;
         struct Made {
             PrintWork::JobOutcome Outcome;
             QByteArray Bytes;
+            std::optional<int32_t> Refused;  // the row of the record whose errors stopped the job
         };
         // Handed back shared: the answer of a future is copied, and the bytes may be many megabytes.
         QFuture<std::shared_ptr<Made>> work = QtConcurrent::run([plan, control] {
@@ -599,20 +529,24 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
             PrintWork::SentLabels unused;
             made->Outcome = PrintWork::MakeJob(*plan, *control, unused,
                                                [&made](const QByteArray& part) { made->Bytes.append(part); });
+            if (made->Outcome.Result.Stopped) {
+                // Nothing is saved: the bytes go, and the record that stopped the job is named.
+                made->Bytes = QByteArray();
+                made->Refused = PrintWork::FirstRefusedRow(*plan, made->Outcome.Result.Records);
+            }
             return made;
         });
         const std::shared_ptr<Made> made = co_await work;
         work = QFuture<std::shared_ptr<Made>>();
         if (!alive) co_return;
-        sending_.reset();
-        SetState(SendState::Idle);
+        making_.reset();
+        SetPageBusy(false);
         // As a send ends: the failure described, or the part that stopped it with its warnings.
         std::optional<QString> failure = PrintWork::DescribeFailure(made->Outcome.Failure).first;
         if (!failure && made->Outcome.Result.Stopped) {
-            const int32_t requested = Core::JobCompiler::PrintedLabels(document_, job);
-            const auto written = static_cast<int32_t>(std::min<int64_t>(made->Outcome.Written, INT32_MAX));
+            const int64_t row = made->Refused ? *made->Refused : made->Outcome.Result.Records;
             failure = StoppedPart(made->Outcome.Result.Warnings,
-                                  Texts::Current().Format(QStringLiteral("PrintFileStoppedPart"), written, requested));
+                                  Texts::Current().Format(QStringLiteral("PrintFileStoppedPart"), row + 1));
         }
         if (!failure && made->Outcome.Cancelled) co_return;
         if (failure) {
@@ -623,7 +557,7 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
     }
     // Tens of megabytes are written and let go off the window's thread.
     const qsizetype size = bytes.size();
-    SetState(SendState::Saving);
+    SetPageBusy(true);
     QFuture<std::optional<QString>> writing =
         QtConcurrent::run([file, bytes = std::move(bytes)]() -> std::optional<QString> {
             try {
@@ -635,7 +569,7 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
         });
     const std::optional<QString> unwritten = co_await writing;
     if (!alive) co_return;
-    SetState(SendState::Idle);
+    SetPageBusy(false);
     if (unwritten) {
         SetStatus(*unwritten, true);
         co_return;
@@ -670,9 +604,7 @@ QCoro::Task<> PrintSendViewModel::StoreFormatAsync()
     const QString format = *jobSource_.LastResult()->StoredFormat;
     const QString storedPath = jobSource_.StoredPath();
     const Texts& texts = Texts::Current();
-    // Beside a job still followed the state stays with that job, whose history line is still owed.
-    const bool besideWatch = state_ == SendState::Watching;
-    if (!besideWatch) SetState(SendState::Sending);
+    SetPageBusy(true);
     SetStatus(texts[QString::fromLatin1(SendingKey)], false);
     const std::optional<QString> failure = co_await PrintWork::SendAsync(printer, format.toUtf8());
     if (!alive) co_return;
@@ -683,74 +615,13 @@ QCoro::Task<> PrintSendViewModel::StoreFormatAsync()
     } else {
         SetStatus(*failure, true);
     }
-    if (!besideWatch) SetState(SendState::Idle);
+    SetPageBusy(false);
 }
 
 QString PrintSendViewModel::StoppedPart(const std::vector<Core::PrintWarning>& warnings, const QString& text)
 {
     jobSource_.ShowWarnings(warnings);
     return text;
-}
-
-bool PrintSendViewModel::IsSendingJob() const
-{
-    return progress_->IsOpen() && progress_->Phase() == PrintPhase::Sending;
-}
-
-void PrintSendViewModel::Leave()
-{
-    left_ = true;
-    // Its clock keeps running, so the history gets the job's real time.
-    if (IsSendingJob()) return;
-    const bool live = progress_->Abandon();
-    if (live && state_ == SendState::Watching) {
-        SetState(SendState::Idle);
-        RecordProgress(*watchedPrinter_, watchedRequested_, true);
-    }
-}
-
-void PrintSendViewModel::RecordLeftJob(const PrinterProfile& printer, int32_t requested)
-{
-    // Nobody watches a left page: the job is recorded as sent, with the time its sending took.
-    progress_->Abandon();
-    Record(printer, requested, std::nullopt, Services::PrintOutcome::Sent, QString());
-}
-
-void PrintSendViewModel::RecordProgress(const PrinterProfile& printer, int32_t requested, bool interrupted)
-{
-    using Services::PrintOutcome;
-    PrintOutcome outcome = PrintOutcome::Sent;
-    if (interrupted)
-        outcome = PrintOutcome::Interrupted;
-    else if (progress_->Phase() == PrintPhase::Done)
-        outcome = PrintOutcome::Completed;
-    else if (progress_->Phase() == PrintPhase::Lost)
-        outcome = PrintOutcome::NoAnswer;
-    else if (progress_->Phase() == PrintPhase::Cancelled)
-        outcome = PrintOutcome::Cancelled;
-    const std::optional<int32_t> printed =
-        progress_->Tracking() ? std::optional<int32_t>(progress_->Printed()) : std::nullopt;
-    Record(printer, requested, printed, outcome, progress_->ProblemsSeen().join(QStringLiteral(" · ")));
-}
-
-void PrintSendViewModel::Record(const PrinterProfile& printer, int32_t requested, std::optional<int32_t> printed,
-                                Services::PrintOutcome outcome, const QString& notes)
-{
-    Services::PrintHistoryEntry entry;
-    entry.When = jobSource_.Now();
-    entry.User = userName_ ? userName_() : Services::PrintHistory::CurrentUser();
-    entry.Label = document_.Name.value_or(QString());
-    entry.Printer = printer.Name;
-    entry.Language = printer.LanguageId.toUpper();
-    entry.Requested = requested;
-    entry.Printed = printed;
-    entry.Outcome = outcome;
-    entry.Notes = notes;
-    entry.Data = watchedData_;
-    // Tenths with halves to even.
-    const double tenths = static_cast<double>(progress_->Elapsed().count()) / 100.0;
-    entry.Seconds = std::nearbyint(tenths) / 10.0;
-    Services::PrintHistory::Add(entry);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

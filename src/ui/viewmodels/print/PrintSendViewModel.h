@@ -10,7 +10,10 @@
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/print/PrintPartLinks.h"
+#include "ui/viewmodels/print/SentJob.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
+
+#include <QPointer>
 
 #include <QString>
 
@@ -23,8 +26,11 @@
 namespace TarelBarcode::UI::ViewModels {
 
 // The print page's way out: the checks before a job goes, the reservation of global counters,
-// the send in one go or part by part, the save to a file, and the watch of the printer after.
-// Every send path takes the same steps: check, reserve, send, watch.
+// the save to a file, and the start of a sent job. From the press that starts it, a job is its
+// own object (SentJob), announced by JobStarted so that the window can own it; the page drives
+// its check, reservation and preparation, then hands it copies of all it needs, and the job
+// sends, watches and records on its own. Every send takes the same steps: check, reserve,
+// prepare, send, watch.
 class PrintSendViewModel : public ObservableObject {
     Q_OBJECT
 public:
@@ -47,20 +53,19 @@ public:
     bool StatusIsError() const { return statusIsError_; }
     bool IsBusy() const;
     bool HasPrinted() const { return hasPrinted_; }
-    // The live view of a sent job, kept for the page's life.
-    PrintProgressViewModel* Progress() const { return progress_; }
+    // The job the page shows: the last it started, or one given by ShowJob; none before. "Job"
+    // is announced when it changes or goes.
+    SentJob* Job() const { return job_; }
+    // Its live view, or none.
+    PrintProgressViewModel* Progress() const { return job_ ? &job_->Progress() : nullptr; }
+    // A page opened again over a job that still runs shows it (and waits for it).
+    void ShowJob(SentJob* job);
     // The starts reserved for the job's global counters; none until a print reserves them.
     const std::optional<Core::CounterStarts>& ReservedStarts() const { return reservedStarts_; }
 
     QCoro::Task<> PrintAsync();
     QCoro::Task<> StoreFormatAsync();
-    // The page is being left: a job still followed is written to the history as interrupted; a
-    // job still being sent goes on, open in its progress view, and is recorded when it ends.
-    void Leave();
-    // The page is shown again after Leave while its job was still being sent.
-    void Return() { left_ = false; }
-    bool IsSendingJob() const;
-    // The page goes: a job still being made stops; the worker holds only its own copies.
+    // The page goes: a file still being made stops; a sent job is its owner's.
     void StopJob();
 
     AsyncCommand* PrintCommand();
@@ -77,58 +82,50 @@ signals:
     void IsBusyChanged();
     void StatusChanged();
     void StatusIsErrorChanged();
-    // After a job was sent or saved to a file.
+    // After a job was sent or saved to a file: the labels that used their numbers.
     void JobPrinted(const Core::PrintJob& job);
+    // A job was started at a press; it is a child of the page until someone takes it.
+    void JobStarted(SentJob* job);
+    void JobChanged();
 
 private:
-    // Where the send's print stands. Only Idle and Watching leave the page free; Watching lasts
-    // from a good send until the job's line is written to the history.
-    enum class SendState {
-        Idle,
-        Checking,  // the printer is asked for its state
-        Reserving,  // the global counters' starts are reserved
-        Sending,  // the job, or a stored format, goes to the printer
-        Saving,  // the job is made and written to a file
-        Watching,  // the printer is followed after the job went
-    };
     // What the checks let go: the job as made then, and what its bytes were made of.
     struct CheckedJob {
         Printing::PrinterProfile Printer;
         Core::PrintJob Job;
         QString Fingerprint;
         bool Waited = false;  // a wait came after the job was made: it is made again before it goes
+        int32_t Labels = 0;
+        // The printer's state is asked, and what was confirmed before, should it be not ready.
+        bool AskPrinter = false;
+        int Errors = 0;
+        bool ErrorsWere = false, LargeWas = false;
     };
     void SetStatusIsError(bool value) { SetProperty(statusIsError_, value, &PrintSendViewModel::StatusIsErrorChanged); }
-    // Announces IsBusy and the print commands when the page goes from free to busy or back.
-    void SetState(SendState state);
+    // Work of the page's own (a save, a stored format, a reservation for a file) keeps it busy.
+    void SetPageBusy(bool busy);
+    void NotifyBusy();
 
     // The steps of a print.
-    // Prompts, records, bytes, errors, size and the printer's state; none when the job may not go.
+    // Prompts, records, bytes, errors and size; none when the job may not go.
     QCoro::Task<std::optional<CheckedJob>> CheckAsync();
+    // The printer's state, asked when it can tell it; false when the job may not go.
+    QCoro::Task<bool> CheckPrinterAsync(CheckedJob& checked, QPointer<SentJob> job);
     // The global counters' starts, when the label has any; false when the job may not go.
-    QCoro::Task<bool> ReserveAsync(CheckedJob& checked);
-    // Sends the compiled bytes in one go.
-    QCoro::Task<> SendWholeAsync(Printing::PrinterProfile printer, Core::PrintJob job);
-    // Makes and sends a large job part by part on a worker; the page stays free and the progress follows.
-    QCoro::Task<> StreamAsync(Printing::PrinterProfile printer, Core::PrintJob job, int32_t requested);
+    QCoro::Task<bool> ReserveAsync(CheckedJob& checked, QPointer<SentJob> job);
+    // A new job for the press, announced; the one before is let go when the page owns it.
+    SentJob* StartJob(const Printing::PrinterProfile& printer, int32_t requested);
+    // What the job goes with, copied from the page; none when there is nothing to send.
+    std::optional<JobOrder> OrderOf(const Printing::PrinterProfile& printer, Core::PrintJob job);
+    // The page follows how the send of its job ended.
+    void Sent(const Printing::PrinterProfile& printer, const JobSent& sent, const Core::CounterStarts& before,
+              int32_t requested);
     QCoro::Task<> SaveToFileAsync(Printing::PrinterProfile printer, Core::PrintJob job);
     // A job made part by part stopped at a part with errors: the list shows that part's warnings,
     // and the text says so.
     QString StoppedPart(const std::vector<Core::PrintWarning>& warnings, const QString& text);
-    // The job's progress opens and the history will name its printer, count and data.
-    void StartWatching(const Printing::PrinterProfile& printer, int32_t requested);
-    // Every label went: the stored format is remembered, the counters follow, the page resets.
-    void Delivered(const Printing::PrinterProfile& printer, const Core::PrintJob& job, int32_t requested,
-                   const std::optional<QString>& storedFormat, bool storeFirst, const QString& storedPath);
-    // The labels that went of a job that broke off used their numbers: the next job goes on after them.
-    void CountSent(const Core::PrintJob& job, int32_t sent, int64_t copies);
     // The job's labels used their numbers: the host advances its counters and the prompts follow.
     void AnnouncePrinted(const Core::PrintJob& job);
-    // Unconfirmed: the printer never showed it read the labels counted as sent.
-    void Failed(const Printing::PrinterProfile& printer, int32_t requested, int32_t sent, const QString& failure,
-                bool unconfirmed);
-    // Follows the printer after a job went, then writes the history; a left page records it at once.
-    QCoro::Task<> WatchAsync(Printing::PrinterProfile printer, int32_t requested, int32_t formats);
     // The job changed under a wait: nothing goes, the reserved numbers are dropped.
     void StopChanged();
 
@@ -140,12 +137,9 @@ private:
     // After the host advanced remembered counters: their prompts follow, so the next job can't repeat numbers.
     Core::CounterStarts CounterStartsNow() const;
     void FollowCounterStarts(const Core::PrintJob& job, const Core::CounterStarts& before);
-    QCoro::Task<bool> ReserveGlobalStartsAsync(Printing::PrinterProfile printer);
-    void RecordProgress(const Printing::PrinterProfile& printer, int32_t requested, bool interrupted);
-    // A job sent while the page was away from the screen.
-    void RecordLeftJob(const Printing::PrinterProfile& printer, int32_t requested);
-    void Record(const Printing::PrinterProfile& printer, int32_t requested, std::optional<int32_t> printed,
-                Services::PrintOutcome outcome, const QString& notes);
+    QCoro::Task<bool> ReserveGlobalStartsAsync(Printing::PrinterProfile printer, QPointer<SentJob> job);
+    // The history's line of a job started now.
+    JobLine LineNow() const;
 
     IPrintJobSource& jobSource_;
     const IPrintChoices& settings_;
@@ -158,18 +152,14 @@ private:
     ReserveGlobalsHook reserveGlobals_;
 
     QString status_;
-    SendState state_ = SendState::Idle;
     bool statusIsError_ = false;
-    PrintProgressViewModel* progress_ = nullptr;
-    std::shared_ptr<SendControl> sending_;  // the job on its way, cancelled when the page goes
-    // Beside the state: what the user confirmed of the job as it stands.
+    int pageBusy_ = 0;
+    QPointer<SentJob> job_;
+    std::shared_ptr<SendControl> making_;  // a file being made, cancelled when the page goes
+    // What the user confirmed of the job as it stands.
     bool errorsConfirmed_ = false, largeConfirmed_ = false, notReadyAcknowledged_ = false;
     std::optional<Core::CounterStarts> reservedStarts_;
     bool hasPrinted_ = false;
-    std::optional<Printing::PrinterProfile> watchedPrinter_;
-    int32_t watchedRequested_ = 0;
-    bool left_ = false;  // Leave came and no Return since
-    QString watchedData_;
 
     AsyncCommand *print_ = nullptr, *storeFormat_ = nullptr;
 };

@@ -417,7 +417,6 @@ void PrintViewModel::ResetAfterPrint()
 void PrintViewModel::Leave()
 {
     records_->StopReload();
-    send_->Leave();
 }
 
 // ---- Warnings

@@ -118,10 +118,8 @@ public:
     void ResetAfterPrint() override;
 
     void ShowObject(const Core::PrintWarning* warning);
-    // The page is being left: a pending reload is dropped, and the send records or keeps its job.
+    // The page is being left: a pending reload is dropped. A job it started is its owner's.
     void Leave();
-    // The page is shown again after Leave while its job was still being sent.
-    void Return() { send_->Return(); }
 
     Command* ShowObjectCommand();  // parameter: the row of the warning in Warnings
 

@@ -11,10 +11,12 @@
 #include <QTime>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -80,7 +82,7 @@ PrintProgressViewModel::~PrintProgressViewModel()
 bool PrintProgressViewModel::IsIndeterminate() const
 {
     // A send that counts its labels as they go out shows how far it is.
-    return phase_ == PrintPhase::Sending && !sendControl_;
+    return phase_ == PrintPhase::Sending && (!sendControl_ || ahead_);
 }
 
 bool PrintProgressViewModel::ShowSpinner() const
@@ -141,13 +143,13 @@ bool PrintProgressViewModel::CanResume() const
 bool PrintProgressViewModel::CanCancel() const
 {
     if (sendControl_) return phase_ == PrintPhase::Sending && !sendControl_->Cancel.IsCancellationRequested();
-    return tracking_
+    return tracking_ && !cancelling_
         && (phase_ == PrintPhase::Printing || phase_ == PrintPhase::Paused || phase_ == PrintPhase::Stopped);
 }
 
 bool PrintProgressViewModel::CanClose() const
 {
-    return !CanCancel() && phase_ != PrintPhase::Sending;
+    return !CanCancel() && !cancelling_ && phase_ != PrintPhase::Sending;
 }
 
 steady_clock::time_point PrintProgressViewModel::Now() const
@@ -235,6 +237,10 @@ void PrintProgressViewModel::Start(const Printing::PrinterProfile& profile, int3
     }
     SetTracking(false);
     printed_ = 0;
+    ahead_ = false;
+    cancelling_ = false;
+    heldReport_.reset();
+    SetProperty(countNote_, QString(), &PrintProgressViewModel::CountNoteChanged);
     lastProblems_.clear();
     firstPrinted_.reset();
     problemsSeen_.clear();
@@ -287,10 +293,17 @@ QCoro::Task<> PrintProgressViewModel::WatchAsync(Printing::PrinterProfile profil
     const Core::CancellationToken token = followUp_->Token();
     const uint64_t generation = generation_;
     QFuture<void> run = monitor_->RunAsync(Reporter(generation), token);
+    QPointer<PrintProgressViewModel> self(this);
     try {
         co_await run;
     } catch (const Core::OperationCanceledException&) {
         // Stopped from here: the job's view already says how it ended.
+    }
+    // A cancel on its way when the follow-up ended decides how the job ends.
+    if (self && cancelling_) {
+        QTimer tick;
+        tick.start(20);
+        while (self && self->cancelling_) co_await qCoro(&tick, &QTimer::timeout);
     }
 }
 
@@ -313,6 +326,27 @@ std::function<void(const PrintProgress&)> PrintProgressViewModel::Reporter(uint6
     };
 }
 
+void PrintProgressViewModel::Ahead(const QString& header)
+{
+    ahead_ = true;
+    SetProperty(header_, header, &PrintProgressViewModel::HeaderChanged);
+    SetProperty(subText_, QString(), &PrintProgressViewModel::SubTextChanged);
+    NotifyCommands();
+}
+
+void PrintProgressViewModel::Going()
+{
+    ahead_ = false;
+    // A cancel that came meanwhile keeps its header until the send has stopped.
+    if (!sendControl_ || !sendControl_->Cancel.IsCancellationRequested()) {
+        SetProperty(header_, SendHeld() ? Text("PrintLivePausedHeader") : Text("PrintLiveSending"),
+                    &PrintProgressViewModel::HeaderChanged);
+        SetProperty(subText_, SendHeld() ? Text("PrintLiveHeldSub") : Text("PrintLiveSendingSub"),
+                    &PrintProgressViewModel::SubTextChanged);
+    }
+    NotifyCommands();
+}
+
 void PrintProgressViewModel::Sending(std::shared_ptr<SendControl> control)
 {
     sendControl_ = std::move(control);
@@ -327,30 +361,41 @@ void PrintProgressViewModel::SentSoFar(int32_t labels)
     SetPercent(static_cast<double>(printed_) * 100.0 / static_cast<double>(total_));
 }
 
-void PrintProgressViewModel::SendCancelled(int32_t sent, bool cleared)
+void PrintProgressViewModel::SendCancelled(int32_t sent, bool cleared, const QString& note)
 {
     sendControl_.reset();
+    ahead_ = false;
     Stop();
     printed_ = std::clamp(sent, 0, total_);
+    SetProperty(countNote_, note, &PrintProgressViewModel::CountNoteChanged);
     SetProperty(header_, Text("PrintLiveCancelledHeader"), &PrintProgressViewModel::HeaderChanged);
     SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
     SetProperty(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_),
                 &PrintProgressViewModel::SubTextChanged);
-    SetAlert(Text("PrintLiveCancelled"), cleared ? Text("PrintLiveCancelledText") : QString());
+    QString alert = cleared ? Text("PrintLiveCancelledText") : QString();
+    if (!note.isEmpty()) alert = alert.isEmpty() ? note : alert + u'\n' + note;
+    SetAlert(Text("PrintLiveCancelled"), alert);
     AddLog(Format("PrintLiveLogCancel", printed_));
+    if (!note.isEmpty()) AddLog(note);
     SetPhase(PrintPhase::Cancelled);
     NotifyCommands();
 }
 
-void PrintProgressViewModel::Fail(const QString& detail)
+void PrintProgressViewModel::Fail(const QString& detail, int32_t sent, const QString& note)
 {
     sendControl_.reset();
+    ahead_ = false;
     Stop();
+    printed_ = std::clamp(sent, 0, total_);
+    SetProperty(countNote_, note, &PrintProgressViewModel::CountNoteChanged);
     SetProperty(header_, Text("PrintLiveFailedHeader"), &PrintProgressViewModel::HeaderChanged);
-    SetProperty(bigText_, Text("PrintLiveFailed"), &PrintProgressViewModel::BigTextChanged);
-    SetProperty(subText_, QString(), &PrintProgressViewModel::SubTextChanged);
-    SetAlert(Text("PrintLiveFailed"), detail);
+    // The same count as the history's: the labels that reached the printer whole.
+    SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
+    SetProperty(subText_, note, &PrintProgressViewModel::SubTextChanged);
+    SetPercent(static_cast<double>(printed_) * 100.0 / static_cast<double>(total_));
+    SetAlert(Text("PrintLiveFailed"), note.isEmpty() ? detail : detail + u'\n' + note);
     AddLog(detail);
+    if (!note.isEmpty()) AddLog(note);
     SetPhase(PrintPhase::Failed);
 }
 
@@ -366,6 +411,11 @@ bool PrintProgressViewModel::Abandon()
 void PrintProgressViewModel::Apply(const PrintProgress& report)
 {
     if (phase_ == PrintPhase::Done || phase_ == PrintPhase::Cancelled) return;
+    // A cancel on its way decides how the job ends; should it fail, this report still counts.
+    if (cancelling_) {
+        heldReport_ = report;
+        return;
+    }
     if (report.Printed > 0 && !firstPrinted_) firstPrinted_ = Elapsed();
     printed_ = report.Printed;
     Show(printed_);
@@ -547,18 +597,39 @@ QCoro::Task<> PrintProgressViewModel::ResumeAsync()
 QCoro::Task<> PrintProgressViewModel::CancelAsync()
 {
     if (sendControl_) {
-        // The page ends the view with SendCancelled once the part on its way is out.
-        if (CanCancel()) sendControl_->Cancel.Cancel();
+        // The job ends the view with SendCancelled once its link has ended; until then it stops.
+        const bool cancel = CanCancel();
+        if (cancel) sendControl_->Cancel.Cancel();
         sendControl_->Held = false;
+        if (cancel) {
+            SetProperty(header_, Text("PrintLiveStopping"), &PrintProgressViewModel::HeaderChanged);
+            SetProperty(subText_, Text("PrintLiveStoppingSub"), &PrintProgressViewModel::SubTextChanged);
+            SetAlert({}, {});
+        }
+        NotifyCommands();
+        if (cancel) emit CancelRequested();
+        co_return;
+    }
+    if (!monitor_ || !CanCancel() || cancelling_) co_return;
+    QPointer<PrintProgressViewModel> self(this);
+    cancelling_ = true;
+    NotifyCommands();
+    QCoro::Task<bool> send = Safely(Sender(monitor_, PrintMonitor::CancelCommand));
+    const bool sent = co_await send;
+    if (!self) co_return;
+    cancelling_ = false;
+    std::optional<PrintProgress> held = std::exchange(heldReport_, std::nullopt);
+    if (!sent) {
+        // The printer goes on: what the follow-up said meanwhile stands.
+        if (held) Apply(*held);
         NotifyCommands();
         co_return;
     }
-    if (!monitor_) co_return;
-    QPointer<PrintProgressViewModel> self(this);
-    QCoro::Task<bool> send = Safely(Sender(monitor_, PrintMonitor::CancelCommand));
-    const bool sent = co_await send;
-    // A job that ended while the command was on its way keeps the end it reached.
-    if (!sent || !self || !CanCancel()) co_return;
+    // Done meanwhile: the job keeps the end it reached.
+    if (held && held->Done) {
+        Apply(*held);
+        co_return;
+    }
     Stop();
     SetProperty(header_, Text("PrintLiveCancelledHeader"), &PrintProgressViewModel::HeaderChanged);
     SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);

@@ -33,10 +33,10 @@ struct SendControl {
 // Where a sent job stands, as the live progress view shows it.
 TAREL_ENUM(PrintPhase, Sending, Printing, Paused, Stopped, Done, Sent, Lost, Cancelled, Failed)
 
-// The live view of a job the print page has just sent: what the printer is doing, how many labels
-// are out, the times, the problems met and the pause, resume, cancel and close commands.
-// The print page owns one and reuses it for every job: Start just before the bytes go out, then
-// WatchAsync after a good send or Fail after a failed one, and Abandon when the page is left.
+// The live view of a job: what the printer is doing, how many labels are out, the times, the
+// problems met and the pause, resume, cancel and close commands. Its job owns one: Start at the
+// press that starts the job, Ahead for each step before the bytes go, Going as they go, then
+// WatchAsync after a good send or Fail after a failed one.
 // A ZPL printer on a network or serial link is followed through a PrintMonitor; any other printer
 // is only shown as sent. Lives on the UI thread; the monitor's reports are applied there.
 class PrintProgressViewModel : public ObservableObject {
@@ -69,6 +69,9 @@ public:
     const QString& ElapsedText() const { return elapsedText_; }
     const QString& EtaText() const { return etaText_; }
     const QString& SpeedText() const { return speedText_; }
+    // The count's own caveat where there is one: that at most so many labels reached the printer.
+    // The history's line says the same.
+    const QString& CountNote() const { return countNote_; }
     // One line per event, never trimmed; LogChanged follows every line and the clear of each
     // Start, LogAppended carries the new line.
     const QStringList& Log() const { return log_; }
@@ -97,21 +100,28 @@ public:
 
     // Opens the view for a new job of that many labels (at least 1); resets everything.
     void Start(const Printing::PrinterProfile& profile, int32_t labels);
+    // A step before the bytes go, named by its header; the job can be cancelled meanwhile.
+    void Ahead(const QString& header);
+    // The bytes go.
+    void Going();
     // The job is made and sent part by part under that control: pause, resume and cancel act on it
     // until WatchAsync, Fail or SendCancelled.
     void Sending(std::shared_ptr<SendControl> control);
     // Labels handed to the printer so far, while sending.
     void SentSoFar(int32_t labels);
     // The send stopped on Cancel with that many labels handed to the printer; cleared when the
-    // printer was told to drop what it still held.
-    void SendCancelled(int32_t sent, bool cleared = false);
+    // printer was told to drop what it still held. The note qualifies the count.
+    void SendCancelled(int32_t sent, bool cleared = false, const QString& note = {});
     // The job was sent; formats is the number of label formats in its bytes. Ends when the job's
     // follow-up ends; a follow-up stopped by the view model ends it quietly.
     QCoro::Task<> WatchAsync(Printing::PrinterProfile profile, int32_t formats);
-    // The send failed; the detail is the failure's text.
-    void Fail(const QString& detail);
-    // The page is being left: true when a followed job was still printing, paused or stopped.
+    // The send failed; the detail is the failure's text, sent the labels that reached the
+    // printer whole and the note what qualifies that count.
+    void Fail(const QString& detail, int32_t sent = 0, const QString& note = {});
+    // Stops following the job: true when a followed job was still printing, paused or stopped.
     bool Abandon();
+    // A cancel of a followed job whose command is still on its way.
+    bool IsCancelling() const { return cancelling_; }
     // One report of the monitor, on the UI thread.
     void Apply(const Printing::PrintProgress& report);
     void Show(int32_t printed);
@@ -141,6 +151,7 @@ signals:
     void CanCloseChanged();
     void CanPauseChanged();
     void CanResumeChanged();
+    void CountNoteChanged();
     void ElapsedTextChanged();
     void EtaTextChanged();
     void HasAlertChanged();
@@ -162,6 +173,8 @@ signals:
     void SubtitleChanged();
     void TrackingChanged();
     void LogAppended(const QString& line);
+    // Cancel was pressed while the job was being made or sent; it ends the send.
+    void CancelRequested();
 
 private:
     void SetAlert(const QString& title, const QString& text);
@@ -186,6 +199,10 @@ private:
     QString elapsedText_ = QStringLiteral("0:00");
     QString etaText_ = QStringLiteral("\u2014");
     QString speedText_ = QStringLiteral("\u2014");
+    QString countNote_;
+    bool ahead_ = false;  // a step before the bytes go
+    bool cancelling_ = false;
+    std::optional<Printing::PrintProgress> heldReport_;  // the follow-up's last, come while cancelling
     QStringList log_;
 
     int32_t printed_ = 0;

@@ -2,6 +2,7 @@
 
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/print/SentJob.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
@@ -28,7 +29,8 @@ void LiveJobStrip::Follow()
     // The old job's bindings go with its widgets, before its progress can go.
     delete content_;
     content_ = nullptr;
-    ViewModels::PrintProgressViewModel* job = printing_.LiveJob();
+    ViewModels::SentJob* sent = printing_.LiveJob();
+    ViewModels::PrintProgressViewModel* job = sent ? &sent->Progress() : nullptr;
     // Shown only inside its bar: a widget without a parent would open as a window of its own.
     if (!job)
         hide();
@@ -42,14 +44,29 @@ void LiveJobStrip::Follow()
     auto* count = Bind::Label(new QLabel, TAREL_GET(*job, BigText));
     count->setObjectName(QStringLiteral("LiveJobCount"));
     Styles::SetStyleClasses(count, QStringLiteral("strong"));
+    // The count's caveat, as the panel and the history give it.
+    auto* note = Bind::Label(new QLabel, TAREL_GET(*job, CountNote));
+    note->setObjectName(QStringLiteral("LiveJobNote"));
+    note->setWordWrap(true);
+    Bind::Follow(
+        note, *job, [note, job] { note->setVisible(!job->CountNote().isEmpty()); },
+        &ViewModels::PrintProgressViewModel::CountNoteChanged);
     auto* cancel = new QPushButton;
     cancel->setObjectName(QStringLiteral("LiveJobCancel"));
     cancel->setAutoDefault(false);
     Bind::Text(cancel, QStringLiteral("PrintLiveCancel"));
     Bind::Command(cancel, job->CancelCommand());
+    // Once the job has ended its figure stays until it is closed here.
+    auto* close = new QPushButton;
+    close->setObjectName(QStringLiteral("LiveJobClose"));
+    close->setAutoDefault(false);
+    Bind::Text(close, QStringLiteral("PrintLiveClose"));
+    Bind::Command(close, job->CloseCommand());
     row->addWidget(header);
     row->addWidget(count);
+    row->addWidget(note, 1);
     row->addWidget(cancel);
+    row->addWidget(close);
     layout()->addWidget(content_);
 }
 

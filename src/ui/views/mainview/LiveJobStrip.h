@@ -8,8 +8,8 @@ class PrintingViewModel;
 
 namespace TarelBarcode::UI::Views {
 
-// The job a left print page is still sending: where it stands and its cancel, shown while there
-// is one, wherever the user went.
+// The window's job that no page shows: where it stands, its figure with its caveat, its cancel
+// and, once it has ended, its close; shown while there is one, wherever the user went.
 class LiveJobStrip : public QFrame {
     Q_OBJECT
 public:

@@ -119,6 +119,7 @@ PrintView::PrintView(QWidget* parent) : QWidget(parent)
 PrintView::~PrintView()
 {
     QObject::disconnect(destroyedHook_);
+    QObject::disconnect(jobHook_);
 }
 
 void PrintView::SetContext(PrintViewModel* model)
@@ -130,6 +131,7 @@ void PrintView::SetContext(PrintViewModel* model)
     destroyedHook_ = connect(model, &QObject::destroyed, this, [this] { Release(); });
     BuildPage(*model);
     FollowProgress();
+    jobHook_ = connect(&model->Send(), &ViewModels::PrintSendViewModel::JobChanged, this, [this] { FollowProgress(); });
     // The page's Print key holds wherever the focus is on the page; the window takes its own
     // Print key off while the page shows.
     printKeys_ = model->Send().PrintCommand()->Action();
@@ -175,6 +177,7 @@ void PrintView::Release()
 {
     // Every binding lives in the page: deleting it lets go of the view model at once.
     QObject::disconnect(destroyedHook_);
+    QObject::disconnect(jobHook_);
     if (printKeys_) removeAction(printKeys_);
     printKeys_ = nullptr;
     delete progress_;
@@ -368,7 +371,9 @@ void PrintView::ApplyPaneHeights()
 void PrintView::FollowProgress()
 {
     // The live panel lies over the whole page, following its size by itself, and shows itself
-    // while the job's progress is open.
+    // while the job's progress is open. It follows the page's job of the moment.
+    delete progress_;
+    progress_ = nullptr;
     if (!model_ || !model_->Send().Progress()) return;
     progress_ = new PrintProgressView(*model_->Send().Progress(), this);
     progress_->setObjectName(QStringLiteral("PrintProgress"));

@@ -65,6 +65,7 @@ private:
     QVBoxLayout* root_ = nullptr;
     QWidget* page_ = nullptr;
     QWidget* progress_ = nullptr;
+    QMetaObject::Connection jobHook_;
 
     // Elements of the current page; valid while page_ is.
     QGridLayout* grid_ = nullptr;

@@ -7,6 +7,7 @@
 #include "support/LoopbackPrinter.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/print/SentJob.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -488,37 +489,42 @@ TEST_F(DataBoundPrintTest, LeavingAPageOfManyRecordsGivesItsMemoryBack)
         << "before " << before << " MiB, open " << open << " MiB, after leaving " << after << " MiB";
 }
 
-// A job still being sent when the page is left goes on in sight: the host shows its progress
-// with a cancel, the page comes back with it, and its history row has the time it really took.
+// A job still being sent when the page is left goes on in sight: the host shows it with its cancel,
+// the page is let go, a new page shows the job again, and its history row has the time it really
+// took. Once it has ended its figure stays in sight until it is closed.
 TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUserGoes)
 {
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled from the status line" : "sent to its end");
         UI::Services::PrintHistory::Clear();
-        UI::ViewModels::PrintViewModel* page = OpenPage();
-        ASSERT_NE(page, nullptr);
+        QPointer<UI::ViewModels::PrintViewModel> page = OpenPage();
+        ASSERT_TRUE(page);
         page->Records().SelectRecordsCommand()->Execute(true);
         Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
-        UI::ViewModels::PrintProgressViewModel* progress = page->Send().Progress();
         UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+        QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+        ASSERT_TRUE(job);
+        UI::ViewModels::PrintProgressViewModel* progress = &job->Progress();
         ASSERT_EQ(progress->Phase(), UI::ViewModels::PrintPhase::Sending);
         Wait(progress->PauseAsync());  // the job waits where it is, as a slow printer keeps it
 
         backstage.CloseBackstage();
         EXPECT_EQ(printing.PrintPage(), nullptr);
-        ASSERT_EQ(printing.LiveJob(), progress) << "the job is in sight outside the page";
+        ASSERT_EQ(printing.LiveJob(), job) << "the job is in sight outside the page";
         EXPECT_TRUE(progress->IsOpen());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(page.isNull()) << "the page goes once its job has all it needs";
         Wait(printing.PrintAsync());
-        EXPECT_EQ(printing.PrintPage(), page) << "back on the page, its job's progress shows there";
+        ASSERT_NE(printing.PrintPage(), nullptr);
+        EXPECT_EQ(printing.PrintPage()->Send().Job(), job) << "back on a page, the job's progress shows there";
         EXPECT_EQ(printing.LiveJob(), nullptr);
-        EXPECT_TRUE(progress->IsOpen());
+        EXPECT_FALSE(printing.PrintPage()->Send().PrintCommand()->CanExecute());
         backstage.CloseBackstage();
-        ASSERT_EQ(printing.LiveJob(), progress);
+        ASSERT_EQ(printing.LiveJob(), job);
 
         QElapsedTimer away;
         away.start();
         while (away.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QPointer<UI::ViewModels::PrintViewModel> left(page);
         if (cancel) {
             ASSERT_TRUE(progress->CancelCommand()->CanExecute());
             Wait(progress->CancelCommand()->ExecuteAsync());
@@ -527,22 +533,73 @@ TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUse
         }
         QElapsedTimer waited;
         waited.start();
-        while (printing.LiveJob() && waited.elapsed() < 20000)
+        while (job && !job->HasEnded() && waited.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(printing.LiveJob(), nullptr);
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(job->HasEnded());
         const auto history = UI::Services::PrintHistory::Load();
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].Outcome,
                   cancel ? UI::Services::PrintOutcome::Cancelled : UI::Services::PrintOutcome::Sent);
         EXPECT_GE(history[0].Seconds, 1.5) << "the time the job took, not the time until the page was left";
-        if (!cancel) EXPECT_TRUE(printer.NextJob().has_value());
+        if (!cancel) {
+            EXPECT_TRUE(printer.NextJob().has_value());
+        } else {
+            EXPECT_EQ(progress->BigText(), Texts::Current().Format("PrintLiveCount", 0, 3000));
+        }
+        EXPECT_EQ(printing.LiveJob(), job) << "the end stays in sight with its figure";
+        progress->CloseCommand()->Execute();
+        EXPECT_EQ(printing.LiveJob(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(left.isNull()) << "the page goes once its job has ended";
+        EXPECT_TRUE(job.isNull()) << "a job whose end was seen goes";
     }
 }
 
-// While a left page's job goes, the status line names the printer it goes to, not the active one;
-// once it has ended, the active one again.
+// A job is the window's from the press that starts it: while a printer that never answers is
+// asked for its state, the page may be left and come back, the job stays in sight with its
+// cancel, and a cancel then sends nothing.
+TEST_F(DataBoundPrintTest, AJobLeftWhileThePrinterIsCheckedStaysInSightAndItsCancelSendsNothing)
+{
+    LoopbackPrinter silent;
+    printing.PrinterStore().Replace({LoopbackProfile("Bodega", silent.Port(), "zpl")});
+    printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+    UI::ViewModels::PrintViewModel* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    page->Records().SelectRecordsCommand()->Execute(true);
+    Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+    UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+    QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->Stage(), UI::ViewModels::JobStage::Checking);
+    EXPECT_EQ(job->Progress().Header(), Texts::Current()["PrinterStatusChecking"]);
+    EXPECT_TRUE(job->Progress().CancelCommand()->CanExecute()) << "the page offers Cancel while it checks";
+
+    backstage.CloseBackstage();
+    ASSERT_EQ(printing.LiveJob(), job) << "the job is in sight while the printer is checked";
+    Wait(printing.PrintAsync());
+    ASSERT_NE(printing.PrintPage(), nullptr);
+    EXPECT_EQ(printing.PrintPage()->Send().Job(), job) << "Ctrl+P comes back to the job";
+    backstage.CloseBackstage();
+    ASSERT_EQ(printing.LiveJob(), job);
+
+    Wait(job->Progress().CancelCommand()->ExecuteAsync());
+    EXPECT_TRUE(job->HasEnded());
+    EXPECT_EQ(job->Progress().Phase(), UI::ViewModels::PrintPhase::Cancelled);
+    // Past the check's time-out nothing goes either.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 4000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(silent.Connections(), 1) << "only the status query reached the printer";
+    const auto history = UI::Services::PrintHistory::Load();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, UI::Services::PrintOutcome::Cancelled);
+    EXPECT_EQ(history[0].Printed, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(printing.LiveJob(), job) << "its end stays in sight until it is closed";
+}
+
+// While a job no page shows goes, the status line names the printer it goes to, not the active
+// one; once it has ended, the active one again.
 TEST_F(DataBoundPrintTest, TheStatusLineNamesTheLeftJobsPrinterWhileItGoes)
 {
     LoopbackPrinter counter;
@@ -557,24 +614,26 @@ TEST_F(DataBoundPrintTest, TheStatusLineNamesTheLeftJobsPrinterWhileItGoes)
     ASSERT_EQ(page->Settings().Printer()->Name, "Bodega");
     page->Records().SelectRecordsCommand()->Execute(true);
     Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
-    UI::ViewModels::PrintProgressViewModel* progress = page->Send().Progress();
     UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
-    Wait(progress->PauseAsync());
+    QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+    ASSERT_TRUE(job);
+    Wait(job->Progress().PauseAsync());
     EXPECT_EQ(printing.ShownPrinterName(), "Mostrador") << "on the page the status line names the active printer";
 
     QSignalSpy shown(&printing, &UI::ViewModels::PrintingViewModel::ShownPrinterChanged);
     backstage.CloseBackstage();
-    ASSERT_EQ(printing.LiveJob(), progress);
+    ASSERT_EQ(printing.LiveJob(), job);
     EXPECT_EQ(printing.ActivePrinter()->Name, "Mostrador");
     EXPECT_EQ(printing.ShownPrinterName(), "Bodega");
     EXPECT_GE(shown.count(), 1);
 
     shown.clear();
-    Wait(progress->CancelCommand()->ExecuteAsync());
+    Wait(job->Progress().CancelCommand()->ExecuteAsync());
     QElapsedTimer waited;
     waited.start();
-    while (printing.LiveJob() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(printing.LiveJob(), nullptr);
+    while (job && !job->HasEnded() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(job && job->HasEnded());
     EXPECT_EQ(printing.ShownPrinterName(), "Mostrador");
     EXPECT_GE(shown.count(), 1);
 }

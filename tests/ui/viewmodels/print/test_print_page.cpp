@@ -336,8 +336,6 @@ TEST_F(PrintPageTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo
     EXPECT_TRUE(received.startsWith("~HS\r\n" + bytes)) << received.toStdString();
     EXPECT_TRUE(SpinUntil([&] { return !page->Send().IsBusy(); }));
     EXPECT_EQ(page->Send().Status(), F("PrintSent", 1, "Serie"));
-    page->Leave();
-    EXPECT_TRUE(SpinUntil([&] { return !page->Send().PrintCommand()->IsRunning(); }));
     close(printerEnd);
 }
 
@@ -385,7 +383,9 @@ TEST_F(PrintPageTest, StoringAFormatThePrintersLanguageCannotKeepSaysSoAndLeaves
     EXPECT_EQ(printer.Connections(), 0);
 }
 
-TEST_F(PrintPageTest, LeavingWhileTheJobPrintsRecordsItOnceAsInterruptedWithTheLabelsCounted)
+// Leaving the page lets its job go on being followed: its line is written when the job ends, here
+// when the job itself goes with nobody to own it.
+TEST_F(PrintPageTest, LeavingWhileTheJobPrintsKeepsFollowingItAndRecordsItOnceWhenItGoes)
 {
     LoopbackPrinter::Options options;
     // Forty of a hundred labels done, the rest still to print.
@@ -401,9 +401,12 @@ TEST_F(PrintPageTest, LeavingWhileTheJobPrintsRecordsItOnceAsInterruptedWithTheL
     page->Send().PrintCommand()->Execute();
     ASSERT_TRUE(SpinUntil([&] { return page->Send().Progress()->Printed() == 40; }));
     page->Leave();
-    ASSERT_TRUE(SpinUntil([&] { return !page->Send().PrintCommand()->IsRunning(); }));
+    SpinUntil([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(History().empty()) << "a left page's job is still followed";
+    EXPECT_EQ(page->Send().Job()->Stage(), UI::ViewModels::JobStage::Watching);
+    page.reset();
     const auto history = History();
-    ASSERT_EQ(history.size(), 1u) << "the follow-up ending later writes nothing more";
+    ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Interrupted);
     EXPECT_EQ(history[0].Printed, 40);
     EXPECT_EQ(history[0].Requested, 100);

@@ -2,6 +2,7 @@
 
 #include "app/services/PrintErrors.h"
 #include "printing/PrintException.h"
+#include "support/SocatPair.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
 
@@ -71,9 +72,9 @@ TEST_F(SendPartTest, EveryFailureOfASendIsDescribed)
     }
 }
 
-// The page may be left, shown again and left again while its job prints: the job's line is
-// written to the history once.
-TEST_F(SendPartTest, AJobLeftTwiceWhileItPrintsIsRecordedOnce)
+// A job followed leaves the page free but keeps the next print back, so that two jobs never share
+// the printer's count; its line is written once, when it goes.
+TEST_F(SendPartTest, AJobFollowedLeavesThePageFreeAndIsRecordedOnce)
 {
     LoopbackPrinter::Options options;
     // Forty of a hundred labels done, the rest still to print.
@@ -88,20 +89,64 @@ TEST_F(SendPartTest, AJobLeftTwiceWhileItPrintsIsRecordedOnce)
     auto send = MakeSend();
     Wait(send->PrintCommand()->ExecuteAsync());
     ASSERT_EQ(send->Status(), F("PrintConfirmLarge", 100));
-    send->PrintCommand()->Execute();
+    Wait(send->PrintCommand()->ExecuteAsync());
     ASSERT_TRUE(SpinUntil([&] { return send->Progress()->Printed() == 40; }));
     EXPECT_FALSE(send->IsBusy()) << "a job followed leaves the page free";
+    EXPECT_FALSE(send->PrintCommand()->CanExecute()) << "the next job waits for this one";
+    EXPECT_EQ(job.resets, 1) << "the page resets after the send";
+    EXPECT_TRUE(History().empty());
 
-    send->Leave();
-    send->Return();
-    send->Leave();
-    ASSERT_TRUE(SpinUntil([&] { return !send->PrintCommand()->IsRunning(); }));
+    send.reset();
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Interrupted);
     EXPECT_EQ(history[0].Printed, 40);
     EXPECT_EQ(history[0].User, "ana");
-    EXPECT_EQ(job.resets, 1) << "the page resets after the send";
+}
+
+// Cancel while a printer that never answers its host commands is followed ends the job as
+// cancelled, not as a printer that stopped answering: the command went once the printer took it.
+TEST_F(SendPartTest, ACancelWhileASilentPrinterIsFollowedEndsAsCancelled)
+{
+    LoopbackPrinter printer({.concurrent = true, .holdCommandsOpen = true});
+    choices.printer = Printer("Bodega", printer.Port(), "zpl");
+    job.Compiled("^XA^FO50,50^FDHOLA^FS^XZ\r\n");
+    auto send = MakeSend();
+    Wait(send->PrintCommand()->ExecuteAsync());
+    UI::ViewModels::SentJob* sent = send->Job();
+    ASSERT_NE(sent, nullptr);
+    ASSERT_EQ(sent->Stage(), UI::ViewModels::JobStage::Watching);
+    ASSERT_TRUE(send->Progress()->CancelCommand()->CanExecute());
+    Wait(send->Progress()->CancelCommand()->ExecuteAsync());
+    ASSERT_TRUE(SpinUntil([&] { return sent->HasEnded(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(send->Progress()->Phase(), UI::ViewModels::PrintPhase::Cancelled);
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
+}
+
+// A serial printer that stops taking bytes times out with words for its link, not the network's.
+TEST_F(SendPartTest, ASerialPortsTimeOutNamesThePortNotTheNetwork)
+{
+    SocatPair pty;
+    ASSERT_TRUE(pty.Ready()) << pty.WhyNot();
+    Printing::PrinterProfile serial = Printer("Serie", 0);
+    serial.Connection = Printing::ConnectionKind::Serial;
+    serial.SerialPort = QString::fromStdString(pty.A());
+    serial.FlowControl = Printing::SerialFlowControl::Hardware;
+    serial.TimeoutSeconds = 1;
+    choices.printer = serial;
+    // Nobody reads the printer's end: the line backs up.
+    job.Compiled(QByteArray(8 * 1024 * 1024, 'x'));
+    auto send = MakeSend();
+    Wait(send->PrintCommand()->ExecuteAsync());
+    ASSERT_TRUE(send->StatusIsError());
+    EXPECT_TRUE(send->Status().startsWith(T("PrintErrorTimeout"))) << send->Status().toStdString();
+    EXPECT_TRUE(send->Status().contains(serial.SerialPort));
+    for (const auto language : {UI::Localization::AppLanguage::Spanish, UI::Localization::AppLanguage::English}) {
+        const QString text = UI::Localization::Texts::Get(QStringLiteral("PrintErrorTimeout"), language);
+        EXPECT_FALSE(text.contains("red") || text.contains("network")) << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -250,12 +250,12 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
         LoopbackPrinter printer;
         auto page = OpenMarked(Printer("Bodega", printer.Port()));
         page->Settings().SetSets(Core::Decimal(c.sets));
-        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
         Wait(page->Send().PrintCommand()->ExecuteAsync());
         ASSERT_EQ(page->Send().Status(), F("PrintConfirmLarge", c.labels));
 
         renderer->HoldAt(QStringLiteral("R%1").arg(Core::JobStream::DefaultSlice + 10));
         QCoro::Task<> print = page->Send().PrintCommand()->ExecuteAsync();
+        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
         // The count follows the bytes that left: the first part has wholly gone once it shows all its labels.
         const bool firstPartCounted = SpinUntil([&] { return progress.Printed() == Core::JobStream::DefaultSlice; },
                                                 std::chrono::milliseconds(10000));
@@ -282,8 +282,8 @@ TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothin
     WriteRows();
     LoopbackPrinter printer;
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     ASSERT_EQ(progress.Phase(), PrintPhase::Sending);
     EXPECT_TRUE(progress.CancelCommand()->CanExecute()) << "a job being prepared can be cancelled";
     ASSERT_TRUE(progress.PauseCommand()->CanExecute());
@@ -315,8 +315,8 @@ TEST_F(PrintStreamTest, APausedJobGoesOnWhenResumed)
     WriteRows();
     LoopbackPrinter printer;
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     Wait(progress.PauseAsync());
     SpinUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(printer.Connections(), 0);
@@ -370,7 +370,7 @@ TEST_F(PrintStreamTest, SavingAJobThatStopsAtALaterPartWritesNothingAndSaysWhy)
     EXPECT_EQ(page->ErrorCount(), 0) << "the first records print";
 
     Wait(StartPrint(*page));
-    EXPECT_EQ(page->Send().Status(), F("PrintFileStoppedPart", Core::JobStream::DefaultSlice, Rows));
+    EXPECT_EQ(page->Send().Status(), F("PrintFileStoppedPart", 2501)) << "the record that stopped it is named";
     EXPECT_TRUE(page->Send().StatusIsError());
     EXPECT_GT(page->ErrorCount(), 0) << "the list shows why";
     EXPECT_FALSE(page->Send().IsBusy());
@@ -427,8 +427,8 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         auto page = OpenMarked(Printer("Bodega", printer.Port()), streamed);
         std::vector<Core::PrintJob> printed;
         QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
         QCoro::Task<> print = StartPrint(*page, c.rows);
+        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
         int32_t shown = 0;
         ASSERT_TRUE(SpinUntil(
             [&] {
@@ -509,8 +509,8 @@ TEST_F(PrintStreamTest, AJobCancelledAfterItsFirstPartCountsTheLabelsThatWent)
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
     std::vector<Core::PrintJob> printed;
     QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     const bool firstPartWent =
         SpinUntil([&] { return holding->Reached() && progress.Printed() == Core::JobStream::DefaultSlice; });
     QCoro::Task<> cancel = progress.CancelAsync();
@@ -544,8 +544,8 @@ TEST_F(PrintStreamTest, ACancelWhileAPartGoesEndsAfterAWholeLabelAndCountsWhatTh
     auto page = OpenMarked(Printer("Bodega", printer.Port()));
     std::vector<Core::PrintJob> printed;
     QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 10; }));
     Wait(progress.CancelAsync());
     Wait(std::move(print));
@@ -577,8 +577,8 @@ TEST_F(PrintStreamTest, ACancelledJobToAPrinterThatTakesACancelCommandSendsIt)
     renderer->SetSide(64);
     LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 256 * 1024});
     auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 10; }, std::chrono::seconds(20)));
     Wait(progress.CancelAsync());
     Wait(std::move(print));
@@ -592,6 +592,144 @@ TEST_F(PrintStreamTest, ACancelledJobToAPrinterThatTakesACancelCommandSendsIt)
     EXPECT_EQ(sent.count("^XZ"), progress.Printed());
     EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
     EXPECT_EQ(progress.AlertText(), T("PrintLiveCancelledText"));
+}
+
+// The job's own connection among the printer's: the one that carried labels.
+const LoopbackPrinter::Received* JobOf(const std::vector<LoopbackPrinter::Received>& all)
+{
+    for (const LoopbackPrinter::Received& one : all)
+        if (one.bytes.contains("^XZ")) return &one;
+    return nullptr;
+}
+
+// Every connection the printer had, in the order they ended (the status query, the job, the
+// cancel command), once the job's has ended and no other came for a moment.
+std::vector<LoopbackPrinter::Received> Connections(LoopbackPrinter& printer, std::chrono::seconds limit)
+{
+    std::vector<LoopbackPrinter::Received> all;
+    for (;;) {
+        const auto wait = JobOf(all) ? std::chrono::milliseconds(1500) : std::chrono::milliseconds(limit);
+        std::optional<LoopbackPrinter::Received> next = printer.NextReceived(wait);
+        if (!next) return all;
+        all.push_back(std::move(*next));
+    }
+}
+
+// A job of up to a preview's records goes in one go, and takes the job's cancel as a stream does:
+// it ends after a whole label, and the panel, the status and the history count exactly those.
+TEST_F(PrintStreamTest, AJobSentInOneGoCanBeCancelledAndEndsAfterAWholeLabel)
+{
+    constexpr int rows = 150;
+    WriteRows(-1, rows);
+    renderer->SetSide(96);
+    LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 48 * 1024});
+    auto page = OpenMarked(Printer("Bodega", printer.Port()), false);
+    QCoro::Task<> print = StartPrint(*page, rows);
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    EXPECT_TRUE(progress.CancelCommand()->CanExecute()) << "the panel offers Cancel";
+    ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 5; }, std::chrono::seconds(20)));
+    Wait(progress.CancelAsync());
+    Wait(std::move(print));
+
+    const std::optional<QByteArray> received = printer.NextJob();
+    ASSERT_TRUE(received.has_value());
+    const int arrived = Labels(*received);
+    EXPECT_LT(arrived, rows) << "the cancel came before the end";
+    EXPECT_TRUE(received->endsWith("PRINT 1\r\n"))
+        << "the job ends inside a label: " << received->right(60).toStdString();
+    EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
+    EXPECT_EQ(progress.Printed(), arrived);
+    EXPECT_EQ(page->Send().Status(), T("PrintLiveCancelledHeader"));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
+    EXPECT_EQ(history[0].Printed, arrived);
+}
+
+// A printer that stops reading for longer than the time-out: our side gives up on it, and what
+// the count says is all it gets once it reads on, a cut label never. A cancel during the pause is
+// a cancel, with the printer told to drop what it holds. The panel and the history give the same
+// figure in the same words.
+TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheCount)
+{
+    struct Case {
+        const char* name;
+        bool cancel;
+        int32_t timeoutSeconds;
+    };
+    const Case cases[] = {
+        {"timed out", false, 1},
+        {"cancelled during the pause", true, 3},
+    };
+    WriteRows();
+    renderer->SetSide(64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI::Services::PrintHistory::Clear();
+        LoopbackPrinter printer({.receiveBuffer = 4096,
+                                 .pauseAfter = 256 * 1024,
+                                 .pauseFor = std::chrono::milliseconds(5000),
+                                 .concurrent = true});
+        auto page = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", c.timeoutSeconds));
+        QCoro::Task<> print = StartPrint(*page);
+        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+        if (c.cancel) {
+            ASSERT_TRUE(SpinUntil([&] { return printer.Pausing(); }, std::chrono::seconds(20)));
+            SpinUntil([] { return false; }, std::chrono::milliseconds(300));
+            Wait(progress.CancelAsync());
+        }
+        ASSERT_TRUE(SpinUntil([&] { return print.isReady(); }, std::chrono::seconds(30)));
+        Wait(std::move(print));
+        EXPECT_TRUE(printer.Pausing()) << "the job ended while the printer still took nothing";
+
+        const std::vector<LoopbackPrinter::Received> all = Connections(printer, std::chrono::seconds(20));
+        const LoopbackPrinter::Received* job = JobOf(all);
+        ASSERT_NE(job, nullptr);
+        const int arrived = static_cast<int>(job->bytes.count("^XZ"));
+        EXPECT_GT(arrived, 0);
+        const auto history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Outcome, c.cancel ? PrintOutcome::Cancelled : PrintOutcome::Failed);
+        EXPECT_EQ(history[0].Printed, arrived) << "the printer got more than counted once it read on";
+        const QString atMost = F("PrintSentAtMost", arrived);
+        EXPECT_TRUE(history[0].Notes.endsWith(atMost)) << history[0].Notes.toStdString();
+        EXPECT_EQ(progress.Phase(), c.cancel ? PrintPhase::Cancelled : PrintPhase::Failed);
+        EXPECT_EQ(progress.Printed(), arrived);
+        EXPECT_EQ(progress.BigText(), F("PrintLiveCount", arrived, Rows));
+        EXPECT_EQ(progress.CountNote(), atMost);
+        const bool cleared =
+            std::any_of(all.begin(), all.end(), [](const auto& one) { return one.bytes == "~JA\r\n"; });
+        EXPECT_EQ(cleared, c.cancel);
+    }
+}
+
+// A cancel while the job goes to a slow printer shows that the job is stopping until its link has
+// ended; the cancel command follows only then, so nothing of the job can print after it.
+TEST_F(PrintStreamTest, ACancelledJobIsStoppingUntilItsLinkEndsAndOnlyThenTellsThePrinter)
+{
+    WriteRows();
+    renderer->SetSide(64);
+    LoopbackPrinter printer({.receiveBuffer = 16384, .readRate = 20 * 1024, .concurrent = true});
+    auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    QCoro::Task<> print = StartPrint(*page);
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 3; }, std::chrono::seconds(20)));
+    Wait(progress.CancelAsync());
+    EXPECT_EQ(progress.Header(), T("PrintLiveStopping"));
+    EXPECT_EQ(progress.Phase(), PrintPhase::Sending);
+    EXPECT_FALSE(progress.CancelCommand()->CanExecute());
+    EXPECT_FALSE(progress.CloseCommand()->CanExecute());
+    ASSERT_TRUE(SpinUntil([&] { return print.isReady(); }, std::chrono::seconds(30)));
+    Wait(std::move(print));
+    EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
+
+    const std::vector<LoopbackPrinter::Received> all = Connections(printer, std::chrono::seconds(10));
+    const LoopbackPrinter::Received* job = JobOf(all);
+    ASSERT_NE(job, nullptr);
+    const auto command = std::find_if(all.begin(), all.end(), [](const auto& one) { return one.bytes == "~JA\r\n"; });
+    ASSERT_NE(command, all.end());
+    EXPECT_GE(command->firstByte, job->ended) << "the cancel command came before the job's last bytes were read";
+    EXPECT_EQ(job->bytes.count("^XZ"), progress.Printed());
 }
 
 // A printer that stops taking bytes, or ends the connection as soon as it is made, fails the job:
@@ -648,6 +786,7 @@ TEST(SentLabels, ACountNeverWaitsForTheWorker)
         void Write(const QByteArray&, const std::vector<qsizetype>&) override {}
         void Finish() override {}
         void Abandon() override {}
+        bool Aborted() const override { return false; }
         int64_t Delivered() const override
         {
             // The worker's question is the first; it waits until the count came back.
@@ -730,13 +869,11 @@ TEST_F(PrintStreamTest, TheMonitorCountsTheFormatsOfEveryPart)
         + "000,0,0,0,0,2,4,0,00000000,1,000" + "\x03\r\n\x02" + "1234,0\x03\r\n";
     LoopbackPrinter printer(options);
     auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     QCoro::Task<> print = StartPrint(*page);
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
     EXPECT_TRUE(SpinUntil([&] { return progress.Phase() == PrintPhase::Printing && progress.Printed() > 0; }));
     EXPECT_EQ(progress.Printed(), 2500);
     EXPECT_EQ(progress.Total(), Rows);
-    page->Leave();
-    EXPECT_TRUE(SpinUntil([&] { return !page->Send().PrintCommand()->IsRunning(); }));
     Wait(std::move(print));
 }
 

@@ -2,16 +2,30 @@
 #include "ViewsApp.h"
 
 #include "core/model/Variables.h"
+#include "printing/PrintHistory.h"
+#include "support/LoopbackPrinter.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/PartFixture.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/print/SentJob.h"
 #include "ui/views/mainview/LeftColumnPanes.h"
 #include "ui/views/mainview/StatusBarView.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
+
+// The history of the jobs these tests send goes to a folder of the program's, set before any
+// test runs: its place is fixed on first use.
+[[maybe_unused]] const bool historyHome = [] {
+    static QTemporaryDir dir;
+    return qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+}();
 
 using namespace TarelBarcode;
 using Core::NewObjectKind;
@@ -113,6 +127,57 @@ TEST_F(PanesAlone, TheStatusBarShowsTheFactsOfItsParts)
     Child<QSlider>(bar, "ZoomSlider")->setValue(150);
     EXPECT_DOUBLE_EQ(viewOptions.Zoom(), 1.5);
     EXPECT_EQ(Child<QLabel>(bar, "ZoomPercent")->text(), viewOptions.ZoomPercentText());
+}
+
+// A job left to the status bar is cancelled there; its end stays in the bar with the same figure
+// and words as the history's line, until it is closed.
+TEST_F(PanesAlone, AJobCancelledFromTheStatusBarKeepsItsFigureThere)
+{
+    UI::Services::PrintHistory::Clear();
+    // Takes the job into its buffers and never reads it.
+    Testing::LoopbackPrinter printer({.neverRead = true});
+    printing.PrinterStore().Replace({Testing::LoopbackProfile("Bodega", printer.Port(), "tspl", 3)});
+    printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+    UI::Views::StatusBarView bar({printing, viewOptions, data, variables, label, codePanel});
+    bar.resize(1400, 30);
+    bar.show();
+    Wait(printing.PrintAsync());
+    ASSERT_NE(printing.PrintPage(), nullptr);
+    UI::ViewModels::Detach(printing.PrintPage()->Send().PrintCommand()->ExecuteAsync());
+    QPointer<UI::ViewModels::SentJob> job = printing.PrintPage()->Send().Job();
+    ASSERT_TRUE(job);
+    printing.FinishPrint();
+    Settle();
+    auto* strip = bar.findChild<QFrame*>(QStringLiteral("LiveJob"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isVisibleTo(&bar));
+    auto* cancel = Child<QPushButton>(bar, "LiveJobCancel");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isEnabled());
+    cancel->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (job && !job->HasEnded() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(job && job->HasEnded());
+    Settle();
+
+    const auto history = UI::Services::PrintHistory::Load();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, UI::Services::PrintOutcome::Cancelled);
+    ASSERT_TRUE(history[0].Printed.has_value());
+    const int printed = *history[0].Printed;
+    EXPECT_TRUE(strip->isVisibleTo(&bar)) << "the end stays in sight";
+    EXPECT_EQ(Child<QLabel>(bar, "LiveJobCount")->text(),
+              UI::Localization::Texts::Current().Format("PrintLiveCount", printed, 1));
+    auto* note = Child<QLabel>(bar, "LiveJobNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(&bar));
+    EXPECT_FALSE(note->text().isEmpty());
+    EXPECT_TRUE(history[0].Notes.endsWith(note->text())) << history[0].Notes.toStdString();
+    Child<QPushButton>(bar, "LiveJobClose")->click();
+    Settle();
+    EXPECT_FALSE(strip->isVisibleTo(&bar));
 }
 
 }  // namespace

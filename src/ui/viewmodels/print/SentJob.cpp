@@ -1,0 +1,338 @@
+#include "ui/viewmodels/print/SentJob.h"
+
+#include "app/localization/Texts.h"
+#include "app/services/StoredFormats.h"
+#include "core/model/Cancellation.h"
+#include "printing/PrintException.h"
+#include "printing/PrintMonitor.h"
+#include "printing/PrinterStatus.h"
+#include "printing/PrinterThreadPool.h"
+#include "printing/PrinterTransports.h"
+#include "ui/viewmodels/common/Command.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace TarelBarcode::UI::ViewModels {
+
+using Localization::Texts;
+
+namespace {
+
+// What the worker knows once the job's link has ended.
+struct WorkDone {
+    PrintWork::JobOutcome Outcome;
+    bool Aborted = false;  // the link was given up on: what was queued never went
+    bool Cleared = false;  // the printer was told to drop what it holds
+};
+
+// One part's way onto the link, as a stream hands its parts: held while paused, not begun once
+// cancelled, and ended on a label when cancelled while it goes.
+PrintWork::JobOutcome SendWhole(const JobOrder& order, int64_t labels, SendControl& control,
+                                PrintWork::SentLabels& sent, Printing::IPrinterStream& stream)
+{
+    PrintWork::JobOutcome out;
+    const Core::CancellationToken token = control.Cancel.Token();
+    try {
+        while (control.Held && !token.IsCancellationRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        token.ThrowIfCancellationRequested();
+        sent.Add(order.Bytes.size(), labels, order.Ends);
+        std::vector<qsizetype> ends;
+        ends.reserve(order.Ends.size() + 1);
+        for (const Core::LabelEnd& end : order.Ends) ends.push_back(end.End);
+        if (ends.empty() || ends.back() < order.Bytes.size()) ends.push_back(order.Bytes.size());
+        stream.Write(order.Bytes, ends);
+        out.Written = labels;
+        out.Bytes = order.Bytes.size();
+    } catch (const Core::OperationCanceledException&) {
+        out.Cancelled = true;
+    } catch (...) {
+        out.Failure = std::current_exception();
+    }
+    out.Formats = Printing::PrintMonitor::CountFormats(order.Bytes);
+    return out;
+}
+
+// The whole of a job on a worker: its link opened, its bytes made or taken and written, the link
+// ended, the labels that reached the printer counted, and after a cancel the printer told to
+// drop what it holds, once the job's link is closed or aborted.
+std::shared_ptr<WorkDone> RunJob(Printing::PrinterProfile printer, std::shared_ptr<const JobOrder> order,
+                                 int64_t labels, std::shared_ptr<SendControl> control,
+                                 std::shared_ptr<PrintWork::SentLabels> sent)
+{
+    auto done = std::make_shared<WorkDone>();
+    PrintWork::JobOutcome& out = done->Outcome;
+    std::unique_ptr<Printing::IPrinterTransport> transport;
+    std::unique_ptr<Printing::IPrinterStream> stream;
+    try {
+        transport = Printing::PrinterTransports::Create(printer);
+        stream = transport->Open(control->Cancel.Token());
+    } catch (...) {
+        out.Failure = std::current_exception();
+        return done;
+    }
+    sent->Follow(stream.get());
+    if (order->Plan) {
+        out = PrintWork::MakeJob(
+            *order->Plan, *control, *sent,
+            PrintWork::PartSink([&stream](const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) {
+                stream->Write(bytes, labelEnds);
+            }));
+    } else {
+        out = SendWhole(*order, labels, *control, *sent, *stream);
+    }
+    try {
+        // A later part that could not be made still lets the earlier ones print. A cancelled
+        // job ends after its last whole label, and what was written of it is read to its end.
+        if (out.Cancelled)
+            stream->Abandon();
+        else if (!out.Failure)
+            stream->Finish();
+    } catch (const Core::OperationCanceledException&) {
+        // Cancelled while the printer read the end, or given up on after a cancel.
+        out.Cancelled = true;
+    } catch (const Printing::PrintException&) {
+        if (!out.Cancelled) out.Failure = std::current_exception();
+    } catch (...) {
+        out.Failure = std::current_exception();
+    }
+    // Sent are the labels whose bytes all left, not those handed to the connection.
+    sent->Follow(nullptr);
+    out.Written = sent->Count();
+    done->Aborted = stream->Aborted();
+    stream.reset();
+    // A printer that takes a cancel command drops what it holds of the job; the command goes
+    // once the job's link is over, so nothing of the job comes after it.
+    if (out.Cancelled && out.Written > 0 && Printing::PrinterStatus::CanQuery(printer)) {
+        try {
+            Printing::PrintMonitor::SendCommand(printer, Printing::PrintMonitor::CancelCommand);
+            done->Cleared = true;
+        } catch (const Printing::PrintException&) {
+            // The count stands; the printer prints what it holds.
+        }
+    }
+    return done;
+}
+
+}  // namespace
+
+SentJob::SentJob(Printing::PrinterProfile printer, int32_t requested, JobLine line, QObject* parent)
+    : ObservableObject(parent),
+      printer_(std::move(printer)),
+      requested_(requested),
+      line_(std::move(line)),
+      control_(std::make_shared<SendControl>()),
+      progress_(new PrintProgressViewModel(this))
+{
+    progress_->Start(printer_, requested_);
+    progress_->Sending(control_);
+    connect(progress_, &PrintProgressViewModel::CancelRequested, this, &SentJob::CancelRequested);
+}
+
+SentJob::~SentJob()
+{
+    control_->Cancel.Cancel();
+    if (stage_ == JobStage::Watching && !recorded_) RecordProgress(true);
+}
+
+bool SentJob::IsBusy() const
+{
+    switch (stage_) {
+    case JobStage::Checking:
+    case JobStage::Reserving:
+    case JobStage::Preparing:
+    case JobStage::Sending:
+    case JobStage::Stopping:
+        return true;
+    case JobStage::Watching:
+    case JobStage::Ended:
+        break;
+    }
+    return false;
+}
+
+void SentJob::SetStage(JobStage stage)
+{
+    if (stage_ == stage) return;
+    stage_ = stage;
+    Notify(&SentJob::StageChanged);
+}
+
+void SentJob::EnterStage(JobStage stage)
+{
+    if (HasEnded()) return;
+    const Texts& texts = Texts::Current();
+    switch (stage) {
+    case JobStage::Checking:
+        progress_->Ahead(texts[QStringLiteral("PrinterStatusChecking")]);
+        break;
+    case JobStage::Reserving:
+        progress_->Ahead(texts[QStringLiteral("PrintGlobalReserving")]);
+        break;
+    case JobStage::Preparing:
+        progress_->Ahead(texts[QStringLiteral("PrintLiveSending")]);
+        break;
+    case JobStage::Sending:
+    case JobStage::Stopping:
+    case JobStage::Watching:
+    case JobStage::Ended:
+        return;
+    }
+    SetStage(stage);
+}
+
+void SentJob::Drop()
+{
+    if (HasEnded()) return;
+    control_->Cancel.Cancel();
+    progress_->Close();
+    SetStage(JobStage::Ended);
+}
+
+void SentJob::CancelRequested()
+{
+    switch (stage_) {
+    case JobStage::Checking:
+    case JobStage::Reserving:
+    case JobStage::Preparing:
+        // Nothing went: the job ends here, whatever the step still running answers.
+        progress_->SendCancelled(0);
+        Record(0, Services::PrintOutcome::Cancelled, QString());
+        SetStage(JobStage::Ended);
+        return;
+    case JobStage::Sending:
+        SetStage(JobStage::Stopping);
+        return;
+    case JobStage::Stopping:
+    case JobStage::Watching:
+    case JobStage::Ended:
+        return;
+    }
+}
+
+QCoro::Task<JobSent> SentJob::SendAsync(JobOrder order)
+{
+    const Texts& texts = Texts::Current();
+    JobSent result;
+    if (HasEnded()) {
+        result.Cancelled = true;
+        co_return result;
+    }
+    SetStage(JobStage::Sending);
+    progress_->Going();
+    auto shared = std::make_shared<const JobOrder>(std::move(order));
+    // The live count is of labels whose bytes left, never more than the final count.
+    auto sentLabels = std::make_shared<PrintWork::SentLabels>();
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, progress_, [progress = progress_, sentLabels] {
+        progress->SentSoFar(static_cast<int32_t>(std::min<int64_t>(sentLabels->Count(), INT32_MAX)));
+    });
+    follow.start(100);
+    QPointer<SentJob> self(this);
+    // A job made part by part compiles on the global pool; one in one go only waits on its link.
+    QFuture<std::shared_ptr<WorkDone>> work = shared->Plan
+        ? QtConcurrent::run(RunJob, printer_, shared, int64_t{requested_}, control_, sentLabels)
+        : QtConcurrent::run(Printing::PrinterThreadPool(), RunJob, printer_, shared, int64_t{requested_}, control_,
+                            sentLabels);
+    const std::shared_ptr<WorkDone> done = co_await work;
+    if (!self) {
+        result.Cancelled = true;
+        co_return result;
+    }
+    follow.stop();
+    const PrintWork::JobOutcome& out = done->Outcome;
+    const auto sent = static_cast<int32_t>(std::min<int64_t>(out.Written, INT32_MAX));
+    auto [failure, lost] = PrintWork::DescribeFailure(out.Failure);
+    // Given up on, or lost after bytes went: the printer's side may have dropped some of them.
+    const bool atMost = done->Aborted || lost || PrintWork::Unconfirmed(out.Failure);
+    const QString atMostNote = atMost ? texts.Format(QStringLiteral("PrintSentAtMost"), sent) : QString();
+    result.Sent = sent;
+    result.Cancelled = out.Cancelled;
+    if (!out.Cancelled && !failure && out.Result.Stopped) {
+        result.Stopped = true;
+        result.Warnings = out.Result.Warnings;
+        failure = texts.Format(QStringLiteral("PrintStoppedPart"), sent, requested_);
+    }
+    result.Failure = out.Cancelled ? std::nullopt : failure;
+    const bool good = !out.Cancelled && !failure;
+    if (good)
+        result.Announced = shared->Job;
+    else if (sent > 0)
+        result.Announced = PrintWork::SentPart(shared->Job, sent, shared->Copies);
+
+    if (out.Cancelled) {
+        progress_->SendCancelled(sent, done->Cleared, atMostNote);
+        Record(sent, Services::PrintOutcome::Cancelled, atMostNote);
+    } else if (failure) {
+        progress_->Fail(*failure, sent, atMostNote);
+        Record(sent, Services::PrintOutcome::Failed, atMost ? *failure + u'\n' + atMostNote : *failure);
+    } else if (shared->StoreFirst && shared->StoredFormat && shared->StoredFormats) {
+        shared->StoredFormats->Remember(printer_.Name, shared->StoredPath, *shared->StoredFormat);
+    }
+    if (result.Announced) emit Printed(*result.Announced);
+    if (!self) co_return result;
+    if (good)
+        Detach(WatchAsync(out.Formats));
+    else
+        SetStage(JobStage::Ended);
+    co_return result;
+}
+
+QCoro::Task<> SentJob::WatchAsync(int32_t formats)
+{
+    SetStage(JobStage::Watching);
+    QPointer<SentJob> self(this);
+    co_await progress_->WatchAsync(printer_, formats);
+    if (!self || recorded_) co_return;
+    RecordProgress(false);
+    SetStage(JobStage::Ended);
+}
+
+void SentJob::RecordProgress(bool interrupted)
+{
+    using Services::PrintOutcome;
+    PrintOutcome outcome = PrintOutcome::Sent;
+    if (interrupted)
+        outcome = PrintOutcome::Interrupted;
+    else if (progress_->Phase() == PrintPhase::Done)
+        outcome = PrintOutcome::Completed;
+    else if (progress_->Phase() == PrintPhase::Lost)
+        outcome = PrintOutcome::NoAnswer;
+    else if (progress_->Phase() == PrintPhase::Cancelled)
+        outcome = PrintOutcome::Cancelled;
+    const std::optional<int32_t> printed =
+        progress_->Tracking() ? std::optional<int32_t>(progress_->Printed()) : std::nullopt;
+    Record(printed, outcome, progress_->ProblemsSeen().join(QStringLiteral(" · ")));
+}
+
+void SentJob::Record(std::optional<int32_t> printed, Services::PrintOutcome outcome, const QString& notes)
+{
+    if (recorded_) return;
+    recorded_ = true;
+    Services::PrintHistoryEntry entry;
+    entry.When = line_.When;
+    entry.User = line_.User;
+    entry.Label = line_.Label;
+    entry.Printer = printer_.Name;
+    entry.Language = printer_.LanguageId.toUpper();
+    entry.Requested = requested_;
+    entry.Printed = printed;
+    entry.Outcome = outcome;
+    entry.Notes = notes;
+    entry.Data = line_.Data;
+    // Tenths with halves to even.
+    const double tenths = static_cast<double>(progress_->Elapsed().count()) / 100.0;
+    entry.Seconds = std::nearbyint(tenths) / 10.0;
+    Services::PrintHistory::Add(entry);
+}
+
+}  // namespace TarelBarcode::UI::ViewModels

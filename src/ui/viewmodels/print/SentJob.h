@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/languages/CompileResult.h"
+#include "core/model/PrintJob.h"
+#include "core/model/PrintWarning.h"
+#include "printing/PrintHistory.h"
+#include "printing/PrinterProfile.h"
+#include "ui/viewmodels/common/ObservableObject.h"
+#include "ui/viewmodels/print/PrintJobWork.h"
+#include "ui/viewmodels/printers/PrintProgressViewModel.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TarelBarcode::UI::Services {
+class StoredFormats;
+}
+
+namespace TarelBarcode::UI::ViewModels {
+
+// Where a sent job stands, from the press that starts it until it has ended. Only Checking to
+// Stopping keep its page busy.
+enum class JobStage {
+    Checking,  // the printer is asked for its state
+    Reserving,  // the global counters' starts are reserved
+    Preparing,  // what the worker needs is copied from the page
+    Sending,
+    Stopping,  // cancelled while sending: what left still reaches the printer
+    Watching,  // sent; the printer is followed
+    Ended,
+};
+
+// What a job goes out with: copies of everything, nothing of the page.
+struct JobOrder {
+    Core::PrintJob Job;  // its labels use their numbers once they went
+    // Sent in one go: the bytes and where the labels end in them; else made part by part by Plan.
+    QByteArray Bytes;
+    std::vector<Core::LabelEnd> Ends;
+    std::shared_ptr<PrintWork::JobPlan> Plan;
+    int64_t Copies = 1;
+    // Remembered as stored on the printer once the job went, when StoreFirst.
+    std::optional<QString> StoredFormat;
+    bool StoreFirst = false;
+    QString StoredPath;
+    Services::StoredFormats* StoredFormats = nullptr;  // must outlive the job
+};
+
+// How the sending of a job ended, for the page that made it.
+struct JobSent {
+    bool Cancelled = false;
+    std::optional<QString> Failure;  // the reason the job could not go on; with Stopped, the part's
+    bool Stopped = false;  // a later part had errors: it and what follows were not sent
+    std::vector<Core::PrintWarning> Warnings;  // of that part
+    int32_t Sent = 0;  // labels that reached the printer whole
+    std::optional<Core::PrintJob> Announced;  // the labels that used their numbers
+};
+
+// The history's line of a job, known from its start.
+struct JobLine {
+    QDateTime When;
+    QString User;
+    QString Label;
+    QString Data;
+};
+
+// A job from the press that starts it until it has ended: its control (cancel and hold), its
+// live progress, its stage and its history line, which it writes once. The page that made it
+// drives the steps that need the page (check, reserve, prepare) and then hands it an order with
+// copies of all it needs; from there the job sends, watches and records on its own, so whoever
+// owns it (the window's printing part) may let the page go.
+class SentJob : public ObservableObject {
+    Q_OBJECT
+public:
+    SentJob(Printing::PrinterProfile printer, int32_t requested, JobLine line, QObject* parent = nullptr);
+    // A job still followed is recorded as interrupted; one still being sent is cancelled.
+    ~SentJob() override;
+
+    PrintProgressViewModel& Progress() { return *progress_; }
+    const PrintProgressViewModel& Progress() const { return *progress_; }
+    const Printing::PrinterProfile& Printer() const { return printer_; }
+    int32_t Requested() const { return requested_; }
+    JobStage Stage() const { return stage_; }
+    // From the press until its bytes stopped going: the page waits for it.
+    bool IsBusy() const;
+    bool HasEnded() const { return stage_ == JobStage::Ended; }
+
+    // The steps before the bytes go (Checking, Reserving, Preparing); a cancel meanwhile ends the
+    // job at once with nothing sent.
+    void EnterStage(JobStage stage);
+    // The job never went (the printer not ready, the job changed, no numbers): its panel closes
+    // and no line is written.
+    void Drop();
+    // Sends the order; a good send is then followed by the job itself.
+    QCoro::Task<JobSent> SendAsync(JobOrder order);
+
+signals:
+    void StageChanged();
+    // The labels that used their numbers: all of a good send, those that went of one cut short.
+    void Printed(const Core::PrintJob& job);
+
+private:
+    void SetStage(JobStage stage);
+    void CancelRequested();
+    QCoro::Task<> WatchAsync(int32_t formats);
+    void RecordProgress(bool interrupted);
+    void Record(std::optional<int32_t> printed, Services::PrintOutcome outcome, const QString& notes);
+
+    Printing::PrinterProfile printer_;
+    int32_t requested_;
+    JobLine line_;
+    JobStage stage_ = JobStage::Checking;
+    std::shared_ptr<SendControl> control_;
+    PrintProgressViewModel* progress_;
+    bool recorded_ = false;
+};
+
+}  // namespace TarelBarcode::UI::ViewModels
