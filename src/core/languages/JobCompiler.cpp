@@ -1,5 +1,6 @@
 #include "core/languages/JobCompiler.h"
 
+#include "core/languages/JobParts.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/ZplStoredGraphics.h"
 #include "core/model/FieldLengths.h"
@@ -223,25 +224,55 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     const PrintJob pageJob(pageSettings);
 
     CompileResult result;
-    QStringList texts;
+    // Pictures the pages repeat are stored into the job's parts, which a stream keeps from slice
+    // to slice and deletes at its end; a job on its own deletes them here.
+    const bool storing = language.Capabilities().StoredGraphics;
+    std::shared_ptr<JobParts> own;
+    JobParts* stored = options.Parts && options.Parts->Serves(document) ? options.Parts.get() : nullptr;
+    if (storing && !stored) {
+        own = std::make_shared<JobParts>(document);
+        stored = own.get();
+    }
+    // A page's cells hold the labels of one stretch of the job, in an order of the grid's own:
+    // the labels are taken in the job's order, once, and placed in the cells' order.
+    RecordCompiler::LabelWalk walk(document, job);
+    std::vector<std::pair<int64_t, int32_t>> order;  // label index, cell
+    std::vector<std::optional<RecordCompiler::LabelWalk::Label>> inCell(static_cast<size_t>(cells));
     for (int64_t p = 0; p < rows; ++p) {
         page.Objects.clear();
+        order.clear();
+        for (int32_t e = 0; e < cells; ++e) {
+            inCell[static_cast<size_t>(e)].reset();
+            const int64_t index = LabelInCell(setup, labels, p, e % columns, e / columns);
+            if (index >= 0) order.emplace_back(index, e);
+        }
+        std::sort(order.begin(), order.end());
+        for (const auto& [index, e] : order) inCell[static_cast<size_t>(e)] = walk.At(index);
         std::vector<PrintWarning> frozen;
         for (int32_t e = 0; e < cells; ++e) {
-            const int32_t column = e % columns;
-            const int32_t row = e / columns;
-            const int64_t index = LabelInCell(setup, labels, p, column, row);
-            if (index < 0) continue;
-            const auto label = RecordCompiler::LabelAt(document, job, index);
+            const auto& label = inCell[static_cast<size_t>(e)];
             if (!label) continue;
-            for (auto& o : PrintLayout::PlaceCell(document.Objects, setup, column, row)) {
-                Freeze(*o, document, *label, frozen);
+            for (auto& o : PrintLayout::PlaceCell(document.Objects, setup, e % columns, e / columns)) {
+                Freeze(*o, document, *label->Job, label->LabelIndex, frozen);
                 page.Objects.push_back(std::move(o));
             }
         }
         const CompileResult r = language.Compile(page, pageJob, options);
-        texts.push_back(r.Text);
-        result.Data += r.Data;
+        const bool texts = storing ? !stored->BytesOnly : !options.Parts || !options.Parts->BytesOnly;
+        if (p == 0) {
+            // Later pages are mostly as long as the first: one buffer instead of growing copies.
+            constexpr qsizetype most = qsizetype{64} << 20;
+            result.Data.reserve(std::min(r.Data.size() * rows, most));
+            if (texts) result.Text.reserve(std::min(r.Text.size() * rows, most));
+        }
+        if (storing) {
+            const QString text = ZplStoredGraphics::StorePage(*stored, r.Text);
+            result.Data += text.toUtf8();
+            if (texts) result.Text += text;
+        } else {
+            result.Data += r.Data;
+            if (texts) result.Text += r.Text;
+        }
         PrintWarnings::Merge(result.Warnings, frozen);
         PrintWarnings::Merge(result.Warnings, r.Warnings);
     }
@@ -252,14 +283,10 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
         w.insert(w.begin(),
                  PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job))));
 
-    if (language.Capabilities().StoredGraphics) {
-        int32_t stored = 0;
-        result.Text = ZplStoredGraphics::Hoist(texts, stored);
-        if (stored > 0)
-            w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(stored)));
-        result.Data = result.Text.toUtf8();
-    } else {
-        result.Text = texts.join(QString());
+    if (own && !own->Pictures.empty()) {
+        result.Text += own->CleanUp;
+        result.Data += own->CleanUp.toUtf8();
+        w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(own->Pictures.size())));
     }
     return WithNote(std::move(result), labels, rows);
 }
@@ -283,11 +310,17 @@ LabelDocument JobCompiler::PageDocument(const LabelDocument& document)
 void JobCompiler::Freeze(LabelObject& object, const LabelDocument& document, const RecordCompiler::LabelInJob& label,
                          std::vector<PrintWarning>& warnings)
 {
+    Freeze(object, document, label.Job, label.LabelIndex, warnings);
+}
+
+void JobCompiler::Freeze(LabelObject& object, const LabelDocument& document, const PrintJob& job, int32_t labelIndex,
+                         std::vector<PrintWarning>& warnings)
+{
     ValueSource* source = PrintedSource(object);
     auto* image = ObjectAs<ImageObject>(&object);
     if (!source || source->Kind != ValueSourceKind::Variable) return;
 
-    const ResolvedValue r = ValueResolver::Resolve(*source, document, label.Job, label.LabelIndex);
+    const ResolvedValue r = ValueResolver::Resolve(*source, document, job, labelIndex);
     if (r.Error)
         PrintWarnings::Add(warnings, PrintWarning::Of(WarningCode::FormulaError, object.Name, source->VariableName));
     else if (r.Missing)

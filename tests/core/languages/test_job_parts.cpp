@@ -455,6 +455,41 @@ TEST_F(SharedParts, StreamStoresThePictureOncePerJob)
     }
 }
 
+// Every standard label with a logo, its sheets of cells filled one after another among them,
+// streams the whole job's bytes: a picture the cells repeat stays stored from the first slice to
+// the last.
+TEST_F(SharedParts, EveryStandardLabelStreamsTheWholeJobsBytes)
+{
+    const ZplCompiler zpl;
+    const std::vector<PrintRecord> records = Records(4100);
+    for (const auto& standard : StandardLabels::All()) {
+        SCOPED_TRACE(standard.Id.toStdString());
+        LabelDocument d = StandardLabels::Create(standard);
+        BindFirstText(d);
+        // A logo in the corner of each label, which every cell of a sheet repeats.
+        EmbeddedResource logo;
+        logo.FileName = QStringLiteral("logo.png");
+        logo.MediaType = QStringLiteral("image/png");
+        logo.Data = Png(40, 24);
+        Add<ImageObject>(d, 500, 500, 5000, 3000).ResourceId = logo.Id;
+        d.Resources.push_back(std::move(logo));
+        PrintJobSettings settings;
+        settings.Records = records;
+        const CompileResult whole = JobCompiler::Compile(zpl, d, Job(settings), options);
+        settings.Records.reset();
+        QByteArray sent;
+        const auto result = JobStream::Compile(
+            zpl, d, Job(settings),
+            [&](int64_t next, int32_t max) {
+                const auto end = std::min<size_t>(records.size(), static_cast<size_t>(next + max));
+                return std::vector<PrintRecord>(records.begin() + next, records.begin() + static_cast<qsizetype>(end));
+            },
+            [&](const QByteArray& bytes, int64_t) { sent += bytes; }, options);
+        EXPECT_TRUE(sent == whole.Data) << sent.size() << " bytes streamed, " << whole.Data.size() << " compiled";
+        EXPECT_EQ(result.Warnings, whole.Warnings);
+    }
+}
+
 // A long job's passes run side by side on runs of records: joined, they are the passes one
 // after another, counters continuing from record to record.
 TEST_F(SharedParts, PassesSideBySideJoinInRecordOrder)
