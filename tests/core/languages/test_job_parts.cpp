@@ -4,6 +4,7 @@
 #include "core/import/ZplGraphicDecoder.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
+#include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/RecordCompiler.h"
 #include "core/languages/ZplStoredGraphics.h"
@@ -487,6 +488,46 @@ TEST_F(SharedParts, EveryStandardLabelStreamsTheWholeJobsBytes)
             [&](const QByteArray& bytes, int64_t) { sent += bytes; }, options);
         EXPECT_TRUE(sent == whole.Data) << sent.size() << " bytes streamed, " << whole.Data.size() << " compiled";
         EXPECT_EQ(result.Warnings, whole.Warnings);
+    }
+}
+
+// Every standard sheet whose cells are filled one after another prints, page by page, what its
+// page prints with each cell's values frozen and compiled on its own.
+TEST_F(SharedParts, SheetPagesPrintWhatEachPageFrozenOnItsOwnPrints)
+{
+    for (const auto* language :
+         {PrinterLanguages::Find(QStringLiteral("zpl")), PrinterLanguages::Find(QStringLiteral("tspl"))}) {
+        for (const auto& standard : StandardLabels::All()) {
+            LabelDocument d = StandardLabels::Create(standard);
+            const int32_t cells = PrintLayout::CellsPerPage(d.Setup);
+            if (cells < 2) continue;
+            SCOPED_TRACE(language->Id().toStdString() + " " + standard.Id.toStdString());
+            BindFirstText(d);
+            PrintJobSettings settings;
+            settings.Records = Records(203);
+            const PrintJob job = Job(settings);
+            PrintJobSettings pageSettings;
+            pageSettings.FixedTime = job.FixedTime();
+            const PrintJob pageJob(pageSettings);
+            const int64_t labels = RecordCompiler::TotalLabels(d, job);
+            const int32_t columns = std::max(d.Setup.Grid.Columns, 1);
+            QByteArray expected;
+            for (int64_t p = 0; p < JobCompiler::Rows(labels, cells); ++p) {
+                LabelDocument page = JobCompiler::PageDocument(d);
+                std::vector<PrintWarning> frozen;
+                for (int32_t e = 0; e < cells; ++e) {
+                    const int64_t index = JobCompiler::LabelInCell(d.Setup, labels, p, e % columns, e / columns);
+                    if (index < 0) continue;
+                    const auto label = RecordCompiler::LabelAt(d, job, index);
+                    for (auto& o : PrintLayout::PlaceCell(d.Objects, d.Setup, e % columns, e / columns)) {
+                        JobCompiler::Freeze(*o, d, *label, frozen);
+                        page.Objects.push_back(std::move(o));
+                    }
+                }
+                expected += language->Compile(page, pageJob, options).Data;
+            }
+            EXPECT_TRUE(JobCompiler::Compile(*language, d, job, options).Data == expected);
+        }
     }
 }
 
