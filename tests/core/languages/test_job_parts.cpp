@@ -492,7 +492,8 @@ TEST_F(SharedParts, EveryStandardLabelStreamsTheWholeJobsBytes)
 }
 
 // Every standard sheet whose cells are filled one after another prints, page by page, what its
-// page prints with each cell's values frozen and compiled on its own.
+// page prints with each cell's values frozen and compiled on its own, a logo every cell repeats
+// stored once.
 TEST_F(SharedParts, SheetPagesPrintWhatEachPageFrozenOnItsOwnPrints)
 {
     for (const auto* language :
@@ -503,6 +504,10 @@ TEST_F(SharedParts, SheetPagesPrintWhatEachPageFrozenOnItsOwnPrints)
             if (cells < 2) continue;
             SCOPED_TRACE(language->Id().toStdString() + " " + standard.Id.toStdString());
             BindFirstText(d);
+            EmbeddedResource logo;
+            logo.Data = Png(40, 24);
+            Add<ImageObject>(d, 500, 500, 5000, 3000).ResourceId = logo.Id;
+            d.Resources.push_back(std::move(logo));
             PrintJobSettings settings;
             settings.Records = Records(203);
             const PrintJob job = Job(settings);
@@ -512,6 +517,7 @@ TEST_F(SharedParts, SheetPagesPrintWhatEachPageFrozenOnItsOwnPrints)
             const int64_t labels = RecordCompiler::TotalLabels(d, job);
             const int32_t columns = std::max(d.Setup.Grid.Columns, 1);
             QByteArray expected;
+            JobParts stored(d);  // the logo every page repeats, stored before the first
             for (int64_t p = 0; p < JobCompiler::Rows(labels, cells); ++p) {
                 LabelDocument page = JobCompiler::PageDocument(d);
                 std::vector<PrintWarning> frozen;
@@ -524,8 +530,12 @@ TEST_F(SharedParts, SheetPagesPrintWhatEachPageFrozenOnItsOwnPrints)
                         page.Objects.push_back(std::move(o));
                     }
                 }
-                expected += language->Compile(page, pageJob, options).Data;
+                const CompileResult r = language->Compile(page, pageJob, options);
+                expected += language->Capabilities().StoredGraphics
+                    ? ZplStoredGraphics::StorePage(stored, r.Text).toUtf8()
+                    : r.Data;
             }
+            expected += stored.CleanUp.toUtf8();
             EXPECT_TRUE(JobCompiler::Compile(*language, d, job, options).Data == expected);
         }
     }
