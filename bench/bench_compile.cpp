@@ -1,5 +1,6 @@
 #include "BenchLabels.h"
 
+#include "core/editing/StandardLabels.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
@@ -212,8 +213,28 @@ void CompileLabel(benchmark::State& state, const Core::IPrinterLanguage* languag
     state.SetItemsProcessed(state.iterations());
 }
 
+void RecordJobIn(benchmark::State& state, const Core::IPrinterLanguage* language, Core::LabelDocument doc);
+
+void SheetPageIn(benchmark::State& state, const Core::IPrinterLanguage* language, Core::LabelDocument doc);
+
+// The 2.625 x 1 in address label of the letter sheets, on a roll of its own.
+Core::LabelDocument AddressLabel()
+{
+    Core::LabelDocument doc = Core::StandardLabels::Create(*Core::StandardLabels::Find(QStringLiteral("letter-30")));
+    doc.Setup = Core::LabelSetup{};
+    doc.Setup.Width = 66675;
+    doc.Setup.Height = 25400;
+    return doc;
+}
+
 // A text-and-barcode label bound to a data source, each record one label.
 void RecordJob(benchmark::State& state, Core::LabelDocument doc)
+{
+    RecordJobIn(state, Core::PrinterLanguages::Find(QStringLiteral("zpl")), std::move(doc));
+}
+
+// The same in any language; labels per second.
+void RecordJobIn(benchmark::State& state, const Core::IPrinterLanguage* language, Core::LabelDocument doc)
 {
     const int64_t records = state.range(0);
     Core::PrintJobSettings settings;
@@ -227,15 +248,14 @@ void RecordJob(benchmark::State& state, Core::LabelDocument doc)
     }
     settings.Records = std::move(rows);
     const Core::PrintJob job(settings);
-    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
     const Core::CompileOptions options = Options();
     for (auto _ : state) {
-        auto result = Core::JobCompiler::Compile(*zpl, doc, job, options);
+        auto result = Core::JobCompiler::Compile(*language, doc, job, options);
         benchmark::DoNotOptimize(result.Data.constData());
     }
     state.SetItemsProcessed(state.iterations() * records);
     state.counters["out_mib"] =
-        static_cast<double>(Core::JobCompiler::Compile(*zpl, doc, job, options).Data.size()) / (1024.0 * 1024.0);
+        static_cast<double>(Core::JobCompiler::Compile(*language, doc, job, options).Data.size()) / (1024.0 * 1024.0);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -244,12 +264,17 @@ void RecordJob(benchmark::State& state, Core::LabelDocument doc)
 // One page of a sheet with columns x rows cells, every cell the same label; cells per second.
 void SheetPage(benchmark::State& state, Core::LabelDocument doc)
 {
+    SheetPageIn(state, Core::PrinterLanguages::Find(QStringLiteral("zpl")), std::move(doc));
+}
+
+// The same in any language, with a renderer of its own each time for a raster language's page.
+void SheetPageIn(benchmark::State& state, const Core::IPrinterLanguage* zpl, Core::LabelDocument doc)
+{
     doc.Setup.Grid.Columns = static_cast<int32_t>(state.range(0));
     doc.Setup.Grid.Rows = static_cast<int32_t>(state.range(1));
     const Core::PrintJob job = FixedJob();
-    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
-    const Core::CompileOptions options = Options();
     for (auto _ : state) {
+        const Core::CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
         auto result = Core::JobCompiler::Compile(*zpl, doc, job, options);
         benchmark::DoNotOptimize(result.Data.constData());
     }
@@ -299,6 +324,24 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("compile/zpl/photo_records_10000_stored_format (target_s_max=1)", RecordJob, photo)
         ->Arg(10000)
         ->Unit(benchmark::kMillisecond);
+    // The bench label's records in every language: ESC/POS draws each label as one picture.
+    for (const auto* language : Core::PrinterLanguages::All()) {
+        const std::string id = language->Id().toStdString();
+        if (id == "zpl") continue;
+        const bool raster = id == "escpos";
+        const std::string name = "compile/" + id + "/records_" + (raster ? "2000" : "100000")
+            + " (target_per_s_min=" + (raster ? "10000" : "1000000") + ")";
+        benchmark::RegisterBenchmark(name.c_str(), RecordJobIn, language, Bench::TextAndBarcodeByCode())
+            ->Arg(raster ? 2000 : 100000)
+            ->Iterations(raster ? 3 : 1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    // A raster language draws a whole sheet of address labels: its time grows with the cells only.
+    for (const int64_t rows : {1, 10})
+        benchmark::RegisterBenchmark(("compile/escpos/sheet_of_" + std::to_string(rows * 10)).c_str(), SheetPageIn,
+                                     Core::PrinterLanguages::Find(QStringLiteral("escpos")), AddressLabel())
+            ->Args({10, rows})
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("compile/zpl/sheet_100x100", SheetPage, Bench::TextAndBarcode())
         ->Args({100, 100})
         ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "BenchLabels.h"
 
+#include "core/editing/StandardLabels.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
 #include "core/languages/PrinterLanguages.h"
@@ -154,6 +155,114 @@ void TemplateJob(benchmark::State& state)
     state.counters["out_mib"] = static_cast<double>(sent) / static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
 }
 
+// A standard sheet label bound to a data source: its first text prints the record's code.
+Core::LabelDocument BoundSheet(const Core::StandardLabel& standard)
+{
+    Core::LabelDocument doc = Core::StandardLabels::Create(standard);
+    Bench::BindCode(doc);
+    for (auto& object : doc.Objects)
+        if (auto* text = Core::ObjectAs<Core::TextObject>(object.get())) {
+            text->Source = Core::ValueSource::Variable("Codigo");
+            break;
+        }
+    return doc;
+}
+
+std::vector<Core::PrintRecord> CodeRecords(int64_t first, int64_t count)
+{
+    std::vector<Core::PrintRecord> slice;
+    slice.reserve(static_cast<size_t>(count));
+    for (int64_t i = first; i < first + count; ++i) {
+        Core::PrintRecord record;
+        record.Fields[QStringLiteral("Codigo")] = Code(i);
+        slice.push_back(std::move(record));
+    }
+    return slice;
+}
+
+// A sheet of cells filled one after another, range(0) records streamed to the loopback printer.
+void StreamSheet(benchmark::State& state, const Core::StandardLabel* standard)
+{
+    const int64_t total = state.range(0);
+    const Core::LabelDocument doc = BoundSheet(*standard);
+    Core::PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    const Core::PrintJob job(settings);
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    Testing::LoopbackPrinter::Options discarding;
+    discarding.discard = true;
+    Testing::LoopbackPrinter printer(discarding);
+    const Core::CancellationToken token;
+    int64_t sent = 0;
+    const double cpuBefore = CpuSeconds();
+    for (auto _ : state) {
+        const auto timeout = std::chrono::minutes(10);
+        Printing::TcpConnection connection(QStringLiteral("127.0.0.1"), printer.Port(),
+                                           Printing::SteadyClock::now() + timeout, token);
+        const auto records = [total](int64_t next, int32_t max) {
+            return CodeRecords(next, std::min<int64_t>(max, total - next));
+        };
+        const auto result = Core::JobStream::Compile(
+            *zpl, doc, job, records,
+            [&](const QByteArray& bytes, int64_t) {
+                connection.Send(bytes, timeout, token);
+                sent += bytes.size();
+            },
+            Options());
+        connection.Finish(timeout, token);
+        if (result.Stopped) state.SkipWithError("the job stopped with errors");
+    }
+    state.counters["cpu_us_per_label"] =
+        (CpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(state.iterations() * total);
+    state.SetItemsProcessed(state.iterations() * total);
+    state.counters["out_mib"] = static_cast<double>(sent) / static_cast<double>(state.iterations()) / (1024.0 * 1024.0);
+}
+
+// The wire a sheet's stream is held to: the whole job's bytes, made before timing, sent to the
+// same printer in slices of as many records.
+void SheetWire(benchmark::State& state, const Core::StandardLabel* standard)
+{
+    const int64_t total = state.range(0);
+    const Core::LabelDocument doc = BoundSheet(*standard);
+    Core::PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    settings.Records = CodeRecords(0, total);
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    const QByteArray bytes = Core::JobCompiler::Compile(*zpl, doc, Core::PrintJob(settings), Options()).Data;
+    const qsizetype slices =
+        std::max<qsizetype>((total + Core::JobStream::DefaultSlice - 1) / Core::JobStream::DefaultSlice, 1);
+    const qsizetype step = (bytes.size() + slices - 1) / slices;
+    Testing::LoopbackPrinter::Options discarding;
+    discarding.discard = true;
+    Testing::LoopbackPrinter printer(discarding);
+    const Core::CancellationToken token;
+    for (auto _ : state) {
+        const auto timeout = std::chrono::minutes(10);
+        Printing::TcpConnection connection(QStringLiteral("127.0.0.1"), printer.Port(),
+                                           Printing::SteadyClock::now() + timeout, token);
+        for (qsizetype at = 0; at < bytes.size(); at += step) connection.Send(bytes.mid(at, step), timeout, token);
+        connection.Finish(timeout, token);
+    }
+    state.SetItemsProcessed(state.iterations() * total);
+}
+
+// A whole sheet job compiled at once, range(0) records: the time grows with the records only.
+void CompileSheet(benchmark::State& state, const Core::StandardLabel* standard)
+{
+    const int64_t total = state.range(0);
+    const Core::LabelDocument doc = BoundSheet(*standard);
+    Core::PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    settings.Records = CodeRecords(0, total);
+    const Core::PrintJob job(settings);
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    for (auto _ : state) {
+        auto result = Core::JobCompiler::Compile(*zpl, doc, job, Options());
+        benchmark::DoNotOptimize(result.Data.constData());
+    }
+    state.SetItemsProcessed(state.iterations() * total);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -172,6 +281,30 @@ int main(int argc, char** argv)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    // Sheets whose cells are filled one after another, record after record.
+    for (const auto& standard : Core::StandardLabels::All()) {
+        if (!standard.IsSheet() || standard.Sheet->Columns * standard.Sheet->Rows < 2) continue;
+        const std::string id = standard.Id.toStdString();
+        benchmark::RegisterBenchmark(("stream/zpl/sheet/" + id + " (target_per_s_min=300000)").c_str(), StreamSheet,
+                                     &standard)
+            ->Arg(40000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("stream/zpl/sheet/" + id + "/wire").c_str(), SheetWire, &standard)
+            ->Arg(40000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const char* id : {"letter-30", "letter-2"})
+        benchmark::RegisterBenchmark((std::string("compile/zpl/sheet_records/") + id).c_str(), CompileSheet,
+                                     Core::StandardLabels::Find(QString::fromLatin1(id)))
+            ->Arg(4000)
+            ->Arg(16000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "core/model/Units.h"
 #include "rendering/RenderingSteps.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QSysInfo>
 #include <QTransform>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <mutex>
 #include <numbers>
 
 namespace TarelBarcode::Rendering {
@@ -163,6 +165,65 @@ std::optional<RenderedGraphic> CutAtLabelEdge(std::shared_ptr<const MonoBitmap> 
 
 }  // namespace
 
+// Text graphics before the cut at the label's edge, by everything that makes one: an unchanged
+// text is drawn once. Past a budget of bytes the cache starts afresh. Safe from several threads.
+class GraphicRenderer::TextGraphics {
+public:
+    static QString Key(const TextObject& text, const QString& value, int32_t dpi)
+    {
+        QString key;
+        key.reserve(value.size() + 96);
+        const auto add = [&key](int64_t n) {
+            key += QString::number(n);
+            key += u'\x1f';
+        };
+        add(dpi);
+        add(text.Font.IsPrinterFont);
+        key += text.Font.Family.value_or(QString());
+        key += u'\x1f';
+        key += QString::number(text.Font.SizePoints, 'g', 17);
+        key += u'\x1f';
+        for (const bool flag : {text.Bold, text.Italic, text.Underline, text.Strikeout, text.Inverse}) add(flag);
+        for (const int32_t n : {text.WidthScale, text.Width, text.WrapLines, text.LineSpacing, text.Rotation}) add(n);
+        add(static_cast<int64_t>(text.Alignment));
+        add(static_cast<int64_t>(text.Anchor));
+        key += value;
+        return key;
+    }
+
+    std::optional<CachedImageGraphic> Find(const QString& key) const
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = graphics_.find(key);
+        if (found == graphics_.end()) return std::nullopt;
+        return *found;
+    }
+
+    void Store(const QString& key, const CachedImageGraphic& graphic)
+    {
+        constexpr int64_t budget = int64_t{32} * 1024 * 1024;
+        const int64_t bytes = static_cast<int64_t>(graphic.Bitmap->Data().size()) + key.size() * 2 + 64;
+        const std::lock_guard lock(mutex_);
+        if (bytes_ + bytes > budget) {
+            graphics_.clear();
+            bytes_ = 0;
+        }
+        if (graphics_.contains(key)) return;
+        graphics_.insert(key, graphic);
+        bytes_ += bytes;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QHash<QString, CachedImageGraphic> graphics_;
+    int64_t bytes_ = 0;
+};
+
+GraphicRenderer::GraphicRenderer(ImageCache::Limits limits)
+    : images_(std::make_shared<ImageCache>(limits)),
+      texts_(std::make_shared<TextGraphics>())
+{}
+
 const QStringList& GraphicRenderer::FallbackFamilies()
 {
     static const QStringList families{QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
@@ -186,8 +247,7 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
         QImage drawing;
         switch (item.Kind()) {
         case ObjectKind::Text:
-            drawing = Steps::DrawText(*ObjectAs<TextObject>(&item), text, dpi);
-            break;
+            return RenderText(*ObjectAs<TextObject>(&item), text, dpi, problem);
         case ObjectKind::Barcode:
             drawing = Steps::DrawBarcode(*ObjectAs<BarcodeObject>(&item), text, dpi, problem);
             break;
@@ -232,6 +292,34 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
         problem = GraphicProblem::Empty;
         return std::nullopt;
     }
+}
+
+std::optional<RenderedGraphic> GraphicRenderer::RenderText(const TextObject& text, const QString& value, int32_t dpi,
+                                                           GraphicProblem& problem) const
+{
+    const QString key = TextGraphics::Key(text, value, dpi);
+    auto graphic = texts_->Find(key);
+    if (!graphic) {
+        QImage drawing = Steps::DrawText(text, value, dpi);
+        if (drawing.isNull()) {
+            problem = GraphicProblem::Empty;
+            return std::nullopt;
+        }
+        Steps::TurnedDrawing turned = Steps::Rotate(drawing, text);
+        drawing = QImage();
+        auto mono = ToMono(turned.Drawing, DitheringMode::Threshold, 128, 0, 0, false);
+        if (!mono) {
+            problem = GraphicProblem::Empty;
+            return std::nullopt;
+        }
+        graphic =
+            CachedImageGraphic{std::make_shared<const MonoBitmap>(std::move(*mono)), turned.OffsetX, turned.OffsetY};
+        texts_->Store(key, *graphic);
+    }
+    auto placed = CutAtLabelEdge(graphic->Bitmap, graphic->OffsetX, graphic->OffsetY, Steps::Dots(text.X, dpi),
+                                 Steps::Dots(text.Y, dpi));
+    if (!placed) problem = GraphicProblem::Empty;
+    return placed;
 }
 
 // Decoding, scaling, turning and dithering happen once per source and settings; only the cut

@@ -18,12 +18,12 @@ namespace TarelBarcode::Rendering {
 
 // Draws one label object into a monochrome bitmap at a printer resolution: text with a
 // desktop font, barcodes from their encoded symbol, images, rectangles, ellipses and lines.
-// Its only state is the cache of image graphics (copies share it); the application makes one
-// at start and passes it to every compile.
+// Its only state is the caches of image and text graphics (copies share them); the application
+// makes one at start and passes it to every compile.
 class GraphicRenderer final : public Core::IGraphicRenderer {
 public:
     GraphicRenderer() : GraphicRenderer(ImageCache::Limits{}) {}
-    explicit GraphicRenderer(ImageCache::Limits limits) : images_(std::make_shared<ImageCache>(limits)) {}
+    explicit GraphicRenderer(ImageCache::Limits limits);
 
     // Families tried, in order, for printer fonts and for text without a family.
     static const QStringList& FallbackFamilies();
@@ -60,7 +60,12 @@ private:
                                                      const std::optional<QString>& value, int32_t dpi,
                                                      Core::GraphicProblem& problem) const;
 
+    std::optional<Core::RenderedGraphic> RenderText(const Core::TextObject& text, const QString& value, int32_t dpi,
+                                                    Core::GraphicProblem& problem) const;
+
     std::shared_ptr<ImageCache> images_;
+    class TextGraphics;
+    std::shared_ptr<TextGraphics> texts_;
 };
 
 }  // namespace TarelBarcode::Rendering

@@ -143,39 +143,32 @@ struct ColumnTaps {
     std::vector<uint32_t> Weight;  // all columns' weights, one after another
 };
 
-// One source row of 4-byte pixels filtered across into the target's columns, 8 extra bits of
-// precision; the channels keep the source's byte order.
+// One source row of pixels of Stride bytes filtered across into the target's columns, 8 extra
+// bits of precision; the first Channels bytes of each pixel are filtered, in the source's order.
+template <int Stride, int Channels>
 void FilterRow(const uint8_t* line, const ColumnTaps& columns, std::vector<uint16_t>& out)
 {
     const size_t n = columns.First.size();
-    out.resize(n * 4);
+    out.resize(n * Channels);
     uint16_t* o = out.data();
     const uint32_t* w = columns.Weight.data();
     constexpr int32_t shift = WeightBits - RowBits;
     constexpr uint32_t half = 1u << (shift - 1);
-    for (size_t c = 0; c < n; ++c, o += 4) {
-        const uint8_t* p = line + 4 * columns.First[c];
+    for (size_t c = 0; c < n; ++c, o += Channels) {
+        const uint8_t* p = line + Stride * columns.First[c];
         const uint32_t count = columns.Count[c];
         if (count == 1) {
             ++w;
-            o[0] = static_cast<uint16_t>(p[0] << RowBits);
-            o[1] = static_cast<uint16_t>(p[1] << RowBits);
-            o[2] = static_cast<uint16_t>(p[2] << RowBits);
-            o[3] = static_cast<uint16_t>(p[3] << RowBits);
+            for (int k = 0; k < Channels; ++k) o[k] = static_cast<uint16_t>(p[k] << RowBits);
             continue;
         }
-        uint32_t s0 = half, s1 = half, s2 = half, s3 = half;
-        for (uint32_t k = 0; k < count; ++k, p += 4) {
+        std::array<uint32_t, Channels> s;
+        s.fill(half);
+        for (uint32_t k = 0; k < count; ++k, p += Stride) {
             const uint32_t weight = *w++;
-            s0 += weight * p[0];
-            s1 += weight * p[1];
-            s2 += weight * p[2];
-            s3 += weight * p[3];
+            for (int j = 0; j < Channels; ++j) s[j] += weight * p[j];
         }
-        o[0] = static_cast<uint16_t>(s0 >> shift);
-        o[1] = static_cast<uint16_t>(s1 >> shift);
-        o[2] = static_cast<uint16_t>(s2 >> shift);
-        o[3] = static_cast<uint16_t>(s3 >> shift);
+        for (int k = 0; k < Channels; ++k) o[k] = static_cast<uint16_t>(s[k] >> shift);
     }
 }
 
@@ -271,9 +264,17 @@ QImage DecodeImage(const QByteArray& bytes, bool* tooLarge)
         *tooLarge = true;
         return {};
     }
-    // The scaler reads Qt's native 32-bit pixels as they come; only other formats are converted.
-    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied)
+    // The scaler reads Qt's native 32-bit pixels and the opaque colour and grey bytes decoders
+    // give as they come; only other formats are converted.
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGB888:
+    case QImage::Format_Grayscale8:
         return picture;
+    default:
+        break;
+    }
     return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                              : QImage::Format_RGB32);
 }
@@ -281,12 +282,16 @@ QImage DecodeImage(const QByteArray& bytes, bool* tooLarge)
 void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangle)
 {
     if (picture.isNull() || target.isNull() || rectangle.width() <= 0 || rectangle.height() <= 0) return;
-    // Decoders give Qt's native 32-bit pixels (blue first in memory); those are read as they
-    // are, anything else is converted once.
+    // Decoders give Qt's native 32-bit pixels (blue first in memory), or opaque bytes R G B or
+    // grey; those are read as they are, anything else is converted once. Opaque pixels are
+    // filtered without their alpha: a constant 255 comes out 255 again.
     const QImage::Format format = picture.format();
     const bool native = (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
         && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    const QImage source = native || format == QImage::Format_RGBA8888_Premultiplied
+    const bool opaque = (format == QImage::Format_RGB32 && native) || format == QImage::Format_RGB888;
+    const int32_t channels = format == QImage::Format_Grayscale8 ? 1 : opaque ? 3 : 4;
+    const int32_t stride = format == QImage::Format_Grayscale8 ? 1 : format == QImage::Format_RGB888 ? 3 : 4;
+    const QImage source = native || stride != 4 || format == QImage::Format_RGBA8888_Premultiplied
         ? picture
         : picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const int32_t red = native ? 2 : 0;
@@ -326,11 +331,19 @@ void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangl
         const int32_t k = older;
         older = 1 - older;
         rowIndex[k] = index;
-        FilterRow(source.constScanLine(index), columns, rows[k]);
+        const uint8_t* line = source.constScanLine(index);
+        if (stride == 1)
+            FilterRow<1, 1>(line, columns, rows[k]);
+        else if (stride == 3)
+            FilterRow<3, 3>(line, columns, rows[k]);
+        else if (channels == 3)
+            FilterRow<4, 3>(line, columns, rows[k]);
+        else
+            FilterRow<4, 4>(line, columns, rows[k]);
         return rows[k].data();
     };
 
-    const size_t values = columns.First.size() * 4;
+    const size_t values = columns.First.size() * static_cast<size_t>(channels);
     std::vector<uint32_t> sum(values);
     constexpr int32_t shift = WeightBits + RowBits;
     constexpr uint32_t half = 1u << (shift - 1);
@@ -344,6 +357,19 @@ void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangl
             AddWeighted(total, line, w, values);
         }
         uint8_t* out = target.scanLine(y) + 4 * x0;
+        if (channels != 4) {
+            for (size_t v = 0; v < values; v += static_cast<size_t>(channels), out += 4) {
+                const auto level = [&](size_t c) {
+                    return static_cast<uint8_t>(std::min<uint32_t>(total[v + c] >> shift, 255));
+                };
+                const uint8_t r = level(channels == 3 ? red : 0);
+                out[oR] = r;
+                out[oG] = channels == 3 ? level(1) : r;
+                out[oB] = channels == 3 ? level(2 - red) : r;
+                out[oA] = 255;
+            }
+            continue;
+        }
         for (size_t v = 0; v < values; v += 4, out += 4) {
             const uint32_t alpha = std::min<uint32_t>(total[v + 3] >> shift, 255);
             const uint32_t r = std::min<uint32_t>(total[v + red] >> shift, alpha);

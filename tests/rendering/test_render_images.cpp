@@ -328,4 +328,31 @@ TEST(Resampling, CopiesAtOneToOneAndAveragesWhenShrinking)
     EXPECT_EQ(qRed(small.pixel(0, 1)), 255);
 }
 
+// Opaque colour and grey pictures are scaled in the format they come in, without an alpha, to
+// the very pixels of their copies with one, whether enlarged, shrunk, copied or set off by a
+// fraction of a pixel.
+TEST(Resampling, OpaquePicturesInTheirOwnFormatGiveThePixelsOfTheir32BitCopy)
+{
+    QImage colour(23, 17, QImage::Format_RGB888);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixelColor(x, y, QColor((x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, (x * y * 13) % 256));
+    QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    const QRectF rectangles[] = {QRectF(0, 0, 61, 44), QRectF(0, 0, 9, 7), QRectF(3, 2, 23, 17),
+                                 QRectF(1.3, 0.6, 40.2, 11.7)};
+    for (const QImage& picture : {colour, grey, colour.convertToFormat(QImage::Format_RGB32)}) {
+        const QImage wide = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (const QRectF& rectangle : rectangles) {
+            SCOPED_TRACE(std::to_string(picture.format()) + " into " + std::to_string(rectangle.width()));
+            QImage own = Steps::NewBitmap(64, 48);
+            QImage reference = Steps::NewBitmap(64, 48);
+            Steps::DrawResampled(own, picture, rectangle);
+            Steps::DrawResampled(reference, wide, rectangle);
+            EXPECT_TRUE(own == reference);
+        }
+    }
+    // A grey picture comes from the decoder as it is, without a 32-bit copy.
+    EXPECT_EQ(Steps::DecodeImage(Encoded(grey)).format(), QImage::Format_Grayscale8);
+}
+
 }  // namespace

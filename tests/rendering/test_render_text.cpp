@@ -264,3 +264,70 @@ TEST(RenderText, KeptGlyphOutlinesFillTheDotsOfTheLaidOutText)
     // Placed outlines may differ from Qt's in the last bit of a curve's control point, no more.
     EXPECT_LT(furthest, 1e-9);
 }
+
+// A renderer draws an unchanged text once and copies it after: whatever makes the drawing
+// differ gives a text of its own, the same as a fresh renderer draws, and where it stands only
+// decides the cut at the label's edge.
+TEST(RenderText, KeptTextsAreThoseAFreshRendererDraws)
+{
+    const GraphicRenderer kept;
+    struct Case {
+        const char* name;
+        void (*change)(TextObject&);
+        QString value = QStringLiteral("Kept Ág 12");
+        int32_t dpi = 203;
+    };
+    const Case cases[] = {
+        {"the first text", [](TextObject&) {}},
+        {"another value", [](TextObject&) {}, QStringLiteral("Kept Ág 13")},
+        {"another resolution", [](TextObject&) {}, QStringLiteral("Kept Ág 12"), 300},
+        {"size", [](TextObject& t) { t.Font.SizePoints = 11; }},
+        {"family", [](TextObject& t) { t.Font.Family = QStringLiteral("DejaVu Serif"); }},
+        {"printer font stand-in", [](TextObject& t) { t.Font.IsPrinterFont = true; }},
+        {"bold", [](TextObject& t) { t.Bold = true; }},
+        {"italic", [](TextObject& t) { t.Italic = true; }},
+        {"underline", [](TextObject& t) { t.Underline = true; }},
+        {"strikeout", [](TextObject& t) { t.Strikeout = true; }},
+        {"inverse", [](TextObject& t) { t.Inverse = true; }},
+        {"width scale", [](TextObject& t) { t.WidthScale = 150; }},
+        {"centred in a width",
+         [](TextObject& t) {
+             t.Width = 30000;
+             t.Alignment = TextAlignment::Center;
+         }},
+        {"wrapped",
+         [](TextObject& t) {
+             t.Width = 6000;
+             t.WrapLines = 3;
+         }},
+        {"line spacing", [](TextObject& t) { t.LineSpacing = 2000; }},
+        {"turned", [](TextObject& t) { t.Rotation = 90; }},
+        {"turned about its middle",
+         [](TextObject& t) {
+             t.Rotation = 30;
+             t.Anchor = AnchorPoint::MiddleCenter;
+         }},
+        {"anchored in its middle", [](TextObject& t) { t.Anchor = AnchorPoint::MiddleCenter; }},
+        {"the same cut at the left edge",
+         [](TextObject& t) {
+             t.Anchor = AnchorPoint::MiddleCenter;
+             t.X = 300;
+         }},
+    };
+    const QString wrapped = QStringLiteral("Kept Ág 12\nsecond line");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextObject t = Text();
+        c.change(t);
+        const QString value = t.WrapLines > 0 || t.LineSpacing > 0 ? wrapped : c.value;
+        for (int pass = 0; pass < 2; ++pass) {
+            GraphicProblem problem = GraphicProblem::None;
+            const auto copy = kept.Render(t, {}, value, c.dpi, problem);
+            const Rendered fresh = RenderObject(t, value, c.dpi);
+            ASSERT_TRUE(copy && fresh.Graphic);
+            EXPECT_EQ(copy->OffsetX, fresh.Graphic->OffsetX);
+            EXPECT_EQ(copy->OffsetY, fresh.Graphic->OffsetY);
+            EXPECT_TRUE(*copy->Bitmap == fresh.Bitmap());
+        }
+    }
+}

@@ -72,8 +72,9 @@ void EscPosCompiler::EndLabel(Context& c, int32_t count) const
             c.Output.Control(Bytes({29, 'v', '0', 0}), QStringLiteral("<GS>v0 0"));
             Number(c.Output, perRow);
             Number(c.Output, rows);
-            c.Output.Binary(QByteArray(reinterpret_cast<const char*>(data.data()) + top * perRow,
-                                       static_cast<qsizetype>(rows * perRow)));
+            // The page's own rows, not a copy of them: the output copies them once.
+            c.Output.Binary(QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()) + top * perRow,
+                                                    static_cast<qsizetype>(rows * perRow)));
             c.Output.Control({}, QStringLiteral("\n"));
         }
         c.Output.Control(Bytes({27, 'd', 3}), QStringLiteral("<ESC>d 3"));

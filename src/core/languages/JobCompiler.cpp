@@ -1,5 +1,6 @@
 #include "core/languages/JobCompiler.h"
 
+#include "core/languages/JobParts.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/ZplStoredGraphics.h"
 #include "core/model/FieldLengths.h"
@@ -7,7 +8,10 @@
 #include "core/values/ValueResolver.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
+#include <thread>
+#include <utility>
 
 namespace TarelBarcode::Core {
 
@@ -18,6 +22,52 @@ bool HasCounters(const LabelDocument& document)
     return std::any_of(document.Variables.begin(), document.Variables.end(),
                        [](const auto& v) { return VariableAs<CounterVariable>(v.get()) != nullptr; });
 }
+
+// The value a cell's object prints for its label; what went wrong goes to the warnings.
+QString FrozenValue(const QString& object, const ValueSource& source, const LabelDocument& document,
+                    const PrintJob& job, int32_t labelIndex, std::vector<PrintWarning>& warnings)
+{
+    const ResolvedValue r = ValueResolver::Resolve(source, document, job, labelIndex);
+    if (r.Error)
+        PrintWarnings::Add(warnings, PrintWarning::Of(WarningCode::FormulaError, object, source.VariableName));
+    else if (r.Missing)
+        PrintWarnings::Add(warnings, PrintWarning::Of(WarningCode::VariableValueMissing, object, source.VariableName));
+    return r.Text;
+}
+
+// A page whose every cell holds a label, one document for all of them: the cells' objects stay,
+// and each one with a variable behind it prints a field of the page's own that a page's job fills
+// with its cell's value. Objects without one write the same code on every such page, so the
+// page's parts keep it after the first.
+struct FullPage {
+    struct Bound {
+        int32_t Cell = 0;
+        QString Object;
+        ValueSource Source;  // as the label has it
+        QString Field;
+    };
+    LabelDocument Document;
+    std::vector<Bound> Bounds;
+    std::shared_ptr<JobParts> Parts;
+
+    FullPage(const LabelDocument& page, const LabelDocument& label, int32_t cells, int32_t columns) : Document(page)
+    {
+        for (int32_t e = 0; e < cells; ++e)
+            for (auto& o : PrintLayout::PlaceCell(label.Objects, label.Setup, e % columns, e / columns)) {
+                ValueSource* source = PrintedSource(*o);
+                if (source && source->Kind == ValueSourceKind::Variable) {
+                    Bound bound{e, o->Name, *source, QStringLiteral("\x1f%1\x1f%2").arg(e).arg(Bounds.size())};
+                    auto field = std::make_unique<DatabaseFieldVariable>();
+                    field->Name = field->FieldName = bound.Field;
+                    Document.Variables.emplace_back(std::move(field));
+                    *source = ValueSource::Variable(bound.Field);
+                    Bounds.push_back(std::move(bound));
+                }
+                Document.Objects.push_back(std::move(o));
+            }
+        Parts = std::make_shared<JobParts>(Document);
+    }
+};
 
 int64_t SelectedRecords(const PrintJob& job)
 {
@@ -213,7 +263,6 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
 {
     const LabelSetup& setup = document.Setup;
     const int32_t columns = std::max(setup.Grid.Columns, 1);
-    LabelDocument page = PageDocument(document);
 
     PrintJobSettings pageSettings;
     pageSettings.Values = job.Values();
@@ -223,27 +272,170 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     const PrintJob pageJob(pageSettings);
 
     CompileResult result;
-    QStringList texts;
-    for (int64_t p = 0; p < rows; ++p) {
-        page.Objects.clear();
-        std::vector<PrintWarning> frozen;
+    // Pictures the pages repeat are stored into the job's parts, which a stream keeps from slice
+    // to slice and deletes at its end; a job on its own deletes them here.
+    const bool storing = language.Capabilities().StoredGraphics;
+    std::shared_ptr<JobParts> own;
+    JobParts* parts = options.Parts && options.Parts->Serves(document) ? options.Parts.get() : nullptr;
+    if (!parts) {
+        own = std::make_shared<JobParts>(document);
+        own->BytesOnly = options.Parts && options.Parts->BytesOnly;
+        parts = own.get();
+    }
+    const bool texts = !parts->BytesOnly;
+
+    const FullPage full(PageDocument(document), document, cells, columns);
+    CompileOptions fullOptions = options;
+    fullOptions.Parts = full.Parts;
+
+    // Pages are compiled side by side, each run of them on its own thread and into its own
+    // buffers, and joined in page order; a page's pictures are stored as the pages are joined.
+    struct Run {
+        int64_t First = 0, End = 0;  // pages
+        QByteArray Data;
+        std::vector<qsizetype> Ends;  // of each page in Data
+        QString Text;
+        std::vector<std::pair<size_t, QString>> Pictured;  // pages with graphic fields, by page of the run
+        std::vector<PrintWarning> Warnings;
+        std::exception_ptr Error;
+    };
+    std::vector<Run> runs;
+    {
+        const int64_t least = std::max<int64_t>(256 / cells, 8);
+        const int64_t threads = std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(), 8), 1,
+                                                    std::max<int64_t>(rows / least, 1));
+        for (int64_t t = 0; t < threads; ++t) runs.push_back(Run{rows * t / threads, rows * (t + 1) / threads});
+    }
+    // Buffers of the last compile of a stream's parts, written into again: fresh ones cost a
+    // page fault per page on every slice.
+    parts->RunBuffers.resize(std::max(parts->RunBuffers.size(), runs.size()));
+    for (size_t r = 0; r < runs.size(); ++r) {
+        runs[r].Data = std::exchange(parts->RunBuffers[r], {});
+        runs[r].Data.resize(0);
+    }
+    // A page's cells hold the labels of one stretch of the job, in an order of the grid's own: the
+    // labels are taken in the job's order, once, and placed in the cells' order.
+    struct Pager {
+        LabelDocument Page;  // of a page not full
+        RecordCompiler::LabelWalk Walk;
+        std::vector<std::pair<int64_t, int32_t>> Order;  // label index, cell
+        std::vector<std::optional<RecordCompiler::LabelWalk::Label>> InCell;
+        Pager(const LabelDocument& document, const PrintJob& job, int32_t cells)
+            : Page(PageDocument(document)),
+              Walk(document, job),
+              InCell(static_cast<size_t>(cells))
+        {}
+    };
+    const auto compilePage = [&](Pager& pager, int64_t p, std::vector<PrintWarning>& frozen) {
+        auto& inCell = pager.InCell;
+        pager.Order.clear();
         for (int32_t e = 0; e < cells; ++e) {
-            const int32_t column = e % columns;
-            const int32_t row = e / columns;
-            const int64_t index = LabelInCell(setup, labels, p, column, row);
-            if (index < 0) continue;
-            const auto label = RecordCompiler::LabelAt(document, job, index);
+            inCell[static_cast<size_t>(e)].reset();
+            const int64_t index = LabelInCell(setup, labels, p, e % columns, e / columns);
+            if (index >= 0) pager.Order.emplace_back(index, e);
+        }
+        std::sort(pager.Order.begin(), pager.Order.end());
+        for (const auto& [index, e] : pager.Order) inCell[static_cast<size_t>(e)] = pager.Walk.At(index);
+        if (pager.Order.size() == static_cast<size_t>(cells)) {
+            TextMap fields;
+            for (const FullPage::Bound& b : full.Bounds) {
+                const auto& label = *inCell[static_cast<size_t>(b.Cell)];
+                fields[b.Field] = FrozenValue(b.Object, b.Source, document, *label.Job, label.LabelIndex, frozen);
+            }
+            PrintJobChange change;
+            change.Fields = std::move(fields);
+            return language.Compile(full.Document, pageJob.With(std::move(change)), fullOptions);
+        }
+        pager.Page.Objects.clear();
+        for (int32_t e = 0; e < cells; ++e) {
+            const auto& label = inCell[static_cast<size_t>(e)];
             if (!label) continue;
-            for (auto& o : PrintLayout::PlaceCell(document.Objects, setup, column, row)) {
-                Freeze(*o, document, *label, frozen);
-                page.Objects.push_back(std::move(o));
+            for (auto& o : PrintLayout::PlaceCell(document.Objects, setup, e % columns, e / columns)) {
+                Freeze(*o, document, *label->Job, label->LabelIndex, frozen);
+                pager.Page.Objects.push_back(std::move(o));
             }
         }
-        const CompileResult r = language.Compile(page, pageJob, options);
-        texts.push_back(r.Text);
-        result.Data += r.Data;
-        PrintWarnings::Merge(result.Warnings, frozen);
-        PrintWarnings::Merge(result.Warnings, r.Warnings);
+        return language.Compile(pager.Page, pageJob, options);
+    };
+    // The first page is written before the others run side by side, so that they only read what
+    // the full page's parts keep.
+    std::optional<CompileResult> first;
+    std::vector<PrintWarning> firstFrozen;
+    if (rows > 0) {
+        Pager pager(document, job, cells);
+        first = compilePage(pager, 0, firstFrozen);
+    }
+    const auto work = [&](size_t r) {
+        Run& run = runs[r];
+        try {
+            Pager pager(document, job, cells);
+            for (int64_t p = run.First; p < run.End; ++p) {
+                std::vector<PrintWarning> frozen;
+                CompileResult compiled;
+                if (p == 0 && first) {
+                    compiled = std::move(*first);
+                    frozen = std::move(firstFrozen);
+                } else {
+                    compiled = compilePage(pager, p, frozen);
+                }
+                if (p == run.First) {
+                    // Later pages are mostly as long as the first: one buffer instead of growing copies.
+                    constexpr qsizetype most = qsizetype{64} << 20;
+                    const qsizetype pages = run.End - run.First;
+                    run.Data.reserve(std::min(compiled.Data.size() * pages, most));
+                    if (texts) run.Text.reserve(std::min(compiled.Text.size() * pages, most));
+                }
+                if (storing && compiled.Data.contains("^GFA,"))
+                    run.Pictured.emplace_back(run.Ends.size(), compiled.Text);
+                run.Data += compiled.Data;
+                run.Ends.push_back(run.Data.size());
+                if (texts) run.Text += compiled.Text;
+                PrintWarnings::Merge(run.Warnings, frozen);
+                PrintWarnings::Merge(run.Warnings, compiled.Warnings);
+            }
+        } catch (...) {
+            run.Error = std::current_exception();
+        }
+    };
+    parts->Workers().Run(runs.size(), work);
+
+    qsizetype bytes = 0;
+    for (const Run& run : runs) {
+        if (run.Error) std::rethrow_exception(run.Error);
+        bytes += run.Data.size();
+    }
+    // The bytes a stream's sink is done with are written into again.
+    result.Data = std::exchange(parts->SpentBuffer, {});
+    result.Data.resize(0);
+    result.Data.reserve(bytes + bytes / 8);
+    if (texts) result.Text.reserve(bytes + bytes / 8);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        Run& run = runs[r];
+        if (run.Pictured.empty()) {
+            result.Data += run.Data;
+            if (texts) result.Text += run.Text;
+        } else {
+            // Pages with pictures are joined with their pictures stored; the others as they came.
+            auto pictured = run.Pictured.begin();
+            qsizetype from = 0;
+            for (size_t page = 0; page < run.Ends.size(); ++page) {
+                const qsizetype to = run.Ends[page];
+                if (pictured != run.Pictured.end() && pictured->first == page) {
+                    const QString text = ZplStoredGraphics::StorePage(*parts, pictured->second);
+                    result.Data += text.toUtf8();
+                    if (texts) result.Text += text;
+                    ++pictured;
+                } else {
+                    const QByteArrayView bytesOfPage(run.Data.constData() + from, to - from);
+                    result.Data.append(bytesOfPage);
+                    if (texts) result.Text += QString::fromUtf8(bytesOfPage);
+                }
+                from = to;
+            }
+        }
+        PrintWarnings::Merge(result.Warnings, run.Warnings);
+        parts->RunBuffers[r] = std::move(run.Data);
+        run = Run{};
     }
 
     auto& w = result.Warnings;
@@ -252,14 +444,10 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
         w.insert(w.begin(),
                  PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job))));
 
-    if (language.Capabilities().StoredGraphics) {
-        int32_t stored = 0;
-        result.Text = ZplStoredGraphics::Hoist(texts, stored);
-        if (stored > 0)
-            w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(stored)));
-        result.Data = result.Text.toUtf8();
-    } else {
-        result.Text = texts.join(QString());
+    if (own && !own->Pictures.empty()) {
+        result.Text += own->CleanUp;
+        result.Data += own->CleanUp.toUtf8();
+        w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(own->Pictures.size())));
     }
     return WithNote(std::move(result), labels, rows);
 }
@@ -283,19 +471,20 @@ LabelDocument JobCompiler::PageDocument(const LabelDocument& document)
 void JobCompiler::Freeze(LabelObject& object, const LabelDocument& document, const RecordCompiler::LabelInJob& label,
                          std::vector<PrintWarning>& warnings)
 {
+    Freeze(object, document, label.Job, label.LabelIndex, warnings);
+}
+
+void JobCompiler::Freeze(LabelObject& object, const LabelDocument& document, const PrintJob& job, int32_t labelIndex,
+                         std::vector<PrintWarning>& warnings)
+{
     ValueSource* source = PrintedSource(object);
     auto* image = ObjectAs<ImageObject>(&object);
     if (!source || source->Kind != ValueSourceKind::Variable) return;
 
-    const ResolvedValue r = ValueResolver::Resolve(*source, document, label.Job, label.LabelIndex);
-    if (r.Error)
-        PrintWarnings::Add(warnings, PrintWarning::Of(WarningCode::FormulaError, object.Name, source->VariableName));
-    else if (r.Missing)
-        PrintWarnings::Add(warnings,
-                           PrintWarning::Of(WarningCode::VariableValueMissing, object.Name, source->VariableName));
-    *source = ValueSource::Fixed(r.Text);
+    const QString text = FrozenValue(object.Name, *source, document, job, labelIndex, warnings);
+    *source = ValueSource::Fixed(text);
     // An image with a fixed source is read from its file path.
-    if (image) image->FilePath = r.Text;
+    if (image) image->FilePath = text;
 }
 
 CompileResult JobCompiler::WithNote(CompileResult result, int64_t labels, int64_t rows)

@@ -38,6 +38,8 @@ public:
     // Turns the object's value for that label into a fixed text; what went wrong goes to the warnings.
     static void Freeze(LabelObject& object, const LabelDocument& document, const RecordCompiler::LabelInJob& label,
                        std::vector<PrintWarning>& warnings);
+    static void Freeze(LabelObject& object, const LabelDocument& document, const PrintJob& job, int32_t labelIndex,
+                       std::vector<PrintWarning>& warnings);
 
 private:
     static CompileResult CompileOnce(const IPrinterLanguage& language, const LabelDocument& document,

@@ -5,6 +5,7 @@
 #include "core/model/PrintWarning.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -60,6 +61,7 @@ public:
     // Whether whole pictures that every label repeats go to the printer once (the language stores graphics).
     bool StoreGraphics = false;
     std::vector<StoredPicture> Pictures;  // in order of first use
+    QHash<QString, size_t> PictureIndex;  // of Pictures, by Field
     // The command that deletes the stored pictures at the end of the job; empty without any.
     QString CleanUp;
     // The joined text and recalls of the job are of no use to the caller (a stream sends only bytes).

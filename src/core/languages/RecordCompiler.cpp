@@ -22,10 +22,7 @@ std::vector<const PrintRecord*> Selected(const PrintJob& job)
     return selected;
 }
 
-struct CounterStart {
-    const CounterVariable* Counter;
-    int64_t Start;
-};
+using CounterStart = RecordCompiler::CounterStart;
 
 std::vector<CounterStart> Starts(const LabelDocument& document, const PrintJob& job)
 {
@@ -228,18 +225,44 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
 std::optional<RecordCompiler::LabelInJob> RecordCompiler::LabelAt(const LabelDocument& document, const PrintJob& job,
                                                                   int64_t index)
 {
-    if (index < 0 || index >= TotalLabels(document, job)) return std::nullopt;
-    if (!IsRecordJob(document, job)) return LabelInJob{job, static_cast<int32_t>(index), 0};
-    auto starts = Starts(document, job);
-    int32_t number = 0;
-    for (const PrintRecord* record : Selected(job)) {
-        ++number;
-        if (index < record->Copies)
-            return LabelInJob{PassJob(job, *record, starts, std::nullopt), static_cast<int32_t>(index), number};
-        index -= record->Copies;
-        Advance(starts, record->Copies);
+    LabelWalk walk(document, job);
+    auto label = walk.At(index);
+    if (!label) return std::nullopt;
+    return LabelInJob{*label->Job, label->LabelIndex, label->RecordNumber};
+}
+
+RecordCompiler::LabelWalk::LabelWalk(const LabelDocument& document, const PrintJob& job)
+    : job_(job),
+      records_(IsRecordJob(document, job)),
+      total_(TotalLabels(document, job))
+{
+    if (!records_) {
+        pass_ = std::make_shared<const PrintJob>(job);
+        return;
     }
-    return std::nullopt;
+    starts_ = Starts(document, job);
+}
+
+RecordCompiler::LabelWalk::~LabelWalk() = default;
+
+std::optional<RecordCompiler::LabelWalk::Label> RecordCompiler::LabelWalk::At(int64_t index)
+{
+    if (index < 0 || index >= total_) return std::nullopt;
+    if (!records_) return Label{pass_, static_cast<int32_t>(index), 0};
+    const auto& records = *job_.Records();
+    bool moved = false;
+    while (index >= first_ + copies_) {
+        if (copies_ > 0) Advance(starts_, copies_);
+        first_ += copies_;
+        copies_ = 0;
+        while (next_ < records.size() && records[next_].Copies <= 0) ++next_;
+        if (next_ == records.size()) return std::nullopt;
+        copies_ = records[next_++].Copies;
+        ++number_;
+        moved = true;
+    }
+    if (moved) pass_ = std::make_shared<const PrintJob>(PassJob(job_, records[next_ - 1], starts_, std::nullopt));
+    return Label{pass_, static_cast<int32_t>(index - first_), number_};
 }
 
 int32_t RecordCompiler::TotalLabels(const LabelDocument& document, const PrintJob& job)

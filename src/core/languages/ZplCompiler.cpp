@@ -1,5 +1,7 @@
 #include "core/languages/ZplCompiler.h"
 
+#include "core/languages/ZplStoredGraphics.h"
+
 #include "core/barcodes/BarcodeData.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/barcodes/ZplGraphics.h"
@@ -532,26 +534,7 @@ void ZplCompiler::WriteInverse(Context& c, const InverseObject& inv)
 
 QString ZplCompiler::StoredPicture(JobParts& parts, const QString& field)
 {
-    // "^GFA," total bytes "," total bytes again "," bytes per row "," data.
-    const qsizetype second = field.indexOf(u',', 5) + 1;
-    const qsizetype third = field.indexOf(u',', second) + 1;
-    const qsizetype data = field.indexOf(u',', third) + 1;
-    for (const auto& p : parts.Pictures)
-        if (p.Field == field) return p.Name;
-    const QString path =
-        QStringLiteral("R:TRL") + N(static_cast<int64_t>(parts.Pictures.size()) + 1) + QStringLiteral(".GRF");
-    QStringView body = QStringView(field).mid(data);
-    while (!body.isEmpty() && (body.front() == u'\n' || body.front() == u'\r')) body = body.mid(1);
-    while (!body.isEmpty() && (body.back() == u'\n' || body.back() == u'\r')) body.chop(1);
-    QString download = QStringLiteral("~DG") + path + u',';
-    download += QStringView(field).mid(second, data - second);
-    download += body;
-    download += u'\n';
-    parts.Pictures.push_back({path, field, std::move(download)});
-    QString cleanUp = QStringLiteral("^XA\n");
-    for (const auto& p : parts.Pictures) cleanUp += QStringLiteral("^ID") + p.Name + QStringLiteral("^FS\n");
-    parts.CleanUp = cleanUp + QStringLiteral("^XZ\n");
-    return path;
+    return ZplStoredGraphics::Store(parts, field);
 }
 
 void ZplCompiler::WriteGraphic(Context& c, const LabelObject& o, WarningCode reason)

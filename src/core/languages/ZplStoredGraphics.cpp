@@ -1,5 +1,7 @@
 #include "core/languages/ZplStoredGraphics.h"
 
+#include "core/languages/JobParts.h"
+
 #include <QRegularExpression>
 
 #include <map>
@@ -24,7 +26,96 @@ QString TrimLineBreaks(QString data)
     return data.mid(begin, end - begin);
 }
 
+// Where the graphic field starting at begin ends ("^GFA," three numbers, then data up to the
+// next command), or -1 when it is not one.
+qsizetype FieldEnd(const QString& text, qsizetype begin)
+{
+    qsizetype at = begin + 5;
+    for (int number = 0; number < 3; ++number) {
+        const qsizetype digits = at;
+        while (at < text.size() && text[at].isDigit()) ++at;
+        if (at == digits || at == text.size() || text[at] != u',') return -1;
+        ++at;
+    }
+    const qsizetype next = text.indexOf(u'^', at);
+    return next < 0 ? text.size() : next;
+}
+
 }  // namespace
+
+QString ZplStoredGraphics::Store(JobParts& parts, const QString& field)
+{
+    if (const auto known = parts.PictureIndex.find(field); known != parts.PictureIndex.end())
+        return parts.Pictures[*known].Name;
+    // "^GFA," total bytes "," total bytes again "," bytes per row "," data.
+    const qsizetype second = field.indexOf(u',', 5) + 1;
+    const qsizetype third = field.indexOf(u',', second) + 1;
+    const qsizetype data = field.indexOf(u',', third) + 1;
+    const QString path = QStringLiteral("R:TRL") + QString::number(parts.Pictures.size() + 1) + QStringLiteral(".GRF");
+    QStringView body = QStringView(field).mid(data);
+    while (!body.isEmpty() && (body.front() == u'\n' || body.front() == u'\r')) body = body.mid(1);
+    while (!body.isEmpty() && (body.back() == u'\n' || body.back() == u'\r')) body.chop(1);
+    QString download = QStringLiteral("~DG") + path + u',';
+    download += QStringView(field).mid(second, data - second);
+    download += body;
+    download += u'\n';
+    parts.PictureIndex.insert(field, parts.Pictures.size());
+    parts.Pictures.push_back({path, field, std::move(download)});
+    if (parts.CleanUp.isEmpty()) parts.CleanUp = QStringLiteral("^XA\n^XZ\n");
+    parts.CleanUp.insert(parts.CleanUp.size() - 4, QStringLiteral("^ID") + path + QStringLiteral("^FS\n"));
+    return path;
+}
+
+QString ZplStoredGraphics::StorePage(JobParts& parts, const QString& page)
+{
+    struct Field {
+        qsizetype Begin = 0;
+        qsizetype End = 0;
+        size_t First = 0;  // the page's first field of the same picture
+    };
+    std::vector<Field> fields;
+    for (qsizetype at = page.indexOf(QLatin1String("^GFA,")); at >= 0;
+         at = page.indexOf(QLatin1String("^GFA,"), at + 1)) {
+        const qsizetype end = FieldEnd(page, at);
+        if (end < 0) continue;
+        Field f{at, end, fields.size()};
+        const QStringView text = QStringView(page).sliced(at, end - at);
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].First == i
+                && QStringView(page).sliced(fields[i].Begin, fields[i].End - fields[i].Begin) == text) {
+                f.First = i;
+                break;
+            }
+        fields.push_back(f);
+        at = end - 1;
+    }
+    if (fields.empty()) return page;
+    std::vector<int32_t> uses(fields.size(), 0);
+    for (const Field& f : fields) ++uses[f.First];
+
+    QString downloads;
+    std::vector<QString> names(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].First != i) continue;
+        const QString field = page.sliced(fields[i].Begin, fields[i].End - fields[i].Begin);
+        if (uses[i] < 2 && !parts.PictureIndex.contains(field)) continue;
+        const size_t known = parts.Pictures.size();
+        names[i] = Store(parts, field);
+        if (parts.Pictures.size() > known) downloads += parts.Pictures.back().Download;
+    }
+    QString result = downloads;
+    result.reserve(downloads.size() + page.size());
+    qsizetype last = 0;
+    for (const Field& f : fields) {
+        const QString& name = names[f.First];
+        if (name.isEmpty()) continue;
+        result += QStringView(page).mid(last, f.Begin - last);
+        result += QStringLiteral("^XG") + name + QStringLiteral(",1,1");
+        last = f.End;
+    }
+    result += QStringView(page).mid(last);
+    return result;
+}
 
 QString ZplStoredGraphics::Hoist(const QStringList& formats, int32_t& count)
 {

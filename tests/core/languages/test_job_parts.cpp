@@ -4,6 +4,7 @@
 #include "core/import/ZplGraphicDecoder.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
+#include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/RecordCompiler.h"
 #include "core/languages/ZplStoredGraphics.h"
@@ -452,6 +453,91 @@ TEST_F(SharedParts, StreamStoresThePictureOncePerJob)
         EXPECT_EQ(sent.count("~DG"), 1);
         EXPECT_TRUE(sent == whole.Data);
         EXPECT_EQ(result.Warnings, whole.Warnings);
+    }
+}
+
+// Every standard label with a logo, its sheets of cells filled one after another among them,
+// streams the whole job's bytes: a picture the cells repeat stays stored from the first slice to
+// the last.
+TEST_F(SharedParts, EveryStandardLabelStreamsTheWholeJobsBytes)
+{
+    const ZplCompiler zpl;
+    const std::vector<PrintRecord> records = Records(4100);
+    for (const auto& standard : StandardLabels::All()) {
+        SCOPED_TRACE(standard.Id.toStdString());
+        LabelDocument d = StandardLabels::Create(standard);
+        BindFirstText(d);
+        // A logo in the corner of each label, which every cell of a sheet repeats.
+        EmbeddedResource logo;
+        logo.FileName = QStringLiteral("logo.png");
+        logo.MediaType = QStringLiteral("image/png");
+        logo.Data = Png(40, 24);
+        Add<ImageObject>(d, 500, 500, 5000, 3000).ResourceId = logo.Id;
+        d.Resources.push_back(std::move(logo));
+        PrintJobSettings settings;
+        settings.Records = records;
+        const CompileResult whole = JobCompiler::Compile(zpl, d, Job(settings), options);
+        settings.Records.reset();
+        QByteArray sent;
+        const auto result = JobStream::Compile(
+            zpl, d, Job(settings),
+            [&](int64_t next, int32_t max) {
+                const auto end = std::min<size_t>(records.size(), static_cast<size_t>(next + max));
+                return std::vector<PrintRecord>(records.begin() + next, records.begin() + static_cast<qsizetype>(end));
+            },
+            [&](const QByteArray& bytes, int64_t) { sent += bytes; }, options);
+        EXPECT_TRUE(sent == whole.Data) << sent.size() << " bytes streamed, " << whole.Data.size() << " compiled";
+        EXPECT_EQ(result.Warnings, whole.Warnings);
+    }
+}
+
+// Every standard sheet whose cells are filled one after another prints, page by page, what its
+// page prints with each cell's values frozen and compiled on its own, a logo every cell repeats
+// stored once.
+TEST_F(SharedParts, SheetPagesPrintWhatEachPageFrozenOnItsOwnPrints)
+{
+    for (const auto* language :
+         {PrinterLanguages::Find(QStringLiteral("zpl")), PrinterLanguages::Find(QStringLiteral("tspl"))}) {
+        for (const auto& standard : StandardLabels::All()) {
+            LabelDocument d = StandardLabels::Create(standard);
+            const int32_t cells = PrintLayout::CellsPerPage(d.Setup);
+            if (cells < 2) continue;
+            SCOPED_TRACE(language->Id().toStdString() + " " + standard.Id.toStdString());
+            BindFirstText(d);
+            EmbeddedResource logo;
+            logo.Data = Png(40, 24);
+            Add<ImageObject>(d, 500, 500, 5000, 3000).ResourceId = logo.Id;
+            d.Resources.push_back(std::move(logo));
+            PrintJobSettings settings;
+            settings.Records = Records(203);
+            const PrintJob job = Job(settings);
+            PrintJobSettings pageSettings;
+            pageSettings.FixedTime = job.FixedTime();
+            const PrintJob pageJob(pageSettings);
+            const int64_t labels = RecordCompiler::TotalLabels(d, job);
+            const int32_t columns = std::max(d.Setup.Grid.Columns, 1);
+            QByteArray expected;
+            JobParts stored(d);  // the logo every page repeats, stored before the first
+            for (int64_t p = 0; p < JobCompiler::Rows(labels, cells); ++p) {
+                LabelDocument page = JobCompiler::PageDocument(d);
+                std::vector<PrintWarning> frozen;
+                for (int32_t e = 0; e < cells; ++e) {
+                    const int64_t index = JobCompiler::LabelInCell(d.Setup, labels, p, e % columns, e / columns);
+                    if (index < 0) continue;
+                    const auto label = RecordCompiler::LabelAt(d, job, index);
+                    for (auto& o : PrintLayout::PlaceCell(d.Objects, d.Setup, e % columns, e / columns)) {
+                        JobCompiler::Freeze(*o, d, *label, frozen);
+                        page.Objects.push_back(std::move(o));
+                    }
+                }
+                const CompileResult r = language->Compile(page, pageJob, options);
+                expected += language->Capabilities().StoredGraphics
+                    ? ZplStoredGraphics::StorePage(stored, r.Text).toUtf8()
+                    : r.Data;
+            }
+            expected += stored.CleanUp.toUtf8();
+            EXPECT_TRUE(JobCompiler::Compile(*language, d, job, options).Data == expected);
+        }
     }
 }
 
