@@ -203,7 +203,11 @@ DataTableResult DbProvider::Finish(DataTableResult read, const DataReadRequest& 
 QStringList DbProvider::Tables(const DataConnection& connection, const std::optional<QString>& password,
                                const CancellationToken& token) const
 {
-    const DataTableResult read = Query(connection, password, TablesQuery(connection), INT64_MAX, token);
+    return TableNames(Query(connection, password, TablesQuery(connection), INT64_MAX, token));
+}
+
+QStringList DbProvider::TableNames(const DataTableResult& read)
+{
     QStringList names;
     for (const QStringList& row : read.Rows) {
         QStringList parts;

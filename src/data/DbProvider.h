@@ -108,6 +108,8 @@ public:
 protected:
     // The rows read for a request, cut to its maximum.
     static DataTableResult Finish(DataTableResult read, const DataReadRequest& request, const Statement& statement);
+    // The rows of a catalogue query as names: a row's non-blank cells (schema, table) joined by dots.
+    static QStringList TableNames(const DataTableResult& read);
     // The Qt SQL driver, e.g. "QSQLITE", for providers that read through Qt SQL.
     virtual QString DriverName() const { return QString(); }
     // Checks the connection (DataSourceException before any network or file access) and sets the
