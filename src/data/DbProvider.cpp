@@ -83,6 +83,13 @@ QString DbProvider::EscapeLikeWith(const QString& value, QChar escape)
     return out;
 }
 
+QString DbProvider::SelectWithLimit(const QString& columns, const QString& table, const QString& where,
+                                    const QString& order, int64_t rows)
+{
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + where + order
+        + QStringLiteral(" LIMIT ") + QString::number(rows);
+}
+
 QString DbProvider::Condition(const ResolvedFilter& filter, QStringList& parameters) const
 {
     QString op = QStringLiteral(" = ");

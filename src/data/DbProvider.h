@@ -62,6 +62,9 @@ public:
     // The value with the escape character, "%" and "_" preceded by the escape character: the
     // form SQL's LIKE ... ESCAPE takes in every dialect.
     static QString EscapeLikeWith(const QString& value, QChar escape);
+    // SELECT ... with the row count after the order, as "LIMIT n": the form of the dialects that take one.
+    static QString SelectWithLimit(const QString& columns, const QString& table, const QString& where,
+                                   const QString& order, int64_t rows);
     // Said after a LIKE's marker when the dialect needs its escape character named.
     virtual QString LikeEscapeClause() const { return QString(); }
     virtual SqlCommand TablesQuery(const Core::DataConnection& connection) const = 0;
