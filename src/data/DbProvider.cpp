@@ -83,6 +83,13 @@ QString DbProvider::EscapeLikeWith(const QString& value, QChar escape)
     return out;
 }
 
+QString DbProvider::SelectWithLimit(const QString& columns, const QString& table, const QString& where,
+                                    const QString& order, int64_t rows)
+{
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + where + order
+        + QStringLiteral(" LIMIT ") + QString::number(rows);
+}
+
 QString DbProvider::Condition(const ResolvedFilter& filter, QStringList& parameters) const
 {
     QString op = QStringLiteral(" = ");
@@ -203,7 +210,11 @@ DataTableResult DbProvider::Finish(DataTableResult read, const DataReadRequest& 
 QStringList DbProvider::Tables(const DataConnection& connection, const std::optional<QString>& password,
                                const CancellationToken& token) const
 {
-    const DataTableResult read = Query(connection, password, TablesQuery(connection), INT64_MAX, token);
+    return TableNames(Query(connection, password, TablesQuery(connection), INT64_MAX, token));
+}
+
+QStringList DbProvider::TableNames(const DataTableResult& read)
+{
     QStringList names;
     for (const QStringList& row : read.Rows) {
         QStringList parts;

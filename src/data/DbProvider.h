@@ -62,6 +62,9 @@ public:
     // The value with the escape character, "%" and "_" preceded by the escape character: the
     // form SQL's LIKE ... ESCAPE takes in every dialect.
     static QString EscapeLikeWith(const QString& value, QChar escape);
+    // SELECT ... with the row count after the order, as "LIMIT n": the form of the dialects that take one.
+    static QString SelectWithLimit(const QString& columns, const QString& table, const QString& where,
+                                   const QString& order, int64_t rows);
     // Said after a LIKE's marker when the dialect needs its escape character named.
     virtual QString LikeEscapeClause() const { return QString(); }
     virtual SqlCommand TablesQuery(const Core::DataConnection& connection) const = 0;
@@ -108,6 +111,8 @@ public:
 protected:
     // The rows read for a request, cut to its maximum.
     static DataTableResult Finish(DataTableResult read, const DataReadRequest& request, const Statement& statement);
+    // The rows of a catalogue query as names: a row's non-blank cells (schema, table) joined by dots.
+    static QStringList TableNames(const DataTableResult& read);
     // The Qt SQL driver, e.g. "QSQLITE", for providers that read through Qt SQL.
     virtual QString DriverName() const { return QString(); }
     // Checks the connection (DataSourceException before any network or file access) and sets the

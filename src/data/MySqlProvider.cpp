@@ -24,21 +24,6 @@ QString MySqlProvider::Quote(const QString& name) const
     return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
 }
 
-QString MySqlProvider::EscapeLike(const QString& value) const
-{
-    return QString(value)
-        .replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-}
-
-QString MySqlProvider::Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
-                             int64_t rows) const
-{
-    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + where + order
-        + QStringLiteral(" LIMIT ") + QString::number(rows);
-}
-
 SqlCommand MySqlProvider::TablesQuery(const DataConnection& connection) const
 {
     if (connection.Database.value_or(QString()).trimmed().isEmpty())

@@ -13,9 +13,12 @@ public:
     QString Quote(const QString& name) const override;
     // The client's prepared statements take positional markers.
     QString Marker(int) const override { return QStringLiteral("?"); }
-    QString EscapeLike(const QString& value) const override;
+    QString EscapeLike(const QString& value) const override { return EscapeLikeWith(value, u'\\'); }
     QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
-                  int64_t rows) const override;
+                  int64_t rows) const override
+    {
+        return SelectWithLimit(columns, table, where, order, rows);
+    }
     SqlCommand TablesQuery(const Core::DataConnection& connection) const override;
 
     // Extra options the client takes, by the names a user of such a connection types. A time-out

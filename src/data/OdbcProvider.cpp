@@ -59,32 +59,12 @@ OdbcNativeException OdbcProvider::WithoutPassword(const OdbcNativeException& fai
     return OdbcNativeException(failure.State(), message, failure.Native());
 }
 
-namespace {
-
-template <class F>
-auto Guarded(const OdbcProvider& provider, const std::optional<QString>& password, F&& work)
-{
-    try {
-        return work();
-    } catch (const OdbcNativeException& e) {
-        throw provider.TranslateNative(OdbcProvider::WithoutPassword(e, password));
-    } catch (const OdbcTimeout& e) {
-        throw DataSourceException(QStringLiteral("DataTimeout"), QString::fromUtf8(e.what()),
-                                  std::make_exception_ptr(e));
-    } catch (const OdbcLoadError& e) {
-        throw DataSourceException(QStringLiteral("DataDriverMissing"), QString::fromUtf8(e.what()),
-                                  std::make_exception_ptr(e));
-    }
-}
-
-}  // namespace
-
 QStringList OdbcProvider::Tables(const DataConnection& connection, const std::optional<QString>& password,
                                  const CancellationToken& token) const
 {
     const QString text = ConnectionString(connection, password);
-    return Guarded(*this, password,
-                   [&] { return OdbcClient::ListTables(text, MaxTables, LoginTimeout, commandTimeout_, token); });
+    return Translated(password,
+                      [&] { return OdbcClient::ListTables(text, MaxTables, LoginTimeout, commandTimeout_, token); });
 }
 
 DataTableResult OdbcProvider::Read(const DataReadRequest& request, const CancellationToken& token) const
@@ -97,7 +77,7 @@ DataTableResult OdbcProvider::Read(const DataReadRequest& request, const Cancell
     const auto quoted = [&](QChar quote) { return OdbcProvider(commandTimeout_, quote).Build(request).Command.Sql; };
     const bool call = request.Binding.CommandKind == DataSourceCommandKind::Query
         && SqlParameters::IsProcedureCall(statement.Command.Sql, SqlParameters::DialectOf(Kind()));
-    DataTableResult read = Guarded(*this, request.Password, [&] {
+    DataTableResult read = Translated(request.Password, [&] {
         return OdbcClient::Query(text, quoted, statement.Command.Parameters, statement.RowsToRead, LoginTimeout,
                                  commandTimeout_, token, {memoryBudget_, call});
     });
@@ -112,7 +92,7 @@ DataTableResult OdbcProvider::Query(const DataConnection& connection, const std:
     token.ThrowIfCancellationRequested();
     const QString text = ConnectionString(connection, password);
     const bool call = userSql && SqlParameters::IsProcedureCall(command.Sql, SqlParameters::DialectOf(Kind()));
-    DataTableResult read = Guarded(*this, password, [&] {
+    DataTableResult read = Translated(password, [&] {
         return OdbcClient::Query(text, command.Sql, command.Parameters, maxRows, LoginTimeout, commandTimeout_, token,
                                  {memoryBudget_, call});
     });

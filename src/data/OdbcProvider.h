@@ -54,6 +54,23 @@ public:
     // Drivers may echo the connection string in their messages: the password never leaves.
     static OdbcNativeException WithoutPassword(const OdbcNativeException& failure,
                                                const std::optional<QString>& password);
+    // Runs work with the client's failures as the data layer's: the driver's by TranslateNative,
+    // without the password; its time-out and a driver that can't be loaded by their keys.
+    template <class F>
+    auto Translated(const std::optional<QString>& password, F&& work) const -> decltype(work())
+    {
+        try {
+            return work();
+        } catch (const OdbcNativeException& e) {
+            throw TranslateNative(WithoutPassword(e, password));
+        } catch (const OdbcTimeout& e) {
+            throw DataSourceException(QStringLiteral("DataTimeout"), QString::fromUtf8(e.what()),
+                                      std::make_exception_ptr(e));
+        } catch (const OdbcLoadError& e) {
+            throw DataSourceException(QStringLiteral("DataDriverMissing"), QString::fromUtf8(e.what()),
+                                      std::make_exception_ptr(e));
+        }
+    }
 
     static constexpr int32_t MaxTables = 5000;
 

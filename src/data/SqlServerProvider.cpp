@@ -159,17 +159,7 @@ private:
     template <class F>
     auto Guard(F&& work) -> decltype(work())
     {
-        try {
-            return work();
-        } catch (const OdbcNativeException& e) {
-            throw provider_.TranslateNative(OdbcProvider::WithoutPassword(e, password_));
-        } catch (const OdbcTimeout& e) {
-            throw DataSourceException(QStringLiteral("DataTimeout"), QString::fromUtf8(e.what()),
-                                      std::make_exception_ptr(e));
-        } catch (const OdbcLoadError& e) {
-            throw DataSourceException(QStringLiteral("DataDriverMissing"), QString::fromUtf8(e.what()),
-                                      std::make_exception_ptr(e));
-        }
+        return provider_.Translated(password_, std::forward<F>(work));
     }
     const SqlServerProvider& provider_;
     std::optional<QString> password_;

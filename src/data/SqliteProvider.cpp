@@ -17,21 +17,6 @@ QString SqliteProvider::Quote(const QString& name) const
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-QString SqliteProvider::EscapeLike(const QString& value) const
-{
-    return QString(value)
-        .replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-}
-
-QString SqliteProvider::Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
-                              int64_t rows) const
-{
-    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + where + order
-        + QStringLiteral(" LIMIT ") + QString::number(rows);
-}
-
 SqlCommand SqliteProvider::TablesQuery(const Core::DataConnection&) const
 {
     return {QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE "

@@ -13,10 +13,13 @@ public:
     bool IsServer() const override { return false; }
     QString Quote(const QString& name) const override;
     // Backslash escapes the wildcards; the condition carries ESCAPE '\' so SQLite honours it.
-    QString EscapeLike(const QString& value) const override;
+    QString EscapeLike(const QString& value) const override { return EscapeLikeWith(value, u'\\'); }
     QString LikeEscapeClause() const override { return QStringLiteral(" ESCAPE '\\'"); }
     QString Limit(const QString& columns, const QString& table, const QString& where, const QString& order,
-                  int64_t rows) const override;
+                  int64_t rows) const override
+    {
+        return SelectWithLimit(columns, table, where, order, rows);
+    }
     SqlCommand TablesQuery(const Core::DataConnection& connection) const override;
 
 protected:

@@ -321,7 +321,7 @@ TEST_F(SqliteFile, AnEndlessStatementStopsAtItsTimeOutOrCancel)
     };
     const SqliteProvider quick(FileProviders::DefaultMemoryBudget(), std::chrono::seconds(1));
     for (const DataReadRequest& r : {Query("SELECT * FROM Eterna"), Request("Eterna")}) {
-        const QFuture<DataTableResult> reading = quick.ReadAsync(r);
+        QFuture<DataTableResult> reading = quick.ReadAsync(r);
         ASSERT_TRUE(ends(reading)) << "the time-out reaches the running statement";
         EXPECT_EQ(KeyOf([&] { reading.waitForFinished(); }), "DataTimeout");
     }

@@ -153,15 +153,7 @@ QStringList Db2iProvider::Tables(const Core::DataConnection& connection, const s
                                  const CancellationToken& token) const
 {
     if (connection.UseOdbcDriver) return OverOdbc([&] { return DbProvider::Tables(connection, password, token); });
-    const DataTableResult read = OwnQuery(connection, password, TablesQuery(connection), INT64_MAX, token);
-    QStringList names;
-    for (const QStringList& row : read.Rows) {
-        QStringList parts;
-        for (const QString& cell : row)
-            if (!cell.trimmed().isEmpty()) parts.append(cell.trimmed());
-        names.append(parts.join(u'.'));
-    }
-    return names;
+    return TableNames(OwnQuery(connection, password, TablesQuery(connection), INT64_MAX, token));
 }
 
 DataTableResult Db2iProvider::Read(const DataReadRequest& request, const CancellationToken& token) const
@@ -173,15 +165,8 @@ DataTableResult Db2iProvider::Read(const DataReadRequest& request, const Cancell
     if (request.Binding.CommandKind == Core::DataSourceCommandKind::Query
         && SqlParameters::IsProcedureCall(statement.Command.Sql, SqlDialect::Unknown))
         throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
-    DataTableResult read = OwnQuery(connection, request.Password, statement.Command, statement.RowsToRead, token);
-    DataTableResult result;
-    result.Columns = std::move(read.Columns);
-    const qsizetype max = std::max(1, request.MaxRows);
-    result.Truncated = read.Rows.size() > max;
-    if (result.Truncated) read.Rows.resize(max);
-    result.Rows = std::move(read.Rows);
-    result.Filtered = statement.Pushing;
-    return result;
+    return Finish(OwnQuery(connection, request.Password, statement.Command, statement.RowsToRead, token), request,
+                  statement);
 }
 
 QString Db2iProvider::OdbcConnectionString(const QString& driver, const Core::DataConnection& connection,
