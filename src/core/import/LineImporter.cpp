@@ -125,7 +125,7 @@ void LineImporter::AddText(int64_t x, int64_t y, int32_t rotation, double points
     t->Font = FontRef();
     t->Font.IsPrinterFont = true;
     t->Font.PrinterFontId = QStringLiteral("0");
-    t->Font.SizePoints = std::max(4.0, points);
+    t->Font.SizePoints = std::min(std::max(4.0, points), FontRef::MaxPoints);
     Document.Objects.emplace_back(std::move(t));
 }
 

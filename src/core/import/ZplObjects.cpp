@@ -77,7 +77,9 @@ void ZplImporter::Builder::AddText(const Field& field)
     t->Font.IsPrinterFont = true;
     t->Font.PrinterFontId = field.Font.value_or(QStringLiteral("0"));
     // Through the unit converter, so that the size gives back the same dots at every resolution.
-    t->Font.SizePoints = ImportNumbers::RoundEvenTenths(UnitConverter::ToUnit(Um(h), LengthUnit::Point, Dpi));
+    // Rounding may pass the largest size a label file reads back; the height is the model's largest then.
+    t->Font.SizePoints = std::min(ImportNumbers::RoundEvenTenths(UnitConverter::ToUnit(Um(h), LengthUnit::Point, Dpi)),
+                                  FontRef::MaxPoints);
     t->WidthScale = std::clamp(RoundEven(static_cast<double>(w) * 100.0 / static_cast<double>(h)), 50, 200);
     t->Alignment = field.BlockAlignment;
     t->LineSpacing = Um(field.BlockSpacing);
