@@ -63,6 +63,7 @@ public:
     std::deque<Answer> script;
     std::vector<Call> calls;
     Core::ClonePtr<Core::Variable> lastVariable;  // what the variable editor was opened with
+    std::optional<UI::ViewModels::ImportRequest> lastImport;  // what the import dialog was opened with
 
     UI::Services::IStorageProvider& Storage() override { return *this; }
 
@@ -90,6 +91,7 @@ public:
     }
     QCoro::Task<std::optional<Core::LabelDocument>> ImportAsync(UI::ViewModels::ImportRequest request) override
     {
+        lastImport = request;
         const QString content = request.Content ? QString::fromUtf8(*request.Content) : QStringLiteral("<none>");
         co_return co_await Next<std::optional<Core::LabelDocument>>(
             "ImportZpl", Args(request.Name, content, QString::number(request.Dpi)), std::nullopt);

@@ -34,7 +34,12 @@ std::optional<QString> LabelImporter::Detect(const QByteArray& bytes)
 
 ZplImportResult LabelImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name)
 {
-    const auto language = Detect(bytes);
+    return Import(bytes, dpi, name, Detect(bytes).value_or(QString()));
+}
+
+ZplImportResult LabelImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name,
+                                      const QString& language)
+{
     if (language == u"tspl") return TsplImporter::Import(bytes, dpi, name);
     if (language == u"epl") return EplImporter::Import(bytes, dpi, name);
     return ZplImporter::Import(bytes, dpi, name);

@@ -19,6 +19,8 @@ public:
     // Hands the code to the importer of its language; code of no known language goes to the ZPL
     // importer, whose result then says it is not ZPL. The importers' argument failures pass through.
     static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name);
+    // The same for code whose language Detect already gave.
+    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name, const QString& language);
 };
 
 }  // namespace TarelBarcode::Core

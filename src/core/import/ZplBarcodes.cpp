@@ -5,9 +5,11 @@
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/import/ImportNumbers.h"
+#include "core/languages/SymbologyCommands.h"
 #include "core/model/LabelLayout.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace TarelBarcode::Core {
@@ -57,31 +59,6 @@ QString Code11FirstOfTwoChecks(const QString& data)
     return data + alphabet[BarcodeEncoder::Code11CheckValue(values, 10)];
 }
 
-// What a barcode command sets besides its symbology.
-struct BarcodeCommand {
-    Symbology Kind = Symbology::Code128;
-    int HeightArg = -1;  // parameter of the height, -1 none
-    int LineArg = -1;  // first of the two interpretation-line parameters, -1 none
-};
-
-std::optional<BarcodeCommand> Simple(const QString& code)
-{
-    struct Row {
-        const char16_t* code;
-        BarcodeCommand command;
-    };
-    static const Row rows[] = {
-        {u"B1", {Symbology::Code11, 2, 3}},         {u"B3", {Symbology::Code39, 2, 3}},
-        {u"B8", {Symbology::Ean8, 1, 2}},           {u"B9", {Symbology::UpcE, 1, 2}},
-        {u"BA", {Symbology::Code93, 1, 2}},         {u"BE", {Symbology::Ean13, 1, 2}},
-        {u"BI", {Symbology::Industrial2Of5, 1, 2}}, {u"BM", {Symbology::Msi, 2, 3}},
-        {u"BP", {Symbology::Plessey, 2, 3}},        {u"BU", {Symbology::UpcA, 1, 2}},
-    };
-    for (const Row& r : rows)
-        if (code == QStringView(r.code)) return r.command;
-    return std::nullopt;
-}
-
 // Each character has a code in the subset (the upper half of Latin-1 through FNC4); subset C
 // data stay as written, an FNC1 among them apart.
 bool FitsSubset(const QString& data, Code128Subset subset)
@@ -104,194 +81,303 @@ bool FitsSubset(const QString& data, Code128Subset subset)
 
 }  // namespace
 
+// A barcode command's parameters and data as its reader leaves them.
+struct ZplImporter::Builder::BarcodeRead {
+    BarcodeRead(Builder& owner, const QString& code, const QString& args, QString data, Symbology kind)
+        : Owner(owner),
+          Code(code),
+          Args(args),
+          Data(std::move(data)),
+          Kind(kind),
+          Height(owner.BarHeight),
+          Module(owner.ModuleWidth)
+    {}
+
+    Builder& Owner;
+    const QString& Code;
+    const QString& Args;
+    QString Data;
+    Symbology Kind;
+    int64_t Height;
+    int64_t Module;
+    bool Line = false;
+    bool Above = false;
+    ClonePtr<BarcodeDetails> Details;
+    std::optional<CheckDigitOptions> CheckDigit = CheckDigitOptions{};
+
+    QString Arg(int index) const { return Builder::Arg(Args, index); }
+    int32_t Int(int index, int32_t fallback) const { return Builder::Int(Args, index, fallback); }
+    void CheckNumbers(std::initializer_list<int> indexes) { Owner.CheckNumbers(Code, Args, indexes); }
+    void ReadLine(int first)
+    {
+        Line = Arg(first) != u"N";
+        Above = Arg(first + 1) == u"Y";
+    }
+    void ReadHeight(int index)
+    {
+        CheckNumbers({index});
+        Height = Int(index, Owner.BarHeight);
+    }
+    void ReadModule(int index, int32_t fallback)
+    {
+        CheckNumbers({index});
+        Module = std::max(Int(index, fallback), 1);
+    }
+};
+
+namespace {
+
+using BarcodeRead = ZplImporter::Builder::BarcodeRead;
+using Builder = ZplImporter::Builder;
+
+void ReadLinear(BarcodeRead&)
+{}
+
+void ReadCode39(BarcodeRead& r)
+{
+    r.CheckDigit->Include = r.Arg(1) == u"Y";
+}
+
+void ReadMsi(BarcodeRead& r)
+{
+    if (!MsiCheckDigits(r.Data, r.Arg(1), *r.CheckDigit))
+        r.Owner.UnreadableValues.insert(QStringLiteral("^BM ") + r.Arg(1));
+}
+
+void ReadCode11(BarcodeRead& r)
+{
+    if (r.Arg(1) != u"Y") r.Data = Code11FirstOfTwoChecks(r.Data);
+}
+
+void ReadAztec(BarcodeRead& r)
+{
+    r.ReadModule(1, 2);
+    // 1 to 99 is an error-correction percentage; the other values fix a symbol size.
+    const int32_t percent = r.Int(3, 0);
+    if (percent >= 1 && percent <= 99) {
+        auto d = std::make_unique<AztecDetails>();
+        d->ErrorCorrection = percent;
+        r.Details = std::move(d);
+    } else if (AztecDetails::IsSymbolSize(percent)) {
+        auto d = std::make_unique<AztecDetails>();
+        d->SymbolSize = percent;
+        r.Details = std::move(d);
+    }
+}
+
+void ReadInterleaved(BarcodeRead& r)
+{
+    // The printer adds the check digit only when asked: ITF-14 only where 14 digits ending in
+    // theirs print.
+    const QString& data = r.Data;
+    const bool check = r.Arg(4) == u"Y";
+    const bool itf14 = AllDigits(data)
+        && ((check && data.size() == 13)
+            || (!check && data.size() == 14
+                && data.back().unicode() - u'0' == BarcodeData::Gs1CheckDigit(QStringView(data).first(13))));
+    r.Kind = itf14 ? Symbology::Itf14 : Symbology::Interleaved2Of5;
+    if (!itf14) r.CheckDigit->Include = check;
+}
+
+void ReadPdf417(BarcodeRead& r)
+{
+    r.CheckNumbers({1});
+    r.Height = r.Int(1, ImportNumbers::Checked32(3 * int64_t{r.Owner.ModuleWidth}));
+    auto d = std::make_unique<Pdf417Details>();
+    d->SecurityLevel = r.Int(2, 0);
+    d->Columns = r.Int(3, 0);
+    d->Rows = r.Int(4, 0);
+    d->Truncated = r.Arg(5) == u"Y";
+    r.Details = std::move(d);
+}
+
+void ReadCode128(BarcodeRead& r)
+{
+    constexpr QChar fnc1 = Builder::Code128Fnc1;
+    QString& data = r.Data;
+    const QString mode = r.Arg(5);
+    const auto ucc = mode == u"U" ? Builder::UccCase(data) : std::nullopt;
+    // Mode A reads its data as they stand, and mode D only its FNC1 (">8"); the other modes
+    // read every invocation code.
+    Builder::Code128Reading c;
+    if (mode == u"A") {
+        c.Text = data;
+    } else if (mode == u"D") {
+        c.Text = QString(data).replace(QStringLiteral(">8"), QString(fnc1));
+        while (c.Text.startsWith(fnc1)) c.Text.remove(0, 1);
+    } else {
+        c = Builder::ReadCode128(data);
+    }
+    r.Kind = mode == u"D" || c.Fnc1First ? Symbology::Gs1_128 : Symbology::Code128;
+    if (ucc) {
+        r.Kind = ucc->first;
+        data = ucc->second;
+    } else if (r.Kind == Symbology::Gs1_128) {
+        data = Builder::Gs1Parenthesized(c.Text, QString(fnc1)).value_or(QString(c.Text).remove(fnc1));
+    } else {
+        data = c.Text;
+        // Without a start code the printer starts in subset B. A subset stays only where the
+        // whole symbol is in it.
+        const std::optional<Code128Subset> start = mode == u"A" ? std::nullopt
+            : c.Start                                           ? c.Start
+                                                                : std::optional(Code128Subset::B);
+        if (start && !c.Mixed && FitsSubset(data, *start)) {
+            auto d = std::make_unique<Code128Details>();
+            d->Subset = *start;
+            r.Details = std::move(d);
+        }
+    }
+}
+
+void ReadMaxiCode(BarcodeRead& r)
+{
+    auto d = std::make_unique<MaxiCodeDetails>();
+    d->Mode = std::clamp(r.Int(0, 2), 2, 6);
+    r.Details = std::move(d);
+}
+
+void ReadMicroPdf417(BarcodeRead& r)
+{
+    auto d = std::make_unique<MicroPdf417Details>();
+    d->Mode = r.Int(2, 0);
+    r.Details = std::move(d);
+}
+
+void ReadCodabar(BarcodeRead& r)
+{
+    const QString start = r.Arg(5);
+    const QString stop = r.Arg(6);
+    r.Data =
+        (start.size() == 1 ? start : QStringLiteral("A")) + r.Data + (stop.size() == 1 ? stop : QStringLiteral("A"));
+}
+
+void ReadQrCode(BarcodeRead& r)
+{
+    auto d = std::make_unique<QrCodeDetails>();
+    d->Model = r.Int(1, 2);
+    r.ReadModule(2, 2);
+    if (r.Data.startsWith(QStringLiteral(">;>8"))) {
+        r.Kind = Symbology::Gs1QrCode;
+        d->ErrorCorrection = QrErrorCorrection::M;
+        const QString rest = r.Data.mid(4);
+        r.Data = Builder::Gs1Parenthesized(rest, QStringLiteral(">8")).value_or(rest);
+    } else {
+        auto [kept, level] = Builder::QrData(r.Data, r.Owner.Utf8);
+        r.Data = kept;
+        d->ErrorCorrection = level;
+    }
+    r.Details = std::move(d);
+}
+
+void ReadDataBar(BarcodeRead& r)
+{
+    switch (r.Int(1, 1)) {
+    case 2:
+        r.Kind = Symbology::Gs1DataBarTruncated;
+        break;
+    case 3:
+        r.Kind = Symbology::Gs1DataBarStacked;
+        break;
+    case 4:
+        r.Kind = Symbology::Gs1DataBarStackedOmnidirectional;
+        break;
+    case 5:
+        r.Kind = Symbology::Gs1DataBarLimited;
+        break;
+    case 6:
+        r.Kind = r.Int(5, 22) < 22 ? Symbology::Gs1DataBarExpandedStacked : Symbology::Gs1DataBarExpanded;
+        break;
+    default:
+        r.Kind = Symbology::Gs1DataBarOmnidirectional;
+        break;
+    }
+    r.ReadModule(2, r.Owner.ModuleWidth);
+}
+
+void ReadDataMatrix(BarcodeRead& r)
+{
+    const QString escapeArg = r.Arg(6);
+    const QString escape = escapeArg.size() == 1 ? escapeArg : QStringLiteral("~");
+    r.ReadModule(1, 2);
+    auto d = std::make_unique<DataMatrixDetails>();
+    d->Columns = r.Int(3, 0);
+    d->Rows = r.Int(4, 0);
+    r.Details = std::move(d);
+    if (r.Data.startsWith(escape + u'1')) {
+        r.Kind = Symbology::Gs1DataMatrix;
+        const QString rest = r.Data.mid(2);
+        r.Data = Builder::Gs1Parenthesized(rest, escape + u'1').value_or(rest);
+    }
+}
+
+void ReadPostal(BarcodeRead& r)
+{
+    if (r.Arg(4) == u"3") r.Kind = Symbology::UspsIntelligentMail;
+}
+
+using BarcodeReader = void (*)(BarcodeRead&);
+
+BarcodeReader ReaderOf(ZplBarcodeReading reading)
+{
+    switch (reading) {
+    case ZplBarcodeReading::Linear:
+        return ReadLinear;
+    case ZplBarcodeReading::Code11:
+        return ReadCode11;
+    case ZplBarcodeReading::Code39:
+        return ReadCode39;
+    case ZplBarcodeReading::Msi:
+        return ReadMsi;
+    case ZplBarcodeReading::Interleaved:
+        return ReadInterleaved;
+    case ZplBarcodeReading::Codabar:
+        return ReadCodabar;
+    case ZplBarcodeReading::Code128:
+        return ReadCode128;
+    case ZplBarcodeReading::Postal:
+        return ReadPostal;
+    case ZplBarcodeReading::DataBar:
+        return ReadDataBar;
+    case ZplBarcodeReading::Pdf417:
+        return ReadPdf417;
+    case ZplBarcodeReading::MicroPdf417:
+        return ReadMicroPdf417;
+    case ZplBarcodeReading::QrCode:
+        return ReadQrCode;
+    case ZplBarcodeReading::DataMatrix:
+        return ReadDataMatrix;
+    case ZplBarcodeReading::Aztec:
+        return ReadAztec;
+    case ZplBarcodeReading::MaxiCode:
+        return ReadMaxiCode;
+    }
+    return ReadLinear;
+}
+
+}  // namespace
+
 void ZplImporter::Builder::AddBarcode(const Field& field)
 {
-    const QString& a = field.CommandArgs;
     const QString& code = *field.Command;
-    // A QR Code always prints upright: neither its own orientation nor ^FW turns it.
-    const QChar orientation = code == u"BQ" ? QChar(u'N') : Orientation(Arg(a, 0), DefaultOrientation);
-    QString data = field.Data ? Decode(*field.Data, field.HexIndicator) : QString();
-    int64_t height = BarHeight;
-    int64_t module = ModuleWidth;
-    bool line = false;
-    bool above = false;
-    ClonePtr<BarcodeDetails> details;
-    std::optional<CheckDigitOptions> checkDigit = CheckDigitOptions{};
-    Symbology symbology = Symbology::Code128;
-
-    const auto readLine = [&](int first) {
-        line = Arg(a, first) != u"N";
-        above = Arg(a, first + 1) == u"Y";
-    };
-    const auto readHeight = [&](int index) {
-        CheckNumbers(code, a, {index});
-        height = Int(a, index, BarHeight);
-    };
-    const auto readModule = [&](int index, int32_t fallback) {
-        CheckNumbers(code, a, {index});
-        module = std::max(Int(a, index, fallback), 1);
-    };
-
-    if (const auto simple = Simple(code)) {
-        symbology = simple->Kind;
-        readHeight(simple->HeightArg);
-        readLine(simple->LineArg);
-        // Each command's own check-digit parameter, with its default.
-        if (code == u"B3") checkDigit->Include = Arg(a, 1) == u"Y";
-        if (code == u"BM" && !MsiCheckDigits(data, Arg(a, 1), *checkDigit))
-            UnreadableValues.insert(QStringLiteral("^BM ") + Arg(a, 1));
-        if (code == u"B1" && Arg(a, 1) != u"Y") data = Code11FirstOfTwoChecks(data);
-    } else if (code == u"B0" || code == u"BO") {
-        symbology = Symbology::Aztec;
-        readModule(1, 2);
-        // 1 to 99 is an error-correction percentage; the other values fix a symbol size.
-        const int32_t percent = Int(a, 3, 0);
-        if (percent >= 1 && percent <= 99) {
-            auto d = std::make_unique<AztecDetails>();
-            d->ErrorCorrection = percent;
-            details = std::move(d);
-        } else if (AztecDetails::IsSymbolSize(percent)) {
-            auto d = std::make_unique<AztecDetails>();
-            d->SymbolSize = percent;
-            details = std::move(d);
-        }
-    } else if (code == u"B2") {
-        // The printer adds the check digit only when asked: ITF-14 only where 14 digits ending in
-        // theirs print.
-        const bool check = Arg(a, 4) == u"Y";
-        const bool itf14 = AllDigits(data)
-            && ((check && data.size() == 13)
-                || (!check && data.size() == 14
-                    && data.back().unicode() - u'0' == BarcodeData::Gs1CheckDigit(QStringView(data).first(13))));
-        symbology = itf14 ? Symbology::Itf14 : Symbology::Interleaved2Of5;
-        if (!itf14) checkDigit->Include = check;
-        readHeight(1);
-        readLine(2);
-    } else if (code == u"B7") {
-        symbology = Symbology::Pdf417;
-        CheckNumbers(code, a, {1});
-        height = Int(a, 1, ImportNumbers::Checked32(3 * int64_t{ModuleWidth}));
-        auto d = std::make_unique<Pdf417Details>();
-        d->SecurityLevel = Int(a, 2, 0);
-        d->Columns = Int(a, 3, 0);
-        d->Rows = Int(a, 4, 0);
-        d->Truncated = Arg(a, 5) == u"Y";
-        details = std::move(d);
-    } else if (code == u"BC") {
-        readHeight(1);
-        readLine(2);
-        const QString mode = Arg(a, 5);
-        const auto ucc = mode == u"U" ? UccCase(data) : std::nullopt;
-        // Mode A reads its data as they stand, and mode D only its FNC1 (">8"); the other modes
-        // read every invocation code.
-        Code128Reading r;
-        if (mode == u"A") {
-            r.Text = data;
-        } else if (mode == u"D") {
-            r.Text = QString(data).replace(QStringLiteral(">8"), QString(Code128Fnc1));
-            while (r.Text.startsWith(Code128Fnc1)) r.Text.remove(0, 1);
-        } else {
-            r = ReadCode128(data);
-        }
-        symbology = mode == u"D" || r.Fnc1First ? Symbology::Gs1_128 : Symbology::Code128;
-        if (ucc) {
-            symbology = ucc->first;
-            data = ucc->second;
-        } else if (symbology == Symbology::Gs1_128) {
-            data = Gs1Parenthesized(r.Text, QString(Code128Fnc1)).value_or(QString(r.Text).remove(Code128Fnc1));
-        } else {
-            data = r.Text;
-            // Without a start code the printer starts in subset B. A subset stays only where the
-            // whole symbol is in it.
-            const std::optional<Code128Subset> start = mode == u"A" ? std::nullopt
-                : r.Start                                           ? r.Start
-                                                                    : std::optional(Code128Subset::B);
-            if (start && !r.Mixed && FitsSubset(data, *start)) {
-                auto d = std::make_unique<Code128Details>();
-                d->Subset = *start;
-                details = std::move(d);
-            }
-        }
-    } else if (code == u"BD") {
-        symbology = Symbology::MaxiCode;
-        auto d = std::make_unique<MaxiCodeDetails>();
-        d->Mode = std::clamp(Int(a, 0, 2), 2, 6);
-        details = std::move(d);
-    } else if (code == u"BF") {
-        symbology = Symbology::MicroPdf417;
-        auto d = std::make_unique<MicroPdf417Details>();
-        d->Mode = Int(a, 2, 0);
-        details = std::move(d);
-    } else if (code == u"BK") {
-        symbology = Symbology::Codabar;
-        readHeight(2);
-        readLine(3);
-        const QString start = Arg(a, 5);
-        const QString stop = Arg(a, 6);
-        data =
-            (start.size() == 1 ? start : QStringLiteral("A")) + data + (stop.size() == 1 ? stop : QStringLiteral("A"));
-    } else if (code == u"BQ") {
-        auto d = std::make_unique<QrCodeDetails>();
-        d->Model = Int(a, 1, 2);
-        readModule(2, 2);
-        if (data.startsWith(QStringLiteral(">;>8"))) {
-            symbology = Symbology::Gs1QrCode;
-            d->ErrorCorrection = QrErrorCorrection::M;
-            const QString rest = data.mid(4);
-            data = Gs1Parenthesized(rest, QStringLiteral(">8")).value_or(rest);
-        } else {
-            symbology = Symbology::QrCode;
-            auto [kept, level] = QrData(data, Utf8);
-            data = kept;
-            d->ErrorCorrection = level;
-        }
-        details = std::move(d);
-    } else if (code == u"BR") {
-        switch (Int(a, 1, 1)) {
-        case 2:
-            symbology = Symbology::Gs1DataBarTruncated;
-            break;
-        case 3:
-            symbology = Symbology::Gs1DataBarStacked;
-            break;
-        case 4:
-            symbology = Symbology::Gs1DataBarStackedOmnidirectional;
-            break;
-        case 5:
-            symbology = Symbology::Gs1DataBarLimited;
-            break;
-        case 6:
-            symbology = Int(a, 5, 22) < 22 ? Symbology::Gs1DataBarExpandedStacked : Symbology::Gs1DataBarExpanded;
-            break;
-        default:
-            symbology = Symbology::Gs1DataBarOmnidirectional;
-            break;
-        }
-        readHeight(4);
-        readModule(2, ModuleWidth);
-    } else if (code == u"BX") {
-        const QString escapeArg = Arg(a, 6);
-        const QString escape = escapeArg.size() == 1 ? escapeArg : QStringLiteral("~");
-        readModule(1, 2);
-        auto d = std::make_unique<DataMatrixDetails>();
-        d->Columns = Int(a, 3, 0);
-        d->Rows = Int(a, 4, 0);
-        details = std::move(d);
-        if (data.startsWith(escape + u'1')) {
-            symbology = Symbology::Gs1DataMatrix;
-            const QString rest = data.mid(2);
-            data = Gs1Parenthesized(rest, escape + u'1').value_or(rest);
-        } else {
-            symbology = Symbology::DataMatrix;
-        }
-    } else if (code == u"BZ") {
-        symbology = Arg(a, 4) == u"3" ? Symbology::UspsIntelligentMail : Symbology::Postnet;
-        readHeight(1);
-        readLine(2);
-    } else {
+    const ZplBarcodeCommand* command = ZplBarcodeCommands::Find(code);
+    if (!command) {
         Note(ImportCode::BarcodeNotSupported, QStringLiteral("^") + code);
         return;
     }
+    const bool qr = command->Reading == ZplBarcodeReading::QrCode;
+    // A QR Code always prints upright: neither its own orientation nor ^FW turns it.
+    const QChar orientation = qr ? QChar(u'N') : Orientation(Arg(field.CommandArgs, 0), DefaultOrientation);
+    BarcodeRead r(*this, code, field.CommandArgs, field.Data ? Decode(*field.Data, field.HexIndicator) : QString(),
+                  command->Kind);
+    if (command->HeightArg >= 0) r.ReadHeight(command->HeightArg);
+    if (command->LineArg >= 0) r.ReadLine(command->LineArg);
+    ReaderOf(command->Reading)(r);
+    const QString& data = r.Data;
+    const Symbology symbology = r.Kind;
+    const int64_t height = r.Height;
+    const int64_t module = r.Module;
+    const bool line = r.Line;
+    const bool above = r.Above;
 
     auto b = std::make_unique<BarcodeObject>();
     b->Name = Name(QStringLiteral("Código"));
@@ -302,14 +388,14 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
         ? std::clamp(RoundEven(static_cast<double>(std::max<int64_t>(height, 1)) / static_cast<double>(module)), 1, 30)
         : 0;
     b->WideToNarrowRatio = std::clamp(BarRatio, 2.0, 3.0);
-    b->Details = std::move(details);
+    b->Details = std::move(r.Details);
     HumanReadableOptions text;
     text.AutoScale = true;
     text.Position = !line ? HumanReadablePosition::None
         : above           ? HumanReadablePosition::Above
                           : HumanReadablePosition::Below;
     b->HumanReadable = text;
-    b->CheckDigit = checkDigit;
+    b->CheckDigit = r.CheckDigit;
     b->Source = Source(field, data);
     b->Width = Um(std::max<int64_t>(module * 20, module * 11 * data.size()));
     b->Height = b->BarHeight;
@@ -347,10 +433,10 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
             default:
                 ry = bottom;
                 // The printer puts a QR Code's foot seven modules above the ^FT origin.
-                if (code == u"BQ") ry += 7 * module;
+                if (qr) ry += 7 * module;
                 break;
             }
-        } else if (orientation == u'N' && code == u"BQ") {
+        } else if (orientation == u'N' && qr) {
             // The printer sets a QR Code below its ^FO origin by the ^BY height less one dot.
             ry -= BarHeight - 1;
         }

@@ -90,6 +90,9 @@ public:
     static std::optional<FontMatrix> BitmapMatrix(const QString& font);
     static std::pair<int32_t, int32_t> BitmapSize(FontMatrix matrix, int32_t height, int32_t width);
 
+    // A barcode command's parameters as read; each family's reader fills it.
+    struct BarcodeRead;
+
     void Place(LabelObject& object, int64_t x, int64_t y, QChar orientation) const;
     QString Name(const QString& prefix) const;
     QString UniqueVariable(const QString& base);

@@ -171,6 +171,34 @@ constexpr std::array<Row, EnumSize<S>> Table{{
 }};
 // clang-format on
 
+// The ZPL barcode commands the importer reads, by code. B0 is the older name of BO.
+// clang-format off
+constexpr ZplBarcodeCommand ZplReadTable[] = {
+    {"B0", S::Aztec,                     ZplBarcodeReading::Aztec,       -1, -1},
+    {"B1", S::Code11,                    ZplBarcodeReading::Code11,      2, 3},
+    {"B2", S::Interleaved2Of5,           ZplBarcodeReading::Interleaved, 1, 2},
+    {"B3", S::Code39,                    ZplBarcodeReading::Code39,      2, 3},
+    {"B7", S::Pdf417,                    ZplBarcodeReading::Pdf417,      -1, -1},
+    {"B8", S::Ean8,                      ZplBarcodeReading::Linear,      1, 2},
+    {"B9", S::UpcE,                      ZplBarcodeReading::Linear,      1, 2},
+    {"BA", S::Code93,                    ZplBarcodeReading::Linear,      1, 2},
+    {"BC", S::Code128,                   ZplBarcodeReading::Code128,     1, 2},
+    {"BD", S::MaxiCode,                  ZplBarcodeReading::MaxiCode,    -1, -1},
+    {"BE", S::Ean13,                     ZplBarcodeReading::Linear,      1, 2},
+    {"BF", S::MicroPdf417,               ZplBarcodeReading::MicroPdf417, -1, -1},
+    {"BI", S::Industrial2Of5,            ZplBarcodeReading::Linear,      1, 2},
+    {"BK", S::Codabar,                   ZplBarcodeReading::Codabar,     2, 3},
+    {"BM", S::Msi,                       ZplBarcodeReading::Msi,         2, 3},
+    {"BO", S::Aztec,                     ZplBarcodeReading::Aztec,       -1, -1},
+    {"BP", S::Plessey,                   ZplBarcodeReading::Linear,      2, 3},
+    {"BQ", S::QrCode,                    ZplBarcodeReading::QrCode,      -1, -1},
+    {"BR", S::Gs1DataBarOmnidirectional, ZplBarcodeReading::DataBar,     4, -1},
+    {"BU", S::UpcA,                      ZplBarcodeReading::Linear,      1, 2},
+    {"BX", S::DataMatrix,                ZplBarcodeReading::DataMatrix,  -1, -1},
+    {"BZ", S::Postnet,                   ZplBarcodeReading::Postal,      1, 2},
+};
+// clang-format on
+
 constexpr bool InEnumerationOrder()
 {
     for (size_t i = 0; i < Table.size(); ++i)
@@ -178,6 +206,25 @@ constexpr bool InEnumerationOrder()
     return true;
 }
 static_assert(InEnumerationOrder(), "the row of each symbology stands at its value");
+
+// The compile side writes each command the importer reads with the pattern of the command's own
+// symbology; B0 is read only.
+constexpr bool WritesCommand(const char* pattern, const char* code)
+{
+    for (; pattern && *pattern; ++pattern)
+        if (pattern[0] == '^' && pattern[1] == code[0] && pattern[2] == code[1]) return true;
+    return false;
+}
+constexpr bool ReadCommandsAreWritten()
+{
+    for (const ZplBarcodeCommand& read : ZplReadTable) {
+        const char* pattern = Table[static_cast<size_t>(read.Kind)].Commands[static_cast<size_t>(Col::Zpl)].Name;
+        const bool older = read.Code[0] == 'B' && read.Code[1] == '0';
+        if (!older && !WritesCommand(pattern, read.Code)) return false;
+    }
+    return true;
+}
+static_assert(ReadCommandsAreWritten(), "a ZPL barcode command is read as the symbology it is written for");
 
 constexpr SymbologyCommand None{};
 
@@ -207,6 +254,13 @@ const SymbologyCommand& SymbologyCommands::Of(SymbologyColumn language, Symbolog
 {
     if (!IsDefined(language) || !IsDefined(symbology)) return None;
     return Table[static_cast<size_t>(symbology)].Commands[static_cast<size_t>(language)];
+}
+
+const ZplBarcodeCommand* ZplBarcodeCommands::Find(QStringView code)
+{
+    for (const ZplBarcodeCommand& command : ZplReadTable)
+        if (code == QLatin1String(command.Code)) return &command;
+    return nullptr;
 }
 
 SymbologyCommand SymbologyCommands::For(SymbologyColumn language, const BarcodeObject& barcode)

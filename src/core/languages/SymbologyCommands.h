@@ -6,6 +6,7 @@
 #include "core/model/LabelLayout.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -92,6 +93,42 @@ public:
     // The data in the command's form, or none when the command can't take this value.
     static std::optional<QString> DataFor(const SymbologyCommand& command, const BarcodeObject& barcode,
                                           const QString& value, const PreparedBarcode& prepared);
+};
+
+// How the ZPL importer reads a barcode command's parameters and data: one reader per family whose
+// parameters differ.
+enum class ZplBarcodeReading {
+    Linear,  // height and interpretation line only
+    Code11,  // one check digit or two
+    Code39,  // the printer's mod 43 check digit
+    Msi,  // its check-digit scheme
+    Interleaved,  // ITF-14 where the digits end in their check digit
+    Codabar,  // start and stop characters of their own parameters
+    Code128,  // the mode and the invocation codes in the data choose Code 128, GS1-128 or SSCC
+    Postal,  // POSTNET or Intelligent Mail by a parameter
+    DataBar,  // the type by a parameter
+    Pdf417,
+    MicroPdf417,
+    QrCode,  // always upright; GS1 by the data's head
+    DataMatrix,  // GS1 by the data's head
+    Aztec,
+    MaxiCode,
+};
+
+// One ZPL barcode command as the importer reads it; the compile side's patterns write the same
+// codes. The symbology is the one the command prints unless its parameters or data choose another.
+struct ZplBarcodeCommand {
+    const char* Code = nullptr;
+    Symbology Kind = Symbology::Code128;
+    ZplBarcodeReading Reading = ZplBarcodeReading::Linear;
+    int HeightArg = -1;  // the parameter of the bar height, -1 none or the reader's own
+    int LineArg = -1;  // the first of the two interpretation-line parameters, -1 none
+};
+
+class ZplBarcodeCommands {
+public:
+    // The command of the code ("B3", "BQ"), none for a code the importer doesn't read.
+    static const ZplBarcodeCommand* Find(QStringView code);
 };
 
 }  // namespace TarelBarcode::Core

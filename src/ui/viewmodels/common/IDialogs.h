@@ -39,11 +39,13 @@ struct LabelPropertiesResult {
 };
 
 // What the printer-code import dialog opens with: the label's name, the code (none: an empty
-// editor for pasted code) and the resolution to import at.
+// editor for pasted code), the code's language when already detected (none: the import detects
+// it) and the resolution to import at.
 struct ImportRequest {
     QString Name;
     std::optional<QByteArray> Content;
     int32_t Dpi = 203;
+    std::optional<QString> Language;
 };
 
 // What the variable editor starts from: the label, a copy of the variable and whether it is new.

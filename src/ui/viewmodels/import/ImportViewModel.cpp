@@ -14,10 +14,16 @@ using Localization::Texts;
 
 ImportViewModel::ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportServices parts,
                                  QObject* parent)
+    : ImportViewModel(ImportRequest{std::move(fileName), std::move(bytes), dpi, std::nullopt}, std::move(parts), parent)
+{}
+
+ImportViewModel::ImportViewModel(ImportRequest request, ImportServices parts, QObject* parent)
     : ObservableObject(parent),
-      fileName_(std::move(fileName)),
+      fileName_(std::move(request.Name)),
       parts_(std::move(parts))
 {
+    const int32_t dpi = request.Dpi;
+    const std::optional<QByteArray>& bytes = request.Content;
     timer_.setSingleShot(true);
     // A coarse timer may end up to 5 % early: the pause after the last edit is kept whole.
     timer_.setTimerType(Qt::PreciseTimer);
@@ -28,6 +34,7 @@ ImportViewModel::ImportViewModel(QString fileName, std::optional<QByteArray> byt
     if (bytes) {
         originalBytes_ = bytes;
         originalText_ = Decode(*bytes);
+        originalLanguage_ = request.Language;
         code_ = originalText_;
     }
     Refresh();
@@ -113,6 +120,16 @@ QByteArray ImportViewModel::Bytes() const
     return Encode(code_);
 }
 
+// The unchanged bytes go to the importer of the language their caller detected; edited code is
+// detected anew.
+Core::ZplImportResult ImportViewModel::Import() const
+{
+    if (parts_.Import) return parts_.Import(Bytes(), Dpi(), fileName_);
+    if (originalLanguage_ && originalBytes_ && code_ == originalText_)
+        return Core::LabelImporter::Import(*originalBytes_, Dpi(), fileName_, *originalLanguage_);
+    return Core::LabelImporter::Import(Bytes(), Dpi(), fileName_);
+}
+
 void ImportViewModel::Refresh()
 {
     timer_.stop();
@@ -130,8 +147,7 @@ void ImportViewModel::Refresh()
         return;
     }
     try {
-        Core::ZplImportResult result = parts_.Import ? parts_.Import(Bytes(), Dpi(), fileName_)
-                                                     : Core::LabelImporter::Import(Bytes(), Dpi(), fileName_);
+        Core::ZplImportResult result = Import();
         QStringList notes;
         for (const Core::ImportNote& note : result.Notes)
             if (note.Code != Core::ImportCode::NothingImported) notes << Describe(note);

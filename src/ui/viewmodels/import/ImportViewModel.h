@@ -4,6 +4,7 @@
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
 #include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 
 #include <QByteArray>
@@ -38,6 +39,7 @@ public:
     static constexpr int RefreshDelayMs = 350;
     static constexpr std::array<int32_t, 3> Resolutions{203, 300, 600};
 
+    explicit ImportViewModel(ImportRequest request, ImportServices parts = {}, QObject* parent = nullptr);
     ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportServices parts = {},
                     QObject* parent = nullptr);
 
@@ -92,11 +94,13 @@ private:
     void SetStatus(const QString& status);
     void SetNotes(QStringList notes);
     QByteArray Bytes() const;
+    Core::ZplImportResult Import() const;
 
     QString fileName_;
     ImportServices parts_;
     std::optional<QByteArray> originalBytes_;
     QString originalText_;
+    std::optional<QString> originalLanguage_;  // the language of the bytes as the caller detected it
     QString code_;
     int dpiIndex_ = 0;
     std::optional<Core::ZplImportResult> result_;

@@ -149,11 +149,14 @@ public:
     QCoro::Task<> OpenFileAsync(Services::StorageFile file);
     // Content handed over by a host, under its name; it has no current file.
     QCoro::Task<> OpenBytesAsync(QString name, QByteArray content);
-    // Printer code unless the name ends in ".tlab"; then it is always read as a label file.
-    bool IsPrinterCodeFile(const QString& name, const QByteArray& content) const;
+    // The language of the printer code the content holds; none for a label file, always so when
+    // the name ends in ".tlab".
+    std::optional<QString> PrinterCodeLanguage(const QString& name, const QByteArray& content) const;
     // The import dialog with an empty editor for pasted code.
     QCoro::Task<> ImportCodeAsync();
-    QCoro::Task<> ImportCodeAsync(QString name, std::optional<QByteArray> content);
+    // The language, when the content's is already known, goes on to the import.
+    QCoro::Task<> ImportCodeAsync(QString name, std::optional<QByteArray> content,
+                                  std::optional<QString> language = std::nullopt);
     QCoro::Task<> SaveAsync();
     QCoro::Task<> SaveAsAsync();
     QCoro::Task<bool> SaveCoreAsync(bool saveAs);

@@ -190,10 +190,10 @@ QCoro::Task<> MainViewModel::OpenBytesAsync(QString name, QByteArray content)
 
 QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, StorageFile file)
 {
-    if (IsPrinterCodeFile(name, content)) {
+    if (std::optional<QString> language = PrinterCodeLanguage(name, content)) {
         const QString labelName = WithoutExtension(name);
         const std::optional<QByteArray> code = content;
-        co_await ImportCodeAsync(labelName, code);
+        co_await ImportCodeAsync(labelName, code, std::move(language));
         co_return;
     }
     LabelDocument document = Core::TlabSerializer::Deserialize(content);
@@ -207,12 +207,10 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
     viewOptions_->Fit();
 }
 
-bool MainViewModel::IsPrinterCodeFile(const QString& name, const QByteArray& content) const
+std::optional<QString> MainViewModel::PrinterCodeLanguage(const QString& name, const QByteArray& content) const
 {
-    if (name.size() >= 5 && name.endsWith(QLatin1String(".tlab"), Qt::CaseInsensitive)) return false;
-    const auto detected =
-        parts_.DetectPrinterCode ? parts_.DetectPrinterCode(content) : Core::LabelImporter::Detect(content);
-    return detected.has_value();
+    if (name.size() >= 5 && name.endsWith(QLatin1String(".tlab"), Qt::CaseInsensitive)) return std::nullopt;
+    return parts_.DetectPrinterCode ? parts_.DetectPrinterCode(content) : Core::LabelImporter::Detect(content);
 }
 
 QCoro::Task<> MainViewModel::ImportCodeAsync()
@@ -224,11 +222,13 @@ QCoro::Task<> MainViewModel::ImportCodeAsync()
     co_await ImportCodeAsync(name, none);
 }
 
-QCoro::Task<> MainViewModel::ImportCodeAsync(QString name, std::optional<QByteArray> content)
+QCoro::Task<> MainViewModel::ImportCodeAsync(QString name, std::optional<QByteArray> content,
+                                             std::optional<QString> language)
 {
     ImportRequest request;
     request.Name = name;
     request.Content = content;
+    request.Language = language;
     const auto& active = printing_->ActivePrinter();
     request.Dpi = active ? active->Dpi : label_->Document().Printer.Dpi;
     std::optional<LabelDocument> imported = co_await dialogs_().ImportAsync(request);

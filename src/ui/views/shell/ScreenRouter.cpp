@@ -338,8 +338,7 @@ QCoro::Task<std::optional<Core::LabelDocument>> ScreenRouter::ImportAsync(ViewMo
 {
     ViewModels::ImportServices parts;
     parts.SyncSizes = &Controls::SurfaceDrawing::SyncSizes;
-    auto importer =
-        ScreenModel<ViewModels::ImportViewModel>(request.Name, request.Content, request.Dpi, std::move(parts));
+    auto importer = ScreenModel<ViewModels::ImportViewModel>(std::move(request), std::move(parts));
     ScreenRequest screen =
         MakeScreen<ViewModels::ImportViewModel, ImportView, ImportWindow>(importer, importer->Title());
     co_await ShowScreen(std::move(screen));

@@ -218,6 +218,24 @@ TEST_F(ImportDialogTest, TheFilesOwnBytesAreImportedWhileTheCodeIsUnchanged)
     EXPECT_EQ(received, ImportViewModel::Encode(vm.Code()));
 }
 
+TEST_F(ImportDialogTest, TheUnchangedCodeGoesToTheLanguageItsCallerDetected)
+{
+    // TSPL that also holds a ZPL start: told it is TSPL, the dialog doesn't detect it again.
+    const QByteArray code = "SIZE 50 mm,25 mm\nCLS\nTEXT 10,10,\"3\",0,1,1,\"^XA\"\nPRINT 1\n";
+    ASSERT_EQ(Core::LabelImporter::Detect(code), QStringLiteral("zpl"));
+    ImportRequest request{QStringLiteral("x"), code, 203, QStringLiteral("tspl")};
+    ImportViewModel vm(request, Parts());
+    ASSERT_TRUE(vm.Result());
+    EXPECT_TRUE(vm.IsValid()) << vm.Status().toStdString();
+    vm.SetDpiIndex(1);
+    EXPECT_TRUE(vm.IsValid()) << "a new resolution imports the same bytes in the same language";
+
+    // Edited code is detected anew.
+    vm.SetCode(vm.Code() + QStringLiteral("\n"));
+    vm.Refresh();
+    EXPECT_FALSE(vm.IsValid());
+}
+
 TEST_F(ImportDialogTest, DecodeAndEncode)
 {
     struct Case {

@@ -119,6 +119,8 @@ TEST_F(FileCommandsTest, OpenReadsLabelsAndHandsPrinterCodeToTheImport)
     Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("a.zpl"))));
     ASSERT_EQ(dialogs.calls.back().Arguments.value(0), "a");
     EXPECT_EQ(dialogs.calls.back().Arguments.value(1), QString::fromUtf8(zpl));
+    ASSERT_TRUE(dialogs.lastImport);
+    EXPECT_EQ(dialogs.lastImport->Language, QStringLiteral("zpl")) << "the language found on opening goes on";
 
     dialogs.Then("ShowMessage");
     Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("b.tlab"))));
