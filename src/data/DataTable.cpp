@@ -1,14 +1,20 @@
 #include "data/DataTable.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace TarelBarcode::Data {
 
 namespace {
 
-// Blocks start small (most tables are a few rows) and grow to this.
-constexpr qsizetype LargestBlock = qsizetype(1) << 20;
+// Blocks start small (most tables are a few rows) and grow to this many bytes.
+constexpr qsizetype LargestBlock = qsizetype(4) << 20;
+// From this size a block is mapped on its own.
+constexpr qsizetype HugePage = qsizetype(2) << 20;
 
 }  // namespace
 
@@ -22,22 +28,94 @@ std::vector<std::vector<ResolvedFilter>> ResolvedFilter::Groups(const std::vecto
     return groups;
 }
 
+CellStore::Block::Block(qsizetype capacity)
+{
+    if (capacity >= HugePage) {
+        // Whole huge pages: the kernel places a mapping of such a size on their boundaries.
+        capacity = (capacity + HugePage - 1) / HugePage * HugePage;
+        void* memory = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(memory, size_t(capacity), MADV_HUGEPAGE);  // a hint: without huge pages it is plain memory
+#endif
+        Text = static_cast<char*>(memory);
+        Mapped = true;
+    } else {
+        Text = new char[size_t(capacity)];
+    }
+    Capacity = capacity;
+}
+
+CellStore::Block& CellStore::Block::operator=(Block&& other) noexcept
+{
+    if (this != &other) {
+        this->~Block();
+        Text = std::exchange(other.Text, nullptr);
+        Capacity = std::exchange(other.Capacity, 0);
+        Used = std::exchange(other.Used, 0);
+        Mapped = std::exchange(other.Mapped, false);
+    }
+    return *this;
+}
+
+CellStore::Block::~Block()
+{
+    if (Mapped)
+        munmap(Text, size_t(Capacity));
+    else
+        delete[] Text;
+    Text = nullptr;
+}
+
 void CellStore::MakeRoom(qsizetype length)
 {
     if (!blocks_.empty() && blocks_.back().Capacity - blocks_.back().Used >= length) return;
+    NewBlock(length, false);
+}
+
+void CellStore::Widen(qsizetype length)
+{
+    Q_ASSERT(!openWide_);
+    openWide_ = true;
+    const qsizetype needed = 2 * (openLength_ + length);
+    Block& block = blocks_.back();
+    // Two-byte characters start on an even byte.
+    const qsizetype start = (openStart_ + 1) & ~qsizetype(1);
+    if (block.Capacity - start < needed) {
+        openWide_ = false;
+        NewBlock(2 * length, true);
+        return;
+    }
+    // From the back: each character's new place is at or after its old one.
+    const uchar* from = reinterpret_cast<const uchar*>(block.Text + openStart_);
+    char16_t* to = reinterpret_cast<char16_t*>(block.Text + start);
+    for (qsizetype i = openLength_; i-- > 0;) to[i] = from[i];
+    openStart_ = start;
+    block.Used = start + 2 * openLength_;
+}
+
+void CellStore::NewBlock(qsizetype length, bool widen)
+{
     // The open row moves along with its cells, which count from its start.
-    const qsizetype needed = openLength_ + length;
+    const bool wide = openWide_ || widen;
+    const qsizetype held = openWide_ ? 2 * openLength_ : openLength_;
+    const qsizetype needed = (wide ? 2 * openLength_ : openLength_) + length;
     qsizetype capacity = blocks_.empty() ? 256 : std::min(LargestBlock, blocks_.back().Capacity * 2);
     capacity = std::max(capacity, needed + needed / 2);
-    Block block;
-    block.Text = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
-    block.Capacity = capacity;
+    Block block(capacity);
     if (openLength_ > 0) {
         Block& old = blocks_.back();
-        std::memcpy(block.Text.get(), old.Text.get() + openStart_, size_t(openLength_) * sizeof(char16_t));
+        const char* from = old.Text + openStart_;
+        if (wide && !openWide_) {
+            char16_t* to = reinterpret_cast<char16_t*>(block.Text);
+            for (qsizetype i = 0; i < openLength_; ++i) to[i] = uchar(from[i]);
+        } else {
+            std::memcpy(block.Text, from, size_t(held));
+        }
         old.Used = openStart_;
     }
-    block.Used = openLength_;
+    block.Used = wide ? 2 * openLength_ : openLength_;
+    openWide_ = wide;
     // A block that held only the open row is left behind empty: the new one takes its place, so
     // one long row never holds every block it outgrew.
     const bool onlyTheOpenRow = !blocks_.empty() && openStart_ == 0;
@@ -51,11 +129,12 @@ void CellStore::MakeRoom(qsizetype length)
 void CellStore::EndRow()
 {
     if (blocks_.empty()) MakeRoom(0);
-    rows_.push_back(Row{openFirstEnd_, uint32_t(blocks_.size() - 1), uint32_t(openStart_)});
+    rows_.push_back(Row{openFirstEnd_, uint32_t(blocks_.size() - 1) | (openWide_ ? WideRow : 0), uint32_t(openStart_)});
     openFirstEnd_ = uint64_t(ends_.size());
     openStart_ = blocks_.back().Used;
     openLength_ = 0;
     openBlank_ = true;
+    openWide_ = false;
 }
 
 void CellStore::SetShared(QStringList texts)
@@ -89,6 +168,7 @@ void CellStore::DropOpenRow()
     if (!blocks_.empty()) blocks_.back().Used = openStart_;
     openLength_ = 0;
     openBlank_ = true;
+    openWide_ = false;
 }
 
 void CellStore::Truncate(qsizetype count)
@@ -99,7 +179,7 @@ void CellStore::Truncate(qsizetype count)
     rows_.resize_down(count);
     DropShared(first.FirstEnd);
     ends_.resize_down(qsizetype(first.FirstEnd));
-    blocks_.resize(size_t(first.Block) + 1);
+    blocks_.resize(size_t(first.Block & ~WideRow) + 1);
     blocks_.back().Used = first.Start;
     openFirstEnd_ = first.FirstEnd;
     openStart_ = first.Start;
@@ -111,7 +191,7 @@ qsizetype CellStore::CellCount(qsizetype row) const
     return qsizetype(next - rows_[row].FirstEnd);
 }
 
-QStringView CellStore::Cell(qsizetype row, qsizetype column) const
+QAnyStringView CellStore::Cell(qsizetype row, qsizetype column) const
 {
     if (column < 0 || column >= CellCount(row)) return {};
     const Row& r = rows_[row];
@@ -130,14 +210,16 @@ QStringView CellStore::Cell(qsizetype row, qsizetype column) const
         }
         if (low < shared_.size() && shared_[low].Cell == uint64_t(first)) return sharedTexts_[shared_[low].Text];
     }
-    return QStringView(blocks_[r.Block].Text.get() + r.Start + begin, qsizetype(end - begin));
+    const char* const text = blocks_[r.Block & ~WideRow].Text + r.Start;
+    if (r.Block & WideRow) return QStringView(reinterpret_cast<const char16_t*>(text) + begin, qsizetype(end - begin));
+    return QLatin1StringView(text + begin, qsizetype(end - begin));
 }
 
 qint64 CellStore::Bytes() const
 {
     qint64 bytes =
         rows_.Bytes() + ends_.Bytes() + shared_.Bytes() + sharedBytes_ + qint64(blocks_.capacity() * sizeof(Block));
-    for (const Block& b : blocks_) bytes += 2 * qint64(b.Capacity);
+    for (const Block& b : blocks_) bytes += qint64(b.Capacity);
     return bytes;
 }
 
@@ -157,7 +239,7 @@ qsizetype DataRows::CellCount(qsizetype row) const
     return std::max(width_, store_->CellCount(Position(row)));
 }
 
-QStringView DataRows::CellView(qsizetype row, qsizetype column) const
+QAnyStringView DataRows::CellView(qsizetype row, qsizetype column) const
 {
     return store_->Cell(Position(row), column);
 }
@@ -181,7 +263,8 @@ CellStore& DataRows::Own()
     auto own = std::make_shared<CellStore>();
     for (qsizetype r = 0; r < size(); ++r) {
         const qsizetype position = Position(r);
-        for (qsizetype c = 0, n = store_->CellCount(position); c < n; ++c) own->AddCell(store_->Cell(position, c));
+        for (qsizetype c = 0, n = store_->CellCount(position); c < n; ++c)
+            own->AddCell(store_->Cell(position, c).toString());
         own->EndRow();
     }
     store_ = std::move(own);

@@ -3,6 +3,7 @@
 #include "core/model/DataSourceBinding.h"
 #include "core/model/PrintJob.h"
 
+#include <QAnyStringView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -45,7 +46,8 @@ struct DataReadRequest {
 
 // Cells written row by row: the characters of a row's cells lie side by side in a block shared
 // by many rows, each cell known by where it ends. A million-row file costs a few large blocks
-// instead of a heap string per cell.
+// instead of a heap string per cell. A row is kept one byte a character (Latin-1) while all its
+// characters fit and two (UTF-16) from the first that does not; cells are read as the text kept.
 class CellStore {
 public:
     CellStore() = default;
@@ -56,10 +58,29 @@ public:
     void Append(const QChar* text, qsizetype length)
     {
         if (length <= 0) return;
-        if (blocks_.empty() || blocks_.back().Capacity - blocks_.back().Used < length) MakeRoom(length);
+        const char16_t* const t = reinterpret_cast<const char16_t*>(text);
+        if (!openWide_) {
+            if (blocks_.empty() || blocks_.back().Capacity - blocks_.back().Used < length) MakeRoom(length);
+            Block& block = blocks_.back();
+            char* const out = block.Text + block.Used;
+            char16_t bits = 0;
+            for (qsizetype i = 0; i < length; ++i) {
+                bits |= t[i];
+                out[i] = char(t[i]);
+            }
+            if (bits <= 0xFF) {
+                block.Used += length;
+                openLength_ += length;
+                openBlank_ = false;
+                return;
+            }
+            Widen(length);
+        }
+        const qsizetype bytes = 2 * length;
+        if (blocks_.back().Capacity - blocks_.back().Used < bytes) MakeRoom(bytes);
         Block& block = blocks_.back();
-        std::memcpy(block.Text.get() + block.Used, text, size_t(length) * sizeof(char16_t));
-        block.Used += length;
+        std::memcpy(block.Text + block.Used, t, size_t(bytes));
+        block.Used += bytes;
         openLength_ += length;
         openBlank_ = false;
     }
@@ -85,7 +106,8 @@ public:
 
     qsizetype Rows() const { return qsizetype(rows_.size()); }
     qsizetype CellCount(qsizetype row) const;
-    QStringView Cell(qsizetype row, qsizetype column) const;
+    // Latin-1 or UTF-16 as kept; QString where it is shown.
+    QAnyStringView Cell(qsizetype row, qsizetype column) const;
     // Memory the cells hold, reserved room included.
     qint64 Bytes() const;
 
@@ -118,20 +140,34 @@ private:
     };
     struct Row {
         uint64_t FirstEnd;  // index of its first cell's end
-        uint32_t Block;
-        uint32_t Start;  // of its characters in the block
+        uint32_t Block;  // with WideRow set for a row of two bytes a character
+        uint32_t Start;  // of its bytes in the block
     };
+    static constexpr uint32_t WideRow = uint32_t(1) << 31;
+    // Bytes; a large block is mapped on its own, on huge pages where the kernel has them, so that
+    // filling it costs few faults.
     struct Block {
-        std::unique_ptr<char16_t[]> Text;
+        Block() = default;
+        explicit Block(qsizetype capacity);
+        Block(Block&& other) noexcept { *this = std::move(other); }
+        Block& operator=(Block&& other) noexcept;
+        ~Block();
+        char* Text = nullptr;
         qsizetype Capacity = 0;
         qsizetype Used = 0;
+        bool Mapped = false;
     };
     // A cell of no characters of its own that reads as a shared text.
     struct SharedCell {
         uint64_t Cell;  // index of its end
         uint32_t Text;
     };
+    // Room for this many more bytes of the open row, which moves to a new block if it must.
     void MakeRoom(qsizetype length);
+    // The open row turns to two bytes a character, with room for this many more characters.
+    void Widen(qsizetype length);
+    // A new block for the open row and this many bytes more, the row widened on its way if asked.
+    void NewBlock(qsizetype length, bool widen);
     // Shared cells from the cell index on go.
     void DropShared(uint64_t from);
 
@@ -143,8 +179,9 @@ private:
     Pages<SharedCell> shared_;  // in cell order
     uint64_t openFirstEnd_ = 0;
     qsizetype openStart_ = 0;  // of the open row in the last block
-    qsizetype openLength_ = 0;
+    qsizetype openLength_ = 0;  // characters
     bool openBlank_ = true;
+    bool openWide_ = false;
 };
 
 // Rows of text cells. Copies share their cells, and so do a table's filtered, sorted or cut
@@ -171,8 +208,8 @@ public:
     qsizetype CellCount(qsizetype row) const;
     // One cell; empty past the row's cells (or a negative column).
     QString Cell(qsizetype row, qsizetype column) const { return CellView(row, column).toString(); }
-    // The cell where it is kept: valid while these rows or a copy of them live.
-    QStringView CellView(qsizetype row, qsizetype column) const;
+    // The cell where it is kept (Latin-1 or UTF-16): valid while these rows or a copy of them live.
+    QAnyStringView CellView(qsizetype row, qsizetype column) const;
 
     void append(const QStringList& row);
     void push_back(const QStringList& row) { append(row); }

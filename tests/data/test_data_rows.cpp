@@ -71,3 +71,69 @@ TEST(DataRows, RowsLongerThanABlockStayWhole)
     EXPECT_EQ(store.Cell(1, 0), u"y");
     EXPECT_EQ(store.Cell(0, 2), u"0");
 }
+
+TEST(DataRows, CellsReadBackAsWrittenWhateverTheirCharacters)
+{
+    // A row is kept one byte a character until a character past Latin-1 comes, then it turns to
+    // two, in its block or moved to a new one; every cell reads back as written either way.
+    const QString narrowLong(3000000, u'n');
+    const QString wideLong = QString(2500000, u'w') + QChar(u'€');
+    const QList<QStringList> patterns = {
+        Row({"plain", "", "ascii"}),
+        Row({"Ünïcödé ÿ", "£"}),
+        Row({"odd"}),  // the next row starts on an odd byte
+        Row({"abc", "", "x€y"}),
+        Row({"", ""}),
+        QStringList{QStringLiteral("before"), QString::fromUtf8("\xF0\x9D\x84\x9E clef"), QStringLiteral("é")},
+        Row({"Ωmega", "ascii after"}),
+    };
+    QList<QStringList> written;
+    for (int r = 0; r < 20000; ++r) written.append(patterns[r % patterns.size()]);
+    written.insert(5000, {narrowLong, QStringLiteral("then €")});
+    written.insert(9000, {QStringLiteral("a"), wideLong, QStringLiteral("b")});
+    written.insert(9001, {QStringLiteral("short"), narrowLong});
+
+    CellStore store;
+    for (const QStringList& row : written) {
+        for (const QString& cell : row) store.AddCell(cell);
+        store.EndRow();
+        // An open row that widened and went leaves the next one as it would be.
+        store.AddCell(QStringLiteral("gone €"));
+        store.DropOpenRow();
+    }
+    ASSERT_EQ(store.Rows(), written.size());
+    const auto readBack = [&](qsizetype rows) {
+        for (qsizetype r = 0; r < rows; ++r) {
+            ASSERT_EQ(store.CellCount(r), written[r].size()) << r;
+            for (qsizetype c = 0; c < written[r].size(); ++c)
+                ASSERT_EQ(store.Cell(r, c).toString(), written[r][c]) << r << ", " << c;
+        }
+    };
+    readBack(store.Rows());
+
+    store.Truncate(9001);
+    written.resize(9001);
+    written.append(Row({"ü", "€"}));
+    for (const QString& cell : written.last()) store.AddCell(cell);
+    store.EndRow();
+    readBack(store.Rows());
+
+    const DataRows rows(written);
+    EXPECT_EQ(rows, written);
+    EXPECT_EQ(rows.at(3), written[3]);
+}
+
+TEST(DataRows, CellsWithinLatin1HoldOneByteACharacter)
+{
+    CellStore store;
+    const QString cell = QStringLiteral("Ciudad ñ 0123456789");
+    qint64 characters = 0;
+    for (int r = 0; r < 200000; ++r) {
+        for (int c = 0; c < 5; ++c) store.AddCell(cell);
+        store.EndRow();
+        characters += 5 * cell.size();
+    }
+    // The cells' ends, the rows and the room left in the last block count too: well under two
+    // bytes a character in all.
+    EXPECT_LT(store.Bytes(), characters * 3 / 2);
+}
