@@ -292,7 +292,8 @@ public:
             return step();
         } catch (const OdbcNativeException& e) {
             ThrowIfFired();
-            if (e.State() == u"HYT00" || e.State() == u"HYT01") TimedOut();
+            // MariaDB ends a statement past max_statement_time itself (error 1969).
+            if (e.State() == u"HYT00" || e.State() == u"HYT01" || e.Native() == 1969) TimedOut();
             throw;
         }
     }
@@ -501,7 +502,8 @@ public:
             const QString mode = Run(QStringLiteral("SELECT @@SESSION.sql_mode")).value_or(QString());
             Run(QStringLiteral("SET SESSION sql_mode = '") + SqlParameters::MySqlModeAsChecked(mode) + u'\'');
             try {
-                Run(QStringLiteral("SET SESSION max_statement_time = ") + QString::number(timeout.count()));
+                // Just after our own watch, so a wait normally ends as ours: a time-out either way.
+                Run(QStringLiteral("SET SESSION max_statement_time = ") + QString::number(timeout.count() + 1));
             } catch (const OdbcNativeException&) {}  // MySQL knows no such variable
             Run(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
             Run(QStringLiteral("START TRANSACTION READ ONLY"));

@@ -452,7 +452,8 @@ GRANT SELECT, UPDATE ON tarel.bloqueo TO 'escritor'@'127.0.0.1';
     EXPECT_THROW(reading.waitForFinished(), OperationCanceledException);
 
     std::optional<QString> detail;
-    EXPECT_EQ(KeyOf([&] { OdbcProvider(std::chrono::seconds(1)).Read(r, {}); }, &detail), "DataTimeout");
+    EXPECT_EQ(KeyOf([&] { OdbcProvider(std::chrono::seconds(1)).Read(r, {}); }, &detail), "DataTimeout")
+        << detail.value_or(QString()).toStdString();
 
     // The global-counter store's statements wait no longer than a read does.
     const QString reader = QStringLiteral("DSN=Ventas;UID=escritor;PWD=clave-e");
