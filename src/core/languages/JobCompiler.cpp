@@ -2,6 +2,7 @@
 
 #include "core/languages/JobParts.h"
 #include "core/languages/PrintLayout.h"
+#include "core/languages/RecordTemplate.h"
 #include "core/languages/ZplStoredGraphics.h"
 #include "core/model/FieldLengths.h"
 #include "core/model/LabelLayout.h"
@@ -23,16 +24,22 @@ bool HasCounters(const LabelDocument& document)
                        [](const auto& v) { return VariableAs<CounterVariable>(v.get()) != nullptr; });
 }
 
-// The value a cell's object prints for its label; what went wrong goes to the warnings.
-QString FrozenValue(const QString& object, const ValueSource& source, const LabelDocument& document,
-                    const PrintJob& job, int32_t labelIndex, std::vector<PrintWarning>& warnings)
+// The text a cell's object prints for a value; what went wrong goes to the warnings.
+QString Frozen(const ResolvedValue& r, const QString& object, const ValueSource& source,
+               std::vector<PrintWarning>& warnings)
 {
-    const ResolvedValue r = ValueResolver::Resolve(source, document, job, labelIndex);
     if (r.Error)
         PrintWarnings::Add(warnings, PrintWarning::Of(WarningCode::FormulaError, object, source.VariableName));
     else if (r.Missing)
         PrintWarnings::Add(warnings, PrintWarning::Of(WarningCode::VariableValueMissing, object, source.VariableName));
     return r.Text;
+}
+
+// The value a cell's object prints for its label; what went wrong goes to the warnings.
+QString FrozenValue(const QString& object, const ValueSource& source, const LabelDocument& document,
+                    const PrintJob& job, int32_t labelIndex, std::vector<PrintWarning>& warnings)
+{
+    return Frozen(ValueResolver::Resolve(source, document, job, labelIndex), object, source, warnings);
 }
 
 // A page whose every cell holds a label, one document for all of them: the cells' objects stay,
@@ -45,18 +52,34 @@ struct FullPage {
         QString Object;
         ValueSource Source;  // as the label has it
         QString Field;
+        // A field of the record, which gives the value alone.
+        const DatabaseFieldVariable* RecordField = nullptr;
+        // The date or time of a job with a fixed time: the same on every label.
+        std::optional<ResolvedValue> Steady;
     };
     LabelDocument Document;
     std::vector<Bound> Bounds;
     std::shared_ptr<JobParts> Parts;
+    // Every value comes from the cell's record alone or is steady: no record's pass is needed.
+    bool Direct = false;
 
-    FullPage(const LabelDocument& page, const LabelDocument& label, int32_t cells, int32_t columns) : Document(page)
+    FullPage(const LabelDocument& page, const LabelDocument& label, const PrintJob& job, int32_t cells, int32_t columns)
+        : Document(page)
     {
         for (int32_t e = 0; e < cells; ++e)
             for (auto& o : PrintLayout::PlaceCell(label.Objects, label.Setup, e % columns, e / columns)) {
                 ValueSource* source = PrintedSource(*o);
                 if (source && source->Kind == ValueSourceKind::Variable) {
-                    Bound bound{e, o->Name, *source, QStringLiteral("\x1f%1\x1f%2").arg(e).arg(Bounds.size())};
+                    Bound bound;
+                    bound.Cell = e;
+                    bound.Object = o->Name;
+                    bound.Source = *source;
+                    bound.Field = QStringLiteral("\x1f%1\x1f%2").arg(e).arg(Bounds.size());
+                    const Variable* variable = ValueResolver::Find(label, source->VariableName);
+                    bound.RecordField = VariableAs<DatabaseFieldVariable>(variable);
+                    if (job.FixedTime()
+                        && (VariableAs<CurrentDateVariable>(variable) || VariableAs<CurrentTimeVariable>(variable)))
+                        bound.Steady = ValueResolver::Resolve(*source, label, job, 0);
                     auto field = std::make_unique<DatabaseFieldVariable>();
                     field->Name = field->FieldName = bound.Field;
                     Document.Variables.emplace_back(std::move(field));
@@ -65,6 +88,8 @@ struct FullPage {
                 }
                 Document.Objects.push_back(std::move(o));
             }
+        Direct = RecordCompiler::IsRecordJob(label, job)
+            && std::all_of(Bounds.begin(), Bounds.end(), [](const Bound& b) { return b.RecordField || b.Steady; });
         Parts = std::make_shared<JobParts>(Document);
     }
 };
@@ -284,7 +309,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     }
     const bool texts = !parts->BytesOnly;
 
-    const FullPage full(PageDocument(document), document, cells, columns);
+    const FullPage full(PageDocument(document), document, job, cells, columns);
     CompileOptions fullOptions = options;
     fullOptions.Parts = full.Parts;
 
@@ -320,13 +345,21 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
         RecordCompiler::LabelWalk Walk;
         std::vector<std::pair<int64_t, int32_t>> Order;  // label index, cell
         std::vector<std::optional<RecordCompiler::LabelWalk::Label>> InCell;
-        Pager(const LabelDocument& document, const PrintJob& job, int32_t cells)
+        std::vector<const PrintRecord*> Records;  // of each cell of a full page whose values they give
+        // A full page's values as its fields, and where each bound object's value goes.
+        PrintRecord Values;
+        std::vector<QString*> Slots;
+        Pager(const LabelDocument& document, const PrintJob& job, const FullPage& full, int32_t cells)
             : Page(PageDocument(document)),
               Walk(document, job),
-              InCell(static_cast<size_t>(cells))
-        {}
+              InCell(static_cast<size_t>(cells)),
+              Records(static_cast<size_t>(cells))
+        {
+            for (const FullPage::Bound& b : full.Bounds) Slots.push_back(&Values.Fields[b.Field]);
+        }
     };
-    const auto compilePage = [&](Pager& pager, int64_t p, std::vector<PrintWarning>& frozen) {
+    // Takes page p's labels; a full page's values go into the pager's, false for a page not full.
+    const auto fill = [&](Pager& pager, int64_t p, std::vector<PrintWarning>& frozen) {
         auto& inCell = pager.InCell;
         pager.Order.clear();
         for (int32_t e = 0; e < cells; ++e) {
@@ -335,20 +368,39 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
             if (index >= 0) pager.Order.emplace_back(index, e);
         }
         std::sort(pager.Order.begin(), pager.Order.end());
-        for (const auto& [index, e] : pager.Order) inCell[static_cast<size_t>(e)] = pager.Walk.At(index);
-        if (pager.Order.size() == static_cast<size_t>(cells)) {
-            TextMap fields;
-            for (const FullPage::Bound& b : full.Bounds) {
-                const auto& label = *inCell[static_cast<size_t>(b.Cell)];
-                fields[b.Field] = FrozenValue(b.Object, b.Source, document, *label.Job, label.LabelIndex, frozen);
+        const bool whole = pager.Order.size() == static_cast<size_t>(cells);
+        if (whole && full.Direct) {
+            for (const auto& [index, e] : pager.Order)
+                pager.Records[static_cast<size_t>(e)] = pager.Walk.RecordAt(index);
+            for (size_t i = 0; i < full.Bounds.size(); ++i) {
+                const FullPage::Bound& b = full.Bounds[i];
+                const PrintRecord& record = *pager.Records[static_cast<size_t>(b.Cell)];
+                *pager.Slots[i] =
+                    Frozen(b.Steady ? *b.Steady : ValueResolver::ResolveField(*b.RecordField, record.Fields), b.Object,
+                           b.Source, frozen);
             }
-            PrintJobChange change;
-            change.Fields = std::move(fields);
-            return language.Compile(full.Document, pageJob.With(std::move(change)), fullOptions);
+            return true;
         }
+        for (const auto& [index, e] : pager.Order) inCell[static_cast<size_t>(e)] = pager.Walk.At(index);
+        if (!whole) return false;
+        for (size_t i = 0; i < full.Bounds.size(); ++i) {
+            const FullPage::Bound& b = full.Bounds[i];
+            const auto& label = *inCell[static_cast<size_t>(b.Cell)];
+            *pager.Slots[i] = b.Steady
+                ? Frozen(*b.Steady, b.Object, b.Source, frozen)
+                : FrozenValue(b.Object, b.Source, document, *label.Job, label.LabelIndex, frozen);
+        }
+        return true;
+    };
+    const auto compileFull = [&](const Pager& pager) {
+        PrintJobChange change;
+        change.Fields = pager.Values.Fields;
+        return language.Compile(full.Document, pageJob.With(std::move(change)), fullOptions);
+    };
+    const auto compilePart = [&](Pager& pager, std::vector<PrintWarning>& frozen) {
         pager.Page.Objects.clear();
         for (int32_t e = 0; e < cells; ++e) {
-            const auto& label = inCell[static_cast<size_t>(e)];
+            const auto& label = pager.InCell[static_cast<size_t>(e)];
             if (!label) continue;
             for (auto& o : PrintLayout::PlaceCell(document.Objects, setup, e % columns, e / columns)) {
                 Freeze(*o, document, *label->Job, label->LabelIndex, frozen);
@@ -358,32 +410,53 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
         return language.Compile(pager.Page, pageJob, options);
     };
     // The first page is written before the others run side by side, so that they only read what
-    // the full page's parts keep.
+    // the full page's parts keep. Where the full page's values go into its code as they stand,
+    // the later full pages are written from its template instead of being compiled.
     std::optional<CompileResult> first;
     std::vector<PrintWarning> firstFrozen;
+    std::shared_ptr<const RecordTemplate> fullTemplate;
     if (rows > 0) {
-        Pager pager(document, job, cells);
-        first = compilePage(pager, 0, firstFrozen);
+        Pager pager(document, job, full, cells);
+        if (fill(pager, 0, firstFrozen)) {
+            first = compileFull(pager);
+            // Pictures are stored as the pages are joined, which the template's bytes would pass by.
+            if (rows > 1 && !(storing && first->Data.contains("^GFA,"))) {
+                PrintJobChange change;
+                change.Fields = pager.Values.Fields;
+                fullTemplate = language.TemplateFor(full.Document, pageJob.With(std::move(change)), fullOptions);
+                if (fullTemplate && !fullTemplate->WarnsWithin(first->Warnings)) fullTemplate.reset();
+            }
+        } else {
+            first = compilePart(pager, firstFrozen);
+        }
     }
+    const qsizetype firstBytes = first ? first->Data.size() : 0;
+    const qsizetype firstText = first ? first->Text.size() : 0;
     const auto work = [&](size_t r) {
         Run& run = runs[r];
         try {
-            Pager pager(document, job, cells);
+            // Later pages are mostly as long as the first: one buffer instead of growing copies.
+            constexpr qsizetype most = qsizetype{64} << 20;
+            const qsizetype pages = run.End - run.First;
+            run.Data.reserve(std::min(firstBytes * pages, most));
+            if (texts) run.Text.reserve(std::min(firstText * pages, most));
+            run.Ends.reserve(static_cast<size_t>(pages));
+            Pager pager(document, job, full, cells);
             for (int64_t p = run.First; p < run.End; ++p) {
                 std::vector<PrintWarning> frozen;
                 CompileResult compiled;
                 if (p == 0 && first) {
                     compiled = std::move(*first);
                     frozen = std::move(firstFrozen);
+                } else if (fill(pager, p, frozen)) {
+                    if (fullTemplate && fullTemplate->Write(pager.Values, run.Data, texts ? &run.Text : nullptr)) {
+                        run.Ends.push_back(run.Data.size());
+                        PrintWarnings::Merge(run.Warnings, frozen);
+                        continue;
+                    }
+                    compiled = compileFull(pager);
                 } else {
-                    compiled = compilePage(pager, p, frozen);
-                }
-                if (p == run.First) {
-                    // Later pages are mostly as long as the first: one buffer instead of growing copies.
-                    constexpr qsizetype most = qsizetype{64} << 20;
-                    const qsizetype pages = run.End - run.First;
-                    run.Data.reserve(std::min(compiled.Data.size() * pages, most));
-                    if (texts) run.Text.reserve(std::min(compiled.Text.size() * pages, most));
+                    compiled = compilePart(pager, frozen);
                 }
                 if (storing && compiled.Data.contains("^GFA,"))
                     run.Pictured.emplace_back(run.Ends.size(), compiled.Text);

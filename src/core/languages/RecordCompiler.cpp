@@ -245,24 +245,39 @@ RecordCompiler::LabelWalk::LabelWalk(const LabelDocument& document, const PrintJ
 
 RecordCompiler::LabelWalk::~LabelWalk() = default;
 
-std::optional<RecordCompiler::LabelWalk::Label> RecordCompiler::LabelWalk::At(int64_t index)
+bool RecordCompiler::LabelWalk::MoveTo(int64_t index)
 {
-    if (index < 0 || index >= total_) return std::nullopt;
-    if (!records_) return Label{pass_, static_cast<int32_t>(index), 0};
+    if (index < 0 || index >= total_) return false;
+    if (!records_) return true;
     const auto& records = *job_.Records();
-    bool moved = false;
     while (index >= first_ + copies_) {
         if (copies_ > 0) Advance(starts_, copies_);
         first_ += copies_;
         copies_ = 0;
         while (next_ < records.size() && records[next_].Copies <= 0) ++next_;
-        if (next_ == records.size()) return std::nullopt;
+        if (next_ == records.size()) return false;
         copies_ = records[next_++].Copies;
         ++number_;
-        moved = true;
+        stale_ = true;
     }
-    if (moved) pass_ = std::make_shared<const PrintJob>(PassJob(job_, records[next_ - 1], starts_, std::nullopt));
+    return true;
+}
+
+std::optional<RecordCompiler::LabelWalk::Label> RecordCompiler::LabelWalk::At(int64_t index)
+{
+    if (!MoveTo(index)) return std::nullopt;
+    if (!records_) return Label{pass_, static_cast<int32_t>(index), 0};
+    if (stale_) {
+        pass_ = std::make_shared<const PrintJob>(PassJob(job_, (*job_.Records())[next_ - 1], starts_, std::nullopt));
+        stale_ = false;
+    }
     return Label{pass_, static_cast<int32_t>(index - first_), number_};
+}
+
+const PrintRecord* RecordCompiler::LabelWalk::RecordAt(int64_t index)
+{
+    if (!records_ || !MoveTo(index)) return nullptr;
+    return &(*job_.Records())[next_ - 1];
 }
 
 int32_t RecordCompiler::TotalLabels(const LabelDocument& document, const PrintJob& job)

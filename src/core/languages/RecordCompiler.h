@@ -57,8 +57,13 @@ public:
         };
         // The label at index, which is at or after the one asked for before; none outside the job.
         std::optional<Label> At(int64_t index);
+        // The record of the label at index, as At goes to it but without making the record's
+        // pass, for values the record's fields give alone; null outside the job or without records.
+        const PrintRecord* RecordAt(int64_t index);
 
     private:
+        bool MoveTo(int64_t index);
+
         const PrintJob& job_;
         bool records_ = false;
         int64_t total_ = 0;
@@ -68,6 +73,7 @@ public:
         int32_t copies_ = 0;  // of the current record; 0 before the first
         int32_t number_ = 0;
         std::shared_ptr<const PrintJob> pass_;
+        bool stale_ = false;  // the pass is of a record before the current one
     };
 };
 

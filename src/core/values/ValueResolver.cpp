@@ -49,6 +49,22 @@ ResolvedValue ValueResolver::Resolve(const ValueSource& source, const LabelDocum
     }
 }
 
+ResolvedValue ValueResolver::ResolveField(const DatabaseFieldVariable& variable, const TextMap& fields)
+{
+    try {
+        ResolvedValue r;
+        const auto it = fields.find(variable.FieldName);
+        if (it == fields.end())
+            r.Missing = true;
+        else
+            r.Text = it->second;
+        r.Text = VariableEvaluator::ApplyOutput(variable.Output, VariableEvaluator::FormatField(variable, r.Text));
+        return r;
+    } catch (const ValueException& e) {
+        return {QString(), false, e.Error()};
+    }
+}
+
 const Variable* ValueResolver::Find(const LabelDocument& document, const std::optional<QString>& name)
 {
     if (!name) return nullptr;

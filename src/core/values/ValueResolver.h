@@ -19,6 +19,9 @@ public:
     // range come back as Error like formula errors do.
     static ResolvedValue Resolve(const ValueSource& source, const LabelDocument& document, const PrintJob& job,
                                  int32_t labelIndex);
+    // A field variable's value for a record's pass, from the record's fields alone: what Resolve
+    // gives for that pass, without the pass.
+    static ResolvedValue ResolveField(const DatabaseFieldVariable& variable, const TextMap& fields);
     // The first variable whose name matches ignoring case, or null.
     static const Variable* Find(const LabelDocument& document, const std::optional<QString>& name);
     static const Variable* Find(const LabelDocument& document, const QString& name);

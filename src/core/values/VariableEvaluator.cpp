@@ -85,7 +85,6 @@ ResolvedValue VariableEvaluator::Evaluate(const Variable& variable, const LabelD
                                           int32_t labelIndex)
 {
     ResolvedValue result;
-    const QDateTime clock = ClockOf(job);
     switch (variable.Kind()) {
     case VariableKind::Formula:
         result = FormulaEvaluator::Evaluate(*VariableAs<FormulaVariable>(&variable), document, job, labelIndex);
@@ -95,14 +94,14 @@ ResolvedValue VariableEvaluator::Evaluate(const Variable& variable, const LabelD
         break;
     case VariableKind::CurrentDate: {
         const auto& v = *VariableAs<CurrentDateVariable>(&variable);
-        const QDateTime date = DateFrom(clock, v.OffsetYears, v.OffsetMonths, v.OffsetDays);
+        const QDateTime date = DateFrom(ClockOf(job), v.OffsetYears, v.OffsetMonths, v.OffsetDays);
         result.Text =
             FormatDateWith(CultureFor(Culture(v.Output)), date, v.Output.Format.value_or(QStringLiteral("dd/MM/yyyy")));
         break;
     }
     case VariableKind::CurrentTime: {
         const auto& v = *VariableAs<CurrentTimeVariable>(&variable);
-        const QDateTime time = TimeFrom(clock, v.OffsetHours, v.OffsetMinutes);
+        const QDateTime time = TimeFrom(ClockOf(job), v.OffsetHours, v.OffsetMinutes);
         result.Text =
             FormatDateWith(CultureFor(Culture(v.Output)), time, v.Output.Format.value_or(QStringLiteral("HH:mm")));
         break;
@@ -214,6 +213,8 @@ std::optional<QString> VariableEvaluator::Value(const PrintJob& job, const std::
 
 QString VariableEvaluator::ApplyOutput(const OutputRules& rules, const QString& text)
 {
+    // Most values have neither: the text itself, not a copy.
+    if ((!rules.Prefix || rules.Prefix->isEmpty()) && (!rules.Suffix || rules.Suffix->isEmpty())) return text;
     return rules.Prefix.value_or(QString()) + text + rules.Suffix.value_or(QString());
 }
 

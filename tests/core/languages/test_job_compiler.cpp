@@ -2,6 +2,7 @@
 
 #include "core/editing/LabelValidator.h"
 #include "core/languages/JobCompiler.h"
+#include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/TsplCompiler.h"
 #include "core/model/FieldLengths.h"
@@ -541,4 +542,56 @@ TEST(JobCompiler, MemoryThatRunsOutIsAnErrorOfItsObjectOrOfTheJob)
     ASSERT_NO_THROW(r = JobCompiler::Compile(Hungry(), document, Job()));
     EXPECT_TRUE(r.Data.isEmpty());
     EXPECT_EQ(Codes(r), std::vector<WarningCode>{WarningCode::JobTooLarge});
+}
+
+// The later full pages of a sheet are written from the first one's code: each must still be the
+// code of its own cells, values that need a compile of their own, missing fields and dates among them.
+TEST(JobCompiler, EveryFullPageOfASheetIsTheCodeOfItsOwnCells)
+{
+    LabelDocument d = ThreeColumns();
+    d.DataSource = DataSourceBinding{};
+    AddVariable<DatabaseFieldVariable>(d, "Item").FieldName = QStringLiteral("Item");
+    auto& lot = AddVariable<DatabaseFieldVariable>(d, "Lote");
+    lot.FieldName = QStringLiteral("Item");
+    lot.Output.Prefix = QStringLiteral("L-");
+    AddVariable<CurrentDateVariable>(d, "Fecha");
+    Add<TextObject>(d, 1000, 1000, 10000, 3000).Source = ValueSource::Variable(QStringLiteral("Item"));
+    Add<TextObject>(d, 1000, 5000, 10000, 3000).Source = ValueSource::Variable(QStringLiteral("Lote"));
+    Add<TextObject>(d, 1000, 9000, 10000, 3000).Source = ValueSource::Variable(QStringLiteral("Fecha"));
+    auto& code = Add<BarcodeObject>(d, 1000, 13000, 20000, 5000);
+    code.Symbology = Symbology::Code128;
+    code.Source = ValueSource::Variable(QStringLiteral("Item"));
+    std::vector<PrintRecord> records;
+    for (const char* item : {"a1", "b2", "c3", "d4", "e^5", "f6", "g7", "ñ8", "", "h9", "i10", "j11", "k12"})
+        records.push_back(Record(item, 1));
+    records[9].Fields = {{QStringLiteral("Otro"), QStringLiteral("x")}};  // without the field
+    records[4].Copies = 2;
+    PrintJobSettings s;
+    s.Records = records;
+    const PrintJob job = Job(s);
+    const ZplCompiler zpl;
+    ASSERT_TRUE(JobCompiler::IsConsecutive(d, job));
+
+    PrintJobSettings timed;
+    timed.FixedTime = job.FixedTime();
+    QString expected;
+    std::vector<PrintWarning> warnings;
+    for (int32_t page = 0; page < JobCompiler::Pages(d, job); ++page) {
+        LabelDocument cells = JobCompiler::PageDocument(d);
+        for (int32_t column = 0; column < 3; ++column) {
+            const auto label = JobCompiler::CellLabel(d, job, page, column, 0);
+            if (!label) continue;
+            for (auto& o : PrintLayout::PlaceCell(d.Objects, d.Setup, column, 0)) {
+                JobCompiler::Freeze(*o, d, *label, warnings);
+                cells.Objects.push_back(std::move(o));
+            }
+        }
+        expected += zpl.Compile(cells, PrintJob(timed)).Text;
+    }
+    const CompileResult r = JobCompiler::Compile(zpl, d, job);
+    EXPECT_EQ(r.Text, expected);
+    EXPECT_EQ(r.Data, expected.toUtf8());
+    EXPECT_TRUE(expected.contains(QStringLiteral("^FDL-j11^FS")));
+    EXPECT_TRUE(expected.contains(QStringLiteral("^FD05/03/2024^FS")));
+    EXPECT_TRUE(Has(r, WarningCode::VariableValueMissing));
 }
