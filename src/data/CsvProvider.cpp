@@ -36,6 +36,20 @@ bool IsOdd(char16_t c)
     return (c >= 0x7F && c < 0xA0) || c == 0xFFFD;
 }
 
+bool IsAscii(QByteArrayView bytes)
+{
+    uchar bits = 0;
+    for (const char b : bytes) bits |= uchar(b);
+    return bits < 0x80;
+}
+
+bool IsAscii(QStringView text)
+{
+    char16_t bits = 0;
+    for (const QChar c : text) bits |= c.unicode();
+    return bits < 0x80;
+}
+
 // The bytes a text's buffer takes, with the room before its start that a cut from the front leaves.
 qint64 HeldBytes(const QString& text)
 {
@@ -59,8 +73,16 @@ public:
     // How much of the text was taken: everything up to the first record it cuts off.
     qsizetype Feed(QStringView text, bool last)
     {
-        const char16_t* const s = reinterpret_cast<const char16_t*>(text.data());
-        const qsizetype n = text.size();
+        return Feed(reinterpret_cast<const char16_t*>(text.data()), text.size(), last);
+    }
+    // The same for text of ASCII characters, one byte each.
+    qsizetype Feed(QByteArrayView text, bool last)
+    {
+        return Feed(reinterpret_cast<const uchar*>(text.data()), text.size(), last);
+    }
+    template <typename Char>
+    qsizetype Feed(const Char* const s, const qsizetype n, bool last)
+    {
         qsizetype i = 0;
         if (n == 0) return 0;
         for (qsizetype records = 1;; ++records) {
@@ -116,7 +138,17 @@ public:
     }
 
 private:
-    bool Record(const char16_t* s, qsizetype n, qsizetype& i, bool last)
+    static void Put(CellStore& store, const char16_t* text, qsizetype length)
+    {
+        store.Append(reinterpret_cast<const QChar*>(text), length);
+    }
+    static void Put(CellStore& store, const uchar* text, qsizetype length)
+    {
+        store.AppendLatin1(reinterpret_cast<const char*>(text), length);
+    }
+
+    template <typename Char>
+    bool Record(const Char* s, qsizetype n, qsizetype& i, bool last)
     {
         CellStore& store = *store_;
         for (;;) {
@@ -129,10 +161,10 @@ private:
                         qsizetype j = i;
                         while (j < n && s[j] != u'"') ++j;
                         if (!last && j + 1 >= n) return false;
-                        store.Append(reinterpret_cast<const QChar*>(s + i), j - i);
+                        Put(store, s + i, j - i);
                         length += j - i;
                         if (j + 1 < n && s[j + 1] == u'"') {
-                            store.Append(reinterpret_cast<const QChar*>(s + j), 1);
+                            Put(store, s + j, 1);
                             ++length;
                             i = j + 2;
                         } else {
@@ -146,7 +178,7 @@ private:
                     else if (c == d_ || c == u'\r' || c == u'\n')
                         break;
                     else {
-                        store.Append(reinterpret_cast<const QChar*>(s + i), 1);
+                        Put(store, s + i, 1);
                         ++length;
                     }
                     ++i;
@@ -158,7 +190,8 @@ private:
                 const qsizetype start = i;
                 while (i < n && s[i] != d_ && s[i] != u'\r' && s[i] != u'\n') ++i;
                 if (i >= n && !last) return false;
-                store.AddCell(QStringView(s + start, i - start));
+                Put(store, s + start, i - start);
+                store.EndCell();
             }
             if (i < n && s[i] == d_) {
                 ++i;
@@ -231,7 +264,11 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
     for (;;) {
         TextDecoding::Pieces decoder(encoding);
         std::optional<Records> records;
+        // The text of the records the pieces so far cut off: decoded, or while the pieces are all
+        // ASCII in a file whose ASCII bytes are its characters, the bytes as they are, so that
+        // most files are never decoded.
         QString pending;
+        QByteArray pendingBytes;
         QByteArray bytes;
         qint64 read = 0, odd = 0, characters = 0;
         bool field = false, retry = false;
@@ -246,6 +283,49 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
             bytes.resize(got);
             read += got;
             last = got < want || file.atEnd();
+            if (records && decoder.TakesAscii() && IsAscii(bytes) && (pending.isEmpty() || IsAscii(pending))) {
+                if (!pending.isEmpty()) {
+                    pendingBytes = pending.toLatin1();
+                    pending = QString();
+                }
+                for (const char b : bytes) {
+                    const char16_t c = uchar(b);
+                    if (c >= 0x20 && c < 0x7F) continue;
+                    if (c == 0) throw DataSourceException(QStringLiteral("DataFileNoTable"), path);
+                    if (IsOdd(c)) ++odd;
+                }
+                characters += got;
+                if (!field)
+                    field = std::any_of(bytes.begin(), bytes.end(), [](char b) {
+                        const QChar c{char16_t(uchar(b))};
+                        return !c.isSpace() && c != u'"' && !QStringView(u";,|").contains(c);
+                    });
+                // Judged as the same characters decoded would be, two bytes each.
+                const qsizetype size = pendingBytes.size() + got;
+                const qint64 peak = qint64(bytes.capacity()) + 2 * qint64(got)
+                    + std::max(2 * qint64(pendingBytes.capacity()), 2 * qint64(size)) + Records::BuildCost(size)
+                    + records->Needed();
+                if (peak > memoryBudget_)
+                    FileProviders::TooLarge(qint64(std::min(double(peak) * double(fileSize) / double(read), 9e18)));
+                if (pendingBytes.isEmpty()) {
+                    pendingBytes.swap(bytes);  // the piece's buffer, not a copy of it
+                } else {
+                    if (pendingBytes.capacity() < size) pendingBytes.reserve(size);
+                    pendingBytes += bytes;
+                }
+                records->Expect(qsizetype(double(characters) * double(fileSize) / double(std::max<qint64>(read, 1))));
+                records->Hold(qint64(bytes.capacity()) + 2 * qint64(got) + 2 * qint64(pendingBytes.capacity()));
+                const qsizetype taken = records->Feed(QByteArrayView(pendingBytes), last);
+                records->Taken(taken);
+                want = taken > 0 ? pieceBytes_ : std::min<qint64>(want * 2, qint64(1) << 30);
+                pendingBytes.remove(0, taken);
+                records->Check(qsizetype(characters) - pendingBytes.size(), 2 * qint64(pendingBytes.capacity()));
+                continue;
+            }
+            if (!pendingBytes.isEmpty()) {
+                pending = QString::fromLatin1(pendingBytes);
+                pendingBytes = QByteArray();
+            }
             QString text = decoder.Next(bytes, last);
             if (decoder.NotUtf8()) {
                 retry = true;

@@ -28,17 +28,27 @@ std::vector<std::vector<ResolvedFilter>> ResolvedFilter::Groups(const std::vecto
     return groups;
 }
 
+void* CellStore::MapLarge(size_t bytes)
+{
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE);  // a hint: without huge pages it is plain memory
+#endif
+    return memory;
+}
+
+void CellStore::UnmapLarge(void* memory, size_t bytes)
+{
+    munmap(memory, bytes);
+}
+
 CellStore::Block::Block(qsizetype capacity)
 {
     if (capacity >= HugePage) {
         // Whole huge pages: the kernel places a mapping of such a size on their boundaries.
         capacity = (capacity + HugePage - 1) / HugePage * HugePage;
-        void* memory = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(memory, size_t(capacity), MADV_HUGEPAGE);  // a hint: without huge pages it is plain memory
-#endif
-        Text = static_cast<char*>(memory);
+        Text = static_cast<char*>(MapLarge(size_t(capacity)));
         Mapped = true;
     } else {
         Text = new char[size_t(capacity)];
@@ -61,7 +71,7 @@ CellStore::Block& CellStore::Block::operator=(Block&& other) noexcept
 CellStore::Block::~Block()
 {
     if (Mapped)
-        munmap(Text, size_t(Capacity));
+        UnmapLarge(Text, size_t(Capacity));
     else
         delete[] Text;
     Text = nullptr;

@@ -10,12 +10,14 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace TarelBarcode::Data {
@@ -85,6 +87,25 @@ public:
         openBlank_ = false;
     }
     void Append(QStringView text) { Append(text.data(), text.size()); }
+    // Latin-1 characters, one byte each, to the open cell of the open row.
+    void AppendLatin1(const char* text, qsizetype length)
+    {
+        if (length <= 0) return;
+        if (!openWide_) {
+            if (blocks_.empty() || blocks_.back().Capacity - blocks_.back().Used < length) MakeRoom(length);
+            Block& block = blocks_.back();
+            std::memcpy(block.Text + block.Used, text, size_t(length));
+            block.Used += length;
+        } else {
+            if (blocks_.back().Capacity - blocks_.back().Used < 2 * length) MakeRoom(2 * length);
+            Block& block = blocks_.back();
+            char16_t* const out = reinterpret_cast<char16_t*>(block.Text + block.Used);
+            for (qsizetype i = 0; i < length; ++i) out[i] = uchar(text[i]);
+            block.Used += 2 * length;
+        }
+        openLength_ += length;
+        openBlank_ = false;
+    }
     void EndCell() { ends_.push_back(uint32_t(openLength_)); }
     void AddCell(QStringView text)
     {
@@ -112,30 +133,73 @@ public:
     qint64 Bytes() const;
 
 private:
-    // Fixed pages, so that growing never copies what is there (nor needs twice the room).
+    // Memory mapped on its own, on huge pages where the kernel has them: a first touch of each
+    // costs one fault instead of one per small page.
+    static void* MapLarge(size_t bytes);
+    static void UnmapLarge(void* memory, size_t bytes);
+    // Fixed pages, so that growing never copies what is there (nor needs twice the room): small
+    // ones first (most tables are a few rows), then large mapped ones.
     template <typename T>
     class Pages {
     public:
         static constexpr int Shift = 14;
+        static_assert((sizeof(T) & (sizeof(T) - 1)) == 0);
+        // 4 MiB in small pages, then pages of one huge page each.
+        static constexpr qsizetype SmallEntries = (qsizetype(4) << 20) / qsizetype(sizeof(T));
+        static constexpr int SmallPages = int(SmallEntries >> Shift);
+        static constexpr int LargeShift = std::countr_zero((size_t(2) << 20) / sizeof(T));
+        Pages() = default;
+        Pages(const Pages&) = delete;
+        Pages& operator=(const Pages&) = delete;
+        ~Pages()
+        {
+            for (T* page : large_) UnmapLarge(page, LargeBytes);
+        }
         void push_back(T value)
         {
-            if (size_ == qsizetype(pages_.size()) << Shift)
-                pages_.push_back(std::make_unique_for_overwrite<T[]>(1 << Shift));
-            pages_[size_t(size_ >> Shift)][size_ & ((1 << Shift) - 1)] = value;
+            if (size_ == Capacity()) Grow();
+            (*this)[size_] = value;
             ++size_;
         }
-        const T& operator[](qsizetype i) const { return pages_[size_t(i >> Shift)][i & ((1 << Shift) - 1)]; }
-        T& operator[](qsizetype i) { return pages_[size_t(i >> Shift)][i & ((1 << Shift) - 1)]; }
+        const T& operator[](qsizetype i) const
+        {
+            if (i < SmallEntries) return small_[size_t(i >> Shift)][i & ((1 << Shift) - 1)];
+            i -= SmallEntries;
+            return large_[size_t(i >> LargeShift)][i & ((qsizetype(1) << LargeShift) - 1)];
+        }
+        T& operator[](qsizetype i) { return const_cast<T&>(std::as_const(*this)[i]); }
         qsizetype size() const { return size_; }
         void resize_down(qsizetype n)
         {
             size_ = n;
-            pages_.resize(size_t((n + (1 << Shift) - 1) >> Shift));
+            small_.resize(size_t((std::min(n, SmallEntries) + (1 << Shift) - 1) >> Shift));
+            const qsizetype large =
+                n > SmallEntries ? (n - SmallEntries + (qsizetype(1) << LargeShift) - 1) >> LargeShift : 0;
+            while (qsizetype(large_.size()) > large) {
+                UnmapLarge(large_.back(), LargeBytes);
+                large_.pop_back();
+            }
         }
-        qint64 Bytes() const { return qint64(pages_.size()) * (qint64(sizeof(T)) << Shift); }
+        qint64 Bytes() const
+        {
+            return qint64(small_.size()) * (qint64(sizeof(T)) << Shift) + qint64(large_.size()) * qint64(LargeBytes);
+        }
 
     private:
-        std::vector<std::unique_ptr<T[]>> pages_;
+        static constexpr size_t LargeBytes = sizeof(T) << LargeShift;
+        qsizetype Capacity() const
+        {
+            return (qsizetype(small_.size()) << Shift) + (qsizetype(large_.size()) << LargeShift);
+        }
+        void Grow()
+        {
+            if (small_.size() < size_t(SmallPages))
+                small_.push_back(std::make_unique_for_overwrite<T[]>(1 << Shift));
+            else
+                large_.push_back(static_cast<T*>(MapLarge(LargeBytes)));
+        }
+        std::vector<std::unique_ptr<T[]>> small_;
+        std::vector<T*> large_;
         qsizetype size_ = 0;
     };
     struct Row {

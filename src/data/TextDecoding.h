@@ -35,6 +35,13 @@ public:
     // Without a name, bytes that are not UTF-8 after all: the whole file reads as Windows-1252
     // (as Decode reads it), so the caller starts again with that name.
     bool NotUtf8() const { return notUtf8_; }
+    // Whether ASCII bytes next would decode to the same characters, one each, so that a caller
+    // may take such bytes as they are instead of asking Next.
+    bool TakesAscii() const
+    {
+        return started_ && carry_.isEmpty()
+            && (kind_ == Kind::Auto || kind_ == Kind::Utf8 || kind_ == Kind::Windows1252);
+    }
 
 private:
     enum class Kind { Unknown, Auto, Utf8, Utf16, Utf16LE, Utf16BE, Windows1252, Icu };  // Utf16: by its mark

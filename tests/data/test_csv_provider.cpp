@@ -301,12 +301,18 @@ TEST(CsvProvider, ReadsInPiecesAsItReadsWhole)
     QByteArray lines;
     for (int i = 0; i < 14; ++i) lines += "n" + QByteArray::number(i) + ";\"x\r\n\"\"y\";é€😀\r\n";
     const QString text = QString::fromUtf8(lines);
+    // Pieces all ASCII are taken as bytes, the others decoded: a file of both changes between them.
+    QByteArray ascii;
+    for (int i = 0; i < 14; ++i) ascii += "a" + QByteArray::number(i) + ";\"x;\r\n\"\"y\";z\r\n";
     QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     QByteArray utf16be = utf16;
     for (qsizetype i = 0; i + 1 < utf16be.size(); i += 2) std::swap(utf16be[i], utf16be[i + 1]);
     const Case cases[] = {
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines, std::nullopt},
         {"UTF-8 without a name", lines, std::nullopt},
+        {"ASCII with a line beyond it between", ascii + "\xC3\xB1;\"\xE2\x82\xAC\"\n" + ascii, std::nullopt},
+        {"named Windows-1252, ASCII with a line beyond it", ascii + "Caf\xE9;\x80\n" + ascii + "b",
+         QStringLiteral("windows-1252")},
         {"UTF-16LE with its mark", "\xFF\xFE" + utf16, std::nullopt},
         {"named UTF-16", utf16, QStringLiteral("UTF-16")},
         {"UTF-16BE with its mark", "\xFE\xFF" + utf16be, std::nullopt},
