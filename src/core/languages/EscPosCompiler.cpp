@@ -129,13 +129,34 @@ void EscPosCompiler::WriteBitmap(Context& c, int32_t x, int32_t y, const MonoBit
 {
     MonoBitmap* page = PageOf(c);
     if (!page) return;
+    // A byte of the graphic at a time, shifted into the two page bytes it straddles: a sheet's
+    // page is drawn at the cost of its graphics' bytes, not of their dots one by one.
+    const int64_t first = std::max<int64_t>(0, -int64_t{x});  // visible columns of the graphic
+    const int64_t end = std::min<int64_t>(bitmap.Width(), int64_t{page->Width()} - x);
+    if (first >= end) return;
+    const int64_t from = first / 8, to = (end - 1) / 8;  // its bytes holding them
+    const auto leftMask = static_cast<uint8_t>(0xFFu >> (first % 8));
+    const auto rightMask = static_cast<uint8_t>(0xFFu << (7 - (end - 1) % 8));
+    const int64_t sourceRow = bitmap.BytesPerRow(), pageRow = page->BytesPerRow();
+    const uint8_t* source = bitmap.Data().data();
+    uint8_t* target = page->Data().data();
     for (int32_t row = 0; row < bitmap.Height(); ++row) {
         const int64_t py = int64_t{y} + row;
         if (py < 0 || py >= page->Height()) continue;
-        for (int32_t col = 0; col < bitmap.Width(); ++col) {
-            const int64_t px = int64_t{x} + col;
-            if (px >= 0 && px < page->Width() && bitmap.Get(col, row))
-                page->Set(static_cast<int32_t>(px), static_cast<int32_t>(py), true);
+        const uint8_t* in = source + row * sourceRow;
+        uint8_t* out = target + py * pageRow;
+        for (int64_t k = from; k <= to; ++k) {
+            auto b = in[k];
+            if (k == from) b &= leftMask;
+            if (k == to) b &= rightMask;
+            if (b == 0) continue;
+            // The byte's first dot lands on page column x + 8k, which may lie left of the page
+            // (its dots there were masked off).
+            const int64_t at = int64_t{x} + 8 * k;
+            const int64_t byte = at >= 0 ? at / 8 : -((-at + 7) / 8);
+            const auto shift = static_cast<int32_t>(at - 8 * byte);
+            if (byte >= 0) out[byte] |= static_cast<uint8_t>(b >> shift);
+            if (shift > 0 && byte + 1 < pageRow) out[byte + 1] |= static_cast<uint8_t>(b << (8 - shift));
         }
     }
 }

@@ -85,6 +85,7 @@ TEST(EscPos, DrawingIntoThePage)
     const Case cases[] = {
         {"an image sets its black pixels", image(0), Bytes({0xFF, 0xFF})},
         {"a graphic partly outside is clipped", image(500), Bytes({0x0F, 0x0F})},
+        {"a graphic off a byte's edge is shifted into it", image(375), Bytes({0x1F, 0x1F})},
         {"a white box clears what is under it",
          [&](LabelDocument& d) {
              image(0)(d);
