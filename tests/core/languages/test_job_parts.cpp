@@ -469,6 +469,23 @@ TEST_F(SharedParts, LineLanguageTemplatesPrintWhatTheirCompilesPrint)
             EXPECT_TRUE(written.Data == compiled.Data);
             EXPECT_EQ(written.Text, compiled.Text);
             EXPECT_EQ(written.Warnings, compiled.Warnings);
+
+            // A stream keeps the template from slice to slice and sends the same bytes.
+            PrintJobSettings unread = s;
+            unread.Records.reset();
+            QByteArray sent;
+            const auto streamed = JobStream::Compile(
+                *language, c.Label, Job(unread),
+                [&](int64_t next, int32_t max) {
+                    std::vector<PrintRecord> part;
+                    while (static_cast<size_t>(next) < s.Records->size() && static_cast<int32_t>(part.size()) < max)
+                        part.push_back(s.Records->at(static_cast<size_t>(next++)));
+                    return part;
+                },
+                [&](const QByteArray& bytes, int64_t) { sent += bytes; }, options, 7);
+            if (streamed.Stopped) continue;  // a barcode without data is an error, which ends a stream
+            EXPECT_TRUE(sent == compiled.Data);
+            EXPECT_EQ(streamed.Warnings, compiled.Warnings);
         }
     }
 }
