@@ -198,6 +198,10 @@ bool SbplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     Position(c, f.Box.X, top);
     Command(c, code + Digits(module, 2) + Digits(height, 3) + Clean(data));
     c.Output.Append(CrLf);
+    if (!f.Slot) {
+        if (f.ShowText) WriteHumanReadable(c, f, top + height);
+        return true;
+    }
     // Another value takes the same code set; its interpretation line, centred on a symbol as wide.
     const bool pairs = DigitPairs(f.Data);
     const auto sameSet = [pairs](const QString& v) { return !v.contains(u'>') && DigitPairs(v) == pairs; };
