@@ -67,6 +67,7 @@ void EzplCompiler::WriteJobHeader(Context& c) const
 void EzplCompiler::BeginLabel(Context& c, int32_t count) const
 {
     c.Output.Line(QStringLiteral("^P") + N(count));
+    MarkCopies(c, count, 2);
     c.Output.Line(QStringLiteral("^L"));
 }
 
@@ -104,6 +105,7 @@ bool EzplCompiler::WriteText(Context& c, const TextField& f) const
     for (qsizetype i = 0; i < f.Lines.size(); ++i)
         c.Output.Line(u'A' + QString(QChar::fromLatin1(letter)) + u',' + N(f.Box.X) + u',' + N(f.Box.Y + i * step)
                       + u',' + N(across) + u',' + N(multiplier) + QStringLiteral(",0,0,") + Clean(f.Lines[i]));
+    MarkText(c, f, 2);
     return true;
 }
 
@@ -133,6 +135,7 @@ bool EzplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     c.Output.Line(u'B' + f.Command.Text() + u',' + N(f.Box.X) + u',' + N(int64_t{f.Box.Y} + f.BarTop) + u','
                   + N(f.Module) + u',' + N(wide) + u',' + N(f.BarHeight) + QStringLiteral(",0,")
                   + (f.ShowText ? u'1' : u'0') + u',' + Clean(f.Data));
+    MarkData(c, f, 2);
     return true;
 }
 
