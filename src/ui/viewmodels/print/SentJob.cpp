@@ -2,6 +2,8 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/StoredFormats.h"
+#include "core/languages/PrinterLanguages.h"
+#include "core/languages/PrinterTalk.h"
 #include "core/model/Cancellation.h"
 #include "printing/PrintException.h"
 #include "printing/PrintMonitor.h"
@@ -36,8 +38,8 @@ struct WorkDone {
 
 // One part's way onto the link, as a stream hands its parts: held while paused, not begun once
 // cancelled, and ended on a label when cancelled while it goes.
-PrintWork::JobOutcome SendWhole(const JobOrder& order, int64_t labels, SendControl& control,
-                                PrintWork::SentLabels& sent, Printing::IPrinterStream& stream)
+PrintWork::JobOutcome SendWhole(const Core::IPrinterLanguage* language, const JobOrder& order, int64_t labels,
+                                SendControl& control, PrintWork::SentLabels& sent, Printing::IPrinterStream& stream)
 {
     PrintWork::JobOutcome out;
     const Core::CancellationToken token = control.Cancel.Token();
@@ -58,7 +60,7 @@ PrintWork::JobOutcome SendWhole(const JobOrder& order, int64_t labels, SendContr
     } catch (...) {
         out.Failure = std::current_exception();
     }
-    out.Formats = Printing::PrintMonitor::CountFormats(order.Bytes);
+    out.Formats = Core::PrinterTalk::FormatsIn(language, order.Bytes);
     return out;
 }
 
@@ -88,7 +90,7 @@ std::shared_ptr<WorkDone> RunJob(Printing::PrinterProfile printer, std::shared_p
                 stream->Write(bytes, labelEnds);
             }));
     } else {
-        out = SendWhole(*order, labels, *control, *sent, *stream);
+        out = SendWhole(Core::PrinterLanguages::Find(printer.LanguageId), *order, labels, *control, *sent, *stream);
     }
     try {
         // A later part that could not be made still lets the earlier ones print. A cancelled
@@ -112,9 +114,9 @@ std::shared_ptr<WorkDone> RunJob(Printing::PrinterProfile printer, std::shared_p
     stream.reset();
     // A printer that takes a cancel command drops what it holds of the job; the command goes
     // once the job's link is over, so nothing of the job comes after it.
-    if (out.Cancelled && out.Written > 0 && Printing::PrinterStatus::CanQuery(printer)) {
+    if (out.Cancelled && out.Written > 0 && Printing::StatusQuery::CanQuery(printer)) {
         try {
-            Printing::PrintMonitor::SendCommand(printer, Printing::PrintMonitor::CancelCommand);
+            Printing::PrintMonitor::SendCommand(printer, Core::HostCommand::Cancel);
             done->Cleared = true;
         } catch (const Printing::PrintException&) {
             // The count stands; the printer prints what it holds.
