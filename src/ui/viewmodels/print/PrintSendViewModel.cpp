@@ -129,7 +129,7 @@ JobLine PrintSendViewModel::LineNow() const
 {
     JobLine line;
     line.When = jobSource_.Now();
-    line.User = userName_ ? userName_() : Services::PrintHistory::CurrentUser();
+    line.User = userName_ ? userName_() : Printing::PrintHistory::CurrentUser();
     line.Label = document_.Name.value_or(QString());
     QStringList data;
     for (const PromptItem* item : records_.Prompts())

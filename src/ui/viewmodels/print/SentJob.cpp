@@ -208,7 +208,7 @@ void SentJob::CancelRequested()
     case JobStage::Preparing:
         // Nothing went: the job ends here, whatever the step still running answers.
         progress_->SendCancelled(0);
-        Record(0, Services::PrintOutcome::Cancelled, QString());
+        Record(0, Printing::PrintOutcome::Cancelled, QString());
         SetStage(JobStage::Ended);
         return;
     case JobStage::Sending:
@@ -273,10 +273,10 @@ QCoro::Task<JobSent> SentJob::SendAsync(JobOrder order)
 
     if (out.Cancelled) {
         progress_->SendCancelled(sent, done->Cleared, atMostNote);
-        Record(sent, Services::PrintOutcome::Cancelled, atMostNote);
+        Record(sent, Printing::PrintOutcome::Cancelled, atMostNote);
     } else if (failure) {
         progress_->Fail(*failure, sent, atMostNote);
-        Record(sent, Services::PrintOutcome::Failed, atMost ? *failure + u'\n' + atMostNote : *failure);
+        Record(sent, Printing::PrintOutcome::Failed, atMost ? *failure + u'\n' + atMostNote : *failure);
     } else if (shared->StoreFirst && shared->StoredFormat && shared->StoredFormats) {
         shared->StoredFormats->Remember(printer_.Name, shared->StoredPath, *shared->StoredFormat);
     }
@@ -301,7 +301,7 @@ QCoro::Task<> SentJob::WatchAsync(int32_t formats)
 
 void SentJob::RecordProgress(bool interrupted)
 {
-    using Services::PrintOutcome;
+    using Printing::PrintOutcome;
     PrintOutcome outcome = PrintOutcome::Sent;
     if (interrupted)
         outcome = PrintOutcome::Interrupted;
@@ -316,11 +316,11 @@ void SentJob::RecordProgress(bool interrupted)
     Record(printed, outcome, progress_->ProblemsSeen().join(QStringLiteral(" · ")));
 }
 
-void SentJob::Record(std::optional<int32_t> printed, Services::PrintOutcome outcome, const QString& notes)
+void SentJob::Record(std::optional<int32_t> printed, Printing::PrintOutcome outcome, const QString& notes)
 {
     if (recorded_) return;
     recorded_ = true;
-    Services::PrintHistoryEntry entry;
+    Printing::PrintHistoryEntry entry;
     entry.When = line_.When;
     entry.User = line_.User;
     entry.Label = line_.Label;
@@ -334,7 +334,7 @@ void SentJob::Record(std::optional<int32_t> printed, Services::PrintOutcome outc
     // Tenths with halves to even.
     const double tenths = static_cast<double>(progress_->Elapsed().count()) / 100.0;
     entry.Seconds = std::nearbyint(tenths) / 10.0;
-    Services::PrintHistory::Add(entry);
+    Printing::PrintHistory::Add(entry);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels
