@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-using namespace TarelBarcode::UI::Services;
+using namespace TarelBarcode::Printing;
 using TarelBarcode::Fuzzing::Finding;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

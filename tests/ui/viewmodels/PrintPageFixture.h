@@ -52,8 +52,8 @@ protected:
     {
         UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        ASSERT_TRUE(UI::Services::PrintHistory::Path().startsWith(PrintHistoryHome()));
-        UI::Services::PrintHistory::Clear();
+        ASSERT_TRUE(Printing::PrintHistory::Path().startsWith(PrintHistoryHome()));
+        Printing::PrintHistory::Clear();
         document.Name = QStringLiteral("caja");
         AddText(5000, 5000, QStringLiteral("texto"), QStringLiteral("HOLA"));
     }
@@ -101,7 +101,7 @@ protected:
         return UI::Localization::Texts::Current().Format(QString::fromLatin1(key), args...);
     }
 
-    static std::vector<UI::Services::PrintHistoryEntry> History() { return UI::Services::PrintHistory::Load(); }
+    static std::vector<Printing::PrintHistoryEntry> History() { return Printing::PrintHistory::Load(); }
 
     QTemporaryDir dir;
     UI::Services::AppSettings settings;

@@ -228,7 +228,7 @@ std::optional<PrintViewModel::PendingCompile> PrintViewModel::PrepareRebuild(boo
         // Nothing compiled: nothing may be sent, and no earlier result may pass for this one.
         SetText(code_, QString(), &PrintViewModel::CodeChanged);
         SetText(summary_, QString(), &PrintViewModel::SummaryChanged);
-        sendBytes_.clear();
+        toSend_ = {};
         lastResult_.reset();
         storeFirst_ = false;
         SetText(storageNote_, QString(), &PrintViewModel::StorageNoteChanged);
@@ -269,12 +269,8 @@ void PrintViewModel::FinishRebuild(const PendingCompile& pending, Core::CompileR
     storeFirst_ = result.StoredFormat.has_value()
         && !(storedFormats_ && storedFormats_->IsStored(printer->Name, storedPath, *result.StoredFormat));
 
-    if (!result.StoredFormat)
-        sendBytes_ = result.Data;
-    else if (storeFirst_)
-        sendBytes_ = result.Text.toUtf8();
-    else
-        sendBytes_ = result.Recall.value_or(QString()).toUtf8();
+    toSend_ = Core::PrinterTalk::CodeToSend(*pending.Language, result,
+                                            storeFirst_ ? Core::StorageForm::StoreAndPrint : Core::StorageForm::Recall);
     ShowCompiledTexts();
     Notify(&PrintViewModel::IsStorageModeChanged);
 
@@ -295,7 +291,7 @@ void PrintViewModel::ShowCompiledTexts()
     const Core::IPrinterLanguage* language = printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr;
     if (!language || !lastResult_) return;
     const Core::CompileResult& result = *lastResult_;
-    QString text = !result.StoredFormat || storeFirst_ ? result.Text : result.Recall.value_or(QString());
+    QString text = toSend_.Text;
     const Texts& texts = Texts::Current();
     if (text.size() > MaxCodeCharacters)
         text = text.left(MaxCodeCharacters) + QLatin1Char('\n')
@@ -304,7 +300,7 @@ void PrintViewModel::ShowCompiledTexts()
     SetText(code_, text, &PrintViewModel::CodeChanged);
     SetText(summary_,
             texts.Format(QStringLiteral("PrintSummary"), language->DisplayName(), printer->Dpi,
-                         printer->ConnectionText(), static_cast<qlonglong>(sendBytes_.size())),
+                         printer->ConnectionText(), static_cast<qlonglong>(toSend_.Bytes.size())),
             &PrintViewModel::SummaryChanged);
     QString note;
     if (result.StoredFormat)

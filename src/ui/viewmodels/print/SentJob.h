@@ -110,7 +110,7 @@ private:
     void CancelRequested();
     QCoro::Task<> WatchAsync(int32_t formats);
     void RecordProgress(bool interrupted);
-    void Record(std::optional<int32_t> printed, Services::PrintOutcome outcome, const QString& notes);
+    void Record(std::optional<int32_t> printed, Printing::PrintOutcome outcome, const QString& notes);
 
     Printing::PrinterProfile printer_;
     int32_t requested_;

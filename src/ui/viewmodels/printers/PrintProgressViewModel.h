@@ -37,8 +37,9 @@ TAREL_ENUM(PrintPhase, Sending, Printing, Paused, Stopped, Done, Sent, Lost, Can
 // problems met and the pause, resume, cancel and close commands. Its job owns one: Start at the
 // press that starts the job, Ahead for each step before the bytes go, Going as they go, then
 // WatchAsync after a good send or Fail after a failed one.
-// A ZPL printer on a network or serial link is followed through a PrintMonitor; any other printer
-// is only shown as sent. Lives on the UI thread; the monitor's reports are applied there.
+// A printer whose language talks to it, on a network or serial link, is followed through a
+// PrintMonitor; any other printer is only shown as sent. Lives on the UI thread; the monitor's
+// reports are applied there.
 class PrintProgressViewModel : public ObservableObject {
     Q_OBJECT
 public:
@@ -185,7 +186,7 @@ private:
     void SetIsOpen(bool open);
     void SetTracking(bool tracking);
     void EndFollowUp();
-    QCoro::Task<> SendAsync(QString command, QString logKey);
+    QCoro::Task<> SendAsync(Core::HostCommand command, QString logKey);
     std::function<void(const Printing::PrintProgress&)> Reporter(uint64_t generation);
     std::chrono::steady_clock::time_point Now() const;
 

@@ -8,7 +8,7 @@
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
-using UI::Services::PrintOutcome;
+using Printing::PrintOutcome;
 
 namespace {
 

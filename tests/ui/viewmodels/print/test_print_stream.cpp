@@ -18,7 +18,7 @@
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
-using UI::Services::PrintOutcome;
+using Printing::PrintOutcome;
 using UI::ViewModels::PrintPhase;
 
 namespace {
@@ -245,7 +245,7 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
     WriteRows();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UI::Services::PrintHistory::Clear();
+        Printing::PrintHistory::Clear();
         document.Setup.Grid.Columns = c.columns;
         LoopbackPrinter printer;
         auto page = OpenMarked(Printer("Bodega", printer.Port()));
@@ -416,7 +416,7 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
             whole = *job;
             for (int label = 0; label < std::min(c.rows, Core::JobStream::DefaultSlice); ++label)
                 firstPart = whole.indexOf('\n', whole.indexOf("PRINT ", firstPart)) + 1;
-            UI::Services::PrintHistory::Clear();
+            Printing::PrintHistory::Clear();
         }
         LoopbackPrinter::Options options;
         options.receiveBuffer = 4096;
@@ -665,7 +665,7 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
     renderer->SetSide(64);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UI::Services::PrintHistory::Clear();
+        Printing::PrintHistory::Clear();
         LoopbackPrinter printer({.receiveBuffer = 4096,
                                  .pauseAfter = 256 * 1024,
                                  .pauseFor = std::chrono::milliseconds(5000),
@@ -749,7 +749,7 @@ TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds
     WriteRows();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UI::Services::PrintHistory::Clear();
+        Printing::PrintHistory::Clear();
         LoopbackPrinter printer(c.options);
         auto page = OpenMarked(Printer("Bodega", printer.Port()));
         std::vector<Core::PrintJob> printed;
