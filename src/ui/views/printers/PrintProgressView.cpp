@@ -176,8 +176,12 @@ public:
         spin_.setEndValue(360.0);
         spin_.setDuration(900);
         spin_.setLoopCount(-1);
+        // The spinner turns in steps of 30 degrees: a dozen frames a turn rather than one for
+        // every frame of the screen, for the whole of a long job.
         connect(&spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            angle_ = value.toDouble();
+            const double step = std::floor(value.toDouble() / 30.0) * 30.0;
+            if (step == angle_) return;
+            angle_ = step;
             update();
         });
     }
