@@ -2,6 +2,7 @@
 
 #include "core/languages/JobParts.h"
 #include "core/languages/PrintLayout.h"
+#include "core/languages/RecordTemplate.h"
 #include "core/languages/ZplStoredGraphics.h"
 #include "core/model/FieldLengths.h"
 #include "core/model/LabelLayout.h"
@@ -326,7 +327,8 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
               InCell(static_cast<size_t>(cells))
         {}
     };
-    const auto compilePage = [&](Pager& pager, int64_t p, std::vector<PrintWarning>& frozen) {
+    // Places the page's labels in its cells; true when every cell holds one.
+    const auto place = [&](Pager& pager, int64_t p) {
         auto& inCell = pager.InCell;
         pager.Order.clear();
         for (int32_t e = 0; e < cells; ++e) {
@@ -336,19 +338,26 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
         }
         std::sort(pager.Order.begin(), pager.Order.end());
         for (const auto& [index, e] : pager.Order) inCell[static_cast<size_t>(e)] = pager.Walk.At(index);
-        if (pager.Order.size() == static_cast<size_t>(cells)) {
-            TextMap fields;
-            for (const FullPage::Bound& b : full.Bounds) {
-                const auto& label = *inCell[static_cast<size_t>(b.Cell)];
-                fields[b.Field] = FrozenValue(b.Object, b.Source, document, *label.Job, label.LabelIndex, frozen);
-            }
-            PrintJobChange change;
-            change.Fields = std::move(fields);
-            return language.Compile(full.Document, pageJob.With(std::move(change)), fullOptions);
+        return pager.Order.size() == static_cast<size_t>(cells);
+    };
+    // The fields of a full page: each bound object's value for the label of its cell.
+    const auto fieldsOf = [&](const Pager& pager, std::vector<PrintWarning>& frozen) {
+        TextMap fields;
+        for (const FullPage::Bound& b : full.Bounds) {
+            const auto& label = *pager.InCell[static_cast<size_t>(b.Cell)];
+            fields[b.Field] = FrozenValue(b.Object, b.Source, document, *label.Job, label.LabelIndex, frozen);
         }
+        return fields;
+    };
+    const auto compileFull = [&](TextMap fields) {
+        PrintJobChange change;
+        change.Fields = std::move(fields);
+        return language.Compile(full.Document, pageJob.With(std::move(change)), fullOptions);
+    };
+    const auto compilePartial = [&](Pager& pager, std::vector<PrintWarning>& frozen) {
         pager.Page.Objects.clear();
         for (int32_t e = 0; e < cells; ++e) {
-            const auto& label = inCell[static_cast<size_t>(e)];
+            const auto& label = pager.InCell[static_cast<size_t>(e)];
             if (!label) continue;
             for (auto& o : PrintLayout::PlaceCell(document.Objects, setup, e % columns, e / columns)) {
                 Freeze(*o, document, *label->Job, label->LabelIndex, frozen);
@@ -358,32 +367,58 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
         return language.Compile(pager.Page, pageJob, options);
     };
     // The first page is written before the others run side by side, so that they only read what
-    // the full page's parts keep.
+    // the full page's parts keep. A full first page whose code the language can cut into a
+    // template gives the later full pages theirs: their cells' values put in, no compile.
     std::optional<CompileResult> first;
     std::vector<PrintWarning> firstFrozen;
+    std::shared_ptr<const RecordTemplate> pageTemplate;
     if (rows > 0) {
         Pager pager(document, job, cells);
-        first = compilePage(pager, 0, firstFrozen);
+        if (place(pager, 0)) {
+            TextMap fields = fieldsOf(pager, firstFrozen);
+            PrintJobChange change;
+            change.Fields = fields;
+            const PrintJob firstJob = pageJob.With(std::move(change));
+            first = language.Compile(full.Document, firstJob, fullOptions);
+            // A page with a picture of its own stores it as the pages are joined: it is compiled.
+            if (rows > 1 && !first->Data.contains("^GFA,")) {
+                pageTemplate = language.TemplateFor(full.Document, firstJob, fullOptions);
+                if (pageTemplate && !pageTemplate->WarnsWithin(first->Warnings)) pageTemplate.reset();
+            }
+        } else {
+            first = compilePartial(pager, firstFrozen);
+        }
     }
+    const RecordTemplate* fast = pageTemplate.get();
+    const qsizetype firstBytes = first ? first->Data.size() : 0;
+    const qsizetype firstText = first ? first->Text.size() : 0;
     const auto work = [&](size_t r) {
         Run& run = runs[r];
         try {
             Pager pager(document, job, cells);
+            // Later pages are mostly as long as the first: one buffer instead of growing copies.
+            constexpr qsizetype most = qsizetype{64} << 20;
+            const qsizetype pages = run.End - run.First;
+            run.Data.reserve(std::min(firstBytes * pages, most));
+            if (texts) run.Text.reserve(std::min(firstText * pages, most));
+            PrintRecord record;
+            record.Copies = 1;
             for (int64_t p = run.First; p < run.End; ++p) {
                 std::vector<PrintWarning> frozen;
                 CompileResult compiled;
                 if (p == 0 && first) {
                     compiled = std::move(*first);
                     frozen = std::move(firstFrozen);
+                } else if (place(pager, p)) {
+                    record.Fields = fieldsOf(pager, frozen);
+                    if (fast && fast->Write(record, run.Data, texts ? &run.Text : nullptr)) {
+                        run.Ends.push_back(run.Data.size());
+                        PrintWarnings::Merge(run.Warnings, frozen);
+                        continue;
+                    }
+                    compiled = compileFull(std::move(record.Fields));
                 } else {
-                    compiled = compilePage(pager, p, frozen);
-                }
-                if (p == run.First) {
-                    // Later pages are mostly as long as the first: one buffer instead of growing copies.
-                    constexpr qsizetype most = qsizetype{64} << 20;
-                    const qsizetype pages = run.End - run.First;
-                    run.Data.reserve(std::min(compiled.Data.size() * pages, most));
-                    if (texts) run.Text.reserve(std::min(compiled.Text.size() * pages, most));
+                    compiled = compilePartial(pager, frozen);
                 }
                 if (storing && compiled.Data.contains("^GFA,"))
                     run.Pictured.emplace_back(run.Ends.size(), compiled.Text);

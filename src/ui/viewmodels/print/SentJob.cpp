@@ -266,10 +266,12 @@ QCoro::Task<JobSent> SentJob::SendAsync(JobOrder order)
     }
     result.Failure = out.Cancelled ? std::nullopt : failure;
     const bool good = !out.Cancelled && !failure;
+    // A good send announces the order's own job, not a copy of its records on the window's thread.
     if (good)
-        result.Announced = shared->Job;
+        result.Announced = std::shared_ptr<const Core::PrintJob>(shared, &shared->Job);
     else if (sent > 0)
-        result.Announced = PrintWork::SentPart(shared->Job, sent, shared->Copies);
+        result.Announced =
+            std::make_shared<const Core::PrintJob>(PrintWork::SentPart(shared->Job, sent, shared->Copies));
 
     if (out.Cancelled) {
         progress_->SendCancelled(sent, done->Cleared, atMostNote);
