@@ -205,9 +205,7 @@ bool DplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 bool DplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
                            int32_t radius) const
 {
-    if (white || radius > 0) return false;
-    OutlineAsBars(c, x, y, w, h, t, &Filled);
-    return true;
+    return BoxAsBars(c, x, y, w, h, t, white, radius, &Filled);
 }
 
 bool DplCompiler::WriteInverse(Context&, int32_t, int32_t, int32_t, int32_t) const

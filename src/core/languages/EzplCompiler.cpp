@@ -8,10 +8,7 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v)
-{
-    return QString::number(v);
-}
+using CommandText::N;
 
 int64_t HalfEven(double v)
 {
@@ -142,9 +139,7 @@ bool EzplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
 bool EzplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
                             int32_t radius) const
 {
-    if (white || radius > 0) return false;
-    OutlineAsBars(c, x, y, w, h, t, &Filled);
-    return true;
+    return BoxAsBars(c, x, y, w, h, t, white, radius, &Filled);
 }
 
 bool EzplCompiler::WriteInverse(Context& c, int32_t x, int32_t y, int32_t w, int32_t h) const

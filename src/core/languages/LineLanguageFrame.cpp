@@ -97,16 +97,19 @@ LineLanguageFrame::DotPoint LineLanguageFrame::LineStart(DotPoint start, FieldOr
     return start;
 }
 
-void LineLanguageFrame::OutlineAsBars(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, FillBar fill)
+bool LineLanguageFrame::BoxAsBars(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
+                                  int32_t radius, FillBar fill)
 {
+    if (white || radius > 0) return false;
     if (t >= std::min(w, h)) {
         fill(c, x, y, w, h);
-        return;
+        return true;
     }
     fill(c, x, y, w, t);
     fill(c, x, int64_t{y} + h - t, w, t);
     fill(c, x, y, t, h);
     fill(c, int64_t{x} + w - t, y, t, h);
+    return true;
 }
 
 LineLanguageFrame::DotPoint LineLanguageFrame::ClockwiseOrigin(const DotBox& b, FieldOrientation orientation)

@@ -224,10 +224,12 @@ protected:
     static DotPoint ClockwiseOrigin(const DotBox& box, FieldOrientation orientation);
     // Where a field's next line starts: the offset further along the field's own down.
     static DotPoint LineStart(DotPoint start, FieldOrientation orientation, int64_t offset);
-    // An outline of thickness t drawn with a language's filled bar: one bar when the outline fills
-    // the box, else its four sides.
+    // WriteBox for a language whose only box is a filled black bar: an outline of thickness t is
+    // one bar when it fills the box, else its four sides; a white or rounded box is refused, so
+    // it goes as the renderer's drawing.
     using FillBar = void (*)(Context& context, int64_t x, int64_t y, int64_t width, int64_t height);
-    static void OutlineAsBars(Context& context, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, FillBar fill);
+    static bool BoxAsBars(Context& context, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
+                          int32_t radius, FillBar fill);
     static int32_t Degrees(FieldOrientation orientation);
     // The value clamped to what the language's command takes; a changed value is warned with the code
     // (ModuleSizeAdjusted, BarHeightAdjusted) and the dots that print.

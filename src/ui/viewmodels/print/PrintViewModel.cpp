@@ -191,7 +191,6 @@ std::optional<PrintViewModel::PendingCompile> PrintViewModel::PrepareRebuild(boo
 {
     ++jobGeneration_;
     warnings_.Clear();
-    Notify(&PrintViewModel::ErrorCountChanged);
     Notify(&PrintViewModel::WarningSummaryChanged);
     if (suspendRebuild_) return std::nullopt;
     send_->ForgetConfirmations();
@@ -281,7 +280,6 @@ void PrintViewModel::FinishRebuild(const PendingCompile& pending, Core::CompileR
         HasDataSource() && ((records_->Table() && records_->MarkedCount() == 0) || records_->IsLoadingRecords());
     for (const Core::PrintWarning& warning : merged)
         if (!(dropNoRecords && warning.Code == Core::WarningCode::DataNoRecords)) warnings_.Append(warning);
-    Notify(&PrintViewModel::ErrorCountChanged);
     Notify(&PrintViewModel::WarningSummaryChanged);
 }
 
@@ -390,7 +388,6 @@ void PrintViewModel::ShowWarnings(const std::vector<Core::PrintWarning>& warning
 {
     warnings_.Clear();
     for (const Core::PrintWarning& warning : warnings) warnings_.Append(warning);
-    Notify(&PrintViewModel::ErrorCountChanged);
     Notify(&PrintViewModel::WarningSummaryChanged);
 }
 

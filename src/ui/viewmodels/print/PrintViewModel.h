@@ -125,7 +125,6 @@ public:
     Command* ShowObjectCommand();  // parameter: the row of the warning in Warnings
 
 signals:
-    void ErrorCountChanged();
     void WarningSummaryChanged();
     // The page wrote a setting into the document (roll, speed, darkness): the host records it.
     void DocumentEdited();

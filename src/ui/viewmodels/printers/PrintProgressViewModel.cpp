@@ -514,10 +514,8 @@ QString PrintProgressViewModel::Clock(milliseconds span)
 
 void PrintProgressViewModel::AddLog(const QString& line)
 {
-    const QString entry = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + line;
-    log_ << entry;
+    log_ << QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + line;
     Notify(&PrintProgressViewModel::LogChanged);
-    emit LogAppended(entry);
 }
 
 void PrintProgressViewModel::Stop()

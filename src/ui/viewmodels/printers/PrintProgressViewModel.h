@@ -73,8 +73,7 @@ public:
     // The count's own caveat where there is one: that at most so many labels reached the printer.
     // The history's line says the same.
     const QString& CountNote() const { return countNote_; }
-    // One line per event, never trimmed; LogChanged follows every line and the clear of each
-    // Start, LogAppended carries the new line.
+    // One line per event, never trimmed; LogChanged follows every line and the clear of each Start.
     const QStringList& Log() const { return log_; }
 
     bool IsIndeterminate() const;
@@ -173,7 +172,6 @@ signals:
     void SubTextChanged();
     void SubtitleChanged();
     void TrackingChanged();
-    void LogAppended(const QString& line);
     // Cancel was pressed while the job was being made or sent; it ends the send.
     void CancelRequested();
 

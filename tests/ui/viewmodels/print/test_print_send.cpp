@@ -1,4 +1,4 @@
-#include "PrintPartFixture.h"
+#include "SendPartFixture.h"
 
 #include "app/services/PrintErrors.h"
 #include "printing/PrintException.h"
