@@ -249,10 +249,19 @@ void RecordJobIn(benchmark::State& state, const Core::IPrinterLanguage* language
     settings.Records = std::move(rows);
     const Core::PrintJob job(settings);
     const Core::CompileOptions options = Options();
+    // The passes run on several threads: the CPU time of all of them, a figure apart from the rate.
+    const auto cpu = [] {
+        rusage now{};
+        getrusage(RUSAGE_SELF, &now);
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        return seconds(now.ru_utime) + seconds(now.ru_stime);
+    };
+    const double before = cpu();
     for (auto _ : state) {
         auto result = Core::JobCompiler::Compile(*language, doc, job, options);
         benchmark::DoNotOptimize(result.Data.constData());
     }
+    state.counters["cpu_s_all_threads"] = (cpu() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * records);
     state.counters["out_mib"] =
         static_cast<double>(Core::JobCompiler::Compile(*language, doc, job, options).Data.size()) / (1024.0 * 1024.0);
@@ -324,13 +333,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("compile/zpl/photo_records_10000_stored_format (target_s_max=1)", RecordJob, photo)
         ->Arg(10000)
         ->Unit(benchmark::kMillisecond);
-    // The bench label's records in every language: ESC/POS draws each label as one picture.
+    // The bench label's records in every language: ESC/POS draws each label as one picture. ZPL's
+    // figure, without a target, is the one the others are held to.
     for (const auto* language : Core::PrinterLanguages::All()) {
         const std::string id = language->Id().toStdString();
-        if (id == "zpl") continue;
         const bool raster = id == "escpos";
-        const std::string name = "compile/" + id + "/records_" + (raster ? "2000" : "100000")
-            + " (target_per_s_min=" + (raster ? "10000" : "1000000") + ")";
+        std::string name = "compile/" + id + "/records_" + (raster ? "2000" : "100000");
+        if (id != "zpl") name += std::string(" (target_per_s_min=") + (raster ? "10000" : "1000000") + ")";
         benchmark::RegisterBenchmark(name.c_str(), RecordJobIn, language, Bench::TextAndBarcodeByCode())
             ->Arg(raster ? 2000 : 100000)
             ->Iterations(raster ? 3 : 1)

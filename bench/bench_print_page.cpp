@@ -1,12 +1,19 @@
 #include "BenchLabels.h"
 
 #include "app/services/StorageFile.h"
+#include "core/languages/JobCompiler.h"
+#include "core/languages/JobStream.h"
+#include "core/languages/PrinterLanguages.h"
 #include "core/values/Decimal.h"
 #include "data/access/DataAccess.h"
+#include "printing/TcpConnection.h"
 #include "rendering/GraphicRenderer.h"
 #include "support/LoopbackPrinter.h"
+#include "ui/styles/AppStyle.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/print/SentJob.h"
 #include "ui/views/print/PrintView.h"
+#include "ui/views/shell/Startup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,12 +21,21 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -76,9 +92,14 @@ private:
 };
 
 // A label over a CSV of that many records and a printer that takes every byte and keeps none.
-// It is not a printer the page asks for its state: the figures are the page's, not the follow-up's.
+// Unless told otherwise it is not a printer the page asks for its state: the figures are the
+// page's, not the follow-up's.
 struct PageSetup {
-    explicit PageSetup(int total)
+    explicit PageSetup(int total, Core::LabelDocument label = Bench::TextAndBarcodeByCode(),
+                       const QString& language = QStringLiteral("tspl"),
+                       const Testing::LoopbackPrinter::Options& options = Discarding())
+        : document(std::move(label)),
+          printer(options)
     {
         csv = dir.filePath(QStringLiteral("records.csv"));
         QFile file(csv);
@@ -87,12 +108,11 @@ struct PageSetup {
         for (int i = 0; i < total; ++i) text += "TAREL" + QByteArray::number(100000 + i) + ";Producto\n";
         file.write(text);
         file.close();
-        document = Bench::TextAndBarcodeByCode();
         document.DataSource->Provider = Core::DataProviderKind::Csv;
         document.DataSource->Connection = Core::DataConnection();
         document.DataSource->Connection->FilePath = csv;
         document.DataSource->Connection->Delimiter = QStringLiteral(";");
-        printers = {Testing::LoopbackProfile(QStringLiteral("Bodega"), printer.Port(), QStringLiteral("tspl"), 60)};
+        printers = {Testing::LoopbackProfile(QStringLiteral("Bodega"), printer.Port(), language, 60)};
     }
 
     std::unique_ptr<PrintViewModel> Open()
@@ -118,7 +138,7 @@ struct PageSetup {
     QTemporaryDir dir;
     QString csv;
     Core::LabelDocument document;
-    Testing::LoopbackPrinter printer{Discarding()};
+    Testing::LoopbackPrinter printer;
     std::vector<Printing::PrinterProfile> printers;
     Data::DataAccess access{nullptr, {}};
 };
@@ -276,6 +296,254 @@ void SaveToFile(benchmark::State& state)
         });
 }
 
+// ---- A large job streamed from the page
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+QString Code(int64_t record)
+{
+    return QStringLiteral("TAREL") + QString::number(100000 + record);
+}
+
+// A ZPL printer that reads as fast as it can, keeps nothing and answers every host status
+// query ready and empty, so the page's check and watch end at once.
+Testing::LoopbackPrinter::Options ReadyZpl()
+{
+    Testing::LoopbackPrinter::Options options;
+    options.discard = true;
+    options.answer = QByteArray("\x02") + "030,0,0,1245,000,0,0,0,000,0,0,0" + "\x03\r\n\x02"
+        + "000,0,0,0,0,2,4,0,00000000,1,000" + "\x03\r\n\x02" + "1234,0\x03\r\n";
+    return options;
+}
+
+struct StreamCase {
+    int records;
+    int sets = 1;
+    int copies = 1;
+    int columns = 1;  // labels across the roll
+};
+
+Core::LabelDocument StreamLabel(const StreamCase& c)
+{
+    Core::LabelDocument doc = Bench::TextAndBarcodeByCode();
+    if (c.columns > 1) {
+        // Narrow labels, so that the roll's row fits the printer.
+        doc.Setup.Width = 50800;
+        doc.Setup.Grid.Columns = c.columns;
+        doc.Setup.Grid.HorizontalGap = 2000;
+    }
+    return doc;
+}
+
+// The floor: the same bytes written by a script from a template, the first row's code cut where
+// its records' values are and every row's values put in, slice by slice over one connection.
+// Its CPU per label, the listener's reading included as it is in the page's figure.
+double TemplateCpuPerLabel(const StreamCase& c)
+{
+    const Core::LabelDocument doc = StreamLabel(c);
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    Core::PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    settings.Copies = c.copies;
+    std::vector<Core::PrintRecord> first;
+    for (int i = 0; i < c.columns; ++i) {
+        Core::PrintRecord record;
+        record.Fields[QStringLiteral("Codigo")] = Code(i);
+        first.push_back(std::move(record));
+    }
+    settings.Records = std::move(first);
+    const Core::CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
+    const QByteArray row = Core::JobCompiler::Compile(*zpl, doc, Core::PrintJob(settings), options).Data;
+    // The pieces of the row and, between them, which of its records' codes goes there.
+    QList<QByteArray> pieces;
+    std::vector<int> places;
+    for (qsizetype from = 0;;) {
+        qsizetype at = -1;
+        int which = -1;
+        for (int i = 0; i < c.columns; ++i) {
+            const qsizetype found = row.indexOf(Code(i).toLatin1(), from);
+            if (found >= 0 && (at < 0 || found < at)) {
+                at = found;
+                which = i;
+            }
+        }
+        pieces.append(row.mid(from, at < 0 ? -1 : at - from));
+        if (at < 0) break;
+        places.push_back(which);
+        from = at + Code(which).size();
+    }
+    Testing::LoopbackPrinter::Options discarding;
+    discarding.discard = true;
+    Testing::LoopbackPrinter printer(discarding);
+    const Core::CancellationToken token;
+    const auto timeout = std::chrono::minutes(10);
+    const double before = ProcessCpuSeconds();
+    {
+        Printing::TcpConnection connection(QStringLiteral("127.0.0.1"), printer.Port(),
+                                           Printing::SteadyClock::now() + timeout, token);
+        std::vector<QByteArray> values(static_cast<size_t>(c.columns));
+        QByteArray slice;
+        for (int set = 0; set < c.sets; ++set)
+            for (int64_t record = 0; record < c.records; record += c.columns) {
+                for (int i = 0; i < c.columns; ++i) values[static_cast<size_t>(i)] = Code(record + i).toLatin1();
+                for (qsizetype p = 0; p < pieces.size(); ++p) {
+                    if (p > 0) slice += values[static_cast<size_t>(places[static_cast<size_t>(p - 1)])];
+                    slice += pieces[p];
+                }
+                if ((record / c.columns + 1) % Core::JobStream::DefaultSlice == 0 || record + c.columns >= c.records) {
+                    connection.Send(slice, timeout, token);
+                    slice.resize(0);
+                }
+            }
+        connection.Finish(timeout, token);
+    }
+    const double labels = static_cast<double>(c.records) * c.sets * c.copies;
+    return (ProcessCpuSeconds() - before) * 1e6 / labels;
+}
+
+// The second Print press on a page whose records are all marked, to a printer that reads as fast
+// as it can. Timed is the job's stage of sending, from its first byte made to its link's end:
+// the process's CPU per label against the template's, and the window's thread's CPU.
+void StreamFromPage(benchmark::State& state, StreamCase c)
+{
+    PageSetup setup(c.records, StreamLabel(c), QStringLiteral("zpl"), ReadyZpl());
+    const double floor = TemplateCpuPerLabel(c);
+    for (auto _ : state) {
+        std::unique_ptr<PrintViewModel> page = setup.Open();
+        SpinUntil([&] { return !page->Records().IsLoadingRecords() && (!ShownIn || ShownIn->IsBuilt()); });
+        if (static_cast<int>(page->Records().LoadedRecords().size()) != c.records)
+            state.SkipWithError("the records were not read");
+        page->Settings().SetSets(Core::Decimal(c.sets));
+        page->Settings().SetCopies(Core::Decimal(c.copies));
+        page->Records().SelectRecords(true);
+        Settle();
+        QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+        Settle();
+        double windowCpu = 0, processCpu = 0, wall = 0;
+        double windowAt = 0, processAt = 0;
+        QElapsedTimer clock;
+        bool sending = false;
+        QObject::connect(&page->Send(), &UI::ViewModels::PrintSendViewModel::JobStarted, &page->Send(),
+                         [&](UI::ViewModels::SentJob* job) {
+                             QObject::connect(job, &UI::ViewModels::SentJob::StageChanged, job, [&, job] {
+                                 const bool now = job->Stage() == UI::ViewModels::JobStage::Sending;
+                                 if (now == sending) return;
+                                 sending = now;
+                                 if (now) {
+                                     windowAt = ThreadCpuSeconds();
+                                     processAt = ProcessCpuSeconds();
+                                     clock.start();
+                                 } else {
+                                     windowCpu = ThreadCpuSeconds() - windowAt;
+                                     processCpu = ProcessCpuSeconds() - processAt;
+                                     wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+                                 }
+                             });
+                         });
+        QCoro::waitFor(page->Send().PrintCommand()->ExecuteAsync());
+        if (!page->Send().HasPrinted()) state.SkipWithError("the job was not sent");
+        const double labels = static_cast<double>(c.records) * c.sets * c.copies;
+        state.SetIterationTime(wall);
+        state.counters["cpu_us_per_label"] = processCpu * 1e6 / labels;
+        state.counters["template_cpu_us_per_label"] = floor;
+        state.counters["cpu_ratio"] = processCpu * 1e6 / labels / floor;
+        state.counters["target_cpu_ratio_max"] = 2;
+        state.counters["window_cpu_s_per_million"] = windowCpu * 1e6 / labels;
+        state.counters["target_window_cpu_s_max"] = 0.1;
+        state.counters["labels"] = labels;
+        state.SetItemsProcessed(static_cast<int64_t>(labels));
+        SpinUntil([&] { return !page->Send().Job() || page->Send().Job()->HasEnded(); });
+        page->Leave();
+        if (ShownIn) ShownIn->SetContext(nullptr);
+        page.reset();
+        Settle();
+    }
+}
+
+// ---- The first opening of the page in a fresh process
+
+constexpr char FirstOpenArgument[] = "--first-open";
+
+// The process that opens the page once, styled as the program is: it prints the longest gap of
+// the window's thread and that thread's CPU, both in nanoseconds, from the open until the page is
+// whole and its records shown.
+int FirstOpenProcess(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(UI::Styles::CreateAppStyle());
+    UI::Views::ApplyTheme(UI::Services::AppSkin::TarelLight, false);
+    // A window that shows text and a button before the page opens, as the program's does.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new QLabel(QStringLiteral("TAREL Dorivur")));
+    column->addWidget(new QPushButton(QStringLiteral("Imprimir")));
+    auto* shown = new UI::Views::PrintView;
+    UI::Views::PrintView& view = *shown;
+    column->addWidget(shown, 1);
+    window.resize(1280, 800);
+    window.show();
+    ShownIn = &view;
+    PageSetup setup(100000);
+    Settle();
+    const double cpuBefore = ThreadCpuSeconds();
+    GapWatch watch;
+    std::unique_ptr<PrintViewModel> page = setup.Open();
+    SpinUntil([&] { return !page->Records().IsLoadingRecords() && view.IsBuilt(); });
+    Settle();
+    const qint64 gap = watch.Stop();
+    const double cpu = ThreadCpuSeconds() - cpuBefore;
+    const bool whole = page->Records().Rows().size() == 100000;
+    view.SetContext(nullptr);
+    ShownIn = nullptr;
+    if (!whole) return 1;
+    std::printf("%lld %lld\n", static_cast<long long>(gap), static_cast<long long>(cpu * 1e9));
+    return 0;
+}
+
+// The first opening in a program just started, a fresh process each time: the longest of the
+// runs' gaps is the figure, the window's thread's CPU beside it.
+void FirstOpen(benchmark::State& state)
+{
+    constexpr int runs = 3;
+    for (auto _ : state) {
+        qint64 longest = 0, cpu = 0;
+        for (int run = 0; run < runs; ++run) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(FirstOpenArgument)});
+            if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+                child.kill();
+                child.waitForFinished(5000);
+                state.SkipWithError("the page did not open whole in a fresh process");
+                return;
+            }
+            const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+            if (figures.size() != 2) {
+                state.SkipWithError("the fresh process gave no figures");
+                return;
+            }
+            longest = std::max(longest, figures[0].toLongLong());
+            cpu = std::max(cpu, figures[1].toLongLong());
+        }
+        state.SetIterationTime(static_cast<double>(longest) / 1e9);
+        state.counters["window_cpu_ms"] = static_cast<double>(cpu) / 1e6;
+    }
+}
+
 void Register(const char* name, void (*run)(benchmark::State&))
 {
     benchmark::RegisterBenchmark(name, run)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -286,6 +554,11 @@ void Register(const char* name, void (*run)(benchmark::State&))
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The print history and settings of the runs stay out of the user's own folders.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    if (argc > 1 && std::strcmp(argv[1], FirstOpenArgument) == 0) return FirstOpenProcess(argc, argv);
     QApplication app(argc, argv);
     UI::Views::PrintView view;
     view.resize(1280, 760);
@@ -295,6 +568,7 @@ int main(int argc, char** argv)
     Register("print_page/ui_longest_gap/records (target_ms_max=50)", MarkPreparePrint);
     Register("print_page/search_longest_gap/records (target_ms_max=50)", Search);
     Register("print_page/scan_longest_gap/records (target_ms_max=50)", Scan);
+    Register("print_page/first_open_longest_gap/fresh_process (target_ms_max=50)", FirstOpen);
     Register("print_page/open_longest_gap/records (target_ms_max=50)", [](benchmark::State& s) { Open(s, false); });
     Register("print_page/open_again_longest_gap/records (target_ms_max=50)",
              [](benchmark::State& s) { Open(s, true); });
@@ -303,6 +577,20 @@ int main(int argc, char** argv)
     Register("print_page/leave_after_print_longest_gap/records (target_ms_max=50)",
              [](benchmark::State& s) { Leave(s, true); });
     Register("print_page/save_longest_gap/records (target_ms_max=50)", SaveToFile);
+    // A large job as the user sends it, of as many records as the page takes: records, sets,
+    // copies and a roll of labels across.
+    const std::pair<const char*, StreamCase> streams[] = {
+        {"print_page/stream/records", {.records = 100000}},
+        {"print_page/stream/sets", {.records = 100000, .sets = 10}},
+        {"print_page/stream/copies", {.records = 100000, .copies = 10}},
+        {"print_page/stream/roll_across", {.records = 100000, .columns = 2}},
+        {"print_page/stream/roll_across_sets", {.records = 100000, .sets = 10, .columns = 2}},
+    };
+    for (const auto& [name, c] : streams)
+        benchmark::RegisterBenchmark(name, StreamFromPage, c)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

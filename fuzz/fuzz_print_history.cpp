@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-using namespace TarelBarcode::UI::Services;
+using namespace TarelBarcode::Printing;
 using TarelBarcode::Fuzzing::Finding;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -20,12 +20,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const QString home = QDir::tempPath() + QStringLiteral("/tarel-fuzz-history-") + QString::number(getpid());
     QDir().mkpath(home);
     setenv("XDG_DATA_HOME", home.toLocal8Bit().constData(), 1);
+    // Clearing removes the file only, so its folder is made once.
+    QDir().mkpath(QFileInfo(PrintHistory::Path()).absolutePath());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QDir().mkpath(QFileInfo(PrintHistory::Path()).absolutePath());
     {
         QFile out(PrintHistory::Path());
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;

@@ -48,11 +48,9 @@ QString FilePath()
     return path;
 }
 
-// The values the file's well-formed entries hold, read here on their own: every text that is
-// Base64 of something the protector opens.
-bool WholeFileReads(const QByteArray& bytes)
+// Whether the store reads the file as a whole: one JSON object of at most 16 MiB.
+bool WholeFileReads(const nlohmann::json& json, const QByteArray& bytes)
 {
-    const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     return json.is_object() && bytes.size() <= 16 * 1024 * 1024;
 }
 
@@ -71,11 +69,12 @@ QStringList SetAside()
     return names;
 }
 
-QMap<QString, QString> Readable(const QByteArray& bytes, ISecretProtector& protector)
+// The values the file's well-formed entries hold, read here on their own: every text that is
+// Base64 of something the protector opens.
+QMap<QString, QString> Readable(const nlohmann::json& json, const QByteArray& bytes, ISecretProtector& protector)
 {
     QMap<QString, QString> values;
-    const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (!WholeFileReads(bytes)) return values;
+    if (!WholeFileReads(json, bytes)) return values;
     for (const auto& [name, value] : json.items()) {
         if (!value.is_string()) continue;
         const auto blob = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value.get<std::string>()),
@@ -101,7 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const auto protector = std::make_shared<PlainProtector>();
     FileSecretStore store(path, protector);
-    const QMap<QString, QString> before = Readable(bytes, *protector);
+    // Parsed once here: the target's own reading must not cost more than the store's.
+    const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const bool wholeFileReads = WholeFileReads(json, bytes);
+    const QMap<QString, QString> before = Readable(json, bytes, *protector);
     for (auto it = before.begin(); it != before.end(); ++it)
         if (store.Retrieve(it.key()) != it.value()) Finding("a well-formed entry does not read:", it.key());
     const QString added = QStringLiteral("fuzz|new");
@@ -112,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QStringList aside = SetAside();
     const QDir folder = QFileInfo(path).dir();
-    if (WholeFileReads(bytes) != aside.isEmpty()) Finding("a file was set aside, or not, against what it holds");
+    if (wholeFileReads != aside.isEmpty()) Finding("a file was set aside, or not, against what it holds");
     if (aside.size() > 1) Finding("more than one file set aside");
     if (!aside.isEmpty()) {
         QFile kept(folder.filePath(aside.front()));

@@ -99,11 +99,11 @@ bool History(const QDir& corpus)
 {
     QTemporaryDir home;
     setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
-    static constexpr UI::Services::PrintOutcome outcomes[] = {
-        UI::Services::PrintOutcome::Completed, UI::Services::PrintOutcome::Sent, UI::Services::PrintOutcome::NoAnswer,
-        UI::Services::PrintOutcome::Cancelled};
+    static constexpr Printing::PrintOutcome outcomes[] = {
+        Printing::PrintOutcome::Completed, Printing::PrintOutcome::Sent, Printing::PrintOutcome::NoAnswer,
+        Printing::PrintOutcome::Cancelled};
     for (int i = 0; i < 40; ++i) {
-        UI::Services::PrintHistoryEntry entry;
+        Printing::PrintHistoryEntry entry;
         entry.When = QDateTime(QDate(2026, 11, 1 + i % 28), QTime(8 + i % 10, i % 60));
         entry.User = QStringLiteral("ana");
         entry.Label = i % 3 ? QStringLiteral("Envio") : QStringLiteral("Precios góndola");
@@ -111,14 +111,14 @@ bool History(const QDir& corpus)
         entry.Language = i % 2 ? QStringLiteral("zpl") : QStringLiteral("tspl");
         entry.Requested = 10 + i;
         entry.Outcome = outcomes[i % 4];
-        if (entry.Outcome != UI::Services::PrintOutcome::Cancelled) entry.Printed = entry.Requested - i % 3;
+        if (entry.Outcome != Printing::PrintOutcome::Cancelled) entry.Printed = entry.Requested - i % 3;
         entry.Notes = i % 4 == 2 ? QStringLiteral("La impresora dejó de responder") : QString();
         entry.Data = i % 5 ? QStringLiteral("clientes.csv") : QString();
         entry.Seconds = 1.5 + i;
-        UI::Services::PrintHistory::Add(entry);
+        Printing::PrintHistory::Add(entry);
     }
     return Write(corpus.filePath(QStringLiteral("fuzz_print_history/forty-jobs")),
-                 Read(UI::Services::PrintHistory::Path()));
+                 Read(Printing::PrintHistory::Path()));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace TarelBarcode::UI::Services {
+namespace TarelBarcode::Printing {
 
 using Core::Json;
 
@@ -177,4 +177,4 @@ void PrintHistory::ExportCsv(QIODevice& output, const std::vector<PrintHistoryEn
     if (!ok) throw std::runtime_error(("The export could not be written: " + output.errorString()).toStdString());
 }
 
-}  // namespace TarelBarcode::UI::Services
+}  // namespace TarelBarcode::Printing

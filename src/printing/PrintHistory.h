@@ -13,7 +13,7 @@
 
 class QIODevice;
 
-namespace TarelBarcode::UI::Services {
+namespace TarelBarcode::Printing {
 
 TAREL_ENUM(PrintOutcome, Completed, Sent, Cancelled, NoAnswer, Interrupted, Failed)
 
@@ -61,4 +61,4 @@ public:
     static QString CurrentUser();
 };
 
-}  // namespace TarelBarcode::UI::Services
+}  // namespace TarelBarcode::Printing

@@ -96,10 +96,6 @@ struct PrintMonitor::State {
     void Run(const std::function<void(const PrintProgress&)>& progress, const Core::CancellationToken& token);
 };
 
-const QString PrintMonitor::PauseCommand = QStringLiteral("~PP\r\n");
-const QString PrintMonitor::ResumeCommand = QStringLiteral("~PS\r\n");
-const QString PrintMonitor::CancelCommand = QStringLiteral("~JA\r\n");
-
 std::shared_ptr<MonitorClock> MonitorClock::System()
 {
     static const auto clock = std::make_shared<SystemClock>();
@@ -130,16 +126,6 @@ int32_t PrintMonitor::Total() const
 int32_t PrintMonitor::LabelsPerFormat() const
 {
     return state_->labelsPerFormat;
-}
-
-int32_t PrintMonitor::CountFormats(QByteArrayView job)
-{
-    int32_t count = 0;
-    for (qsizetype i = 0; i + 2 < job.size(); ++i) {
-        if (job[i] == '^' && (job[i + 1] == 'X' || job[i + 1] == 'x') && (job[i + 2] == 'Z' || job[i + 2] == 'z'))
-            ++count;
-    }
-    return std::max(count, 1);
 }
 
 std::chrono::milliseconds PrintMonitor::PollInterval(ConnectionKind connection)
@@ -183,7 +169,7 @@ void PrintMonitor::State::Run(const std::function<void(const PrintProgress&)>& p
         {
             Held held(lock, token);
             try {
-                answer = PrinterStatus::Query(profile, PollTimeout(profile.Connection), token);
+                answer = StatusQuery::Query(profile, PollTimeout(profile.Connection), token);
             } catch (const PrintException&) {}
         }
         if (answer) {
@@ -215,18 +201,20 @@ QFuture<void> PrintMonitor::RunAsync(std::function<void(const PrintProgress&)> p
                              [state = state_, progress = std::move(progress), token] { state->Run(progress, token); });
 }
 
-QFuture<void> PrintMonitor::SendAsync(const QString& command, Core::CancellationToken token)
+QFuture<void> PrintMonitor::SendAsync(Core::HostCommand command, Core::CancellationToken token)
 {
-    return QtConcurrent::run(PrinterThreadPool(), [state = state_, bytes = command.toLatin1(), token] {
+    return QtConcurrent::run(PrinterThreadPool(), [state = state_, command, token] {
         Held held(state->lock, token);
-        SendCommand(state->profile, QString::fromLatin1(bytes), token);
+        SendCommand(state->profile, command, token);
     });
 }
 
-void PrintMonitor::SendCommand(const PrinterProfile& profile, const QString& command,
+void PrintMonitor::SendCommand(const PrinterProfile& profile, Core::HostCommand command,
                                const Core::CancellationToken& token)
 {
-    const QByteArray bytes = command.toLatin1();
+    const Core::PrinterTalk* talk = TalkOf(profile);
+    if (!talk) throw PrintException(PrintError::NotSupportedOnPlatform);
+    const QByteArray bytes = talk->Command(command);
     if (profile.Connection != ConnectionKind::Network) {
         PrinterTransports::Create(profile)->Send(bytes, token);
         return;

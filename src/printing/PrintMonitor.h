@@ -4,7 +4,6 @@
 #include "printing/PrinterProfile.h"
 #include "printing/PrinterStatus.h"
 
-#include <QByteArrayView>
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -39,9 +38,9 @@ public:
     static std::shared_ptr<MonitorClock> System();
 };
 
-// Follows one job on a ZPL printer by polling its host status; host commands sent through it
-// never share the printer link with a poll. Made for one job and discarded afterwards; the work
-// runs on the printer thread pool (PrinterThreadPool) and may outlive the object.
+// Follows one job on a printer by polling its status in the talk of its language; host commands
+// sent through it never share the printer link with a poll. Made for one job and discarded
+// afterwards; the work runs on the printer thread pool (PrinterThreadPool) and may outlive the object.
 class PrintMonitor {
 public:
     // Labels is raised to 1; formats below 1 count as 1.
@@ -52,14 +51,6 @@ public:
     int32_t Total() const;
     int32_t LabelsPerFormat() const;
 
-    // The host commands the progress view sends.
-    static const QString PauseCommand;  // "~PP" CR LF
-    static const QString ResumeCommand;  // "~PS" CR LF
-    static const QString CancelCommand;  // "~JA" CR LF
-
-    // Occurrences of "^XZ" in any letter case; at least 1.
-    static int32_t CountFormats(QByteArrayView job);
-
     // Polls until all labels are printed (a report with Done) or six polls in a row went
     // unanswered (a report with Lost). An empty receiver is refused naming "progress".
     // A cancellation ends the watch as cancelled, or without a report when seen between polls.
@@ -68,10 +59,11 @@ public:
     // Reports come one at a time, in order; the future finishes after the last.
     QFuture<void> RunAsync(std::function<void(const PrintProgress&)> progress, Core::CancellationToken token = {});
     // Sends a command once no poll uses the link; its PrintException reaches the caller.
-    QFuture<void> SendAsync(const QString& command, Core::CancellationToken token = {});
-    // A host command on a connection of its own, on the calling thread: it has gone once the
-    // printer's side took it, also from a printer that never closes its side after it.
-    static void SendCommand(const PrinterProfile& profile, const QString& command,
+    QFuture<void> SendAsync(Core::HostCommand command, Core::CancellationToken token = {});
+    // A host command in the talk of the profile's language, on a connection of its own, on the
+    // calling thread: it has gone once the printer's side took it, also from a printer that never
+    // closes its side after it. A language without a talk fails with NotSupportedOnPlatform.
+    static void SendCommand(const PrinterProfile& profile, Core::HostCommand command,
                             const Core::CancellationToken& token = {});
 
     // Interval between polls and the time-out of each, by connection.

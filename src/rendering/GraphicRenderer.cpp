@@ -232,11 +232,6 @@ const QStringList& GraphicRenderer::FallbackFamilies()
     return families;
 }
 
-std::optional<double> GraphicRenderer::TextWidth(const TextObject& text, const QString& value, int32_t dpi)
-{
-    return Steps::TextWidth(text, value, dpi);
-}
-
 std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, const LabelDocument& document,
                                                        const std::optional<QString>& value, int32_t dpi,
                                                        GraphicProblem& problem) const

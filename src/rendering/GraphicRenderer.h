@@ -28,9 +28,6 @@ public:
     // Families tried, in order, for printer fonts and for text without a family.
     static const QStringList& FallbackFamilies();
 
-    // How wide the widest line of the text is drawn, in dots; none where fonts can't be used.
-    static std::optional<double> TextWidth(const Core::TextObject& text, const QString& value, int32_t dpi);
-
     // Image files named by a label, a variable or a data row are read only up to this size.
     static constexpr int64_t MaxImageFileBytes = int64_t{64} * 1024 * 1024;
 

@@ -38,7 +38,6 @@ int32_t Dots(int32_t micrometres, int32_t dpi);
 // Fonts need a GUI application; without one nothing with text is drawn.
 bool FontsAvailable();
 
-QFont Typeface(const Core::TextObject& text);
 // The font of a barcode's human-readable text.
 QFont BarcodeTextFont();
 // Draws the text with its baseline starting at the point.
@@ -50,8 +49,6 @@ QPainterPath TextOutline(const QFont& font, const QString& text);
 void SetSizeInDots(QFont& font, double dots);
 
 QImage DrawText(const Core::TextObject& text, const QString& value, int32_t dpi);
-// The width DrawText gives the widest of the text's lines, in dots; none without fonts.
-std::optional<double> TextWidth(const Core::TextObject& text, const QString& value, int32_t dpi);
 QImage DrawBarcode(const Core::BarcodeObject& barcode, const QString& value, int32_t dpi,
                    Core::GraphicProblem& problem);
 QImage DrawImage(const Core::ImageObject& image, const Core::LabelDocument& document,

@@ -2,6 +2,7 @@
 #include "core/model/Units.h"
 #include "rendering/GraphicRenderer.h"
 #include "rendering/RenderingSteps.h"
+#include "rendering/TextMeasure.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -24,17 +25,6 @@ namespace TarelBarcode::Rendering::Steps {
 
 using namespace Core;
 
-namespace {
-
-// Measuring needs a device of the working drawings' resolution.
-const QImage& MeasureDevice()
-{
-    thread_local const QImage device = NewBitmap(1, 1);
-    return device;
-}
-
-}  // namespace
-
 bool FontsAvailable()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -43,30 +33,6 @@ bool FontsAvailable()
 void SetSizeInDots(QFont& font, double dots)
 {
     font.setPointSizeF(std::max(dots, 0.01));
-}
-
-QFont Typeface(const TextObject& text)
-{
-    // Printer fonts stand in with a bold narrow desktop family. The width comes from the
-    // narrow family itself: asking for a condensed stretch would make Qt squeeze a face
-    // that has none.
-    const bool printerFont = text.Font.IsPrinterFont;
-    const QString family = text.Font.Family.value_or(QString()).trimmed();
-    const QStringList candidates =
-        printerFont || family.isEmpty() ? GraphicRenderer::FallbackFamilies() : QStringList{family};
-
-    auto styled = [&](const QString& name) {
-        QFont font(name);
-        font.setWeight(printerFont || text.Bold ? QFont::Bold : QFont::Normal);
-        font.setItalic(text.Italic);
-        font.setStyleStrategy(QFont::PreferAntialias);
-        return font;
-    };
-    for (const QString& candidate : candidates) {
-        QFont font = styled(candidate);
-        if (QFontInfo(font).family().compare(candidate, Qt::CaseInsensitive) == 0) return font;
-    }
-    return styled(candidates.front());
 }
 
 namespace {
@@ -175,20 +141,6 @@ QFont BarcodeTextFont()
     return font;
 }
 
-std::optional<double> TextWidth(const TextObject& text, const QString& value, int32_t dpi)
-{
-    if (!FontsAvailable()) return std::nullopt;
-    const int32_t d = std::max(Dots(RoundEven(text.Font.SizePoints * 25400.0 / 72.0), dpi), 1);
-    if (d > MonoBitmap::MaxSide) return std::nullopt;
-    QFont font = Typeface(text);
-    SetSizeInDots(font, d);
-    const QFontMetricsF metrics(font, &MeasureDevice());
-    double widest = 0;
-    for (const QString& line : QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n'))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest * std::clamp(text.WidthScale, 50, 200) / 100.0;
-}
-
 QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
 {
     if (!FontsAvailable()) return {};
@@ -197,18 +149,17 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
     if (d > MonoBitmap::MaxSide) return {};
     const double scaleX = std::clamp(text.WidthScale, 50, 200) / 100.0;
 
-    QFont font = Typeface(text);
-    SetSizeInDots(font, d);
-    const QFontMetricsF metrics(font, &MeasureDevice());
+    const TextMeasure measure(text, dpi);
+    const QFont& font = measure.Font();
+    const QFontMetricsF& metrics = measure.Metrics();
     const int32_t wrapLines = text.Width > 0 ? text.WrapLines : 0;
-    const QStringList lines = TextWrap::Lines(value, wrapLines, Dots(text.Width, dpi), [&](const QString& line) {
-        return metrics.horizontalAdvance(line) * scaleX;
-    });
+    const QStringList lines = TextWrap::Lines(value, wrapLines, Dots(text.Width, dpi),
+                                              [&](const QString& line) { return measure.LineWidth(line); });
     std::vector<double> widths;
     widths.reserve(static_cast<size_t>(lines.size()));
     double boxWidth = 0;
     for (const QString& line : lines) {
-        widths.push_back(metrics.horizontalAdvance(line) * scaleX);
+        widths.push_back(measure.LineWidth(line));
         boxWidth = std::max(boxWidth, widths.back());
     }
     if ((text.Alignment != TextAlignment::Left || wrapLines > 0) && text.Width > 0)

@@ -12,7 +12,7 @@
 
 #include <csignal>
 
-using namespace TarelBarcode::UI::Services;
+using namespace TarelBarcode::Printing;
 
 namespace {
 

@@ -20,6 +20,7 @@
 using namespace TarelBarcode::Printing;
 using TarelBarcode::Core::CancellationSource;
 using TarelBarcode::Core::CancellationToken;
+using TarelBarcode::Core::HostCommand;
 using TarelBarcode::Core::OperationCanceledException;
 using namespace TarelBarcode::Testing;
 using namespace std::chrono_literals;
@@ -176,7 +177,7 @@ TEST(PrintMonitorSend, CommandWaitsForThePollInProgress)
     CancellationSource stop;
     auto run = monitor.RunAsync([](const PrintProgress&) {}, stop.Token());
     ASSERT_TRUE(printer.WaitForEvent("~HS"));
-    monitor.SendAsync(PrintMonitor::PauseCommand).waitForFinished();
+    monitor.SendAsync(HostCommand::Pause).waitForFinished();
     ASSERT_TRUE(printer.WaitForEvent("~PP"));
     stop.Cancel();
     try {
@@ -195,7 +196,7 @@ TEST(PrintMonitorSend, FailureReachesTheCaller)
 {
     PrintMonitor monitor(Network(LoopbackPrinter::ClosedPort()), 1, 1);
     try {
-        monitor.SendAsync(PrintMonitor::CancelCommand).waitForFinished();
+        monitor.SendAsync(HostCommand::Cancel).waitForFinished();
         ADD_FAILURE() << "no failure";
     } catch (const PrintException& e) {
         EXPECT_EQ(e.Error(), PrintError::Unreachable);
@@ -215,7 +216,7 @@ TEST(PrintMonitorSend, WorksWhileQtsGlobalPoolIsBusy)
     for (int i = 0; i < global.maxThreadCount(); ++i)
         blockers.push_back(QtConcurrent::run(&global, [released] { released.wait(); }));
 
-    auto send = monitor.SendAsync(PrintMonitor::PauseCommand);
+    auto send = monitor.SendAsync(HostCommand::Pause);
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (!send.isFinished() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
     const bool finished = send.isFinished();
@@ -225,21 +226,8 @@ TEST(PrintMonitorSend, WorksWhileQtsGlobalPoolIsBusy)
     EXPECT_TRUE(printer.WaitForEvent("~PP"));
 }
 
-TEST(PrintMonitorSetup, CountsFormatsAndLabelsPerFormat)
+TEST(PrintMonitorSetup, LabelsPerFormat)
 {
-    struct Count {
-        const char* name;
-        QByteArray job;
-        int32_t expected;
-    };
-    const Count counts[] = {
-        {"lower case end of format", "^xa^fdA^fs^xz", 1},
-        {"two formats, mixed case", "^XA^FDa^XZ\r\n^XA^FDb^Xz", 2},
-        {"none at all", "~JA", 1},
-        {"cut short at the end", "^XA^X", 1},
-    };
-    for (const auto& c : counts) EXPECT_EQ(PrintMonitor::CountFormats(c.job), c.expected) << c.name;
-
     struct PerFormat {
         int32_t labels, formats, total, perFormat;
     };

@@ -30,68 +30,11 @@ std::optional<PrintException> QueryFailure(const PrinterProfile& profile,
                                            std::optional<std::chrono::milliseconds> timeout = 2s)
 {
     try {
-        PrinterStatus::QueryAsync(profile, timeout).waitForFinished();
+        StatusQuery::QueryAsync(profile, timeout).waitForFinished();
     } catch (const PrintException& e) {
         return e;
     }
     return std::nullopt;
-}
-
-TEST(PrinterStatusParse, ReadsFlagsAndCounters)
-{
-    struct Case {
-        const char* name;
-        QByteArray answer;
-        std::optional<PrinterStatus> expected;
-    };
-    const QByteArray elevenFields = "\x02"
-                                    "030,0,0,1245,000,0,0,0,000,0,0\x03\r\n\x02"
-                                    "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n";
-    const Case cases[] = {
-        {"all clear", HostStatus(), PrinterStatus{{}, 0, 0}},
-        {"paper out and head open", HostStatus({1}, 0, {2}), PrinterStatus{{P::PaperOut, P::HeadOpen}, 0, 0}},
-        {"ribbon out without thermal transfer", HostStatus({}, 0, {3}), PrinterStatus{{}, 0, 0}},
-        {"ribbon out in thermal transfer", HostStatus({}, 0, {3, 4}), PrinterStatus{{P::RibbonOut}, 0, 0}},
-        {"every problem in enumeration order", HostStatus({1, 2, 5, 9, 10, 11}, 0, {2, 3, 4}),
-         PrinterStatus{{P::PaperOut, P::Paused, P::HeadOpen, P::RibbonOut, P::BufferFull, P::OverTemperature,
-                        P::UnderTemperature, P::CorruptRam},
-                       0,
-                       0}},
-        {"counters", HostStatus({}, 3, {}, 17), PrinterStatus{{}, 3, 17}},
-        {"two lines are enough", HostStatus({}, 2).left(HostStatus({}, 2).lastIndexOf('\x02')),
-         PrinterStatus{{}, 2, 0}},
-        {"first line with 11 fields", elevenFields, std::nullopt},
-        {"one line",
-         "\x02"
-         "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n",
-         std::nullopt},
-        {"empty", "", std::nullopt},
-        {"flags need exactly 1, numbers read with sign and blanks",
-         "\x02"
-         "030, 1 ,2,1245, +4 ,01,0,0,000,0,0,0\x03\r\n\x02"
-         "000,0,0,0,0,2,4,0,junk\x03\r\n",
-         PrinterStatus{{P::PaperOut}, 4, 0}},
-        {"negative formats count is a damaged answer",
-         "\x02"
-         "030,0,0,1245,-03,0,0,0,000,0,0,0\x03\r\n\x02"
-         "000,0,0,0,0,2,4,0,00000000\x03\r\n",
-         std::nullopt},
-        {"negative labels remaining is a damaged answer",
-         "\x02"
-         "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n\x02"
-         "000,0,0,0,0,2,4,0,-1\x03\r\n",
-         std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PrinterStatus::ParseZplHostStatus(QString::fromLatin1(c.answer)), c.expected) << c.name;
-    EXPECT_THROW(PrinterStatus::ParseZplHostStatus(QString()), std::invalid_argument);
-}
-
-TEST(PrinterStatusParse, CompleteOnceThreeEtxArrived)
-{
-    const QString full = QString::fromLatin1(HostStatus());
-    EXPECT_TRUE(PrinterStatus::IsCompleteHostStatus(full));
-    EXPECT_FALSE(PrinterStatus::IsCompleteHostStatus(full.left(full.lastIndexOf(u'\x03'))));
 }
 
 TEST(PrinterStatusCanQuery, OnlyZplOnNetworkOrSerial)
@@ -113,9 +56,9 @@ TEST(PrinterStatusCanQuery, OnlyZplOnNetworkOrSerial)
         PrinterProfile p;
         p.LanguageId = c.language;
         p.Connection = c.connection;
-        EXPECT_EQ(PrinterStatus::CanQuery(p), c.expected) << c.name;
+        EXPECT_EQ(StatusQuery::CanQuery(p), c.expected) << c.name;
     }
-    EXPECT_FALSE(PrinterStatus::CanQuery(nullptr));
+    EXPECT_FALSE(StatusQuery::CanQuery(nullptr));
 }
 
 TEST(PrinterStatusQuery, JoinsAnswersThatArriveInPieces)
@@ -135,7 +78,7 @@ TEST(PrinterStatusQuery, JoinsAnswersThatArriveInPieces)
         ZplEmulator printer;
         printer.Script({c.reply});
         PrinterStatus status;
-        ASSERT_NO_THROW(status = PrinterStatus::QueryAsync(Network(printer.Port()), 3s).result()) << c.name;
+        ASSERT_NO_THROW(status = StatusQuery::QueryAsync(Network(printer.Port()), 3s).result()) << c.name;
         EXPECT_EQ(status, (PrinterStatus{{P::PaperOut}, 2, 5})) << c.name;
         EXPECT_EQ(printer.Events().front(), "~HS") << c.name;
     }
@@ -190,7 +133,7 @@ TEST(PrinterStatusQuery, CallerCancellationPassesThrough)
 {
     ZplEmulator silent;
     CancellationSource source;
-    auto future = PrinterStatus::QueryAsync(Network(silent.Port()), 5s, source.Token());
+    auto future = StatusQuery::QueryAsync(Network(silent.Port()), 5s, source.Token());
     ASSERT_TRUE(silent.WaitForEvent("~HS"));
     source.Cancel();
     EXPECT_THROW(future.waitForFinished(), OperationCanceledException);
@@ -215,7 +158,7 @@ TEST_F(PrinterStatusSerial, AnswersTrickledOverThePort)
     ZplEmulator printer(pty_.B());
     const QByteArray answer = HostStatus({2}, 1, {}, 9);
     printer.Script({{{answer.left(10), answer.mid(10, 30), answer.mid(40)}, 60ms}});
-    EXPECT_EQ(PrinterStatus::QueryAsync(Serial(), 3s).result(), (PrinterStatus{{P::Paused}, 1, 9}));
+    EXPECT_EQ(StatusQuery::QueryAsync(Serial(), 3s).result(), (PrinterStatus{{P::Paused}, 1, 9}));
 }
 
 TEST_F(PrinterStatusSerial, IncompleteOrNoAnswerIsATimeoutNamingThePort)

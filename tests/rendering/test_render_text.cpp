@@ -1,5 +1,6 @@
 #include "RenderSupport.h"
 #include "rendering/RenderingSteps.h"
+#include "rendering/TextMeasure.h"
 
 #include <QFontInfo>
 
@@ -192,7 +193,7 @@ TEST(RenderText, TypefaceTakesTheFirstInstalledCandidate)
         t.Font.IsPrinterFont = c.printerFont;
         t.Font.Family = c.family;
         t.Bold = c.bold;
-        const QFontInfo info(Steps::Typeface(t));
+        const QFontInfo info(TextMeasure::Typeface(t));
         EXPECT_EQ(info.family(), c.expectedFamily) << c.name;
         EXPECT_EQ(info.bold(), c.expectedBold) << c.name;
     }

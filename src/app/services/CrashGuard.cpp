@@ -105,10 +105,12 @@ QString VersionText()
     return parts.mid(0, 4).join(u'.');
 }
 
+// Read once: the system's name comes from files that every entry would read again.
 QString OsDescription()
 {
-    return QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion() + QStringLiteral(" (")
+    static const QString description = QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion() + QStringLiteral(" (")
         + QSysInfo::prettyProductName() + u')';
+    return description;
 }
 
 QString ReadlinkExe(pid_t pid)

@@ -369,4 +369,26 @@ Pdf417ShapeResult BarcodeEncoder::Pdf417Shape(const BarcodeObject& barcode, cons
     }
 }
 
+Pdf417ShapeResult BarcodeEncoder::Pdf417HalfAsManyRows(const Pdf417Details& details, const QString& data)
+{
+    Pdf417ShapeResult best;
+    int32_t bestDistance = INT32_MAX;
+    BarcodeObject barcode;
+    barcode.Symbology = Symbology::Pdf417;
+    for (int32_t columns = 1; columns <= 30; ++columns) {
+        auto fixed = std::make_unique<Pdf417Details>(details);
+        fixed->Columns = columns;
+        fixed->Rows = 0;
+        barcode.Details = std::move(fixed);
+        const Pdf417ShapeResult shape = Pdf417Shape(barcode, data);
+        if (!shape.Found || shape.Columns != columns) continue;
+        const int32_t distance = std::abs(2 * shape.Rows - shape.Columns);
+        if (distance < bestDistance) {
+            best = shape;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 }  // namespace TarelBarcode::Core

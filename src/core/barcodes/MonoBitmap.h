@@ -41,6 +41,11 @@ public:
     }
     bool operator()(int32_t x, int32_t y) const { return Get(x, y); }
 
+    // The pixels of columns [left, right) in rows [top, bottom), clipped to the bitmap, made
+    // black or white, or turned over: a row at a time, in whole bytes where the span covers them.
+    void Fill(int64_t left, int64_t top, int64_t right, int64_t bottom, bool black);
+    void Invert(int64_t left, int64_t top, int64_t right, int64_t bottom);
+
     bool operator==(const MonoBitmap&) const = default;
 
 private:
@@ -49,6 +54,8 @@ private:
         return static_cast<size_t>(static_cast<int64_t>(y) * BytesPerRow() + x / 8);
     }
     static uint8_t Mask(int32_t x) { return static_cast<uint8_t>(0x80u >> (x % 8)); }
+    template <class Change>
+    void ChangeSpan(int64_t left, int64_t top, int64_t right, int64_t bottom, Change change);
 
     int32_t width_;
     int32_t height_;

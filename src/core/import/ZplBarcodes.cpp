@@ -188,6 +188,11 @@ void ReadPdf417(BarcodeRead& r)
     d->Columns = r.Int(3, 0);
     d->Rows = r.Int(4, 0);
     d->Truncated = r.Arg(5) == u"Y";
+    // Given neither, the printer lays the symbol out at one row to two columns ("Default: 1:2
+    // (row-to-column aspect ratio)"); fixed here so every reader of the written label agrees.
+    if (d->Columns == 0 && d->Rows == 0)
+        if (const Pdf417ShapeResult shape = BarcodeEncoder::Pdf417HalfAsManyRows(*d, r.Data); shape.Found)
+            d->Columns = shape.Columns;
     r.Details = std::move(d);
 }
 

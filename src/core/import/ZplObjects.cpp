@@ -3,7 +3,7 @@
 #include "core/import/ImportNumbers.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/Units.h"
-#include "rendering/GraphicRenderer.h"
+#include "rendering/TextMeasure.h"
 
 #include <QStringList>
 
@@ -92,7 +92,7 @@ void ZplImporter::Builder::AddText(const Field& field)
         m = field.BlockWidth;
         t->WrapLines = field.BlockHeight > 0 ? static_cast<int32_t>(std::max<int64_t>(field.BlockHeight / h, 1))
                                              : std::max(field.BlockLines, 1);
-    } else if (const auto drawn = Rendering::GraphicRenderer::TextWidth(*t, text, Dpi)) {
+    } else if (const auto drawn = Rendering::TextMeasure::DrawnWidth(*t, text, Dpi)) {
         // As wide as it is drawn, so that what follows or ends at it stands where the printer puts it.
         m = std::max(RoundEven(*drawn), 1);
     } else {

@@ -67,6 +67,14 @@ public:
     std::optional<PlacedGraphic> Graphic(const LabelObject& object);
 };
 
+// A number in a command's text, as every language writes it: plain decimal digits.
+namespace CommandText {
+inline QString N(int64_t value)
+{
+    return QString::number(value);
+}
+}  // namespace CommandText
+
 // Helpers every language frame uses the same way.
 class CompileTools {
 public:

@@ -7,10 +7,7 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v)
-{
-    return QString::number(v);
-}
+using CommandText::N;
 
 int32_t Sat(int64_t v)
 {
@@ -35,6 +32,7 @@ void CpclCompiler::BeginLabel(Context& c, int32_t count) const
 {
     const auto& defaults = c.Document.PrintDefaults;
     c.Output.Line(QStringLiteral("! 0 200 200 ") + N(c.Dots(c.Page.PageLength)) + u' ' + N(count));
+    MarkCopies(c, count, 2);
     c.Output.Line(QStringLiteral("PAGE-WIDTH ") + N(c.Dots(c.Page.PageWidth)));
     if (defaults.Speed) c.Output.Line(QStringLiteral("SPEED ") + N(std::clamp(*defaults.Speed, 0, 5)));
     if (defaults.Darkness) c.Output.Line(QStringLiteral("CONTRAST ") + N(std::clamp(*defaults.Darkness / 8, 0, 3)));
@@ -79,6 +77,7 @@ bool CpclCompiler::WriteText(Context& c, const TextField& f) const
         const DotPoint p = LineStart(start, f.Orientation, step * i);
         c.Output.Line(word + QStringLiteral(" 7 0 ") + N(p.X) + u' ' + N(p.Y) + u' ' + Clean(f.Lines[i]));
     }
+    MarkText(c, f, 2);
     c.Output.Line(QStringLiteral("SETMAG 0 0"));
     return true;
 }
@@ -96,6 +95,7 @@ bool CpclCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     c.Output.Line((vertical ? QStringLiteral("VBARCODE ") : QStringLiteral("BARCODE ")) + f.Command.Text() + u' '
                   + N(f.Module) + u' ' + N(ratioCode) + u' ' + N(f.BarHeight) + u' ' + N(f.Box.X) + u' ' + N(Sat(y))
                   + u' ' + Clean(f.Data));
+    MarkData(c, f, 2);
     if (f.ShowText) c.Output.Line(QStringLiteral("BARCODE-TEXT OFF"));
     return true;
 }

@@ -157,6 +157,7 @@ void DplCompiler::BeginLabel(Context& c, int32_t) const
 void DplCompiler::EndLabel(Context& c, int32_t count) const
 {
     Record(c, u'Q' + D(count, 4));
+    MarkCopies(c, count, 1, 4);
     Record(c, QStringLiteral("E"));
     if (auto* images = c.StateIfAny<PassImages>(); images && !images->Stored.isEmpty())
         c.Output.Insert(images->LabelStart, images->Stored, images->StoredText);
@@ -174,6 +175,7 @@ bool DplCompiler::WriteText(Context& c, const TextField& f) const
         Record(c,
                QStringLiteral("1911S01") + Row(c, f.Box.Y + i * step + f.HeightDots) + D(Tenths(c, f.Box.X), 4) + u'P'
                    + D(height, 3) + u'P' + D(width, 3) + Clean(f.Lines[i]));
+    MarkText(c, f, 1);
     return true;
 }
 
@@ -196,15 +198,14 @@ bool DplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
            u'1' + letter + Multiplier(std::clamp<int64_t>(wide, 1, 24)) + Multiplier(std::clamp(f.Module, 1, 24))
                + D(Tenths(c, f.BarHeight), 3) + Row(c, int64_t{f.Box.Y} + f.BarTop + f.BarHeight)
                + D(Tenths(c, f.Box.X), 4) + Clean(f.Data));
+    MarkData(c, f, 1);
     return true;
 }
 
 bool DplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
                            int32_t radius) const
 {
-    if (white || radius > 0) return false;
-    OutlineAsBars(c, x, y, w, h, t, &Filled);
-    return true;
+    return BoxAsBars(c, x, y, w, h, t, white, radius, &Filled);
 }
 
 bool DplCompiler::WriteInverse(Context&, int32_t, int32_t, int32_t, int32_t) const

@@ -12,14 +12,22 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v)
-{
-    return QString::number(v);
-}
+using CommandText::N;
 
 QString Quoted(const QString& text)
 {
     return u'"' + EplCompiler::Escape(text) + u'"';
+}
+
+// Escape leaves it as it is.
+bool Plain(char16_t u)
+{
+    return u != u'"' && u != u'\\';
+}
+
+bool PlainData(const QString& value)
+{
+    return std::all_of(value.begin(), value.end(), [](QChar ch) { return Plain(ch.unicode()); });
 }
 
 struct ResidentFont {
@@ -92,6 +100,7 @@ void EplCompiler::BeginLabel(Context& c, int32_t) const
 void EplCompiler::EndLabel(Context& c, int32_t count) const
 {
     c.Output.Line(u'P' + N(count));
+    MarkCopies(c, count, 2);
 }
 
 bool EplCompiler::WriteText(Context& c, const TextField& f) const
@@ -118,6 +127,7 @@ bool EplCompiler::WriteText(Context& c, const TextField& f) const
                           .arg(font.Multiplier)
                       + Quoted(f.Lines[i]));
     }
+    MarkText(c, f, 3, Plain);
     return true;
 }
 
@@ -138,6 +148,7 @@ bool EplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
                       .arg(f.BarHeight)
                       .arg(f.ShowText ? QStringLiteral("B") : QStringLiteral("N"))
                   + Quoted(f.Data));
+    MarkData(c, f, 3, PlainData);
     return true;
 }
 

@@ -27,13 +27,7 @@ std::unique_ptr<LineLanguageFrame::CompileState> EscPosCompiler::NewState(int32_
 
 void EscPosCompiler::Fill(MonoBitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h, bool value)
 {
-    const int64_t left = std::max<int64_t>(x, 0);
-    const int64_t top = std::max<int64_t>(y, 0);
-    const int64_t right = std::min<int64_t>(x + w, bitmap.Width());
-    const int64_t bottom = std::min<int64_t>(y + h, bitmap.Height());
-    for (int64_t row = top; row < bottom; ++row)
-        for (int64_t col = left; col < right; ++col)
-            bitmap.Set(static_cast<int32_t>(col), static_cast<int32_t>(row), value);
+    bitmap.Fill(x, y, x + w, y + h, value);
 }
 
 void EscPosCompiler::Number(PrinterOutput& output, int64_t n)
@@ -114,14 +108,7 @@ bool EscPosCompiler::WriteInverse(Context& c, int32_t x, int32_t y, int32_t w, i
 {
     MonoBitmap* page = PageOf(c);
     if (!page) return false;
-    const int64_t right = std::min<int64_t>(int64_t{x} + w, page->Width());
-    const int64_t bottom = std::min<int64_t>(int64_t{y} + h, page->Height());
-    for (int64_t row = std::max(y, 0); row < bottom; ++row)
-        for (int64_t col = std::max(x, 0); col < right; ++col) {
-            const auto cx = static_cast<int32_t>(col);
-            const auto cy = static_cast<int32_t>(row);
-            page->Set(cx, cy, !page->Get(cx, cy));
-        }
+    page->Invert(x, y, int64_t{x} + w, int64_t{y} + h);
     return true;
 }
 

@@ -8,10 +8,7 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v)
-{
-    return QString::number(v);
-}
+using CommandText::N;
 
 int64_t HalfEven(double v)
 {
@@ -67,6 +64,7 @@ void EzplCompiler::WriteJobHeader(Context& c) const
 void EzplCompiler::BeginLabel(Context& c, int32_t count) const
 {
     c.Output.Line(QStringLiteral("^P") + N(count));
+    MarkCopies(c, count, 2);
     c.Output.Line(QStringLiteral("^L"));
 }
 
@@ -104,6 +102,7 @@ bool EzplCompiler::WriteText(Context& c, const TextField& f) const
     for (qsizetype i = 0; i < f.Lines.size(); ++i)
         c.Output.Line(u'A' + QString(QChar::fromLatin1(letter)) + u',' + N(f.Box.X) + u',' + N(f.Box.Y + i * step)
                       + u',' + N(across) + u',' + N(multiplier) + QStringLiteral(",0,0,") + Clean(f.Lines[i]));
+    MarkText(c, f, 2);
     return true;
 }
 
@@ -133,15 +132,14 @@ bool EzplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     c.Output.Line(u'B' + f.Command.Text() + u',' + N(f.Box.X) + u',' + N(int64_t{f.Box.Y} + f.BarTop) + u','
                   + N(f.Module) + u',' + N(wide) + u',' + N(f.BarHeight) + QStringLiteral(",0,")
                   + (f.ShowText ? u'1' : u'0') + u',' + Clean(f.Data));
+    MarkData(c, f, 2);
     return true;
 }
 
 bool EzplCompiler::WriteBox(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
                             int32_t radius) const
 {
-    if (white || radius > 0) return false;
-    OutlineAsBars(c, x, y, w, h, t, &Filled);
-    return true;
+    return BoxAsBars(c, x, y, w, h, t, white, radius, &Filled);
 }
 
 bool EzplCompiler::WriteInverse(Context& c, int32_t x, int32_t y, int32_t w, int32_t h) const

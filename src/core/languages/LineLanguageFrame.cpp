@@ -3,6 +3,7 @@
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/languages/GraphicRenderer.h"
+#include "core/languages/RecordTemplate.h"
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 
@@ -96,16 +97,19 @@ LineLanguageFrame::DotPoint LineLanguageFrame::LineStart(DotPoint start, FieldOr
     return start;
 }
 
-void LineLanguageFrame::OutlineAsBars(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, FillBar fill)
+bool LineLanguageFrame::BoxAsBars(Context& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
+                                  int32_t radius, FillBar fill)
 {
+    if (white || radius > 0) return false;
     if (t >= std::min(w, h)) {
         fill(c, x, y, w, h);
-        return;
+        return true;
     }
     fill(c, x, y, w, t);
     fill(c, x, int64_t{y} + h - t, w, t);
     fill(c, x, y, t, h);
     fill(c, int64_t{x} + w - t, y, t, h);
+    return true;
 }
 
 LineLanguageFrame::DotPoint LineLanguageFrame::ClockwiseOrigin(const DotBox& b, FieldOrientation orientation)
@@ -187,6 +191,12 @@ struct FrameParts : JobParts::LanguageParts {
 CompileResult LineLanguageFrame::Compile(const LabelDocument& document, const PrintJob& job,
                                          const CompileOptions& options) const
 {
+    return Run(document, job, options, nullptr);
+}
+
+CompileResult LineLanguageFrame::Run(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
+                                     std::vector<Context::ValueSlot>* marks) const
+{
     auto state = NewState(job.Dpi().value_or(document.Printer.Dpi));
     // A language that keeps state between objects writes each of them afresh.
     FrameParts* parts = options.Parts && !state
@@ -206,6 +216,7 @@ CompileResult LineLanguageFrame::Compile(const LabelDocument& document, const Pr
                        parts->FirstText.load(std::memory_order_relaxed) + 64);
     std::vector<std::optional<JobParts::Chunk>>* chunks = parts ? &parts->Objects : nullptr;
     Context c(document, job, options, page, output, std::move(state));
+    c.Slots = marks;
     const int64_t labels = std::max(job.Quantity(), 1);
 
     if (document.Storage.Enabled) c.Warn(WarningCode::StorageNotSupported, nullptr, DisplayName());
@@ -233,11 +244,149 @@ CompileResult LineLanguageFrame::Compile(const LabelDocument& document, const Pr
     r.Data = output.Bytes();
     r.Text = output.ToString();
     r.Warnings = std::move(c.Warnings);
-    if (parts && parts->FirstBytes.load(std::memory_order_relaxed) == 0) {
+    if (parts && !marks && parts->FirstBytes.load(std::memory_order_relaxed) == 0) {
         parts->FirstBytes.store(r.Data.size(), std::memory_order_relaxed);
         parts->FirstText.store(r.Text.size(), std::memory_order_relaxed);
     }
     return r;
+}
+
+namespace {
+
+bool IsControl(char16_t u)
+{
+    return u < 0x20;
+}
+
+bool HasBeyondLatin(const QString& value)
+{
+    return std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x0590; });
+}
+
+bool IsPrintableAscii(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+}
+
+// The code set chosen by the printer: the data goes as it is.
+bool IsAutomaticCode128(const BarcodeObject& b)
+{
+    const auto* details = DetailsAs<Code128Details>(b.Details);
+    return b.Symbology == Symbology::Code128 && (!details || details->Subset == Code128Subset::Auto);
+}
+
+}  // namespace
+
+std::shared_ptr<const RecordTemplate>
+LineLanguageFrame::TemplateFor(const LabelDocument& document, const PrintJob& pass, const CompileOptions& options) const
+{
+    const int32_t dpi = pass.Dpi().value_or(document.Printer.Dpi);
+    if (!pass.Fields() || !options.Parts || NewState(dpi)) return nullptr;
+    const auto* parts = options.Parts->For<FrameParts>(document, dpi);
+    // Counters change the code from label to label beyond a value's place; a pass of more labels
+    // than one quantity command takes is split.
+    if (!parts || !parts->Ready || !parts->Counters.empty()) return nullptr;
+    if (std::max(pass.Quantity(), 1) > MaxQuantity()) return nullptr;
+    std::vector<Context::ValueSlot> marks;
+    const CompileResult made = Run(document, pass, options, &marks);
+    // An object taken back leaves no code that could be cut into pieces.
+    const bool takenBack = std::any_of(made.Warnings.begin(), made.Warnings.end(), [](const PrintWarning& w) {
+        return w.Code == WarningCode::ObjectOutOfRange || w.Code == WarningCode::ObjectTooLarge;
+    });
+    if (takenBack) return nullptr;
+
+    std::vector<QByteArray> bytes;
+    std::vector<QString> pieces;
+    std::vector<RecordTemplate::Slot> fills;
+    std::vector<const ValueSource*> marked;
+    int copies = 0;
+    PrinterOutput::Mark at;
+    for (auto& slot : marks) {
+        if (slot.From.Bytes < at.Bytes || slot.From.Text < at.Text) return nullptr;
+        RecordTemplate::Slot fill;
+        if (slot.Source) {
+            fill.Field = VariableAs<DatabaseFieldVariable>(ValueResolver::Find(document, slot.Source->VariableName));
+            if (!fill.Field) return nullptr;
+            fill.Takes = std::move(slot.Takes);
+            marked.push_back(slot.Source);
+        } else {
+            ++copies;
+            fill.Digits = slot.Digits;
+            fill.MostCopies = MaxQuantity();
+        }
+        bytes.push_back(made.Data.mid(at.Bytes, slot.From.Bytes - at.Bytes));
+        pieces.push_back(made.Text.mid(at.Text, slot.From.Text - at.Text));
+        fills.push_back(std::move(fill));
+        at = slot.To;
+    }
+    bytes.push_back(made.Data.mid(at.Bytes));
+    pieces.push_back(made.Text.mid(at.Text));
+    if (copies != 1) return nullptr;
+    // Every object with a variable behind it is marked: any other writes what a slot can't hold.
+    std::vector<const ValueSource*> variable;
+    for (const LabelObject* o : parts->Page.Objects)
+        if (o && !CompileTools::IsFixed(*o)) variable.push_back(PrintedSource(*o));
+    std::sort(variable.begin(), variable.end(), std::less<>());
+    std::sort(marked.begin(), marked.end(), std::less<>());
+    marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+    if (variable != marked) return nullptr;
+
+    PrintRecord sample;
+    sample.Fields = *pass.Fields();
+    sample.Copies = pass.Quantity();
+    return RecordTemplate::Make(std::move(bytes), std::move(pieces), std::move(fills), made.Warnings, sample, made.Data,
+                                made.Text, TextEncoding() != QStringConverter::Utf8);
+}
+
+void LineLanguageFrame::Mark(Context& c, const ValueSource* source, Takes takes, const QString& value, qsizetype after,
+                             int32_t digits) const
+{
+    if (!c.Slots || (takes && !takes(value))) return;
+    // Found again at the end of the output, in bytes and in text, followed by the same characters.
+    PrinterOutput alone(TextEncoding());
+    alone.Append(value);
+    const QByteArray& bytes = c.Output.Bytes();
+    const QString text = c.Output.ToString();
+    const qsizetype bytesTo = bytes.size() - after;
+    const qsizetype textTo = text.size() - after;
+    const qsizetype bytesFrom = bytesTo - alone.Bytes().size();
+    const qsizetype textFrom = textTo - value.size();
+    if (bytesFrom < 0 || textFrom < 0) return;
+    if (QByteArrayView(bytes).sliced(bytesFrom, alone.Bytes().size()) != alone.Bytes()
+        || QStringView(text).sliced(textFrom, value.size()) != value
+        || QByteArrayView(bytes).sliced(bytesTo) != QStringView(text).sliced(textTo).toLatin1())
+        return;
+    c.Slots->push_back({source, std::move(takes), {bytesFrom, textFrom}, {bytesTo, textTo}, digits});
+}
+
+void LineLanguageFrame::MarkText(Context& c, const TextField& f, qsizetype after, bool (*plain)(char16_t)) const
+{
+    if (!f.Slot || f.Lines.size() != 1) return;
+    // One line of characters the command carries as they are, none of them right-to-left.
+    Mark(
+        c, f.Slot,
+        [plain](const QString& v) {
+            for (const QChar ch : v)
+                if (IsControl(ch.unicode()) || (plain && !plain(ch.unicode()))) return false;
+            return !HasBeyondLatin(v) || !CompileTools::HasRightToLeft(v);
+        },
+        f.Lines.front(), after, 0);
+}
+
+void LineLanguageFrame::MarkData(Context& c, const BarcodeField& f, qsizetype after, Takes also) const
+{
+    if (!f.Slot) return;
+    Mark(
+        c, f.Slot,
+        [also = std::move(also)](const QString& v) {
+            return !v.isEmpty() && std::all_of(v.begin(), v.end(), IsPrintableAscii) && (!also || also(v));
+        },
+        f.Data, after, 0);
+}
+
+void LineLanguageFrame::MarkCopies(Context& c, int32_t count, qsizetype after, int32_t digits) const
+{
+    Mark(c, nullptr, {}, QStringLiteral("%1").arg(count, digits, 10, QLatin1Char('0')), after, digits);
 }
 
 void LineLanguageFrame::WriteLabel(Context& c, int32_t firstLabel, int32_t count,
@@ -301,7 +450,9 @@ void LineLanguageFrame::WriteTextObject(Context& c, const TextObject& t, FieldOr
     const int32_t micrometres = SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0);
     const int32_t height = std::max(c.Dots(micrometres), 1);
     const QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
-    if (!WriteText(c, TextField{t, orientation, box, lines, height})) WriteGraphic(c, t, WarningCode::GraphicNoCommand);
+    TextField field{t, orientation, box, lines, height};
+    if (c.Slots && !CompileTools::IsFixed(t) && lines.size() == 1) field.Slot = &t.Source;
+    if (!WriteText(c, field)) WriteGraphic(c, t, WarningCode::GraphicNoCommand);
 }
 
 void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, FieldOrientation orientation,
@@ -331,6 +482,9 @@ void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, F
     field.ShowText = BarcodeLayout::ShowsHumanReadable(b);
     field.BarTop = orientation == FieldOrientation::Normal ? c.Dots(BarcodeLayout::BarsTop(b)) : 0;
     if (TextAbove(b, field.ShowText)) return WriteGraphic(c, b, WarningCode::GraphicTextAbove);
+    if (c.Slots && !CompileTools::IsFixed(b) && IsAutomaticCode128(b) && orientation == FieldOrientation::Normal
+        && b.Anchor == AnchorPoint::TopLeft && field.Data == value)
+        field.Slot = &b.Source;
     // Data is never dropped: what the command can't carry goes in the drawing.
     if (!CarriesData(field)) return WriteGraphic(c, b, WarningCode::GraphicControlCharacters);
     const auto warnings = static_cast<std::ptrdiff_t>(c.Warnings.size());

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -121,6 +122,17 @@ public:
         const PrintLayout::Page& Page;
         PrinterOutput& Output;
 
+        // While a record template is made: where each record value and the copies went as they
+        // stand, in the order written.
+        struct ValueSlot {
+            const ValueSource* Source = nullptr;  // none for the copies
+            std::function<bool(const QString&)> Takes;  // the values that leave the rest of the code as it is
+            PrinterOutput::Mark From;
+            PrinterOutput::Mark To;
+            int32_t Digits = 0;  // the copies zero-padded
+        };
+        std::vector<ValueSlot>* Slots = nullptr;
+
         // The language's own state of this compile, of the type its NewState makes.
         template <class State>
         State& StateAs() const
@@ -144,6 +156,8 @@ public:
         DotBox Box;
         QStringList Lines;
         int32_t HeightDots = 1;
+        // The record value of the one line, while a template is made; the writer marks it (MarkText).
+        const ValueSource* Slot = nullptr;
     };
 
     struct BarcodeField {
@@ -159,6 +173,9 @@ public:
         int32_t BarHeight = 1;
         bool ShowText = false;
         int32_t BarTop = 0;  // from the top of the box; 0 unless unrotated
+        // The record value, when any other printable ASCII value would leave the field where it is
+        // and the data the value: the printer's automatic Code 128, unturned, from its top left.
+        const ValueSource* Slot = nullptr;
     };
 
     // The interpretation line is shown and set above the bars.
@@ -167,6 +184,8 @@ public:
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
                           const CompileOptions& options) const final;
+    std::shared_ptr<const RecordTemplate> TemplateFor(const LabelDocument& document, const PrintJob& pass,
+                                                      const CompileOptions& options) const final;
 
 protected:
     virtual QStringConverter::Encoding TextEncoding() const = 0;
@@ -205,10 +224,12 @@ protected:
     static DotPoint ClockwiseOrigin(const DotBox& box, FieldOrientation orientation);
     // Where a field's next line starts: the offset further along the field's own down.
     static DotPoint LineStart(DotPoint start, FieldOrientation orientation, int64_t offset);
-    // An outline of thickness t drawn with a language's filled bar: one bar when the outline fills
-    // the box, else its four sides.
+    // WriteBox for a language whose only box is a filled black bar: an outline of thickness t is
+    // one bar when it fills the box, else its four sides; a white or rounded box is refused, so
+    // it goes as the renderer's drawing.
     using FillBar = void (*)(Context& context, int64_t x, int64_t y, int64_t width, int64_t height);
-    static void OutlineAsBars(Context& context, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, FillBar fill);
+    static bool BoxAsBars(Context& context, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, bool white,
+                          int32_t radius, FillBar fill);
     static int32_t Degrees(FieldOrientation orientation);
     // The value clamped to what the language's command takes; a changed value is warned with the code
     // (ModuleSizeAdjusted, BarHeightAdjusted) and the dots that print.
@@ -219,7 +240,20 @@ protected:
     // Rows of the bitmap with every byte inverted: these languages send black as 0 bits.
     static QByteArray InvertedRows(const MonoBitmap& bitmap);
 
+    // Marks for a record template, each called right after the value went out followed by after
+    // ASCII characters. A text's line as written, where the language's escaping leaves every
+    // character plain takes as it stands; a barcode's data, with what else the command needs of a
+    // value; the copies of the pass, zero-padded to digits.
+    using Takes = std::function<bool(const QString&)>;
+    void MarkText(Context& context, const TextField& field, qsizetype after, bool (*plain)(char16_t) = nullptr) const;
+    void MarkData(Context& context, const BarcodeField& field, qsizetype after, Takes also = {}) const;
+    void MarkCopies(Context& context, int32_t count, qsizetype after, int32_t digits = 0) const;
+
 private:
+    CompileResult Run(const LabelDocument& document, const PrintJob& job, const CompileOptions& options,
+                      std::vector<Context::ValueSlot>* marks) const;
+    void Mark(Context& context, const ValueSource* source, Takes takes, const QString& value, qsizetype after,
+              int32_t digits) const;
     void WriteLabel(Context& context, int32_t firstLabel, int32_t count,
                     std::vector<std::optional<JobParts::Chunk>>* chunks) const;
     void WriteObject(Context& context, const LabelObject& object) const;

@@ -12,12 +12,12 @@
 
 namespace TarelBarcode::Core {
 
+class PrinterTalk;
 class RecordTemplate;
 
 // What a language can do beyond printing a label; callers ask this instead of comparing ids.
 struct LanguageCapabilities {
     bool StoredGraphics = false;  // an image sent once and recalled by name on later labels
-    bool StatusQueries = false;  // the printer answers status requests in this language
     QByteArray CalibrationCommand;  // the fixed media calibration command; empty: the language has none
 };
 
@@ -47,6 +47,8 @@ public:
     {
         return nullptr;
     }
+    // What the language says to its printers besides jobs; none where they are asked nothing.
+    virtual const PrinterTalk* Talk() const { return nullptr; }
 };
 
 }  // namespace TarelBarcode::Core

@@ -69,6 +69,27 @@ qsizetype Utf8Length(const QString& text)
     return length;
 }
 
+// The length in Latin-1, or -1 when the text holds a character beyond it.
+qsizetype Latin1Length(const QString& text)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i) all |= units[i];
+    if (all < 0x100) return size;
+    for (qsizetype i = 0; i < size; ++i)
+        if (units[i] > 0xFF) return -1;
+    return size;
+}
+
+char* PutLatin1(char* p, const QString& text)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) p[i] = static_cast<char>(units[i]);
+    return p + size;
+}
+
 // The text in UTF-8 of that length, which is its size when it is all ASCII.
 char* PutUtf8(char* p, const QString& text, qsizetype length)
 {
@@ -100,8 +121,9 @@ char* Put(char* p, const QByteArray& bytes)
     return p + bytes.size();
 }
 
-// The copies' digits as QString::number writes them, at the end of the buffer; their length.
-qsizetype CopiesDigits(int32_t copies, char (&digits)[12])
+// The copies' digits as QString::number writes them, zero-padded to least digits, at the end of
+// the buffer; their length.
+qsizetype CopiesDigits(int32_t copies, int32_t least, char (&digits)[12])
 {
     char* end = digits + sizeof digits;
     char* p = end;
@@ -110,6 +132,7 @@ qsizetype CopiesDigits(int32_t copies, char (&digits)[12])
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
+    while (end - p < std::min<qsizetype>(least, sizeof digits)) *--p = '0';
     return end - p;
 }
 
@@ -135,6 +158,26 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QString> 
     return made;
 }
 
+std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QByteArray> bytes, std::vector<QString> pieces,
+                                                           std::vector<Slot> fills, std::vector<PrintWarning> warnings,
+                                                           const PrintRecord& sample, const QByteArray& data,
+                                                           const QString& code, bool latin1)
+{
+    if (pieces.size() != fills.size() + 1 || bytes.size() != pieces.size()) return nullptr;
+    if (std::any_of(fills.begin(), fills.end(), [](const Slot& s) { return s.Field && !s.Takes; })) return nullptr;
+    std::shared_ptr<RecordTemplate> made(new RecordTemplate);
+    made->bytes_ = std::move(bytes);
+    made->pieces_ = std::move(pieces);
+    made->fills_ = std::move(fills);
+    for (const QByteArray& piece : made->bytes_) made->fixedLength_ += piece.size();
+    made->warnings_ = std::move(warnings);
+    made->latin1_ = latin1;
+    QByteArray written;
+    QString text;
+    if (!made->Write(sample, written, &text) || text != code || written != data) return nullptr;
+    return made;
+}
+
 bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString* text) const
 {
     QVarLengthArray<Value, 8> values(static_cast<qsizetype>(fills_.size()));
@@ -145,10 +188,11 @@ bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString*
         const Slot& slot = fills_[i];
         const auto at = static_cast<qsizetype>(i);
         if (!slot.Field) {
-            lengths[at] = CopiesDigits(record.Copies, digits);
+            if (record.Copies > slot.MostCopies) return false;
+            lengths[at] = CopiesDigits(record.Copies, slot.Digits, digits);
         } else {
             if (!FieldValue(*slot.Field, record.Fields, values[at]) || !slot.Takes(*values[at].Text)) return false;
-            lengths[at] = Utf8Length(*values[at].Text);
+            lengths[at] = latin1_ ? Latin1Length(*values[at].Text) : Utf8Length(*values[at].Text);
             if (lengths[at] < 0) return false;  // left to the compile's own conversion
         }
         length += lengths[at];
@@ -161,7 +205,7 @@ bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString*
         const auto at = static_cast<qsizetype>(i);
         p = Put(p, bytes_[i]);
         if (fills_[i].Field) {
-            p = PutUtf8(p, *values[at].Text, lengths[at]);
+            p = latin1_ ? PutLatin1(p, *values[at].Text) : PutUtf8(p, *values[at].Text, lengths[at]);
         } else {
             std::memcpy(p, digits + sizeof digits - lengths[at], static_cast<size_t>(lengths[at]));
             p += lengths[at];

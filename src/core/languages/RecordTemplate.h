@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -24,7 +27,11 @@ public:
         const DatabaseFieldVariable* Field = nullptr;  // none: the copies
         // Whether the value goes into the code as it stands; a record with a value a slot refuses
         // takes the whole compile.
-        bool (*Takes)(const QString& value) = nullptr;
+        std::function<bool(const QString& value)> Takes;
+        // The copies as the code writes them: zero-padded to this many digits, and at most this
+        // many in one label pass (more are split into passes, which only the compile writes).
+        int32_t Digits = 0;
+        int64_t MostCopies = std::numeric_limits<int32_t>::max();
     };
 
     // The pieces around the slots, one more than there are slots, and the warnings of the pass
@@ -33,6 +40,13 @@ public:
     static std::shared_ptr<const RecordTemplate> Make(std::vector<QString> pieces, std::vector<Slot> fills,
                                                       std::vector<PrintWarning> warnings, const PrintRecord& sample,
                                                       const QString& code, bool recall = false);
+
+    // The same for code whose bytes are not its text in UTF-8: the pieces' bytes given apart, and
+    // the values written in Latin-1 when latin1 (a value beyond it takes the whole compile).
+    static std::shared_ptr<const RecordTemplate> Make(std::vector<QByteArray> bytes, std::vector<QString> pieces,
+                                                      std::vector<Slot> fills, std::vector<PrintWarning> warnings,
+                                                      const PrintRecord& sample, const QByteArray& data,
+                                                      const QString& code, bool latin1);
 
     // Appends the record's label to the bytes and, when given, the text; false, with nothing
     // appended, when a value needs the whole compile.
@@ -53,6 +67,7 @@ private:
     std::vector<Slot> fills_;
     qsizetype fixedLength_ = 0;  // of the pieces' bytes
     bool recall_ = false;
+    bool latin1_ = false;
     std::vector<PrintWarning> warnings_;
 };
 

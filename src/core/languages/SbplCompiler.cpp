@@ -1,5 +1,7 @@
 #include "core/languages/SbplCompiler.h"
 
+#include "core/barcodes/BarcodeEncoder.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,10 +10,7 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v)
-{
-    return QString::number(v);
-}
+using CommandText::N;
 
 QString Digits(int64_t v, int width)
 {
@@ -37,6 +36,19 @@ qsizetype Latin1Count(const QString& text)
     return text.toUcs4().size();
 }
 
+// Clean leaves it as it is.
+bool Plain(char16_t u)
+{
+    return u != 0x7F;
+}
+
+// Code 128 data of digit pairs goes in code set C, any other in B.
+bool DigitPairs(const QString& v)
+{
+    return !v.isEmpty() && v.size() % 2 == 0
+        && std::all_of(v.begin(), v.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+}
+
 }  // namespace
 
 QString SbplCompiler::Clean(const QString& text)
@@ -52,8 +64,7 @@ std::optional<QString> SbplCompiler::Code128(const BarcodeObject& barcode, const
 {
     const QString v = Clean(value);
     if (v.contains(u'>') || !CompileTools::AsciiOnly(v)) return std::nullopt;
-    const bool numeric = !v.isEmpty() && v.size() % 2 == 0
-        && std::all_of(v.begin(), v.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+    const bool numeric = DigitPairs(v);
     const auto* details = DetailsAs<Code128Details>(barcode.Details);
     const Code128Subset subset = details ? details->Subset : Code128Subset::Auto;
     switch (subset) {
@@ -106,6 +117,7 @@ void SbplCompiler::BeginLabel(Context& c, int32_t) const
 void SbplCompiler::EndLabel(Context& c, int32_t count) const
 {
     Command(c, u'Q' + N(std::clamp(count, 1, 999'999)));
+    MarkCopies(c, count, 0);
     Command(c, QStringLiteral("Z"));
     c.Output.Append(CrLf);
 }
@@ -156,6 +168,7 @@ bool SbplCompiler::WriteText(Context& c, const TextField& f) const
         for (const QString& command : font) Command(c, command);
         c.Output.Append(Clean(f.Lines[i]) + CrLf);
     }
+    MarkText(c, f, 2, Plain);
     return true;
 }
 
@@ -182,7 +195,23 @@ bool SbplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
     Position(c, f.Box.X, top);
     Command(c, code + Digits(module, 2) + Digits(height, 3) + Clean(data));
     c.Output.Append(CrLf);
-    if (f.ShowText) WriteHumanReadable(c, f, top + height);
+    if (!f.Slot) {
+        if (f.ShowText) WriteHumanReadable(c, f, top + height);
+        return true;
+    }
+    // Another value takes the same code set; its interpretation line, centred on a symbol as wide.
+    const bool pairs = DigitPairs(f.Data);
+    const auto sameSet = [pairs](const QString& v) { return !v.contains(u'>') && DigitPairs(v) == pairs; };
+    MarkData(c, f, 2, sameSet);
+    if (f.ShowText) {
+        WriteHumanReadable(c, f, top + height);
+        const BarcodeObject* barcode = &f.Barcode;
+        const qsizetype length = f.Data.size();
+        const size_t symbols = BarcodeEncoder::Code128Values(*barcode, f.Data).size();
+        MarkData(c, f, 2, [=](const QString& v) {
+            return v.size() == length && sameSet(v) && BarcodeEncoder::Code128Values(*barcode, v).size() == symbols;
+        });
+    }
     return true;
 }
 

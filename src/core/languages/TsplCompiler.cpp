@@ -9,14 +9,22 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v)
-{
-    return QString::number(v);
-}
+using CommandText::N;
 
 QString Quoted(const QString& text)
 {
     return u'"' + TsplCompiler::Escape(text) + u'"';
+}
+
+// Escape leaves it as it is.
+bool Plain(char16_t u)
+{
+    return u != u'"';
+}
+
+bool PlainData(const QString& value)
+{
+    return !value.contains(u'"');
 }
 
 }  // namespace
@@ -82,6 +90,7 @@ void TsplCompiler::BeginLabel(Context& c, int32_t) const
 void TsplCompiler::EndLabel(Context& c, int32_t count) const
 {
     c.Output.Line(QStringLiteral("PRINT ") + N(count));
+    MarkCopies(c, count, 2);
 }
 
 bool TsplCompiler::WriteText(Context& c, const TextField& f) const
@@ -121,6 +130,7 @@ bool TsplCompiler::WriteText(Context& c, const TextField& f) const
                           .arg(heightMultiplier)
                       + alignment + Quoted(f.Lines[i]));
     }
+    MarkText(c, f, 3, Plain);
     return true;
 }
 
@@ -142,6 +152,7 @@ bool TsplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
                       .arg(f.Module)
                       .arg(wide)
                   + Quoted(f.Data));
+    MarkData(c, f, 3, PlainData);
     return true;
 }
 

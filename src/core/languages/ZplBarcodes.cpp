@@ -14,10 +14,7 @@ namespace {
 
 using Field = ZplCompiler::BarcodeField;
 
-QString N(int64_t v)
-{
-    return QString::number(v);
-}
+using CommandText::N;
 
 QString RatioText(double ratio)
 {

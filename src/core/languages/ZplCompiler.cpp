@@ -18,10 +18,7 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v)
-{
-    return QString::number(v);
-}
+using CommandText::N;
 
 // "^GB" box; the colour is written when it is not black or a rounding follows.
 QString GraphicBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t, QChar colour, int32_t rounding)

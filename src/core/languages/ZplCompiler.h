@@ -28,13 +28,14 @@ public:
     QString FileExtension() const override { return QStringLiteral(".zpl"); }
     LanguageCapabilities Capabilities() const override
     {
-        return {.StoredGraphics = true, .StatusQueries = true, .CalibrationCommand = QByteArrayLiteral("~JC\r\n")};
+        return {.StoredGraphics = true, .CalibrationCommand = QByteArrayLiteral("~JC\r\n")};
     }
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
                           const CompileOptions& options) const override;
     std::shared_ptr<const RecordTemplate> TemplateFor(const LabelDocument& document, const PrintJob& pass,
                                                       const CompileOptions& options) const override;
+    const PrinterTalk* Talk() const override;  // status, host commands and stored formats
 
     // What the passes of one job share: the page, its counters, the set-up and every object
     // without a variable behind it, as written by the first pass.

@@ -13,10 +13,7 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-QString N(int64_t v)
-{
-    return QString::number(v);
-}
+using CommandText::N;
 
 int32_t RepetitionOf(const CounterVariable& c)
 {

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace TarelBarcode::Core {
@@ -213,7 +214,7 @@ public:
     {
         const auto it = in_.find(name);
         if (it == in_.end()) return;
-        FromJson(*it, value, path_ + "." + name);
+        FromJson(*it, value, MemberPath(name));
     }
     template <class T>
     void Nullable(const char* name, T& value)
@@ -224,7 +225,7 @@ public:
     {
         const auto it = in_.find(name);
         if (it == in_.end()) return;
-        const std::string path = path_ + "." + name;
+        const std::string& path = MemberPath(name);
         FromJson(*it, value, path);
         if (value < low || value > high) ContractFailure(path, "the number is out of range");
     }
@@ -237,8 +238,17 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    // The members' paths share one buffer instead of each making a text of its own: a path is
+    // only needed while its member is read, and a nested record has a reader of its own.
+    const std::string& MemberPath(const char* name)
+    {
+        member_.assign(path_).append(1, '.').append(name);
+        return member_;
+    }
+
     const Json& in_;
     const std::string& path_;
+    std::string member_;
 };
 
 template <JsonRecord T>
@@ -246,7 +256,9 @@ Json ToJson(const T& record)
 {
     JsonWriter w;
     VisitFields(w, const_cast<T&>(record));
-    return w.out;
+    // A member is not moved from on return by itself: a copy here would copy every record's
+    // tree once more for each record it is nested in.
+    return std::move(w.out);
 }
 
 template <JsonRecord T>

@@ -323,7 +323,7 @@ Json WritePolymorphic(const std::array<KindEntry<Base>, N>& kinds, Base& value)
     JsonWriter w;
     w.Type(entry.Discriminator);
     entry.Write(w, value);
-    return w.out;
+    return std::move(w.out);
 }
 
 template <class Base, size_t N>

@@ -9,6 +9,7 @@
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 #include "rendering/GraphicRenderer.h"
+#include "rendering/TextMeasure.h"
 #include "ui/controls/MonoImages.h"
 #include "ui/controls/SurfaceGeometry.h"
 
@@ -62,12 +63,6 @@ double LayoutWidth(const QFont& font, const QString& line)
 int32_t WrapLinesOf(const TextObject& text)
 {
     return text.Width > 0 ? text.WrapLines : 0;
-}
-
-QStringList LinesOf(QString value)
-{
-    value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return value.split(QLatin1Char('\n'));
 }
 
 // Draws one line with its top-left corner at (x, y), em size `em`, stretched horizontally by sx.
@@ -312,7 +307,9 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
         font.setStrikeOut(!text.Underline && text.Strikeout);
     }
     const double sx = std::clamp(text.WidthScale, 50, 200) / 100.0;
-    const auto width = [&](const QString& line) { return sx * LayoutWidth(font, line) * size / ReferenceEm; };
+    // Lines wrap and align by the measure the stored size comes from.
+    const Rendering::TextMeasure measure(text, DocumentDpi(document));
+    const auto width = [&](const QString& line) { return measure.LineLength(line); };
     const int32_t wrapLines = WrapLinesOf(text);
     const QStringList lines = TextWrap::Lines(Preview(text.Source, document, &context), wrapLines, text.Width, width);
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -486,42 +483,20 @@ QFont SurfaceDrawing::InterfaceTypeface()
 
 QFont SurfaceDrawing::TypefaceOf(const TextObject& text)
 {
-    if (text.Font.IsPrinterFont || !text.Font.Family || text.Font.Family->trimmed().isEmpty()) return PrinterTypeface();
-    QFont font(*text.Font.Family);
-    font.setItalic(text.Italic);
-    font.setWeight(text.Bold ? QFont::Bold : QFont::Normal);
-    font.setStretch(QFont::Unstretched);
-    return font;
+    return Rendering::TextMeasure::Typeface(text);
 }
 
 int32_t SurfaceDrawing::TextHeight(const TextObject& text, const LabelDocument& document)
 {
-    const int32_t dpi = DocumentDpi(document);
-    const int32_t micrometres = RoundLength(text.Font.SizePoints * 25400.0 / 72.0);
-    try {
-        const int32_t dots = std::max(1, UnitConverter::ToDots(micrometres, dpi));
-        return UnitConverter::FromDots(dots, dpi);
-    } catch (const std::exception&) {
-        // A size beyond what dots can hold stays in micrometres.
-        return std::max(micrometres, 1);
-    }
+    return Rendering::TextMeasure::EmLength(text, DocumentDpi(document));
 }
 
+// The measure the renderer draws by, so the stored size is the printed one whatever the screen.
 Measured SurfaceDrawing::MeasureText(const TextObject& text, const LabelDocument& document)
 {
-    const double size = TextHeight(text, document);
-    const int32_t wrapLines = WrapLinesOf(text);
-    // A block that wraps keeps its width and its count of lines, as the printer's does.
-    if (wrapLines > 0) return {text.Width, ToLength(std::ceil(wrapLines * size + (wrapLines - 1) * text.LineSpacing))};
-    const QStringList lines = LinesOf(Preview(text.Source, document));
-    const QFont font = AtReferenceSize(TypefaceOf(text));
-    double widest = 0;
-    for (const QString& line : lines)
-        widest = std::max(widest, LayoutWidth(font, line.isEmpty() ? QStringLiteral(" ") : line));
-    const double w = widest / ReferenceEm * size * std::clamp(text.WidthScale, 50, 200) / 100.0;
-    const int32_t width = text.Alignment == TextAlignment::Left || text.Width < 1 ? ToLength(std::ceil(w)) : text.Width;
-    const double n = static_cast<double>(lines.size());
-    return {width, ToLength(std::ceil(n * size + (n - 1) * text.LineSpacing))};
+    const Rendering::TextSize size =
+        Rendering::TextMeasure::Measure(text, Preview(text.Source, document), DocumentDpi(document));
+    return {size.Width, size.Height};
 }
 
 void SurfaceDrawing::SyncSizes(LabelDocument& document)

@@ -68,6 +68,7 @@ public:
     static QFont TypefaceOf(const Core::TextObject& text);
     // The em size in micrometres, snapped to whole printer dots, at least one dot.
     static int32_t TextHeight(const Core::TextObject& text, const Core::LabelDocument& document);
+    // The renderer's measure of the previewed value (Rendering::TextMeasure), whatever the screen.
     static Measured MeasureText(const Core::TextObject& text, const Core::LabelDocument& document);
     static Measured MeasureBarcode(const Core::BarcodeObject& barcode, const Core::LabelDocument& document);
     // Stores the measured size of every text and barcode, then the boxes of the groups.

@@ -79,7 +79,7 @@ TEST(TextTable, ComposedKeysHaveTheirRows)
 {
     ExpectRowForEveryMember<Core::WarningCode>("Warn");
     ExpectRowForEveryMember<Printing::PrintError>("PrintError");
-    ExpectRowForEveryMember<UI::Services::PrintOutcome>("HistoryOutcome");
+    ExpectRowForEveryMember<Printing::PrintOutcome>("HistoryOutcome");
     ExpectRowForEveryMember<Core::FormulaErrorCode>("FormulaErr");
     ExpectRowForEveryMember<UI::Services::AppSkin>("Skin");
     ExpectRowForEveryMember<Core::SymbologyFamily>("Family");

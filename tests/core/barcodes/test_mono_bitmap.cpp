@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -77,4 +78,50 @@ TEST(MonoBitmap, IndexOutsideTheBufferThrows)
     MonoBitmap bitmap(8, 2);
     EXPECT_THROW(bitmap.Get(0, 2), std::out_of_range);
     EXPECT_THROW(bitmap.Set(0, -1, true), std::out_of_range);
+}
+
+TEST(MonoBitmap, SpansChangeTheSamePixelsAsOneAtATime)
+{
+    struct Case {
+        const char* name;
+        int64_t left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"inside one byte", 2, 1, 6, 3},
+        {"one pixel at a byte's last bit", 7, 0, 8, 1},
+        {"across one byte edge", 5, 0, 11, 4},
+        {"whole bytes between two part ones", 3, 2, 20, 5},
+        {"the whole bitmap, padding left alone", 0, 0, 21, 6},
+        {"clipped on every side", -9, -4, 40, 99},
+        {"ending on a byte edge", 8, 1, 16, 2},
+        {"empty", 4, 1, 4, 5},
+        {"right before left", 12, 1, 3, 5},
+        {"wholly outside", 30, 0, 40, 6},
+    };
+    // A pattern to change, so that clearing and turning over show as well as blackening.
+    auto patterned = [] {
+        MonoBitmap b(21, 6);
+        for (int32_t y = 0; y < b.Height(); ++y)
+            for (int32_t x = 0; x < b.Width(); ++x) b.Set(x, y, (x * 7 + y * 3) % 5 < 2);
+        return b;
+    };
+    for (const auto& c : cases) {
+        for (int mode = 0; mode < 3; ++mode) {
+            MonoBitmap expected = patterned();
+            for (int64_t y = std::max<int64_t>(c.top, 0); y < std::min<int64_t>(c.bottom, expected.Height()); ++y)
+                for (int64_t x = std::max<int64_t>(c.left, 0); x < std::min<int64_t>(c.right, expected.Width()); ++x) {
+                    const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+                    expected.Set(px, py, mode == 2 ? !expected.Get(px, py) : mode == 0);
+                }
+            MonoBitmap actual = patterned();
+            if (mode == 2)
+                actual.Invert(c.left, c.top, c.right, c.bottom);
+            else
+                actual.Fill(c.left, c.top, c.right, c.bottom, mode == 0);
+            EXPECT_EQ(actual.Data(), expected.Data()) << c.name
+                                                      << (mode == 0       ? ", black"
+                                                              : mode == 1 ? ", white"
+                                                                          : ", turned over");
+        }
+    }
 }

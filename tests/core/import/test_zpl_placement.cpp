@@ -214,3 +214,24 @@ TEST(ZplPlacement, TurnedTypesetTextStandsOnItsBaseline)
         EXPECT_EQ(Dots(box.Height), c.height);
     }
 }
+
+TEST(ZplPlacement, APdf417WithoutColumnsOrRowsTakesOneRowToTwoColumns)
+{
+    // Written back with the columns the printer lays out, so every reader draws that shape.
+    for (const QString data :
+         {QStringLiteral("TAREL"), QString(60, u'7'), QStringLiteral("Lote 2026-12 / 0042 ").repeated(6)}) {
+        SCOPED_TRACE(data.toStdString());
+        const ZplRoundTrip trip = ZplThereAndBack(QStringLiteral("^XA^PW812^LL1218^FO40,40^BY2^B7N,4,3,,,N^FD") + data
+                                                  + QStringLiteral("^FS^XZ"));
+        const int start = int(trip.Code.Text.indexOf(QStringLiteral("^B7N,")));
+        ASSERT_GE(start, 0) << trip.Code.Text.toStdString();
+        // height, security level, columns, rows, truncation
+        const QStringList shape = trip.Code.Text.mid(start + 5).section(u'^', 0, 0).split(u',');
+        ASSERT_EQ(shape.size(), 5) << trip.Code.Text.toStdString();
+        const int columns = shape[2].toInt(), rows = shape[3].toInt();
+        // Left to itself the encoder draws a tall symbol, about three rows to a column.
+        EXPECT_LE(std::abs(2 * rows - columns), 2) << columns << " columns, " << rows << " rows";
+        EXPECT_EQ(Decoded(trip.First), data.toStdString());
+        EXPECT_EQ(Decoded(trip.Second), data.toStdString());
+    }
+}

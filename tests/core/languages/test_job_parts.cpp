@@ -370,6 +370,126 @@ TEST_F(SharedParts, TemplateLabelsPrintWhatTheirCompilesPrint)
     }
 }
 
+// The line languages write records from their template too: for each of them and each label
+// kind, the job prints byte for byte what one compile per record prints, whatever the values hold
+// and however many copies a record asks for.
+TEST_F(SharedParts, LineLanguageTemplatesPrintWhatTheirCompilesPrint)
+{
+    const std::vector<std::optional<QString>> values{QStringLiteral("TAREL100"),
+                                                     QStringLiteral("TAREL101"),
+                                                     QStringLiteral("say \"hi\""),
+                                                     QStringLiteral("back\\slash"),
+                                                     QStringLiteral("del\x7f"),
+                                                     QStringLiteral("> arrow"),
+                                                     QStringLiteral("12345678"),
+                                                     QStringLiteral("1234567"),
+                                                     QStringLiteral("T"),
+                                                     QStringLiteral("a much longer value, 40 characters long"),
+                                                     QStringLiteral("lower case tail"),
+                                                     QStringLiteral("Ñandú, çà"),
+                                                     QStringLiteral("Ωμέγα Жук"),
+                                                     QStringLiteral("שלום"),
+                                                     QStringLiteral("emoji \U0001F600"),
+                                                     QString(),
+                                                     std::nullopt,
+                                                     QStringLiteral("two\nlines"),
+                                                     QStringLiteral("tab\there"),
+                                                     QStringLiteral("TAREL999")};
+    struct Case {
+        const char* Name;
+        LabelDocument Label;
+        std::optional<bool> Templated;  // in every language; none where the languages differ
+    };
+    std::vector<Case> cases;
+    cases.push_back({"text", FieldLabel([](LabelDocument& d) { BoundText(d, 8000); }), true});
+    cases.push_back({"Code 128", FieldLabel([](LabelDocument& d) { BoundBarcode(d, Symbology::Code128); }), true});
+    cases.push_back({"text and Code 128 of one field, twice", FieldLabel([](LabelDocument& d) {
+                         BoundText(d, 8000);
+                         BoundBarcode(d, Symbology::Code128);
+                         BoundText(d, 50000);
+                     }),
+                     true});
+    cases.push_back({"Code 128 without its interpretation line", FieldLabel([](LabelDocument& d) {
+                         BoundBarcode(d, Symbology::Code128).HumanReadable =
+                             HumanReadableOptions{.Position = HumanReadablePosition::None};
+                     }),
+                     true});
+    cases.push_back({"centred text",
+                     FieldLabel([](LabelDocument& d) { BoundText(d, 8000).Alignment = TextAlignment::Center; }),
+                     std::nullopt});
+    cases.push_back(
+        {"text turned", FieldLabel([](LabelDocument& d) { BoundText(d, 8000).Rotation = 90; }), std::nullopt});
+    cases.push_back({"Code 128 anchored at its middle", FieldLabel([](LabelDocument& d) {
+                         BoundBarcode(d, Symbology::Code128).Anchor = AnchorPoint::MiddleCenter;
+                     }),
+                     false});
+    cases.push_back({"Code 39", FieldLabel([](LabelDocument& d) { BoundBarcode(d, Symbology::Code39); }), false});
+    cases.push_back({"counter beside the field", FieldLabel([](LabelDocument& d) {
+                         auto counter = std::make_unique<CounterVariable>();
+                         counter->Name = QStringLiteral("N");
+                         counter->InitialValue = 5;
+                         d.Variables.emplace_back(std::move(counter));
+                         BoundText(d, 8000);
+                         BoundText(d, 14000, QStringLiteral("N"));
+                     }),
+                     false});
+    cases.push_back({"text drawn by the computer", FieldLabel([](LabelDocument& d) {
+                         BoundText(d, 8000).PrintOptimization = PrintOptimization::AlwaysGraphic;
+                     }),
+                     false});
+    PrintJobSettings s;
+    s.Records.emplace();
+    for (size_t i = 0; i < values.size(); ++i) {
+        PrintRecord r;
+        if (values[i]) r.Fields[QStringLiteral("Codigo")] = *values[i];
+        // More copies than some languages' quantity command takes split a pass.
+        r.Copies = i == 1 ? 10000 : 1 + static_cast<int32_t>(i % 3);
+        s.Records->push_back(std::move(r));
+    }
+    const PrintJob job = Job(s);
+    for (const auto* language : PrinterLanguages::All()) {
+        if (language->Id() == QStringLiteral("zpl") || language->Id() == QStringLiteral("escpos")) continue;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " in " + language->Id().toStdString());
+            CompileOptions shared = options;
+            shared.Parts = std::make_shared<JobParts>(c.Label);
+            const CompileResult written = RecordCompiler::Compile(*language, c.Label, job, shared);
+            if (c.Templated) EXPECT_EQ(shared.Parts->Template != nullptr, *c.Templated);
+            CompileResult compiled;
+            compiled.Warnings.push_back(
+                PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(job.Records()->size())));
+            for (int64_t index = 0; const auto& record : *job.Records()) {
+                const CompileResult r =
+                    language->Compile(c.Label, RecordCompiler::LabelAt(c.Label, job, index)->Job, options);
+                index += record.Copies;
+                compiled.Data += r.Data;
+                compiled.Text += r.Text;
+                PrintWarnings::Merge(compiled.Warnings, r.Warnings);
+            }
+            EXPECT_TRUE(written.Data == compiled.Data);
+            EXPECT_EQ(written.Text, compiled.Text);
+            EXPECT_EQ(written.Warnings, compiled.Warnings);
+
+            // A stream keeps the template from slice to slice and sends the same bytes.
+            PrintJobSettings unread = s;
+            unread.Records.reset();
+            QByteArray sent;
+            const auto streamed = JobStream::Compile(
+                *language, c.Label, Job(unread),
+                [&](int64_t next, int32_t max) {
+                    std::vector<PrintRecord> part;
+                    while (static_cast<size_t>(next) < s.Records->size() && static_cast<int32_t>(part.size()) < max)
+                        part.push_back(s.Records->at(static_cast<size_t>(next++)));
+                    return part;
+                },
+                [&](const QByteArray& bytes, int64_t) { sent += bytes; }, options, 7);
+            if (streamed.Stopped) continue;  // a barcode without data is an error, which ends a stream
+            EXPECT_TRUE(sent == compiled.Data);
+            EXPECT_EQ(streamed.Warnings, compiled.Warnings);
+        }
+    }
+}
+
 // A record job builds the fixed part of the label once and writes only each record's fields:
 // every standard label in every language prints what one compile per record prints.
 TEST_F(SharedParts, RecordPassesPrintWhatSeparateCompilesPrint)

@@ -162,9 +162,9 @@ protected:
         // Past the check's time-out nothing goes either.
         QTest::qWait(4000);
         EXPECT_EQ(silent.Connections(), 1) << "only the status query reached the printer";
-        const auto history = UI::Services::PrintHistory::Load();
+        const auto history = Printing::PrintHistory::Load();
         ASSERT_EQ(history.size(), 1u);
-        EXPECT_EQ(history[0].Outcome, UI::Services::PrintOutcome::Cancelled);
+        EXPECT_EQ(history[0].Outcome, Printing::PrintOutcome::Cancelled);
         EXPECT_EQ(history[0].Printed, 0);
         ASSERT_NE(Strip(), nullptr) << "the end left the status bar";
         auto* header = Strip()->findChild<QLabel*>(QStringLiteral("LiveJobHeader"));

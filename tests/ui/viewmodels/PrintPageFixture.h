@@ -1,121 +1,17 @@
 #pragma once
 
-#include "app/localization/Texts.h"
-#include "app/services/StoredFormats.h"
-#include "core/editing/LabelEditing.h"
-#include "core/editing/ObjectFactory.h"
-#include "core/model/LabelObjects.h"
-#include "printing/PrintHistory.h"
-#include "support/AwaitTask.h"
-#include "support/LoopbackPrinter.h"
-#include "support/QtTestApp.h"
+#include "ui/viewmodels/PrintLabelFixture.h"
+
 #include "ui/viewmodels/print/PrintViewModel.h"
 
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
-#include <QLocale>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <qcoro/qcorotask.h>
-
 namespace TarelBarcode::Testing {
-
-// The print history of a test program goes to a folder of its own.
-inline QString PrintHistoryHome()
-{
-    static QTemporaryDir dir;
-    static const bool set = qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
-    (void)set;
-    return dir.path();
-}
-// Set before any test runs: the history file's place is fixed on first use.
-inline const QString printHistoryHomeAtStart = PrintHistoryHome();
-
-// A label of its own for the print page or one of its parts, printers on loopback ports and
-// the history in a folder of the test program's.
-class PrintLabelTest : public ::testing::Test {
-protected:
-    using PageSettings = UI::ViewModels::PrintSettingsViewModel;
-    using PageRecords = UI::ViewModels::PrintRecordsViewModel;
-
-    static void SetUpTestSuite()
-    {
-        PrintHistoryHome();
-        EnsureCoreApplication();
-    }
-
-    void SetUp() override
-    {
-        UI::Localization::Texts::Current().Use(UI::Localization::AppLanguage::English);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        ASSERT_TRUE(UI::Services::PrintHistory::Path().startsWith(PrintHistoryHome()));
-        UI::Services::PrintHistory::Clear();
-        document.Name = QStringLiteral("caja");
-        AddText(5000, 5000, QStringLiteral("texto"), QStringLiteral("HOLA"));
-    }
-
-    Core::TextObject* AddText(int32_t x, int32_t y, const QString& name, const QString& text)
-    {
-        auto object = Core::ObjectFactory::Create(Core::NewObjectKind::Text, x, y, name, text);
-        auto* raw = static_cast<Core::TextObject*>(object.get());
-        raw->Source = Core::ValueSource::Fixed(text);
-        raw->Width = 20000;
-        raw->Height = 4000;
-        document.Objects.emplace_back(std::move(object));
-        return raw;
-    }
-
-    static Printing::PrinterProfile Printer(const QString& name, int port, const QString& language = "tspl")
-    {
-        return LoopbackProfile(name, port, language, 5);
-    }
-
-    template <class T>
-    static T Wait(QCoro::Task<T> task)
-    {
-        return TarelBarcode::Testing::Await(std::move(task));
-    }
-    static void Wait(QCoro::Task<> task) { TarelBarcode::Testing::Await(std::move(task)); }
-
-    // Runs the event loop until the condition holds or the time is up.
-    template <class F>
-    static bool SpinUntil(F condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > limit.count()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
-    static QString T(const char* key) { return UI::Localization::Texts::Current()[QString::fromLatin1(key)]; }
-    template <class... Args>
-    static QString F(const char* key, const Args&... args)
-    {
-        return UI::Localization::Texts::Current().Format(QString::fromLatin1(key), args...);
-    }
-
-    static std::vector<UI::Services::PrintHistoryEntry> History() { return UI::Services::PrintHistory::Load(); }
-
-    QTemporaryDir dir;
-    UI::Services::AppSettings settings;
-    UI::Services::StoredFormats stored{settings, dir.filePath(QStringLiteral("settings.json"))};
-    Core::LabelDocument document;
-    UI::Services::StorageFile saveTo;  // what the save dialog answers; none: cancelled
-    QString suggested;
-    std::vector<Core::PrintJob> printed;
-};
 
 // A print page over a label of its own, with printers on loopback ports.
 class PrintPageTest : public PrintLabelTest {
 protected:
     using Page = UI::ViewModels::PrintViewModel;
+    using PageSettings = UI::ViewModels::PrintSettingsViewModel;
+    using PageRecords = UI::ViewModels::PrintRecordsViewModel;
 
     // A page over the document with the given printers, the first one chosen, rebuilt once as the host does.
     std::unique_ptr<Page> Open(const std::vector<Printing::PrinterProfile>& printers, Data::DataAccess* data = nullptr,

@@ -68,9 +68,9 @@ protected:
         Pump();
     }
     // A job that printed all it was asked, as the history keeps it.
-    static TarelBarcode::UI::Services::PrintHistoryEntry CompletedJob()
+    static TarelBarcode::Printing::PrintHistoryEntry CompletedJob()
     {
-        TarelBarcode::UI::Services::PrintHistoryEntry job;
+        TarelBarcode::Printing::PrintHistoryEntry job;
         job.When = QDateTime(QDate(2026, 3, 5), QTime(9, 41));
         job.User = QStringLiteral("ana");
         job.Label = QStringLiteral("Envio");

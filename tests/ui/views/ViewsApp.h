@@ -263,7 +263,7 @@ public:
     QStringList opened, languages;
     // The controller the main view shows; its settings stay in a folder of the test's own.
     QTemporaryDir home;
-    std::vector<TarelBarcode::UI::Services::PrintHistoryEntry> history;  // what the history page loads
+    std::vector<TarelBarcode::Printing::PrintHistoryEntry> history;  // what the history page loads
     mutable TarelBarcode::UI::ViewModels::MainViewModelServices parts;
     mutable TarelBarcode::UI::Views::MainWindowPanels panels;
     mutable TarelBarcode::UI::Services::AppSettings settingsStore;

@@ -3,10 +3,10 @@
 #include "app/localization/Texts.h"
 #include "app/services/PrintErrors.h"
 #include "core/languages/JobCompiler.h"
+#include "core/languages/PrinterTalk.h"
 #include "core/model/Cancellation.h"
 #include "data/DataService.h"
 #include "printing/PrintException.h"
-#include "printing/PrintMonitor.h"
 #include "printing/PrinterThreadPool.h"
 #include "printing/PrinterTransports.h"
 
@@ -82,7 +82,7 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent, 
         sink(bytes, labelEnds);
         out.Written += labels;
         out.Bytes += bytes.size();
-        out.Formats += Printing::PrintMonitor::CountFormats(bytes);
+        out.Formats += Core::PrinterTalk::FormatsIn(plan.Language, bytes);
     };
     try {
         out.Result = Core::JobStream::Compile(*plan.Language, plan.Document, plan.Job, records, hand, plan.Options);

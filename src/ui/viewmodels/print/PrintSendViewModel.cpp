@@ -129,7 +129,7 @@ JobLine PrintSendViewModel::LineNow() const
 {
     JobLine line;
     line.When = jobSource_.Now();
-    line.User = userName_ ? userName_() : Services::PrintHistory::CurrentUser();
+    line.User = userName_ ? userName_() : Printing::PrintHistory::CurrentUser();
     line.Label = document_.Name.value_or(QString());
     QStringList data;
     for (const PromptItem* item : records_.Prompts())
@@ -304,7 +304,7 @@ QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::C
         StopChanged();
         co_return std::nullopt;
     }
-    const bool askPrinter = !settings_.PrintToFile() && !notReadyWas && Printing::PrinterStatus::CanQuery(printer);
+    const bool askPrinter = !settings_.PrintToFile() && !notReadyWas && Printing::StatusQuery::CanQuery(printer);
     CheckedJob job{printer, std::move(current), checked, false, labels};
     job.AskPrinter = askPrinter;
     job.Errors = errors;
@@ -326,7 +326,7 @@ QCoro::Task<bool> PrintSendViewModel::CheckPrinterAsync(CheckedJob& checked, QPo
         std::chrono::milliseconds(printer.Connection == Printing::ConnectionKind::Network ? 3000 : 4000);
     std::optional<Printing::PrinterStatus> answer;
     try {
-        Printing::PrinterStatus status = co_await Printing::PrinterStatus::QueryAsync(printer, timeout);
+        Printing::PrinterStatus status = co_await Printing::StatusQuery::QueryAsync(printer, timeout);
         answer = std::move(status);
     } catch (const Printing::PrintException&) {
         // A printer that can't tell its state is taken as ready.
@@ -596,20 +596,23 @@ QCoro::Task<> PrintSendViewModel::StoreFormatAsync()
     }
     const PrinterProfile* chosen = settings_.Printer();
     if (!chosen) co_return;
-    if (!jobSource_.LastResult() || !jobSource_.LastResult()->StoredFormat) {
+    const Core::PrinterTalk* talk = Printing::TalkOf(*chosen);
+    const std::optional<Core::StorageCode> format = talk && jobSource_.LastResult()
+        ? talk->Storage(*jobSource_.LastResult(), Core::StorageForm::Store)
+        : std::nullopt;
+    if (!format) {
         SetStatus(Texts::Current()[QStringLiteral("PrintStorageNoFormat")], true);
         co_return;
     }
     const PrinterProfile printer = *chosen;
-    const QString format = *jobSource_.LastResult()->StoredFormat;
     const QString storedPath = jobSource_.StoredPath();
     const Texts& texts = Texts::Current();
     SetPageBusy(true);
     SetStatus(texts[QString::fromLatin1(SendingKey)], false);
-    const std::optional<QString> failure = co_await PrintWork::SendAsync(printer, format.toUtf8());
+    const std::optional<QString> failure = co_await PrintWork::SendAsync(printer, format->Bytes);
     if (!alive) co_return;
     if (!failure) {
-        if (storedFormats_) storedFormats_->Remember(printer.Name, storedPath, format);
+        if (storedFormats_) storedFormats_->Remember(printer.Name, storedPath, format->Text);
         jobSource_.Rebuild();
         SetStatus(texts.Format(QStringLiteral("PrintStorageSaved"), storedPath, printer.Name), false);
     } else {

@@ -191,7 +191,6 @@ std::optional<PrintViewModel::PendingCompile> PrintViewModel::PrepareRebuild(boo
 {
     ++jobGeneration_;
     warnings_.Clear();
-    Notify(&PrintViewModel::ErrorCountChanged);
     Notify(&PrintViewModel::WarningSummaryChanged);
     if (suspendRebuild_) return std::nullopt;
     send_->ForgetConfirmations();
@@ -228,7 +227,7 @@ std::optional<PrintViewModel::PendingCompile> PrintViewModel::PrepareRebuild(boo
         // Nothing compiled: nothing may be sent, and no earlier result may pass for this one.
         SetText(code_, QString(), &PrintViewModel::CodeChanged);
         SetText(summary_, QString(), &PrintViewModel::SummaryChanged);
-        sendBytes_.clear();
+        toSend_ = {};
         lastResult_.reset();
         storeFirst_ = false;
         SetText(storageNote_, QString(), &PrintViewModel::StorageNoteChanged);
@@ -269,12 +268,8 @@ void PrintViewModel::FinishRebuild(const PendingCompile& pending, Core::CompileR
     storeFirst_ = result.StoredFormat.has_value()
         && !(storedFormats_ && storedFormats_->IsStored(printer->Name, storedPath, *result.StoredFormat));
 
-    if (!result.StoredFormat)
-        sendBytes_ = result.Data;
-    else if (storeFirst_)
-        sendBytes_ = result.Text.toUtf8();
-    else
-        sendBytes_ = result.Recall.value_or(QString()).toUtf8();
+    toSend_ = Core::PrinterTalk::CodeToSend(*pending.Language, result,
+                                            storeFirst_ ? Core::StorageForm::StoreAndPrint : Core::StorageForm::Recall);
     ShowCompiledTexts();
     Notify(&PrintViewModel::IsStorageModeChanged);
 
@@ -285,7 +280,6 @@ void PrintViewModel::FinishRebuild(const PendingCompile& pending, Core::CompileR
         HasDataSource() && ((records_->Table() && records_->MarkedCount() == 0) || records_->IsLoadingRecords());
     for (const Core::PrintWarning& warning : merged)
         if (!(dropNoRecords && warning.Code == Core::WarningCode::DataNoRecords)) warnings_.Append(warning);
-    Notify(&PrintViewModel::ErrorCountChanged);
     Notify(&PrintViewModel::WarningSummaryChanged);
 }
 
@@ -295,7 +289,7 @@ void PrintViewModel::ShowCompiledTexts()
     const Core::IPrinterLanguage* language = printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr;
     if (!language || !lastResult_) return;
     const Core::CompileResult& result = *lastResult_;
-    QString text = !result.StoredFormat || storeFirst_ ? result.Text : result.Recall.value_or(QString());
+    QString text = toSend_.Text;
     const Texts& texts = Texts::Current();
     if (text.size() > MaxCodeCharacters)
         text = text.left(MaxCodeCharacters) + QLatin1Char('\n')
@@ -304,7 +298,7 @@ void PrintViewModel::ShowCompiledTexts()
     SetText(code_, text, &PrintViewModel::CodeChanged);
     SetText(summary_,
             texts.Format(QStringLiteral("PrintSummary"), language->DisplayName(), printer->Dpi,
-                         printer->ConnectionText(), static_cast<qlonglong>(sendBytes_.size())),
+                         printer->ConnectionText(), static_cast<qlonglong>(toSend_.Bytes.size())),
             &PrintViewModel::SummaryChanged);
     QString note;
     if (result.StoredFormat)
@@ -394,7 +388,6 @@ void PrintViewModel::ShowWarnings(const std::vector<Core::PrintWarning>& warning
 {
     warnings_.Clear();
     for (const Core::PrintWarning& warning : warnings) warnings_.Append(warning);
-    Notify(&PrintViewModel::ErrorCountChanged);
     Notify(&PrintViewModel::WarningSummaryChanged);
 }
 

@@ -3,6 +3,7 @@
 #include "app/services/StoredFormats.h"
 #include "core/languages/CompileOptions.h"
 #include "core/languages/CompileResult.h"
+#include "core/languages/PrinterTalk.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
 #include "data/DataTable.h"
@@ -89,7 +90,7 @@ public:
     int ErrorCount() const override;
     QString WarningSummary() const;
     // What Print sends or saves, as the last rebuild chose it.
-    const QByteArray& SendBytes() const override { return sendBytes_; }
+    const QByteArray& SendBytes() const override { return toSend_.Bytes; }
     const std::optional<Core::CompileResult>& LastResult() const override { return lastResult_; }
     bool StoreFirst() const override { return storeFirst_; }
     // Of a large job the page shows only what its first records give; the bytes are made when printed.
@@ -124,7 +125,6 @@ public:
     Command* ShowObjectCommand();  // parameter: the row of the warning in Warnings
 
 signals:
-    void ErrorCountChanged();
     void WarningSummaryChanged();
     // The page wrote a setting into the document (roll, speed, darkness): the host records it.
     void DocumentEdited();
@@ -175,7 +175,7 @@ private:
     bool isTooWide_ = false;
     PrintWarningList warnings_;
     int32_t rowsPages_ = 0;  // the pages the rows text was last made with
-    QByteArray sendBytes_;
+    Core::StorageCode toSend_;  // of the last compile, in the storage form the printer needs
     std::optional<Core::CompileResult> lastResult_;
     bool storeFirst_ = false;
     bool codeIsPartial_ = false;

@@ -2,6 +2,8 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/StoredFormats.h"
+#include "core/languages/PrinterLanguages.h"
+#include "core/languages/PrinterTalk.h"
 #include "core/model/Cancellation.h"
 #include "printing/PrintException.h"
 #include "printing/PrintMonitor.h"
@@ -36,8 +38,8 @@ struct WorkDone {
 
 // One part's way onto the link, as a stream hands its parts: held while paused, not begun once
 // cancelled, and ended on a label when cancelled while it goes.
-PrintWork::JobOutcome SendWhole(const JobOrder& order, int64_t labels, SendControl& control,
-                                PrintWork::SentLabels& sent, Printing::IPrinterStream& stream)
+PrintWork::JobOutcome SendWhole(const Core::IPrinterLanguage* language, const JobOrder& order, int64_t labels,
+                                SendControl& control, PrintWork::SentLabels& sent, Printing::IPrinterStream& stream)
 {
     PrintWork::JobOutcome out;
     const Core::CancellationToken token = control.Cancel.Token();
@@ -58,7 +60,7 @@ PrintWork::JobOutcome SendWhole(const JobOrder& order, int64_t labels, SendContr
     } catch (...) {
         out.Failure = std::current_exception();
     }
-    out.Formats = Printing::PrintMonitor::CountFormats(order.Bytes);
+    out.Formats = Core::PrinterTalk::FormatsIn(language, order.Bytes);
     return out;
 }
 
@@ -88,7 +90,7 @@ std::shared_ptr<WorkDone> RunJob(Printing::PrinterProfile printer, std::shared_p
                 stream->Write(bytes, labelEnds);
             }));
     } else {
-        out = SendWhole(*order, labels, *control, *sent, *stream);
+        out = SendWhole(Core::PrinterLanguages::Find(printer.LanguageId), *order, labels, *control, *sent, *stream);
     }
     try {
         // A later part that could not be made still lets the earlier ones print. A cancelled
@@ -112,9 +114,9 @@ std::shared_ptr<WorkDone> RunJob(Printing::PrinterProfile printer, std::shared_p
     stream.reset();
     // A printer that takes a cancel command drops what it holds of the job; the command goes
     // once the job's link is over, so nothing of the job comes after it.
-    if (out.Cancelled && out.Written > 0 && Printing::PrinterStatus::CanQuery(printer)) {
+    if (out.Cancelled && out.Written > 0 && Printing::StatusQuery::CanQuery(printer)) {
         try {
-            Printing::PrintMonitor::SendCommand(printer, Printing::PrintMonitor::CancelCommand);
+            Printing::PrintMonitor::SendCommand(printer, Core::HostCommand::Cancel);
             done->Cleared = true;
         } catch (const Printing::PrintException&) {
             // The count stands; the printer prints what it holds.
@@ -206,7 +208,7 @@ void SentJob::CancelRequested()
     case JobStage::Preparing:
         // Nothing went: the job ends here, whatever the step still running answers.
         progress_->SendCancelled(0);
-        Record(0, Services::PrintOutcome::Cancelled, QString());
+        Record(0, Printing::PrintOutcome::Cancelled, QString());
         SetStage(JobStage::Ended);
         return;
     case JobStage::Sending:
@@ -264,17 +266,19 @@ QCoro::Task<JobSent> SentJob::SendAsync(JobOrder order)
     }
     result.Failure = out.Cancelled ? std::nullopt : failure;
     const bool good = !out.Cancelled && !failure;
+    // A good send announces the order's own job, not a copy of its records on the window's thread.
     if (good)
-        result.Announced = shared->Job;
+        result.Announced = std::shared_ptr<const Core::PrintJob>(shared, &shared->Job);
     else if (sent > 0)
-        result.Announced = PrintWork::SentPart(shared->Job, sent, shared->Copies);
+        result.Announced =
+            std::make_shared<const Core::PrintJob>(PrintWork::SentPart(shared->Job, sent, shared->Copies));
 
     if (out.Cancelled) {
         progress_->SendCancelled(sent, done->Cleared, atMostNote);
-        Record(sent, Services::PrintOutcome::Cancelled, atMostNote);
+        Record(sent, Printing::PrintOutcome::Cancelled, atMostNote);
     } else if (failure) {
         progress_->Fail(*failure, sent, atMostNote);
-        Record(sent, Services::PrintOutcome::Failed, atMost ? *failure + u'\n' + atMostNote : *failure);
+        Record(sent, Printing::PrintOutcome::Failed, atMost ? *failure + u'\n' + atMostNote : *failure);
     } else if (shared->StoreFirst && shared->StoredFormat && shared->StoredFormats) {
         shared->StoredFormats->Remember(printer_.Name, shared->StoredPath, *shared->StoredFormat);
     }
@@ -299,7 +303,7 @@ QCoro::Task<> SentJob::WatchAsync(int32_t formats)
 
 void SentJob::RecordProgress(bool interrupted)
 {
-    using Services::PrintOutcome;
+    using Printing::PrintOutcome;
     PrintOutcome outcome = PrintOutcome::Sent;
     if (interrupted)
         outcome = PrintOutcome::Interrupted;
@@ -314,11 +318,11 @@ void SentJob::RecordProgress(bool interrupted)
     Record(printed, outcome, progress_->ProblemsSeen().join(QStringLiteral(" · ")));
 }
 
-void SentJob::Record(std::optional<int32_t> printed, Services::PrintOutcome outcome, const QString& notes)
+void SentJob::Record(std::optional<int32_t> printed, Printing::PrintOutcome outcome, const QString& notes)
 {
     if (recorded_) return;
     recorded_ = true;
-    Services::PrintHistoryEntry entry;
+    Printing::PrintHistoryEntry entry;
     entry.When = line_.When;
     entry.User = line_.User;
     entry.Label = line_.Label;
@@ -332,7 +336,7 @@ void SentJob::Record(std::optional<int32_t> printed, Services::PrintOutcome outc
     // Tenths with halves to even.
     const double tenths = static_cast<double>(progress_->Elapsed().count()) / 100.0;
     entry.Seconds = std::nearbyint(tenths) / 10.0;
-    Services::PrintHistory::Add(entry);
+    Printing::PrintHistory::Add(entry);
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -59,7 +59,8 @@ struct JobSent {
     bool Stopped = false;  // a later part had errors: it and what follows were not sent
     std::vector<Core::PrintWarning> Warnings;  // of that part
     int32_t Sent = 0;  // labels that reached the printer whole
-    std::optional<Core::PrintJob> Announced;  // the labels that used their numbers
+    // The labels that used their numbers; shared, as a large job holds a record for each row.
+    std::shared_ptr<const Core::PrintJob> Announced;
 };
 
 // The history's line of a job, known from its start.
@@ -110,7 +111,7 @@ private:
     void CancelRequested();
     QCoro::Task<> WatchAsync(int32_t formats);
     void RecordProgress(bool interrupted);
-    void Record(std::optional<int32_t> printed, Services::PrintOutcome outcome, const QString& notes);
+    void Record(std::optional<int32_t> printed, Printing::PrintOutcome outcome, const QString& notes);
 
     Printing::PrinterProfile printer_;
     int32_t requested_;

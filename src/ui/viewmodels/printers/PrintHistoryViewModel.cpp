@@ -10,9 +10,9 @@
 namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
-using Services::PrintHistory;
-using Services::PrintHistoryEntry;
-using Services::PrintOutcome;
+using Printing::PrintHistory;
+using Printing::PrintHistoryEntry;
+using Printing::PrintOutcome;
 
 QString PrintHistoryRow::Label() const
 {
@@ -65,7 +65,7 @@ PrintHistoryViewModel::PrintHistoryViewModel(DialogsSource dialogs, Loader load,
       load_(load ? std::move(load) : Loader([] { return PrintHistory::Load(); }))
 {
     // The notice may come from any thread: the reload runs on this object's.
-    connect(PrintHistory::Notifier(), &Services::PrintHistoryNotifier::Changed, this, [this] {
+    connect(PrintHistory::Notifier(), &Printing::PrintHistoryNotifier::Changed, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { Reload(); }, Qt::QueuedConnection);
     });

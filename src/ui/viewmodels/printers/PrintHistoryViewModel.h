@@ -14,7 +14,7 @@ class IDialogs;
 
 // One shown job of the print history.
 struct PrintHistoryRow {
-    Services::PrintHistoryEntry Entry;
+    Printing::PrintHistoryEntry Entry;
     QString When;  // short date and time in the interface language
     QString Count;  // "3 of 5", or "5 sent" when nothing was counted
     QString Outcome;
@@ -26,7 +26,7 @@ struct PrintHistoryRow {
     QString Details() const;  // data and notes, three spaces apart
     bool HasDetails() const { return !Details().isEmpty(); }
 
-    static PrintHistoryRow Of(const Services::PrintHistoryEntry& entry);
+    static PrintHistoryRow Of(const Printing::PrintHistoryEntry& entry);
 };
 
 // The print history page: the loaded jobs, newest first, filtered by the search text, with the
@@ -34,7 +34,7 @@ struct PrintHistoryRow {
 class PrintHistoryViewModel : public ObservableObject {
     Q_OBJECT
 public:
-    using Loader = std::function<std::vector<Services::PrintHistoryEntry>()>;
+    using Loader = std::function<std::vector<Printing::PrintHistoryEntry>()>;
 
     // The loader defaults to the history file; the page reloads after every change of the history.
     explicit PrintHistoryViewModel(DialogsSource dialogs, Loader load = {}, QObject* parent = nullptr);
@@ -49,8 +49,8 @@ public:
     void Reload();
     void Apply();
     // The loaded entries that the trimmed search finds in label, printer, user, data or notes.
-    std::vector<Services::PrintHistoryEntry> Filtered() const;
-    static QString OutcomeText(Services::PrintOutcome outcome);
+    std::vector<Printing::PrintHistoryEntry> Filtered() const;
+    static QString OutcomeText(Printing::PrintOutcome outcome);
     // The file name the export suggests for a day.
     static QString ExportName(const QDate& day);
 
@@ -70,7 +70,7 @@ signals:
 private:
     DialogsSource dialogs_;
     Loader load_;
-    std::vector<Services::PrintHistoryEntry> loaded_;
+    std::vector<Printing::PrintHistoryEntry> loaded_;
     QString search_;
     QString summary_;
     std::vector<PrintHistoryRow> rows_;

@@ -47,16 +47,16 @@ QString Counted(const char* key, qint64 count)
     return Format(key, count);
 }
 
-QCoro::Task<> SendThrough(std::shared_ptr<PrintMonitor> monitor, QString command)
+QCoro::Task<> SendThrough(std::shared_ptr<PrintMonitor> monitor, Core::HostCommand command)
 {
     QFuture<void> sent = monitor->SendAsync(command);
     co_await sent;
 }
 
 // Made outside the coroutines: GCC 12 mishandles temporaries of lambdas inside them.
-std::function<QCoro::Task<>()> Sender(std::shared_ptr<PrintMonitor> monitor, QString command)
+std::function<QCoro::Task<>()> Sender(std::shared_ptr<PrintMonitor> monitor, Core::HostCommand command)
 {
-    return [monitor = std::move(monitor), command = std::move(command)] { return SendThrough(monitor, command); };
+    return [monitor = std::move(monitor), command] { return SendThrough(monitor, command); };
 }
 
 }  // namespace
@@ -273,7 +273,7 @@ QCoro::Task<> PrintProgressViewModel::WatchAsync(Printing::PrinterProfile profil
         NotifyCommands();
     }
     AddLog(Format("PrintLiveLogSent", total_));
-    if (!Printing::PrinterStatus::CanQuery(profile)) {
+    if (!Printing::StatusQuery::CanQuery(profile)) {
         Stop();
         SetProperty(header_, Text("PrintLiveSentHeader"), &PrintProgressViewModel::HeaderChanged);
         SetProperty(subText_, Text("PrintLiveSentSub"), &PrintProgressViewModel::SubTextChanged);
@@ -514,10 +514,8 @@ QString PrintProgressViewModel::Clock(milliseconds span)
 
 void PrintProgressViewModel::AddLog(const QString& line)
 {
-    const QString entry = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + line;
-    log_ << entry;
+    log_ << QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + line;
     Notify(&PrintProgressViewModel::LogChanged);
-    emit LogAppended(entry);
 }
 
 void PrintProgressViewModel::Stop()
@@ -553,7 +551,7 @@ QCoro::Task<bool> PrintProgressViewModel::Safely(std::function<QCoro::Task<>()> 
     co_return ran;
 }
 
-QCoro::Task<> PrintProgressViewModel::SendAsync(QString command, QString logKey)
+QCoro::Task<> PrintProgressViewModel::SendAsync(Core::HostCommand command, QString logKey)
 {
     if (!monitor_) co_return;
     QPointer<PrintProgressViewModel> self(this);
@@ -574,7 +572,7 @@ QCoro::Task<> PrintProgressViewModel::PauseAsync()
         NotifyCommands();
         co_return;
     }
-    QCoro::Task<> send = SendAsync(PrintMonitor::PauseCommand, QStringLiteral("PrintLiveLogPause"));
+    QCoro::Task<> send = SendAsync(Core::HostCommand::Pause, QStringLiteral("PrintLiveLogPause"));
     co_await send;
 }
 
@@ -590,7 +588,7 @@ QCoro::Task<> PrintProgressViewModel::ResumeAsync()
         NotifyCommands();
         co_return;
     }
-    QCoro::Task<> send = SendAsync(PrintMonitor::ResumeCommand, QStringLiteral("PrintLiveLogResume"));
+    QCoro::Task<> send = SendAsync(Core::HostCommand::Resume, QStringLiteral("PrintLiveLogResume"));
     co_await send;
 }
 
@@ -614,7 +612,7 @@ QCoro::Task<> PrintProgressViewModel::CancelAsync()
     QPointer<PrintProgressViewModel> self(this);
     cancelling_ = true;
     NotifyCommands();
-    QCoro::Task<bool> send = Safely(Sender(monitor_, PrintMonitor::CancelCommand));
+    QCoro::Task<bool> send = Safely(Sender(monitor_, Core::HostCommand::Cancel));
     const bool sent = co_await send;
     if (!self) co_return;
     cancelling_ = false;

@@ -37,8 +37,9 @@ TAREL_ENUM(PrintPhase, Sending, Printing, Paused, Stopped, Done, Sent, Lost, Can
 // problems met and the pause, resume, cancel and close commands. Its job owns one: Start at the
 // press that starts the job, Ahead for each step before the bytes go, Going as they go, then
 // WatchAsync after a good send or Fail after a failed one.
-// A ZPL printer on a network or serial link is followed through a PrintMonitor; any other printer
-// is only shown as sent. Lives on the UI thread; the monitor's reports are applied there.
+// A printer whose language talks to it, on a network or serial link, is followed through a
+// PrintMonitor; any other printer is only shown as sent. Lives on the UI thread; the monitor's
+// reports are applied there.
 class PrintProgressViewModel : public ObservableObject {
     Q_OBJECT
 public:
@@ -72,8 +73,7 @@ public:
     // The count's own caveat where there is one: that at most so many labels reached the printer.
     // The history's line says the same.
     const QString& CountNote() const { return countNote_; }
-    // One line per event, never trimmed; LogChanged follows every line and the clear of each
-    // Start, LogAppended carries the new line.
+    // One line per event, never trimmed; LogChanged follows every line and the clear of each Start.
     const QStringList& Log() const { return log_; }
 
     bool IsIndeterminate() const;
@@ -172,7 +172,6 @@ signals:
     void SubTextChanged();
     void SubtitleChanged();
     void TrackingChanged();
-    void LogAppended(const QString& line);
     // Cancel was pressed while the job was being made or sent; it ends the send.
     void CancelRequested();
 
@@ -185,7 +184,7 @@ private:
     void SetIsOpen(bool open);
     void SetTracking(bool tracking);
     void EndFollowUp();
-    QCoro::Task<> SendAsync(QString command, QString logKey);
+    QCoro::Task<> SendAsync(Core::HostCommand command, QString logKey);
     std::function<void(const Printing::PrintProgress&)> Reporter(uint64_t generation);
     std::chrono::steady_clock::time_point Now() const;
 

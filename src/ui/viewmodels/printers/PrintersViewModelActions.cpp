@@ -115,12 +115,12 @@ QCoro::Task<> PrintersViewModel::CheckStatusAsync()
 {
     if (!selected_) co_return;
     const PrinterProfile profile = selected_->Profile();
-    if (!Printing::PrinterStatus::CanQuery(profile)) {
+    if (!Printing::StatusQuery::CanQuery(profile)) {
         ShowNote(Texts::Current()[QStringLiteral("PrinterStatusNetworkOnly")]);
         co_return;
     }
     const std::function<QCoro::Task<>()> action = [&]() -> QCoro::Task<> {
-        QFuture<Printing::PrinterStatus> query = Printing::PrinterStatus::QueryAsync(profile);
+        QFuture<Printing::PrinterStatus> query = Printing::StatusQuery::QueryAsync(profile);
         const Printing::PrinterStatus status = co_await query;
         SetStatusIsError(!status.Problems.isEmpty());
         SetStatus(PrinterStatusText::Describe(status));

@@ -31,6 +31,21 @@ void Text(QAbstractButton* button, const QString& key)
     Key(button, key, [button](const QString& text) { button->setText(text); });
 }
 
+Controls::OptionalDecimalBox::Value DecimalOf(std::optional<double> value)
+{
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    QString text = QString::number(*value, 'f', 6);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+    return Core::Decimal::Parse(text);
+}
+
+std::optional<double> DoubleOf(const Controls::OptionalDecimalBox::Value& value)
+{
+    if (!value) return std::nullopt;
+    return value->ToPlainString().toDouble();
+}
+
 void Tip(QWidget* widget, const QString& key)
 {
     Key(widget, key, [widget](const QString& text) { widget->setToolTip(text); });

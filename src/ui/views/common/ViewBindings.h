@@ -239,8 +239,12 @@ requires std::is_base_of_v<QSpinBox, Box> || std::is_base_of_v<QDoubleSpinBox, B
     return box;
 }
 
+// A double as the decimal a box shows: six places at most, as no length or count needs more.
+Controls::OptionalDecimalBox::Value DecimalOf(std::optional<double> value);
+std::optional<double> DoubleOf(const Controls::OptionalDecimalBox::Value& value);
+
 // A number that may be empty, written back on each edit; a property in doubles is one of whole
-// numbers.
+// numbers in a box of whole numbers, else one of the box's decimals (a length in its unit).
 template <class P>
 Controls::OptionalDecimalBox* Number(Controls::OptionalDecimalBox* box, const P& property)
 {
@@ -249,9 +253,17 @@ Controls::OptionalDecimalBox* Number(Controls::OptionalDecimalBox* box, const P&
     if constexpr (std::is_same_v<Held, std::optional<double>>) {
         Follow(box, property, [box, property] {
             const std::optional<double> value = property.Value();
-            box->SetValue(value ? Box::Value(Core::Decimal(static_cast<int64_t>(std::trunc(*value)))) : std::nullopt);
+            if (!box->WholeNumbers())
+                box->SetValue(DecimalOf(value));
+            else
+                box->SetValue(value ? Box::Value(Core::Decimal(static_cast<int64_t>(std::trunc(*value))))
+                                    : std::nullopt);
         });
-        QObject::connect(box, &Box::ValueEdited, box, [property](const Box::Value& value) {
+        QObject::connect(box, &Box::ValueEdited, box, [box, property](const Box::Value& value) {
+            if (!box->WholeNumbers()) {
+                property.Assign(DoubleOf(value));
+                return;
+            }
             const auto whole = value ? value->ToInt64() : std::nullopt;
             property.Assign(whole ? std::optional<double>(static_cast<double>(*whole)) : std::nullopt);
         });
@@ -259,19 +271,6 @@ Controls::OptionalDecimalBox* Number(Controls::OptionalDecimalBox* box, const P&
         Follow(box, property, [box, property] { box->SetValue(property.Value()); });
         QObject::connect(box, &Box::ValueEdited, box, [property](const Box::Value& value) { property.Assign(value); });
     }
-    return box;
-}
-
-// A decimal box over a value that may be empty: an empty value leaves the box as it is.
-template <class P>
-QDoubleSpinBox* NumberOrNone(QDoubleSpinBox* box, const P& property)
-{
-    Follow(box, property, [box, property] {
-        const auto value = property.Value();
-        const QSignalBlocker block(box);
-        if (value) box->setValue(*value);
-    });
-    QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [property](double value) { property.Assign(value); });
     return box;
 }
 

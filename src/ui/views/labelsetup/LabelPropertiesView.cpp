@@ -320,8 +320,8 @@ QWidget* LabelPropertiesView::BuildDimensionsPanel()
     };
     for (int i = 0; i < 4; ++i) {
         margins->addWidget(KeyLabel(QString::fromLatin1(sides[i].first), QStringLiteral("hint")), 0, i);
-        QDoubleSpinBox* box = SetupFields::Length(vm, sides[i].second, 0, 1e6);
-        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        Controls::OptionalDecimalBox* box = SetupFields::Length(vm, sides[i].second, 0, 1e6);
+        box->SetShowButtons(false);
         if (i == 0) box->setObjectName(QStringLiteral("MarginLeftField"));
         margins->addWidget(box, 1, i);
         margins->setColumnStretch(i, 1);

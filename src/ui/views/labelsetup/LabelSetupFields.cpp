@@ -15,14 +15,13 @@ namespace TarelBarcode::UI::Views::SetupFields {
 
 using ViewModels::LabelSetupForm;
 
-void FollowUnit(QDoubleSpinBox* box, LabelSetupForm& form)
+void FollowUnit(Controls::OptionalDecimalBox* box, LabelSetupForm& form)
 {
     Bind::Follow(
         box, form,
         [box, &form] {
-            const QSignalBlocker block(box);
-            box->setSingleStep(form.Increment());
-            box->setDecimals(Form::Decimals(form.NumberFormat()));
+            box->SetStep(*Bind::DecimalOf(form.Increment()));
+            box->SetFormat(form.NumberFormat());
         },
         &LabelSetupForm::IncrementChanged, &LabelSetupForm::NumberFormatChanged, &LabelSetupForm::UnitChanged);
 }

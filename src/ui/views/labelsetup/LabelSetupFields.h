@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/OptionalDecimalBox.h"
 #include "ui/viewmodels/labelsetup/LabelSetupForm.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
@@ -15,15 +16,23 @@ class QPushButton;
 
 namespace TarelBarcode::UI::Views::SetupFields {
 
-// The box's step and decimals follow the form's unit.
-void FollowUnit(QDoubleSpinBox* box, ViewModels::LabelSetupForm& form);
+// The box's step and shown decimals follow the form's unit.
+void FollowUnit(Controls::OptionalDecimalBox* box, ViewModels::LabelSetupForm& form);
 
-// A length field in the form's unit over the length property.
+// A length field in the form's unit over the length property, in the one optional box: an empty
+// length shows empty. What is typed goes on once the box is left.
 template <class P>
-QDoubleSpinBox* Length(ViewModels::LabelSetupForm& form, const P& length, double minimum, double maximum)
+Controls::OptionalDecimalBox* Length(ViewModels::LabelSetupForm& form, const P& length, double minimum, double maximum)
 {
-    QDoubleSpinBox* box = Bind::NumberOrNone(
-        Form::NumberField(minimum, maximum, form.Increment(), Form::Decimals(form.NumberFormat())), length);
+    Controls::OptionalDecimalBox* box = Form::DecimalBox(*Bind::DecimalOf(minimum), *Bind::DecimalOf(maximum),
+                                                         form.NumberFormat(), *Bind::DecimalOf(form.Increment()));
+    box->setKeyboardTracking(false);
+    Bind::Number(box, length);
+    // The form keeps a length when its box is emptied: the box shows it again.
+    QObject::connect(box, &Controls::OptionalDecimalBox::ValueEdited, box,
+                     [box, length](const Controls::OptionalDecimalBox::Value& value) {
+                         if (!value) box->SetValue(Bind::DecimalOf(length.Value()));
+                     });
     FollowUnit(box, form);
     // Tests find the lengths by this mark.
     box->setProperty("lengthField", true);

@@ -94,11 +94,17 @@ private:
     }
 };
 
-// A measure of the sheet in its own field.
+// A measure of the sheet in its own field, in the one optional box: a count in whole numbers, a
+// length with the step and the decimals given ("0.####").
 template <class P>
-QDoubleSpinBox* MeasureBox(const P& measure, double minimum, double maximum, double step, int decimals)
+Controls::OptionalDecimalBox* MeasureBox(const P& measure, double minimum, double maximum, double step,
+                                         const QString& format)
 {
-    return Bind::NumberOrNone(NumberField(minimum, maximum, step, decimals), measure);
+    Controls::OptionalDecimalBox* box = format == u"0"
+        ? Form::WholeBox(static_cast<int64_t>(minimum), static_cast<int64_t>(maximum))
+        : Form::DecimalBox(*Bind::DecimalOf(minimum), *Bind::DecimalOf(maximum), format, *Bind::DecimalOf(step));
+    box->setKeyboardTracking(false);
+    return Bind::Number(box, measure);
 }
 
 }  // namespace
@@ -241,7 +247,7 @@ QWidget* StandardGalleryView::BuildDetails()
     measuresLayout->addWidget(KeyLabel(QStringLiteral("StdMeasures"), QStringLiteral("caption")));
     QGridLayout* form = Form::Grid(nullptr, {-1, 0, -1, 0}, {.RowGap = 6, .ColumnGap = 10});
     int units = 0;
-    auto withUnit = [&vm, &units](QDoubleSpinBox* box) {
+    auto withUnit = [&vm, &units](QWidget* box) {
         auto* holder = new QWidget;
         QHBoxLayout* row = Form::Across(holder, 6);
         row->addWidget(box, 1);
@@ -253,17 +259,18 @@ QWidget* StandardGalleryView::BuildDetails()
         row->addWidget(unit);
         return holder;
     };
-    auto* widthField = MeasureBox(TAREL_PROP(vm, LabelWidth), 0.1, 2000, 0.125, 4);
+    auto* widthField = MeasureBox(TAREL_PROP(vm, LabelWidth), 0.1, 2000, 0.125, QStringLiteral("0.####"));
     widthField->setObjectName(QStringLiteral("WidthField"));
     form->addWidget(Form::Caption(QStringLiteral("StdWidth")), 0, 0);
     form->addWidget(withUnit(widthField), 0, 1);
     form->addWidget(Form::Caption(QStringLiteral("StdHeight")), 0, 2);
-    form->addWidget(withUnit(MeasureBox(TAREL_PROP(vm, LabelHeight), 0.1, 2000, 0.125, 4)), 0, 3);
-    auto* columnsField = MeasureBox(TAREL_PROP(vm, Columns), 1, 50, 1, 0);
+    form->addWidget(withUnit(MeasureBox(TAREL_PROP(vm, LabelHeight), 0.1, 2000, 0.125, QStringLiteral("0.####"))), 0,
+                    3);
+    auto* columnsField = MeasureBox(TAREL_PROP(vm, Columns), 1, 50, 1, QStringLiteral("0"));
     columnsField->setObjectName(QStringLiteral("ColumnsField"));
-    auto* rowsField = MeasureBox(TAREL_PROP(vm, Rows), 1, 100, 1, 0);
+    auto* rowsField = MeasureBox(TAREL_PROP(vm, Rows), 1, 100, 1, QStringLiteral("0"));
     rowsField->setObjectName(QStringLiteral("RowsField"));
-    auto* gapField = MeasureBox(TAREL_PROP(vm, GapX), 0, 2000, 0.0625, 4);
+    auto* gapField = MeasureBox(TAREL_PROP(vm, GapX), 0, 2000, 0.0625, QStringLiteral("0.####"));
     gapField->setObjectName(QStringLiteral("GapField"));
     struct Cell {
         const char* key;
@@ -272,10 +279,10 @@ QWidget* StandardGalleryView::BuildDetails()
     const Cell cells[] = {
         {"StdColumns", columnsField},
         {"StdRows", rowsField},
-        {"StdMarginLeft", MeasureBox(TAREL_PROP(vm, MarginLeft), 0, 2000, 0.0625, 4)},
-        {"StdMarginTop", MeasureBox(TAREL_PROP(vm, MarginTop), 0, 2000, 0.0625, 4)},
+        {"StdMarginLeft", MeasureBox(TAREL_PROP(vm, MarginLeft), 0, 2000, 0.0625, QStringLiteral("0.####"))},
+        {"StdMarginTop", MeasureBox(TAREL_PROP(vm, MarginTop), 0, 2000, 0.0625, QStringLiteral("0.####"))},
         {"StdGapX", gapField},
-        {"StdGapY", MeasureBox(TAREL_PROP(vm, GapY), 0, 2000, 0.0625, 4)},
+        {"StdGapY", MeasureBox(TAREL_PROP(vm, GapY), 0, 2000, 0.0625, QStringLiteral("0.####"))},
     };
     for (int i = 0; i < 6; ++i) {
         const int row = 1 + i / 2, column = (i % 2) * 2;

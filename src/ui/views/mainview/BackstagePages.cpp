@@ -321,7 +321,7 @@ void BackstageView::FillHistory()
         badge->setObjectName(QStringLiteral("HistoryBadge"));
         // Each way a job can end has its own colour; a job that went well but has notes is told apart.
         const bool fine =
-            row.Entry.Outcome == Services::PrintOutcome::Completed || row.Entry.Outcome == Services::PrintOutcome::Sent;
+            row.Entry.Outcome == Printing::PrintOutcome::Completed || row.Entry.Outcome == Printing::PrintOutcome::Sent;
         Styles::SetStyleClasses(
             badge,
             QStringLiteral("badge ")

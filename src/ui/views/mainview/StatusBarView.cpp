@@ -114,6 +114,44 @@ QLabel* StrongLabel()
     return Form::Text(QStringLiteral("strong"), Qt::AutoText);
 }
 
+// The widgets side by side, vertically centred, the spacing apart.
+QWidget* Group(int spacing, const QList<QWidget*>& widgets)
+{
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* w : widgets) layout->addWidget(w, 0, Qt::AlignVCenter);
+    return box;
+}
+
+// A fact after its caption by key; the value under the name given.
+QWidget* Captioned(const char* key, QLabel* value, const QString& name)
+{
+    auto* caption = new QLabel;
+    Bind::Text(caption, QString::fromLatin1(key));
+    value->setObjectName(name);
+    return Group(4, {caption, value});
+}
+
+// A fact after its small icon.
+QWidget* IconFact(IconKey icon, QLabel* value)
+{
+    return Group(5, {Form::IconImage(icon, 14), value});
+}
+
+// A small button of the bar with its icon, running the command.
+QToolButton* ZoomButton(const char* name, IconKey icon, ViewModels::Command* command)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(Assets::Icon(icon));
+    button->setIconSize(QSize(14, 14));
+    Styles::SetStyleClasses(button, QStringLiteral("ribbon"));
+    Bind::Command(button, command);
+    return button;
+}
+
 }  // namespace
 
 StatusBarView::StatusBarView(StatusBarParts parts, QWidget* parent) : QFrame(parent), parts_(parts)
@@ -128,18 +166,15 @@ QFrame#StatusBar QLabel[class~="rfid"] { color: @TarelCyanBrush; }
 QFrame#StatusBar QLabel#StatusCursor { font-family: "DejaVu Sans Mono", monospace; font-size: 11.5px; }
 )"));
     QHBoxLayout* dock = Form::Across(this, 18, {12, 0, 12, 0});
+    // The chooser always keeps its room; the facts after it give way.
+    dock->addWidget(BuildPrinterChooser());
+    dock->addWidget(BuildFacts(), 1);
+    dock->addWidget(new LiveJobStrip(parts_.Printing));
+    dock->addWidget(BuildZoom());
+}
 
-    auto* info = new FittingRow;
-    info->setObjectName(QStringLiteral("StatusInfo"));
-    auto group = [](int spacing, const QList<QWidget*>& widgets) {
-        auto* box = new QWidget;
-        auto* layout = new QHBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(spacing);
-        for (QWidget* w : widgets) layout->addWidget(w, 0, Qt::AlignVCenter);
-        return box;
-    };
-
+QWidget* StatusBarView::BuildPrinterChooser()
+{
     auto* printers = new QComboBox;
     printers->setObjectName(QStringLiteral("StatusPrinter"));
     printers->setMinimumWidth(170);
@@ -176,15 +211,13 @@ QFrame#StatusBar QLabel#StatusCursor { font-family: "DejaVu Sans Mono", monospac
     Styles::SetStyleClasses(manage, QStringLiteral("ribbon"));
     Bind::Tip(manage, QStringLiteral("PrintersTitleEllipsis"));
     Bind::Command(manage, parts_.Printing.ManagePrintersCommand());
-    // The chooser always keeps its room; the facts after it give way.
-    dock->addWidget(group(6, {Form::IconImage(IconKey::IconPrint, 14), printers, manage}));
+    return Group(6, {Form::IconImage(IconKey::IconPrint, 14), printers, manage});
+}
 
-    auto captioned = [&](const char* key, QLabel* value, const QString& name) {
-        auto* caption = new QLabel;
-        Bind::Text(caption, QString::fromLatin1(key));
-        value->setObjectName(name);
-        return group(4, {caption, value});
-    };
+QWidget* StatusBarView::BuildFacts()
+{
+    auto* info = new FittingRow;
+    info->setObjectName(QStringLiteral("StatusInfo"));
     auto* language = StrongLabel();
     auto showLanguage = [this, language] {
         const auto* selected = parts_.CodePanel.SelectedLanguage();
@@ -193,45 +226,34 @@ QFrame#StatusBar QLabel#StatusCursor { font-family: "DejaVu Sans Mono", monospac
     showLanguage();
     Bind::Follow(language, parts_.ViewOptions, showLanguage, &ViewModels::ViewOptionsViewModel::GraphicObjectsChanged);
     Bind::Follow(language, parts_.Printing, showLanguage, &ViewModels::PrintingViewModel::ActivePrinterChanged);
-    info->Add(captioned("StatusLanguage", language, QStringLiteral("StatusLanguageValue")));
-    auto* dpi = StrongLabel();
-    Bind::Label(dpi, TAREL_GET(parts_.ViewOptions, DpiText));
-    info->Add(captioned("StatusResolution", dpi, QStringLiteral("StatusDpi")));
-    auto* size = StrongLabel();
-    Bind::Label(size, TAREL_GET(parts_.ViewOptions, LabelSizeText));
-    info->Add(captioned("StatusLabel", size, QStringLiteral("StatusLabelSize")));
+    info->Add(Captioned("StatusLanguage", language, QStringLiteral("StatusLanguageValue")));
+    info->Add(Captioned("StatusResolution", Bind::Label(StrongLabel(), TAREL_GET(parts_.ViewOptions, DpiText)),
+                        QStringLiteral("StatusDpi")));
+    info->Add(Captioned("StatusLabel", Bind::Label(StrongLabel(), TAREL_GET(parts_.ViewOptions, LabelSizeText)),
+                        QStringLiteral("StatusLabelSize")));
 
-    auto* dataText = StrongLabel();
+    auto* dataText = Bind::Label(StrongLabel(), TAREL_GET(parts_.DataSource, DataSourceText));
     dataText->setObjectName(QStringLiteral("StatusDataSource"));
-    auto* data = group(5, {Form::IconImage(IconKey::IconDatabase, 14), dataText});
-    Bind::Label(dataText, TAREL_GET(parts_.DataSource, DataSourceText));
-    Bind::Visible(data, TAREL_GET(parts_.DataSource, HasDataSource));
-    info->Add(data);
+    info->Add(Bind::Visible(IconFact(IconKey::IconDatabase, dataText), TAREL_GET(parts_.DataSource, HasDataSource)));
     auto* rfidText = StrongLabel();
     Styles::AddStyleClass(rfidText, QStringLiteral("rfid"));
     Bind::Text(rfidText, QStringLiteral("StatusRfidEnabled"));
-    auto* rfid = group(5, {Form::IconImage(IconKey::IconRfid, 14), rfidText});
+    QWidget* rfid = IconFact(IconKey::IconRfid, rfidText);
     rfid->setObjectName(QStringLiteral("StatusRfid"));
-    Bind::Visible(rfid, TAREL_GET(parts_.Variables, IsRfidEnabled));
-    info->Add(rfid);
-    auto* cursor = new QLabel;
+    info->Add(Bind::Visible(rfid, TAREL_GET(parts_.Variables, IsRfidEnabled)));
+    auto* cursor = Bind::Label(new QLabel, TAREL_GET(parts_.ViewOptions, CursorText));
     cursor->setObjectName(QStringLiteral("StatusCursor"));
-    Bind::Label(cursor, TAREL_GET(parts_.ViewOptions, CursorText));
     info->Add(cursor);
     auto* selection = new QLabel;
     selection->setObjectName(QStringLiteral("StatusSelection"));
     Styles::SetStyleClasses(selection, QStringLiteral("muted"));
-    Bind::Label(selection, TAREL_GET(parts_.Label, SelectionText));
-    info->Add(selection);
-    dock->addWidget(info, 1);
-    dock->addWidget(new LiveJobStrip(parts_.Printing));
+    info->Add(Bind::Label(selection, TAREL_GET(parts_.Label, SelectionText)));
+    return info;
+}
 
-    auto* zoomOut = new QToolButton;
-    zoomOut->setObjectName(QStringLiteral("StatusZoomOut"));
-    zoomOut->setIcon(Assets::Icon(IconKey::IconZoomOut));
-    zoomOut->setIconSize(QSize(14, 14));
-    Styles::SetStyleClasses(zoomOut, QStringLiteral("ribbon"));
-    Bind::Command(zoomOut, parts_.ViewOptions.ZoomOutCommand());
+QWidget* StatusBarView::BuildZoom()
+{
+    QToolButton* zoomOut = ZoomButton("StatusZoomOut", IconKey::IconZoomOut, parts_.ViewOptions.ZoomOutCommand());
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(QStringLiteral("ZoomSlider"));
     slider->setFixedWidth(140);
@@ -245,17 +267,12 @@ QFrame#StatusBar QLabel#StatusCursor { font-family: "DejaVu Sans Mono", monospac
         },
         &ViewModels::ViewOptionsViewModel::ZoomChanged);
     connect(slider, &QSlider::valueChanged, this, [this](int value) { parts_.ViewOptions.SetZoom(value / 100.0); });
-    auto* zoomIn = new QToolButton;
-    zoomIn->setObjectName(QStringLiteral("StatusZoomIn"));
-    zoomIn->setIcon(Assets::Icon(IconKey::IconZoomIn));
-    zoomIn->setIconSize(QSize(14, 14));
-    Styles::SetStyleClasses(zoomIn, QStringLiteral("ribbon"));
-    Bind::Command(zoomIn, parts_.ViewOptions.ZoomInCommand());
+    QToolButton* zoomIn = ZoomButton("StatusZoomIn", IconKey::IconZoomIn, parts_.ViewOptions.ZoomInCommand());
     auto* percent = StrongLabel();
     percent->setObjectName(QStringLiteral("ZoomPercent"));
     percent->setFixedWidth(44);
     Bind::Label(percent, TAREL_GET(parts_.ViewOptions, ZoomPercentText));
-    dock->addWidget(group(8, {zoomOut, slider, zoomIn, percent}));
+    return Group(8, {zoomOut, slider, zoomIn, percent});
 }
 
 }  // namespace TarelBarcode::UI::Views

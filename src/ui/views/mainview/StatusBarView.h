@@ -31,6 +31,10 @@ public:
     explicit StatusBarView(StatusBarParts parts, QWidget* parent = nullptr);
 
 private:
+    QWidget* BuildPrinterChooser();
+    QWidget* BuildFacts();
+    QWidget* BuildZoom();
+
     StatusBarParts parts_;
 };
 

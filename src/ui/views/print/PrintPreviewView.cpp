@@ -48,23 +48,20 @@ QFrame* Viewer(Controls::PrintPreview* preview)
     return frame;
 }
 
-}  // namespace
-
-PrintPreviewView::PrintPreviewView(PrintPreviewViewModel& preview, const IPrintResults& page, QWidget* parent)
-    : QTabWidget(parent)
+// A preview under its object name, drawing the view model's document.
+Controls::PrintPreview* Preview(const char* name, bool isStrip)
 {
-    QTabWidget* tabs = this;
-    tabs->setObjectName(QStringLiteral("PreviewTabs"));
-    Styles::SetStyleClasses(tabs, QStringLiteral("page"));
-    tabs->setDocumentMode(true);
-    tabs->setMinimumHeight(160);
-    tabs->setContentsMargins(0, 6, 0, 0);
+    auto* preview = new Controls::PrintPreview;
+    preview->setObjectName(QString::fromLatin1(name));
+    preview->SetIsStrip(isStrip);
+    return preview;
+}
 
-    // One label with its caption and navigation.
+// One label with its caption and navigation.
+QWidget* LabelTab(PrintPreviewViewModel& preview, Controls::PrintPreview* single)
+{
     auto* labelTab = new QWidget;
     QVBoxLayout* labelColumn = Form::Column(labelTab, 0, {0, 6, 0, 0});
-    auto* single = new Controls::PrintPreview;
-    single->setObjectName(QStringLiteral("LabelPreview"));
     labelColumn->addWidget(Viewer(single), 1);
     auto* nav = new QFrame;
     Styles::SetStyleClasses(nav, QStringLiteral("navBar"));
@@ -83,17 +80,22 @@ PrintPreviewView::PrintPreviewView(PrintPreviewViewModel& preview, const IPrintR
     navRow->addWidget(caption, 1);
     navRow->addWidget(next);
     labelColumn->addWidget(nav);
+    return labelTab;
+}
 
-    // The strip of pages as they leave the printer.
+// The strip of pages as they leave the printer.
+QWidget* StripTab(Controls::PrintPreview* strip)
+{
     auto* stripTab = new QWidget;
     auto* stripColumn = new QVBoxLayout(stripTab);
     stripColumn->setContentsMargins(0, 6, 0, 0);
-    auto* strip = new Controls::PrintPreview;
-    strip->setObjectName(QStringLiteral("StripPreview"));
-    strip->SetIsStrip(true);
     stripColumn->addWidget(Viewer(strip));
+    return stripTab;
+}
 
-    // The printer code as it will be sent.
+// The printer code as it will be sent.
+QWidget* CodeTab(const IPrintResults& page)
+{
     auto* codeTab = new QWidget;
     auto* codeColumn = new QVBoxLayout(codeTab);
     codeColumn->setContentsMargins(0, 6, 0, 0);
@@ -117,23 +119,12 @@ PrintPreviewView::PrintPreviewView(PrintPreviewViewModel& preview, const IPrintR
         &IPrintResults::CodeChanged);
     codeLayout->addWidget(code);
     codeColumn->addWidget(codeFrame);
+    return codeTab;
+}
 
-    tabs->addTab(labelTab, QString());
-    tabs->addTab(stripTab, QString());
-    tabs->addTab(codeTab, QString());
-    const char* keys[] = {"PreviewLabelTab", "PreviewStripTab", "PrintCode"};
-    for (int i = 0; i < 3; ++i)
-        Bind::Key(tabs, QString::fromLatin1(keys[i]), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
-    Bind::Follow(
-        tabs, preview,
-        [tabs, &preview] {
-            const QSignalBlocker block(tabs);
-            tabs->setCurrentIndex(preview.PreviewTab());
-        },
-        &PrintPreviewViewModel::PreviewTabChanged);
-    connect(tabs, &QTabWidget::currentChanged, tabs, [&preview](int index) { preview.SetPreviewTab(index); });
-
-    // The zoom group over the right end of the tab strip.
+// The zoom group over the right end of the tab strip.
+QWidget* ZoomGroup(PrintPreviewViewModel& preview)
+{
     auto* zoom = new QWidget;
     zoom->setObjectName(QStringLiteral("ZoomGroup"));
     QHBoxLayout* zoomRow = Form::Across(zoom, 4, {0, 2, 4, 0});
@@ -158,9 +149,12 @@ PrintPreviewView::PrintPreviewView(PrintPreviewViewModel& preview, const IPrintR
     Bind::Follow(
         zoom, preview, [zoom, &preview] { Bind::SetShown(zoom, preview.ShowsZoom()); },
         &PrintPreviewViewModel::ShowsZoomChanged, &PrintPreviewViewModel::PreviewTabChanged);
-    tabs->setCornerWidget(zoom, Qt::TopRightCorner);
+    return zoom;
+}
 
-    // The previews draw the view model's document and jobs.
+// The previews draw the view model's document and jobs, and hand a zoom of the wheel back.
+void FollowPreviews(PrintPreviewViewModel& preview, Controls::PrintPreview* single, Controls::PrintPreview* strip)
+{
     Bind::Follow(
         single, preview,
         [single, strip, &preview] {
@@ -181,8 +175,40 @@ PrintPreviewView::PrintPreviewView(PrintPreviewViewModel& preview, const IPrintR
         strip->SetZoom(preview.PreviewZoom());
     });
     for (Controls::PrintPreview* shown : {single, strip})
-        connect(shown, &Controls::PrintPreview::ZoomChanged, shown,
-                [&preview](double z) { preview.SetPreviewZoom(z); });
+        QObject::connect(shown, &Controls::PrintPreview::ZoomChanged, shown,
+                         [&preview](double z) { preview.SetPreviewZoom(z); });
+}
+
+}  // namespace
+
+PrintPreviewView::PrintPreviewView(PrintPreviewViewModel& preview, const IPrintResults& page, QWidget* parent)
+    : QTabWidget(parent)
+{
+    QTabWidget* tabs = this;
+    tabs->setObjectName(QStringLiteral("PreviewTabs"));
+    Styles::SetStyleClasses(tabs, QStringLiteral("page"));
+    tabs->setDocumentMode(true);
+    tabs->setMinimumHeight(160);
+    tabs->setContentsMargins(0, 6, 0, 0);
+
+    Controls::PrintPreview* single = Preview("LabelPreview", false);
+    Controls::PrintPreview* strip = Preview("StripPreview", true);
+    tabs->addTab(LabelTab(preview, single), QString());
+    tabs->addTab(StripTab(strip), QString());
+    tabs->addTab(CodeTab(page), QString());
+    const char* keys[] = {"PreviewLabelTab", "PreviewStripTab", "PrintCode"};
+    for (int i = 0; i < 3; ++i)
+        Bind::Key(tabs, QString::fromLatin1(keys[i]), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+    Bind::Follow(
+        tabs, preview,
+        [tabs, &preview] {
+            const QSignalBlocker block(tabs);
+            tabs->setCurrentIndex(preview.PreviewTab());
+        },
+        &PrintPreviewViewModel::PreviewTabChanged);
+    connect(tabs, &QTabWidget::currentChanged, tabs, [&preview](int index) { preview.SetPreviewTab(index); });
+    tabs->setCornerWidget(ZoomGroup(preview), Qt::TopRightCorner);
+    FollowPreviews(preview, single, strip);
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,29 +31,51 @@ namespace {
 
 using OptionalDecimal = ViewModels::PrintSettingsViewModel::OptionalDecimal;
 
-// A caption of a settings grid: size 12.5, vertically centred.
+// The caption column of the settings' rows, so that the boxes of one block line up.
+constexpr int CaptionColumn = 190;
+
+// A caption of a settings row: size 12.5, vertically centred.
 QLabel* Caption(const QString& key)
 {
     return Form::Wrapping(QStringLiteral("caption"), key);
 }
 
-QGridLayout* Grid(int firstColumn)
+// A settings row: the caption in its column, the editor after it; the tip, if any, on both.
+QWidget* SettingRow(QWidget* caption, QWidget* editor, const QString& tip = {}, int captionWidth = CaptionColumn)
 {
-    return Form::Grid(nullptr, {firstColumn, 0}, {.RowGap = 6, .ColumnGap = 0});
+    if (!tip.isEmpty())
+        for (QWidget* w : {caption, editor}) Bind::Tip(w, tip);
+    return Form::Row(caption, editor, nullptr, {.CaptionWidth = captionWidth, .Margin = 0});
 }
 
-QWidget* Wrap(QLayout* layout)
+QWidget* SettingRow(const QString& captionKey, QWidget* editor, const QString& tip = {})
 {
-    auto* widget = new QWidget;
-    widget->setLayout(layout);
-    return widget;
+    return SettingRow(Caption(captionKey), editor, tip);
+}
+
+// Rows of one block, 6 apart.
+QWidget* Rows(std::initializer_list<QWidget*> rows)
+{
+    QVBoxLayout* layout = nullptr;
+    QWidget* block = Form::Stack(layout, 6);
+    for (QWidget* row : rows) layout->addWidget(row);
+    return block;
+}
+
+// A text of the page under its name, breaking into lines.
+QLabel* Named(QLabel* label, const char* name)
+{
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    return label;
 }
 
 // A check box or radio of the settings with its caption from the text table.
 template <class Button, class P>
-Button* Check(const QString& key, const P& property)
+Button* Check(const QString& key, const P& property, const char* name)
 {
     auto* button = new Button;
+    button->setObjectName(QString::fromLatin1(name));
     Bind::Text(button, key);
     Bind::Check(button, property);
     Styles::SetStyleClasses(button, QStringLiteral("caption"));
@@ -72,25 +93,11 @@ Controls::OptionalDecimalBox* Number(const QString& objectName, const P& propert
     return box;
 }
 
-}  // namespace
-
-PrintSettingsView::PrintSettingsView(PrintSettingsViewModel& settings, PrintSettingsViewLinks links, QWidget* parent)
-    : QScrollArea(parent)
+// Printer: the choice, or the note that there is none; the printers button always.
+QWidget* PrinterRow(PrintSettingsViewModel& settings)
 {
-    const IPrintResults& page = links.Page;
-    QScrollArea* scroll = this;
-    scroll->setObjectName(QStringLiteral("SettingsPane"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(120);
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("SettingsBody"));
-    QVBoxLayout* column = Form::Column(body, 8, {0, 0, 10, 8});
-
-    // Printer: the choice, or the note that there is none; the printers button always.
-    auto* printerRow = new QHBoxLayout;
-    printerRow->setSpacing(6);
+    QHBoxLayout* row = nullptr;
+    QWidget* holder = Form::Stack(row, 6);
     auto* printers = new QComboBox;
     printers->setObjectName(QStringLiteral("PrinterChoice"));
     printers->setModel(&settings.Printers());
@@ -101,13 +108,13 @@ PrintSettingsView::PrintSettingsView(PrintSettingsViewModel& settings, PrintSett
             printers->setCurrentIndex(settings.PrinterIndex());
         },
         &PrintSettingsViewModel::PrinterChanged, &PrintSettingsViewModel::PrintersChanged);
-    connect(printers, &QComboBox::activated, printers, [&settings](int index) { settings.SetPrinterIndex(index); });
+    QObject::connect(printers, &QComboBox::activated, printers,
+                     [&settings](int index) { settings.SetPrinterIndex(index); });
     Bind::Follow(
         printers, settings, [printers, &settings] { Bind::SetShown(printers, settings.HasPrinters()); },
         &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
-    auto* noPrinters = Form::KeyText(QStringLiteral("PrintNoPrinters"), QStringLiteral("error fine"));
-    noPrinters->setObjectName(QStringLiteral("NoPrinters"));
-    noPrinters->setWordWrap(true);
+    QLabel* noPrinters =
+        Named(Form::KeyText(QStringLiteral("PrintNoPrinters"), QStringLiteral("error fine")), "NoPrinters");
     Bind::Follow(
         noPrinters, settings, [noPrinters, &settings] { Bind::SetShown(noPrinters, !settings.HasPrinters()); },
         &PrintSettingsViewModel::HasPrintersChanged, &PrintSettingsViewModel::PrintersChanged);
@@ -115,41 +122,28 @@ PrintSettingsView::PrintSettingsView(PrintSettingsViewModel& settings, PrintSett
                                               IconKey::IconPrinters);
     manage->setObjectName(QStringLiteral("ManagePrinters"));
     Styles::AddStyleClass(manage, QStringLiteral("fine"));
-    printerRow->addWidget(printers, 1);
-    printerRow->addWidget(noPrinters, 1);
-    printerRow->addWidget(manage);
-    column->addLayout(printerRow);
+    row->addWidget(printers, 1);
+    row->addWidget(noPrinters, 1);
+    row->addWidget(manage);
+    return holder;
+}
 
-    QLabel* summary = Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(page, Summary));
-    summary->setObjectName(QStringLiteral("Summary"));
-    summary->setWordWrap(true);
-    column->addWidget(summary);
-
-    // Speed and darkness: unchecked leaves the printer's own setting; the value is kept.
-    QGridLayout* defaults = Grid(170);
-    auto* useSpeed = Check<QCheckBox>(QStringLiteral("PrintSpeed"), TAREL_PROP(settings, UseSpeed));
-    useSpeed->setObjectName(QStringLiteral("UseSpeed"));
+// Speed and darkness: unchecked leaves the printer's own setting; the value is kept.
+QWidget* PrinterDefaults(PrintSettingsViewModel& settings)
+{
+    auto* useSpeed = Check<QCheckBox>(QStringLiteral("PrintSpeed"), TAREL_PROP(settings, UseSpeed), "UseSpeed");
     auto* speed = Bind::Enabled(Number(QStringLiteral("SpeedBox"), TAREL_PROP(settings, Speed), 1, 14),
                                 TAREL_GET(settings, UseSpeed));
-    auto* useDarkness = Check<QCheckBox>(QStringLiteral("PrintDarkness"), TAREL_PROP(settings, UseDarkness));
-    useDarkness->setObjectName(QStringLiteral("UseDarkness"));
+    auto* useDarkness =
+        Check<QCheckBox>(QStringLiteral("PrintDarkness"), TAREL_PROP(settings, UseDarkness), "UseDarkness");
     auto* darkness = Bind::Enabled(Number(QStringLiteral("DarknessBox"), TAREL_PROP(settings, Darkness), 0, 30),
                                    TAREL_GET(settings, UseDarkness));
-    defaults->addWidget(useSpeed, 0, 0);
-    defaults->addWidget(speed, 0, 1);
-    defaults->addWidget(useDarkness, 1, 0);
-    defaults->addWidget(darkness, 1, 1);
-    column->addWidget(Wrap(defaults));
-    QLabel* hint = Form::KeyText(QStringLiteral("PrintDefaultsHint"), QStringLiteral("muted"));
-    hint->setWordWrap(true);
-    column->addWidget(hint);
+    return Rows({SettingRow(useSpeed, speed, {}, 170), SettingRow(useDarkness, darkness, {}, 170)});
+}
 
-    auto* toFile = Check<QCheckBox>(QStringLiteral("PrintToFile"), TAREL_PROP(settings, PrintToFile));
-    toFile->setObjectName(QStringLiteral("PrintToFile"));
-    Bind::Tip(toFile, QStringLiteral("PrintToFileTip"));
-    column->addWidget(toFile);
-
-    // The stored-format note and the button that stores the format in the printer.
+// The stored-format note and the button that stores the format in the printer.
+QWidget* StorageNote(const IPrintResults& page, ViewModels::Command* storeFormat)
+{
     auto* storage = new QFrame;
     storage->setObjectName(QStringLiteral("StorageNote"));
     Styles::SetStyleClasses(storage, QStringLiteral("storage"));
@@ -157,71 +151,141 @@ PrintSettingsView::PrintSettingsView(PrintSettingsViewModel& settings, PrintSett
     QLabel* note = Bind::Label(Form::Text(QStringLiteral("storageNote")), TAREL_GET(page, StorageNote));
     note->setWordWrap(true);
     storageColumn->addWidget(note);
-    QPushButton* store =
-        Form::CommandButton(links.StoreFormat, QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
+    QPushButton* store = Form::CommandButton(storeFormat, QStringLiteral("PrintStorageButton"), IconKey::IconMemory);
     store->setObjectName(QStringLiteral("StoreFormat"));
     Styles::AddStyleClass(store, QStringLiteral("fine"));
     storageColumn->addWidget(store, 0, Qt::AlignLeft);
     Bind::Visible(storage, TAREL_GET(page, IsStorageMode));
-    column->addWidget(storage);
+    return storage;
+}
 
-    // Quantity: asked, or told by the data source.
-    column->addSpacing(6);
+// Whether the quantity is asked depends on the data source only: it is looked at again with the records.
+auto AsksQuantity(const PrintSettingsViewModel& settings, const PrintRecordsViewModel& records, bool asked)
+{
+    return Bind::Of(
+        records, [&settings, asked](const PrintRecordsViewModel&) { return settings.AsksQuantity() == asked; },
+        &PrintRecordsViewModel::RowsChanged);
+}
+
+// The quantity asked, or the copies told by the data source.
+void AddQuantity(QVBoxLayout* column, PrintSettingsViewModel& settings, const PrintRecordsViewModel& records)
+{
     column->addWidget(Form::KeyText(QStringLiteral("PrintQuantity"), QStringLiteral("head")));
-    // The same first column as the copies below, so their boxes line up.
-    QGridLayout* quantityGrid = Grid(190);
-    quantityGrid->addWidget(Caption(QStringLiteral("PrintLabelCount")), 0, 0);
-    quantityGrid->addWidget(Number(QStringLiteral("QuantityBox"), TAREL_PROP(settings, Quantity), 1, 99999), 0, 1);
-    QWidget* quantity = Wrap(quantityGrid);
+    QWidget* quantity = SettingRow(QStringLiteral("PrintLabelCount"),
+                                   Number(QStringLiteral("QuantityBox"), TAREL_PROP(settings, Quantity), 1, 99999));
     quantity->setObjectName(QStringLiteral("QuantityGrid"));
-    // Whether the quantity is asked depends on the data source only: it is looked at again with the records.
-    Bind::Visible(quantity,
-                  Bind::Of(
-                      links.Records, [&settings](const PrintRecordsViewModel&) { return settings.AsksQuantity(); },
-                      &PrintRecordsViewModel::RowsChanged));
-    column->addWidget(quantity);
-    QLabel* copiesText = Bind::Label(Form::Text(QStringLiteral("caption")), TAREL_GET(settings, CopiesText));
-    copiesText->setObjectName(QStringLiteral("CopiesText"));
-    copiesText->setWordWrap(true);
-    Bind::Visible(copiesText,
-                  Bind::Of(
-                      links.Records, [&settings](const PrintRecordsViewModel&) { return !settings.AsksQuantity(); },
-                      &PrintRecordsViewModel::RowsChanged));
-    column->addWidget(copiesText);
-
-    QGridLayout* copiesGrid = Grid(190);
-    QLabel* copiesLabel = Caption(QStringLiteral("PrintCopies"));
-    auto* copies = Number(QStringLiteral("CopiesBox"), TAREL_PROP(settings, Copies), 1, 9999);
-    QLabel* setsLabel = Caption(QStringLiteral("PrintSets"));
-    auto* sets = Number(QStringLiteral("SetsBox"), TAREL_PROP(settings, Sets), 1, 9999);
-    for (QWidget* w : {static_cast<QWidget*>(copiesLabel), static_cast<QWidget*>(copies)})
-        Bind::Tip(w, QStringLiteral("PrintCopiesTip"));
-    for (QWidget* w : {static_cast<QWidget*>(setsLabel), static_cast<QWidget*>(sets)})
-        Bind::Tip(w, QStringLiteral("PrintSetsTip"));
-    copiesGrid->addWidget(copiesLabel, 0, 0);
-    copiesGrid->addWidget(copies, 0, 1);
-    copiesGrid->addWidget(setsLabel, 1, 0);
-    copiesGrid->addWidget(sets, 1, 1);
+    column->addWidget(Bind::Visible(quantity, AsksQuantity(settings, records, true)));
+    QLabel* copiesText =
+        Named(Bind::Label(Form::Text(QStringLiteral("caption")), TAREL_GET(settings, CopiesText)), "CopiesText");
+    column->addWidget(Bind::Visible(copiesText, AsksQuantity(settings, records, false)));
     column->addSpacing(2);
-    column->addWidget(Wrap(copiesGrid));
+    column->addWidget(Rows({
+        SettingRow(QStringLiteral("PrintCopies"),
+                   Number(QStringLiteral("CopiesBox"), TAREL_PROP(settings, Copies), 1, 9999),
+                   QStringLiteral("PrintCopiesTip")),
+        SettingRow(QStringLiteral("PrintSets"), Number(QStringLiteral("SetsBox"), TAREL_PROP(settings, Sets), 1, 9999),
+                   QStringLiteral("PrintSetsTip")),
+    }));
+}
 
-    QLabel* rows = Bind::Label(Form::Text(QStringLiteral("caption strong")), TAREL_GET(page, RowsText));
-    rows->setObjectName(QStringLiteral("RowsText"));
-    rows->setWordWrap(true);
+// The rows of the last rebuild and why a roll is too wide, when there is something to say.
+void AddRebuildNotes(QVBoxLayout* column, const IPrintResults& page)
+{
+    QLabel* rows =
+        Named(Bind::Label(Form::Text(QStringLiteral("caption strong")), TAREL_GET(page, RowsText)), "RowsText");
     Bind::Visible(
         rows,
         Bind::Of(
             page, [](const IPrintResults& m) { return !m.RowsText().isEmpty(); }, &IPrintResults::RowsTextChanged));
     column->addWidget(rows);
-    QLabel* tooWide = Bind::Label(Form::Text(QStringLiteral("caption error")), TAREL_GET(page, TooWideText));
-    tooWide->setObjectName(QStringLiteral("TooWideText"));
-    tooWide->setWordWrap(true);
-    Bind::Visible(tooWide, TAREL_GET(page, IsTooWide));
-    column->addWidget(tooWide);
+    QLabel* tooWide =
+        Named(Bind::Label(Form::Text(QStringLiteral("caption error")), TAREL_GET(page, TooWideText)), "TooWideText");
+    column->addWidget(Bind::Visible(tooWide, TAREL_GET(page, IsTooWide)));
+}
 
+// The labels across the roll, and the gap and margin that only several across have.
+QWidget* RollColumns(PrintSettingsViewModel& settings)
+{
+    const auto half = *Core::Decimal::Parse(u"0.5");
+    const auto severalAcross = [&settings](QWidget* row) {
+        return Bind::Visible(row, TAREL_GET(settings, HasColumns));
+    };
+    return Rows({
+        SettingRow(QStringLiteral("PrintRollColumns"),
+                   Number(QStringLiteral("RollColumnsBox"), TAREL_PROP(settings, RollColumns), 1, 6)),
+        severalAcross(SettingRow(QStringLiteral("PrintColumnGap"),
+                                 Number(QStringLiteral("ColumnGapBox"), TAREL_PROP(settings, ColumnGap), 0, 100,
+                                        QStringLiteral("0.0#"), half))),
+        severalAcross(SettingRow(QStringLiteral("PrintLeftMargin"),
+                                 Number(QStringLiteral("LeftMarginBox"), TAREL_PROP(settings, LeftMargin), 0, 100,
+                                        QStringLiteral("0.0#"), half))),
+    });
+}
+
+// How the labels fill a row of the roll; the order matters only for consecutive labels.
+QWidget* FillSection(PrintSettingsViewModel& settings)
+{
+    QVBoxLayout* fillColumn = nullptr;
+    QWidget* fill = Form::Stack(fillColumn, 6);
+    fill->setObjectName(QStringLiteral("FillSection"));
+    QHBoxLayout* radios = nullptr;
+    QWidget* radioRow = Form::Stack(radios, 16);
+    auto* consecutive = Check<QRadioButton>(QStringLiteral("PrintFillConsecutive"),
+                                            TAREL_PROP(settings, FillConsecutive), "FillConsecutive");
+    auto* same = Check<QRadioButton>(QStringLiteral("PrintFillSame"), TAREL_PROP(settings, FillSame), "FillSame");
+    auto* group = new QButtonGroup(fill);
+    group->addButton(consecutive);
+    group->addButton(same);
+    radios->addWidget(consecutive);
+    radios->addWidget(same);
+    radios->addStretch(1);
+    fillColumn->addWidget(radioRow);
+    QComboBox* order =
+        Bind::Choice(new QComboBox, TAREL_GET(settings, FillOrders), TAREL_PROP(settings, FillOrderIndex));
+    Styles::SetStyleClasses(order, QStringLiteral("fine"));
+    order->setObjectName(QStringLiteral("FillOrder"));
+    QWidget* orderRow = SettingRow(QStringLiteral("PrintFillOrder"), order);
+    orderRow->setObjectName(QStringLiteral("FillOrderRow"));
+    fillColumn->addWidget(Bind::Visible(orderRow, TAREL_GET(settings, FillConsecutive)));
+    fillColumn->addWidget(
+        Named(Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(settings, RollWidthText)), "RollWidthText"));
+    QLabel* gapHint = Form::KeyText(QStringLiteral("PrintRollGapHint"), QStringLiteral("muted"));
+    gapHint->setWordWrap(true);
+    fillColumn->addWidget(gapHint);
+    return Bind::Visible(fill, TAREL_GET(settings, HasColumns));
+}
+
+}  // namespace
+
+PrintSettingsView::PrintSettingsView(PrintSettingsViewModel& settings, PrintSettingsViewLinks links, QWidget* parent)
+    : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("SettingsPane"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMinimumHeight(120);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("SettingsBody"));
+    QVBoxLayout* column = Form::Column(body, 8, {0, 0, 10, 8});
+
+    column->addWidget(PrinterRow(settings));
+    column->addWidget(
+        Named(Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(links.Page, Summary)), "Summary"));
+    column->addWidget(PrinterDefaults(settings));
+    QLabel* hint = Form::KeyText(QStringLiteral("PrintDefaultsHint"), QStringLiteral("muted"));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    auto* toFile = Check<QCheckBox>(QStringLiteral("PrintToFile"), TAREL_PROP(settings, PrintToFile), "PrintToFile");
+    Bind::Tip(toFile, QStringLiteral("PrintToFileTip"));
+    column->addWidget(toFile);
+    column->addWidget(StorageNote(links.Page, links.StoreFormat));
+    column->addSpacing(6);
+    AddQuantity(column, settings, links.Records);
+    AddRebuildNotes(column, links.Page);
     column->addWidget(BuildRollSettings(settings));
     column->addStretch(1);
-    scroll->setWidget(body);
+    setWidget(body);
 }
 
 QWidget* PrintSettingsView::BuildRollSettings(PrintSettingsViewModel& settings)
@@ -230,64 +294,8 @@ QWidget* PrintSettingsView::BuildRollSettings(PrintSettingsViewModel& settings)
     roll->setObjectName(QStringLiteral("RollSettings"));
     QVBoxLayout* column = Form::Column(roll, 8, {0, 6, 0, 0});
     column->addWidget(Form::KeyText(QStringLiteral("PrintRollSection"), QStringLiteral("head")));
-
-    QGridLayout* grid = Grid(190);
-    grid->addWidget(Caption(QStringLiteral("PrintRollColumns")), 0, 0);
-    grid->addWidget(Number(QStringLiteral("RollColumnsBox"), TAREL_PROP(settings, RollColumns), 1, 6), 0, 1);
-    const auto half = *Core::Decimal::Parse(u"0.5");
-    QLabel* gapLabel = Caption(QStringLiteral("PrintColumnGap"));
-    auto* gap =
-        Number(QStringLiteral("ColumnGapBox"), TAREL_PROP(settings, ColumnGap), 0, 100, QStringLiteral("0.0#"), half);
-    QLabel* marginLabel = Caption(QStringLiteral("PrintLeftMargin"));
-    auto* margin =
-        Number(QStringLiteral("LeftMarginBox"), TAREL_PROP(settings, LeftMargin), 0, 100, QStringLiteral("0.0#"), half);
-    grid->addWidget(gapLabel, 1, 0);
-    grid->addWidget(gap, 1, 1);
-    grid->addWidget(marginLabel, 2, 0);
-    grid->addWidget(margin, 2, 1);
-    for (QWidget* w : {static_cast<QWidget*>(gapLabel), static_cast<QWidget*>(gap), static_cast<QWidget*>(marginLabel),
-                       static_cast<QWidget*>(margin)})
-        Bind::Visible(w, TAREL_GET(settings, HasColumns));
-    column->addWidget(Wrap(grid));
-
-    // How the labels fill a row of the roll; the order matters only for consecutive labels.
-    auto* fill = new QWidget;
-    fill->setObjectName(QStringLiteral("FillSection"));
-    QVBoxLayout* fillColumn = Form::Column(fill, 6);
-    auto* radios = new QHBoxLayout;
-    radios->setSpacing(16);
-    auto* consecutive =
-        Check<QRadioButton>(QStringLiteral("PrintFillConsecutive"), TAREL_PROP(settings, FillConsecutive));
-    consecutive->setObjectName(QStringLiteral("FillConsecutive"));
-    auto* same = Check<QRadioButton>(QStringLiteral("PrintFillSame"), TAREL_PROP(settings, FillSame));
-    same->setObjectName(QStringLiteral("FillSame"));
-    auto* group = new QButtonGroup(fill);
-    group->addButton(consecutive);
-    group->addButton(same);
-    radios->addWidget(consecutive);
-    radios->addWidget(same);
-    radios->addStretch(1);
-    fillColumn->addLayout(radios);
-    QGridLayout* orderGrid = Grid(190);
-    orderGrid->addWidget(Caption(QStringLiteral("PrintFillOrder")), 0, 0);
-    QComboBox* order =
-        Bind::Choice(new QComboBox, TAREL_GET(settings, FillOrders), TAREL_PROP(settings, FillOrderIndex));
-    order->setObjectName(QStringLiteral("FillOrder"));
-    Styles::SetStyleClasses(order, QStringLiteral("fine"));
-    orderGrid->addWidget(order, 0, 1);
-    QWidget* orderRow = Wrap(orderGrid);
-    orderRow->setObjectName(QStringLiteral("FillOrderRow"));
-    Bind::Visible(orderRow, TAREL_GET(settings, FillConsecutive));
-    fillColumn->addWidget(orderRow);
-    QLabel* width = Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(settings, RollWidthText));
-    width->setObjectName(QStringLiteral("RollWidthText"));
-    width->setWordWrap(true);
-    fillColumn->addWidget(width);
-    QLabel* gapHint = Form::KeyText(QStringLiteral("PrintRollGapHint"), QStringLiteral("muted"));
-    gapHint->setWordWrap(true);
-    fillColumn->addWidget(gapHint);
-    Bind::Visible(fill, TAREL_GET(settings, HasColumns));
-    column->addWidget(fill);
+    column->addWidget(RollColumns(settings));
+    column->addWidget(FillSection(settings));
     return roll;
 }
 

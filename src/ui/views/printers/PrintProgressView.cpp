@@ -9,10 +9,13 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -166,12 +169,19 @@ public:
     explicit ProgressIcon(QWidget* parent = nullptr) : QWidget(parent)
     {
         setFixedSize(44, 44);
+        // It paints the card's white under itself, so a frame of the spinner repaints it alone,
+        // not the dimmed page and the card beneath.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         spin_.setStartValue(0.0);
         spin_.setEndValue(360.0);
         spin_.setDuration(900);
         spin_.setLoopCount(-1);
+        // The spinner turns in steps of 30 degrees: a dozen frames a turn rather than one for
+        // every frame of the screen, for the whole of a long job.
         connect(&spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            angle_ = value.toDouble();
+            const double step = std::floor(value.toDouble() / 30.0) * 30.0;
+            if (step == angle_) return;
+            angle_ = step;
             update();
         });
     }
@@ -195,6 +205,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
         painter.setRenderHint(QPainter::Antialiasing);
         if (Spinner) {
             // The ring fills its 40 by 40 box with the stroke inside it.
@@ -231,13 +242,10 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
     setStyleSheet(QString::fromLatin1(kStyle));
 
     auto* card = new QFrame;
+    card_ = card;
     card->setObjectName(QStringLiteral("PrintProgressCard"));
     card->setFixedWidth(CardWidth);
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setOffset(0, 12);
-    shadow->setBlurRadius(32);
-    shadow->setColor(QColor(0x10, 0x18, 0x28, 0x40));
-    card->setGraphicsEffect(shadow);
+    card->installEventFilter(this);
     QVBoxLayout* dock = Form::Column(card);
     dock->addWidget(BuildHeader());
     dock->addWidget(BuildBody());
@@ -502,13 +510,49 @@ void PrintProgressView::FollowParent()
 bool PrintProgressView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (watched == card_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) update();
     return QWidget::eventFilter(watched, event);
 }
 
-void PrintProgressView::paintEvent(QPaintEvent*)
+namespace {
+
+constexpr int ShadowBlur = 32;
+constexpr int ShadowDrop = 12;
+constexpr int ShadowMargin = ShadowBlur + ShadowDrop;
+
+// The card's white shape with its shadow below, as a drop shadow effect draws them, with room
+// for the shadow on every side.
+QImage CardShadow(QSize card)
+{
+    QGraphicsScene scene;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), card), 12, 12);
+    auto* item = scene.addPath(shape, Qt::NoPen, QBrush(Qt::white));
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setOffset(0, ShadowDrop);
+    shadow->setBlurRadius(ShadowBlur);
+    shadow->setColor(QColor(0x10, 0x18, 0x28, 0x40));
+    item->setGraphicsEffect(shadow);
+    const QRectF area(-ShadowMargin, -ShadowMargin, card.width() + 2 * ShadowMargin, card.height() + 2 * ShadowMargin);
+    QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+}  // namespace
+
+void PrintProgressView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x10, 0x18, 0x28, 0x99));
+    painter.fillRect(event->rect(), QColor(0x10, 0x18, 0x28, 0x99));
+    if (!card_ || !card_->isVisible()) return;
+    const QSize size = card_->size();
+    if (shadow_.size() != size + QSize(2 * ShadowMargin, 2 * ShadowMargin)) shadow_ = CardShadow(size);
+    const QPoint at = card_->pos() - QPoint(ShadowMargin, ShadowMargin);
+    const QRect target = event->rect() & QRect(at, shadow_.size());
+    if (!target.isEmpty()) painter.drawImage(target, shadow_, target.translated(-at));
 }
 
 // The layer keeps the page beneath from being clicked or scrolled.

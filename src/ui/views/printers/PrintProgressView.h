@@ -2,6 +2,7 @@
 
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 
+#include <QImage>
 #include <QWidget>
 
 class QLabel;
@@ -39,6 +40,10 @@ private:
     void FollowParent();
 
     ViewModels::PrintProgressViewModel& model_;
+    QWidget* card_ = nullptr;
+    // The card's shadow, drawn once for its size: a shadow effect on the card would blur it
+    // again at every change inside it, every frame of the spinner and every count.
+    QImage shadow_;
     QScrollArea* logScroll_ = nullptr;
     QVBoxLayout* logLines_ = nullptr;
     int shownLines_ = 0;

@@ -1,9 +1,22 @@
 #pragma once
 
-#include "ui/viewmodels/ViewModelFixture.h"
-
+#include "app/localization/Texts.h"
+#include "app/services/AppSettingsStore.h"
+#include "core/editing/ObjectFactory.h"
 #include "support/AwaitTask.h"
+#include "support/QtTestApp.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/viewmodels/PanelFakes.h"
+#include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/DocumentController.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
 
 namespace TarelBarcode::Testing {
 

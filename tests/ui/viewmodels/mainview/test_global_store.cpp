@@ -2,6 +2,7 @@
 
 #include "app/services/SecretStore.h"
 #include "data/DataSourceException.h"
+#include "data/SqlServerProvider.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 

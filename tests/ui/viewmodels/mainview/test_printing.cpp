@@ -215,7 +215,7 @@ protected:
     void SetUp() override
     {
         PrintingPartTest::SetUp();
-        UI::Services::PrintHistory::Clear();
+        Printing::PrintHistory::Clear();
     }
 
     // A stored printer on the loopback port, made the active one.
@@ -260,7 +260,7 @@ TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAd
 
     Wait(page->Send().PrintCommand()->ExecuteAsync());
     EXPECT_EQ(printer.NextJob(), bytes);
-    const auto history = UI::Services::PrintHistory::Load();
+    const auto history = Printing::PrintHistory::Load();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Requested, 3);
     EXPECT_EQ(history[0].User, "ana");
@@ -496,7 +496,7 @@ TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUse
 {
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled from the status line" : "sent to its end");
-        UI::Services::PrintHistory::Clear();
+        Printing::PrintHistory::Clear();
         QPointer<UI::ViewModels::PrintViewModel> page = OpenPage();
         ASSERT_TRUE(page);
         page->Records().SelectRecordsCommand()->Execute(true);
@@ -537,10 +537,9 @@ TEST_F(DataBoundPrintTest, AJobBeingSentStaysInSightAndCancellableWhereverTheUse
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_TRUE(job);
         ASSERT_TRUE(job->HasEnded());
-        const auto history = UI::Services::PrintHistory::Load();
+        const auto history = Printing::PrintHistory::Load();
         ASSERT_EQ(history.size(), 1u);
-        EXPECT_EQ(history[0].Outcome,
-                  cancel ? UI::Services::PrintOutcome::Cancelled : UI::Services::PrintOutcome::Sent);
+        EXPECT_EQ(history[0].Outcome, cancel ? Printing::PrintOutcome::Cancelled : Printing::PrintOutcome::Sent);
         EXPECT_GE(history[0].Seconds, 1.5) << "the time the job took, not the time until the page was left";
         if (!cancel) {
             EXPECT_TRUE(printer.NextJob().has_value());
@@ -590,9 +589,9 @@ TEST_F(DataBoundPrintTest, AJobLeftWhileThePrinterIsCheckedStaysInSightAndItsCan
     waited.start();
     while (waited.elapsed() < 4000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(silent.Connections(), 1) << "only the status query reached the printer";
-    const auto history = UI::Services::PrintHistory::Load();
+    const auto history = Printing::PrintHistory::Load();
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].Outcome, UI::Services::PrintOutcome::Cancelled);
+    EXPECT_EQ(history[0].Outcome, Printing::PrintOutcome::Cancelled);
     EXPECT_EQ(history[0].Printed, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(printing.LiveJob(), job) << "its end stays in sight until it is closed";

@@ -1,4 +1,5 @@
 #include "PartFixture.h"
+#include "ViewModelFixture.h"
 
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"

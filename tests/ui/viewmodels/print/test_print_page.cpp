@@ -14,7 +14,7 @@
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
 using Core::Decimal;
-using UI::Services::PrintOutcome;
+using Printing::PrintOutcome;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PrintPartFixture.h"
+#include "PreviewPartFixture.h"
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;

@@ -1,4 +1,5 @@
-#include "PrintPartFixture.h"
+#include "PrintPageFixture.h"
+#include "RecordsPartFixture.h"
 
 #include <QFile>
 #include <QFutureInterface>

@@ -1,4 +1,4 @@
-#include "PrintPartFixture.h"
+#include "SendPartFixture.h"
 
 #include "app/services/PrintErrors.h"
 #include "printing/PrintException.h"
@@ -8,7 +8,7 @@
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
-using UI::Services::PrintOutcome;
+using Printing::PrintOutcome;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PrintPartFixture.h"
+#include "SettingsPartFixture.h"
 
 #include <QSignalSpy>
 

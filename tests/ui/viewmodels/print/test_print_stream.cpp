@@ -1,7 +1,9 @@
 #include "PrintPageFixture.h"
 
 #include "core/barcodes/MonoBitmap.h"
+#include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
+#include "core/languages/PrinterLanguages.h"
 #include "core/languages/RecordCompiler.h"
 #include "printing/PrinterTransport.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
@@ -18,7 +20,7 @@
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
-using UI::Services::PrintOutcome;
+using Printing::PrintOutcome;
 using UI::ViewModels::PrintPhase;
 
 namespace {
@@ -245,7 +247,7 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
     WriteRows();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UI::Services::PrintHistory::Clear();
+        Printing::PrintHistory::Clear();
         document.Setup.Grid.Columns = c.columns;
         LoopbackPrinter printer;
         auto page = OpenMarked(Printer("Bodega", printer.Port()));
@@ -416,7 +418,7 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
             whole = *job;
             for (int label = 0; label < std::min(c.rows, Core::JobStream::DefaultSlice); ++label)
                 firstPart = whole.indexOf('\n', whole.indexOf("PRINT ", firstPart)) + 1;
-            UI::Services::PrintHistory::Clear();
+            Printing::PrintHistory::Clear();
         }
         LoopbackPrinter::Options options;
         options.receiveBuffer = 4096;
@@ -665,7 +667,7 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
     renderer->SetSide(64);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UI::Services::PrintHistory::Clear();
+        Printing::PrintHistory::Clear();
         LoopbackPrinter printer({.receiveBuffer = 4096,
                                  .pauseAfter = 256 * 1024,
                                  .pauseFor = std::chrono::milliseconds(5000),
@@ -749,7 +751,7 @@ TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds
     WriteRows();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UI::Services::PrintHistory::Clear();
+        Printing::PrintHistory::Clear();
         LoopbackPrinter printer(c.options);
         auto page = OpenMarked(Printer("Bodega", printer.Port()));
         std::vector<Core::PrintJob> printed;
@@ -875,6 +877,70 @@ TEST_F(PrintStreamTest, TheMonitorCountsTheFormatsOfEveryPart)
     EXPECT_EQ(progress.Printed(), 2500);
     EXPECT_EQ(progress.Total(), Rows);
     Wait(std::move(print));
+}
+
+// What a printer gets of a streamed job of sets, copies or labels across is the whole job's
+// compile, byte for byte: parts written from the label's template join to the same code as one
+// compile of every record, and a later set stores its pictures again.
+TEST_F(PrintStreamTest, SetsCopiesAndRollsReachThePrinterAsTheWholeJobCompiles)
+{
+    struct Case {
+        const char* name;
+        int sets, copies, columns;
+        bool printerFont;  // else the text is drawn, a picture stored for the job
+    };
+    const Case cases[] = {
+        {"three sets", 3, 1, 1, true},
+        {"three copies", 1, 3, 1, true},
+        {"two across", 1, 1, 2, true},
+        {"two across, two sets of two copies", 2, 2, 2, true},
+        {"a drawn text, two sets", 2, 1, 1, false},
+        {"a drawn text, two across", 1, 1, 2, false},
+    };
+    WriteRows();
+    auto* text = static_cast<Core::TextObject*>(document.Objects.front().get());
+    // Ready and empty to every status query, so the check and the watch end at once.
+    LoopbackPrinter::Options ready;
+    ready.answer = QByteArray("\x02") + "030,0,0,1245,000,0,0,0,000,0,0,0" + "\x03\r\n\x02"
+        + "000,0,0,0,0,2,4,0,00000000,1,000" + "\x03\r\n\x02" + "1234,0\x03\r\n";
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text->Font.IsPrinterFont = c.printerFont;
+        document.Setup.Grid.Columns = c.columns;
+        LoopbackPrinter printer(ready);
+        const Printing::PrinterProfile profile = Printer("Bodega", printer.Port(), "zpl");
+        auto page = OpenMarked(profile);
+        page->Settings().SetSets(Core::Decimal(c.sets));
+        page->Settings().SetCopies(Core::Decimal(c.copies));
+        Wait(StartPrint(*page, Rows * c.sets * c.copies));
+        ASSERT_EQ(page->Send().Status(), F("PrintSent", Rows * c.sets * c.copies, "Bodega"));
+
+        Core::CompileOptions options;
+        options.Renderer = renderer;
+        // The page's job with every row as a record of its own, compiled at once.
+        std::vector<Core::PrintRecord> records;
+        for (int i = 0; i < Rows; ++i) {
+            Core::PrintRecord record;
+            record.Fields = {{QStringLiteral("Nombre"), QStringLiteral("R%1").arg(i)},
+                             {QStringLiteral("Codigo"), QStringLiteral("C%1").arg(i)}};
+            records.push_back(std::move(record));
+        }
+        Core::PrintJobChange everyRow;
+        everyRow.Records = std::move(records);
+        everyRow.Copies = c.copies;
+        everyRow.Sets = c.sets;
+        const Core::PrintJob wholeJob = page->CurrentJob(profile).With(std::move(everyRow));
+        const QByteArray whole = Core::JobCompiler::Compile(*zpl, document, wholeJob, options).Data;
+        const std::vector<LoopbackPrinter::Received> all = Connections(printer, std::chrono::seconds(20));
+        const LoopbackPrinter::Received* job = JobOf(all);
+        ASSERT_NE(job, nullptr);
+        ASSERT_EQ(job->bytes.size(), whole.size());
+        const auto differ = std::mismatch(whole.begin(), whole.end(), job->bytes.begin());
+        EXPECT_EQ(differ.first, whole.end()) << "first differs at byte " << (differ.first - whole.begin()) << ": "
+                                             << whole.mid(differ.first - whole.begin(), 80).toStdString();
+    }
+    document.Setup.Grid.Columns = 1;
 }
 
 }  // namespace

@@ -23,13 +23,13 @@
 namespace {
 
 using TarelBarcode::Data::CsvProvider;
+using TarelBarcode::Printing::PrintHistory;
+using TarelBarcode::Printing::PrintHistoryEntry;
+using TarelBarcode::Printing::PrintOutcome;
 using TarelBarcode::Testing::ScriptedDialogs;
 using TarelBarcode::UI::Localization::AppLanguage;
 using TarelBarcode::UI::Localization::Texts;
 using TarelBarcode::UI::Services::LocalStorageFile;
-using TarelBarcode::UI::Services::PrintHistory;
-using TarelBarcode::UI::Services::PrintHistoryEntry;
-using TarelBarcode::UI::Services::PrintOutcome;
 using TarelBarcode::UI::ViewModels::IDialogs;
 using TarelBarcode::UI::ViewModels::PrintHistoryViewModel;
 

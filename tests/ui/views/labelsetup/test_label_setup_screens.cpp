@@ -44,6 +44,26 @@ using UI::Views::LabelPropertiesWindow;
 using UI::Views::NewLabelWindow;
 using UI::Views::StandardGalleryWindow;
 
+// A decimal written as the invariant text.
+Core::Decimal D(const char* text)
+{
+    return *Core::Decimal::Parse(QString::fromLatin1(text));
+}
+
+double StepOf(const OptionalDecimalBox* box)
+{
+    return box->Step().ToPlainString().toDouble();
+}
+
+// Types the text over the box's own and leaves the box, as a user does.
+void Enter(QAbstractSpinBox* box, const QString& text)
+{
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+    emit box->editingFinished();
+}
+
 // The view's widgets that carry the mark.
 template <class W>
 QList<W*> Marked(const QObject& view, const char* mark)
@@ -104,24 +124,29 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
     EXPECT_EQ(Child<QComboBox>(view, "PrinterBox")->count(), 1);
     EXPECT_EQ(Child<QComboBox>(view, "PrinterBox")->itemText(0), QStringLiteral("Dock"));
 
+    // Lengths are decimals in the one optional box, the counts whole numbers.
     struct Bound {
         const char* name;
-        QDoubleSpinBox* box;
-        double minimum, maximum;
+        OptionalDecimalBox* box;
+        const char *minimum, *maximum;
         int decimals;
     };
     const Bound bounds[] = {
-        {"width", Child<QDoubleSpinBox>(view, "WidthField"), 1, 10000, 2},
-        {"margin", Child<QDoubleSpinBox>(view, "MarginLeftField"), 0, 1e6, 2},
-        {"columns", Child<QDoubleSpinBox>(view, "ColumnsField"), 1, 20, 0},
-        {"rows", Child<QDoubleSpinBox>(view, "RowsField"), 1, 50, 0},
-        {"gap", Child<QDoubleSpinBox>(view, "GapField"), 0, 1e6, 2},
-        {"grid", Child<QDoubleSpinBox>(view, "GridField"), 0.25, 100, 2},
+        {"width", Child<OptionalDecimalBox>(view, "WidthField"), "1", "10000", 2},
+        {"margin", Child<OptionalDecimalBox>(view, "MarginLeftField"), "0", "1000000", 2},
+        {"gap", Child<OptionalDecimalBox>(view, "GapField"), "0", "1000000", 2},
+        {"grid", Child<OptionalDecimalBox>(view, "GridField"), "0.25", "100", 2},
     };
     for (const Bound& b : bounds) {
-        EXPECT_EQ(b.box->minimum(), b.minimum) << b.name;
-        EXPECT_EQ(b.box->maximum(), b.maximum) << b.name;
-        EXPECT_EQ(b.box->decimals(), b.decimals) << b.name;
+        EXPECT_EQ(b.box->Minimum(), D(b.minimum)) << b.name;
+        EXPECT_EQ(b.box->Maximum(), D(b.maximum)) << b.name;
+        EXPECT_EQ(b.box->ShownDecimals(), b.decimals) << b.name;
+    }
+    const std::pair<const char*, int> counts[] = {{"ColumnsField", 20}, {"RowsField", 50}};
+    for (const auto& [name, maximum] : counts) {
+        EXPECT_EQ(Child<QDoubleSpinBox>(view, name)->minimum(), 1) << name;
+        EXPECT_EQ(Child<QDoubleSpinBox>(view, name)->maximum(), maximum) << name;
+        EXPECT_EQ(Child<QDoubleSpinBox>(view, name)->decimals(), 0) << name;
     }
     // Speed and darkness are whole numbers in the one optional box.
     const std::pair<const char*, std::pair<int, int>> wholes[] = {{"Speed", {1, 14}}, {"Darkness", {0, 30}}};
@@ -131,11 +156,15 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
         EXPECT_EQ(box->Maximum(), Core::Decimal(range.second)) << name;
         EXPECT_TRUE(box->WholeNumbers()) << name;
     }
-    Child<QDoubleSpinBox>(view, "WidthField")->setValue(0);
+    Enter(Child<OptionalDecimalBox>(view, "WidthField"), QStringLiteral("0"));
     EXPECT_EQ(vm.LabelWidth(), 1.0);
-    Child<QDoubleSpinBox>(view, "WidthField")->setValue(20000);
+    Enter(Child<OptionalDecimalBox>(view, "WidthField"), QStringLiteral("20000"));
     EXPECT_EQ(vm.LabelWidth(), 10000.0);
-    EXPECT_EQ(Child<QDoubleSpinBox>(view, "MarginLeftField")->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    // An emptied length is no length: the label keeps its width and the box shows it again.
+    Enter(Child<OptionalDecimalBox>(view, "WidthField"), QString());
+    EXPECT_EQ(vm.LabelWidth(), 10000.0);
+    EXPECT_EQ(Child<OptionalDecimalBox>(view, "WidthField")->CurrentValue(), Core::Decimal(10000));
+    EXPECT_EQ(Child<OptionalDecimalBox>(view, "MarginLeftField")->buttonSymbols(), QAbstractSpinBox::NoButtons);
 
     // Unticking speed disables the field and keeps its value.
     vm.SetUseSpeed(true);
@@ -156,7 +185,7 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
     EXPECT_EQ(Child<QLineEdit>(view, "FormatName")->placeholderText(), QStringLiteral("Pallet"));
 
     EXPECT_EQ(Child<QLabel>(view, "WidthCaption")->text(), QStringLiteral("Width (mm)"));
-    EXPECT_EQ(Child<QDoubleSpinBox>(view, "WidthField")->singleStep(), vm.Increment());
+    EXPECT_EQ(StepOf(Child<OptionalDecimalBox>(view, "WidthField")), vm.Increment());
     Child<QComboBox>(view, "UnitBox")->setCurrentIndex(2);
     emit Child<QComboBox>(view, "UnitBox")->activated(2);
     ASSERT_EQ(vm.Unit(), LengthUnit::Inch);
@@ -164,9 +193,9 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
               QStringLiteral("Width (") + vm.UnitSuffix() + QStringLiteral(")"));
     EXPECT_EQ(Child<QLabel>(view, "RadiusCaption")->text(),
               Texts::Current()["LpCornerRadius"] + QStringLiteral(" (") + vm.UnitSuffix() + QStringLiteral(")"));
-    for (QDoubleSpinBox* box : Marked<QDoubleSpinBox>(view, "lengthField")) {
-        EXPECT_EQ(box->singleStep(), vm.Increment());
-        EXPECT_EQ(box->decimals(), 3);
+    for (OptionalDecimalBox* box : Marked<OptionalDecimalBox>(view, "lengthField")) {
+        EXPECT_EQ(StepOf(box), vm.Increment());
+        EXPECT_EQ(box->ShownDecimals(), 3);
     }
 
     // Orientation and media are one choice each.
@@ -190,7 +219,7 @@ TEST_F(SetupScreens, PropertiesFieldsKeepTheirBoundsAndFollowTheUnit)
     Child<QListWidget>(view, "LpSwatches")->setCurrentRow(3);
     EXPECT_EQ(vm.Background(), QStringLiteral("#EAF6FB"));
     vm.SetShowGrid(false);
-    EXPECT_FALSE(Child<QDoubleSpinBox>(view, "GridField")->parentWidget()->isEnabled());
+    EXPECT_FALSE(Child<OptionalDecimalBox>(view, "GridField")->parentWidget()->isEnabled());
 
     // The description takes Return as a new line instead of OK.
     Child<QListWidget>(view, "LpNavList")->setCurrentRow(5);
@@ -216,10 +245,10 @@ TEST_F(SetupScreens, PropertiesTypedLengthsReachThePreview)
     window.show();
     // Focus moves only in an active window (an X server without a window manager has none).
     if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "the window never became active";
-    auto* width = Child<QDoubleSpinBox>(window.View(), "WidthField");
-    auto* height = Child<QDoubleSpinBox>(window.View(), "HeightField");
+    auto* width = Child<OptionalDecimalBox>(window.View(), "WidthField");
+    auto* height = Child<OptionalDecimalBox>(window.View(), "HeightField");
     struct Step {
-        QDoubleSpinBox* box;
+        OptionalDecimalBox* box;
         const char* typed;
         bool tab;  // Tab leaves the box, else a click on the preview beside it
         int32_t width, height;  // µm
@@ -248,8 +277,8 @@ TEST_F(SetupScreens, PropertiesEnterAcceptsAndEscapeCancels)
         LabelPropertiesViewModel vm(Store(), Label());
         LabelPropertiesWindow window(vm);
         window.show();
-        Child<QDoubleSpinBox>(window.View(), "WidthField")->setFocus();
-        QTest::keyClick(Child<QDoubleSpinBox>(window.View(), "WidthField"), key);
+        Child<OptionalDecimalBox>(window.View(), "WidthField")->setFocus();
+        QTest::keyClick(Child<OptionalDecimalBox>(window.View(), "WidthField"), key);
         Settle();
         EXPECT_FALSE(window.isVisible()) << key;
         EXPECT_EQ(vm.Accepted(), key == Qt::Key_Return) << key;
@@ -304,15 +333,15 @@ TEST_F(SetupScreens, NewLabelWalksItsFiveSteps)
     emit Child<QComboBox>(view, "PaperUnit")->activated(2);
     EXPECT_EQ(vm.Unit(), LengthUnit::Inch);
     EXPECT_EQ(Child<QComboBox>(view, "SizeUnit")->currentIndex(), 2);
-    for (QDoubleSpinBox* box : Marked<QDoubleSpinBox>(view, "lengthField")) {
-        EXPECT_EQ(box->singleStep(), 0.01);
-        EXPECT_EQ(box->decimals(), 3);
+    for (OptionalDecimalBox* box : Marked<OptionalDecimalBox>(view, "lengthField")) {
+        EXPECT_EQ(box->Step(), D("0.01"));
+        EXPECT_EQ(box->ShownDecimals(), 3);
     }
     Child<QComboBox>(view, "SizeUnit")->setCurrentIndex(0);
     emit Child<QComboBox>(view, "SizeUnit")->activated(0);
-    for (QDoubleSpinBox* box : Marked<QDoubleSpinBox>(view, "lengthField")) {
-        EXPECT_EQ(box->singleStep(), 0.5);
-        EXPECT_EQ(box->decimals(), 2);
+    for (OptionalDecimalBox* box : Marked<OptionalDecimalBox>(view, "lengthField")) {
+        EXPECT_EQ(box->Step(), D("0.5"));
+        EXPECT_EQ(box->ShownDecimals(), 2);
     }
 
     Child<QPushButton>(view, "NextButton")->click();
@@ -335,10 +364,10 @@ TEST_F(SetupScreens, NewLabelWalksItsFiveSteps)
     EXPECT_EQ(Child<QDoubleSpinBox>(view, "ColumnsField")->maximum(), 20);
     EXPECT_EQ(Child<QDoubleSpinBox>(view, "RowsField")->maximum(), 50);
     EXPECT_EQ(Child<QDoubleSpinBox>(view, "ColumnsField")->decimals(), 0);
-    EXPECT_EQ(Child<QDoubleSpinBox>(view, "MarginField")->maximum(), 500);
+    EXPECT_EQ(Child<OptionalDecimalBox>(view, "MarginField")->Maximum(), Core::Decimal(500));
     // Enter in a field neither advances nor finishes.
-    Child<QDoubleSpinBox>(view, "MarginField")->setFocus();
-    QTest::keyClick(Child<QDoubleSpinBox>(view, "MarginField"), Qt::Key_Return);
+    Child<OptionalDecimalBox>(view, "MarginField")->setFocus();
+    QTest::keyClick(Child<OptionalDecimalBox>(view, "MarginField"), Qt::Key_Return);
     Settle();
     EXPECT_EQ(vm.Step(), 3);
     EXPECT_TRUE(window.isVisible());
@@ -394,17 +423,17 @@ TEST_F(SetupScreens, GalleryShowsTheChosenSizeAndItsFit)
     EXPECT_EQ(Child<QLabel>(view, "UnitLabel0")->text(), QStringLiteral("in"));
     for (QWidget* w : Marked<QWidget>(view, "sheetRow")) EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(Child<QLabel>(view, "Status")->isVisible());
-    EXPECT_EQ(Child<QDoubleSpinBox>(view, "WidthField")->singleStep(), 0.125);
-    EXPECT_EQ(Child<QDoubleSpinBox>(view, "ColumnsField")->maximum(), 50);
-    EXPECT_EQ(Child<QDoubleSpinBox>(view, "RowsField")->maximum(), 100);
-    EXPECT_EQ(Child<QDoubleSpinBox>(view, "GapField")->singleStep(), 0.0625);
+    EXPECT_EQ(Child<OptionalDecimalBox>(view, "WidthField")->Step(), D("0.125"));
+    EXPECT_EQ(Child<OptionalDecimalBox>(view, "ColumnsField")->Maximum(), Core::Decimal(50));
+    EXPECT_EQ(Child<OptionalDecimalBox>(view, "RowsField")->Maximum(), Core::Decimal(100));
+    EXPECT_EQ(Child<OptionalDecimalBox>(view, "GapField")->Step(), D("0.0625"));
 
     vm.SetSelectedItem(ItemOf(vm, QStringLiteral("letter-30")));
     Settle();
     for (QWidget* w : Marked<QWidget>(view, "sheetRow")) EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(Child<QLabel>(view, "Status")->isVisible());
     EXPECT_FALSE(UI::Styles::HasStyleClass(Child<QLabel>(view, "Status"), QStringLiteral("bad")));
-    Child<QDoubleSpinBox>(view, "WidthField")->setValue(2.8);
+    Enter(Child<OptionalDecimalBox>(view, "WidthField"), QStringLiteral("2.8"));
     EXPECT_FALSE(vm.SheetFits());
     EXPECT_TRUE(UI::Styles::HasStyleClass(Child<QLabel>(view, "Status"), QStringLiteral("bad")));
     EXPECT_TRUE(HasColour(Child<QLabel>(view, "Status"),
@@ -415,7 +444,7 @@ TEST_F(SetupScreens, GalleryShowsTheChosenSizeAndItsFit)
     QTest::keyClick(Child<QListWidget>(view, "StdSizeList"), Qt::Key_Return);
     Settle();
     EXPECT_TRUE(window.isVisible());
-    Child<QDoubleSpinBox>(view, "ColumnsField")->setValue(2);
+    Enter(Child<OptionalDecimalBox>(view, "ColumnsField"), QStringLiteral("2"));
     EXPECT_TRUE(vm.SheetFits());
     EXPECT_FALSE(HasColour(Child<QLabel>(view, "Status"),
                            TarelBarcode::UI::Styles::Skins::Resource(QStringLiteral("TarelErrorInk"))));
@@ -448,7 +477,7 @@ TEST_F(SetupScreens, GalleryMillimetreSizesAndEscape)
         if (vm.SetSelectedItem(item), vm.UnitText() == u"mm") break;
     ASSERT_EQ(vm.UnitText(), QStringLiteral("mm"));
     EXPECT_EQ(Child<QLabel>(view, "UnitLabel1")->text(), QStringLiteral("mm"));
-    EXPECT_EQ(Child<QDoubleSpinBox>(view, "WidthField")->singleStep(), 0.125);
+    EXPECT_EQ(Child<OptionalDecimalBox>(view, "WidthField")->Step(), D("0.125"));
     QTest::keyClick(Child<QListWidget>(view, "StdSizeList"), Qt::Key_Escape);
     Settle();
     EXPECT_FALSE(window.isVisible());

@@ -20,9 +20,9 @@
 
 namespace {
 
+using TarelBarcode::Printing::PrintHistoryEntry;
+using TarelBarcode::Printing::PrintOutcome;
 using TarelBarcode::Testing::ScriptedDialogs;
-using TarelBarcode::UI::Services::PrintHistoryEntry;
-using TarelBarcode::UI::Services::PrintOutcome;
 using TarelBarcode::UI::Styles::HasStyleClass;
 using TarelBarcode::UI::ViewModels::AsyncCommand;
 using TarelBarcode::UI::ViewModels::MainViewModel;

@@ -15,8 +15,8 @@
 
 namespace {
 
-using TarelBarcode::UI::Services::PrintHistoryEntry;
-using TarelBarcode::UI::Services::PrintOutcome;
+using TarelBarcode::Printing::PrintHistoryEntry;
+using TarelBarcode::Printing::PrintOutcome;
 
 class MainViewPicture : public MainViewFixture {};
 

@@ -133,7 +133,7 @@ TEST_F(PanesAlone, TheStatusBarShowsTheFactsOfItsParts)
 // and words as the history's line, until it is closed.
 TEST_F(PanesAlone, AJobCancelledFromTheStatusBarKeepsItsFigureThere)
 {
-    UI::Services::PrintHistory::Clear();
+    Printing::PrintHistory::Clear();
     // Takes the job into its buffers and never reads it.
     Testing::LoopbackPrinter printer({.neverRead = true});
     printing.PrinterStore().Replace({Testing::LoopbackProfile("Bodega", printer.Port(), "tspl", 3)});
@@ -162,9 +162,9 @@ TEST_F(PanesAlone, AJobCancelledFromTheStatusBarKeepsItsFigureThere)
     ASSERT_TRUE(job && job->HasEnded());
     Settle();
 
-    const auto history = UI::Services::PrintHistory::Load();
+    const auto history = Printing::PrintHistory::Load();
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].Outcome, UI::Services::PrintOutcome::Cancelled);
+    EXPECT_EQ(history[0].Outcome, Printing::PrintOutcome::Cancelled);
     ASSERT_TRUE(history[0].Printed.has_value());
     const int printed = *history[0].Printed;
     EXPECT_TRUE(strip->isVisibleTo(&bar)) << "the end stays in sight";

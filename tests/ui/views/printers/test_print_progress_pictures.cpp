@@ -19,9 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 using TarelBarcode::Printing::PrinterProblem;
 using TarelBarcode::Printing::PrinterProfile;
+using TarelBarcode::Printing::PrintHistoryEntry;
+using TarelBarcode::Printing::PrintOutcome;
 using TarelBarcode::Printing::PrintProgress;
-using TarelBarcode::UI::Services::PrintHistoryEntry;
-using TarelBarcode::UI::Services::PrintOutcome;
 using TarelBarcode::UI::ViewModels::PrintProgressViewModel;
 using TarelBarcode::UI::Views::PrintProgressView;
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/languages/CompileResult.h"
+#include "core/model/EnumNames.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace TarelBarcode::Core {
+
+class IPrinterLanguage;
+
+// What keeps a printer from printing, in the order status texts list them.
+TAREL_ENUM(PrinterProblem, PaperOut, Paused, HeadOpen, RibbonOut, BufferFull, OverTemperature, UnderTemperature,
+           CorruptRam)
+
+// A printer's answer to a status request: its problems and two counters.
+struct PrinterStatus {
+    QList<PrinterProblem> Problems;  // in the order of the enumeration
+    int32_t FormatsInBuffer = 0;  // formats received and not yet printed
+    int32_t LabelsRemaining = 0;  // labels still to print of the batch in progress
+
+    bool IsReady() const { return Problems.isEmpty(); }
+    bool operator==(const PrinterStatus&) const = default;
+};
+
+// Commands a printer takes outside any job, while it prints one.
+enum class HostCommand { Pause, Resume, Cancel };
+
+// How a compile that stores its format on the printer goes there.
+enum class StorageForm {
+    Store,  // the format alone, printing nothing
+    StoreAndPrint,  // the format, then the labels recalled from it
+    Recall,  // the labels from a format the printer already holds
+};
+
+// The code of a compile in one storage form: the bytes that are sent and the text shown for them.
+struct StorageCode {
+    QByteArray Bytes;
+    QString Text;
+    bool operator==(const StorageCode&) const = default;
+};
+
+// What a language says to its printers besides the job: status, host commands, the formats a job
+// holds and the forms a stored format is sent in. A language without one has printers that are
+// sent jobs and asked nothing.
+class PrinterTalk {
+public:
+    virtual ~PrinterTalk() = default;
+
+    virtual QByteArray StatusRequest() const = 0;
+    // True once the answer read so far is whole, so the reading can stop.
+    virtual bool IsCompleteStatus(const QString& answer) const = 0;
+    // None when the text is not a complete answer; a null text is refused naming "answer".
+    virtual std::optional<PrinterStatus> ParseStatus(const QString& answer) const = 0;
+    virtual QByteArray Command(HostCommand command) const = 0;
+    // The formats in the bytes of a job, at least 1: the printer's buffer counts them.
+    virtual int32_t CountFormats(QByteArrayView job) const = 0;
+    // None where the compile stores no format.
+    virtual std::optional<StorageCode> Storage(const CompileResult& result, StorageForm form) const = 0;
+
+    // The language's count, or 1 for a language that has no formats to count.
+    static int32_t FormatsIn(const IPrinterLanguage* language, QByteArrayView job);
+    // What goes to the printer of a compile in the form, where the compile stores its format;
+    // else the compile's own data and text.
+    static StorageCode CodeToSend(const IPrinterLanguage& language, const CompileResult& result, StorageForm form);
+};
+
+}  // namespace TarelBarcode::Core

@@ -1,0 +1,124 @@
+#include "core/languages/PrinterTalk.h"
+#include "core/languages/ZplCompiler.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace TarelBarcode::Core {
+
+namespace {
+
+constexpr QChar Stx(u'\x02');
+constexpr QChar Etx(u'\x03');
+
+bool Flag(const QStringList& fields, int index)
+{
+    return fields[index].trimmed() == u"1";
+}
+
+// A count the printer sends unsigned; unreadable counts as 0, negative is none (a damaged answer).
+std::optional<int32_t> Count(const QStringList& fields, int index)
+{
+    bool ok = false;
+    const int32_t value = fields[index].trimmed().toInt(&ok, 10);
+    if (!ok) return 0;
+    if (value < 0) return std::nullopt;
+    return value;
+}
+
+// The host status "~HS" and its three framed lines, the "~" host commands, and formats ended by "^XZ".
+class ZplTalk final : public PrinterTalk {
+public:
+    QByteArray StatusRequest() const override { return QByteArrayLiteral("~HS\r\n"); }
+
+    // All three lines are in once more than two ETX characters arrived.
+    bool IsCompleteStatus(const QString& answer) const override { return answer.count(Etx) > 2; }
+
+    std::optional<PrinterStatus> ParseStatus(const QString& answer) const override
+    {
+        if (answer.isNull()) throw std::invalid_argument("answer");
+        QStringList lines;
+        for (const QString& piece : answer.split(Stx, Qt::SkipEmptyParts)) {
+            const qsizetype end = piece.indexOf(Etx);
+            const QString line = (end < 0 ? piece : piece.left(end)).trimmed();
+            if (!line.isEmpty()) lines.append(line);
+        }
+        if (lines.size() < 2) return std::nullopt;
+        const QStringList first = lines[0].split(u',');
+        const QStringList second = lines[1].split(u',');
+        if (first.size() < 12 || second.size() < 9) return std::nullopt;
+
+        PrinterStatus status;
+        const auto add = [&](PrinterProblem problem, bool on) {
+            if (on) status.Problems.append(problem);
+        };
+        add(PrinterProblem::PaperOut, Flag(first, 1));
+        add(PrinterProblem::Paused, Flag(first, 2));
+        add(PrinterProblem::HeadOpen, Flag(second, 2));
+        add(PrinterProblem::RibbonOut, Flag(second, 3) && Flag(second, 4));
+        add(PrinterProblem::BufferFull, Flag(first, 5));
+        add(PrinterProblem::OverTemperature, Flag(first, 11));
+        add(PrinterProblem::UnderTemperature, Flag(first, 10));
+        add(PrinterProblem::CorruptRam, Flag(first, 9));
+        const auto formats = Count(first, 4);
+        const auto remaining = Count(second, 8);
+        if (!formats || !remaining) return std::nullopt;
+        status.FormatsInBuffer = *formats;
+        status.LabelsRemaining = *remaining;
+        return status;
+    }
+
+    QByteArray Command(HostCommand command) const override
+    {
+        switch (command) {
+        case HostCommand::Pause:
+            return QByteArrayLiteral("~PP\r\n");
+        case HostCommand::Resume:
+            return QByteArrayLiteral("~PS\r\n");
+        case HostCommand::Cancel:
+            return QByteArrayLiteral("~JA\r\n");
+        }
+        return {};
+    }
+
+    int32_t CountFormats(QByteArrayView job) const override
+    {
+        int32_t count = 0;
+        for (qsizetype i = 0; i + 2 < job.size(); ++i) {
+            if (job[i] == '^' && (job[i + 1] == 'X' || job[i + 1] == 'x') && (job[i + 2] == 'Z' || job[i + 2] == 'z'))
+                ++count;
+        }
+        return std::max(count, 1);
+    }
+
+    // A compile in storage mode shows its format and recall together as its text.
+    std::optional<StorageCode> Storage(const CompileResult& result, StorageForm form) const override
+    {
+        if (!result.StoredFormat) return std::nullopt;
+        QString text;
+        switch (form) {
+        case StorageForm::Store:
+            text = *result.StoredFormat;
+            break;
+        case StorageForm::StoreAndPrint:
+            text = result.Text;
+            break;
+        case StorageForm::Recall:
+            text = result.Recall.value_or(QString());
+            break;
+        }
+        return StorageCode{text.toUtf8(), text};
+    }
+};
+
+}  // namespace
+
+const PrinterTalk* ZplCompiler::Talk() const
+{
+    static const ZplTalk talk;
+    return &talk;
+}
+
+}  // namespace TarelBarcode::Core
