@@ -287,6 +287,11 @@ LineLanguageFrame::TemplateFor(const LabelDocument& document, const PrintJob& pa
     // than one quantity command takes is split.
     if (!parts || !parts->Ready || !parts->Counters.empty()) return nullptr;
     if (std::max(pass.Quantity(), 1) > MaxQuantity()) return nullptr;
+    // Only texts and barcodes take a value into a slot: a picture or shape that varies is no
+    // template, known before its pictures are drawn a second time.
+    for (const LabelObject* o : parts->Page.Objects)
+        if (o && !CompileTools::IsFixed(*o) && o->Kind() != ObjectKind::Text && o->Kind() != ObjectKind::Barcode)
+            return nullptr;
     std::vector<Context::ValueSlot> marks;
     const CompileResult made = Run(document, pass, options, &marks);
     // An object taken back leaves no code that could be cut into pieces.
