@@ -1,18 +1,18 @@
 #pragma once
 
 #include "app/localization/Texts.h"
+#include "app/services/StorageFile.h"
 #include "app/services/StoredFormats.h"
 #include "core/editing/LabelEditing.h"
 #include "core/editing/ObjectFactory.h"
+#include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
+#include "core/model/PrintJob.h"
 #include "printing/PrintHistory.h"
+#include "printing/PrinterProfile.h"
 #include "support/AwaitTask.h"
 #include "support/LoopbackPrinter.h"
 #include "support/QtTestApp.h"
-#include "app/services/StorageFile.h"
-#include "core/model/LabelDocument.h"
-#include "core/model/PrintJob.h"
-#include "printing/PrinterProfile.h"
 
 #include <gtest/gtest.h>
 
