@@ -435,18 +435,3 @@ TEST(ZplBarcodes, ALabelWithoutItsSizeHoldsEachSymbolAsTheEncoderDrawsIt)
         EXPECT_EQ(b->Width, Um(box->Width));
     }
 }
-
-TEST(ZplBarcodes, AQrCodeAlwaysPrintsUpright)
-{
-    // Neither its own orientation nor ^FW turns a QR Code.
-    for (const char* code : {"^FO100,100^BQR,2,5^FDQA,Hello", "^FWB^FO100,100^BQ,2,5^FDQA,Hello"}) {
-        SCOPED_TRACE(code);
-        const ZplRoundTrip trip = ZplThereAndBack(QStringLiteral("^XA") + code + QStringLiteral("^FS^XZ"));
-        const auto* b = Only<BarcodeObject>(trip.First);
-        ASSERT_TRUE(b);
-        EXPECT_EQ(b->Rotation, 0);
-        EXPECT_EQ(FixedOf(b), QStringLiteral("Hello"));
-        EXPECT_TRUE(trip.Code.Text.contains(QStringLiteral("^BQN,2,5"))) << trip.Code.Text.toStdString();
-        EXPECT_FALSE(trip.Code.Text.contains(QStringLiteral("^GF"))) << trip.Code.Text.toStdString();
-    }
-}

@@ -70,6 +70,7 @@ TEST(ZplPlacement, ALabelWithoutItsLengthHoldsEveryObjectWhole)
         const char* name;
         QString fields;
         QString written;  // in the code compiled back
+        std::optional<std::string> read = std::nullopt;  // what its barcode reads
     };
     const Case cases[] = {
         {"a rule and an upright bar", "^FO50,50^GB300,3,3^FS^FO50,100^GB5,200,5^FS", "^GB5,200,5^FS"},
@@ -77,12 +78,14 @@ TEST(ZplPlacement, ALabelWithoutItsLengthHoldsEveryObjectWhole)
         {"a falling diagonal with a backslash", "^FO20,20^GD160,160,4,B,\\^FS", "^GD160,160,4,B,L^FS"},
         {"a rising diagonal", "^FO20,20^GD160,160,4,B,R^FS", "^GD160,160,4,B,R^FS"},
         {"a text turned at the foot", "^FO20,20^GB100,3,3^FS^FO20,40^A0R,40,40^FDTURNED TEXT", "^A0R,40,40"},
-        {"a barcode read from the bottom", "^FO20,20^BY2^BCB,80,Y,N,N^FDBOTTOM^FS", "^BCB,80,Y,N"},
+        {"a barcode read from the bottom", "^FO20,20^BY2^BCB,80,Y,N,N^FDBOTTOM^FS", "^BCB,80,Y,N", "BOTTOM"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ZplRoundTrip trip = ZplThereAndBack(QStringLiteral("^XA") + c.fields + QStringLiteral("^FS^XZ"));
         EXPECT_TRUE(trip.Code.Text.contains(c.written)) << trip.Code.Text.toStdString();
+        EXPECT_EQ(Decoded(trip.First), c.read);
+        EXPECT_EQ(Decoded(trip.Second), c.read);
         const LabelDocument& d = *trip.First.Document;
         for (const auto& o : d.Objects) {
             const Box box = LabelLayout::Bounds(*o);
@@ -180,6 +183,23 @@ TEST(ZplPlacement, OurTurnedBarcodesWithTheirTextStartOnTheBarsTheyPreview)
         EXPECT_EQ(again.X, bars.X);
         EXPECT_EQ(again.Y, bars.Y);
         EXPECT_EQ(Decoded(back), "TURNED") << code.Text.toStdString();
+    }
+}
+
+TEST(ZplPlacement, AQrCodeAlwaysPrintsUpright)
+{
+    // Neither its own orientation nor ^FW turns a QR Code.
+    for (const char* code : {"^FO100,100^BQR,2,5^FDQA,Hello", "^FWB^FO100,100^BQ,2,5^FDQA,Hello"}) {
+        SCOPED_TRACE(code);
+        const ZplRoundTrip trip = ZplThereAndBack(QStringLiteral("^XA") + code + QStringLiteral("^FS^XZ"));
+        const auto* b = Only<BarcodeObject>(trip.First);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->Rotation, 0);
+        EXPECT_EQ(FixedOf(b), QStringLiteral("Hello"));
+        EXPECT_TRUE(trip.Code.Text.contains(QStringLiteral("^BQN,2,5"))) << trip.Code.Text.toStdString();
+        EXPECT_FALSE(trip.Code.Text.contains(QStringLiteral("^GF"))) << trip.Code.Text.toStdString();
+        EXPECT_EQ(Decoded(trip.First), "Hello");
+        EXPECT_EQ(Decoded(trip.Second), "Hello");
     }
 }
 
