@@ -484,8 +484,8 @@ std::optional<QString> RunOwn(const Api& api, SQLHDBC dbc, const QString& sql, s
 
 // The read's transaction: read-only where the server has such a thing, and rolled back when the
 // read ends, however it ends. MySQL and MariaDB take it as statements (their drivers ignore the
-// access mode), and read the text as the check did; PostgreSQL as a setting of the session;
-// any other driver that takes transactions by turning off auto-commit.
+// access mode), and read the text as the check did; PostgreSQL as settings of the session and of
+// the transaction; any other driver that takes transactions by turning off auto-commit.
 class ReadTransaction {
 public:
     ReadTransaction(const Api& api, Handles& h, std::chrono::seconds timeout, const CancellationToken& token)
@@ -515,8 +515,12 @@ public:
         if (!Ok(api.SetConnectAttr(h.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
             return;
         kind_ = Kind::Driver;
-        if (dbms.contains(u"postgres", Qt::CaseInsensitive))
+        if (dbms.contains(u"postgres", Qt::CaseInsensitive)) {
+            // The driver opens its transaction with the first statement, this one: the session's
+            // default reaches only later transactions, so the one the read runs in is set too.
             Run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+            Run(QStringLiteral("SET TRANSACTION READ ONLY"));
+        }
     }
     ~ReadTransaction()
     {
