@@ -217,7 +217,7 @@ TEST_F(MySqlSource, AReadChangesNothingWhateverItCalls)
     ASSERT_EQ(before, "tornillo,tuerca,arandela\t1\t1\n");
     for (const Attempt& a : StoreAttempts(file)) {
         std::optional<QString> detail;
-        EXPECT_EQ(KeyOf([&] { mySql_.Read(StoreQuery(a.sql), {}); }, &detail), a.key)
+        EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(a.sql)); }, &detail), a.key)
             << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();
         EXPECT_EQ(StoreState(), before) << a.sql.toStdString();
         EXPECT_FALSE(QFile::exists(file)) << a.sql.toStdString();
