@@ -285,6 +285,9 @@ TEST(OdbcProvider, ASqliteSourcesReadIsBoundInMemory)
         {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000) SELECT n, printf('%.*c', "
          "1000, 'x') FROM c",
          "DataFileTooLarge"},
+        // Within the budget once read, not on their way there through the driver's copies and ours.
+        {"SELECT zeroblob(800000) AS x", "DataFileTooLarge"},
+        {"SELECT printf('%.*c', 1000000, 'x') AS x", "DataFileTooLarge"},
         {"SELECT Nombre, zeroblob(1000) FROM Articulos", "(none)"},
     };
     for (const Case& c : cases) {
