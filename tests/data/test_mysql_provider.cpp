@@ -225,6 +225,8 @@ TEST_F(MySqlSource, AReadChangesNothingWhateverItCalls)
     EXPECT_EQ(mySql_.Read(StoreQuery(QStringLiteral("CALL lista()")), {}).Rows,
               (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}))
         << "a procedure that only reads still reads";
+    EXPECT_EQ(mySql_.Read(StoreQuery(QStringLiteral("CALL almacen.lista()")), {}).Rows.size(), 3)
+        << "named with the connection's own database";
 }
 
 // A server whose mode reads double quotes as names would see code where the check saw a string.
