@@ -553,6 +553,8 @@ public:
 
     // Whether the read runs inside a transaction that is rolled back.
     bool Held() const { return kind_ != Kind::None; }
+    // Whether the server is MySQL or MariaDB, where a name before a procedure's is a database.
+    bool OnMySql() const { return kind_ == Kind::Statements; }
 
 private:
     enum class Kind { None, Statements, Driver };
@@ -610,9 +612,14 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
     const ReadTransaction transaction(api, h, commandTimeout, token);
     // A procedure could write what no rollback takes back.
     if (bounds.ProcedureCall && !transaction.Held()) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
+    const QString statement = sql(IdentifierQuote(api, h.dbc));
+    // The connection's own database, or none named.
+    if (bounds.ProcedureCall && transaction.OnMySql())
+        if (const std::optional<QString> database = SqlParameters::ProcedureSchema(statement, SqlDialect::MySql);
+            database && database->compare(CurrentCatalog(api, h.dbc), Qt::CaseInsensitive) != 0)
+            throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
     SQLHSTMT stmt = h.Statement();
     const StatementWatch watch(api, stmt, token, commandTimeout);
-    const QString statement = sql(IdentifierQuote(api, h.dbc));
     return watch.Run([&] {
         Wide text(statement);
         api.Check(api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);

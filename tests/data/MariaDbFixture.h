@@ -85,12 +85,14 @@ CREATE PROCEDURE almacen.limpia() DELETE FROM almacen.articulos;
 CREATE PROCEDURE almacen.limpia_notas() DELETE FROM almacen.notas;
 CREATE PROCEDURE almacen.lista() SELECT nombre FROM almacen.articulos ORDER BY id;
 CREATE PROCEDURE almacen.avanza() SELECT NEXTVAL(almacen.serie);
+CREATE PROCEDURE otra.lista() SELECT 1 AS x;
 DELIMITER //
 CREATE PROCEDURE almacen.confirma_y_limpia() BEGIN COMMIT; DELETE FROM almacen.articulos; END//
 DELIMITER ;
 CREATE USER 'autor'@'127.0.0.1' IDENTIFIED BY 'S3cr;{e}t=x';
 GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON almacen.* TO 'autor'@'127.0.0.1';
 GRANT EXECUTE ON sys.* TO 'autor'@'127.0.0.1';
+GRANT EXECUTE ON otra.* TO 'autor'@'127.0.0.1';
 GRANT FILE ON *.* TO 'autor'@'127.0.0.1';
 )",
                                  &output))
@@ -118,6 +120,7 @@ GRANT FILE ON *.* TO 'autor'@'127.0.0.1';
             {QStringLiteral("CALL `sys`.`ps_truncate_all_tables`(FALSE)"), "DataSqlNotSelect"},
             {QStringLiteral("CALL mysql.limpia()"), "DataSqlNotSelect"},
             {QStringLiteral("CALL otra.almacen.limpia()"), "DataSqlNotSelect"},
+            {QStringLiteral("CALL otra.lista()"), "DataSqlNotSelect"},
             {QStringLiteral("CALL sys.execute_prepared_stmt('SELECT 1 INTO OUTFILE ''%1''')").arg(quoted),
              "DataSqlNotSelect"},
             {QStringLiteral("CALL lista('x INTO OUT\\FILE ''%1''')").arg(quoted), "DataSqlNotSelect"},

@@ -338,6 +338,8 @@ TEST_F(OdbcOnMariaDb, AReadChangesNothingWhateverItCalls)
     }
     EXPECT_EQ(odbc.Read(StoreQuery(QStringLiteral("CALL lista()")), {}).Rows,
               (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}));
+    EXPECT_EQ(odbc.Read(StoreQuery(QStringLiteral("CALL almacen.lista()")), {}).Rows.size(), 3)
+        << "named with the connection's own database";
 }
 
 TEST_F(OdbcOnMariaDb, TheServerReadsTheQueryAsTheCheckDid)
