@@ -379,6 +379,20 @@ TEST_F(OdbcOnMariaDb, AReadIsBoundInMemory)
     }
 }
 
+// The driver hands a long cell over in pieces for seconds, and crashes when a cancel meets one:
+// the time-out ends the read between pieces instead.
+TEST_F(OdbcOnMariaDb, ATimeOutEndsAReadOfLongCellsBetweenPieces)
+{
+    DataReadRequest r = DsnRequest("Ventas", "");
+    r.Binding.Connection->User = QStringLiteral("lector");
+    r.Password = QString::fromUtf8(Password);
+    r.Binding.CommandKind = DataSourceCommandKind::Query;
+    r.Binding.Sql = QStringLiteral("SELECT REPEAT('x', 15000000) AS x FROM numeros WHERE n <= 3");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(KeyOf([&] { OdbcProvider(std::chrono::seconds(2)).Read(r, {}); }), "DataTimeout");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
 TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)
 {
     const OdbcProvider odbc;
