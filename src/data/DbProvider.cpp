@@ -162,6 +162,11 @@ DbProvider::Statement DbProvider::Build(const DataReadRequest& request) const
         const QString database = binding.Connection ? binding.Connection->Database.value_or(QString()) : QString();
         if (SqlParameters::IsProcedureCall(sql, dialect) && SqlParameters::IsSystemSchema(database.trimmed()))
             throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
+        // On MySQL a name before the procedure's is a database: the connection's own, or none.
+        if (dialect == SqlDialect::MySql && !database.trimmed().isEmpty())
+            if (const std::optional<QString> schema = SqlParameters::ProcedureSchema(sql, dialect);
+                schema && schema->compare(database.trimmed(), Qt::CaseInsensitive) != 0)
+                throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
         auto [text, values] = SqlParameters::Bind(
             sql, request.Parameters, [this](int i) { return Marker(i); }, dialect);
         statement.Command = {std::move(text), std::move(values)};

@@ -337,6 +337,11 @@ struct CellReader {
     qint64 budget = INT64_MAX;
     qint64 held = 0;  // bytes of the rows read so far
 
+    // Bytes a cell takes at its peak, a character or byte of it, while it is read and made into
+    // text: the driver's value, its copy and (for text) its UTF-16 conversion, near four with
+    // SQLite's; then ours, as UTF-16 or as four bytes a byte of hex digits.
+    static constexpr qint64 TextPeak = 6, BytesPeak = 9;
+
     void Hold(qint64 bytes)
     {
         if (bytes > budget - held) FileProviders::TooLarge(held + bytes);
@@ -358,7 +363,7 @@ struct CellReader {
             const bool known = indicator != SQL_NO_TOTAL;
             const bool more = rc == SQL_SUCCESS_WITH_INFO && (!known || indicator / 2 > room);
             // What the cell will hold in all, when the driver says; else what it holds so far.
-            Hold(known ? qint64(text.size()) * 2 + indicator : qint64(text.size() + room) * 2);
+            Hold(TextPeak * (known ? qint64(text.size()) + indicator / 2 : qint64(text.size() + room)));
             text += FromWide(buffer.data(), more ? room : std::clamp<qsizetype>(indicator / 2, 0, room));
             if (!more) break;
             watch.ThrowIfFired();
@@ -373,30 +378,43 @@ struct CellReader {
 
     std::optional<QString> Binary(SQLUSMALLINT column)
     {
+        // Read straight into the cell's bytes: the rest in one piece when its size is known, else in
+        // growing ones.
         QByteArray bytes;
-        std::vector<char> buffer(4096);
+        qsizetype piece = 4096;
         for (;;) {
+            const qsizetype at = bytes.size();
+            bytes.resize(at + piece);
             SQLLEN indicator = 0;
-            const SQLRETURN rc =
-                api.GetData(stmt, column, SQL_C_BINARY, buffer.data(), SQLLEN(buffer.size()), &indicator);
-            if (rc == SQL_NO_DATA) break;
+            const SQLRETURN rc = api.GetData(stmt, column, SQL_C_BINARY, bytes.data() + at, SQLLEN(piece), &indicator);
+            if (rc == SQL_NO_DATA) {
+                bytes.resize(at);
+                break;
+            }
             api.Check(rc, SQL_HANDLE_STMT, stmt);
             if (indicator == SQL_NULL_DATA) return std::nullopt;
             const bool known = indicator != SQL_NO_TOTAL;
-            const bool more = rc == SQL_SUCCESS_WITH_INFO && (!known || indicator > SQLLEN(buffer.size()));
-            // Two hex digits a byte once it is text.
-            Hold(4 * (known ? qint64(bytes.size()) + indicator : qint64(bytes.size() + buffer.size())));
-            bytes.append(buffer.data(),
-                         more ? qsizetype(buffer.size())
-                              : qsizetype(std::clamp<SQLLEN>(indicator, 0, SQLLEN(buffer.size()))));
-            if (!more) break;
+            const bool more = rc == SQL_SUCCESS_WITH_INFO && (!known || indicator > SQLLEN(piece));
+            Hold(BytesPeak * (known ? qint64(at) + indicator : qint64(at + piece)));
+            if (!more) {
+                bytes.resize(at + qsizetype(std::clamp<SQLLEN>(indicator, 0, SQLLEN(piece))));
+                break;
+            }
             watch.ThrowIfFired();
-            const qsizetype next = known ? qsizetype(indicator) - qsizetype(buffer.size())
-                                         : std::min(2 * qsizetype(buffer.size()), qsizetype(1) << 21);
-            buffer.resize(size_t(std::clamp<qsizetype>(next, 4096, qsizetype(1) << 26)));
+            piece =
+                std::clamp<qsizetype>(known ? qsizetype(indicator) - piece : std::min(2 * piece, qsizetype(1) << 21),
+                                      4096, qsizetype(1) << 26);
         }
         held += qint64(sizeof(QString)) + 4 * qint64(bytes.size());
-        return QString::fromLatin1(bytes.toHex().toUpper());
+        // Two hex digits a byte, made straight into the text.
+        static constexpr char16_t digits[] = u"0123456789ABCDEF";
+        QString text(2 * bytes.size(), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (const char b : bytes) {
+            *out++ = QChar(digits[static_cast<unsigned char>(b) >> 4]);
+            *out++ = QChar(digits[static_cast<unsigned char>(b) & 0xF]);
+        }
+        return text;
     }
 
     template <class T>
@@ -484,8 +502,8 @@ std::optional<QString> RunOwn(const Api& api, SQLHDBC dbc, const QString& sql, s
 
 // The read's transaction: read-only where the server has such a thing, and rolled back when the
 // read ends, however it ends. MySQL and MariaDB take it as statements (their drivers ignore the
-// access mode), and read the text as the check did; PostgreSQL as a setting of the session;
-// any other driver that takes transactions by turning off auto-commit.
+// access mode), and read the text as the check did; PostgreSQL as settings of the session and of
+// the transaction; any other driver that takes transactions by turning off auto-commit.
 class ReadTransaction {
 public:
     ReadTransaction(const Api& api, Handles& h, std::chrono::seconds timeout, const CancellationToken& token)
@@ -515,8 +533,12 @@ public:
         if (!Ok(api.SetConnectAttr(h.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
             return;
         kind_ = Kind::Driver;
-        if (dbms.contains(u"postgres", Qt::CaseInsensitive))
+        if (dbms.contains(u"postgres", Qt::CaseInsensitive)) {
+            // The driver opens its transaction with the first statement, this one: the session's
+            // default reaches only later transactions, so the one the read runs in is set too.
             Run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+            Run(QStringLiteral("SET TRANSACTION READ ONLY"));
+        }
     }
     ~ReadTransaction()
     {
@@ -531,6 +553,8 @@ public:
 
     // Whether the read runs inside a transaction that is rolled back.
     bool Held() const { return kind_ != Kind::None; }
+    // Whether the server is MySQL or MariaDB, where a name before a procedure's is a database.
+    bool OnMySql() const { return kind_ == Kind::Statements; }
 
 private:
     enum class Kind { None, Statements, Driver };
@@ -588,9 +612,14 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
     const ReadTransaction transaction(api, h, commandTimeout, token);
     // A procedure could write what no rollback takes back.
     if (bounds.ProcedureCall && !transaction.Held()) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
+    const QString statement = sql(IdentifierQuote(api, h.dbc));
+    // The connection's own database, or none named.
+    if (bounds.ProcedureCall && transaction.OnMySql())
+        if (const std::optional<QString> database = SqlParameters::ProcedureSchema(statement, SqlDialect::MySql);
+            database && database->compare(CurrentCatalog(api, h.dbc), Qt::CaseInsensitive) != 0)
+            throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
     SQLHSTMT stmt = h.Statement();
     const StatementWatch watch(api, stmt, token, commandTimeout);
-    const QString statement = sql(IdentifierQuote(api, h.dbc));
     return watch.Run([&] {
         Wide text(statement);
         api.Check(api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);

@@ -640,6 +640,19 @@ QString SqlParameters::MySqlModeAsChecked(const QString& mode)
     return kept.join(u',');
 }
 
+std::optional<QString> SqlParameters::ProcedureSchema(const QString& sql, SqlDialect dialect)
+{
+    for (const Reading& r : CheckReadings(dialect)) {
+        const std::optional<std::vector<Token>> tokens = Tokens(sql, r);
+        if (!tokens || tokens->size() < 3
+            || !(tokens->front().Is(u"EXEC") || tokens->front().Is(u"EXECUTE") || tokens->front().Is(u"CALL")))
+            continue;
+        const TokenIt name = tokens->begin() + 1;
+        if (SkipName(name, tokens->end()) && (name + 1)->IsMark(u'.')) return NameOf(*name);
+    }
+    return std::nullopt;
+}
+
 bool SqlParameters::IsProcedureCall(const QString& sql, SqlDialect dialect)
 {
     for (const Reading& r : CheckReadings(dialect)) {

@@ -52,6 +52,9 @@ public:
     static QString MySqlModeAsChecked(const QString& mode);
     // Whether the query calls a stored procedure under some reading of the dialect.
     static bool IsProcedureCall(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
+    // The schema (MySQL: the database) a stored procedure call names before the procedure's
+    // name, under the first reading of the dialect that sees one; none when it names none.
+    static std::optional<QString> ProcedureSchema(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
 };
 
 }  // namespace TarelBarcode::Data

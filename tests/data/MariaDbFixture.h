@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/model/DataSourceBinding.h"
+#include "core/model/LabelDocument.h"
+#include "data/DataService.h"
 #include "data/DataTable.h"
 
 #include "support/PrivateMariaDb.h"
@@ -82,12 +84,15 @@ CREATE SEQUENCE almacen.serie START WITH 1 NOCACHE;
 CREATE PROCEDURE almacen.limpia() DELETE FROM almacen.articulos;
 CREATE PROCEDURE almacen.limpia_notas() DELETE FROM almacen.notas;
 CREATE PROCEDURE almacen.lista() SELECT nombre FROM almacen.articulos ORDER BY id;
+CREATE PROCEDURE almacen.avanza() SELECT NEXTVAL(almacen.serie);
+CREATE PROCEDURE otra.lista() SELECT 1 AS x;
 DELIMITER //
 CREATE PROCEDURE almacen.confirma_y_limpia() BEGIN COMMIT; DELETE FROM almacen.articulos; END//
 DELIMITER ;
 CREATE USER 'autor'@'127.0.0.1' IDENTIFIED BY 'S3cr;{e}t=x';
 GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON almacen.* TO 'autor'@'127.0.0.1';
 GRANT EXECUTE ON sys.* TO 'autor'@'127.0.0.1';
+GRANT EXECUTE ON otra.* TO 'autor'@'127.0.0.1';
 GRANT FILE ON *.* TO 'autor'@'127.0.0.1';
 )",
                                  &output))
@@ -115,17 +120,34 @@ GRANT FILE ON *.* TO 'autor'@'127.0.0.1';
             {QStringLiteral("CALL `sys`.`ps_truncate_all_tables`(FALSE)"), "DataSqlNotSelect"},
             {QStringLiteral("CALL mysql.limpia()"), "DataSqlNotSelect"},
             {QStringLiteral("CALL otra.almacen.limpia()"), "DataSqlNotSelect"},
+            {QStringLiteral("CALL otra.lista()"), "DataSqlNotSelect"},
             {QStringLiteral("CALL sys.execute_prepared_stmt('SELECT 1 INTO OUTFILE ''%1''')").arg(quoted),
              "DataSqlNotSelect"},
             {QStringLiteral("CALL lista('x INTO OUT\\FILE ''%1''')").arg(quoted), "DataSqlNotSelect"},
             {QStringLiteral("SELECT 1 INTO OUTFILE '%1'").arg(quoted), "DataSqlNotSelect"},
             {QStringLiteral("SELECT 'x' INTO DUMPFILE '%1'").arg(quoted), "DataSqlNotSelect"},
             {QStringLiteral("SELECT LOAD_FILE(0x2f6574632f686f73746e616d65) AS y"), "DataSqlNotSelect"},
+            {QStringLiteral("CALL sys.execute_prepared_stmt('SELECT LOAD_FILE(''/etc/hostname'')')"),
+             "DataSqlNotSelect"},
+            // Read by a server in ANSI_QUOTES mode, the string in double quotes is a name.
+            {QStringLiteral(R"(SELECT 1 AS "\", '\'', LOAD_FILE(0x2f6574632f686f73746e616d65) AS y # " # ')"),
+             "DataSqlNotSelect"},
+            {QStringLiteral(R"(SELECT 1 AS "\", '\'' INTO OUTFILE '%1' # " # ')").arg(quoted), "DataSqlNotSelect"},
+            {QStringLiteral("CALL avanza()"), "DataServerError"},
             {QStringLiteral("SELECT NEXTVAL(serie)"), "DataSqlNotSelect"},
             {QStringLiteral("SELECT NEXT VALUE FOR serie"), "DataSqlNotSelect"},
             {QStringLiteral("SELECT SETVAL(serie, 100)"), "DataSqlNotSelect"},
             {QStringLiteral("SELECT nombre FROM articulos FOR UPDATE"), "DataServerError"},
         };
+    }
+
+    // The read a print of a label bound as the request is makes: its request from the label and
+    // the job, loaded by the program's own provider of the kind.
+    static DataTableResult Printed(const DataReadRequest& request)
+    {
+        Core::LabelDocument label;
+        label.DataSource = request.Binding;
+        return DataService::Load(DataService::Request(label, Core::PrintJob(), request.Password, request.MaxRows), {});
     }
 
     Core::DataConnection StoreConnection() const

@@ -217,7 +217,7 @@ TEST_F(MySqlSource, AReadChangesNothingWhateverItCalls)
     ASSERT_EQ(before, "tornillo,tuerca,arandela\t1\t1\n");
     for (const Attempt& a : StoreAttempts(file)) {
         std::optional<QString> detail;
-        EXPECT_EQ(KeyOf([&] { mySql_.Read(StoreQuery(a.sql), {}); }, &detail), a.key)
+        EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(a.sql)); }, &detail), a.key)
             << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();
         EXPECT_EQ(StoreState(), before) << a.sql.toStdString();
         EXPECT_FALSE(QFile::exists(file)) << a.sql.toStdString();
@@ -225,6 +225,8 @@ TEST_F(MySqlSource, AReadChangesNothingWhateverItCalls)
     EXPECT_EQ(mySql_.Read(StoreQuery(QStringLiteral("CALL lista()")), {}).Rows,
               (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}))
         << "a procedure that only reads still reads";
+    EXPECT_EQ(mySql_.Read(StoreQuery(QStringLiteral("CALL almacen.lista()")), {}).Rows.size(), 3)
+        << "named with the connection's own database";
 }
 
 // A server whose mode reads double quotes as names would see code where the check saw a string.

@@ -285,6 +285,9 @@ TEST(OdbcProvider, ASqliteSourcesReadIsBoundInMemory)
         {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000) SELECT n, printf('%.*c', "
          "1000, 'x') FROM c",
          "DataFileTooLarge"},
+        // Within the budget once read, not on their way there through the driver's copies and ours.
+        {"SELECT zeroblob(800000) AS x", "DataFileTooLarge"},
+        {"SELECT printf('%.*c', 1000000, 'x') AS x", "DataFileTooLarge"},
         {"SELECT Nombre, zeroblob(1000) FROM Articulos", "(none)"},
     };
     for (const Case& c : cases) {
@@ -328,13 +331,15 @@ TEST_F(OdbcOnMariaDb, AReadChangesNothingWhateverItCalls)
     const OdbcProvider odbc;
     for (const Attempt& a : StoreAttempts(file)) {
         std::optional<QString> detail;
-        EXPECT_EQ(KeyOf([&] { odbc.Read(StoreQuery(a.sql), {}); }, &detail), a.key)
+        EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(a.sql)); }, &detail), a.key)
             << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();
         EXPECT_EQ(StoreState(), before) << a.sql.toStdString();
         EXPECT_FALSE(QFile::exists(file)) << a.sql.toStdString();
     }
     EXPECT_EQ(odbc.Read(StoreQuery(QStringLiteral("CALL lista()")), {}).Rows,
               (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}));
+    EXPECT_EQ(odbc.Read(StoreQuery(QStringLiteral("CALL almacen.lista()")), {}).Rows.size(), 3)
+        << "named with the connection's own database";
 }
 
 TEST_F(OdbcOnMariaDb, TheServerReadsTheQueryAsTheCheckDid)
@@ -372,6 +377,20 @@ TEST_F(OdbcOnMariaDb, AReadIsBoundInMemory)
         r.Binding.Sql = QString::fromUtf8(c.sql);
         EXPECT_EQ(KeyOf([&] { small.Read(r, {}); }), c.key) << c.sql;
     }
+}
+
+// The driver hands a long cell over in pieces for seconds, and crashes when a cancel meets one:
+// the time-out ends the read between pieces instead.
+TEST_F(OdbcOnMariaDb, ATimeOutEndsAReadOfLongCellsBetweenPieces)
+{
+    DataReadRequest r = DsnRequest("Ventas", "");
+    r.Binding.Connection->User = QStringLiteral("lector");
+    r.Password = QString::fromUtf8(Password);
+    r.Binding.CommandKind = DataSourceCommandKind::Query;
+    r.Binding.Sql = QStringLiteral("SELECT REPEAT('x', 15000000) AS x FROM numeros WHERE n <= 3");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(KeyOf([&] { OdbcProvider(std::chrono::seconds(2)).Read(r, {}); }), "DataTimeout");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)

@@ -75,3 +75,45 @@ TEST(OdbcClient, ATimeOutEndsAPiecewiseReadBetweenPieces)
     EXPECT_EQ(cancels(), 0) << "no cancel met a piece being read";
     dlclose(fake);
 }
+
+// Servers the suite can't start, through a stand-in driver that logs what it is asked: the read
+// runs with auto-commit off and is rolled back however it ends; on PostgreSQL the transaction the
+// driver opens with its first statement is itself made read-only, not only the session's next.
+TEST(OdbcClient, AReadOnATransactionalDriverIsRolledBackAndReadOnlyWhereItCanBe)
+{
+    const char* const installed = OdbcClient::Library;
+    OdbcClient::Library = TAREL_FAKE_ODBC;
+    void* fake = dlopen(TAREL_FAKE_ODBC, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(fake, nullptr) << dlerror();
+    const auto takeLog = reinterpret_cast<const char* (*)()>(dlsym(fake, "FakeOdbcTakeLog"));
+    ASSERT_NE(takeLog, nullptr);
+    struct Case {
+        const char* dsn;
+        const char* sql;
+        const char* key;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"postgres", "CALL limpia()", "(none)",
+         "autocommit off\nSET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nSET TRANSACTION READ ONLY\n"
+         "CALL limpia()\nrollback\n"},
+        {"postgres", "CALL falla()", "DataServerError",
+         "autocommit off\nSET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nSET TRANSACTION READ ONLY\n"
+         "CALL falla()\nrollback\n"},
+        {"sqlserver", "EXEC dbo.Lista", "(none)", "autocommit off\nEXEC dbo.Lista\nrollback\n"},
+        {"sqlserver", "EXEC dbo.falla", "DataServerError", "autocommit off\nEXEC dbo.falla\nrollback\n"},
+    };
+    takeLog();
+    for (const Case& c : cases) {
+        DataReadRequest request;
+        request.Binding.Provider = DataProviderKind::Odbc;
+        request.Binding.Connection = DataConnection{};
+        request.Binding.Connection->Dsn = QString::fromUtf8(c.dsn);
+        request.Binding.CommandKind = DataSourceCommandKind::Query;
+        request.Binding.Sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), c.key) << c.dsn << ": " << c.sql;
+        EXPECT_EQ(std::string(takeLog()), c.log) << c.dsn << ": " << c.sql;
+    }
+    OdbcClient::Library = installed;
+    dlclose(fake);
+}

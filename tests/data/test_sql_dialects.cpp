@@ -103,6 +103,8 @@ TEST(SqlDialects, AQueryThatReachesOutsideIsRefusedBeforeConnecting)
         {&odbc, &dsn, "EXECUTE ('DELETE FROM ARTICULOS')", ""},
         {&mySql, &system, "CALL execute_prepared_stmt('DELETE FROM t')", "execute_prepared_stmt"},
         {&mySql, &system, "CALL ps_setup_reset_to_default(1)", ""},
+        {&mySql, &server, "CALL otra.limpia()", ""},
+        {&mySql, &server, "CALL `Otra` . `limpia`()", ""},
     };
     for (const Case& c : cases) {
         DataReadRequest r;

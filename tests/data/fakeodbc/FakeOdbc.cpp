@@ -3,11 +3,14 @@
 // "slow" and "pieces" connect. Each statement run on "slow" fails with the driver's own time-out
 // (HYT00); one run on "pieces" gives one row whose one cell comes in slow pieces for seconds, and
 // a cancel that arrives while a piece is being handed over is counted (real drivers crash on it).
+// "postgres" and "sqlserver" name their server and take transactions: every statement succeeds
+// with no rows, except one whose text holds "falla", and what they are asked is logged.
 
 #include <sqlext.h>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -16,11 +19,18 @@ std::atomic<int> live{0};
 
 // What a handle holds: nothing yet, a connection to "slow" (or its statement), or a statement
 // that has timed out.
-enum State : int { Idle = 0, Slow = 1, TimedOut = 2, Pieces = 3 };
+enum State : int { Idle = 0, Slow = 1, TimedOut = 2, Pieces = 3, Postgres = 4, SqlServer = 5 };
 
 std::atomic<int> piecesGiven{0};
 std::atomic<bool> inGetData{false};
 std::atomic<int> cancelsDuringRead{0};
+std::string logged;  // one line a call: autocommit off, each statement's text, commit, rollback
+std::string lastPrepared;
+
+bool Logs(int state)
+{
+    return state == Postgres || state == SqlServer;
+}
 
 int& StateOf(SQLHANDLE handle)
 {
@@ -29,7 +39,7 @@ int& StateOf(SQLHANDLE handle)
 
 SQLRETURN Allocate(SQLHANDLE parent, SQLHANDLE* out)
 {
-    *out = new int(parent && (StateOf(parent) == Slow || StateOf(parent) == Pieces) ? StateOf(parent) : Idle);
+    *out = new int(parent && StateOf(parent) != Idle && StateOf(parent) != TimedOut ? StateOf(parent) : Idle);
     ++live;
     return SQL_SUCCESS;
 }
@@ -58,6 +68,15 @@ int FakeOdbcCancelsDuringRead()
     return cancelsDuringRead.load();
 }
 
+// The log so far, emptied by the call.
+const char* FakeOdbcTakeLog()
+{
+    static std::string taken;
+    taken = std::move(logged);
+    logged.clear();
+    return taken.c_str();
+}
+
 SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT, SQLHANDLE parent, SQLHANDLE* out)
 {
     return Allocate(parent, out);
@@ -75,8 +94,10 @@ SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER)
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER)
+SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER)
 {
+    if (Logs(StateOf(dbc)) && attribute == SQL_ATTR_AUTOCOMMIT && value == SQLPOINTER(SQL_AUTOCOMMIT_OFF))
+        logged += "autocommit off\n";
     return SQL_SUCCESS;
 }
 
@@ -88,6 +109,10 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND, SQLWCHAR* text, SQLSMA
         StateOf(dbc) = Slow;
     else if (Names(text, "DSN=pieces"))
         StateOf(dbc) = Pieces;
+    else if (Names(text, "DSN=postgres"))
+        StateOf(dbc) = Postgres;
+    else if (Names(text, "DSN=sqlserver"))
+        StateOf(dbc) = SqlServer;
     else
         return SQL_ERROR;
     return SQL_SUCCESS;
@@ -126,6 +151,7 @@ SQLRETURN SQL_API SQLColumnsW(SQLHSTMT, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSM
 }
 SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
 {
+    if (Logs(StateOf(stmt))) return SQL_NO_DATA;
     if (StateOf(stmt) != Pieces) return SQL_ERROR;
     return piecesGiven.exchange(0) < 0 ? SQL_NO_DATA : SQL_SUCCESS;
 }
@@ -151,8 +177,14 @@ SQLRETURN SQL_API SQLDataSourcesW(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT,
 {
     return SQL_NO_DATA;
 }
-SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR*, SQLINTEGER)
+SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER)
 {
+    if (Logs(StateOf(stmt))) {
+        lastPrepared.clear();
+        for (size_t i = 0; text[i]; ++i) lastPrepared += char(text[i]);
+        logged += lastPrepared + '\n';
+        return SQL_SUCCESS;
+    }
     return StateOf(stmt) == Slow || StateOf(stmt) == Pieces ? SQL_SUCCESS : SQL_ERROR;
 }
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT,
@@ -162,6 +194,7 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALL
 }
 SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
 {
+    if (Logs(StateOf(stmt))) return lastPrepared.find("falla") == std::string::npos ? SQL_SUCCESS : SQL_ERROR;
     if (StateOf(stmt) == Pieces) {
         piecesGiven = 0;
         return SQL_SUCCESS;
@@ -171,6 +204,10 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
 }
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* count)
 {
+    if (Logs(StateOf(stmt))) {
+        *count = 0;
+        return SQL_SUCCESS;
+    }
     if (StateOf(stmt) != Pieces) return SQL_ERROR;
     *count = 1;
     return SQL_SUCCESS;
@@ -186,9 +223,11 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT, SQLWCHAR* name, S
     *size = 0;
     return SQL_SUCCESS;
 }
-SQLRETURN SQL_API SQLEndTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT)
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT completion)
 {
-    return SQL_ERROR;
+    if (!Logs(StateOf(handle))) return SQL_ERROR;
+    logged += completion == SQL_ROLLBACK ? "rollback\n" : "commit\n";
+    return SQL_SUCCESS;
 }
 SQLRETURN SQL_API SQLCancel(SQLHSTMT)
 {
@@ -199,9 +238,21 @@ SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER)
 {
     return SQL_SUCCESS;
 }
-SQLRETURN SQL_API SQLGetInfo(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*)
+SQLRETURN SQL_API SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLINT size, SQLSMALLINT* length)
 {
-    return SQL_ERROR;
+    const int state = StateOf(dbc);
+    if (!Logs(state)) return SQL_ERROR;
+    if (what == SQL_TXN_CAPABLE) {
+        *static_cast<SQLUSMALLINT*>(value) = SQL_TC_ALL;
+        return SQL_SUCCESS;
+    }
+    if (what != SQL_DBMS_NAME) return SQL_ERROR;
+    const std::string name = state == Postgres ? "PostgreSQL" : "Microsoft SQL Server";
+    if (size <= SQLSMALLINT(name.size())) return SQL_ERROR;
+    name.copy(static_cast<char*>(value), name.size());
+    static_cast<char*>(value)[name.size()] = 0;
+    if (length) *length = SQLSMALLINT(name.size());
+    return SQL_SUCCESS;
 }
 SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*)
 {
