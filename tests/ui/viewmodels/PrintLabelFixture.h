@@ -102,6 +102,15 @@ protected:
         return UI::Localization::Texts::Current().Format(QString::fromLatin1(key), args...);
     }
 
+    // A host status answer: paper out when asked, all clear otherwise.
+    static QByteArray HostStatus(bool paperOut)
+    {
+        return QByteArray("\x02") + (paperOut ? "030,1,0,1245,000,0,0,0,000,0,0,0" : "030,0,0,1245,000,0,0,0,000,0,0,0")
+            + "\x03\r\n\x02"
+              "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n\x02"
+              "1234,0\x03\r\n";
+    }
+
     static std::vector<Printing::PrintHistoryEntry> History() { return Printing::PrintHistory::Load(); }
 
     QTemporaryDir dir;

@@ -68,15 +68,16 @@ class FakeChoices : public UI::ViewModels::IPrintChoices {
 public:
     const Printing::PrinterProfile* Printer() const override { return printer ? &*printer : nullptr; }
     bool PrintToFile() const override { return toFile; }
-    int32_t CurrentQuantity() const override { return 1; }
-    int32_t CurrentCopies() const override { return 1; }
-    int32_t CurrentSets() const override { return 1; }
+    int32_t CurrentQuantity() const override { return quantity; }
+    int32_t CurrentCopies() const override { return copies; }
+    int32_t CurrentSets() const override { return sets; }
 
     std::optional<Printing::PrinterProfile> printer;
     bool toFile = false;
+    int32_t quantity = 1, copies = 1, sets = 1;
 };
 
-// The records the send reads: none marked, no prompts.
+// The records the send reads: the rows of a table the test gives and those it marks; no prompts.
 class FakeRecords : public UI::ViewModels::IPrintRecords {
 public:
     const QList<UI::ViewModels::PromptItem*>& Prompts() const override { return prompts; }
@@ -84,12 +85,20 @@ public:
     Core::TextMap PromptValues() const override { return {}; }
     bool IsLoadingRecords() const override { return false; }
     const std::optional<Data::DataTableResult>& Table() const override { return table; }
-    int32_t MarkedCount() const override { return 0; }
-    std::vector<int32_t> SelectedIndexes() const override { return {}; }
+    int32_t MarkedCount() const override { return static_cast<int32_t>(marked.size()); }
+    std::vector<int32_t> SelectedIndexes() const override { return marked; }
     uint64_t LoadGeneration() const override { return 0; }
+
+    // Every row of the table.
+    void MarkAll()
+    {
+        marked.clear();
+        for (int32_t i = 0; table && i < table->Rows.size(); ++i) marked.push_back(i);
+    }
 
     QList<UI::ViewModels::PromptItem*> prompts;
     std::optional<Data::DataTableResult> table;
+    std::vector<int32_t> marked;
 };
 
 // The send part alone over a job, settings and records of the test's.
@@ -97,11 +106,15 @@ class SendPartTest : public virtual PrintLabelTest {
 protected:
     using PageSend = UI::ViewModels::PrintSendViewModel;
 
-    std::unique_ptr<PageSend> MakeSend()
+    std::unique_ptr<PageSend> MakeSend() { return MakeSendOver(job); }
+
+    // The send over another job source, its large jobs' parts compiled with the options given.
+    std::unique_ptr<PageSend> MakeSendOver(UI::ViewModels::IPrintJobSource& source, Core::CompileOptions compile = {})
     {
         auto send = std::make_unique<PageSend>(
-            document,
-            UI::ViewModels::PrintSendLinks{job, choices, records, &stored, {}, [] { return QStringLiteral("ana"); }});
+            document, UI::ViewModels::PrintSendLinks{source, choices, records, &stored, std::move(compile), [] {
+                                                         return QStringLiteral("ana");
+                                                     }});
         send->SetPickSaveFile([this](QString name, QString extension) -> QCoro::Task<UI::Services::StorageFile> {
             suggested = name + extension;
             co_return saveTo;

@@ -2,12 +2,7 @@
 
 #include "app/services/StorageFile.h"
 
-#include "support/SocatPair.h"
-
 #include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <qcoro/qcorotimer.h>
 
@@ -21,15 +16,6 @@ namespace {
 std::optional<Decimal> D(const char* text)
 {
     return text ? Decimal::Parse(QString::fromLatin1(text)) : std::nullopt;
-}
-
-// A host status answer: paper out when asked, all clear otherwise.
-QByteArray HostStatus(bool paperOut)
-{
-    return QByteArray("\x02") + (paperOut ? "030,1,0,1245,000,0,0,0,000,0,0,0" : "030,0,0,1245,000,0,0,0,000,0,0,0")
-        + "\x03\r\n\x02"
-          "000,0,0,0,0,2,4,0,00000000,1,000\x03\r\n\x02"
-          "1234,0\x03\r\n";
 }
 
 TEST_F(PrintPageTest, UncheckingSpeedRemovesItFromTheLabelAndCheckingWritesTheKeptValue)
@@ -189,35 +175,6 @@ TEST_F(PrintPageTest, SavingToAFileWritesTheBytesAPrintWouldSendAndNothingElse)
     EXPECT_EQ(printer.NextJob(), saved);
 }
 
-TEST_F(PrintPageTest, ErrorsALargeJobAndAPrinterProblemAreConfirmedOneAfterTheOther)
-{
-    AddText(300000, 5000, QStringLiteral("fuera1"), QStringLiteral("A"));
-    AddText(300000, 9000, QStringLiteral("fuera2"), QStringLiteral("B"));
-    LoopbackPrinter::Options options;
-    options.answer = HostStatus(true);
-    LoopbackPrinter printer(options);
-    auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
-    page->Settings().SetQuantity(D("150"));
-    ASSERT_EQ(page->ErrorCount(), 2);
-
-    const QString expected[] = {
-        F("PrintConfirmErrors", 2),
-        F("PrintConfirmLarge", 150),
-        F("PrintPrinterNotReady", T("PrinterProblemPaperOut")),
-    };
-    for (const QString& stop : expected) {
-        Wait(page->Send().PrintCommand()->ExecuteAsync());
-        EXPECT_EQ(page->Send().Status(), stop);
-        EXPECT_TRUE(page->Send().StatusIsError());
-    }
-    EXPECT_TRUE(printed.empty());
-    EXPECT_EQ(printer.NextJob(), QByteArray("~HS\r\n")) << "the third press asked the printer";
-    const QByteArray bytes = page->SendBytes();
-    Wait(page->Send().PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(printer.NextJob(), bytes) << "the fourth sends without asking again";
-    EXPECT_EQ(printed.size(), 1u);
-}
-
 TEST_F(PrintPageTest, ChangingTheJobBetweenPressesAsksAgain)
 {
     AddText(300000, 5000, QStringLiteral("fuera"), QStringLiteral("A"));
@@ -308,37 +265,6 @@ TEST_F(PrintPageTest, AFailedSendIsRecordedWithItsReasonAndKeepsTheSettings)
     EXPECT_EQ(history[0].Printed, 0) << "the printer took none of them";
 }
 
-TEST_F(PrintPageTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo)
-{
-    SocatPair pty;
-    ASSERT_TRUE(pty.Ready()) << pty.WhyNot();
-    const int printerEnd = open(pty.B().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(printerEnd, 0);
-    Printing::PrinterProfile serial = Printer("Serie", 0, "zpl");
-    serial.Connection = Printing::ConnectionKind::Serial;
-    serial.SerialPort = QString::fromStdString(pty.A());
-    serial.TimeoutSeconds = 2;
-    auto page = Open({serial});
-    const QByteArray bytes = page->SendBytes();
-    page->Send().PrintCommand()->Execute();
-    // The printer reads but never answers: the query ends as a time-out, taken as ready.
-    // The wait is generous because a loaded machine may take a while past the query's time-out.
-    QByteArray received;
-    SpinUntil(
-        [&] {
-            char buffer[4096];
-            const ssize_t n = read(printerEnd, buffer, sizeof buffer);
-            if (n > 0) received.append(buffer, n);
-            return received.contains(bytes);
-        },
-        std::chrono::seconds(40));
-    // The monitor's first query may follow the job in the same read.
-    EXPECT_TRUE(received.startsWith("~HS\r\n" + bytes)) << received.toStdString();
-    EXPECT_TRUE(SpinUntil([&] { return !page->Send().IsBusy(); }));
-    EXPECT_EQ(page->Send().Status(), F("PrintSent", 1, "Serie"));
-    close(printerEnd);
-}
-
 TEST_F(PrintPageTest, InStorageModeTheFirstPrintStoresTheFormatAndTheNextOnlyRecallsIt)
 {
     document.Storage.Enabled = true;
@@ -366,21 +292,6 @@ TEST_F(PrintPageTest, InStorageModeTheFirstPrintStoresTheFormatAndTheNextOnlyRec
     EXPECT_EQ(page->Send().Status(), F("PrintStorageSaved", path, "Otra"));
     EXPECT_EQ(page->StorageNote(), F("PrintStorageRecall", path));
     EXPECT_EQ(printed.size(), 1u) << "storing a format is not a print";
-}
-
-// Store format with nothing to store, as on a printer whose language keeps no formats, says so.
-TEST_F(PrintPageTest, StoringAFormatThePrintersLanguageCannotKeepSaysSoAndLeavesThePageFree)
-{
-    document.Storage.Enabled = true;
-    LoopbackPrinter printer;
-    auto page = Open({Printer("Bodega", printer.Port())});
-    ASSERT_TRUE(page->LastResult().has_value());
-    ASSERT_FALSE(page->LastResult()->StoredFormat.has_value());
-    Wait(page->Send().StoreFormatCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Send().Status(), T("PrintStorageNoFormat"));
-    EXPECT_TRUE(page->Send().StatusIsError());
-    EXPECT_FALSE(page->Send().IsBusy());
-    EXPECT_EQ(printer.Connections(), 0);
 }
 
 // Leaving the page lets its job go on being followed: its line is written when the job ends, here

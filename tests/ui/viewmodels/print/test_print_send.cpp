@@ -1,10 +1,13 @@
-#include "SendPartFixture.h"
+#include "LabelJobSource.h"
 
 #include "app/services/PrintErrors.h"
 #include "printing/PrintException.h"
 #include "support/SocatPair.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
@@ -147,6 +150,81 @@ TEST_F(SendPartTest, ASerialPortsTimeOutNamesThePortNotTheNetwork)
         const QString text = UI::Localization::Texts::Get(QStringLiteral("PrintErrorTimeout"), language);
         EXPECT_FALSE(text.contains("red") || text.contains("network")) << text.toStdString();
     }
+}
+
+TEST_F(LabelSendTest, ErrorsALargeJobAndAPrinterProblemAreConfirmedOneAfterTheOther)
+{
+    AddText(300000, 5000, QStringLiteral("fuera1"), QStringLiteral("A"));
+    AddText(300000, 9000, QStringLiteral("fuera2"), QStringLiteral("B"));
+    LoopbackPrinter::Options options;
+    options.answer = HostStatus(true);
+    LoopbackPrinter printer(options);
+    choices.quantity = 150;
+    auto send = MakeLabelSend(Printer("Bodega", printer.Port(), "zpl"));
+    ASSERT_EQ(source.ErrorCount(), 2);
+
+    const QString expected[] = {
+        F("PrintConfirmErrors", 2),
+        F("PrintConfirmLarge", 150),
+        F("PrintPrinterNotReady", T("PrinterProblemPaperOut")),
+    };
+    for (const QString& stop : expected) {
+        Wait(send->PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(send->Status(), stop);
+        EXPECT_TRUE(send->StatusIsError());
+    }
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(printer.NextJob(), QByteArray("~HS\r\n")) << "the third press asked the printer";
+    const QByteArray bytes = source.SendBytes();
+    Wait(send->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(printer.NextJob(), bytes) << "the fourth sends without asking again";
+    EXPECT_EQ(printed.size(), 1u);
+}
+
+TEST_F(LabelSendTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo)
+{
+    SocatPair pty;
+    ASSERT_TRUE(pty.Ready()) << pty.WhyNot();
+    const int printerEnd = open(pty.B().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(printerEnd, 0);
+    Printing::PrinterProfile serial = Printer("Serie", 0, "zpl");
+    serial.Connection = Printing::ConnectionKind::Serial;
+    serial.SerialPort = QString::fromStdString(pty.A());
+    serial.TimeoutSeconds = 2;
+    auto send = MakeLabelSend(serial);
+    const QByteArray bytes = source.SendBytes();
+    send->PrintCommand()->Execute();
+    // The printer reads but never answers: the query ends as a time-out, taken as ready.
+    // The wait is generous because a loaded machine may take a while past the query's time-out.
+    QByteArray received;
+    SpinUntil(
+        [&] {
+            char buffer[4096];
+            const ssize_t n = read(printerEnd, buffer, sizeof buffer);
+            if (n > 0) received.append(buffer, n);
+            return received.contains(bytes);
+        },
+        std::chrono::seconds(40));
+    // The monitor's first query may follow the job in the same read.
+    EXPECT_TRUE(received.startsWith("~HS\r\n" + bytes)) << received.toStdString();
+    EXPECT_TRUE(SpinUntil([&] { return !send->IsBusy(); }));
+    EXPECT_EQ(send->Status(), F("PrintSent", 1, "Serie"));
+    close(printerEnd);
+}
+
+// Store format with nothing to store, as on a printer whose language keeps no formats, says so.
+TEST_F(LabelSendTest, StoringAFormatThePrintersLanguageCannotKeepSaysSoAndLeavesThePageFree)
+{
+    document.Storage.Enabled = true;
+    LoopbackPrinter printer;
+    auto send = MakeLabelSend(Printer("Bodega", printer.Port()));
+    ASSERT_TRUE(source.LastResult().has_value());
+    ASSERT_FALSE(source.LastResult()->StoredFormat.has_value());
+    Wait(send->StoreFormatCommand()->ExecuteAsync());
+    EXPECT_EQ(send->Status(), T("PrintStorageNoFormat"));
+    EXPECT_TRUE(send->StatusIsError());
+    EXPECT_FALSE(send->IsBusy());
+    EXPECT_EQ(printer.Connections(), 0);
 }
 
 }  // namespace

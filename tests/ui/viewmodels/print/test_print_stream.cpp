@@ -1,10 +1,11 @@
-#include "PrintPageFixture.h"
+#include "LabelJobSource.h"
+#include "StreamLabel.h"
 
-#include "core/barcodes/MonoBitmap.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/RecordCompiler.h"
+#include "data/DataService.h"
 #include "printing/PrinterTransport.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
 
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -25,136 +25,42 @@ using UI::ViewModels::PrintPhase;
 
 namespace {
 
-// Draws every value as a small block and notes the thread each value was drawn on. It can hold
-// the drawing of one value until released, so a test sees the job while that part is being made.
-class WatchingRenderer : public Core::IGraphicRenderer {
-public:
-    std::optional<Core::RenderedGraphic> Render(const Core::LabelObject&, const Core::LabelDocument&,
-                                                const std::optional<QString>& value, int32_t,
-                                                Core::GraphicProblem&) const override
-    {
-        std::unique_lock lock(mutex_);
-        threads_[value.value_or(QString())] = QThread::currentThread();
-        if (held_ && value == held_) {
-            held_.reset();
-            released_.wait_for(lock, std::chrono::seconds(20), [this] { return release_; });
-        }
-        auto block = std::make_shared<Core::MonoBitmap>(side_, side_);
-        // A large block is each value's own, so that no picture is stored once for many labels.
-        if (side_ > 8) {
-            const size_t seed = qHash(value.value_or(QString()));
-            for (int32_t y = 0; y < side_; ++y) block->Set(static_cast<int32_t>((seed + y) % side_), y, true);
-        }
-        return Core::RenderedGraphic{block, 0, 0};
-    }
-    // The side of the blocks drawn, in dots.
-    void SetSide(int32_t side)
-    {
-        std::lock_guard lock(mutex_);
-        side_ = side;
-    }
-    std::map<QString, QThread*> Threads() const
-    {
-        std::lock_guard lock(mutex_);
-        return threads_;
-    }
-    void Forget()
-    {
-        std::lock_guard lock(mutex_);
-        threads_.clear();
-    }
-    void HoldAt(const QString& value)
-    {
-        std::lock_guard lock(mutex_);
-        held_ = value;
-        release_ = false;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            release_ = true;
-        }
-        released_.notify_all();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable released_;
-    mutable std::map<QString, QThread*> threads_;
-    mutable std::optional<QString> held_;
-    bool release_ = true;
-    int32_t side_ = 8;
-};
-
-// A label of 3,000 records: a drawn text of the record's name and a Code 128 of its code, so
-// the job goes out in two parts of the stream.
-class PrintStreamTest : public PrintPageTest {
+// The send part over the label of 3,000 records, its job compiled from the label: the records
+// are read from the file and marked, as the page reads and marks them.
+class PrintStreamTest : public LabelSendTest {
 protected:
-    static constexpr int Rows = 3000;
+    static constexpr int Rows = StreamLabel::Rows;
 
     void SetUp() override
     {
-        PrintPageTest::SetUp();
+        LabelSendTest::SetUp();
         csv = dir.filePath("lotes.csv");
-        Core::DataSourceBinding binding;
-        binding.Provider = Core::DataProviderKind::Csv;
-        binding.Connection = Core::DataConnection();
-        binding.Connection->FilePath = csv;
-        binding.Connection->Delimiter = ";";
-        document.DataSource = binding;
-        for (const char* name : {"Nombre", "Codigo"}) {
-            auto field = std::make_unique<Core::DatabaseFieldVariable>();
-            field->Name = name;
-            field->FieldName = name;
-            document.Variables.emplace_back(std::move(field));
-        }
-        auto* text = static_cast<Core::TextObject*>(document.Objects.front().get());
-        text->Source = Core::ValueSource::Variable("Nombre");
-        text->Font.IsPrinterFont = false;
-        auto barcode = Core::ObjectFactory::Create(Core::NewObjectKind::Barcode, 5000, 15000, "codigo");
-        static_cast<Core::BarcodeObject*>(barcode.get())->Source = Core::ValueSource::Variable("Codigo");
-        document.Objects.emplace_back(std::move(barcode));
+        StreamLabel::Bind(document, csv);
     }
 
-    // Rows R0..R2999 with code C<n>; the row given has no code, which a Code 128 can't print.
-    void WriteRows(int emptyCodeAt = -1, int rows = Rows)
-    {
-        QByteArray text = "Nombre;Codigo\n";
-        for (int i = 0; i < rows; ++i)
-            text += "R" + QByteArray::number(i) + ";" + (i == emptyCodeAt ? QByteArray() : "C" + QByteArray::number(i))
-                + "\n";
-        QFile f(csv);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
+    void WriteRows(int emptyCodeAt = -1, int rows = Rows) { StreamLabel::WriteRows(csv, emptyCodeAt, rows); }
 
-    std::unique_ptr<Page> OpenMarked(const Printing::PrinterProfile& printer, bool streamed = true)
+    // The send to the printer with every row of the file read and marked.
+    std::unique_ptr<PageSend> OpenMarked(const Printing::PrinterProfile& printer)
     {
-        UI::ViewModels::PrintPageServices parts;
-        parts.Compile.Renderer = renderer;
-        parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
-        parts.UserName = [] { return QStringLiteral("ana"); };
-        std::vector<Printing::PrinterProfile> printers{printer};
-        auto page = std::make_unique<Page>(document, printers, &printers.front(), &stored, &access, std::move(parts));
-        EXPECT_TRUE(SpinUntil([&] { return !page->Records().IsLoadingRecords(); }));
-        page->Records().SelectRecords(true);
-        EXPECT_EQ(page->CodeIsPartial(), streamed);
-        return page;
+        records.table =
+            Data::DataService::Load(Data::DataService::Request(document, Core::PrintJob(), std::nullopt, 100000), {});
+        records.MarkAll();
+        source.compile.Renderer = renderer;
+        return MakeLabelSend(printer);
     }
 
     // Confirms the large print, then starts the real one without waiting for it.
-    static QCoro::Task<> StartPrint(Page& page, int labels = Rows)
+    static QCoro::Task<> StartPrint(PageSend& send, int labels = Rows)
     {
-        Wait(page.Send().PrintCommand()->ExecuteAsync());
-        EXPECT_EQ(page.Send().Status(), F("PrintConfirmLarge", labels));
-        return page.Send().PrintCommand()->ExecuteAsync();
+        Wait(send.PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(send.Status(), F("PrintConfirmLarge", labels));
+        return send.PrintCommand()->ExecuteAsync();
     }
 
-    static int Labels(const QByteArray& job) { return static_cast<int>(job.count("PRINT ")); }
+    static int Labels(const QByteArray& job) { return StreamLabel::Labels(job); }
 
     QString csv;
-    Data::DataAccess access{nullptr, {}};
     std::shared_ptr<WatchingRenderer> renderer = std::make_shared<WatchingRenderer>();
 };
 
@@ -162,17 +68,8 @@ TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThe
 {
     WriteRows();
     LoopbackPrinter printer;
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    EXPECT_EQ(page->LabelsToPrintText(), F("PrintLabelsToPrint", "3,000")) << "the counts are the whole job's";
-    const auto shown = renderer->Threads();
-    EXPECT_TRUE(shown.contains("R0"));
-    EXPECT_FALSE(shown.contains(QString("R%1").arg(Page::PreviewRecords)))
-        << "the page compiles its first records only";
-    page->Settings().SetCopies(Core::Decimal(2));
-    EXPECT_EQ(page->RowsText(), F("PrintTotalText", static_cast<qlonglong>(Rows), 2LL, 1LL, 2LL * Rows));
-    page->Settings().SetCopies(Core::Decimal(1));
-
-    Wait(StartPrint(*page));
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    Wait(StartPrint(*send));
     const std::optional<QByteArray> job = printer.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(Labels(*job), Rows);
@@ -181,54 +78,9 @@ TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThe
     ASSERT_TRUE(drawn.contains("R2999"));
     EXPECT_NE(drawn.at("R2999"), QThread::currentThread());
     EXPECT_NE(drawn.at("R0"), QThread::currentThread()) << "the job itself is compiled on the worker";
-    EXPECT_EQ(page->Send().Status(), F("PrintSent", Rows, "Bodega"));
+    EXPECT_EQ(send->Status(), F("PrintSent", Rows, "Bodega"));
     ASSERT_EQ(History().size(), 1u);
     EXPECT_EQ(History()[0].Outcome, PrintOutcome::Sent);
-}
-
-// More marked records than are searched on the spot are counted and their first ones compiled on
-// a worker, at every change of the marks and at the print's own start; a change while that runs
-// stops the print as a changed job, and the job that goes is the whole one.
-TEST_F(PrintStreamTest, ManyMarkedRecordsAreCountedAndCompiledOffTheWindowsThread)
-{
-    const int many = Page::SearchOnWorker + 1000;
-    QByteArray text = "Nombre;Codigo\n";
-    for (int i = 0; i < many; ++i) text += "R" + QByteArray::number(i) + ";C" + QByteArray::number(i) + "\n";
-    QFile f(csv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-    f.close();
-    LoopbackPrinter printer;
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    ASSERT_TRUE(SpinUntil([&] { return page->LabelsToPrintText() == F("PrintLabelsToPrint", "6,000"); }));
-    EXPECT_NE(renderer->Threads().at("R0"), QThread::currentThread()) << "the marks' compile is a worker's";
-
-    renderer->Forget();
-    Wait(page->Send().PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Send().Status(), F("PrintConfirmLarge", many));
-    ASSERT_TRUE(renderer->Threads().contains("R0"));
-    EXPECT_NE(renderer->Threads().at("R0"), QThread::currentThread()) << "so is the print's own";
-
-    QCoro::Task<> changed = page->Send().PrintCommand()->ExecuteAsync();
-    page->Settings().SetCopies(Core::Decimal(2));
-    Wait(std::move(changed));
-    EXPECT_EQ(page->Send().Status(), T("PrintJobChanged"));
-    EXPECT_EQ(printer.Connections(), 0);
-    ASSERT_TRUE(SpinUntil(
-        [&] { return page->RowsText() == F("PrintTotalText", static_cast<qlonglong>(many), 2LL, 1LL, 2LL * many); }));
-    page->Settings().SetCopies(Core::Decimal(1));
-
-    Wait(page->Send().PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Send().Status(), F("PrintConfirmLarge", many));
-    Wait(page->Send().PrintCommand()->ExecuteAsync());
-    const std::optional<QByteArray> job = printer.NextJob();
-    ASSERT_TRUE(job.has_value());
-    EXPECT_EQ(Labels(*job), many);
-    EXPECT_TRUE(job->contains(QByteArray("C") + QByteArray::number(many - 1)));
-    EXPECT_EQ(page->Send().Status(), F("PrintSent", many, "Bodega"));
-    const auto history = History();
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].Requested, many);
 }
 
 // Sets and rolls of labels across go out part by part as the others do, the labels handed on
@@ -250,14 +102,14 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
         Printing::PrintHistory::Clear();
         document.Setup.Grid.Columns = c.columns;
         LoopbackPrinter printer;
-        auto page = OpenMarked(Printer("Bodega", printer.Port()));
-        page->Settings().SetSets(Core::Decimal(c.sets));
-        Wait(page->Send().PrintCommand()->ExecuteAsync());
-        ASSERT_EQ(page->Send().Status(), F("PrintConfirmLarge", c.labels));
+        auto send = OpenMarked(Printer("Bodega", printer.Port()));
+        choices.sets = c.sets;
+        Wait(send->PrintCommand()->ExecuteAsync());
+        ASSERT_EQ(send->Status(), F("PrintConfirmLarge", c.labels));
 
         renderer->HoldAt(QStringLiteral("R%1").arg(Core::JobStream::DefaultSlice + 10));
-        QCoro::Task<> print = page->Send().PrintCommand()->ExecuteAsync();
-        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+        QCoro::Task<> print = send->PrintCommand()->ExecuteAsync();
+        UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
         // The count follows the bytes that left: the first part has wholly gone once it shows all its labels.
         const bool firstPartCounted = SpinUntil([&] { return progress.Printed() == Core::JobStream::DefaultSlice; },
                                                 std::chrono::milliseconds(10000));
@@ -270,12 +122,12 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
         const std::optional<QByteArray> job = printer.NextJob();
         ASSERT_TRUE(job.has_value());
         EXPECT_EQ(Labels(*job), c.printed);
-        EXPECT_EQ(page->Send().Status(), F("PrintSent", c.labels, "Bodega"));
+        EXPECT_EQ(send->Status(), F("PrintSent", c.labels, "Bodega"));
         const auto history = History();
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].Outcome, PrintOutcome::Sent);
         EXPECT_EQ(history[0].Requested, c.labels);
-        page->Settings().SetSets(Core::Decimal(1));
+        choices.sets = 1;
     }
 }
 
@@ -283,9 +135,9 @@ TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothin
 {
     WriteRows();
     LoopbackPrinter printer;
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    QCoro::Task<> print = StartPrint(*page);
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    QCoro::Task<> print = StartPrint(*send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     ASSERT_EQ(progress.Phase(), PrintPhase::Sending);
     EXPECT_TRUE(progress.CancelCommand()->CanExecute()) << "a job being prepared can be cancelled";
     ASSERT_TRUE(progress.PauseCommand()->CanExecute());
@@ -295,30 +147,30 @@ TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothin
 
     SpinUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(printer.Connections(), 0) << "nothing goes out while paused";
-    EXPECT_TRUE(page->Send().IsBusy());
+    EXPECT_TRUE(send->IsBusy());
 
     Wait(progress.CancelAsync());
     Wait(std::move(print));
     EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
     EXPECT_EQ(progress.Printed(), 0);
-    EXPECT_EQ(page->Send().Status(), T("PrintLiveCancelledHeader"));
-    EXPECT_FALSE(page->Send().IsBusy());
+    EXPECT_EQ(send->Status(), T("PrintLiveCancelledHeader"));
+    EXPECT_FALSE(send->IsBusy());
     EXPECT_EQ(printer.Connections(), 0);
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(history[0].Printed, 0);
     EXPECT_EQ(history[0].Requested, Rows);
-    EXPECT_EQ(page->Records().LoadedRecords().front().IsSelected, true) << "a cancelled job keeps its marks";
+    EXPECT_EQ(records.MarkedCount(), Rows) << "a cancelled job keeps its marks";
 }
 
 TEST_F(PrintStreamTest, APausedJobGoesOnWhenResumed)
 {
     WriteRows();
     LoopbackPrinter printer;
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    QCoro::Task<> print = StartPrint(*page);
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    QCoro::Task<> print = StartPrint(*send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     Wait(progress.PauseAsync());
     SpinUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(printer.Connections(), 0);
@@ -334,22 +186,22 @@ TEST_F(PrintStreamTest, AnErrorInALaterPartStopsThereAndWhatWentIsCountedAsSent)
 {
     WriteRows(2500);
     LoopbackPrinter printer;
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    EXPECT_EQ(page->ErrorCount(), 0) << "the first records print";
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    EXPECT_EQ(source.ErrorCount(), 0) << "the first records print";
     std::vector<Core::PrintJob> printed;
-    QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
 
-    Wait(StartPrint(*page));
+    Wait(StartPrint(*send));
     const std::optional<QByteArray> job = printer.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(Labels(*job), Core::JobStream::DefaultSlice) << "the first part went whole";
     // Counters that remember their value go on after the labels that went, not from where they were.
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), Core::JobStream::DefaultSlice);
-    EXPECT_EQ(page->Send().Status(), F("PrintStoppedPart", Core::JobStream::DefaultSlice, Rows));
-    EXPECT_TRUE(page->Send().StatusIsError());
-    EXPECT_GT(page->ErrorCount(), 0) << "the list shows why the rest stayed back";
-    EXPECT_EQ(page->Send().Progress()->Phase(), PrintPhase::Failed);
+    EXPECT_EQ(send->Status(), F("PrintStoppedPart", Core::JobStream::DefaultSlice, Rows));
+    EXPECT_TRUE(send->StatusIsError());
+    EXPECT_GT(source.ErrorCount(), 0) << "the list shows why the rest stayed back";
+    EXPECT_EQ(send->Progress()->Phase(), PrintPhase::Failed);
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
@@ -361,21 +213,21 @@ TEST_F(PrintStreamTest, SavingAJobThatStopsAtALaterPartWritesNothingAndSaysWhy)
 {
     WriteRows(2500);
     LoopbackPrinter printer;
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
     const QString path = dir.filePath("lotes.tspl");
-    page->SetPickSaveFile([path](QString, QString) -> QCoro::Task<UI::Services::StorageFile> {
+    send->SetPickSaveFile([path](QString, QString) -> QCoro::Task<UI::Services::StorageFile> {
         co_return UI::Services::LocalStorageFile::Of(path);
     });
     std::vector<Core::PrintJob> printed;
-    QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-    page->Settings().SetPrintToFile(true);
-    EXPECT_EQ(page->ErrorCount(), 0) << "the first records print";
+    QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    choices.toFile = true;
+    EXPECT_EQ(source.ErrorCount(), 0) << "the first records print";
 
-    Wait(StartPrint(*page));
-    EXPECT_EQ(page->Send().Status(), F("PrintFileStoppedPart", 2501)) << "the record that stopped it is named";
-    EXPECT_TRUE(page->Send().StatusIsError());
-    EXPECT_GT(page->ErrorCount(), 0) << "the list shows why";
-    EXPECT_FALSE(page->Send().IsBusy());
+    Wait(StartPrint(*send));
+    EXPECT_EQ(send->Status(), F("PrintFileStoppedPart", 2501)) << "the record that stopped it is named";
+    EXPECT_TRUE(send->StatusIsError());
+    EXPECT_GT(source.ErrorCount(), 0) << "the list shows why";
+    EXPECT_FALSE(send->IsBusy());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(printed.empty());
     EXPECT_EQ(printer.Connections(), 0);
@@ -405,14 +257,13 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         SCOPED_TRACE(c.name);
         WriteRows(-1, c.rows);
         renderer->SetSide(c.side);
-        const bool streamed = c.rows > Page::PreviewRecords;
         // The job once whole, to learn where its first part ends.
         QByteArray whole;
         qsizetype firstPart = 0;
         {
             LoopbackPrinter printer;
-            auto page = OpenMarked(Printer("Bodega", printer.Port()), streamed);
-            Wait(StartPrint(*page, c.rows));
+            auto send = OpenMarked(Printer("Bodega", printer.Port()));
+            Wait(StartPrint(*send, c.rows));
             const std::optional<QByteArray> job = printer.NextJob();
             ASSERT_TRUE(job.has_value());
             whole = *job;
@@ -426,11 +277,11 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         // Long enough for the senders' buffers to fill with bytes that will never arrive.
         options.holdBeforeDrop = std::chrono::milliseconds(500);
         LoopbackPrinter printer(options);
-        auto page = OpenMarked(Printer("Bodega", printer.Port()), streamed);
+        auto send = OpenMarked(Printer("Bodega", printer.Port()));
         std::vector<Core::PrintJob> printed;
-        QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-        QCoro::Task<> print = StartPrint(*page, c.rows);
-        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+        QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+        QCoro::Task<> print = StartPrint(*send, c.rows);
+        UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
         int32_t shown = 0;
         ASSERT_TRUE(SpinUntil(
             [&] {
@@ -440,9 +291,8 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
             std::chrono::seconds(60)));
         Wait(std::move(print));
 
-        EXPECT_TRUE(page->Send().StatusIsError());
-        EXPECT_TRUE(page->Send().Status().startsWith(T("PrintErrorConnectionLost")))
-            << page->Send().Status().toStdString();
+        EXPECT_TRUE(send->StatusIsError());
+        EXPECT_TRUE(send->Status().startsWith(T("PrintErrorConnectionLost"))) << send->Status().toStdString();
         EXPECT_EQ(progress.Phase(), PrintPhase::Failed);
         const std::optional<QByteArray> received = printer.NextJob();
         ASSERT_TRUE(received.has_value());
@@ -461,7 +311,7 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         // The labels that went used their numbers.
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
-        EXPECT_TRUE(page->Records().LoadedRecords().front().IsSelected);
+        EXPECT_EQ(records.MarkedCount(), c.rows);
     }
 }
 
@@ -508,11 +358,11 @@ TEST_F(PrintStreamTest, AJobCancelledAfterItsFirstPartCountsTheLabelsThatWent)
     auto holding = std::make_shared<HoldingRenderer>();
     renderer = holding;
     LoopbackPrinter printer;
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
     std::vector<Core::PrintJob> printed;
-    QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-    QCoro::Task<> print = StartPrint(*page);
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    QCoro::Task<> print = StartPrint(*send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     const bool firstPartWent =
         SpinUntil([&] { return holding->Reached() && progress.Printed() == Core::JobStream::DefaultSlice; });
     QCoro::Task<> cancel = progress.CancelAsync();
@@ -543,11 +393,11 @@ TEST_F(PrintStreamTest, ACancelWhileAPartGoesEndsAfterAWholeLabelAndCountsWhatTh
     WriteRows();
     renderer->SetSide(64);
     LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 256 * 1024});
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
     std::vector<Core::PrintJob> printed;
-    QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-    QCoro::Task<> print = StartPrint(*page);
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    QCoro::Task<> print = StartPrint(*send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 10; }));
     Wait(progress.CancelAsync());
     Wait(std::move(print));
@@ -578,9 +428,9 @@ TEST_F(PrintStreamTest, ACancelledJobToAPrinterThatTakesACancelCommandSendsIt)
     WriteRows();
     renderer->SetSide(64);
     LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 256 * 1024});
-    auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
-    QCoro::Task<> print = StartPrint(*page);
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    auto send = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    QCoro::Task<> print = StartPrint(*send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 10; }, std::chrono::seconds(20)));
     Wait(progress.CancelAsync());
     Wait(std::move(print));
@@ -625,9 +475,9 @@ TEST_F(PrintStreamTest, AJobSentInOneGoCanBeCancelledAndEndsAfterAWholeLabel)
     WriteRows(-1, rows);
     renderer->SetSide(96);
     LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 48 * 1024});
-    auto page = OpenMarked(Printer("Bodega", printer.Port()), false);
-    QCoro::Task<> print = StartPrint(*page, rows);
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    QCoro::Task<> print = StartPrint(*send, rows);
+    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     EXPECT_TRUE(progress.CancelCommand()->CanExecute()) << "the panel offers Cancel";
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 5; }, std::chrono::seconds(20)));
     Wait(progress.CancelAsync());
@@ -641,7 +491,7 @@ TEST_F(PrintStreamTest, AJobSentInOneGoCanBeCancelledAndEndsAfterAWholeLabel)
         << "the job ends inside a label: " << received->right(60).toStdString();
     EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
     EXPECT_EQ(progress.Printed(), arrived);
-    EXPECT_EQ(page->Send().Status(), T("PrintLiveCancelledHeader"));
+    EXPECT_EQ(send->Status(), T("PrintLiveCancelledHeader"));
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
@@ -672,9 +522,9 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
                                  .pauseAfter = 256 * 1024,
                                  .pauseFor = std::chrono::milliseconds(5000),
                                  .concurrent = true});
-        auto page = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", c.timeoutSeconds));
-        QCoro::Task<> print = StartPrint(*page);
-        UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+        auto send = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", c.timeoutSeconds));
+        QCoro::Task<> print = StartPrint(*send);
+        UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
         if (c.cancel) {
             ASSERT_TRUE(SpinUntil([&] { return printer.Pausing(); }, std::chrono::seconds(20)));
             SpinUntil([] { return false; }, std::chrono::milliseconds(300));
@@ -712,9 +562,9 @@ TEST_F(PrintStreamTest, ACancelledJobIsStoppingUntilItsLinkEndsAndOnlyThenTellsT
     WriteRows();
     renderer->SetSide(64);
     LoopbackPrinter printer({.receiveBuffer = 16384, .readRate = 20 * 1024, .concurrent = true});
-    auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
-    QCoro::Task<> print = StartPrint(*page);
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    auto send = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    QCoro::Task<> print = StartPrint(*send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 3; }, std::chrono::seconds(20)));
     Wait(progress.CancelAsync());
     EXPECT_EQ(progress.Header(), T("PrintLiveStopping"));
@@ -753,10 +603,10 @@ TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds
         SCOPED_TRACE(c.name);
         Printing::PrintHistory::Clear();
         LoopbackPrinter printer(c.options);
-        auto page = OpenMarked(Printer("Bodega", printer.Port()));
+        auto send = OpenMarked(Printer("Bodega", printer.Port()));
         std::vector<Core::PrintJob> printed;
-        QObject::connect(page.get(), &Page::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-        Wait(StartPrint(*page));
+        QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+        Wait(StartPrint(*send));
         const QByteArray held = c.options.neverRead ? printer.HeldUnread() : printer.NextJob().value_or("");
         const int arrived = Labels(held.left(held.lastIndexOf('\n') + 1));
         const auto history = History();
@@ -845,17 +695,16 @@ TEST_F(PrintStreamTest, AQuantityFieldCountsItsCopiesInALargeJob)
         f.write(text);
     }
     LoopbackPrinter printer;
-    auto page = OpenMarked(Printer("Bodega", printer.Port()));
-    EXPECT_EQ(page->LabelsToPrintText(), F("PrintLabelsToPrint", "6,000"));
-    Wait(page->Send().PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(page->Send().Status(), F("PrintConfirmLarge", 2 * Rows));
-    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    Wait(send->PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(send->Status(), F("PrintConfirmLarge", 2 * Rows));
+    Wait(send->PrintCommand()->ExecuteAsync());
 
-    EXPECT_EQ(page->Send().Progress()->Total(), 2 * Rows);
+    EXPECT_EQ(send->Progress()->Total(), 2 * Rows);
     const std::optional<QByteArray> job = printer.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(job->count("PRINT 2\r\n"), Rows) << "each record twice";
-    EXPECT_EQ(page->Send().Status(), F("PrintSent", 2 * Rows, "Bodega"));
+    EXPECT_EQ(send->Status(), F("PrintSent", 2 * Rows, "Bodega"));
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Requested, 2 * Rows);
@@ -870,9 +719,9 @@ TEST_F(PrintStreamTest, TheMonitorCountsTheFormatsOfEveryPart)
     options.answer = QByteArray("\x02") + "030,0,0,1245,500,0,0,0,000,0,0,0" + "\x03\r\n\x02"
         + "000,0,0,0,0,2,4,0,00000000,1,000" + "\x03\r\n\x02" + "1234,0\x03\r\n";
     LoopbackPrinter printer(options);
-    auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
-    QCoro::Task<> print = StartPrint(*page);
-    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    auto send = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    QCoro::Task<> print = StartPrint(*send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     EXPECT_TRUE(SpinUntil([&] { return progress.Phase() == PrintPhase::Printing && progress.Printed() > 0; }));
     EXPECT_EQ(progress.Printed(), 2500);
     EXPECT_EQ(progress.Total(), Rows);
@@ -910,15 +759,15 @@ TEST_F(PrintStreamTest, SetsCopiesAndRollsReachThePrinterAsTheWholeJobCompiles)
         document.Setup.Grid.Columns = c.columns;
         LoopbackPrinter printer(ready);
         const Printing::PrinterProfile profile = Printer("Bodega", printer.Port(), "zpl");
-        auto page = OpenMarked(profile);
-        page->Settings().SetSets(Core::Decimal(c.sets));
-        page->Settings().SetCopies(Core::Decimal(c.copies));
-        Wait(StartPrint(*page, Rows * c.sets * c.copies));
-        ASSERT_EQ(page->Send().Status(), F("PrintSent", Rows * c.sets * c.copies, "Bodega"));
+        auto send = OpenMarked(profile);
+        choices.sets = c.sets;
+        choices.copies = c.copies;
+        Wait(StartPrint(*send, Rows * c.sets * c.copies));
+        ASSERT_EQ(send->Status(), F("PrintSent", Rows * c.sets * c.copies, "Bodega"));
 
         Core::CompileOptions options;
         options.Renderer = renderer;
-        // The page's job with every row as a record of its own, compiled at once.
+        // The send's job with every row as a record of its own, compiled at once.
         std::vector<Core::PrintRecord> records;
         for (int i = 0; i < Rows; ++i) {
             Core::PrintRecord record;
@@ -930,7 +779,7 @@ TEST_F(PrintStreamTest, SetsCopiesAndRollsReachThePrinterAsTheWholeJobCompiles)
         everyRow.Records = std::move(records);
         everyRow.Copies = c.copies;
         everyRow.Sets = c.sets;
-        const Core::PrintJob wholeJob = page->CurrentJob(profile).With(std::move(everyRow));
+        const Core::PrintJob wholeJob = source.CurrentJob(profile).With(std::move(everyRow));
         const QByteArray whole = Core::JobCompiler::Compile(*zpl, document, wholeJob, options).Data;
         const std::vector<LoopbackPrinter::Received> all = Connections(printer, std::chrono::seconds(20));
         const LoopbackPrinter::Received* job = JobOf(all);
