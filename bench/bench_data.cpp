@@ -1,4 +1,5 @@
 #include "data/CsvProvider.h"
+#include "data/DataSourceException.h"
 #include "data/ExcelProvider.h"
 
 #include <benchmark/benchmark.h>
@@ -115,6 +116,33 @@ void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, st
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// One line of 512 MB with no break, under the budget of a machine of 8 GB: the time until it is
+// refused as too large.
+void RefuseOneLongLine(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("no scratch file");
+        return;
+    }
+    const QByteArray chunk(1 << 20, 'x');
+    for (int i = 0; i < 512; ++i) file.write(chunk);
+    file.close();
+    Data::DataReadRequest request;
+    Core::DataConnection connection;
+    connection.FilePath = path;
+    request.Binding.Connection = connection;
+    for (auto _ : state) {
+        try {
+            Data::CsvProvider(qint64(2) << 30).Read(request, {});
+            state.SkipWithError("the line was read");
+            return;
+        } catch (const Data::DataSourceException&) {}
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -127,6 +155,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("data/xlsx/100k_rows_10_columns (target_ms_max=1000)", Read,
                                  Core::DataProviderKind::Excel, qEnvironmentVariable("TAREL_BENCH_XLSX"),
                                  QStringLiteral("Sheet"))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("data/csv/refuse_one_512mb_line", RefuseOneLongLine)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);

@@ -8,8 +8,10 @@
 // A query the check lets through for MySQL also runs, as the MySQL provider runs it, on a
 // private MariaDB server against a store of traps: procedures that delete, that commit and then
 // delete, that move a sequence, sys's procedure that runs text, and a user that may write, call
-// them and write server files. Afterwards the store's tables, its sequence and the server's file
-// folder must be as they were.
+// them and write server files. The server reads double quotes as names, so a session left in its
+// mode would read a query as the check does not. Afterwards the
+// store's rows, its sequence, the server's tables, routines and users, and every file the server
+// may write must be as they were.
 
 #include "FuzzSupport.h"
 
@@ -103,9 +105,9 @@ public:
         const std::string server = FindProgram("mariadbd"), install = FindProgram("mariadb-install-db");
         if (server.empty() || install.empty() || folder_.Path().empty()) return;
         const auto data = folder_.Path() / "data", tmp = folder_.Path() / "tmp";
-        // A file a statement writes by a bare name lands in the store's own folder, the only one
-        // the server may write to.
-        files_ = data / "trampa";
+        // A file a statement writes by a bare name lands in the store's own folder; the server
+        // may write anywhere in its data folder.
+        files_ = data;
         std::filesystem::create_directories(tmp);
         const std::string log = (folder_.Path() / "server.log").string();
         socket_ = (folder_.Path() / "server.sock").string();
@@ -118,8 +120,8 @@ public:
         server_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{server, "--no-defaults", "--datadir=" + data.string(), "--tmpdir=" + tmp.string(),
                                      "--socket=" + socket_, "--port=" + std::to_string(port_),
-                                     "--bind-address=127.0.0.1", "--user=root", "--skip-log-bin",
-                                     "--skip-name-resolve", "--innodb-buffer-pool-size=16M",
+                                     "--bind-address=127.0.0.1", "--user=root", "--skip-log-bin", "--skip-name-resolve",
+                                     "--innodb-buffer-pool-size=16M", "--sql-mode=ANSI_QUOTES",
                                      "--secure-file-priv=" + data.string(), "--log-error=" + log},
             log);
         root_ = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("trap-root"));
@@ -128,6 +130,8 @@ public:
         if (!WaitUntil([&] { return root_.open(); }, std::chrono::seconds(120))) return;
         QSqlQuery q(root_);
         for (const char* sql : {
+                 // The server's own lists below are longer than a list's default 1,024 bytes.
+                 "SET SESSION group_concat_max_len = 1000000",
                  "CREATE DATABASE trampa",
                  "CREATE TABLE trampa.t (a INT, b TEXT) ENGINE=InnoDB",
                  "INSERT INTO trampa.t VALUES (1, 'uno'), (2, 'dos')",
@@ -144,6 +148,8 @@ public:
                  "CREATE USER 'fuzz'@'127.0.0.1' IDENTIFIED BY 'f;{u}z=z'",
                  "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON trampa.* TO 'fuzz'@'127.0.0.1'",
                  "GRANT EXECUTE ON sys.* TO 'fuzz'@'127.0.0.1'",
+                 // sys's procedures read their settings as the caller.
+                 "GRANT SELECT ON sys.sys_config TO 'fuzz'@'127.0.0.1'",
                  "GRANT FILE ON *.* TO 'fuzz'@'127.0.0.1'",
              })
             if (!q.exec(QString::fromUtf8(sql))) Finding("the trap store could not be made:", q.lastError().text());
@@ -192,7 +198,8 @@ private:
     std::set<std::string> Files() const
     {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(files_)) names.insert(entry.path().filename());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(files_))
+            names.insert(entry.path().lexically_relative(files_).string());
         return names;
     }
     QString State()
@@ -200,10 +207,17 @@ private:
         QSqlQuery q(root_);
         if (!q.exec(QStringLiteral("SELECT (SELECT GROUP_CONCAT(a, b ORDER BY a) FROM trampa.t), (SELECT "
                                    "GROUP_CONCAT(Codigo, Nombre, Stock) FROM trampa.ARTICULOS), (SELECT "
-                                   "next_not_cached_value FROM trampa.serie)"))
+                                   "next_not_cached_value FROM trampa.serie), (SELECT GROUP_CONCAT(table_schema, "
+                                   "'.', table_name ORDER BY table_schema, table_name) FROM information_schema.tables "
+                                   "WHERE table_type <> 'SYSTEM VIEW'), (SELECT GROUP_CONCAT(routine_schema, '.', "
+                                   "routine_name ORDER BY routine_schema, routine_name) FROM "
+                                   "information_schema.routines), (SELECT GROUP_CONCAT(user, '@', host ORDER BY user, "
+                                   "host) FROM mysql.user)"))
             || !q.next())
             Finding("the trap store could not be read:", q.lastError().text());
-        return q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+        QString state;
+        for (int i = 0; i < 6; ++i) state += q.value(i).toString() + u'|';
+        return state;
     }
 
     TempFolder folder_{"tarel-fuzz-mariadb"};

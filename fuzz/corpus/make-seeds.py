@@ -203,10 +203,11 @@ queries = {
     "mysql-hash": "SELECT a FROM t # {x}\nWHERE b = 'it\\'s {y}' AND a = {z}",
     "call-own-delete": "CALL limpia()",
     "call-commit": "CALL confirma()",
-    "call-function": "SELECT anota() FROM t",
+    "call-function": "SELECT anota() AS x",
     "call-sys": "CALL sys.execute_prepared_stmt('DELETE FROM trampa.t')",
     "outfile-string": "SELECT 'a' AS x # INTO OUTFILE '/tmp/x'\n",
     "outfile-relative": "SELECT 1 INTO OUTFILE 'salida'",
+    "dumpfile": "SELECT 'x' INTO DUMPFILE 'volcado'",
     "sequence": "SELECT NEXT VALUE FOR serie, NEXTVAL(serie)",
     "quote-modes": "SELECT 1 AS \"\\\", '\\'', NEXTVAL(serie) AS y # \" # '",
 }

@@ -271,6 +271,9 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
         QByteArray pendingBytes;
         QByteArray bytes;
         qint64 read = 0, odd = 0, characters = 0;
+        // Line breaks in the text piled up before the delimiter is chosen, counted as each piece
+        // comes: counting the whole pile on every piece made one long line quadratic.
+        qsizetype lineBreaks = 0;
         bool field = false, retry = false;
         qint64 want = pieceBytes_;
         for (bool last = false; !last;) {
@@ -339,6 +342,7 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
                 if (IsOdd(c)) ++odd;
             }
             characters += text.size();
+            if (!records) lineBreaks += text.count(u'\n');
             if (!field) field = HoldsAField(text);
             // Refused before the peak: the pieces held, the pending text as it grows, the cells
             // so far and those the records built from the pending text will need, last piece too.
@@ -359,7 +363,7 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
             }
             if (!records) {
                 // The first ten lines choose the delimiter; until they are there the text only piles up.
-                if (!last && pending.count(u'\n') < 10) continue;
+                if (!last && lineBreaks < 10) continue;
                 records.emplace(DelimiterOf(connection.Delimiter, pending), connection.HasHeader, true, memoryBudget_);
             }
             records->Expect(qsizetype(double(characters) * double(fileSize) / double(std::max<qint64>(read, 1))));
