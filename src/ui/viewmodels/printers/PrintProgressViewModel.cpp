@@ -527,6 +527,8 @@ void PrintProgressViewModel::Stop()
         running_ = false;
     }
     RefreshTimes();
+    // An ended job has no time left, whatever its last estimate was.
+    SetProperty(etaText_, Dash, &PrintProgressViewModel::EtaTextChanged);
 }
 
 void PrintProgressViewModel::Close()

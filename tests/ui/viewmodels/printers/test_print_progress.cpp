@@ -341,6 +341,20 @@ TEST_F(PrintProgressTest, SpeedAndTimeLeft)
     Advance(60s);
     vm.Apply(Report(2813586, 3000000));
     EXPECT_EQ(vm.SpeedText(), "2,813,585 / min");
+
+    // A job that ended has no time left, however it ended.
+    for (const bool lost : {false, true}) {
+        Following(10);
+        vm.Apply(Report(1, 10));
+        Advance(60s);
+        vm.Apply(Report(5, 10));
+        ASSERT_EQ(vm.EtaText(), "\u2248 1:15");
+        if (lost)
+            vm.Apply(Report(5, 10, {}, false, true));
+        else
+            vm.Fail(QStringLiteral("The printer closed the link"), 5, {});
+        EXPECT_EQ(vm.EtaText(), "\u2014") << (lost ? "lost" : "failed");
+    }
 }
 
 TEST_F(PrintProgressTest, ClockText)
