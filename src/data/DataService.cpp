@@ -312,10 +312,26 @@ std::vector<PrintRecord> DataService::ToRecords(const DataSourceBinding& binding
         return records;
     }
     const int32_t quantity = table.IndexOf(binding.QuantityField);
+    // Every record has the same keys: their tree is made once and copied, which compares no
+    // names, and each key takes the cell of the last column of its name, as Record gives it.
+    TextMap shape;
+    for (const QString& column : table.Columns) shape[column];
+    std::vector<qsizetype> cellOfKey;
+    cellOfKey.reserve(shape.size());
+    for (const auto& [key, unused] : shape) {
+        qsizetype last = 0;
+        for (qsizetype c = 0; c < table.Columns.size(); ++c)
+            if (!NameLess()(key, table.Columns[c]) && !NameLess()(table.Columns[c], key)) last = c;
+        cellOfKey.push_back(last);
+    }
+    records.reserve(rows.size());
     for (int32_t i : rows) {
         const int32_t copies = binding.CopiesMode == DataCopiesMode::FromField ? CopiesOf(table.Rows.Cell(i, quantity))
                                                                                : std::max(1, binding.Copies);
-        records.push_back({table.Record(i), copies});
+        TextMap fields = shape;
+        auto cell = cellOfKey.begin();
+        for (auto& [key, value] : fields) value = table.Rows.Cell(i, *cell++);
+        records.push_back({std::move(fields), copies});
     }
     return records;
 }

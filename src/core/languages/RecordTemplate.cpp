@@ -26,9 +26,20 @@ struct Value {
 
 // The field's value as VariableEvaluator gives it for a pass with the record's fields; false
 // where the compile warns instead: the record lacks the field, or its format refuses the text.
+// The record's field of that name. A record's few keys are the table's column names, which a
+// field names as they are spelled nearly always: an exact match is found without folding case
+// (a tree search of case-folding compares was a fifth of a label's cost).
+TextMap::const_iterator Find(const TextMap& fields, const QString& name)
+{
+    if (fields.size() <= 16)
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            if (it->first == name) return it;
+    return fields.find(name);
+}
+
 bool FieldValue(const DatabaseFieldVariable& field, const TextMap& fields, Value& value)
 {
-    const auto it = fields.find(field.FieldName);
+    const auto it = Find(fields, field.FieldName);
     if (it == fields.end()) return false;
     const OutputRules& output = field.Output;
     value.Text = &it->second;

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace TarelBarcode::Core {
@@ -83,12 +84,19 @@ public:
         return {};
     }
 
+    // Every part of a large job is counted: the rare Z of each ^XZ is looked for a block at a
+    // time, not every byte of the job checked.
     int32_t CountFormats(QByteArrayView job) const override
     {
         int32_t count = 0;
-        for (qsizetype i = 0; i + 2 < job.size(); ++i) {
-            if (job[i] == '^' && (job[i + 1] == 'X' || job[i + 1] == 'x') && (job[i + 2] == 'Z' || job[i + 2] == 'z'))
-                ++count;
+        const char* const begin = job.data();
+        const char* const end = begin + job.size();
+        for (const char letter : {'Z', 'z'}) {
+            for (const char* at = begin + std::min<qsizetype>(2, job.size()); at < end; ++at) {
+                at = static_cast<const char*>(std::memchr(at, letter, static_cast<size_t>(end - at)));
+                if (!at) break;
+                if ((at[-1] == 'X' || at[-1] == 'x') && at[-2] == '^') ++count;
+            }
         }
         return std::max(count, 1);
     }

@@ -89,6 +89,7 @@ public:
     void Add(qsizetype size, int64_t labels, const std::vector<Core::LabelEnd>& ends)
     {
         auto* part = new Part;
+        part->Ends.reserve(ends.size() + 1);
         int64_t counted = 0;
         for (const Core::LabelEnd& end : ends) {
             counted = std::min(counted + end.Labels, labels);

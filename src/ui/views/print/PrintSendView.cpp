@@ -3,6 +3,7 @@
 #include "ui/assets/Icons.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/print/PrintSendViewModel.h"
+#include "ui/viewmodels/printers/PrintProgressViewModel.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSvgRenderer>
+
+#include <memory>
 
 namespace TarelBarcode::UI::Views {
 
@@ -59,7 +62,23 @@ PrintSendView::PrintSendView(ViewModels::PrintSendViewModel& send, QWidget* pare
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedSize(70, 8);
-    Bind::Visible(busy, TAREL_GET(send, IsBusy));
+    // A job's open panel shows its own progress over the page: a bar turning beneath the panel's
+    // dimmed layer would repaint the layer and the card with every frame, for the whole job.
+    auto panelHook = std::make_shared<QMetaObject::Connection>();
+    auto showBusy = [busy, &send] {
+        const ViewModels::PrintProgressViewModel* progress = send.Progress();
+        Bind::SetShown(busy, send.IsBusy() && !(progress && progress->IsOpen()));
+    };
+    Bind::Follow(
+        busy, send,
+        [busy, &send, panelHook, showBusy] {
+            QObject::disconnect(*panelHook);
+            if (ViewModels::PrintProgressViewModel* progress = send.Progress())
+                *panelHook =
+                    QObject::connect(progress, &ViewModels::PrintProgressViewModel::IsOpenChanged, busy, showBusy);
+            showBusy();
+        },
+        &ViewModels::PrintSendViewModel::IsBusyChanged, &ViewModels::PrintSendViewModel::JobChanged);
     row->addWidget(busy, 0, Qt::AlignVCenter);
 
     QLabel* status = Bind::Label(Form::Text(), TAREL_GET(send, Status));

@@ -28,6 +28,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace TarelBarcode::UI::Views {
@@ -78,6 +79,8 @@ QPushButton#ProgressClose:hover { background: #1E40AF; }
 
 constexpr int CardWidth = 480;
 constexpr int CardPadding = 20;
+constexpr int IconSize = 44;
+constexpr int IconGap = 16;
 
 const char* const AlertPath =
     "M10.3 3.9 L1.8 18 A2 2 0 0 0 3.5 21 L20.5 21 A2 2 0 0 0 22.2 18 L13.7 3.9 A2 2 0 0 0 10.3 3.9 Z "
@@ -113,10 +116,11 @@ void DrawPath(QPainter& painter, const char* data, const QRectF& box, const char
 }
 
 // A line whose font shrinks until its text fits the width it has: a count of hundreds of
-// thousands stays whole in the card.
+// thousands stays whole in the card. Its size is fixed, so a new count repaints the line alone
+// and never lays out the card again.
 class FittingLine : public QLabel {
 public:
-    explicit FittingLine(int pixelSize) : pixelSize_(pixelSize)
+    FittingLine(int pixelSize, int width) : pixelSize_(pixelSize)
     {
         setTextFormat(Qt::PlainText);
         Styles::SetStyleClasses(this, QStringLiteral("big"));
@@ -124,6 +128,7 @@ public:
         f.setPixelSize(pixelSize);
         f.setWeight(QFont::Bold);
         setFont(f);
+        setFixedSize(width, QFontMetrics(f).height());
     }
     void Show(const QString& text)
     {
@@ -161,6 +166,23 @@ QFrame* Box(const QString& name)
     return box;
 }
 
+// A part of the card that changes while a job goes, painted over the card's white: a widget
+// that paints all of itself is repainted alone, not with the dimmed page and the shadow beneath.
+// Styling the widget takes the flag off again, so each paint puts it back.
+template <class Widget>
+class OnWhite : public Widget {
+public:
+    using Widget::Widget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!this->testAttribute(Qt::WA_OpaquePaintEvent)) this->setAttribute(Qt::WA_OpaquePaintEvent);
+        QPainter(this).fillRect(event->rect(), Qt::white);
+        Widget::paintEvent(event);
+    }
+};
+
 }  // namespace
 
 // The status icon: spinner, alert or check, each shown by its own flag of the model.
@@ -168,7 +190,7 @@ class ProgressIcon : public QWidget {
 public:
     explicit ProgressIcon(QWidget* parent = nullptr) : QWidget(parent)
     {
-        setFixedSize(44, 44);
+        setFixedSize(IconSize, IconSize);
         // It paints the card's white under itself, so a frame of the spinner repaints it alone,
         // not the dimmed page and the card beneath.
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -205,31 +227,49 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
+        if (Spinner)
+            painter.drawImage(QPoint(0, 0), SpinnerFrame(static_cast<int>(angle_ / 30.0) % 12, devicePixelRatioF()));
+        else
+            painter.fillRect(rect(), Qt::white);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (Spinner) {
-            // The ring fills its 40 by 40 box with the stroke inside it.
-            painter.setPen(QPen(QColor(0xDB, 0xEA, 0xFE), 5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(QRectF(4.5, 4.5, 35, 35));
-            painter.save();
-            painter.translate(22, 22);
-            painter.rotate(angle_);
-            painter.translate(-22, -22);
-            QPen arc(QColor(0x1D, 0x4E, 0xD8), 5);
-            arc.setCapStyle(Qt::RoundCap);
-            painter.setPen(arc);
-            QPainterPath quarter(QPointF(22, 4));
-            quarter.arcTo(QRectF(4, 4, 36, 36), 90, -90);
-            painter.drawPath(quarter);
-            painter.restore();
-        }
         const QRectF box(2, 2, 40, 40);
         if (Alert) DrawPath(painter, AlertPath, box, "#C2410C", 2);
         if (Check) DrawPath(painter, CheckPath, box, "#15803D", 2.2);
     }
 
 private:
+    // The spinner at one of its twelve steps on the card's white, drawn once for the program.
+    static const QImage& SpinnerFrame(int step, qreal ratio)
+    {
+        static std::array<QImage, 12> frames;
+        static qreal madeFor = 0;
+        if (ratio != madeFor) {
+            frames = {};
+            madeFor = ratio;
+        }
+        QImage& frame = frames[static_cast<size_t>(std::clamp(step, 0, 11))];
+        if (!frame.isNull()) return frame;
+        frame = QImage(QSize(IconSize, IconSize) * ratio, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::white);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The ring fills its 40 by 40 box with the stroke inside it.
+        painter.setPen(QPen(QColor(0xDB, 0xEA, 0xFE), 5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(4.5, 4.5, 35, 35));
+        painter.translate(22, 22);
+        painter.rotate(30.0 * step);
+        painter.translate(-22, -22);
+        QPen arc(QColor(0x1D, 0x4E, 0xD8), 5);
+        arc.setCapStyle(Qt::RoundCap);
+        painter.setPen(arc);
+        QPainterPath quarter(QPointF(22, 4));
+        quarter.arcTo(QRectF(4, 4, 36, 36), 90, -90);
+        painter.drawPath(quarter);
+        return frame;
+    }
+
     QVariantAnimation spin_;
     double angle_ = 0;
 };
@@ -293,13 +333,13 @@ QWidget* PrintProgressView::BuildBody()
     QVBoxLayout* stack = Form::Column(body, 14, {CardPadding, 18, CardPadding, 18});
 
     auto* status = new QHBoxLayout;
-    status->setSpacing(16);
+    status->setSpacing(IconGap);
     auto* icon = new ProgressIcon;
     icon->setObjectName(QStringLiteral("ProgressIcon"));
     status->addWidget(icon, 0, Qt::AlignVCenter);
     auto* counts = new QVBoxLayout;
     counts->setSpacing(2);
-    auto* bigText = new FittingLine(28);
+    auto* bigText = new OnWhite<FittingLine>(28, CardWidth - 2 * CardPadding - IconSize - IconGap);
     bigText->setObjectName(QStringLiteral("ProgressBigText"));
     auto* subText = Form::Wrapping(QStringLiteral("detail"));
     subText->setObjectName(QStringLiteral("ProgressSubText"));
@@ -323,7 +363,7 @@ QWidget* PrintProgressView::BuildBody()
         &PrintProgressViewModel::ShowSpinnerChanged, &PrintProgressViewModel::ShowAlertChanged,
         &PrintProgressViewModel::ShowCheckChanged);
 
-    auto* bar = new QProgressBar;
+    auto* bar = new OnWhite<QProgressBar>;
     bar->setObjectName(QStringLiteral("ProgressBar"));
     bar->setTextVisible(false);
     bar->setFixedHeight(10);
@@ -522,7 +562,7 @@ constexpr int ShadowMargin = ShadowBlur + ShadowDrop;
 
 // The card's white shape with its shadow below, as a drop shadow effect draws them, with room
 // for the shadow on every side.
-QImage CardShadow(QSize card)
+QImage BlurredCard(QSize card)
 {
     QGraphicsScene scene;
     QPainterPath shape;
@@ -538,6 +578,30 @@ QImage CardShadow(QSize card)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+// The same for any card, cut from one card's blurred once: past the corners each side's shadow
+// runs the same along its length, so the middle line of each side is stretched. A card whose
+// height changes with its texts, job after job, is never blurred again.
+QImage CardShadow(QSize card)
+{
+    // From a side of the card to where its rounded corner and the blur around it have ended.
+    constexpr int Reach = 12 + 2 * ShadowBlur;
+    constexpr int Least = 2 * Reach + 1;
+    if (card.width() < Least || card.height() < Least) return BlurredCard(card);
+    static const QImage base = BlurredCard(QSize(Least, Least));
+    constexpr int corner = ShadowMargin + Reach;
+    QImage image(card + QSize(2 * ShadowMargin, 2 * ShadowMargin), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const int to[2][4] = {{0, corner, image.width() - corner, image.width()},
+                          {0, corner, image.height() - corner, image.height()}};
+    const int from[2][4] = {{0, corner, corner + 1, base.width()}, {0, corner, corner + 1, base.height()}};
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            painter.drawImage(QRect(to[0][x], to[1][y], to[0][x + 1] - to[0][x], to[1][y + 1] - to[1][y]), base,
+                              QRect(from[0][x], from[1][y], from[0][x + 1] - from[0][x], from[1][y + 1] - from[1][y]));
     return image;
 }
 
