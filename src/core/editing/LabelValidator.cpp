@@ -4,6 +4,7 @@
 #include "core/editing/LabelEditing.h"
 #include "core/model/FieldLengths.h"
 #include "core/model/LabelLayout.h"
+#include "core/model/PrinterFonts.h"
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 
@@ -43,31 +44,6 @@ bool ObjectFits(const LabelObject& object, int32_t dpi)
                       int64_t{b.Y}, b.Right(), b.Bottom()})
         if (!LabelLayout::FitsInDots(v, dpi)) return false;
     return true;
-}
-
-// Right-to-left script goes as a graphic with its own warning.
-bool RightToLeft(char32_t c)
-{
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
-}
-
-// The characters of the text that no resident printer font holds, each once: the languages that
-// take UTF-8 have Latin, Greek, Cyrillic and the common signs, the others Latin-1 alone.
-QString MissingInPrinterFonts(const QString& text, const QString& language)
-{
-    const bool unicode = language == u"zpl" || language == u"tspl";
-    const auto held = [unicode](char32_t c) {
-        if (c < 0x20 || RightToLeft(c)) return true;
-        if (!unicode) return c <= 0xFF;
-        return c < 0x0590 || (c >= 0x1E00 && c <= 0x1FFF) || (c >= 0x2000 && c <= 0x215F)
-            || (c >= 0x2190 && c <= 0x21FF);
-    };
-    QString missing;
-    for (const char32_t c : text.toUcs4()) {
-        const QString character = QString::fromUcs4(&c, 1);
-        if (!held(c) && !missing.contains(character)) missing += character;
-    }
-    return missing;
 }
 
 // Where a typed check digit is printed corrected: the element, the typed and the printed digit.
@@ -151,7 +127,7 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
                 PrintWarning::Of(WarningCode::TextTooSmall, object->Name, OneDecimal(text->Font.SizePoints)));
         if (const auto* text = ObjectAs<TextObject>(object); text && text->Font.IsPrinterFont) {
             const QString value = ValueResolver::Resolve(text->Source, document, sample, 0).Text;
-            if (const QString missing = MissingInPrinterFonts(value, document.Printer.LanguageId); !missing.isEmpty())
+            if (const QString missing = PrinterFonts::Missing(value, document.Printer.LanguageId); !missing.isEmpty())
                 findings.push_back(PrintWarning::Of(WarningCode::PrinterFontMissingCharacters, object->Name, missing));
         }
         if (const auto* barcode = ObjectAs<BarcodeObject>(object)) {

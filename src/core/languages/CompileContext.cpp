@@ -2,6 +2,7 @@
 
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/languages/PrintLayout.h"
+#include "core/model/PrinterFonts.h"
 #include "core/model/Units.h"
 #include "core/model/Variables.h"
 #include "core/values/ValueResolver.h"
@@ -271,6 +272,13 @@ bool CompileTools::HasRightToLeft(const QString& text)
             return false;
         }
     });
+}
+
+void CompileTools::WarnMissingCharacters(CompileContext& context, const TextObject& text, const QString& value,
+                                         const QString& language)
+{
+    if (PrinterFonts::HoldAll(value, language)) return;
+    context.Warn(WarningCode::PrinterFontMissingCharacters, &text, PrinterFonts::Missing(value, language));
 }
 
 bool CompileTools::FitsForcedSubsetC(const BarcodeObject& barcode, const QString& value)

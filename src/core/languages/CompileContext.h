@@ -89,6 +89,10 @@ public:
     // Hebrew, Arabic and other right-to-left script: a printer font prints the characters in the
     // order they are stored, unjoined, so such text goes as the renderer's shaped drawing.
     static bool HasRightToLeft(const QString& text);
+    // Warns of the characters of a printer-font text's value that the language's printers can't
+    // print: they still get the text, and a PC font would print it.
+    static void WarnMissingCharacters(CompileContext& context, const TextObject& text, const QString& value,
+                                      const QString& language);
     // Code 128 forced to code set C carries pairs of digits only; any other barcode fits.
     static bool FitsForcedSubsetC(const BarcodeObject& barcode, const QString& value);
     // A GS1 element follows a variable-length one, so the symbol needs an FNC1 between them.

@@ -14,6 +14,12 @@ bool CompileResult::HasErrors() const
 bool PrintWarnings::Add(std::vector<PrintWarning>& list, const PrintWarning& warning)
 {
     if (std::find(list.begin(), list.end(), warning) != list.end()) return false;
+    // The characters a printer font lacks are told once an object: by the first value that holds some.
+    if (warning.Code == WarningCode::PrinterFontMissingCharacters
+        && std::any_of(list.begin(), list.end(), [&](const PrintWarning& w) {
+               return w.Code == warning.Code && w.ObjectName == warning.ObjectName;
+           }))
+        return false;
     list.push_back(warning);
     return true;
 }

@@ -34,10 +34,11 @@ struct CompileResult {
     bool operator==(const CompileResult&) const = default;
 };
 
-// Warning lists keep the order of first occurrence and hold each warning once.
+// Warning lists keep the order of first occurrence and hold each warning once, and an object's
+// missing printer-font characters once.
 class PrintWarnings {
 public:
-    // False when an equal warning was already listed.
+    // False when an equal warning was already listed (or the object's missing characters).
     static bool Add(std::vector<PrintWarning>& list, const PrintWarning& warning);
     static void Merge(std::vector<PrintWarning>& list, const std::vector<PrintWarning>& more);
 };

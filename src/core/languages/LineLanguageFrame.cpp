@@ -4,6 +4,7 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/languages/GraphicRenderer.h"
 #include "core/languages/RecordTemplate.h"
+#include "core/model/PrinterFonts.h"
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 
@@ -367,13 +368,14 @@ void LineLanguageFrame::Mark(Context& c, const ValueSource* source, Takes takes,
 void LineLanguageFrame::MarkText(Context& c, const TextField& f, qsizetype after, bool (*plain)(char16_t)) const
 {
     if (!f.Slot || f.Lines.size() != 1) return;
-    // One line of characters the command carries as they are, none of them right-to-left.
+    // One line of characters the command carries as they are, none of them right-to-left, and all
+    // in the printer's fonts (the compile warns of the others).
     Mark(
         c, f.Slot,
-        [plain](const QString& v) {
+        [plain, language = Id()](const QString& v) {
             for (const QChar ch : v)
                 if (IsControl(ch.unicode()) || (plain && !plain(ch.unicode()))) return false;
-            return !HasBeyondLatin(v) || !CompileTools::HasRightToLeft(v);
+            return !HasBeyondLatin(v) || (!CompileTools::HasRightToLeft(v) && PrinterFonts::HoldAll(v, language));
         },
         f.Lines.front(), after, 0);
 }
@@ -457,7 +459,8 @@ void LineLanguageFrame::WriteTextObject(Context& c, const TextObject& t, FieldOr
     const QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     TextField field{t, orientation, box, lines, height};
     if (c.Slots && !CompileTools::IsFixed(t) && lines.size() == 1) field.Slot = &t.Source;
-    if (!WriteText(c, field)) WriteGraphic(c, t, WarningCode::GraphicNoCommand);
+    if (!WriteText(c, field)) return WriteGraphic(c, t, WarningCode::GraphicNoCommand);
+    CompileTools::WarnMissingCharacters(c, t, value, Id());
 }
 
 void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, FieldOrientation orientation,

@@ -414,6 +414,7 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     if (lines.size() == 1 && text == value)
         c.MarkValue(&t.Source, block ? Context::SlotKind::BlockText : Context::SlotKind::Text, value);
     c.Output += QStringLiteral("^FS\n");
+    CompileTools::WarnMissingCharacters(c, t, value, QStringLiteral("zpl"));
 }
 
 void ZplCompiler::WriteRectangle(Context& c, const RectangleObject& r)

@@ -1,5 +1,6 @@
 #include "core/languages/RecordTemplate.h"
 #include "core/languages/ZplCompiler.h"
+#include "core/model/PrinterFonts.h"
 #include "core/values/ValueResolver.h"
 
 #include <algorithm>
@@ -25,8 +26,9 @@ constexpr std::array<bool, 128> Plain = [] {
     return plain;
 }();
 
-// A printer-font text goes as "^FD" and the value: nothing to escape, one line, and no
-// right-to-left script (that goes as a drawing). Pairs are left to the compile.
+// A printer-font text goes as "^FD" and the value: nothing to escape, one line, no right-to-left
+// script (that goes as a drawing) and no character the printer's fonts lack (the compile warns of
+// it). Pairs are left to the compile.
 bool TakesText(const QString& value)
 {
     bool beyondLatin = false;
@@ -40,7 +42,8 @@ bool TakesText(const QString& value)
             beyondLatin = true;
         }
     }
-    return !beyondLatin || !CompileTools::HasRightToLeft(value);
+    return !beyondLatin
+        || (!CompileTools::HasRightToLeft(value) && PrinterFonts::HoldAll(value, QStringLiteral("zpl")));
 }
 
 // Inside a block a backslash is doubled.

@@ -39,8 +39,9 @@ TAREL_ENUM(WarningCode,
            ObjectTooLarge, JobTooLarge,
            // Right-to-left script that a printer font would print unordered and unjoined
            GraphicRightToLeft,
-           // Label check: characters no printer font holds (the argument: them), and a typed check
-           // digit printed corrected (the argument: where, the typed and the printed digit)
+           // Characters no printer font holds (the argument: them; the label check and the compiles),
+           // and a typed check digit printed corrected (label check; the argument: where, the typed
+           // and the printed digit)
            PrinterFontMissingCharacters, CheckDigitCorrected)
 
 // A code has one severity wherever it is raised.

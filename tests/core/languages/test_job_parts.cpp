@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -487,6 +489,65 @@ TEST_F(SharedParts, LineLanguageTemplatesPrintWhatTheirCompilesPrint)
             EXPECT_TRUE(sent == compiled.Data);
             EXPECT_EQ(streamed.Warnings, compiled.Warnings);
         }
+    }
+}
+
+// A printer-font text whose record holds characters the printer's fonts lack still goes to the
+// printer as a compile of that record alone writes it, with one warning of the object naming the
+// characters of the first such record, whether the job is compiled whole or sent in slices.
+TEST_F(SharedParts, CharactersThePrinterFontsLackAreWarnedOfInAnyRecord)
+{
+    const LabelDocument d = FieldLabel([](LabelDocument& d) { BoundText(d, 8000); });
+    const QString object = d.Objects.back()->Name;
+    const auto records = [](std::initializer_list<const char*> values) {
+        PrintJobSettings s;
+        s.Records.emplace();
+        for (const char* value : values) {
+            PrintRecord r;
+            r.Fields[QStringLiteral("Codigo")] = QString::fromUtf8(value);
+            s.Records->push_back(std::move(r));
+        }
+        return s;
+    };
+    const PrintJob job = Job(records({"TAREL100", "王小明", "TAREL102", "李四"}));
+    const PrintJobSettings later = records({"TAREL100", "TAREL101", "李四"});
+    const auto missing = [&](const std::vector<PrintWarning>& warnings) {
+        std::vector<PrintWarning> found;
+        std::copy_if(warnings.begin(), warnings.end(), std::back_inserter(found),
+                     [](const PrintWarning& w) { return w.Code == WarningCode::PrinterFontMissingCharacters; });
+        return found;
+    };
+    const auto of = [&](const char* characters) {
+        return std::vector{
+            PrintWarning::Of(WarningCode::PrinterFontMissingCharacters, object, QString::fromUtf8(characters))};
+    };
+    for (const auto* language :
+         {PrinterLanguages::Find(QStringLiteral("zpl")), PrinterLanguages::Find(QStringLiteral("tspl"))}) {
+        SCOPED_TRACE(language->Id().toStdString());
+        CompileOptions shared = options;
+        shared.Parts = std::make_shared<JobParts>(d);
+        const CompileResult written = RecordCompiler::Compile(*language, d, job, shared);
+        EXPECT_NE(shared.Parts->Template, nullptr);
+        QByteArray alone;
+        for (int64_t index = 0; index < 4; ++index)
+            alone += language->Compile(d, RecordCompiler::LabelAt(d, job, index)->Job, options).Data;
+        EXPECT_TRUE(written.Data == alone);
+        EXPECT_TRUE(written.Data.contains(QStringLiteral("王小明").toUtf8()));
+        EXPECT_EQ(missing(written.Warnings), of("王小明"));
+
+        // The third record of a stream of two-record slices.
+        PrintJobSettings unread = later;
+        unread.Records.reset();
+        const auto streamed = JobStream::Compile(
+            *language, d, Job(unread),
+            [&](int64_t next, int32_t max) {
+                std::vector<PrintRecord> part;
+                while (static_cast<size_t>(next) < later.Records->size() && static_cast<int32_t>(part.size()) < max)
+                    part.push_back(later.Records->at(static_cast<size_t>(next++)));
+                return part;
+            },
+            [](const QByteArray&, int64_t) {}, options, 2);
+        EXPECT_EQ(missing(streamed.Warnings), of("李四"));
     }
 }
 
