@@ -47,11 +47,17 @@ void EscPosCompiler::WriteJobHeader(Context& c) const
     c.Output.Control(Bytes({27, 64}), QStringLiteral("<ESC>@\n"));
 }
 
-void EscPosCompiler::BeginLabel(Context& c, int32_t) const
+void EscPosCompiler::BeginLabel(Context& c, int32_t count) const
 {
     // A label too large for a bitmap has no page: nothing is drawn or sent for it.
-    c.StateAs<PageState>().Page =
-        MonoBitmap::TryCreate(std::max(8, c.Dots(c.Page.PageWidth)), std::max(1, c.Dots(c.Page.PageLength)));
+    auto& page = c.StateAs<PageState>().Page;
+    page = MonoBitmap::TryCreate(std::max(8, c.Dots(c.Page.PageWidth)), std::max(1, c.Dots(c.Page.PageLength)));
+    if (!page) return;
+    // The label's bands go into room made once, not into copies grown band by band.
+    const qsizetype bands = (page->Height() + 255) / 256;
+    const qsizetype labels = std::max(count, 1);
+    c.Output.Reserve(c.Output.Bytes().size() + labels * (static_cast<qsizetype>(page->Data().size()) + 16 * bands + 16),
+                     c.Output.ToString().size() + labels * (48 * bands + 48));
 }
 
 void EscPosCompiler::EndLabel(Context& c, int32_t count) const
