@@ -114,6 +114,68 @@ LabelDocument TextAndBarcodeByCode()
     return doc;
 }
 
+// A 4 x 6 in shipping label of 36 lines in a desktop font, none the same: sender, recipient,
+// contents and references, so every line is drawn by the renderer.
+LabelDocument TextHeavyLabel()
+{
+    LabelDocument doc;
+    doc.Setup.Width = 101600;
+    doc.Setup.Height = 152400;
+    const QString lines[] = {"Remitente: Tarel Etiquetas S.L.",
+                             "Polígono Industrial Norte, nave 14",
+                             "28108 Alcobendas (Madrid)",
+                             "Tel. +34 916 555 201",
+                             "Destinatario:",
+                             "Distribuciones Ñandú y Cía.",
+                             "Avenida de la Constitución 127, 3º B",
+                             "41001 Sevilla",
+                             "España",
+                             "Pedido 2026-118734",
+                             "Albarán AB-55120-7",
+                             "Bultos 3 de 5",
+                             "Peso 12,450 kg",
+                             "Volumen 0,084 m³",
+                             "Fecha de envío 15/12/2026",
+                             "Entrega prevista 17/12/2026",
+                             "Servicio 24 h",
+                             "Ruta S-41 / reparto 07",
+                             "Contenido: material de oficina",
+                             "Frágil — no apilar",
+                             "Mantener seco",
+                             "Referencia cliente XZ-9931",
+                             "Lote L2611A",
+                             "Caducidad 30/11/2027",
+                             "Observaciones: llamar antes",
+                             "de entregar; horario de 9 a 14",
+                             "Muelle de carga 3",
+                             "Código postal de reparto 41001",
+                             "Agencia Sur, delegación 12",
+                             "Incidencias: 900 555 100",
+                             "www.tarel.example/seguimiento",
+                             "Nº de seguimiento TRL0004471126",
+                             "Reembolso: no",
+                             "Portes pagados",
+                             "Declarado: 245,00 €",
+                             "Gracias por su confianza"};
+    int i = 0;
+    for (const QString& line : lines) {
+        auto text = std::make_unique<TextObject>();
+        text->Name = QStringLiteral("Linea%1").arg(i);
+        text->Source = ValueSource::Fixed(line);
+        text->Font.IsPrinterFont = false;
+        text->Font.Family = QStringLiteral("DejaVu Sans");
+        text->Font.SizePoints = 8 + (i % 4) * 2;
+        text->Bold = i % 5 == 0;
+        text->X = 3000;
+        text->Y = 3000 + i * 4000;
+        text->Width = 95000;
+        text->Height = 3800;
+        doc.Objects.push_back(std::move(text));
+        ++i;
+    }
+    return doc;
+}
+
 std::vector<std::pair<std::string, LabelDocument>> StressLabels()
 {
     std::vector<std::pair<std::string, LabelDocument>> labels;

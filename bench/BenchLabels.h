@@ -19,6 +19,8 @@ Core::LabelDocument TextAndBarcode();
 void BindCode(Core::LabelDocument& doc);
 // The text-and-barcode label bound to a data source: its first text and its barcode print "Codigo".
 Core::LabelDocument TextAndBarcodeByCode();
+// A 4 x 6 in shipping label of 36 different lines in a desktop font.
+Core::LabelDocument TextHeavyLabel();
 
 std::vector<std::pair<std::string, Core::LabelDocument>> StressLabels();
 // Every standard label with its sample design, then the stress labels.

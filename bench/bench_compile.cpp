@@ -128,68 +128,6 @@ void PhotoCompileFirst(benchmark::State& state)
     }
 }
 
-// A 4 x 6 in shipping label of 36 lines in a desktop font, none the same: sender, recipient,
-// contents and references, so every line is drawn by the renderer.
-Core::LabelDocument TextHeavyLabel()
-{
-    Core::LabelDocument doc;
-    doc.Setup.Width = 101600;
-    doc.Setup.Height = 152400;
-    const QString lines[] = {"Remitente: Tarel Etiquetas S.L.",
-                             "Polígono Industrial Norte, nave 14",
-                             "28108 Alcobendas (Madrid)",
-                             "Tel. +34 916 555 201",
-                             "Destinatario:",
-                             "Distribuciones Ñandú y Cía.",
-                             "Avenida de la Constitución 127, 3º B",
-                             "41001 Sevilla",
-                             "España",
-                             "Pedido 2026-118734",
-                             "Albarán AB-55120-7",
-                             "Bultos 3 de 5",
-                             "Peso 12,450 kg",
-                             "Volumen 0,084 m³",
-                             "Fecha de envío 15/12/2026",
-                             "Entrega prevista 17/12/2026",
-                             "Servicio 24 h",
-                             "Ruta S-41 / reparto 07",
-                             "Contenido: material de oficina",
-                             "Frágil — no apilar",
-                             "Mantener seco",
-                             "Referencia cliente XZ-9931",
-                             "Lote L2611A",
-                             "Caducidad 30/11/2027",
-                             "Observaciones: llamar antes",
-                             "de entregar; horario de 9 a 14",
-                             "Muelle de carga 3",
-                             "Código postal de reparto 41001",
-                             "Agencia Sur, delegación 12",
-                             "Incidencias: 900 555 100",
-                             "www.tarel.example/seguimiento",
-                             "Nº de seguimiento TRL0004471126",
-                             "Reembolso: no",
-                             "Portes pagados",
-                             "Declarado: 245,00 €",
-                             "Gracias por su confianza"};
-    int i = 0;
-    for (const QString& line : lines) {
-        auto text = std::make_unique<Core::TextObject>();
-        text->Name = QStringLiteral("Linea%1").arg(i);
-        text->Source = Core::ValueSource::Fixed(line);
-        text->Font.IsPrinterFont = false;
-        text->Font.Family = QStringLiteral("DejaVu Sans");
-        text->Font.SizePoints = 8 + (i % 4) * 2;
-        text->Bold = i % 5 == 0;
-        text->X = 3000;
-        text->Y = 3000 + i * 4000;
-        text->Width = 95000;
-        text->Height = 3800;
-        doc.Objects.push_back(std::move(text));
-        ++i;
-    }
-    return doc;
-}
-
 // A label whose texts are drawn, with a renderer of its own each time.
 void TextCompileFirst(benchmark::State& state, const Core::IPrinterLanguage* language, Core::LabelDocument doc)
 {
@@ -314,7 +252,7 @@ int main(int argc, char** argv)
     // Drawn text: the shipping label's lines in a desktop font, and a letter sheet of 30 address
     // labels as a raster language draws the whole page.
     benchmark::RegisterBenchmark("compile/zpl/text_4x6_first", TextCompileFirst,
-                                 Core::PrinterLanguages::Find(QStringLiteral("zpl")), TextHeavyLabel())
+                                 Core::PrinterLanguages::Find(QStringLiteral("zpl")), Bench::TextHeavyLabel())
         ->Unit(benchmark::kMillisecond);
     for (const auto& [label, doc] : labels)
         if (label == "std/letter-30")
@@ -341,6 +279,7 @@ int main(int argc, char** argv)
         std::string name = "compile/" + id + "/records_" + (raster ? "2000" : "100000");
         if (id != "zpl") name += std::string(" (target_per_s_min=") + (raster ? "10000" : "1000000") + ")";
         benchmark::RegisterBenchmark(name.c_str(), RecordJobIn, language, Bench::TextAndBarcodeByCode())
+            ->UseRealTime()
             ->Arg(raster ? 2000 : 100000)
             ->Iterations(raster ? 3 : 1)
             ->Unit(benchmark::kMillisecond);

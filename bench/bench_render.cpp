@@ -94,6 +94,31 @@ void FirstRender(benchmark::State& state, Core::LabelDocument doc, int32_t dpi)
     }
 }
 
+// A reference for the photo's first render: its JPEG decoded by Qt, nothing else.
+void PhotoDecode(benchmark::State& state, Core::LabelDocument doc)
+{
+    const QByteArray bytes = doc.Resources.front().Data;
+    for (auto _ : state) {
+        QImage image;
+        image.loadFromData(bytes);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// The same with a fresh renderer each time, so no text or picture is found drawn before.
+void ColdRender(benchmark::State& state, Core::LabelDocument doc, int32_t dpi)
+{
+    const auto objects = Core::LabelLayout::PrintableObjects(doc.Objects);
+    for (auto _ : state) {
+        const Rendering::GraphicRenderer renderer;
+        for (const auto* object : objects) {
+            Core::GraphicProblem problem = Core::GraphicProblem::None;
+            auto graphic = renderer.Render(*object, doc, FixedValue(*object), dpi, problem);
+            benchmark::DoNotOptimize(graphic);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -109,8 +134,19 @@ int main(int argc, char** argv)
                 b->Name("render/203/text_and_barcode_4x6in (target_ms_max=10)");
         }
     }
+    // Labels drawn afresh, beside their render/203 figure above, where every text is a copy.
+    for (auto& [name, doc] : Bench::AllLabels())
+        if (name == "std/ship-4x6" || name == "std/pharma-50x30")
+            benchmark::RegisterBenchmark(("render/cold/203/" + name).c_str(), ColdRender, doc, 203)
+                ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("render/203/text_4x6", RenderLabel, Bench::TextHeavyLabel(), 203)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("render/cold/203/text_4x6", ColdRender, Bench::TextHeavyLabel(), 203)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("render/first/photo_1000x1000_203dpi (target_ms_max=15)", FirstRender, PhotoLabel(),
                                  203)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("render/first/photo_decode_floor", PhotoDecode, PhotoLabel())
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

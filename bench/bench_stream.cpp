@@ -52,14 +52,14 @@ QString Code(int64_t record)
 
 // A job of range(0) records made as they are asked for, as a data source reads them, compiled
 // slice by slice and written to the loopback printer over one connection.
-void StreamJob(benchmark::State& state, bool storedFormat)
+void StreamJobIn(benchmark::State& state, const char* language, bool storedFormat)
 {
     const int64_t total = state.range(0);
     const Core::LabelDocument doc = BoundLabel(storedFormat);
     Core::PrintJobSettings settings;
     settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
     const Core::PrintJob job(settings);
-    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    const auto* zpl = Core::PrinterLanguages::Find(QString::fromLatin1(language));
     const Core::CompileOptions options = Options();
     // Keeps nothing, so that the memory measured is the sender's.
     Testing::LoopbackPrinter::Options discarding;
@@ -99,6 +99,43 @@ void StreamJob(benchmark::State& state, bool storedFormat)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void StreamJob(benchmark::State& state, bool storedFormat)
+{
+    StreamJobIn(state, "zpl", storedFormat);
+}
+
+// The wire a stream in a language is held to where the wire is slower than the goal: one
+// slice's bytes, made before timing, sent to the same printer as often as the job has slices.
+void StreamWire(benchmark::State& state, const char* language)
+{
+    const int64_t total = state.range(0);
+    const int64_t slice = std::min<int64_t>(total, Core::JobStream::DefaultSlice);
+    Core::PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    std::vector<Core::PrintRecord> records;
+    for (int64_t i = 0; i < slice; ++i) {
+        Core::PrintRecord record;
+        record.Fields[QStringLiteral("Codigo")] = Code(i);
+        records.push_back(std::move(record));
+    }
+    settings.Records = std::move(records);
+    const auto* found = Core::PrinterLanguages::Find(QString::fromLatin1(language));
+    const QByteArray bytes =
+        Core::JobCompiler::Compile(*found, BoundLabel(false), Core::PrintJob(settings), Options()).Data;
+    Testing::LoopbackPrinter::Options discarding;
+    discarding.discard = true;
+    Testing::LoopbackPrinter printer(discarding);
+    const Core::CancellationToken token;
+    for (auto _ : state) {
+        const auto timeout = std::chrono::minutes(10);
+        Printing::TcpConnection connection(QStringLiteral("127.0.0.1"), printer.Port(),
+                                           Printing::SteadyClock::now() + timeout, token);
+        for (int64_t sent = 0; sent < total; sent += slice) connection.Send(bytes, timeout, token);
+        connection.Finish(timeout, token);
+    }
+    state.SetItemsProcessed(state.iterations() * total);
 }
 
 // The floor a stream is held to: the same bytes from a template, the first record's label with
@@ -276,6 +313,18 @@ int main(int argc, char** argv)
         auto* b = benchmark::RegisterBenchmark(name.c_str(), StreamJob, stored);
         b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
+    // ESC/POS sends each label as a picture: held to 10,000 labels a second, or the wire's rate
+    // where that is lower.
+    benchmark::RegisterBenchmark("stream/escpos/records (target_per_s_min=10000)", StreamJobIn, "escpos", false)
+        ->Arg(10000)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("stream/escpos/wire", StreamWire, "escpos")
+        ->Arg(10000)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("stream/zpl/template_floor", TemplateJob)
         ->Arg(1000000)
         ->Iterations(1)

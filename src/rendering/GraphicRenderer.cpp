@@ -146,6 +146,37 @@ std::optional<MonoBitmap> ToMono(const QImage& drawing, DitheringMode mode, int3
     return MonoConversion::ToMono(view, mode, threshold, brightness, contrast, invert);
 }
 
+// A drawing in black and white ink turned by right angles, if at all, holds greys alone: every
+// channel is its level, and a dot is black where that is below half, as ToMono's threshold of 128
+// finds. One byte of each pixel is read, eight pixels to a byte of the bitmap.
+std::optional<MonoBitmap> GreyToMono(const QImage& drawing)
+{
+    const int32_t w = drawing.width();
+    const int32_t h = drawing.height();
+    if (!MonoBitmap::FitsLimits(w, h)) return std::nullopt;
+    MonoBitmap bitmap(w, h);
+    const int32_t bytesPerRow = bitmap.BytesPerRow();
+    uint8_t* out = bitmap.Data().data();
+    for (int32_t y = 0; y < h; ++y) {
+        const auto* pixels = reinterpret_cast<const uint32_t*>(drawing.constScanLine(y));
+        uint8_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(bytesPerRow);
+        for (int32_t x0 = 0; x0 < w; x0 += 8) {
+            const int32_t n = std::min(8, w - x0);
+            uint32_t bits = 0;
+            for (int32_t i = 0; i < n; ++i) bits |= ((~pixels[x0 + i] >> 7) & 1u) << (7 - i);
+            row[x0 / 8] = static_cast<uint8_t>(bits);
+        }
+    }
+    return bitmap;
+}
+
+// A drawing's dots at the threshold of 128; greys is whether it was drawn in black and white ink.
+std::optional<MonoBitmap> InkToMono(const QImage& drawing, bool greys, int32_t rotation)
+{
+    if (greys && rotation % 90 == 0 && drawing.format() == Steps::DrawingFormat) return GreyToMono(drawing);
+    return ToMono(drawing, DitheringMode::Threshold, 128, 0, 0, false);
+}
+
 // Cuts off the columns left of and the rows above the label's edge. None when nothing is left.
 std::optional<RenderedGraphic> CutAtLabelEdge(std::shared_ptr<const MonoBitmap> bitmap, int32_t offsetX,
                                               int32_t offsetY, int64_t anchorX, int64_t anchorY)
@@ -272,7 +303,8 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
             const int32_t edge = LabelLayout::LineEdgeDots(middle, line->Thickness, dpi) - Steps::Dots(middle, dpi);
             (upright ? turned.OffsetX : turned.OffsetY) = edge;
         }
-        std::optional<MonoBitmap> mono = ToMono(turned.Drawing, DitheringMode::Threshold, 128, 0, 0, false);
+        // A barcode is black bars and text on white.
+        std::optional<MonoBitmap> mono = InkToMono(turned.Drawing, item.Kind() == ObjectKind::Barcode, item.Rotation);
         turned.Drawing = QImage();
         if (!mono) {
             problem = GraphicProblem::Empty;
@@ -302,7 +334,8 @@ std::optional<RenderedGraphic> GraphicRenderer::RenderText(const TextObject& tex
         }
         Steps::TurnedDrawing turned = Steps::Rotate(drawing, text);
         drawing = QImage();
-        auto mono = ToMono(turned.Drawing, DitheringMode::Threshold, 128, 0, 0, false);
+        // Text is black on white or white on black.
+        auto mono = InkToMono(turned.Drawing, true, text.Rotation);
         if (!mono) {
             problem = GraphicProblem::Empty;
             return std::nullopt;

@@ -45,34 +45,26 @@ struct FaceOutlines {
 
 }  // namespace
 
-void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink)
-{
-    // Filled outlines, not the glyph images Qt caches per font engine: those come out a few
-    // dots different once other sizes have been drawn, and a label must print the same each time.
-    // The font as the drawing's resolution measures it, not the screen's.
-    const QFont measured(font, painter.device());
-    QPainterPath path;
-    if (baseline.x() >= 0) {
-        path = TextOutline(measured, text);
-        // Laid-out text stands at whole 64ths of a dot from a start cut to 64ths.
-        const auto cut = [](double v) { return static_cast<double>(static_cast<int>(v * 64.0)) / 64.0; };
-        path.translate(cut(baseline.x()), cut(baseline.y()));
-    } else {
-        // Left of the edge each run of the line is cut to 64ths from its own start: Qt places it.
-        path.addText(baseline, measured, text);
-    }
-    painter.fillPath(path, ink);
-}
+namespace {
 
-QPainterPath TextOutline(const QFont& font, const QString& text)
+// One line's outline: its glyphs' outlines each in place, or where the line is left to
+// QPainterPath::addText the one path that makes.
+struct LineOutline {
+    bool Whole = true;
+    QPainterPath Path;  // when whole
+    std::vector<QPainterPath> Glyphs;
+};
+
+LineOutline OutlineOf(const QFont& font, const QString& text)
 {
-    QPainterPath path;
-    if (text.isEmpty()) return path;
+    LineOutline outline;
+    QPainterPath& path = outline.Path;
+    if (text.isEmpty()) return outline;
     // A tab's width depends on where it is measured from, which differs between a laid-out
     // line's runs and addText: such a line is left to addText.
     if (text.contains(u'\t') || text.contains(QChar::ObjectReplacementCharacter)) {
         path.addText(QPointF(0, 0), font, text);
-        return path;
+        return outline;
     }
     // Laid out as QPainterPath::addText lays text out: one line, the same shaping and glyphs.
     QTextLayout layout(text, font);
@@ -80,7 +72,7 @@ QPainterPath TextOutline(const QFont& font, const QString& text)
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    if (!line.isValid()) return path;
+    if (!line.isValid()) return outline;
     const double ascent = line.ascent();  // runs are placed from the line's top, outlines from the baseline
     const QList<QGlyphRun> runs = line.glyphRuns();
 
@@ -109,7 +101,7 @@ QPainterPath TextOutline(const QFont& font, const QString& text)
                 face = faces.insert(name, {QFontDatabase::isSmoothlyScalable(raw.familyName(), raw.styleName()), {}});
             if (!face->Scalable) {
                 path.addText(QPointF(0, 0), font, text);
-                return path;
+                return outline;
             }
             auto& glyphs = placed.emplace_back();
             for (const quint32 index : run.glyphIndexes()) {
@@ -122,14 +114,71 @@ QPainterPath TextOutline(const QFont& font, const QString& text)
             }
         }
     }
+    outline.Whole = false;
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const QList<QPointF> positions = runs[r].positions();
         const auto& glyphs = placed[static_cast<size_t>(r)];
         for (size_t i = 0; i < glyphs.size(); ++i) {
             const QPointF& at = positions[static_cast<qsizetype>(i)];
-            path.addPath(glyphs[i].translated(at.x(), at.y() - ascent));
+            outline.Glyphs.push_back(glyphs[i].translated(at.x(), at.y() - ascent));
         }
     }
+    return outline;
+}
+
+}  // namespace
+
+void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink)
+{
+    // Filled outlines, not the glyph images Qt caches per font engine: those come out a few
+    // dots different once other sizes have been drawn, and a label must print the same each time.
+    // The font as the drawing's resolution measures it, not the screen's.
+    const QFont measured(font, painter.device());
+    if (baseline.x() < 0) {
+        // Left of the edge each run of the line is cut to 64ths from its own start: Qt places it.
+        QPainterPath path;
+        path.addText(baseline, measured, text);
+        painter.fillPath(path, ink);
+        return;
+    }
+    LineOutline outline = OutlineOf(measured, text);
+    // Laid-out text stands at whole 64ths of a dot from a start cut to 64ths.
+    const auto cut = [](double v) { return static_cast<double>(static_cast<int>(v * 64.0)) / 64.0; };
+    const double dx = cut(baseline.x());
+    const double dy = cut(baseline.y());
+    if (outline.Whole) {
+        outline.Path.translate(dx, dy);
+        painter.fillPath(outline.Path, ink);
+        return;
+    }
+    // Glyphs are filled in runs that share no column of dots with the next run: a dot's coverage
+    // comes from the outlines crossing it and those left of it in its row, and a run's closed
+    // outlines add nothing right of it, so the dots are those of the whole line filled at once.
+    // The rasteriser goes over a path once per band of rows that its cells fill, so a long
+    // line filled whole costs several times its runs.
+    const QTransform& device = painter.deviceTransform();
+    QPainterPath run;
+    double right = 0;
+    for (QPainterPath& glyph : outline.Glyphs) {
+        if (glyph.isEmpty()) continue;
+        glyph.translate(dx, dy);
+        const QRectF box = device.mapRect(glyph.controlPointRect());
+        if (!run.isEmpty() && std::floor(box.left()) > std::ceil(right) + 1) {
+            painter.fillPath(run, ink);
+            run = QPainterPath();
+        }
+        right = run.isEmpty() ? box.right() : std::max(right, box.right());
+        run.addPath(glyph);
+    }
+    if (!run.isEmpty()) painter.fillPath(run, ink);
+}
+
+QPainterPath TextOutline(const QFont& font, const QString& text)
+{
+    LineOutline outline = OutlineOf(font, text);
+    if (outline.Whole) return outline.Path;
+    QPainterPath path;
+    for (const QPainterPath& glyph : outline.Glyphs) path.addPath(glyph);
     return path;
 }
 

@@ -266,6 +266,53 @@ TEST(RenderText, KeptGlyphOutlinesFillTheDotsOfTheLaidOutText)
     EXPECT_LT(furthest, 1e-9);
 }
 
+// Glyphs are filled a run at a time: the dots are those of the whole line's outline filled at
+// once, where glyphs overlap, kern close or stand a dot apart, turned narrow or wide.
+TEST(RenderText, GlyphsFilledInRunsGiveTheDotsOfTheWholeLine)
+{
+    const QString texts[] = {
+        QStringLiteral("Distribuidora Ejemplo, S.A. de C.V."),
+        QStringLiteral("AVATAR To Wa Yo LT ffl fi"),
+        QStringLiteral("i i i l l . , ' | W"),
+        QStringLiteral("Ñandú, Ça, São — 12,50 € ½"),
+    };
+    const QImage device = Steps::NewBitmap(1, 1);
+    for (const char* family : {"Liberation Sans Narrow", "DejaVu Sans", "DejaVu Serif"}) {
+        for (const double size : {6.0, 11.3, 23.7, 48.0}) {
+            for (const double scale : {0.5, 1.0, 1.63}) {
+                QFont font{QString::fromLatin1(family)};
+                font.setItalic(size > 20);
+                font.setStyleStrategy(QFont::PreferAntialias);
+                Steps::SetSizeInDots(font, size);
+                for (const QString& text : texts) {
+                    const QSize canvas(static_cast<int>(size * text.size() * scale) + 8,
+                                       static_cast<int>(size * 1.6) + 4);
+                    const auto draw = [&](bool whole) {
+                        QImage image = Steps::NewBitmap(canvas.width(), canvas.height());
+                        QPainter painter(&image);
+                        painter.setRenderHint(QPainter::Antialiasing, true);
+                        painter.translate(0.41, 0);
+                        painter.scale(scale, 1.0);
+                        const QPointF baseline(2.3, size * 1.1);
+                        if (whole) {
+                            QPainterPath path = Steps::TextOutline(QFont(font, &image), text);
+                            const auto cut = [](double v) { return static_cast<int>(v * 64.0) / 64.0; };
+                            path.translate(cut(baseline.x()), cut(baseline.y()));
+                            painter.fillPath(path, Qt::black);
+                        } else {
+                            Steps::DrawGlyphs(painter, baseline, font, text, Qt::black);
+                        }
+                        painter.end();
+                        return image;
+                    };
+                    EXPECT_TRUE(draw(false) == draw(true))
+                        << family << " " << size << " x" << scale << " " << text.toStdString();
+                }
+            }
+        }
+    }
+}
+
 // A renderer draws an unchanged text once and copies it after: whatever makes the drawing
 // differ gives a text of its own, the same as a fresh renderer draws, and where it stands only
 // decides the cut at the label's edge.

@@ -18,6 +18,10 @@ struct PageState : LineLanguageFrame::CompileState {
     std::optional<MonoBitmap> Page;
 };
 
+// The page this thread sent last, cleared for its next label of that size: a fresh page for
+// every record of a job takes the allocator's memory afresh, page faults and all.
+thread_local std::optional<MonoBitmap> spare;
+
 }  // namespace
 
 std::unique_ptr<LineLanguageFrame::CompileState> EscPosCompiler::NewState(int32_t) const
@@ -47,16 +51,29 @@ void EscPosCompiler::WriteJobHeader(Context& c) const
     c.Output.Control(Bytes({27, 64}), QStringLiteral("<ESC>@\n"));
 }
 
-void EscPosCompiler::BeginLabel(Context& c, int32_t) const
+void EscPosCompiler::BeginLabel(Context& c, int32_t count) const
 {
     // A label too large for a bitmap has no page: nothing is drawn or sent for it.
-    c.StateAs<PageState>().Page =
-        MonoBitmap::TryCreate(std::max(8, c.Dots(c.Page.PageWidth)), std::max(1, c.Dots(c.Page.PageLength)));
+    auto& page = c.StateAs<PageState>().Page;
+    const int32_t width = std::max(8, c.Dots(c.Page.PageWidth));
+    const int32_t height = std::max(1, c.Dots(c.Page.PageLength));
+    if (spare && spare->Width() == width && spare->Height() == height) {
+        page = std::exchange(spare, std::nullopt);
+        std::fill(page->Data().begin(), page->Data().end(), uint8_t{0});
+    } else {
+        page = MonoBitmap::TryCreate(width, height);
+    }
+    if (!page) return;
+    // The label's bands go into room made once, not into copies grown band by band.
+    const qsizetype bands = (page->Height() + 255) / 256;
+    const qsizetype labels = std::max(count, 1);
+    c.Output.Reserve(c.Output.Bytes().size() + labels * (static_cast<qsizetype>(page->Data().size()) + 16 * bands + 16),
+                     c.Output.ToString().size() + labels * (48 * bands + 48));
 }
 
 void EscPosCompiler::EndLabel(Context& c, int32_t count) const
 {
-    const std::optional<MonoBitmap> page = std::exchange(c.StateAs<PageState>().Page, std::nullopt);
+    std::optional<MonoBitmap> page = std::exchange(c.StateAs<PageState>().Page, std::nullopt);
     if (!page) return;
     const int64_t perRow = page->BytesPerRow();
     const auto& data = page->Data();
@@ -74,6 +91,7 @@ void EscPosCompiler::EndLabel(Context& c, int32_t count) const
         c.Output.Control(Bytes({27, 'd', 3}), QStringLiteral("<ESC>d 3"));
         c.Output.Control(Bytes({29, 'V', 66, 0}), QStringLiteral("<GS>V 66 0\n"));
     }
+    spare = std::move(page);
 }
 
 bool EscPosCompiler::WriteText(Context&, const TextField&) const

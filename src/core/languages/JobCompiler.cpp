@@ -438,8 +438,8 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
             // Later pages are mostly as long as the first: one buffer instead of growing copies.
             constexpr qsizetype most = qsizetype{64} << 20;
             const qsizetype pages = run.End - run.First;
-            run.Data.reserve(std::min(firstBytes * pages, most));
-            if (texts) run.Text.reserve(std::min(firstText * pages, most));
+            ReserveLarge(run.Data, std::min(firstBytes * pages, most));
+            if (texts) ReserveLarge(run.Text, std::min(firstText * pages, most));
             run.Ends.reserve(static_cast<size_t>(pages));
             Pager pager(document, job, full, cells);
             for (int64_t p = run.First; p < run.End; ++p) {
@@ -480,8 +480,8 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     // The bytes a stream's sink is done with are written into again.
     result.Data = std::exchange(parts->SpentBuffer, {});
     result.Data.resize(0);
-    result.Data.reserve(bytes + bytes / 8);
-    if (texts) result.Text.reserve(bytes + bytes / 8);
+    ReserveLarge(result.Data, bytes + bytes / 8);
+    if (texts) ReserveLarge(result.Text, bytes + bytes / 8);
     for (size_t r = 0; r < runs.size(); ++r) {
         Run& run = runs[r];
         if (run.Pictured.empty()) {

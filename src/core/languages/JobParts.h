@@ -17,6 +17,12 @@ namespace TarelBarcode::Core {
 
 class RecordTemplate;
 
+// Room for at least that many bytes or characters in a job's buffer, on huge pages where the
+// kernel gives them: every small page of a fresh mapping costs a fault on first write, which on
+// some machines costs more than writing the page.
+void ReserveLarge(QByteArray& buffer, qsizetype bytes);
+void ReserveLarge(QString& text, qsizetype characters);
+
 // What stays the same over every label pass of one job: the first pass builds it, the later ones
 // copy it instead of compiling it again. A record job writes only each record's fields this way.
 class JobParts {

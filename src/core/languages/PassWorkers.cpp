@@ -1,8 +1,33 @@
 #include "core/languages/PassWorkers.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <system_error>
 
 namespace TarelBarcode::Core {
+
+namespace {
+
+// A record job allocates and frees a label's worth of memory for every record on every thread.
+// The allocator's own rule hands freed memory back to the kernel as soon as a few hundred
+// kilobytes lie free and maps blocks from 128 KiB on their own, so each record takes its
+// memory afresh, a page fault a page, which costs more than the record's drawing on some
+// machines. Fixed bounds inside what that rule reaches by itself keep it: blocks up to 1 MiB
+// come from the heap, and up to 16 MiB free stay there.
+void KeepFreedMemory()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    });
+#endif
+}
+
+}  // namespace
 
 PassWorkers::~PassWorkers()
 {
@@ -44,6 +69,7 @@ void PassWorkers::Serve()
 void PassWorkers::Run(size_t count, const std::function<void(size_t)>& work)
 {
     if (count == 0) return;
+    KeepFreedMemory();
     Grow(count - 1);
     std::vector<size_t> here;  // runs with no thread to take them
     {

@@ -123,13 +123,19 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         if (!parts.BytesOnly) joined.Text += parts.Pictures[p].Download;
         joined.Data += parts.Pictures[p].Download.toUtf8();
     }
+    // Labels written from the template cost less than waking a thread for a few thousand of them.
+    const auto runs = Runs(selected.size() - 1, fast ? 8192 : 256);
+    // One run writes straight after the first record, without bytes of its own to join.
+    const bool direct = runs.size() == 1;
     // Later records are mostly as long as the first: one buffer instead of growing copies.
-    // A first record of many labels says little about the rest, hence the bound.
+    // A first record of many labels says little about the rest, hence the bound. Runs joined
+    // afterwards are joined into a buffer of their exact size.
     constexpr qsizetype most = qsizetype{64} << 20;
-    {
+    if (direct) {
         const auto records = static_cast<qsizetype>(selected.size());
-        joined.Data.reserve(std::min(joined.Data.size() + first.Data.size() * records, most));
-        if (!parts.BytesOnly) joined.Text.reserve(std::min(joined.Text.size() + first.Text.size() * records, most));
+        ReserveLarge(joined.Data, std::min(joined.Data.size() + first.Data.size() * records, most));
+        if (!parts.BytesOnly)
+            ReserveLarge(joined.Text, std::min(joined.Text.size() + first.Text.size() * records, most));
     }
     std::optional<QString> storedFormat;
     QString recall;
@@ -142,10 +148,6 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     joined.LabelEnds.push_back({joined.Data.size(), selected[0]->Copies});
     joined.Warnings = first.Warnings;
 
-    // Labels written from the template cost less than waking a thread for a few thousand of them.
-    const auto runs = Runs(selected.size() - 1, fast ? 8192 : 256);
-    // One run writes straight after the first record, without bytes of its own to join.
-    const bool direct = runs.size() == 1;
     std::vector<Joined> results(runs.size());
     parts.RunBuffers.resize(std::max(parts.RunBuffers.size(), runs.size()));
     std::vector<std::vector<CounterStart>> runStarts;
@@ -162,8 +164,8 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
             if (!direct) {
                 out.Data = std::exchange(parts.RunBuffers[run], {});
                 out.Data.resize(0);
-                out.Data.reserve(std::min(first.Data.size() * passes, most));
-                if (!parts.BytesOnly) out.Text.reserve(std::min(first.Text.size() * passes, most));
+                ReserveLarge(out.Data, std::min(first.Data.size() * passes, most));
+                if (!parts.BytesOnly) ReserveLarge(out.Text, std::min(first.Text.size() * passes, most));
             }
             auto at = runStarts[run];
             for (size_t i = runs[run].first; i < runs[run].second; ++i) {
@@ -191,6 +193,17 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         }
     };
     parts.Workers().Run(runs.size(), work);
+    if (!direct) {
+        // The runs' bytes are known now: one buffer for all of them instead of growing copies.
+        qsizetype bytes = joined.Data.size() + parts.CleanUp.size();
+        qsizetype characters = joined.Text.size() + parts.CleanUp.size();
+        for (const Joined& r : results) {
+            bytes += r.Data.size();
+            characters += r.Text.size();
+        }
+        ReserveLarge(joined.Data, bytes);
+        if (!parts.BytesOnly) ReserveLarge(joined.Text, characters);
+    }
     for (size_t run = 0; run < results.size(); ++run) {
         Joined& r = results[run];
         if (r.Error) std::rethrow_exception(r.Error);

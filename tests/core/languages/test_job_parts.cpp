@@ -736,8 +736,10 @@ TEST_F(SharedParts, PassesSideBySideJoinInRecordOrder)
     s.Records = Records(1500);
     for (size_t i = 0; i < s.Records->size(); ++i) (*s.Records)[i].Copies = static_cast<int32_t>(i % 3);
     const PrintJob job = Job(s);
+    // ESC/POS: each thread's page is cleared and drawn again for its next record.
     for (const auto* language :
-         {PrinterLanguages::Find(QStringLiteral("zpl")), PrinterLanguages::Find(QStringLiteral("tspl"))}) {
+         {PrinterLanguages::Find(QStringLiteral("zpl")), PrinterLanguages::Find(QStringLiteral("tspl")),
+          PrinterLanguages::Find(QStringLiteral("escpos"))}) {
         SCOPED_TRACE(language->Id().toStdString());
         const CompileResult shared = RecordCompiler::Compile(*language, d, job, options);
         CompileResult separate;
