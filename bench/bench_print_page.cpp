@@ -48,11 +48,14 @@ namespace {
 // what the window's thread does for both.
 UI::Views::PrintView* ShownIn = nullptr;
 
-// Runs the event loop until the condition holds.
+// Runs the event loop until the condition holds. It sleeps while nothing is due and a timer wakes
+// it every millisecond, so the window's thread's CPU is the page's, not this loop's.
 template <class F>
 void SpinUntil(F condition)
 {
-    while (!condition()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTimer wake;
+    wake.start(1);
+    while (!condition()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // The event loop runs until it was idle for 20 ms: each step is its own event, as a click is.

@@ -165,6 +165,11 @@ void PrintView::BuildNextPart()
     ApplyPaneHeights();
     FitColumns();
     page_->show();
+    // A job's panel that shows already pictures the page made under it, once laid out.
+    if (progress_)
+        QMetaObject::invokeMethod(
+            progress_, [progress = QPointer<PrintProgressView>(progress_)] { progress->RetakeBeneath(); },
+            Qt::QueuedConnection);
     if (isVisible()) FocusStart();
 }
 
@@ -180,8 +185,7 @@ void PrintView::Release()
     QObject::disconnect(jobHook_);
     if (printKeys_) removeAction(printKeys_);
     printKeys_ = nullptr;
-    delete progress_;
-    progress_ = nullptr;
+    if (progress_) progress_->SetModel(nullptr);
     delete page_;
     page_ = nullptr;
     partsToBuild_.clear();
@@ -371,13 +375,16 @@ void PrintView::ApplyPaneHeights()
 void PrintView::FollowProgress()
 {
     // The live panel lies over the whole page, following its size by itself, and shows itself
-    // while the job's progress is open. It follows the page's job of the moment.
-    delete progress_;
-    progress_ = nullptr;
-    if (!model_ || !model_->Send().Progress()) return;
-    progress_ = new PrintProgressView(*model_->Send().Progress(), this);
-    progress_->setObjectName(QStringLiteral("PrintProgress"));
-    progress_->raise();
+    // while the job's progress is open. It follows the page's job of the moment; made for the
+    // first job, it is bound to each one after.
+    ViewModels::PrintProgressViewModel* progress = model_ ? model_->Send().Progress() : nullptr;
+    if (progress_) {
+        progress_->SetModel(progress);
+    } else if (progress) {
+        progress_ = new PrintProgressView(*progress, this);
+        progress_->setObjectName(QStringLiteral("PrintProgress"));
+    }
+    if (progress) progress_->raise();
 }
 
 void PrintView::showEvent(QShowEvent* event)

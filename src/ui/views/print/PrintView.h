@@ -18,6 +18,8 @@ class PrintingViewModel;
 
 namespace TarelBarcode::UI::Views {
 
+class PrintProgressView;
+
 // The backstage's print page: printer and settings on the left with the prompts under them, the
 // records, the preview and the printer code on the right with the warnings under them, and the
 // Print button with the status line across the top. The view lives as long as the backstage and
@@ -64,7 +66,7 @@ private:
     QPointer<QAction> printKeys_;  // the page's Print key, while it shows a view model
     QVBoxLayout* root_ = nullptr;
     QWidget* page_ = nullptr;
-    QWidget* progress_ = nullptr;
+    PrintProgressView* progress_ = nullptr;  // made once, for the first job
     QMetaObject::Connection jobHook_;
 
     // Elements of the current page; valid while page_ is.

@@ -5,6 +5,7 @@
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -144,6 +145,15 @@ protected:
         QLabel::resizeEvent(event);
         Fit();
     }
+    // Drawn straight in the label's colour: the styled label's paint looks its sheet up again
+    // for every count.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(contentsRect(), static_cast<int>(alignment()), text());
+    }
 
 private:
     void Fit()
@@ -274,7 +284,7 @@ private:
     double angle_ = 0;
 };
 
-PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
+PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PrintProgress"));
     setAttribute(Qt::WA_NoSystemBackground);
@@ -295,17 +305,43 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
     layer->addWidget(card, 0, 0, Qt::AlignCenter);
 
     FollowParent();
-    Bind::Follow(this, TAREL_GET(model_, IsOpen), [this] {
-        setVisible(model_.IsOpen());
-        if (model_.IsOpen()) {
-            FollowParent();
-            raise();
-            setFocus(Qt::OtherFocusReason);
-        }
+    bindings_.push_back([this](PrintProgressViewModel& m, QObject* bound) {
+        Bind::Follow(bound, TAREL_GET(m, IsOpen), [this, &m] {
+            if (m.IsOpen() && !isVisible()) TakeBeneath();
+            setVisible(m.IsOpen());
+            if (m.IsOpen()) {
+                FollowParent();
+                raise();
+                setFocus(Qt::OtherFocusReason);
+            }
+        });
     });
+    SetModel(&model);
 }
 
 PrintProgressView::~PrintProgressView() = default;
+
+void PrintProgressView::SetModel(PrintProgressViewModel* model)
+{
+    if (model && model == model_ && bound_) return;
+    delete bound_;
+    bound_ = nullptr;
+    model_ = model;
+    // The lines of the job before go with it.
+    while (logLines_->count() > 1) {
+        QLayoutItem* item = logLines_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    shownLines_ = 0;
+    if (!model) {
+        hide();
+        return;
+    }
+    bound_ = new QObject(this);
+    for (const Binding& bind : bindings_) bind(*model, bound_);
+    connect(model, &QObject::destroyed, bound_, [this] { SetModel(nullptr); });
+}
 
 QWidget* PrintProgressView::BuildHeader()
 {
@@ -317,12 +353,14 @@ QWidget* PrintProgressView::BuildHeader()
     subtitleText->setObjectName(QStringLiteral("ProgressSubtitle"));
     stack->addWidget(headerText);
     stack->addWidget(subtitleText);
-    Bind::Label(headerText, TAREL_GET(model_, Header));
-    Bind::Follow(subtitleText, TAREL_GET(model_, Subtitle), [this, subtitleText] {
-        subtitleText->ensurePolished();
-        const int room = CardWidth - 2 * CardPadding;
-        subtitleText->setText(QFontMetrics(subtitleText->font()).elidedText(model_.Subtitle(), Qt::ElideRight, room));
-        subtitleText->setToolTip(model_.Subtitle());
+    bindings_.push_back([headerText, subtitleText](PrintProgressViewModel& m, QObject* bound) {
+        Bind::Follow(bound, TAREL_GET(m, Header), [headerText, &m] { headerText->setText(m.Header()); });
+        Bind::Follow(bound, TAREL_GET(m, Subtitle), [subtitleText, &m] {
+            subtitleText->ensurePolished();
+            const int room = CardWidth - 2 * CardPadding;
+            subtitleText->setText(QFontMetrics(subtitleText->font()).elidedText(m.Subtitle(), Qt::ElideRight, room));
+            subtitleText->setToolTip(m.Subtitle());
+        });
     });
     return header;
 }
@@ -347,46 +385,58 @@ QWidget* PrintProgressView::BuildBody()
     counts->addWidget(subText);
     status->addLayout(counts, 1);
     stack->addLayout(status);
-    Bind::Follow(bigText, TAREL_GET(model_, BigText), [this, bigText] { bigText->Show(model_.BigText()); });
-    Bind::Follow(subText, TAREL_GET(model_, SubText), [this, subText] {
-        subText->setText(model_.SubText());
-        subText->setVisible(!model_.SubText().isEmpty());
+    bindings_.push_back([bigText, subText, icon](PrintProgressViewModel& m, QObject* bound) {
+        Bind::Follow(bound, TAREL_GET(m, BigText), [bigText, &m] { bigText->Show(m.BigText()); });
+        Bind::Follow(bound, TAREL_GET(m, SubText), [subText, &m] {
+            subText->setText(m.SubText());
+            subText->setVisible(!m.SubText().isEmpty());
+        });
+        Bind::Follow(
+            bound, m,
+            [icon, &m] {
+                icon->Spinner = m.ShowSpinner();
+                icon->Alert = m.ShowAlert();
+                icon->Check = m.ShowCheck();
+                icon->Refresh();
+            },
+            &PrintProgressViewModel::ShowSpinnerChanged, &PrintProgressViewModel::ShowAlertChanged,
+            &PrintProgressViewModel::ShowCheckChanged);
     });
-    Bind::Follow(
-        icon, model_,
-        [this, icon] {
-            icon->Spinner = model_.ShowSpinner();
-            icon->Alert = model_.ShowAlert();
-            icon->Check = model_.ShowCheck();
-            icon->Refresh();
-        },
-        &PrintProgressViewModel::ShowSpinnerChanged, &PrintProgressViewModel::ShowAlertChanged,
-        &PrintProgressViewModel::ShowCheckChanged);
 
     auto* bar = new OnWhite<QProgressBar>;
     bar->setObjectName(QStringLiteral("ProgressBar"));
     bar->setTextVisible(false);
     bar->setFixedHeight(10);
     // Tenths of a percent, so a long job still moves the bar smoothly.
-    auto showBar = [this, bar] {
-        if (model_.IsIndeterminate()) {
+    auto showBar = [bar](PrintProgressViewModel& m) {
+        if (m.IsIndeterminate()) {
             bar->setRange(0, 0);
         } else {
             bar->setRange(0, 1000);
-            const double percent = std::isnan(model_.Percent()) ? 0.0 : model_.Percent();
-            bar->setValue(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * 10)));
+            const double percent = std::isnan(m.Percent()) ? 0.0 : m.Percent();
+            // A new value repaints the bar at once, with its own flush; an update is painted with
+            // the count's, in the same pass.
+            const int value = static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * 10));
+            if (value != bar->value()) {
+                bar->setUpdatesEnabled(false);
+                bar->setValue(value);
+                bar->setUpdatesEnabled(true);
+            }
         }
-        const char* colour = model_.IsSuccess() ? "#16A34A" : model_.IsWarning() ? "#EA580C" : "#1D4ED8";
+        const char* colour = m.IsSuccess() ? "#16A34A" : m.IsWarning() ? "#EA580C" : "#1D4ED8";
         // A sheet set again styles the bar again: only a new colour sets it.
         if (bar->property("barColour").toString() == QLatin1String(colour)) return;
         bar->setProperty("barColour", QString::fromLatin1(colour));
-        const QString state = model_.IsSuccess() ? QStringLiteral("success")
-            : model_.IsWarning()                 ? QStringLiteral("warning")
-                                                 : QString();
+        const QString state = m.IsSuccess() ? QStringLiteral("success")
+            : m.IsWarning()                 ? QStringLiteral("warning")
+                                            : QString();
         if (bar->property("class").toString() != state) Styles::SetStyleClasses(bar, state);
     };
-    Bind::Follow(bar, model_, showBar, &PrintProgressViewModel::PercentChanged, &PrintProgressViewModel::PhaseChanged,
-                 &PrintProgressViewModel::IsIndeterminateChanged);
+    bindings_.push_back([showBar](PrintProgressViewModel& m, QObject* bound) {
+        Bind::Follow(
+            bound, m, [showBar, &m] { showBar(m); }, &PrintProgressViewModel::PercentChanged,
+            &PrintProgressViewModel::PhaseChanged, &PrintProgressViewModel::IsIndeterminateChanged);
+    });
     stack->addWidget(bar);
 
     auto* alertBox = Box(QStringLiteral("ProgressAlert"));
@@ -397,15 +447,17 @@ QWidget* PrintProgressView::BuildBody()
     alertText->setObjectName(QStringLiteral("ProgressAlertText"));
     alert->addWidget(alertTitle);
     alert->addWidget(alertText);
-    Bind::Follow(alertTitle, TAREL_GET(model_, AlertTitle), [this, alertTitle] {
-        alertTitle->setText(model_.AlertTitle());
-        alertTitle->setVisible(!model_.AlertTitle().isEmpty());
+    bindings_.push_back([alertTitle, alertText, alertBox](PrintProgressViewModel& m, QObject* bound) {
+        Bind::Follow(bound, TAREL_GET(m, AlertTitle), [alertTitle, &m] {
+            alertTitle->setText(m.AlertTitle());
+            alertTitle->setVisible(!m.AlertTitle().isEmpty());
+        });
+        Bind::Follow(bound, TAREL_GET(m, AlertText), [alertText, &m] {
+            alertText->setText(m.AlertText());
+            alertText->setVisible(!m.AlertText().isEmpty());
+        });
+        Bind::Follow(bound, TAREL_GET(m, HasAlert), [alertBox, &m] { Bind::SetShown(alertBox, m.HasAlert()); });
     });
-    Bind::Follow(alertText, TAREL_GET(model_, AlertText), [this, alertText] {
-        alertText->setText(model_.AlertText());
-        alertText->setVisible(!model_.AlertText().isEmpty());
-    });
-    Bind::Visible(alertBox, TAREL_GET(model_, HasAlert));
     stack->addWidget(alertBox);
 
     auto* sentNote = Box(QStringLiteral("ProgressSentNote"));
@@ -413,7 +465,9 @@ QWidget* PrintProgressView::BuildBody()
     note->setContentsMargins(14, 10, 14, 10);
     QLabel* noteText = Form::Wrapping(QStringLiteral("note"), QStringLiteral("PrintLiveSentNote"));
     note->addWidget(noteText);
-    Bind::Visible(sentNote, TAREL_GET(model_, ShowSentNote));
+    bindings_.push_back([sentNote](PrintProgressViewModel& m, QObject* bound) {
+        Bind::Follow(bound, TAREL_GET(m, ShowSentNote), [sentNote, &m] { Bind::SetShown(sentNote, m.ShowSentNote()); });
+    });
     stack->addWidget(sentNote);
 
     auto* statsPane = new QWidget;
@@ -434,17 +488,25 @@ QWidget* PrintProgressView::BuildBody()
     int column = 0;
     for (const Stat& stat : stats) {
         QLabel* head = Form::KeyText(QString::fromLatin1(stat.Key), QStringLiteral("statHead"));
-        QLabel* value = Form::Text(QStringLiteral("statValue"));
+        // The times change every second: each paints over the card's white alone.
+        auto* value = new OnWhite<QLabel>;
+        value->setTextFormat(Qt::PlainText);
+        Styles::SetStyleClasses(value, QStringLiteral("statValue"));
         value->setObjectName(QString::fromLatin1(stat.Name));
-        Bind::Label(value, Bind::Of(model_, stat.Read, stat.Changed));
+        bindings_.push_back([value, stat](PrintProgressViewModel& m, QObject* bound) {
+            Bind::Follow(
+                bound, m, [value, stat, &m] { value->setText((m.*stat.Read)()); }, stat.Changed);
+        });
         grid->addWidget(head, 0, column);
         grid->addWidget(value, 1, column);
         grid->setColumnStretch(column, 1);
         ++column;
     }
-    Bind::Follow(
-        statsPane, model_, [this, statsPane] { Bind::SetShown(statsPane, model_.ShowStats()); },
-        &PrintProgressViewModel::TrackingChanged, &PrintProgressViewModel::ShowStatsChanged);
+    bindings_.push_back([statsPane](PrintProgressViewModel& m, QObject* bound) {
+        Bind::Follow(
+            bound, m, [statsPane, &m] { Bind::SetShown(statsPane, m.ShowStats()); },
+            &PrintProgressViewModel::TrackingChanged, &PrintProgressViewModel::ShowStatsChanged);
+    });
     stack->addWidget(statsPane);
 
     auto* logBox = Box(QStringLiteral("ProgressLogBox"));
@@ -463,14 +525,17 @@ QWidget* PrintProgressView::BuildBody()
     logScroll_->setWidget(lines);
     logLayout->addWidget(logScroll_);
     stack->addWidget(logBox);
-    Bind::Follow(
-        logScroll_, model_, [this] { FillLog(); }, &PrintProgressViewModel::LogChanged);
+    bindings_.push_back([this](PrintProgressViewModel& m, QObject* bound) {
+        Bind::Follow(
+            bound, m, [this] { FillLog(); }, &PrintProgressViewModel::LogChanged);
+    });
     return body;
 }
 
 void PrintProgressView::FillLog()
 {
-    const QStringList& log = model_.Log();
+    if (!model_) return;
+    const QStringList& log = model_->Log();
     if (log.size() < shownLines_) {
         while (logLines_->count() > 1) {
             QLayoutItem* item = logLines_->takeAt(0);
@@ -512,27 +577,41 @@ QWidget* PrintProgressView::BuildFooter()
     struct Button {
         const char* Name;
         const char* Key;
-        ViewModels::Command* Command;
+        ViewModels::Command* (*Command)(PrintProgressViewModel&);
         bool (PrintProgressViewModel::*Shown)() const;
         void (PrintProgressViewModel::*Changed)();
     };
     const Button buttons[] = {
-        {"ProgressCancel", "PrintLiveCancel", model_.CancelCommand(), &PrintProgressViewModel::CanCancel,
-         &PrintProgressViewModel::CanCancelChanged},
-        {"ProgressPause", "PrintLivePause", model_.PauseCommand(), &PrintProgressViewModel::CanPause,
-         &PrintProgressViewModel::CanPauseChanged},
-        {"ProgressResume", "PrintLiveResume", model_.ResumeCommand(), &PrintProgressViewModel::CanResume,
-         &PrintProgressViewModel::CanResumeChanged},
-        {"ProgressClose", "PrintLiveClose", model_.CloseCommand(), &PrintProgressViewModel::CanClose,
-         &PrintProgressViewModel::CanCloseChanged},
+        {"ProgressCancel", "PrintLiveCancel",
+         [](PrintProgressViewModel& m) -> ViewModels::Command* { return m.CancelCommand(); },
+         &PrintProgressViewModel::CanCancel, &PrintProgressViewModel::CanCancelChanged},
+        {"ProgressPause", "PrintLivePause",
+         [](PrintProgressViewModel& m) -> ViewModels::Command* { return m.PauseCommand(); },
+         &PrintProgressViewModel::CanPause, &PrintProgressViewModel::CanPauseChanged},
+        {"ProgressResume", "PrintLiveResume",
+         [](PrintProgressViewModel& m) -> ViewModels::Command* { return m.ResumeCommand(); },
+         &PrintProgressViewModel::CanResume, &PrintProgressViewModel::CanResumeChanged},
+        {"ProgressClose", "PrintLiveClose",
+         [](PrintProgressViewModel& m) -> ViewModels::Command* { return m.CloseCommand(); },
+         &PrintProgressViewModel::CanClose, &PrintProgressViewModel::CanCloseChanged},
     };
     for (const Button& spec : buttons) {
         auto* button = new QPushButton;
         button->setObjectName(QString::fromLatin1(spec.Name));
         button->setCursor(Qt::PointingHandCursor);
         Bind::Text(button, QString::fromLatin1(spec.Key));
-        Bind::Command(button, spec.Command);
-        Bind::Visible(button, Bind::Of(model_, spec.Shown, spec.Changed));
+        // As Bind::Command does, but by the bindings of the model of the moment, so a click
+        // reaches that model's command alone.
+        bindings_.push_back([button, spec](PrintProgressViewModel& m, QObject* bound) {
+            QPointer<QAction> action = spec.Command(m)->Action();
+            button->setEnabled(action->isEnabled());
+            QObject::connect(action, &QAction::enabledChanged, bound, [button](bool on) { button->setEnabled(on); });
+            QObject::connect(button, &QAbstractButton::clicked, bound, [action] {
+                if (action) action->trigger();
+            });
+            Bind::Follow(
+                bound, m, [button, spec, &m] { Bind::SetShown(button, (m.*spec.Shown)()); }, spec.Changed);
+        });
         row->addWidget(button);
     }
     return footer;
@@ -547,9 +626,44 @@ void PrintProgressView::FollowParent()
     setGeometry(page->rect());
 }
 
+void PrintProgressView::TakeBeneath()
+{
+    QWidget* page = parentWidget();
+    if (!page || page->size().isEmpty()) {
+        beneath_ = QPixmap();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(page->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(page->palette().color(page->backgroundRole()));
+    {
+        QPainter painter(&picture);
+        page->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        for (QObject* child : page->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (!widget || widget == this || !widget->isVisible() || widget->isWindow()) continue;
+            widget->render(&painter, widget->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+    }
+    beneath_ = picture;
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void PrintProgressView::RetakeBeneath()
+{
+    if (!isVisible()) return;
+    TakeBeneath();
+    update();
+}
+
 bool PrintProgressView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        if (isVisible()) TakeBeneath();
+    }
     if (watched == card_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) update();
     return QWidget::eventFilter(watched, event);
 }
@@ -610,6 +724,11 @@ QImage CardShadow(QSize card)
 void PrintProgressView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    if (!beneath_.isNull()) {
+        const QRectF area(event->rect());
+        const qreal ratio = beneath_.devicePixelRatio();
+        painter.drawPixmap(area.topLeft(), beneath_, QRectF(area.topLeft() * ratio, area.size() * ratio));
+    }
     painter.fillRect(event->rect(), QColor(0x10, 0x18, 0x28, 0x99));
     if (!card_ || !card_->isVisible()) return;
     const QSize size = card_->size();

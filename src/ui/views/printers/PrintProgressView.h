@@ -3,7 +3,12 @@
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 
 #include <QImage>
+#include <QPixmap>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -18,13 +23,19 @@ class ProgressIcon;
 // its middle, everything bound to the page's progress model. Made as a child of the page, it
 // covers the parent and follows its size, is shown only while the model's IsOpen holds and takes
 // every mouse and key event over the page meanwhile. Its colours are fixed and ignore the skin.
+// Made once, it can be bound to the next job's model: styling and laying out the card costs more
+// than a short job's whole stay on the window's thread.
 class PrintProgressView : public QWidget {
     Q_OBJECT
 public:
     explicit PrintProgressView(ViewModels::PrintProgressViewModel& model, QWidget* parent = nullptr);
     ~PrintProgressView() override;
 
-    ViewModels::PrintProgressViewModel& Model() const { return model_; }
+    // Shows the model from now on, the one before let go; with none the panel stays hidden.
+    void SetModel(ViewModels::PrintProgressViewModel* model);
+    ViewModels::PrintProgressViewModel* Model() const { return model_; }
+    // Takes the picture of the page beneath again, for a page that changed while the panel shows.
+    void RetakeBeneath();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,12 +49,21 @@ private:
     QWidget* BuildFooter();
     void FillLog();
     void FollowParent();
+    void TakeBeneath();
 
-    ViewModels::PrintProgressViewModel& model_;
+    // How each part follows a model, given the object its bindings live by.
+    using Binding = std::function<void(ViewModels::PrintProgressViewModel&, QObject*)>;
+
+    QPointer<ViewModels::PrintProgressViewModel> model_;
+    std::vector<Binding> bindings_;
+    QObject* bound_ = nullptr;  // holds the bindings to the model of the moment
     QWidget* card_ = nullptr;
     // The card's shadow, drawn once for its size: a shadow effect on the card would blur it
     // again at every change inside it, every frame of the spinner and every count.
     QImage shadow_;
+    // The page beneath as it was when the panel opened: the layer paints it itself, dimmed, so a
+    // change on the card never repaints the page and its rows beneath.
+    QPixmap beneath_;
     QScrollArea* logScroll_ = nullptr;
     QVBoxLayout* logLines_ = nullptr;
     int shownLines_ = 0;
