@@ -154,9 +154,18 @@ TEST_F(PanesAlone, AJobCancelledFromTheStatusBarKeepsItsFigureThere)
     auto* cancel = Child<QPushButton>(bar, "LiveJobCancel");
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(cancel->isEnabled());
-    cancel->click();
+    // The cancel is meant to meet the job on the wire: on a loaded machine it could still be checked
+    // or prepared, and a job stopped before its first byte has no figure to keep.
     QElapsedTimer waited;
     waited.start();
+    while (job && job->Stage() != UI::ViewModels::JobStage::Sending && !job->HasEnded() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(job && job->Stage() == UI::ViewModels::JobStage::Sending);
+    // Time for the worker to hand its bytes to the link.
+    waited.restart();
+    while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    cancel->click();
+    waited.restart();
     while (job && !job->HasEnded() && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(job && job->HasEnded());
