@@ -387,10 +387,15 @@ TEST_F(OdbcOnMariaDb, ATimeOutEndsAReadOfLongCellsBetweenPieces)
     r.Binding.Connection->User = QStringLiteral("lector");
     r.Password = QString::fromUtf8(Password);
     r.Binding.CommandKind = DataSourceCommandKind::Query;
-    r.Binding.Sql = QStringLiteral("SELECT REPEAT('x', 15000000) AS x FROM numeros WHERE n <= 3");
+    r.Binding.Sql = QStringLiteral("SELECT REPEAT('x', 15000000) AS x FROM numeros WHERE n <= 6");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(KeyOf([&] { OdbcProvider(std::chrono::seconds(2)).Read(r, {}); }), "DataTimeout");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    const QString key = KeyOf([&] { OdbcProvider(std::chrono::seconds(2)).Read(r, {}); });
+    const auto took = std::chrono::steady_clock::now() - started;
+    // An idle machine may read the whole result inside the time-out: then there was nothing to cut.
+    if (key == u"(none)" && took < std::chrono::seconds(2))
+        GTEST_SKIP() << "the driver handed every piece over within the time-out";
+    EXPECT_EQ(key, "DataTimeout");
+    EXPECT_LT(took, std::chrono::seconds(30));
 }
 
 TEST_F(OdbcOnMariaDb, ReadsWithParametersAndKeepsThePasswordOut)
