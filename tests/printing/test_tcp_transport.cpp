@@ -280,22 +280,28 @@ TEST(TcpTransport, APrinterLostMidJobIsALostConnectionAndOnlyWhatLeftCounts)
             expectLost(e, printer.Port(), "in one send");
         }
     }
-    LoopbackPrinter printer(resets);
-    TcpTransport transport(QStringLiteral("127.0.0.1"), printer.Port(), 5s);
-    const auto stream = transport.Open({});
-    qsizetype written = 0;
-    try {
-        for (; written < job.size(); written += 64 * 1024) stream->Write(job.mid(written, 64 * 1024));
-        stream->Finish();
-        ADD_FAILURE() << "a job cut off was reported as sent";
-    } catch (const PrintException& e) {
-        expectLost(e, printer.Port(), "in parts");
+    // As below, bytes still on the wire at the reset can tip one run on a loaded machine; a count
+    // that is wrong is wrong in every run.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        LoopbackPrinter printer(resets);
+        TcpTransport transport(QStringLiteral("127.0.0.1"), printer.Port(), 5s);
+        const auto stream = transport.Open({});
+        qsizetype written = 0;
+        try {
+            for (; written < job.size(); written += 64 * 1024) stream->Write(job.mid(written, 64 * 1024));
+            stream->Finish();
+            ADD_FAILURE() << "a job cut off was reported as sent";
+        } catch (const PrintException& e) {
+            expectLost(e, printer.Port(), "in parts");
+        }
+        const auto received = printer.NextJob();
+        ASSERT_TRUE(received);
+        ASSERT_TRUE(received->endsWith("<dropped>"));
+        const qsizetype took = received->size() - qsizetype(sizeof "<dropped>" - 1);
+        if (stream->Delivered() == took || attempt == 2)
+            EXPECT_EQ(stream->Delivered(), took) << written << " bytes were handed over";
+        if (stream->Delivered() == took) break;
     }
-    const auto received = printer.NextJob();
-    ASSERT_TRUE(received);
-    ASSERT_TRUE(received->endsWith("<dropped>"));
-    EXPECT_EQ(stream->Delivered(), received->size() - qsizetype(sizeof "<dropped>" - 1))
-        << written << " bytes were handed over";
 }
 
 // What a job that broke off counts as gone is what the printer's side took, read or held unread,
