@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -258,7 +259,12 @@ QWidget* FillSection(PrintSettingsViewModel& settings)
 }  // namespace
 
 PrintSettingsView::PrintSettingsView(PrintSettingsViewModel& settings, PrintSettingsViewLinks links, QWidget* parent)
-    : QScrollArea(parent)
+    : PrintSettingsView(parent)
+{
+    for (const auto& step : Steps(settings, links)) step();
+}
+
+PrintSettingsView::PrintSettingsView(QWidget* parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("SettingsPane"));
     setWidgetResizable(true);
@@ -267,25 +273,55 @@ PrintSettingsView::PrintSettingsView(PrintSettingsViewModel& settings, PrintSett
     setMinimumHeight(120);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("SettingsBody"));
-    QVBoxLayout* column = Form::Column(body, 8, {0, 0, 10, 8});
-
-    column->addWidget(PrinterRow(settings));
-    column->addWidget(
-        Named(Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(links.Page, Summary)), "Summary"));
-    column->addWidget(PrinterDefaults(settings));
-    QLabel* hint = Form::KeyText(QStringLiteral("PrintDefaultsHint"), QStringLiteral("muted"));
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-    auto* toFile = Check<QCheckBox>(QStringLiteral("PrintToFile"), TAREL_PROP(settings, PrintToFile), "PrintToFile");
-    Bind::Tip(toFile, QStringLiteral("PrintToFileTip"));
-    column->addWidget(toFile);
-    column->addWidget(StorageNote(links.Page, links.StoreFormat));
-    column->addSpacing(6);
-    AddQuantity(column, settings, links.Records);
-    AddRebuildNotes(column, links.Page);
-    column->addWidget(BuildRollSettings(settings));
-    column->addStretch(1);
+    column_ = Form::Column(body, 8, {0, 0, 10, 8});
     setWidget(body);
+}
+
+PrintSettingsView* PrintSettingsView::InSteps(PrintSettingsViewModel& settings, PrintSettingsViewLinks links,
+                                              QWidget* parent, std::vector<std::function<void()>>& steps)
+{
+    auto* view = new PrintSettingsView(parent);
+    for (auto& step : view->Steps(settings, links))
+        steps.push_back([view = QPointer<PrintSettingsView>(view), step = std::move(step)] {
+            if (view) step();
+        });
+    return view;
+}
+
+std::vector<std::function<void()>> PrintSettingsView::Steps(PrintSettingsViewModel& settings,
+                                                            PrintSettingsViewLinks links)
+{
+    // Each step's rows are styled as it ends, so that no later step (or the page's showing) pays
+    // for them.
+    const auto polishNew = [this] {
+        for (QWidget* row : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) row->ensurePolished();
+    };
+    return {
+        [this, &settings, links, polishNew] {
+            QVBoxLayout* column = column_;
+            column->addWidget(PrinterRow(settings));
+            column->addWidget(
+                Named(Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(links.Page, Summary)), "Summary"));
+            column->addWidget(PrinterDefaults(settings));
+            QLabel* hint = Form::KeyText(QStringLiteral("PrintDefaultsHint"), QStringLiteral("muted"));
+            hint->setWordWrap(true);
+            column->addWidget(hint);
+            auto* toFile =
+                Check<QCheckBox>(QStringLiteral("PrintToFile"), TAREL_PROP(settings, PrintToFile), "PrintToFile");
+            Bind::Tip(toFile, QStringLiteral("PrintToFileTip"));
+            column->addWidget(toFile);
+            column->addWidget(StorageNote(links.Page, links.StoreFormat));
+            column->addSpacing(6);
+            polishNew();
+        },
+        [this, &settings, links, polishNew] {
+            AddQuantity(column_, settings, links.Records);
+            AddRebuildNotes(column_, links.Page);
+            column_->addWidget(BuildRollSettings(settings));
+            column_->addStretch(1);
+            polishNew();
+        },
+    };
 }
 
 QWidget* PrintSettingsView::BuildRollSettings(PrintSettingsViewModel& settings)

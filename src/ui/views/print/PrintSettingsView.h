@@ -2,12 +2,17 @@
 
 #include <QScrollArea>
 
+#include <functional>
+#include <vector>
+
 namespace TarelBarcode::UI::ViewModels {
 class Command;
 class IPrintResults;
 class PrintRecordsViewModel;
 class PrintSettingsViewModel;
 }  // namespace TarelBarcode::UI::ViewModels
+
+class QVBoxLayout;
 
 namespace TarelBarcode::UI::Views {
 
@@ -24,9 +29,18 @@ class PrintSettingsView : public QScrollArea {
 public:
     PrintSettingsView(ViewModels::PrintSettingsViewModel& settings, PrintSettingsViewLinks links,
                       QWidget* parent = nullptr);
+    // The part made empty, its rows added by the steps put after `steps`, each short enough for a
+    // turn of the event loop of its own.
+    static PrintSettingsView* InSteps(ViewModels::PrintSettingsViewModel& settings, PrintSettingsViewLinks links,
+                                      QWidget* parent, std::vector<std::function<void()>>& steps);
 
 private:
+    explicit PrintSettingsView(QWidget* parent);
+    std::vector<std::function<void()>> Steps(ViewModels::PrintSettingsViewModel& settings,
+                                             PrintSettingsViewLinks links);
     QWidget* BuildRollSettings(ViewModels::PrintSettingsViewModel& settings);
+
+    QVBoxLayout* column_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::Views

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -155,12 +156,14 @@ void PrintView::BuildNextPart()
         std::function<void()> part = std::move(partsToBuild_.front());
         partsToBuild_.erase(partsToBuild_.begin());
         part();
-    } while (!partsToBuild_.empty() && turn.elapsed() < 8);
-    if (!partsToBuild_.empty()) {
-        QMetaObject::invokeMethod(
-            page_, [this] { BuildNextPart(); }, Qt::QueuedConnection);
-        return;
-    }
+        // Showing the page is followed at once by its first paint: it takes a turn of its own
+        // unless the parts took next to none.
+    } while (!partsToBuild_.empty() && turn.elapsed() < (partsToBuild_.size() == 1 ? 2 : 4));
+    if (!partsToBuild_.empty()) ScheduleNextPart();
+}
+
+void PrintView::ShowBuiltPage()
+{
     // Laid out and shown whole, once: the parts never show half built.
     ApplyPaneHeights();
     FitColumns();
@@ -244,16 +247,20 @@ void PrintView::BuildPage(PrintViewModel& vm)
             grid->addWidget(top, 0, 0, 1, 3);
         },
         [this, &vm] {
-            leftPane_->addWidget(
-                new PrintSettingsView(vm.Settings(), {vm, vm.Records(), vm.Send().StoreFormatCommand()}, leftPane_));
+            // The longest part of a first opening: its rows come in steps of their own.
+            std::vector<std::function<void()>> steps;
+            leftPane_->addWidget(PrintSettingsView::InSteps(
+                vm.Settings(), {vm, vm.Records(), vm.Send().StoreFormatCommand()}, leftPane_, steps));
+            partsToBuild_.insert(partsToBuild_.begin(), std::make_move_iterator(steps.begin()),
+                                 std::make_move_iterator(steps.end()));
         },
         [this, &vm] {
             leftPane_->addWidget(new PrintPromptsView(vm.Records(), leftPane_));
             leftPane_->setStretchFactor(0, 3);
             leftPane_->setStretchFactor(1, 2);
             leftPane_->handle(1)->setObjectName(QStringLiteral("PromptsSplitter"));
-            rightSplit_->addWidget(new PrintRecordsView(vm.Records(), vm.Preview(), vm, rightSplit_));
         },
+        [this, &vm] { rightSplit_->addWidget(new PrintRecordsView(vm.Records(), vm.Preview(), vm, rightSplit_)); },
         [this, &vm, right] {
             rightSplit_->addWidget(new PrintPreviewView(vm.Preview(), vm, rightSplit_));
             rightSplit_->setStretchFactor(0, 3);
@@ -261,9 +268,16 @@ void PrintView::BuildPage(PrintViewModel& vm)
             rightSplit_->handle(1)->setObjectName(QStringLiteral("RecordsSplitter"));
             right->addWidget(BuildWarnings(vm));
         },
+        [this] { ShowBuiltPage(); },
     };
-    QMetaObject::invokeMethod(
-        page_, [this] { BuildNextPart(); }, Qt::QueuedConnection);
+    ScheduleNextPart();
+}
+
+void PrintView::ScheduleNextPart()
+{
+    // A timed call rather than a posted one (which a zero time is too): posted calls run back to
+    // back before the timers the window has waiting, so the turns would add up to one long block.
+    QTimer::singleShot(1, Qt::PreciseTimer, page_, [this] { BuildNextPart(); });
 }
 
 QWidget* PrintView::BuildWarnings(PrintViewModel& vm)

@@ -55,6 +55,8 @@ private:
     void Release();
     void BuildPage(ViewModels::PrintViewModel& model);
     void BuildNextPart();
+    void ScheduleNextPart();
+    void ShowBuiltPage();
     QWidget* BuildWarnings(ViewModels::PrintViewModel& model);
     void FillWarnings();
     void ApplyPaneHeights();

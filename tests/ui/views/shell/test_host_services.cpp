@@ -606,9 +606,10 @@ TEST_P(HostTest, ThePrintPageFitsAt1100By720InBothLanguages)
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return page->Records().RecordsLoaded() && !page->Records().IsLoadingRecords(); }, 10000));
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
         auto* printView = view->findChild<UI::Views::PrintView*>();
         ASSERT_NE(printView, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printView->IsBuilt(); }, 10000));
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
         ASSERT_TRUE(printView->isVisible());
         const QStringList faults = Testing::LayoutFaults(*printView, QStringLiteral("print page"));
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
@@ -644,9 +645,11 @@ TEST_P(HostTest, CtrlPOnThePrintPageSendsThePagesJobOnce)
     UI::ViewModels::PrintViewModel* page = Main().Printing().PrintPage();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->Send().PrintCommand()->CanExecute(); }, 10000));
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
     auto* printView = view->findChild<UI::Views::PrintView*>();
-    ASSERT_TRUE(printView && printView->isVisible());
+    ASSERT_NE(printView, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printView->IsBuilt(); }, 10000));
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    ASSERT_TRUE(printView->isVisible());
     EXPECT_FALSE(view->actions().contains(windowPrint));
 
     const QByteArray expected = page->SendBytes();
