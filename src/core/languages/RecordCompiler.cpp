@@ -249,6 +249,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
             joined.Text.resize(characters);
         }
         const size_t firstEnds = joined.LabelEnds.size();
+        ReserveLarge(joined.LabelEnds, firstEnds + selected.size() - 1);
         joined.LabelEnds.resize(firstEnds + selected.size() - 1);
         char* const dataStart = joined.Data.data();
         QChar* const textStart = texts ? joined.Text.data() : nullptr;
