@@ -199,17 +199,15 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QByteArra
 
 // A record's values as the slots take them, and the size of its label.
 struct RecordTemplate::Filled {
+    explicit Filled(qsizetype count) : Values(count), Lengths(count) {}
     QVarLengthArray<Value, 8> Values;
     QVarLengthArray<qsizetype, 8> Lengths;  // of each value in the bytes
     char Digits[12];
     Size Written;
 };
 
-bool RecordTemplate::Fill(const PrintRecord& record, Filled& filled, bool checked) const
+inline bool RecordTemplate::Fill(const PrintRecord& record, Filled& filled, bool checked) const
 {
-    const auto count = static_cast<qsizetype>(fills_.size());
-    filled.Values.resize(count);
-    filled.Lengths.resize(count);
     filled.Written = {fixedLength_, fixedCharacters_};
     for (size_t i = 0; i < fills_.size(); ++i) {
         const Slot& slot = fills_[i];
@@ -231,7 +229,7 @@ bool RecordTemplate::Fill(const PrintRecord& record, Filled& filled, bool checke
     return true;
 }
 
-void RecordTemplate::PutFilled(const Filled& filled, char* p, QChar* t) const
+inline void RecordTemplate::PutFilled(const Filled& filled, char* p, QChar* t) const
 {
     const char* digits = filled.Digits + sizeof filled.Digits;
     for (size_t i = 0; i < fills_.size(); ++i) {
@@ -264,7 +262,7 @@ void RecordTemplate::PutFilled(const Filled& filled, char* p, QChar* t) const
 
 bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString* text) const
 {
-    Filled filled;
+    Filled filled(static_cast<qsizetype>(fills_.size()));
     if (!Fill(record, filled, false)) return false;
     // One growth of each buffer, then the label written straight into them.
     const qsizetype from = data.size();
@@ -281,14 +279,14 @@ bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString*
 
 std::optional<RecordTemplate::Size> RecordTemplate::Measure(const PrintRecord& record) const
 {
-    Filled filled;
+    Filled filled(static_cast<qsizetype>(fills_.size()));
     if (!Fill(record, filled, false)) return std::nullopt;
     return filled.Written;
 }
 
 bool RecordTemplate::WriteAt(const PrintRecord& record, char*& data, QChar*& text) const
 {
-    Filled filled;
+    Filled filled(static_cast<qsizetype>(fills_.size()));
     if (!Fill(record, filled, true)) return false;
     PutFilled(filled, data, text);
     data += filled.Written.Bytes;
