@@ -8,16 +8,40 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-// Buffers this large are mappings of their own; the whole huge pages inside one are advised.
+constexpr qsizetype huge = qsizetype{2} << 20;
+constexpr qsizetype small = 4096;
+
+// The room to ask for: from half a huge page on, a little short of whole huge pages. The
+// allocator then maps the buffer on its own as whole huge pages, which the kernel places on their
+// boundaries, so that no page of the buffer is a small one: in some machines each small page's
+// first write costs as much as writing a hundred kilobytes.
+qsizetype Rounded(qsizetype bytes)
+{
+    if (bytes < huge / 2) return bytes;
+    return (bytes + small / 2 + huge - 1) / huge * huge - small / 2;
+}
+
+// Advises the huge pages of a buffer of that many bytes: those of a mapping of whole huge pages
+// when it begins on a boundary (the buffer then begins within its first small page), else only
+// the whole huge pages inside the buffer. The allocator wrote its header into the mapping's
+// first small page before the advice, which keeps that huge page of small pages unless it is
+// made one now.
 void AdviseHuge(void* data, qsizetype bytes)
 {
 #ifdef MADV_HUGEPAGE
-    constexpr uintptr_t huge = uintptr_t{2} << 20;
-    if (bytes < static_cast<qsizetype>(2 * huge)) return;
+    if (bytes < huge / 2) return;
     const auto at = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t begin = (at + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (at + static_cast<uintptr_t>(bytes)) & ~(huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
+    const auto mask = static_cast<uintptr_t>(huge - 1);
+    const uintptr_t head = at & ~mask;
+    const bool whole = at - head < static_cast<uintptr_t>(small);
+    const uintptr_t begin = whole ? head : (at + mask) & ~mask;
+    const uintptr_t last = at + static_cast<uintptr_t>(bytes);
+    const uintptr_t end = whole ? (last + mask) & ~mask : last & ~mask;
+    if (end <= begin) return;
+    // Hints only: a kernel without them leaves the pages small.
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    constexpr int collapse = 25;  // MADV_COLLAPSE, which older headers lack
+    if (whole) madvise(reinterpret_cast<void*>(head), static_cast<size_t>(huge), collapse);
 #endif
 }
 
@@ -28,7 +52,7 @@ void ReserveLarge(QByteArray& buffer, qsizetype bytes)
     if (bytes <= buffer.capacity()) return;
     // An empty buffer is made afresh rather than grown: growing copies the whole old block.
     if (buffer.isEmpty()) buffer = QByteArray();
-    buffer.reserve(bytes);
+    buffer.reserve(Rounded(bytes));
     AdviseHuge(buffer.data(), buffer.capacity());
 }
 
@@ -36,8 +60,16 @@ void ReserveLarge(QString& text, qsizetype characters)
 {
     if (characters <= text.capacity()) return;
     if (text.isEmpty()) text = QString();
-    text.reserve(characters);
+    text.reserve(Rounded(characters * qsizetype{sizeof(QChar)}) / qsizetype{sizeof(QChar)});
     AdviseHuge(text.data(), text.capacity() * qsizetype{sizeof(QChar)});
+}
+
+void ReserveLarge(std::vector<LabelEnd>& ends, size_t count)
+{
+    if (count <= ends.capacity()) return;
+    constexpr auto size = static_cast<qsizetype>(sizeof(LabelEnd));
+    ends.reserve(static_cast<size_t>(Rounded(static_cast<qsizetype>(count) * size) / size));
+    AdviseHuge(ends.data(), static_cast<qsizetype>(ends.capacity()) * size);
 }
 
 }  // namespace TarelBarcode::Core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/languages/CompileResult.h"
 #include "core/languages/PassWorkers.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintWarning.h"
@@ -22,6 +23,7 @@ class RecordTemplate;
 // some machines costs more than writing the page.
 void ReserveLarge(QByteArray& buffer, qsizetype bytes);
 void ReserveLarge(QString& text, qsizetype characters);
+void ReserveLarge(std::vector<LabelEnd>& ends, size_t count);
 
 // What stays the same over every label pass of one job: the first pass builds it, the later ones
 // copy it instead of compiling it again. A record job writes only each record's fields this way.

@@ -4,7 +4,9 @@
 #include "core/values/VariableEvaluator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -61,6 +63,18 @@ struct Joined {
     std::optional<QString> StoredFormat;
     QString Recall;
     std::exception_ptr Error;
+    // Of a run joined afterwards: the bytes and characters of all its labels, and the records
+    // compiled rather than written from the template, with where each one's code ends in Data,
+    // Text and Recall.
+    qsizetype Bytes = 0;
+    qsizetype Characters = 0;
+    struct CompiledEnd {
+        size_t Record = 0;
+        qsizetype Data = 0;
+        qsizetype Text = 0;
+        qsizetype Recall = 0;
+    };
+    std::vector<CompiledEnd> Compiled;
 };
 
 // The passes split into runs of records for the threads that compile them side by side, each
@@ -155,6 +169,23 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         runStarts.push_back(starts);
         for (size_t i = begin; i < end; ++i) Advance(starts, selected[1 + i]->Copies);
     }
+    const bool texts = !parts.BytesOnly;
+    // One run writes straight after the first record. Runs joined afterwards first compile the
+    // records the template refuses into buffers of their own and add up the size of every label;
+    // then each writes its labels into its own stretch of the job's buffers, side by side:
+    // buffers of the runs' own and a copy of them all on one thread cost more than the labels.
+    const auto compile = [&](size_t run, size_t i, std::vector<CounterStart>& at, QByteArray& data, QString& text) {
+        Joined& out = results[run];
+        const PrintRecord& record = *selected[1 + i];
+        const CompileResult r = language.Compile(document, PassJob(job, record, at, false), shared);
+        if (r.Recall) {
+            if (!out.StoredFormat) out.StoredFormat = r.StoredFormat;
+            if (texts) out.Recall += *r.Recall;
+        }
+        if (texts) text += r.Text;
+        data += r.Data;
+        PrintWarnings::Merge(out.Warnings, r.Warnings);
+    };
     const auto work = [&](size_t run) {
         Joined& out = results[run];
         QByteArray& data = direct ? joined.Data : out.Data;
@@ -164,28 +195,33 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
             if (!direct) {
                 out.Data = std::exchange(parts.RunBuffers[run], {});
                 out.Data.resize(0);
-                ReserveLarge(out.Data, std::min(first.Data.size() * passes, most));
-                if (!parts.BytesOnly) ReserveLarge(out.Text, std::min(first.Text.size() * passes, most));
+                // Most records of a template's job are written from it, not into these.
+                if (!fast) {
+                    ReserveLarge(out.Data, std::min(first.Data.size() * passes, most));
+                    if (texts) ReserveLarge(out.Text, std::min(first.Text.size() * passes, most));
+                }
             }
             auto at = runStarts[run];
             for (size_t i = runs[run].first; i < runs[run].second; ++i) {
                 const PrintRecord& record = *selected[1 + i];
-                const qsizetype before = text.size();
-                if (fast && fast->Write(record, data, parts.BytesOnly ? nullptr : &text)) {
-                    if (fast->Recalls() && !parts.BytesOnly) out.Recall += QStringView(text).sliced(before);
+                if (direct) {
+                    const qsizetype before = text.size();
+                    if (fast && fast->Write(record, data, texts ? &text : nullptr)) {
+                        if (fast->Recalls() && texts) out.Recall += QStringView(text).sliced(before);
+                    } else {
+                        compile(run, i, at, data, text);
+                    }
                     out.Ends.push_back({data.size(), record.Copies});
-                    Advance(at, record.Copies);
-                    continue;
+                } else if (const auto size = fast ? fast->Measure(record) : std::nullopt) {
+                    out.Bytes += size->Bytes;
+                    out.Characters += size->Characters;
+                } else {
+                    const qsizetype bytes = data.size(), characters = text.size();
+                    compile(run, i, at, data, text);
+                    out.Compiled.push_back({i, data.size(), text.size(), out.Recall.size()});
+                    out.Bytes += data.size() - bytes;
+                    out.Characters += text.size() - characters;
                 }
-                const CompileResult r = language.Compile(document, PassJob(job, record, at, false), shared);
-                if (r.Recall) {
-                    if (!out.StoredFormat) out.StoredFormat = r.StoredFormat;
-                    if (!parts.BytesOnly) out.Recall += *r.Recall;
-                }
-                if (!parts.BytesOnly) text += r.Text;
-                data += r.Data;
-                out.Ends.push_back({data.size(), record.Copies});
-                PrintWarnings::Merge(out.Warnings, r.Warnings);
                 Advance(at, record.Copies);
             }
         } catch (...) {
@@ -193,16 +229,65 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         }
     };
     parts.Workers().Run(runs.size(), work);
+    for (const Joined& r : results)
+        if (r.Error) std::rethrow_exception(r.Error);
     if (!direct) {
-        // The runs' bytes are known now: one buffer for all of them instead of growing copies.
-        qsizetype bytes = joined.Data.size() + parts.CleanUp.size();
-        qsizetype characters = joined.Text.size() + parts.CleanUp.size();
+        // The runs' sizes are known now: one buffer for all of them, each run's stretch written
+        // by its own thread.
+        std::vector<std::pair<qsizetype, qsizetype>> from;  // of each run in the buffers
+        qsizetype bytes = joined.Data.size();
+        qsizetype characters = joined.Text.size();
         for (const Joined& r : results) {
-            bytes += r.Data.size();
-            characters += r.Text.size();
+            from.emplace_back(bytes, characters);
+            bytes += r.Bytes;
+            characters += r.Characters;
         }
-        ReserveLarge(joined.Data, bytes);
-        if (!parts.BytesOnly) ReserveLarge(joined.Text, characters);
+        ReserveLarge(joined.Data, bytes + parts.CleanUp.size());
+        joined.Data.resize(bytes);
+        if (texts) {
+            ReserveLarge(joined.Text, characters + parts.CleanUp.size());
+            joined.Text.resize(characters);
+        }
+        const size_t firstEnds = joined.LabelEnds.size();
+        ReserveLarge(joined.LabelEnds, firstEnds + selected.size() - 1);
+        joined.LabelEnds.resize(firstEnds + selected.size() - 1);
+        char* const dataStart = joined.Data.data();
+        QChar* const textStart = texts ? joined.Text.data() : nullptr;
+        const auto write = [&](size_t run) {
+            Joined& out = results[run];
+            try {
+                char* data = dataStart + from[run].first;
+                QChar* text = texts ? textStart + from[run].second : nullptr;
+                QString recall;
+                auto compiled = out.Compiled.begin();
+                Joined::CompiledEnd last;
+                for (size_t i = runs[run].first; i < runs[run].second; ++i) {
+                    const PrintRecord& record = *selected[1 + i];
+                    if (compiled != out.Compiled.end() && compiled->Record == i) {
+                        const qsizetype length = compiled->Data - last.Data;
+                        std::memcpy(data, out.Data.constData() + last.Data, static_cast<size_t>(length));
+                        data += length;
+                        if (texts) {
+                            const qsizetype shown = compiled->Text - last.Text;
+                            std::memcpy(static_cast<void*>(text), out.Text.constData() + last.Text,
+                                        static_cast<size_t>(shown) * sizeof(QChar));
+                            text += shown;
+                            recall += QStringView(out.Recall).sliced(last.Recall, compiled->Recall - last.Recall);
+                        }
+                        last = *compiled++;
+                    } else {
+                        QChar* const before = text;
+                        if (!fast->WriteAt(record, data, text)) throw std::logic_error("record template changed");
+                        if (fast->Recalls() && texts) recall.append(before, text - before);
+                    }
+                    joined.LabelEnds[firstEnds + i] = {data - dataStart, record.Copies};
+                }
+                out.Recall = std::move(recall);
+            } catch (...) {
+                out.Error = std::current_exception();
+            }
+        };
+        parts.Workers().Run(runs.size(), write);
     }
     for (size_t run = 0; run < results.size(); ++run) {
         Joined& r = results[run];
@@ -212,12 +297,9 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         PrintWarnings::Merge(joined.Warnings, r.Warnings);
         if (direct) {
             joined.LabelEnds.insert(joined.LabelEnds.end(), r.Ends.begin(), r.Ends.end());
-            continue;
+        } else {
+            parts.RunBuffers[run] = std::move(r.Data);
         }
-        if (!parts.BytesOnly) joined.Text += r.Text;
-        for (const LabelEnd& end : r.Ends) joined.LabelEnds.push_back({joined.Data.size() + end.End, end.Labels});
-        joined.Data += r.Data;
-        parts.RunBuffers[run] = std::move(r.Data);
     }
 
     joined.Warnings.insert(joined.Warnings.begin(),

@@ -132,6 +132,12 @@ char* Put(char* p, const QByteArray& bytes)
     return p + bytes.size();
 }
 
+QChar* Put(QChar* p, const QString& text)
+{
+    std::memcpy(static_cast<void*>(p), text.constData(), static_cast<size_t>(text.size()) * sizeof(QChar));
+    return p + text.size();
+}
+
 // The copies' digits as QString::number writes them, zero-padded to least digits, at the end of
 // the buffer; their length.
 qsizetype CopiesDigits(int32_t copies, int32_t least, char (&digits)[12])
@@ -161,6 +167,7 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QString> 
     made->pieces_ = std::move(pieces);
     made->fills_ = std::move(fills);
     for (const QByteArray& bytes : made->bytes_) made->fixedLength_ += bytes.size();
+    for (const QString& piece : made->pieces_) made->fixedCharacters_ += piece.size();
     made->warnings_ = std::move(warnings);
     made->recall_ = recall;
     QByteArray data;
@@ -181,6 +188,7 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QByteArra
     made->pieces_ = std::move(pieces);
     made->fills_ = std::move(fills);
     for (const QByteArray& piece : made->bytes_) made->fixedLength_ += piece.size();
+    for (const QString& piece : made->pieces_) made->fixedCharacters_ += piece.size();
     made->warnings_ = std::move(warnings);
     made->latin1_ = latin1;
     QByteArray written;
@@ -189,50 +197,100 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QByteArra
     return made;
 }
 
-bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString* text) const
+// A record's values as the slots take them, and the size of its label.
+struct RecordTemplate::Filled {
+    explicit Filled(qsizetype count) : Values(count), Lengths(count) {}
+    QVarLengthArray<Value, 8> Values;
+    QVarLengthArray<qsizetype, 8> Lengths;  // of each value in the bytes
+    char Digits[12];
+    Size Written;
+};
+
+inline bool RecordTemplate::Fill(const PrintRecord& record, Filled& filled, bool checked) const
 {
-    QVarLengthArray<Value, 8> values(static_cast<qsizetype>(fills_.size()));
-    QVarLengthArray<qsizetype, 8> lengths(static_cast<qsizetype>(fills_.size()));
-    char digits[12];
-    qsizetype length = fixedLength_;
+    filled.Written = {fixedLength_, fixedCharacters_};
     for (size_t i = 0; i < fills_.size(); ++i) {
         const Slot& slot = fills_[i];
         const auto at = static_cast<qsizetype>(i);
+        qsizetype& length = filled.Lengths[at];
         if (!slot.Field) {
             if (record.Copies > slot.MostCopies) return false;
-            lengths[at] = CopiesDigits(record.Copies, slot.Digits, digits);
+            length = CopiesDigits(record.Copies, slot.Digits, filled.Digits);
+            filled.Written.Characters += length;
         } else {
-            if (!FieldValue(*slot.Field, record.Fields, values[at]) || !slot.Takes(*values[at].Text)) return false;
-            lengths[at] = latin1_ ? Latin1Length(*values[at].Text) : Utf8Length(*values[at].Text);
-            if (lengths[at] < 0) return false;  // left to the compile's own conversion
+            Value& value = filled.Values[at];
+            if (!FieldValue(*slot.Field, record.Fields, value) || (!checked && !slot.Takes(*value.Text))) return false;
+            length = latin1_ ? Latin1Length(*value.Text) : Utf8Length(*value.Text);
+            if (length < 0) return false;  // left to the compile's own conversion
+            filled.Written.Characters += value.Text->size();
         }
-        length += lengths[at];
+        filled.Written.Bytes += length;
     }
-    // One growth of the buffer, then the label written straight into it.
-    const qsizetype from = data.size();
-    data.resize(from + length);
-    char* p = data.data() + from;
+    return true;
+}
+
+inline void RecordTemplate::PutFilled(const Filled& filled, char* p, QChar* t) const
+{
+    const char* digits = filled.Digits + sizeof filled.Digits;
     for (size_t i = 0; i < fills_.size(); ++i) {
         const auto at = static_cast<qsizetype>(i);
+        const qsizetype length = filled.Lengths[at];
         p = Put(p, bytes_[i]);
         if (fills_[i].Field) {
-            p = latin1_ ? PutLatin1(p, *values[at].Text) : PutUtf8(p, *values[at].Text, lengths[at]);
+            const QString& value = *filled.Values[at].Text;
+            p = latin1_ ? PutLatin1(p, value) : PutUtf8(p, value, length);
         } else {
-            std::memcpy(p, digits + sizeof digits - lengths[at], static_cast<size_t>(lengths[at]));
-            p += lengths[at];
+            std::memcpy(p, digits - length, static_cast<size_t>(length));
+            p += length;
         }
     }
     Put(p, bytes_.back());
-    if (!text) return true;
+    if (!t) return;
     for (size_t i = 0; i < fills_.size(); ++i) {
         const auto at = static_cast<qsizetype>(i);
-        *text += pieces_[i];
-        if (fills_[i].Field)
-            *text += *values[at].Text;
-        else
-            *text += QLatin1StringView(digits + sizeof digits - lengths[at], lengths[at]);
+        t = Put(t, pieces_[i]);
+        if (fills_[i].Field) {
+            t = Put(t, *filled.Values[at].Text);
+        } else {
+            const qsizetype length = filled.Lengths[at];
+            for (qsizetype d = 0; d < length; ++d) t[d] = QLatin1Char(digits[d - length]);
+            t += length;
+        }
     }
-    *text += pieces_.back();
+    Put(t, pieces_.back());
+}
+
+bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString* text) const
+{
+    Filled filled(static_cast<qsizetype>(fills_.size()));
+    if (!Fill(record, filled, false)) return false;
+    // One growth of each buffer, then the label written straight into them.
+    const qsizetype from = data.size();
+    data.resize(from + filled.Written.Bytes);
+    QChar* t = nullptr;
+    if (text) {
+        const qsizetype at = text->size();
+        text->resize(at + filled.Written.Characters);
+        t = text->data() + at;
+    }
+    PutFilled(filled, data.data() + from, t);
+    return true;
+}
+
+std::optional<RecordTemplate::Size> RecordTemplate::Measure(const PrintRecord& record) const
+{
+    Filled filled(static_cast<qsizetype>(fills_.size()));
+    if (!Fill(record, filled, false)) return std::nullopt;
+    return filled.Written;
+}
+
+bool RecordTemplate::WriteAt(const PrintRecord& record, char*& data, QChar*& text) const
+{
+    Filled filled(static_cast<qsizetype>(fills_.size()));
+    if (!Fill(record, filled, true)) return false;
+    PutFilled(filled, data, text);
+    data += filled.Written.Bytes;
+    if (text) text += filled.Written.Characters;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace TarelBarcode::Core {
@@ -52,6 +53,18 @@ public:
     // appended, when a value needs the whole compile.
     bool Write(const PrintRecord& record, QByteArray& data, QString* text) const;
 
+    // The bytes and characters Write would append for the record; none when a value needs the
+    // whole compile.
+    struct Size {
+        qsizetype Bytes = 0;
+        qsizetype Characters = 0;
+    };
+    std::optional<Size> Measure(const PrintRecord& record) const;
+    // Writes the label of a record Measure gave a size for into room of that size, at data and,
+    // when not null, text, and moves both past it. The slots' checks of the values, which Measure
+    // made, are not made again; false, with nothing written, for a record without a slot's field.
+    bool WriteAt(const PrintRecord& record, char*& data, QChar*& text) const;
+
     // The code recalls a format the job stored: a pass gives it as its recall too.
     bool Recalls() const { return recall_; }
 
@@ -62,10 +75,16 @@ public:
 private:
     RecordTemplate() = default;
 
+    struct Filled;
+    // The record's values and size; checked: the slots took the values before.
+    bool Fill(const PrintRecord& record, Filled& filled, bool checked) const;
+    void PutFilled(const Filled& filled, char* data, QChar* text) const;
+
     std::vector<QString> pieces_;
     std::vector<QByteArray> bytes_;  // the pieces in UTF-8
     std::vector<Slot> fills_;
     qsizetype fixedLength_ = 0;  // of the pieces' bytes
+    qsizetype fixedCharacters_ = 0;  // of the pieces' text
     bool recall_ = false;
     bool latin1_ = false;
     std::vector<PrintWarning> warnings_;

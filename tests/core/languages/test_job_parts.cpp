@@ -722,6 +722,71 @@ TEST_F(SharedParts, SheetPagesPrintWhatEachPageFrozenOnItsOwnPrints)
     }
 }
 
+// A job long enough to be written by several threads from the template, each into its own
+// stretch of the job's buffers, with records among them the template refuses and compiles,
+// prints what one compile per record prints: bytes, text, recalls, warnings and label ends.
+TEST_F(SharedParts, TemplateJobsWrittenSideBySidePrintWhatTheirCompilesPrint)
+{
+    const std::vector<std::optional<QString>> refused{QStringLiteral("two\nlines"), std::nullopt,
+                                                      QStringLiteral("Ωμέγα"), QString()};
+    PrintJobSettings s;
+    s.Records.emplace();
+    for (int i = 0; i < 17000; ++i) {
+        PrintRecord r;
+        if (i % 1500 == 7) {
+            if (const auto& value = refused[static_cast<size_t>(i / 1500) % refused.size()])
+                r.Fields[QStringLiteral("Codigo")] = *value;
+        } else {
+            r.Fields[QStringLiteral("Codigo")] = QStringLiteral("TAREL%1").arg(i * 37 % 100000);
+        }
+        r.Copies = i % 2000 == 5 ? 0 : 1 + i % 3;
+        s.Records->push_back(std::move(r));
+    }
+    const PrintJob job = Job(s);
+    struct Case {
+        const char* Language;
+        bool Stored;  // a stored format: the records' recalls are joined too
+    };
+    for (const Case c : {Case{"tspl", false}, Case{"zpl", true}}) {
+        SCOPED_TRACE(c.Language);
+        const IPrinterLanguage& language = *PrinterLanguages::Find(QString::fromLatin1(c.Language));
+        const LabelDocument d = FieldLabel([&](LabelDocument& d) {
+            d.Storage.Enabled = c.Stored;
+            BoundText(d, 8000);
+        });
+        CompileOptions shared = options;
+        shared.Parts = std::make_shared<JobParts>(d);
+        const CompileResult written = RecordCompiler::Compile(language, d, job, shared);
+        ASSERT_NE(shared.Parts->Template, nullptr);
+        CompileResult compiled;
+        const auto selected = std::count_if(job.Records()->begin(), job.Records()->end(),
+                                            [](const PrintRecord& r) { return r.Copies > 0; });
+        compiled.Warnings.push_back(
+            PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(selected)));
+        RecordCompiler::LabelWalk walk(d, job);
+        QString recall;
+        for (int64_t index = 0; const auto& record : *job.Records()) {
+            if (record.Copies == 0) continue;
+            PrintJobChange once;
+            once.IncludeStoredFormat = index == 0;
+            const CompileResult r = language.Compile(d, walk.At(index)->Job->With(std::move(once)), options);
+            index += record.Copies;
+            compiled.Data += r.Data;
+            compiled.Text += r.Text;
+            compiled.LabelEnds.push_back({compiled.Data.size(), record.Copies});
+            if (r.Recall) recall += *r.Recall;
+            PrintWarnings::Merge(compiled.Warnings, r.Warnings);
+        }
+        if (c.Stored) compiled.Recall = recall;
+        // Megabytes each: compared without a printout of the difference.
+        EXPECT_TRUE(written.Data == compiled.Data);
+        EXPECT_TRUE(written.Text == compiled.Text);
+        EXPECT_TRUE(written.Recall == compiled.Recall);
+        EXPECT_TRUE(written.LabelEnds == compiled.LabelEnds);
+        EXPECT_EQ(written.Warnings, compiled.Warnings);
+    }
+}
+
 // A long job's passes run side by side on runs of records: joined, they are the passes one
 // after another, counters continuing from record to record.
 TEST_F(SharedParts, PassesSideBySideJoinInRecordOrder)
