@@ -4,6 +4,7 @@
 #include "core/values/VariableEvaluator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -193,16 +194,32 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         }
     };
     parts.Workers().Run(runs.size(), work);
+    // Where each run's bytes go in the job's.
+    std::vector<qsizetype> placed(results.size(), 0);
     if (!direct) {
         // The runs' bytes are known now: one buffer for all of them instead of growing copies.
         qsizetype bytes = joined.Data.size() + parts.CleanUp.size();
         qsizetype characters = joined.Text.size() + parts.CleanUp.size();
         for (const Joined& r : results) {
+            if (r.Error) std::rethrow_exception(r.Error);
             bytes += r.Data.size();
             characters += r.Text.size();
         }
         ReserveLarge(joined.Data, bytes);
         if (!parts.BytesOnly) ReserveLarge(joined.Text, characters);
+        qsizetype end = joined.Data.size();
+        for (size_t run = 0; run < results.size(); ++run) {
+            placed[run] = end;
+            end += results[run].Data.size();
+        }
+        // Copied side by side, each run to its place: the bytes of a job of pictures take one
+        // thread longer to copy, fresh pages and all, than the threads took to draw them.
+        joined.Data.resize(end);
+        char* into = joined.Data.data();
+        parts.Workers().Run(results.size(), [&](size_t run) {
+            const QByteArray& data = results[run].Data;
+            if (!data.isEmpty()) std::memcpy(into + placed[run], data.constData(), static_cast<size_t>(data.size()));
+        });
     }
     for (size_t run = 0; run < results.size(); ++run) {
         Joined& r = results[run];
@@ -215,8 +232,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
             continue;
         }
         if (!parts.BytesOnly) joined.Text += r.Text;
-        for (const LabelEnd& end : r.Ends) joined.LabelEnds.push_back({joined.Data.size() + end.End, end.Labels});
-        joined.Data += r.Data;
+        for (const LabelEnd& end : r.Ends) joined.LabelEnds.push_back({placed[run] + end.End, end.Labels});
         parts.RunBuffers[run] = std::move(r.Data);
     }
 
