@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <optional>
+#include <shared_mutex>
 #include <vector>
 
 namespace TarelBarcode::Rendering::Steps {
@@ -41,6 +44,7 @@ namespace {
 struct FaceOutlines {
     bool Scalable = false;  // a bitmap face's glyphs are drawn from its bitmaps, not its outlines
     QHash<quint32, QPainterPath> Glyphs;
+    int64_t Id = 0;  // never given to another face, so that kept runs never name the wrong one
 };
 
 }  // namespace
@@ -53,6 +57,13 @@ struct LineOutline {
     bool Whole = true;
     QPainterPath Path;  // when whole
     std::vector<QPainterPath> Glyphs;
+    // What makes each glyph's outline where it stands: its face, its index and its place.
+    struct Made {
+        int64_t Face = 0;
+        quint32 Index = 0;
+        QPointF At;
+    };
+    std::vector<Made> Makes;
 };
 
 LineOutline OutlineOf(const QFont& font, const QString& text)
@@ -81,10 +92,13 @@ LineOutline OutlineOf(const QFont& font, const QString& text)
     static std::mutex mutex;
     static QHash<QString, FaceOutlines> faces;
     static qsizetype glyphCount = 0;
+    static int64_t faceIds = 0;
     constexpr qsizetype mostGlyphs = 50000;  // then the outlines start afresh
 
     std::vector<std::vector<QPainterPath>> placed;
     placed.reserve(static_cast<size_t>(runs.size()));
+    std::vector<int64_t> runFaces;
+    std::vector<QList<quint32>> runIndexes;
     {
         const std::lock_guard lock(mutex);
         if (glyphCount > mostGlyphs) {
@@ -98,12 +112,15 @@ LineOutline OutlineOf(const QFont& font, const QString& text)
                 + QString::number(static_cast<int>(raw.style()));
             auto face = faces.find(name);
             if (face == faces.end())
-                face = faces.insert(name, {QFontDatabase::isSmoothlyScalable(raw.familyName(), raw.styleName()), {}});
+                face = faces.insert(
+                    name, {QFontDatabase::isSmoothlyScalable(raw.familyName(), raw.styleName()), {}, ++faceIds});
             if (!face->Scalable) {
                 path.addText(QPointF(0, 0), font, text);
                 return outline;
             }
             auto& glyphs = placed.emplace_back();
+            runFaces.push_back(face->Id);
+            runIndexes.push_back(run.glyphIndexes());
             for (const quint32 index : run.glyphIndexes()) {
                 auto glyph = face->Glyphs.find(index);
                 if (glyph == face->Glyphs.end()) {
@@ -121,10 +138,120 @@ LineOutline OutlineOf(const QFont& font, const QString& text)
         for (size_t i = 0; i < glyphs.size(); ++i) {
             const QPointF& at = positions[static_cast<qsizetype>(i)];
             outline.Glyphs.push_back(glyphs[i].translated(at.x(), at.y() - ascent));
+            outline.Makes.push_back({runFaces[static_cast<size_t>(r)],
+                                     runIndexes[static_cast<size_t>(r)][static_cast<qsizetype>(i)],
+                                     QPointF(at.x(), at.y() - ascent)});
         }
     }
     return outline;
 }
+
+// The dots a run of glyphs fills, kept by everything that makes them: the glyphs' faces, indexes
+// and places, the painter's transform, ink and hints, and the even colour beneath. A run filled
+// again at the same place of a drawing of the same colour there gets the same pixels, so they
+// are copied instead; anywhere else, or over anything uneven, the run is filled. Safe from
+// several threads.
+class KeptRuns {
+public:
+    struct Run {
+        QRect Box;
+        QImage Pixels;
+    };
+
+    static std::optional<Run> Find(const QByteArray& key)
+    {
+        const std::shared_lock lock(mutex_);
+        const auto found = runs_.constFind(key);
+        if (found == runs_.constEnd()) return std::nullopt;
+        return *found;
+    }
+
+    static void Store(const QByteArray& key, Run run)
+    {
+        constexpr int64_t budget = int64_t{16} * 1024 * 1024;
+        const int64_t bytes = run.Pixels.sizeInBytes() + key.size() + 64;
+        const std::lock_guard lock(mutex_);
+        if (bytes_ + bytes > budget) {
+            runs_.clear();
+            bytes_ = 0;
+        }
+        if (runs_.contains(key)) return;
+        runs_.insert(key, std::move(run));
+        bytes_ += bytes;
+    }
+
+private:
+    static inline std::shared_mutex mutex_;  // the threads of a record job read it at once
+    static inline QHash<QByteArray, Run> runs_;
+    static inline int64_t bytes_ = 0;
+};
+
+template <class T>
+void AddBits(QByteArray& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// Fills the runs of one line on the painter, copying the pixels of a run kept from before.
+class RunFiller {
+public:
+    RunFiller(QPainter& painter, const QColor& ink) : painter_(painter), ink_(ink)
+    {
+        // Only a plain fill of an opaque colour into a drawing's own pixels is copied.
+        QPaintDevice* device = painter.device();
+        image_ = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+        if (!image_ || image_->format() != DrawingFormat || image_->devicePixelRatio() != 1.0 || painter.hasClipping()
+            || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+            || ink.alpha() != 255) {
+            image_ = nullptr;
+            return;
+        }
+        const QTransform& t = painter.deviceTransform();
+        for (const double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+            AddBits(prefix_, v);
+        AddBits(prefix_, ink.rgba());
+        AddBits(prefix_, static_cast<int32_t>(painter.renderHints()));
+    }
+
+    // The run's glyphs, as LineOutline::Makes names them, moved by (dx, dy); box is where its
+    // control points lie on the device.
+    void Fill(const QPainterPath& run, const QRectF& box, const QByteArray& glyphs)
+    {
+        if (!image_) return painter_.fillPath(run, ink_);
+        // The pixels the fill may change: the rasteriser rounds the points to a fraction of a dot.
+        constexpr double edge = 1.0 / 32;
+        const double left = std::floor(box.left() - edge), top = std::floor(box.top() - edge);
+        const double right = std::floor(box.right() + edge) + 1, bottom = std::floor(box.bottom() + edge) + 1;
+        if (!(left >= 0 && top >= 0 && right <= image_->width() && bottom <= image_->height()))
+            return painter_.fillPath(run, ink_);
+        const QRect cells(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                          static_cast<int>(bottom - top));
+        const uint32_t beneath = reinterpret_cast<const uint32_t*>(image_->constScanLine(cells.top()))[cells.left()];
+        for (int y = cells.top(); y <= cells.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image_->constScanLine(y));
+            for (int x = cells.left(); x <= cells.right(); ++x)
+                if (row[x] != beneath) return painter_.fillPath(run, ink_);
+        }
+        QByteArray key = prefix_;
+        AddBits(key, beneath);
+        key += glyphs;
+        if (const auto kept = KeptRuns::Find(key); kept && kept->Box == cells) {
+            const qsizetype bytes = qsizetype{cells.width()} * 4;
+            for (int y = 0; y < cells.height(); ++y)
+                std::memcpy(reinterpret_cast<uint32_t*>(image_->scanLine(cells.top() + y)) + cells.left(),
+                            kept->Pixels.constScanLine(y), static_cast<size_t>(bytes));
+            return;
+        }
+        painter_.fillPath(run, ink_);
+        KeptRuns::Store(key, {cells, image_->copy(cells)});
+    }
+
+private:
+    QPainter& painter_;
+    QColor ink_;
+    QImage* image_ = nullptr;
+    QByteArray prefix_;
+};
 
 }  // namespace
 
@@ -151,26 +278,37 @@ void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, c
         painter.fillPath(outline.Path, ink);
         return;
     }
-    // Glyphs are filled in runs that share no column of dots with the next run: a dot's coverage
-    // comes from the outlines crossing it and those left of it in its row, and a run's closed
-    // outlines add nothing right of it, so the dots are those of the whole line filled at once.
-    // The rasteriser goes over a path once per band of rows that its cells fill, so a long
-    // line filled whole costs several times its runs.
+    // Glyphs are filled in runs that share no column of the rasteriser's cells with the next run
+    // (a rounding of the points apart): a dot's coverage comes from the outlines crossing it and
+    // those left of it in its row, and a run's closed outlines add nothing right of it, so the
+    // dots are those of the whole line filled at once. The rasteriser goes over a path once per
+    // band of rows that its cells fill, so a long line filled whole costs several times its
+    // runs; and most glyphs are runs of their own, whose pixels are kept for the next time one
+    // is filled at the same place (RunFiller), as a record's value that changes in a digit is.
     const QTransform& device = painter.deviceTransform();
+    RunFiller filler(painter, ink);
+    constexpr double edge = 1.0 / 32;
     QPainterPath run;
-    double right = 0;
-    for (QPainterPath& glyph : outline.Glyphs) {
+    QRectF runBox;
+    QByteArray glyphs;
+    for (size_t i = 0; i < outline.Glyphs.size(); ++i) {
+        QPainterPath& glyph = outline.Glyphs[i];
         if (glyph.isEmpty()) continue;
         glyph.translate(dx, dy);
         const QRectF box = device.mapRect(glyph.controlPointRect());
-        if (!run.isEmpty() && std::floor(box.left()) > std::ceil(right) + 1) {
-            painter.fillPath(run, ink);
+        if (!run.isEmpty() && std::floor(box.left() - edge) >= std::ceil(runBox.right() + edge)) {
+            filler.Fill(run, runBox, glyphs);
             run = QPainterPath();
+            glyphs.clear();
         }
-        right = run.isEmpty() ? box.right() : std::max(right, box.right());
+        runBox = run.isEmpty() ? box : runBox.united(box);
         run.addPath(glyph);
+        const LineOutline::Made& made = outline.Makes[i];
+        AddBits(glyphs, made.Face);
+        AddBits(glyphs, made.Index);
+        for (const double v : {made.At.x(), made.At.y(), dx, dy}) AddBits(glyphs, v);
     }
-    if (!run.isEmpty()) painter.fillPath(run, ink);
+    if (!run.isEmpty()) filler.Fill(run, runBox, glyphs);
 }
 
 QPainterPath TextOutline(const QFont& font, const QString& text)
